@@ -1,0 +1,74 @@
+#include "FileLocations.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace FileLocations {
+
+QString documentsDirectory()
+{
+    QString path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (path.isEmpty() || path == QDir::homePath())
+        path = QDir::homePath() + QStringLiteral("/Documents");
+    return path;
+}
+
+QString currentApplicationSupportDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Quillstead");
+}
+
+QString applicationSupportDirectory()
+{
+    const QString current = currentApplicationSupportDirectory();
+    const QString earlier = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Quillbook");
+    if (!QFileInfo::exists(current) && QFileInfo(earlier).isDir())
+        return earlier;
+    return current;
+}
+
+namespace {
+
+bool isPrivateDirectory(const QByteArray &path)
+{
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 0077) == 0;
+}
+
+} // namespace
+
+std::optional<QString> privateTemporaryDirectory()
+{
+    const QString path = QDir::tempPath() + QStringLiteral("/quillstead-") + QString::number(::getuid());
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return std::nullopt;
+    // Someone else's folder or a symlink planted under our name is never used.
+    if (!isPrivateDirectory(native)) {
+        struct stat info {};
+        if (::lstat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid()
+            && ::chmod(native.constData(), 0700) == 0 && isPrivateDirectory(native))
+            return path;
+        return std::nullopt;
+    }
+    return path;
+}
+
+std::optional<QString> moveToTrash(const QString &path)
+{
+    QString pathInTrash;
+    if (!QFile::moveToTrash(path, &pathInTrash))
+        return std::nullopt;
+    return pathInTrash;
+}
+
+} // namespace FileLocations

@@ -1,0 +1,5 @@
+#pragma once
+
+// Stores live on the main thread only; every member calls this first.
+bool isMainThread();
+void assertMainThread();

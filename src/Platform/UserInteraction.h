@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+// What the user must see or answer. Stores and views ask through this, so the
+// widgets build uses real dialogs and tests use a recording double.
+class UserInteraction {
+public:
+    enum class AlertStyle { Informational, Warning, Critical };
+
+    struct Alert {
+        QString title;
+        QString message;
+        AlertStyle style = AlertStyle::Warning;
+    };
+
+    struct Confirmation {
+        QString title;
+        QString message;
+        QString confirmLabel;
+        QString cancelLabel;
+        bool destructive = false;
+    };
+
+    struct FilePanel {
+        QString title;
+        QString directory;
+        QString suggestedName;
+        QStringList nameFilters; // "PDF (*.pdf)"
+    };
+
+    virtual ~UserInteraction() = default;
+
+    virtual void showAlert(const Alert &alert) = 0;
+    virtual bool confirm(const Confirmation &confirmation) = 0;
+    virtual std::optional<QString> chooseSaveFile(const FilePanel &panel) = 0;
+    virtual QStringList chooseOpenFiles(const FilePanel &panel, bool multiple) = 0;
+    virtual std::optional<QColor> chooseColor(const QColor &initial, const QString &title) = 0;
+    virtual std::optional<QFont> chooseFont(const QFont &initial, const QString &title) = 0;
+    virtual void beep() = 0;
+    virtual bool openUrl(const QUrl &url) = 0;
+
+    // The process-wide instance; the application installs the real one.
+    static UserInteraction &current();
+    static void setCurrent(UserInteraction *interaction);
+};
+
+// Answers nothing and opens nothing: the default before the application
+// installs its own, so headless code never blocks on a dialog.
+class SilentUserInteraction final : public UserInteraction {
+public:
+    void showAlert(const Alert &) override {}
+    bool confirm(const Confirmation &) override { return false; }
+    std::optional<QString> chooseSaveFile(const FilePanel &) override { return std::nullopt; }
+    QStringList chooseOpenFiles(const FilePanel &, bool) override { return {}; }
+    std::optional<QColor> chooseColor(const QColor &, const QString &) override { return std::nullopt; }
+    std::optional<QFont> chooseFont(const QFont &, const QString &) override { return std::nullopt; }
+    void beep() override {}
+    bool openUrl(const QUrl &) override { return false; }
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Platform/UserInteraction.h"
+
+#include <QPointer>
+
+class QWidget;
+
+// The real dialogs: message boxes, file, colour and font dialogs, the desktop.
+class DialogUserInteraction final : public UserInteraction {
+public:
+    // Dialogs are parented to the active window, or to `fallbackParent`.
+    void setFallbackParent(QWidget *parent) { m_fallbackParent = parent; }
+
+    void showAlert(const Alert &alert) override;
+    bool confirm(const Confirmation &confirmation) override;
+    std::optional<QString> chooseSaveFile(const FilePanel &panel) override;
+    QStringList chooseOpenFiles(const FilePanel &panel, bool multiple) override;
+    std::optional<QColor> chooseColor(const QColor &initial, const QString &title) override;
+    std::optional<QFont> chooseFont(const QFont &initial, const QString &title) override;
+    void beep() override;
+    bool openUrl(const QUrl &url) override;
+
+private:
+    QWidget *parentWidget() const;
+
+    QPointer<QWidget> m_fallbackParent;
+};

@@ -1,0 +1,124 @@
+#include "support/TestEnvironment.h"
+
+#include "Platform/AtomicFile.h"
+#include "Platform/JsonCodec.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QTimeZone>
+
+#include <unistd.h>
+
+class JsonCodecTest : public QObject {
+    Q_OBJECT
+private slots:
+    void isoDates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("utc") << "2024-03-01T10:20:30Z" << true << "2024-03-01T10:20:30Z";
+        QTest::newRow("fraction dropped") << "2024-03-01T10:20:30.750Z" << true << "2024-03-01T10:20:30Z";
+        QTest::newRow("offset") << "2024-03-01T12:20:30+02:00" << true << "2024-03-01T10:20:30Z";
+        QTest::newRow("garbage") << "yesterday" << false << "";
+        QTest::newRow("empty") << "" << false << "";
+    }
+    void isoDates()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        const auto date = JsonCodec::parseIso8601(text);
+        QCOMPARE(date.has_value(), valid);
+        if (valid)
+            QTEST(JsonCodec::iso8601String(*date), "written");
+    }
+
+    void referenceDates()
+    {
+        const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+        QCOMPARE(JsonCodec::referenceSeconds(reference), 0.0);
+        QCOMPARE(JsonCodec::referenceSeconds(reference.addSecs(86400)), 86400.0);
+        QCOMPARE(JsonCodec::dateFromReferenceSeconds(-1.5), reference.addMSecs(-1500));
+        QVERIFY(!JsonCodec::dateFromReferenceSeconds(std::numeric_limits<double>::quiet_NaN()).isValid());
+    }
+
+    void uuids_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("upper") << "00000000-0000-4000-8000-000000000001" << true;
+        QTest::newRow("lower") << "6f9619ff-8b86-d011-b42d-00cf4fc964ff" << true;
+        QTest::newRow("braces") << "{6f9619ff-8b86-d011-b42d-00cf4fc964ff}" << false;
+        QTest::newRow("short") << "6f9619ff-8b86-d011-b42d-00cf4fc964f" << false;
+        QTest::newRow("no dashes") << "6f9619ff8b86d011b42d00cf4fc964ff0000" << false;
+        QTest::newRow("not hex") << "6f9619ff-8b86-d011-b42d-00cf4fc964fg" << false;
+    }
+    void uuids()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        const auto id = JsonCodec::parseUuid(text);
+        QCOMPARE(id.has_value(), valid);
+        if (valid)
+            QCOMPARE(JsonCodec::uuidString(*id), text.toUpper());
+    }
+
+    void strictBase64()
+    {
+        QCOMPARE(JsonCodec::decodeBase64Strict(QStringLiteral("aGk=")), std::optional<QByteArray>("hi"));
+        QVERIFY(!JsonCodec::decodeBase64Strict(QStringLiteral("aG k=")));
+        QVERIFY(!JsonCodec::decodeBase64Strict(QStringLiteral("a*Gk")));
+    }
+
+    void lenientFieldsGiveAbsentOnWrongType()
+    {
+        const QJsonObject object{{QStringLiteral("s"), 1}, {QStringLiteral("b"), QStringLiteral("true")},
+                                 {QStringLiteral("n"), QJsonValue::Null}, {QStringLiteral("ok"), true}};
+        QVERIFY(!JsonCodec::stringField(object, QStringLiteral("s")));
+        QVERIFY(!JsonCodec::boolField(object, QStringLiteral("b")));
+        QVERIFY(!JsonCodec::doubleField(object, QStringLiteral("n")));
+        QVERIFY(!JsonCodec::stringField(object, QStringLiteral("missing")));
+        QCOMPARE(JsonCodec::boolField(object, QStringLiteral("ok")), std::optional<bool>(true));
+    }
+
+    void prettyOutputHasSortedKeysAndParsesBack()
+    {
+        const QJsonObject object{{QStringLiteral("zeta"), 1}, {QStringLiteral("alpha"), 2}};
+        const QByteArray pretty = JsonCodec::prettyBytes(object);
+        QVERIFY(pretty.indexOf("alpha") < pretty.indexOf("zeta"));
+        QVERIFY(pretty.contains('\n'));
+        QVERIFY(!JsonCodec::compactBytes(object).contains('\n'));
+        QCOMPARE(JsonCodec::parseObject(pretty), std::optional<QJsonObject>(object));
+        QVERIFY(!JsonCodec::parseObject("[1]"));
+        QVERIFY(!JsonCodec::parseObject("{"));
+    }
+
+    void atomicWriteCreatesFolderAndReplaces()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/a/b/file.json");
+        QVERIFY(AtomicFile::write(path, "one").ok());
+        QVERIFY(AtomicFile::write(path, "two").ok());
+        QCOMPARE(AtomicFile::read(path), std::optional<QByteArray>("two"));
+        QCOMPARE(QDir(dir.path() + QStringLiteral("/a/b")).entryList(QDir::Files).size(), 1);
+    }
+
+    void atomicWriteFailureKeepsOldFileAndReportsIt()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root ignores folder permissions");
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QStringLiteral("/ro");
+        const QString path = folder + QStringLiteral("/file.json");
+        QVERIFY(AtomicFile::write(path, "old").ok());
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const Status status = AtomicFile::write(path, "new");
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(!status.ok());
+        QVERIFY(status.errorMessage().contains(QStringLiteral("file.json")));
+        QCOMPARE(AtomicFile::read(path), std::optional<QByteArray>("old"));
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(JsonCodecTest)
+#include "tst_JsonCodec.moc"

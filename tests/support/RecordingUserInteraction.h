@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Platform/UserInteraction.h"
+
+#include <QList>
+
+// Records what would have been shown and answers from queued replies.
+class RecordingUserInteraction final : public UserInteraction {
+public:
+    RecordingUserInteraction() { UserInteraction::setCurrent(this); }
+    ~RecordingUserInteraction() override { UserInteraction::setCurrent(nullptr); }
+
+    QList<Alert> alerts;
+    QList<Confirmation> confirmations;
+    QList<FilePanel> savePanels;
+    QList<FilePanel> openPanels;
+    QList<QUrl> openedUrls;
+    int beeps = 0;
+
+    bool confirmAnswer = true;
+    std::optional<QString> saveAnswer;
+    QStringList openAnswer;
+    std::optional<QColor> colorAnswer;
+    std::optional<QFont> fontAnswer;
+
+    void showAlert(const Alert &alert) override { alerts.append(alert); }
+    bool confirm(const Confirmation &c) override { confirmations.append(c); return confirmAnswer; }
+    std::optional<QString> chooseSaveFile(const FilePanel &panel) override { savePanels.append(panel); return saveAnswer; }
+    QStringList chooseOpenFiles(const FilePanel &panel, bool) override { openPanels.append(panel); return openAnswer; }
+    std::optional<QColor> chooseColor(const QColor &, const QString &) override { return colorAnswer; }
+    std::optional<QFont> chooseFont(const QFont &, const QString &) override { return fontAnswer; }
+    void beep() override { ++beeps; }
+    bool openUrl(const QUrl &url) override { openedUrls.append(url); return true; }
+};

@@ -1,0 +1,65 @@
+#include "TestEnvironment.h"
+
+#include "Platform/UserDefaults.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QWidget>
+
+#include <cstdlib>
+
+namespace {
+QString s_rootPath;
+} // namespace
+
+void TestEnvironment::prepareProcess()
+{
+    static QTemporaryDir root(QDir::tempPath() + QStringLiteral("/quillstead-test-XXXXXX"));
+    Q_ASSERT(root.isValid());
+    s_rootPath = root.path();
+    const QByteArray home = QFile::encodeName(s_rootPath + QStringLiteral("/home"));
+    QDir().mkpath(s_rootPath + QStringLiteral("/home/Documents"));
+    QDir().mkpath(s_rootPath + QStringLiteral("/home/.config"));
+    QDir().mkpath(s_rootPath + QStringLiteral("/home/.local/share"));
+    QDir().mkpath(s_rootPath + QStringLiteral("/runtime"));
+    QFile::setPermissions(s_rootPath + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ::setenv("HOME", home.constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home + "/.config").constData(), 1);
+    ::setenv("XDG_DATA_HOME", (home + "/.local/share").constData(), 1);
+    ::setenv("XDG_CACHE_HOME", (home + "/.cache").constData(), 1);
+    ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(s_rootPath + QStringLiteral("/runtime")).constData(), 1);
+    ::setenv("XDG_DOCUMENTS_DIR", (home + "/Documents").constData(), 1);
+    ::setenv("TMPDIR", QFile::encodeName(s_rootPath).constData(), 1);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+TestEnvironment &TestEnvironment::instance()
+{
+    static TestEnvironment environment;
+    return environment;
+}
+
+QString TestEnvironment::home() const { return s_rootPath + QStringLiteral("/home"); }
+QString TestEnvironment::documents() const { return home() + QStringLiteral("/Documents"); }
+QString TestEnvironment::applicationSupport() const { return home() + QStringLiteral("/.local/share/Quillstead"); }
+
+UserDefaults &TestEnvironment::resetDefaults()
+{
+    const QString path = UserDefaults::domainFilePath(UserDefaults::standardDomainName());
+    UserDefaults::setStandard(nullptr);
+    m_defaults.reset();
+    QFile::remove(path);
+    m_defaults = std::make_unique<UserDefaults>(path);
+    UserDefaults::setStandard(m_defaults.get());
+    return *m_defaults;
+}
+
+QString renderToPng(QWidget *widget, const QString &name)
+{
+    const QString folder = QDir::currentPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    widget->grab().save(path);
+    return path;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+class UserDefaults;
+class QWidget;
+
+// Gives a test program its own HOME, XDG folders, Documents, Application
+// Support and defaults file, so nothing touches the real user's data.
+class TestEnvironment {
+public:
+    // Must run before the QApplication is constructed.
+    static void prepareProcess();
+    static TestEnvironment &instance();
+
+    QString home() const;
+    QString documents() const;
+    QString applicationSupport() const;
+
+    // A fresh, empty defaults store installed as the standard one.
+    UserDefaults &resetDefaults();
+
+private:
+    TestEnvironment() = default;
+    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<UserDefaults> m_defaults;
+};
+
+// Renders a widget (offscreen) to a PNG under the build folder; returns the path.
+QString renderToPng(QWidget *widget, const QString &name);
+
+// QTEST_MAIN with the private environment set up first.
+#define QUILLSTEAD_TEST_MAIN(TestObject)                          \
+    int main(int argc, char *argv[])                              \
+    {                                                             \
+        TestEnvironment::prepareProcess();                        \
+        QApplication app(argc, argv);                             \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                  \
+        TestEnvironment::instance().resetDefaults();              \
+        TestObject tc;                                            \
+        QTEST_SET_MAIN_SOURCE_PATH                                \
+        return QTest::qExec(&tc, argc, argv);                     \
+    }
