@@ -1,0 +1,33 @@
+#include "TextAttachment.h"
+
+#include "Utilities/TextFormatProperties.h"
+
+QTextCharFormat TextAttachment::objectFormat(const TextAttachmentPtr &attachment, QTextCharFormat base)
+{
+    setAttachment(base, attachment);
+    return base;
+}
+
+TextAttachmentPtr TextAttachment::fromFormat(const QTextFormat &format)
+{
+    const QVariant value = format.property(TextFormatProperties::Attachment);
+    if (!value.isValid() || value.metaType() != QMetaType::fromType<TextAttachmentPtr>())
+        return nullptr;
+    return value.value<TextAttachmentPtr>();
+}
+
+void TextAttachment::setAttachment(QTextCharFormat &format, const TextAttachmentPtr &attachment)
+{
+    if (!attachment) {
+        clearAttachment(format);
+        return;
+    }
+    format.setObjectType(attachment->objectType());
+    format.setProperty(TextFormatProperties::Attachment, QVariant::fromValue(attachment));
+}
+
+void TextAttachment::clearAttachment(QTextCharFormat &format)
+{
+    format.clearProperty(TextFormatProperties::Attachment);
+    format.clearProperty(QTextFormat::ObjectType);
+}

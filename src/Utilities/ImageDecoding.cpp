@@ -1,0 +1,63 @@
+#include "ImageDecoding.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+namespace ImageDecoding {
+
+namespace {
+
+void applyAllocationLimit()
+{
+    static const bool applied = [] {
+        QImageReader::setAllocationLimit(allocationLimitMB);
+        return true;
+    }();
+    Q_UNUSED(applied);
+}
+
+} // namespace
+
+QSize size(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return reader.size();
+}
+
+std::optional<QImage> decode(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return std::nullopt;
+    applyAllocationLimit();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize declared = reader.size();
+    if (declared.isValid() && qint64(declared.width()) * declared.height() > maxPixels)
+        return std::nullopt;
+    QImage image = reader.read();
+    if (image.isNull() || qint64(image.width()) * image.height() > maxPixels)
+        return std::nullopt;
+    return image;
+}
+
+std::optional<QByteArray> pngData(const QImage &image)
+{
+    if (image.isNull())
+        return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace ImageDecoding

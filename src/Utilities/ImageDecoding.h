@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+#include <optional>
+
+// Decoding of images that come from outside (pasted, imported, archived):
+// the pixel count is checked from the header before any pixel is decoded,
+// and Qt's allocation limit bounds what a decoder may allocate.
+namespace ImageDecoding {
+
+constexpr qint64 maxPixels = 100'000'000;
+constexpr int allocationLimitMB = 512;
+
+// The size from the image header without decoding; invalid when unreadable.
+QSize size(const QByteArray &bytes);
+// The decoded image, or absent when unreadable or over the limits.
+std::optional<QImage> decode(const QByteArray &bytes);
+std::optional<QByteArray> pngData(const QImage &image);
+
+} // namespace ImageDecoding
