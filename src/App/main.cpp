@@ -1,6 +1,6 @@
-#include "App/QuillsteadApplication.h"
+#include "App/QuillsteadApp.h"
 
 int main(int argc, char *argv[])
 {
-    return QuillsteadApplication::run(argc, argv);
+    return QuillsteadApp::main(argc, argv);
 }

@@ -1,0 +1,118 @@
+#include "QuillsteadApp.h"
+
+#include "App/AppCommands.h"
+#include "App/MainDocumentWindow.h"
+#include "App/QuillsteadAppDelegate.h"
+#include "App/SceneDefinition.h"
+#include "App/SceneWindow.h"
+#include "App/StandardCommands.h"
+#include "App/WindowRegistry.h"
+#include "Platform/BundleInfo.h"
+#include "Platform/MainThread.h"
+#include "Platform/SingleInstanceGuard.h"
+#include "Platform/UserDefaults.h"
+#include "Platform/UserInteraction.h"
+#include "Platform/Widgets/DialogUserInteraction.h"
+#include "Platform/Widgets/WindowOrdering.h"
+#include "State/AppCommandEvents.h"
+#include "State/AppearanceSettingsKeys.h"
+#include "Views/Window/SceneIdentifiers.h"
+
+#include <QApplication>
+#include <QPointer>
+
+#include <algorithm>
+
+QuillsteadApp::QuillsteadApp(QObject *parent) : QObject(parent)
+{
+    assertMainThread();
+    m_delegate = new QuillsteadAppDelegate(this);
+
+    AppearanceSettingsKeys::migrateFromLegacyIfNeeded();
+
+    // Pane locks never survive a restart; every store made later reads false.
+    UserDefaults &defaults = UserDefaults::standard();
+    defaults.setBool(QStringLiteral("settings.layout.lock.binder"), false);
+    defaults.setBool(QStringLiteral("settings.layout.lock.editor"), false);
+    defaults.setBool(QStringLiteral("settings.layout.lock.inspector"), false);
+
+    m_windows = new WindowRegistry(scenes(), this);
+    // Bridges keep this action for the life of the process.
+    m_openWindow = [windows = QPointer<WindowRegistry>(m_windows)](const QString &sceneID,
+                                                                   const std::optional<QString> &value) {
+        if (windows)
+            windows->open(sceneID, value);
+    };
+    StandardCommands::registerCommands(m_commands, m_openWindow);
+    AppCommands::registerCommands(m_commands);
+}
+
+QuillsteadApp::~QuillsteadApp() = default;
+
+const AppEnvironment &QuillsteadApp::environment()
+{
+    assertMainThread();
+    if (!m_environment) {
+        m_environment.emplace();
+        m_environment->openWindow = m_openWindow;
+    }
+    return *m_environment;
+}
+
+SceneWindow *QuillsteadApp::showInitialWindows()
+{
+    return m_windows->open(SceneIdentifiers::mainDocument);
+}
+
+std::vector<SceneDefinition> QuillsteadApp::scenes()
+{
+    using Kind = SceneDefinition::Kind;
+    // The other scenes open plain windows of their title and size.
+    const auto empty = [](const QString &sceneID) {
+        return [sceneID](const QString &value) { return new SceneWindow(sceneID, value); };
+    };
+    return {
+        {SceneIdentifiers::mainDocument, QStringLiteral("Quillstead"), Kind::WindowGroup,
+         AppCommandEvents::mainDocumentWindowDefaultInstanceID, WindowIdentifiers::mainDocumentWindow, QSize(1320, 820),
+         [this](const QString &value) { return new MainDocumentWindow(environment(), m_commands, value); }},
+        {SceneIdentifiers::settings, tr("Settings"), Kind::SingleWindow, std::nullopt,
+         WindowIdentifiers::settingsWindow, QSize(960, 720), empty(SceneIdentifiers::settings)},
+        {SceneIdentifiers::iconsAndTitles, tr("Icons and Titles"), Kind::SingleWindow, std::nullopt,
+         SceneIdentifiers::iconsAndTitles, std::nullopt, empty(SceneIdentifiers::iconsAndTitles)},
+        {SceneIdentifiers::quillClipboard, tr("Quill Clipboard"), Kind::SingleWindow, std::nullopt,
+         SceneIdentifiers::quillClipboard, QSize(620, 420), empty(SceneIdentifiers::quillClipboard)},
+        {SceneIdentifiers::rogueEditor, tr("Doduz Arazuz"), Kind::WindowGroup, std::nullopt,
+         SceneIdentifiers::rogueEditor, QSize(820, 760), empty(SceneIdentifiers::rogueEditor)},
+        {SceneIdentifiers::brainMap, tr("Brain Map"), Kind::SingleWindow, std::nullopt, SceneIdentifiers::brainMap,
+         QSize(1480, 960), empty(SceneIdentifiers::brainMap)},
+    };
+}
+
+int QuillsteadApp::main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillstead"));
+    QApplication::setOrganizationDomain(QStringLiteral("quillstead.app"));
+    QApplication::setApplicationVersion(BundleInfo::shortVersion());
+
+    // A second launch asks the running instance to reopen its main window.
+    SingleInstanceGuard guard(QStringLiteral("com.quillstead.mac"));
+    if (!guard.acquire())
+        return 0;
+
+    DialogUserInteraction dialogs;
+    UserInteraction::setCurrent(&dialogs);
+    int code = 0;
+    {
+        QuillsteadApp app;
+        QObject::connect(&guard, &SingleInstanceGuard::reopenRequested, &app, [&app] {
+            const QList<QWidget *> windows = WindowOrdering::applicationWindows();
+            const bool anyOnScreen = std::any_of(windows.begin(), windows.end(), WindowOrdering::isOnScreen);
+            app.delegate().applicationShouldHandleReopen(anyOnScreen);
+        });
+        dialogs.setFallbackParent(app.showInitialWindows());
+        code = QApplication::exec();
+    }
+    UserInteraction::setCurrent(nullptr);
+    return code;
+}

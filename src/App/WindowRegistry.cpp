@@ -1,0 +1,72 @@
+#include "WindowRegistry.h"
+
+#include "App/SceneWindow.h"
+#include "Platform/MainThread.h"
+#include "Platform/Widgets/WindowOrdering.h"
+
+#include <QUuid>
+
+WindowRegistry::WindowRegistry(std::vector<SceneDefinition> scenes, QObject *parent)
+    : QObject(parent), m_scenes(std::move(scenes))
+{
+}
+
+const SceneDefinition *WindowRegistry::scene(const QString &sceneID) const
+{
+    for (const SceneDefinition &definition : m_scenes) {
+        if (definition.id == sceneID)
+            return &definition;
+    }
+    return nullptr;
+}
+
+SceneWindow *WindowRegistry::open(const QString &sceneID, const std::optional<QString> &value)
+{
+    assertMainThread();
+    const SceneDefinition *definition = scene(sceneID);
+    if (!definition)
+        return nullptr;
+
+    QString key;
+    if (definition->kind == SceneDefinition::Kind::WindowGroup) {
+        if (value)
+            key = *value;
+        else if (definition->defaultValue)
+            key = *definition->defaultValue;
+        else
+            key = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    }
+
+    if (SceneWindow *existing = window(sceneID, key)) {
+        WindowOrdering::makeKeyAndOrderFront(existing);
+        return existing;
+    }
+
+    SceneWindow *created = definition->makeWindow(key);
+    created->setAttribute(Qt::WA_DeleteOnClose);
+    created->setObjectName(definition->windowIdentifier);
+    created->setWindowTitle(definition->title);
+    if (definition->defaultSize)
+        created->resize(*definition->defaultSize);
+    else
+        created->adjustSize();
+    m_windows[sceneID].insert(key, created);
+    connect(created, &QObject::destroyed, this, [this, sceneID, key] {
+        auto scenes = m_windows.find(sceneID);
+        if (scenes == m_windows.end())
+            return;
+        auto slot = scenes->find(key);
+        if (slot != scenes->end() && slot->isNull())
+            scenes->erase(slot);
+    });
+    WindowOrdering::makeKeyAndOrderFront(created);
+    return created;
+}
+
+SceneWindow *WindowRegistry::window(const QString &sceneID, const QString &value) const
+{
+    const auto scenes = m_windows.constFind(sceneID);
+    if (scenes == m_windows.constEnd())
+        return nullptr;
+    return scenes->value(value).data();
+}

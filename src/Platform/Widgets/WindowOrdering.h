@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+
+class QWidget;
+
+// The application's top-level windows and bringing one of them forward.
+// There is no application-wide hide or activation here: bringing a window
+// forward shows, restores, raises and activates that window itself.
+namespace WindowOrdering {
+
+// Every top-level window in the order the toolkit lists them, hidden ones
+// included; menus, tooltips and other popups are left out.
+QList<QWidget *> applicationWindows();
+
+// Visible on screen: shown and not minimised.
+bool isOnScreen(const QWidget *window);
+
+// Shows the window if hidden, restores it if minimised (keeping a maximised or
+// full-screen state), raises it and asks for keyboard focus.
+void makeKeyAndOrderFront(QWidget *window);
+
+} // namespace WindowOrdering

@@ -1,0 +1,208 @@
+#include "support/TestEnvironment.h"
+
+#include "App/MainWindowCommandBridge.h"
+#include "App/QuillsteadApp.h"
+#include "App/QuillsteadAppDelegate.h"
+#include "App/SceneWindow.h"
+#include "App/WindowRegistry.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/UserDefaults.h"
+#include "State/AppCommandEvents.h"
+#include "Views/Window/SceneIdentifiers.h"
+
+#include <QMenuBar>
+
+namespace {
+
+int windowsNamed(const QString &objectName)
+{
+    int count = 0;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const QWidget *window : windows)
+        count += window->isWindow() && window->objectName() == objectName ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+class QuillsteadAppTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { TestEnvironment::instance().resetDefaults(); }
+
+    void cleanup()
+    {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows)
+            window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY(!MainWindowCommandBridge::shared().isOpeningMainWindow());
+    }
+
+    void startUpClearsPaneLocksAndCarriesOverAppearance()
+    {
+        UserDefaults &defaults = UserDefaults::standard();
+        const QStringList locks = {QStringLiteral("settings.layout.lock.binder"),
+                                   QStringLiteral("settings.layout.lock.editor"),
+                                   QStringLiteral("settings.layout.lock.inspector")};
+        for (const QString &key : locks)
+            defaults.setBool(key, true);
+        defaults.setDouble(QStringLiteral("settings.appearance.quill.opacity"), 0.6);
+
+        QuillsteadApp app;
+
+        for (const QString &key : locks)
+            QCOMPARE(defaults.boolValue(key), std::optional<bool>(false));
+        QCOMPARE(defaults.doubleValue(QStringLiteral("settings.appearance.quill.opacity.editor")),
+                 std::optional<double>(0.6));
+        // Nothing opens before the toolkit asks for the first window.
+        QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    }
+
+    void launchOpensTheMainDocumentWindow()
+    {
+        QuillsteadApp app;
+        SceneWindow *window = app.showInitialWindows();
+        QVERIFY(window);
+        QCOMPARE(window->objectName(), QStringLiteral("Quillstead.MainDocumentWindow"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Quillstead"));
+        QCOMPARE(window->size(), QSize(1320, 820));
+        QCOMPARE(window->sceneValue(), AppCommandEvents::mainDocumentWindowDefaultInstanceID);
+        QVERIFY(window->isVisible());
+        QVERIFY(!window->menuBar()->actions().isEmpty());
+        QTRY_COMPARE(QApplication::activeWindow(), window);
+    }
+
+    void scenesOpenOnceAndComeForward_data()
+    {
+        QTest::addColumn<QString>("sceneID");
+        QTest::addColumn<QString>("objectName");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QSize>("size"); // invalid: sized from its content
+
+        QTest::newRow("main") << SceneIdentifiers::mainDocument << QStringLiteral("Quillstead.MainDocumentWindow")
+                              << QStringLiteral("Quillstead") << QSize(1320, 820);
+        QTest::newRow("settings") << SceneIdentifiers::settings << QStringLiteral("Quillstead.SettingsWindow")
+                                  << QStringLiteral("Settings") << QSize(960, 720);
+        QTest::newRow("icons and titles") << SceneIdentifiers::iconsAndTitles << QStringLiteral("iconsAndTitles")
+                                          << QStringLiteral("Icons and Titles") << QSize();
+        QTest::newRow("clipboard pad") << SceneIdentifiers::quillClipboard << QStringLiteral("quillClipboard")
+                                       << QStringLiteral("Quill Clipboard") << QSize(620, 420);
+        QTest::newRow("brain map") << SceneIdentifiers::brainMap << QStringLiteral("brainMap")
+                                   << QStringLiteral("Brain Map") << QSize(1480, 960);
+    }
+
+    void scenesOpenOnceAndComeForward()
+    {
+        QFETCH(QString, sceneID);
+        QFETCH(QString, objectName);
+        QFETCH(QString, title);
+        QFETCH(QSize, size);
+        QuillsteadApp app;
+        WindowRegistry &registry = app.windows();
+
+        SceneWindow *window = registry.open(sceneID);
+        QVERIFY(window);
+        QCOMPARE(window->objectName(), objectName);
+        QCOMPARE(window->windowTitle(), title);
+        if (size.isValid())
+            QCOMPARE(window->size(), size);
+        QTRY_COMPARE(QApplication::activeWindow(), window);
+
+        // Asked again while hidden behind another window or minimised, the same
+        // window comes forward.
+        SceneWindow *other = registry.open(sceneID == SceneIdentifiers::brainMap ? SceneIdentifiers::settings
+                                                                                 : SceneIdentifiers::brainMap);
+        QTRY_COMPARE(QApplication::activeWindow(), other);
+        window->showMinimized();
+        QCOMPARE(registry.open(sceneID), window);
+        QVERIFY(!window->isMinimized());
+        QTRY_COMPARE(QApplication::activeWindow(), window);
+        QCOMPARE(windowsNamed(objectName), 1);
+
+        // A closed window is gone; opening again makes a new one.
+        const QString value = window->sceneValue();
+        QPointer<SceneWindow> closed = window;
+        window->close();
+        QTRY_VERIFY(closed.isNull());
+        QCOMPARE(registry.window(sceneID, value), nullptr);
+        QVERIFY(registry.open(sceneID));
+        QCOMPARE(windowsNamed(objectName), 1);
+    }
+
+    void mainDocumentOpensOneWindowForTheDefaultValue()
+    {
+        QuillsteadApp app;
+        SceneWindow *first = app.windows().open(SceneIdentifiers::mainDocument);
+        SceneWindow *second = app.windows().open(SceneIdentifiers::mainDocument,
+                                                 AppCommandEvents::mainDocumentWindowDefaultInstanceID);
+        QCOMPARE(second, first);
+        QCOMPARE(windowsNamed(QStringLiteral("Quillstead.MainDocumentWindow")), 1);
+    }
+
+    void floatingEditorsOpenOnePerWindowID()
+    {
+        QuillsteadApp app;
+        WindowRegistry &registry = app.windows();
+        SceneWindow *a = registry.open(SceneIdentifiers::rogueEditor, QStringLiteral("A"));
+        SceneWindow *b = registry.open(SceneIdentifiers::rogueEditor, QStringLiteral("B"));
+        QVERIFY(a && b && a != b);
+        QCOMPARE(registry.open(SceneIdentifiers::rogueEditor, QStringLiteral("A")), a);
+        QCOMPARE(a->windowTitle(), QStringLiteral("Doduz Arazuz"));
+        QCOMPARE(a->size(), QSize(820, 760));
+
+        // Without a value each window gets a fresh UUID of its own.
+        SceneWindow *c = registry.open(SceneIdentifiers::rogueEditor);
+        SceneWindow *d = registry.open(SceneIdentifiers::rogueEditor);
+        QVERIFY(c != d);
+        const QUuid id = QUuid::fromString(c->sceneValue());
+        QVERIFY(!id.isNull());
+        QCOMPARE(c->sceneValue(), id.toString(QUuid::WithoutBraces).toUpper());
+        QCOMPARE(registry.window(SceneIdentifiers::rogueEditor, c->sceneValue()), c);
+        QCOMPARE(windowsNamed(QStringLiteral("rogueEditor")), 4);
+    }
+
+    void unknownSceneOpensNothing()
+    {
+        QuillsteadApp app;
+        QCOMPARE(app.windows().open(QStringLiteral("noSuchScene")), nullptr);
+        QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    }
+
+    void commandBusOpensMainAndSettingsWindows()
+    {
+        QuillsteadApp app;
+        SceneWindow *main = app.showInitialWindows();
+        auto &center = NotificationCenter::defaultCenter();
+
+        center.post(AppCommandEvents::openSettingsWindow);
+        QTRY_VERIFY(app.windows().window(SceneIdentifiers::settings));
+        QTRY_COMPARE(QApplication::activeWindow(), app.windows().window(SceneIdentifiers::settings));
+
+        // "New Window" finds the one main window and brings it forward.
+        center.post(AppCommandEvents::openMainDocumentWindow);
+        QTRY_COMPARE(QApplication::activeWindow(), main);
+        QCOMPARE(windowsNamed(QStringLiteral("Quillstead.MainDocumentWindow")), 1);
+    }
+
+    void reopenAfterTheMainWindowWasClosed()
+    {
+        QuillsteadApp app;
+        QPointer<SceneWindow> main = app.showInitialWindows();
+        app.windows().open(SceneIdentifiers::brainMap);
+        main->close();
+        QTRY_VERIFY(main.isNull());
+
+        // The second launch's request: the window comes back through the
+        // action the main window handed over when it was shown.
+        QVERIFY(app.delegate().applicationShouldHandleReopen(true));
+        SceneWindow *reopened = app.windows().window(SceneIdentifiers::mainDocument,
+                                                     AppCommandEvents::mainDocumentWindowDefaultInstanceID);
+        QVERIFY(reopened);
+        QTRY_COMPARE(QApplication::activeWindow(), reopened);
+        QTRY_VERIFY(!MainWindowCommandBridge::shared().isOpeningMainWindow());
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(QuillsteadAppTest)
+#include "tst_QuillsteadApp.moc"
