@@ -11,12 +11,12 @@ public:
     QString result;
 
     void text(const QString &run, const RtfCharState &) override { result += run; }
-    void paragraphBreak(const RtfParagraphState &) override { result += u'\n'; }
+    void paragraphBreak(const RtfParagraphState &, const RtfCharState &) override { result += u'\n'; }
     void lineBreak(const RtfCharState &) override { result += QChar(QChar::LineSeparator); }
     void picture(const RtfPicture &, const RtfCharState &) override { result += QChar(QChar::ObjectReplacementCharacter); }
-    void cellEnd(const RtfParagraphState &) override { result += u'\n'; }
+    void cellEnd(const RtfParagraphState &, const RtfCharState &) override { result += u'\n'; }
     void rowEnd(const QList<RtfTableCell> &) override {}
-    void finish(const RtfParagraphState &) override {}
+    void finish(const RtfParagraphState &, const RtfCharState &) override {}
 };
 
 } // namespace

@@ -18,6 +18,7 @@ enum class Destination {
     ColorTable,
     ListTable,
     ListOverrideTable,
+    ListLevelText,
     Picture,
     FieldInstruction,
     Background,
@@ -79,8 +80,7 @@ const QSet<QByteArray> &skippedDestinations()
         "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
         "footerf", "footnote", "annotation", "atnid", "atnauthor", "pn", "pntxta", "pntxtb", "object",
         "objdata", "result", "xe", "tc", "txe", "bkmkstart", "bkmkend", "template", "comment", "title",
-        "subject", "author", "operator", "keywords", "doccomm", "company", "revtbl", "rsidtbl", "leveltext",
-        "levelnumbers", "listname", "nonshppict", "do", "shpgrp", "themedata", "colorschememapping",
+        "subject", "author", "operator", "keywords", "doccomm", "company", "revtbl", "rsidtbl", "levelnumbers", "listname", "nonshppict", "do", "shpgrp", "themedata", "colorschememapping",
         "latentstyles", "datastore", "xmlnstbl", "generator", "mmathPr", "pgdsctbl", "filetbl", "private",
         "pnseclvl", "userprops", "docvar", "ftnsep", "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn",
         "fldtype", "picprop", "blipuid", "expandedcolortbl"};
@@ -167,6 +167,7 @@ private:
     QString decode(const QByteArray &bytes, int codePage);
     int currentCodePage() const;
     void finishFontEntry();
+    int fontTableCodePage() const;
     void finishColorEntry();
     void applyCharWord(QByteArrayView word, const RtfToken &token);
     bool applyParagraphWord(QByteArrayView word, const RtfToken &token);
@@ -191,6 +192,8 @@ private:
     // Font and colour table entries under construction.
     int m_fontId = -1;
     QByteArray m_fontName;
+    QString m_fontNameText;
+    int m_levelTextBytes = 0;
     int m_red = 0;
     int m_green = 0;
     int m_blue = 0;
@@ -236,13 +239,14 @@ bool RtfParser::parse(const QByteArray &rtf)
                 pushGroup();
                 opened = true;
             } else {
+                if (m_stack.size() == 2) {
+                    // The outer group closes: the open paragraph ends with its own state.
+                    flushText();
+                    m_sink.finish(state().paragraph, state().character);
+                    return true;
+                }
                 if (!popGroup())
                     return false;
-                if (m_stack.size() == 1) {
-                    flushText();
-                    m_sink.finish(state().paragraph);
-                    return opened;
-                }
             }
             continue;
         }
@@ -312,7 +316,7 @@ bool RtfParser::popGroup()
 
     switch (closed.destination) {
     case Destination::FontTable:
-        if (!m_fontName.isEmpty())
+        if (!m_fontName.isEmpty() || !m_fontNameText.isEmpty())
             finishFontEntry();
         break;
     default:
@@ -350,8 +354,15 @@ void RtfParser::textBytes(QByteArrayView bytes)
         for (const char c : bytes) {
             if (c == ';')
                 finishFontEntry();
-            else
+            else if (m_fontName.size() < 256)
                 m_fontName.append(c);
+        }
+        break;
+    case Destination::ListLevelText:
+        // The first byte is the text's length; a bullet level shows one character.
+        for (const char c : bytes) {
+            if (m_levelTextBytes++ == 1 && !m_currentLevels.isEmpty() && m_currentLevels.last().bullet.isNull())
+                m_currentLevels.last().bullet = QChar(static_cast<unsigned char>(c));
         }
         break;
     case Destination::ColorTable:
@@ -391,6 +402,18 @@ void RtfParser::textBytes(QByteArrayView bytes)
 void RtfParser::appendChar(QChar c)
 {
     const Destination destination = state().destination;
+    if (destination == Destination::FontTable) {
+        m_fontNameText += decode(m_fontName, fontTableCodePage());
+        m_fontName.clear();
+        if (m_fontNameText.size() < 256)
+            m_fontNameText.append(c);
+        return;
+    }
+    if (destination == Destination::ListLevelText) {
+        if (m_levelTextBytes++ == 1 && !m_currentLevels.isEmpty())
+            m_currentLevels.last().bullet = c;
+        return;
+    }
     if (destination == Destination::Normal) {
         if (state().character.hidden)
             return;
@@ -404,7 +427,9 @@ void RtfParser::appendChar(QChar c)
 
 int RtfParser::currentCodePage() const
 {
-    const int font = m_stack.back().character.font;
+    int font = m_stack.back().character.font;
+    if (font < 0)
+        font = m_tables.defaultFont;
     const auto it = m_tables.fonts.constFind(font);
     if (it == m_tables.fonts.constEnd())
         return m_documentCodePage;
@@ -460,14 +485,20 @@ void RtfParser::flushText()
     m_pendingText.clear();
 }
 
+int RtfParser::fontTableCodePage() const
+{
+    const auto it = m_tables.fonts.constFind(m_fontId);
+    return codePageForCharset(it == m_tables.fonts.constEnd() ? -1 : it->charset, m_documentCodePage);
+}
+
 void RtfParser::finishFontEntry()
 {
     if (m_fontId >= 0) {
-        QByteArray name = m_fontName;
-        RtfFont &font = m_tables.fonts[m_fontId];
-        font.name = decode(name, codePageForCharset(font.charset, m_documentCodePage)).trimmed();
+        const QString name = m_fontNameText + decode(m_fontName, fontTableCodePage());
+        m_tables.fonts[m_fontId].name = name.trimmed();
     }
     m_fontName.clear();
+    m_fontNameText.clear();
     m_fontId = -1;
 }
 
@@ -511,7 +542,7 @@ void RtfParser::controlSymbol(char symbol)
     case '\n':
         if (state().destination == Destination::Normal) {
             flushText();
-            m_sink.paragraphBreak(state().paragraph);
+            m_sink.paragraphBreak(state().paragraph, state().character);
         }
         break;
     default:
@@ -532,6 +563,9 @@ bool RtfParser::destinationWord(QByteArrayView word, bool ignorable)
         s.destination = Destination::ListTable;
     } else if (word == "listoverridetable") {
         s.destination = Destination::ListOverrideTable;
+    } else if (word == "leveltext") {
+        s.destination = current == Destination::ListTable ? Destination::ListLevelText : Destination::Skip;
+        m_levelTextBytes = 0;
     } else if (word == "pict") {
         if (current != Destination::Normal) {
             s.destination = Destination::Skip;
@@ -626,7 +660,7 @@ void RtfParser::controlWord(const RtfToken &token)
     switch (s.destination) {
     case Destination::FontTable:
         if (word == "f") {
-            if (!m_fontName.isEmpty())
+            if (!m_fontName.isEmpty() || !m_fontNameText.isEmpty())
                 finishFontEntry();
             m_fontId = token.parameter;
             if (m_fontId >= 0 && !m_tables.fonts.contains(m_fontId) && m_tables.fonts.size() < 4096)
@@ -659,8 +693,6 @@ void RtfParser::controlWord(const RtfToken &token)
                 m_currentLevels.append(RtfListLevel{});
         } else if ((word == "levelnfc" || word == "levelnfcn") && !m_currentLevels.isEmpty()) {
             m_currentLevels.last().numberFormat = token.parameter;
-        } else if (word == "levelstartat" && !m_currentLevels.isEmpty()) {
-            m_currentLevels.last().start = token.parameter;
         } else if (word == "listid" && m_listsById.size() < 4096) {
             m_listsById.insert(token.parameter, m_currentLevels);
         }
@@ -722,7 +754,6 @@ void RtfParser::controlWord(const RtfToken &token)
     }
     if (word == "deff") {
         m_tables.defaultFont = token.parameter;
-        s.character.font = token.parameter;
         return;
     }
     if (word == "uc") {
@@ -732,7 +763,7 @@ void RtfParser::controlWord(const RtfToken &token)
 
     // Special characters and breaks.
     if (word == "par" || word == "sect" || word == "page") {
-        m_sink.paragraphBreak(s.paragraph);
+        m_sink.paragraphBreak(s.paragraph, s.character);
         return;
     }
     if (word == "line") {
@@ -790,7 +821,7 @@ bool RtfParser::applyTableWord(QByteArrayView word, const RtfToken &token)
     } else if (word == "clvmrg") {
         m_pendingVerticalMerge = RtfTableCell::Merge::Continue;
     } else if (word == "cell") {
-        m_sink.cellEnd(state().paragraph);
+        m_sink.cellEnd(state().paragraph, state().character);
     } else if (word == "row") {
         m_sink.rowEnd(m_rowCells);
     } else {
@@ -845,7 +876,6 @@ void RtfParser::applyCharWord(QByteArrayView word, const RtfToken &token)
     if (word == "plain") {
         const QString link = c.link;
         c = RtfCharState{};
-        c.font = m_tables.defaultFont;
         c.link = link;
     } else if (word == "b") {
         c.bold = on;

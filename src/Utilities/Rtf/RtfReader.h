@@ -7,10 +7,11 @@
 #include <QString>
 
 // Character attributes in effect for a run of RTF text. Sizes are in
-// half-points and lengths in twips, as RTF writes them.
+// half-points and lengths in twips, as RTF writes them. A font or size the
+// text never set (-1, 0) is left to the reader's default.
 struct RtfCharState {
     int font = -1;
-    int fontSize = 24;
+    int fontSize = 0;
     bool bold = false;
     bool italic = false;
     bool underline = false;
@@ -63,7 +64,7 @@ struct RtfTableCell {
 
 struct RtfListLevel {
     int numberFormat = 23; // \levelnfc: 0 decimal, 1 upper roman, 2 lower roman, 3 upper letter, 4 lower letter, 23 bullet
-    int start = 1;
+    QChar bullet; // the character a bullet level shows, when its level text names one
 };
 
 // Lists by \ls id, resolved through the override table to the list's levels.
@@ -83,13 +84,14 @@ class RtfContentSink {
 public:
     virtual ~RtfContentSink() = default;
     virtual void text(const QString &text, const RtfCharState &state) = 0;
-    virtual void paragraphBreak(const RtfParagraphState &paragraph) = 0;
+    // `end` is the character state at the break; it gives an empty paragraph its font.
+    virtual void paragraphBreak(const RtfParagraphState &paragraph, const RtfCharState &end) = 0;
     virtual void lineBreak(const RtfCharState &state) = 0;
     virtual void picture(const RtfPicture &picture, const RtfCharState &state) = 0;
-    virtual void cellEnd(const RtfParagraphState &paragraph) = 0;
+    virtual void cellEnd(const RtfParagraphState &paragraph, const RtfCharState &end) = 0;
     virtual void rowEnd(const QList<RtfTableCell> &cells) = 0;
     // The paragraph still open when the document ends.
-    virtual void finish(const RtfParagraphState &paragraph) = 0;
+    virtual void finish(const RtfParagraphState &paragraph, const RtfCharState &end) = 0;
     // Whether \listtext fallbacks of real lists are wanted as text.
     virtual bool wantsListMarkers() const { return true; }
 };

@@ -1,0 +1,410 @@
+#include "RtfDocumentReader.h"
+
+#include "RtfReader.h"
+
+#include "Models/QuillNoteImageAttachment.h"
+#include "Utilities/ImageDecoding.h"
+
+#include <QHash>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextList>
+#include <QTextTable>
+
+namespace {
+
+struct Run {
+    QString text;
+    QTextCharFormat format;
+};
+
+struct Paragraph {
+    QTextBlockFormat block;
+    QTextCharFormat blockChar;
+    QList<Run> runs;
+    int listId = 0;
+    int listLevel = 0;
+
+    bool isEmpty() const { return runs.isEmpty(); }
+};
+
+struct Row {
+    QList<QList<Paragraph>> cells;
+    QList<RtfTableCell> definition;
+};
+
+// Tables past this many cells continue as a new table, so hostile input
+// cannot make one enormous table.
+constexpr int maxColumns = 256;
+constexpr qsizetype maxTableCells = 250'000;
+
+class DocumentBuilder final : public RtfContentSink {
+public:
+    DocumentBuilder(QTextDocument &document, const RtfTables &tables)
+        : m_tables(tables)
+        , m_cursor(&document)
+    {
+    }
+
+    void text(const QString &text, const RtfCharState &state) override { appendRun(text, charFormat(state)); }
+
+    void lineBreak(const RtfCharState &state) override
+    {
+        appendRun(QString(QChar(QChar::LineSeparator)), charFormat(state));
+    }
+
+    void picture(const RtfPicture &picture, const RtfCharState &state) override
+    {
+        QByteArray png;
+        if (picture.format == RtfPicture::Format::Png) {
+            const QSize size = ImageDecoding::size(picture.data);
+            if (!size.isValid() || qint64(size.width()) * size.height() > ImageDecoding::maxPixels)
+                return;
+            png = picture.data;
+        } else if (picture.format == RtfPicture::Format::Jpeg) {
+            const auto image = ImageDecoding::decode(picture.data);
+            if (!image)
+                return;
+            png = ImageDecoding::pngData(*image).value_or(QByteArray());
+            if (png.isEmpty())
+                return;
+        } else {
+            return;
+        }
+        std::optional<QSizeF> shown;
+        if (picture.widthGoal > 0 && picture.heightGoal > 0) {
+            const double scaleX = picture.scaleX > 0 ? picture.scaleX / 100.0 : 1.0;
+            const double scaleY = picture.scaleY > 0 ? picture.scaleY / 100.0 : 1.0;
+            shown = QSizeF(picture.widthGoal * scaleX / 20.0, picture.heightGoal * scaleY / 20.0);
+        }
+        auto attachment = std::make_shared<QuillNoteImageAttachment>(png, shown);
+        m_current.runs.append({QString(QChar(QChar::ObjectReplacementCharacter)),
+                               TextAttachment::objectFormat(attachment, charFormat(state))});
+    }
+
+    void paragraphBreak(const RtfParagraphState &paragraph, const RtfCharState &end) override
+    {
+        Paragraph finished = takeParagraph(paragraph, end);
+        if (paragraph.inTable) {
+            m_cellParagraphs.append(std::move(finished));
+            return;
+        }
+        flushTable();
+        writeBodyParagraph(finished);
+    }
+
+    void cellEnd(const RtfParagraphState &paragraph, const RtfCharState &end) override
+    {
+        m_cellParagraphs.append(takeParagraph(paragraph, end));
+        if (m_rowCells.size() < maxColumns)
+            m_rowCells.append(std::move(m_cellParagraphs));
+        else
+            m_rowCells.last().append(m_cellParagraphs);
+        m_cellParagraphs.clear();
+    }
+
+    void rowEnd(const QList<RtfTableCell> &cells) override
+    {
+        if (!m_cellParagraphs.isEmpty()) {
+            m_rowCells.append(std::move(m_cellParagraphs));
+            m_cellParagraphs.clear();
+        }
+        if (m_rowCells.isEmpty())
+            return;
+        const qsizetype columns = std::max(m_rowCells.size(), cells.size());
+        if ((m_rows.size() + 1) * std::max(columns, m_tableColumns) > maxTableCells)
+            flushTable();
+        m_tableColumns = std::max(m_tableColumns, columns);
+        m_rows.append({std::move(m_rowCells), cells});
+        m_rowCells.clear();
+    }
+
+    void finish(const RtfParagraphState &paragraph, const RtfCharState &end) override
+    {
+        Paragraph last = takeParagraph(paragraph, end);
+        if (!m_cellParagraphs.isEmpty() || !m_rowCells.isEmpty()) {
+            // A row the writer never closed still shows its cells.
+            if (paragraph.inTable && !last.isEmpty())
+                m_cellParagraphs.append(std::move(last));
+            rowEnd({});
+            last = Paragraph{};
+        }
+        flushTable();
+        writeBodyParagraph(last);
+    }
+
+    bool wantsListMarkers() const override { return false; }
+
+private:
+    QTextCharFormat charFormat(const RtfCharState &state)
+    {
+        QTextCharFormat format;
+        if (state.font >= 0) {
+            const auto font = m_tables.fonts.constFind(state.font);
+            if (font != m_tables.fonts.constEnd() && !font->name.isEmpty())
+                format.setFontFamilies(QStringList{font->name});
+        }
+        if (state.fontSize > 0)
+            format.setFontPointSize(state.fontSize / 2.0);
+        if (state.bold)
+            format.setFontWeight(QFont::Bold);
+        if (state.italic)
+            format.setFontItalic(true);
+        if (state.underline)
+            format.setFontUnderline(true);
+        if (state.strike)
+            format.setFontStrikeOut(true);
+        if (const QColor color = tableColor(state.foreground); color.isValid())
+            format.setForeground(color);
+        if (const QColor color = tableColor(state.background); color.isValid())
+            format.setBackground(color);
+        if (state.verticalAlignment > 0)
+            format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+        else if (state.verticalAlignment < 0)
+            format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+        if (!state.link.isEmpty()) {
+            format.setAnchor(true);
+            format.setAnchorHref(state.link);
+        }
+        return format;
+    }
+
+    QColor tableColor(int index) const
+    {
+        if (index <= 0 || index >= m_tables.colors.size())
+            return {};
+        return m_tables.colors.at(index);
+    }
+
+    void appendRun(const QString &text, const QTextCharFormat &format)
+    {
+        if (!m_current.runs.isEmpty() && m_current.runs.last().format == format)
+            m_current.runs.last().text += text;
+        else
+            m_current.runs.append({text, format});
+    }
+
+    Paragraph takeParagraph(const RtfParagraphState &state, const RtfCharState &end)
+    {
+        Paragraph paragraph = std::move(m_current);
+        m_current = Paragraph{};
+        QTextBlockFormat &block = paragraph.block;
+        switch (state.alignment) {
+        case RtfParagraphState::Alignment::Left: break;
+        case RtfParagraphState::Alignment::Center: block.setAlignment(Qt::AlignHCenter); break;
+        case RtfParagraphState::Alignment::Right: block.setAlignment(Qt::AlignRight); break;
+        case RtfParagraphState::Alignment::Justify: block.setAlignment(Qt::AlignJustify); break;
+        }
+        if (state.leftIndent != 0)
+            block.setLeftMargin(state.leftIndent / 20.0);
+        if (state.rightIndent != 0)
+            block.setRightMargin(state.rightIndent / 20.0);
+        if (state.firstLineIndent != 0)
+            block.setTextIndent(state.firstLineIndent / 20.0);
+        if (state.spaceBefore != 0)
+            block.setTopMargin(state.spaceBefore / 20.0);
+        if (state.spaceAfter != 0)
+            block.setBottomMargin(state.spaceAfter / 20.0);
+        if (state.lineSpacing != 0) {
+            if (state.lineSpacingMultiple && state.lineSpacing > 0)
+                block.setLineHeight(state.lineSpacing * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+            else if (state.lineSpacing > 0)
+                block.setLineHeight(state.lineSpacing / 20.0, QTextBlockFormat::MinimumHeight);
+            else
+                block.setLineHeight(-state.lineSpacing / 20.0, QTextBlockFormat::FixedHeight);
+        }
+        paragraph.blockChar = charFormat(end);
+        paragraph.blockChar.clearProperty(QTextFormat::AnchorHref);
+        paragraph.blockChar.clearProperty(QTextFormat::IsAnchor);
+        if (state.listId != 0 && m_tables.lists.contains(state.listId)) {
+            paragraph.listId = state.listId;
+            paragraph.listLevel = state.listLevel;
+        }
+        return paragraph;
+    }
+
+    void writeBodyParagraph(const Paragraph &paragraph)
+    {
+        switch (m_last) {
+        case Last::Nothing:
+            m_cursor.setPosition(0);
+            writeParagraph(m_cursor, paragraph, false);
+            break;
+        case Last::Paragraph:
+            writeParagraph(m_cursor, paragraph, true);
+            break;
+        case Last::Table:
+            // Qt made the block after the table; the paragraph goes there.
+            writeParagraph(m_cursor, paragraph, false);
+            break;
+        }
+        m_last = Last::Paragraph;
+    }
+
+    void writeParagraph(QTextCursor &cursor, const Paragraph &paragraph, bool newBlock)
+    {
+        if (newBlock) {
+            cursor.insertBlock(paragraph.block, paragraph.blockChar);
+        } else {
+            cursor.setBlockFormat(paragraph.block);
+            cursor.setBlockCharFormat(paragraph.blockChar);
+        }
+        for (const Run &run : paragraph.runs)
+            cursor.insertText(run.text, run.format);
+        applyList(cursor, paragraph);
+    }
+
+    void applyList(QTextCursor &cursor, const Paragraph &paragraph)
+    {
+        QTextList *current = cursor.currentList();
+        if (paragraph.listId == 0) {
+            if (current)
+                current->remove(cursor.block());
+            return;
+        }
+        const auto key = qMakePair(paragraph.listId, paragraph.listLevel);
+        QTextList *list = m_lists.value(key);
+        if (current && current != list)
+            current->remove(cursor.block());
+        if (list) {
+            if (current != list)
+                list->add(cursor.block());
+            return;
+        }
+        m_lists.insert(key, cursor.createList(listFormat(paragraph)));
+    }
+
+    QTextListFormat listFormat(const Paragraph &paragraph) const
+    {
+        const QList<RtfListLevel> levels = m_tables.lists.value(paragraph.listId);
+        const RtfListLevel level = levels.isEmpty() ? RtfListLevel{} : levels.value(paragraph.listLevel, levels.last());
+        QTextListFormat format;
+        format.setIndent(paragraph.listLevel + 1);
+        switch (level.numberFormat) {
+        case 0: format.setStyle(QTextListFormat::ListDecimal); break;
+        case 1: format.setStyle(QTextListFormat::ListUpperRoman); break;
+        case 2: format.setStyle(QTextListFormat::ListLowerRoman); break;
+        case 3: format.setStyle(QTextListFormat::ListUpperAlpha); break;
+        case 4: format.setStyle(QTextListFormat::ListLowerAlpha); break;
+        default: {
+            const char16_t bullet = level.bullet.unicode();
+            if (bullet == 0x25E6 || bullet == u'o')
+                format.setStyle(QTextListFormat::ListCircle);
+            else if (bullet == 0x25AA || bullet == 0x25A0 || bullet == 0xA7)
+                format.setStyle(QTextListFormat::ListSquare);
+            else
+                format.setStyle(QTextListFormat::ListDisc);
+        }
+        }
+        return format;
+    }
+
+    void flushTable()
+    {
+        if (m_rows.isEmpty())
+            return;
+        const int rows = int(m_rows.size());
+        const int columns = int(std::clamp<qsizetype>(m_tableColumns, 1, maxColumns));
+
+        QTextTableFormat format;
+        format.setBorder(1);
+        format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        format.setCellPadding(4);
+        format.setCellSpacing(0);
+        format.setBorderCollapse(true);
+        const QList<RtfTableCell> &definition = m_rows.first().definition;
+        if (definition.size() == columns) {
+            QList<QTextLength> widths;
+            int left = 0;
+            for (const RtfTableCell &cell : definition) {
+                widths.append(QTextLength(QTextLength::FixedLength, std::max(1, cell.rightEdge - left) / 20.0));
+                left = cell.rightEdge;
+            }
+            format.setColumnWidthConstraints(widths);
+        }
+
+        if (m_last == Last::Nothing)
+            m_cursor.setPosition(0);
+        QTextTable *table = m_cursor.insertTable(rows, columns, format);
+        for (int r = 0; r < rows; ++r) {
+            const Row &row = m_rows.at(r);
+            for (int c = 0; c < columns && c < row.cells.size(); ++c) {
+                QTextCursor cellCursor = table->cellAt(r, c).firstCursorPosition();
+                bool first = true;
+                for (const Paragraph &paragraph : row.cells.at(c)) {
+                    writeParagraph(cellCursor, paragraph, !first);
+                    first = false;
+                }
+            }
+        }
+        mergeCells(table, columns);
+        m_cursor.setPosition(table->lastPosition() + 1);
+        m_rows.clear();
+        m_tableColumns = 0;
+        m_last = Last::Table;
+    }
+
+    void mergeCells(QTextTable *table, int columns)
+    {
+        using Merge = RtfTableCell::Merge;
+        const auto merge = [&](int r, int c, bool horizontal) {
+            const QList<RtfTableCell> &definition = m_rows.at(r).definition;
+            if (c >= definition.size())
+                return Merge::None;
+            return horizontal ? definition.at(c).horizontal : definition.at(c).vertical;
+        };
+        const int rows = int(m_rows.size());
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                const bool startsHorizontal = merge(r, c, true) == Merge::First;
+                const bool startsVertical = merge(r, c, false) == Merge::First;
+                if (!startsHorizontal && !startsVertical)
+                    continue;
+                int columnSpan = 1;
+                while (startsHorizontal && c + columnSpan < columns && merge(r, c + columnSpan, true) == Merge::Continue)
+                    ++columnSpan;
+                int rowSpan = 1;
+                while (startsVertical && r + rowSpan < rows && merge(r + rowSpan, c, false) == Merge::Continue)
+                    ++rowSpan;
+                if (rowSpan > 1 || columnSpan > 1)
+                    table->mergeCells(r, c, rowSpan, columnSpan);
+            }
+        }
+    }
+
+    enum class Last { Nothing, Paragraph, Table };
+
+    const RtfTables &m_tables;
+    QTextCursor m_cursor;
+    Last m_last = Last::Nothing;
+    Paragraph m_current;
+    QList<Paragraph> m_cellParagraphs;
+    QList<QList<Paragraph>> m_rowCells;
+    QList<Row> m_rows;
+    qsizetype m_tableColumns = 0;
+    QHash<QPair<int, int>, QTextList *> m_lists;
+};
+
+} // namespace
+
+namespace RtfDocumentReader {
+
+std::unique_ptr<QTextDocument> read(const QByteArray &rtf, QColor *documentBackground)
+{
+    if (documentBackground)
+        *documentBackground = QColor();
+    if (!RtfReader::looksLikeRtf(rtf))
+        return nullptr;
+    auto document = std::make_unique<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    RtfTables tables;
+    DocumentBuilder builder(*document, tables);
+    if (!RtfReader::read(rtf, builder, &tables))
+        return nullptr;
+    document->setUndoRedoEnabled(true);
+    if (documentBackground)
+        *documentBackground = tables.documentBackground;
+    return document;
+}
+
+} // namespace RtfDocumentReader

@@ -1,0 +1,433 @@
+#include "RtfWriter.h"
+
+#include <QHash>
+#include <QTextBlock>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+
+#include <cmath>
+
+namespace {
+
+int twips(double points) { return static_cast<int>(std::lround(points * 20.0)); }
+
+// A list marker for the \listtext fallback that plain readers show.
+QString markerText(const QTextList *list, const QTextBlock &block)
+{
+    switch (list->format().style()) {
+    case QTextListFormat::ListDisc: return QString(QChar(0x2022));
+    case QTextListFormat::ListCircle: return QString(QChar(0x25E6));
+    case QTextListFormat::ListSquare: return QString(QChar(0x25AA));
+    default: return list->itemText(block);
+    }
+}
+
+int numberFormat(QTextListFormat::Style style)
+{
+    switch (style) {
+    case QTextListFormat::ListDecimal: return 0;
+    case QTextListFormat::ListUpperRoman: return 1;
+    case QTextListFormat::ListLowerRoman: return 2;
+    case QTextListFormat::ListUpperAlpha: return 3;
+    case QTextListFormat::ListLowerAlpha: return 4;
+    default: return 23;
+    }
+}
+
+class Writer {
+public:
+    Writer(const QTextDocument &document, const QColor &background)
+        : m_document(document)
+        , m_background(background)
+    {
+    }
+
+    QByteArray write()
+    {
+        collectTables();
+        QByteArray body;
+        body.reserve(m_document.characterCount() * 2);
+        writeFrameContent(body, m_document.rootFrame(), false);
+
+        QByteArray out;
+        out.reserve(body.size() + 1024);
+        out += "{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0";
+        if (m_background.isValid())
+            out += "\\viewbksp1";
+        out += "\n{\\fonttbl";
+        for (qsizetype i = 0; i < m_fonts.size(); ++i) {
+            out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset0 ";
+            appendText(out, QString(m_fonts.at(i)).remove(u';'));
+            out += ";}";
+        }
+        out += "}\n{\\colortbl;";
+        for (const QColor &color : m_colors) {
+            out += "\\red" + QByteArray::number(color.red()) + "\\green" + QByteArray::number(color.green())
+                + "\\blue" + QByteArray::number(color.blue()) + ';';
+        }
+        out += "}\n";
+        writeListTables(out);
+        if (m_background.isValid()) {
+            const QColor c = m_background.toRgb();
+            const int value = c.red() + (c.green() << 8) + (c.blue() << 16);
+            out += "{\\*\\background{\\shp{\\*\\shpinst{\\sp{\\sn fillColor}{\\sv " + QByteArray::number(value)
+                + "}}{\\sp{\\sn fFilled}{\\sv 1}}}}}\n";
+        }
+        out += body;
+        out += "}\n";
+        return out;
+    }
+
+private:
+    void collectTables()
+    {
+        const QString defaultFamily = m_document.defaultFont().family();
+        m_fonts.append(defaultFamily.isEmpty() ? QStringLiteral("Helvetica") : defaultFamily);
+        m_fontIndex.insert(m_fonts.first(), 0);
+        for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
+            collectFormat(block.charFormat());
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                collectFormat(it.fragment().charFormat());
+            if (QTextList *list = block.textList(); list && !m_listIndex.contains(list)) {
+                m_lists.append(list);
+                m_listIndex.insert(list, int(m_lists.size()));
+            }
+        }
+    }
+
+    void collectFormat(const QTextCharFormat &format)
+    {
+        const QString family = fontFamily(format);
+        if (!family.isEmpty() && !m_fontIndex.contains(family)) {
+            m_fontIndex.insert(family, int(m_fonts.size()));
+            m_fonts.append(family);
+        }
+        for (const int property : {int(QTextFormat::ForegroundBrush), int(QTextFormat::BackgroundBrush)}) {
+            const QColor color = brushColor(format, property);
+            if (color.isValid() && !m_colorIndex.contains(color.rgb())) {
+                m_colors.append(color);
+                m_colorIndex.insert(color.rgb(), int(m_colors.size()));
+            }
+        }
+    }
+
+    static QString fontFamily(const QTextCharFormat &format)
+    {
+        const QStringList families = format.property(QTextFormat::FontFamilies).toStringList();
+        return families.isEmpty() ? QString() : families.first();
+    }
+
+    static QColor brushColor(const QTextCharFormat &format, int property)
+    {
+        if (!format.hasProperty(property))
+            return {};
+        const QBrush brush = format.brushProperty(property);
+        if (brush.style() == Qt::NoBrush)
+            return {};
+        // Colours keep their component values; only the 8-bit sRGB form is written.
+        QColor color = brush.color().toRgb();
+        color.setAlpha(255);
+        return color;
+    }
+
+    void writeListTables(QByteArray &out) const
+    {
+        if (m_lists.isEmpty())
+            return;
+        out += "{\\*\\listtable";
+        for (qsizetype i = 0; i < m_lists.size(); ++i) {
+            const QTextListFormat format = m_lists.at(i)->format();
+            const int level = std::clamp(format.indent() - 1, 0, 8);
+            const QByteArray nfc = QByteArray::number(numberFormat(format.style()));
+            out += "{\\list\\listtemplateid" + QByteArray::number(i + 1);
+            for (int l = 0; l <= level; ++l) {
+                out += "{\\listlevel\\levelnfc" + nfc + "\\levelnfcn" + nfc + "\\leveljc0\\leveljcn0\\levelfollow0"
+                    "\\levelstartat1";
+                if (nfc == "23") {
+                    const QString marker = markerText(m_lists.at(i), QTextBlock());
+                    out += "{\\leveltext\\'01\\u" + QByteArray::number(marker.at(0).unicode()) + " ?;}{\\levelnumbers;}";
+                } else {
+                    out += "{\\leveltext\\'02\\'0" + QByteArray::number(l) + ".;}{\\levelnumbers\\'01;}";
+                }
+                out += "\\fi-360\\li" + QByteArray::number(720 * (l + 1)) + "\\lin" + QByteArray::number(720 * (l + 1)) + '}';
+            }
+            out += "\\listid" + QByteArray::number(i + 1) + '}';
+        }
+        out += "}\n{\\*\\listoverridetable";
+        for (qsizetype i = 0; i < m_lists.size(); ++i) {
+            out += "{\\listoverride\\listid" + QByteArray::number(i + 1) + "\\listoverridecount0\\ls"
+                + QByteArray::number(i + 1) + '}';
+        }
+        out += "}\n";
+    }
+
+    // Blocks of a frame, separated by \par; a table ends its own rows, so the
+    // block after it starts without a break. Inside a table cell, nested
+    // frames are written flat as paragraphs of the cell.
+    void writeFrameContent(QByteArray &out, QTextFrame *frame, bool inTable)
+    {
+        bool pendingBreak = false;
+        for (auto it = frame->begin(); !it.atEnd(); ++it) {
+            QTextFrame *child = it.currentFrame();
+            if (pendingBreak) {
+                out += "\\par\n";
+                pendingBreak = false;
+            }
+            if (!child) {
+                writeBlock(out, it.currentBlock(), inTable);
+                pendingBreak = true;
+                continue;
+            }
+            QTextTable *table = qobject_cast<QTextTable *>(child);
+            if (table && !inTable) {
+                writeTable(out, table);
+            } else if (table) {
+                for (int r = 0; r < table->rows(); ++r) {
+                    for (int c = 0; c < table->columns(); ++c) {
+                        const QTextTableCell cell = table->cellAt(r, c);
+                        if (cell.row() != r || cell.column() != c)
+                            continue;
+                        if (pendingBreak)
+                            out += "\\par\n";
+                        writeCellContent(out, cell);
+                        pendingBreak = true;
+                    }
+                }
+            } else {
+                writeFrameContent(out, child, inTable);
+                pendingBreak = true;
+            }
+        }
+    }
+
+    void writeCellContent(QByteArray &out, const QTextTableCell &cell)
+    {
+        bool pendingBreak = false;
+        for (auto it = cell.begin(); !it.atEnd(); ++it) {
+            if (pendingBreak)
+                out += "\\par\n";
+            if (QTextFrame *child = it.currentFrame())
+                writeFrameContent(out, child, true);
+            else
+                writeBlock(out, it.currentBlock(), true);
+            pendingBreak = true;
+        }
+    }
+
+    void writeTable(QByteArray &out, QTextTable *table)
+    {
+        const QTextTableFormat format = table->format();
+        const int columns = table->columns();
+        const QList<int> edges = columnEdges(format, columns);
+        const int padding = twips(std::max(0.0, format.cellPadding()));
+        for (int r = 0; r < table->rows(); ++r) {
+            out += "\\trowd\\trgaph" + QByteArray::number(padding) + "\\trleft0";
+            for (int c = 0; c < columns; ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                const bool horizontalSpan = cell.columnSpan() > 1;
+                const bool verticalSpan = cell.rowSpan() > 1;
+                if (horizontalSpan)
+                    out += c == cell.column() ? "\\clmgf" : "\\clmrg";
+                if (verticalSpan)
+                    out += r == cell.row() ? "\\clvmgf" : "\\clvmrg";
+                if (format.border() > 0)
+                    out += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10";
+                out += "\\cellx" + QByteArray::number(edges.at(c));
+            }
+            out += '\n';
+            for (int c = 0; c < columns; ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                if (cell.row() == r && cell.column() == c)
+                    writeCellContent(out, cell);
+                else
+                    out += "\\pard\\intbl";
+                out += "\\cell\n";
+            }
+            out += "\\row\n";
+        }
+    }
+
+    // Right edges of the columns in twips: fixed widths as given, the rest
+    // share a 6.5 inch line by percentage or equally.
+    static QList<int> columnEdges(const QTextTableFormat &format, int columns)
+    {
+        const QList<QTextLength> constraints = format.columnWidthConstraints();
+        constexpr double lineWidth = 468;
+        double fixed = 0;
+        int flexible = 0;
+        for (int c = 0; c < columns; ++c) {
+            const QTextLength length = constraints.value(c);
+            if (length.type() == QTextLength::FixedLength)
+                fixed += length.rawValue();
+            else if (length.type() != QTextLength::PercentageLength)
+                ++flexible;
+        }
+        const double share = flexible > 0 ? std::max(36.0, (lineWidth - fixed) / flexible) : 0;
+        QList<int> edges;
+        double right = 0;
+        for (int c = 0; c < columns; ++c) {
+            const QTextLength length = constraints.value(c);
+            double width = share;
+            if (length.type() == QTextLength::FixedLength)
+                width = length.rawValue();
+            else if (length.type() == QTextLength::PercentageLength)
+                width = lineWidth * length.rawValue() / 100.0;
+            right += std::max(1.0, width);
+            edges.append(twips(right));
+        }
+        return edges;
+    }
+
+    void writeBlock(QByteArray &out, const QTextBlock &block, bool inTable)
+    {
+        const QTextBlockFormat format = block.blockFormat();
+        out += "\\pard";
+        if (inTable)
+            out += "\\intbl";
+        const Qt::Alignment alignment = format.alignment() & Qt::AlignHorizontal_Mask;
+        if (alignment & Qt::AlignHCenter)
+            out += "\\qc";
+        else if (alignment & Qt::AlignRight)
+            out += "\\qr";
+        else if (alignment & Qt::AlignJustify)
+            out += "\\qj";
+        const double left = format.leftMargin() + format.indent() * m_document.indentWidth();
+        appendLength(out, "\\li", left);
+        appendLength(out, "\\ri", format.rightMargin());
+        appendLength(out, "\\fi", format.textIndent());
+        appendLength(out, "\\sb", format.topMargin());
+        appendLength(out, "\\sa", format.bottomMargin());
+        switch (format.lineHeightType()) {
+        case QTextBlockFormat::ProportionalHeight:
+            out += "\\sl" + QByteArray::number(std::lround(format.lineHeight() * 240.0 / 100.0)) + "\\slmult1";
+            break;
+        case QTextBlockFormat::FixedHeight:
+            out += "\\sl-" + QByteArray::number(twips(std::abs(format.lineHeight()))) + "\\slmult0";
+            break;
+        case QTextBlockFormat::MinimumHeight:
+            out += "\\sl" + QByteArray::number(twips(format.lineHeight())) + "\\slmult0";
+            break;
+        default:
+            break;
+        }
+        QTextList *list = block.textList();
+        if (list) {
+            out += "\\ls" + QByteArray::number(m_listIndex.value(list)) + "\\ilvl"
+                + QByteArray::number(std::clamp(list->format().indent() - 1, 0, 8));
+        }
+        out += "\\plain";
+        appendCharacterFormat(out, block.charFormat());
+        out += ' ';
+        if (list) {
+            out += "{\\listtext\\plain ";
+            appendText(out, markerText(list, block));
+            out += "\\tab}";
+        }
+
+        QString openLink;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat charFormat = fragment.charFormat();
+            const QString link = charFormat.isAnchor() ? charFormat.anchorHref() : QString();
+            if (link != openLink) {
+                if (!openLink.isEmpty())
+                    out += "}}";
+                if (!link.isEmpty()) {
+                    out += "{\\field{\\*\\fldinst{HYPERLINK \"";
+                    appendText(out, QString(link).remove(u'"'));
+                    out += "\"}}{\\fldrslt";
+                }
+                openLink = link;
+            }
+            out += "{\\plain";
+            appendCharacterFormat(out, charFormat);
+            out += ' ';
+            appendText(out, fragment.text());
+            out += '}';
+        }
+        if (!openLink.isEmpty())
+            out += "}}";
+    }
+
+    static void appendLength(QByteArray &out, const char *word, double points)
+    {
+        const int value = twips(points);
+        if (value != 0)
+            out += word + QByteArray::number(value);
+    }
+
+    void appendCharacterFormat(QByteArray &out, const QTextCharFormat &format) const
+    {
+        const QString family = fontFamily(format);
+        if (!family.isEmpty())
+            out += "\\f" + QByteArray::number(m_fontIndex.value(family));
+        if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0)
+            out += "\\fs" + QByteArray::number(std::lround(format.fontPointSize() * 2));
+        if (format.fontWeight() >= QFont::DemiBold)
+            out += "\\b";
+        if (format.fontItalic())
+            out += "\\i";
+        if (format.fontUnderline())
+            out += "\\ul";
+        if (format.fontStrikeOut())
+            out += "\\strike";
+        if (const QColor color = brushColor(format, QTextFormat::ForegroundBrush); color.isValid())
+            out += "\\cf" + QByteArray::number(m_colorIndex.value(color.rgb()));
+        if (const QColor color = brushColor(format, QTextFormat::BackgroundBrush); color.isValid()) {
+            const QByteArray index = QByteArray::number(m_colorIndex.value(color.rgb()));
+            out += "\\cb" + index + "\\chcbpat" + index;
+        }
+        if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+            out += "\\super";
+        else if (format.verticalAlignment() == QTextCharFormat::AlignSubScript)
+            out += "\\sub";
+    }
+
+    static void appendText(QByteArray &out, const QString &text)
+    {
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u == '\\' || u == '{' || u == '}') {
+                out += '\\';
+                out += char(u);
+            } else if (u == '\t') {
+                out += "\\tab ";
+            } else if (u == QChar::LineSeparator || u == QChar::ParagraphSeparator) {
+                out += "\\line ";
+            } else if (u == QChar::Nbsp) {
+                out += "\\~";
+            } else if (u == QChar::SoftHyphen) {
+                out += "\\-";
+            } else if (u == 0x2011) {
+                out += "\\_";
+            } else if (u == QChar::ObjectReplacementCharacter || u < 0x20 || u == 0x7F || (u >= 0xFDD0 && u <= 0xFDEF)) {
+                // Attachments, controls and the document's own frame markers carry no text.
+            } else if (u < 0x80) {
+                out += char(u);
+            } else {
+                out += "\\u" + QByteArray::number(static_cast<qint16>(u)) + '?';
+            }
+        }
+    }
+
+    const QTextDocument &m_document;
+    QColor m_background;
+    QStringList m_fonts;
+    QHash<QString, int> m_fontIndex;
+    QList<QColor> m_colors;
+    QHash<QRgb, int> m_colorIndex;
+    QList<QTextList *> m_lists;
+    QHash<const QTextList *, int> m_listIndex;
+};
+
+} // namespace
+
+namespace RtfWriter {
+
+QByteArray write(const QTextDocument &document, const QColor &documentBackground)
+{
+    return Writer(document, documentBackground).write();
+}
+
+} // namespace RtfWriter
