@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Platform/Result.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <optional>
+
+// One note. Equality covers every field; lists and look-ups go by `id`.
+struct NoteRecord {
+    QUuid id;
+    // A note at the project root carries the project's id here.
+    QUuid folderID;
+    QString title;
+    QString body;
+    QDateTime createdAt;
+    QDateTime updatedAt;
+    QStringList tags;
+    std::optional<QByteArray> bodyRTF;
+    std::optional<QByteArray> richContentPayload;
+    std::optional<QByteArray> editorTypingAttributesPayload;
+    std::optional<QByteArray> titleRTF;
+    std::optional<QString> iconName;
+    std::optional<QString> embeddedFileType;
+    std::optional<QString> embeddedFileAssetID;
+    std::optional<QByteArray> embeddedFilePayload;
+    bool isPinned = false;
+    std::optional<QByteArray> shapesPayload;
+    std::optional<QString> pdfSourceURLString;
+
+    static constexpr auto pdfFileType = "com.adobe.pdf";
+
+    bool operator==(const NoteRecord &other) const = default;
+
+    // A note with an asset id and no type counts as a PDF note.
+    bool isEmbeddedPDF() const;
+
+    QJsonObject toJson() const;
+    // Missing optional fields are absent, missing tags empty, a missing pin false;
+    // a wrong type anywhere fails the whole record.
+    static Result<NoteRecord> fromJson(const QJsonObject &object);
+};
+
+size_t qHash(const NoteRecord &note, size_t seed = 0);

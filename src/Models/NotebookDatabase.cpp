@@ -1,0 +1,594 @@
+#include "NotebookDatabase.h"
+
+#include "NotebookRowCodec.h"
+#include "QuillsteadCoreDataModel.h"
+#include "SqlStatement.h"
+#include "SqlTransaction.h"
+
+#include "Platform/JsonCodec.h"
+#include "Platform/MainThread.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <atomic>
+
+namespace {
+
+constexpr int sqliteCorrupt = 11;
+constexpr int sqliteCantOpen = 14;
+constexpr int sqliteNotADatabase = 26;
+
+const QString metaKey = QStringLiteral("main");
+
+template <typename Record>
+struct RowTraits;
+
+template <>
+struct RowTraits<FolderRecord> {
+    static std::optional<FolderRecord> map(const NotebookRowCodec::ColumnReader &column)
+    {
+        return NotebookRowCodec::mapFolder(column);
+    }
+    static QVariantList values(const FolderRecord &folder) { return NotebookRowCodec::folderValues(folder); }
+};
+
+template <>
+struct RowTraits<NoteRecord> {
+    static std::optional<NoteRecord> map(const NotebookRowCodec::ColumnReader &column)
+    {
+        return NotebookRowCodec::mapNote(column);
+    }
+    static QVariantList values(const NoteRecord &note) { return NotebookRowCodec::noteValues(note); }
+};
+
+QStringList columnNames(const QuillsteadCoreDataModel::Entity &entity)
+{
+    QStringList names;
+    for (const auto &attribute : entity.attributes)
+        names.append(attribute.name);
+    return names;
+}
+
+QString columnDefinition(const QuillsteadCoreDataModel::Attribute &attribute)
+{
+    QString definition = attribute.name + QLatin1Char(' ') + QuillsteadCoreDataModel::sqlType(attribute.type);
+    if (attribute.required)
+        definition += QStringLiteral(" NOT NULL");
+    return definition;
+}
+
+QString createTableStatement(const QuillsteadCoreDataModel::Entity &entity)
+{
+    QStringList columns;
+    for (const auto &attribute : entity.attributes)
+        columns.append(columnDefinition(attribute));
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(entity.name, columns.join(QStringLiteral(", ")));
+}
+
+QString nextConnectionName()
+{
+    static std::atomic<quint64> counter{0};
+    return QStringLiteral("Quillstead.NotebookDatabase.%1").arg(++counter);
+}
+
+} // namespace
+
+NotebookDatabase::NotebookDatabase(const QString &filePath) : m_filePath(filePath) {}
+
+NotebookDatabase::~NotebookDatabase()
+{
+    close();
+}
+
+std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::failure(const QString &action,
+                                                                       const QSqlError &error) const
+{
+    const int code = SqlErrors::resultCode(error);
+    const bool unloadable = code == sqliteCorrupt || code == sqliteCantOpen || code == sqliteNotADatabase;
+    return OpenFailure{unloadable ? FailureKind::Unloadable : FailureKind::Other, SqlErrors::describe(action, error)};
+}
+
+std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open()
+{
+    assertMainThread();
+    close();
+    // A damaged file is examined read-only first: a read-write connection
+    // would check-point or remove the "-wal" file on close, and that file may
+    // hold the newest committed notes of a store that is about to be set aside.
+    const QFileInfo file(m_filePath);
+    if (file.exists() && file.size() > 0) {
+        if (auto problem = inspect())
+            return problem;
+    }
+
+    m_connectionName = nextConnectionName();
+    m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    m_database.setDatabaseName(m_filePath);
+    m_database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!m_database.open()) {
+        auto result = failure(QStringLiteral("The store couldn't be opened"), m_database.lastError());
+        result->kind = FailureKind::Unloadable;
+        close();
+        return result;
+    }
+    if (auto schemaFailure = prepareSchema()) {
+        close();
+        return schemaFailure;
+    }
+    if (Status prepared = prepareStatements(); !prepared) {
+        close();
+        return OpenFailure{FailureKind::Other, prepared.error()};
+    }
+    m_open = true;
+    return std::nullopt;
+}
+
+std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::readSchema(const QSqlDatabase &database,
+                                                                          SchemaInfo &info) const
+{
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    // The first read of the file: a file that is not SQLite fails here.
+    if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+        return failure(QStringLiteral("The store couldn't be read"), query.lastError());
+    while (query.next())
+        info.tables.insert(query.value(0).toString());
+    query.finish();
+
+    for (const auto &entity : QuillsteadCoreDataModel::make()) {
+        if (!info.tables.contains(entity.name))
+            continue;
+        if (!query.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)")))
+            return failure(QStringLiteral("The store couldn't be read"), query.lastError());
+        query.bindValue(0, entity.name);
+        if (!query.exec())
+            return failure(QStringLiteral("The store couldn't be read"), query.lastError());
+        QSet<QString> &columns = info.columns[entity.name];
+        while (query.next())
+            columns.insert(query.value(0).toString());
+        query.finish();
+    }
+    return std::nullopt;
+}
+
+std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::missingSchemaPart(const SchemaInfo &info)
+{
+    // A file without any table is a new store; anything else must hold ours.
+    if (info.tables.isEmpty())
+        return std::nullopt;
+    for (const auto &entity : QuillsteadCoreDataModel::make()) {
+        if (!info.tables.contains(entity.name))
+            return OpenFailure{FailureKind::Unloadable,
+                               Error{QStringLiteral("The store has no table “%1”.").arg(entity.name)}};
+        const QSet<QString> columns = info.columns.value(entity.name);
+        for (const auto &attribute : entity.attributes) {
+            if (attribute.required && !columns.contains(attribute.name))
+                return OpenFailure{FailureKind::Unloadable,
+                                   Error{QStringLiteral("The store's table “%1” has no column “%2”.")
+                                             .arg(entity.name, attribute.name)}};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::inspect()
+{
+    const QString name = nextConnectionName() + QStringLiteral(".inspect");
+    std::optional<OpenFailure> problem;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        database.setDatabaseName(m_filePath);
+        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!database.open()) {
+            problem = failure(QStringLiteral("The store couldn't be opened"), database.lastError());
+            problem->kind = FailureKind::Unloadable;
+        }
+        SchemaInfo info;
+        if (!problem)
+            problem = readSchema(database, info);
+        if (!problem) {
+            QSqlQuery query(database);
+            query.setForwardOnly(true);
+            if (!query.exec(QStringLiteral("PRAGMA quick_check"))) {
+                problem = failure(QStringLiteral("The store couldn't be checked"), query.lastError());
+            } else {
+                const QString verdict = query.next() ? query.value(0).toString() : QString();
+                if (verdict != QLatin1String("ok"))
+                    problem = OpenFailure{FailureKind::Unloadable,
+                                          Error{QStringLiteral("The store is damaged: %1").arg(verdict)}};
+            }
+        }
+        if (!problem)
+            problem = missingSchemaPart(info);
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return problem;
+}
+
+std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::prepareSchema()
+{
+    SchemaInfo info;
+    if (auto problem = readSchema(m_database, info))
+        return problem;
+    if (auto problem = missingSchemaPart(info))
+        return problem;
+
+    QSqlQuery query(m_database);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode = WAL")))
+        return failure(QStringLiteral("The store couldn't be opened"), query.lastError());
+    query.finish();
+    if (!query.exec(QStringLiteral("PRAGMA synchronous = FULL")))
+        return failure(QStringLiteral("The store couldn't be opened"), query.lastError());
+    query.finish();
+
+    SqlTransaction transaction(m_database, SqlTransaction::Mode::Write);
+    if (!transaction.isActive())
+        return OpenFailure{FailureKind::Other, transaction.begun().error()};
+
+    const bool fresh = info.tables.isEmpty();
+    for (const auto &entity : QuillsteadCoreDataModel::make()) {
+        if (fresh) {
+            if (!query.exec(createTableStatement(entity)))
+                return failure(QStringLiteral("The store couldn't be set up"), query.lastError());
+            continue;
+        }
+        const QSet<QString> columns = info.columns.value(entity.name);
+        for (const auto &attribute : entity.attributes) {
+            if (columns.contains(attribute.name))
+                continue;
+            // Lightweight migration: an optional attribute added by a later build.
+            if (!query.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(entity.name, columnDefinition(attribute))))
+                return failure(QStringLiteral("The store couldn't be migrated"), query.lastError());
+        }
+    }
+
+    // Saves look rows up by id; the schema itself declares no index.
+    for (const char *table : {QuillsteadCoreDataModel::folderEntityName, QuillsteadCoreDataModel::noteEntityName,
+                              QuillsteadCoreDataModel::metaEntityName}) {
+        const QString name = QString::fromLatin1(table);
+        if (!query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_id ON %1 (id)").arg(name)))
+            return failure(QStringLiteral("The store couldn't be set up"), query.lastError());
+    }
+
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return failure(QStringLiteral("The store couldn't be read"), query.lastError());
+    const int version = query.value(0).toInt();
+    query.finish();
+    if (version < QuillsteadCoreDataModel::schemaVersion
+        && !query.exec(QStringLiteral("PRAGMA user_version = %1").arg(QuillsteadCoreDataModel::schemaVersion)))
+        return failure(QStringLiteral("The store couldn't be migrated"), query.lastError());
+    query.finish();
+
+    if (Status committed = transaction.commit(); !committed)
+        return OpenFailure{FailureKind::Other, committed.error()};
+    return std::nullopt;
+}
+
+Status NotebookDatabase::prepareStatements()
+{
+    const auto entities = QuillsteadCoreDataModel::make();
+    const auto setUp = [this](auto &table, const QuillsteadCoreDataModel::Entity &entity) {
+        table.name = entity.name;
+        table.columns = columnNames(entity);
+        QStringList placeholders;
+        QStringList assignments;
+        for (const QString &column : table.columns) {
+            placeholders.append(QStringLiteral("?"));
+            assignments.append(column + QStringLiteral(" = ?"));
+        }
+        const QString columns = table.columns.join(QStringLiteral(", "));
+        table.insert = std::make_unique<SqlStatement>(
+            m_database, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(entity.name, columns, placeholders.join(QStringLiteral(", "))));
+        table.update = std::make_unique<SqlStatement>(
+            m_database, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                            .arg(entity.name, assignments.join(QStringLiteral(", "))));
+        table.remove = std::make_unique<SqlStatement>(m_database,
+                                                      QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(entity.name));
+        table.selectAll = std::make_unique<SqlStatement>(
+            m_database, QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid").arg(columns, entity.name));
+        table.selectIds = std::make_unique<SqlStatement>(
+            m_database, QStringLiteral("SELECT rowid, id FROM %1 ORDER BY rowid").arg(entity.name));
+        return table.insert->isPrepared() && table.update->isPrepared() && table.remove->isPrepared()
+            && table.selectAll->isPrepared() && table.selectIds->isPrepared();
+    };
+    bool prepared = setUp(m_folders, entities.at(0)) && setUp(m_notes, entities.at(1));
+
+    const QString meta = QString::fromLatin1(QuillsteadCoreDataModel::metaEntityName);
+    m_selectMeta = std::make_unique<SqlStatement>(
+        m_database, QStringLiteral("SELECT rowid, binderLayoutJSON FROM %1 WHERE id = ? ORDER BY rowid LIMIT 1").arg(meta));
+    m_insertMeta = std::make_unique<SqlStatement>(
+        m_database, QStringLiteral("INSERT INTO %1 (id, binderLayoutJSON) VALUES (?, ?)").arg(meta));
+    m_updateMeta = std::make_unique<SqlStatement>(
+        m_database, QStringLiteral("UPDATE %1 SET id = ?, binderLayoutJSON = ? WHERE rowid = ?").arg(meta));
+    m_dataVersion = std::make_unique<SqlStatement>(m_database, QStringLiteral("PRAGMA data_version"));
+    prepared = prepared && m_selectMeta->isPrepared() && m_insertMeta->isPrepared() && m_updateMeta->isPrepared()
+        && m_dataVersion->isPrepared();
+    if (!prepared)
+        return SqlErrors::describe(QStringLiteral("The store couldn't be prepared"), m_database.lastError());
+    return {};
+}
+
+void NotebookDatabase::close()
+{
+    for (auto *statement : {&m_folders.insert, &m_folders.update, &m_folders.remove, &m_folders.selectAll,
+                        &m_folders.selectIds, &m_notes.insert, &m_notes.update, &m_notes.remove,
+                        &m_notes.selectAll, &m_notes.selectIds, &m_selectMeta, &m_insertMeta, &m_updateMeta,
+                        &m_dataVersion})
+        statement->reset();
+    m_folders.index.clear();
+    m_notes.index.clear();
+    invalidateIndex();
+    m_open = false;
+    if (m_connectionName.isEmpty())
+        return;
+    m_database.close();
+    m_database = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_connectionName.clear();
+}
+
+Result<qint64> NotebookDatabase::dataVersion()
+{
+    if (Status ran = m_dataVersion->exec(); !ran)
+        return ran.error();
+    if (!m_dataVersion->next()) {
+        const Error error = m_dataVersion->error();
+        m_dataVersion->reset();
+        return error;
+    }
+    const qint64 version = m_dataVersion->value(0).toLongLong();
+    m_dataVersion->reset();
+    return version;
+}
+
+void NotebookDatabase::invalidateIndex()
+{
+    m_indexValid = false;
+    m_meta = MetaRow{};
+}
+
+template <typename Record>
+Status NotebookDatabase::rebuildIndex(Table<Record> &table)
+{
+    table.index.clear();
+    if (Status ran = table.selectIds->exec(); !ran)
+        return ran;
+    while (table.selectIds->next()) {
+        const auto id = NotebookRowCodec::decodeText(table.selectIds->value(1));
+        if (id)
+            table.index.insert(*id, IndexedRow<Record>{table.selectIds->value(0).toLongLong(), std::nullopt});
+    }
+    table.selectIds->reset();
+    return {};
+}
+
+Status NotebookDatabase::ensureIndex()
+{
+    auto version = dataVersion();
+    if (!version)
+        return version.error();
+    if (m_indexValid && *version == m_indexDataVersion)
+        return {};
+
+    invalidateIndex();
+    if (Status built = rebuildIndex(m_folders); !built)
+        return built;
+    if (Status built = rebuildIndex(m_notes); !built)
+        return built;
+    m_selectMeta->bind(0, metaKey);
+    if (Status ran = m_selectMeta->exec(); !ran)
+        return ran;
+    if (m_selectMeta->next())
+        m_meta.rowid = m_selectMeta->value(0).toLongLong();
+    m_selectMeta->reset();
+    m_indexValid = true;
+    m_indexDataVersion = *version;
+    return {};
+}
+
+template <typename Record>
+QList<Record> NotebookDatabase::readTable(Table<Record> &table, bool *ok)
+{
+    QList<Record> records;
+    table.index.clear();
+    if (!table.selectAll->exec()) {
+        *ok = false;
+        return records;
+    }
+    SqlStatement &statement = *table.selectAll;
+    const NotebookRowCodec::ColumnReader column = [&statement](int attribute) { return statement.value(attribute + 1); };
+    while (statement.next()) {
+        auto record = RowTraits<Record>::map(column);
+        // A later row with the same id text is the one saves update.
+        if (const auto id = NotebookRowCodec::decodeText(statement.value(1)))
+            table.index.insert(*id, IndexedRow<Record>{statement.value(0).toLongLong(), record});
+        if (record)
+            records.append(std::move(*record));
+    }
+    statement.reset();
+    return records;
+}
+
+NotebookDatabase::Contents NotebookDatabase::readAll()
+{
+    assertMainThread();
+    Contents contents;
+    if (!m_open)
+        return contents;
+
+    invalidateIndex();
+    SqlTransaction transaction(m_database, SqlTransaction::Mode::Read);
+    const auto version = dataVersion();
+    bool complete = transaction.isActive() && version.ok();
+    contents.folders = readTable(m_folders, &complete);
+    contents.notes = readTable(m_notes, &complete);
+
+    m_selectMeta->bind(0, metaKey);
+    if (m_selectMeta->exec()) {
+        if (m_selectMeta->next()) {
+            m_meta.rowid = m_selectMeta->value(0).toLongLong();
+            m_meta.layoutJSON = NotebookRowCodec::decodeBytes(m_selectMeta->value(1));
+            m_meta.contentKnown = true;
+            if (m_meta.layoutJSON && !m_meta.layoutJSON->isEmpty()) {
+                if (auto layout = BinderLayoutSnapshot::decode(*m_meta.layoutJSON))
+                    contents.layout = std::move(layout).value();
+            }
+        }
+    } else {
+        complete = false;
+    }
+    m_selectMeta->reset();
+
+    if (complete && transaction.commit()) {
+        m_indexValid = true;
+        m_indexDataVersion = *version;
+    } else {
+        invalidateIndex();
+    }
+    return contents;
+}
+
+Result<bool> NotebookDatabase::hasFoldersOrNotes()
+{
+    assertMainThread();
+    if (!m_open)
+        return Error{QStringLiteral("The notebook store isn't open.")};
+    for (const QString &table : {m_folders.name, m_notes.name}) {
+        SqlStatement count(m_database, QStringLiteral("SELECT count(*) FROM %1").arg(table));
+        if (Status ran = count.exec(); !ran)
+            return ran.error();
+        if (!count.next())
+            return count.error();
+        if (count.value(0).toLongLong() > 0)
+            return true;
+    }
+    return false;
+}
+
+template <typename Record>
+Status NotebookDatabase::upsert(Table<Record> &table, const Record &record)
+{
+    const QString key = JsonCodec::uuidString(record.id);
+    const auto found = table.index.find(key);
+    if (found != table.index.end() && found->record && *found->record == record)
+        return {};
+
+    const QVariantList values = RowTraits<Record>::values(record);
+    if (found != table.index.end()) {
+        for (int i = 0; i < values.size(); ++i)
+            table.update->bind(i, values.at(i));
+        table.update->bind(int(values.size()), found->rowid);
+        if (Status ran = table.update->exec(); !ran)
+            return ran;
+        table.update->reset();
+        found->record = record;
+        return {};
+    }
+
+    for (int i = 0; i < values.size(); ++i)
+        table.insert->bind(i, values.at(i));
+    if (Status ran = table.insert->exec(); !ran)
+        return ran;
+    const qint64 rowid = table.insert->lastInsertRowId();
+    table.insert->reset();
+    table.index.insert(key, IndexedRow<Record>{rowid, record});
+    return {};
+}
+
+template <typename Record>
+Status NotebookDatabase::sync(Table<Record> &table, const QList<Record> &records)
+{
+    QSet<QString> kept;
+    kept.reserve(records.size());
+    for (const Record &record : records)
+        kept.insert(JsonCodec::uuidString(record.id));
+    for (auto it = table.index.begin(); it != table.index.end();) {
+        if (kept.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        table.remove->bind(0, it->rowid);
+        if (Status ran = table.remove->exec(); !ran)
+            return ran;
+        table.remove->reset();
+        it = table.index.erase(it);
+    }
+    for (const Record &record : records) {
+        if (Status written = upsert(table, record); !written)
+            return written;
+    }
+    return {};
+}
+
+Status NotebookDatabase::writeMeta(const std::optional<QByteArray> &layoutJSON)
+{
+    if (m_meta.rowid >= 0 && m_meta.contentKnown && m_meta.layoutJSON == layoutJSON)
+        return {};
+    const QVariant value = layoutJSON ? QVariant(*layoutJSON) : QVariant();
+    SqlStatement &statement = m_meta.rowid >= 0 ? *m_updateMeta : *m_insertMeta;
+    statement.bind(0, metaKey);
+    statement.bind(1, value);
+    if (m_meta.rowid >= 0)
+        statement.bind(2, m_meta.rowid);
+    if (Status ran = statement.exec(); !ran)
+        return ran;
+    if (m_meta.rowid < 0)
+        m_meta.rowid = statement.lastInsertRowId();
+    statement.reset();
+    m_meta.layoutJSON = layoutJSON;
+    m_meta.contentKnown = true;
+    return {};
+}
+
+template <typename Operation>
+Status NotebookDatabase::inTransaction(Operation operation)
+{
+    assertMainThread();
+    if (!m_open)
+        return Error{QStringLiteral("The notebook store isn't open.")};
+    SqlTransaction transaction(m_database, SqlTransaction::Mode::Write);
+    Status result = transaction.begun();
+    if (result)
+        result = ensureIndex();
+    if (result)
+        result = operation();
+    if (result)
+        result = transaction.commit();
+    // The rollback leaves rows the index no longer describes; start over next time.
+    if (!result)
+        invalidateIndex();
+    return result;
+}
+
+Status NotebookDatabase::writeSnapshot(const NotebookSnapshot &snapshot)
+{
+    return inTransaction([&]() -> Status {
+        if (Status written = sync(m_folders, snapshot.folders); !written)
+            return written;
+        if (Status written = sync(m_notes, snapshot.notes); !written)
+            return written;
+        return writeMeta(snapshot.binderLayout ? std::optional<QByteArray>(snapshot.binderLayout->encoded())
+                                               : std::nullopt);
+    });
+}
+
+Status NotebookDatabase::writeNote(const NoteRecord &note)
+{
+    return inTransaction([&] { return upsert(m_notes, note); });
+}
+
+Status NotebookDatabase::writeFolder(const FolderRecord &folder)
+{
+    return inTransaction([&] { return upsert(m_folders, folder); });
+}
+
+Status NotebookDatabase::writeLayout(const BinderLayoutSnapshot &layout)
+{
+    return inTransaction([&] { return writeMeta(layout.encoded()); });
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "BinderLayoutSnapshot.h"
+#include "FolderRecord.h"
+#include "NoteRecord.h"
+#include "NotebookSnapshot.h"
+
+#include "Platform/Result.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class SqlStatement;
+
+// One SQLite notebook file through its own Qt SQL connection. It keeps an
+// index of the rows it knows (id text → rowid and the record last read or
+// written), so a save writes only rows that changed; another connection's
+// commit (seen through PRAGMA data_version) or a failed save drops the index
+// and the next save rewrites every row. Main thread only.
+class NotebookDatabase final {
+public:
+    enum class FailureKind {
+        // The file is not a database, is damaged, cannot be opened, or lacks
+        // a table or required column: the store should be moved aside.
+        Unloadable,
+        // Busy, out of space, permissions…: the file itself may be fine.
+        Other,
+    };
+    struct OpenFailure {
+        FailureKind kind;
+        Error error;
+    };
+
+    struct Contents {
+        QList<FolderRecord> folders;
+        QList<NoteRecord> notes;
+        std::optional<BinderLayoutSnapshot> layout;
+    };
+
+    explicit NotebookDatabase(const QString &filePath);
+    ~NotebookDatabase();
+    NotebookDatabase(const NotebookDatabase &) = delete;
+    NotebookDatabase &operator=(const NotebookDatabase &) = delete;
+
+    // Opens the file in WAL mode and brings its schema up to date.
+    std::optional<OpenFailure> open();
+    void close();
+    bool isOpen() const { return m_open; }
+
+    // Every row that maps to a record, in store order; unreadable parts give nothing.
+    Contents readAll();
+    Result<bool> hasFoldersOrNotes();
+
+    Status writeSnapshot(const NotebookSnapshot &snapshot);
+    Status writeNote(const NoteRecord &note);
+    Status writeFolder(const FolderRecord &folder);
+    Status writeLayout(const BinderLayoutSnapshot &layout);
+
+private:
+    template <typename Record>
+    struct IndexedRow {
+        qint64 rowid = 0;
+        // Absent when the row's content is not known to match a record.
+        std::optional<Record> record;
+    };
+
+    template <typename Record>
+    struct Table {
+        QString name;
+        QStringList columns;
+        std::unique_ptr<SqlStatement> insert;
+        std::unique_ptr<SqlStatement> update;
+        std::unique_ptr<SqlStatement> remove;
+        std::unique_ptr<SqlStatement> selectAll;
+        std::unique_ptr<SqlStatement> selectIds;
+        QHash<QString, IndexedRow<Record>> index;
+    };
+
+    struct MetaRow {
+        qint64 rowid = -1;
+        bool contentKnown = false;
+        std::optional<QByteArray> layoutJSON;
+    };
+
+    struct SchemaInfo {
+        QSet<QString> tables;
+        QHash<QString, QSet<QString>> columns;
+    };
+
+    std::optional<OpenFailure> inspect();
+    std::optional<OpenFailure> readSchema(const QSqlDatabase &database, SchemaInfo &info) const;
+    static std::optional<OpenFailure> missingSchemaPart(const SchemaInfo &info);
+    std::optional<OpenFailure> prepareSchema();
+    std::optional<OpenFailure> failure(const QString &action, const QSqlError &error) const;
+    Status prepareStatements();
+
+    Result<qint64> dataVersion();
+    Status ensureIndex();
+    void invalidateIndex();
+    template <typename Record>
+    Status rebuildIndex(Table<Record> &table);
+    template <typename Record>
+    QList<Record> readTable(Table<Record> &table, bool *ok);
+    template <typename Record>
+    Status upsert(Table<Record> &table, const Record &record);
+    template <typename Record>
+    Status sync(Table<Record> &table, const QList<Record> &records);
+    Status writeMeta(const std::optional<QByteArray> &layoutJSON);
+    template <typename Operation>
+    Status inTransaction(Operation operation);
+
+    QString m_filePath;
+    QString m_connectionName;
+    QSqlDatabase m_database;
+    bool m_open = false;
+
+    Table<FolderRecord> m_folders;
+    Table<NoteRecord> m_notes;
+    std::unique_ptr<SqlStatement> m_selectMeta;
+    std::unique_ptr<SqlStatement> m_insertMeta;
+    std::unique_ptr<SqlStatement> m_updateMeta;
+    std::unique_ptr<SqlStatement> m_dataVersion;
+    MetaRow m_meta;
+    bool m_indexValid = false;
+    qint64 m_indexDataVersion = 0;
+};

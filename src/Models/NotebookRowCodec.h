@@ -1,0 +1,46 @@
+#pragma once
+
+#include "FolderRecord.h"
+#include "NoteRecord.h"
+
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+
+// Turns store rows into records and back. A row's values come in the order of
+// the entity's attributes (QuillsteadCoreDataModel); SQLite keeps whatever
+// type a value was written with, so every read checks the type it gets.
+namespace NotebookRowCodec {
+
+using ColumnReader = std::function<QVariant(int attributeIndex)>;
+
+// Absent when "id", "name" or "createdAt" is missing or mistyped.
+std::optional<FolderRecord> mapFolder(const ColumnReader &column);
+// Absent when any of the seven required attributes is missing or mistyped.
+std::optional<NoteRecord> mapNote(const ColumnReader &column);
+
+// Values for every attribute, in attribute order, ready to bind.
+QVariantList folderValues(const FolderRecord &folder);
+QVariantList noteValues(const NoteRecord &note);
+
+// Compact JSON array text; "[]" when empty.
+QString encodeTags(const QStringList &tags);
+// Anything but a JSON array of strings gives no tags.
+QStringList decodeTags(const QVariant &value);
+// A stored Boolean or a non-zero number is true; anything else false.
+bool decodeBool(const QVariant &value);
+
+// The date form in the store: seconds since 2001-01-01 UTC, with milliseconds.
+QVariant encodeDate(const QDateTime &date);
+std::optional<QDateTime> decodeDate(const QVariant &value);
+
+std::optional<QString> decodeText(const QVariant &value);
+std::optional<QByteArray> decodeBytes(const QVariant &value);
+// Text in the upper-case 8-4-4-4-12 form, or absent.
+QVariant encodeUuid(const QUuid &id);
+std::optional<QUuid> decodeUuid(const QVariant &value);
+
+} // namespace NotebookRowCodec

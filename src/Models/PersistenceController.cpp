@@ -1,0 +1,264 @@
+#include "PersistenceController.h"
+
+#include "NotebookDatabase.h"
+
+#include "Platform/AtomicFile.h"
+#include "Platform/Diagnostics.h"
+#include "Platform/FileLocations.h"
+#include "Platform/JsonCodec.h"
+#include "Platform/MainThread.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <algorithm>
+
+PersistenceController::PersistenceController(const QString &storageDirectoryURL, QObject *parent)
+    : PersistenceController(storageDirectoryURL, QStringLiteral("/dev/null"), false, parent)
+{
+}
+
+PersistenceController::PersistenceController(const QString &storageDirectoryURL, const QString &legacyJSONURL,
+                                             bool shouldImportLegacyJSON, QObject *parent)
+    : QObject(parent),
+      m_storageDirectoryURL(storageDirectoryURL),
+      m_legacyJSONURL(legacyJSONURL),
+      m_shouldImportLegacyJSON(shouldImportLegacyJSON)
+{
+    assertMainThread();
+    // A failure shows up as a failed open, which the recovery handles.
+    QDir().mkpath(m_storageDirectoryURL);
+    m_storeURL = storeURLIn(m_storageDirectoryURL);
+    const QStringList files = persistentStoreFiles(m_storeURL);
+    m_hadExistingPersistentStore = std::any_of(files.begin(), files.end(), [](const QString &file) {
+        return QFileInfo::exists(file);
+    });
+
+    m_database = std::make_unique<NotebookDatabase>(m_storeURL);
+    if (const auto failure = m_database->open()) {
+        if (failure->kind == NotebookDatabase::FailureKind::Unloadable)
+            recover(failure->error);
+        else
+            Diagnostics::printLine(QStringLiteral("Quillstead Core Data failed to load: ") + failure->error.message);
+    }
+
+    if (m_shouldImportLegacyJSON)
+        importLegacyJSONIfNeeded();
+}
+
+PersistenceController::~PersistenceController() = default;
+
+PersistenceController &PersistenceController::legacyShared()
+{
+    assertMainThread();
+    // Owned by the application so the store closes before Qt's plugins unload.
+    static QPointer<PersistenceController> shared;
+    if (!shared) {
+        const QString directory = legacyLibraryDirectoryURL();
+        shared = new PersistenceController(directory, QDir(directory).filePath(QLatin1String(legacyJSONFileName)), true,
+                                           QCoreApplication::instance());
+    }
+    return *shared;
+}
+
+QString PersistenceController::legacyLibraryDirectoryURL()
+{
+    return FileLocations::applicationSupportDirectory();
+}
+
+bool PersistenceController::isStoreLoaded() const
+{
+    return m_database && m_database->isOpen();
+}
+
+QString PersistenceController::storeURLIn(const QString &directory)
+{
+    const QDir dir(directory);
+    for (const char *name : {storeFileName, earlierStoreFileName}) {
+        const QString candidate = dir.filePath(QLatin1String(name));
+        const QStringList files = persistentStoreFiles(candidate);
+        if (std::any_of(files.begin(), files.end(), [](const QString &file) { return QFileInfo::exists(file); }))
+            return candidate;
+    }
+    return dir.filePath(QLatin1String(storeFileName));
+}
+
+QStringList PersistenceController::persistentStoreFiles(const QString &storeURL)
+{
+    return {storeURL, storeURL + QStringLiteral("-wal"), storeURL + QStringLiteral("-shm")};
+}
+
+std::optional<QString> PersistenceController::makeRecoveryDirectory(const QString &parent)
+{
+    // Each recovery gets a folder of its own, even two within one second, so
+    // nothing already set aside is ever replaced.
+    const QString base = QStringLiteral("PersistentStoreRecovery-%1").arg(QDateTime::currentSecsSinceEpoch());
+    const QDir dir(parent);
+    for (int attempt = 1; attempt <= 1000; ++attempt) {
+        const QString name = attempt == 1 ? base : QStringLiteral("%1-%2").arg(base).arg(attempt);
+        if (dir.mkdir(name))
+            return dir.filePath(name);
+        if (!QFileInfo::exists(dir.filePath(name)))
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void PersistenceController::backUpPersistentStoreFiles(const QString &storeURL, const QString &recoveryDirectory)
+{
+    const QDir target(recoveryDirectory);
+    for (const QString &file : persistentStoreFiles(storeURL)) {
+        if (!QFileInfo::exists(file))
+            continue;
+        // A file that cannot move stays where it is; the reopen then fails too.
+        QFile::rename(file, target.filePath(QFileInfo(file).fileName()));
+    }
+}
+
+void PersistenceController::recover(const Error &loadError)
+{
+    Diagnostics::printLine(QStringLiteral("Quillstead Core Data failed to load: %1. Backing up store files and attempting recovery...")
+                               .arg(loadError.message));
+    m_database->close();
+
+    const auto recoveryDirectory = makeRecoveryDirectory(QFileInfo(m_storeURL).absolutePath());
+    const QString backupPath = recoveryDirectory.value_or(
+        QDir(QFileInfo(m_storeURL).absolutePath())
+            .filePath(QStringLiteral("PersistentStoreRecovery-%1").arg(QDateTime::currentSecsSinceEpoch())));
+    m_persistentStoreRecovery = PersistentStoreRecovery{QUrl::fromLocalFile(backupPath + QLatin1Char('/')),
+                                                        loadError.message};
+
+    if (m_hadExistingPersistentStore) {
+        // Without the folder and the marker, an empty store in place of the
+        // real one would open as an empty project next time: keep it closed.
+        if (!recoveryDirectory) {
+            Diagnostics::printLine(QStringLiteral("Quillstead Core Data recovery failed: The recovery folder couldn't be created."));
+            return;
+        }
+        const QString marker = QDir(m_storageDirectoryURL).filePath(QLatin1String(PersistentStoreRecovery::latestRecordFileName));
+        if (Status written = AtomicFile::write(marker, m_persistentStoreRecovery->encoded()); !written) {
+            QDir().rmdir(*recoveryDirectory);
+            Diagnostics::printLine(QStringLiteral("Quillstead Core Data recovery failed: ") + written.errorMessage());
+            return;
+        }
+        backUpPersistentStoreFiles(m_storeURL, *recoveryDirectory);
+    }
+
+    m_database = std::make_unique<NotebookDatabase>(m_storeURL);
+    if (const auto failure = m_database->open())
+        Diagnostics::printLine(QStringLiteral("Quillstead Core Data recovery failed: ") + failure->error.message);
+}
+
+FolderRecord PersistenceController::makeInboxFolder()
+{
+    FolderRecord inbox;
+    inbox.id = QUuid::createUuid();
+    inbox.name = QStringLiteral("Inbox");
+    inbox.createdAt = QDateTime::currentDateTimeUtc();
+    return inbox;
+}
+
+NotebookSnapshot PersistenceController::load()
+{
+    assertMainThread();
+    NotebookSnapshot snapshot;
+    if (!isStoreLoaded())
+        return snapshot;
+    NotebookDatabase::Contents contents = m_database->readAll();
+    // Stable sorts over store order: ties keep the order the store returns.
+    std::stable_sort(contents.folders.begin(), contents.folders.end(),
+                     [](const FolderRecord &a, const FolderRecord &b) { return a.createdAt < b.createdAt; });
+    std::stable_sort(contents.notes.begin(), contents.notes.end(),
+                     [](const NoteRecord &a, const NoteRecord &b) { return a.updatedAt > b.updatedAt; });
+    snapshot.folders = std::move(contents.folders);
+    snapshot.notes = std::move(contents.notes);
+    snapshot.binderLayout = std::move(contents.layout);
+
+    if (snapshot.folders.isEmpty() && !snapshot.notes.isEmpty()) {
+        const FolderRecord inbox = makeInboxFolder();
+        for (NoteRecord &note : snapshot.notes)
+            note.folderID = inbox.id;
+        snapshot.folders.append(inbox);
+    }
+    return snapshot;
+}
+
+Status PersistenceController::save(const NotebookSnapshot &snapshot)
+{
+    assertMainThread();
+    return m_database->writeSnapshot(snapshot);
+}
+
+Status PersistenceController::saveNote(const NoteRecord &note)
+{
+    assertMainThread();
+    return m_database->writeNote(note);
+}
+
+Status PersistenceController::saveFolder(const FolderRecord &folder)
+{
+    assertMainThread();
+    return m_database->writeFolder(folder);
+}
+
+Status PersistenceController::saveLayout(const BinderLayoutSnapshot &layout)
+{
+    assertMainThread();
+    return m_database->writeLayout(layout);
+}
+
+void PersistenceController::importLegacyJSONIfNeeded()
+{
+    if (!QFileInfo::exists(m_legacyJSONURL))
+        return;
+    const auto report = [](const QString &message) {
+        Diagnostics::printLine(QStringLiteral("Quillstead legacy JSON import failed: ") + message);
+    };
+
+    const auto occupied = m_database->hasFoldersOrNotes();
+    if (!occupied) {
+        report(occupied.errorMessage());
+        return;
+    }
+    if (*occupied)
+        return;
+
+    const auto data = AtomicFile::read(m_legacyJSONURL);
+    if (!data) {
+        report(QStringLiteral("The file “%1” couldn't be read.").arg(QFileInfo(m_legacyJSONURL).fileName()));
+        return;
+    }
+    const auto object = JsonCodec::parseObject(*data);
+    if (!object) {
+        report(QStringLiteral("The data couldn't be read because it isn't in the correct format."));
+        return;
+    }
+    auto decoded = NotebookSnapshot::fromJson(*object);
+    if (!decoded) {
+        report(decoded.errorMessage());
+        return;
+    }
+    NotebookSnapshot snapshot = std::move(decoded).value();
+    if (snapshot.folders.isEmpty()) {
+        if (snapshot.notes.isEmpty())
+            return;
+        const FolderRecord inbox = makeInboxFolder();
+        for (NoteRecord &note : snapshot.notes)
+            note.folderID = inbox.id;
+        snapshot.folders.append(inbox);
+    }
+    if (Status saved = save(snapshot); !saved) {
+        report(saved.errorMessage());
+        return;
+    }
+
+    const QString importedPath = QFileInfo(m_legacyJSONURL).dir().filePath(QLatin1String(importedLegacyJSONFileName));
+    if (QFileInfo::exists(importedPath))
+        return;
+    if (!QFile::rename(m_legacyJSONURL, importedPath))
+        report(QStringLiteral("The file “%1” couldn't be moved.").arg(QFileInfo(m_legacyJSONURL).fileName()));
+}

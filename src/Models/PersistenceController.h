@@ -1,0 +1,85 @@
+#pragma once
+
+#include "BinderLayoutSnapshot.h"
+#include "FolderRecord.h"
+#include "NoteRecord.h"
+#include "NotebookSnapshot.h"
+#include "PersistentStoreRecovery.h"
+
+#include "Platform/Result.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class NotebookDatabase;
+
+// The store of one notebook: one SQLite file in one directory (paths are
+// local file-system paths). A store that exists but will not load is never
+// overwritten: its files move into a fresh recovery folder, a recovery marker
+// is written beside it, and an empty store opens in its place, so the caller
+// can refuse to show the project. Dropping the controller closes the store.
+class PersistenceController final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr auto storeFileName = "Quillstead.store";
+    static constexpr auto earlierStoreFileName = "Quillbook.store";
+    static constexpr auto legacyJSONFileName = "notebook.json";
+    static constexpr auto importedLegacyJSONFileName = "notebook.pre_coredata.json";
+
+    // A project store: no legacy import.
+    explicit PersistenceController(const QString &storageDirectoryURL, QObject *parent = nullptr);
+    // The legacy library's store, which imports `legacyJSONURL` once when it is empty.
+    PersistenceController(const QString &storageDirectoryURL, const QString &legacyJSONURL,
+                          bool shouldImportLegacyJSON, QObject *parent = nullptr);
+    ~PersistenceController() override;
+
+    // The earlier single-notebook library, made on first use and kept for the run.
+    static PersistenceController &legacyShared();
+    // Application Support / "Quillstead", or "Quillbook" when only that exists.
+    static QString legacyLibraryDirectoryURL();
+
+    QString storageDirectoryURL() const { return m_storageDirectoryURL; }
+    QString storeURL() const { return m_storeURL; }
+    // Whether any of the store's three files existed before opening.
+    bool hadExistingPersistentStore() const { return m_hadExistingPersistentStore; }
+    // Present only when the first open failed and the recovery ran.
+    const std::optional<PersistentStoreRecovery> &persistentStoreRecovery() const { return m_persistentStoreRecovery; }
+    // False when no store could be opened at all (not even an empty one after
+    // a recovery, or the file was busy or unreadable for another reason).
+    // Loads are then empty and saves fail.
+    bool isStoreLoaded() const;
+
+    // Never fails: unreadable parts give nothing. Notes without any folder
+    // are gathered into a new, unsaved "Inbox" folder.
+    NotebookSnapshot load();
+    // Makes the store equal to the snapshot in one transaction, writing only
+    // rows that changed. A failure rolls everything back; the caller's records
+    // stay authoritative and the next whole save brings the store in line.
+    Status save(const NotebookSnapshot &snapshot);
+    // One row; nothing else is touched.
+    Status saveNote(const NoteRecord &note);
+    Status saveFolder(const FolderRecord &folder);
+    Status saveLayout(const BinderLayoutSnapshot &layout);
+
+private:
+    static QString storeURLIn(const QString &directory);
+    static QStringList persistentStoreFiles(const QString &storeURL);
+    static std::optional<QString> makeRecoveryDirectory(const QString &parent);
+    static void backUpPersistentStoreFiles(const QString &storeURL, const QString &recoveryDirectory);
+    static FolderRecord makeInboxFolder();
+
+    void recover(const Error &loadError);
+    void importLegacyJSONIfNeeded();
+
+    QString m_storageDirectoryURL;
+    QString m_storeURL;
+    bool m_hadExistingPersistentStore = false;
+    std::optional<PersistentStoreRecovery> m_persistentStoreRecovery;
+    QString m_legacyJSONURL;
+    bool m_shouldImportLegacyJSON = false;
+    std::unique_ptr<NotebookDatabase> m_database;
+};

@@ -1,0 +1,691 @@
+#include "support/TestEnvironment.h"
+
+#include "Models/BinderDisplayOrdering.h"
+#include "Models/PersistenceController.h"
+
+#include "Platform/JsonCodec.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+QDateTime at(double seconds)
+{
+    return QDateTime(QDate(2024, 5, 1), QTime(9, 0), Qt::UTC).addMSecs(qint64(seconds * 1000));
+}
+
+FolderRecord makeFolder(const QString &name, double created)
+{
+    FolderRecord folder;
+    folder.id = QUuid::createUuid();
+    folder.name = name;
+    folder.createdAt = at(created);
+    return folder;
+}
+
+NoteRecord makeNote(const QString &title, const QUuid &folderID, double updated)
+{
+    NoteRecord note;
+    note.id = QUuid::createUuid();
+    note.folderID = folderID;
+    note.title = title;
+    note.body = title + QStringLiteral(" body");
+    note.createdAt = at(0);
+    note.updatedAt = at(updated);
+    return note;
+}
+
+// A second connection straight to the file, as another program would see it.
+class RawStore {
+public:
+    explicit RawStore(const QString &path)
+    {
+        m_name = QStringLiteral("raw-%1").arg(++s_counter);
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        m_db.setDatabaseName(path);
+        m_db.open();
+    }
+    ~RawStore()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+    bool exec(const QString &sql, const QVariantList &values = {})
+    {
+        QSqlQuery query(m_db);
+        query.prepare(sql);
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values.at(i));
+        const bool ok = query.exec();
+        if (!ok)
+            qWarning() << sql << query.lastError().text();
+        return ok;
+    }
+
+    QVariantList column(const QString &sql)
+    {
+        QSqlQuery query(m_db);
+        query.exec(sql);
+        QVariantList values;
+        while (query.next())
+            values.append(query.value(0));
+        return values;
+    }
+
+    QVariant scalar(const QString &sql) { return column(sql).value(0); }
+
+    // Every row of every table, for whole-state comparisons.
+    QStringList dump()
+    {
+        QStringList rows;
+        for (const char *table : {"QuillFolder", "QuillNote", "QuillNotebookMeta"}) {
+            QSqlQuery query(m_db);
+            query.exec(QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid").arg(QLatin1String(table)));
+            while (query.next()) {
+                QStringList fields;
+                for (int i = 0; i < query.record().count(); ++i)
+                    fields.append(query.value(i).toString() + QLatin1Char(':') + QLatin1String(query.value(i).typeName()));
+                rows.append(QLatin1String(table) + QLatin1Char('|') + fields.join(QLatin1Char('|')));
+            }
+        }
+        return rows;
+    }
+
+    // Counts every row written from now on.
+    void countWrites()
+    {
+        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS writes (kind TEXT)"));
+        for (const char *table : {"QuillFolder", "QuillNote", "QuillNotebookMeta"}) {
+            for (const char *event : {"INSERT", "UPDATE", "DELETE"}) {
+                exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS count_%1_%2 AFTER %2 ON %1 BEGIN INSERT INTO writes VALUES ('%1 %2'); END")
+                         .arg(QLatin1String(table), QLatin1String(event)));
+            }
+        }
+    }
+    // The rows written since the last call. Reading only: a write from this
+    // connection would count as another program's change.
+    QStringList writes()
+    {
+        QStringList kinds;
+        QSqlQuery query(m_db);
+        query.prepare(QStringLiteral("SELECT rowid, kind FROM writes WHERE rowid > ? ORDER BY rowid"));
+        query.bindValue(0, m_seenWrites);
+        query.exec();
+        while (query.next()) {
+            m_seenWrites = query.value(0).toLongLong();
+            kinds.append(query.value(1).toString());
+        }
+        return kinds;
+    }
+
+private:
+    static inline int s_counter = 0;
+    QString m_name;
+    QSqlDatabase m_db;
+    qint64 m_seenWrites = 0;
+};
+
+// Collects what the code under test prints on standard output.
+class StdoutCapture {
+public:
+    StdoutCapture() : m_file(QDir::temp().filePath(QStringLiteral("stdout-XXXXXX")))
+    {
+        m_file.open();
+        std::fflush(stdout);
+        m_saved = ::dup(STDOUT_FILENO);
+        ::dup2(m_file.handle(), STDOUT_FILENO);
+    }
+    ~StdoutCapture() { restore(); }
+    QString text()
+    {
+        restore();
+        m_file.seek(0);
+        return QString::fromUtf8(m_file.readAll());
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stdout);
+        ::dup2(m_saved, STDOUT_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList recoveryFolders(const QString &directory)
+{
+    return QDir(directory).entryList({QStringLiteral("PersistentStoreRecovery-*")}, QDir::Dirs, QDir::Name);
+}
+
+} // namespace
+
+class PersistenceControllerTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString dataFolder() const { return m_dir->filePath(QStringLiteral("project/.quillstead")); }
+    QString storePath() const { return dataFolder() + QStringLiteral("/Quillstead.store"); }
+
+    // A store that exists and holds the schema, closed again.
+    void createEmptyStore()
+    {
+        PersistenceController controller(dataFolder());
+        QVERIFY(controller.isStoreLoaded());
+    }
+
+private slots:
+    void init() { m_dir = std::make_unique<QTemporaryDir>(); }
+    void cleanup() { m_dir.reset(); }
+
+    void freshDirectoryGetsEmptyWalStore()
+    {
+        PersistenceController controller(dataFolder());
+        QVERIFY(QFileInfo(dataFolder()).isDir());
+        QCOMPARE(controller.storeURL(), storePath());
+        QVERIFY(!controller.hadExistingPersistentStore());
+        QVERIFY(!controller.persistentStoreRecovery());
+        QVERIFY(controller.isStoreLoaded());
+        const NotebookSnapshot empty = controller.load();
+        QVERIFY(empty.folders.isEmpty() && empty.notes.isEmpty() && !empty.binderLayout);
+
+        RawStore raw(storePath());
+        QCOMPARE(raw.scalar("PRAGMA journal_mode").toString(), QStringLiteral("wal"));
+        QCOMPARE(raw.scalar("SELECT count(*) FROM pragma_table_info('QuillFolder')").toInt(), 8);
+        QCOMPARE(raw.scalar("SELECT count(*) FROM pragma_table_info('QuillNote')").toInt(), 18);
+        QCOMPARE(raw.scalar("SELECT count(*) FROM pragma_table_info('QuillNotebookMeta')").toInt(), 2);
+        QCOMPARE(raw.scalar("SELECT count(*) FROM pragma_table_info('QuillNote') WHERE \"notnull\" = 1").toInt(), 6);
+        QCOMPARE(raw.scalar("PRAGMA user_version").toInt(), 1);
+        QVERIFY(!QFileInfo::exists(dataFolder() + "/PersistentStoreRecovery.latest.json"));
+
+        // Single-row saves leave the meta row alone; a layout save makes it.
+        QVERIFY(controller.saveNote(makeNote("n", QUuid::createUuid(), 1)));
+        QCOMPARE(raw.scalar("SELECT count(*) FROM QuillNotebookMeta").toInt(), 0);
+        QVERIFY(controller.saveLayout(BinderLayoutSnapshot{}));
+        QCOMPARE(raw.column("SELECT id FROM QuillNotebookMeta"), QVariantList{"main"});
+        QVERIFY(controller.load().binderLayout.has_value());
+    }
+
+    void storeFileChoice_data()
+    {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("hadExisting");
+        QTest::newRow("none") << QStringList() << "Quillstead.store" << false;
+        QTest::newRow("earlier wal only") << QStringList{"Quillbook.store-wal"} << "Quillbook.store" << true;
+        QTest::newRow("earlier store") << QStringList{"Quillbook.store"} << "Quillbook.store" << true;
+        QTest::newRow("both names") << QStringList{"Quillbook.store", "Quillstead.store-shm"} << "Quillstead.store" << true;
+    }
+    void storeFileChoice()
+    {
+        QFETCH(QStringList, existing);
+        QDir().mkpath(dataFolder());
+        for (const QString &name : existing)
+            QVERIFY(writeFile(dataFolder() + '/' + name, {}));
+        PersistenceController controller(dataFolder());
+        QTEST(QFileInfo(controller.storeURL()).fileName(), "chosen");
+        QTEST(controller.hadExistingPersistentStore(), "hadExisting");
+        QVERIFY(controller.isStoreLoaded());
+        QVERIFY(!controller.persistentStoreRecovery());
+        if (existing.contains("Quillbook.store") && existing.size() > 1)
+            QCOMPARE(QFileInfo(dataFolder() + "/Quillbook.store").size(), 0);
+    }
+
+    void everyAttributeRoundTrips()
+    {
+        FolderRecord parent = makeFolder(QStringLiteral("Parent ✎"), 0.25);
+        FolderRecord child = makeFolder(QString(), 1.5);
+        child.parentFolderID = parent.id;
+        child.iconName = QStringLiteral("emoji:🌿");
+        child.titleRTF = QByteArray("{\\rtf1 Child}");
+        child.tags = {QStringLiteral("Blue"), QStringLiteral("a \"quoted\" tag")};
+        child.isPinned = true;
+
+        NoteRecord full = makeNote(QStringLiteral("Full"), child.id, 10.125);
+        full.body = QStringLiteral("Line one\nLine two — ünïcode");
+        full.createdAt = at(3.375);
+        full.tags = {QStringLiteral("x")};
+        full.bodyRTF = QByteArray("{\\rtf1 body}");
+        full.richContentPayload = QByteArray("\x00\x01\x02\xff", 4);
+        full.editorTypingAttributesPayload = QByteArray("typing");
+        full.titleRTF = QByteArray("{\\rtf1 title}");
+        full.iconName = QStringLiteral("sf:doc");
+        full.embeddedFileType = QStringLiteral("com.adobe.pdf");
+        full.embeddedFileAssetID = JsonCodec::uuidString(QUuid::createUuid());
+        full.embeddedFilePayload = QByteArray("%PDF-1.4");
+        full.isPinned = true;
+        full.shapesPayload = QByteArray("[{\"kind\":\"rect\"}]");
+        full.pdfSourceURLString = QStringLiteral("quillstead://pdf/A?page=1");
+        NoteRecord sparse = makeNote(QString(), parent.id, 5);
+        sparse.body = QString();
+        // Present but empty is not the same as absent.
+        sparse.bodyRTF = QByteArray();
+        sparse.iconName = QString();
+
+        NotebookSnapshot snapshot;
+        snapshot.folders = {parent, child};
+        snapshot.notes = {full, sparse};
+        snapshot.binderLayout = BinderDisplayOrdering::defaultLayout(snapshot.folders, snapshot.notes);
+        {
+            PersistenceController controller(dataFolder());
+            QVERIFY(controller.save(snapshot));
+        }
+        PersistenceController reopened(dataFolder());
+        QVERIFY(reopened.hadExistingPersistentStore());
+        const NotebookSnapshot loaded = reopened.load();
+        QCOMPARE(loaded.folders, snapshot.folders);
+        QCOMPARE(loaded.notes, snapshot.notes);
+        QVERIFY(loaded.notes.at(1).bodyRTF.has_value());
+        QVERIFY(loaded.notes.at(1).iconName.has_value());
+        QVERIFY(loaded.binderLayout.has_value());
+        QCOMPARE(loaded.binderLayout->toJson(), snapshot.binderLayout->toJson());
+    }
+
+    void loadOrderKeepsStoreOrderOnTies()
+    {
+        const FolderRecord late = makeFolder("late", 9);
+        const FolderRecord tieA = makeFolder("tie A", 1);
+        const FolderRecord tieB = makeFolder("tie B", 1);
+        const NoteRecord n1 = makeNote("n1", late.id, 1);
+        const NoteRecord n2 = makeNote("n2", late.id, 3);
+        const NoteRecord n3 = makeNote("n3", late.id, 3);
+        const NoteRecord n4 = makeNote("n4", late.id, 2);
+        PersistenceController controller(dataFolder());
+        QVERIFY(controller.save({{late, tieA, tieB}, {n1, n2, n3, n4}, std::nullopt}));
+        const NotebookSnapshot loaded = controller.load();
+        QCOMPARE(loaded.folders, (QList<FolderRecord>{tieA, tieB, late}));
+        QCOMPARE(loaded.notes, (QList<NoteRecord>{n2, n3, n4, n1}));
+    }
+
+    void notesWithoutFoldersLoadIntoInbox()
+    {
+        const QUuid missing = QUuid::createUuid();
+        const NoteRecord a = makeNote("a", missing, 1);
+        const NoteRecord b = makeNote("b", QUuid::createUuid(), 2);
+        PersistenceController controller(dataFolder());
+        QVERIFY(controller.save({{}, {a, b}, std::nullopt}));
+
+        const NotebookSnapshot loaded = controller.load();
+        QCOMPARE(loaded.folders.size(), 1);
+        const FolderRecord inbox = loaded.folders.first();
+        QCOMPARE(inbox.name, QStringLiteral("Inbox"));
+        QVERIFY(!inbox.parentFolderID && inbox.tags.isEmpty() && !inbox.isPinned);
+        for (const NoteRecord &note : loaded.notes)
+            QCOMPARE(note.folderID, inbox.id);
+        // Nothing is written until the next whole save.
+        RawStore raw(storePath());
+        QCOMPARE(raw.scalar("SELECT count(*) FROM QuillFolder").toInt(), 0);
+        QVERIFY(controller.save(loaded));
+        QCOMPARE(raw.scalar("SELECT count(*) FROM QuillFolder").toInt(), 1);
+        QCOMPARE(raw.scalar("SELECT count(DISTINCT folderID) FROM QuillNote").toString(), QStringLiteral("1"));
+
+        QVERIFY(controller.save({}));
+        QVERIFY(controller.load().folders.isEmpty());
+    }
+
+    void rowsAreReadLeniently()
+    {
+        createEmptyStore();
+        const QString folderID = JsonCodec::uuidString(QUuid::createUuid());
+        const QString good = JsonCodec::uuidString(QUuid::createUuid());
+        {
+            RawStore raw(storePath());
+            const QString folderInsert = "INSERT INTO QuillFolder (id, name, createdAt, parentFolderID, isPinned, tagsJSON) VALUES (?, ?, ?, ?, ?, ?)";
+            QVERIFY(raw.exec(folderInsert, {folderID, "Odd parent", 0.0, "not-a-uuid", 1, "{\"a\":1}"}));
+            QVERIFY(raw.exec(folderInsert, {"lost", "Bad id", 0.0, QVariant(), QVariant(), QVariant()}));
+            const QString noteInsert = "INSERT INTO QuillNote (id, folderID, title, body, createdAt, updatedAt, tagsJSON, isPinned) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+            QVERIFY(raw.exec(noteInsert, {good, folderID, "Good", "", 1.0, 2.0, "[\"t\"]", QVariant()}));
+            QVERIFY(raw.exec(noteInsert, {JsonCodec::uuidString(QUuid::createUuid()), "garbage", "Bad folder", "", 1.0, 2.0, "[]", 0}));
+            QVERIFY(raw.exec(noteInsert, {JsonCodec::uuidString(QUuid::createUuid()), folderID, "No tags", "", 1.0, 2.0, QVariant(), 0}));
+            QVERIFY(raw.exec(noteInsert, {JsonCodec::uuidString(QUuid::createUuid()), folderID, "Text date", "", "yesterday", 2.0, "[]", 0}));
+            QVERIFY(raw.exec("INSERT INTO QuillNotebookMeta (id, binderLayoutJSON) VALUES ('main', ?)", {QByteArray("{\"folderOrderEntries\":[]}")}));
+        }
+        PersistenceController controller(dataFolder());
+        const NotebookSnapshot loaded = controller.load();
+        QCOMPARE(loaded.folders.size(), 1);
+        QVERIFY(!loaded.folders.first().parentFolderID);
+        QVERIFY(loaded.folders.first().isPinned);
+        QVERIFY(loaded.folders.first().tags.isEmpty());
+        QCOMPARE(loaded.notes.size(), 1);
+        QCOMPARE(loaded.notes.first().tags, QStringList{"t"});
+        QVERIFY(!loaded.notes.first().isPinned);
+        QVERIFY(!loaded.binderLayout);
+
+        // A whole save removes the rows the load could not read but that carry a text id.
+        QVERIFY(controller.save(loaded));
+        RawStore raw(storePath());
+        QCOMPARE(raw.scalar("SELECT count(*) FROM QuillNote").toInt(), 1);
+        QCOMPARE(raw.scalar("SELECT tagsJSON FROM QuillNote").toString(), QStringLiteral("[\"t\"]"));
+        QCOMPARE(raw.scalar("SELECT count(*) FROM QuillFolder").toInt(), 1);
+        QCOMPARE(raw.scalar("SELECT tagsJSON FROM QuillFolder").toString(), QStringLiteral("{\"a\":1}"));
+    }
+
+    void savesWriteOnlyWhatChanged()
+    {
+        FolderRecord folder = makeFolder("F", 0);
+        QList<NoteRecord> notes;
+        for (int i = 0; i < 5; ++i)
+            notes.append(makeNote(QStringLiteral("n%1").arg(i), folder.id, i));
+        NotebookSnapshot snapshot{{folder}, notes, std::nullopt};
+        {
+            PersistenceController controller(dataFolder());
+            QVERIFY(controller.save(snapshot));
+        }
+        RawStore raw(storePath());
+        raw.countWrites();
+        PersistenceController controller(dataFolder());
+        snapshot = controller.load();
+        const QStringList before = raw.dump();
+
+        QVERIFY(controller.save(snapshot));
+        QCOMPARE(raw.writes(), QStringList());
+        QCOMPARE(raw.dump(), before);
+
+        NoteRecord edited = snapshot.notes.at(2);
+        edited.body = QStringLiteral("edited");
+        QVERIFY(controller.saveNote(edited));
+        QCOMPARE(raw.writes(), QStringList{"QuillNote UPDATE"});
+        QVERIFY(controller.saveNote(edited));
+        QCOMPARE(raw.writes(), QStringList());
+
+        snapshot.notes[2] = edited;
+        snapshot.notes[4].title = QStringLiteral("retitled");
+        QVERIFY(controller.save(snapshot));
+        QCOMPARE(raw.writes(), QStringList{"QuillNote UPDATE"});
+
+        const NoteRecord fresh = makeNote("fresh", folder.id, 9);
+        QVERIFY(controller.saveNote(fresh));
+        QCOMPARE(raw.writes(), QStringList{"QuillNote INSERT"});
+
+        folder.name = QStringLiteral("Renamed");
+        QVERIFY(controller.saveFolder(folder));
+        QCOMPARE(raw.writes(), QStringList{"QuillFolder UPDATE"});
+
+        QVERIFY(controller.saveLayout(BinderLayoutSnapshot{}));
+        QCOMPARE(raw.writes(), QStringList{"QuillNotebookMeta UPDATE"});
+
+        // Dropping rows from the snapshot deletes them; the meta row stays with no layout.
+        QVERIFY(controller.save({}));
+        QCOMPARE(raw.scalar("SELECT count(*) FROM QuillNote").toInt(), 0);
+        QCOMPARE(raw.scalar("SELECT count(*) FROM QuillFolder").toInt(), 0);
+        QCOMPARE(raw.scalar("SELECT count(*) FROM QuillNotebookMeta").toInt(), 1);
+        QVERIFY(raw.scalar("SELECT binderLayoutJSON FROM QuillNotebookMeta").isNull());
+    }
+
+    void anotherWritersChangeIsNotSkipped()
+    {
+        const FolderRecord folder = makeFolder("F", 0);
+        const NoteRecord note = makeNote("Mine", folder.id, 1);
+        PersistenceController controller(dataFolder());
+        QVERIFY(controller.save({{folder}, {note}, std::nullopt}));
+        const NotebookSnapshot loaded = controller.load();
+        {
+            RawStore raw(storePath());
+            QVERIFY(raw.exec("UPDATE QuillNote SET title = 'Theirs'"));
+        }
+        QVERIFY(controller.save(loaded));
+        QCOMPARE(controller.load().notes.first().title, QStringLiteral("Mine"));
+        QVERIFY(controller.saveNote(note));
+        QCOMPARE(controller.load().notes.first().title, QStringLiteral("Mine"));
+    }
+
+    void failedSaveRollsBackAndNextSaveCatchesUp()
+    {
+        FolderRecord folder = makeFolder("Before", 0);
+        const NoteRecord kept = makeNote("kept", folder.id, 1);
+        PersistenceController controller(dataFolder());
+        QVERIFY(controller.save({{folder}, {kept}, std::nullopt}));
+        RawStore raw(storePath());
+        QVERIFY(raw.exec("CREATE TABLE blocker (on_ INTEGER)"));
+        QVERIFY(raw.exec("INSERT INTO blocker VALUES (1)"));
+        QVERIFY(raw.exec("CREATE TRIGGER refuse BEFORE INSERT ON QuillNote WHEN (SELECT count(*) FROM blocker) > 0 "
+                         "BEGIN SELECT RAISE(ABORT, 'refused by test'); END"));
+        const QStringList before = raw.dump();
+
+        folder.name = QStringLiteral("After");
+        const NoteRecord added = makeNote("added", folder.id, 2);
+        const NotebookSnapshot wanted{{folder}, {kept, added}, BinderLayoutSnapshot{}};
+        const Status failed = controller.save(wanted);
+        QVERIFY(!failed);
+        QVERIFY2(failed.errorMessage().contains("refused by test"), qPrintable(failed.errorMessage()));
+        QCOMPARE(raw.dump(), before);
+        QVERIFY(!controller.saveNote(added));
+        QCOMPARE(raw.dump(), before);
+
+        QVERIFY(raw.exec("DELETE FROM blocker"));
+        QVERIFY(controller.save(wanted));
+        const NotebookSnapshot loaded = controller.load();
+        QCOMPARE(loaded.folders, QList<FolderRecord>{folder});
+        QCOMPARE(loaded.notes, (QList<NoteRecord>{added, kept}));
+        QVERIFY(loaded.binderLayout.has_value());
+    }
+
+    void garbageStoreIsMovedAsideAndMarked()
+    {
+        QDir().mkpath(dataFolder());
+        const QByteArray garbage(4096, 'G');
+        QVERIFY(writeFile(storePath(), garbage));
+        QVERIFY(writeFile(storePath() + "-wal", "wal bytes"));
+
+        StdoutCapture output;
+        PersistenceController controller(dataFolder());
+        const QString printed = output.text();
+        QVERIFY2(printed.startsWith("Quillstead Core Data failed to load: "), qPrintable(printed));
+        QVERIFY(printed.contains(". Backing up store files and attempting recovery...\n"));
+
+        QVERIFY(controller.hadExistingPersistentStore());
+        QVERIFY(controller.persistentStoreRecovery().has_value());
+        QVERIFY(controller.isStoreLoaded());
+        const QStringList folders = recoveryFolders(dataFolder());
+        QCOMPARE(folders.size(), 1);
+        QVERIFY(QRegularExpression("^PersistentStoreRecovery-\\d+$").match(folders.first()).hasMatch());
+        const QString backup = dataFolder() + '/' + folders.first();
+        QCOMPARE(readFile(backup + "/Quillstead.store"), garbage);
+        QCOMPARE(readFile(backup + "/Quillstead.store-wal"), QByteArray("wal bytes"));
+        QCOMPARE(controller.persistentStoreRecovery()->backupPath(), backup);
+
+        // The marker is what keeps the project closed on the next open.
+        const auto marker = PersistentStoreRecovery::readLatest(dataFolder());
+        QVERIFY(marker.has_value());
+        QCOMPARE(marker->backupDirectoryURL.toString(), QUrl::fromLocalFile(backup + "/").toString());
+        QVERIFY(marker->backupDirectoryURL.toString().endsWith('/'));
+        QCOMPARE(marker->errorDescription, controller.persistentStoreRecovery()->errorDescription);
+
+        // The empty replacement works, and a later open leaves the marker alone.
+        QVERIFY(controller.save({{makeFolder("new", 0)}, {}, std::nullopt}));
+        PersistenceController again(dataFolder());
+        QVERIFY(!again.persistentStoreRecovery());
+        QCOMPARE(again.load().folders.size(), 1);
+        QVERIFY(PersistentStoreRecovery::readLatest(dataFolder()).has_value());
+    }
+
+    void recoveriesNeverShareAFolder()
+    {
+        QDir().mkpath(dataFolder());
+        QVERIFY(writeFile(storePath(), QByteArray(2048, 'A')));
+        StdoutCapture output;
+        { PersistenceController first(dataFolder()); }
+        QVERIFY(QFile::remove(storePath()));
+        QVERIFY(writeFile(storePath(), QByteArray(2048, 'B')));
+        PersistenceController second(dataFolder());
+        const QStringList folders = recoveryFolders(dataFolder());
+        QCOMPARE(folders.size(), 2);
+        QByteArrayList contents;
+        for (const QString &folder : folders)
+            contents.append(readFile(dataFolder() + '/' + folder + "/Quillstead.store").left(1));
+        std::sort(contents.begin(), contents.end());
+        QCOMPARE(contents, (QByteArrayList{"A", "B"}));
+        QCOMPARE(PersistentStoreRecovery::readLatest(dataFolder())->backupPath(),
+                 second.persistentStoreRecovery()->backupPath());
+        QCOMPARE(output.text().count("Backing up store files"), 2);
+    }
+
+    void unwritableMarkerKeepsTheStoreInPlace()
+    {
+        QDir().mkpath(dataFolder() + "/PersistentStoreRecovery.latest.json/blocked");
+        const QByteArray garbage(1024, 'x');
+        QVERIFY(writeFile(storePath(), garbage));
+        {
+            StdoutCapture output;
+            PersistenceController controller(dataFolder());
+            QVERIFY(output.text().contains("Quillstead Core Data recovery failed: "));
+            QVERIFY(!controller.isStoreLoaded());
+            QVERIFY(controller.hadExistingPersistentStore());
+            QVERIFY(controller.persistentStoreRecovery().has_value());
+            QVERIFY(controller.load().folders.isEmpty());
+            QVERIFY(!controller.save({{makeFolder("x", 0)}, {}, std::nullopt}));
+        }
+        QCOMPARE(readFile(storePath()), garbage);
+        QVERIFY(recoveryFolders(dataFolder()).isEmpty());
+
+        QVERIFY(QDir(dataFolder() + "/PersistentStoreRecovery.latest.json").removeRecursively());
+        StdoutCapture output;
+        PersistenceController retried(dataFolder());
+        QVERIFY(output.text().contains("Backing up store files"));
+        QVERIFY(retried.persistentStoreRecovery().has_value());
+        QVERIFY(retried.isStoreLoaded());
+        QVERIFY(PersistentStoreRecovery::readLatest(dataFolder()).has_value());
+    }
+
+    void schemaProblems_data()
+    {
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<bool>("recovers");
+        const QString folder = "CREATE TABLE QuillFolder (id TEXT NOT NULL, name TEXT NOT NULL, createdAt REAL NOT NULL, "
+                               "parentFolderID TEXT, iconName TEXT, titleRTF BLOB, tagsJSON TEXT, isPinned INTEGER);";
+        const QString meta = "CREATE TABLE QuillNotebookMeta (id TEXT NOT NULL, binderLayoutJSON BLOB);";
+        const QString noteStart = "CREATE TABLE QuillNote (id TEXT NOT NULL, folderID TEXT NOT NULL, ";
+        const QString noteEnd = "body TEXT NOT NULL, createdAt REAL NOT NULL, updatedAt REAL NOT NULL, tagsJSON TEXT);";
+        QTest::newRow("missing table") << folder + meta << true;
+        QTest::newRow("missing required column") << folder + meta + noteStart + noteEnd << true;
+        QTest::newRow("older optional columns") << folder + meta + noteStart + "title TEXT NOT NULL, " + noteEnd << false;
+        QTest::newRow("someone else's database") << QString("CREATE TABLE unrelated (x);") << true;
+    }
+    void schemaProblems()
+    {
+        QFETCH(QString, schema);
+        QDir().mkpath(dataFolder());
+        {
+            RawStore raw(storePath());
+            for (const QString &statement : schema.split(';', Qt::SkipEmptyParts))
+                QVERIFY(raw.exec(statement));
+        }
+        StdoutCapture output;
+        PersistenceController controller(dataFolder());
+        output.text();
+        QTEST(controller.persistentStoreRecovery().has_value(), "recovers");
+        QVERIFY(controller.isStoreLoaded());
+        const NoteRecord note = makeNote("n", QUuid::createUuid(), 1);
+        QVERIFY(controller.saveNote(note));
+        QCOMPARE(controller.load().notes.first().id, note.id);
+    }
+
+    void legacyImport()
+    {
+        const QString library = m_dir->filePath("legacy");
+        QDir().mkpath(library);
+        const QString json = library + "/notebook.json";
+        NotebookSnapshot legacy;
+        legacy.folders = {makeFolder("Old", 1)};
+        legacy.notes = {makeNote("Old note", legacy.folders.first().id, 2)};
+        legacy.binderLayout = BinderDisplayOrdering::defaultLayout(legacy.folders, legacy.notes);
+        QVERIFY(writeFile(json, JsonCodec::prettyBytes(legacy.toJson())));
+        {
+            PersistenceController controller(library, json, true);
+            const NotebookSnapshot loaded = controller.load();
+            QCOMPARE(loaded.notes, legacy.notes);
+            QCOMPARE(loaded.binderLayout->toJson(), legacy.binderLayout->toJson());
+        }
+        QVERIFY(!QFileInfo::exists(json));
+        QVERIFY(QFileInfo::exists(library + "/notebook.pre_coredata.json"));
+
+        // A store that already holds anything never imports again.
+        QVERIFY(writeFile(json, JsonCodec::prettyBytes(legacy.toJson())));
+        PersistenceController again(library, json, true);
+        QCOMPARE(again.load().notes.size(), 1);
+        QVERIFY(QFileInfo::exists(json));
+    }
+
+    void legacyImportEdgeCases_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("blockImportedName");
+        QTest::addColumn<int>("folders");
+        QTest::addColumn<int>("notes");
+        QTest::addColumn<bool>("fileMoved");
+        QTest::addColumn<bool>("reported");
+        const QByteArray orphan = R"({"folders":[],"notes":[{"id":"00000000-0000-4000-8000-0000000000A1",
+            "folderID":"00000000-0000-4000-8000-0000000000F1","title":"T","body":"B",
+            "createdAt":"2024-05-01T09:00:00Z","updatedAt":"2024-05-01T09:00:00Z"}]})";
+        QTest::newRow("orphan notes into Inbox") << orphan << false << 1 << 1 << true << false;
+        QTest::newRow("empty notebook") << QByteArray(R"({"folders":[],"notes":[]})") << false << 0 << 0 << false << false;
+        QTest::newRow("malformed") << QByteArray(R"({"folders":[{"id":1}],"notes":[]})") << false << 0 << 0 << false << true;
+        QTest::newRow("imported name taken") << orphan << true << 1 << 1 << false << false;
+    }
+    void legacyImportEdgeCases()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, blockImportedName);
+        const QString library = m_dir->filePath("legacy");
+        QDir().mkpath(library);
+        QVERIFY(writeFile(library + "/notebook.json", json));
+        if (blockImportedName)
+            QVERIFY(writeFile(library + "/notebook.pre_coredata.json", "earlier"));
+        StdoutCapture output;
+        PersistenceController controller(library, library + "/notebook.json", true);
+        const QString printed = output.text();
+        QTEST(printed.contains("Quillstead legacy JSON import failed: "), "reported");
+        const NotebookSnapshot loaded = controller.load();
+        QTEST(int(loaded.folders.size()), "folders");
+        QTEST(int(loaded.notes.size()), "notes");
+        if (!loaded.folders.isEmpty()) {
+            QCOMPARE(loaded.folders.first().name, QStringLiteral("Inbox"));
+            QCOMPARE(loaded.notes.first().folderID, loaded.folders.first().id);
+        }
+        QTEST(!QFileInfo::exists(library + "/notebook.json"), "fileMoved");
+    }
+
+    void legacySharedImportsOnceFromApplicationSupport()
+    {
+        const QString library = PersistenceController::legacyLibraryDirectoryURL();
+        QCOMPARE(library, TestEnvironment::instance().applicationSupport());
+        QDir().mkpath(library);
+        NotebookSnapshot legacy;
+        legacy.folders = {makeFolder("Shared", 1)};
+        QVERIFY(writeFile(library + "/notebook.json", JsonCodec::prettyBytes(legacy.toJson())));
+        PersistenceController &shared = PersistenceController::legacyShared();
+        QCOMPARE(&PersistenceController::legacyShared(), &shared);
+        QCOMPARE(shared.load().folders, legacy.folders);
+        QVERIFY(QFileInfo::exists(library + "/notebook.pre_coredata.json"));
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(PersistenceControllerTest)
+#include "tst_PersistenceController.moc"
