@@ -4,8 +4,10 @@
 #include "RecordJsonReader.h"
 
 #include "Platform/JsonCodec.h"
+#include "Utilities/BinderRTF.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 
 bool NoteRecord::isEmbeddedPDF() const
 {
@@ -14,6 +16,24 @@ bool NoteRecord::isEmbeddedPDF() const
     if (!embeddedFileType)
         return hasAsset;
     return embeddedFileType->trimmed().toLower() == QLatin1String(pdfFileType) && (hasAsset || hasPayload);
+}
+
+QString NoteRecord::titleForList() const
+{
+    if (auto rich = BinderRTF::plainString(titleRTF))
+        return *rich;
+    const QString plain = title.trimmed();
+    if (!plain.isEmpty())
+        return plain;
+    // Only the first non-empty line counts, even when it is all blanks.
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|[\\n\\x{000B}\\f\\r\\x{0085}\\x{2028}\\x{2029}]"));
+    const QStringList lines = body.split(lineBreak, Qt::SkipEmptyParts);
+    if (!lines.isEmpty()) {
+        const QString first = lines.first().trimmed();
+        if (!first.isEmpty())
+            return first;
+    }
+    return QStringLiteral("Untitled");
 }
 
 QJsonObject NoteRecord::toJson() const

@@ -39,6 +39,9 @@ struct NoteRecord {
 
     // A note with an asset id and no type counts as a PDF note.
     bool isEmbeddedPDF() const;
+    // The name a note is shown under: its rich title, its plain title, the
+    // first non-empty line of its body, or "Untitled".
+    QString titleForList() const;
 
     QJsonObject toJson() const;
     // Missing optional fields are absent, missing tags empty, a missing pin false;

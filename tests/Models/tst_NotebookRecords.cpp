@@ -223,6 +223,34 @@ private slots:
         QTEST(r.isEmbeddedPDF(), "isPDF");
     }
 
+    void titleForList_data()
+    {
+        using Bytes = std::optional<QByteArray>;
+        QTest::addColumn<Bytes>("titleRTF");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("rich title wins") << Bytes("{\\rtf1\\ansi {\\b Bold} name}") << "plain" << "" << "Bold name";
+        QTest::newRow("blank rich title") << Bytes("{\\rtf1\\ansi   \\par }") << "Plain" << "" << "Plain";
+        QTest::newRow("unreadable rich title") << Bytes("not rtf") << "Plain" << "" << "Plain";
+        QTest::newRow("padded title") << Bytes() << "  word \t" << "" << "word";
+        QTest::newRow("empty lines skipped") << Bytes() << "" << "\n\r\n  Third line  \nmore" << "Third line";
+        QTest::newRow("separators") << Bytes() << " " << QString::fromUtf8("\u2029\u0085First\u2028Second") << "First";
+        QTest::newRow("blank first line") << Bytes() << "" << " \t \nSecond" << "Untitled";
+        QTest::newRow("nothing") << Bytes() << "" << "" << "Untitled";
+    }
+    void titleForList()
+    {
+        QFETCH(std::optional<QByteArray>, titleRTF);
+        NoteRecord r = note(1, 1, 0);
+        r.titleRTF = titleRTF;
+        QFETCH(QString, title);
+        QFETCH(QString, body);
+        r.title = title;
+        r.body = body;
+        QTEST(r.titleForList(), "shown");
+    }
+
     void layoutJsonIsStrict_data()
     {
         QTest::addColumn<QByteArray>("json");
