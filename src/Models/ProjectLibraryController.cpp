@@ -1,0 +1,261 @@
+#include "ProjectLibraryController.h"
+
+#include "Platform/AtomicFile.h"
+#include "Platform/FileLocations.h"
+
+#include <QCollator>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace ProjectLibraryController {
+
+namespace {
+
+constexpr qsizetype maxFolderNameBytes = 255;
+
+QString untitledName()
+{
+    return QStringLiteral("Untitled Project");
+}
+
+// Any item, a dangling symbolic link included.
+bool itemExists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+QString standardized(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// The longest prefix of whole code points that fits in `maxBytes` of UTF-8.
+QString fittedToBytes(const QString &text, qsizetype maxBytes)
+{
+    qsizetype bytes = 0;
+    qsizetype end = 0;
+    while (end < text.size()) {
+        const bool pair = text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate();
+        const qsizetype units = pair ? 2 : 1;
+        const qsizetype size = text.mid(end, units).toUtf8().size();
+        if (bytes + size > maxBytes)
+            break;
+        bytes += size;
+        end += units;
+    }
+    return text.left(end);
+}
+
+QStringList projectRootURLsDiscoveredFromManifests(const QString &root)
+{
+    const QDir dir(root);
+    if (!dir.exists())
+        return {};
+    QStringList found;
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo &entry : entries) {
+        if (!entry.isDir())
+            continue;
+        const QDir folder(entry.absoluteFilePath());
+        const bool hasManifest = std::any_of(std::begin(manifestNames), std::end(manifestNames), [&](const char *name) {
+            return itemExists(folder.filePath(QLatin1String(name)));
+        });
+        if (hasManifest)
+            found.append(entry.absoluteFilePath());
+    }
+    return found;
+}
+
+QList<QuillProjectRecord> decodedProjects(const QStringList &folders)
+{
+    QList<QuillProjectRecord> projects;
+    for (const QString &folder : folders) {
+        if (!QFileInfo(folder).isDir())
+            continue;
+        const auto data = AtomicFile::read(manifestURL(folder));
+        if (!data)
+            continue;
+        const auto manifest = QuillProjectManifest::decode(*data);
+        if (!manifest)
+            continue;
+        projects.append(QuillProjectRecord::fromManifest(*manifest, folder));
+    }
+    return projects;
+}
+
+// A project name made safe as one folder name: "/" and ":" become "-",
+// control characters and leading dots go (so "." and ".." cannot name the
+// parent or the library itself), and the result fits a file name's 255 bytes.
+QString sanitizedFolderName(const QString &name)
+{
+    QString result;
+    result.reserve(name.size());
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char(':'))
+            result.append(QLatin1Char('-'));
+        else if (c.category() != QChar::Other_Control)
+            result.append(c);
+    }
+    result = result.trimmed();
+    while (result.startsWith(QLatin1Char('.')))
+        result = result.mid(1).trimmed();
+    if (result.isEmpty())
+        return untitledName();
+    return fittedToBytes(result, maxFolderNameBytes);
+}
+
+QString uniqueProjectRootURL(const QString &name)
+{
+    const QDir root(projectsDirectoryURL());
+    const QString base = sanitizedFolderName(name);
+    QString candidate = base;
+    for (int n = 2; itemExists(root.filePath(candidate)); ++n) {
+        const QString suffix = QStringLiteral(" %1").arg(n);
+        candidate = fittedToBytes(base, maxFolderNameBytes - suffix.toUtf8().size()) + suffix;
+    }
+    return root.filePath(candidate);
+}
+
+} // namespace
+
+QString projectsDirectoryURL()
+{
+    return QDir(FileLocations::documentsDirectory()).filePath(QStringLiteral("Quillstead"));
+}
+
+QString legacyProjectsDirectoryURL()
+{
+    return QDir(FileLocations::documentsDirectory()).filePath(QStringLiteral("Quillbook"));
+}
+
+QStringList readableProjectsDirectoryURLs()
+{
+    QStringList roots{projectsDirectoryURL()};
+    const QString earlier = legacyProjectsDirectoryURL();
+    if (itemExists(earlier) && standardized(earlier) != standardized(roots.first()))
+        roots.append(earlier);
+    return roots;
+}
+
+Status ensureProjectsDirectoryExists()
+{
+    const QString root = projectsDirectoryURL();
+    if (!QDir().mkpath(root))
+        return Error{QStringLiteral("The folder “%1” couldn't be created.").arg(QFileInfo(root).fileName())};
+    return {};
+}
+
+QString projectDataDirectoryURL(const QString &projectRootURL)
+{
+    const QDir folder(projectRootURL);
+    for (const char *name : {dataFolderName, earlierDataFolderName}) {
+        const QString candidate = folder.filePath(QLatin1String(name));
+        if (itemExists(candidate))
+            return candidate;
+    }
+    return folder.filePath(QLatin1String(dataFolderName));
+}
+
+QString manifestURL(const QString &projectRootURL)
+{
+    const QDir folder(projectRootURL);
+    for (const char *name : manifestNames) {
+        const QString candidate = folder.filePath(QLatin1String(name));
+        if (itemExists(candidate))
+            return candidate;
+    }
+    return folder.filePath(QLatin1String(visibleManifestName));
+}
+
+QString visibleManifestURL(const QString &projectRootURL)
+{
+    const QDir folder(projectRootURL);
+    const bool earlier = itemExists(folder.filePath(QLatin1String(manifestNames[1])))
+        || itemExists(folder.filePath(QLatin1String(earlierVisibleManifestName)));
+    return folder.filePath(QLatin1String(earlier ? earlierVisibleManifestName : visibleManifestName));
+}
+
+QStringList projectRootURLsWithManifests()
+{
+    // A library root that cannot be made simply contributes nothing.
+    (void)ensureProjectsDirectoryExists();
+    QStringList folders;
+    for (const QString &root : readableProjectsDirectoryURLs())
+        folders += projectRootURLsDiscoveredFromManifests(root);
+    return folders;
+}
+
+QList<QuillProjectRecord> loadProjects()
+{
+    return sortProjects(decodedProjects(projectRootURLsWithManifests()));
+}
+
+Result<QuillProjectRecord> createProject(const QString &name, const std::optional<QString> &iconName)
+{
+    if (Status root = ensureProjectsDirectoryExists(); !root)
+        return root.error();
+    QString projectName = name.trimmed();
+    if (projectName.isEmpty())
+        projectName = untitledName();
+
+    const QString folder = uniqueProjectRootURL(projectName);
+    const QString folderName = QFileInfo(folder).fileName();
+    QDir root(projectsDirectoryURL());
+    const Error outside{QStringLiteral("The project folder would lie outside the project library.")};
+    if (standardized(QFileInfo(folder).absolutePath()) != standardized(root.absolutePath()) || folderName.isEmpty())
+        return outside;
+    if (!root.mkdir(folderName))
+        return Error{QStringLiteral("The project folder couldn't be created.")};
+    // The folder must really sit in the library, not behind a link planted under its name.
+    if (QFileInfo(QFileInfo(folder).canonicalFilePath()).canonicalPath() != QFileInfo(root.absolutePath()).canonicalFilePath())
+        return outside;
+    if (!QDir().mkpath(projectDataDirectoryURL(folder)))
+        return Error{QStringLiteral("The project's data folder couldn't be created.")};
+
+    // Whole seconds, as the manifest stores them, so a reload gives an equal record.
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
+    QuillProjectManifest manifest{QUuid::createUuid(), projectName, now, now, iconName, std::nullopt};
+    const QuillProjectRecord project = QuillProjectRecord::fromManifest(manifest, folder);
+    if (Status saved = saveManifest(project); !saved)
+        return saved.error();
+    return project;
+}
+
+Status saveManifest(const QuillProjectRecord &project)
+{
+    if (Status root = ensureProjectsDirectoryExists(); !root)
+        return root;
+    const QByteArray bytes = project.manifest().encoded();
+    if (Status written = AtomicFile::write(manifestURL(project.rootURL), bytes); !written)
+        return written;
+    // The visible copy is a convenience; failing to refresh it is not an error.
+    (void)AtomicFile::write(visibleManifestURL(project.rootURL), bytes);
+    return {};
+}
+
+Result<std::optional<QString>> moveProjectToTrash(const QuillProjectRecord &project)
+{
+    const auto trashed = FileLocations::moveToTrash(project.rootURL);
+    if (!trashed)
+        return Error{QStringLiteral("The project couldn't be moved to the Trash.")};
+    return std::optional<QString>(*trashed);
+}
+
+QList<QuillProjectRecord> sortProjects(QList<QuillProjectRecord> projects)
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(projects.begin(), projects.end(), [&collator](const QuillProjectRecord &a, const QuillProjectRecord &b) {
+        if (a.updatedAt != b.updatedAt)
+            return a.updatedAt > b.updatedAt;
+        return collator.compare(a.titleForDisplay(), b.titleForDisplay()) < 0;
+    });
+    return projects;
+}
+
+} // namespace ProjectLibraryController

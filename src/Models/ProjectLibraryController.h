@@ -1,0 +1,57 @@
+#pragma once
+
+#include "QuillProjectRecord.h"
+
+#include "Platform/Result.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The layout of the project library on disk: the library root in the user's
+// Documents folder, one folder per project with a manifest and a hidden data
+// folder. Every per-project file is placed relative to projectDataDirectoryURL().
+// Earlier names ("Quillbook", ".quillbook") are read, and kept up to date,
+// wherever they are the ones that exist. All paths are local file paths.
+namespace ProjectLibraryController {
+
+inline constexpr auto dataFolderName = ".quillstead";
+inline constexpr auto earlierDataFolderName = ".quillbook";
+inline constexpr auto visibleManifestName = "quillstead-project.json";
+inline constexpr auto earlierVisibleManifestName = "quillbook-project.json";
+// Looked for in this order.
+inline constexpr const char *manifestNames[] = {".quillstead-project.json", ".quillbook-project.json",
+                                                "quillstead-project.json", "quillbook-project.json"};
+
+QString projectsDirectoryURL();
+QString legacyProjectsDirectoryURL();
+// The library root, then the earlier root when it exists and is another folder.
+QStringList readableProjectsDirectoryURLs();
+Status ensureProjectsDirectoryExists();
+
+// Existence is checked; nothing is created.
+QString projectDataDirectoryURL(const QString &projectRootURL);
+QString manifestURL(const QString &projectRootURL);
+QString visibleManifestURL(const QString &projectRootURL);
+
+// The project folders of every readable root in listing order, unsorted and
+// not de-duplicated. A folder counts when it holds any of the manifest names.
+QStringList projectRootURLsWithManifests();
+// Every project whose manifest reads, in the project ordering.
+QList<QuillProjectRecord> loadProjects();
+
+// The folder is named after the project (made safe as one path component,
+// made unique in the library root); the manifest's dates are whole seconds.
+Result<QuillProjectRecord> createProject(const QString &name, const std::optional<QString> &iconName);
+// Writes the manifest, then refreshes the visible copy (best effort).
+Status saveManifest(const QuillProjectRecord &project);
+// The caller closes the project's store first. Returns the folder's path in the Trash.
+Result<std::optional<QString>> moveProjectToTrash(const QuillProjectRecord &project);
+
+// Most recently changed first; equal times by the localised case-insensitive
+// order of titleForDisplay(); otherwise discovery order (stable).
+QList<QuillProjectRecord> sortProjects(QList<QuillProjectRecord> projects);
+
+} // namespace ProjectLibraryController

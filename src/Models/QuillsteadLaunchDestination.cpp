@@ -1,0 +1,33 @@
+#include "QuillsteadLaunchDestination.h"
+
+namespace QuillsteadLaunchDestinations {
+
+QList<QuillsteadLaunchDestination> allCases()
+{
+    return {QuillsteadLaunchDestination::projects, QuillsteadLaunchDestination::lastProject,
+            QuillsteadLaunchDestination::lastNote};
+}
+
+QString rawValue(QuillsteadLaunchDestination destination)
+{
+    switch (destination) {
+    case QuillsteadLaunchDestination::projects:
+        return QStringLiteral("projects");
+    case QuillsteadLaunchDestination::lastProject:
+        return QStringLiteral("lastProject");
+    case QuillsteadLaunchDestination::lastNote:
+        return QStringLiteral("lastNote");
+    }
+    return QStringLiteral("projects");
+}
+
+std::optional<QuillsteadLaunchDestination> fromRawValue(const QString &value)
+{
+    for (QuillsteadLaunchDestination destination : allCases()) {
+        if (rawValue(destination) == value)
+            return destination;
+    }
+    return std::nullopt;
+}
+
+} // namespace QuillsteadLaunchDestinations

@@ -1,0 +1,286 @@
+#include "support/TestEnvironment.h"
+
+#include "Models/PersistenceController.h"
+#include "Models/ProjectLibraryController.h"
+#include "Models/QuillsteadLaunchDestination.h"
+
+#include "Platform/JsonCodec.h"
+
+#include <QFile>
+
+namespace PLC = ProjectLibraryController;
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QuillProjectManifest manifestNamed(const QString &name, const QDateTime &updated)
+{
+    return {QUuid::createUuid(), name, updated.addDays(-1), updated, std::nullopt, std::nullopt};
+}
+
+// A project folder written by hand, with its manifest under `manifestName`.
+QString placeProject(const QString &root, const QString &folder, const QuillProjectManifest &manifest,
+                     const QString &manifestName = QStringLiteral("quillstead-project.json"))
+{
+    const QString path = root + '/' + folder;
+    writeFile(path + '/' + manifestName, manifest.encoded());
+    return path;
+}
+
+QuillProjectRecord record(const QString &name, int hour, std::optional<QByteArray> titleRTF = std::nullopt)
+{
+    return {QUuid::createUuid(), name, {}, QDateTime(QDate(2024, 5, 1), QTime(hour, 0), Qt::UTC),
+            QStringLiteral("/p/") + name, std::nullopt, titleRTF};
+}
+
+QStringList names(const QList<QuillProjectRecord> &projects)
+{
+    QStringList list;
+    for (const auto &project : projects)
+        list.append(project.name);
+    return list;
+}
+
+} // namespace
+
+class ProjectLibraryTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QDir(PLC::projectsDirectoryURL()).removeRecursively();
+        QDir(PLC::legacyProjectsDirectoryURL()).removeRecursively();
+    }
+
+    void rootsLiveInDocuments()
+    {
+        const QString documents = TestEnvironment::instance().documents();
+        QCOMPARE(PLC::projectsDirectoryURL(), documents + "/Quillstead");
+        QCOMPARE(PLC::readableProjectsDirectoryURLs(), QStringList{documents + "/Quillstead"});
+        QDir().mkpath(documents + "/Quillbook");
+        QCOMPARE(PLC::readableProjectsDirectoryURLs(), (QStringList{documents + "/Quillstead", documents + "/Quillbook"}));
+        QVERIFY(PLC::loadProjects().isEmpty());
+        QVERIFY(QFileInfo(PLC::projectsDirectoryURL()).isDir());
+    }
+
+    void createdProjectsGetSafeUniqueFolders()
+    {
+        const auto first = PLC::createProject(QStringLiteral("  Plans/Q1: Ideas  "), std::nullopt);
+        QVERIFY2(first.ok(), qPrintable(first.errorMessage()));
+        QCOMPARE(first->name, QStringLiteral("Plans/Q1: Ideas"));
+        QCOMPARE(QFileInfo(first->rootURL).fileName(), QStringLiteral("Plans-Q1- Ideas"));
+        QVERIFY(QFileInfo(first->rootURL + "/.quillstead").isDir());
+        QCOMPARE(first->createdAt, first->updatedAt);
+
+        const QByteArray manifest = readFile(first->rootURL + "/quillstead-project.json");
+        const QJsonObject json = JsonCodec::parseObject(manifest).value();
+        QCOMPARE(json.keys(), (QStringList{"createdAt", "id", "name", "updatedAt"}));
+        QVERIFY(manifest.indexOf("\"createdAt\"") < manifest.indexOf("\"id\""));
+        QVERIFY(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ$").match(json.value("createdAt").toString()).hasMatch());
+
+        const auto second = PLC::createProject(QStringLiteral("Plans/Q1: Ideas"), QStringLiteral("sf:star"));
+        const auto third = PLC::createProject(QStringLiteral("Plans/Q1: Ideas"), std::nullopt);
+        QCOMPARE(QFileInfo(second->rootURL).fileName(), QStringLiteral("Plans-Q1- Ideas 2"));
+        QCOMPARE(QFileInfo(third->rootURL).fileName(), QStringLiteral("Plans-Q1- Ideas 3"));
+        QCOMPARE(JsonCodec::parseObject(readFile(second->rootURL + "/quillstead-project.json"))->value("iconName").toString(),
+                 QStringLiteral("sf:star"));
+
+        const QList<QuillProjectRecord> listed = PLC::loadProjects();
+        QCOMPARE(listed.size(), 3);
+        QVERIFY(listed.contains(first.value()));
+    }
+
+    void hostileNames_data()
+    {
+        QTest::addColumn<QString>("requested");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("empty") << "" << "Untitled Project" << "Untitled Project";
+        QTest::newRow("blank") << " \t\n " << "Untitled Project" << "Untitled Project";
+        QTest::newRow("separators only") << "/:/:" << "/:/:" << "----";
+        QTest::newRow("dot") << "." << "." << "Untitled Project";
+        QTest::newRow("dot dot") << ".." << ".." << "Untitled Project";
+        QTest::newRow("climbing") << "../../etc" << "../../etc" << "-..-etc";
+        QTest::newRow("hidden") << ".config" << ".config" << "config";
+        QTest::newRow("dots and blanks") << ". . Notes" << ". . Notes" << "Notes";
+        QTest::newRow("control characters") << "Draft\x01\x7f One" << "Draft\x01\x7f One" << "Draft One";
+        QTest::newRow("embedded newline") << "Two\nLines" << "Two\nLines" << "TwoLines";
+    }
+    void hostileNames()
+    {
+        QFETCH(QString, requested);
+        const auto project = PLC::createProject(requested, std::nullopt);
+        QVERIFY2(project.ok(), qPrintable(project.errorMessage()));
+        QTEST(project->name, "name");
+        QTEST(QFileInfo(project->rootURL).fileName(), "folder");
+        QCOMPARE(QFileInfo(project->rootURL).absolutePath(), PLC::projectsDirectoryURL());
+        QCOMPARE(PLC::loadProjects().size(), 1);
+    }
+
+    void longNamesFitAFileName()
+    {
+        const QString longName = QString(300, QChar(0x00E9));
+        const auto first = PLC::createProject(longName, std::nullopt);
+        const auto second = PLC::createProject(longName, std::nullopt);
+        QVERIFY(first.ok() && second.ok());
+        QCOMPARE(first->name, longName);
+        QCOMPARE(QFileInfo(first->rootURL).fileName().toUtf8().size(), 254);
+        QVERIFY(QFileInfo(second->rootURL).fileName().endsWith(" 2"));
+        QVERIFY(QFileInfo(second->rootURL).fileName().toUtf8().size() <= 255);
+        // A four-byte character is never cut in half.
+        const auto emoji = PLC::createProject(QString("x") + QString::fromUtf8("\U0001F600").repeated(70), std::nullopt);
+        QVERIFY(emoji.ok());
+        QCOMPARE(QFileInfo(emoji->rootURL).fileName().toUtf8().size(), 253);
+    }
+
+    void existingItemsAreNotReused()
+    {
+        QDir().mkpath(PLC::projectsDirectoryURL());
+        QVERIFY(writeFile(PLC::projectsDirectoryURL() + "/Notes", "a plain file"));
+        QVERIFY(QFile::link(PLC::projectsDirectoryURL() + "/nowhere", PLC::projectsDirectoryURL() + "/Links"));
+        QCOMPARE(QFileInfo(PLC::createProject("Notes", std::nullopt)->rootURL).fileName(), QStringLiteral("Notes 2"));
+        QCOMPARE(QFileInfo(PLC::createProject("Links", std::nullopt)->rootURL).fileName(), QStringLiteral("Links 2"));
+        QCOMPARE(readFile(PLC::projectsDirectoryURL() + "/Notes"), QByteArray("a plain file"));
+    }
+
+    void discovery()
+    {
+        const QString root = PLC::projectsDirectoryURL();
+        const QString earlier = PLC::legacyProjectsDirectoryURL();
+        const QDateTime t(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC);
+        placeProject(root, "Current", manifestNamed("Current", t));
+        placeProject(earlier, "Old", manifestNamed("Old", t.addSecs(60)), ".quillbook-project.json");
+        placeProject(root, ".Hidden", manifestNamed("Hidden", t), ".quillstead-project.json");
+        QDir().mkpath(root + "/Templates");
+        QVERIFY(writeFile(root + "/Loose.json", manifestNamed("Loose", t).encoded()));
+        QVERIFY(writeFile(root + "/Broken/quillstead-project.json", "{ not json"));
+        QVERIFY(writeFile(root + "/NoDate/quillstead-project.json",
+                          R"({"id":"00000000-0000-4000-8000-000000000009","name":"n","updatedAt":"2024-05-01T10:00:00Z"})"));
+
+        const QStringList found = PLC::projectRootURLsWithManifests();
+        QCOMPARE(found.size(), 5);
+        QCOMPARE(found.last(), earlier + "/Old");
+        QCOMPARE(names(PLC::loadProjects()), (QStringList{"Old", "Current", "Hidden"}));
+    }
+
+    void manifestNamesAndDataFolders()
+    {
+        const QString root = PLC::projectsDirectoryURL();
+        const QDateTime t(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC);
+        const QString both = placeProject(root, "Both", manifestNamed("Hidden wins", t), ".quillbook-project.json");
+        placeProject(root, "Both", manifestNamed("Visible", t), "quillstead-project.json");
+        QCOMPARE(PLC::manifestURL(both), both + "/.quillbook-project.json");
+        QCOMPARE(PLC::visibleManifestURL(both), both + "/quillbook-project.json");
+        QuillProjectRecord project = PLC::loadProjects().value(0);
+        QCOMPARE(project.name, QStringLiteral("Hidden wins"));
+        project.name = QStringLiteral("Renamed");
+        QVERIFY(PLC::saveManifest(project));
+        QCOMPARE(QuillProjectManifest::decode(readFile(both + "/.quillbook-project.json"))->name, QStringLiteral("Renamed"));
+        QCOMPARE(readFile(both + "/quillbook-project.json"), readFile(both + "/.quillbook-project.json"));
+        QCOMPARE(QuillProjectManifest::decode(readFile(both + "/quillstead-project.json"))->name, QStringLiteral("Visible"));
+
+        const QString hidden = placeProject(root, "HiddenOnly", manifestNamed("H", t), ".quillstead-project.json");
+        QVERIFY(PLC::saveManifest(QuillProjectRecord::fromManifest(manifestNamed("H", t), hidden)));
+        QVERIFY(QFileInfo::exists(hidden + "/quillstead-project.json"));
+
+        QCOMPARE(PLC::projectDataDirectoryURL(hidden), hidden + "/.quillstead");
+        QDir().mkpath(hidden + "/.quillbook");
+        QCOMPARE(PLC::projectDataDirectoryURL(hidden), hidden + "/.quillbook");
+        QDir().mkpath(hidden + "/.quillstead");
+        QCOMPARE(PLC::projectDataDirectoryURL(hidden), hidden + "/.quillstead");
+    }
+
+    void manifestJson_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("decodes");
+        QTest::newRow("minimal") << QByteArray(R"({"id":"6f9619ff-8b86-d011-b42d-00cf4fc964ff","name":"P",
+            "createdAt":"2024-05-01T10:00:00Z","updatedAt":"2024-05-01T11:00:00Z","other":true})") << true;
+        QTest::newRow("no createdAt") << QByteArray(R"({"id":"6f9619ff-8b86-d011-b42d-00cf4fc964ff","name":"P",
+            "updatedAt":"2024-05-01T11:00:00Z"})") << false;
+        QTest::newRow("numeric updatedAt") << QByteArray(R"({"id":"6f9619ff-8b86-d011-b42d-00cf4fc964ff","name":"P",
+            "createdAt":"2024-05-01T10:00:00Z","updatedAt":736000000})") << false;
+    }
+    void manifestJson()
+    {
+        QFETCH(QByteArray, json);
+        const auto manifest = QuillProjectManifest::decode(json);
+        QTEST(manifest.ok(), "decodes");
+        if (manifest.ok()) {
+            QVERIFY(!manifest->iconName && !manifest->titleRTF);
+            QCOMPARE(manifest->toJson().keys(), (QStringList{"createdAt", "id", "name", "updatedAt"}));
+            QCOMPARE(manifest->toJson().value("id").toString(), QStringLiteral("6F9619FF-8B86-D011-B42D-00CF4FC964FF"));
+        }
+    }
+
+    void titleForDisplay_data()
+    {
+        using Bytes = std::optional<QByteArray>;
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<Bytes>("titleRTF");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("padded name kept") << "  word  " << Bytes() << "  word  ";
+        QTest::newRow("blank name") << "   " << Bytes() << "Untitled Project";
+        QTest::newRow("rich title") << "plain" << Bytes("{\\rtf1\\ansi Rich}") << "Rich";
+        QTest::newRow("blank rich title") << "plain" << Bytes("{\\rtf1\\ansi  \\par \\par }") << "plain";
+        QTest::newRow("unreadable rich title") << "plain" << Bytes("garbage") << "plain";
+    }
+    void titleForDisplay()
+    {
+        QFETCH(QString, name);
+        QFETCH(std::optional<QByteArray>, titleRTF);
+        QTEST(record(name, 10, titleRTF).titleForDisplay(), "shown");
+    }
+
+    void projectOrdering()
+    {
+        QCOMPARE(names(PLC::sortProjects({record("a", 10), record("b", 12), record("c", 11)})), (QStringList{"b", "c", "a"}));
+        QCOMPARE(names(PLC::sortProjects({record("Beta", 10), record("alpha", 10)})), (QStringList{"alpha", "Beta"}));
+        QCOMPARE(names(PLC::sortProjects({record("same", 10), record("SAME", 10)})), (QStringList{"same", "SAME"}));
+        QCOMPARE(names(PLC::sortProjects({record("SAME", 10), record("same", 10)})), (QStringList{"SAME", "same"}));
+        // The rich title decides among projects changed at the same instant.
+        QCOMPARE(names(PLC::sortProjects({record("m", 10), record("z", 10, QByteArray("{\\rtf1 Aardvark}"))})),
+                 (QStringList{"z", "m"}));
+    }
+
+    void launchDestinations()
+    {
+        using D = QuillsteadLaunchDestination;
+        QCOMPARE(QuillsteadLaunchDestinations::allCases(), (QList<D>{D::projects, D::lastProject, D::lastNote}));
+        for (D destination : QuillsteadLaunchDestinations::allCases())
+            QCOMPARE(QuillsteadLaunchDestinations::fromRawValue(QuillsteadLaunchDestinations::rawValue(destination)), destination);
+        QCOMPARE(QuillsteadLaunchDestinations::rawValue(D::lastNote), QStringLiteral("lastNote"));
+        QVERIFY(!QuillsteadLaunchDestinations::fromRawValue("LastProject"));
+    }
+
+    void trashingAClosedProject()
+    {
+        const auto project = PLC::createProject("Doomed", std::nullopt);
+        {
+            PersistenceController store(PLC::projectDataDirectoryURL(project->rootURL));
+            QVERIFY(store.save({}));
+        }
+        const auto trashed = PLC::moveProjectToTrash(project.value());
+        QVERIFY2(trashed.ok(), qPrintable(trashed.errorMessage()));
+        QVERIFY(!QFileInfo::exists(project->rootURL));
+        QVERIFY(trashed->has_value());
+        QVERIFY(QFileInfo::exists(**trashed + "/.quillstead/Quillstead.store"));
+        QVERIFY(PLC::loadProjects().isEmpty());
+        QVERIFY(!PLC::moveProjectToTrash(project.value()).ok());
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(ProjectLibraryTest)
+#include "tst_ProjectLibrary.moc"
