@@ -38,20 +38,21 @@ int QXChartAttachment::objectType() const { return TextFormatProperties::ChartOb
 void QXChartAttachment::prepareForDisplay()
 {
     m_chartBlock.normalizeForPersistence();
-    if (!m_renderedBlock || *m_renderedBlock != m_chartBlock)
-        render();
-    setContents(m_renderedImageData);
     setFileType(QStringLiteral("public.png"));
     setBounds(QRectF(0, 0, m_chartBlock.width, m_chartBlock.height));
     setFileWrapper(std::nullopt);
 }
 
-void QXChartAttachment::render()
+QByteArray QXChartAttachment::renderedImageData() const
 {
-    if (auto png = QXChartRenderer::pngData(m_chartBlock, renderScale)) {
-        m_renderedImageData = *png;
-        m_renderedBlock = m_chartBlock;
+    if (!m_renderedBlock || *m_renderedBlock != m_chartBlock) {
+        const QXChartBlock block = m_chartBlock.normalized();
+        if (auto png = QXChartRenderer::pngData(block, renderScale)) {
+            m_renderedImageData = *png;
+            m_renderedBlock = m_chartBlock;
+        }
     }
+    return m_renderedImageData;
 }
 
 QXChartBlock QXChartAttachment::defaultChartBlock()

@@ -18,11 +18,17 @@ public:
     const QXChartBlock &chartBlock() const { return m_chartBlock; }
     // Callers run prepareForDisplay() after changing the block.
     void setChartBlock(const QXChartBlock &block) { m_chartBlock = block; }
-    QByteArray renderedImageData() const { return m_renderedImageData; }
 
-    // Normalises the block, re-renders it (keeping the previous PNG when
-    // rendering fails) and sets contents, "public.png" and the block's size
-    // as bounds. A chart has no file wrapper.
+    // The PNG of the current block at scale 3. Rendering happens here, once
+    // per change of the block, rather than on every preparation: decoding a
+    // note would otherwise render every chart it holds. When rendering fails
+    // the previous PNG stays (empty if there never was one).
+    QByteArray renderedImageData() const;
+    QByteArray contents() const override { return renderedImageData(); }
+
+    // Normalises the block and sets "public.png" and the block's size as
+    // bounds; the next read of the PNG renders the block afresh. A chart has
+    // no file wrapper.
     void prepareForDisplay();
 
     static QXChartBlock defaultChartBlock();
@@ -33,11 +39,10 @@ public:
 
 private:
     QXChartAttachment() = default;
-    void render();
 
     QXChartBlock m_chartBlock;
-    QByteArray m_renderedImageData;
-    // The block the PNG was last rendered from in this run; rendering is
-    // skipped while the block is unchanged.
-    std::optional<QXChartBlock> m_renderedBlock;
+    // The last rendering, or the bytes an archive carried.
+    mutable QByteArray m_renderedImageData;
+    // The block m_renderedImageData was rendered from in this run.
+    mutable std::optional<QXChartBlock> m_renderedBlock;
 };

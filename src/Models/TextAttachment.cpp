@@ -13,7 +13,12 @@ TextAttachmentPtr TextAttachment::fromFormat(const QTextFormat &format)
     const QVariant value = format.property(TextFormatProperties::Attachment);
     if (!value.isValid() || value.metaType() != QMetaType::fromType<TextAttachmentPtr>())
         return nullptr;
-    return value.value<TextAttachmentPtr>();
+    // Text typed after an object character inherits its properties but not
+    // its object type; such text is no attachment.
+    TextAttachmentPtr attachment = value.value<TextAttachmentPtr>();
+    if (!attachment || format.objectType() != attachment->objectType())
+        return nullptr;
+    return attachment;
 }
 
 void TextAttachment::setAttachment(QTextCharFormat &format, const TextAttachmentPtr &attachment)

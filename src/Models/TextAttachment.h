@@ -24,7 +24,9 @@ struct TextAttachmentFileWrapper {
 // An object embedded in note text at one U+FFFC character. The character's
 // format carries the live object (shared, so edits such as a resize change
 // it in place for every copy of the format) and the object type that picks
-// its drawing handler.
+// its drawing handler. QTextCursor hands the custom properties of an object
+// character on to text typed after it (only the object type is dropped), so
+// an editor clears Attachment and ChartBlockData from its typing format.
 class TextAttachment {
 public:
     virtual ~TextAttachment() = default;
@@ -34,7 +36,8 @@ public:
     // The coder keys and values this attachment archives itself as.
     virtual QVariantMap encode() const = 0;
 
-    QByteArray contents() const { return m_contents; }
+    // The attachment's file contents; a chart renders them on demand.
+    virtual QByteArray contents() const { return m_contents; }
     QString fileType() const { return m_fileType; }
     QRectF bounds() const { return m_bounds; }
     const std::optional<TextAttachmentFileWrapper> &fileWrapper() const { return m_fileWrapper; }
@@ -42,7 +45,7 @@ public:
 
     // The format of an object character showing `attachment`, on top of `base`.
     static QTextCharFormat objectFormat(const TextAttachmentPtr &attachment, QTextCharFormat base = {});
-    // The attachment a format carries, or null.
+    // The attachment a format carries, or null; the object type must match.
     static TextAttachmentPtr fromFormat(const QTextFormat &format);
     static void setAttachment(QTextCharFormat &format, const TextAttachmentPtr &attachment);
     static void clearAttachment(QTextCharFormat &format);

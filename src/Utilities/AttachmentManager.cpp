@@ -1,0 +1,132 @@
+#include "AttachmentManager.h"
+
+#include "ImageDecoding.h"
+#include "RichNoteContentPayload.h"
+#include "TextDocumentArchive.h"
+#include "TextFormatProperties.h"
+
+#include "Models/QXChartAttachment.h"
+#include "Models/QuillNoteImageAttachment.h"
+#include "Platform/MainThread.h"
+
+#include <QFile>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace AttachmentManager {
+
+namespace {
+
+// A stretch of one block's text over which the attachment value is the
+// same (a null value included), with the format of its first character.
+struct AttachmentRun {
+    int start = 0;
+    int end = 0;
+    TextAttachmentPtr attachment;
+    QTextCharFormat firstFormat;
+};
+
+QList<AttachmentRun> attachmentRuns(const QTextDocument &document)
+{
+    QList<AttachmentRun> runs;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        bool open = false;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            const TextAttachmentPtr attachment = TextAttachment::fromFormat(format);
+            if (open && runs.last().attachment == attachment) {
+                runs.last().end = fragment.position() + fragment.length();
+                continue;
+            }
+            runs.append({fragment.position(), fragment.position() + fragment.length(), attachment, format});
+            open = true;
+        }
+    }
+    return runs;
+}
+
+std::shared_ptr<QXChartAttachment> normalizedChartAttachment(const TextAttachmentPtr &value, const QTextCharFormat &first,
+                                                             bool preferLiveAttachment)
+{
+    auto live = std::dynamic_pointer_cast<QXChartAttachment>(value);
+    if (preferLiveAttachment && live)
+        return live;
+    std::optional<QXChartBlock> block;
+    const QVariant data = first.property(TextFormatProperties::ChartBlockData);
+    if (data.metaType() == QMetaType::fromType<QByteArray>())
+        block = QXChartBlock::fromJsonData(data.toByteArray()).toOptional();
+    if (block) {
+        if (live) {
+            live->setChartBlock(block->normalized());
+            live->prepareForDisplay();
+            return live;
+        }
+        return std::make_shared<QXChartAttachment>(*block);
+    }
+    return live;
+}
+
+void normalizeAttachments(QTextDocument &document, bool preferLiveChartAttachment)
+{
+    assertMainThread();
+    const QList<AttachmentRun> runs = attachmentRuns(document);
+    for (const AttachmentRun &run : runs) {
+        if (auto image = std::dynamic_pointer_cast<QuillNoteImageAttachment>(run.attachment)) {
+            image->prepareForDisplay();
+            if (!image->fileWrapper())
+                image->setFileWrapper(image->makeFileWrapper());
+            continue;
+        }
+        auto chart = normalizedChartAttachment(run.attachment, run.firstFormat, preferLiveChartAttachment);
+        if (!chart)
+            continue;
+        chart->prepareForDisplay();
+        QTextCharFormat stamp;
+        TextAttachment::setAttachment(stamp, chart);
+        stamp.setProperty(TextFormatProperties::ChartBlockData, chart->chartBlock().normalized().toJsonData());
+        QTextCursor cursor(&document);
+        cursor.setPosition(run.start);
+        cursor.setPosition(run.end, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(stamp);
+    }
+}
+
+} // namespace
+
+std::optional<QByteArray> archivePayload(const QTextDocument &text)
+{
+    std::unique_ptr<QTextDocument> copy(text.clone());
+    copy->setUndoRedoEnabled(false);
+    normalizeAttachments(*copy, true);
+    return RichNoteContentPayload{1, TextDocumentArchive::encode(*copy)}.toJson();
+}
+
+std::unique_ptr<QTextDocument> attributedString(const std::optional<QByteArray> &payload)
+{
+    if (!payload)
+        return nullptr;
+    const auto decoded = RichNoteContentPayload::fromJson(*payload);
+    if (!decoded || decoded->version != 1)
+        return nullptr;
+    auto document = TextDocumentArchive::decode(decoded->archiveData);
+    if (!document)
+        return nullptr;
+    document->setUndoRedoEnabled(false);
+    normalizeAttachments(*document, false);
+    document->setUndoRedoEnabled(true);
+    return document;
+}
+
+std::optional<QByteArray> imageData(const QString &filePath)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const auto image = ImageDecoding::decode(file.readAll());
+    if (!image)
+        return std::nullopt;
+    return ImageDecoding::pngData(*image);
+}
+
+} // namespace AttachmentManager

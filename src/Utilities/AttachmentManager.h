@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTextDocument>
+
+#include <memory>
+#include <optional>
+
+// The only code that writes and reads rich-content payloads. Both
+// directions normalise the image and chart attachments in the text; every
+// failure is an absent result, and callers then fall back to the note's RTF
+// body, then its plain text. Main thread only.
+namespace AttachmentManager {
+
+// The payload of a copy of `text`. Characters and formats of `text` stay as
+// they are, but attachment objects it shares with the copy are prepared in
+// place (a chart is normalised and re-rendered, an image gains its file).
+std::optional<QByteArray> archivePayload(const QTextDocument &text);
+
+// A new document, or null for an absent, unreadable or other-version
+// payload. An empty document comes back empty; callers treat it as absent.
+std::unique_ptr<QTextDocument> attributedString(const std::optional<QByteArray> &payload);
+
+// PNG bytes of the image in a file, whatever format the file holds.
+std::optional<QByteArray> imageData(const QString &filePath);
+
+} // namespace AttachmentManager

@@ -1,0 +1,456 @@
+#include "TextDocumentArchive.h"
+
+#include "ArchiveStream.h"
+#include "TextFormatProperties.h"
+
+#include "Models/QXChartAttachment.h"
+#include "Models/QuillNoteImageAttachment.h"
+
+#include <QHash>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+
+namespace {
+
+const QByteArray magic = QByteArrayLiteral("QSDA");
+
+enum NodeKind : quint8 { BlockNode = 1, FrameNode = 2, TableNode = 3 };
+enum ObjectKind : quint8 { ImageObject = 1, ChartObject = 2 };
+
+// Rebuilt from the node structure, never taken from the archive: object
+// indexes point into one document's own tables, and spans must go through
+// QTextTable so its cell bookkeeping stays consistent.
+const QList<int> structuralProperties = {
+    QTextFormat::ObjectIndex,      QTextFormat::ObjectType,          QTextFormat::TableColumns,
+    QTextFormat::TableCellRowSpan, QTextFormat::TableCellColumnSpan,
+};
+
+constexpr int maxFrameDepth = 32;
+constexpr qint64 maxTableCells = 200'000;
+
+// Fragment text may not carry the characters QTextDocument uses for its own
+// structure; paragraph breaks inside a fragment become line breaks.
+QString sanitizedText(QString text)
+{
+    for (QChar &c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n' || u == u'\r' || u == QChar::ParagraphSeparator)
+            c = QChar(QChar::LineSeparator);
+    }
+    text.remove(QChar(0xFDD0));
+    text.remove(QChar(0xFDD1));
+    return text;
+}
+
+class Encoder {
+public:
+    explicit Encoder(const QTextDocument &document)
+        : m_document(document)
+        , m_allFormats(document.allFormats())
+    {
+    }
+
+    QByteArray encode()
+    {
+        writeContainer(m_document.rootFrame()->begin());
+
+        ArchiveWriter out;
+        out.raw(magic);
+        out.u16(TextDocumentArchive::currentVersion);
+
+        out.u32(quint32(m_objects.size()));
+        for (const TextAttachmentPtr &object : std::as_const(m_objects)) {
+            out.u8(object->objectType() == TextFormatProperties::ChartObject ? ChartObject : ImageObject);
+            const QVariantMap coder = object->encode();
+            const qsizetype countAt = out.placeholderU32();
+            quint32 written = 0;
+            for (auto it = coder.constBegin(); it != coder.constEnd(); ++it) {
+                if (!ArchiveWriter::canWrite(it.value()))
+                    continue;
+                out.string(it.key());
+                out.value(it.value());
+                ++written;
+            }
+            out.patchU32(countAt, written);
+        }
+
+        out.u32(quint32(m_formats.size()));
+        for (const QByteArray &format : std::as_const(m_formats))
+            out.raw(format);
+
+        out.u32(quint32(m_lists.size()));
+        for (const QTextList *list : std::as_const(m_lists))
+            out.u32(formatRef(list->formatIndex()));
+
+        out.raw(m_body.data());
+        return out.data();
+    }
+
+private:
+    // Formats that differ only in what is rebuilt on reading (object
+    // indexes, spans) share one entry, so the archive does not depend on
+    // how the document's own format table happens to be laid out.
+    quint32 formatRef(int documentIndex)
+    {
+        const auto known = m_formatRefs.constFind(documentIndex);
+        if (known != m_formatRefs.constEnd())
+            return *known;
+        const QTextFormat format = m_allFormats.value(documentIndex);
+        ArchiveWriter entry;
+        entry.i32(format.type());
+        const TextAttachmentPtr attachment = TextAttachment::fromFormat(format);
+        entry.u32(attachment ? quint32(objectRef(attachment) + 1) : 0);
+        entry.formatProperties(format, structuralProperties);
+        auto it = m_formatsByContent.constFind(entry.data());
+        if (it == m_formatsByContent.constEnd()) {
+            it = m_formatsByContent.insert(entry.data(), quint32(m_formats.size()));
+            m_formats.append(entry.data());
+        }
+        m_formatRefs.insert(documentIndex, *it);
+        return *it;
+    }
+
+    int objectRef(const TextAttachmentPtr &attachment)
+    {
+        const auto it = m_objectRefs.constFind(attachment.get());
+        if (it != m_objectRefs.constEnd())
+            return *it;
+        const int ref = int(m_objects.size());
+        m_objects.append(attachment);
+        m_objectRefs.insert(attachment.get(), ref);
+        return ref;
+    }
+
+    qint32 listRef(QTextList *list)
+    {
+        if (!list)
+            return -1;
+        const auto it = m_listRefs.constFind(list);
+        if (it != m_listRefs.constEnd())
+            return *it;
+        const qint32 ref = qint32(m_lists.size());
+        m_lists.append(list);
+        m_listRefs.insert(list, ref);
+        formatRef(list->formatIndex());
+        return ref;
+    }
+
+    void writeContainer(QTextFrame::iterator it)
+    {
+        const qsizetype countAt = m_body.placeholderU32();
+        quint32 children = 0;
+        for (; !it.atEnd(); ++it, ++children) {
+            if (QTextFrame *frame = it.currentFrame())
+                writeFrame(frame);
+            else
+                writeBlock(it.currentBlock());
+        }
+        m_body.patchU32(countAt, children);
+    }
+
+    void writeBlock(const QTextBlock &block)
+    {
+        m_body.u8(BlockNode);
+        m_body.u32(formatRef(block.blockFormatIndex()));
+        m_body.u32(formatRef(block.charFormatIndex()));
+        m_body.i32(listRef(block.textList()));
+        const qsizetype countAt = m_body.placeholderU32();
+        quint32 fragments = 0;
+        for (auto it = block.begin(); !it.atEnd(); ++it, ++fragments) {
+            const QTextFragment fragment = it.fragment();
+            m_body.u32(formatRef(fragment.charFormatIndex()));
+            m_body.string(fragment.text());
+        }
+        m_body.patchU32(countAt, fragments);
+    }
+
+    void writeFrame(QTextFrame *frame)
+    {
+        QTextTable *table = qobject_cast<QTextTable *>(frame);
+        if (!table) {
+            m_body.u8(FrameNode);
+            m_body.u32(formatRef(frame->formatIndex()));
+            writeContainer(frame->begin());
+            return;
+        }
+        m_body.u8(TableNode);
+        m_body.u32(formatRef(table->formatIndex()));
+        m_body.u32(quint32(table->rows()));
+        m_body.u32(quint32(table->columns()));
+        QList<QTextTableCell> anchors;
+        for (int r = 0; r < table->rows(); ++r) {
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                if (cell.row() == r && cell.column() == c)
+                    anchors.append(cell);
+            }
+        }
+        m_body.u32(quint32(anchors.size()));
+        for (const QTextTableCell &cell : std::as_const(anchors)) {
+            m_body.u32(quint32(cell.row()));
+            m_body.u32(quint32(cell.column()));
+            m_body.u32(quint32(cell.rowSpan()));
+            m_body.u32(quint32(cell.columnSpan()));
+            m_body.u32(formatRef(cell.tableCellFormatIndex()));
+            writeContainer(cell.begin());
+        }
+    }
+
+    const QTextDocument &m_document;
+    const QList<QTextFormat> m_allFormats;
+    ArchiveWriter m_body;
+    QList<QByteArray> m_formats;
+    QHash<QByteArray, quint32> m_formatsByContent;
+    QHash<int, quint32> m_formatRefs;
+    QList<TextAttachmentPtr> m_objects;
+    QHash<const TextAttachment *, int> m_objectRefs;
+    QList<QTextList *> m_lists;
+    QHash<const QTextList *, qint32> m_listRefs;
+};
+
+class Decoder {
+public:
+    explicit Decoder(const QByteArray &data)
+        : m_in(data)
+    {
+    }
+
+    std::unique_ptr<QTextDocument> decode()
+    {
+        if (!m_in.expect(magic) || m_in.u16() != TextDocumentArchive::currentVersion)
+            return nullptr;
+        if (!readObjects() || !readFormats() || !readLists())
+            return nullptr;
+
+        auto document = std::make_unique<QTextDocument>();
+        document->setUndoRedoEnabled(false);
+        QTextCursor cursor(document.get());
+        if (!readContainer(cursor, 0) || !m_in.atEnd())
+            return nullptr;
+        document->setUndoRedoEnabled(true);
+        return document;
+    }
+
+private:
+    bool readObjects()
+    {
+        const quint32 count = m_in.count(5);
+        for (quint32 i = 0; i < count && m_in.ok(); ++i) {
+            const quint8 kind = m_in.u8();
+            const quint32 entries = m_in.count(5);
+            QVariantMap coder;
+            for (quint32 e = 0; e < entries && m_in.ok(); ++e) {
+                const QString key = m_in.string();
+                const auto value = m_in.value();
+                if (value)
+                    coder.insert(key, *value);
+            }
+            if (!m_in.ok())
+                return false;
+            if (kind == ImageObject)
+                m_objects.append(QuillNoteImageAttachment::decode(coder));
+            else if (kind == ChartObject)
+                m_objects.append(QXChartAttachment::decode(coder));
+            else
+                return false;
+        }
+        return m_in.ok();
+    }
+
+    bool readFormats()
+    {
+        const quint32 count = m_in.count(12);
+        m_formats.reserve(std::min<quint32>(count, 4096));
+        for (quint32 i = 0; i < count && m_in.ok(); ++i) {
+            const qint32 type = m_in.i32();
+            const quint32 object = m_in.u32();
+            if (type != QTextFormat::BlockFormat && type != QTextFormat::CharFormat && type != QTextFormat::ListFormat
+                && type != QTextFormat::FrameFormat)
+                return false;
+            QTextFormat format(type);
+            if (!m_in.formatProperties(format, structuralProperties))
+                return false;
+            if (object > 0) {
+                if (object > quint32(m_objects.size()) || type != QTextFormat::CharFormat)
+                    return false;
+                QTextCharFormat charFormat = format.toCharFormat();
+                TextAttachment::setAttachment(charFormat, m_objects.at(object - 1));
+                format = charFormat;
+            }
+            m_formats.append(format);
+        }
+        return m_in.ok();
+    }
+
+    bool readLists()
+    {
+        const quint32 count = m_in.count(4);
+        for (quint32 i = 0; i < count && m_in.ok(); ++i) {
+            const QTextFormat *format = formatAt(m_in.u32());
+            if (!format || !format->isListFormat())
+                return false;
+            m_listFormats.append(format->toListFormat());
+        }
+        m_lists.fill(nullptr, m_listFormats.size());
+        return m_in.ok();
+    }
+
+    const QTextFormat *formatAt(quint32 ref)
+    {
+        if (ref >= quint32(m_formats.size())) {
+            m_in.fail();
+            return nullptr;
+        }
+        return &m_formats.at(ref);
+    }
+
+    bool readContainer(QTextCursor &cursor, int depth)
+    {
+        const quint32 children = m_in.count(5);
+        bool reuseBlock = true;
+        for (quint32 i = 0; i < children && m_in.ok(); ++i) {
+            const quint8 kind = m_in.u8();
+            switch (kind) {
+            case BlockNode:
+                if (!readBlock(cursor, reuseBlock))
+                    return false;
+                reuseBlock = false;
+                break;
+            case FrameNode:
+            case TableNode:
+                if (depth >= maxFrameDepth)
+                    return false;
+                if (!(kind == TableNode ? readTable(cursor, depth) : readFrame(cursor, depth)))
+                    return false;
+                // The content after a frame goes into the block Qt made after it.
+                reuseBlock = true;
+                break;
+            default:
+                return false;
+            }
+        }
+        return m_in.ok();
+    }
+
+    bool readBlock(QTextCursor &cursor, bool reuseBlock)
+    {
+        const QTextFormat *blockFormat = formatAt(m_in.u32());
+        const QTextFormat *charFormat = formatAt(m_in.u32());
+        const qint32 list = m_in.i32();
+        if (!blockFormat || !blockFormat->isBlockFormat() || !charFormat || !charFormat->isCharFormat() || list < -1 || list >= qint32(m_listFormats.size()))
+            return false;
+        if (reuseBlock) {
+            cursor.setBlockFormat(blockFormat->toBlockFormat());
+            // Only the document's first block owns its character format; the
+            // others start at a frame or cell marker, whose format belongs to
+            // the table or frame (spans included) and must stay as Qt made it.
+            if (cursor.block().position() == 0)
+                cursor.setBlockCharFormat(charFormat->toCharFormat());
+        } else {
+            cursor.insertBlock(blockFormat->toBlockFormat(), charFormat->toCharFormat());
+        }
+        const quint32 fragments = m_in.count(8);
+        for (quint32 i = 0; i < fragments && m_in.ok(); ++i) {
+            const QTextFormat *format = formatAt(m_in.u32());
+            const QString text = m_in.string();
+            if (!format || !format->isCharFormat())
+                return false;
+            if (!text.isEmpty())
+                cursor.insertText(sanitizedText(text), format->toCharFormat());
+        }
+        applyList(cursor, list);
+        return m_in.ok();
+    }
+
+    void applyList(QTextCursor &cursor, qint32 ref)
+    {
+        QTextList *current = cursor.currentList();
+        QTextList *wanted = ref >= 0 ? m_lists.at(ref) : nullptr;
+        if (current && current != wanted)
+            current->remove(cursor.block());
+        if (ref < 0)
+            return;
+        if (!wanted)
+            m_lists[ref] = cursor.createList(m_listFormats.at(ref));
+        else if (current != wanted)
+            wanted->add(cursor.block());
+    }
+
+    bool readFrame(QTextCursor &cursor, int depth)
+    {
+        const QTextFormat *format = formatAt(m_in.u32());
+        if (!format || !format->isFrameFormat())
+            return false;
+        QTextFrameFormat frameFormat = format->toFrameFormat();
+        QTextFrame *frame = cursor.insertFrame(frameFormat);
+        QTextCursor inner = frame->firstCursorPosition();
+        if (!readContainer(inner, depth + 1))
+            return false;
+        cursor.setPosition(frame->lastPosition() + 1);
+        return true;
+    }
+
+    bool readTable(QTextCursor &cursor, int depth)
+    {
+        const QTextFormat *format = formatAt(m_in.u32());
+        const quint32 rows = m_in.u32();
+        const quint32 columns = m_in.u32();
+        if (!format || !format->isFrameFormat() || rows == 0 || columns == 0
+            || qint64(rows) * columns > maxTableCells - m_cells)
+            return false;
+        m_cells += qint64(rows) * columns;
+
+        QTextTableFormat tableFormat = format->toFrameFormat().toTableFormat();
+        tableFormat.setObjectType(QTextFormat::TableObject);
+        QList<QTextLength> widths = tableFormat.columnWidthConstraints();
+        if (!widths.isEmpty()) {
+            widths.resize(columns);
+            tableFormat.setColumnWidthConstraints(widths);
+        }
+        if (tableFormat.headerRowCount() < 0 || tableFormat.headerRowCount() > int(rows))
+            tableFormat.setHeaderRowCount(0);
+        QTextTable *table = cursor.insertTable(int(rows), int(columns), tableFormat);
+
+        const quint32 cells = m_in.count(25);
+        for (quint32 i = 0; i < cells && m_in.ok(); ++i) {
+            const quint32 row = m_in.u32();
+            const quint32 column = m_in.u32();
+            const quint32 rowSpan = m_in.u32();
+            const quint32 columnSpan = m_in.u32();
+            const QTextFormat *cellFormat = formatAt(m_in.u32());
+            if (!cellFormat || !cellFormat->isCharFormat() || row >= rows || column >= columns || rowSpan == 0 || columnSpan == 0
+                || rowSpan > rows - row || columnSpan > columns - column)
+                return false;
+            QTextTableCell cell = table->cellAt(int(row), int(column));
+            if (cell.row() == int(row) && cell.column() == int(column))
+                cell.setFormat(cellFormat->toCharFormat());
+            if (rowSpan > 1 || columnSpan > 1)
+                table->mergeCells(int(row), int(column), int(rowSpan), int(columnSpan));
+            QTextCursor inner = table->cellAt(int(row), int(column)).firstCursorPosition();
+            if (!readContainer(inner, depth + 1))
+                return false;
+        }
+        cursor.setPosition(table->lastPosition() + 1);
+        return m_in.ok();
+    }
+
+    ArchiveReader m_in;
+    QList<TextAttachmentPtr> m_objects;
+    QList<QTextFormat> m_formats;
+    QList<QTextListFormat> m_listFormats;
+    QList<QTextList *> m_lists;
+    qint64 m_cells = 0;
+};
+
+} // namespace
+
+namespace TextDocumentArchive {
+
+QByteArray encode(const QTextDocument &document) { return Encoder(document).encode(); }
+
+std::unique_ptr<QTextDocument> decode(const QByteArray &data) { return Decoder(data).decode(); }
+
+} // namespace TextDocumentArchive

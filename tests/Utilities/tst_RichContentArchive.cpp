@@ -1,0 +1,573 @@
+#include "support/TestEnvironment.h"
+
+#include "Models/QXChartAttachment.h"
+#include "Models/QuillNoteImageAttachment.h"
+#include "Platform/JsonCodec.h"
+#include "Utilities/ArchiveStream.h"
+#include "Utilities/AttachmentManager.h"
+#include "Utilities/RichNoteContentPayload.h"
+#include "Utilities/TextDocumentArchive.h"
+#include "Utilities/TextFormatProperties.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QRandomGenerator>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+
+namespace {
+
+QString describeFormat(const QTextFormat &format)
+{
+    QString text;
+    QDebug debug(&text);
+    debug.nospace() << format.type();
+    const QMap<int, QVariant> properties = format.properties();
+    for (auto it = properties.constBegin(); it != properties.constEnd(); ++it) {
+        if (it.key() == QTextFormat::ObjectIndex)
+            continue;
+        debug << ' ' << Qt::hex << it.key() << Qt::dec << '=';
+        if (it.key() == TextFormatProperties::Attachment) {
+            QVariantMap coder = TextAttachment::fromFormat(format)->encode();
+            coder.remove("renderedImageData"); // rendered afresh on reading
+            debug << coder;
+        } else
+            debug << it.value();
+    }
+    return text;
+}
+
+// Text, structure and every format, so documents can be compared whole.
+QString describe(QTextFrame::iterator it);
+
+QString describeFrame(QTextFrame *frame)
+{
+    QTextTable *table = qobject_cast<QTextTable *>(frame);
+    if (!table)
+        return "Frame(" + describeFormat(frame->format()) + ")[" + describe(frame->begin()) + "]";
+    QString text = QStringLiteral("Table %1x%2 (%3)").arg(table->rows()).arg(table->columns()).arg(describeFormat(table->format()));
+    for (int r = 0; r < table->rows(); ++r)
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.row() == r && cell.column() == c)
+                text += QStringLiteral("\n  cell %1,%2 span %3x%4 %5 [%6]").arg(r).arg(c).arg(cell.rowSpan())
+                            .arg(cell.columnSpan()).arg(describeFormat(cell.format())).arg(describe(cell.begin()));
+        }
+    return text;
+}
+
+QString describe(QTextFrame::iterator it)
+{
+    QStringList lines;
+    for (; !it.atEnd(); ++it) {
+        if (it.currentFrame()) {
+            lines << describeFrame(it.currentFrame());
+            continue;
+        }
+        const QTextBlock block = it.currentBlock();
+        QString line = "Block " + describeFormat(block.blockFormat()) + " / " + describeFormat(block.charFormat());
+        if (QTextList *list = block.textList())
+            line += " list " + describeFormat(list->format()) + QStringLiteral(" item %1").arg(list->itemNumber(block));
+        for (auto f = block.begin(); !f.atEnd(); ++f)
+            line += "\n    '" + f.fragment().text() + "' " + describeFormat(f.fragment().charFormat());
+        lines << line;
+    }
+    return lines.join(u'\n');
+}
+
+QString describe(const QTextDocument &document) { return describe(document.rootFrame()->begin()); }
+
+QByteArray pngBytes(int width, int height, const char *format = "PNG")
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QTextCharFormat formatAt(const QTextDocument &document, int position)
+{
+    QTextCursor cursor(const_cast<QTextDocument *>(&document));
+    cursor.setPosition(position + 1);
+    return cursor.charFormat();
+}
+
+// A note with a bit of everything the editor can produce.
+std::unique_ptr<QTextDocument> richDocument()
+{
+    auto document = std::make_unique<QTextDocument>();
+    QTextCursor cursor(document.get());
+    QTextBlockFormat heading;
+    heading.setAlignment(Qt::AlignHCenter);
+    heading.setTopMargin(12);
+    heading.setLineHeight(130, QTextBlockFormat::ProportionalHeight);
+    heading.setTabPositions({QTextOption::Tab(40, QTextOption::RightTab)});
+    cursor.setBlockFormat(heading);
+    QTextCharFormat title;
+    title.setFontPointSize(24);
+    title.setFontWeight(QFont::Bold);
+    title.setFontFamilies({QStringLiteral("DejaVu Serif")});
+    title.setForeground(QColor(10, 20, 30, 200));
+    title.setProperty(TextFormatProperties::AutoTagBaseFontSize, 16.0);
+    cursor.insertText(QStringLiteral("Title — ünïcödé 😀"), title);
+
+    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    QTextCharFormat link;
+    link.setAnchor(true);
+    link.setAnchorHref(QStringLiteral("quillstead://note/6F9619FF-8B86-D011-B42D-00CF4FC964FF"));
+    link.setFontUnderline(true);
+    cursor.insertText(QStringLiteral("see "));
+    cursor.insertText(QStringLiteral("the other note"), link);
+    QTextCharFormat outlined;
+    outlined.setTextOutline(QPen(Qt::red, 0.5));
+    outlined.setBackground(QColor(255, 255, 0, 128));
+    outlined.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    outlined.setFontStrikeOut(true);
+    outlined.setFontItalic(true);
+    cursor.insertText(QStringLiteral(" x\ty"), outlined);
+    cursor.insertText(QString(QChar::LineSeparator) + QStringLiteral("after break"), QTextCharFormat());
+
+    auto image = std::make_shared<QuillNoteImageAttachment>(pngBytes(64, 32), QSizeF(128, 64));
+    image->setWrapMode(QuillNoteImageWrapMode::behindText);
+    image->setFloatingOffset(QPointF(5, 7));
+    image->prepareForDisplay();
+    cursor.insertBlock();
+    cursor.insertText(QString(QChar::ObjectReplacementCharacter), TextAttachment::objectFormat(image));
+    QXChartBlock block;
+    block.kind = QXChartKind::line;
+    block.title = QStringLiteral("Trend");
+    auto chart = std::make_shared<QXChartAttachment>(block);
+    QTextCharFormat chartFormat = TextAttachment::objectFormat(chart);
+    chartFormat.setProperty(TextFormatProperties::ChartBlockData, chart->chartBlock().toJsonData());
+    cursor.insertText(QString(QChar::ObjectReplacementCharacter), chartFormat);
+
+    QTextListFormat bullets;
+    bullets.setStyle(QTextListFormat::ListSquare);
+    bullets.setIndent(2);
+    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    cursor.createList(bullets);
+    cursor.insertText(QStringLiteral("item one"));
+    cursor.insertBlock();
+    cursor.insertText(QStringLiteral("item two"));
+
+    cursor.insertBlock(QTextBlockFormat());
+    QTextTableFormat tableFormat;
+    tableFormat.setBorder(2);
+    tableFormat.setCellPadding(3);
+    tableFormat.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 30),
+                                           QTextLength(QTextLength::VariableLength, 0),
+                                           QTextLength(QTextLength::FixedLength, 90)});
+    QTextTable *table = cursor.insertTable(3, 3, tableFormat);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            table->cellAt(r, c).firstCursorPosition().insertText(QStringLiteral("r%1c%2").arg(r).arg(c));
+    table->mergeCells(0, 1, 2, 2);
+    QTextTableCellFormat shaded;
+    shaded.setBackground(QColor(200, 220, 240));
+    shaded.setTopPadding(6);
+    table->cellAt(2, 0).setFormat(shaded);
+    QTextCursor inner = table->cellAt(2, 2).lastCursorPosition();
+    inner.insertBlock();
+    inner.insertText(QStringLiteral("nested:"));
+    inner.insertTable(1, 2)->cellAt(0, 1).firstCursorPosition().insertText(QStringLiteral("deep"));
+
+    cursor.movePosition(QTextCursor::End);
+    QTextFrameFormat boxed;
+    boxed.setBorder(1);
+    boxed.setPadding(8);
+    cursor.insertFrame(boxed)->firstCursorPosition().insertText(QStringLiteral("in a frame"));
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("last"));
+    return document;
+}
+
+std::unique_ptr<QTextDocument> viaPayload(const QTextDocument &document)
+{
+    const auto payload = AttachmentManager::archivePayload(document);
+    if (!payload)
+        return nullptr;
+    return AttachmentManager::attributedString(*payload);
+}
+
+QByteArray payloadJson(const QJsonObject &object) { return JsonCodec::compactBytes(object); }
+
+} // namespace
+
+class RichContentArchiveTest : public QObject {
+    Q_OBJECT
+private slots:
+    void documentRoundTrip()
+    {
+        auto document = richDocument();
+        auto read = viaPayload(*document);
+        QVERIFY(read);
+        QCOMPARE(read->toRawText(), document->toRawText());
+        QCOMPARE(describe(*read), describe(*document));
+    }
+
+    void archiveIsStableAcrossRoundTrips()
+    {
+        auto document = richDocument();
+        const QByteArray first = TextDocumentArchive::encode(*document);
+        auto read = TextDocumentArchive::decode(first);
+        QVERIFY(read);
+        QCOMPARE(TextDocumentArchive::encode(*read), first);
+    }
+
+    void payloadEnvelope()
+    {
+        QTextDocument document;
+        QTextCursor(&document).insertText(QStringLiteral("hi"));
+        const QByteArray payload = *AttachmentManager::archivePayload(document);
+        QVERIFY(payload.startsWith("{\"version\":1,\"archiveData\":\""));
+        const auto object = JsonCodec::parseObject(payload);
+        QVERIFY(object);
+        QCOMPARE(object->keys(), (QStringList{"archiveData", "version"}));
+        QVERIFY(TextDocumentArchive::decode(*JsonCodec::base64Field(*object, "archiveData")));
+    }
+
+    void unreadablePayloadsAreAbsent_data()
+    {
+        QTextDocument document;
+        QTextCursor(&document).insertText(QStringLiteral("hi"));
+        const QString archive = QString::fromLatin1(TextDocumentArchive::encode(document).toBase64());
+
+        QTest::addColumn<std::optional<QByteArray>>("payload");
+        QTest::newRow("absent") << std::optional<QByteArray>();
+        QTest::newRow("version 2") << std::optional(payloadJson({{"version", 2}, {"archiveData", archive}}));
+        QTest::newRow("fractional version") << std::optional(payloadJson({{"version", 1.5}, {"archiveData", archive}}));
+        QTest::newRow("version as text") << std::optional(payloadJson({{"version", "1"}, {"archiveData", archive}}));
+        QTest::newRow("no archive") << std::optional(payloadJson({{"version", 1}}));
+        QTest::newRow("no version") << std::optional(payloadJson({{"archiveData", archive}}));
+        QTest::newRow("damaged base64") << std::optional(payloadJson({{"version", 1}, {"archiveData", "AAA*" + archive}}));
+        QTest::newRow("not json") << std::optional(QByteArray("{\"version\":1,"));
+        QTest::newRow("root not an archive")
+            << std::optional(payloadJson({{"version", 1}, {"archiveData", QString::fromLatin1(QByteArray("bplist00").toBase64())}}));
+        QByteArray futureArchive = TextDocumentArchive::encode(document);
+        futureArchive[5] = 2;
+        QTest::newRow("archive of a later version")
+            << std::optional(payloadJson({{"version", 1}, {"archiveData", QString::fromLatin1(futureArchive.toBase64())}}));
+    }
+    void unreadablePayloadsAreAbsent()
+    {
+        QFETCH(std::optional<QByteArray>, payload);
+        QVERIFY(!AttachmentManager::attributedString(payload));
+    }
+
+    void emptyTextArchivesToAnEmptyDocument()
+    {
+        QTextDocument empty;
+        const auto payload = AttachmentManager::archivePayload(empty);
+        QVERIFY(payload);
+        auto read = AttachmentManager::attributedString(payload);
+        QVERIFY(read);
+        QVERIFY(read->isEmpty());
+    }
+
+    void imagesKeepTheirFileAndFields()
+    {
+        auto document = richDocument();
+        auto read = viaPayload(*document);
+        const int at = read->toPlainText().indexOf(QChar::ObjectReplacementCharacter);
+        auto image = std::dynamic_pointer_cast<QuillNoteImageAttachment>(TextAttachment::fromFormat(formatAt(*read, at)));
+        QVERIFY(image);
+        QCOMPARE(image->fileWrapper()->preferredFilename, "image-" + JsonCodec::uuidString(image->attachmentID()) + ".png");
+        QCOMPARE(image->renderedSize(), QSizeF(128, 64));
+        QCOMPARE(image->wrapMode(), QuillNoteImageWrapMode::behindText);
+        QCOMPARE(image->bounds(), QRectF(0, 0, 1, 1));
+    }
+
+    void liveChartWinsWhenArchiving()
+    {
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        auto chart = std::make_shared<QXChartAttachment>(QXChartBlock{});
+        QTextCharFormat format = TextAttachment::objectFormat(chart);
+        format.setProperty(TextFormatProperties::ChartBlockData, chart->chartBlock().toJsonData());
+        cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
+
+        // Edited after its data attribute was written.
+        QXChartBlock edited = chart->chartBlock();
+        edited.title = QStringLiteral("Edited");
+        edited.width = 9999;
+        chart->setChartBlock(edited);
+
+        auto read = viaPayload(document);
+        auto readChart = std::dynamic_pointer_cast<QXChartAttachment>(TextAttachment::fromFormat(formatAt(*read, 0)));
+        QVERIFY(readChart);
+        QCOMPARE(readChart->chartBlock().title, QStringLiteral("Edited"));
+        QCOMPARE(readChart->chartBlock().width, 760.0);
+        const QByteArray stamped = formatAt(*read, 0).property(TextFormatProperties::ChartBlockData).toByteArray();
+        QCOMPARE(*QXChartBlock::fromJsonData(stamped), readChart->chartBlock());
+        // The caller's text keeps its attributes; the shared object was normalised in place.
+        QCOMPARE(*QXChartBlock::fromJsonData(formatAt(document, 0).property(TextFormatProperties::ChartBlockData).toByteArray()),
+                 QXChartBlock::fromJsonData(format.property(TextFormatProperties::ChartBlockData).toByteArray()).value());
+        QCOMPARE(chart->chartBlock().width, 760.0);
+    }
+
+    void storedChartDataWinsWhenReading()
+    {
+        QXChartBlock stored;
+        stored.title = QStringLiteral("From data");
+        stored.kind = QXChartKind::pie;
+        auto chart = std::make_shared<QXChartAttachment>(QXChartBlock{});
+        QTextCharFormat format = TextAttachment::objectFormat(chart);
+        format.setProperty(TextFormatProperties::ChartBlockData, stored.toJsonData());
+        QTextDocument document;
+        QTextCursor(&document).insertText(QString(QChar::ObjectReplacementCharacter), format);
+
+        // Archive without the archiving normalisation, so object and data disagree.
+        const QByteArray payload = RichNoteContentPayload{1, TextDocumentArchive::encode(document)}.toJson();
+        auto read = AttachmentManager::attributedString(payload);
+        auto readChart = std::dynamic_pointer_cast<QXChartAttachment>(TextAttachment::fromFormat(formatAt(*read, 0)));
+        QVERIFY(readChart);
+        QCOMPARE(readChart->chartBlock().title, QStringLiteral("From data"));
+        QCOMPARE(readChart->chartBlock().kind, QXChartKind::pie);
+    }
+
+    void chartDataWithoutAttachmentBecomesAChart()
+    {
+        QXChartBlock stored;
+        stored.title = QStringLiteral("Rebuilt");
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        cursor.insertText(QStringLiteral("before "));
+        QTextCharFormat data;
+        data.setProperty(TextFormatProperties::ChartBlockData, stored.toJsonData());
+        cursor.insertText(QStringLiteral("ab"), data);
+
+        const QByteArray payload = RichNoteContentPayload{1, TextDocumentArchive::encode(document)}.toJson();
+        auto read = AttachmentManager::attributedString(payload);
+        QVERIFY(read);
+        // The attachment-free run starts at "before", whose first character has no chart data.
+        QVERIFY(!TextAttachment::fromFormat(formatAt(*read, 0)));
+
+        QTextDocument alone;
+        QTextCursor(&alone).insertText(QStringLiteral("ab"), data);
+        read = AttachmentManager::attributedString(RichNoteContentPayload{1, TextDocumentArchive::encode(alone)}.toJson());
+        auto chart0 = std::dynamic_pointer_cast<QXChartAttachment>(TextAttachment::fromFormat(formatAt(*read, 0)));
+        auto chart1 = std::dynamic_pointer_cast<QXChartAttachment>(TextAttachment::fromFormat(formatAt(*read, 1)));
+        QVERIFY(chart0);
+        QCOMPARE(chart0, chart1);
+        QCOMPARE(chart0->chartBlock().title, QStringLiteral("Rebuilt"));
+    }
+
+    void textTypedAfterAnAttachmentIsNoAttachment()
+    {
+        auto image = std::make_shared<QuillNoteImageAttachment>(pngBytes(8, 8));
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        cursor.insertText(QString(QChar::ObjectReplacementCharacter), TextAttachment::objectFormat(image));
+        cursor.insertText(QStringLiteral("typed"));
+        QVERIFY(formatAt(document, 1).hasProperty(TextFormatProperties::Attachment));
+        QVERIFY(!TextAttachment::fromFormat(formatAt(document, 1)));
+        auto read = viaPayload(document);
+        QCOMPARE(TextAttachment::fromFormat(formatAt(*read, 0))->encode(), image->encode());
+        QVERIFY(!TextAttachment::fromFormat(formatAt(*read, 1)));
+        QVERIFY(!formatAt(*read, 1).hasProperty(QTextFormat::ObjectType));
+    }
+
+    void undecodableChartDataKeepsTheLiveChart()
+    {
+        auto chart = std::make_shared<QXChartAttachment>(QXChartBlock{});
+        QTextCharFormat format = TextAttachment::objectFormat(chart);
+        format.setProperty(TextFormatProperties::ChartBlockData, QByteArray("{broken"));
+        QTextDocument document;
+        QTextCursor(&document).insertText(QString(QChar::ObjectReplacementCharacter), format);
+        auto read = AttachmentManager::attributedString(RichNoteContentPayload{1, TextDocumentArchive::encode(document)}.toJson());
+        auto readChart = std::dynamic_pointer_cast<QXChartAttachment>(TextAttachment::fromFormat(formatAt(*read, 0)));
+        QVERIFY(readChart);
+        QCOMPARE(readChart->chartBlock().id, chart->chartBlock().id);
+    }
+
+    void imageDataFromFiles()
+    {
+        QTemporaryDir dir;
+        const QString jpeg = dir.filePath("photo.jpg");
+        QFile file(jpeg);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pngBytes(30, 20, "JPG"));
+        file.close();
+        const auto png = AttachmentManager::imageData(jpeg);
+        QVERIFY(png);
+        QVERIFY(png->startsWith("\x89PNG"));
+        QCOMPARE(QImage::fromData(*png).size(), QSize(30, 20));
+
+        const QString text = dir.filePath("notes.txt");
+        QFile textFile(text);
+        QVERIFY(textFile.open(QIODevice::WriteOnly));
+        textFile.write("not an image");
+        textFile.close();
+        QVERIFY(!AttachmentManager::imageData(text));
+        QVERIFY(!AttachmentManager::imageData(dir.filePath("missing.png")));
+    }
+
+    void everyTruncationIsRefused()
+    {
+        auto document = richDocument();
+        const QByteArray archive = TextDocumentArchive::encode(*document);
+        for (qsizetype length = 0; length < archive.size(); length += std::max<qsizetype>(1, archive.size() / 2000))
+            QVERIFY2(!TextDocumentArchive::decode(archive.left(length)), qPrintable(QString::number(length)));
+        QVERIFY(!TextDocumentArchive::decode(archive + "x"));
+    }
+
+    void damagedArchivesNeverCrash()
+    {
+        auto document = richDocument();
+        const QByteArray archive = TextDocumentArchive::encode(*document);
+        QRandomGenerator random(20240301);
+        for (int round = 0; round < 300; ++round) {
+            QByteArray damaged = archive;
+            const int flips = 1 + random.bounded(8);
+            for (int i = 0; i < flips; ++i)
+                damaged[random.bounded(int(damaged.size()))] = char(random.bounded(256));
+            TextDocumentArchive::decode(damaged);
+        }
+    }
+
+    void hostileStructuresAreRefused()
+    {
+        const auto archive = [](auto body) {
+            ArchiveWriter out;
+            out.raw("QSDA");
+            out.u16(1);
+            out.u32(0); // objects
+            out.u32(3); // formats: block, char and frame
+            for (const int type : {QTextFormat::BlockFormat, QTextFormat::CharFormat, QTextFormat::FrameFormat}) {
+                out.i32(type);
+                out.u32(0);
+                out.u32(0);
+            }
+            out.u32(0); // lists
+            body(out);
+            return out.data();
+        };
+        const auto table = [](ArchiveWriter &out, quint32 rows, quint32 columns) {
+            out.u8(3);
+            out.u32(2);
+            out.u32(rows);
+            out.u32(columns);
+            out.u32(0);
+        };
+
+        QVERIFY(TextDocumentArchive::decode(archive([&](ArchiveWriter &out) {
+            out.u32(1);
+            table(out, 2, 2);
+        })));
+        QVERIFY(!TextDocumentArchive::decode(archive([&](ArchiveWriter &out) {
+            out.u32(1);
+            table(out, 100000, 100000);
+        })));
+        QVERIFY(!TextDocumentArchive::decode(archive([&](ArchiveWriter &out) {
+            out.u32(1);
+            table(out, 0, 3);
+        })));
+        QVERIFY(!TextDocumentArchive::decode(archive([&](ArchiveWriter &out) {
+            out.u32(1);
+            out.u8(3);
+            out.u32(2);
+            out.u32(2);
+            out.u32(2);
+            out.u32(1);
+            for (quint32 v : {0u, 1u, 1u, 2u, 1u}) // a span past the last column
+                out.u32(v);
+            out.u32(0);
+        })));
+        QVERIFY(!TextDocumentArchive::decode(archive([&](ArchiveWriter &out) {
+            for (int depth = 0; depth < 40; ++depth) {
+                out.u32(1);
+                out.u8(2);
+                out.u32(2);
+            }
+            out.u32(0);
+        })));
+        QVERIFY(!TextDocumentArchive::decode(archive([&](ArchiveWriter &out) {
+            out.u32(0x7FFFFFFF); // more children than bytes
+        })));
+        QVERIFY(!TextDocumentArchive::decode(archive([&](ArchiveWriter &out) {
+            out.u32(1);
+            out.u8(9); // unknown node kind
+        })));
+        QVERIFY(!TextDocumentArchive::decode(archive([&](ArchiveWriter &out) {
+            out.u32(1);
+            out.u8(2); // a frame with a block format
+            out.u32(0);
+            out.u32(0);
+        })));
+        QVERIFY(!TextDocumentArchive::decode(archive([&](ArchiveWriter &out) {
+            out.u32(1);
+            out.u8(1);
+            out.u32(7); // format out of range
+            out.u32(1);
+            out.i32(-1);
+            out.u32(0);
+        })));
+
+        // Frame markers in fragment text cannot corrupt the structure.
+        auto document = TextDocumentArchive::decode(archive([&](ArchiveWriter &out) {
+            out.u32(1);
+            out.u8(1);
+            out.u32(0);
+            out.u32(1);
+            out.i32(-1);
+            out.u32(1);
+            out.u32(1);
+            out.string(QString(QChar(0xFDD0)) + "a\nb" + QChar(0xFDD1));
+        }));
+        QVERIFY(document);
+        QCOMPARE(document->blockCount(), 1);
+        QCOMPARE(document->toPlainText(), QStringLiteral("a\nb"));
+        QVERIFY(document->rootFrame()->childFrames().isEmpty());
+    }
+
+    void unknownPropertiesAndStructuralIdsAreDropped()
+    {
+        ArchiveWriter out;
+        out.raw("QSDA");
+        out.u16(1);
+        out.u32(0);
+        out.u32(2);
+        out.i32(QTextFormat::BlockFormat);
+        out.u32(0);
+        out.u32(0);
+        out.i32(QTextFormat::CharFormat);
+        out.u32(0);
+        out.u32(4);
+        out.u8(1);
+        out.string(QStringLiteral("Quillstead.fromTheFuture"));
+        out.value(QStringLiteral("x"));
+        out.u8(0);
+        out.u32(QTextFormat::ObjectIndex);
+        out.value(5);
+        out.u8(0);
+        out.u32(QTextFormat::FontPointSize);
+        out.value(qQNaN());
+        out.u8(0);
+        out.u32(QTextFormat::FontItalic);
+        out.value(true);
+        out.u32(0);
+        out.u32(1);
+        out.u8(1);
+        out.u32(0);
+        out.u32(1);
+        out.i32(-1);
+        out.u32(1);
+        out.u32(1);
+        out.string(QStringLiteral("x"));
+        auto document = TextDocumentArchive::decode(out.data());
+        QVERIFY(document);
+        const QTextCharFormat format = formatAt(*document, 0);
+        QVERIFY(format.fontItalic());
+        QVERIFY(!format.hasProperty(QTextFormat::FontPointSize));
+        QCOMPARE(format.properties().size(), 1);
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(RichContentArchiveTest)
+#include "tst_RichContentArchive.moc"
