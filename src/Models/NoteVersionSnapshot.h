@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Platform/Result.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+// One entry of a note's version history. A history file is a JSON array of
+// these, oldest first, pretty-printed with sorted keys and ISO 8601 dates.
+struct NoteVersionSnapshot {
+    QUuid id;
+    QUuid noteID;
+    QDateTime capturedAt;
+    QString title;
+    QString bodyPlain;
+    // Standard Base64 of the RTF body, when the note had one.
+    std::optional<QString> bodyRTFBase64;
+    // Absent for automatic snapshots.
+    std::optional<QString> label;
+    std::optional<qint64> wordCount;
+
+    bool operator==(const NoteVersionSnapshot &other) const = default;
+
+    QJsonObject toJson() const;
+    static Result<NoteVersionSnapshot> fromJson(const QJsonObject &object);
+
+    static QByteArray encodeHistory(const QList<NoteVersionSnapshot> &history);
+    // Fails as a whole when any entry fails.
+    static Result<QList<NoteVersionSnapshot>> decodeHistory(const QByteArray &data);
+};

@@ -1,0 +1,169 @@
+#include "NoteVersionHistoryStore.h"
+
+#include "Models/ProjectLibraryController.h"
+
+#include "Platform/AtomicFile.h"
+#include "Platform/JsonCodec.h"
+#include "Platform/MainThread.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/UserDefaults.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <limits>
+
+namespace NoteVersionHistoryStore {
+
+namespace {
+
+QString historyFilePath(const QString &directory, const QUuid &noteID)
+{
+    return QDir(directory).filePath(JsonCodec::uuidString(noteID) + QStringLiteral(".json"));
+}
+
+int maxSnapshots()
+{
+    const qint64 stored = UserDefaults::standard().integerValue(QLatin1String(maxSnapshotsKey)).value_or(0);
+    return stored > 0 ? int(std::min<qint64>(stored, std::numeric_limits<int>::max())) : defaultMaxSnapshots;
+}
+
+// A missing file is an empty history. One that exists but does not read as a
+// history is renamed aside first, so the rewrite cannot destroy it; absent
+// when even that fails.
+std::optional<QList<NoteVersionSnapshot>> loadHistory(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return QList<NoteVersionSnapshot>();
+    if (const auto data = AtomicFile::read(path)) {
+        if (auto history = NoteVersionSnapshot::decodeHistory(*data))
+            return std::move(history).value();
+    }
+    const QFileInfo info(path);
+    const QString stem = info.completeBaseName() + QStringLiteral(".unreadable-")
+        + QString::number(QDateTime::currentSecsSinceEpoch());
+    for (int attempt = 1; attempt <= 1000; ++attempt) {
+        const QString name = attempt == 1 ? stem : QStringLiteral("%1-%2").arg(stem).arg(attempt);
+        const QString target = info.dir().filePath(name + QStringLiteral(".json"));
+        if (QFileInfo::exists(target))
+            continue;
+        if (QFile::rename(path, target))
+            return QList<NoteVersionSnapshot>();
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Without creating the folder: a missing history folder makes the write fail.
+bool writeHistory(const QString &path, const QList<NoteVersionSnapshot> &history)
+{
+    QSaveFile file(path);
+    const QByteArray bytes = NoteVersionSnapshot::encodeHistory(history);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
+}
+
+} // namespace
+
+std::optional<QString> historyDirectoryURL(const std::optional<QString> &projectRootURL)
+{
+    if (!projectRootURL)
+        return std::nullopt;
+    return QDir(ProjectLibraryController::projectDataDirectoryURL(*projectRootURL)).filePath(QStringLiteral("history"));
+}
+
+bool isAutoSnapshotEnabled()
+{
+    const QVariant value = UserDefaults::standard().value(QLatin1String(autoSnapshotEnabledKey));
+    if (!value.isValid())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Double:
+        return value.toDouble() != 0.0;
+    case QMetaType::QString: {
+        const QString text = value.toString().trimmed().toLower();
+        return text == QLatin1String("true") || text == QLatin1String("yes") || text.toLongLong() != 0;
+    }
+    default:
+        return false;
+    }
+}
+
+qint64 wordCount(const QString &text)
+{
+    qint64 words = 0;
+    bool inWord = false;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    for (qsizetype end = graphemes.toNextBoundary(); end != -1; end = graphemes.toNextBoundary()) {
+        const char32_t first = QStringView(text).mid(start, end - start).toUcs4().value(0);
+        const bool separator = QChar::isSpace(first);
+        if (!separator && !inWord)
+            ++words;
+        inWord = !separator;
+        start = end;
+    }
+    return words;
+}
+
+bool appendSnapshot(const NoteRecord &note, const std::optional<QString> &projectRootURL,
+                    const std::optional<QString> &label)
+{
+    assertMainThread();
+    const auto directory = historyDirectoryURL(projectRootURL);
+    if (!directory)
+        return false;
+
+    NoteVersionSnapshot snapshot;
+    snapshot.id = QUuid::createUuid();
+    snapshot.noteID = note.id;
+    snapshot.capturedAt = QDateTime::currentDateTimeUtc();
+    snapshot.title = note.title;
+    snapshot.bodyPlain = note.body;
+    if (note.bodyRTF)
+        snapshot.bodyRTFBase64 = QString::fromLatin1(note.bodyRTF->toBase64());
+    snapshot.label = label;
+    snapshot.wordCount = wordCount(note.body);
+
+    QDir().mkpath(*directory);
+    const QString path = historyFilePath(*directory, note.id);
+    auto history = loadHistory(path);
+    if (!history)
+        return false;
+    history->append(snapshot);
+    const int limit = maxSnapshots();
+    if (history->size() > limit)
+        history->remove(0, history->size() - limit);
+    if (!writeHistory(path, *history))
+        return false;
+
+    NotificationCenter::defaultCenter().post(QLatin1String(snapshotsDidChange), nullptr,
+                                             {{QLatin1String(noteIDUserInfoKey), QVariant::fromValue(note.id)}});
+    return true;
+}
+
+void deleteSnapshot(const QUuid &id, const QUuid &noteID, const std::optional<QString> &projectRootURL)
+{
+    assertMainThread();
+    const auto directory = historyDirectoryURL(projectRootURL);
+    if (!directory)
+        return;
+    const QString path = historyFilePath(*directory, noteID);
+    auto history = loadHistory(path);
+    if (!history)
+        return;
+    history->removeIf([&id](const NoteVersionSnapshot &snapshot) { return snapshot.id == id; });
+    writeHistory(path, *history);
+}
+
+} // namespace NoteVersionHistoryStore

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Models/NoteRecord.h"
+#include "Models/NoteVersionSnapshot.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+// Per-note version history: one JSON file per note in the project's data
+// folder / "history". This store only records and trims; callers decide when
+// a snapshot is due. A history file that cannot be read is set aside under
+// another name before a new one is written, never overwritten.
+namespace NoteVersionHistoryStore {
+
+inline constexpr auto snapshotsDidChange = "Quillstead.NoteVersionHistory.SnapshotsDidChange";
+// User info of snapshotsDidChange: the note's id as a QUuid.
+inline constexpr auto noteIDUserInfoKey = "Quillstead.noteVersionHistory.noteID";
+inline constexpr auto maxSnapshotsKey = "settings.versionHistory.maxSnapshots";
+inline constexpr auto autoSnapshotEnabledKey = "settings.versionHistory.autoSnapshotEnabled";
+inline constexpr int defaultMaxSnapshots = 120;
+
+// Absent without a project; creates nothing.
+std::optional<QString> historyDirectoryURL(const std::optional<QString> &projectRootURL);
+// True unless the preference holds a false value.
+bool isAutoSnapshotEnabled();
+// Appends a snapshot of the note's title and text, keeps the newest
+// "settings.versionHistory.maxSnapshots" (120 when unset or not positive)
+// and posts snapshotsDidChange. False when nothing was written.
+bool appendSnapshot(const NoteRecord &note, const std::optional<QString> &projectRootURL,
+                    const std::optional<QString> &label);
+// Rewrites the note's history without the snapshot; posts nothing.
+void deleteSnapshot(const QUuid &id, const QUuid &noteID, const std::optional<QString> &projectRootURL);
+// Runs of characters between white space and line breaks, per grapheme.
+qint64 wordCount(const QString &text);
+
+} // namespace NoteVersionHistoryStore
