@@ -13,6 +13,12 @@ constexpr Entry entries[] = {
     {ChartBlockData, "Quillstead.chartBlockData"},
     {AutoTagBaseFontSize, "com.quillstead.autoTagBaseFontSize"},
     {Attachment, "Quillstead.attachment"},
+    {TextList, "Quillstead.textList"},
+    {DefaultTabInterval, "Quillstead.defaultTabInterval"},
+    {HyphenationFactor, "Quillstead.hyphenationFactor"},
+    {KeepLinesTogether, "Quillstead.keepLinesTogether"},
+    {KeepWithNextLevel, "Quillstead.keepWithNextLevel"},
+    {WidowControlFactor, "Quillstead.widowControlFactor"},
 };
 
 } // namespace

@@ -15,6 +15,12 @@
 // | ChartBlockData      | "Quillstead.chartBlockData"           | QByteArray: the chart block JSON laid over a chart's object character |
 // | AutoTagBaseFontSize | "com.quillstead.autoTagBaseFontSize"  | double: a tag word's size before enlargement |
 // | Attachment          | "Quillstead.attachment"               | TextAttachmentPtr (Models/TextAttachment.h): the live image or chart object; archives write it as an object, never as a property |
+// | TextList            | "Quillstead.textList"                 | int on a block: 1 bullet list, 2 numbered list; only marks a list paragraph, the marker is text |
+// | DefaultTabInterval  | "Quillstead.defaultTabInterval"       | double on a block: spacing of tab stops after the explicit ones |
+// | HyphenationFactor   | "Quillstead.hyphenationFactor"        | double on a block, 0...1; kept, not applied (Qt does not hyphenate) |
+// | KeepLinesTogether   | "Quillstead.keepLinesTogether"        | bool on a block: keep rule "keep lines together" |
+// | KeepWithNextLevel   | "Quillstead.keepWithNextLevel"        | int on a block: above 0 is the keep rule "keep with next" |
+// | WidowControlFactor  | "Quillstead.widowControlFactor"       | double on a block: above 0 is the keep rule "widow control" |
 //
 // Object types (QTextFormat::ObjectType of the U+FFFC character):
 // ImageObject for QuillNoteImageAttachment, ChartObject for QXChartAttachment.
@@ -24,6 +30,12 @@ enum Property : int {
     ChartBlockData = QTextFormat::UserProperty + 1,
     AutoTagBaseFontSize = QTextFormat::UserProperty + 2,
     Attachment = QTextFormat::UserProperty + 3,
+    TextList = QTextFormat::UserProperty + 4,
+    DefaultTabInterval = QTextFormat::UserProperty + 5,
+    HyphenationFactor = QTextFormat::UserProperty + 6,
+    KeepLinesTogether = QTextFormat::UserProperty + 7,
+    KeepWithNextLevel = QTextFormat::UserProperty + 8,
+    WidowControlFactor = QTextFormat::UserProperty + 9,
 };
 
 enum ObjectType : int {

@@ -1,0 +1,209 @@
+#include "ListMarkerRecognizer.h"
+
+#include "CustomBulletLibrary.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+struct FixedPrefix {
+    QString text;
+    EditorListStyle style;
+};
+
+const QList<FixedPrefix> &fixedPrefixes()
+{
+    static const QList<FixedPrefix> prefixes = {
+        {QStringLiteral("\u2022 "), EditorListStyle::disc},      {QStringLiteral("\u25CF "), EditorListStyle::largeBullet},
+        {QStringLiteral("\u25B8 "), EditorListStyle::arrow},     {QStringLiteral("\u2013 "), EditorListStyle::dash},
+        {QStringLiteral("- "), EditorListStyle::dash},           {QStringLiteral("\u25CB "), EditorListStyle::circle},
+        {QStringLiteral("\u25A0 "), EditorListStyle::square},    {QStringLiteral("\u25C6 "), EditorListStyle::diamond},
+        {QStringLiteral("\u2605 "), EditorListStyle::star},      {QStringLiteral("\u2713 "), EditorListStyle::checkmark},
+        {QStringLiteral("\u2610 "), EditorListStyle::checkbox},  {QStringLiteral("\u2611 "), EditorListStyle::checkbox},
+    };
+    return prefixes;
+}
+
+bool spellsRoman(const QString &letters, bool upper)
+{
+    const QLatin1String numerals = upper ? QLatin1String("IVXLCDM") : QLatin1String("ivxlcdm");
+    for (QChar c : letters) {
+        if (!QString(numerals).contains(c))
+            return false;
+    }
+    return true;
+}
+
+QString trimmedLineText(const QTextBlock &block)
+{
+    QString text = block.text();
+    if (text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    return text;
+}
+
+int leadingTabCount(const QString &text)
+{
+    int tabs = 0;
+    while (tabs < text.size() && text.at(tabs) == QLatin1Char('\t'))
+        ++tabs;
+    return tabs;
+}
+
+} // namespace
+
+EditorListStyle ListRunTracker::noteNumbered(const ListPrefixMatch &match, int level)
+{
+    dropDeeperThan(level);
+    EditorListStyle style = match.style;
+    if (match.alternateStyle) {
+        const auto previous = m_styles.constFind(level);
+        if (previous != m_styles.constEnd() && (*previous == match.style || *previous == *match.alternateStyle))
+            style = *previous;
+    }
+    m_styles.insert(level, style);
+    return style;
+}
+
+void ListRunTracker::noteBullet(int level)
+{
+    dropDeeperThan(level);
+}
+
+void ListRunTracker::dropDeeperThan(int level)
+{
+    m_styles.removeIf([level](const QHash<int, EditorListStyle>::iterator &it) { return it.key() > level; });
+}
+
+namespace ListMarkerRecognizer {
+
+std::optional<ListPrefixMatch> matchedPrefix(const QString &text)
+{
+    for (const FixedPrefix &prefix : fixedPrefixes()) {
+        if (text.startsWith(prefix.text))
+            return ListPrefixMatch{prefix.style, int(prefix.text.size()), std::nullopt, std::nullopt};
+    }
+
+    if (std::optional<CustomBullet> bullet = CustomBulletLibrary::shared().matchingBullet(text))
+        return ListPrefixMatch{EditorListStyle::disc, int(bullet->character.size()) + 1, bullet, std::nullopt};
+
+    static const QRegularExpression decimal(QStringLiteral("^[0-9]+\\.\\s"));
+    if (const QRegularExpressionMatch m = decimal.match(text); m.hasMatch())
+        return ListPrefixMatch{EditorListStyle::decimal, int(m.capturedLength()), std::nullopt, std::nullopt};
+
+    static const QRegularExpression letters(QStringLiteral("^([a-z]+|[A-Z]+)\\.\\s"));
+    const QRegularExpressionMatch m = letters.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString word = m.captured(1);
+    const bool upper = word.at(0).isUpper();
+    const EditorListStyle alpha = upper ? EditorListStyle::upperAlpha : EditorListStyle::lowerAlpha;
+    const EditorListStyle roman = upper ? EditorListStyle::upperRoman : EditorListStyle::lowerRoman;
+    ListPrefixMatch match{alpha, int(m.capturedLength()), std::nullopt, std::nullopt};
+    if (spellsRoman(word, upper)) {
+        const bool romanFirst = word.size() > 1 || word.compare(QLatin1String("i"), Qt::CaseInsensitive) == 0;
+        match.style = romanFirst ? roman : alpha;
+        match.alternateStyle = romanFirst ? alpha : roman;
+    }
+    return match;
+}
+
+QString romanString(int number)
+{
+    static const std::pair<int, const char *> numerals[] = {
+        {1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
+        {40, "XL"},  {10, "X"},   {9, "IX"},  {5, "V"},    {4, "IV"},  {1, "I"},
+    };
+    int rest = std::max(number, 1);
+    QString result;
+    for (const auto &[value, text] : numerals) {
+        while (rest >= value) {
+            result += QLatin1String(text);
+            rest -= value;
+        }
+    }
+    return result;
+}
+
+QString alphaString(int number)
+{
+    int rest = std::max(number, 1);
+    QString result;
+    while (rest > 0) {
+        const int digit = (rest - 1) % 26;
+        result.prepend(QChar(u'A' + digit));
+        rest = (rest - 1) / 26;
+    }
+    return result;
+}
+
+QString markerPrefix(EditorListStyle style, int level, std::optional<int> number)
+{
+    const int n = number.value_or(1);
+    QString marker;
+    switch (style) {
+    case EditorListStyle::decimal: marker = QString::number(n) + QLatin1Char('.'); break;
+    case EditorListStyle::upperRoman: marker = romanString(n) + QLatin1Char('.'); break;
+    case EditorListStyle::lowerRoman: marker = romanString(n).toLower() + QLatin1Char('.'); break;
+    case EditorListStyle::upperAlpha: marker = alphaString(n) + QLatin1Char('.'); break;
+    case EditorListStyle::lowerAlpha: marker = alphaString(n).toLower() + QLatin1Char('.'); break;
+    default: marker = EditorListStyles::bulletMarker(style); break;
+    }
+    return QString(std::max(level, 0), QLatin1Char('\t')) + marker + QLatin1Char(' ');
+}
+
+int listLevel(const QTextBlockFormat &format, int leadingTabs)
+{
+    const double headIndent = format.leftMargin();
+    if (headIndent > 18)
+        return std::max(0, int(std::lround((headIndent - 18) / 24)));
+    return leadingTabs;
+}
+
+std::optional<ListLine> readLineContextFree(const QTextBlock &block)
+{
+    if (!block.isValid())
+        return std::nullopt;
+    const QString text = trimmedLineText(block);
+    const int tabs = leadingTabCount(text);
+    const std::optional<ListPrefixMatch> match = matchedPrefix(text.mid(tabs));
+    if (!match)
+        return std::nullopt;
+    return ListLine{match->style, listLevel(block.blockFormat(), tabs), tabs, tabs + match->prefixLength, match->customBullet};
+}
+
+std::optional<ListLine> readLine(const QTextBlock &block)
+{
+    if (!block.isValid())
+        return std::nullopt;
+    const QString text = trimmedLineText(block);
+    const int tabs = leadingTabCount(text);
+    const std::optional<ListPrefixMatch> match = matchedPrefix(text.mid(tabs));
+    if (!match)
+        return std::nullopt;
+    ListLine line{match->style, listLevel(block.blockFormat(), tabs), tabs, tabs + match->prefixLength, match->customBullet};
+    if (!match->alternateStyle)
+        return line;
+
+    // Walk back to the start of this list, then replay it forward as renumbering does.
+    QTextBlock start = block;
+    while (start.previous().isValid() && readLineContextFree(start.previous()))
+        start = start.previous();
+    ListRunTracker tracker;
+    for (QTextBlock b = start; b != block; b = b.next()) {
+        const QString lineText = trimmedLineText(b);
+        const int lineTabs = leadingTabCount(lineText);
+        const std::optional<ListPrefixMatch> m = matchedPrefix(lineText.mid(lineTabs));
+        const int level = listLevel(b.blockFormat(), lineTabs);
+        if (EditorListStyles::isNumbered(m->style))
+            tracker.noteNumbered(*m, level);
+        else
+            tracker.noteBullet(level);
+    }
+    line.style = tracker.noteNumbered(*match, line.level);
+    return line;
+}
+
+} // namespace ListMarkerRecognizer

@@ -1,0 +1,80 @@
+#include "ParagraphStyleValues.h"
+
+#include "TextFormatProperties.h"
+
+namespace ParagraphStyleValues {
+
+double headIndent(const QTextBlockFormat &format)
+{
+    return format.leftMargin();
+}
+
+double firstLineHeadIndent(const QTextBlockFormat &format)
+{
+    return format.leftMargin() + format.textIndent();
+}
+
+void setIndents(QTextBlockFormat &format, double firstLine, double head)
+{
+    format.setLeftMargin(head);
+    format.setTextIndent(firstLine - head);
+}
+
+double tailIndent(const QTextBlockFormat &format)
+{
+    return format.rightMargin() > 0 ? -format.rightMargin() : 0;
+}
+
+double lineSpacing(const QTextBlockFormat &format)
+{
+    return format.lineHeightType() == QTextBlockFormat::LineDistanceHeight ? format.lineHeight() : 0;
+}
+
+double defaultTabInterval(const QTextBlockFormat &format)
+{
+    return format.doubleProperty(TextFormatProperties::DefaultTabInterval);
+}
+
+void setDefaultTabInterval(QTextBlockFormat &format, double interval)
+{
+    format.setProperty(TextFormatProperties::DefaultTabInterval, interval);
+}
+
+double hyphenationFactor(const QTextBlockFormat &format)
+{
+    return format.doubleProperty(TextFormatProperties::HyphenationFactor);
+}
+
+bool keepsLinesTogether(const QTextBlockFormat &format)
+{
+    return format.boolProperty(TextFormatProperties::KeepLinesTogether);
+}
+
+bool keepWithNext(const QTextBlockFormat &format)
+{
+    return format.intProperty(TextFormatProperties::KeepWithNextLevel) > 0;
+}
+
+bool widowControl(const QTextBlockFormat &format)
+{
+    return format.doubleProperty(TextFormatProperties::WidowControlFactor) > 0;
+}
+
+TextList textList(const QTextBlockFormat &format)
+{
+    switch (format.intProperty(TextFormatProperties::TextList)) {
+    case 1: return TextList::bullet;
+    case 2: return TextList::numbered;
+    default: return TextList::none;
+    }
+}
+
+void setTextList(QTextBlockFormat &format, TextList list)
+{
+    if (list == TextList::none)
+        format.clearProperty(TextFormatProperties::TextList);
+    else
+        format.setProperty(TextFormatProperties::TextList, int(list));
+}
+
+} // namespace ParagraphStyleValues

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QTextDocument>
+#include <QUrl>
+#include <QVariant>
+
+#include <optional>
+
+// A document for HTML from outside (the clipboard). It never reads a file or the
+// network for a resource: only inline "data:" images are decoded, within the
+// image limits; everything else resolves to an empty resource.
+class SafeHtmlDocument final : public QTextDocument {
+    Q_OBJECT
+public:
+    using QTextDocument::QTextDocument;
+
+    static QVariant safeResource(int type, const QUrl &name);
+    // The bytes of a "data:" URL; absent for any other URL or a malformed one.
+    static std::optional<QByteArray> dataUrlBytes(const QUrl &url);
+
+    static constexpr qsizetype maxDataUrlBytes = 64 * 1024 * 1024;
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override;
+};

@@ -1,0 +1,844 @@
+#include "QuillsteadTextView.h"
+
+#include "EditorSelectionSnapshotPost.h"
+#include "EditorTextBridge.h"
+#include "ListContinuationHelper.h"
+#include "TextEditUndoRecorder.h"
+
+#include "Models/EditorMode.h"
+#include "Models/QXChartAttachment.h"
+#include "Models/QuillNoteImageAttachment.h"
+#include "Platform/MainThread.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/UserDefaults.h"
+#include "Platform/UserInteraction.h"
+#include "Utilities/EditorHighlightStrength.h"
+#include "Utilities/FocusedTextRange.h"
+#include "Utilities/PasteboardImageReader.h"
+#include "Utilities/RichPasteCleaner.h"
+#include "Utilities/SafeHtmlDocument.h"
+#include "Utilities/TextFormatProperties.h"
+#include "Utilities/ToolbarFontSettingName.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOption>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
+#include <QUndoStack>
+
+namespace {
+
+const QHash<QString, QString> &bracketPairs()
+{
+    static const QHash<QString, QString> pairs = {
+        {QStringLiteral("("), QStringLiteral(")")},  {QStringLiteral("["), QStringLiteral("]")},
+        {QStringLiteral("{"), QStringLiteral("}")},  {QStringLiteral("\""), QStringLiteral("\"")},
+        {QStringLiteral("'"), QStringLiteral("'")},
+    };
+    return pairs;
+}
+
+bool isQuote(const QString &text)
+{
+    return text == QLatin1String("\"") || text == QLatin1String("'");
+}
+
+QChar characterAt(const QTextDocument *document, int position)
+{
+    if (position < 0 || position >= document->characterCount() - 1)
+        return QChar();
+    return document->characterAt(position);
+}
+
+int countBefore(const QTextDocument *document, int position, QChar character)
+{
+    int count = 0;
+    for (QTextBlock block = document->begin(); block.isValid() && block.position() < position; block = block.next()) {
+        const QString text = block.text();
+        const int limit = std::min<int>(text.size(), position - block.position());
+        for (int i = 0; i < limit; ++i) {
+            if (text.at(i) == character)
+                ++count;
+        }
+    }
+    return count;
+}
+
+const QStringList &rtfMimeTypes()
+{
+    static const QStringList types = {QStringLiteral("text/rtf"), QStringLiteral("application/rtf"),
+                                      QStringLiteral("text/richtext")};
+    return types;
+}
+
+bool hasAnyFormat(const QMimeData *mime, const QStringList &types)
+{
+    for (const QString &type : types) {
+        if (mime->hasFormat(type))
+            return true;
+    }
+    return false;
+}
+
+void clearCharProperty(QTextCursor selection, int property)
+{
+    const int start = selection.selectionStart();
+    const int end = selection.selectionEnd();
+    QTextDocument *document = selection.document();
+    QTextCursor cursor(document);
+    for (QTextBlock block = document->findBlock(start); block.isValid() && block.position() < end; block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int from = std::max(start, fragment.position());
+            const int to = std::min(end, fragment.position() + fragment.length());
+            if (from >= to || !fragment.charFormat().hasProperty(property))
+                continue;
+            QTextCharFormat format = fragment.charFormat();
+            format.clearProperty(property);
+            cursor.setPosition(from);
+            cursor.setPosition(to, QTextCursor::KeepAnchor);
+            cursor.setCharFormat(format);
+        }
+    }
+}
+
+} // namespace
+
+QuillsteadTextView::QuillsteadTextView(QWidget *parent)
+    : QTextEdit(parent)
+    , m_editorMode(EditorModes::richText)
+    , m_focusModeGranularity(FocusedTextRange::paragraphGranularity)
+{
+    assertMainThread();
+    setAccessibleName(tr("Note Text"));
+    setAcceptRichText(true);
+    m_ownUndoStack = new QUndoStack(this);
+    m_recorder = new TextEditUndoRecorder(this, m_ownUndoStack);
+    connect(m_recorder, &TextEditUndoRecorder::batchStarted, this, &QuillsteadTextView::batchStarted);
+    connect(m_recorder, &TextEditUndoRecorder::batchFinished, this, &QuillsteadTextView::batchFinished);
+    connect(document(), &QTextDocument::contentsChanged, this, &QuillsteadTextView::documentContentsChanged);
+    connect(this, &QTextEdit::cursorPositionChanged, this, &QuillsteadTextView::selectionSettled);
+    connect(this, &QTextEdit::currentCharFormatChanged, this, &QuillsteadTextView::postSelectionSnapshot);
+    preserveForegroundColorsDuringSelection();
+}
+
+QuillsteadTextView::~QuillsteadTextView() = default;
+
+void QuillsteadTextView::setEditorMode(const QString &mode)
+{
+    m_editorMode = mode;
+}
+
+bool QuillsteadTextView::isRichMode() const
+{
+    return EditorModes::isRich(m_editorMode);
+}
+
+void QuillsteadTextView::setEditorNoteID(const std::optional<QUuid> &noteID)
+{
+    m_editorNoteID = noteID;
+    if (noteID)
+        EditorTextBridge::registerTextView(this, *noteID);
+}
+
+void QuillsteadTextView::setFocusModeEnabled(bool enabled)
+{
+    m_focusModeEnabled = enabled;
+    updateFocusDimming();
+}
+
+void QuillsteadTextView::setFocusModeGranularity(const QString &granularity)
+{
+    m_focusModeGranularity = granularity;
+    updateFocusDimming();
+}
+
+void QuillsteadTextView::setFocusModeDimOpacity(double opacity)
+{
+    m_focusModeDimOpacity = opacity;
+    updateFocusDimming();
+}
+
+QUndoStack *QuillsteadTextView::undoStack() const
+{
+    return m_recorder->undoStack();
+}
+
+void QuillsteadTextView::setUndoStack(QUndoStack *stack)
+{
+    m_recorder->setUndoStack(stack ? stack : m_ownUndoStack);
+}
+
+QTextCharFormat QuillsteadTextView::typingAttributes() const
+{
+    return textCursor().charFormat();
+}
+
+void QuillsteadTextView::setTypingAttributes(const QTextCharFormat &format)
+{
+    QTextCursor cursor = textCursor();
+    if (cursor.hasSelection())
+        return;
+    cursor.setCharFormat(format);
+    setTextCursor(cursor);
+}
+
+void QuillsteadTextView::didChangeText()
+{
+    if (m_batchDepth > 0) {
+        m_contentPending = true;
+        return;
+    }
+    emit contentEdited();
+}
+
+void QuillsteadTextView::undo()
+{
+    if (QUndoStack *stack = undoStack())
+        stack->undo();
+}
+
+void QuillsteadTextView::redo()
+{
+    if (QUndoStack *stack = undoStack())
+        stack->redo();
+}
+
+// --- Class-level services ---
+
+void QuillsteadTextView::performUndoableDocumentEdit(const QString &actionName, QTextEdit *view,
+                                                     const std::function<void()> &edit)
+{
+    if (TextEditUndoRecorder *recorder = TextEditUndoRecorder::of(view))
+        recorder->performNamedEdit(actionName, edit);
+    else
+        edit();
+}
+
+void QuillsteadTextView::performDirectDocumentEdit(QTextEdit *view, const std::function<void()> &edit)
+{
+    if (TextEditUndoRecorder *recorder = TextEditUndoRecorder::of(view))
+        recorder->performDirectEdit(edit);
+    else
+        edit();
+}
+
+void QuillsteadTextView::applyAttribute(int property, const QVariant &value, QTextEdit *view, const QString &actionName)
+{
+    performUndoableDocumentEdit(actionName, view, [&] {
+        QTextCursor cursor = view->textCursor();
+        if (cursor.hasSelection()) {
+            if (value.isValid()) {
+                QTextCharFormat change;
+                change.setProperty(property, value);
+                cursor.mergeCharFormat(change);
+            } else {
+                clearCharProperty(cursor, property);
+            }
+            notifyTextChanged(view);
+            return;
+        }
+        // With only a caret the attribute goes to the typing format alone.
+        QTextCharFormat typing = cursor.charFormat();
+        if (value.isValid())
+            typing.setProperty(property, value);
+        else
+            typing.clearProperty(property);
+        cursor.setCharFormat(typing);
+        view->setTextCursor(cursor);
+    });
+}
+
+void QuillsteadTextView::applyHighlight(const std::optional<QColor> &color, QTextEdit *view)
+{
+    const std::optional<QColor> normalized = EditorHighlightStrengths::normalizeHighlight(color);
+    applyAttribute(QTextFormat::BackgroundBrush, normalized ? QVariant(QBrush(*normalized)) : QVariant(), view,
+                   normalized ? QStringLiteral("Highlight") : QStringLiteral("Clear Highlight"));
+}
+
+QFont QuillsteadTextView::currentFont(const QTextEdit *view)
+{
+    return view->textCursor().charFormat().font().resolve(view->document()->defaultFont());
+}
+
+void QuillsteadTextView::applyFontManagerChange(const FontConversion &change, QTextEdit *view)
+{
+    QTextCursor selection = view->textCursor();
+    const QFont typingFont = change.convert(currentFont(view));
+    if (!selection.hasSelection()) {
+        QTextCharFormat typing = selection.charFormat();
+        typing.setFont(typingFont, QTextCharFormat::FontPropertiesSpecifiedOnly);
+        selection.setCharFormat(typing);
+        view->setTextCursor(selection);
+        return;
+    }
+    const int start = selection.selectionStart();
+    const int end = selection.selectionEnd();
+    const QFont defaultFont = view->document()->defaultFont();
+    performDirectDocumentEdit(view, [&] {
+        QTextDocument *document = view->document();
+        QTextCursor cursor(document);
+        for (QTextBlock block = document->findBlock(start); block.isValid() && block.position() < end;
+             block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                const int from = std::max(start, fragment.position());
+                const int to = std::min(end, fragment.position() + fragment.length());
+                if (from >= to)
+                    continue;
+                QTextCharFormat format = fragment.charFormat();
+                format.setFont(change.convert(format.font().resolve(defaultFont)), QTextCharFormat::FontPropertiesAll);
+                cursor.setPosition(from);
+                cursor.setPosition(to, QTextCursor::KeepAnchor);
+                cursor.setCharFormat(format);
+            }
+        }
+        notifyTextChanged(view);
+    });
+    QTextCursor restored = view->textCursor();
+    restored.setPosition(start);
+    restored.setPosition(end, QTextCursor::KeepAnchor);
+    view->setTextCursor(restored);
+}
+
+void QuillsteadTextView::storeEditorFontDefaults(const QTextEdit *view)
+{
+    const QFont font = currentFont(view);
+    UserDefaults &defaults = UserDefaults::standard();
+    defaults.setDouble(QStringLiteral("settings.editor.fontSize"), font.pointSizeF());
+    defaults.setString(QStringLiteral("settings.editor.fontFamily"), toolbarFontSettingName(font));
+}
+
+bool QuillsteadTextView::shouldChangeText(const QTextEdit *view)
+{
+    return !view->isReadOnly();
+}
+
+void QuillsteadTextView::notifyTextChanged(QTextEdit *view)
+{
+    if (auto *noteView = qobject_cast<QuillsteadTextView *>(view))
+        noteView->didChangeText();
+}
+
+// --- Colour and font panels ---
+
+void QuillsteadTextView::changeColor(const QColor &color)
+{
+    if (!isRichMode()) {
+        beep();
+        return;
+    }
+    applyAttribute(QTextFormat::ForegroundBrush, QBrush(color), this, QStringLiteral("Text Color"));
+    postEditorSelectionSnapshot(this);
+}
+
+void QuillsteadTextView::changeFont(const FontConversion &change)
+{
+    if (!isRichMode()) {
+        beep();
+        return;
+    }
+    applyFontManagerChange(change, this);
+    if (!m_editorNoteID)
+        storeEditorFontDefaults(this);
+    postEditorSelectionSnapshot(this);
+}
+
+// --- Selection colours and focus mode ---
+
+void QuillsteadTextView::preserveForegroundColorsDuringSelection()
+{
+    m_keepSelectionForeground = true;
+    viewport()->update();
+}
+
+void QuillsteadTextView::updateFocusDimming()
+{
+    QList<ExtraSelection> dimmed;
+    const int length = document()->characterCount() - 1;
+    const std::optional<FocusedTextRange::Range> focused =
+        m_focusModeEnabled && length > 0 ? FocusedTextRange::compute(document(), textCursor().position(), m_focusModeGranularity)
+                                         : std::nullopt;
+    if (focused) {
+        const QBrush typingForeground = typingAttributes().foreground();
+        QColor dim = typingForeground.style() != Qt::NoBrush ? typingForeground.color() : palette().color(QPalette::Text);
+        dim.setAlphaF(float(m_focusModeDimOpacity));
+        QTextCharFormat format;
+        format.setForeground(dim);
+        const auto addRange = [&](int from, int to) {
+            ExtraSelection selection;
+            selection.cursor = QTextCursor(document());
+            selection.cursor.setPosition(from);
+            selection.cursor.setPosition(to, QTextCursor::KeepAnchor);
+            selection.format = format;
+            dimmed.append(selection);
+        };
+        if (focused->start > 0)
+            addRange(0, focused->start);
+        if (focused->start + focused->length < length)
+            addRange(focused->start + focused->length, length);
+    }
+    if (dimmed.isEmpty() && extraSelections().isEmpty())
+        return;
+    setExtraSelections(dimmed);
+}
+
+void QuillsteadTextView::toggleFocusMode()
+{
+    m_focusModeEnabled = !m_focusModeEnabled;
+    updateFocusDimming();
+    UserDefaults::standard().setBool(focusModeEnabledKey, m_focusModeEnabled);
+    NotificationCenter::defaultCenter().post(focusModeChangedNotification);
+}
+
+void QuillsteadTextView::setFocusParagraph()
+{
+    setFocusModeGranularity(FocusedTextRange::paragraphGranularity);
+    UserDefaults::standard().setString(focusModeGranularityKey, FocusedTextRange::paragraphGranularity);
+}
+
+void QuillsteadTextView::setFocusSentence()
+{
+    setFocusModeGranularity(FocusedTextRange::sentenceGranularity);
+    UserDefaults::standard().setString(focusModeGranularityKey, FocusedTextRange::sentenceGranularity);
+}
+
+// --- Keys ---
+
+void QuillsteadTextView::keyPressEvent(QKeyEvent *event)
+{
+    if (event == QKeySequence::Undo) {
+        undo();
+        event->accept();
+        return;
+    }
+    if (event == QKeySequence::Redo) {
+        redo();
+        event->accept();
+        return;
+    }
+    if (isReadOnly()) {
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (modifiers == Qt::NoModifier && ListContinuationHelper::handleReturn(this)) {
+            ensureCursorVisible();
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Tab:
+        if (modifiers == Qt::NoModifier && handleListIndentKey(+1)) {
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Backtab:
+        if (handleListIndentKey(-1)) {
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    const QString text = event->text();
+    if (!text.isEmpty() && text.at(0).isPrint() && !(modifiers & (Qt::ControlModifier | Qt::MetaModifier))
+        && handleTypedText(text)) {
+        ensureCursorVisible();
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+bool QuillsteadTextView::handleListIndentKey(int delta)
+{
+    if (textCursor().hasSelection())
+        return false;
+    const std::optional<ListContinuationHelper::Context> context =
+        ListContinuationHelper::listContext(this, textCursor().position());
+    if (!context)
+        return false;
+    performUndoableDocumentEdit(delta > 0 ? QStringLiteral("Indent") : QStringLiteral("Outdent"), this,
+                                [&] { ListContinuationHelper::updateListIndent(this, *context, delta); });
+    return true;
+}
+
+bool QuillsteadTextView::handleTypedText(const QString &text)
+{
+    if (!m_autoBracketingEnabled || !(m_editorMode == EditorModes::richText || m_editorMode == EditorModes::plainText))
+        return false;
+    QTextCursor cursor = textCursor();
+    const auto pair = bracketPairs().constFind(text);
+
+    if (pair != bracketPairs().constEnd() && !cursor.hasSelection()) {
+        const int caret = cursor.position();
+        if (isQuote(text) && characterAt(document(), caret) == text.at(0)) {
+            cursor.movePosition(QTextCursor::NextCharacter);
+            setTextCursor(cursor);
+            return true;
+        }
+        if (isQuote(text) && countBefore(document(), caret, text.at(0)) % 2 == 1)
+            return false;
+        cursor.insertText(text + *pair);
+        cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::MoveAnchor, int(pair->size()));
+        setTextCursor(cursor);
+        return true;
+    }
+
+    if (pair != bracketPairs().constEnd()) {
+        if (!shouldChangeText(this))
+            return true;
+        // Brackets go around the selection so the selected text keeps its formatting.
+        const int start = cursor.selectionStart();
+        const int end = cursor.selectionEnd();
+        const QTextCharFormat format = cursor.charFormat();
+        cursor.beginEditBlock();
+        QTextCursor edit(document());
+        edit.setPosition(end);
+        edit.insertText(*pair, format);
+        edit.setPosition(start);
+        edit.insertText(text, format);
+        cursor.endEditBlock();
+        cursor.setPosition(end + int(text.size() + pair->size()));
+        setTextCursor(cursor);
+        return true;
+    }
+
+    const bool isClosing = text == QLatin1String(")") || text == QLatin1String("]") || text == QLatin1String("}");
+    if (isClosing && characterAt(document(), cursor.selectionStart()) == text.at(0)) {
+        cursor.setPosition(cursor.selectionStart() + 1);
+        setTextCursor(cursor);
+        return true;
+    }
+    return false;
+}
+
+// --- Becoming first responder, painting and appearance ---
+
+void QuillsteadTextView::focusInEvent(QFocusEvent *event)
+{
+    QTextEdit::focusInEvent(event);
+    preserveForegroundColorsDuringSelection();
+    EditorTextBridge::noteBecameFirstResponder(this);
+    postEditorSelectionSnapshot(this);
+}
+
+void QuillsteadTextView::paintEvent(QPaintEvent *event)
+{
+    const QTextCursor cursor = textCursor();
+    if (!m_keepSelectionForeground || !cursor.hasSelection()) {
+        QTextEdit::paintEvent(event);
+        return;
+    }
+    // The stock painter colours selected text with the palette's highlighted-text
+    // colour; paint with a background-only selection so text keeps its colours.
+    QPainter painter(viewport());
+    const int xOffset = isRightToLeft() ? horizontalScrollBar()->maximum() - horizontalScrollBar()->value()
+                                        : horizontalScrollBar()->value();
+    const int yOffset = verticalScrollBar()->value();
+    painter.translate(-xOffset, -yOffset);
+    const QRect exposed = event->rect().translated(xOffset, yOffset);
+    painter.setClipRect(exposed);
+
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    context.clip = exposed;
+    context.cursorPosition = -1;
+    for (const ExtraSelection &extra : extraSelections())
+        context.selections.append({extra.cursor, extra.format});
+    QAbstractTextDocumentLayout::Selection selection;
+    selection.cursor = cursor;
+    selection.format.setBackground(
+        palette().brush(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
+    QStyleOption option;
+    option.initFrom(this);
+    if (style()->styleHint(QStyle::SH_RichText_FullWidthSelection, &option, this))
+        selection.format.setProperty(QTextFormat::FullWidthSelection, true);
+    context.selections.append(selection);
+    document()->documentLayout()->draw(&painter, context);
+}
+
+void QuillsteadTextView::changeEvent(QEvent *event)
+{
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        preserveForegroundColorsDuringSelection();
+}
+
+void QuillsteadTextView::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The stock menu's Undo and Redo would bypass the editor's stack.
+    std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+    for (QAction *action : menu->actions()) {
+        if (action->objectName() == QLatin1String("edit-undo")) {
+            disconnect(action, nullptr, nullptr, nullptr);
+            action->setEnabled(undoStack() && undoStack()->canUndo());
+            connect(action, &QAction::triggered, this, &QuillsteadTextView::undo);
+        } else if (action->objectName() == QLatin1String("edit-redo")) {
+            disconnect(action, nullptr, nullptr, nullptr);
+            action->setEnabled(undoStack() && undoStack()->canRedo());
+            connect(action, &QAction::triggered, this, &QuillsteadTextView::redo);
+        }
+    }
+    menu->exec(event->globalPos());
+}
+
+QVariant QuillsteadTextView::loadResource(int type, const QUrl &name)
+{
+    return SafeHtmlDocument::safeResource(type, name);
+}
+
+// --- Paste ---
+
+bool QuillsteadTextView::canInsertFromMimeData(const QMimeData *source) const
+{
+    return QTextEdit::canInsertFromMimeData(source) || hasAnyFormat(source, rtfMimeTypes())
+        || PasteboardImageReader::containsImageData(source);
+}
+
+void QuillsteadTextView::insertFromMimeData(const QMimeData *source)
+{
+    if (!source)
+        return;
+    if (m_inDrop) {
+        // Text dragged within or into the note keeps the stock drop behaviour.
+        if (isRichMode())
+            QTextEdit::insertFromMimeData(source);
+        else
+            pastePlainText(source);
+        return;
+    }
+    pasteRouted(source);
+}
+
+QMimeData *QuillsteadTextView::createMimeDataFromSelection() const
+{
+    return QTextEdit::createMimeDataFromSelection();
+}
+
+void QuillsteadTextView::pasteRouted(const QMimeData *source)
+{
+    const bool hasText = hasAnyFormat(source, rtfMimeTypes()) || source->hasText();
+    if (!hasText && PasteboardImageReader::containsImageData(source)) {
+        // Plain and Markdown notes save plain text only; a picture would be lost.
+        if (!isRichMode()) {
+            beep();
+            return;
+        }
+        if (const std::optional<QByteArray> png = PasteboardImageReader::imageData(source)) {
+            insertImageAttachment(*png);
+            return;
+        }
+    }
+    if (!isRichMode()) {
+        pastePlainText(source);
+        return;
+    }
+    if (!m_smartPasteEnabled) {
+        platformPaste(source);
+        return;
+    }
+    smartPasteRichText(source);
+}
+
+void QuillsteadTextView::pastePlainText(const QMimeData *source)
+{
+    if (!source->hasText() || !shouldChangeText(this))
+        return;
+    const QString text = source->text();
+    performUndoableDocumentEdit(QStringLiteral("Paste"), this, [&] {
+        QTextCursor cursor = textCursor();
+        cursor.insertText(text);
+        setTextCursor(cursor);
+        didChangeText();
+    });
+}
+
+void QuillsteadTextView::platformPaste(const QMimeData *source)
+{
+    if (!shouldChangeText(this))
+        return;
+    performUndoableDocumentEdit(QStringLiteral("Paste"), this, [&] {
+        QTextEdit::insertFromMimeData(source);
+        didChangeText();
+    });
+}
+
+void QuillsteadTextView::smartPasteRichText(const QMimeData *source)
+{
+    std::unique_ptr<QTextDocument> pasted;
+    if (source->hasHtml()) {
+        auto html = std::make_unique<SafeHtmlDocument>();
+        html->setHtml(source->html());
+        pasted = std::move(html);
+    }
+    if (!pasted) {
+        platformPaste(source);
+        return;
+    }
+    const QBrush typingForeground = typingAttributes().foreground();
+    const QColor textColor =
+        typingForeground.style() != Qt::NoBrush ? typingForeground.color() : palette().color(QPalette::Text);
+    RichPasteCleaner::clean(pasted.get(), currentFont(this), textColor);
+    if (!shouldChangeText(this))
+        return;
+    const QTextDocumentFragment fragment(pasted.get());
+    performUndoableDocumentEdit(QStringLiteral("Paste"), this, [&] {
+        QTextCursor cursor = textCursor();
+        cursor.insertFragment(fragment);
+        cursor.clearSelection();
+        setTextCursor(cursor);
+        didChangeText();
+    });
+    postEditorSelectionSnapshot(this);
+}
+
+// --- Drops ---
+
+void QuillsteadTextView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (PasteboardImageReader::containsImageData(event->mimeData())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    QTextEdit::dragEnterEvent(event);
+}
+
+void QuillsteadTextView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (PasteboardImageReader::containsImageData(event->mimeData())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    QTextEdit::dragMoveEvent(event);
+}
+
+void QuillsteadTextView::dropEvent(QDropEvent *event)
+{
+    const QMimeData *mime = event->mimeData();
+    if (PasteboardImageReader::containsImageData(mime)) {
+        if (!isRichMode()) {
+            beep();
+            event->ignore();
+            return;
+        }
+        const std::optional<QByteArray> png = PasteboardImageReader::imageData(mime);
+        if (!png) {
+            event->ignore();
+            return;
+        }
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        insertImageAttachment(*png, event->position().toPoint());
+        return;
+    }
+    m_inDrop = true;
+    QTextEdit::dropEvent(event);
+    m_inDrop = false;
+}
+
+// --- Attachments ---
+
+void QuillsteadTextView::insertImageAttachment(const QByteArray &imageData, std::optional<QPoint> dropPoint)
+{
+    const auto attachment = std::make_shared<QuillNoteImageAttachment>(imageData);
+    const int index = dropPoint ? cursorForPosition(*dropPoint).position() : textCursor().selectionStart();
+    insertAttachmentPiece(QStringLiteral("Insert Image"), TextAttachment::objectFormat(attachment), index);
+}
+
+void QuillsteadTextView::insertChartAttachment(const QXChartBlock &block)
+{
+    const auto attachment = std::make_shared<QXChartAttachment>(block);
+    QTextCharFormat format = TextAttachment::objectFormat(attachment);
+    QXChartBlock stamp = attachment->chartBlock();
+    stamp.normalizeForPersistence();
+    format.setProperty(TextFormatProperties::ChartBlockData, stamp.toJsonData());
+    insertAttachmentPiece(QStringLiteral("Insert Chart"), format, textCursor().selectionStart());
+}
+
+// The object character and a plain line break; a selection is not replaced,
+// the piece goes before it and the new object becomes the selection.
+void QuillsteadTextView::insertAttachmentPiece(const QString &actionName, const QTextCharFormat &objectFormat, int position)
+{
+    performUndoableDocumentEdit(actionName, this, [&] {
+        QTextCursor cursor(document());
+        cursor.setPosition(std::clamp(position, 0, document()->characterCount() - 1));
+        const int index = cursor.position();
+        cursor.insertText(QString(QChar::ObjectReplacementCharacter), objectFormat);
+        cursor.insertText(QStringLiteral("\n"), QTextCharFormat());
+        cursor.setPosition(index);
+        cursor.setPosition(index + 1, QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+        didChangeText();
+    });
+    postEditorSelectionSnapshot(this);
+}
+
+// --- Reports ---
+
+void QuillsteadTextView::beep() const
+{
+    UserInteraction::current().beep();
+}
+
+void QuillsteadTextView::batchStarted()
+{
+    ++m_batchDepth;
+}
+
+void QuillsteadTextView::batchFinished()
+{
+    if (--m_batchDepth > 0)
+        return;
+    if (m_contentPending) {
+        m_contentPending = false;
+        emit contentEdited();
+    }
+    if (m_snapshotPending) {
+        m_snapshotPending = false;
+        if (m_focusModeEnabled)
+            updateFocusDimming();
+        postEditorSelectionSnapshot(this);
+    }
+}
+
+void QuillsteadTextView::documentContentsChanged()
+{
+    didChangeText();
+}
+
+void QuillsteadTextView::selectionSettled()
+{
+    if (m_batchDepth > 0) {
+        m_snapshotPending = true;
+        return;
+    }
+    if (m_focusModeEnabled)
+        updateFocusDimming();
+    postEditorSelectionSnapshot(this);
+}
+
+void QuillsteadTextView::postSelectionSnapshot()
+{
+    if (m_batchDepth > 0) {
+        m_snapshotPending = true;
+        return;
+    }
+    postEditorSelectionSnapshot(this);
+}

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "Utilities/FontConversion.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPoint>
+#include <QPointer>
+#include <QTextEdit>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class QMimeData;
+class QUndoStack;
+class TextEditUndoRecorder;
+struct QXChartBlock;
+
+// The rich-text editing view of a note body. Every programmatic change goes
+// through the class-level services below, so it is reported like typing and
+// becomes one named undo step where the editor's conventions ask for one.
+//
+// The view also publishes the selection snapshot after every settled selection,
+// typing-format or content change, so its host does not need to.
+class QuillsteadTextView : public QTextEdit {
+    Q_OBJECT
+public:
+    static inline const QString focusModeChangedNotification = QStringLiteral("Quillstead.FocusMode.Changed");
+    static inline const QString focusModeEnabledKey = QStringLiteral("settings.editor.focusMode.enabled");
+    static inline const QString focusModeGranularityKey = QStringLiteral("settings.editor.focusMode.granularity");
+
+    explicit QuillsteadTextView(QWidget *parent = nullptr);
+    ~QuillsteadTextView() override;
+
+    QString editorMode() const { return m_editorMode; }
+    void setEditorMode(const QString &mode);
+    bool isRichMode() const;
+    std::optional<QUuid> editorNoteID() const { return m_editorNoteID; }
+    // Also registers the view under the note in EditorTextBridge.
+    void setEditorNoteID(const std::optional<QUuid> &noteID);
+
+    bool focusModeEnabled() const { return m_focusModeEnabled; }
+    void setFocusModeEnabled(bool enabled);
+    QString focusModeGranularity() const { return m_focusModeGranularity; }
+    void setFocusModeGranularity(const QString &granularity);
+    double focusModeDimOpacity() const { return m_focusModeDimOpacity; }
+    void setFocusModeDimOpacity(double opacity);
+    bool smartPasteEnabled() const { return m_smartPasteEnabled; }
+    void setSmartPasteEnabled(bool enabled) { m_smartPasteEnabled = enabled; }
+    bool autoBracketingEnabled() const { return m_autoBracketingEnabled; }
+    void setAutoBracketingEnabled(bool enabled) { m_autoBracketingEnabled = enabled; }
+
+    // The view's own stack until the window shares one across its editors and shapes.
+    QUndoStack *undoStack() const;
+    void setUndoStack(QUndoStack *stack);
+    TextEditUndoRecorder *undoRecorder() const { return m_recorder; }
+
+    // The format the next typed character gets.
+    QTextCharFormat typingAttributes() const;
+    // Without a selection only; with one, typing takes the selected text's format.
+    void setTypingAttributes(const QTextCharFormat &format);
+
+    // Reports a programmatic change like typing: contentEdited() now, or once
+    // when the running edit ends.
+    void didChangeText();
+
+    // --- Class-level editing services; each takes any text edit. ---
+
+    // Runs `edit` at once as one undo step named `actionName` when it changed
+    // the text, the selection or the typing format. Without a recorder on the
+    // view the edit simply stays.
+    static void performUndoableDocumentEdit(const QString &actionName, QTextEdit *view, const std::function<void()> &edit);
+    // A change the menus show as plain "Undo" (formatting commands, links).
+    static void performDirectDocumentEdit(QTextEdit *view, const std::function<void()> &edit);
+    // Sets (or with an invalid value removes) a character property over the
+    // selection; with only a caret it goes to the typing format alone.
+    static void applyAttribute(int property, const QVariant &value, QTextEdit *view, const QString &actionName);
+    // Normalised to the highlight strength; "Highlight", or "Clear Highlight" without a colour.
+    static void applyHighlight(const std::optional<QColor> &color, QTextEdit *view);
+    // Converts each font run of the selection on its own, or only the typing font.
+    static void applyFontManagerChange(const FontConversion &change, QTextEdit *view);
+    static QFont currentFont(const QTextEdit *view);
+    static void storeEditorFontDefaults(const QTextEdit *view);
+    // Whether the view accepts a change of its text.
+    static bool shouldChangeText(const QTextEdit *view);
+    // Reports the change of any text edit (didChangeText for a note view).
+    static void notifyTextChanged(QTextEdit *view);
+
+    // Colour and font panel messages.
+    void changeColor(const QColor &color);
+    void changeFont(const FontConversion &change);
+
+    // Selected text keeps its own colours; only the background shows the selection.
+    void preserveForegroundColorsDuringSelection();
+
+    void updateFocusDimming();
+    void toggleFocusMode();
+    void setFocusParagraph();
+    void setFocusSentence();
+
+    // A new picture at the drop point, or at the selection start without one,
+    // as the undo step "Insert Image"; the picture becomes the selection.
+    void insertImageAttachment(const QByteArray &imageData, std::optional<QPoint> dropPoint = std::nullopt);
+    void insertChartAttachment(const QXChartBlock &block);
+
+    // The undo and redo of this view's stack, for menus and toolbars.
+    void undo();
+    void redo();
+
+signals:
+    // The text changed by typing or by a reported programmatic change.
+    void contentEdited();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+    QMimeData *createMimeDataFromSelection() const override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    QVariant loadResource(int type, const QUrl &name) override;
+
+private:
+    bool handleTypedText(const QString &text);
+    bool handleListIndentKey(int delta);
+    void pasteRouted(const QMimeData *source);
+    void smartPasteRichText(const QMimeData *source);
+    void platformPaste(const QMimeData *source);
+    void pastePlainText(const QMimeData *source);
+    void insertAttachmentPiece(const QString &actionName, const QTextCharFormat &objectFormat, int position);
+    void beep() const;
+    void batchStarted();
+    void batchFinished();
+    void documentContentsChanged();
+    void selectionSettled();
+    void postSelectionSnapshot();
+
+    QString m_editorMode;
+    std::optional<QUuid> m_editorNoteID;
+    bool m_focusModeEnabled = false;
+    QString m_focusModeGranularity;
+    double m_focusModeDimOpacity = 0.3;
+    bool m_smartPasteEnabled = true;
+    bool m_autoBracketingEnabled = true;
+
+    QUndoStack *m_ownUndoStack = nullptr;
+    TextEditUndoRecorder *m_recorder = nullptr;
+    bool m_keepSelectionForeground = false;
+    bool m_inDrop = false;
+    int m_batchDepth = 0;
+    bool m_contentPending = false;
+    bool m_snapshotPending = false;
+};

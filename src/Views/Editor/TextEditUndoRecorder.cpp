@@ -1,0 +1,211 @@
+#include "TextEditUndoRecorder.h"
+
+#include "Platform/MainThread.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QUndoCommand>
+#include <QUndoStack>
+
+namespace {
+const char *const recorderProperty = "quillstead.undoRecorder";
+}
+
+// One step of the stack. It replays the document's own record of the change,
+// which it finds by the document's undo index so a stale step (the document was
+// reloaded since) does nothing instead of undoing something else.
+class DocumentStepCommand final : public QUndoCommand {
+public:
+    DocumentStepCommand(TextEditUndoRecorder *recorder, const QString &text, bool hasDocumentStep, int indexAfter,
+                        std::optional<TextEditUndoRecorder::EditState> before,
+                        std::optional<TextEditUndoRecorder::EditState> after)
+        : QUndoCommand(text)
+        , m_recorder(recorder)
+        , m_hasDocumentStep(hasDocumentStep)
+        , m_indexAfter(indexAfter)
+        , m_before(std::move(before))
+        , m_after(std::move(after))
+    {
+    }
+
+    void undo() override
+    {
+        QTextEdit *edit = m_recorder ? m_recorder->m_edit.data() : nullptr;
+        if (!edit)
+            return;
+        m_recorder->runBatch([&] {
+            QTextDocument *document = edit->document();
+            if (m_hasDocumentStep && document->availableUndoSteps() == m_indexAfter) {
+                QTextCursor cursor = edit->textCursor();
+                document->undo(&cursor);
+                edit->setTextCursor(cursor);
+                m_indexBefore = document->availableUndoSteps();
+            }
+            if (m_before)
+                TextEditUndoRecorder::restoreState(edit, *m_before);
+        });
+    }
+
+    void redo() override
+    {
+        if (m_firstRedo) {
+            m_firstRedo = false;
+            return;
+        }
+        QTextEdit *edit = m_recorder ? m_recorder->m_edit.data() : nullptr;
+        if (!edit)
+            return;
+        m_recorder->runBatch([&] {
+            QTextDocument *document = edit->document();
+            if (m_hasDocumentStep && document->availableUndoSteps() == m_indexBefore && document->availableRedoSteps() > 0) {
+                QTextCursor cursor = edit->textCursor();
+                document->redo(&cursor);
+                edit->setTextCursor(cursor);
+            }
+            if (m_after)
+                TextEditUndoRecorder::restoreState(edit, *m_after);
+        });
+    }
+
+private:
+    QPointer<TextEditUndoRecorder> m_recorder;
+    bool m_hasDocumentStep;
+    int m_indexAfter;
+    // Learnt when the step is first undone.
+    int m_indexBefore = -1;
+    std::optional<TextEditUndoRecorder::EditState> m_before;
+    std::optional<TextEditUndoRecorder::EditState> m_after;
+    bool m_firstRedo = true;
+};
+
+TextEditUndoRecorder::TextEditUndoRecorder(QTextEdit *edit, QUndoStack *stack)
+    : QObject(edit)
+    , m_edit(edit)
+    , m_stack(stack)
+{
+    assertMainThread();
+    edit->setProperty(recorderProperty, QVariant::fromValue<QObject *>(this));
+    edit->setUndoRedoEnabled(true);
+    connect(edit->document(), &QTextDocument::undoCommandAdded, this, &TextEditUndoRecorder::documentStepAdded);
+}
+
+TextEditUndoRecorder::~TextEditUndoRecorder()
+{
+    if (m_edit)
+        m_edit->setProperty(recorderProperty, QVariant());
+}
+
+TextEditUndoRecorder *TextEditUndoRecorder::of(const QTextEdit *edit)
+{
+    if (!edit)
+        return nullptr;
+    return qobject_cast<TextEditUndoRecorder *>(edit->property(recorderProperty).value<QObject *>());
+}
+
+void TextEditUndoRecorder::setUndoStack(QUndoStack *stack)
+{
+    m_stack = stack;
+}
+
+TextEditUndoRecorder::EditState TextEditUndoRecorder::captureState(const QTextEdit *edit)
+{
+    const QTextCursor cursor = edit->textCursor();
+    return EditState{cursor.anchor(), cursor.position(), cursor.charFormat()};
+}
+
+void TextEditUndoRecorder::restoreState(QTextEdit *edit, const EditState &state)
+{
+    const int end = edit->document()->characterCount() - 1;
+    QTextCursor cursor(edit->document());
+    cursor.setPosition(std::clamp(state.anchor, 0, end));
+    cursor.setPosition(std::clamp(state.position, 0, end), QTextCursor::KeepAnchor);
+    // Without a selection this only sets the typing format; with one it would
+    // reformat the selected text, which a restore must not do.
+    if (!cursor.hasSelection())
+        cursor.setCharFormat(state.typingFormat);
+    edit->setTextCursor(cursor);
+}
+
+void TextEditUndoRecorder::runBatch(const std::function<void()> &body)
+{
+    ++m_batchDepth;
+    if (m_batchDepth == 1)
+        emit batchStarted();
+    body();
+    --m_batchDepth;
+    if (m_batchDepth == 0)
+        emit batchFinished();
+}
+
+void TextEditUndoRecorder::performNamedEdit(const QString &actionName, const std::function<void()> &edit)
+{
+    assertMainThread();
+    if (!m_edit)
+        return;
+    if (m_recordingDepth > 0) {
+        edit();
+        return;
+    }
+    QTextDocument *document = m_edit->document();
+    const EditState before = captureState(m_edit);
+    const int indexBefore = document->availableUndoSteps();
+
+    ++m_recordingDepth;
+    runBatch([&] {
+        QTextCursor block = m_edit->textCursor();
+        block.beginEditBlock();
+        edit();
+        block.endEditBlock();
+    });
+    --m_recordingDepth;
+
+    const EditState after = captureState(m_edit);
+    const int indexAfter = document->availableUndoSteps();
+    const bool documentChanged = indexAfter != indexBefore;
+    if (!documentChanged && before == after)
+        return;
+    breakCoalescing();
+    if (m_stack)
+        m_stack->push(new DocumentStepCommand(this, actionName, documentChanged, indexAfter, before, after));
+}
+
+void TextEditUndoRecorder::performDirectEdit(const std::function<void()> &edit)
+{
+    assertMainThread();
+    if (!m_edit)
+        return;
+    const std::optional<QString> outerLabel = m_directLabel;
+    m_directLabel = QString();
+    runBatch([&] {
+        QTextCursor block = m_edit->textCursor();
+        block.beginEditBlock();
+        edit();
+        block.endEditBlock();
+    });
+    m_directLabel = outerLabel;
+    breakCoalescing();
+}
+
+void TextEditUndoRecorder::breakCoalescing()
+{
+    if (m_edit)
+        m_edit->document()->setModified(false);
+}
+
+void TextEditUndoRecorder::resetHistory()
+{
+    if (!m_edit)
+        return;
+    m_edit->document()->clearUndoRedoStacks();
+    if (m_stack)
+        m_stack->clear();
+}
+
+void TextEditUndoRecorder::documentStepAdded()
+{
+    if (m_recordingDepth > 0 || !m_edit || !m_stack)
+        return;
+    m_stack->push(new DocumentStepCommand(this, m_directLabel.value_or(typingActionName), true,
+                                          m_edit->document()->availableUndoSteps(), std::nullopt, std::nullopt));
+}
