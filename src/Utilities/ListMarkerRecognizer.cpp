@@ -1,8 +1,11 @@
 #include "ListMarkerRecognizer.h"
 
 #include "CustomBulletLibrary.h"
+#include "ParagraphStyleValues.h"
 
 #include <QRegularExpression>
+#include <QTextCursor>
+#include <QTextList>
 
 #include <cmath>
 
@@ -160,6 +163,78 @@ int listLevel(const QTextBlockFormat &format, int leadingTabs)
     if (headIndent > 18)
         return std::max(0, int(std::lround((headIndent - 18) / 24)));
     return leadingTabs;
+}
+
+QTextBlockFormat listParagraphStyle(EditorListStyle style, int level)
+{
+    constexpr double levelIndent = 24;
+    constexpr double markerIndent = 18;
+    const int safeLevel = std::max(level, 0);
+    QTextBlockFormat format;
+    ParagraphStyleValues::setIndents(format, levelIndent * safeLevel, levelIndent * safeLevel + markerIndent);
+    // Qt measures tab stops from the start of the line, which already stands at
+    // the level's indent: the leading level tabs get hair-width stops, and a tab
+    // after the marker reaches the head indent, where wrapped lines start.
+    QList<QTextOption::Tab> tabs;
+    for (int i = 1; i <= safeLevel && i * 0.25 < markerIndent; ++i)
+        tabs.append(QTextOption::Tab(i * 0.25, QTextOption::LeftTab));
+    tabs.append(QTextOption::Tab(markerIndent, QTextOption::LeftTab));
+    format.setTabPositions(tabs);
+    ParagraphStyleValues::setDefaultTabInterval(format, levelIndent);
+    ParagraphStyleValues::setTextList(format, EditorListStyles::isNumbered(style) ? ParagraphStyleValues::TextList::numbered
+                                                                                 : ParagraphStyleValues::TextList::bullet);
+    return format;
+}
+
+QTextBlockFormat plainParagraphStyle(const std::optional<QTextBlockFormat> &existing)
+{
+    QTextBlockFormat format = existing.value_or(QTextBlockFormat());
+    ParagraphStyleValues::setIndents(format, 0, 0);
+    ParagraphStyleValues::setTextList(format, ParagraphStyleValues::TextList::none);
+    return format;
+}
+
+void convertNativeLists(QTextDocument *document)
+{
+    struct Item {
+        int blockNumber;
+        EditorListStyle style;
+        int level;
+        int number;
+    };
+    // Numbers are read before any item leaves its list, which would renumber the rest.
+    QList<Item> items;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QTextList *list = block.textList();
+        if (!list)
+            continue;
+        const QTextListFormat listFormat = list->format();
+        EditorListStyle style = EditorListStyle::disc;
+        switch (listFormat.style()) {
+        case QTextListFormat::ListCircle: style = EditorListStyle::circle; break;
+        case QTextListFormat::ListSquare: style = EditorListStyle::square; break;
+        case QTextListFormat::ListDecimal: style = EditorListStyle::decimal; break;
+        case QTextListFormat::ListLowerAlpha: style = EditorListStyle::lowerAlpha; break;
+        case QTextListFormat::ListUpperAlpha: style = EditorListStyle::upperAlpha; break;
+        case QTextListFormat::ListLowerRoman: style = EditorListStyle::lowerRoman; break;
+        case QTextListFormat::ListUpperRoman: style = EditorListStyle::upperRoman; break;
+        default: break;
+        }
+        items.append({block.blockNumber(), style, std::max(listFormat.indent() - 1, 0), list->itemNumber(block) + 1});
+    }
+    if (items.isEmpty())
+        return;
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    for (auto item = items.crbegin(); item != items.crend(); ++item) {
+        const QTextBlock block = document->findBlockByNumber(item->blockNumber);
+        if (QTextList *list = block.textList())
+            list->remove(block);
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(listParagraphStyle(item->style, item->level));
+        cursor.insertText(markerPrefix(item->style, item->level, item->number), cursor.charFormat());
+    }
+    cursor.endEditBlock();
 }
 
 std::optional<ListLine> readLineContextFree(const QTextBlock &block)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTextBlock>
 #include <QTextBlockFormat>
+#include <QTextDocument>
 
 #include <optional>
 
@@ -62,6 +63,17 @@ QString alphaString(int number);
 
 // Head indent above 18 pt gives the level; otherwise the leading tabs do.
 int listLevel(const QTextBlockFormat &format, int leadingTabs);
+
+// The format of a list item: first line at 24 pt per level, wrapped lines 18 pt
+// further, marked as a bullet or numbered list paragraph. Everything else is default.
+QTextBlockFormat listParagraphStyle(EditorListStyle style, int level);
+// `existing` without indents and without the list mark; the rest stays.
+QTextBlockFormat plainParagraphStyle(const std::optional<QTextBlockFormat> &existing);
+
+// Lists that draw their own markers (from pasted HTML or RTF) become list items
+// of this editor: the marker is written as text and the paragraph gets the list
+// format of its level.
+void convertNativeLists(QTextDocument *document);
 
 // The list item on a block, or absent. Ambiguous markers are resolved from the
 // list they stand in, walking back only as far as the start of that list.

@@ -2,7 +2,12 @@
 
 #include "ImageDecoding.h"
 
+#include "Models/QuillNoteImageAttachment.h"
+
 #include <QImage>
+#include <QList>
+#include <QTextBlock>
+#include <QTextCursor>
 
 QVariant SafeHtmlDocument::loadResource(int type, const QUrl &name)
 {
@@ -42,4 +47,47 @@ std::optional<QByteArray> SafeHtmlDocument::dataUrlBytes(const QUrl &url)
     if (bytes.size() > maxDataUrlBytes)
         return std::nullopt;
     return bytes;
+}
+
+void SafeHtmlDocument::adoptInlineImages()
+{
+    struct Picture {
+        int position;
+        QTextImageFormat format;
+    };
+    QList<Picture> pictures;
+    for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat())
+                continue;
+            for (int i = 0; i < fragment.length(); ++i)
+                pictures.append({fragment.position() + i, fragment.charFormat().toImageFormat()});
+        }
+    }
+    QTextCursor cursor(this);
+    cursor.beginEditBlock();
+    for (auto picture = pictures.crbegin(); picture != pictures.crend(); ++picture) {
+        cursor.setPosition(picture->position);
+        cursor.setPosition(picture->position + 1, QTextCursor::KeepAnchor);
+        std::optional<QByteArray> png;
+        if (const std::optional<QByteArray> bytes = dataUrlBytes(QUrl(picture->format.name()))) {
+            if (const std::optional<QImage> image = ImageDecoding::decode(*bytes))
+                png = ImageDecoding::pngData(*image);
+        }
+        if (!png) {
+            cursor.removeSelectedText();
+            continue;
+        }
+        std::optional<QSizeF> size;
+        if (picture->format.width() > 0 && picture->format.height() > 0)
+            size = QSizeF(picture->format.width(), picture->format.height());
+        QTextCharFormat base = picture->format;
+        for (int property : {int(QTextFormat::ImageName), int(QTextFormat::ImageWidth), int(QTextFormat::ImageHeight),
+                             int(QTextFormat::ImageQuality), int(QTextFormat::ImageTitle), int(QTextFormat::ImageAltText)})
+            base.clearProperty(property);
+        const auto attachment = std::make_shared<QuillNoteImageAttachment>(*png, size);
+        cursor.insertText(QString(QChar::ObjectReplacementCharacter), TextAttachment::objectFormat(attachment, base));
+    }
+    cursor.endEditBlock();
 }

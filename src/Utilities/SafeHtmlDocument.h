@@ -15,6 +15,10 @@ public:
     using QTextDocument::QTextDocument;
 
     static QVariant safeResource(int type, const QUrl &name);
+
+    // Turns inline "data:" pictures into image attachments (as PNG) and drops
+    // every other picture, whose source was never read.
+    void adoptInlineImages();
     // The bytes of a "data:" URL; absent for any other URL or a malformed one.
     static std::optional<QByteArray> dataUrlBytes(const QUrl &url);
 

@@ -121,9 +121,30 @@ private slots:
 
         // Ending it keeps its other settings and only drops indents and the list mark.
         MarkedText::type(m_view.get(), QStringLiteral("<Return>"));
+        // Ending the last item leaves the item above as it was.
+        QCOMPARE(m_view->document()->findBlockByNumber(1).blockFormat().alignment(), Qt::AlignHCenter);
+        QCOMPARE(ParagraphStyleValues::headIndent(m_view->document()->findBlockByNumber(1).blockFormat()), 42.0);
         const QTextBlockFormat ended = m_view->document()->findBlockByNumber(2).blockFormat();
         QCOMPARE(ParagraphStyleValues::headIndent(ended), 0.0);
         QCOMPARE(ParagraphStyleValues::textList(ended), ParagraphStyleValues::TextList::none);
+    }
+
+    void rendersNestedLists()
+    {
+        MarkedText::set(m_view.get(), QStringLiteral("Groceries for the week, with enough words to wrap onto a second line|"));
+        ListContinuationHelper::toggleList(m_view.get(), EditorListStyle::disc);
+        QTextCursor end = m_view->textCursor();
+        end.movePosition(QTextCursor::End);
+        m_view->setTextCursor(end);
+        MarkedText::type(m_view.get(), QStringLiteral("<Return><Tab>milk<Return>eggs<Return><Backtab>Tools<Return><Return>"
+                                                      "Plain paragraph."));
+        ListContinuationHelper::toggleList(m_view.get(), EditorListStyle::decimal);
+        m_view->setTextCursor(end);
+        m_view->moveCursor(QTextCursor::End);
+        MarkedText::type(m_view.get(), QStringLiteral("<Return>Second<Return><Tab>Sub item"));
+        renderToPng(m_view.get(), QStringLiteral("lists"));
+        QCOMPARE(m_view->toPlainText().split(QLatin1Char('\n')).mid(1, 2),
+                 (QStringList{QStringLiteral("\t\u2022 milk"), QStringLiteral("\t\u2022 eggs")}));
     }
 
     void continuationIsOneListStep()

@@ -3,7 +3,6 @@
 #include "QuillsteadTextView.h"
 
 #include "Utilities/CustomBulletLibrary.h"
-#include "Utilities/ParagraphStyleValues.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -15,9 +14,6 @@
 namespace {
 
 using TextRange = ListContinuationHelper::TextRange;
-
-constexpr double levelIndent = 24;
-constexpr double markerIndent = 18;
 
 int textLength(const QTextDocument *document)
 {
@@ -73,9 +69,11 @@ void setLineFormat(QTextDocument *document, int position, const QTextBlockFormat
     cursor.setBlockFormat(format);
 }
 
+// The empty last line is a block of its own here, so an index at the very end
+// names that line, not the one before it.
 QTextBlockFormat blockFormatAt(const QTextDocument *document, int position)
 {
-    return document->findBlock(std::clamp(position, 0, std::max(textLength(document) - 1, 0))).blockFormat();
+    return document->findBlock(std::clamp(position, 0, std::max(textLength(document), 0))).blockFormat();
 }
 
 // A custom bullet's prefix on a line by plain text, whether or not the library
@@ -127,23 +125,12 @@ QString ListContinuationHelper::alphaString(int number)
 
 QTextBlockFormat ListContinuationHelper::listParagraphStyle(EditorListStyle style, int level)
 {
-    QTextBlockFormat format;
-    const double firstLine = levelIndent * level;
-    const double head = firstLine + markerIndent;
-    ParagraphStyleValues::setIndents(format, firstLine, head);
-    format.setTabPositions({QTextOption::Tab(head, QTextOption::LeftTab)});
-    ParagraphStyleValues::setDefaultTabInterval(format, levelIndent);
-    ParagraphStyleValues::setTextList(format, EditorListStyles::isNumbered(style) ? ParagraphStyleValues::TextList::numbered
-                                                                                 : ParagraphStyleValues::TextList::bullet);
-    return format;
+    return ListMarkerRecognizer::listParagraphStyle(style, level);
 }
 
 QTextBlockFormat ListContinuationHelper::plainParagraphStyle(const std::optional<QTextBlockFormat> &existing)
 {
-    QTextBlockFormat format = existing.value_or(QTextBlockFormat());
-    ParagraphStyleValues::setIndents(format, 0, 0);
-    ParagraphStyleValues::setTextList(format, ParagraphStyleValues::TextList::none);
-    return format;
+    return ListMarkerRecognizer::plainParagraphStyle(existing);
 }
 
 // --- Lines ---

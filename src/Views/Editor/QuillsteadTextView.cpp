@@ -14,8 +14,11 @@
 #include "Platform/UserInteraction.h"
 #include "Utilities/EditorHighlightStrength.h"
 #include "Utilities/FocusedTextRange.h"
+#include "Utilities/ListMarkerRecognizer.h"
 #include "Utilities/PasteboardImageReader.h"
 #include "Utilities/RichPasteCleaner.h"
+#include "Utilities/Rtf/RtfDocumentReader.h"
+#include "Utilities/Rtf/RtfWriter.h"
 #include "Utilities/SafeHtmlDocument.h"
 #include "Utilities/TextFormatProperties.h"
 #include "Utilities/ToolbarFontSettingName.h"
@@ -88,6 +91,33 @@ bool hasAnyFormat(const QMimeData *mime, const QStringList &types)
     return false;
 }
 
+// The clipboard's RTF read into a document; null when there is none or it does not read.
+std::unique_ptr<QTextDocument> readRtf(const QMimeData *mime)
+{
+    for (const QString &type : rtfMimeTypes()) {
+        if (!mime->hasFormat(type))
+            continue;
+        if (std::unique_ptr<QTextDocument> document = RtfDocumentReader::read(mime->data(type))) {
+            ListMarkerRecognizer::convertNativeLists(document.get());
+            return document;
+        }
+    }
+    return nullptr;
+}
+
+// HTML is the rich source Linux applications offer; it is read without
+// touching files or the network.
+std::unique_ptr<QTextDocument> readHtml(const QMimeData *mime)
+{
+    if (!mime->hasHtml())
+        return nullptr;
+    auto document = std::make_unique<SafeHtmlDocument>();
+    document->setHtml(mime->html());
+    document->adoptInlineImages();
+    ListMarkerRecognizer::convertNativeLists(document.get());
+    return document;
+}
+
 void clearCharProperty(QTextCursor selection, int property)
 {
     const int start = selection.selectionStart();
@@ -130,7 +160,13 @@ QuillsteadTextView::QuillsteadTextView(QWidget *parent)
     preserveForegroundColorsDuringSelection();
 }
 
-QuillsteadTextView::~QuillsteadTextView() = default;
+QuillsteadTextView::~QuillsteadTextView()
+{
+    // The recorder goes first: the stack, a child too, reports while it is torn down.
+    delete m_recorder;
+    m_recorder = nullptr;
+    disconnect(document(), nullptr, this, nullptr);
+}
 
 void QuillsteadTextView::setEditorMode(const QString &mode)
 {
@@ -198,6 +234,16 @@ void QuillsteadTextView::didChangeText()
         return;
     }
     emit contentEdited();
+}
+
+void QuillsteadTextView::loadDocumentContent(const std::function<void()> &load)
+{
+    batchStarted();
+    load();
+    m_contentPending = false;
+    m_recorder->resetHistory();
+    m_snapshotPending = true;
+    batchFinished();
 }
 
 void QuillsteadTextView::undo()
@@ -336,8 +382,7 @@ void QuillsteadTextView::changeColor(const QColor &color)
         beep();
         return;
     }
-    applyAttribute(QTextFormat::ForegroundBrush, QBrush(color), this, QStringLiteral("Text Color"));
-    postEditorSelectionSnapshot(this);
+    runCommand([&] { applyAttribute(QTextFormat::ForegroundBrush, QBrush(color), this, QStringLiteral("Text Color")); });
 }
 
 void QuillsteadTextView::changeFont(const FontConversion &change)
@@ -346,10 +391,11 @@ void QuillsteadTextView::changeFont(const FontConversion &change)
         beep();
         return;
     }
-    applyFontManagerChange(change, this);
-    if (!m_editorNoteID)
-        storeEditorFontDefaults(this);
-    postEditorSelectionSnapshot(this);
+    runCommand([&] {
+        applyFontManagerChange(change, this);
+        if (!m_editorNoteID)
+            storeEditorFontDefaults(this);
+    });
 }
 
 // --- Selection colours and focus mode ---
@@ -560,10 +606,18 @@ void QuillsteadTextView::paintEvent(QPaintEvent *event)
     context.cursorPosition = -1;
     for (const ExtraSelection &extra : extraSelections())
         context.selections.append({extra.cursor, extra.format});
+    // The palette's highlight is made for white text on top; text that keeps its
+    // own colours needs the lighter tint selected text gets on the original platform.
+    const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+    const QColor highlight = palette().color(group, QPalette::Highlight);
+    const QColor base = palette().color(group, QPalette::Base);
+    constexpr float tint = 0.4f;
+    const QColor background = QColor::fromRgbF(base.redF() + (highlight.redF() - base.redF()) * tint,
+                                               base.greenF() + (highlight.greenF() - base.greenF()) * tint,
+                                               base.blueF() + (highlight.blueF() - base.blueF()) * tint);
     QAbstractTextDocumentLayout::Selection selection;
     selection.cursor = cursor;
-    selection.format.setBackground(
-        palette().brush(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
+    selection.format.setBackground(background);
     QStyleOption option;
     option.initFrom(this);
     if (style()->styleHint(QStyle::SH_RichText_FullWidthSelection, &option, this))
@@ -627,7 +681,16 @@ void QuillsteadTextView::insertFromMimeData(const QMimeData *source)
 
 QMimeData *QuillsteadTextView::createMimeDataFromSelection() const
 {
-    return QTextEdit::createMimeDataFromSelection();
+    const QTextDocumentFragment fragment = textCursor().selection();
+    auto *mime = new QMimeData;
+    mime->setText(fragment.toPlainText());
+    if (isRichMode() && !fragment.isEmpty()) {
+        mime->setHtml(fragment.toHtml());
+        QTextDocument selected;
+        QTextCursor(&selected).insertFragment(fragment);
+        mime->setData(QStringLiteral("text/rtf"), RtfWriter::write(selected));
+    }
+    return mime;
 }
 
 void QuillsteadTextView::pasteRouted(const QMimeData *source)
@@ -672,20 +735,26 @@ void QuillsteadTextView::platformPaste(const QMimeData *source)
 {
     if (!shouldChangeText(this))
         return;
+    std::unique_ptr<QTextDocument> rich = readRtf(source);
+    if (!rich)
+        rich = readHtml(source);
     performUndoableDocumentEdit(QStringLiteral("Paste"), this, [&] {
-        QTextEdit::insertFromMimeData(source);
+        if (rich) {
+            QTextCursor cursor = textCursor();
+            cursor.insertFragment(QTextDocumentFragment(rich.get()));
+            setTextCursor(cursor);
+        } else {
+            QTextEdit::insertFromMimeData(source);
+        }
         didChangeText();
     });
 }
 
 void QuillsteadTextView::smartPasteRichText(const QMimeData *source)
 {
-    std::unique_ptr<QTextDocument> pasted;
-    if (source->hasHtml()) {
-        auto html = std::make_unique<SafeHtmlDocument>();
-        html->setHtml(source->html());
-        pasted = std::move(html);
-    }
+    std::unique_ptr<QTextDocument> pasted = readRtf(source);
+    if (!pasted)
+        pasted = readHtml(source);
     if (!pasted) {
         platformPaste(source);
         return;
@@ -697,14 +766,15 @@ void QuillsteadTextView::smartPasteRichText(const QMimeData *source)
     if (!shouldChangeText(this))
         return;
     const QTextDocumentFragment fragment(pasted.get());
-    performUndoableDocumentEdit(QStringLiteral("Paste"), this, [&] {
-        QTextCursor cursor = textCursor();
-        cursor.insertFragment(fragment);
-        cursor.clearSelection();
-        setTextCursor(cursor);
-        didChangeText();
+    runCommand([&] {
+        performUndoableDocumentEdit(QStringLiteral("Paste"), this, [&] {
+            QTextCursor cursor = textCursor();
+            cursor.insertFragment(fragment);
+            cursor.clearSelection();
+            setTextCursor(cursor);
+            didChangeText();
+        });
     });
-    postEditorSelectionSnapshot(this);
 }
 
 // --- Drops ---
@@ -776,7 +846,7 @@ void QuillsteadTextView::insertChartAttachment(const QXChartBlock &block)
 // the piece goes before it and the new object becomes the selection.
 void QuillsteadTextView::insertAttachmentPiece(const QString &actionName, const QTextCharFormat &objectFormat, int position)
 {
-    performUndoableDocumentEdit(actionName, this, [&] {
+    runCommand([&] { performUndoableDocumentEdit(actionName, this, [&] {
         QTextCursor cursor(document());
         cursor.setPosition(std::clamp(position, 0, document()->characterCount() - 1));
         const int index = cursor.position();
@@ -786,8 +856,7 @@ void QuillsteadTextView::insertAttachmentPiece(const QString &actionName, const 
         cursor.setPosition(index + 1, QTextCursor::KeepAnchor);
         setTextCursor(cursor);
         didChangeText();
-    });
-    postEditorSelectionSnapshot(this);
+    }); });
 }
 
 // --- Reports ---
@@ -795,6 +864,14 @@ void QuillsteadTextView::insertAttachmentPiece(const QString &actionName, const 
 void QuillsteadTextView::beep() const
 {
     UserInteraction::current().beep();
+}
+
+void QuillsteadTextView::runCommand(const std::function<void()> &command)
+{
+    batchStarted();
+    command();
+    m_snapshotPending = true;
+    batchFinished();
 }
 
 void QuillsteadTextView::batchStarted()

@@ -64,6 +64,9 @@ public:
     // Reports a programmatic change like typing: contentEdited() now, or once
     // when the running edit ends.
     void didChangeText();
+    // Replaces the content (a note is loaded) without reporting an edit, and
+    // starts a fresh undo history.
+    void loadDocumentContent(const std::function<void()> &load);
 
     // --- Class-level editing services; each takes any text edit. ---
 
@@ -135,6 +138,8 @@ private:
     void pastePlainText(const QMimeData *source);
     void insertAttachmentPiece(const QString &actionName, const QTextCharFormat &objectFormat, int position);
     void beep() const;
+    // Runs a command as one batch: one content report and one snapshot at its end.
+    void runCommand(const std::function<void()> &command);
     void batchStarted();
     void batchFinished();
     void documentContentsChanged();

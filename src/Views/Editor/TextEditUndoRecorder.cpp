@@ -58,7 +58,7 @@ public:
             return;
         m_recorder->runBatch([&] {
             QTextDocument *document = edit->document();
-            if (m_hasDocumentStep && document->availableUndoSteps() == m_indexBefore && document->availableRedoSteps() > 0) {
+            if (m_hasDocumentStep && document->availableUndoSteps() == m_indexBefore && document->isRedoAvailable()) {
                 QTextCursor cursor = edit->textCursor();
                 document->redo(&cursor);
                 edit->setTextCursor(cursor);
@@ -82,12 +82,12 @@ private:
 TextEditUndoRecorder::TextEditUndoRecorder(QTextEdit *edit, QUndoStack *stack)
     : QObject(edit)
     , m_edit(edit)
-    , m_stack(stack)
 {
     assertMainThread();
     edit->setProperty(recorderProperty, QVariant::fromValue<QObject *>(this));
     edit->setUndoRedoEnabled(true);
     connect(edit->document(), &QTextDocument::undoCommandAdded, this, &TextEditUndoRecorder::documentStepAdded);
+    setUndoStack(stack);
 }
 
 TextEditUndoRecorder::~TextEditUndoRecorder()
@@ -105,7 +105,16 @@ TextEditUndoRecorder *TextEditUndoRecorder::of(const QTextEdit *edit)
 
 void TextEditUndoRecorder::setUndoStack(QUndoStack *stack)
 {
+    if (m_stack)
+        disconnect(m_stack, nullptr, this, nullptr);
     m_stack = stack;
+    // Any other step on the stack (a shape edit, an undo, a redo) ends the
+    // typing run, so later typing never joins a step from before it.
+    if (m_stack)
+        connect(m_stack, &QUndoStack::indexChanged, this, [this] {
+            if (!m_pushingTypingStep)
+                breakCoalescing();
+        });
 }
 
 TextEditUndoRecorder::EditState TextEditUndoRecorder::captureState(const QTextEdit *edit)
@@ -206,6 +215,8 @@ void TextEditUndoRecorder::documentStepAdded()
 {
     if (m_recordingDepth > 0 || !m_edit || !m_stack)
         return;
+    m_pushingTypingStep = !m_directLabel;
     m_stack->push(new DocumentStepCommand(this, m_directLabel.value_or(typingActionName), true,
                                           m_edit->document()->availableUndoSteps(), std::nullopt, std::nullopt));
+    m_pushingTypingStep = false;
 }

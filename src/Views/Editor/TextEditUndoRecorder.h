@@ -71,5 +71,6 @@ private:
     QPointer<QUndoStack> m_stack;
     int m_batchDepth = 0;
     int m_recordingDepth = 0;
+    bool m_pushingTypingStep = false;
     std::optional<QString> m_directLabel;
 };

@@ -1,0 +1,558 @@
+#include "support/MarkedText.h"
+#include "support/RecordingUserInteraction.h"
+#include "support/TestEnvironment.h"
+
+#include "Models/QXChartAttachment.h"
+#include "Models/QuillNoteImageAttachment.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/UserDefaults.h"
+#include "Utilities/EditorSelectionSnapshot.h"
+#include "Utilities/TextFormatProperties.h"
+#include "Views/Editor/QuillsteadTextView.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
+#include <QUndoStack>
+
+namespace {
+
+QByteArray pngBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QTextCharFormat formatAt(const QTextEdit *view, int index)
+{
+    QTextCursor cursor(view->document());
+    cursor.setPosition(index);
+    cursor.setPosition(index + 1, QTextCursor::KeepAnchor);
+    return cursor.charFormat();
+}
+
+void putOnClipboard(QMimeData *mime)
+{
+    QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+std::shared_ptr<QuillNoteImageAttachment> imageAt(const QTextEdit *view, int index)
+{
+    return std::dynamic_pointer_cast<QuillNoteImageAttachment>(TextAttachment::fromFormat(formatAt(view, index)));
+}
+
+} // namespace
+
+class QuillsteadTextViewTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<QuillsteadTextView> m_view;
+    std::unique_ptr<RecordingUserInteraction> m_interaction;
+
+    QUndoStack *stack() const { return m_view->undoStack(); }
+
+private slots:
+    void init()
+    {
+        TestEnvironment::instance().resetDefaults();
+        m_interaction = std::make_unique<RecordingUserInteraction>();
+        m_view = std::make_unique<QuillsteadTextView>();
+        m_view->resize(600, 400);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+    void cleanup()
+    {
+        m_view.reset();
+        m_interaction.reset();
+    }
+
+    // --- Undo ---
+
+    void typingCoalescesIntoOneStep()
+    {
+        MarkedText::type(m_view.get(), QStringLiteral("hello world"));
+        QCOMPARE(stack()->count(), 1);
+        QCOMPARE(stack()->undoText(), QStringLiteral("Typing"));
+        m_view->undo();
+        QCOMPARE(m_view->toPlainText(), QString());
+        m_view->redo();
+        QCOMPARE(MarkedText::get(m_view.get()), QStringLiteral("hello world|"));
+    }
+
+    void namedStepsBreakTypingAndRestoreEverything()
+    {
+        MarkedText::type(m_view.get(), QStringLiteral("abc"));
+        QTextCursor cursor = m_view->textCursor();
+        cursor.setPosition(1);
+        cursor.setPosition(3, QTextCursor::KeepAnchor);
+        m_view->setTextCursor(cursor);
+        m_view->changeColor(Qt::red);
+        QCOMPARE(stack()->undoText(), QStringLiteral("Text Color"));
+        QCOMPARE(formatAt(m_view.get(), 1).foreground().color(), QColor(Qt::red));
+
+        cursor.clearSelection();
+        m_view->setTextCursor(cursor);
+        MarkedText::type(m_view.get(), QStringLiteral("d"));
+        QCOMPARE(stack()->count(), 3);
+        QCOMPARE(stack()->undoText(), QStringLiteral("Typing"));
+
+        m_view->undo();
+        QCOMPARE(m_view->toPlainText(), QStringLiteral("abc"));
+        m_view->undo();
+        QCOMPARE(MarkedText::get(m_view.get()), QStringLiteral("a«bc»"));
+        QVERIFY(formatAt(m_view.get(), 1).foreground().color() != QColor(Qt::red));
+        QCOMPARE(stack()->redoText(), QStringLiteral("Text Color"));
+        m_view->redo();
+        QCOMPARE(formatAt(m_view.get(), 1).foreground().color(), QColor(Qt::red));
+        QCOMPARE(MarkedText::get(m_view.get()), QStringLiteral("a«bc»"));
+    }
+
+    void editThatChangesNothingRecordsNothing()
+    {
+        MarkedText::set(m_view.get(), QStringLiteral("ab|c"));
+        stack()->clear();
+        QuillsteadTextView::performUndoableDocumentEdit(QStringLiteral("Paste"), m_view.get(), [] {});
+        QCOMPARE(stack()->count(), 0);
+    }
+
+    void selectionOnlyEditIsAStep()
+    {
+        MarkedText::set(m_view.get(), QStringLiteral("ab|c"));
+        stack()->clear();
+        QuillsteadTextView::performUndoableDocumentEdit(QStringLiteral("Move Image"), m_view.get(), [&] {
+            QTextCursor cursor = m_view->textCursor();
+            cursor.setPosition(0);
+            m_view->setTextCursor(cursor);
+        });
+        QCOMPARE(stack()->count(), 1);
+        m_view->undo();
+        QCOMPARE(MarkedText::get(m_view.get()), QStringLiteral("ab|c"));
+    }
+
+    void keyboardUndoUsesTheEditorStack()
+    {
+        MarkedText::type(m_view.get(), QStringLiteral("one"));
+        MarkedText::set(m_view.get(), QStringLiteral("«one»"));
+        m_view->changeColor(Qt::blue);
+        QTest::keyClick(m_view.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(stack()->redoText(), QStringLiteral("Text Color"));
+        QTest::keyClick(m_view.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(stack()->undoText(), QStringLiteral("Text Color"));
+    }
+
+    void sharedStackKeepsTextAndOtherSteps()
+    {
+        QUndoStack windowStack;
+        m_view->setUndoStack(&windowStack);
+        MarkedText::type(m_view.get(), QStringLiteral("ab"));
+        windowStack.push(new QUndoCommand(QStringLiteral("Edit Shape")));
+        MarkedText::type(m_view.get(), QStringLiteral("c"));
+        QCOMPARE(windowStack.count(), 3);
+        windowStack.undo();
+        QCOMPARE(m_view->toPlainText(), QStringLiteral("ab"));
+        windowStack.undo();
+        QCOMPARE(m_view->toPlainText(), QStringLiteral("ab"));
+        windowStack.undo();
+        QCOMPARE(m_view->toPlainText(), QString());
+    }
+
+    void loadingContentIsNoEdit()
+    {
+        QSignalSpy edited(m_view.get(), &QuillsteadTextView::contentEdited);
+        MarkedText::type(m_view.get(), QStringLiteral("x"));
+        QCOMPARE(edited.count(), 1);
+        m_view->loadDocumentContent([&] { m_view->setPlainText(QStringLiteral("loaded")); });
+        QCOMPARE(edited.count(), 1);
+        QCOMPARE(stack()->count(), 0);
+        m_view->undo();
+        QCOMPARE(m_view->toPlainText(), QStringLiteral("loaded"));
+    }
+
+    // --- Attributes, highlight and fonts ---
+
+    void highlightFollowsTheSelectionRules()
+    {
+        MarkedText::set(m_view.get(), QStringLiteral("«word» more"));
+        QuillsteadTextView::applyHighlight(QColor(Qt::yellow), m_view.get());
+        QCOMPARE(stack()->undoText(), QStringLiteral("Highlight"));
+        const QColor highlight = formatAt(m_view.get(), 0).background().color();
+        QVERIFY(highlight.alphaF() <= 0.341f);
+
+        QuillsteadTextView::applyHighlight(std::nullopt, m_view.get());
+        QCOMPARE(stack()->undoText(), QStringLiteral("Clear Highlight"));
+        QVERIFY(!formatAt(m_view.get(), 0).hasProperty(QTextFormat::BackgroundBrush));
+
+        // With only a caret the highlight goes to what is typed next.
+        QTextCursor caret = m_view->textCursor();
+        caret.movePosition(QTextCursor::End);
+        m_view->setTextCursor(caret);
+        QuillsteadTextView::applyHighlight(QColor(Qt::yellow), m_view.get());
+        MarkedText::type(m_view.get(), QStringLiteral("!"));
+        QVERIFY(formatAt(m_view.get(), 9).hasProperty(QTextFormat::BackgroundBrush));
+        QVERIFY(!formatAt(m_view.get(), 8).hasProperty(QTextFormat::BackgroundBrush));
+    }
+
+    void fontPanelConvertsEachRun()
+    {
+        MarkedText::set(m_view.get(), QStringLiteral("ab"));
+        QTextCursor cursor(m_view->document());
+        cursor.setPosition(1, QTextCursor::KeepAnchor);
+        QTextCharFormat serif;
+        serif.setFontFamilies({QStringLiteral("Serif Family")});
+        cursor.mergeCharFormat(serif);
+        m_view->selectAll();
+        stack()->clear();
+
+        FontConversion bigger;
+        bigger.pointSize = 30;
+        m_view->changeFont(bigger);
+        QCOMPARE(formatAt(m_view.get(), 0).fontFamilies().toStringList(), QStringList{QStringLiteral("Serif Family")});
+        QCOMPARE(formatAt(m_view.get(), 0).fontPointSize(), 30.0);
+        QCOMPARE(formatAt(m_view.get(), 1).fontPointSize(), 30.0);
+        QVERIFY(formatAt(m_view.get(), 1).fontFamilies().toStringList() != QStringList{QStringLiteral("Serif Family")});
+        // A view with no note stores the editor defaults.
+        QCOMPARE(UserDefaults::standard().doubleValue(QStringLiteral("settings.editor.fontSize")), std::optional(30.0));
+
+        // A caret only changes the typing font, without an undo step.
+        m_view->setEditorNoteID(QUuid::createUuid());
+        UserDefaults::standard().removeObject(QStringLiteral("settings.editor.fontSize"));
+        QTextCursor end = m_view->textCursor();
+        end.movePosition(QTextCursor::End);
+        m_view->setTextCursor(end);
+        const int steps = stack()->count();
+        bigger.pointSize = 12;
+        m_view->changeFont(bigger);
+        QCOMPARE(stack()->count(), steps);
+        QCOMPARE(m_view->typingAttributes().fontPointSize(), 12.0);
+        QCOMPARE(formatAt(m_view.get(), 1).fontPointSize(), 30.0);
+        QVERIFY(!UserDefaults::standard().contains(QStringLiteral("settings.editor.fontSize")));
+    }
+
+    void panelsBeepOutsideRichText()
+    {
+        m_view->setEditorMode(QStringLiteral("Markdown"));
+        MarkedText::set(m_view.get(), QStringLiteral("«x»"));
+        m_view->changeColor(Qt::red);
+        m_view->changeFont(FontConversion{std::nullopt, 40.0, std::nullopt, std::nullopt});
+        QCOMPARE(m_interaction->beeps, 2);
+        QCOMPARE(stack()->count(), 0);
+    }
+
+    // --- Typing ---
+
+    void autoBracketing_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("pair") << "Rich Text" << "|" << "(" << "(|)";
+        QTest::newRow("step over closing") << "Rich Text" << "|" << "()" << "()|";
+        QTest::newRow("wrap selection") << "Rich Text" << "a «word» b" << "(" << "a (word)| b";
+        QTest::newRow("odd quote count types one") << "Plain Text" << "say \"hi|" << "\"" << "say \"hi\"|";
+        QTest::newRow("even quote count pairs") << "Rich Text" << "\"a\" |" << "\"" << "\"a\" \"|\"";
+        QTest::newRow("quote steps over quote") << "Rich Text" << "\"a|\"" << "\"" << "\"a\"|";
+        QTest::newRow("apostrophe pairs") << "Rich Text" << "|" << "'" << "'|'";
+        QTest::newRow("markdown types alone") << "Markdown" << "|" << "(" << "(|";
+        QTest::newRow("closing over a selection start") << "Rich Text" << "«)x»" << ")" << ")|x";
+        QTest::newRow("other text") << "Rich Text" << "|" << "ab" << "ab|";
+    }
+    void autoBracketing()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, before);
+        QFETCH(QString, keys);
+        QFETCH(QString, after);
+        m_view->setEditorMode(mode);
+        MarkedText::set(m_view.get(), before);
+        MarkedText::type(m_view.get(), keys);
+        QCOMPARE(MarkedText::get(m_view.get()), after);
+    }
+
+    void autoBracketingOffTypesAlone()
+    {
+        m_view->setAutoBracketingEnabled(false);
+        MarkedText::type(m_view.get(), QStringLiteral("("));
+        QCOMPARE(MarkedText::get(m_view.get()), QStringLiteral("(|"));
+    }
+
+    void wrappingKeepsTheWordsFormat()
+    {
+        MarkedText::set(m_view.get(), QStringLiteral("«bold»"));
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        m_view->textCursor().mergeCharFormat(bold);
+        MarkedText::type(m_view.get(), QStringLiteral("["));
+        QCOMPARE(m_view->toPlainText(), QStringLiteral("[bold]"));
+        QCOMPARE(formatAt(m_view.get(), 1).fontWeight(), int(QFont::Bold));
+    }
+
+    // --- Focus mode ---
+
+    void focusModeDimsWithoutTouchingTheDocument()
+    {
+        MarkedText::set(m_view.get(), QStringLiteral("First one.\nSecond| here.\nThird."));
+        const QString before = m_view->document()->toHtml();
+        int posts = 0;
+        QObject receiver;
+        NotificationCenter::defaultCenter().addObserver(QuillsteadTextView::focusModeChangedNotification, &receiver,
+                                                        [&](const Notification &) { ++posts; });
+        m_view->toggleFocusMode();
+        QCOMPARE(posts, 1);
+        QCOMPARE(UserDefaults::standard().boolValue(QuillsteadTextView::focusModeEnabledKey), std::optional(true));
+        const QList<QTextEdit::ExtraSelection> dimmed = m_view->extraSelections();
+        QCOMPARE(dimmed.size(), 2);
+        QCOMPARE(dimmed.at(0).cursor.selectionEnd(), 11);
+        QCOMPARE(dimmed.at(1).cursor.selectionStart(), 24);
+        QCOMPARE(qRound(dimmed.at(0).format.foreground().color().alphaF() * 10), 3);
+        QCOMPARE(m_view->document()->toHtml(), before);
+
+        m_view->setFocusSentence();
+        QCOMPARE(UserDefaults::standard().stringValue(QuillsteadTextView::focusModeGranularityKey),
+                 std::optional(QStringLiteral("sentence")));
+        QTextCursor cursor = m_view->textCursor();
+        cursor.setPosition(2);
+        m_view->setTextCursor(cursor);
+        QCOMPARE(m_view->extraSelections().size(), 1);
+        QCOMPARE(m_view->extraSelections().at(0).cursor.selectionStart(), 10);
+
+        renderToPng(m_view.get(), QStringLiteral("focus-mode"));
+        m_view->toggleFocusMode();
+        QVERIFY(m_view->extraSelections().isEmpty());
+        QCOMPARE(m_view->document()->toHtml(), before);
+    }
+
+    void selectedTextKeepsItsColour()
+    {
+        m_view->setFont(QFont(m_view->font().family(), 28));
+        MarkedText::set(m_view.get(), QStringLiteral("«red text»"));
+        QTextCharFormat red;
+        red.setForeground(QColor(220, 0, 0));
+        m_view->textCursor().mergeCharFormat(red);
+        m_view->setFocus();
+        const QImage image = m_view->viewport()->grab().toImage();
+        renderToPng(m_view.get(), QStringLiteral("selection-keeps-colour"));
+        bool sawRed = false;
+        for (int y = 0; y < 60 && !sawRed; ++y) {
+            for (int x = 0; x < 200 && !sawRed; ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                sawRed = pixel.red() > 150 && pixel.green() < 90 && pixel.blue() < 90;
+            }
+        }
+        QVERIFY(sawRed);
+    }
+
+    // --- Paste ---
+
+    void smartPasteTakesTheNoteFontAndColour()
+    {
+        auto *mime = new QMimeData;
+        mime->setHtml(QStringLiteral("<p><span style=\"font-family:Courier; font-size:40pt; color:#00ff00; "
+                                     "background:#ffff00; letter-spacing:4px\"><b>Bold</b> <i>it</i> "
+                                     "<u>under</u> <a href=\"https://example.com\">link</a></span></p>"));
+        mime->setText(QStringLiteral("Bold it under link"));
+        putOnClipboard(mime);
+        m_view->setFont(QFont(QStringLiteral("Note Family"), 15));
+        m_view->paste();
+        QCOMPARE(m_view->toPlainText(), QStringLiteral("Bold it under link"));
+        QCOMPARE(stack()->undoText(), QStringLiteral("Paste"));
+        const QTextCharFormat bold = formatAt(m_view.get(), 0);
+        QCOMPARE(bold.fontWeight(), int(QFont::Bold));
+        QCOMPARE(bold.fontPointSize(), 15.0);
+        QCOMPARE(bold.fontFamilies().toStringList(), QStringList{QStringLiteral("Note Family")});
+        QVERIFY(!bold.hasProperty(QTextFormat::BackgroundBrush));
+        QVERIFY(!bold.hasProperty(QTextFormat::FontLetterSpacing));
+        QCOMPARE(bold.foreground().color(), m_view->palette().color(QPalette::Text));
+        QVERIFY(formatAt(m_view.get(), 5).fontItalic());
+        QVERIFY(formatAt(m_view.get(), 8).fontUnderline());
+        QCOMPARE(formatAt(m_view.get(), 14).anchorHref(), QStringLiteral("https://example.com"));
+        QCOMPARE(MarkedText::get(m_view.get()), QStringLiteral("Bold it under link|"));
+    }
+
+    void rtfWinsOverHtml()
+    {
+        auto *mime = new QMimeData;
+        mime->setData(QStringLiteral("text/rtf"), QByteArray("{\\rtf1\\ansi {\\b from rtf}}"));
+        mime->setHtml(QStringLiteral("<b>from html</b>"));
+        mime->setText(QStringLiteral("from text"));
+        putOnClipboard(mime);
+        m_view->paste();
+        QCOMPARE(m_view->toPlainText(), QStringLiteral("from rtf"));
+        QCOMPARE(formatAt(m_view.get(), 0).fontWeight(), int(QFont::Bold));
+    }
+
+    void pasteWithoutSmartPasteKeepsFormatting()
+    {
+        m_view->setSmartPasteEnabled(false);
+        auto *mime = new QMimeData;
+        mime->setHtml(QStringLiteral("<span style=\"color:#00ff00\">green</span>"));
+        putOnClipboard(mime);
+        m_view->paste();
+        QCOMPARE(formatAt(m_view.get(), 0).foreground().color(), QColor(0, 255, 0));
+        QCOMPARE(stack()->undoText(), QStringLiteral("Paste"));
+    }
+
+    void plainModePastesPlainText()
+    {
+        m_view->setEditorMode(QStringLiteral("Plain Text"));
+        auto *mime = new QMimeData;
+        mime->setHtml(QStringLiteral("<b>rich</b>"));
+        mime->setText(QStringLiteral("rich"));
+        putOnClipboard(mime);
+        m_view->paste();
+        QCOMPARE(m_view->toPlainText(), QStringLiteral("rich"));
+        QVERIFY(formatAt(m_view.get(), 0).fontWeight() != int(QFont::Bold));
+    }
+
+    void pastedImageBecomesAnAttachment()
+    {
+        auto *mime = new QMimeData;
+        mime->setData(QStringLiteral("image/png"), pngBytes(1000, 500));
+        putOnClipboard(mime);
+        MarkedText::set(m_view.get(), QStringLiteral("ab|cd"));
+        stack()->clear();
+        m_view->paste();
+        const auto image = imageAt(m_view.get(), 2);
+        QVERIFY(image);
+        QCOMPARE(image->renderedSize(), QSizeF(440, 220));
+        QCOMPARE(m_view->toPlainText(), QStringLiteral("ab\uFFFC\ncd"));
+        QCOMPARE(MarkedText::get(m_view.get()), QStringLiteral("ab«\uFFFC»\ncd"));
+        QCOMPARE(stack()->undoText(), QStringLiteral("Insert Image"));
+        m_view->undo();
+        QCOMPARE(MarkedText::get(m_view.get()), QStringLiteral("ab|cd"));
+    }
+
+    void imagePasteInPlainModeBeepsAndInsertsNothing()
+    {
+        m_view->setEditorMode(QStringLiteral("Plain Text"));
+        auto *mime = new QMimeData;
+        mime->setData(QStringLiteral("image/png"), pngBytes(20, 20));
+        putOnClipboard(mime);
+        m_view->paste();
+        QCOMPARE(m_view->toPlainText(), QString());
+        QCOMPARE(m_interaction->beeps, 1);
+    }
+
+    void pastedHtmlNeverReadsFiles()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("secret.png"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pngBytes(8, 8));
+        file.close();
+        const QString inlinePng = QString::fromLatin1(pngBytes(5, 4).toBase64());
+        auto *mime = new QMimeData;
+        mime->setHtml(QStringLiteral("<p>a<img src=\"%1\">b<img src=\"data:image/png;base64,%2\">c</p>")
+                          .arg(QUrl::fromLocalFile(path).toString(), inlinePng));
+        mime->setText(QStringLiteral("abc"));
+        putOnClipboard(mime);
+        m_view->paste();
+        // The file picture is dropped unread; the inline one becomes an attachment.
+        QCOMPARE(m_view->toPlainText(), QStringLiteral("ab\uFFFCc"));
+        const auto image = imageAt(m_view.get(), 2);
+        QVERIFY(image);
+        QCOMPARE(image->originalSize(), QSizeF(5, 4));
+        // The editor's own resources refuse files too.
+        const QVariant resource = m_view->document()->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(path));
+        QVERIFY(qvariant_cast<QImage>(resource).isNull() && qvariant_cast<QPixmap>(resource).isNull());
+    }
+
+    void copiedSelectionCarriesRtf()
+    {
+        MarkedText::set(m_view.get(), QStringLiteral("«copy me»"));
+        m_view->copy();
+        const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(mime->hasFormat(QStringLiteral("text/rtf")));
+        QVERIFY(mime->data(QStringLiteral("text/rtf")).contains("copy me"));
+    }
+
+    // --- Attachments ---
+
+    void chartInsertionStampsTheChartOnly()
+    {
+        MarkedText::set(m_view.get(), QStringLiteral("«abc»"));
+        m_view->insertChartAttachment(QXChartBlock());
+        QCOMPARE(MarkedText::get(m_view.get()), QStringLiteral("«\uFFFC»\nabc"));
+        QCOMPARE(stack()->undoText(), QStringLiteral("Insert Chart"));
+        QVERIFY(formatAt(m_view.get(), 0).hasProperty(TextFormatProperties::ChartBlockData));
+        QVERIFY(!formatAt(m_view.get(), 1).hasProperty(TextFormatProperties::ChartBlockData));
+        const auto chart = std::dynamic_pointer_cast<QXChartAttachment>(TextAttachment::fromFormat(formatAt(m_view.get(), 0)));
+        QVERIFY(chart);
+    }
+
+    void droppedImageFileInsertsAtTheDropPoint()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("dropped.png"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pngBytes(300, 100));
+        file.close();
+        MarkedText::set(m_view.get(), QStringLiteral("|one two"));
+
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path), QUrl(QStringLiteral("https://example.com/remote.png"))});
+        mime.setData(QStringLiteral("image/tiff"), QByteArray("not an image"));
+        const QPoint point = m_view->cursorRect(QTextCursor(m_view->document()->begin())).center() + QPoint(1, 0);
+        QDragEnterEvent enter(point, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_view->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QCOMPARE(enter.dropAction(), Qt::CopyAction);
+        QDropEvent drop(point, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_view->viewport(), &drop);
+        QCOMPARE(m_view->toPlainText(), QStringLiteral("\uFFFC\none two"));
+        QCOMPARE(imageAt(m_view.get(), 0)->renderedSize(), QSizeF(300, 100));
+    }
+
+    void dropIntoMarkdownBeeps()
+    {
+        m_view->setEditorMode(QStringLiteral("Markdown"));
+        QMimeData mime;
+        mime.setData(QStringLiteral("image/png"), pngBytes(10, 10));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_view->viewport(), &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_view->viewport(), &drop);
+        QCOMPARE(m_view->toPlainText(), QString());
+        QCOMPARE(m_interaction->beeps, 1);
+    }
+
+    // --- Reports ---
+
+    void snapshotsFollowTheSelection()
+    {
+        const QUuid note = QUuid::createUuid();
+        m_view->setEditorNoteID(note);
+        QList<Notification> posts;
+        QObject receiver;
+        NotificationCenter::defaultCenter().addObserver(EditorSelectionSnapshotNotifications::didChange, &receiver,
+                                                        [&](const Notification &n) { posts.append(n); });
+        MarkedText::type(m_view.get(), QStringLiteral("ab"));
+        QVERIFY(!posts.isEmpty());
+        const Notification last = posts.last();
+        QCOMPARE(last.sender.data(), m_view.get());
+        QCOMPARE(last.userInfo.value(EditorSelectionSnapshotNotifications::targetNoteIDKey).toUuid(), note);
+        QVERIFY(last.userInfo.value(EditorSelectionSnapshotNotifications::snapshotKey).canConvert<EditorSelectionSnapshot>());
+
+        // A named edit reports once, after it ends.
+        posts.clear();
+        m_view->selectAll();
+        posts.clear();
+        m_view->changeColor(Qt::green);
+        QCOMPARE(posts.size(), 1);
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(QuillsteadTextViewTest)
+#include "tst_QuillsteadTextView.moc"
