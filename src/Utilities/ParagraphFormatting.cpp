@@ -1,0 +1,120 @@
+#include "ParagraphFormatting.h"
+
+#include "TextRuns.h"
+
+#include <QFontDatabase>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace ParagraphFormatting {
+
+namespace {
+
+constexpr QChar lineSeparator(0x2028);
+
+// The start of the line that holds `position`.
+int lineStart(const QTextDocument *document, int position)
+{
+    const QTextBlock block = document->findBlock(position);
+    const QString text = block.text();
+    int offset = std::clamp(position - block.position(), 0, int(text.size()));
+    while (offset > 0 && text.at(offset - 1) != lineSeparator)
+        --offset;
+    return block.position() + offset;
+}
+
+// The end of the line that holds `position`, after its terminator.
+int lineEnd(const QTextDocument *document, int position)
+{
+    const QTextBlock block = document->findBlock(position);
+    const QString text = block.text();
+    int offset = std::clamp(position - block.position(), 0, int(text.size()));
+    while (offset < text.size() && text.at(offset) != lineSeparator)
+        ++offset;
+    // Past the soft break, or past the paragraph separator; the document's
+    // final separator is not part of its text.
+    const int lastPosition = document->characterCount() - 1;
+    return std::min(block.position() + offset + 1, lastPosition);
+}
+
+} // namespace
+
+std::pair<int, int> effectiveParagraphRange(const QTextDocument *document, int start, int end)
+{
+    if (!document || end <= start)
+        return {start, start};
+    return {lineStart(document, start), lineEnd(document, end - 1)};
+}
+
+bool transformBlocks(QTextDocument *document, int start, int end,
+                     const std::function<QTextBlockFormat(const QTextBlockFormat &)> &change)
+{
+    if (!document)
+        return false;
+    bool changed = false;
+    QTextCursor cursor(document);
+    QTextBlock block = document->findBlock(start);
+    do {
+        const QTextBlockFormat updated = change(block.blockFormat());
+        if (updated != block.blockFormat()) {
+            cursor.setPosition(block.position());
+            cursor.setBlockFormat(updated);
+            changed = true;
+        }
+        block = block.next();
+    } while (block.isValid() && block.position() < end);
+    return changed;
+}
+
+bool setAlignment(QTextDocument *document, int start, int end, Qt::Alignment alignment)
+{
+    return transformBlocks(document, start, end, [&](const QTextBlockFormat &format) {
+        QTextBlockFormat updated = format;
+        updated.setAlignment(alignment);
+        return updated;
+    });
+}
+
+bool setBackground(QTextDocument *document, int start, int end, const std::optional<QColor> &color)
+{
+    return TextRuns::transform(document, start, end, [&](const QTextCharFormat &format) {
+        QTextCharFormat updated = format;
+        if (color)
+            updated.setBackground(*color);
+        else
+            updated.clearBackground();
+        return updated;
+    });
+}
+
+int insertPageBreak(QTextDocument *document, int position, int end, const QColor &markerColor)
+{
+    QTextCursor cursor(document);
+    cursor.setPosition(position);
+    cursor.setPosition(std::max(position, end), QTextCursor::KeepAnchor);
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+
+    QFont markerFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    markerFont.setPointSizeF(1);
+    QTextCharFormat marker;
+    marker.setFont(markerFont, QTextCharFormat::FontPropertiesAll);
+    marker.setForeground(markerColor);
+
+    const QTextBlockFormat surrounding = cursor.blockFormat();
+    const QTextCharFormat surroundingText = cursor.charFormat();
+    cursor.insertBlock(surrounding, marker);
+    cursor.insertText(QString(QChar(0x000C)), marker);
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    cursor.setBlockFormat(centred);
+    // The paragraph after the break continues in the text's own format.
+    cursor.insertBlock(surrounding, surroundingText);
+    cursor.endEditBlock();
+    return cursor.position();
+}
+
+} // namespace ParagraphFormatting

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QColor>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+class QTextDocument;
+
+// The paragraph-level formatting rules of the editor's commands. Paragraph
+// settings live on QTextBlockFormat, so they always cover whole paragraphs.
+namespace ParagraphFormatting {
+
+// "\n", U+000C, "\n": the page break of note text.
+inline const QString pageBreakText = QStringLiteral("\n\u000C\n");
+
+// For a range of positive length: from the start of the line holding `start` to
+// the end of the line holding the last character, its terminator included (a
+// soft line break U+2028 ends a line too). An empty range stays as it is.
+std::pair<int, int> effectiveParagraphRange(const QTextDocument *document, int start, int end);
+
+// Applies `change` to the block format of every paragraph that [start, end)
+// touches (the caret's paragraph for an empty range). Returns whether any changed.
+bool transformBlocks(QTextDocument *document, int start, int end,
+                     const std::function<QTextBlockFormat(const QTextBlockFormat &)> &change);
+
+bool setAlignment(QTextDocument *document, int start, int end, Qt::Alignment alignment);
+
+// Sets (or, without a colour, removes) the background colour over [start, end).
+bool setBackground(QTextDocument *document, int start, int end, const std::optional<QColor> &color);
+
+// Inserts the page break at `position`, in place of [position, end) when that is
+// not empty. Its characters are in the system font at 1 point in `markerColor`,
+// on a centred paragraph of their own. Returns the position after the break.
+int insertPageBreak(QTextDocument *document, int position, int end, const QColor &markerColor);
+
+} // namespace ParagraphFormatting

@@ -1,0 +1,114 @@
+#include "support/TestEnvironment.h"
+
+#include "Utilities/ParagraphFormatting.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+
+using namespace ParagraphFormatting;
+
+class tst_ParagraphFormatting : public QObject {
+    Q_OBJECT
+
+private slots:
+    void effectiveRange_data();
+    void effectiveRange();
+    void alignmentCoversEveryTouchedParagraph();
+    void backgroundOverLinesAndItsRemoval();
+    void pageBreakReplacesSelection();
+};
+
+namespace {
+
+// "alpha beta" ¶ "gamma" U+2028 "delta" ¶ "omega"
+void fill(QTextDocument &document)
+{
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("alpha beta"));
+    cursor.insertBlock();
+    cursor.insertText(QStringLiteral("gamma") + QChar(0x2028) + QStringLiteral("delta"));
+    cursor.insertBlock();
+    cursor.insertText(QStringLiteral("omega"));
+}
+
+} // namespace
+
+void tst_ParagraphFormatting::effectiveRange_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<int>("expectedStart");
+    QTest::addColumn<int>("expectedEnd");
+    // Positions: "alpha beta"=0..9, ¶=10, "gamma"=11..15, U+2028=16, "delta"=17..21, ¶=22, "omega"=23..27.
+    QTest::newRow("caret stays") << 3 << 3 << 3 << 3;
+    QTest::newRow("inside one line") << 2 << 4 << 0 << 11;
+    QTest::newRow("across paragraphs") << 7 << 13 << 0 << 17;
+    QTest::newRow("soft break ends a line") << 18 << 19 << 17 << 23;
+    QTest::newRow("ends with its terminator selected") << 2 << 11 << 0 << 11;
+    QTest::newRow("last line has no terminator") << 24 << 25 << 23 << 28;
+}
+
+void tst_ParagraphFormatting::effectiveRange()
+{
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(int, expectedStart);
+    QFETCH(int, expectedEnd);
+    QTextDocument document;
+    fill(document);
+    QCOMPARE(effectiveParagraphRange(&document, start, end), std::make_pair(expectedStart, expectedEnd));
+}
+
+void tst_ParagraphFormatting::alignmentCoversEveryTouchedParagraph()
+{
+    QTextDocument document;
+    fill(document);
+    QVERIFY(setAlignment(&document, 7, 13, Qt::AlignHCenter));
+    QCOMPARE(document.findBlockByNumber(0).blockFormat().alignment(), Qt::AlignHCenter);
+    QCOMPARE(document.findBlockByNumber(1).blockFormat().alignment(), Qt::AlignHCenter);
+    QVERIFY(!document.findBlockByNumber(2).blockFormat().hasProperty(QTextFormat::BlockAlignment));
+    // A caret is the paragraph it stands in.
+    QVERIFY(setAlignment(&document, 25, 25, Qt::AlignRight));
+    QCOMPARE(document.findBlockByNumber(2).blockFormat().alignment(), Qt::AlignRight);
+    QVERIFY(!setAlignment(&document, 25, 25, Qt::AlignRight));
+}
+
+void tst_ParagraphFormatting::backgroundOverLinesAndItsRemoval()
+{
+    QTextDocument document;
+    fill(document);
+    const auto [start, end] = effectiveParagraphRange(&document, 2, 4);
+    QVERIFY(setBackground(&document, start, end, QColor(Qt::yellow)));
+    QTextCursor probe(&document);
+    probe.setPosition(10);
+    QCOMPARE(probe.charFormat().background().color(), QColor(Qt::yellow));
+    probe.setPosition(12);
+    QVERIFY(!probe.charFormat().hasProperty(QTextFormat::BackgroundBrush));
+    QVERIFY(setBackground(&document, start, end, std::nullopt));
+    probe.setPosition(5);
+    QVERIFY(!probe.charFormat().hasProperty(QTextFormat::BackgroundBrush));
+    QVERIFY(!setBackground(&document, start, end, std::nullopt));
+}
+
+void tst_ParagraphFormatting::pageBreakReplacesSelection()
+{
+    QTextDocument document;
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    QTextCursor(&document).insertText(QStringLiteral("keep cut tail"), bold);
+    const int after = insertPageBreak(&document, 5, 9, QColor(Qt::gray));
+    QCOMPARE(after, 8);
+    QCOMPARE(document.toPlainText(), QStringLiteral("keep \n\f\ntail"));
+    const QTextBlock marker = document.findBlockByNumber(1);
+    QCOMPARE(marker.text(), QStringLiteral("\f"));
+    QCOMPARE(marker.blockFormat().alignment(), Qt::AlignHCenter);
+    QCOMPARE(marker.begin().fragment().charFormat().fontPointSize(), 1.0);
+    QCOMPARE(marker.begin().fragment().charFormat().foreground().color(), QColor(Qt::gray));
+    // The text after the break keeps its own paragraph and format.
+    const QTextBlock rest = document.findBlockByNumber(2);
+    QVERIFY(!rest.blockFormat().hasProperty(QTextFormat::BlockAlignment));
+    QCOMPARE(rest.begin().fragment().charFormat().fontWeight(), QFont::Bold);
+}
+
+QUILLSTEAD_TEST_MAIN(tst_ParagraphFormatting)
+#include "tst_ParagraphFormatting.moc"
