@@ -35,6 +35,12 @@ public:
         QStringList nameFilters; // "PDF (*.pdf)"
     };
 
+    // The link panel: the address of a link, for the selection or the link at the caret.
+    struct LinkPanel {
+        QString title;
+        QString url;
+    };
+
     virtual ~UserInteraction() = default;
 
     virtual void showAlert(const Alert &alert) = 0;
@@ -43,6 +49,8 @@ public:
     virtual QStringList chooseOpenFiles(const FilePanel &panel, bool multiple) = 0;
     virtual std::optional<QColor> chooseColor(const QColor &initial, const QString &title) = 0;
     virtual std::optional<QFont> chooseFont(const QFont &initial, const QString &title) = 0;
+    // The address the user chose; an empty one removes the link; absent when cancelled.
+    virtual std::optional<QString> editLink(const LinkPanel &panel) = 0;
     virtual void beep() = 0;
     virtual bool openUrl(const QUrl &url) = 0;
 
@@ -61,6 +69,7 @@ public:
     QStringList chooseOpenFiles(const FilePanel &, bool) override { return {}; }
     std::optional<QColor> chooseColor(const QColor &, const QString &) override { return std::nullopt; }
     std::optional<QFont> chooseFont(const QFont &, const QString &) override { return std::nullopt; }
+    std::optional<QString> editLink(const LinkPanel &) override { return std::nullopt; }
     void beep() override {}
     bool openUrl(const QUrl &) override { return false; }
 };

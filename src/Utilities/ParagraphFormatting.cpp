@@ -1,5 +1,6 @@
 #include "ParagraphFormatting.h"
 
+#include "ParagraphStyleValues.h"
 #include "TextRuns.h"
 
 #include <QFontDatabase>
@@ -41,6 +42,36 @@ int lineEnd(const QTextDocument *document, int position)
 }
 
 } // namespace
+
+QTextBlockFormat ParagraphMetrics::applied(const QTextBlockFormat &format) const
+{
+    QTextBlockFormat result = format;
+    if (lineSpacing)
+        ParagraphStyleValues::setLineSpacing(result, *lineSpacing);
+    if (paragraphSpacingBefore)
+        result.setTopMargin(*paragraphSpacingBefore);
+    if (paragraphSpacingAfter)
+        result.setBottomMargin(*paragraphSpacingAfter);
+    if (firstLineHeadIndent || headIndent) {
+        // The two indents are independent values; Qt keeps the first line relative to the others.
+        ParagraphStyleValues::setIndents(result,
+                                         firstLineHeadIndent.value_or(ParagraphStyleValues::firstLineHeadIndent(format)),
+                                         headIndent.value_or(ParagraphStyleValues::headIndent(format)));
+    }
+    if (tailIndent)
+        ParagraphStyleValues::setTailIndent(result, *tailIndent);
+    if (defaultTabInterval)
+        ParagraphStyleValues::setDefaultTabInterval(result, *defaultTabInterval);
+    if (hyphenationFactor)
+        ParagraphStyleValues::setHyphenationFactor(result, *hyphenationFactor);
+    if (keepsLinesTogether)
+        ParagraphStyleValues::setKeepsLinesTogether(result, *keepsLinesTogether);
+    if (keepWithNext)
+        ParagraphStyleValues::setKeepWithNext(result, *keepWithNext);
+    if (widowControl)
+        ParagraphStyleValues::setWidowControl(result, *widowControl);
+    return result;
+}
 
 std::pair<int, int> effectiveParagraphRange(const QTextDocument *document, int start, int end)
 {

@@ -14,6 +14,24 @@ class QTextDocument;
 // settings live on QTextBlockFormat, so they always cover whole paragraphs.
 namespace ParagraphFormatting {
 
+// The metrics one post of the paragraph metrics command sets; a metric that is
+// absent keeps the paragraph's own value. Values are taken exactly as given.
+struct ParagraphMetrics {
+    std::optional<double> lineSpacing;
+    std::optional<double> paragraphSpacingBefore;
+    std::optional<double> paragraphSpacingAfter;
+    std::optional<double> firstLineHeadIndent;
+    std::optional<double> headIndent;
+    std::optional<double> tailIndent;
+    std::optional<double> defaultTabInterval;
+    std::optional<double> hyphenationFactor;
+    std::optional<bool> keepsLinesTogether;
+    std::optional<bool> keepWithNext;
+    std::optional<bool> widowControl;
+
+    QTextBlockFormat applied(const QTextBlockFormat &format) const;
+};
+
 // "\n", U+000C, "\n": the page break of note text.
 inline const QString pageBreakText = QStringLiteral("\n\u000C\n");
 

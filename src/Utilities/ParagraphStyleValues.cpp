@@ -25,6 +25,16 @@ double tailIndent(const QTextBlockFormat &format)
     return format.rightMargin() > 0 ? -format.rightMargin() : 0;
 }
 
+void setTailIndent(QTextBlockFormat &format, double tailIndent)
+{
+    format.setRightMargin(tailIndent < 0 ? -tailIndent : 0);
+}
+
+void setLineSpacing(QTextBlockFormat &format, double spacing)
+{
+    format.setLineHeight(spacing, QTextBlockFormat::LineDistanceHeight);
+}
+
 double lineSpacing(const QTextBlockFormat &format)
 {
     return format.lineHeightType() == QTextBlockFormat::LineDistanceHeight ? format.lineHeight() : 0;
@@ -43,6 +53,26 @@ void setDefaultTabInterval(QTextBlockFormat &format, double interval)
 double hyphenationFactor(const QTextBlockFormat &format)
 {
     return format.doubleProperty(TextFormatProperties::HyphenationFactor);
+}
+
+void setHyphenationFactor(QTextBlockFormat &format, double factor)
+{
+    format.setProperty(TextFormatProperties::HyphenationFactor, double(float(factor)));
+}
+
+void setKeepsLinesTogether(QTextBlockFormat &format, bool keep)
+{
+    format.setProperty(TextFormatProperties::KeepLinesTogether, keep);
+}
+
+void setKeepWithNext(QTextBlockFormat &format, bool keep)
+{
+    format.setProperty(TextFormatProperties::KeepWithNextLevel, keep ? 1 : 0);
+}
+
+void setWidowControl(QTextBlockFormat &format, bool control)
+{
+    format.setProperty(TextFormatProperties::WidowControlFactor, control ? 0.05 : 0.0);
 }
 
 bool keepsLinesTogether(const QTextBlockFormat &format)

@@ -13,15 +13,24 @@ double headIndent(const QTextBlockFormat &format);
 double firstLineHeadIndent(const QTextBlockFormat &format);
 void setIndents(QTextBlockFormat &format, double firstLineHeadIndent, double headIndent);
 double tailIndent(const QTextBlockFormat &format);
+// Only the distance from the right edge (0 or below) can be kept; a positive
+// tail indent, measured from the left, counts as none.
+void setTailIndent(QTextBlockFormat &format, double tailIndent);
 // Extra space between lines, in points.
 double lineSpacing(const QTextBlockFormat &format);
+void setLineSpacing(QTextBlockFormat &format, double spacing);
 double defaultTabInterval(const QTextBlockFormat &format);
 void setDefaultTabInterval(QTextBlockFormat &format, double interval);
 double hyphenationFactor(const QTextBlockFormat &format);
+// Kept at single precision, as the factor has always been stored.
+void setHyphenationFactor(QTextBlockFormat &format, double factor);
 
 bool keepsLinesTogether(const QTextBlockFormat &format);
+void setKeepsLinesTogether(QTextBlockFormat &format, bool keep);
 bool keepWithNext(const QTextBlockFormat &format);
+void setKeepWithNext(QTextBlockFormat &format, bool keep);
 bool widowControl(const QTextBlockFormat &format);
+void setWidowControl(QTextBlockFormat &format, bool control);
 
 TextList textList(const QTextBlockFormat &format);
 void setTextList(QTextBlockFormat &format, TextList list);

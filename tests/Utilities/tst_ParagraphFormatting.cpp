@@ -1,6 +1,7 @@
 #include "support/TestEnvironment.h"
 
 #include "Utilities/ParagraphFormatting.h"
+#include "Utilities/ParagraphStyleValues.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -16,6 +17,7 @@ private slots:
     void alignmentCoversEveryTouchedParagraph();
     void backgroundOverLinesAndItsRemoval();
     void pageBreakReplacesSelection();
+    void metricsSetOnlyWhatIsGiven();
 };
 
 namespace {
@@ -108,6 +110,49 @@ void tst_ParagraphFormatting::pageBreakReplacesSelection()
     const QTextBlock rest = document.findBlockByNumber(2);
     QVERIFY(!rest.blockFormat().hasProperty(QTextFormat::BlockAlignment));
     QCOMPARE(rest.begin().fragment().charFormat().fontWeight(), QFont::Bold);
+}
+
+void tst_ParagraphFormatting::metricsSetOnlyWhatIsGiven()
+{
+    QTextBlockFormat indented;
+    ParagraphStyleValues::setIndents(indented, 30, 10);
+    indented.setTopMargin(5);
+
+    ParagraphMetrics spacingOnly;
+    spacingOnly.lineSpacing = 6;
+    const QTextBlockFormat spaced = spacingOnly.applied(indented);
+    QCOMPARE(ParagraphStyleValues::lineSpacing(spaced), 6.0);
+    QCOMPARE(ParagraphStyleValues::firstLineHeadIndent(spaced), 30.0);
+    QCOMPARE(ParagraphStyleValues::headIndent(spaced), 10.0);
+    QCOMPARE(spaced.topMargin(), 5.0);
+
+    ParagraphMetrics all;
+    all.headIndent = -12; // taken as posted
+    all.tailIndent = -36;
+    all.paragraphSpacingAfter = 9;
+    all.defaultTabInterval = 40;
+    all.hyphenationFactor = 0.3;
+    all.keepsLinesTogether = true;
+    all.keepWithNext = true;
+    all.widowControl = true;
+    const QTextBlockFormat set = all.applied(indented);
+    QCOMPARE(ParagraphStyleValues::headIndent(set), -12.0);
+    QCOMPARE(ParagraphStyleValues::firstLineHeadIndent(set), 30.0);
+    QCOMPARE(ParagraphStyleValues::tailIndent(set), -36.0);
+    QCOMPARE(set.bottomMargin(), 9.0);
+    QCOMPARE(ParagraphStyleValues::defaultTabInterval(set), 40.0);
+    QCOMPARE(ParagraphStyleValues::hyphenationFactor(set), double(0.3f));
+    QVERIFY(ParagraphStyleValues::keepsLinesTogether(set));
+    QVERIFY(ParagraphStyleValues::keepWithNext(set));
+    QVERIFY(ParagraphStyleValues::widowControl(set));
+
+    ParagraphMetrics off;
+    off.keepWithNext = false;
+    off.widowControl = false;
+    const QTextBlockFormat cleared = off.applied(set);
+    QVERIFY(!ParagraphStyleValues::keepWithNext(cleared));
+    QVERIFY(!ParagraphStyleValues::widowControl(cleared));
+    QVERIFY(ParagraphStyleValues::keepsLinesTogether(cleared));
 }
 
 QUILLSTEAD_TEST_MAIN(tst_ParagraphFormatting)

@@ -15,6 +15,7 @@ public:
     QList<FilePanel> savePanels;
     QList<FilePanel> openPanels;
     QList<QUrl> openedUrls;
+    QList<LinkPanel> linkPanels;
     int beeps = 0;
 
     bool confirmAnswer = true;
@@ -22,6 +23,7 @@ public:
     QStringList openAnswer;
     std::optional<QColor> colorAnswer;
     std::optional<QFont> fontAnswer;
+    std::optional<QString> linkAnswer;
 
     void showAlert(const Alert &alert) override { alerts.append(alert); }
     bool confirm(const Confirmation &c) override { confirmations.append(c); return confirmAnswer; }
@@ -29,6 +31,7 @@ public:
     QStringList chooseOpenFiles(const FilePanel &panel, bool) override { openPanels.append(panel); return openAnswer; }
     std::optional<QColor> chooseColor(const QColor &, const QString &) override { return colorAnswer; }
     std::optional<QFont> chooseFont(const QFont &, const QString &) override { return fontAnswer; }
+    std::optional<QString> editLink(const LinkPanel &panel) override { linkPanels.append(panel); return linkAnswer; }
     void beep() override { ++beeps; }
     bool openUrl(const QUrl &url) override { openedUrls.append(url); return true; }
 };

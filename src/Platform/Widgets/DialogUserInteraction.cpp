@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -78,6 +82,38 @@ std::optional<QFont> DialogUserInteraction::chooseFont(const QFont &initial, con
     if (!ok)
         return std::nullopt;
     return font;
+}
+
+std::optional<QString> DialogUserInteraction::editLink(const LinkPanel &panel)
+{
+    QDialog dialog(parentWidget());
+    dialog.setWindowTitle(panel.title.isEmpty() ? QStringLiteral("Link") : panel.title);
+    auto *layout = new QFormLayout(&dialog);
+    auto *address = new QLineEdit(panel.url, &dialog);
+    address->setPlaceholderText(QStringLiteral("https://"));
+    address->setAccessibleName(QStringLiteral("Link Address"));
+    address->setMinimumWidth(360);
+    layout->addRow(QStringLiteral("Address:"), address);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    bool removeChosen = false;
+    if (!panel.url.isEmpty()) {
+        QPushButton *remove = buttons->addButton(QStringLiteral("Remove Link"), QDialogButtonBox::DestructiveRole);
+        QObject::connect(remove, &QPushButton::clicked, &dialog, [&] {
+            removeChosen = true;
+            dialog.accept();
+        });
+    }
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addRow(buttons);
+    address->selectAll();
+
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    if (removeChosen)
+        return QString();
+    return address->text().trimmed();
 }
 
 void DialogUserInteraction::beep() { QApplication::beep(); }

@@ -18,6 +18,7 @@ public:
     QStringList chooseOpenFiles(const FilePanel &panel, bool multiple) override;
     std::optional<QColor> chooseColor(const QColor &initial, const QString &title) override;
     std::optional<QFont> chooseFont(const QFont &initial, const QString &title) override;
+    std::optional<QString> editLink(const LinkPanel &panel) override;
     void beep() override;
     bool openUrl(const QUrl &url) override;
 

@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyleOption>
 #include <QTextBlock>
@@ -157,6 +158,7 @@ QuillsteadTextView::QuillsteadTextView(QWidget *parent)
     connect(document(), &QTextDocument::contentsChanged, this, &QuillsteadTextView::documentContentsChanged);
     connect(this, &QTextEdit::cursorPositionChanged, this, &QuillsteadTextView::selectionSettled);
     connect(this, &QTextEdit::currentCharFormatChanged, this, &QuillsteadTextView::postSelectionSnapshot);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &QuillsteadTextView::extendScrollRange);
     preserveForegroundColorsDuringSelection();
 }
 
@@ -396,6 +398,35 @@ void QuillsteadTextView::changeFont(const FontConversion &change)
         if (!m_editorNoteID)
             storeEditorFontDefaults(this);
     });
+}
+
+// --- Geometry ---
+
+void QuillsteadTextView::setTextContainerInset(int horizontal, int vertical)
+{
+    if (viewportMargins() != QMargins(horizontal, vertical, horizontal, vertical))
+        setViewportMargins(horizontal, vertical, horizontal, vertical);
+}
+
+void QuillsteadTextView::setBottomOverscroll(int points)
+{
+    if (m_bottomOverscroll == points)
+        return;
+    m_bottomOverscroll = std::max(0, points);
+    // Let QTextEdit recompute its range; extendScrollRange() then adds the room.
+    QResizeEvent relayout(viewport()->size(), viewport()->size());
+    QCoreApplication::sendEvent(viewport(), &relayout);
+}
+
+// QTextEdit sets the range from the document's height after every layout; the
+// overscroll goes on top each time. Text that fits needs no room and no scroll bar.
+void QuillsteadTextView::extendScrollRange(int minimum, int maximum)
+{
+    if (m_extendingScrollRange || m_bottomOverscroll == 0 || maximum <= minimum)
+        return;
+    m_extendingScrollRange = true;
+    verticalScrollBar()->setRange(minimum, maximum + m_bottomOverscroll);
+    m_extendingScrollRange = false;
 }
 
 // --- Selection colours and focus mode ---

@@ -94,6 +94,13 @@ public:
     void changeColor(const QColor &color);
     void changeFont(const FontConversion &change);
 
+    // Space between the view's edges and its text, left and right, top and bottom.
+    void setTextContainerInset(int horizontal, int vertical);
+    QMargins textContainerInset() const { return viewportMargins(); }
+    // Extra room to scroll the end of the text up into the view.
+    void setBottomOverscroll(int points);
+    int bottomOverscroll() const { return m_bottomOverscroll; }
+
     // Selected text keeps its own colours; only the background shows the selection.
     void preserveForegroundColorsDuringSelection();
 
@@ -145,6 +152,7 @@ private:
     void documentContentsChanged();
     void selectionSettled();
     void postSelectionSnapshot();
+    void extendScrollRange(int minimum, int maximum);
 
     QString m_editorMode;
     std::optional<QUuid> m_editorNoteID;
@@ -157,6 +165,8 @@ private:
     QUndoStack *m_ownUndoStack = nullptr;
     TextEditUndoRecorder *m_recorder = nullptr;
     bool m_keepSelectionForeground = false;
+    int m_bottomOverscroll = 0;
+    bool m_extendingScrollRange = false;
     bool m_inDrop = false;
     int m_batchDepth = 0;
     bool m_contentPending = false;

@@ -1,0 +1,367 @@
+#include "EditorCommandRouter.h"
+
+#include "EditorFormatNotifications.h"
+#include "EditorFormattingCommands.h"
+#include "EditorSelectionSnapshotPost.h"
+#include "EditorTextBridge.h"
+#include "ListContinuationHelper.h"
+#include "QuillsteadTextView.h"
+#include "RichTextViewCoordinator.h"
+
+#include "Models/EditorMode.h"
+#include "Models/TableEngine.h"
+#include "Platform/MainThread.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/UserInteraction.h"
+#include "State/AppCommandEvents.h"
+#include "Utilities/AttachmentManager.h"
+
+#include <QFile>
+#include <QTextCursor>
+
+namespace {
+
+namespace Key = EditorFormatNotifications::UserInfoKey;
+using CharacterFormatting::CaseChange;
+using CharacterFormatting::FontTrait;
+
+bool isNumber(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isInteger(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<double> numberValue(const QVariantMap &userInfo, const QString &key)
+{
+    const QVariant value = userInfo.value(key);
+    if (!isNumber(value))
+        return std::nullopt;
+    return value.toDouble();
+}
+
+std::optional<bool> boolValue(const QVariantMap &userInfo, const QString &key)
+{
+    const QVariant value = userInfo.value(key);
+    if (value.metaType().id() != QMetaType::Bool)
+        return std::nullopt;
+    return value.toBool();
+}
+
+std::optional<QString> stringValue(const QVariantMap &userInfo, const QString &key)
+{
+    const QVariant value = userInfo.value(key);
+    if (value.metaType().id() != QMetaType::QString)
+        return std::nullopt;
+    return value.toString();
+}
+
+// A colour crosses from the post into the work as its sRGB components.
+std::optional<QColor> colorValue(const QVariantMap &userInfo, const QString &key)
+{
+    const QVariant value = userInfo.value(key);
+    if (value.metaType().id() != QMetaType::QColor)
+        return std::nullopt;
+    const QColor color = value.value<QColor>();
+    if (!color.isValid())
+        return std::nullopt;
+    const QColor rgb = color.toRgb();
+    return QColor::fromRgbF(rgb.redF(), rgb.greenF(), rgb.blueF(), rgb.alphaF());
+}
+
+ParagraphFormatting::ParagraphMetrics metricsValue(const QVariantMap &userInfo)
+{
+    ParagraphFormatting::ParagraphMetrics metrics;
+    metrics.lineSpacing = numberValue(userInfo, Key::lineSpacing);
+    metrics.paragraphSpacingBefore = numberValue(userInfo, Key::paragraphSpacingBefore);
+    metrics.paragraphSpacingAfter = numberValue(userInfo, Key::paragraphSpacingAfter);
+    metrics.firstLineHeadIndent = numberValue(userInfo, Key::firstLineHeadIndent);
+    metrics.headIndent = numberValue(userInfo, Key::headIndent);
+    metrics.tailIndent = numberValue(userInfo, Key::tailIndent);
+    metrics.defaultTabInterval = numberValue(userInfo, Key::defaultTabInterval);
+    metrics.hyphenationFactor = numberValue(userInfo, Key::hyphenationFactor);
+    metrics.keepsLinesTogether = boolValue(userInfo, Key::keepsLinesTogether);
+    metrics.keepWithNext = boolValue(userInfo, Key::keepWithNext);
+    metrics.widowControl = boolValue(userInfo, Key::widowControl);
+    return metrics;
+}
+
+int countValue(const QVariantMap &userInfo, const QString &key)
+{
+    const QVariant value = userInfo.value(key);
+    if (!isInteger(value))
+        return 3;
+    return int(std::clamp<qlonglong>(value.toLongLong(), 0, 1000));
+}
+
+void beep()
+{
+    UserInteraction::current().beep();
+}
+
+} // namespace
+
+EditorCommandRouter::EditorCommandRouter(RichTextViewCoordinator *coordinator)
+    : QObject(coordinator)
+    , m_coordinator(coordinator)
+{
+}
+
+EditorCommandRouter::~EditorCommandRouter()
+{
+    removeFormatObservers();
+}
+
+std::optional<QUuid> EditorCommandRouter::targetNoteID(const QVariantMap &userInfo, const QString &key)
+{
+    const QVariant value = userInfo.value(key);
+    if (value.metaType().id() != QMetaType::QUuid)
+        return std::nullopt;
+    return value.toUuid();
+}
+
+void EditorCommandRouter::observe(const QString &name, Route route, Action action)
+{
+    // The router is the receiver, so an observer never outlives its editor.
+    m_observers.append(NotificationCenter::defaultCenter().addObserver(
+        name, this, [this, route, action](const Notification &notification) {
+            deliver(route, action, notification.userInfo);
+        }));
+}
+
+void EditorCommandRouter::deliver(const Route &route, const Action &action, const QVariantMap &userInfo)
+{
+    assertMainThread();
+    const std::optional<QUuid> target =
+        route.target == Target::note ? targetNoteID(userInfo, Key::targetNoteID) : std::nullopt;
+    if (!m_coordinator)
+        return;
+    QuillsteadTextView *view = m_coordinator->textView();
+    if (!view)
+        return;
+    if (target && *target != m_coordinator->parent().noteID)
+        return;
+    if (!target && !EditorTextBridge::isActiveDocumentTextView(view))
+        return;
+    if (route.richOnly && !EditorModes::isRich(m_coordinator->parent().editorMode)) {
+        beep();
+        return;
+    }
+    action(view, userInfo, target.has_value());
+    // The action may have run a modal panel; the editor may be gone since.
+    if (!m_coordinator || !m_coordinator->textView())
+        return;
+    if (route.focusAfter)
+        view->setFocus(Qt::OtherFocusReason);
+    if (route.snapshotAfter)
+        postEditorSelectionSnapshot(view);
+}
+
+void EditorCommandRouter::installFormatObserversIfNeeded()
+{
+    if (m_didInstall)
+        return;
+    m_didInstall = true;
+    installCharacterCommands();
+    installParagraphCommands();
+    installInsertionCommands();
+}
+
+void EditorCommandRouter::removeFormatObservers()
+{
+    for (const quint64 id : std::as_const(m_observers))
+        NotificationCenter::defaultCenter().removeObserver(id);
+    m_observers.clear();
+    m_didInstall = false;
+}
+
+void EditorCommandRouter::installCharacterCommands()
+{
+    const Route rich{Target::note, true};
+    observe(EditorFormatNotifications::bold, rich, [](QuillsteadTextView *view, const QVariantMap &, bool) {
+        EditorFormattingCommands::toggleFontTrait(view, FontTrait::bold);
+    });
+    observe(EditorFormatNotifications::italic, rich, [](QuillsteadTextView *view, const QVariantMap &, bool) {
+        EditorFormattingCommands::toggleFontTrait(view, FontTrait::italic);
+    });
+    observe(EditorFormatNotifications::underline, rich, [](QuillsteadTextView *view, const QVariantMap &, bool) {
+        EditorFormattingCommands::toggleUnderline(view);
+    });
+    observe(EditorFormatNotifications::strikethrough, rich, [](QuillsteadTextView *view, const QVariantMap &, bool) {
+        EditorFormattingCommands::toggleStrikethrough(view);
+    });
+    const std::pair<QString, Qt::Alignment> alignments[] = {
+        {EditorFormatNotifications::alignLeft, Qt::AlignLeft},
+        {EditorFormatNotifications::alignCenter, Qt::AlignHCenter},
+        {EditorFormatNotifications::alignRight, Qt::AlignRight},
+        {EditorFormatNotifications::alignJustified, Qt::AlignJustify},
+    };
+    for (const auto &[name, alignment] : alignments) {
+        observe(name, rich, [alignment = alignment](QuillsteadTextView *view, const QVariantMap &, bool) {
+            EditorFormattingCommands::setAlignment(view, alignment);
+        });
+    }
+
+    // Dictation has no Linux counterpart: the command only focuses the view.
+    observe(EditorFormatNotifications::startDictation, Route{Target::none, false},
+            [](QuillsteadTextView *view, const QVariantMap &, bool) { view->setFocus(Qt::OtherFocusReason); });
+
+    observe(EditorFormatNotifications::setFont, Route{Target::note, false},
+            [](QuillsteadTextView *view, const QVariantMap &userInfo, bool targeted) {
+                EditorFormattingCommands::applyRequestedFont(view, stringValue(userInfo, Key::fontName),
+                                                             numberValue(userInfo, Key::fontSize));
+                // Only an untargeted choice (the active editor's font menu) becomes the default font.
+                if (!targeted)
+                    QuillsteadTextView::storeEditorFontDefaults(view);
+            });
+    observe(EditorFormatNotifications::setForegroundNSColor, rich,
+            [](QuillsteadTextView *view, const QVariantMap &userInfo, bool) {
+                if (const std::optional<QColor> color = colorValue(userInfo, Key::foregroundNSColor))
+                    EditorFormattingCommands::setForegroundColor(view, *color);
+            });
+    observe(EditorFormatNotifications::setHighlightNSColor, rich,
+            [](QuillsteadTextView *view, const QVariantMap &userInfo, bool) {
+                const QVariant value = userInfo.value(Key::highlightNSColor);
+                if (EditorFormatNotifications::isNullValue(value))
+                    EditorFormattingCommands::setHighlight(view, std::nullopt);
+                else if (const std::optional<QColor> color = colorValue(userInfo, Key::highlightNSColor))
+                    EditorFormattingCommands::setHighlight(view, color);
+            });
+
+    const std::pair<QString, CaseChange> cases[] = {
+        {AppCommandEvents::makeUppercase, CaseChange::uppercase},
+        {AppCommandEvents::makeLowercase, CaseChange::lowercase},
+        {AppCommandEvents::capitalize, CaseChange::capitalize},
+    };
+    for (const auto &[name, change] : cases) {
+        observe(name, Route{Target::none, false}, [change = change](QuillsteadTextView *view, const QVariantMap &, bool) {
+            EditorFormattingCommands::changeCase(view, change);
+        });
+    }
+
+    // Links live only in rich text; another mode would drop them when saving.
+    observe(AppCommandEvents::insertEditLink, Route{Target::none, true, true, false},
+            [](QuillsteadTextView *view, const QVariantMap &, bool) {
+                const std::optional<EditorFormattingCommands::LinkRun> current = EditorFormattingCommands::linkAt(view);
+                const std::optional<QString> url = UserInteraction::current().editLink(
+                    UserInteraction::LinkPanel{QStringLiteral("Link"), current ? current->url : QString()});
+                if (url && view)
+                    EditorFormattingCommands::setLink(view, *url);
+            });
+}
+
+void EditorCommandRouter::installParagraphCommands()
+{
+    const Route rich{Target::note, true};
+    observe(EditorFormatNotifications::bulletList, rich, [](QuillsteadTextView *view, const QVariantMap &, bool) {
+        ListContinuationHelper::toggleList(view, EditorListStyle::disc);
+    });
+    observe(EditorFormatNotifications::numberedList, rich, [](QuillsteadTextView *view, const QVariantMap &, bool) {
+        ListContinuationHelper::toggleList(view, EditorListStyle::decimal);
+    });
+    observe(EditorFormatNotifications::setListStyle, rich,
+            [](QuillsteadTextView *view, const QVariantMap &userInfo, bool) {
+                const std::optional<QString> raw = stringValue(userInfo, Key::listStyle);
+                if (const std::optional<EditorListStyle> style = raw ? EditorListStyles::fromRawValue(*raw) : std::nullopt)
+                    ListContinuationHelper::toggleList(view, *style);
+            });
+    observe(EditorFormatNotifications::setCustomBullet, rich,
+            [](QuillsteadTextView *view, const QVariantMap &userInfo, bool) {
+                const std::optional<QString> character = stringValue(userInfo, Key::customBulletCharacter);
+                if (character && !character->isEmpty())
+                    ListContinuationHelper::toggleCustomBullet(view, *character, colorValue(userInfo, Key::customBulletColor));
+            });
+    observe(EditorFormatNotifications::removeCustomBullet, rich,
+            [](QuillsteadTextView *view, const QVariantMap &, bool) { ListContinuationHelper::removeAnyCustomBullet(view); });
+    observe(AppCommandEvents::insertPageBreak, Route{Target::none, false},
+            [](QuillsteadTextView *view, const QVariantMap &, bool) { EditorFormattingCommands::insertPageBreak(view); });
+
+    const auto applyRole = [this](QuillsteadTextView *view, EditorParagraphStyleRole role) {
+        if (!m_coordinator)
+            return;
+        const RichTextViewCoordinator::Inputs &inputs = m_coordinator->parent();
+        EditorFormattingCommands::applyParagraphRole(view, role, inputs.fontName, inputs.textColor);
+    };
+    observe(EditorFormatNotifications::paragraphBody, rich,
+            [applyRole](QuillsteadTextView *view, const QVariantMap &, bool) { applyRole(view, EditorParagraphStyleRole::body); });
+    observe(EditorFormatNotifications::paragraphHeading, rich, [applyRole](QuillsteadTextView *view, const QVariantMap &, bool) {
+        applyRole(view, EditorParagraphStyleRole::heading1);
+    });
+    observe(EditorFormatNotifications::setParagraphRole, rich,
+            [applyRole](QuillsteadTextView *view, const QVariantMap &userInfo, bool) {
+                const std::optional<QString> raw = stringValue(userInfo, Key::paragraphRole);
+                const std::optional<EditorParagraphStyleRole> role =
+                    raw ? EditorParagraphStyleRoles::fromRawValue(*raw) : std::nullopt;
+                applyRole(view, role.value_or(EditorParagraphStyleRole::body));
+            });
+    const QString headingNames[] = {AppCommandEvents::applyHeading1, AppCommandEvents::applyHeading2,
+                                    AppCommandEvents::applyHeading3, AppCommandEvents::applyHeading4,
+                                    AppCommandEvents::applyHeading5, AppCommandEvents::applyHeading6};
+    for (int level = 1; level <= 6; ++level) {
+        const EditorParagraphStyleRole role = EditorParagraphStyleRoles::headingCases().at(level - 1);
+        observe(headingNames[level - 1], Route{Target::none, true},
+                [applyRole, role](QuillsteadTextView *view, const QVariantMap &, bool) { applyRole(view, role); });
+    }
+
+    observe(EditorFormatNotifications::setParagraphMetrics, rich,
+            [](QuillsteadTextView *view, const QVariantMap &userInfo, bool) {
+                EditorFormattingCommands::applyParagraphMetrics(view, metricsValue(userInfo));
+            });
+    observe(EditorFormatNotifications::setParagraphBackgroundColor, rich,
+            [](QuillsteadTextView *view, const QVariantMap &userInfo, bool) {
+                EditorFormattingCommands::applyParagraphBackground(view, colorValue(userInfo, Key::paragraphBackgroundColor));
+            });
+}
+
+void EditorCommandRouter::installInsertionCommands()
+{
+    // Both save only in rich text, so the other modes refuse them with a beep.
+    observe(AppCommandEvents::insertImage, Route{Target::none, true}, [](QuillsteadTextView *view, const QVariantMap &, bool) {
+        UserInteraction::FilePanel panel;
+        panel.title = QStringLiteral("Insert Image");
+        panel.nameFilters = {QStringLiteral("Images (*.png *.jpg *.jpeg *.tif *.tiff *.gif *.bmp)")};
+        const QStringList chosen = UserInteraction::current().chooseOpenFiles(panel, false);
+        if (chosen.isEmpty() || !view)
+            return;
+        std::optional<QByteArray> data = AttachmentManager::imageData(chosen.first());
+        if (!data) {
+            QFile file(chosen.first());
+            if (!file.open(QIODevice::ReadOnly))
+                return;
+            data = file.readAll();
+        }
+        view->insertImageAttachment(*data);
+    });
+    observe(AppCommandEvents::insertTable, Route{Target::none, true},
+            [](QuillsteadTextView *view, const QVariantMap &userInfo, bool) {
+                const int rows = countValue(userInfo, AppCommandEvents::UserInfoKey::tableRows);
+                const int cols = countValue(userInfo, AppCommandEvents::UserInfoKey::tableCols);
+                QuillsteadTextView::performUndoableDocumentEdit(QStringLiteral("Insert Table"), view, [&] {
+                    QTextCursor cursor = view->textCursor();
+                    TableEngine::insertTable(rows, cols, cursor, TableEngine::TableStyle::standard(view->palette()));
+                    view->setTextCursor(cursor);
+                    QuillsteadTextView::notifyTextChanged(view);
+                });
+            });
+}

@@ -1,0 +1,74 @@
+#include "RichTextViewConfiguration.h"
+
+#include "QuillsteadTextView.h"
+
+#include <QScrollBar>
+#include <QTextCursor>
+
+#include <cmath>
+
+namespace RichTextViewConfiguration {
+
+void configureView(QuillsteadTextView *view, const RichTextViewInputs &inputs)
+{
+    view->preserveForegroundColorsDuringSelection();
+    view->setEditorNoteID(inputs.noteID);
+    view->setEditorMode(inputs.editorMode);
+    view->setFocusModeEnabled(inputs.focusModeEnabled);
+    view->setFocusModeGranularity(inputs.focusModeGranularity);
+    view->setFocusModeDimOpacity(inputs.focusModeDimOpacity);
+    view->setSmartPasteEnabled(inputs.smartPasteEnabled);
+    view->setAutoBracketingEnabled(inputs.autoBracketingEnabled);
+
+    // A nearly transparent background is not drawn, so the pane's surface shows through.
+    const bool drawsBackground = inputs.backgroundColor.alphaF() >= 0.02;
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Base, inputs.backgroundColor);
+    palette.setColor(QPalette::Window, inputs.backgroundColor);
+    palette.setColor(QPalette::Text, inputs.textColor);
+    view->setPalette(palette);
+    view->setAutoFillBackground(drawsBackground);
+    view->viewport()->setAutoFillBackground(drawsBackground);
+    view->setReadOnly(false);
+
+    configureLayoutGeometry(view, inputs);
+    view->setBottomOverscroll(int(std::lround(inputs.bottomDocumentPadding + bottomOverscrollBase)));
+}
+
+void configureLayoutGeometry(QuillsteadTextView *view, const RichTextViewInputs &inputs)
+{
+    const double horizontal = inputs.fixedLayoutHorizontalMargin.value_or(inputs.pageViewEnabled ? inputs.pageMarginH
+                                                                                                  : defaultInset);
+    const double vertical = inputs.fixedLayoutVerticalMargin.value_or(inputs.pageViewEnabled ? inputs.pageMarginV
+                                                                                              : defaultInset);
+    view->setTextContainerInset(int(std::lround(horizontal)), int(std::lround(vertical)));
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (inputs.fixedLayoutWidth) {
+        // The text is as wide as the fixed layout minus its insets, whatever the view's width.
+        const int textWidth = std::max(1, int(std::lround(*inputs.fixedLayoutWidth - 2 * horizontal)));
+        if (view->lineWrapMode() != QTextEdit::FixedPixelWidth || std::abs(view->lineWrapColumnOrWidth() - textWidth) > 0) {
+            view->setLineWrapMode(QTextEdit::FixedPixelWidth);
+            view->setLineWrapColumnOrWidth(textWidth);
+        }
+    } else if (view->lineWrapMode() != QTextEdit::WidgetWidth) {
+        view->setLineWrapMode(QTextEdit::WidgetWidth);
+    }
+}
+
+void maintainTypewriterViewportIfNeeded(QuillsteadTextView *view, const RichTextViewInputs &inputs)
+{
+    if (!inputs.typewriterModeEnabled || !view->window() || view->window()->focusWidget() != view)
+        return;
+    const QTextCursor cursor = view->textCursor();
+    if (cursor.hasSelection())
+        return;
+    QScrollBar *bar = view->verticalScrollBar();
+    const QRect caret = view->cursorRect(cursor);
+    // The caret rectangle is in viewport coordinates; the scroll value turns it into document ones.
+    const double caretMiddle = caret.center().y() + bar->value();
+    const int target = std::max(0, int(std::lround(caretMiddle - 0.45 * view->viewport()->height())));
+    if (std::abs(bar->value() - target) > 1)
+        bar->setValue(target);
+}
+
+} // namespace RichTextViewConfiguration

@@ -1,0 +1,356 @@
+#include "RichTextViewCoordinator.h"
+
+#include "EditorCommandRouter.h"
+#include "EditorSelectionSnapshotPost.h"
+#include "EditorTextBridge.h"
+#include "QuillsteadTextView.h"
+#include "RichTextViewConfiguration.h"
+#include "TextEditUndoRecorder.h"
+
+#include "Platform/Logging.h"
+#include "Platform/MainThread.h"
+#include "Utilities/AttachmentManager.h"
+#include "Utilities/CharacterFormatting.h"
+#include "Utilities/EditorFont.h"
+#include "Utilities/NoteEditorTypingAttributesCodec.h"
+#include "Utilities/QuillsteadRTF.h"
+#include "Utilities/Rtf/RtfDocumentReader.h"
+#include "Utilities/TextFormatProperties.h"
+#include "Utilities/TextRuns.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+
+#include <cmath>
+
+namespace {
+
+QUILLSTEAD_LOGGING_CATEGORY(lcSelectionSync, "SelectionSync")
+
+bool hasText(const QTextDocument *document)
+{
+    return document && document->characterCount() > 1;
+}
+
+bool hasFont(const QTextCharFormat &format)
+{
+    return format.hasProperty(QTextFormat::FontFamilies)
+        || format.hasProperty(QTextFormat::FontPointSize);
+}
+
+QTextCharFormat baseFormat(const RichTextViewInputs &inputs)
+{
+    QTextCharFormat format;
+    format.setFont(editorFont(inputs.fontName, inputs.fontSize), QTextCharFormat::FontPropertiesAll);
+    format.setForeground(inputs.textColor);
+    return format;
+}
+
+std::unique_ptr<QTextDocument> plainDocument(const RichTextViewInputs &inputs)
+{
+    auto document = std::make_unique<QTextDocument>();
+    QTextCursor cursor(document.get());
+    const QTextCharFormat format = baseFormat(inputs);
+    cursor.setBlockCharFormat(format);
+    cursor.insertText(inputs.plainFallback, format);
+    return document;
+}
+
+// The stored form to show, best first; in the plain modes only the plain text.
+std::unique_ptr<QTextDocument> chooseText(const RichTextViewInputs &inputs)
+{
+    if (EditorModes::isRich(inputs.editorMode)) {
+        if (inputs.richContentPayload) {
+            if (std::unique_ptr<QTextDocument> payload = AttachmentManager::attributedString(inputs.richContentPayload);
+                hasText(payload.get()))
+                return payload;
+        }
+        if (inputs.rtfData) {
+            if (std::unique_ptr<QTextDocument> rtf = RtfDocumentReader::read(*inputs.rtfData); hasText(rtf.get()))
+                return rtf;
+        }
+    }
+    return plainDocument(inputs);
+}
+
+// Text that carries no font of its own gets the editor font; fonts stay.
+void applyDefaultFontToFullDocument(QTextDocument *document, const RichTextViewInputs &inputs)
+{
+    const QFont font = editorFont(inputs.fontName, inputs.fontSize);
+    TextRuns::transform(document, 0, document->characterCount() - 1, [&](const QTextCharFormat &format) {
+        if (hasFont(format))
+            return format;
+        QTextCharFormat updated = format;
+        updated.setFontFamilies(QStringList{font.family()});
+        updated.setFontPointSize(font.pointSizeF());
+        return updated;
+    });
+}
+
+// Object characters (images, charts) must not hand their object to typed text.
+QTextCharFormat withoutObjectProperties(QTextCharFormat format)
+{
+    for (const int property : {int(QTextFormat::ObjectType), int(QTextFormat::ObjectIndex),
+                               int(TextFormatProperties::Attachment), int(TextFormatProperties::ChartBlockData)})
+        format.clearProperty(property);
+    return format;
+}
+
+} // namespace
+
+RichTextViewCoordinator::RichTextViewCoordinator(Inputs inputs, QObject *parent)
+    : QObject(parent)
+    , m_parent(std::move(inputs))
+    , m_router(new EditorCommandRouter(this))
+{
+    assertMainThread();
+}
+
+RichTextViewCoordinator::~RichTextViewCoordinator() = default;
+
+void RichTextViewCoordinator::setTextView(QuillsteadTextView *view)
+{
+    assertMainThread();
+    if (m_textView == view)
+        return;
+    if (m_textView)
+        disconnect(m_textView, nullptr, this, nullptr);
+    m_textView = view;
+    if (!view)
+        return;
+    connect(view, &QuillsteadTextView::contentEdited, this, &RichTextViewCoordinator::textDidChange);
+    connect(view, &QTextEdit::cursorPositionChanged, this, &RichTextViewCoordinator::selectionDidChange);
+    connect(view, &QTextEdit::currentCharFormatChanged, this, &RichTextViewCoordinator::typingAttributesDidChange);
+}
+
+bool RichTextViewCoordinator::needsReload(const Inputs &inputs) const
+{
+    return !(m_loadedNoteID == inputs.noteID && m_appliedEditorMode && *m_appliedEditorMode == inputs.editorMode);
+}
+
+void RichTextViewCoordinator::applyParent(Inputs inputs, bool reloadContent)
+{
+    assertMainThread();
+    m_parent = std::move(inputs);
+    QuillsteadTextView *view = m_textView;
+    if (!view)
+        return;
+    RichTextViewConfiguration::configureView(view, m_parent);
+    if (!reloadContent && m_loadedNoteID == m_parent.noteID) {
+        m_appliedEditorMode = m_parent.editorMode;
+        mergeTypingAttributes();
+        postEditorSelectionSnapshot(view);
+        return;
+    }
+    reload();
+}
+
+void RichTextViewCoordinator::installFormatObserversIfNeeded()
+{
+    m_router->installFormatObserversIfNeeded();
+}
+
+void RichTextViewCoordinator::removeFormatObservers()
+{
+    m_router->removeFormatObservers();
+}
+
+void RichTextViewCoordinator::loadText(const QTextDocument *chosen)
+{
+    QTextDocument *document = m_textView->document();
+    document->clear();
+    document->setDefaultFont(editorFont(m_parent.fontName, m_parent.fontSize));
+    QTextCursor cursor(document);
+    cursor.insertFragment(QTextDocumentFragment(chosen));
+    // The empty first paragraph of an empty note keeps the chosen text's format.
+    if (!hasText(chosen))
+        cursor.setBlockCharFormat(chosen->begin().charFormat());
+}
+
+void RichTextViewCoordinator::reload()
+{
+    QuillsteadTextView *view = m_textView;
+    m_loading = true;
+    const std::optional<QUuid> previouslyLoaded = m_loadedNoteID;
+    m_loadedNoteID = m_parent.noteID;
+    m_appliedEditorMode = m_parent.editorMode;
+    m_lastEditorMode = m_parent.editorMode;
+    m_lastMergedFontName = m_parent.fontName;
+    m_lastMergedFontSize = m_parent.fontSize;
+    const bool rich = EditorModes::isRich(m_parent.editorMode);
+
+    const std::unique_ptr<QTextDocument> chosen = chooseText(m_parent);
+    loadText(chosen.get());
+    if (rich && hasText(view->document()))
+        applyDefaultFontToFullDocument(view->document(), m_parent);
+
+    QTextCharFormat typing;
+    if (!rich) {
+        typing = baseFormat(m_parent);
+    } else if (const std::optional<QTextFormat> stored = m_parent.editorTypingAttributesData
+                   ? NoteEditorTypingAttributesCodec::unarchive(*m_parent.editorTypingAttributesData)
+                   : std::nullopt;
+               stored && stored->isCharFormat()) {
+        typing = stored->toCharFormat();
+    } else {
+        typing = documentTypingAttributes(*chosen, m_parent);
+    }
+    QTextCursor cursor(view->document());
+    cursor.setCharFormat(withoutObjectProperties(normalizedTypingAttributes(typing, m_parent)));
+    view->setTextCursor(cursor);
+    m_lastEmittedTypingAttributesData = encodedTypingAttributes();
+
+    // The steps of the note shown before mean nothing for this text.
+    if (TextEditUndoRecorder *recorder = view->undoRecorder())
+        recorder->resetHistory();
+    m_loading = false;
+
+    qCDebug(lcSelectionSync).noquote().nospace()
+        << "richTextReload selectedDocumentID=" << m_parent.noteID.toString(QUuid::WithoutBraces).toUpper()
+        << " editorLoadedDocumentID="
+        << (previouslyLoaded ? previouslyLoaded->toString(QUuid::WithoutBraces).toUpper() : QStringLiteral("nil"))
+        << " plainFallbackChars=" << m_parent.plainFallback.size() << " mode=" << m_parent.editorMode;
+    postEditorSelectionSnapshot(view);
+}
+
+void RichTextViewCoordinator::mergeTypingAttributes()
+{
+    QuillsteadTextView *view = m_textView;
+    const bool fontChanged = !m_lastMergedFontName || *m_lastMergedFontName != m_parent.fontName
+        || !m_lastMergedFontSize || *m_lastMergedFontSize != m_parent.fontSize;
+    const bool modeChanged = !m_lastEditorMode || *m_lastEditorMode != m_parent.editorMode;
+    m_lastMergedFontName = m_parent.fontName;
+    m_lastMergedFontSize = m_parent.fontSize;
+    m_lastEditorMode = m_parent.editorMode;
+
+    QTextCursor cursor = view->textCursor();
+    if (cursor.hasSelection())
+        return;
+    QTextCharFormat typing = cursor.charFormat();
+    bool changed = false;
+    if (fontChanged || modeChanged || !hasFont(typing)) {
+        const QFont editor = editorFont(m_parent.fontName, m_parent.fontSize);
+        const QFont current = CharacterFormatting::resolvedFont(typing, view->document()->defaultFont());
+        const bool same = hasFont(typing) && current.family() == editor.family()
+            && std::abs(current.pointSizeF() - editor.pointSizeF()) <= 0.01;
+        if (!same) {
+            typing = CharacterFormatting::withFont(typing, editor);
+            changed = true;
+        }
+    }
+    if (!typing.hasProperty(QTextFormat::ForegroundBrush)) {
+        typing.setForeground(m_parent.textColor);
+        changed = true;
+    }
+    if (changed) {
+        cursor.setCharFormat(typing);
+        view->setTextCursor(cursor);
+    }
+}
+
+QTextCharFormat RichTextViewCoordinator::documentTypingAttributes(const QTextDocument &text, const Inputs &inputs)
+{
+    QTextCharFormat attributes = baseFormat(inputs);
+    if (!hasText(&text))
+        return attributes;
+    QTextCursor last(const_cast<QTextDocument *>(&text));
+    last.movePosition(QTextCursor::End);
+    attributes.merge(last.charFormat());
+    return withoutObjectProperties(attributes);
+}
+
+QTextCharFormat RichTextViewCoordinator::normalizedTypingAttributes(const QTextCharFormat &format, const Inputs &inputs)
+{
+    // The format's own properties win; the editor font fills in only when it has none.
+    if (hasFont(format) && format.hasProperty(QTextFormat::ForegroundBrush))
+        return format;
+    QTextCharFormat normalized;
+    if (!hasFont(format))
+        normalized.setFont(editorFont(inputs.fontName, inputs.fontSize), QTextCharFormat::FontPropertiesAll);
+    normalized.setForeground(inputs.textColor);
+    normalized.merge(format);
+    return normalized;
+}
+
+QString RichTextViewCoordinator::reportedPlainText(const QTextDocument &text)
+{
+    QString plain = text.toRawText();
+    for (QChar &c : plain) {
+        switch (c.unicode()) {
+        case 0xFFFC:
+            c = u' ';
+            break;
+        case 0x2028:
+        case 0x2029:
+        case 0xFDD0: // a table or frame begins
+        case 0xFDD1: // and ends
+            c = u'\n';
+            break;
+        default:
+            break;
+        }
+    }
+    return plain;
+}
+
+std::optional<QByteArray> RichTextViewCoordinator::encodedTypingAttributes() const
+{
+    if (!m_textView)
+        return std::nullopt;
+    return NoteEditorTypingAttributesCodec::archive(m_textView->textCursor().charFormat());
+}
+
+void RichTextViewCoordinator::emitChange()
+{
+    QuillsteadTextView *view = m_textView;
+    if (!view)
+        return;
+    const QTextDocument &text = *view->document();
+    std::optional<QByteArray> rtf;
+    std::optional<QByteArray> payload;
+    if (EditorModes::isRich(m_parent.editorMode) && hasText(&text)) {
+        rtf = QuillsteadRTF::data(text);
+        payload = AttachmentManager::archivePayload(text);
+    }
+    if (m_parent.onContentChange)
+        m_parent.onContentChange(reportedPlainText(text), rtf, payload);
+}
+
+void RichTextViewCoordinator::emitTypingAttributesChange()
+{
+    const std::optional<QByteArray> encoded = encodedTypingAttributes();
+    if (encoded == m_lastEmittedTypingAttributesData)
+        return;
+    m_lastEmittedTypingAttributesData = encoded;
+    if (m_parent.onTypingAttributesChange)
+        m_parent.onTypingAttributesChange(encoded);
+}
+
+void RichTextViewCoordinator::textDidChange()
+{
+    if (m_loading || !m_textView)
+        return;
+    emitChange();
+    emitTypingAttributesChange();
+    RichTextViewConfiguration::maintainTypewriterViewportIfNeeded(m_textView, m_parent);
+}
+
+void RichTextViewCoordinator::selectionDidChange()
+{
+    if (m_loading || !m_textView)
+        return;
+    EditorTextBridge::setTextView(m_textView);
+    EditorTextBridge::setHostScrollView(m_textView);
+    EditorTextBridge::setLastActiveNoteID(m_parent.noteID);
+    if (!m_textView->textCursor().hasSelection())
+        emitTypingAttributesChange();
+    RichTextViewConfiguration::maintainTypewriterViewportIfNeeded(m_textView, m_parent);
+}
+
+void RichTextViewCoordinator::typingAttributesDidChange()
+{
+    if (m_loading || !m_textView)
+        return;
+    emitTypingAttributesChange();
+}

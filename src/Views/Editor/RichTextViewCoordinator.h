@@ -1,0 +1,77 @@
+#pragma once
+
+#include "RichTextViewInputs.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTextCharFormat>
+
+#include <optional>
+
+class EditorCommandRouter;
+class QuillsteadTextView;
+class QTextDocument;
+
+// The one object that lives as long as a note editor's text view: it loads the
+// note's stored content into the view, reports edits and typing-format changes
+// back through the inputs' callbacks, and owns the editor's command observers.
+//
+// Loading picks the best stored form: in "Rich Text" mode the rich-content
+// payload, else the RTF, else the plain text; the other modes always use the
+// plain text. Between reloads the text in the view is the truth.
+class RichTextViewCoordinator final : public QObject {
+    Q_OBJECT
+public:
+    using Inputs = RichTextViewInputs;
+
+    explicit RichTextViewCoordinator(Inputs inputs, QObject *parent = nullptr);
+    ~RichTextViewCoordinator() override;
+
+    const Inputs &parent() const { return m_parent; }
+    QuillsteadTextView *textView() const { return m_textView; }
+    void setTextView(QuillsteadTextView *view);
+
+    // A reload is needed unless the same note is loaded in the same mode.
+    bool needsReload(const Inputs &inputs) const;
+    // Records the inputs, configures the view and reloads or merges the content.
+    void applyParent(Inputs inputs, bool reloadContent);
+
+    void installFormatObserversIfNeeded();
+    void removeFormatObservers();
+    EditorCommandRouter *router() const { return m_router; }
+
+    std::optional<QUuid> loadedNoteID() const { return m_loadedNoteID; }
+    std::optional<QString> appliedEditorMode() const { return m_appliedEditorMode; }
+
+    // The typing format of a freshly loaded text: the editor font and text
+    // colour with the last character's format laid over them.
+    static QTextCharFormat documentTypingAttributes(const QTextDocument &text, const Inputs &inputs);
+    // Adds the editor font and the text colour where the format lacks them.
+    static QTextCharFormat normalizedTypingAttributes(const QTextCharFormat &format, const Inputs &inputs);
+    // The view's text as reported: U+FFFC becomes a space, U+2028 a line feed.
+    static QString reportedPlainText(const QTextDocument &text);
+
+    void emitChange();
+    void emitTypingAttributesChange();
+
+private:
+    void reload();
+    void mergeTypingAttributes();
+    void loadText(const QTextDocument *chosen);
+    std::optional<QByteArray> encodedTypingAttributes() const;
+
+    void textDidChange();
+    void selectionDidChange();
+    void typingAttributesDidChange();
+
+    Inputs m_parent;
+    QPointer<QuillsteadTextView> m_textView;
+    std::optional<QUuid> m_loadedNoteID;
+    std::optional<QString> m_appliedEditorMode;
+    std::optional<QString> m_lastMergedFontName;
+    std::optional<double> m_lastMergedFontSize;
+    std::optional<QString> m_lastEditorMode;
+    std::optional<QByteArray> m_lastEmittedTypingAttributesData;
+    EditorCommandRouter *m_router = nullptr;
+    bool m_loading = false;
+};

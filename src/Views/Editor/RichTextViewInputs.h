@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Models/EditorMode.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+// What a note editor hands its rich text view: the note's stored content and
+// the editor settings, plus the callbacks that receive edits. The builder
+// fills every field on every update; the view reloads only for another note
+// or another editor mode.
+struct RichTextViewInputs {
+    using ContentCallback = std::function<void(const QString &plainText, const std::optional<QByteArray> &rtf,
+                                               const std::optional<QByteArray> &richContentPayload)>;
+    using TypingAttributesCallback = std::function<void(const std::optional<QByteArray> &payload)>;
+
+    QUuid noteID;
+    std::optional<QByteArray> rtfData;
+    std::optional<QByteArray> richContentPayload;
+    QString plainFallback;
+    std::optional<QByteArray> editorTypingAttributesData;
+    // ".AppleSystemUIFont" stands for the system font.
+    QString fontName = QStringLiteral(".AppleSystemUIFont");
+    double fontSize = 16;
+    QColor textColor = Qt::black;
+    QColor cursorColor = Qt::black;
+    QColor backgroundColor = Qt::white;
+    QString editorMode = EditorModes::richText;
+    double bottomDocumentPadding = 0;
+    bool typewriterModeEnabled = false;
+    std::optional<double> fixedLayoutWidth;
+    std::optional<double> fixedLayoutHorizontalMargin;
+    std::optional<double> fixedLayoutVerticalMargin;
+    bool pageViewEnabled = false;
+    double pageMarginH = 72;
+    double pageMarginV = 72;
+    bool focusModeEnabled = false;
+    QString focusModeGranularity = QStringLiteral("paragraph");
+    double focusModeDimOpacity = 0.3;
+    bool smartPasteEnabled = true;
+    bool autoBracketingEnabled = true;
+    ContentCallback onContentChange;
+    TypingAttributesCallback onTypingAttributesChange;
+};

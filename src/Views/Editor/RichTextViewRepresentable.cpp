@@ -1,0 +1,63 @@
+#include "RichTextViewRepresentable.h"
+
+#include "EditorTextBridge.h"
+#include "QuillsteadTextView.h"
+#include "RichTextViewCoordinator.h"
+
+#include "Platform/MainThread.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+QuillsteadTextView *makeTextView(QWidget *parent)
+{
+    auto *view = new QuillsteadTextView(parent);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setAcceptRichText(true);
+    view->setUndoRedoEnabled(true);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->preserveForegroundColorsDuringSelection();
+    return view;
+}
+
+} // namespace
+
+RichTextViewRepresentable::RichTextViewRepresentable(Inputs inputs, QWidget *parent)
+    : QWidget(parent)
+    , m_coordinator(new RichTextViewCoordinator(inputs, this))
+{
+    assertMainThread();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_textView = makeTextView(this);
+    layout->addWidget(m_textView);
+    setFocusProxy(m_textView);
+
+    m_coordinator->setTextView(m_textView);
+    m_coordinator->applyParent(std::move(inputs), true);
+    m_coordinator->installFormatObserversIfNeeded();
+    EditorTextBridge::setHostScrollView(m_textView);
+}
+
+RichTextViewRepresentable::~RichTextViewRepresentable()
+{
+    m_coordinator->removeFormatObservers();
+    // Stop reporting: the owner's callbacks may already be gone.
+    m_coordinator->setTextView(nullptr);
+    EditorTextBridge::clearTextView(m_textView);
+}
+
+void RichTextViewRepresentable::update(Inputs inputs)
+{
+    assertMainThread();
+    const bool reload = m_coordinator->needsReload(inputs);
+    m_coordinator->applyParent(std::move(inputs), reload);
+    EditorTextBridge::setTextView(m_textView);
+}
+
+QuillsteadTextView *RichTextViewRepresentable::textView() const
+{
+    return m_textView;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "RichTextViewInputs.h"
+
+#include <QWidget>
+
+class QuillsteadTextView;
+class RichTextViewCoordinator;
+
+// The editor every note editor builds for the note it shows: one note text
+// view, configured from the inputs on every update. Construction loads the
+// note and installs the command observers; update() reloads only for another
+// note or editor mode, otherwise it keeps the text and the selection;
+// destruction removes the observers and clears the bridge's current view.
+class RichTextViewRepresentable final : public QWidget {
+    Q_OBJECT
+public:
+    using Inputs = RichTextViewInputs;
+
+    explicit RichTextViewRepresentable(Inputs inputs, QWidget *parent = nullptr);
+    ~RichTextViewRepresentable() override;
+
+    void update(Inputs inputs);
+
+    QuillsteadTextView *textView() const;
+    RichTextViewCoordinator *coordinator() const { return m_coordinator; }
+
+private:
+    RichTextViewCoordinator *m_coordinator = nullptr;
+    QuillsteadTextView *m_textView = nullptr;
+};

@@ -1,0 +1,508 @@
+#include "support/RecordingUserInteraction.h"
+#include "support/TestEnvironment.h"
+
+#include "Models/EditorMode.h"
+#include "Platform/NotificationCenter.h"
+#include "State/AppCommandEvents.h"
+#include "Utilities/AttachmentManager.h"
+#include "Utilities/EditorFont.h"
+#include "Utilities/NoteEditorTypingAttributesCodec.h"
+#include "Utilities/QuillsteadRTF.h"
+#include "Utilities/RichNoteContentPayload.h"
+#include "Views/Editor/EditorFormatNotifications.h"
+#include "Views/Editor/EditorTextBridge.h"
+#include "Views/Editor/QuillsteadTextView.h"
+#include "Views/Editor/RichTextViewCoordinator.h"
+#include "Views/Editor/RichTextViewRepresentable.h"
+
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QUndoStack>
+
+namespace Key = EditorFormatNotifications::UserInfoKey;
+using Inputs = RichTextViewRepresentable::Inputs;
+
+class tst_RichTextViewRepresentable : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void loadOrderAndModes_data();
+    void loadOrderAndModes();
+    void plainFallbackTakesEditorFontAndTextColor();
+    void sameNoteAndModeKeepsTextAndSelection();
+    void modeOrNoteChangeReloads();
+    void storedTypingAttributesAreRestoredAndReportedOnlyWhenChanged();
+    void editorFontMergeRespectsTolerance();
+    void reportsNormalisedPlainTextAndRichForms();
+    void emptyRichNoteReportsNoRichForms();
+    void plainModeReportsNoRichForms();
+    void saveAndReloadKeepsEveryCommandAttribute();
+    void layoutGeometry_data();
+    void layoutGeometry();
+    void backgroundDrawnFromAlphaTwoHundredths();
+    void teardownClearsOnlyItsOwnBridgeView();
+    void rendersReadably();
+
+private:
+    struct Report {
+        QString plain;
+        std::optional<QByteArray> rtf;
+        std::optional<QByteArray> payload;
+    };
+    Inputs inputs(const QUuid &noteID = {});
+    RichTextViewRepresentable *make(const Inputs &in);
+
+    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<RecordingUserInteraction> m_interaction;
+    QList<Report> m_reports;
+    QList<std::optional<QByteArray>> m_typingReports;
+    QUuid m_noteID;
+};
+
+namespace {
+
+std::unique_ptr<QTextDocument> textDocument(const QString &text)
+{
+    auto document = std::make_unique<QTextDocument>();
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    QTextCursor(document.get()).insertText(text, bold);
+    return document;
+}
+
+QByteArray payloadOf(const QString &text)
+{
+    return *AttachmentManager::archivePayload(*textDocument(text));
+}
+
+QByteArray rtfOf(const QString &text)
+{
+    return *QuillsteadRTF::data(*textDocument(text));
+}
+
+QString textOf(const RichTextViewRepresentable *editor)
+{
+    return editor->textView()->document()->toPlainText();
+}
+
+} // namespace
+
+Inputs tst_RichTextViewRepresentable::inputs(const QUuid &noteID)
+{
+    Inputs in;
+    in.noteID = noteID.isNull() ? m_noteID : noteID;
+    in.plainFallback = QStringLiteral("plain body");
+    in.fontName = QStringLiteral("DejaVu Serif");
+    in.fontSize = 15;
+    in.textColor = QColor(40, 50, 60);
+    in.onContentChange = [this](const QString &plain, const std::optional<QByteArray> &rtf,
+                                const std::optional<QByteArray> &payload) { m_reports.append({plain, rtf, payload}); };
+    in.onTypingAttributesChange = [this](const std::optional<QByteArray> &data) { m_typingReports.append(data); };
+    return in;
+}
+
+RichTextViewRepresentable *tst_RichTextViewRepresentable::make(const Inputs &in)
+{
+    auto *editor = new RichTextViewRepresentable(in, m_window.get());
+    editor->resize(600, 400);
+    editor->show();
+    return editor;
+}
+
+void tst_RichTextViewRepresentable::init()
+{
+    TestEnvironment::instance().resetDefaults();
+    m_interaction = std::make_unique<RecordingUserInteraction>();
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(600, 400);
+    m_reports.clear();
+    m_typingReports.clear();
+    m_noteID = QUuid::createUuid();
+}
+
+void tst_RichTextViewRepresentable::cleanup()
+{
+    m_window.reset();
+    m_interaction.reset();
+}
+
+void tst_RichTextViewRepresentable::loadOrderAndModes_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("payload"); // "valid", "version 2", "empty", "garbage", ""
+    QTest::addColumn<QString>("rtf");     // "valid", "empty", "garbage", ""
+    QTest::addColumn<QString>("expected");
+
+    const QString rich = EditorModes::richText;
+    QTest::newRow("payload first") << rich << "valid" << "valid" << "from payload";
+    QTest::newRow("other version falls to rtf") << rich << "version 2" << "valid" << "from rtf";
+    QTest::newRow("garbage payload falls to rtf") << rich << "garbage" << "valid" << "from rtf";
+    QTest::newRow("empty payload without rtf is plain") << rich << "empty" << "" << "plain body";
+    QTest::newRow("unreadable rtf is plain") << rich << "" << "garbage" << "plain body";
+    QTest::newRow("empty rtf is plain") << rich << "" << "empty" << "plain body";
+    QTest::newRow("markdown ignores rich forms") << EditorModes::markdown << "valid" << "valid" << "plain body";
+    QTest::newRow("plain text ignores rich forms") << EditorModes::plainText << "valid" << "valid" << "plain body";
+    QTest::newRow("unknown mode is plain") << QStringLiteral("Outline") << "valid" << "valid" << "plain body";
+}
+
+void tst_RichTextViewRepresentable::loadOrderAndModes()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, payload);
+    QFETCH(QString, rtf);
+    QFETCH(QString, expected);
+    Inputs in = inputs();
+    in.editorMode = mode;
+    if (payload == QLatin1String("valid"))
+        in.richContentPayload = payloadOf(QStringLiteral("from payload"));
+    else if (payload == QLatin1String("version 2"))
+        in.richContentPayload = RichNoteContentPayload{2, RichNoteContentPayload::fromJson(payloadOf("x"))->archiveData}.toJson();
+    else if (payload == QLatin1String("empty"))
+        in.richContentPayload = AttachmentManager::archivePayload(QTextDocument());
+    else if (payload == QLatin1String("garbage"))
+        in.richContentPayload = QByteArrayLiteral("{\"version\":1,\"archiveData\":\"AAAA\"}");
+    if (rtf == QLatin1String("valid"))
+        in.rtfData = rtfOf(QStringLiteral("from rtf"));
+    else if (rtf == QLatin1String("empty"))
+        in.rtfData = QByteArrayLiteral("{\\rtf1\\ansi }");
+    else if (rtf == QLatin1String("garbage"))
+        in.rtfData = QByteArrayLiteral("not rtf at all");
+
+    RichTextViewRepresentable *editor = make(in);
+    QCOMPARE(textOf(editor), expected);
+    // Loading reports nothing back and leaves no undo step.
+    QVERIFY(m_reports.isEmpty());
+    QVERIFY(m_typingReports.isEmpty());
+    QCOMPARE(editor->textView()->undoStack()->count(), 0);
+    QCOMPARE(editor->coordinator()->loadedNoteID(), std::optional<QUuid>(m_noteID));
+}
+
+void tst_RichTextViewRepresentable::plainFallbackTakesEditorFontAndTextColor()
+{
+    Inputs in = inputs();
+    in.plainFallback = QStringLiteral("line one\nline two");
+    RichTextViewRepresentable *editor = make(in);
+    QTextCursor probe(editor->textView()->document());
+    probe.setPosition(12);
+    QCOMPARE(probe.charFormat().foreground().color(), in.textColor);
+    QCOMPARE(probe.charFormat().font().family(), editorFont(in.fontName, in.fontSize).family());
+    QCOMPARE(probe.charFormat().fontPointSize(), 15.0);
+    QCOMPARE(editor->textView()->document()->blockCount(), 2);
+    // The typing format starts as the editor font and colour too.
+    QCOMPARE(editor->textView()->typingAttributes().foreground().color(), in.textColor);
+}
+
+void tst_RichTextViewRepresentable::sameNoteAndModeKeepsTextAndSelection()
+{
+    RichTextViewRepresentable *editor = make(inputs());
+    QuillsteadTextView *view = editor->textView();
+    QTest::keyClicks(view, QStringLiteral("typed "));
+    QTextCursor selection = view->textCursor();
+    selection.setPosition(2);
+    selection.setPosition(5, QTextCursor::KeepAnchor);
+    view->setTextCursor(selection);
+
+    Inputs next = inputs();
+    next.plainFallback = QStringLiteral("stale stored text");
+    next.backgroundColor = QColor(Qt::darkBlue);
+    next.bottomDocumentPadding = 120;
+    editor->update(next);
+    QCOMPARE(textOf(editor), QStringLiteral("typed plain body"));
+    QCOMPARE(view->textCursor().selectionStart(), 2);
+    QCOMPARE(view->textCursor().selectionEnd(), 5);
+    QVERIFY(view->undoStack()->count() > 0);
+}
+
+void tst_RichTextViewRepresentable::modeOrNoteChangeReloads()
+{
+    Inputs in = inputs();
+    in.rtfData = rtfOf(QStringLiteral("rich words"));
+    RichTextViewRepresentable *editor = make(in);
+    QCOMPARE(textOf(editor), QStringLiteral("rich words"));
+    QTest::keyClicks(editor->textView(), QStringLiteral("x"));
+
+    Inputs markdown = in;
+    markdown.editorMode = EditorModes::markdown;
+    editor->update(markdown);
+    QCOMPARE(textOf(editor), QStringLiteral("plain body"));
+    QCOMPARE(editor->coordinator()->appliedEditorMode(), std::optional<QString>(EditorModes::markdown));
+    QCOMPARE(editor->textView()->undoStack()->count(), 0);
+
+    const QUuid another = QUuid::createUuid();
+    Inputs other = inputs(another);
+    other.plainFallback = QStringLiteral("another note");
+    editor->update(other);
+    QCOMPARE(textOf(editor), QStringLiteral("another note"));
+    QCOMPARE(editor->textView()->editorNoteID(), std::optional<QUuid>(another));
+    QCOMPARE(EditorTextBridge::textView(another), editor->textView());
+}
+
+void tst_RichTextViewRepresentable::storedTypingAttributesAreRestoredAndReportedOnlyWhenChanged()
+{
+    QTextCharFormat stored;
+    stored.setFontItalic(true);
+    stored.setForeground(QColor(Qt::magenta));
+    Inputs in = inputs();
+    in.rtfData = rtfOf(QStringLiteral("words"));
+    in.editorTypingAttributesData = NoteEditorTypingAttributesCodec::archive(stored);
+    RichTextViewRepresentable *editor = make(in);
+    QuillsteadTextView *view = editor->textView();
+    QVERIFY(view->typingAttributes().fontItalic());
+    QCOMPARE(view->typingAttributes().foreground().color(), QColor(Qt::magenta));
+    QVERIFY(m_typingReports.isEmpty());
+
+    NotificationCenter::defaultCenter().post(EditorFormatNotifications::bold, nullptr, {{Key::targetNoteID, m_noteID}});
+    QCOMPARE(m_typingReports.size(), 1);
+    const QTextFormat reported = *NoteEditorTypingAttributesCodec::unarchive(*m_typingReports.last());
+    QCOMPARE(reported.toCharFormat().fontWeight(), QFont::Bold);
+    // The same typing format again is not reported again.
+    QTextCursor same = view->textCursor();
+    view->setTextCursor(same);
+    QCOMPARE(m_typingReports.size(), 1);
+
+    // Undecodable stored attributes fall back to the document's own.
+    Inputs broken = inputs(QUuid::createUuid());
+    broken.rtfData = rtfOf(QStringLiteral("words"));
+    broken.editorTypingAttributesData = QByteArrayLiteral("garbage");
+    RichTextViewRepresentable *second = make(broken);
+    QCOMPARE(second->textView()->typingAttributes().fontWeight(), QFont::Bold);
+}
+
+void tst_RichTextViewRepresentable::editorFontMergeRespectsTolerance()
+{
+    RichTextViewRepresentable *editor = make(inputs());
+    QuillsteadTextView *view = editor->textView();
+    Inputs nudged = inputs();
+    nudged.fontSize = 15.005;
+    editor->update(nudged);
+    QCOMPARE(view->typingAttributes().fontPointSize(), 15.0);
+    Inputs bigger = inputs();
+    bigger.fontSize = 16;
+    editor->update(bigger);
+    QCOMPARE(view->typingAttributes().fontPointSize(), 16.0);
+
+    // With a selection the typing format is the selection's, and stays.
+    QTextCursor selection = view->textCursor();
+    selection.setPosition(0);
+    selection.setPosition(3, QTextCursor::KeepAnchor);
+    view->setTextCursor(selection);
+    Inputs biggest = inputs();
+    biggest.fontSize = 30;
+    editor->update(biggest);
+    QTextCursor probe(view->document());
+    probe.setPosition(2);
+    QCOMPARE(probe.charFormat().fontPointSize(), 15.0);
+}
+
+void tst_RichTextViewRepresentable::reportsNormalisedPlainTextAndRichForms()
+{
+    QTextDocument document;
+    QTextCursor(&document).insertText(QStringLiteral("a") + QChar(0xFFFC) + QChar(0x2028) + QStringLiteral("b\u00A0c"));
+    QCOMPARE(RichTextViewCoordinator::reportedPlainText(document), QStringLiteral("a \nb\u00A0c"));
+
+    RichTextViewRepresentable *editor = make(inputs());
+    QuillsteadTextView *view = editor->textView();
+    view->moveCursor(QTextCursor::End);
+    view->insertImageAttachment(QByteArray());
+    QVERIFY(!m_reports.isEmpty());
+    const Report report = m_reports.last();
+    QVERIFY2(report.plain.startsWith(QStringLiteral("plain body ")), qPrintable(report.plain));
+    QVERIFY(report.rtf.has_value());
+    QVERIFY(report.payload.has_value());
+    // The payload brings the picture back.
+    std::unique_ptr<QTextDocument> restored = AttachmentManager::attributedString(report.payload);
+    QVERIFY(restored);
+    QVERIFY(restored->toRawText().contains(QChar(0xFFFC)));
+}
+
+void tst_RichTextViewRepresentable::emptyRichNoteReportsNoRichForms()
+{
+    Inputs in = inputs();
+    in.plainFallback = QStringLiteral("x");
+    RichTextViewRepresentable *editor = make(in);
+    QuillsteadTextView *view = editor->textView();
+    view->selectAll();
+    QTest::keyClick(view, Qt::Key_Delete);
+    QCOMPARE(m_reports.last().plain, QString());
+    QVERIFY(!m_reports.last().rtf);
+    QVERIFY(!m_reports.last().payload);
+    QTest::keyClick(view, Qt::Key_Space);
+    QCOMPARE(m_reports.last().plain, QStringLiteral(" "));
+    QVERIFY(m_reports.last().rtf);
+    QVERIFY(m_reports.last().payload);
+}
+
+void tst_RichTextViewRepresentable::plainModeReportsNoRichForms()
+{
+    Inputs in = inputs();
+    in.editorMode = EditorModes::plainText;
+    in.rtfData = rtfOf(QStringLiteral("stored rtf"));
+    RichTextViewRepresentable *editor = make(in);
+    QCOMPARE(textOf(editor), QStringLiteral("plain body"));
+    QTest::keyClicks(editor->textView(), QStringLiteral("!"));
+    QCOMPARE(m_reports.last().plain, QStringLiteral("!plain body"));
+    QVERIFY(!m_reports.last().rtf);
+    QVERIFY(!m_reports.last().payload);
+}
+
+void tst_RichTextViewRepresentable::saveAndReloadKeepsEveryCommandAttribute()
+{
+    Inputs in = inputs();
+    in.plainFallback = QStringLiteral("Title line\nbody words here\nthird line");
+    RichTextViewRepresentable *editor = make(in);
+    editor->activateWindow();
+    QuillsteadTextView *view = editor->textView();
+    const auto selectRange = [&](int from, int to) {
+        QTextCursor cursor = view->textCursor();
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        view->setTextCursor(cursor);
+    };
+    const auto post = [&](const QString &name, QVariantMap info = {}) {
+        info.insert(Key::targetNoteID, m_noteID);
+        NotificationCenter::defaultCenter().post(name, nullptr, info);
+    };
+    selectRange(0, 5);
+    post(EditorFormatNotifications::setParagraphRole, {{Key::paragraphRole, QStringLiteral("Heading 2")}});
+    post(EditorFormatNotifications::alignCenter);
+    selectRange(11, 15);
+    post(EditorFormatNotifications::bold);
+    post(EditorFormatNotifications::italic);
+    post(EditorFormatNotifications::underline);
+    selectRange(16, 21);
+    post(EditorFormatNotifications::strikethrough);
+    post(EditorFormatNotifications::setForegroundNSColor, {{Key::foregroundNSColor, QColor(10, 120, 200)}});
+    post(EditorFormatNotifications::setHighlightNSColor, {{Key::highlightNSColor, QColor(Qt::yellow)}});
+    post(EditorFormatNotifications::setFont, {{Key::fontName, QStringLiteral("DejaVu Sans Mono")}, {Key::fontSize, 19.0}});
+    selectRange(22, 26);
+    post(EditorFormatNotifications::setParagraphMetrics,
+         {{Key::lineSpacing, 6.0}, {Key::paragraphSpacingBefore, 4.0}, {Key::paragraphSpacingAfter, 9.0},
+          {Key::firstLineHeadIndent, 30.0}, {Key::headIndent, 12.0}, {Key::tailIndent, -20.0},
+          {Key::defaultTabInterval, 40.0}, {Key::hyphenationFactor, 0.3}, {Key::keepsLinesTogether, true},
+          {Key::keepWithNext, true}, {Key::widowControl, true}});
+    post(EditorFormatNotifications::setParagraphBackgroundColor, {{Key::paragraphBackgroundColor, QColor(200, 255, 200)}});
+    selectRange(27, 32);
+    m_interaction->linkAnswer = QStringLiteral("https://example.org");
+    view->setFocus();
+    NotificationCenter::defaultCenter().post(AppCommandEvents::insertEditLink);
+    QVERIFY(!m_reports.isEmpty());
+
+    const Report saved = m_reports.last();
+    Inputs reopened = inputs(QUuid::createUuid());
+    reopened.richContentPayload = saved.payload;
+    reopened.plainFallback = saved.plain;
+    RichTextViewRepresentable *copy = make(reopened);
+    QTextDocument *original = view->document();
+    QTextDocument *restored = copy->textView()->document();
+    QCOMPARE(restored->toPlainText(), original->toPlainText());
+    for (QTextBlock a = original->begin(), b = restored->begin(); a.isValid(); a = a.next(), b = b.next()) {
+        QVERIFY(b.isValid());
+        // Compared as maps: QTextFormat's own equality depends on the order properties were set in.
+        QCOMPARE(b.blockFormat().properties(), a.blockFormat().properties());
+        auto fa = a.begin();
+        auto fb = b.begin();
+        for (; !fa.atEnd(); ++fa, ++fb) {
+            QVERIFY(!fb.atEnd());
+            QCOMPARE(fb.fragment().text(), fa.fragment().text());
+            QCOMPARE(fb.fragment().charFormat().properties(), fa.fragment().charFormat().properties());
+        }
+    }
+    // The same attributes survive the RTF form, which is the fallback.
+    Inputs fromRtf = inputs(QUuid::createUuid());
+    fromRtf.rtfData = saved.rtf;
+    RichTextViewRepresentable *rtfCopy = make(fromRtf);
+    QTextCursor probe(rtfCopy->textView()->document());
+    probe.setPosition(13);
+    QCOMPARE(probe.charFormat().fontWeight(), QFont::Bold);
+    QVERIFY(probe.charFormat().fontItalic());
+    QCOMPARE(rtfCopy->textView()->document()->firstBlock().blockFormat().alignment(), Qt::AlignHCenter);
+}
+
+void tst_RichTextViewRepresentable::layoutGeometry_data()
+{
+    QTest::addColumn<bool>("pageView");
+    QTest::addColumn<std::optional<double>>("fixedH");
+    QTest::addColumn<std::optional<double>>("fixedV");
+    QTest::addColumn<QMargins>("expected");
+    QTest::newRow("default") << false << std::optional<double>() << std::optional<double>() << QMargins(28, 28, 28, 28);
+    QTest::newRow("page view") << true << std::optional<double>() << std::optional<double>() << QMargins(50, 60, 50, 60);
+    QTest::newRow("fixed margin wins") << true << std::optional<double>(12) << std::optional<double>()
+                                       << QMargins(12, 60, 12, 60);
+    QTest::newRow("fixed both") << false << std::optional<double>(8) << std::optional<double>(4) << QMargins(8, 4, 8, 4);
+}
+
+void tst_RichTextViewRepresentable::layoutGeometry()
+{
+    QFETCH(bool, pageView);
+    QFETCH(std::optional<double>, fixedH);
+    QFETCH(std::optional<double>, fixedV);
+    QFETCH(QMargins, expected);
+    Inputs in = inputs();
+    in.pageViewEnabled = pageView;
+    in.pageMarginH = 50;
+    in.pageMarginV = 60;
+    in.fixedLayoutHorizontalMargin = fixedH;
+    in.fixedLayoutVerticalMargin = fixedV;
+    RichTextViewRepresentable *editor = make(in);
+    QCOMPARE(editor->textView()->textContainerInset(), expected);
+
+    in.fixedLayoutWidth = 640;
+    editor->update(in);
+    QCOMPARE(editor->textView()->lineWrapMode(), QTextEdit::FixedPixelWidth);
+    QCOMPARE(editor->textView()->lineWrapColumnOrWidth(), 640 - 2 * expected.left());
+    in.fixedLayoutWidth.reset();
+    editor->update(in);
+    QCOMPARE(editor->textView()->lineWrapMode(), QTextEdit::WidgetWidth);
+}
+
+void tst_RichTextViewRepresentable::backgroundDrawnFromAlphaTwoHundredths()
+{
+    Inputs in = inputs();
+    in.backgroundColor = QColor::fromRgbF(1, 1, 1, 0.01f);
+    RichTextViewRepresentable *editor = make(in);
+    QVERIFY(!editor->textView()->viewport()->autoFillBackground());
+    in.backgroundColor = QColor::fromRgbF(1, 1, 1, 0.02f);
+    editor->update(in);
+    QVERIFY(editor->textView()->viewport()->autoFillBackground());
+    QCOMPARE(editor->textView()->palette().color(QPalette::Base), in.backgroundColor);
+
+    // The room below the text lets its end scroll up.
+    in.plainFallback = QString(200, QLatin1Char('\n'));
+    in.noteID = QUuid::createUuid();
+    in.bottomDocumentPadding = 100;
+    editor->update(in);
+    QCOMPARE(editor->textView()->bottomOverscroll(), 148);
+}
+
+void tst_RichTextViewRepresentable::teardownClearsOnlyItsOwnBridgeView()
+{
+    RichTextViewRepresentable *first = make(inputs());
+    RichTextViewRepresentable *second = make(inputs(QUuid::createUuid()));
+    EditorTextBridge::setTextView(second->textView());
+    delete first;
+    QCOMPARE(EditorTextBridge::textView(), second->textView());
+    delete second;
+    QCOMPARE(EditorTextBridge::textView(), nullptr);
+}
+
+void tst_RichTextViewRepresentable::rendersReadably()
+{
+    Inputs in = inputs();
+    in.plainFallback = QStringLiteral("A heading\nSome body text that wraps across the width of the editor, "
+                                      "with enough words to show the insets on both sides.\nThird paragraph.");
+    RichTextViewRepresentable *editor = make(in);
+    QTextCursor cursor = editor->textView()->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(9, QTextCursor::KeepAnchor);
+    editor->textView()->setTextCursor(cursor);
+    editor->textView()->setFocus();
+    NotificationCenter::defaultCenter().post(EditorFormatNotifications::paragraphHeading, nullptr,
+                                             {{Key::targetNoteID, m_noteID}});
+    QVERIFY(!renderToPng(editor, QStringLiteral("rich_text_view")).isEmpty());
+}
+
+QUILLSTEAD_TEST_MAIN(tst_RichTextViewRepresentable)
+#include "tst_RichTextViewRepresentable.moc"
