@@ -166,6 +166,17 @@ private slots:
         QCOMPARE(m_view->toPlainText(), QString());
     }
 
+    void undoReportsAChange()
+    {
+        MarkedText::set(m_view.get(), QStringLiteral("ab|c"));
+        QuillsteadTextView::performUndoableDocumentEdit(QStringLiteral("Move Image"), m_view.get(), [&] {
+            m_view->moveCursor(QTextCursor::Start);
+        });
+        QSignalSpy edited(m_view.get(), &QuillsteadTextView::contentEdited);
+        m_view->undo();
+        QCOMPARE(edited.count(), 1);
+    }
+
     void loadingContentIsNoEdit()
     {
         QSignalSpy edited(m_view.get(), &QuillsteadTextView::contentEdited);
@@ -475,6 +486,19 @@ private slots:
         const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
         QVERIFY(mime->hasFormat(QStringLiteral("text/rtf")));
         QVERIFY(mime->data(QStringLiteral("text/rtf")).contains("copy me"));
+    }
+
+    void copiedPicturesComeBackWithThePaste()
+    {
+        m_view->insertImageAttachment(pngBytes(40, 30));
+        m_view->selectAll();
+        m_view->copy();
+        QuillsteadTextView other;
+        other.paste();
+        QCOMPARE(other.toPlainText(), QStringLiteral("\uFFFC\n"));
+        const auto image = imageAt(&other, 0);
+        QVERIFY(image);
+        QCOMPARE(image->originalSize(), QSizeF(40, 30));
     }
 
     // --- Attachments ---

@@ -126,7 +126,9 @@ void EditorTextBridge::registerTextView(QuillsteadTextView *view, const QUuid &n
 {
     assertMainThread();
     auto &registry = state().registry;
-    std::erase_if(registry, [&](const Registration &entry) { return entry.noteID == noteID; });
+    // A view shows one note: its entry under a note it showed before goes too,
+    // so commands for that note never reach a view now showing another.
+    std::erase_if(registry, [&](const Registration &entry) { return entry.noteID == noteID || entry.view == view; });
     registry.push_back({noteID, view});
 }
 

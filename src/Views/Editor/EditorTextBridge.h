@@ -29,7 +29,7 @@ public:
     static std::optional<QUuid> lastActiveNoteID();
     static void setLastActiveNoteID(const std::optional<QUuid> &noteID);
 
-    // Replaces any earlier view of the note.
+    // Replaces any earlier view of the note, and the view's entry for another note.
     static void registerTextView(QuillsteadTextView *view, const QUuid &noteID);
     // A note view took the keyboard focus: it becomes the current view and,
     // with a note, the last active note and that note's registered view.

@@ -3,6 +3,7 @@
 #include "EditorSelectionSnapshotPost.h"
 #include "EditorTextBridge.h"
 #include "ListContinuationHelper.h"
+#include "NoteFragmentMimeData.h"
 #include "TextEditUndoRecorder.h"
 
 #include "Models/EditorMode.h"
@@ -106,6 +107,17 @@ std::unique_ptr<QTextDocument> readRtf(const QMimeData *mime)
     return nullptr;
 }
 
+// Text copied from a note of this process comes back with its pictures and charts.
+std::unique_ptr<QTextDocument> readNoteFragment(const QMimeData *mime)
+{
+    const auto *note = qobject_cast<const NoteFragmentMimeData *>(mime);
+    if (!note || note->fragment().isEmpty())
+        return nullptr;
+    auto document = std::make_unique<QTextDocument>();
+    QTextCursor(document.get()).insertFragment(note->fragment());
+    return document;
+}
+
 // HTML is the rich source Linux applications offer; it is read without
 // touching files or the network.
 std::unique_ptr<QTextDocument> readHtml(const QMimeData *mime)
@@ -155,6 +167,7 @@ QuillsteadTextView::QuillsteadTextView(QWidget *parent)
     m_recorder = new TextEditUndoRecorder(this, m_ownUndoStack);
     connect(m_recorder, &TextEditUndoRecorder::batchStarted, this, &QuillsteadTextView::batchStarted);
     connect(m_recorder, &TextEditUndoRecorder::batchFinished, this, &QuillsteadTextView::batchFinished);
+    connect(m_recorder, &TextEditUndoRecorder::stepRestored, this, &QuillsteadTextView::didChangeText);
     connect(document(), &QTextDocument::contentsChanged, this, &QuillsteadTextView::documentContentsChanged);
     connect(this, &QTextEdit::cursorPositionChanged, this, &QuillsteadTextView::selectionSettled);
     connect(this, &QTextEdit::currentCharFormatChanged, this, &QuillsteadTextView::postSelectionSnapshot);
@@ -700,11 +713,17 @@ void QuillsteadTextView::insertFromMimeData(const QMimeData *source)
     if (!source)
         return;
     if (m_inDrop) {
-        // Text dragged within or into the note keeps the stock drop behaviour.
-        if (isRichMode())
+        // Text dragged within or into the note is inserted as it comes.
+        const auto *note = qobject_cast<const NoteFragmentMimeData *>(source);
+        if (isRichMode() && note) {
+            QTextCursor cursor = textCursor();
+            cursor.insertFragment(note->fragment());
+            setTextCursor(cursor);
+        } else if (isRichMode()) {
             QTextEdit::insertFromMimeData(source);
-        else
+        } else {
             pastePlainText(source);
+        }
         return;
     }
     pasteRouted(source);
@@ -713,7 +732,7 @@ void QuillsteadTextView::insertFromMimeData(const QMimeData *source)
 QMimeData *QuillsteadTextView::createMimeDataFromSelection() const
 {
     const QTextDocumentFragment fragment = textCursor().selection();
-    auto *mime = new QMimeData;
+    auto *mime = new NoteFragmentMimeData(fragment);
     mime->setText(fragment.toPlainText());
     if (isRichMode() && !fragment.isEmpty()) {
         mime->setHtml(fragment.toHtml());
@@ -726,7 +745,8 @@ QMimeData *QuillsteadTextView::createMimeDataFromSelection() const
 
 void QuillsteadTextView::pasteRouted(const QMimeData *source)
 {
-    const bool hasText = hasAnyFormat(source, rtfMimeTypes()) || source->hasText();
+    const bool hasText = hasAnyFormat(source, rtfMimeTypes()) || source->hasText()
+        || qobject_cast<const NoteFragmentMimeData *>(source);
     if (!hasText && PasteboardImageReader::containsImageData(source)) {
         // Plain and Markdown notes save plain text only; a picture would be lost.
         if (!isRichMode()) {
@@ -766,7 +786,9 @@ void QuillsteadTextView::platformPaste(const QMimeData *source)
 {
     if (!shouldChangeText(this))
         return;
-    std::unique_ptr<QTextDocument> rich = readRtf(source);
+    std::unique_ptr<QTextDocument> rich = readNoteFragment(source);
+    if (!rich)
+        rich = readRtf(source);
     if (!rich)
         rich = readHtml(source);
     performUndoableDocumentEdit(QStringLiteral("Paste"), this, [&] {
@@ -783,7 +805,9 @@ void QuillsteadTextView::platformPaste(const QMimeData *source)
 
 void QuillsteadTextView::smartPasteRichText(const QMimeData *source)
 {
-    std::unique_ptr<QTextDocument> pasted = readRtf(source);
+    std::unique_ptr<QTextDocument> pasted = readNoteFragment(source);
+    if (!pasted)
+        pasted = readRtf(source);
     if (!pasted)
         pasted = readHtml(source);
     if (!pasted) {

@@ -44,6 +44,7 @@ public:
             }
             if (m_before)
                 TextEditUndoRecorder::restoreState(edit, *m_before);
+            emit m_recorder->stepRestored();
         });
     }
 
@@ -65,6 +66,7 @@ public:
             }
             if (m_after)
                 TextEditUndoRecorder::restoreState(edit, *m_after);
+            emit m_recorder->stepRestored();
         });
     }
 

@@ -61,6 +61,8 @@ signals:
     // Around every named edit and every undo or redo of a step.
     void batchStarted();
     void batchFinished();
+    // A step was undone or redone; the text counts as changed.
+    void stepRestored();
 
 private:
     friend class DocumentStepCommand;

@@ -1,0 +1,229 @@
+// Keystroke cost of the note text view against a bare QTextEdit on the same
+// 100-page rich note, and smart paste of about 1 MB of RTF.
+// Run with QT_QPA_PLATFORM=offscreen.
+
+#include "Models/QuillNoteImageAttachment.h"
+#include "Platform/NotificationCenter.h"
+#include "Utilities/EditorSelectionSnapshot.h"
+#include "Utilities/Rtf/RtfDocumentReader.h"
+#include "Utilities/Rtf/RtfWriter.h"
+#include "Views/Editor/ListContinuationHelper.h"
+#include "Views/Editor/QuillsteadTextView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUndoStack>
+
+namespace {
+
+QByteArray pngBytes()
+{
+    QImage image(320, 200, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// 1,500 paragraphs make about 100 pages: some 60 words each with bold, italic
+// and coloured runs, a heading every 30 paragraphs, lists, and 10 pictures.
+void fillRichNote(QTextDocument *document, int paragraphs = 1500)
+{
+    static const QString words = QStringLiteral(
+        "the quiet harbour kept its boats close while evening light settled over roofs and the "
+        "long road home curved past orchards where nobody had walked since the rain began ");
+    QTextCursor cursor(document);
+    QTextCharFormat plain;
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    QTextCharFormat italic;
+    italic.setFontItalic(true);
+    italic.setForeground(QColor(40, 90, 160));
+    QTextCharFormat heading;
+    heading.setFontPointSize(22);
+    heading.setFontWeight(QFont::Bold);
+    const QByteArray picture = pngBytes();
+    for (int paragraph = 0; paragraph < paragraphs; ++paragraph) {
+        if (paragraph > 0)
+            cursor.insertBlock();
+        if (paragraph % 30 == 0) {
+            cursor.insertText(QStringLiteral("Chapter %1").arg(paragraph / 30 + 1), heading);
+            continue;
+        }
+        if (paragraph % 30 >= 25) {
+            const bool numbered = paragraph % 60 >= 30;
+            cursor.setBlockFormat(ListContinuationHelper::listParagraphStyle(
+                numbered ? EditorListStyle::decimal : EditorListStyle::disc, 0));
+            cursor.insertText(ListContinuationHelper::markerPrefix(numbered ? EditorListStyle::decimal : EditorListStyle::disc,
+                                                                   0, paragraph % 30 - 24),
+                              plain);
+            cursor.insertText(words.left(80), plain);
+            continue;
+        }
+        cursor.setBlockFormat(QTextBlockFormat());
+        cursor.insertText(words, plain);
+        cursor.insertText(QStringLiteral("marked words "), bold);
+        cursor.insertText(words, italic);
+        cursor.insertText(words.left(120), plain);
+        if (paragraph % 150 == 7) {
+            const auto attachment = std::make_shared<QuillNoteImageAttachment>(picture);
+            cursor.insertText(QString(QChar::ObjectReplacementCharacter), TextAttachment::objectFormat(attachment));
+        }
+    }
+}
+
+// The caret inside a list item in the middle of the note.
+void placeCaretInMiddleListItem(QTextEdit *edit)
+{
+    QTextBlock block = edit->document()->findBlockByNumber(edit->document()->blockCount() / 2);
+    while (block.isValid() && !block.text().startsWith(QChar(0x2022)))
+        block = block.next();
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    edit->setTextCursor(cursor);
+}
+
+void typeKey(QWidget *widget, Qt::Key key, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+template <typename Edit>
+std::unique_ptr<Edit> makeEditor()
+{
+    auto edit = std::make_unique<Edit>();
+    edit->resize(900, 700);
+    fillRichNote(edit->document());
+    edit->show();
+    placeCaretInMiddleListItem(edit.get());
+    QCoreApplication::processEvents();
+    return edit;
+}
+
+// What a formatting toolbar does with each snapshot.
+struct SnapshotListener {
+    QObject receiver;
+    double lastSize = 0;
+    SnapshotListener()
+    {
+        NotificationCenter::defaultCenter().addObserver(
+            EditorSelectionSnapshotNotifications::didChange, &receiver, [this](const Notification &n) {
+                lastSize = n.userInfo.value(EditorSelectionSnapshotNotifications::snapshotKey)
+                               .value<EditorSelectionSnapshot>()
+                               .fontSize;
+            });
+    }
+};
+
+template <typename Edit>
+void keystroke(benchmark::State &state, Qt::Key key, const QString &text)
+{
+    SnapshotListener listener;
+    const auto edit = makeEditor<Edit>();
+    for (auto _ : state) {
+        typeKey(edit.get(), key, text);
+        QCoreApplication::processEvents();
+    }
+    benchmark::DoNotOptimize(listener.lastSize);
+}
+
+void BM_Keystroke_BareQTextEdit(benchmark::State &state)
+{
+    keystroke<QTextEdit>(state, Qt::Key_A, QStringLiteral("a"));
+}
+
+void BM_Keystroke_NoteTextView(benchmark::State &state)
+{
+    keystroke<QuillsteadTextView>(state, Qt::Key_A, QStringLiteral("a"));
+}
+
+// The bracket rules' own path: a pair is inserted and the caret set between.
+void BM_Keystroke_NoteTextView_Bracket(benchmark::State &state)
+{
+    keystroke<QuillsteadTextView>(state, Qt::Key_ParenLeft, QStringLiteral("("));
+}
+
+void BM_Keystroke_BareQTextEdit_Bracket(benchmark::State &state)
+{
+    keystroke<QTextEdit>(state, Qt::Key_ParenLeft, QStringLiteral("("));
+}
+
+// Return in a list: continuation plus a renumbering pass over the whole note.
+void BM_ReturnInList_NoteTextView(benchmark::State &state)
+{
+    const auto edit = makeEditor<QuillsteadTextView>();
+    for (auto _ : state) {
+        typeKey(edit.get(), Qt::Key_X, QStringLiteral("x"));
+        typeKey(edit.get(), Qt::Key_Return, QStringLiteral("\r"));
+        QCoreApplication::processEvents();
+    }
+}
+
+void BM_SmartPaste_1MB_RTF(benchmark::State &state)
+{
+    QTextDocument source;
+    fillRichNote(&source, 2300);
+    QByteArray rtf = RtfWriter::write(source);
+    state.counters["rtf_bytes"] = double(rtf.size());
+    auto *mime = new QMimeData;
+    mime->setData(QStringLiteral("text/rtf"), rtf);
+    mime->setText(source.toPlainText());
+    QGuiApplication::clipboard()->setMimeData(mime);
+
+    QuillsteadTextView view;
+    view.resize(900, 700);
+    view.show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.loadDocumentContent([&] { view.clear(); });
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        view.paste();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The reading part of the paste alone, for comparison.
+void BM_ReadRtf_1MB(benchmark::State &state)
+{
+    QTextDocument source;
+    fillRichNote(&source, 2300);
+    const QByteArray rtf = RtfWriter::write(source);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RtfDocumentReader::read(rtf));
+}
+
+} // namespace
+
+BENCHMARK(BM_Keystroke_BareQTextEdit)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_Keystroke_NoteTextView)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_Keystroke_BareQTextEdit_Bracket)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_Keystroke_NoteTextView_Bracket)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_ReturnInList_NoteTextView)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_ReadRtf_1MB)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SmartPaste_1MB_RTF)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
