@@ -3,7 +3,7 @@
 #include "EditorSelectionSnapshotPost.h"
 #include "EditorTextBridge.h"
 #include "ListContinuationHelper.h"
-#include "NoteFragmentMimeData.h"
+#include "AutoBracketing.h"
 #include "TextEditUndoRecorder.h"
 
 #include "Models/EditorMode.h"
@@ -15,10 +15,10 @@
 #include "Platform/UserInteraction.h"
 #include "Utilities/EditorHighlightStrength.h"
 #include "Utilities/FocusedTextRange.h"
-#include "Utilities/ListMarkerRecognizer.h"
+#include "Utilities/NoteFragmentMimeData.h"
 #include "Utilities/PasteboardImageReader.h"
+#include "Utilities/PasteboardRichText.h"
 #include "Utilities/RichPasteCleaner.h"
-#include "Utilities/Rtf/RtfDocumentReader.h"
 #include "Utilities/Rtf/RtfWriter.h"
 #include "Utilities/SafeHtmlDocument.h"
 #include "Utilities/TextFormatProperties.h"
@@ -40,96 +40,6 @@
 #include <QUndoStack>
 
 namespace {
-
-const QHash<QString, QString> &bracketPairs()
-{
-    static const QHash<QString, QString> pairs = {
-        {QStringLiteral("("), QStringLiteral(")")},  {QStringLiteral("["), QStringLiteral("]")},
-        {QStringLiteral("{"), QStringLiteral("}")},  {QStringLiteral("\""), QStringLiteral("\"")},
-        {QStringLiteral("'"), QStringLiteral("'")},
-    };
-    return pairs;
-}
-
-bool isQuote(const QString &text)
-{
-    return text == QLatin1String("\"") || text == QLatin1String("'");
-}
-
-QChar characterAt(const QTextDocument *document, int position)
-{
-    if (position < 0 || position >= document->characterCount() - 1)
-        return QChar();
-    return document->characterAt(position);
-}
-
-int countBefore(const QTextDocument *document, int position, QChar character)
-{
-    int count = 0;
-    for (QTextBlock block = document->begin(); block.isValid() && block.position() < position; block = block.next()) {
-        const QString text = block.text();
-        const int limit = std::min<int>(text.size(), position - block.position());
-        for (int i = 0; i < limit; ++i) {
-            if (text.at(i) == character)
-                ++count;
-        }
-    }
-    return count;
-}
-
-const QStringList &rtfMimeTypes()
-{
-    static const QStringList types = {QStringLiteral("text/rtf"), QStringLiteral("application/rtf"),
-                                      QStringLiteral("text/richtext")};
-    return types;
-}
-
-bool hasAnyFormat(const QMimeData *mime, const QStringList &types)
-{
-    for (const QString &type : types) {
-        if (mime->hasFormat(type))
-            return true;
-    }
-    return false;
-}
-
-// The clipboard's RTF read into a document; null when there is none or it does not read.
-std::unique_ptr<QTextDocument> readRtf(const QMimeData *mime)
-{
-    for (const QString &type : rtfMimeTypes()) {
-        if (!mime->hasFormat(type))
-            continue;
-        if (std::unique_ptr<QTextDocument> document = RtfDocumentReader::read(mime->data(type))) {
-            ListMarkerRecognizer::convertNativeLists(document.get());
-            return document;
-        }
-    }
-    return nullptr;
-}
-
-// Text copied from a note of this process comes back with its pictures and charts.
-std::unique_ptr<QTextDocument> readNoteFragment(const QMimeData *mime)
-{
-    const auto *note = qobject_cast<const NoteFragmentMimeData *>(mime);
-    if (!note || note->fragment().isEmpty())
-        return nullptr;
-    auto document = std::make_unique<QTextDocument>();
-    QTextCursor(document.get()).insertFragment(note->fragment());
-    return document;
-}
-
-// HTML is the rich source Linux applications offer; it is read without
-// touching files or the network.
-std::unique_ptr<QTextDocument> readHtml(const QMimeData *mime)
-{
-    if (!mime->hasHtml())
-        return nullptr;
-    auto document = std::make_unique<SafeHtmlDocument>();
-    document->setHtml(mime->html());
-    document->adoptInlineImages();
-    ListMarkerRecognizer::convertNativeLists(document.get());
-    return document;
-}
 
 void clearCharProperty(QTextCursor selection, int property)
 {
@@ -571,50 +481,7 @@ bool QuillsteadTextView::handleTypedText(const QString &text)
 {
     if (!m_autoBracketingEnabled || !(m_editorMode == EditorModes::richText || m_editorMode == EditorModes::plainText))
         return false;
-    QTextCursor cursor = textCursor();
-    const auto pair = bracketPairs().constFind(text);
-
-    if (pair != bracketPairs().constEnd() && !cursor.hasSelection()) {
-        const int caret = cursor.position();
-        if (isQuote(text) && characterAt(document(), caret) == text.at(0)) {
-            cursor.movePosition(QTextCursor::NextCharacter);
-            setTextCursor(cursor);
-            return true;
-        }
-        if (isQuote(text) && countBefore(document(), caret, text.at(0)) % 2 == 1)
-            return false;
-        cursor.insertText(text + *pair);
-        cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::MoveAnchor, int(pair->size()));
-        setTextCursor(cursor);
-        return true;
-    }
-
-    if (pair != bracketPairs().constEnd()) {
-        if (!shouldChangeText(this))
-            return true;
-        // Brackets go around the selection so the selected text keeps its formatting.
-        const int start = cursor.selectionStart();
-        const int end = cursor.selectionEnd();
-        const QTextCharFormat format = cursor.charFormat();
-        cursor.beginEditBlock();
-        QTextCursor edit(document());
-        edit.setPosition(end);
-        edit.insertText(*pair, format);
-        edit.setPosition(start);
-        edit.insertText(text, format);
-        cursor.endEditBlock();
-        cursor.setPosition(end + int(text.size() + pair->size()));
-        setTextCursor(cursor);
-        return true;
-    }
-
-    const bool isClosing = text == QLatin1String(")") || text == QLatin1String("]") || text == QLatin1String("}");
-    if (isClosing && characterAt(document(), cursor.selectionStart()) == text.at(0)) {
-        cursor.setPosition(cursor.selectionStart() + 1);
-        setTextCursor(cursor);
-        return true;
-    }
-    return false;
+    return AutoBracketing::handleTypedText(this, text);
 }
 
 // --- Becoming first responder, painting and appearance ---
@@ -704,7 +571,7 @@ QVariant QuillsteadTextView::loadResource(int type, const QUrl &name)
 
 bool QuillsteadTextView::canInsertFromMimeData(const QMimeData *source) const
 {
-    return QTextEdit::canInsertFromMimeData(source) || hasAnyFormat(source, rtfMimeTypes())
+    return QTextEdit::canInsertFromMimeData(source) || PasteboardRichText::hasRtf(source)
         || PasteboardImageReader::containsImageData(source);
 }
 
@@ -745,7 +612,7 @@ QMimeData *QuillsteadTextView::createMimeDataFromSelection() const
 
 void QuillsteadTextView::pasteRouted(const QMimeData *source)
 {
-    const bool hasText = hasAnyFormat(source, rtfMimeTypes()) || source->hasText()
+    const bool hasText = PasteboardRichText::hasRtf(source) || source->hasText()
         || qobject_cast<const NoteFragmentMimeData *>(source);
     if (!hasText && PasteboardImageReader::containsImageData(source)) {
         // Plain and Markdown notes save plain text only; a picture would be lost.
@@ -786,11 +653,7 @@ void QuillsteadTextView::platformPaste(const QMimeData *source)
 {
     if (!shouldChangeText(this))
         return;
-    std::unique_ptr<QTextDocument> rich = readNoteFragment(source);
-    if (!rich)
-        rich = readRtf(source);
-    if (!rich)
-        rich = readHtml(source);
+    const std::unique_ptr<QTextDocument> rich = PasteboardRichText::read(source);
     performUndoableDocumentEdit(QStringLiteral("Paste"), this, [&] {
         if (rich) {
             QTextCursor cursor = textCursor();
@@ -805,11 +668,7 @@ void QuillsteadTextView::platformPaste(const QMimeData *source)
 
 void QuillsteadTextView::smartPasteRichText(const QMimeData *source)
 {
-    std::unique_ptr<QTextDocument> pasted = readNoteFragment(source);
-    if (!pasted)
-        pasted = readRtf(source);
-    if (!pasted)
-        pasted = readHtml(source);
+    const std::unique_ptr<QTextDocument> pasted = PasteboardRichText::read(source);
     if (!pasted) {
         platformPaste(source);
         return;

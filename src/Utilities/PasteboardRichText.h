@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QTextDocument>
+
+#include <memory>
+
+class QMimeData;
+
+// Rich text from the clipboard or a drop, each source read into a document of
+// its own. Lists that draw their own markers come back as text-marked list
+// items, and nothing is ever fetched from a file or the network.
+namespace PasteboardRichText {
+
+// Text copied from a note of this process, with its pictures and charts.
+std::unique_ptr<QTextDocument> readNoteFragment(const QMimeData *mime);
+std::unique_ptr<QTextDocument> readRtf(const QMimeData *mime);
+std::unique_ptr<QTextDocument> readHtml(const QMimeData *mime);
+// The first of the three that reads: note fragment, RTF, HTML.
+std::unique_ptr<QTextDocument> read(const QMimeData *mime);
+
+bool hasRtf(const QMimeData *mime);
+
+} // namespace PasteboardRichText
