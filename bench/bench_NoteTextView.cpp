@@ -7,6 +7,7 @@
 #include "Utilities/EditorSelectionSnapshot.h"
 #include "Utilities/Rtf/RtfDocumentReader.h"
 #include "Utilities/Rtf/RtfWriter.h"
+#include "Views/Editor/EditorSelectionSnapshotPost.h"
 #include "Views/Editor/ListContinuationHelper.h"
 #include "Views/Editor/QuillsteadTextView.h"
 
@@ -162,6 +163,16 @@ void BM_Keystroke_BareQTextEdit_Bracket(benchmark::State &state)
     keystroke<QTextEdit>(state, Qt::Key_ParenLeft, QStringLiteral("("));
 }
 
+// The view's own share of a keystroke: building and posting one snapshot.
+void BM_SnapshotPost(benchmark::State &state)
+{
+    SnapshotListener listener;
+    const auto edit = makeEditor<QuillsteadTextView>();
+    for (auto _ : state)
+        postEditorSelectionSnapshot(edit.get());
+    benchmark::DoNotOptimize(listener.lastSize);
+}
+
 // Return in a list: continuation plus a renumbering pass over the whole note.
 void BM_ReturnInList_NoteTextView(benchmark::State &state)
 {
@@ -213,6 +224,7 @@ BENCHMARK(BM_Keystroke_BareQTextEdit)->Unit(benchmark::kMicrosecond)->MinTime(2.
 BENCHMARK(BM_Keystroke_NoteTextView)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_Keystroke_BareQTextEdit_Bracket)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_Keystroke_NoteTextView_Bracket)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_SnapshotPost)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReturnInList_NoteTextView)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_ReadRtf_1MB)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SmartPaste_1MB_RTF)->Unit(benchmark::kMillisecond)->Iterations(5);
