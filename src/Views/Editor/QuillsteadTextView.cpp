@@ -743,7 +743,7 @@ void QuillsteadTextView::insertImageAttachment(const QByteArray &imageData, std:
 {
     const auto attachment = std::make_shared<QuillNoteImageAttachment>(imageData);
     const int index = dropPoint ? cursorForPosition(*dropPoint).position() : textCursor().selectionStart();
-    insertAttachmentPiece(QStringLiteral("Insert Image"), TextAttachment::objectFormat(attachment), index);
+    insertAttachmentRun(QStringLiteral("Insert Image"), TextAttachment::objectFormat(attachment), index);
 }
 
 void QuillsteadTextView::insertChartAttachment(const QXChartBlock &block)
@@ -753,12 +753,12 @@ void QuillsteadTextView::insertChartAttachment(const QXChartBlock &block)
     QXChartBlock stamp = attachment->chartBlock();
     stamp.normalizeForPersistence();
     format.setProperty(TextFormatProperties::ChartBlockData, stamp.toJsonData());
-    insertAttachmentPiece(QStringLiteral("Insert Chart"), format, textCursor().selectionStart());
+    insertAttachmentRun(QStringLiteral("Insert Chart"), format, textCursor().selectionStart());
 }
 
 // The object character and a plain line break; a selection is not replaced,
-// the piece goes before it and the new object becomes the selection.
-void QuillsteadTextView::insertAttachmentPiece(const QString &actionName, const QTextCharFormat &objectFormat, int position)
+// the run goes before it and the new object becomes the selection.
+void QuillsteadTextView::insertAttachmentRun(const QString &actionName, const QTextCharFormat &objectFormat, int position)
 {
     runCommand([&] { performUndoableDocumentEdit(actionName, this, [&] {
         QTextCursor cursor(document());

@@ -143,7 +143,7 @@ private:
     void smartPasteRichText(const QMimeData *source);
     void platformPaste(const QMimeData *source);
     void pastePlainText(const QMimeData *source);
-    void insertAttachmentPiece(const QString &actionName, const QTextCharFormat &objectFormat, int position);
+    void insertAttachmentRun(const QString &actionName, const QTextCharFormat &objectFormat, int position);
     void beep() const;
     // Runs a command as one batch: one content report and one snapshot at its end.
     void runCommand(const std::function<void()> &command);
