@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlError>
-#include <QSqlQuery>
 
 #include <atomic>
 
@@ -28,18 +27,20 @@ struct RowTraits;
 
 template <>
 struct RowTraits<FolderRecord> {
-    static std::optional<FolderRecord> map(const NotebookRowCodec::ColumnReader &column)
+    static std::optional<FolderRecord> map(const NotebookRowCodec::ColumnReader &column,
+                                           NotebookRowCodec::TagListCache &tags)
     {
-        return NotebookRowCodec::mapFolder(column);
+        return NotebookRowCodec::mapFolder(column, tags);
     }
     static QVariantList values(const FolderRecord &folder) { return NotebookRowCodec::folderValues(folder); }
 };
 
 template <>
 struct RowTraits<NoteRecord> {
-    static std::optional<NoteRecord> map(const NotebookRowCodec::ColumnReader &column)
+    static std::optional<NoteRecord> map(const NotebookRowCodec::ColumnReader &column,
+                                         NotebookRowCodec::TagListCache &tags)
     {
-        return NotebookRowCodec::mapNote(column);
+        return NotebookRowCodec::mapNote(column, tags);
     }
     static QVariantList values(const NoteRecord &note) { return NotebookRowCodec::noteValues(note); }
 };
@@ -83,12 +84,20 @@ NotebookDatabase::~NotebookDatabase()
     close();
 }
 
-std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::failure(const QString &action,
-                                                                       const QSqlError &error) const
+std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::failure(int resultCode, const Error &error)
 {
-    const int code = SqlErrors::resultCode(error);
-    const bool unloadable = code == sqliteCorrupt || code == sqliteCantOpen || code == sqliteNotADatabase;
-    return OpenFailure{unloadable ? FailureKind::Unloadable : FailureKind::Other, SqlErrors::describe(action, error)};
+    const bool unloadable = resultCode == sqliteCorrupt || resultCode == sqliteCantOpen || resultCode == sqliteNotADatabase;
+    return OpenFailure{unloadable ? FailureKind::Unloadable : FailureKind::Other, error};
+}
+
+std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::failure(const SqlStatement &statement)
+{
+    return failure(statement.resultCode(), statement.error());
+}
+
+std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::openFailure(const QSqlError &error)
+{
+    return OpenFailure{FailureKind::Unloadable, SqlErrors::describe(QStringLiteral("The store couldn't be opened"), error)};
 }
 
 std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open()
@@ -109,8 +118,7 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open()
     m_database.setDatabaseName(m_filePath);
     m_database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!m_database.open()) {
-        auto result = failure(QStringLiteral("The store couldn't be opened"), m_database.lastError());
-        result->kind = FailureKind::Unloadable;
+        auto result = openFailure(m_database.lastError());
         close();
         return result;
     }
@@ -127,29 +135,29 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open()
 }
 
 std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::readSchema(const QSqlDatabase &database,
-                                                                          SchemaInfo &info) const
+                                                                          SchemaInfo &info)
 {
-    QSqlQuery query(database);
-    query.setForwardOnly(true);
     // The first read of the file: a file that is not SQLite fails here.
-    if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
-        return failure(QStringLiteral("The store couldn't be read"), query.lastError());
-    while (query.next())
-        info.tables.insert(query.value(0).toString());
-    query.finish();
+    SqlStatement tables(database, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    if (!tables.exec())
+        return failure(tables);
+    while (tables.next())
+        info.tables.insert(tables.value(0).toString());
+    if (tables.failed())
+        return failure(tables);
 
+    SqlStatement columns(database, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
     for (const auto &entity : QuillsteadCoreDataModel::make()) {
         if (!info.tables.contains(entity.name))
             continue;
-        if (!query.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)")))
-            return failure(QStringLiteral("The store couldn't be read"), query.lastError());
-        query.bindValue(0, entity.name);
-        if (!query.exec())
-            return failure(QStringLiteral("The store couldn't be read"), query.lastError());
-        QSet<QString> &columns = info.columns[entity.name];
-        while (query.next())
-            columns.insert(query.value(0).toString());
-        query.finish();
+        columns.bind(0, entity.name);
+        if (!columns.exec())
+            return failure(columns);
+        QSet<QString> &names = info.columns[entity.name];
+        while (columns.next())
+            names.insert(columns.value(0).toString());
+        if (columns.failed())
+            return failure(columns);
     }
     return std::nullopt;
 }
@@ -182,20 +190,17 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::inspect()
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         database.setDatabaseName(m_filePath);
         database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!database.open()) {
-            problem = failure(QStringLiteral("The store couldn't be opened"), database.lastError());
-            problem->kind = FailureKind::Unloadable;
-        }
+        if (!database.open())
+            problem = openFailure(database.lastError());
         SchemaInfo info;
         if (!problem)
             problem = readSchema(database, info);
         if (!problem) {
-            QSqlQuery query(database);
-            query.setForwardOnly(true);
-            if (!query.exec(QStringLiteral("PRAGMA quick_check"))) {
-                problem = failure(QStringLiteral("The store couldn't be checked"), query.lastError());
+            SqlStatement check(database, QStringLiteral("PRAGMA quick_check"));
+            if (!check.exec()) {
+                problem = failure(check);
             } else {
-                const QString verdict = query.next() ? query.value(0).toString() : QString();
+                const QString verdict = check.next() ? check.value(0).toString() : QString();
                 if (verdict != QLatin1String("ok"))
                     problem = OpenFailure{FailureKind::Unloadable,
                                           Error{QStringLiteral("The store is damaged: %1").arg(verdict)}};
@@ -217,14 +222,16 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::prepareSchema()
     if (auto problem = missingSchemaPart(info))
         return problem;
 
-    QSqlQuery query(m_database);
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("PRAGMA journal_mode = WAL")))
-        return failure(QStringLiteral("The store couldn't be opened"), query.lastError());
-    query.finish();
-    if (!query.exec(QStringLiteral("PRAGMA synchronous = FULL")))
-        return failure(QStringLiteral("The store couldn't be opened"), query.lastError());
-    query.finish();
+    const auto run = [this](const QString &sql) -> std::optional<OpenFailure> {
+        SqlStatement statement(m_database, sql);
+        if (!statement.exec())
+            return failure(statement);
+        return std::nullopt;
+    };
+    if (auto problem = run(QStringLiteral("PRAGMA journal_mode = WAL")))
+        return problem;
+    if (auto problem = run(QStringLiteral("PRAGMA synchronous = FULL")))
+        return problem;
 
     SqlTransaction transaction(m_database, SqlTransaction::Mode::Write);
     if (!transaction.isActive())
@@ -233,8 +240,8 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::prepareSchema()
     const bool fresh = info.tables.isEmpty();
     for (const auto &entity : QuillsteadCoreDataModel::make()) {
         if (fresh) {
-            if (!query.exec(createTableStatement(entity)))
-                return failure(QStringLiteral("The store couldn't be set up"), query.lastError());
+            if (auto problem = run(createTableStatement(entity)))
+                return problem;
             continue;
         }
         const QSet<QString> columns = info.columns.value(entity.name);
@@ -242,8 +249,8 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::prepareSchema()
             if (columns.contains(attribute.name))
                 continue;
             // Lightweight migration: an optional attribute added by a later build.
-            if (!query.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(entity.name, columnDefinition(attribute))))
-                return failure(QStringLiteral("The store couldn't be migrated"), query.lastError());
+            if (auto problem = run(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(entity.name, columnDefinition(attribute))))
+                return problem;
         }
     }
 
@@ -251,18 +258,19 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::prepareSchema()
     for (const char *table : {QuillsteadCoreDataModel::folderEntityName, QuillsteadCoreDataModel::noteEntityName,
                               QuillsteadCoreDataModel::metaEntityName}) {
         const QString name = QString::fromLatin1(table);
-        if (!query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_id ON %1 (id)").arg(name)))
-            return failure(QStringLiteral("The store couldn't be set up"), query.lastError());
+        if (auto problem = run(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_id ON %1 (id)").arg(name)))
+            return problem;
     }
 
-    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
-        return failure(QStringLiteral("The store couldn't be read"), query.lastError());
-    const int version = query.value(0).toInt();
-    query.finish();
-    if (version < QuillsteadCoreDataModel::schemaVersion
-        && !query.exec(QStringLiteral("PRAGMA user_version = %1").arg(QuillsteadCoreDataModel::schemaVersion)))
-        return failure(QStringLiteral("The store couldn't be migrated"), query.lastError());
-    query.finish();
+    SqlStatement version(m_database, QStringLiteral("PRAGMA user_version"));
+    if (!version.exec() || !version.next())
+        return failure(version);
+    const int stored = version.value(0).toInt();
+    version.reset();
+    if (stored < QuillsteadCoreDataModel::schemaVersion) {
+        if (auto problem = run(QStringLiteral("PRAGMA user_version = %1").arg(QuillsteadCoreDataModel::schemaVersion)))
+            return problem;
+    }
 
     if (Status committed = transaction.commit(); !committed)
         return OpenFailure{FailureKind::Other, committed.error()};
@@ -310,7 +318,7 @@ Status NotebookDatabase::prepareStatements()
     prepared = prepared && m_selectMeta->isPrepared() && m_insertMeta->isPrepared() && m_updateMeta->isPrepared()
         && m_dataVersion->isPrepared();
     if (!prepared)
-        return SqlErrors::describe(QStringLiteral("The store couldn't be prepared"), m_database.lastError());
+        return Error{QStringLiteral("The store's statements couldn't be prepared.")};
     return {};
 }
 
@@ -357,14 +365,19 @@ template <typename Record>
 Status NotebookDatabase::rebuildIndex(Table<Record> &table)
 {
     table.index.clear();
+    table.known.clear();
     if (Status ran = table.selectIds->exec(); !ran)
         return ran;
     while (table.selectIds->next()) {
         const auto id = NotebookRowCodec::decodeText(table.selectIds->value(1));
         if (id)
-            table.index.insert(*id, IndexedRow<Record>{table.selectIds->value(0).toLongLong(), std::nullopt});
+            table.index.insert(*id, IndexedRow{table.selectIds->value(0).toLongLong(), -1});
     }
+    const bool failed = table.selectIds->failed();
+    const Error error = table.selectIds->error();
     table.selectIds->reset();
+    if (failed)
+        return error;
     return {};
 }
 
@@ -395,23 +408,32 @@ Status NotebookDatabase::ensureIndex()
 template <typename Record>
 QList<Record> NotebookDatabase::readTable(Table<Record> &table, bool *ok)
 {
+    // The last read's size is a good guess and spares rehashing and regrowth.
+    const qsizetype expected = table.index.size();
     QList<Record> records;
+    records.reserve(expected);
     table.index.clear();
+    table.index.reserve(expected);
+    table.known.clear();
     if (!table.selectAll->exec()) {
         *ok = false;
         return records;
     }
     SqlStatement &statement = *table.selectAll;
     const NotebookRowCodec::ColumnReader column = [&statement](int attribute) { return statement.value(attribute + 1); };
+    NotebookRowCodec::TagListCache tags;
     while (statement.next()) {
-        auto record = RowTraits<Record>::map(column);
+        auto record = RowTraits<Record>::map(column, tags);
         // A later row with the same id text is the one saves update.
         if (const auto id = NotebookRowCodec::decodeText(statement.value(1)))
-            table.index.insert(*id, IndexedRow<Record>{statement.value(0).toLongLong(), record});
+            table.index.insert(*id, IndexedRow{statement.value(0).toLongLong(), record ? records.size() : -1});
         if (record)
             records.append(std::move(*record));
     }
+    if (statement.failed())
+        *ok = false;
     statement.reset();
+    table.known = records;
     return records;
 }
 
@@ -476,7 +498,7 @@ Status NotebookDatabase::upsert(Table<Record> &table, const Record &record)
 {
     const QString key = JsonCodec::uuidString(record.id);
     const auto found = table.index.find(key);
-    if (found != table.index.end() && found->record && *found->record == record)
+    if (found != table.index.end() && found->known >= 0 && table.known.at(found->known) == record)
         return {};
 
     const QVariantList values = RowTraits<Record>::values(record);
@@ -487,7 +509,12 @@ Status NotebookDatabase::upsert(Table<Record> &table, const Record &record)
         if (Status ran = table.update->exec(); !ran)
             return ran;
         table.update->reset();
-        found->record = record;
+        if (found->known >= 0) {
+            table.known[found->known] = record;
+        } else {
+            found->known = table.known.size();
+            table.known.append(record);
+        }
         return {};
     }
 
@@ -497,7 +524,8 @@ Status NotebookDatabase::upsert(Table<Record> &table, const Record &record)
         return ran;
     const qint64 rowid = table.insert->lastInsertRowId();
     table.insert->reset();
-    table.index.insert(key, IndexedRow<Record>{rowid, record});
+    table.index.insert(key, IndexedRow{rowid, table.known.size()});
+    table.known.append(record);
     return {};
 }
 

@@ -63,11 +63,10 @@ public:
     Status writeLayout(const BinderLayoutSnapshot &layout);
 
 private:
-    template <typename Record>
     struct IndexedRow {
         qint64 rowid = 0;
-        // Absent when the row's content is not known to match a record.
-        std::optional<Record> record;
+        // Position in Table::known of the record this row holds; -1 when unknown.
+        qsizetype known = -1;
     };
 
     template <typename Record>
@@ -79,7 +78,9 @@ private:
         std::unique_ptr<SqlStatement> remove;
         std::unique_ptr<SqlStatement> selectAll;
         std::unique_ptr<SqlStatement> selectIds;
-        QHash<QString, IndexedRow<Record>> index;
+        QHash<QString, IndexedRow> index;
+        // Shares its records with the last load, so knowing them costs no copies.
+        QList<Record> known;
     };
 
     struct MetaRow {
@@ -94,10 +95,12 @@ private:
     };
 
     std::optional<OpenFailure> inspect();
-    std::optional<OpenFailure> readSchema(const QSqlDatabase &database, SchemaInfo &info) const;
+    static std::optional<OpenFailure> readSchema(const QSqlDatabase &database, SchemaInfo &info);
     static std::optional<OpenFailure> missingSchemaPart(const SchemaInfo &info);
     std::optional<OpenFailure> prepareSchema();
-    std::optional<OpenFailure> failure(const QString &action, const QSqlError &error) const;
+    static std::optional<OpenFailure> failure(int resultCode, const Error &error);
+    static std::optional<OpenFailure> failure(const SqlStatement &statement);
+    static std::optional<OpenFailure> openFailure(const QSqlError &error);
     Status prepareStatements();
 
     Result<qint64> dataVersion();

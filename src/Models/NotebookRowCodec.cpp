@@ -128,7 +128,18 @@ bool decodeBool(const QVariant &value)
     }
 }
 
-std::optional<FolderRecord> mapFolder(const ColumnReader &column)
+QStringList TagListCache::decode(const QVariant &value)
+{
+    const auto text = decodeText(value);
+    if (!text)
+        return {};
+    auto found = m_lists.constFind(*text);
+    if (found == m_lists.constEnd())
+        found = m_lists.insert(*text, decodeTags(value));
+    return *found;
+}
+
+std::optional<FolderRecord> mapFolder(const ColumnReader &column, TagListCache &tags)
 {
     const auto id = decodeUuid(column(0));
     const auto name = decodeText(column(1));
@@ -142,12 +153,12 @@ std::optional<FolderRecord> mapFolder(const ColumnReader &column)
     folder.parentFolderID = decodeUuid(column(3));
     folder.iconName = decodeText(column(4));
     folder.titleRTF = decodeBytes(column(5));
-    folder.tags = decodeTags(column(6));
+    folder.tags = tags.decode(column(6));
     folder.isPinned = decodeBool(column(7));
     return folder;
 }
 
-std::optional<NoteRecord> mapNote(const ColumnReader &column)
+std::optional<NoteRecord> mapNote(const ColumnReader &column, TagListCache &tags)
 {
     const auto id = decodeUuid(column(0));
     const auto folderID = decodeUuid(column(1));
@@ -165,7 +176,7 @@ std::optional<NoteRecord> mapNote(const ColumnReader &column)
     note.body = *body;
     note.createdAt = *createdAt;
     note.updatedAt = *updatedAt;
-    note.tags = decodeTags(tagsJSON);
+    note.tags = tags.decode(tagsJSON);
     note.bodyRTF = decodeBytes(column(7));
     note.richContentPayload = decodeBytes(column(8));
     note.editorTypingAttributesPayload = decodeBytes(column(9));

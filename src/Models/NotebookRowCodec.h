@@ -3,6 +3,7 @@
 #include "FolderRecord.h"
 #include "NoteRecord.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
@@ -17,10 +18,19 @@ namespace NotebookRowCodec {
 
 using ColumnReader = std::function<QVariant(int attributeIndex)>;
 
+// Decodes each distinct tag text once; notes that share tags then share one list.
+class TagListCache {
+public:
+    QStringList decode(const QVariant &value);
+
+private:
+    QHash<QString, QStringList> m_lists;
+};
+
 // Absent when "id", "name" or "createdAt" is missing or mistyped.
-std::optional<FolderRecord> mapFolder(const ColumnReader &column);
+std::optional<FolderRecord> mapFolder(const ColumnReader &column, TagListCache &tags);
 // Absent when any of the seven required attributes is missing or mistyped.
-std::optional<NoteRecord> mapNote(const ColumnReader &column);
+std::optional<NoteRecord> mapNote(const ColumnReader &column, TagListCache &tags);
 
 // Values for every attribute, in attribute order, ready to bind.
 QVariantList folderValues(const FolderRecord &folder);

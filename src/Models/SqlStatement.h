@@ -4,13 +4,17 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
-// One prepared SQL statement. Values only ever reach SQL through bind(); the
-// text is fixed at construction. A statement can be run again with new
-// values; its cursor is released on reset() and on destruction.
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One prepared SQLite statement on a Qt SQL (QSQLITE) connection, run
+// through SQLite itself so rows arrive without a cached copy per value.
+// Values only ever reach SQL through bind(); the text is fixed at
+// construction. A statement can be run again with new values; its cursor is
+// released by reset() and on destruction.
 class SqlStatement final {
 public:
     SqlStatement(const QSqlDatabase &database, const QString &sql);
@@ -18,27 +22,43 @@ public:
     SqlStatement(const SqlStatement &) = delete;
     SqlStatement &operator=(const SqlStatement &) = delete;
 
-    bool isPrepared() const { return m_prepared; }
+    bool isPrepared() const { return m_statement != nullptr; }
 
-    // Positions count from 0.
+    // Positions count from 0. An invalid or null value binds NULL.
     void bind(int position, const QVariant &value);
+    // Runs the statement; rows are then read with next().
     Status exec();
     bool next();
-    QVariant value(int column) const { return m_query.value(column); }
+    // The column's value with SQLite's own type: qlonglong, double, QString,
+    // QByteArray, or a null QVariant.
+    QVariant value(int column) const;
     qint64 lastInsertRowId() const;
     void reset();
 
+    // Whether the last exec() or next() stopped on an error rather than at the end.
+    bool failed() const { return m_resultCode != 0; }
     Error error() const;
     // The SQLite primary result code of the last failure (0 when none).
-    int resultCode() const;
+    int resultCode() const { return m_resultCode; }
+
+    // The SQLite connection behind a QSQLITE connection; null for any other.
+    static sqlite3 *handle(const QSqlDatabase &database);
 
 private:
-    QSqlQuery m_query;
-    bool m_prepared = false;
+    void recordFailure(int code);
+
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_statement = nullptr;
+    bool m_stepped = false;
+    bool m_rowPending = false;
+    bool m_done = true;
+    int m_resultCode = 0;
+    QString m_errorMessage;
 };
 
 namespace SqlErrors {
 // A sentence for the user built from the driver's report.
+Error describe(const QString &action, const QString &detail);
 Error describe(const QString &action, const QSqlError &error);
 int resultCode(const QSqlError &error);
 } // namespace SqlErrors

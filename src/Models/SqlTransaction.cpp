@@ -2,34 +2,28 @@
 
 #include "SqlStatement.h"
 
-#include <QSqlQuery>
-
 namespace {
 
-QSqlError run(const QSqlDatabase &database, const QString &sql)
+Status run(const QSqlDatabase &database, const QString &sql)
 {
-    QSqlQuery query(database);
-    query.exec(sql);
-    const QSqlError error = query.lastError();
-    query.finish();
-    return error;
+    SqlStatement statement(database, sql);
+    return statement.exec();
 }
 
 } // namespace
 
 SqlTransaction::SqlTransaction(const QSqlDatabase &database, Mode mode) : m_database(database)
 {
-    const QSqlError error = run(m_database, mode == Mode::Write ? QStringLiteral("BEGIN IMMEDIATE")
-                                                                : QStringLiteral("BEGIN"));
-    m_active = error.type() == QSqlError::NoError;
+    const Status begun = run(m_database, mode == Mode::Write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    m_active = begun.ok();
     if (!m_active)
-        m_beginError = SqlErrors::describe(QStringLiteral("The notebook store couldn't start a transaction"), error);
+        m_beginError = begun.error();
 }
 
 SqlTransaction::~SqlTransaction()
 {
     if (m_active)
-        run(m_database, QStringLiteral("ROLLBACK"));
+        (void)run(m_database, QStringLiteral("ROLLBACK"));
 }
 
 Status SqlTransaction::begun() const
@@ -43,9 +37,8 @@ Status SqlTransaction::commit()
 {
     if (!m_active)
         return m_beginError;
-    const QSqlError error = run(m_database, QStringLiteral("COMMIT"));
-    if (error.type() != QSqlError::NoError)
-        return SqlErrors::describe(QStringLiteral("The notebook store couldn't be saved"), error);
+    if (Status committed = run(m_database, QStringLiteral("COMMIT")); !committed)
+        return committed;
     m_active = false;
     return {};
 }

@@ -1,7 +1,6 @@
 #include "JsonCodec.h"
 
 #include <QJsonArray>
-#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <cmath>
@@ -81,11 +80,17 @@ QString uuidString(const QUuid &id) { return id.toString(QUuid::WithoutBraces).t
 
 std::optional<QUuid> parseUuid(const QString &text)
 {
-    static const QRegularExpression form(QStringLiteral(
-        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
-    if (text.size() != 36 || !form.match(text).hasMatch())
+    // Checked by hand: stores parse two ids per note row, and this runs for each.
+    if (text.size() != 36)
         return std::nullopt;
-    return QUuid::fromString(text);
+    for (qsizetype i = 0; i < 36; ++i) {
+        const char16_t c = text.at(i).unicode();
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (dash ? c != u'-' : !hex)
+            return std::nullopt;
+    }
+    return QUuid::fromString(QStringView(text));
 }
 
 std::optional<QByteArray> decodeBase64Strict(const QString &text)
