@@ -29,7 +29,9 @@ const QList<int> structuralProperties = {
 };
 
 constexpr int maxFrameDepth = 32;
-constexpr qint64 maxTableCells = 200'000;
+// Enough for any table a person edits; a tiny hostile archive asking for
+// millions of cells would otherwise freeze the app building them.
+constexpr qint64 maxTableCells = 20'000;
 
 // Fragment text may not carry the characters QTextDocument uses for its own
 // structure; paragraph breaks inside a fragment become line breaks.
@@ -57,34 +59,38 @@ public:
     {
         writeContainer(m_document.rootFrame()->begin());
 
-        ArchiveWriter out;
-        out.raw(magic);
-        out.u16(TextDocumentArchive::currentVersion);
-
-        out.u32(quint32(m_objects.size()));
+        ArchiveWriter objects;
+        objects.u32(quint32(m_objects.size()));
         for (const TextAttachmentPtr &object : std::as_const(m_objects)) {
-            out.u8(object->objectType() == TextFormatProperties::ChartObject ? ChartObject : ImageObject);
+            objects.u8(object->objectType() == TextFormatProperties::ChartObject ? ChartObject : ImageObject);
             const QVariantMap coder = object->encode();
-            const qsizetype countAt = out.placeholderU32();
+            const qsizetype countAt = objects.placeholderU32();
             quint32 written = 0;
             for (auto it = coder.constBegin(); it != coder.constEnd(); ++it) {
                 if (!ArchiveWriter::canWrite(it.value()))
                     continue;
-                out.string(it.key());
-                out.value(it.value());
+                objects.string(it.key());
+                objects.value(it.value());
                 ++written;
             }
-            out.patchU32(countAt, written);
+            objects.patchU32(countAt, written);
         }
 
-        out.u32(quint32(m_formats.size()));
+        ArchiveWriter tables;
+        tables.u32(quint32(m_formats.size()));
         for (const QByteArray &format : std::as_const(m_formats))
-            out.raw(format);
-
-        out.u32(quint32(m_lists.size()));
+            tables.raw(format);
+        tables.u32(quint32(m_lists.size()));
         for (const QTextList *list : std::as_const(m_lists))
-            out.u32(formatRef(list->formatIndex()));
+            tables.u32(formatRef(list->formatIndex()));
 
+        // One allocation for the whole archive; notes with pictures run to megabytes.
+        ArchiveWriter out;
+        out.data().reserve(6 + objects.data().size() + tables.data().size() + m_body.data().size());
+        out.raw(magic);
+        out.u16(TextDocumentArchive::currentVersion);
+        out.raw(objects.data());
+        out.raw(tables.data());
         out.raw(m_body.data());
         return out.data();
     }
@@ -398,8 +404,9 @@ private:
         const QTextFormat *format = formatAt(m_in.u32());
         const quint32 rows = m_in.u32();
         const quint32 columns = m_in.u32();
-        if (!format || !format->isFrameFormat() || rows == 0 || columns == 0
-            || qint64(rows) * columns > maxTableCells - m_cells)
+        // Each side is bounded before the product, which could otherwise overflow.
+        if (!format || !format->isFrameFormat() || rows == 0 || columns == 0 || rows > quint32(maxTableCells)
+            || columns > quint32(maxTableCells) || qint64(rows) * qint64(columns) > maxTableCells - m_cells)
             return false;
         m_cells += qint64(rows) * columns;
 

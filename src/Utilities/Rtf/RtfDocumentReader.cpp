@@ -33,10 +33,10 @@ struct Row {
     QList<RtfTableCell> definition;
 };
 
-// Tables past this many cells continue as a new table, so hostile input
-// cannot make one enormous table.
+// Cells past these limits are read as plain paragraphs, so a small hostile
+// file cannot make the app build an enormous table.
 constexpr int maxColumns = 256;
-constexpr qsizetype maxTableCells = 250'000;
+constexpr qsizetype maxDocumentCells = 20'000;
 
 class DocumentBuilder final : public RtfContentSink {
 public:
@@ -111,9 +111,7 @@ public:
         }
         if (m_rowCells.isEmpty())
             return;
-        const qsizetype columns = std::max(m_rowCells.size(), cells.size());
-        if ((m_rows.size() + 1) * std::max(columns, m_tableColumns) > maxTableCells)
-            flushTable();
+        const qsizetype columns = std::min<qsizetype>(std::max(m_rowCells.size(), cells.size()), maxColumns);
         m_tableColumns = std::max(m_tableColumns, columns);
         m_rows.append({std::move(m_rowCells), cells});
         m_rowCells.clear();
@@ -305,6 +303,11 @@ private:
             return;
         const int rows = int(m_rows.size());
         const int columns = int(std::clamp<qsizetype>(m_tableColumns, 1, maxColumns));
+        if (m_documentCells + qsizetype(rows) * columns > maxDocumentCells) {
+            writeRowsAsParagraphs();
+            return;
+        }
+        m_documentCells += qsizetype(rows) * columns;
 
         QTextTableFormat format;
         format.setBorder(1);
@@ -342,6 +345,18 @@ private:
         m_rows.clear();
         m_tableColumns = 0;
         m_last = Last::Table;
+    }
+
+    void writeRowsAsParagraphs()
+    {
+        for (const Row &row : std::as_const(m_rows)) {
+            for (const QList<Paragraph> &cell : row.cells) {
+                for (const Paragraph &paragraph : cell)
+                    writeBodyParagraph(paragraph);
+            }
+        }
+        m_rows.clear();
+        m_tableColumns = 0;
     }
 
     void mergeCells(QTextTable *table, int columns)
@@ -382,6 +397,7 @@ private:
     QList<QList<Paragraph>> m_rowCells;
     QList<Row> m_rows;
     qsizetype m_tableColumns = 0;
+    qsizetype m_documentCells = 0;
     QHash<QPair<int, int>, QTextList *> m_lists;
 };
 

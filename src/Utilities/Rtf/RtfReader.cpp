@@ -87,6 +87,20 @@ const QSet<QByteArray> &skippedDestinations()
     return names;
 }
 
+// Control characters carry nothing readable (a tab stays a tab), and the
+// characters a QTextDocument uses for its own structure (frame markers,
+// paragraph separators) may not arrive as text.
+bool isDroppedCharacter(char16_t c)
+{
+    return (c < 0x20 && c != u'\t') || c == 0x7F || (c >= 0xFDD0 && c <= 0xFDEF);
+}
+
+void sanitize(QString &text)
+{
+    text.removeIf([](QChar c) { return isDroppedCharacter(c.unicode()); });
+    text.replace(QChar(QChar::ParagraphSeparator), QChar(QChar::LineSeparator));
+}
+
 bool isHexDigit(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -401,6 +415,10 @@ void RtfParser::textBytes(QByteArrayView bytes)
 
 void RtfParser::appendChar(QChar c)
 {
+    if (isDroppedCharacter(c.unicode()))
+        return;
+    if (c == QChar::ParagraphSeparator)
+        c = QChar(QChar::LineSeparator);
     const Destination destination = state().destination;
     if (destination == Destination::FontTable) {
         m_fontNameText += decode(m_fontName, fontTableCodePage());
@@ -445,8 +463,7 @@ QString RtfParser::decode(const QByteArray &bytes, int codePage)
             decoder = std::make_unique<QStringDecoder>(QStringConverter::Latin1, QStringConverter::Flag::Stateless);
     }
     QString text = (*decoder)(bytes);
-    // Stray control bytes carry nothing readable; a literal tab stays a tab.
-    text.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t'; });
+    sanitize(text);
     return text;
 }
 

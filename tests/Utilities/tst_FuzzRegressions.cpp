@@ -1,0 +1,66 @@
+#include "support/TestEnvironment.h"
+
+#include "Utilities/BinderRTF.h"
+#include "Utilities/NoteEditorTypingAttributesCodec.h"
+#include "Utilities/Rtf/RtfDocumentReader.h"
+#include "Utilities/Rtf/RtfWriter.h"
+#include "Utilities/TextDocumentArchive.h"
+
+#include <QDir>
+#include <QFile>
+
+// Inputs the fuzzers once broke the readers with (crashes, broken round
+// trips, inputs that took seconds), replayed under the fuzz targets' checks.
+class FuzzRegressionsTest : public QObject {
+    Q_OBJECT
+private:
+    static void addFiles(const QString &folder)
+    {
+        QTest::addColumn<QString>("path");
+        const QString root = QFINDTESTDATA("fuzz-regressions/" + folder);
+        QVERIFY(!root.isEmpty());
+        const QFileInfoList files = QDir(root).entryInfoList(QDir::Files, QDir::Name);
+        QVERIFY(!files.isEmpty());
+        for (const QFileInfo &file : files)
+            QTest::newRow(qPrintable(file.fileName())) << file.absoluteFilePath();
+    }
+
+    static QByteArray contents(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private slots:
+    void rtf_data() { addFiles(QStringLiteral("rtf")); }
+    void rtf()
+    {
+        QFETCH(QString, path);
+        const QByteArray input = contents(path);
+        BinderRTF::plainString(input);
+        auto document = RtfDocumentReader::read(input);
+        if (document) {
+            auto again = RtfDocumentReader::read(RtfWriter::write(*document));
+            QVERIFY(again);
+            QCOMPARE(again->toPlainText().remove(QChar::ObjectReplacementCharacter),
+                     document->toPlainText().remove(QChar::ObjectReplacementCharacter));
+        }
+    }
+
+    void archive_data() { addFiles(QStringLiteral("archive")); }
+    void archive()
+    {
+        QFETCH(QString, path);
+        const QByteArray input = contents(path);
+        NoteEditorTypingAttributesCodec::unarchive(input);
+        auto document = TextDocumentArchive::decode(input);
+        if (document) {
+            auto again = TextDocumentArchive::decode(TextDocumentArchive::encode(*document));
+            QVERIFY(again);
+            QCOMPARE(again->toRawText(), document->toRawText());
+        }
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(FuzzRegressionsTest)
+#include "tst_FuzzRegressions.moc"
