@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QGuiApplication>
+
+#include <cstdlib>
+
+// One offscreen application for the whole run: image decoding and chart
+// rendering need Qt's GUI services.
+inline void startFuzzApplication()
+{
+    static int argc = 1;
+    static char name[] = "quillstead-fuzz";
+    static char *argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "*=false");
+    static QGuiApplication *app = new QGuiApplication(argc, argv);
+    (void)app;
+}
+
+inline QByteArray fuzzInput(const uint8_t *data, size_t size)
+{
+    return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
+// A broken invariant is a finding, like a crash.
+#define FUZZ_CHECK(condition) \
+    do {                      \
+        if (!(condition))     \
+            std::abort();     \
+    } while (false)
