@@ -4,13 +4,47 @@
 
 #include <cmath>
 
+namespace {
+
+// Base64 (RFC 4648, with padding) written straight into `out`: payloads are
+// rebuilt on every autosave, and a separate encoded copy of a note with
+// pictures costs megabytes of copying.
+void appendBase64(QByteArray &out, const QByteArray &data)
+{
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const auto *in = reinterpret_cast<const unsigned char *>(data.constData());
+    const qsizetype size = data.size();
+    const qsizetype start = out.size();
+    out.resize(start + (size + 2) / 3 * 4);
+    char *o = out.data() + start;
+    qsizetype i = 0;
+    for (; i + 2 < size; i += 3) {
+        const quint32 v = (quint32(in[i]) << 16) | (quint32(in[i + 1]) << 8) | in[i + 2];
+        *o++ = alphabet[(v >> 18) & 63];
+        *o++ = alphabet[(v >> 12) & 63];
+        *o++ = alphabet[(v >> 6) & 63];
+        *o++ = alphabet[v & 63];
+    }
+    if (i < size) {
+        const quint32 v = (quint32(in[i]) << 16) | (i + 1 < size ? quint32(in[i + 1]) << 8 : 0);
+        *o++ = alphabet[(v >> 18) & 63];
+        *o++ = alphabet[(v >> 12) & 63];
+        *o++ = i + 1 < size ? alphabet[(v >> 6) & 63] : '=';
+        *o++ = '=';
+    }
+}
+
+} // namespace
+
 QByteArray RichNoteContentPayload::toJson() const
 {
     // Written by hand to keep the declared key order; Base64 needs no escaping.
-    const QByteArray base64 = archiveData.toBase64();
+    const QByteArray head = "{\"version\":" + QByteArray::number(version) + ",\"archiveData\":\"";
     QByteArray json;
-    json.reserve(base64.size() + 40);
-    json += "{\"version\":" + QByteArray::number(version) + ",\"archiveData\":\"" + base64 + "\"}";
+    json.reserve(head.size() + (archiveData.size() + 2) / 3 * 4 + 2);
+    json += head;
+    appendBase64(json, archiveData);
+    json += "\"}";
     return json;
 }
 

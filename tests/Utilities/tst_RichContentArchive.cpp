@@ -232,6 +232,18 @@ private slots:
         QVERIFY(TextDocumentArchive::decode(*JsonCodec::base64Field(*object, "archiveData")));
     }
 
+    void envelopeBase64RoundTrips()
+    {
+        for (const QByteArray &data : {QByteArray(), QByteArray("a"), QByteArray("ab"), QByteArray("abc"),
+                                       QByteArray("\xff\x00\xfe\x01", 4), QByteArray(1000, '\x9c')}) {
+            const QByteArray json = RichNoteContentPayload{1, data}.toJson();
+            const auto object = JsonCodec::parseObject(json);
+            QVERIFY(object);
+            QCOMPARE(object->value("archiveData").toString().toLatin1(), data.toBase64());
+            QCOMPARE(RichNoteContentPayload::fromJson(json)->archiveData, data);
+        }
+    }
+
     void unreadablePayloadsAreAbsent_data()
     {
         QTextDocument document;
