@@ -14,11 +14,9 @@
 
 #include <atomic>
 
-namespace {
+#include <sqlite3.h>
 
-constexpr int sqliteCorrupt = 11;
-constexpr int sqliteCantOpen = 14;
-constexpr int sqliteNotADatabase = 26;
+namespace {
 
 const QString metaKey = QStringLiteral("main");
 
@@ -86,7 +84,7 @@ NotebookDatabase::~NotebookDatabase()
 
 std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::failure(int resultCode, const Error &error)
 {
-    const bool unloadable = resultCode == sqliteCorrupt || resultCode == sqliteCantOpen || resultCode == sqliteNotADatabase;
+    const bool unloadable = resultCode == SQLITE_CORRUPT || resultCode == SQLITE_CANTOPEN || resultCode == SQLITE_NOTADB;
     return OpenFailure{unloadable ? FailureKind::Unloadable : FailureKind::Other, error};
 }
 
@@ -282,14 +280,14 @@ Status NotebookDatabase::prepareStatements()
     const auto entities = QuillsteadCoreDataModel::make();
     const auto setUp = [this](auto &table, const QuillsteadCoreDataModel::Entity &entity) {
         table.name = entity.name;
-        table.columns = columnNames(entity);
+        const QStringList names = columnNames(entity);
         QStringList placeholders;
         QStringList assignments;
-        for (const QString &column : table.columns) {
+        for (const QString &column : names) {
             placeholders.append(QStringLiteral("?"));
             assignments.append(column + QStringLiteral(" = ?"));
         }
-        const QString columns = table.columns.join(QStringLiteral(", "));
+        const QString columns = names.join(QStringLiteral(", "));
         table.insert = std::make_unique<SqlStatement>(
             m_database, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(entity.name, columns, placeholders.join(QStringLiteral(", "))));

@@ -72,7 +72,6 @@ private:
     template <typename Record>
     struct Table {
         QString name;
-        QStringList columns;
         std::unique_ptr<SqlStatement> insert;
         std::unique_ptr<SqlStatement> update;
         std::unique_ptr<SqlStatement> remove;

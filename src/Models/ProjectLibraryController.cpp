@@ -230,6 +230,9 @@ Status saveManifest(const QuillProjectRecord &project)
 {
     if (Status root = ensureProjectsDirectoryExists(); !root)
         return root;
+    // Writing must not bring back the folder of a project that was moved away.
+    if (!QFileInfo(project.rootURL).isDir())
+        return Error{QStringLiteral("The project folder doesn't exist.")};
     const QByteArray bytes = project.manifest().encoded();
     if (Status written = AtomicFile::write(manifestURL(project.rootURL), bytes); !written)
         return written;

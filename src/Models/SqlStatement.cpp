@@ -20,13 +20,6 @@ Error describe(const QString &action, const QSqlError &error)
     return describe(action, detail.isEmpty() ? error.driverText() : detail);
 }
 
-int resultCode(const QSqlError &error)
-{
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    return ok ? (code & 0xff) : 0;
-}
-
 } // namespace SqlErrors
 
 sqlite3 *SqlStatement::handle(const QSqlDatabase &database)

@@ -60,5 +60,4 @@ namespace SqlErrors {
 // A sentence for the user built from the driver's report.
 Error describe(const QString &action, const QString &detail);
 Error describe(const QString &action, const QSqlError &error);
-int resultCode(const QSqlError &error);
 } // namespace SqlErrors

@@ -487,6 +487,26 @@ private slots:
         QVERIFY(loaded.binderLayout.has_value());
     }
 
+    void storeCopiedWithoutItsSharedMemoryFileOpens()
+    {
+        const FolderRecord folder = makeFolder("Only in the log", 0);
+        const QString copy = m_dir->filePath("copy");
+        QDir().mkpath(copy);
+        {
+            PersistenceController controller(dataFolder());
+            QVERIFY(controller.save({{folder}, {}, std::nullopt}));
+            // While the store is open its latest commit lives in the "-wal" file.
+            QVERIFY(QFileInfo(storePath() + "-wal").size() > 0);
+            QVERIFY(QFile::copy(storePath(), copy + "/Quillstead.store"));
+            QVERIFY(QFile::copy(storePath() + "-wal", copy + "/Quillstead.store-wal"));
+        }
+        StdoutCapture output;
+        PersistenceController reopened(copy);
+        QCOMPARE(output.text(), QString());
+        QVERIFY(!reopened.persistentStoreRecovery());
+        QCOMPARE(reopened.load().folders, QList<FolderRecord>{folder});
+    }
+
     void garbageStoreIsMovedAsideAndMarked()
     {
         QDir().mkpath(dataFolder());

@@ -279,6 +279,8 @@ private slots:
         QVERIFY(QFileInfo::exists(**trashed + "/.quillstead/Quillstead.store"));
         QVERIFY(PLC::loadProjects().isEmpty());
         QVERIFY(!PLC::moveProjectToTrash(project.value()).ok());
+        QVERIFY(!PLC::saveManifest(project.value()).ok());
+        QVERIFY(!QFileInfo::exists(project->rootURL));
     }
 };
 
