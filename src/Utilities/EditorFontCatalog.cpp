@@ -1,6 +1,7 @@
 #include "EditorFontCatalog.h"
 
 #include "Platform/MainThread.h"
+#include "Utilities/ToolbarFontSettingName.h"
 
 #include <QCollator>
 #include <QFontDatabase>
@@ -14,7 +15,7 @@ namespace EditorFontCatalog {
 
 namespace {
 
-const QString systemFamily = QStringLiteral(".AppleSystemUIFont");
+const QString &systemFamily = systemFontSettingName;
 
 // File-browser order: case-insensitive, digit runs compared by value. The
 // collator alone ignores numeric mode in the C locale, so digit runs are

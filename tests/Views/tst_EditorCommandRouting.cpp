@@ -13,6 +13,7 @@
 #include "Views/Editor/RichTextViewRepresentable.h"
 
 #include <QHBoxLayout>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextTable>
 #include <QUndoStack>
@@ -38,6 +39,8 @@ private slots:
     void linkPanelSetsAndRemovesLinksWithoutSnapshot();
     void caseChangeOfTheWordAtTheCaret();
     void insertTableAsOneStep();
+    void insertImageFromTheOpenPanel();
+    void everyCommandEndsWithASnapshotEvenWhenNothingChanged();
     void observersInstallOnceAndReinstallAfterRemoval();
     void closedEditorLeavesNoObserver();
 
@@ -367,6 +370,48 @@ void tst_EditorCommandRouting::insertTableAsOneStep()
     view->undo();
     QVERIFY(view->document()->rootFrame()->childFrames().isEmpty());
     QCOMPARE(view->textCursor().selectedText(), QStringLiteral("beta"));
+}
+
+void tst_EditorCommandRouting::insertImageFromTheOpenPanel()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("picture.png"));
+    QImage image(40, 30, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(path));
+    m_interaction->openAnswer = {path};
+    QuillsteadTextView *view = m_active->textView();
+    NotificationCenter::defaultCenter().post(AppCommandEvents::insertImage);
+    QCOMPARE(m_interaction->openPanels.size(), 1);
+    QCOMPARE(m_interaction->openPanels.first().title, QStringLiteral("Insert Image"));
+    QVERIFY(view->document()->toRawText().contains(QChar(0xFFFC)));
+    QCOMPARE(view->undoStack()->undoText(), QStringLiteral("Insert Image"));
+    QVERIFY(!m_other->textView()->document()->toRawText().contains(QChar(0xFFFC)));
+
+    // A cancelled panel inserts nothing.
+    m_interaction->openAnswer.clear();
+    const int steps = view->undoStack()->count();
+    NotificationCenter::defaultCenter().post(AppCommandEvents::insertImage);
+    QCOMPARE(view->undoStack()->count(), steps);
+}
+
+void tst_EditorCommandRouting::everyCommandEndsWithASnapshotEvenWhenNothingChanged()
+{
+    int snapshots = 0;
+    QObject observer;
+    NotificationCenter::defaultCenter().addObserver(EditorSelectionSnapshotNotifications::didChange, &observer,
+                                                    [&](const Notification &n) {
+                                                        if (n.sender == m_active->textView())
+                                                            ++snapshots;
+                                                    });
+    // A colour post without a colour and a list style that names no style change nothing…
+    NotificationCenter::defaultCenter().post(EditorFormatNotifications::setForegroundNSColor, nullptr,
+                                             {{Key::targetNoteID, m_activeID}});
+    NotificationCenter::defaultCenter().post(EditorFormatNotifications::setListStyle, nullptr,
+                                             {{Key::targetNoteID, m_activeID}, {Key::listStyle, QStringLiteral("Hexagons")}});
+    QCOMPARE(m_active->textView()->undoStack()->count(), 0);
+    // …but each still reports the selection.
+    QCOMPARE(snapshots, 2);
 }
 
 void tst_EditorCommandRouting::observersInstallOnceAndReinstallAfterRemoval()
