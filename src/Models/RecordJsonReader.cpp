@@ -173,3 +173,36 @@ QJsonArray RecordJsonReader::requiredArray(const QString &key)
     }
     return value->toArray();
 }
+
+std::optional<bool> RecordJsonReader::optionalBool(const QString &key)
+{
+    const auto value = present(key);
+    if (!value)
+        return std::nullopt;
+    if (!value->isBool()) {
+        fail(key, QStringLiteral("is not a Boolean"));
+        return std::nullopt;
+    }
+    return value->toBool();
+}
+
+bool RecordJsonReader::requiredBool(const QString &key)
+{
+    if (!present(key)) {
+        fail(key, QStringLiteral("is missing"));
+        return false;
+    }
+    return optionalBool(key).value_or(false);
+}
+
+std::optional<double> RecordJsonReader::optionalDouble(const QString &key)
+{
+    const auto value = present(key);
+    if (!value)
+        return std::nullopt;
+    if (!value->isDouble()) {
+        fail(key, QStringLiteral("is not a number"));
+        return std::nullopt;
+    }
+    return value->toDouble();
+}

@@ -28,6 +28,9 @@ public:
     QDateTime requiredDate(const QString &key);
     std::optional<QByteArray> optionalBytes(const QString &key);
     bool boolOrDefault(const QString &key, bool fallback);
+    bool requiredBool(const QString &key);
+    std::optional<bool> optionalBool(const QString &key);
+    std::optional<double> optionalDouble(const QString &key);
     std::optional<qint64> optionalInteger(const QString &key);
     QStringList stringListOrEmpty(const QString &key);
     // For nested records: absent for a missing or null key, a failure for a non-object.
