@@ -15,6 +15,7 @@
 #include "Platform/Widgets/DialogUserInteraction.h"
 #include "Platform/Widgets/WindowOrdering.h"
 #include "State/AppCommandEvents.h"
+#include "State/AppState.h"
 #include "State/AppearanceSettingsKeys.h"
 #include "Views/Window/SceneIdentifiers.h"
 
@@ -55,6 +56,9 @@ const AppEnvironment &QuillsteadApp::environment()
     if (!m_environment) {
         m_environment.emplace();
         m_environment->openWindow = m_openWindow;
+        // Runs the workspace start-up: the first window finds the projects
+        // browser or the last project already in place.
+        m_environment->appState = new AppState(this);
     }
     return *m_environment;
 }

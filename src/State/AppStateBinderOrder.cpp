@@ -1,0 +1,205 @@
+#include "AppState.h"
+
+#include "AppStateSupport.h"
+
+#include "Models/NotebookSnapshot.h"
+#include "Models/PersistenceController.h"
+#include "Models/ProjectLibraryController.h"
+
+#include "Platform/Diagnostics.h"
+#include "Platform/MainThread.h"
+
+namespace {
+
+QList<QUuid> filteredToExisting(const QList<QUuid> &ids, const QSet<QUuid> &existing)
+{
+    QList<QUuid> kept;
+    kept.reserve(ids.size());
+    for (const QUuid &id : ids) {
+        if (existing.contains(id))
+            kept.append(id);
+    }
+    return kept;
+}
+
+// Appends an id to a container's list unless the list holds it already,
+// creating the list when missing. Membership is kept in a set per list so a
+// large project is repaired in linear time.
+class MissingIdAppender {
+public:
+    explicit MissingIdAppender(AppState::IdListMap &lists) : m_lists(lists) {}
+
+    void append(const QUuid &container, const QUuid &id)
+    {
+        auto listed = m_listed.find(container);
+        if (listed == m_listed.end()) {
+            const QList<QUuid> &list = m_lists[container];
+            listed = m_listed.insert(container, QSet<QUuid>(list.cbegin(), list.cend()));
+        }
+        if (listed->contains(id))
+            return;
+        m_lists[container].append(id);
+        listed->insert(id);
+    }
+
+private:
+    AppState::IdListMap &m_lists;
+    QHash<QUuid, QSet<QUuid>> m_listed;
+};
+
+} // namespace
+
+void AppState::applyLayout(const BinderLayoutSnapshot &layout)
+{
+    assertMainThread();
+    QList<QUuid> rootOrder;
+    bool rootSeen = false;
+    IdListMap childOrder;
+    for (const BinderFolderOrderEntry &entry : layout.folderOrderEntries) {
+        if (!entry.parentFolderID) {
+            if (!rootSeen)
+                rootOrder = entry.childFolderIDs;
+            rootSeen = true;
+        } else {
+            // A parent named twice (never written by us): the later entry wins.
+            childOrder.insert(*entry.parentFolderID, entry.childFolderIDs);
+        }
+    }
+    IdListMap noteOrder;
+    for (const BinderNoteOrderEntry &entry : layout.noteOrderEntries)
+        noteOrder.insert(entry.folderID, entry.noteIDs);
+
+    setRootFolderOrder(std::move(rootOrder));
+    setChildFolderOrder(std::move(childOrder));
+    setNoteOrderByFolder(std::move(noteOrder));
+    setExpandedFolderIDs(QSet<QUuid>(layout.expandedFolderIDs.cbegin(), layout.expandedFolderIDs.cend()));
+}
+
+void AppState::ensureTrashFolderExists()
+{
+    assertMainThread();
+    if (hasFolder(FolderRecord::trashFolderID))
+        return;
+    QList<FolderRecord> folders = m_folders;
+    folders.append(AppStateSupport::makeTrashFolder());
+    setFolders(std::move(folders));
+    modifyNoteOrderByFolder([](IdListMap &order) { order.insert(FolderRecord::trashFolderID, order.value(FolderRecord::trashFolderID)); });
+    persist();
+}
+
+void AppState::reconcileOrdering()
+{
+    assertMainThread();
+    QSet<QUuid> folderIDs;
+    folderIDs.reserve(m_folders.size());
+    for (const FolderRecord &folder : m_folders)
+        folderIDs.insert(folder.id);
+
+    QList<QUuid> rootOrder = m_rootFolderOrder;
+    rootOrder.removeAll(FolderRecord::trashFolderID);
+    rootOrder = filteredToExisting(rootOrder, folderIDs);
+    IdListMap childOrder = m_childFolderOrder;
+    for (auto it = childOrder.begin(); it != childOrder.end(); ++it)
+        it.value() = filteredToExisting(it.value(), folderIDs);
+
+    QSet<QUuid> listedAtRoot(rootOrder.cbegin(), rootOrder.cend());
+    MissingIdAppender childAppender(childOrder);
+    for (const FolderRecord &folder : m_folders) {
+        if (folder.parentFolderID) {
+            childAppender.append(*folder.parentFolderID, folder.id);
+        } else if (folder.id != FolderRecord::trashFolderID && !listedAtRoot.contains(folder.id)) {
+            rootOrder.append(folder.id);
+            listedAtRoot.insert(folder.id);
+        }
+    }
+
+    QSet<QUuid> noteIDs;
+    noteIDs.reserve(m_notes.size());
+    for (const NoteRecord &note : m_notes)
+        noteIDs.insert(note.id);
+    IdListMap noteOrder = m_noteOrderByFolder;
+    for (auto it = noteOrder.begin(); it != noteOrder.end(); ++it)
+        it.value() = filteredToExisting(it.value(), noteIDs);
+    MissingIdAppender noteAppender(noteOrder);
+    for (const NoteRecord &note : m_notes)
+        noteAppender.append(note.folderID, note.id);
+
+    setRootFolderOrder(std::move(rootOrder));
+    setChildFolderOrder(std::move(childOrder));
+    setNoteOrderByFolder(std::move(noteOrder));
+}
+
+QList<BinderFolderOrderEntry> AppState::folderOrderEntries() const
+{
+    assertMainThread();
+    QList<BinderFolderOrderEntry> entries;
+    entries.reserve(m_childFolderOrder.size() + 1);
+    entries.append(BinderFolderOrderEntry{std::nullopt, m_rootFolderOrder});
+    for (auto it = m_childFolderOrder.cbegin(); it != m_childFolderOrder.cend(); ++it)
+        entries.append(BinderFolderOrderEntry{it.key(), it.value()});
+    return entries;
+}
+
+BinderLayoutSnapshot AppState::currentLayoutSnapshot() const
+{
+    BinderLayoutSnapshot layout;
+    layout.folderOrderEntries = folderOrderEntries();
+    layout.noteOrderEntries.reserve(m_noteOrderByFolder.size());
+    for (auto it = m_noteOrderByFolder.cbegin(); it != m_noteOrderByFolder.cend(); ++it)
+        layout.noteOrderEntries.append(BinderNoteOrderEntry{it.key(), it.value()});
+    layout.expandedFolderIDs = QList<QUuid>(m_expandedFolderIDs.cbegin(), m_expandedFolderIDs.cend());
+    return layout;
+}
+
+void AppState::persistLayout()
+{
+    assertMainThread();
+    if (!m_persistenceController)
+        return;
+    if (Status saved = m_persistenceController->saveLayout(currentLayoutSnapshot()); !saved)
+        Diagnostics::printLine(QStringLiteral("Quillstead layout persistence error: ") + saved.errorMessage());
+}
+
+void AppState::persist()
+{
+    assertMainThread();
+    if (!m_persistenceController)
+        return;
+    NotebookSnapshot snapshot;
+    snapshot.folders = m_folders;
+    snapshot.notes = m_notes;
+    snapshot.binderLayout = currentLayoutSnapshot();
+    if (Status saved = m_persistenceController->save(snapshot); !saved) {
+        Diagnostics::printLine(QStringLiteral("Quillstead persistence error: ") + saved.errorMessage());
+        return;
+    }
+    touchCurrentProjectUpdatedAt();
+}
+
+void AppState::persistNote(const NoteRecord &note)
+{
+    assertMainThread();
+    if (!m_persistenceController)
+        return;
+    if (Status saved = m_persistenceController->saveNote(note); !saved) {
+        Diagnostics::printLine(QStringLiteral("Quillstead single-note persistence error: ") + saved.errorMessage());
+        return;
+    }
+    touchCurrentProjectUpdatedAt();
+}
+
+void AppState::touchCurrentProjectUpdatedAt()
+{
+    assertMainThread();
+    if (!m_currentProject)
+        return;
+    QuillProjectRecord touched = *m_currentProject;
+    touched.updatedAt = QDateTime::currentDateTimeUtc();
+    if (Status saved = ProjectLibraryController::saveManifest(touched); !saved) {
+        Diagnostics::printLine(QStringLiteral("Quillstead project touch error: ") + saved.errorMessage());
+        return;
+    }
+    refreshProjects();
+    const std::optional<QuillProjectRecord> refreshed = listedProject(touched.id);
+    setCurrentProject(refreshed ? refreshed : touched);
+}

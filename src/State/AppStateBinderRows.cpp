@@ -1,0 +1,247 @@
+#include "AppState.h"
+
+#include "AppStateSupport.h"
+
+#include "Platform/MainThread.h"
+
+#include <algorithm>
+
+using namespace AppStateSupport;
+
+namespace {
+
+// Latest update first; equal times keep record order.
+void sortByLatestUpdate(QList<NoteRecord> &notes)
+{
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const NoteRecord &a, const NoteRecord &b) { return a.updatedAt > b.updatedAt; });
+}
+
+// The records named by the saved list, in its order, then the unnamed ones
+// in the fallback order. Ids without a record here are skipped.
+template <typename Record, typename Fallback>
+QList<Record> inSavedOrder(const QList<Record> &records, const QList<QUuid> &saved, Fallback sortRest)
+{
+    QHash<QUuid, const Record *> byID;
+    byID.reserve(records.size());
+    for (const Record &record : records)
+        byID.insert(record.id, &record); // A repeated id resolves to the last record.
+    QList<Record> ordered;
+    ordered.reserve(records.size());
+    for (const QUuid &id : saved) {
+        if (const Record *record = byID.value(id))
+            ordered.append(*record);
+    }
+    const QSet<QUuid> named(saved.cbegin(), saved.cend());
+    QList<Record> rest;
+    for (const Record &record : records) {
+        if (!named.contains(record.id))
+            rest.append(record);
+    }
+    sortRest(rest);
+    ordered.append(rest);
+    return ordered;
+}
+
+} // namespace
+
+const NoteRecord *AppState::findNote(const QUuid &id) const
+{
+    for (const NoteRecord &note : m_notes) {
+        if (note.id == id)
+            return &note;
+    }
+    return nullptr;
+}
+
+const FolderRecord *AppState::findFolder(const QUuid &id) const
+{
+    for (const FolderRecord &folder : m_folders) {
+        if (folder.id == id)
+            return &folder;
+    }
+    return nullptr;
+}
+
+bool AppState::hasFolder(const QUuid &id) const
+{
+    return findFolder(id) != nullptr;
+}
+
+std::optional<QUuid> AppState::projectRootContainerID() const
+{
+    assertMainThread();
+    return m_currentProject ? std::optional<QUuid>(m_currentProject->id) : std::nullopt;
+}
+
+QList<NoteRecord> AppState::orderedNotes(const QUuid &folderID) const
+{
+    assertMainThread();
+    QList<NoteRecord> inFolder;
+    for (const NoteRecord &note : m_notes) {
+        if (note.folderID == folderID)
+            inFolder.append(note);
+    }
+    return inSavedOrder(inFolder, m_noteOrderByFolder.value(folderID), sortByLatestUpdate);
+}
+
+QList<FolderRecord> AppState::orderedChildFolders(const QUuid &parentID) const
+{
+    assertMainThread();
+    QList<FolderRecord> children;
+    for (const FolderRecord &folder : m_folders) {
+        if (folder.parentFolderID == parentID)
+            children.append(folder);
+    }
+    return inSavedOrder(children, m_childFolderOrder.value(parentID), [](QList<FolderRecord> &rest) {
+        std::stable_sort(rest.begin(), rest.end(),
+                         [](const FolderRecord &a, const FolderRecord &b) { return a.createdAt < b.createdAt; });
+    });
+}
+
+QList<FolderRecord> AppState::orderedRootFolders() const
+{
+    assertMainThread();
+    QList<FolderRecord> roots;
+    for (const QUuid &id : m_rootFolderOrder) {
+        if (id == FolderRecord::trashFolderID)
+            continue;
+        for (const FolderRecord &folder : m_folders) {
+            if (folder.id == id && !folder.parentFolderID) {
+                roots.append(folder);
+                break;
+            }
+        }
+    }
+    return roots;
+}
+
+QList<BinderDisplayRow> AppState::visibleBinderRows() const
+{
+    assertMainThread();
+    QList<BinderDisplayRow> rows;
+    QSet<QUuid> pinned;
+
+    for (const FolderRecord &folder : m_folders) {
+        if (folder.isPinned && folder.id != FolderRecord::trashFolderID) {
+            rows.append(BinderDisplayRow::folder(folder, 0));
+            pinned.insert(folder.id);
+        }
+    }
+    for (const NoteRecord &note : m_notes) {
+        if (note.isPinned) {
+            rows.append(BinderDisplayRow::note(note, 0));
+            pinned.insert(note.id);
+        }
+    }
+
+    const std::function<void(const std::optional<QUuid> &, int)> appendChildren =
+        [&](const std::optional<QUuid> &parentID, int depth) {
+            const QList<FolderRecord> level = parentID ? orderedChildFolders(*parentID) : orderedRootFolders();
+            for (const FolderRecord &folder : level) {
+                // A pinned folder stands among the pinned rows alone, without its subtree.
+                if (folder.id == FolderRecord::trashFolderID || pinned.contains(folder.id))
+                    continue;
+                rows.append(BinderDisplayRow::folder(folder, depth));
+                if (m_expandedFolderIDs.contains(folder.id)) {
+                    for (const NoteRecord &note : orderedNotes(folder.id)) {
+                        if (!pinned.contains(note.id))
+                            rows.append(BinderDisplayRow::note(note, depth + 1));
+                    }
+                    appendChildren(folder.id, depth + 1);
+                }
+            }
+            if (parentID)
+                return;
+            if (const std::optional<QUuid> root = projectRootContainerID()) {
+                for (const NoteRecord &note : orderedNotes(*root)) {
+                    if (!pinned.contains(note.id))
+                        rows.append(BinderDisplayRow::note(note, depth));
+                }
+            }
+        };
+    appendChildren(std::nullopt, 0);
+    return rows;
+}
+
+std::optional<BinderRowID> AppState::selectedBinderRowID() const
+{
+    assertMainThread();
+    if (m_selectedNoteID)
+        return BinderRowID::note(*m_selectedNoteID);
+    if (m_selectedFolderID)
+        return BinderRowID::folder(*m_selectedFolderID);
+    return std::nullopt;
+}
+
+QList<NoteRecord> AppState::notesInTrash() const
+{
+    assertMainThread();
+    QList<NoteRecord> trashed;
+    for (const NoteRecord &note : m_notes) {
+        if (note.folderID == FolderRecord::trashFolderID)
+            trashed.append(note);
+    }
+    sortByLatestUpdate(trashed);
+    return trashed;
+}
+
+std::optional<NoteRecord> AppState::selectedNote() const
+{
+    assertMainThread();
+    if (!m_selectedNoteID)
+        return std::nullopt;
+    const NoteRecord *note = findNote(*m_selectedNoteID);
+    return note ? std::optional<NoteRecord>(*note) : std::nullopt;
+}
+
+std::optional<FolderRecord> AppState::selectedFolder() const
+{
+    assertMainThread();
+    if (!m_selectedFolderID)
+        return std::nullopt;
+    const FolderRecord *folder = findFolder(*m_selectedFolderID);
+    return folder ? std::optional<FolderRecord>(*folder) : std::nullopt;
+}
+
+QList<NoteRecord> AppState::filteredNotes() const
+{
+    assertMainThread();
+    if (m_selectedFolderID)
+        return orderedNotes(*m_selectedFolderID);
+    if (m_selectedProjectID == projectRootContainerID()) {
+        const std::optional<QUuid> root = projectRootContainerID();
+        return root ? orderedNotes(*root) : QList<NoteRecord>();
+    }
+    QList<NoteRecord> outsideTrash;
+    for (const NoteRecord &note : m_notes) {
+        if (note.folderID != FolderRecord::trashFolderID)
+            outsideTrash.append(note);
+    }
+    sortByLatestUpdate(outsideTrash);
+    return outsideTrash;
+}
+
+QList<BinderDisplayRow> AppState::tagFilteredBinderRows() const
+{
+    assertMainThread();
+    if (m_activeTagFilter.isEmpty())
+        return {};
+    QList<NoteRecord> matching;
+    for (const NoteRecord &note : m_notes) {
+        if (note.folderID == FolderRecord::trashFolderID)
+            continue;
+        const bool carriesAll = std::all_of(m_activeTagFilter.cbegin(), m_activeTagFilter.cend(), [&note](const QString &tag) {
+            return std::any_of(note.tags.cbegin(), note.tags.cend(),
+                               [&tag](const QString &own) { return sameIgnoringCase(own, tag); });
+        });
+        if (carriesAll)
+            matching.append(note);
+    }
+    sortByLatestUpdate(matching);
+    QList<BinderDisplayRow> rows;
+    rows.reserve(matching.size());
+    for (const NoteRecord &note : matching)
+        rows.append(BinderDisplayRow::note(note, 0));
+    return rows;
+}

@@ -1,0 +1,173 @@
+#include "AppState.h"
+
+#include "AppStateSupport.h"
+#include "ProjectWorkspaceState.h"
+
+#include "Models/BinderDisplayOrdering.h"
+#include "Models/NotebookSnapshot.h"
+#include "Models/PersistenceController.h"
+#include "Models/PersistentStoreRecovery.h"
+#include "Models/ProjectLibraryController.h"
+
+#include "Platform/JsonCodec.h"
+#include "Platform/MainThread.h"
+#include "Platform/UserDefaults.h"
+
+using namespace AppStateSupport;
+
+std::optional<QuillProjectRecord> AppState::listedProject(const QUuid &id) const
+{
+    for (const QuillProjectRecord &project : m_projects) {
+        if (project.id == id)
+            return project;
+    }
+    return std::nullopt;
+}
+
+void AppState::refreshProjects()
+{
+    assertMainThread();
+    setProjects(ProjectLibraryController::loadProjects());
+    if (lcProjectBootstrap().isDebugEnabled()) {
+        qCDebug(lcProjectBootstrap).noquote()
+            << QStringLiteral("refreshProjects manifestCount=%1 loadedProjects=%2")
+                   .arg(ProjectLibraryController::projectRootURLsWithManifests().size())
+                   .arg(m_projects.size());
+    }
+    if (m_currentProject)
+        setCurrentProject(listedProject(m_currentProject->id));
+}
+
+void AppState::clearNotebookState()
+{
+    assertMainThread();
+    m_mainEditorHistory.clear();
+    m_mainEditorHistoryIndex.reset();
+    updateMainEditorNavigationAvailability();
+    setFolders({});
+    setNotes({});
+    setSelectedFolderID(std::nullopt);
+    setSelectedNoteID(std::nullopt);
+    setBinderPaneNoteID(std::nullopt);
+    setInspectorPaneNoteID(std::nullopt);
+    setRootFolderOrder({});
+    setChildFolderOrder({});
+    setNoteOrderByFolder({});
+    setExpandedFolderIDs({});
+}
+
+void AppState::openProject(const QUuid &id, bool restoreLastNote)
+{
+    assertMainThread();
+    const std::optional<QuillProjectRecord> project = listedProject(id);
+    if (!project)
+        return;
+    const QString dataDirectory = ProjectLibraryController::projectDataDirectoryURL(project->rootURL);
+
+    if (const std::optional<PersistentStoreRecovery> marker = PersistentStoreRecovery::readLatest(dataDirectory)) {
+        blockProjectOpenAfterRecovery(*project, *marker);
+        return;
+    }
+
+    // The open project keeps its store until this one has opened, so a
+    // refused open cannot cost it a save.
+    auto controller = std::make_unique<PersistenceController>(dataDirectory);
+    if (controller->hadExistingPersistentStore() && controller->persistentStoreRecovery()) {
+        const PersistentStoreRecovery recovery = *controller->persistentStoreRecovery();
+        controller.reset();
+        blockProjectOpenAfterRecovery(*project, recovery);
+        return;
+    }
+
+    setCurrentProject(project);
+    setSelectedProjectID(project->id);
+    UserDefaults::standard().setString(lastOpenedProjectIDKey, JsonCodec::uuidString(project->id));
+    markProjectAsOpened(project->id);
+    m_persistenceController = std::move(controller);
+
+    const NotebookSnapshot snapshot = m_persistenceController->load();
+    const std::optional<ProjectWorkspaceState> workspaceState = ProjectWorkspaceState::read(dataDirectory);
+
+    qCInfo(lcProjectBootstrap).noquote()
+        << QStringLiteral("openProject projectID=%1 projectName=%2 folders=%3 notes=%4 restoreLastNote=%5")
+               .arg(JsonCodec::uuidString(project->id), sensitiveField(lcProjectBootstrap(), project->titleForDisplay()))
+               .arg(snapshot.folders.size())
+               .arg(snapshot.notes.size())
+               .arg(restoreLastNote ? QStringLiteral("true") : QStringLiteral("false"));
+
+    loadNotebookSnapshot(snapshot, restoreLastNote, workspaceState);
+    setRootPresentationMode(RootPresentationMode::editor);
+}
+
+void AppState::blockProjectOpenAfterRecovery(const QuillProjectRecord &project, const PersistentStoreRecovery &recovery)
+{
+    assertMainThread();
+    setSelectedProjectID(project.id);
+    setRootPresentationMode(RootPresentationMode::projects);
+    setProjectLoadProtectionAlert(ProjectLoadProtectionAlert{
+        QUuid::createUuid(), project.titleForDisplay(), recovery.backupPath(), recovery.errorDescription});
+    qCCritical(lcProjectBootstrap).noquote()
+        << QStringLiteral("blocked project open after store recovery projectID=%1 projectName=%2 backupPath=%3")
+               .arg(JsonCodec::uuidString(project.id), sensitiveField(lcProjectBootstrap(), project.titleForDisplay()),
+                    sensitiveField(lcProjectBootstrap(), recovery.backupPath()));
+}
+
+void AppState::markProjectAsOpened(const QUuid &id)
+{
+    assertMainThread();
+    QList<QUuid> history = projectOpenHistoryIDs();
+    history.removeAll(id);
+    history.prepend(id);
+    if (history.size() > maxProjectHistoryCount)
+        history.resize(maxProjectHistoryCount);
+    QStringList stored;
+    stored.reserve(history.size());
+    for (const QUuid &entry : history)
+        stored.append(JsonCodec::uuidString(entry));
+    UserDefaults::standard().setStringList(openedProjectHistoryKey, stored);
+}
+
+QList<QUuid> AppState::projectOpenHistoryIDs() const
+{
+    assertMainThread();
+    QList<QUuid> history;
+    for (const QString &text : UserDefaults::standard().stringListValue(openedProjectHistoryKey).value_or(QStringList())) {
+        if (const std::optional<QUuid> id = JsonCodec::parseUuid(text))
+            history.append(*id);
+    }
+    return history;
+}
+
+void AppState::loadNotebookSnapshot(const NotebookSnapshot &snapshot, bool restoreLastNote,
+                                    const std::optional<ProjectWorkspaceState> &workspaceState)
+{
+    assertMainThread();
+    m_mainEditorHistory.clear();
+    m_mainEditorHistoryIndex.reset();
+    updateMainEditorNavigationAvailability();
+    setFolders(snapshot.folders);
+    setNotes(snapshot.notes);
+    setSelectedFolderID(std::nullopt);
+    setSelectedNoteID(std::nullopt);
+
+    applyLayout(snapshot.binderLayout ? *snapshot.binderLayout
+                                      : BinderDisplayOrdering::defaultLayout(m_folders, m_notes));
+    ensureTrashFolderExists();
+    reconcileOrdering();
+
+    if (workspaceState)
+        restoreWorkspaceSelectionIfNeeded(*workspaceState, restoreLastNote);
+    else if (restoreLastNote)
+        restoreLastOpenedNoteIfNeeded();
+}
+
+void AppState::presentProjectsBrowser()
+{
+    assertMainThread();
+    refreshProjects();
+    if (m_currentProject)
+        setSelectedProjectID(m_currentProject->id);
+    else
+        setSelectedProjectID(m_projects.isEmpty() ? std::nullopt : std::optional<QUuid>(m_projects.first().id));
+    setRootPresentationMode(RootPresentationMode::projects);
+}

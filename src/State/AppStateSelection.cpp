@@ -1,0 +1,284 @@
+#include "AppState.h"
+
+#include "AppStateSupport.h"
+#include "BinderSelectionNavigator.h"
+#include "ProjectWorkspaceState.h"
+
+#include "Utilities/BinderRTF.h"
+
+#include "Platform/JsonCodec.h"
+#include "Platform/MainThread.h"
+#include "Platform/UserDefaults.h"
+#include "Platform/UserInteraction.h"
+
+#include <algorithm>
+
+using namespace AppStateSupport;
+
+void AppState::selectNote(const std::optional<QUuid> &id)
+{
+    assertMainThread();
+    setSelectedNoteID(id);
+    UserDefaults &defaults = UserDefaults::standard();
+    const NoteRecord *note = id ? findNote(*id) : nullptr;
+    if (note) {
+        const QUuid noteID = note->id;
+        setSelectedFolderID(hasFolder(note->folderID) ? std::optional<QUuid>(note->folderID) : std::nullopt);
+        if (m_currentProject) {
+            const QString projectText = JsonCodec::uuidString(m_currentProject->id);
+            defaults.setString(lastOpenedNoteIDKeyPrefix + projectText, JsonCodec::uuidString(noteID));
+            defaults.setString(lastOpenedProjectIDKey, projectText);
+        }
+        setSelectedProjectID(projectRootContainerID());
+        recordMainEditorHistorySelection(noteID);
+    } else if (m_currentProject) {
+        defaults.removeObject(lastOpenedNoteIDKeyPrefix + JsonCodec::uuidString(m_currentProject->id));
+    }
+    logSelectionPipeline(QStringLiteral("selectNote"));
+}
+
+void AppState::selectFolder(const std::optional<QUuid> &id)
+{
+    assertMainThread();
+    setSelectedFolderID(id);
+    setSelectedNoteID(std::nullopt);
+    setSelectedProjectID(projectRootContainerID());
+    logSelectionPipeline(QStringLiteral("selectFolder"));
+}
+
+void AppState::openNote(const QUuid &id)
+{
+    assertMainThread();
+    const NoteRecord *note = findNote(id);
+    if (!note)
+        return;
+    const QUuid folderID = note->folderID;
+    const bool inFolder = hasFolder(folderID);
+    setSelectedFolderID(inFolder ? std::optional<QUuid>(folderID) : std::nullopt);
+    selectNote(id);
+    if (inFolder && !m_expandedFolderIDs.contains(folderID)) {
+        QSet<QUuid> expanded = m_expandedFolderIDs;
+        expanded.insert(folderID);
+        setExpandedFolderIDs(std::move(expanded));
+    }
+}
+
+void AppState::restoreWorkspaceSelectionIfNeeded(const ProjectWorkspaceState &state, bool restoreLastNote)
+{
+    assertMainThread();
+    setBinderPaneNoteID(state.binderPaneNoteID);
+    setInspectorPaneNoteID(state.inspectorPaneNoteID);
+    if (state.selectedNoteID && findNote(*state.selectedNoteID))
+        openNote(*state.selectedNoteID);
+    else if (state.selectedFolderID && hasFolder(*state.selectedFolderID))
+        selectFolder(state.selectedFolderID);
+    else if (state.selectedProjectRoot)
+        selectProjectRoot();
+    else if (restoreLastNote)
+        restoreLastOpenedNoteIfNeeded();
+}
+
+void AppState::restoreLastOpenedNoteIfNeeded()
+{
+    assertMainThread();
+    if (!m_currentProject)
+        return;
+    if (launchDestination() != QuillsteadLaunchDestination::lastNote)
+        return;
+    const std::optional<QUuid> noteID = JsonCodec::parseUuid(
+        UserDefaults::standard().stringValue(lastOpenedNoteIDKeyPrefix + JsonCodec::uuidString(m_currentProject->id), QString()));
+    if (noteID && findNote(*noteID))
+        openNote(*noteID);
+}
+
+void AppState::selectProjectRoot()
+{
+    assertMainThread();
+    if (!m_currentProject)
+        return;
+    setSelectedProjectID(m_currentProject->id);
+    setSelectedFolderID(std::nullopt);
+    setSelectedNoteID(std::nullopt);
+    setBinderPaneNoteID(std::nullopt);
+    setInspectorPaneNoteID(std::nullopt);
+}
+
+void AppState::recordMainEditorHistorySelection(const QUuid &id)
+{
+    assertMainThread();
+    const bool alreadyCurrent = m_mainEditorHistoryIndex && *m_mainEditorHistoryIndex >= 0
+        && *m_mainEditorHistoryIndex < m_mainEditorHistory.size() && m_mainEditorHistory.at(*m_mainEditorHistoryIndex) == id;
+    if (!m_suppressMainEditorHistoryRecording && !alreadyCurrent) {
+        if (m_mainEditorHistoryIndex && *m_mainEditorHistoryIndex < m_mainEditorHistory.size() - 1)
+            m_mainEditorHistory.resize(*m_mainEditorHistoryIndex + 1);
+        m_mainEditorHistory.append(id);
+        if (m_mainEditorHistory.size() > maxMainEditorHistoryCount)
+            m_mainEditorHistory.remove(0, m_mainEditorHistory.size() - maxMainEditorHistoryCount);
+        m_mainEditorHistoryIndex = m_mainEditorHistory.size() - 1;
+    }
+    updateMainEditorNavigationAvailability();
+}
+
+void AppState::updateMainEditorNavigationAvailability()
+{
+    assertMainThread();
+    if (!m_mainEditorHistoryIndex) {
+        setCanNavigateMainEditorBack(false);
+        setCanNavigateMainEditorForward(false);
+        return;
+    }
+    setCanNavigateMainEditorBack(*m_mainEditorHistoryIndex > 0);
+    setCanNavigateMainEditorForward(*m_mainEditorHistoryIndex < m_mainEditorHistory.size() - 1);
+}
+
+QString AppState::selectedRowText() const
+{
+    const std::optional<BinderRowID> selected = selectedBinderRowID();
+    if (!selected)
+        return QStringLiteral("nil");
+    const QList<BinderDisplayRow> rows = visibleBinderRows();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).id() == *selected)
+            return QString::number(i);
+    }
+    return QStringLiteral("nil");
+}
+
+void AppState::logSelectionPipeline(const QString &reason) const
+{
+    assertMainThread();
+    // The line names the note's title, so it is built only for the debug level.
+    if (!lcSelectionSync().isDebugEnabled())
+        return;
+    QString title = QStringLiteral("nil");
+    if (const std::optional<NoteRecord> note = selectedNote())
+        title = BinderRTF::plainString(note->titleRTF).value_or(note->titleForList());
+    qCDebug(lcSelectionSync).noquote()
+        << QStringLiteral("binderSelection reason=%1 selectedRow=%2 selectedDocumentID=%3 selectedDocumentTitle=%4 selectedFolderID=%5")
+               .arg(reason, selectedRowText(), uuidOrNil(m_selectedNoteID), title, uuidOrNil(m_selectedFolderID));
+}
+
+void AppState::navigateMainEditorHistory(int delta)
+{
+    assertMainThread();
+    if (!m_mainEditorHistoryIndex) {
+        UserInteraction::current().beep();
+        return;
+    }
+    qsizetype target = *m_mainEditorHistoryIndex + delta;
+    while (target >= 0 && target < m_mainEditorHistory.size()) {
+        const QUuid candidate = m_mainEditorHistory.at(target);
+        if (findNote(candidate)) {
+            m_mainEditorHistoryIndex = target;
+            m_suppressMainEditorHistoryRecording = true;
+            openNote(candidate);
+            m_suppressMainEditorHistoryRecording = false;
+            updateMainEditorNavigationAvailability();
+            return;
+        }
+        // A note deleted since it was visited: forget it and look further.
+        m_mainEditorHistory.removeAt(target);
+        if (target < *m_mainEditorHistoryIndex)
+            m_mainEditorHistoryIndex = *m_mainEditorHistoryIndex - 1;
+        target = *m_mainEditorHistoryIndex + delta;
+    }
+    updateMainEditorNavigationAvailability();
+    UserInteraction::current().beep();
+}
+
+void AppState::selectPreviousBinderItem()
+{
+    assertMainThread();
+    QList<BinderRowID> ids;
+    for (const BinderDisplayRow &row : visibleBinderRows())
+        ids.append(row.id());
+    selectBinderRow(BinderSelectionNavigator::previous(ids, selectedBinderRowID()));
+}
+
+void AppState::selectNextBinderItem()
+{
+    assertMainThread();
+    QList<BinderRowID> ids;
+    for (const BinderDisplayRow &row : visibleBinderRows())
+        ids.append(row.id());
+    selectBinderRow(BinderSelectionNavigator::next(ids, selectedBinderRowID()));
+}
+
+void AppState::selectBinderRow(const std::optional<BinderRowID> &row)
+{
+    assertMainThread();
+    if (!row) {
+        selectProjectRoot();
+        logSelectionPipeline(QStringLiteral("selectBinderRow.nil"));
+    } else if (row->isNote()) {
+        selectNote(row->id);
+    } else {
+        selectFolder(row->id);
+    }
+}
+
+void AppState::binderActivateEditorSelection()
+{
+    assertMainThread();
+    const std::optional<BinderRowID> selected = selectedBinderRowID();
+    if (!selected) {
+        QList<NoteRecord> candidates;
+        for (const NoteRecord &note : m_notes) {
+            if (note.folderID != FolderRecord::trashFolderID)
+                candidates.append(note);
+        }
+        if (candidates.isEmpty()) {
+            selectProjectRoot();
+            return;
+        }
+        std::stable_sort(candidates.begin(), candidates.end(),
+                         [](const NoteRecord &a, const NoteRecord &b) { return a.updatedAt > b.updatedAt; });
+        openNote(candidates.first().id);
+    } else if (selected->isNote()) {
+        openNote(selected->id);
+    } else {
+        const QList<NoteRecord> notes = orderedNotes(selected->id);
+        if (notes.isEmpty())
+            selectFolder(selected->id);
+        else
+            openNote(notes.first().id);
+    }
+}
+
+void AppState::binderToggleKeyboardFolder(bool open)
+{
+    assertMainThread();
+    const std::optional<BinderRowID> selected = selectedBinderRowID();
+    if (!selected)
+        return;
+    if (selected->isFolder()) {
+        if (open != m_expandedFolderIDs.contains(selected->id))
+            toggleExpanded(selected->id);
+        return;
+    }
+    const NoteRecord *note = findNote(selected->id);
+    if (!note)
+        return;
+    const QUuid parentID = note->folderID;
+    if (open) {
+        if (hasFolder(parentID) && !m_expandedFolderIDs.contains(parentID)) {
+            QSet<QUuid> expanded = m_expandedFolderIDs;
+            expanded.insert(parentID);
+            setExpandedFolderIDs(std::move(expanded));
+        }
+        persistLayout();
+    } else {
+        setSelectedFolderID(hasFolder(parentID) ? std::optional<QUuid>(parentID) : std::nullopt);
+        setSelectedNoteID(std::nullopt);
+    }
+}
+
+void AppState::toggleExpanded(const QUuid &folderID)
+{
+    assertMainThread();
+    QSet<QUuid> expanded = m_expandedFolderIDs;
+    if (!expanded.remove(folderID))
+        expanded.insert(folderID);
+    setExpandedFolderIDs(std::move(expanded));
+    persistLayout();
+}

@@ -1,0 +1,76 @@
+#include "RogueEditorWindowState.h"
+
+#include "Models/RecordJsonReader.h"
+
+#include "Platform/JsonCodec.h"
+
+namespace {
+
+void putBytes(QJsonObject &object, const QString &key, const std::optional<QByteArray> &bytes)
+{
+    if (bytes)
+        object.insert(key, QString::fromLatin1(bytes->toBase64()));
+}
+
+template <typename T>
+void putValue(QJsonObject &object, const QString &key, const std::optional<T> &value)
+{
+    if (value)
+        object.insert(key, *value);
+}
+
+} // namespace
+
+QJsonObject RogueEditorWindowState::toJson() const
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("id"), id);
+    if (sourceNoteID)
+        object.insert(QStringLiteral("sourceNoteID"), JsonCodec::uuidString(*sourceNoteID));
+    object.insert(QStringLiteral("plainBody"), plainBody);
+    putBytes(object, QStringLiteral("bodyRTF"), bodyRTF);
+    putBytes(object, QStringLiteral("richBody"), richBody);
+    putBytes(object, QStringLiteral("typingAttributesPayload"), typingAttributesPayload);
+    object.insert(QStringLiteral("isOpen"), isOpen);
+    putValue(object, QStringLiteral("windowX"), windowX);
+    putValue(object, QStringLiteral("windowY"), windowY);
+    putValue(object, QStringLiteral("windowWidth"), windowWidth);
+    putValue(object, QStringLiteral("windowHeight"), windowHeight);
+    putValue(object, QStringLiteral("shieldEnabled"), shieldEnabled);
+    putValue(object, QStringLiteral("quillEnabled"), quillEnabled);
+    putValue(object, QStringLiteral("quillStrength"), quillStrength);
+    putValue(object, QStringLiteral("paneLocked"), paneLocked);
+    putValue(object, QStringLiteral("backgroundRed"), backgroundRed);
+    putValue(object, QStringLiteral("backgroundGreen"), backgroundGreen);
+    putValue(object, QStringLiteral("backgroundBlue"), backgroundBlue);
+    putValue(object, QStringLiteral("backgroundAlpha"), backgroundAlpha);
+    return object;
+}
+
+Result<RogueEditorWindowState> RogueEditorWindowState::fromJson(const QJsonObject &object)
+{
+    RecordJsonReader reader(object, QStringLiteral("floating editor window"));
+    RogueEditorWindowState state;
+    state.id = reader.requiredString(QStringLiteral("id"));
+    state.sourceNoteID = reader.optionalUuid(QStringLiteral("sourceNoteID"));
+    state.plainBody = reader.requiredString(QStringLiteral("plainBody"));
+    state.bodyRTF = reader.optionalBytes(QStringLiteral("bodyRTF"));
+    state.richBody = reader.optionalBytes(QStringLiteral("richBody"));
+    state.typingAttributesPayload = reader.optionalBytes(QStringLiteral("typingAttributesPayload"));
+    state.isOpen = reader.requiredBool(QStringLiteral("isOpen"));
+    state.windowX = reader.optionalDouble(QStringLiteral("windowX"));
+    state.windowY = reader.optionalDouble(QStringLiteral("windowY"));
+    state.windowWidth = reader.optionalDouble(QStringLiteral("windowWidth"));
+    state.windowHeight = reader.optionalDouble(QStringLiteral("windowHeight"));
+    state.shieldEnabled = reader.optionalBool(QStringLiteral("shieldEnabled"));
+    state.quillEnabled = reader.optionalBool(QStringLiteral("quillEnabled"));
+    state.quillStrength = reader.optionalDouble(QStringLiteral("quillStrength"));
+    state.paneLocked = reader.optionalBool(QStringLiteral("paneLocked"));
+    state.backgroundRed = reader.optionalDouble(QStringLiteral("backgroundRed"));
+    state.backgroundGreen = reader.optionalDouble(QStringLiteral("backgroundGreen"));
+    state.backgroundBlue = reader.optionalDouble(QStringLiteral("backgroundBlue"));
+    state.backgroundAlpha = reader.optionalDouble(QStringLiteral("backgroundAlpha"));
+    if (!reader.ok())
+        return reader.error();
+    return state;
+}

@@ -1,0 +1,443 @@
+#include "AppStateTestSupport.h"
+
+#include "State/AppState.h"
+
+#include "Models/PersistentStoreRecovery.h"
+
+#include "support/RecordingUserInteraction.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+using namespace AppStateTest;
+
+class AppStateProjectsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { resetWorkspace(); }
+
+    void freshStoreStartsInTheBrowserWithDefaults();
+    void launchDecision_data();
+    void launchDecision();
+    void openingRestoresOrderAndAddsTrash();
+    void refusedOpenKeepsTheOpenProjectAndItsStore();
+    void unreadableMarkerDoesNotBlock();
+    void openHistoryIsMostRecentFirstAndCapped();
+    void openHistoryReadsOnlyUuidStrings_data();
+    void openHistoryReadsOnlyUuidStrings();
+    void projectsByRecentOpenPutsHistoryFirst();
+    void browserKeepsTheOpenProject();
+    void refreshDropsAVanishedCurrentProjectOnly();
+    void createProjectOpensItWithOnlyTheTrash();
+    void metadataUpdates();
+    void movingProjectsToTheTrash();
+    void failedTrashMoveChangesNothing();
+    void selectingTheOpenProjectTileClearsTheSelection();
+    void showInFileManagerFallsBackToTheFolder();
+};
+
+void AppStateProjectsTest::freshStoreStartsInTheBrowserWithDefaults()
+{
+    AppState state;
+    QCOMPARE(state.rootPresentationMode(), RootPresentationMode::projects);
+    QVERIFY(!state.currentProject());
+    QVERIFY(state.projects().isEmpty());
+    QVERIFY(state.folders().isEmpty());
+    QVERIFY(state.autoTagEnabled());
+    QVERIFY(state.autoColorTagWords());
+    QVERIFY(!state.autoCapitalizeTagWords());
+    QVERIFY(!state.autoIncreaseTagFontSize());
+    QVERIFY(!state.autoBoldTagWords());
+    QVERIFY(!state.autoItalicTagWords());
+    QVERIFY(!state.autoUnderlineTagWords());
+    QCOMPARE(state.autoTagFontSizeDelta(), 2.0);
+    QCOMPARE(state.rogueEditorPreferredSize(), QSizeF(820, 760));
+    QVERIFY(!state.iconsAndTitlesInitialTab());
+}
+
+void AppStateProjectsTest::launchDecision_data()
+{
+    QTest::addColumn<QVariant>("welcomeDismissed"); // invalid: not stored
+    QTest::addColumn<QVariant>("destination");
+    QTest::addColumn<QString>("savedProject"); // "older", "older-lower", "absent", "garbage", "unlisted"
+    QTest::addColumn<bool>("opensSavedProject");
+
+    const QVariant absent;
+    const QVariant yes(true);
+    QTest::newRow("welcome not dismissed") << absent << QVariant(u"lastProject"_qs) << u"older"_qs << false;
+    QTest::newRow("welcome false") << QVariant(false) << QVariant(u"lastProject"_qs) << u"older"_qs << false;
+    QTest::newRow("lastProject") << yes << QVariant(u"lastProject"_qs) << u"older"_qs << true;
+    QTest::newRow("welcome stored as 1") << QVariant(qlonglong(1)) << QVariant(u"lastProject"_qs) << u"older"_qs << true;
+    QTest::newRow("lastNote, lower-case id") << yes << QVariant(u"lastNote"_qs) << u"older-lower"_qs << true;
+    QTest::newRow("projects") << yes << QVariant(u"projects"_qs) << u"older"_qs << false;
+    QTest::newRow("no destination") << yes << absent << u"older"_qs << false;
+    QTest::newRow("destination of another type") << yes << QVariant(qlonglong(1)) << u"older"_qs << false;
+    QTest::newRow("LastProject") << yes << QVariant(u"LastProject"_qs) << u"older"_qs << false;
+    QTest::newRow("LASTNOTE") << yes << QVariant(u"LASTNOTE"_qs) << u"older"_qs << false;
+    QTest::newRow("no saved project") << yes << QVariant(u"lastProject"_qs) << u"absent"_qs << false;
+    QTest::newRow("saved id not a UUID") << yes << QVariant(u"lastNote"_qs) << u"garbage"_qs << false;
+    QTest::newRow("saved project trashed") << yes << QVariant(u"lastProject"_qs) << u"unlisted"_qs << false;
+}
+
+void AppStateProjectsTest::launchDecision()
+{
+    QFETCH(QVariant, welcomeDismissed);
+    QFETCH(QVariant, destination);
+    QFETCH(QString, savedProject);
+    QFETCH(bool, opensSavedProject);
+
+    const QuillProjectRecord older = makeProject(u"Older"_qs, {}, at(60));
+    const QuillProjectRecord newer = makeProject(u"Newer"_qs, {}, at(120));
+    UserDefaults &defaults = UserDefaults::standard();
+    if (welcomeDismissed.isValid())
+        defaults.setValue(u"onboarding.firstLaunchWelcomeDismissed"_qs, welcomeDismissed);
+    if (destination.isValid())
+        defaults.setValue(u"settings.general.launchDestination"_qs, destination);
+    const QString olderID = JsonCodec::uuidString(older.id);
+    if (savedProject == u"older")
+        defaults.setString(u"session.lastOpenedProjectID"_qs, olderID);
+    else if (savedProject == u"older-lower")
+        defaults.setString(u"session.lastOpenedProjectID"_qs, olderID.toLower());
+    else if (savedProject == u"garbage")
+        defaults.setString(u"session.lastOpenedProjectID"_qs, u"{"_qs + olderID + u"}"_qs);
+    else if (savedProject == u"unlisted")
+        defaults.setString(u"session.lastOpenedProjectID"_qs, JsonCodec::uuidString(QUuid::createUuid()));
+
+    AppState state;
+    QCOMPARE(state.projects().size(), 2);
+    if (opensSavedProject) {
+        QCOMPARE(state.rootPresentationMode(), RootPresentationMode::editor);
+        QVERIFY(state.currentProject());
+        QCOMPARE(state.currentProject()->id, older.id);
+        QCOMPARE(state.selectedProjectID(), std::optional<QUuid>(older.id));
+    } else {
+        QCOMPARE(state.rootPresentationMode(), RootPresentationMode::projects);
+        QVERIFY(!state.currentProject());
+        QCOMPARE(state.selectedProjectID(), std::optional<QUuid>(newer.id));
+    }
+}
+
+void AppStateProjectsTest::openingRestoresOrderAndAddsTrash()
+{
+    // A stored layout naming a deleted note and missing a new one, with the
+    // Trash listed among the root folders and no Trash folder in the store.
+    const FolderRecord drafts = folder(u"Drafts"_qs, std::nullopt, 1);
+    const FolderRecord ideas = folder(u"Ideas"_qs, std::nullopt, 2);
+    const FolderRecord nested = folder(u"Nested"_qs, drafts.id, 3);
+    const NoteRecord first = note(u"First"_qs, drafts.id, 5);
+    const NoteRecord second = note(u"Second"_qs, drafts.id, 9);
+    const QUuid deletedNote = QUuid::createUuid();
+    BinderLayoutSnapshot layout;
+    layout.folderOrderEntries = {
+        BinderFolderOrderEntry{std::nullopt, {FolderRecord::trashFolderID, ideas.id, QUuid::createUuid()}},
+        BinderFolderOrderEntry{std::nullopt, {drafts.id}}, // a second root entry is ignored
+        BinderFolderOrderEntry{QUuid::createUuid(), {nested.id}},
+    };
+    layout.noteOrderEntries = {BinderNoteOrderEntry{drafts.id, {second.id, deletedNote, second.id}}};
+    layout.expandedFolderIDs = {drafts.id, QUuid::createUuid()};
+    const QuillProjectRecord project = makeProject(u"Layout"_qs, NotebookSnapshot{{drafts, ideas, nested}, {first, second}, layout}, at(0));
+
+    AppState state;
+    state.openProject(project.id, false);
+    QCOMPARE(state.rootPresentationMode(), RootPresentationMode::editor);
+
+    QCOMPARE(state.folders().size(), 4);
+    QCOMPARE(state.folders().last().id, FolderRecord::trashFolderID);
+    QCOMPARE(state.folders().last().name, u"Trash"_qs);
+    QCOMPARE(state.folders().last().iconName, std::optional<QString>(u"trash"_qs));
+    QCOMPARE(state.rootFolderOrder(), (QList<QUuid>{ideas.id, drafts.id}));
+    QCOMPARE(state.childFolderOrder().value(drafts.id), (QList<QUuid>{nested.id}));
+    QCOMPARE(state.childFolderOrder().size(), 2); // the stale parent's key and list stay
+    QCOMPARE(state.noteOrderByFolder().value(drafts.id), (QList<QUuid>{second.id, second.id, first.id}));
+    QVERIFY(state.noteOrderByFolder().contains(FolderRecord::trashFolderID));
+    QCOMPARE(state.expandedFolderIDs().size(), 2);
+
+    // Adding the Trash saved the whole notebook and touched the manifest.
+    const NotebookSnapshot stored = loadNotebook(project);
+    QCOMPARE(stored.folders.size(), 4);
+    QVERIFY(state.currentProject()->updatedAt > at(0));
+}
+
+void AppStateProjectsTest::refusedOpenKeepsTheOpenProjectAndItsStore()
+{
+    const FolderRecord inbox = folder(u"Inbox"_qs);
+    const NoteRecord kept = note(u"Kept"_qs, inbox.id);
+    const QuillProjectRecord healthy = makeProject(u"Healthy"_qs, NotebookSnapshot{{inbox}, {kept}, std::nullopt}, at(10));
+    const QuillProjectRecord broken = makeProject(u"Broken"_qs, {}, at(20));
+    {
+        QFile store(dataDirectory(broken) + u"/Quillstead.store"_qs);
+        QVERIFY(store.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        store.write(QByteArray(4096, '\x5a'));
+    }
+    for (const char *suffix : {"-wal", "-shm"})
+        QFile::remove(dataDirectory(broken) + u"/Quillstead.store"_qs + QLatin1String(suffix));
+
+    AppState state;
+    state.openProject(healthy.id, false);
+    QCOMPARE(state.rootPresentationMode(), RootPresentationMode::editor);
+
+    state.openProject(broken.id, true);
+    QVERIFY(state.projectLoadProtectionAlert());
+    const ProjectLoadProtectionAlert alert = *state.projectLoadProtectionAlert();
+    QCOMPARE(alert.projectName, u"Broken"_qs);
+    QVERIFY(alert.backupPath.contains(u"PersistentStoreRecovery-"_qs));
+    QVERIFY(QFileInfo(alert.backupPath + u"/Quillstead.store"_qs).exists());
+    QVERIFY(alert.message().contains(alert.backupPath));
+    QCOMPARE(state.rootPresentationMode(), RootPresentationMode::projects);
+    QCOMPARE(state.selectedProjectID(), std::optional<QUuid>(broken.id));
+    // The project that was open stays open behind the browser, and can still save.
+    QVERIFY(state.currentProject());
+    QCOMPARE(state.currentProject()->id, healthy.id);
+    QVERIFY(state.addTagToNote(kept.id, u"still-saved"_qs));
+    QCOMPARE(loadNotebook(healthy).notes.first().tags, QStringList{u"still-saved"_qs});
+
+    // The marker keeps the project closed without touching its store again.
+    const QStringList recoveries = QDir(dataDirectory(broken)).entryList({u"PersistentStoreRecovery-*"_qs}, QDir::Dirs);
+    QCOMPARE(recoveries.size(), 1);
+    state.setProjectLoadProtectionAlert(std::nullopt);
+    state.openProject(broken.id, true);
+    QVERIFY(state.projectLoadProtectionAlert());
+    QVERIFY(state.projectLoadProtectionAlert()->id != alert.id);
+    QCOMPARE(QDir(dataDirectory(broken)).entryList({u"PersistentStoreRecovery-*"_qs}, QDir::Dirs), recoveries);
+
+    // Removing the marker by hand lets it open, empty but for its Trash.
+    QVERIFY(QFile::remove(dataDirectory(broken) + u"/"_qs + QLatin1String(PersistentStoreRecovery::latestRecordFileName)));
+    state.openProject(broken.id, true);
+    QCOMPARE(state.rootPresentationMode(), RootPresentationMode::editor);
+    QCOMPARE(state.currentProject()->id, broken.id);
+    QCOMPARE(state.folders().size(), 1);
+    QVERIFY(state.notes().isEmpty());
+}
+
+void AppStateProjectsTest::unreadableMarkerDoesNotBlock()
+{
+    const QuillProjectRecord project = makeProject(u"Marked"_qs);
+    QFile marker(dataDirectory(project) + u"/"_qs + QLatin1String(PersistentStoreRecovery::latestRecordFileName));
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.write("{not json");
+    marker.close();
+
+    AppState state;
+    state.openProject(project.id, false);
+    QVERIFY(!state.projectLoadProtectionAlert());
+    QCOMPARE(state.rootPresentationMode(), RootPresentationMode::editor);
+}
+
+void AppStateProjectsTest::openHistoryIsMostRecentFirstAndCapped()
+{
+    QList<QuillProjectRecord> made;
+    for (int i = 0; i < 21; ++i)
+        made.append(makeProject(u"P%1"_qs.arg(i)));
+    AppState state;
+
+    state.openProject(QUuid::createUuid(), true); // never listed: nothing changes
+    QCOMPARE(state.rootPresentationMode(), RootPresentationMode::projects);
+    QVERIFY(!UserDefaults::standard().contains(u"session.openProjectHistoryIDs.v1"_qs));
+
+    state.openProject(made[0].id, false);
+    state.openProject(made[1].id, false);
+    state.openProject(made[0].id, false);
+    const auto history = [] { return UserDefaults::standard().stringListValue(u"session.openProjectHistoryIDs.v1"_qs).value(); };
+    QCOMPARE(history(), (QStringList{JsonCodec::uuidString(made[0].id), JsonCodec::uuidString(made[1].id)}));
+    QCOMPARE(UserDefaults::standard().stringValue(u"session.lastOpenedProjectID"_qs), JsonCodec::uuidString(made[0].id));
+
+    for (const QuillProjectRecord &project : made)
+        state.openProject(project.id, false);
+    QCOMPARE(history().size(), 20);
+    QCOMPARE(history().first(), JsonCodec::uuidString(made[20].id));
+    QCOMPARE(history().last(), JsonCodec::uuidString(made[1].id));
+}
+
+void AppStateProjectsTest::openHistoryReadsOnlyUuidStrings_data()
+{
+    QTest::addColumn<bool>("withNumber");
+    QTest::newRow("a non-UUID string is skipped") << false;
+    QTest::newRow("a number empties the history") << true;
+}
+
+void AppStateProjectsTest::openHistoryReadsOnlyUuidStrings()
+{
+    QFETCH(bool, withNumber);
+    const QuillProjectRecord a = makeProject(u"A"_qs, {}, at(10));
+    const QuillProjectRecord b = makeProject(u"B"_qs, {}, at(20));
+    QVariantList stored{u"nonsense"_qs, JsonCodec::uuidString(a.id).toLower()};
+    if (withNumber)
+        stored.append(qlonglong(7));
+    UserDefaults::standard().setArray(u"session.openProjectHistoryIDs.v1"_qs, stored);
+
+    AppState state;
+    const QList<QuillProjectRecord> order = state.projectsByRecentOpen();
+    QCOMPARE(order.size(), 2);
+    QCOMPARE(order.first().id, withNumber ? b.id : a.id);
+}
+
+void AppStateProjectsTest::projectsByRecentOpenPutsHistoryFirst()
+{
+    const QuillProjectRecord a = makeProject(u"A"_qs, {}, at(600));
+    const QuillProjectRecord b = makeProject(u"B"_qs, {}, at(660));
+    const QuillProjectRecord d = makeProject(u"d"_qs, {}, at(720));
+    const QuillProjectRecord c = makeProject(u"C"_qs, {}, at(720));
+    UserDefaults::standard().setStringList(u"session.openProjectHistoryIDs.v1"_qs,
+                                           {JsonCodec::uuidString(b.id), JsonCodec::uuidString(a.id)});
+    AppState state;
+    QList<QUuid> ids;
+    for (const QuillProjectRecord &project : state.projectsByRecentOpen())
+        ids.append(project.id);
+    QCOMPARE(ids, (QList<QUuid>{b.id, a.id, c.id, d.id}));
+}
+
+void AppStateProjectsTest::browserKeepsTheOpenProject()
+{
+    const FolderRecord inbox = folder(u"Inbox"_qs);
+    const QuillProjectRecord project = makeProject(u"Open"_qs, NotebookSnapshot{{inbox}, {note(u"N"_qs, inbox.id)}, std::nullopt});
+    makeProject(u"Other"_qs, {}, QDateTime::currentDateTimeUtc().addDays(1));
+    AppState state;
+    state.openProject(project.id, false);
+    state.presentProjectsBrowser();
+    QCOMPARE(state.rootPresentationMode(), RootPresentationMode::projects);
+    QCOMPARE(state.selectedProjectID(), std::optional<QUuid>(project.id));
+    QCOMPARE(state.notes().size(), 1);
+    QVERIFY(state.currentProject());
+}
+
+void AppStateProjectsTest::refreshDropsAVanishedCurrentProjectOnly()
+{
+    const FolderRecord inbox = folder(u"Inbox"_qs);
+    const QuillProjectRecord project = makeProject(u"Gone"_qs, NotebookSnapshot{{inbox}, {note(u"N"_qs, inbox.id)}, std::nullopt});
+    AppState state;
+    state.openProject(project.id, false);
+    QVERIFY(QDir(project.rootURL).removeRecursively());
+    state.refreshProjects();
+    QVERIFY(!state.currentProject());
+    QCOMPARE(state.rootPresentationMode(), RootPresentationMode::editor);
+    QCOMPARE(state.notes().size(), 1);
+}
+
+void AppStateProjectsTest::createProjectOpensItWithOnlyTheTrash()
+{
+    AppState state;
+    Result<QuillProjectRecord> created = state.createProject(u"  Notes "_qs, u"sf:book"_qs);
+    QVERIFY(created);
+    QCOMPARE(created->name, u"Notes"_qs);
+    QCOMPARE(state.rootPresentationMode(), RootPresentationMode::editor);
+    QCOMPARE(state.currentProject()->id, created->id);
+    QCOMPARE(state.folders().size(), 1);
+    QCOMPARE(state.folders().first().id, FolderRecord::trashFolderID);
+    QVERIFY(state.notes().isEmpty());
+    QVERIFY(!state.selectedNoteID());
+    QVERIFY(!state.selectedFolderID());
+    QCOMPARE(UserDefaults::standard().stringListValue(u"session.openProjectHistoryIDs.v1"_qs)->first(),
+             JsonCodec::uuidString(created->id));
+    const NotebookSnapshot stored = loadNotebook(*created);
+    QCOMPARE(stored.folders.size(), 1);
+    QCOMPARE(stored.folders.first().name, u"Trash"_qs);
+}
+
+void AppStateProjectsTest::metadataUpdates()
+{
+    const QuillProjectRecord project = makeProject(u"Plans"_qs);
+    AppState state;
+    state.openProject(project.id, false);
+    const QString manifestPath = ProjectLibraryController::manifestURL(project.rootURL);
+    const auto manifest = [&manifestPath] {
+        QFile file(manifestPath);
+        file.open(QIODevice::ReadOnly);
+        return JsonCodec::parseObject(file.readAll()).value_or(QJsonObject());
+    };
+
+    state.updateProjectMetadata(project.id, u"   "_qs, QByteArray("{\\rtf1 Rich}"), u"sf:star"_qs);
+    QCOMPARE(state.currentProject()->name, u"Untitled Project"_qs);
+    QCOMPARE(state.currentProject()->iconName, std::optional<QString>(u"sf:star"_qs));
+    QVERIFY(manifest().contains(u"titleRTF"_qs));
+
+    state.updateProjectMetadata(project.id, u"Plans"_qs, std::nullopt, std::nullopt);
+    QVERIFY(!manifest().contains(u"titleRTF"_qs));
+    QCOMPARE(manifest().value(u"iconName"_qs).toString(), u"sf:star"_qs);
+    QCOMPARE(state.projects().first().name, u"Plans"_qs);
+
+    state.updateProjectMetadata(project.id, u" Spaced"_qs, std::nullopt, std::nullopt);
+    QCOMPARE(state.currentProject()->name, u"Spaced"_qs);
+    QCOMPARE(manifest().value(u"name"_qs).toString(), u"Spaced"_qs);
+    state.updateProjectIcon(project.id, u"emoji:🌱"_qs);
+    QCOMPARE(state.currentProject()->iconName, std::optional<QString>(u"emoji:🌱"_qs));
+    QCOMPARE(state.currentProject()->name, u"Spaced"_qs);
+
+    const QList<QuillProjectRecord> before = state.projects();
+    state.updateProjectMetadata(QUuid::createUuid(), u"Nobody"_qs, std::nullopt, std::nullopt);
+    QCOMPARE(state.projects(), before);
+}
+
+void AppStateProjectsTest::movingProjectsToTheTrash()
+{
+    const QuillProjectRecord open = makeProject(u"Open"_qs, {}, at(10));
+    const QuillProjectRecord other = makeProject(u"Other"_qs, {}, at(20));
+    const QuillProjectRecord third = makeProject(u"Third"_qs, {}, at(30));
+    AppState state;
+    state.openProject(open.id, false);
+
+    state.moveProjectToTrash(other.id);
+    QCOMPARE(state.rootPresentationMode(), RootPresentationMode::editor);
+    QCOMPARE(state.currentProject()->id, open.id);
+    QCOMPARE(state.projects().size(), 2);
+    QCOMPARE(state.selectedProjectID(), std::optional<QUuid>(state.projects().first().id));
+    QVERIFY(!QFileInfo::exists(other.rootURL));
+
+    state.moveProjectToTrash(open.id);
+    QCOMPARE(state.rootPresentationMode(), RootPresentationMode::projects);
+    QVERIFY(!state.currentProject());
+    QVERIFY(state.folders().isEmpty());
+    QCOMPARE(state.projects().size(), 1);
+    QCOMPARE(state.selectedProjectID(), std::optional<QUuid>(third.id));
+    QVERIFY(!QFileInfo::exists(open.rootURL));
+}
+
+void AppStateProjectsTest::failedTrashMoveChangesNothing()
+{
+    const FolderRecord inbox = folder(u"Inbox"_qs);
+    const NoteRecord only = note(u"Only"_qs, inbox.id);
+    const QuillProjectRecord open = makeProject(u"Open"_qs, NotebookSnapshot{{inbox}, {only}, std::nullopt}, at(10));
+    const QuillProjectRecord gone = makeProject(u"Gone"_qs, {}, at(20));
+    AppState state;
+    state.openProject(open.id, false);
+    state.selectProjectTile(open.id);
+    QVERIFY(QDir(gone.rootURL).removeRecursively()); // still listed, but cannot move
+
+    const QList<QuillProjectRecord> listed = state.projects();
+    state.moveProjectToTrash(gone.id);
+    QCOMPARE(state.projects(), listed);
+    QCOMPARE(state.selectedProjectID(), std::optional<QUuid>(open.id));
+    QCOMPARE(state.currentProject()->id, open.id);
+    QVERIFY(state.addTagToNote(only.id, u"saved"_qs));
+    QCOMPARE(loadNotebook(open).notes.first().tags, QStringList{u"saved"_qs});
+}
+
+void AppStateProjectsTest::selectingTheOpenProjectTileClearsTheSelection()
+{
+    const FolderRecord inbox = folder(u"Inbox"_qs);
+    const NoteRecord only = note(u"Only"_qs, inbox.id);
+    const QuillProjectRecord project = makeProject(u"Open"_qs, NotebookSnapshot{{inbox}, {only}, std::nullopt});
+    AppState state;
+    state.openProject(project.id, false);
+    state.openNote(only.id);
+    state.setBinderPaneNoteID(only.id);
+    state.selectProjectTile(project.id);
+    QVERIFY(!state.selectedNoteID());
+    QVERIFY(!state.selectedFolderID());
+    QCOMPARE(state.binderPaneNoteID(), std::optional<QUuid>(only.id));
+}
+
+void AppStateProjectsTest::showInFileManagerFallsBackToTheFolder()
+{
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    RecordingUserInteraction interaction;
+    const QuillProjectRecord project = makeProject(u"Shown"_qs);
+    AppState state;
+    state.showProjectInFinder(QUuid::createUuid());
+    QVERIFY(interaction.openedUrls.isEmpty());
+    state.showProjectInFinder(project.id);
+    QCOMPARE(interaction.openedUrls, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(project.rootURL).absolutePath())});
+}
+
+QUILLSTEAD_TEST_MAIN(AppStateProjectsTest)
+#include "tst_AppStateProjects.moc"

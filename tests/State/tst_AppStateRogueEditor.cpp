@@ -1,0 +1,166 @@
+#include "AppStateTestSupport.h"
+
+#include "State/AppState.h"
+
+#include <QJsonArray>
+
+using namespace AppStateTest;
+
+namespace {
+
+const QString sessionKey = QStringLiteral("session.rogueEditor.windows.v1");
+
+QJsonArray storedSession()
+{
+    return JsonCodec::parseArray(UserDefaults::standard().dataValue(sessionKey).value_or(QByteArray())).value_or(QJsonArray());
+}
+
+} // namespace
+
+class AppStateRogueEditorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { resetWorkspace(); }
+
+    void sessionSurvivesQuitAndRelaunch();
+    void windowsFromNotesCopyTheNote();
+    void stateRoundTripsEveryField();
+    void damagedSessionsLoadEmpty_data();
+    void damagedSessionsLoadEmpty();
+    void storedOrderIsRewrittenById();
+};
+
+void AppStateRogueEditorTest::sessionSurvivesQuitAndRelaunch()
+{
+    QString kept;
+    QString closed;
+    {
+        AppState state;
+        QVERIFY(state.consumeRogueEditorRestoreIDs().isEmpty());
+        kept = state.createRogueEditorWindowID();
+        closed = state.createRogueEditorWindowID();
+        QCOMPARE(kept, kept.toUpper());
+        QVERIFY(JsonCodec::parseUuid(kept));
+
+        RogueEditorWindowState text = *state.rogueEditorWindowState(kept);
+        text.plainBody = u"scratch"_qs;
+        text.backgroundRed = 0.25;
+        text.quillEnabled = true;
+        state.saveRogueEditorWindowState(text);
+        state.markRogueEditorWindowClosed(closed);
+        state.markRogueEditorWindowClosed(u"never-made"_qs);
+
+        // Quitting keeps the remaining window marked open while it closes.
+        state.handleApplicationWillTerminate();
+        QVERIFY(state.isAppTerminating());
+        state.markRogueEditorWindowClosed(kept);
+        QVERIFY(state.rogueEditorWindowState(kept)->isOpen);
+    }
+    QCOMPARE(storedSession().size(), 2);
+
+    AppState relaunched;
+    QCOMPARE(relaunched.consumeRogueEditorRestoreIDs(), QStringList{kept});
+    QVERIFY(relaunched.consumeRogueEditorRestoreIDs().isEmpty());
+    QCOMPARE(relaunched.rogueEditorWindowState(kept)->plainBody, u"scratch"_qs);
+    QCOMPARE(relaunched.rogueEditorWindowState(kept)->backgroundRed, std::optional<double>(0.25));
+    QVERIFY(!relaunched.rogueEditorWindowState(closed)->isOpen);
+    QVERIFY(!relaunched.rogueEditorWindowState(u"never-made"_qs));
+
+    relaunched.markRogueEditorWindowOpen(u"unknown-window"_qs);
+    QCOMPARE(relaunched.rogueEditorWindowState(u"unknown-window"_qs)->plainBody, QString());
+    QVERIFY(relaunched.rogueEditorWindowState(u"unknown-window"_qs)->isOpen);
+    QCOMPARE(storedSession().size(), 3);
+}
+
+void AppStateRogueEditorTest::windowsFromNotesCopyTheNote()
+{
+    NoteRecord source = note(u"Source"_qs, QUuid::createUuid());
+    source.bodyRTF = QByteArray("{\\rtf1 Source body}");
+    source.richContentPayload = QByteArray("{\"version\":1}");
+    source.editorTypingAttributesPayload = QByteArray("typing");
+    const QuillProjectRecord project = makeProject(u"Copy"_qs, NotebookSnapshot{{}, {source}, std::nullopt});
+    AppState state;
+    state.openProject(project.id, false);
+
+    const RogueEditorWindowState copy = *state.rogueEditorWindowState(state.createRogueEditorWindowID(source.id));
+    QCOMPARE(copy.sourceNoteID, std::optional<QUuid>(source.id));
+    QCOMPARE(copy.plainBody, source.body);
+    QCOMPARE(copy.bodyRTF, source.bodyRTF);
+    QCOMPARE(copy.richBody, source.richContentPayload);
+    QVERIFY(!copy.typingAttributesPayload);
+    QVERIFY(copy.isOpen);
+
+    const RogueEditorWindowState blank = *state.rogueEditorWindowState(state.createRogueEditorWindowID(QUuid::createUuid()));
+    QVERIFY(!blank.sourceNoteID);
+    QCOMPARE(blank.plainBody, QString());
+    QVERIFY(blank.isOpen);
+}
+
+void AppStateRogueEditorTest::stateRoundTripsEveryField()
+{
+    RogueEditorWindowState state;
+    state.id = u"window"_qs;
+    state.sourceNoteID = QUuid::createUuid();
+    state.plainBody = u"text"_qs;
+    state.bodyRTF = QByteArray("rtf");
+    state.richBody = QByteArray("rich");
+    state.typingAttributesPayload = QByteArray("typing");
+    state.isOpen = true;
+    state.windowX = 1;
+    state.windowY = 2;
+    state.windowWidth = 3;
+    state.windowHeight = 4;
+    state.shieldEnabled = false;
+    state.quillEnabled = true;
+    state.quillStrength = 0.5;
+    state.paneLocked = true;
+    state.backgroundRed = 0.1;
+    state.backgroundGreen = 0.2;
+    state.backgroundBlue = 0.3;
+    state.backgroundAlpha = 0.4;
+    QCOMPARE(RogueEditorWindowState::fromJson(state.toJson()).value(), state);
+
+    const QJsonObject minimal{{u"id"_qs, u"w"_qs}, {u"plainBody"_qs, u""_qs}, {u"isOpen"_qs, false}, {u"windowX"_qs, QJsonValue()}};
+    QCOMPARE(RogueEditorWindowState::fromJson(minimal)->windowX, std::nullopt);
+    QCOMPARE(RogueEditorWindowState::fromJson(minimal)->toJson().keys(), (QStringList{u"id"_qs, u"isOpen"_qs, u"plainBody"_qs}));
+}
+
+void AppStateRogueEditorTest::damagedSessionsLoadEmpty_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("element without isOpen")
+        << QByteArray(R"([{"id":"A","plainBody":"","isOpen":true},{"id":"B","plainBody":""}])");
+    QTest::newRow("wrong type") << QByteArray(R"([{"id":"A","plainBody":"","isOpen":true,"quillStrength":"high"}])");
+    QTest::newRow("bad Base64") << QByteArray(R"([{"id":"A","plainBody":"","isOpen":true,"bodyRTF":"!!"}])");
+    QTest::newRow("not an array") << QByteArray(R"({"id":"A"})");
+    QTest::newRow("not JSON") << QByteArray("[{");
+}
+
+void AppStateRogueEditorTest::damagedSessionsLoadEmpty()
+{
+    QFETCH(QByteArray, stored);
+    UserDefaults::standard().setData(sessionKey, stored);
+    AppState state;
+    QVERIFY(state.consumeRogueEditorRestoreIDs().isEmpty());
+    QVERIFY(!state.rogueEditorWindowState(u"A"_qs));
+    QCOMPARE(UserDefaults::standard().dataValue(sessionKey), std::optional<QByteArray>(stored));
+}
+
+void AppStateRogueEditorTest::storedOrderIsRewrittenById()
+{
+    UserDefaults::standard().setData(sessionKey, R"([{"id":"C","plainBody":"c","isOpen":true},)"
+                                                 R"({"id":"A","plainBody":"a","isOpen":true},)"
+                                                 R"({"id":"C","plainBody":"dup","isOpen":false}])");
+    AppState state;
+    QCOMPARE(state.consumeRogueEditorRestoreIDs(), (QStringList{u"C"_qs, u"A"_qs}));
+    QCOMPARE(state.rogueEditorWindowState(u"C"_qs)->plainBody, u"c"_qs);
+    state.markRogueEditorWindowOpen(u"B"_qs);
+    QStringList ids;
+    for (const QJsonValue &element : storedSession())
+        ids.append(element.toObject().value(u"id"_qs).toString());
+    QCOMPARE(ids, (QStringList{u"A"_qs, u"B"_qs, u"C"_qs}));
+}
+
+QUILLSTEAD_TEST_MAIN(AppStateRogueEditorTest)
+#include "tst_AppStateRogueEditor.moc"
