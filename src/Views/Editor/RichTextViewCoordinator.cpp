@@ -12,6 +12,7 @@
 #include "Utilities/AttachmentManager.h"
 #include "Utilities/CharacterFormatting.h"
 #include "Utilities/EditorFont.h"
+#include "Utilities/LinkTextAppearance.h"
 #include "Utilities/NoteEditorTypingAttributesCodec.h"
 #include "Utilities/QuillsteadRTF.h"
 #include "Utilities/Rtf/RtfDocumentReader.h"
@@ -103,6 +104,7 @@ RichTextViewCoordinator::RichTextViewCoordinator(Inputs inputs, QObject *parent)
     : QObject(parent)
     , m_parent(std::move(inputs))
     , m_router(new EditorCommandRouter(this))
+    , m_linkAppearance(new LinkTextAppearance(this))
 {
     assertMainThread();
 }
@@ -137,6 +139,10 @@ void RichTextViewCoordinator::applyParent(Inputs inputs, bool reloadContent)
     if (!view)
         return;
     RichTextViewConfiguration::configureView(view, m_parent);
+    // Only rich text keeps links; the other modes show what they will save.
+    QTextDocument *linkDocument = EditorModes::isRich(m_parent.editorMode) ? view->document() : nullptr;
+    if (m_linkAppearance->document() != linkDocument)
+        m_linkAppearance->setDocument(linkDocument);
     if (!reloadContent && m_loadedNoteID == m_parent.noteID) {
         m_appliedEditorMode = m_parent.editorMode;
         mergeTypingAttributes();

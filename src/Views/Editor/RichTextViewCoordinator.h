@@ -9,6 +9,7 @@
 #include <optional>
 
 class EditorCommandRouter;
+class LinkTextAppearance;
 class QuillsteadTextView;
 class QTextDocument;
 
@@ -73,5 +74,6 @@ private:
     std::optional<QString> m_lastEditorMode;
     std::optional<QByteArray> m_lastEmittedTypingAttributesData;
     EditorCommandRouter *m_router = nullptr;
+    LinkTextAppearance *m_linkAppearance = nullptr;
     bool m_loading = false;
 };

@@ -4,11 +4,14 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 
 #include <functional>
 #include <optional>
+
+class AppState;
 
 // What a note editor hands its rich text view: the note's stored content and
 // the editor settings, plus the callbacks that receive edits. The builder
@@ -43,6 +46,8 @@ struct RichTextViewInputs {
     double focusModeDimOpacity = 0.3;
     bool smartPasteEnabled = true;
     bool autoBracketingEnabled = true;
+    // The workspace store; linked notes open through it.
+    QPointer<AppState> appState;
     ContentCallback onContentChange;
     TypingAttributesCallback onTypingAttributesChange;
 };

@@ -1,5 +1,6 @@
 #include "RichTextViewRepresentable.h"
 
+#include "EditorLinkClickHandler.h"
 #include "EditorTextBridge.h"
 #include "QuillsteadTextView.h"
 #include "RichTextViewCoordinator.h"
@@ -37,6 +38,7 @@ RichTextViewRepresentable::RichTextViewRepresentable(Inputs inputs, QWidget *par
 
     m_coordinator->setTextView(m_textView);
     m_coordinator->applyParent(std::move(inputs), true);
+    new EditorLinkClickHandler(m_coordinator);
     m_coordinator->installFormatObserversIfNeeded();
     EditorTextBridge::setHostScrollView(m_textView);
 }
