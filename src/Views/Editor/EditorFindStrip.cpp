@@ -1,0 +1,164 @@
+#include "EditorFindStrip.h"
+
+#include "EditorTextBridge.h"
+
+#include "Platform/SystemSymbolIcons.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit *makeSearchField(const QString &placeholder, QWidget *parent)
+{
+    auto *field = new QLineEdit(parent);
+    field->setPlaceholderText(placeholder);
+    field->setAccessibleName(placeholder);
+    field->setClearButtonEnabled(true);
+    field->setFixedHeight(28);
+    const QIcon icon = SystemSymbolIcons::icon(QStringLiteral("magnifyingglass"));
+    if (!icon.isNull())
+        field->addAction(icon, QLineEdit::LeadingPosition);
+    return field;
+}
+
+QToolButton *makeArrowButton(const QString &symbol, Qt::ArrowType arrow, const QString &title, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    const QIcon icon = SystemSymbolIcons::icon(symbol);
+    if (icon.isNull())
+        button->setArrowType(arrow);
+    else
+        button->setIcon(icon);
+    button->setToolTip(title);
+    button->setAccessibleName(title);
+    return button;
+}
+
+} // namespace
+
+EditorFindStrip::EditorFindStrip(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(10, 8, 10, 8);
+    outer->setSpacing(8);
+
+    auto *findRow = new QHBoxLayout;
+    findRow->setSpacing(8);
+    m_findField = makeSearchField(tr("Find"), this);
+    m_previousButton = makeArrowButton(QStringLiteral("chevron.up"), Qt::UpArrow, tr("Previous Match"), this);
+    m_nextButton = makeArrowButton(QStringLiteral("chevron.down"), Qt::DownArrow, tr("Next Match"), this);
+    m_replaceToggle = new QCheckBox(tr("Replace"), this);
+    m_doneButton = new QPushButton(tr("Done"), this);
+    m_doneButton->setAutoDefault(false);
+    QPalette prominent = m_doneButton->palette();
+    prominent.setColor(QPalette::Button, prominent.color(QPalette::Highlight));
+    prominent.setColor(QPalette::ButtonText, prominent.color(QPalette::HighlightedText));
+    m_doneButton->setPalette(prominent);
+    findRow->addWidget(m_findField, 1);
+    findRow->addWidget(m_previousButton);
+    findRow->addWidget(m_nextButton);
+    findRow->addWidget(m_replaceToggle);
+    findRow->addWidget(m_doneButton);
+    outer->addLayout(findRow);
+
+    m_replaceRow = new QWidget(this);
+    auto *replaceRow = new QHBoxLayout(m_replaceRow);
+    replaceRow->setContentsMargins(0, 0, 0, 0);
+    replaceRow->setSpacing(8);
+    m_replaceField = makeSearchField(tr("Replace"), m_replaceRow);
+    m_replaceButton = new QPushButton(tr("Replace"), m_replaceRow);
+    m_replaceAllButton = new QPushButton(tr("Replace All"), m_replaceRow);
+    for (QPushButton *button : {m_replaceButton, m_replaceAllButton})
+        button->setAutoDefault(false);
+    replaceRow->addWidget(m_replaceField, 1);
+    replaceRow->addWidget(m_replaceButton);
+    replaceRow->addWidget(m_replaceAllButton);
+    outer->addWidget(m_replaceRow);
+    m_replaceRow->setVisible(false);
+
+    connect(m_findField, &QLineEdit::textChanged, this, &EditorFindStrip::queryEdited);
+    connect(m_replaceField, &QLineEdit::textChanged, this, [this] {
+        if (!m_settingState)
+            emit stateEdited();
+    });
+    connect(m_previousButton, &QToolButton::clicked, this, [this] { findFromField(false); });
+    connect(m_nextButton, &QToolButton::clicked, this, [this] { findFromField(true); });
+    connect(m_replaceToggle, &QCheckBox::toggled, this, [this](bool on) {
+        m_replaceRow->setVisible(on);
+        if (!m_settingState)
+            emit stateEdited();
+    });
+    connect(m_replaceButton, &QPushButton::clicked, this,
+            [this] { EditorTextBridge::replaceCurrent(query(), replacement()); });
+    connect(m_replaceAllButton, &QPushButton::clicked, this,
+            [this] { EditorTextBridge::replaceAll(query(), replacement()); });
+    connect(m_doneButton, &QPushButton::clicked, this, &EditorFindStrip::dismissed);
+}
+
+QString EditorFindStrip::query() const { return m_findField->text(); }
+QString EditorFindStrip::replacement() const { return m_replaceField->text(); }
+bool EditorFindStrip::showsReplace() const { return m_replaceToggle->isChecked(); }
+
+void EditorFindStrip::setState(const QString &query, const QString &replacement, bool showsReplace)
+{
+    m_settingState = true;
+    if (m_findField->text() != query)
+        m_findField->setText(query);
+    if (m_replaceField->text() != replacement)
+        m_replaceField->setText(replacement);
+    m_replaceToggle->setChecked(showsReplace);
+    m_replaceRow->setVisible(showsReplace);
+    m_settingState = false;
+}
+
+void EditorFindStrip::findFromField(bool forward)
+{
+    // A blank query searches nothing and does not beep.
+    if (query().trimmed().isEmpty())
+        return;
+    EditorTextBridge::find(query(), forward);
+}
+
+void EditorFindStrip::queryEdited()
+{
+    if (m_settingState)
+        return;
+    emit stateEdited();
+    if (!query().isEmpty())
+        EditorTextBridge::find(query(), true);
+}
+
+void EditorFindStrip::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The field is in its window only after this turn of the event loop.
+    QTimer::singleShot(0, m_findField, [field = m_findField] {
+        if (field->isVisible())
+            field->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void EditorFindStrip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    QColor material = palette().color(QPalette::Window);
+    material.setAlphaF(0.86f);
+    painter.fillPath(shape, material);
+    QColor outline = palette().color(QPalette::WindowText);
+    outline.setAlphaF(0.12f);
+    painter.strokePath(shape, QPen(outline, 1));
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+// The small floating bar at the top of the editor pane for finding and
+// replacing text in the note. It searches as the user types; every search and
+// replacement goes to the editor bridge, which acts on the active note view.
+class EditorFindStrip final : public QWidget {
+    Q_OBJECT
+public:
+    explicit EditorFindStrip(QWidget *parent = nullptr);
+
+    QString query() const;
+    QString replacement() const;
+    bool showsReplace() const;
+    // Shows these values without searching.
+    void setState(const QString &query, const QString &replacement, bool showsReplace);
+
+    QLineEdit *findField() const { return m_findField; }
+    QLineEdit *replaceField() const { return m_replaceField; }
+    QToolButton *previousButton() const { return m_previousButton; }
+    QToolButton *nextButton() const { return m_nextButton; }
+    QCheckBox *replaceToggle() const { return m_replaceToggle; }
+    QPushButton *doneButton() const { return m_doneButton; }
+    QPushButton *replaceButton() const { return m_replaceButton; }
+    QPushButton *replaceAllButton() const { return m_replaceAllButton; }
+
+signals:
+    void dismissed();
+    // The query, the replacement or the replace row changed in the strip.
+    void stateEdited();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void findFromField(bool forward);
+    void queryEdited();
+
+    QLineEdit *m_findField = nullptr;
+    QToolButton *m_previousButton = nullptr;
+    QToolButton *m_nextButton = nullptr;
+    QCheckBox *m_replaceToggle = nullptr;
+    QPushButton *m_doneButton = nullptr;
+    QWidget *m_replaceRow = nullptr;
+    QLineEdit *m_replaceField = nullptr;
+    QPushButton *m_replaceButton = nullptr;
+    QPushButton *m_replaceAllButton = nullptr;
+    bool m_settingState = false;
+};

@@ -1,0 +1,90 @@
+#include "EditorPaneCanvas.h"
+
+#include "EditorPaneSettings.h"
+
+#include <algorithm>
+
+using namespace EditorPaneSettings;
+
+namespace EditorPaneCanvas {
+
+namespace {
+
+bool editorGlassOn()
+{
+    return boolValue(quillEnabled) && boolValue(quillEditor);
+}
+
+} // namespace
+
+QColor fallbackEditorCanvasColor()
+{
+    const double t = std::clamp((doubleValue(quillOpacity) - 0.05) / 0.95, 0.0, 1.0);
+    if (editorGlassOn() && t >= 0.03)
+        return Qt::transparent;
+    return Qt::black;
+}
+
+QColor editorCanvasBackground(bool teleprompterMode)
+{
+    if (teleprompterMode)
+        return QColor::fromRgbF(0, 0, 0, 0.4f);
+    if (colorEnabled(editorBackground))
+        return clampedColor(editorBackground);
+    return fallbackEditorCanvasColor();
+}
+
+QColor typingColor(const QPalette &palette)
+{
+    if (colorEnabled(editorText))
+        return clampedColor(editorText);
+    return palette.color(QPalette::Text);
+}
+
+QColor cursorColor(const QPalette &palette)
+{
+    if (colorEnabled(editorCursor))
+        return clampedColor(editorCursor);
+    return typingColor(palette);
+}
+
+QColor deskBackgroundColor(bool teleprompterMode)
+{
+    if (!boolValue(pageViewEnabled))
+        return editorCanvasBackground(teleprompterMode);
+    if (colorEnabled(pageBorderBackground))
+        return storedColor(pageBorderBackground);
+    if (editorGlassOn())
+        return QColor::fromRgbF(0.15f, 0.15f, 0.17f, 0.4f);
+    return QColor::fromRgbF(0.22f, 0.22f, 0.24f, 1.0f);
+}
+
+double deskGlassOpacity()
+{
+    if (!boolValue(pageViewEnabled) || !boolValue(pageBorderQuillEnabled) || !editorGlassOn())
+        return -1.0;
+    return glassOpacity(doubleValue(pageBorderQuillStrength));
+}
+
+QColor pagePaperBackground()
+{
+    const bool enabled = colorEnabled(pagePaperBackground);
+    QColor base = Qt::white;
+    if (enabled) {
+        const QColor stored = storedColor(pagePaperBackground);
+        base = QColor::fromRgbF(stored.redF(), stored.greenF(), stored.blueF(), 1.0f);
+    }
+    const double storedAlpha = doubleValue(pagePaperBackground + QStringLiteral(".alpha"));
+    double alpha = enabled ? storedAlpha : 1.0;
+    if (editorGlassOn() && boolValue(pagePaperQuillEnabled))
+        alpha = enabled ? storedAlpha : doubleValue(quillOpacity);
+    base.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
+    return base;
+}
+
+bool hasPagePaperGlass()
+{
+    return boolValue(pageViewEnabled) && editorGlassOn() && boolValue(pagePaperQuillEnabled);
+}
+
+} // namespace EditorPaneCanvas
