@@ -52,9 +52,12 @@ private slots:
         QCOMPARE(MarkedText::get(m_view), QStringLiteral("«a»b ab"));
         QTest::keyClick(m_strip->findField(), Qt::Key_B);
         QCOMPARE(MarkedText::get(m_view), QStringLiteral("ab «ab»"));
+        // Back to "a": the search runs on from the end of the selection and wraps.
         QTest::keyClick(m_strip->findField(), Qt::Key_Backspace);
+        QCOMPARE(MarkedText::get(m_view), QStringLiteral("«a»b ab"));
+        // An empty query searches nothing and keeps the selection.
         QTest::keyClick(m_strip->findField(), Qt::Key_Backspace);
-        QCOMPARE(MarkedText::get(m_view), QStringLiteral("ab «a»b"));
+        QCOMPARE(MarkedText::get(m_view), QStringLiteral("«a»b ab"));
         QCOMPARE(m_interaction->beeps, 0);
         QTest::keyClicks(m_strip->findField(), QStringLiteral("zz"));
         QCOMPARE(m_interaction->beeps, 2);

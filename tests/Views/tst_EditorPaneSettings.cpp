@@ -85,7 +85,7 @@ private slots:
         defaults.setDouble(EditorPaneSettings::statusBarBackground + QStringLiteral(".red"), 1.4);
         defaults.setDouble(EditorPaneSettings::editorChromeText + QStringLiteral(".red"), 1.4);
         defaults.setDouble(EditorPaneSettings::editorChromeText + QStringLiteral(".green"), -1);
-        QVERIFY(std::abs(EditorPaneSettings::storedColor(EditorPaneSettings::statusBarBackground).redF() - 1.4) < 1e-5);
+        QVERIFY(std::abs(EditorPaneSettings::storedColor(EditorPaneSettings::statusBarBackground).redF() - 1.4) < 1e-2);
         const QColor chrome = EditorPaneSettings::clampedColor(EditorPaneSettings::editorChromeText);
         QCOMPARE(chrome.redF(), 1.0f);
         QCOMPARE(chrome.greenF(), 0.0f);

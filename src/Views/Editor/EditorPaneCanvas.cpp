@@ -68,13 +68,13 @@ double deskGlassOpacity()
 
 QColor pagePaperBackground()
 {
-    const bool enabled = colorEnabled(pagePaperBackground);
+    const bool enabled = colorEnabled(EditorPaneSettings::pagePaperBackground);
     QColor base = Qt::white;
     if (enabled) {
-        const QColor stored = storedColor(pagePaperBackground);
+        const QColor stored = storedColor(EditorPaneSettings::pagePaperBackground);
         base = QColor::fromRgbF(stored.redF(), stored.greenF(), stored.blueF(), 1.0f);
     }
-    const double storedAlpha = doubleValue(pagePaperBackground + QStringLiteral(".alpha"));
+    const double storedAlpha = doubleValue(EditorPaneSettings::pagePaperBackground + QStringLiteral(".alpha"));
     double alpha = enabled ? storedAlpha : 1.0;
     if (editorGlassOn() && boolValue(pagePaperQuillEnabled))
         alpha = enabled ? storedAlpha : doubleValue(quillOpacity);
