@@ -1,6 +1,7 @@
 #include "SystemSymbolIcons.h"
 
 #include <QHash>
+#include <QStandardPaths>
 
 namespace SystemSymbolIcons {
 
@@ -139,6 +140,25 @@ QString themeIconName(const QString &symbolName)
 
 QIcon icon(const QString &symbolName)
 {
+    // A platform that names no icon theme of its own (the offscreen one, bare
+    // window managers) would find no icon at all: look in the system's icon
+    // folders, through hicolor, then breeze, which setup installs.
+    static const bool themePrepared = [] {
+        QStringList searchPaths = QIcon::themeSearchPaths();
+        const QStringList systemPaths = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                                  QStringLiteral("icons"), QStandardPaths::LocateDirectory);
+        for (const QString &path : systemPaths) {
+            if (!searchPaths.contains(path))
+                searchPaths.append(path);
+        }
+        QIcon::setThemeSearchPaths(searchPaths);
+        if (QIcon::themeName().isEmpty())
+            QIcon::setThemeName(QStringLiteral("hicolor"));
+        if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+            QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+        return true;
+    }();
+    Q_UNUSED(themePrepared);
     const QString name = themeIconName(symbolName);
     if (name.isEmpty())
         return {};

@@ -3,6 +3,7 @@
 #include "Models/EditorListStyle.h"
 #include "Models/EditorParagraphStyleRole.h"
 #include "Models/SelectedAttachmentInfo.h"
+#include "Utilities/EditorSelectionSnapshotNotifications.h"
 
 #include <QColor>
 #include <QFont>
@@ -14,12 +15,6 @@
 #include <optional>
 
 class QTextDocument;
-
-namespace EditorSelectionSnapshotNotifications {
-inline const QString didChange = QStringLiteral("Quillstead.EditorSelectionSnapshot.DidChange");
-inline const QString snapshotKey = QStringLiteral("Quillstead.selection.snapshot");
-inline const QString targetNoteIDKey = QStringLiteral("Quillstead.selection.targetNoteID");
-} // namespace EditorSelectionSnapshotNotifications
 
 // What the formatting toolbar and the inspector learn about the selection: the
 // values of one sample character and of the line that holds it. A selection

@@ -173,11 +173,13 @@ private slots:
 
         const std::optional<QByteArray> stored = UserDefaults::standard().dataValue(CustomBulletLibrary::storageKey);
         QVERIFY(stored);
-        QCOMPARE(CustomBulletLibrary::decode(*stored), std::optional(QList<CustomBullet>{colored}));
+        const auto decoded = CustomBulletLibrary::decode(*stored);
+        QVERIFY(decoded);
+        QCOMPARE(decoded->bullets, QList<CustomBullet>{colored});
         QVERIFY(!stored->contains("colorA"));
     }
 
-    void libraryDecodingIsAllOrNothing_data()
+    void libraryDecodingSkipsBadRecords_data()
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<int>("count");
@@ -185,18 +187,18 @@ private slots:
         QTest::newRow("one good") << QByteArray("[{" + id + ",\"character\":\"*\",\"name\":\"Star\"}]") << 1;
         QTest::newRow("null colour is absent")
             << QByteArray("[{" + id + ",\"character\":\"*\",\"name\":\"S\",\"colorR\":null}]") << 1;
-        QTest::newRow("missing name fails all")
-            << QByteArray("[{" + id + ",\"character\":\"*\",\"name\":\"S\"},{" + id + ",\"character\":\"+\"}]") << -1;
-        QTest::newRow("string colour fails") << QByteArray("[{" + id + ",\"character\":\"*\",\"name\":\"S\",\"colorR\":\"1\"}]")
-                                             << -1;
+        QTest::newRow("missing name skips that record")
+            << QByteArray("[{" + id + ",\"character\":\"*\",\"name\":\"S\"},{" + id + ",\"character\":\"+\"}]") << 1;
+        QTest::newRow("string colour skips that record")
+            << QByteArray("[{" + id + ",\"character\":\"*\",\"name\":\"S\",\"colorR\":\"1\"}]") << 0;
         QTest::newRow("not an array") << QByteArray("{}") << -1;
     }
-    void libraryDecodingIsAllOrNothing()
+    void libraryDecodingSkipsBadRecords()
     {
         QFETCH(QByteArray, json);
         QFETCH(int, count);
         const auto decoded = CustomBulletLibrary::decode(json);
-        QCOMPARE(decoded ? int(decoded->size()) : -1, count);
+        QCOMPARE(decoded ? int(decoded->bullets.size()) : -1, count);
     }
 
     void matchingNeedsTheSpaceAndKeepsLibraryOrder()

@@ -20,4 +20,12 @@ bool isOnScreen(const QWidget *window);
 // full-screen state), raises it and asks for keyboard focus.
 void makeKeyAndOrderFront(QWidget *window);
 
+// The document window the user works in: the active window when it is an
+// ordinary window, else the ordinary window that was active last (while a
+// panel or dialog is active).
+QWidget *mainWindow();
+// Starts following window activations for mainWindow(); without it, tracking
+// starts with the first call. Calling it again does nothing.
+void trackMainWindow();
+
 } // namespace WindowOrdering

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utilities/EditorSelectionSnapshotNotifications.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -152,11 +154,6 @@ inline const QString alignment = QStringLiteral("Quillstead.shapeInspector.align
 } // namespace UserInfoKey
 
 } // namespace EditorShapeInspectorNotifications
-
-// Posted by the editor after every selection, typing-format or content change.
-namespace EditorSelectionSnapshotNotifications {
-inline const QString didChange = QStringLiteral("Quillstead.EditorSelectionSnapshot.DidChange");
-}
 
 // Posted by the note text view after every change of its shapes or their selection.
 namespace EditorShapeSelectionSnapshotNotifications {

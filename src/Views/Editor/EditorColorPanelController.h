@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QUuid>
+
+#include <optional>
+
+class QColorDialog;
+class QTextEdit;
+class RichTitleEditing;
+
+// The one colour panel of the application: a non-modal colour dialog that
+// reports every change while the user picks. Each presentation aims it at a
+// note (text colour or highlight, posted on the command bus for that note) or
+// at a focused rich title (applied to the title directly); its colours go to
+// that target alone until the next presentation, also after the panel is closed.
+class EditorColorPanelController final : public QObject {
+    Q_OBJECT
+public:
+    enum class Mode { foreground, highlight };
+
+    static EditorColorPanelController &shared();
+    explicit EditorColorPanelController(QObject *parent = nullptr);
+    ~EditorColorPanelController() override;
+
+    Mode mode() const { return m_mode; }
+    std::optional<QUuid> targetNoteID() const { return m_targetNoteID; }
+
+    // Stores mode and note first. Then, with a text view for the note (else
+    // the most recent note text view), brings its window forward, focuses it
+    // and shows the panel at `initialColor` without reporting that colour.
+    // Without any text view the panel is not shown.
+    void present(Mode mode, const QColor &initialColor, const std::optional<QUuid> &targetNoteID);
+    // Brings the panel forward, keeping its colour, for the title editor.
+    void presentForTitleEditor(RichTitleEditing *editor);
+
+    // The panel's action: one post (or one title change) per colour.
+    void colorChanged(const QColor &color);
+
+    // Made on first use.
+    QColorDialog *panel();
+
+private:
+    Mode m_mode = Mode::foreground;
+    std::optional<QUuid> m_targetNoteID;
+    QPointer<QTextEdit> m_titleTarget;
+    bool m_aimsAtTitle = false;
+    QPointer<QColorDialog> m_panel;
+    bool m_settingColor = false;
+};

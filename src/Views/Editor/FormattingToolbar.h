@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Models/EditorListStyle.h"
+
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class EditorToolbarColorSwatch;
+class FormattingToolbarCommands;
+class QLineEdit;
+class QMenu;
+class QScrollArea;
+class ToolbarMenuLabelButton;
+class ToolbarSymbolButton;
+
+// The one-line formatting bar above a rich-text note. It mirrors the
+// formatting of the current selection and offers, left to right: paragraph
+// role and font family menus, the size control, bold, italic, underline and
+// strikethrough, text colour and highlight, the four alignments, the bullet
+// and numbered list menus, the font panel and the note's find strip. It
+// scrolls sideways when the window is too narrow. What each control does is
+// FormattingToolbarCommands'.
+class FormattingToolbar final : public QWidget {
+    Q_OBJECT
+public:
+    enum class ListKind { none, bullet, numbered };
+
+    explicit FormattingToolbar(const std::optional<QUuid> &targetNoteID = std::nullopt, QWidget *parent = nullptr);
+    ~FormattingToolbar() override;
+
+    FormattingToolbarCommands *commands() const { return m_commands; }
+    // The note selected in the binder, the last fallback target of the commands.
+    void setSelectedNoteIDSource(std::function<std::optional<QUuid>()> source);
+
+    static QString formatButtonAccessibilityLabel(const QString &symbolName);
+    static ListKind listKind(EditorListStyle style);
+    // The styles a list menu of `kind` offers, in menu order.
+    static QList<EditorListStyle> listStyles(ListKind kind);
+    // ".AppleSystemUIFont" reads "SF Pro"; any other family reads as itself.
+    static QString fontMenuTitle(const QString &family);
+
+    // The text colour of the bar's titles and the fallback tint of its icons.
+    QColor editorChromeTextColor() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *buildRow();
+    ToolbarSymbolButton *formatButton(const QString &symbolName, const QString &notification);
+    QWidget *toolbarFontSizeControl();
+    QWidget *divider();
+    void populateRoleMenu(QMenu *menu);
+    void populateFontMenu(QMenu *menu);
+    void addFontFamilyEntry(QMenu *menu, const QString &family);
+    void populateListStyleMenu(QMenu *menu, ListKind kind);
+    void showHighlightContextMenu(const QPoint &position);
+    void highlightClicked();
+    void refresh();
+    void refreshColors();
+
+    FormattingToolbarCommands *m_commands;
+    QScrollArea *m_scrollArea = nullptr;
+    ToolbarMenuLabelButton *m_roleMenuButton = nullptr;
+    ToolbarMenuLabelButton *m_fontMenuButton = nullptr;
+    QLineEdit *m_sizeField = nullptr;
+    EditorToolbarColorSwatch *m_inkButton = nullptr;
+    ToolbarSymbolButton *m_highlightButton = nullptr;
+    ToolbarSymbolButton *m_bulletListButton = nullptr;
+    ToolbarSymbolButton *m_numberedListButton = nullptr;
+    QList<ToolbarSymbolButton *> m_symbolButtons;
+};

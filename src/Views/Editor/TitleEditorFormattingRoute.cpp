@@ -1,0 +1,102 @@
+#include "TitleEditorFormattingRoute.h"
+
+#include "EditorFormatNotifications.h"
+#include "QuillsteadTextView.h"
+#include "RichTitleEditing.h"
+
+#include "Platform/Widgets/WindowOrdering.h"
+#include "Utilities/CharacterFormatting.h"
+#include "Utilities/ToolbarFontSettingName.h"
+
+#include <QApplication>
+#include <QTextEdit>
+
+namespace TitleEditorFormattingRoute {
+
+namespace {
+
+RichTitleEditing *titleEditorFocusedIn(QWidget *window)
+{
+    if (!window)
+        return nullptr;
+    return dynamic_cast<RichTitleEditing *>(window->focusWidget());
+}
+
+// The title editor is the first responder, so it is the one asked; an action
+// it does not answer has no effect.
+void sendAction(QTextEdit *view, const char *action)
+{
+    const QByteArray signature = QByteArray(action) + "()";
+    if (view && view->metaObject()->indexOfSlot(signature.constData()) >= 0)
+        QMetaObject::invokeMethod(view, action, Qt::DirectConnection);
+}
+
+} // namespace
+
+RichTitleEditing *focusedTitleEditor()
+{
+    if (RichTitleEditing *editor = titleEditorFocusedIn(QApplication::activeWindow()))
+        return editor;
+    return titleEditorFocusedIn(WindowOrdering::mainWindow());
+}
+
+void routeTitleEditorFormat(const QString &name, RichTitleEditing *editor)
+{
+    QTextEdit *view = editor->titleTextView();
+    if (name == EditorFormatNotifications::bold)
+        sendAction(view, "toggleBold");
+    else if (name == EditorFormatNotifications::italic)
+        sendAction(view, "toggleItalic");
+    else if (name == EditorFormatNotifications::underline)
+        sendAction(view, "toggleUnderline");
+    else if (name == EditorFormatNotifications::strikethrough)
+        toggleTitleStrikethrough(view);
+}
+
+QFont convertedTitleFont(const QFont &font, const QString &familyName, double size)
+{
+    return CharacterFormatting::convertedFont(font, familyName, size);
+}
+
+void applyTitleEditorFontChange(QTextEdit *view, const std::optional<QString> &familyName,
+                                const std::optional<double> &size)
+{
+    if (!view || !view->document())
+        return;
+    QTextCursor selection = view->textCursor();
+    const QFont base = QuillsteadTextView::currentFont(view);
+    const double targetSize = size.value_or(base.pointSizeF());
+    const QString targetFamily = familyName.value_or(toolbarFontSettingName(base));
+
+    if (selection.hasSelection()) {
+        selection.beginEditBlock();
+        CharacterFormatting::applyFont(view->document(), selection.selectionStart(), selection.selectionEnd(),
+                                       targetFamily, targetSize, base);
+        selection.endEditBlock();
+        QuillsteadTextView::notifyTextChanged(view);
+        return;
+    }
+    QTextCharFormat typing = selection.charFormat();
+    typing = CharacterFormatting::withFont(typing, convertedTitleFont(base, targetFamily, targetSize));
+    selection.setCharFormat(typing);
+    view->setTextCursor(selection);
+}
+
+void toggleTitleStrikethrough(QTextEdit *view)
+{
+    if (!view || !view->document())
+        return;
+    QTextCursor selection = view->textCursor();
+    if (selection.hasSelection()) {
+        selection.beginEditBlock();
+        CharacterFormatting::toggleStrikethrough(view->document(), selection.selectionStart(),
+                                                 selection.selectionEnd());
+        selection.endEditBlock();
+        QuillsteadTextView::notifyTextChanged(view);
+        return;
+    }
+    selection.setCharFormat(CharacterFormatting::toggledStrikethrough(selection.charFormat()));
+    view->setTextCursor(selection);
+}
+
+} // namespace TitleEditorFormattingRoute
