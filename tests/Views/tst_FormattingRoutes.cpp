@@ -130,7 +130,7 @@ void tst_FormattingRoutes::init()
 {
     TestEnvironment::instance().resetDefaults();
     EditorTextBridge::setLastActiveNoteID(std::nullopt);
-    m_commands = std::make_unique<FormattingToolbarCommands>(m_note);
+    m_commands = std::make_unique<FormattingToolbarCommands>(nullptr, m_note);
     QWidget *window = makeWindow();
     m_title = new FakeTitleEditor(window);
     m_title->setObjectName(QStringLiteral("title"));

@@ -3,6 +3,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "State/AppCommandEvents.h"
+#include "State/AppState.h"
 #include "Utilities/CustomBulletLibrary.h"
 #include "Utilities/EditorSelectionSnapshot.h"
 #include "Utilities/ToolbarFontSettingName.h"
@@ -127,6 +128,7 @@ private:
         return widget;
     }
 
+    std::unique_ptr<AppState> m_appState;
     std::unique_ptr<QWidget> m_window;
     FormattingToolbar *m_bar = nullptr;
     QUuid m_note = QUuid::createUuid();
@@ -138,6 +140,7 @@ void tst_FormattingToolbar::init()
     EditorTextBridge::setLastActiveNoteID(std::nullopt);
     for (const CustomBullet &b : QList<CustomBullet>(CustomBulletLibrary::shared().bullets()))
         CustomBulletLibrary::shared().removeBullet(b.id);
+    m_appState = std::make_unique<AppState>();
     m_window = std::make_unique<QWidget>();
     new QVBoxLayout(m_window.get());
     m_window->resize(1100, 120);
@@ -147,11 +150,12 @@ void tst_FormattingToolbar::cleanup()
 {
     m_bar = nullptr;
     m_window.reset();
+    m_appState.reset();
 }
 
 FormattingToolbar *tst_FormattingToolbar::makeBar(const std::optional<QUuid> &note)
 {
-    m_bar = new FormattingToolbar(note, m_window.get());
+    m_bar = new FormattingToolbar(m_appState.get(), note, m_window.get());
     m_window->layout()->addWidget(m_bar);
     static_cast<QVBoxLayout *>(m_window->layout())->addStretch();
     m_window->show();
@@ -223,7 +227,7 @@ void tst_FormattingToolbar::targetFallsBackToActiveThenSelectedNote()
     QVERIFY(!recorder.posts.last().userInfo.contains(Key::targetNoteID));
 
     const QUuid selected = QUuid::createUuid();
-    m_bar->setSelectedNoteIDSource([selected] { return std::optional(selected); });
+    m_appState->setSelectedNoteID(selected);
     QTest::mouseClick(bold, Qt::LeftButton);
     QCOMPARE(recorder.posts.last().userInfo.value(Key::targetNoteID).value<QUuid>(), selected);
 
@@ -346,13 +350,13 @@ void tst_FormattingToolbar::sizeButtonsClampToTheirRange()
 void tst_FormattingToolbar::sizeChangesWriteDefaultsOnlyWithoutNote()
 {
     UserDefaults &defaults = UserDefaults::standard();
-    FormattingToolbarCommands noteBar(m_note);
+    FormattingToolbarCommands noteBar(m_appState.get(), m_note);
     noteBar.applyToolbarFontSize(20);
     noteBar.applyToolbarFontFamily(QStringLiteral("DejaVu Serif"));
     QVERIFY(!defaults.contains(FormattingToolbarCommands::editorFontSizeKey));
     QVERIFY(!defaults.contains(FormattingToolbarCommands::editorFontFamilyKey));
 
-    FormattingToolbarCommands freeBar;
+    FormattingToolbarCommands freeBar(m_appState.get());
     freeBar.applyToolbarFontSize(20);
     freeBar.applyToolbarFontFamily(QStringLiteral("DejaVu Serif"));
     QCOMPARE(defaults.doubleValue(FormattingToolbarCommands::editorFontSizeKey), std::optional(20.0));
@@ -382,7 +386,7 @@ void tst_FormattingToolbar::recentFonts()
     UserDefaults &defaults = UserDefaults::standard();
     const QString key = FormattingToolbarCommands::recentFontsKey;
     defaults.setStringList(key, {"Georgia", "Menlo", "Avenir"});
-    FormattingToolbarCommands commands;
+    FormattingToolbarCommands commands(m_appState.get());
     commands.recordRecentFont(QStringLiteral("Menlo"));
     QCOMPARE(defaults.stringListValue(key), std::optional(QStringList{"Menlo", "Georgia", "Avenir"}));
     for (const char *family : {"A", "B", "C"})

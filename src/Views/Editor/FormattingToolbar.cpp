@@ -60,9 +60,9 @@ protected:
 
 } // namespace
 
-FormattingToolbar::FormattingToolbar(const std::optional<QUuid> &targetNoteID, QWidget *parent)
+FormattingToolbar::FormattingToolbar(AppState *appState, const std::optional<QUuid> &targetNoteID, QWidget *parent)
     : QWidget(parent)
-    , m_commands(new FormattingToolbarCommands(targetNoteID, this))
+    , m_commands(new FormattingToolbarCommands(appState, targetNoteID, this))
 {
     setObjectName(QStringLiteral("FormattingToolbar"));
     setAccessibleName(tr("Formatting"));
@@ -103,11 +103,6 @@ FormattingToolbar::FormattingToolbar(const std::optional<QUuid> &targetNoteID, Q
 }
 
 FormattingToolbar::~FormattingToolbar() = default;
-
-void FormattingToolbar::setSelectedNoteIDSource(std::function<std::optional<QUuid>()> source)
-{
-    m_commands->setSelectedNoteIDSource(std::move(source));
-}
 
 QString FormattingToolbar::formatButtonAccessibilityLabel(const QString &symbolName)
 {

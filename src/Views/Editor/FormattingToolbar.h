@@ -5,9 +5,9 @@
 #include <QUuid>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
+class AppState;
 class EditorToolbarColorSwatch;
 class FormattingToolbarCommands;
 class QLineEdit;
@@ -28,12 +28,13 @@ class FormattingToolbar final : public QWidget {
 public:
     enum class ListKind { none, bullet, numbered };
 
-    explicit FormattingToolbar(const std::optional<QUuid> &targetNoteID = std::nullopt, QWidget *parent = nullptr);
+    // Built for the note it serves (a floating editor's), or without one to
+    // serve whichever note editor is active (the main window's editor column).
+    explicit FormattingToolbar(AppState *appState, const std::optional<QUuid> &targetNoteID = std::nullopt,
+                               QWidget *parent = nullptr);
     ~FormattingToolbar() override;
 
     FormattingToolbarCommands *commands() const { return m_commands; }
-    // The note selected in the binder, the last fallback target of the commands.
-    void setSelectedNoteIDSource(std::function<std::optional<QUuid>()> source);
 
     static QString formatButtonAccessibilityLabel(const QString &symbolName);
     static ListKind listKind(EditorListStyle style);

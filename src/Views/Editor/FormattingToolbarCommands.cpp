@@ -12,6 +12,7 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/Widgets/WindowOrdering.h"
 #include "State/AppCommandEvents.h"
+#include "State/AppState.h"
 #include "Utilities/EditorSelectionSnapshot.h"
 #include "Views/Binder/BinderTitleEditorFormattingMode.h"
 
@@ -36,18 +37,15 @@ QColor FormattingToolbarCommands::defaultHighlightSwatch()
     return QColor::fromRgbF(1.0f, 0.95f, 0.4f, 0.45f);
 }
 
-FormattingToolbarCommands::FormattingToolbarCommands(const std::optional<QUuid> &targetNoteID, QObject *parent)
+FormattingToolbarCommands::FormattingToolbarCommands(AppState *appState, const std::optional<QUuid> &targetNoteID,
+                                                     QObject *parent)
     : QObject(parent)
+    , m_appState(appState)
     , m_targetNoteID(targetNoteID)
     , m_inkSwatch(QApplication::palette().color(QPalette::WindowText))
 {
     // The title route looks in the main window while a panel is active.
     WindowOrdering::trackMainWindow();
-}
-
-void FormattingToolbarCommands::setSelectedNoteIDSource(std::function<std::optional<QUuid>()> source)
-{
-    m_selectedNoteIDSource = std::move(source);
 }
 
 std::optional<QUuid> FormattingToolbarCommands::currentTargetNoteID() const
@@ -56,7 +54,7 @@ std::optional<QUuid> FormattingToolbarCommands::currentTargetNoteID() const
         return m_targetNoteID;
     if (const std::optional<QUuid> lastActive = EditorTextBridge::lastActiveNoteID())
         return lastActive;
-    return m_selectedNoteIDSource ? m_selectedNoteIDSource() : std::nullopt;
+    return m_appState ? m_appState->selectedNoteID() : std::nullopt;
 }
 
 QTextEdit *FormattingToolbarCommands::targetTextView() const

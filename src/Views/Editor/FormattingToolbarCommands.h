@@ -6,12 +6,13 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QUuid>
 
-#include <functional>
 #include <optional>
 
+class AppState;
 class QTextEdit;
 struct Notification;
 
@@ -39,12 +40,11 @@ public:
     static QColor defaultHighlightSwatch();
 
     // `targetNoteID` is the note the bar serves; without one the bar follows
-    // whichever note editor is active.
-    explicit FormattingToolbarCommands(const std::optional<QUuid> &targetNoteID = std::nullopt,
+    // whichever note editor is active. The workspace store gives the note
+    // selected in the binder, the last fallback target; without a store there
+    // is no such fallback.
+    explicit FormattingToolbarCommands(AppState *appState, const std::optional<QUuid> &targetNoteID = std::nullopt,
                                        QObject *parent = nullptr);
-
-    // Where the last fallback target comes from: the note selected in the binder.
-    void setSelectedNoteIDSource(std::function<std::optional<QUuid>()> source);
 
     std::optional<QUuid> targetNoteID() const { return m_targetNoteID; }
     // The bar's own note, else the last active editor's, else the selected one.
@@ -101,8 +101,8 @@ signals:
 private:
     void post(const QString &name, QVariantMap userInfo);
 
+    QPointer<AppState> m_appState;
     std::optional<QUuid> m_targetNoteID;
-    std::function<std::optional<QUuid>()> m_selectedNoteIDSource;
 
     EditorParagraphStyleRole m_paragraphRole = EditorParagraphStyleRole::body;
     QString m_displayedFontFamily = defaultFontFamily;
