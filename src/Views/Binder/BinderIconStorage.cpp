@@ -1,0 +1,67 @@
+#include "BinderIconStorage.h"
+
+#include "Platform/FileLocations.h"
+#include "Utilities/ImageDecoding.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr qint64 maxIconFileBytes = 16 * 1024 * 1024;
+
+QString makeIconDirectory()
+{
+    QString base = FileLocations::applicationSupportDirectory();
+    if (base.isEmpty()) {
+        const std::optional<QString> temporary = FileLocations::privateTemporaryDirectory();
+        base = temporary ? *temporary + QStringLiteral("/Quillstead") : QString();
+    }
+    if (base.isEmpty())
+        return {};
+    const QString directory = base + QStringLiteral("/BinderIcons");
+    QDir().mkpath(directory);
+    return directory;
+}
+
+} // namespace
+
+namespace BinderIconStorage {
+
+QString iconDirectory()
+{
+    static const QString directory = makeIconDirectory();
+    return directory;
+}
+
+std::optional<QString> resolvedImagePath(const QString &fileName)
+{
+    if (fileName.isEmpty() || fileName == QStringLiteral(".") || fileName == QStringLiteral("..")
+        || fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\')) || fileName.contains(QChar(0)))
+        return std::nullopt;
+    const QString directory = iconDirectory();
+    if (directory.isEmpty())
+        return std::nullopt;
+    const QString canonicalDirectory = QFileInfo(directory).canonicalFilePath();
+    const QFileInfo file(QDir(directory).filePath(fileName));
+    const QString canonicalFile = file.canonicalFilePath();
+    if (canonicalDirectory.isEmpty() || canonicalFile.isEmpty() || !QFileInfo(canonicalFile).isFile())
+        return std::nullopt;
+    if (QFileInfo(canonicalFile).absolutePath() != canonicalDirectory)
+        return std::nullopt;
+    return canonicalFile;
+}
+
+std::optional<QImage> loadImage(const QString &fileName)
+{
+    const std::optional<QString> path = resolvedImagePath(fileName);
+    if (!path)
+        return std::nullopt;
+    QFile file(*path);
+    if (file.size() > maxIconFileBytes || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return ImageDecoding::decode(file.readAll());
+}
+
+} // namespace BinderIconStorage

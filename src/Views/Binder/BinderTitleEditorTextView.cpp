@@ -1,0 +1,73 @@
+#include "BinderTitleEditorTextView.h"
+
+#include "BinderTitleEditorFormattingMode.h"
+
+#include "Views/Editor/EditorSelectionSnapshotPost.h"
+#include "Views/Editor/EditorTextBridge.h"
+#include "Views/Editor/QuillsteadTextView.h"
+
+#include <QKeyEvent>
+
+BinderTitleEditorTextView::BinderTitleEditorTextView(QWidget *parent)
+    : QTextEdit(parent)
+{
+    setAcceptRichText(true);
+    setUndoRedoEnabled(true);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void BinderTitleEditorTextView::changeColor(const QColor &color)
+{
+    if (BinderTitleEditorFormattingMode::colorMode() == BinderTitleEditorFormattingMode::ColorMode::highlight) {
+        QuillsteadTextView::applyHighlight(color, this);
+    } else {
+        QuillsteadTextView::performUndoableDocumentEdit(QStringLiteral("Text Color"), this, [&] {
+            QuillsteadTextView::applyAttribute(QTextFormat::ForegroundBrush, QBrush(color), this,
+                                               QStringLiteral("Text Color"));
+        });
+    }
+    postEditorSelectionSnapshot(this);
+}
+
+void BinderTitleEditorTextView::changeFont(const FontConversion &change)
+{
+    QuillsteadTextView::applyFontManagerChange(change, this);
+    postEditorSelectionSnapshot(this);
+}
+
+void BinderTitleEditorTextView::clearHighlightSelection()
+{
+    QuillsteadTextView::applyHighlight(std::nullopt, this);
+    postEditorSelectionSnapshot(this);
+}
+
+void BinderTitleEditorTextView::mousePressEvent(QMouseEvent *event)
+{
+    setFocus(Qt::MouseFocusReason);
+    QTextEdit::mousePressEvent(event);
+}
+
+void BinderTitleEditorTextView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::NoModifier && moveFocusToBodyEditor()) {
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+bool BinderTitleEditorTextView::focusNextPrevChild(bool)
+{
+    // Tab and Backtab are text-view keys here, never focus moves.
+    return false;
+}
+
+bool BinderTitleEditorTextView::moveFocusToBodyEditor()
+{
+    QuillsteadTextView *body = EditorTextBridge::bodyTextView(window());
+    if (!body || static_cast<QTextEdit *>(body) == this)
+        return false;
+    body->setFocus(Qt::TabFocusReason);
+    body->ensureCursorVisible();
+    return true;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Utilities/FontConversion.h"
+#include "Views/Editor/RichTitleEditing.h"
+
+#include <QColor>
+#include <QTextEdit>
+
+// The text view of a rich title. Tab hands the focus to the note body of the
+// same window when there is one; otherwise it types a tab.
+class BinderTitleEditorTextView final : public QTextEdit, public RichTitleEditing {
+    Q_OBJECT
+public:
+    explicit BinderTitleEditorTextView(QWidget *parent = nullptr);
+
+    // Shared panel messages: the colour follows BinderTitleEditorFormattingMode.
+    QTextEdit *titleTextView() override { return this; }
+    void changeColor(const QColor &color) override;
+    void changeFont(const FontConversion &change) override;
+    void clearHighlightSelection() override;
+    // Space above and below the text; none at the sides.
+    void setVerticalInset(int inset) { setViewportMargins(0, inset, 0, inset); }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    bool moveFocusToBodyEditor();
+};

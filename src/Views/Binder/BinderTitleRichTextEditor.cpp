@@ -1,0 +1,107 @@
+#include "BinderTitleRichTextEditor.h"
+
+#include "BinderTitleEditorTextView.h"
+
+#include "Utilities/QuillsteadRTF.h"
+#include "Utilities/Rtf/RtfDocumentReader.h"
+
+#include <QScopedValueRollback>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QVBoxLayout>
+
+namespace {
+
+// Runs without a font get `font`; with `matchSize` every font takes its size.
+void normalizeRuns(QTextDocument &document, const QFont &font, const QColor &textColor, bool matchSize)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid())
+                continue;
+            QTextCharFormat format = fragment.charFormat();
+            const bool hasFont = format.hasProperty(QTextFormat::FontFamilies) || format.hasProperty(QTextFormat::FontPointSize);
+            QFont runFont = hasFont ? format.font() : font;
+            if (hasFont && matchSize)
+                runFont.setPointSizeF(font.pointSizeF());
+            QTextCharFormat change;
+            change.setFont(runFont, QTextCharFormat::FontPropertiesAll);
+            if (!format.hasProperty(QTextFormat::ForegroundBrush))
+                change.setForeground(textColor);
+            QTextCursor cursor(&document);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.mergeCharFormat(change);
+        }
+    }
+}
+
+} // namespace
+
+BinderTitleRichTextEditor::BinderTitleRichTextEditor(Description description, QWidget *parent)
+    : QWidget(parent), m_description(std::move(description))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_textView = new BinderTitleEditorTextView(this);
+    m_textView->setFrameShape(QFrame::NoFrame);
+    m_textView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_textView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_textView->viewport()->setAutoFillBackground(false);
+    m_textView->setAttribute(Qt::WA_TranslucentBackground);
+    m_textView->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_textView->document()->setDocumentMargin(0);
+    m_textView->setAccessibleName(tr("Title"));
+    layout->addWidget(m_textView);
+    connect(m_textView, &QTextEdit::textChanged, this, &BinderTitleRichTextEditor::reportChange);
+    apply(true);
+}
+
+void BinderTitleRichTextEditor::update(Description description)
+{
+    m_description = std::move(description);
+    apply(m_loadedID != m_description.itemID);
+}
+
+void BinderTitleRichTextEditor::apply(bool reload)
+{
+    const int inset = m_description.textContainerVerticalInset;
+    setFixedHeight(m_description.editorHeight);
+    m_textView->setVerticalInset(inset);
+    if (!reload && m_loadedID == m_description.itemID)
+        return;
+    m_loadedID = m_description.itemID;
+
+    const QScopedValueRollback<bool> loading(m_loading, true);
+    std::unique_ptr<QTextDocument> stored;
+    if (m_description.rtfData)
+        stored = RtfDocumentReader::read(*m_description.rtfData);
+    QTextDocument *document = m_textView->document();
+    if (stored && !stored->toPlainText().isEmpty()) {
+        normalizeRuns(*stored, m_description.font, m_description.textColor, m_description.usesEditorFontSize);
+        document->clear();
+        QTextCursor(document).insertFragment(QTextDocumentFragment(stored.get()));
+    } else {
+        document->clear();
+        QTextCharFormat format;
+        format.setFont(m_description.font, QTextCharFormat::FontPropertiesAll);
+        format.setForeground(m_description.textColor);
+        QTextCursor(document).insertText(m_description.plainFallback, format);
+    }
+    document->clearUndoRedoStacks();
+    QTextCharFormat typing;
+    typing.setFont(m_description.font, QTextCharFormat::FontPropertiesAll);
+    typing.setForeground(m_description.textColor);
+    if (!m_textView->textCursor().hasSelection())
+        m_textView->setCurrentCharFormat(typing);
+}
+
+void BinderTitleRichTextEditor::reportChange()
+{
+    if (m_loading || !m_description.onChange)
+        return;
+    const QTextDocument *document = m_textView->document();
+    m_description.onChange(document->toPlainText(), QuillsteadRTF::data(*document));
+}

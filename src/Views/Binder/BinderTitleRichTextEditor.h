@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QFont>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class BinderTitleEditorTextView;
+
+// The one-band rich-text editor of a note, folder or project title. It shows
+// the stored RTF (or a plain fallback), reports every edit as plain text and
+// RTF, and never writes a record itself. While one item is shown, updates
+// never overwrite what the user is typing; a new item id reloads at once.
+class BinderTitleRichTextEditor final : public QWidget {
+    Q_OBJECT
+public:
+    struct Description {
+        QUuid itemID;
+        std::optional<QByteArray> rtfData;
+        QString plainFallback;
+        QFont font;
+        QColor textColor;
+        int editorHeight = 20;
+        int textContainerVerticalInset = 1;
+        bool usesEditorFontSize = false;
+        // Plain text of the whole title and its RTF (absent for an empty title).
+        std::function<void(const QString &, const std::optional<QByteArray> &)> onChange;
+    };
+
+    explicit BinderTitleRichTextEditor(Description description, QWidget *parent = nullptr);
+
+    void update(Description description);
+    BinderTitleEditorTextView *textView() const { return m_textView; }
+    std::optional<QUuid> loadedID() const { return m_loadedID; }
+
+private:
+    void apply(bool reload);
+    void reportChange();
+
+    Description m_description;
+    BinderTitleEditorTextView *m_textView = nullptr;
+    std::optional<QUuid> m_loadedID;
+    bool m_loading = false;
+};
