@@ -132,6 +132,39 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open()
     return std::nullopt;
 }
 
+std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::openReadOnly()
+{
+    assertMainThread();
+    close();
+    if (!QFileInfo(m_filePath).isFile())
+        return OpenFailure{FailureKind::Other, Error{QStringLiteral("The store does not exist.")}};
+    m_connectionName = nextConnectionName();
+    m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    m_database.setDatabaseName(m_filePath);
+    m_database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!m_database.open()) {
+        auto result = openFailure(m_database.lastError());
+        close();
+        return result;
+    }
+    SchemaInfo info;
+    std::optional<OpenFailure> problem = readSchema(m_database, info);
+    if (!problem)
+        problem = missingSchemaPart(info);
+    if (!problem && info.tables.isEmpty())
+        problem = OpenFailure{FailureKind::Other, Error{QStringLiteral("The store is empty.")}};
+    if (!problem) {
+        if (Status prepared = prepareStatements(); !prepared)
+            problem = OpenFailure{FailureKind::Other, prepared.error()};
+    }
+    if (problem) {
+        close();
+        return problem;
+    }
+    m_open = true;
+    return std::nullopt;
+}
+
 std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::readSchema(const QSqlDatabase &database,
                                                                           SchemaInfo &info)
 {

@@ -50,6 +50,9 @@ public:
 
     // Opens the file in WAL mode and brings its schema up to date.
     std::optional<OpenFailure> open();
+    // Reads an existing store as it is: no schema change, no migration, and
+    // every write fails. For looking into a project that is not open.
+    std::optional<OpenFailure> openReadOnly();
     void close();
     bool isOpen() const { return m_open; }
 

@@ -188,10 +188,24 @@ FolderRecord PersistenceController::makeInboxFolder()
 NotebookSnapshot PersistenceController::load()
 {
     assertMainThread();
-    NotebookSnapshot snapshot;
     if (!isStoreLoaded())
-        return snapshot;
-    NotebookDatabase::Contents contents = m_database->readAll();
+        return {};
+    return snapshotFrom(*m_database);
+}
+
+NotebookSnapshot PersistenceController::loadReadOnly(const QString &storageDirectoryURL)
+{
+    assertMainThread();
+    NotebookDatabase database(storeURLIn(storageDirectoryURL));
+    if (database.openReadOnly())
+        return {};
+    return snapshotFrom(database);
+}
+
+NotebookSnapshot PersistenceController::snapshotFrom(NotebookDatabase &database)
+{
+    NotebookSnapshot snapshot;
+    NotebookDatabase::Contents contents = database.readAll();
     // Stable sorts over store order: ties keep the order the store returns.
     snapshot.folders = stableSorted(contents.folders,
                                     [](const FolderRecord &a, const FolderRecord &b) { return a.createdAt < b.createdAt; });

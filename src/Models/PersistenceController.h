@@ -37,6 +37,11 @@ public:
                           bool shouldImportLegacyJSON, QObject *parent = nullptr);
     ~PersistenceController() override;
 
+    // Another project's notebook, read without opening it for writing: no
+    // recovery, migration or import, so a store in use elsewhere is never
+    // moved aside or changed. Empty when the store cannot be read.
+    static NotebookSnapshot loadReadOnly(const QString &storageDirectoryURL);
+
     // The earlier single-notebook library, made on first use and kept for the run.
     static PersistenceController &legacyShared();
     // Application Support / "Quillstead", or "Quillbook" when only that exists.
@@ -71,6 +76,7 @@ private:
     static std::optional<QString> makeRecoveryDirectory(const QString &parent);
     static void backUpPersistentStoreFiles(const QString &storeURL, const QString &recoveryDirectory);
     static FolderRecord makeInboxFolder();
+    static NotebookSnapshot snapshotFrom(NotebookDatabase &database);
 
     void recover(const Error &loadError);
     void importLegacyJSONIfNeeded();

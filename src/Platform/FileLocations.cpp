@@ -65,8 +65,13 @@ std::optional<QString> privateTemporaryDirectory()
 
 std::optional<QString> moveToTrash(const QString &path)
 {
+    // Without the data folder the home Trash cannot be set up, and Qt then
+    // reports success for a move into a relative "files" folder instead.
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataHome.isEmpty() || !QDir().mkpath(dataHome))
+        return std::nullopt;
     QString pathInTrash;
-    if (!QFile::moveToTrash(path, &pathInTrash))
+    if (!QFile::moveToTrash(path, &pathInTrash) || QFileInfo(pathInTrash).isRelative())
         return std::nullopt;
     return pathInTrash;
 }
