@@ -9,6 +9,8 @@
 #include "Models/BinderLayoutSnapshot.h"
 #include "Models/FolderRecord.h"
 #include "Models/NoteRecord.h"
+#include "Models/NoteTemplateRecord.h"
+#include "Models/ProjectSearchResult.h"
 #include "Models/QuillProjectRecord.h"
 #include "Models/QuillsteadLaunchDestination.h"
 #include "Models/RootPresentationMode.h"
@@ -28,11 +30,14 @@
 #include <QUuid>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
 class PersistenceController;
+class QTextDocument;
 struct NotebookSnapshot;
+struct PDFSourceExcerpt;
 struct PersistentStoreRecovery;
 struct ProjectWorkspaceState;
 
@@ -50,7 +55,11 @@ struct ProjectWorkspaceState;
 // The members are spread over several sources by topic: AppState.cpp
 // (construction and properties), AppStateBootstrap.cpp, AppStateProjects.cpp,
 // AppStateBinderOrder.cpp, AppStateBinderRows.cpp, AppStateSelection.cpp,
-// AppStateTags.cpp and AppStateRogueEditor.cpp.
+// AppStateTags.cpp and AppStateRogueEditor.cpp; the note and folder
+// operations in AppStateNoteCreation.cpp, AppStateNoteUpdates.cpp,
+// AppStatePresentation.cpp, AppStateDuplicates.cpp, AppStateMoves.cpp,
+// AppStateTrash.cpp, AppStateFolderDeletion.cpp, AppStateSearch.cpp and
+// AppStateBinderFocus.cpp.
 class AppState final : public QObject {
     Q_OBJECT
 public:
@@ -217,6 +226,106 @@ public:
     void renameTag(const QString &oldName, const QString &newName);
     void removeTagFromLibrary(const QString &name);
 
+    // --- Creating notes and folders -----------------------------------------
+    // New notes land in the selected folder, else at the project root, else in
+    // the first folder; never in the Trash. Each is selected and saved at once.
+    void createNote();
+    // The title is the body's first line, cut to 40 characters.
+    void createNote(const QString &body, const std::optional<QByteArray> &bodyRTF);
+    void createNote(const NoteTemplateRecord &templateRecord);
+    // Always at the project root; absent without an open project.
+    std::optional<NoteRecord> createNote(const PDFSourceExcerpt &excerpt);
+    // Inside the selected folder, else at the top level. A blank name creates nothing.
+    void createFolder(const QString &name);
+
+    // --- Note updates and version snapshots ----------------------------------
+    // Stores an edited note; every argument replaces the stored value. Takes an
+    // automatic version snapshot first when the content changed and the
+    // note's snapshot interval has passed.
+    void updateNote(const QUuid &id, const QString &title, const QString &body, const std::optional<QByteArray> &bodyRTF,
+                    const std::optional<QByteArray> &richContentPayload,
+                    const std::optional<QByteArray> &editorTypingAttributesPayload,
+                    const std::optional<QByteArray> &shapesPayload);
+    // An explicit snapshot ("Manual Save", a restore); ignores the interval.
+    void appendVersionSnapshot(const QUuid &noteID, const std::optional<QString> &label);
+    void updatePDFAttachment(const QUuid &id, const std::optional<QString> &assetID, const std::optional<QByteArray> &payload);
+    void saveShapesPayload(const std::optional<QByteArray> &payload, const QUuid &noteID);
+    // The time source of the note and folder operations and of the snapshot
+    // clock. Tests move it; it defaults to the system clock.
+    void setClock(std::function<QDateTime()> clock);
+
+    // --- Titles, icons, tags and pins -----------------------------------------
+    void updateFolderBinderTitle(const QUuid &id, const QString &plainName, const std::optional<QByteArray> &titleRTF);
+    void updateFolderIcon(const QUuid &id, const std::optional<QString> &iconName);
+    void updateFolderTags(const QUuid &id, const QStringList &tags);
+    void togglePinFolder(const QUuid &id);
+    void togglePinNote(const QUuid &id);
+    void updateNoteBinderTitle(const QUuid &id, const QString &plainTitle, const std::optional<QByteArray> &titleRTF);
+    void updateNoteIcon(const QUuid &id, const std::optional<QString> &iconName);
+    void updateNoteTags(const QUuid &id, const QStringList &tags);
+    // Mirrors the title being typed; saved by the editor's next updateNote.
+    void applyLiveTitle(const QUuid &noteID, const QString &title);
+
+    // --- Duplicates -------------------------------------------------------------
+    // A copy right after its source, selected. A PDF note's copy gets its own
+    // copy of the PDF; a folder's copy is the folder alone, without contents.
+    void duplicateNote(const QUuid &id);
+    void duplicateFolder(const QUuid &id);
+
+    // --- Binder order and moves ---------------------------------------------------
+    // Moves the items at the offsets of a container's order before the item
+    // at `toOffset`; saves the layout only.
+    void reorderNotes(const QUuid &folderID, const QSet<int> &fromOffsets, int toOffset);
+    void reorderChildFolders(const QUuid &parentID, const QSet<int> &fromOffsets, int toOffset);
+    // False for the folder itself, a folder in its subtree, and any parent
+    // for the Trash; the top level (absent) is always allowed.
+    bool canReparentFolder(const QUuid &folderID, const std::optional<QUuid> &parentID) const;
+    // Before `before` in the destination, or at its end. A refused reparent is silent.
+    void moveFolder(const QUuid &folderID, const std::optional<QUuid> &parentID, const std::optional<QUuid> &before);
+    void moveNote(const QUuid &noteID, const QUuid &folderID, const std::optional<QUuid> &before);
+    // The item shown after the given one in its container, if any.
+    std::optional<QUuid> nextNoteID(const QUuid &noteID) const;
+    std::optional<QUuid> nextSiblingFolderID(const QUuid &folderID) const;
+
+    // --- Trash ----------------------------------------------------------------------
+    // To the front of the Trash's order; a selected note hands the selection
+    // to the first note of the binder context it leaves.
+    void moveNoteToTrash(const QUuid &id);
+    // Back to the front of the project root (the first folder without a project).
+    void restoreNoteFromTrash(const QUuid &id);
+    void eraseNotePermanently(const QUuid &id);
+    // Each trashed note is written as an RTF file, moved to the user's Trash
+    // and only then erased. Stops at the first note that cannot be handed
+    // over, and reports why; notes handled before stay erased.
+    Status emptyTrashToMacOSUserTrash();
+
+    // --- Deleting folders -----------------------------------------------------------
+    // Removes the folder and every folder below it; their notes go to the Trash.
+    void deleteFolder(const QUuid &id);
+    QSet<QUuid> folderSubtreeIDs(const QUuid &root) const;
+
+    // --- Search and replace ------------------------------------------------------------
+    // Notes by title and folders by name (plain and rich), best first.
+    QList<ProjectSearchResult> projectSearchResults(const QString &query) const;
+    // Replaces matches (case ignored) in a note's body, keeping the rich
+    // text's formatting; returns how many. A note without matches is untouched.
+    int replaceBodyText(const QUuid &noteID, const QString &query, const QString &replacement, bool replaceAll);
+    int replaceAllBodyMatchesInProject(const QString &query, const QString &replacement);
+    // The first note (Trash included) listed under the name, case ignored.
+    std::optional<NoteRecord> existingNoteInCurrentProject(const QString &name) const;
+    // PDF notes outside the Trash, newest first.
+    QList<NoteRecord> currentProjectPDFNotes() const;
+    // Notes outside the Trash of any listed project, newest first. Another
+    // project's store is only read, never repaired or changed.
+    QList<NoteRecord> notesInProject(const QUuid &projectID) const;
+
+    // --- Binder focus and the icons-and-titles window -------------------------------------
+    // Makes the selection visible, or picks one when there is none.
+    void focusBinderSelection();
+    // Selects the first given item, records the tab and asks for the window.
+    void presentIconsAndTitlesWindow(IconsTitlesTab tab, const std::optional<QUuid> &noteID,
+                                     const std::optional<QUuid> &folderID, const std::optional<QUuid> &projectID);
+
     // --- Floating editor session ------------------------------------------------
     QString createRogueEditorWindowID();
     QString createRogueEditorWindowID(const QUuid &noteID);
@@ -308,7 +417,29 @@ private:
     void persistLayout();
     void persist();
     void persistNote(const NoteRecord &note);
+    void persistFolder(const FolderRecord &folder);
     void touchCurrentProjectUpdatedAt();
+
+    // Note and folder operations
+    QDateTime now() const;
+    // Edits records of the published arrays in place, as one change each.
+    void modifyNotes(const std::function<void(QList<NoteRecord> &)> &change);
+    void modifyFolders(const std::function<void(QList<FolderRecord> &)> &change);
+    qsizetype noteIndex(const QUuid &id) const;
+    qsizetype folderIndex(const QUuid &id) const;
+    // Where createNote() and its template and body forms file a new note.
+    std::optional<QUuid> newNoteTargetFolderID() const;
+    NoteRecord makeNewNote(const QUuid &folderID) const;
+    void fileNewNote(const NoteRecord &note);
+    void captureVersionSnapshotIfNeeded(const NoteRecord &previous, const NoteRecord &current);
+    std::optional<QString> currentProjectRootURL() const;
+    // After the selected note left the binder's context: its first note, or none.
+    void selectFirstFilteredNote();
+    bool isDescendant(const QUuid &folderID, const QUuid &ancestorID) const;
+    std::map<std::optional<QUuid>, QList<QUuid>> folderOrderByParentMap() const;
+    void setFolderOrderByParentMap(const std::map<std::optional<QUuid>, QList<QUuid>> &map);
+    // The rich body that find and replace edits: the payload, else the RTF.
+    std::unique_ptr<QTextDocument> editableAttributedBody(const NoteRecord &note) const;
 
     // Selection
     void restoreWorkspaceSelectionIfNeeded(const ProjectWorkspaceState &state, bool restoreLastNote);
@@ -362,6 +493,9 @@ private:
     AliasMap m_tagAliases;
 
     std::unique_ptr<PersistenceController> m_persistenceController;
+    std::function<QDateTime()> m_clock;
+    // Note id → time of its last version snapshot in this run, across projects.
+    QHash<QUuid, QDateTime> m_lastSnapshotTimes;
     QHash<QString, RogueEditorWindowState> m_rogueEditorStates;
     QStringList m_pendingRogueEditorRestoreIDs;
     bool m_consumedRogueEditorRestoreIDs = false;

@@ -335,7 +335,9 @@ void AppState::renameTag(const QString &oldName, const QString &newName)
 {
     assertMainThread();
     const QString renamed = newName.trimmed();
-    if (oldName.isEmpty() || renamed.isEmpty() || sameIgnoringCase(renamed, oldName))
+    // A name that normalisation would drop is refused: renaming must never
+    // quietly strip the tag from every note and folder.
+    if (oldName.isEmpty() || renamed.isEmpty() || graphemeCount(renamed) > maxTagLength || sameIgnoringCase(renamed, oldName))
         return;
 
     const auto rename = [&](QStringList &tags) {

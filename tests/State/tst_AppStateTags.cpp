@@ -305,9 +305,15 @@ void AppStateTagsTest::renameTag()
     // Merging into an existing tag leaves one.
     state->renameTag(u"a"_qs, u"b"_qs);
     QCOMPARE(state->notes().at(0).tags, (QStringList{u"b"_qs, u"Soon"_qs}));
-    // A name too long for a tag removes it from the records.
+    // A name too long for a tag is refused: nothing loses the tag.
+    state->setTagColorHexes({{u"b"_qs, u"#333333"_qs}});
     state->renameTag(u"b"_qs, QString(51, u'z'));
-    QCOMPARE(state->notes().at(0).tags, QStringList{u"Soon"_qs});
+    QCOMPARE(state->notes().at(0).tags, (QStringList{u"b"_qs, u"Soon"_qs}));
+    QCOMPARE(state->tagColorHexes(), (QMap<QString, QString>{{u"b"_qs, u"#333333"_qs}}));
+    QCOMPARE(loadNotebook(m_project).notes.first().tags, (QStringList{u"b"_qs, u"Soon"_qs}));
+    // Fifty characters are still a tag.
+    state->renameTag(u"b"_qs, QString(50, u'z'));
+    QCOMPARE(state->notes().at(0).tags, (QStringList{u"Soon"_qs, QString(50, u'z')}));
 }
 
 void AppStateTagsTest::removeTagFromLibrary()

@@ -1,0 +1,80 @@
+#include "AppState.h"
+
+#include "Platform/MainThread.h"
+
+QSet<QUuid> AppState::folderSubtreeIDs(const QUuid &root) const
+{
+    assertMainThread();
+    QSet<QUuid> subtree{root};
+    // Breadth first over the parent links; an id already taken is not
+    // entered again, so a cycle in damaged data still ends.
+    QList<QUuid> pending{root};
+    while (!pending.isEmpty()) {
+        const QUuid parent = pending.takeFirst();
+        for (const FolderRecord &folder : m_folders) {
+            if (folder.parentFolderID == parent && !subtree.contains(folder.id)) {
+                subtree.insert(folder.id);
+                pending.append(folder.id);
+            }
+        }
+    }
+    return subtree;
+}
+
+void AppState::deleteFolder(const QUuid &id)
+{
+    assertMainThread();
+    if (id == FolderRecord::trashFolderID)
+        return;
+    const QSet<QUuid> subtree = folderSubtreeIDs(id);
+    QList<QUuid> movedIDs;
+    for (const NoteRecord &note : m_notes) {
+        if (subtree.contains(note.folderID))
+            movedIDs.append(note.id);
+    }
+    const QDateTime time = now();
+    ensureTrashFolderExists();
+
+    modifyNotes([&](QList<NoteRecord> &notes) {
+        for (NoteRecord &note : notes) {
+            if (subtree.contains(note.folderID)) {
+                note.folderID = FolderRecord::trashFolderID;
+                note.updatedAt = time;
+            }
+        }
+    });
+    modifyNoteOrderByFolder([&](IdListMap &order) {
+        QList<QUuid> trash = order.value(FolderRecord::trashFolderID);
+        QSet<QUuid> listed(trash.cbegin(), trash.cend());
+        for (const QUuid &moved : movedIDs) {
+            if (!listed.contains(moved)) {
+                trash.prepend(moved);
+                listed.insert(moved);
+            }
+        }
+        order.insert(FolderRecord::trashFolderID, trash);
+        for (const QUuid &folder : subtree)
+            order.remove(folder);
+    });
+    modifyChildFolderOrder([&subtree](IdListMap &order) {
+        for (const QUuid &folder : subtree)
+            order.remove(folder);
+        for (auto it = order.begin(); it != order.end(); ++it)
+            it->removeIf([&subtree](const QUuid &child) { return subtree.contains(child); });
+    });
+    modifyFolders([&subtree](QList<FolderRecord> &folders) {
+        folders.removeIf([&subtree](const FolderRecord &folder) { return subtree.contains(folder.id); });
+    });
+    QList<QUuid> rootOrder = m_rootFolderOrder;
+    rootOrder.removeIf([&subtree](const QUuid &folder) { return subtree.contains(folder); });
+    setRootFolderOrder(std::move(rootOrder));
+    QSet<QUuid> expanded = m_expandedFolderIDs;
+    expanded.removeIf([&subtree](const QUuid &folder) { return subtree.contains(folder); });
+    setExpandedFolderIDs(std::move(expanded));
+
+    if (m_selectedFolderID && subtree.contains(*m_selectedFolderID))
+        setSelectedFolderID(std::nullopt);
+    if (m_selectedNoteID && movedIDs.contains(*m_selectedNoteID))
+        selectFirstFilteredNote();
+    persist();
+}

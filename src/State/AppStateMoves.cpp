@@ -1,0 +1,183 @@
+#include "AppState.h"
+
+#include "Models/BinderActions.h"
+
+#include "Platform/MainThread.h"
+
+#include <algorithm>
+
+namespace {
+
+bool offsetsFit(const QList<QUuid> &list, const QSet<int> &fromOffsets, int toOffset)
+{
+    if (toOffset < 0 || toOffset > list.size())
+        return false;
+    return std::all_of(fromOffsets.cbegin(), fromOffsets.cend(), [&list](int offset) { return offset >= 0 && offset < list.size(); });
+}
+
+// The moved items keep their relative order and land just before the item
+// that stood at `toOffset`; an offset equal to the length means the end.
+QList<QUuid> movedOffsets(const QList<QUuid> &list, const QSet<int> &fromOffsets, int toOffset)
+{
+    QList<int> sources(fromOffsets.cbegin(), fromOffsets.cend());
+    std::sort(sources.begin(), sources.end());
+    QList<QUuid> moved;
+    QList<QUuid> rest;
+    for (int i = 0; i < list.size(); ++i)
+        (fromOffsets.contains(i) ? moved : rest).append(list.at(i));
+    const auto before = std::lower_bound(sources.cbegin(), sources.cend(), toOffset) - sources.cbegin();
+    const qsizetype insertAt = toOffset - before;
+    for (qsizetype i = 0; i < moved.size(); ++i)
+        rest.insert(insertAt + i, moved.at(i));
+    return rest;
+}
+
+template <typename Records>
+QList<QUuid> idsOf(const Records &records)
+{
+    QList<QUuid> ids;
+    ids.reserve(records.size());
+    for (const auto &record : records)
+        ids.append(record.id);
+    return ids;
+}
+
+// The stored list, or the displayed order when there is none. Offsets that
+// only fit the displayed order (the stored list lacks some items) are
+// applied to that order, so the list never loses or duplicates an id.
+std::optional<QList<QUuid>> reorderedList(const std::optional<QList<QUuid>> &stored, const QList<QUuid> &displayed,
+                                          const QSet<int> &fromOffsets, int toOffset)
+{
+    if (stored && offsetsFit(*stored, fromOffsets, toOffset))
+        return movedOffsets(*stored, fromOffsets, toOffset);
+    if (offsetsFit(displayed, fromOffsets, toOffset))
+        return movedOffsets(displayed, fromOffsets, toOffset);
+    return std::nullopt;
+}
+
+std::optional<QList<QUuid>> storedList(const AppState::IdListMap &map, const QUuid &key)
+{
+    const auto found = map.constFind(key);
+    return found == map.cend() ? std::nullopt : std::optional<QList<QUuid>>(*found);
+}
+
+} // namespace
+
+void AppState::reorderNotes(const QUuid &folderID, const QSet<int> &fromOffsets, int toOffset)
+{
+    assertMainThread();
+    const std::optional<QList<QUuid>> reordered =
+        reorderedList(storedList(m_noteOrderByFolder, folderID), idsOf(orderedNotes(folderID)), fromOffsets, toOffset);
+    if (!reordered)
+        return;
+    modifyNoteOrderByFolder([&](IdListMap &order) { order.insert(folderID, *reordered); });
+    persistLayout();
+}
+
+void AppState::reorderChildFolders(const QUuid &parentID, const QSet<int> &fromOffsets, int toOffset)
+{
+    assertMainThread();
+    const std::optional<QList<QUuid>> reordered =
+        reorderedList(storedList(m_childFolderOrder, parentID), idsOf(orderedChildFolders(parentID)), fromOffsets, toOffset);
+    if (!reordered)
+        return;
+    modifyChildFolderOrder([&](IdListMap &order) { order.insert(parentID, *reordered); });
+    persistLayout();
+}
+
+bool AppState::canReparentFolder(const QUuid &folderID, const std::optional<QUuid> &parentID) const
+{
+    assertMainThread();
+    if (!parentID)
+        return true;
+    // The Trash stays at the top level, where deleting a folder can never take it along.
+    if (folderID == FolderRecord::trashFolderID)
+        return false;
+    return *parentID != folderID && !isDescendant(*parentID, folderID);
+}
+
+bool AppState::isDescendant(const QUuid &folderID, const QUuid &ancestorID) const
+{
+    const FolderRecord *folder = findFolder(folderID);
+    std::optional<QUuid> parent = folder ? folder->parentFolderID : std::nullopt;
+    // Stored data could hold a cycle of parents; each folder is visited once.
+    QSet<QUuid> visited;
+    while (parent && !visited.contains(*parent)) {
+        if (*parent == ancestorID)
+            return true;
+        visited.insert(*parent);
+        const FolderRecord *next = findFolder(*parent);
+        parent = next ? next->parentFolderID : std::nullopt;
+    }
+    return false;
+}
+
+std::map<std::optional<QUuid>, QList<QUuid>> AppState::folderOrderByParentMap() const
+{
+    std::map<std::optional<QUuid>, QList<QUuid>> map;
+    map.emplace(std::nullopt, m_rootFolderOrder);
+    for (auto it = m_childFolderOrder.cbegin(); it != m_childFolderOrder.cend(); ++it)
+        map.emplace(it.key(), it.value());
+    return map;
+}
+
+void AppState::setFolderOrderByParentMap(const std::map<std::optional<QUuid>, QList<QUuid>> &map)
+{
+    const auto root = map.find(std::nullopt);
+    setRootFolderOrder(root == map.end() ? QList<QUuid>() : root->second);
+    IdListMap children;
+    for (const auto &[parent, ids] : map) {
+        if (parent)
+            children.insert(*parent, ids);
+    }
+    setChildFolderOrder(std::move(children));
+}
+
+void AppState::moveFolder(const QUuid &folderID, const std::optional<QUuid> &parentID, const std::optional<QUuid> &before)
+{
+    assertMainThread();
+    if (!canReparentFolder(folderID, parentID))
+        return;
+    BinderActions::FolderOrderByParent order = folderOrderByParentMap();
+    modifyFolders([&](QList<FolderRecord> &folders) { BinderActions::moveFolder(folderID, parentID, before, folders, order); });
+    setFolderOrderByParentMap(order);
+    reconcileOrdering();
+    QSet<QUuid> expanded = m_expandedFolderIDs;
+    expanded.insert(parentID.value_or(folderID));
+    setExpandedFolderIDs(std::move(expanded));
+    persist();
+}
+
+void AppState::moveNote(const QUuid &noteID, const QUuid &folderID, const std::optional<QUuid> &before)
+{
+    assertMainThread();
+    const QDateTime time = now();
+    IdListMap order = m_noteOrderByFolder;
+    modifyNotes([&](QList<NoteRecord> &notes) { BinderActions::moveNote(noteID, folderID, before, notes, order, time); });
+    setNoteOrderByFolder(std::move(order));
+    if (m_selectedFolderID == folderID)
+        selectNote(noteID);
+    persist();
+}
+
+std::optional<QUuid> AppState::nextNoteID(const QUuid &noteID) const
+{
+    assertMainThread();
+    const NoteRecord *note = findNote(noteID);
+    if (!note)
+        return std::nullopt;
+    const QList<QUuid> ids = idsOf(orderedNotes(note->folderID));
+    const qsizetype at = ids.indexOf(noteID);
+    return at >= 0 && at + 1 < ids.size() ? std::optional<QUuid>(ids.at(at + 1)) : std::nullopt;
+}
+
+std::optional<QUuid> AppState::nextSiblingFolderID(const QUuid &folderID) const
+{
+    assertMainThread();
+    const FolderRecord *folder = findFolder(folderID);
+    if (!folder)
+        return std::nullopt;
+    const QList<QUuid> ids = folder->parentFolderID ? idsOf(orderedChildFolders(*folder->parentFolderID)) : idsOf(orderedRootFolders());
+    const qsizetype at = ids.indexOf(folderID);
+    return at >= 0 && at + 1 < ids.size() ? std::optional<QUuid>(ids.at(at + 1)) : std::nullopt;
+}

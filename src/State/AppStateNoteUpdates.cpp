@@ -1,0 +1,171 @@
+#include "AppState.h"
+
+#include "AppStateSupport.h"
+#include "NoteVersionHistoryStore.h"
+
+#include "Models/PersistenceController.h"
+
+#include "Platform/Diagnostics.h"
+#include "Platform/JsonCodec.h"
+#include "Platform/MainThread.h"
+#include "Platform/UserDefaults.h"
+
+namespace {
+
+const QString autoSnapshotIntervalKey = QStringLiteral("settings.versionHistory.autoSnapshotInterval");
+constexpr double defaultAutoSnapshotInterval = 300.0;
+
+bool canonicallyEqual(const QString &a, const QString &b)
+{
+    return a == b || a.normalized(QString::NormalizationForm_D) == b.normalized(QString::NormalizationForm_D);
+}
+
+double autoSnapshotIntervalSeconds()
+{
+    const std::optional<double> stored = AppStateSupport::preferenceAsDouble(UserDefaults::standard(), autoSnapshotIntervalKey);
+    return stored && *stored > 0 ? *stored : defaultAutoSnapshotInterval;
+}
+
+} // namespace
+
+void AppState::setClock(std::function<QDateTime()> clock)
+{
+    assertMainThread();
+    m_clock = std::move(clock);
+}
+
+QDateTime AppState::now() const
+{
+    return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
+}
+
+void AppState::modifyNotes(const std::function<void(QList<NoteRecord> &)> &change)
+{
+    assertMainThread();
+    change(m_notes);
+    emit notesChanged();
+}
+
+void AppState::modifyFolders(const std::function<void(QList<FolderRecord> &)> &change)
+{
+    assertMainThread();
+    change(m_folders);
+    emit foldersChanged();
+}
+
+qsizetype AppState::noteIndex(const QUuid &id) const
+{
+    for (qsizetype i = 0; i < m_notes.size(); ++i) {
+        if (m_notes.at(i).id == id)
+            return i;
+    }
+    return -1;
+}
+
+qsizetype AppState::folderIndex(const QUuid &id) const
+{
+    for (qsizetype i = 0; i < m_folders.size(); ++i) {
+        if (m_folders.at(i).id == id)
+            return i;
+    }
+    return -1;
+}
+
+std::optional<QString> AppState::currentProjectRootURL() const
+{
+    return m_currentProject ? std::optional<QString>(m_currentProject->rootURL) : std::nullopt;
+}
+
+void AppState::updateNote(const QUuid &id, const QString &title, const QString &body, const std::optional<QByteArray> &bodyRTF,
+                          const std::optional<QByteArray> &richContentPayload,
+                          const std::optional<QByteArray> &editorTypingAttributesPayload,
+                          const std::optional<QByteArray> &shapesPayload)
+{
+    assertMainThread();
+    const qsizetype index = noteIndex(id);
+    if (index < 0)
+        return;
+    const NoteRecord previous = m_notes.at(index);
+    NoteRecord current = previous;
+    // A retitled note drops its rich title, which would still show the old words.
+    if (!canonicallyEqual(previous.title, title))
+        current.titleRTF.reset();
+    current.title = title;
+    current.body = body;
+    current.bodyRTF = bodyRTF;
+    current.richContentPayload = richContentPayload;
+    current.editorTypingAttributesPayload = editorTypingAttributesPayload;
+    current.shapesPayload = shapesPayload;
+    current.updatedAt = now();
+    modifyNotes([index, &current](QList<NoteRecord> &notes) { notes[index] = current; });
+    captureVersionSnapshotIfNeeded(previous, current);
+    persistNote(current);
+}
+
+void AppState::captureVersionSnapshotIfNeeded(const NoteRecord &previous, const NoteRecord &current)
+{
+    if (!NoteVersionHistoryStore::isAutoSnapshotEnabled())
+        return;
+    const bool contentChanged = !canonicallyEqual(previous.title, current.title) || !canonicallyEqual(previous.body, current.body)
+        || previous.bodyRTF != current.bodyRTF || previous.richContentPayload != current.richContentPayload;
+    if (!contentChanged)
+        return;
+    const QDateTime time = now();
+    const auto last = m_lastSnapshotTimes.constFind(current.id);
+    if (last != m_lastSnapshotTimes.cend() && last->msecsTo(time) < autoSnapshotIntervalSeconds() * 1000.0)
+        return;
+    NoteVersionHistoryStore::appendSnapshot(current, currentProjectRootURL(), std::nullopt);
+    // A failed append still starts a new interval, so a broken disk is not retried on every keystroke save.
+    m_lastSnapshotTimes.insert(current.id, time);
+}
+
+void AppState::appendVersionSnapshot(const QUuid &noteID, const std::optional<QString> &label)
+{
+    assertMainThread();
+    const NoteRecord *note = findNote(noteID);
+    if (!note)
+        return;
+    if (NoteVersionHistoryStore::appendSnapshot(*note, currentProjectRootURL(), label))
+        m_lastSnapshotTimes.insert(noteID, now());
+}
+
+void AppState::updatePDFAttachment(const QUuid &id, const std::optional<QString> &assetID, const std::optional<QByteArray> &payload)
+{
+    assertMainThread();
+    const qsizetype index = noteIndex(id);
+    if (index < 0)
+        return;
+    const QDateTime time = now();
+    modifyNotes([&](QList<NoteRecord> &notes) {
+        NoteRecord &note = notes[index];
+        note.embeddedFileType = QString::fromLatin1(NoteRecord::pdfFileType);
+        note.embeddedFileAssetID = assetID;
+        note.embeddedFilePayload = payload;
+        note.updatedAt = time;
+    });
+    persistNote(m_notes.at(index));
+}
+
+void AppState::saveShapesPayload(const std::optional<QByteArray> &payload, const QUuid &noteID)
+{
+    assertMainThread();
+    const qsizetype index = noteIndex(noteID);
+    if (index < 0) {
+        Diagnostics::printLine(QStringLiteral("Quillstead shapes save error: no note found for id=") + JsonCodec::uuidString(noteID));
+        return;
+    }
+    modifyNotes([&](QList<NoteRecord> &notes) { notes[index].shapesPayload = payload; });
+    persistNote(m_notes.at(index));
+}
+
+void AppState::persistFolder(const FolderRecord &folder)
+{
+    assertMainThread();
+    if (!m_persistenceController)
+        return;
+    if (Status saved = m_persistenceController->saveFolder(folder); !saved) {
+        Diagnostics::printLine(QStringLiteral("Quillstead single-folder persistence error: ") + saved.errorMessage());
+        return;
+    }
+    touchCurrentProjectUpdatedAt();
+}

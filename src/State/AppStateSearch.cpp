@@ -1,0 +1,243 @@
+#include "AppState.h"
+
+#include "AppStateSupport.h"
+
+#include "Models/PersistenceController.h"
+#include "Models/ProjectLibraryController.h"
+#include "Models/TextAttachment.h"
+
+#include "Utilities/AttachmentManager.h"
+#include "Utilities/BinderRTF.h"
+#include "Utilities/CaselessTextSearch.h"
+#include "Utilities/QuillsteadRTF.h"
+#include "Utilities/Rtf/RtfDocumentReader.h"
+#include "Utilities/TextFormatProperties.h"
+
+#include "Platform/MainThread.h"
+
+#include <QTextCursor>
+
+#include <algorithm>
+
+using CaselessTextSearch::Folding;
+
+namespace {
+
+struct ScoredResult {
+    ProjectSearchResult result;
+    int score = 0;
+};
+
+bool isNoteResult(const ScoredResult &entry)
+{
+    return entry.result.noteRecord() != nullptr;
+}
+
+// Best first; equal notes newest first, equal folders by name; otherwise as found.
+bool rankedBefore(const ScoredResult &a, const ScoredResult &b)
+{
+    if (a.score != b.score)
+        return a.score > b.score;
+    if (isNoteResult(a) != isNoteResult(b))
+        return isNoteResult(a);
+    if (isNoteResult(a))
+        return a.result.noteRecord()->updatedAt > b.result.noteRecord()->updatedAt;
+    return AppStateSupport::localizedCaseInsensitiveLess(a.result.folderHit()->folder.name, b.result.folderHit()->folder.name);
+}
+
+QString richTitleText(const std::optional<QByteArray> &titleRTF)
+{
+    return BinderRTF::plainString(titleRTF).value_or(QString());
+}
+
+// The document's characters as the editor reports them, position for
+// position: paragraph and frame breaks read as line feeds.
+QString searchableText(const QTextDocument &document)
+{
+    QString text = document.toRawText();
+    for (QChar &c : text) {
+        const char16_t u = c.unicode();
+        if (u == 0x2029 || u == 0xFDD0 || u == 0xFDD1)
+            c = u'\n';
+    }
+    return text;
+}
+
+// The plain body stored beside the rich text: an attachment reads as a space,
+// every line or paragraph break as a line feed.
+QString storedPlainBody(const QTextDocument &document)
+{
+    QString text = searchableText(document);
+    for (QChar &c : text) {
+        if (c.unicode() == 0xFFFC)
+            c = u' ';
+        else if (c.unicode() == 0x2028)
+            c = u'\n';
+    }
+    return text;
+}
+
+// Text typed over a match takes the format of the match's first character,
+// but never the attachment an object character carries.
+QTextCharFormat replacementFormat(QTextDocument &document, qsizetype position)
+{
+    QTextCursor cursor(&document);
+    cursor.setPosition(int(position + 1));
+    QTextCharFormat format = cursor.charFormat();
+    TextAttachment::clearAttachment(format);
+    format.clearProperty(TextFormatProperties::ChartBlockData);
+    return format;
+}
+
+bool sortedNewestFirst(const NoteRecord &a, const NoteRecord &b)
+{
+    return a.updatedAt > b.updatedAt;
+}
+
+} // namespace
+
+QList<ProjectSearchResult> AppState::projectSearchResults(const QString &query) const
+{
+    assertMainThread();
+    const QString needle = query.trimmed().toLower();
+    if (needle.isEmpty())
+        return {};
+    const auto matches = [&needle](const QString &text) { return CaselessTextSearch::contains(text, needle, Folding::lowerCase); };
+
+    QList<ScoredResult> ranked;
+    for (const NoteRecord &note : m_notes) {
+        const int score = (matches(note.title) ? 3 : 0) + (matches(richTitleText(note.titleRTF)) ? 2 : 0);
+        if (score > 0)
+            ranked.append({ProjectSearchResult::note(note), score});
+    }
+    for (const FolderRecord &folder : m_folders) {
+        if (folder.id == FolderRecord::trashFolderID)
+            continue;
+        const bool plain = matches(folder.name);
+        const bool rich = matches(richTitleText(folder.titleRTF));
+        if (!plain && !rich)
+            continue;
+        const int noteCount = int(std::count_if(m_notes.cbegin(), m_notes.cend(),
+                                                [&folder](const NoteRecord &note) { return note.folderID == folder.id; }));
+        ranked.append({ProjectSearchResult::folder(folder, noteCount), (plain ? 4 : 1) + (rich ? 2 : 0)});
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), rankedBefore);
+    QList<ProjectSearchResult> results;
+    results.reserve(ranked.size());
+    for (ScoredResult &entry : ranked)
+        results.append(std::move(entry.result));
+    return results;
+}
+
+std::unique_ptr<QTextDocument> AppState::editableAttributedBody(const NoteRecord &note) const
+{
+    if (std::unique_ptr<QTextDocument> rich = AttachmentManager::attributedString(note.richContentPayload); rich && !rich->isEmpty())
+        return rich;
+    if (note.bodyRTF) {
+        if (std::unique_ptr<QTextDocument> rtf = RtfDocumentReader::read(*note.bodyRTF); rtf && !rtf->isEmpty())
+            return rtf;
+    }
+    return nullptr;
+}
+
+int AppState::replaceBodyText(const QUuid &noteID, const QString &query, const QString &replacement, bool replaceAll)
+{
+    assertMainThread();
+    const qsizetype index = noteIndex(noteID);
+    if (index < 0)
+        return 0;
+    const NoteRecord previous = m_notes.at(index);
+    const QString needle = query.trimmed();
+    if (needle.isEmpty())
+        return 0;
+
+    const std::unique_ptr<QTextDocument> rich = editableAttributedBody(previous);
+    const QString text = rich ? searchableText(*rich) : previous.body;
+    const QList<CaselessTextSearch::Range> found = CaselessTextSearch::matches(text, needle, Folding::caseFolding, !replaceAll);
+    if (found.isEmpty())
+        return 0;
+
+    NoteRecord current = previous;
+    if (rich) {
+        rich->setUndoRedoEnabled(false);
+        for (auto match = found.crbegin(); match != found.crend(); ++match) {
+            const QTextCharFormat format = replacementFormat(*rich, match->position);
+            QTextCursor cursor(rich.get());
+            cursor.setPosition(int(match->position));
+            cursor.setPosition(int(match->position + match->length), QTextCursor::KeepAnchor);
+            cursor.insertText(replacement, format);
+        }
+        current.body = storedPlainBody(*rich);
+        current.bodyRTF = QuillsteadRTF::data(*rich);
+        current.richContentPayload = AttachmentManager::archivePayload(*rich);
+    } else {
+        for (auto match = found.crbegin(); match != found.crend(); ++match)
+            current.body.replace(match->position, match->length, replacement);
+        current.bodyRTF.reset();
+        current.richContentPayload.reset();
+    }
+    current.updatedAt = now();
+    modifyNotes([index, &current](QList<NoteRecord> &notes) { notes[index] = current; });
+    captureVersionSnapshotIfNeeded(previous, current);
+    persistNote(current);
+    return int(found.size());
+}
+
+int AppState::replaceAllBodyMatchesInProject(const QString &query, const QString &replacement)
+{
+    assertMainThread();
+    QList<QUuid> ids;
+    ids.reserve(m_notes.size());
+    for (const NoteRecord &note : m_notes)
+        ids.append(note.id);
+    int total = 0;
+    for (const QUuid &id : ids)
+        total += replaceBodyText(id, query, replacement, true);
+    return total;
+}
+
+std::optional<NoteRecord> AppState::existingNoteInCurrentProject(const QString &name) const
+{
+    assertMainThread();
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    for (const NoteRecord &note : m_notes) {
+        const QString title = note.titleForList();
+        if (!AppStateSupport::localizedCaseInsensitiveLess(title, trimmed) && !AppStateSupport::localizedCaseInsensitiveLess(trimmed, title))
+            return note;
+    }
+    return std::nullopt;
+}
+
+QList<NoteRecord> AppState::currentProjectPDFNotes() const
+{
+    assertMainThread();
+    QList<NoteRecord> pdfNotes;
+    for (const NoteRecord &note : m_notes) {
+        if (note.folderID != FolderRecord::trashFolderID && note.isEmbeddedPDF())
+            pdfNotes.append(note);
+    }
+    std::stable_sort(pdfNotes.begin(), pdfNotes.end(), sortedNewestFirst);
+    return pdfNotes;
+}
+
+QList<NoteRecord> AppState::notesInProject(const QUuid &projectID) const
+{
+    assertMainThread();
+    const std::optional<QuillProjectRecord> project = listedProject(projectID);
+    if (!project)
+        return {};
+    // The open project answers from memory: a second connection to its live
+    // store could only see what has been saved so far.
+    const QList<NoteRecord> source = m_currentProject && m_currentProject->id == projectID
+        ? m_notes
+        : PersistenceController::loadReadOnly(ProjectLibraryController::projectDataDirectoryURL(project->rootURL)).notes;
+    QList<NoteRecord> notes;
+    for (const NoteRecord &note : source) {
+        if (note.folderID != FolderRecord::trashFolderID)
+            notes.append(note);
+    }
+    std::stable_sort(notes.begin(), notes.end(), sortedNewestFirst);
+    return notes;
+}

@@ -1,0 +1,199 @@
+#include "AppState.h"
+
+#include "Utilities/Rtf/RtfDocumentReader.h"
+#include "Utilities/Rtf/RtfWriter.h"
+
+#include "Platform/AtomicFile.h"
+#include "Platform/FileLocations.h"
+#include "Platform/JsonCodec.h"
+#include "Platform/MainThread.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QStandardPaths>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
+
+#include <sys/stat.h>
+
+namespace {
+
+// 255 bytes less what the user's Trash adds to a name it files: the
+// ".trashinfo" of its record and a "-NNNN" counter when the name is taken.
+// A longer name would never get into the Trash.
+constexpr qsizetype maxFileNameBytes = 255 - 10 - 5;
+
+// "<title>-XXXXXXXX.rtf": the note's list title made safe as one path
+// component and cut at a character boundary so the name fits the Trash.
+QString trashExportFileName(const NoteRecord &note)
+{
+    const QString suffix = QLatin1Char('-') + JsonCodec::uuidString(note.id).left(8) + QStringLiteral(".rtf");
+    QString title = note.titleForList();
+    title.replace(QLatin1Char('/'), QLatin1Char('-'));
+    title.replace(QChar(u'\0'), QLatin1Char('-'));
+    if (title == QLatin1String(".") || title == QLatin1String(".."))
+        title = QStringLiteral("Untitled");
+    const qsizetype budget = maxFileNameBytes - suffix.toUtf8().size();
+    if (title.toUtf8().size() > budget) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, title);
+        qsizetype cut = 0;
+        for (qsizetype next = finder.toNextBoundary(); next != -1; next = finder.toNextBoundary()) {
+            if (QStringView(title).left(next).toUtf8().size() > budget)
+                break;
+            cut = next;
+        }
+        title.truncate(cut);
+    }
+    return title + suffix;
+}
+
+bool sameDevice(const QString &a, const QString &b)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0
+        && first.st_dev == second.st_dev;
+}
+
+// The private temporary folder, when it shares a file system with the
+// user's home Trash. Otherwise the Trash of the temporary file system would
+// take the files (and a memory-backed one loses them at reboot), so a private
+// folder in the user's cache stands in.
+std::optional<QString> trashExportDirectory()
+{
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    QDir().mkpath(dataHome);
+    const std::optional<QString> temporary = FileLocations::privateTemporaryDirectory();
+    if (temporary && sameDevice(*temporary, dataHome))
+        return temporary;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/quillstead-trash");
+    if (!QDir().mkpath(cache))
+        return std::nullopt;
+    if (!QFile::setPermissions(cache, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return std::nullopt;
+    return cache;
+}
+
+// The stored RTF body when it reads as text, else the plain body in the
+// system font at 12 points and the system text colour.
+std::unique_ptr<QTextDocument> trashExportText(const NoteRecord &note)
+{
+    if (note.bodyRTF) {
+        std::unique_ptr<QTextDocument> document = RtfDocumentReader::read(*note.bodyRTF);
+        if (document && !document->isEmpty())
+            return document;
+    }
+    auto document = std::make_unique<QTextDocument>();
+    QTextCharFormat format;
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSizeF(12);
+    format.setFont(font);
+    format.setForeground(QGuiApplication::palette().color(QPalette::Text));
+    QTextCursor cursor(document.get());
+    cursor.insertText(note.body, format);
+    return document;
+}
+
+} // namespace
+
+void AppState::selectFirstFilteredNote()
+{
+    const QList<NoteRecord> remaining = filteredNotes();
+    selectNote(remaining.isEmpty() ? std::nullopt : std::optional<QUuid>(remaining.first().id));
+}
+
+void AppState::moveNoteToTrash(const QUuid &id)
+{
+    assertMainThread();
+    const qsizetype index = noteIndex(id);
+    if (index < 0)
+        return;
+    const QUuid oldFolder = m_notes.at(index).folderID;
+    const QDateTime time = now();
+    modifyNotes([&](QList<NoteRecord> &notes) {
+        notes[index].folderID = FolderRecord::trashFolderID;
+        notes[index].updatedAt = time;
+    });
+    modifyNoteOrderByFolder([&](IdListMap &order) {
+        if (const auto old = order.find(oldFolder); old != order.end())
+            old->removeAll(id);
+        QList<QUuid> &trash = order[FolderRecord::trashFolderID];
+        if (!trash.contains(id))
+            trash.prepend(id);
+    });
+    if (m_selectedNoteID == id)
+        selectFirstFilteredNote();
+    persist();
+}
+
+void AppState::restoreNoteFromTrash(const QUuid &id)
+{
+    assertMainThread();
+    std::optional<QUuid> target = projectRootContainerID();
+    if (!target) {
+        for (const FolderRecord &folder : m_folders) {
+            if (folder.id != FolderRecord::trashFolderID) {
+                target = folder.id;
+                break;
+            }
+        }
+    }
+    if (!target)
+        return;
+    const qsizetype index = noteIndex(id);
+    if (index < 0 || m_notes.at(index).folderID != FolderRecord::trashFolderID)
+        return;
+    const QDateTime time = now();
+    modifyNotes([&](QList<NoteRecord> &notes) {
+        notes[index].folderID = *target;
+        notes[index].updatedAt = time;
+    });
+    modifyNoteOrderByFolder([&](IdListMap &order) {
+        order[FolderRecord::trashFolderID].removeAll(id);
+        order[*target].prepend(id);
+    });
+    persist();
+}
+
+void AppState::eraseNotePermanently(const QUuid &id)
+{
+    assertMainThread();
+    modifyNotes([&id](QList<NoteRecord> &notes) { notes.removeIf([&id](const NoteRecord &note) { return note.id == id; }); });
+    modifyNoteOrderByFolder([&id](IdListMap &order) {
+        for (auto it = order.begin(); it != order.end(); ++it)
+            it->removeAll(id);
+    });
+    if (m_selectedNoteID == id)
+        selectFirstFilteredNote();
+    persist();
+}
+
+Status AppState::emptyTrashToMacOSUserTrash()
+{
+    assertMainThread();
+    QList<NoteRecord> trashed;
+    for (const NoteRecord &note : m_notes) {
+        if (note.folderID == FolderRecord::trashFolderID)
+            trashed.append(note);
+    }
+    if (trashed.isEmpty())
+        return {};
+    const std::optional<QString> directory = trashExportDirectory();
+    if (!directory)
+        return Error{QStringLiteral("The Trash could not be emptied because no private folder for its files could be made.")};
+
+    for (const NoteRecord &note : trashed) {
+        const QString fileName = trashExportFileName(note);
+        const QString path = QDir(*directory).filePath(fileName);
+        const std::unique_ptr<QTextDocument> text = trashExportText(note);
+        if (Status written = AtomicFile::write(path, RtfWriter::write(*text)); !written)
+            return Error{QStringLiteral("“%1” could not be written for the Trash: %2").arg(fileName, written.errorMessage())};
+        if (!FileLocations::moveToTrash(path))
+            return Error{QStringLiteral("“%1” could not be moved to the Trash.").arg(fileName)};
+        eraseNotePermanently(note.id);
+    }
+    return {};
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+// A passage taken from a PDF note, with the place it came from.
+struct PDFSourceExcerpt {
+    QUuid pdfNoteID;
+    // The PDF note's title as the user sees it.
+    QString pdfTitle;
+    // Absent for a PDF stored inline in its note.
+    std::optional<QString> assetID;
+    // From 0.
+    qint64 pageIndex = 0;
+    std::optional<QString> annotationID;
+    QString selectedText;
+
+    bool operator==(const PDFSourceExcerpt &other) const = default;
+
+    // "quillstead://pdf/<UUID>?page=<index>", then "&annotation=<id>" when
+    // there is an annotation (also an empty one).
+    QString sourceURLString() const;
+};
