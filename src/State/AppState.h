@@ -241,8 +241,10 @@ public:
     // --- Note updates and version snapshots ----------------------------------
     // Stores an edited note; every argument replaces the stored value. Takes an
     // automatic version snapshot first when the content changed and the
-    // note's snapshot interval has passed.
-    void updateNote(const QUuid &id, const QString &title, const QString &body, const std::optional<QByteArray> &bodyRTF,
+    // note's snapshot interval has passed. Every call writes, even when nothing
+    // changed. True only when the note's row reached the store: false for an
+    // unknown id, without an open store, or when the write failed.
+    bool updateNote(const QUuid &id, const QString &title, const QString &body, const std::optional<QByteArray> &bodyRTF,
                     const std::optional<QByteArray> &richContentPayload,
                     const std::optional<QByteArray> &editorTypingAttributesPayload,
                     const std::optional<QByteArray> &shapesPayload);
@@ -339,6 +341,9 @@ public:
     void loadRogueEditorSession();
 
 signals:
+    // Emitted before the open project is replaced or closed, while its notes
+    // and store are still in place, so editors can write their drafts first.
+    void projectWillChange();
     void foldersChanged();
     void notesChanged();
     void projectsChanged();
@@ -416,7 +421,8 @@ private:
     BinderLayoutSnapshot currentLayoutSnapshot() const;
     void persistLayout();
     void persist();
-    void persistNote(const NoteRecord &note);
+    // True when the note's row was written.
+    bool persistNote(const NoteRecord &note);
     void persistFolder(const FolderRecord &folder);
     void touchCurrentProjectUpdatedAt();
 

@@ -176,16 +176,17 @@ void AppState::persist()
     touchCurrentProjectUpdatedAt();
 }
 
-void AppState::persistNote(const NoteRecord &note)
+bool AppState::persistNote(const NoteRecord &note)
 {
     assertMainThread();
     if (!m_persistenceController)
-        return;
+        return false;
     if (Status saved = m_persistenceController->saveNote(note); !saved) {
         Diagnostics::printLine(QStringLiteral("Quillstead single-note persistence error: ") + saved.errorMessage());
-        return;
+        return false;
     }
     touchCurrentProjectUpdatedAt();
+    return true;
 }
 
 void AppState::touchCurrentProjectUpdatedAt()

@@ -76,7 +76,7 @@ std::optional<QString> AppState::currentProjectRootURL() const
     return m_currentProject ? std::optional<QString>(m_currentProject->rootURL) : std::nullopt;
 }
 
-void AppState::updateNote(const QUuid &id, const QString &title, const QString &body, const std::optional<QByteArray> &bodyRTF,
+bool AppState::updateNote(const QUuid &id, const QString &title, const QString &body, const std::optional<QByteArray> &bodyRTF,
                           const std::optional<QByteArray> &richContentPayload,
                           const std::optional<QByteArray> &editorTypingAttributesPayload,
                           const std::optional<QByteArray> &shapesPayload)
@@ -84,7 +84,7 @@ void AppState::updateNote(const QUuid &id, const QString &title, const QString &
     assertMainThread();
     const qsizetype index = noteIndex(id);
     if (index < 0)
-        return;
+        return false;
     const NoteRecord previous = m_notes.at(index);
     NoteRecord current = previous;
     // A retitled note drops its rich title, which would still show the old words.
@@ -99,7 +99,7 @@ void AppState::updateNote(const QUuid &id, const QString &title, const QString &
     current.updatedAt = now();
     modifyNotes([index, &current](QList<NoteRecord> &notes) { notes[index] = current; });
     captureVersionSnapshotIfNeeded(previous, current);
-    persistNote(current);
+    return persistNote(current);
 }
 
 void AppState::captureVersionSnapshotIfNeeded(const NoteRecord &previous, const NoteRecord &current)

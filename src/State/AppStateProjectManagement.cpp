@@ -88,7 +88,10 @@ void AppState::moveProjectToTrash(const QUuid &id)
 
     // SQLite tidies its files by path when it closes, so the open project's
     // store is closed before its folder moves away.
-    const bool isOpenProject = m_currentProject && m_currentProject->id == id && m_persistenceController;
+    const bool isCurrentProject = m_currentProject && m_currentProject->id == id;
+    if (isCurrentProject)
+        emit projectWillChange();
+    const bool isOpenProject = isCurrentProject && m_persistenceController;
     if (isOpenProject)
         m_persistenceController.reset();
 

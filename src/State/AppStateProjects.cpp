@@ -79,6 +79,7 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
         return;
     }
 
+    emit projectWillChange();
     setCurrentProject(project);
     setSelectedProjectID(project->id);
     UserDefaults::standard().setString(lastOpenedProjectIDKey, JsonCodec::uuidString(project->id));

@@ -4,6 +4,9 @@
 
 
 #include <QDir>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 using namespace AppStateTest;
 
@@ -51,6 +54,8 @@ private slots:
     void presentationMembers_data();
     void presentationMembers();
     void binderTitleTakesSnapshotAndLiveTitleDoesNotSave();
+    void updateReportsWhetherTheRowWasWritten();
+    void projectWillChangeComesBeforeTheNotebookGoes();
 };
 
 void AppStateNoteUpdatesTest::updateStoresEveryArgument()
@@ -372,6 +377,59 @@ void AppStateNoteUpdatesTest::binderTitleTakesSnapshotAndLiveTitleDoesNotSave()
     QCOMPARE(stored.updatedAt, opened->clock.now);
     QCOMPARE(opened->history(original.id).size(), 1);
     QCOMPARE(opened->history(original.id).first().title, u"New"_qs);
+}
+
+void AppStateNoteUpdatesTest::updateReportsWhetherTheRowWasWritten()
+{
+    const NoteRecord original = note(u"Row"_qs, QUuid::createUuid());
+    auto opened = openProjectWith({}, {original});
+    AppState &state = *opened->state;
+    QVERIFY(state.updateNote(original.id, u"Row"_qs, u"written"_qs, {}, {}, {}, {}));
+    QVERIFY(!state.updateNote(QUuid::createUuid(), u"Row"_qs, u"nowhere"_qs, {}, {}, {}, {}));
+
+    {
+        // Another connection makes the store refuse every note write.
+        QSqlDatabase raw = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"refuse"_qs);
+        raw.setDatabaseName(dataDirectory(opened->project) + u"/Quillstead.store"_qs);
+        QVERIFY(raw.open());
+        QVERIFY(QSqlQuery(raw).exec(u"CREATE TRIGGER refuse BEFORE UPDATE ON QuillNote BEGIN SELECT RAISE(ABORT, 'refused'); END"_qs));
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(u"refuse"_qs);
+    QVERIFY(!state.updateNote(original.id, u"Row"_qs, u"refused"_qs, {}, {}, {}, {}));
+    QCOMPARE(findNote(state, original.id)->body, u"refused"_qs);
+    QCOMPARE(opened->noteOnDisk(original.id)->body, u"written"_qs);
+}
+
+void AppStateNoteUpdatesTest::projectWillChangeComesBeforeTheNotebookGoes()
+{
+    const NoteRecord first = note(u"First"_qs, QUuid::createUuid());
+    auto opened = openProjectWith({}, {first});
+    AppState &state = *opened->state;
+    const QuillProjectRecord other = makeProject(u"Other"_qs);
+    state.refreshProjects();
+
+    // Observers still see the leaving project and can save into it.
+    QList<QUuid> seenProjects;
+    QObject::connect(&state, &AppState::projectWillChange, &state, [&] {
+        seenProjects.append(state.currentProject()->id);
+        if (state.currentProject()->id == opened->project.id)
+            state.updateNote(first.id, u"First"_qs, u"flushed"_qs, {}, {}, {}, {});
+    });
+    state.openProject(other.id, false);
+    QCOMPARE(seenProjects, QList<QUuid>{opened->project.id});
+    QCOMPARE(opened->noteOnDisk(first.id)->body, u"flushed"_qs);
+    QCOMPARE(state.currentProject()->id, other.id);
+
+    seenProjects.clear();
+    state.moveProjectToTrash(other.id);
+    QCOMPARE(seenProjects, QList<QUuid>{other.id});
+    QVERIFY(!state.currentProject());
+
+    // Trashing a project that is not open leaves the workspace alone.
+    QSignalSpy spy(&state, &AppState::projectWillChange);
+    state.moveProjectToTrash(opened->project.id);
+    QCOMPARE(spy.count(), 0);
 }
 
 QUILLSTEAD_TEST_MAIN(AppStateNoteUpdatesTest)
