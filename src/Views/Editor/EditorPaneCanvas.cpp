@@ -87,4 +87,11 @@ bool hasPagePaperGlass()
     return boolValue(pageViewEnabled) && editorGlassOn() && boolValue(pagePaperQuillEnabled);
 }
 
+QColor glassColor(const QPalette &palette, double opacity)
+{
+    QColor glass = palette.color(QPalette::Window).lighter(104);
+    glass.setAlphaF(float(std::clamp(opacity, 0.0, 1.0)));
+    return glass;
+}
+
 } // namespace EditorPaneCanvas

@@ -18,5 +18,7 @@ QColor deskBackgroundColor(bool teleprompterMode);
 double deskGlassOpacity();
 QColor pagePaperBackground();
 bool hasPagePaperGlass();
+// The fill that stands in for a glass layer drawn at `opacity`.
+QColor glassColor(const QPalette &palette, double opacity);
 
 } // namespace EditorPaneCanvas

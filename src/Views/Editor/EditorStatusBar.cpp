@@ -1,6 +1,7 @@
 #include "EditorStatusBar.h"
 
 #include "BottomRoundedEditorSurfaceShape.h"
+#include "EditorPaneCanvas.h"
 #include "EditorPaneSettings.h"
 #include "EditorStatusBubble.h"
 
@@ -140,11 +141,8 @@ void EditorStatusBar::paintEvent(QPaintEvent *)
     using namespace EditorPaneSettings;
     if (boolValue(statusBarQuillEnabled) && boolValue(quillEnabled)) {
         const double opacity = glassOpacity(doubleValue(statusBarQuillStrength));
-        if (opacity >= 0) {
-            QColor glass = palette().color(QPalette::Window).lighter(104);
-            glass.setAlphaF(float(opacity));
-            painter.fillRect(rect(), glass);
-        }
+        if (opacity >= 0)
+            painter.fillRect(rect(), EditorPaneCanvas::glassColor(palette(), opacity));
     } else if (colorEnabled(statusBarBackground)) {
         painter.fillRect(rect(), storedColor(statusBarBackground));
     } else {

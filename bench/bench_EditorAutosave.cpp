@@ -1,0 +1,281 @@
+// The editor pane's save path on a 100-page rich note: what one edit costs
+// before the autosave (the editor's report kept in the draft), and the
+// autosave's write itself with everything that runs on the main thread
+// because of it (the store write, the published notes, the pane's refresh).
+// Before measuring, one autosave is checked to change exactly one note row.
+// Runs in a private HOME; run with QT_QPA_PLATFORM=offscreen.
+
+#include "Models/FolderRecord.h"
+#include "Models/NoteRecord.h"
+#include "Models/NotebookSnapshot.h"
+#include "Models/PersistenceController.h"
+#include "Models/ProjectLibraryController.h"
+#include "Platform/UserDefaults.h"
+#include "State/AppState.h"
+#include "Utilities/AttachmentManager.h"
+#include "Utilities/QuillsteadRTF.h"
+#include "Views/Editor/EditorDraftController.h"
+#include "Views/Editor/EditorPaneView.h"
+#include "Views/Editor/QuillsteadTextView.h"
+#include "Views/Editor/RichTextViewRepresentable.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr int otherNoteCount = 300;
+
+// 1,500 paragraphs make about 100 pages: some 60 words each with bold,
+// italic and coloured runs and a heading every 30 paragraphs.
+void fillRichNote(QTextDocument *document)
+{
+    static const QString words = QStringLiteral(
+        "the quiet harbour kept its boats close while evening light settled over roofs and the "
+        "long road home curved past orchards where nobody had walked since the rain began ");
+    QTextCursor cursor(document);
+    QTextCharFormat plain;
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    QTextCharFormat italic;
+    italic.setFontItalic(true);
+    italic.setForeground(QColor(40, 90, 160));
+    QTextCharFormat heading;
+    heading.setFontPointSize(22);
+    heading.setFontWeight(QFont::Bold);
+    for (int paragraph = 0; paragraph < 1500; ++paragraph) {
+        if (paragraph > 0)
+            cursor.insertBlock();
+        if (paragraph % 30 == 0) {
+            cursor.insertText(QStringLiteral("Chapter %1").arg(paragraph / 30 + 1), heading);
+            continue;
+        }
+        cursor.insertText(words, plain);
+        cursor.insertText(QStringLiteral("marked words "), bold);
+        cursor.insertText(words, italic);
+        cursor.insertText(words.left(120), plain);
+    }
+}
+
+// Every row of every table of the store, hashed, keyed by table and rowid;
+// read through a connection of its own, so it sees what was committed.
+QMap<QString, QByteArray> storeRows(const QString &storePath)
+{
+    QMap<QString, QByteArray> rows;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(storePath).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return rows;
+    }
+    QStringList tables;
+    sqlite3_stmt *list = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &list, nullptr);
+    while (sqlite3_step(list) == SQLITE_ROW)
+        tables.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 0))));
+    sqlite3_finalize(list);
+    for (const QString &table : tables) {
+        sqlite3_stmt *select = nullptr;
+        const QByteArray sql = "SELECT rowid, * FROM \"" + table.toUtf8() + "\"";
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &select, nullptr) != SQLITE_OK)
+            continue;
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            QCryptographicHash hash(QCryptographicHash::Sha1);
+            for (int column = 1; column < sqlite3_column_count(select); ++column) {
+                const void *bytes = sqlite3_column_blob(select, column);
+                hash.addData(QByteArrayView(static_cast<const char *>(bytes), sqlite3_column_bytes(select, column)));
+                hash.addData("\x1f");
+            }
+            rows.insert(table + '#' + QString::number(sqlite3_column_int64(select, 0)), hash.result());
+        }
+        sqlite3_finalize(select);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+struct Fixture {
+    QuillProjectRecord project;
+    QUuid bigNoteID;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<EditorPaneView> pane;
+    QDateTime clock = QDateTime::currentDateTimeUtc();
+    int edits = 0;
+
+    QString storePath() const
+    {
+        return QDir(ProjectLibraryController::projectDataDirectoryURL(project.rootURL))
+            .filePath(QLatin1String(PersistenceController::storeFileName));
+    }
+
+    EditorDraftController *draft() const { return pane->draftController(); }
+
+    // One keystroke at the end of the note: the editor reports the whole
+    // note (plain, RTF and rich payload) and the draft keeps it.
+    void edit()
+    {
+        QuillsteadTextView *view = pane->editor()->textView();
+        QTextCursor cursor(view->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral("x"));
+        ++edits;
+    }
+};
+
+Fixture *fixture = nullptr;
+
+bool setUp()
+{
+    fixture = new Fixture;
+    UserDefaults &defaults = UserDefaults::standard();
+    defaults.setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
+    defaults.setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Rich Text"));
+    // The autosave is driven by hand; its timer must not fire in between.
+    defaults.setDouble(QStringLiteral("settings.general.autoSaveSeconds"), 3600);
+
+    Result<QuillProjectRecord> created = ProjectLibraryController::createProject(QStringLiteral("Bench"), std::nullopt);
+    if (!created)
+        return false;
+    fixture->project = *created;
+
+    FolderRecord folder;
+    folder.id = QUuid::createUuid();
+    folder.name = QStringLiteral("Chapters");
+    folder.createdAt = QDateTime::currentDateTimeUtc();
+    NotebookSnapshot snapshot;
+    snapshot.folders.append(folder);
+    QTextDocument document;
+    fillRichNote(&document);
+    NoteRecord big;
+    big.id = QUuid::createUuid();
+    big.folderID = folder.id;
+    big.title = QStringLiteral("Long Note");
+    big.body = document.toPlainText();
+    big.bodyRTF = QuillsteadRTF::data(document);
+    big.richContentPayload = AttachmentManager::archivePayload(document);
+    big.createdAt = big.updatedAt = QDateTime::currentDateTimeUtc();
+    snapshot.notes.append(big);
+    for (int i = 0; i < otherNoteCount; ++i) {
+        NoteRecord note;
+        note.id = QUuid::createUuid();
+        note.folderID = folder.id;
+        note.title = QStringLiteral("Note %1").arg(i);
+        note.body = QStringLiteral("A short note of a few words, number %1.").arg(i);
+        note.createdAt = note.updatedAt = QDateTime::currentDateTimeUtc();
+        snapshot.notes.append(note);
+    }
+    {
+        PersistenceController store(ProjectLibraryController::projectDataDirectoryURL(fixture->project.rootURL));
+        if (!store.save(snapshot))
+            return false;
+    }
+    fixture->bigNoteID = big.id;
+    std::printf("note: %lld characters, RTF %lld bytes, rich payload %lld bytes; %d other notes\n",
+                static_cast<long long>(big.body.size()), static_cast<long long>(big.bodyRTF->size()),
+                static_cast<long long>(big.richContentPayload->size()), otherNoteCount);
+
+    fixture->state = std::make_unique<AppState>();
+    fixture->state->setClock([] { return fixture->clock; });
+    fixture->state->refreshProjects();
+    fixture->state->openProject(fixture->project.id, false);
+    fixture->state->selectNote(big.id);
+    fixture->pane = std::make_unique<EditorPaneView>(fixture->state.get());
+    fixture->pane->resize(1100, 800);
+    fixture->pane->show();
+    QCoreApplication::processEvents();
+    return fixture->pane->editor() != nullptr;
+}
+
+// One edit, one autosave: exactly the edited note's row changes, nothing else.
+bool verifyOneRowPerSave()
+{
+    const QMap<QString, QByteArray> before = storeRows(fixture->storePath());
+    fixture->edit();
+    if (!fixture->draft()->draft().isDirty)
+        return false;
+    fixture->draft()->runAutosaveToDisk();
+    const QMap<QString, QByteArray> after = storeRows(fixture->storePath());
+    QStringList changed;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        if (before.value(it.key()) != it.value())
+            changed.append(it.key());
+    }
+    std::printf("one autosave: %lld rows before, %lld after, %lld changed (%s)\n",
+                static_cast<long long>(before.size()), static_cast<long long>(after.size()),
+                static_cast<long long>(changed.size()), qPrintable(changed.join(QStringLiteral(", "))));
+    return before.size() == after.size() && changed.size() == 1 && changed.first().contains(QStringLiteral("NOTE"),
+                                                                                             Qt::CaseInsensitive);
+}
+
+// The editor's report of one keystroke, kept in the draft (and the autosave restarted).
+void BM_EditReport(benchmark::State &state)
+{
+    for (auto _ : state)
+        fixture->edit();
+    fixture->draft()->runAutosaveToDisk();
+}
+
+// The autosave's write of the edited note; no version snapshot is due.
+void BM_AutosaveWrite(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture->edit();
+        state.ResumeTiming();
+        fixture->draft()->runAutosaveToDisk();
+    }
+}
+
+// The same with an automatic version snapshot due before every write.
+void BM_AutosaveWriteWithSnapshot(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture->edit();
+        fixture->clock = fixture->clock.addSecs(301);
+        state.ResumeTiming();
+        fixture->draft()->runAutosaveToDisk();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_EditReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutosaveWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutosaveWriteWithSnapshot)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+int main(int argc, char **argv)
+{
+    static QTemporaryDir root(QDir::tempPath() + QStringLiteral("/quillstead-bench-XXXXXX"));
+    const QByteArray home = QFile::encodeName(root.path() + QStringLiteral("/home"));
+    QDir().mkpath(root.path() + QStringLiteral("/home/Documents"));
+    ::setenv("HOME", home.constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home + "/.config").constData(), 1);
+    ::setenv("XDG_DATA_HOME", (home + "/.local/share").constData(), 1);
+    ::setenv("XDG_CACHE_HOME", (home + "/.cache").constData(), 1);
+    ::setenv("XDG_DOCUMENTS_DIR", (home + "/Documents").constData(), 1);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (!setUp() || !verifyOneRowPerSave()) {
+        std::fprintf(stderr, "set-up or the one-row check failed\n");
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fixture->pane.reset();
+    fixture->state.reset();
+    delete fixture;
+    return 0;
+}

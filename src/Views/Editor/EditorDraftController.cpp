@@ -1,0 +1,296 @@
+#include "EditorDraftController.h"
+
+#include "EditorPaneSettings.h"
+#include "PerNoteEditorProfiles.h"
+
+#include "Models/NoteRecord.h"
+#include "Platform/MainThread.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/UserDefaults.h"
+#include "State/AppCommandEvents.h"
+#include "State/AppState.h"
+#include "State/AppStateSupport.h"
+#include "Utilities/BinderRTF.h"
+
+#include <cmath>
+
+using AppStateSupport::graphemeCount;
+using AppStateSupport::sensitiveField;
+using AppStateSupport::uuidOrNil;
+
+EditorDraftController::EditorDraftController(AppState *appState, QObject *parent)
+    : QObject(parent)
+    , m_appState(appState)
+{
+    assertMainThread();
+    m_autosaveTimer.setSingleShot(true);
+    connect(&m_autosaveTimer, &QTimer::timeout, this, &EditorDraftController::runAutosaveToDisk);
+    connect(m_appState, &AppState::projectWillChange, this, &EditorDraftController::flushBeforeProjectChange);
+    connect(m_appState, &AppState::selectedNoteIDChanged, this, &EditorDraftController::handleSelectedNoteChanged);
+    connect(m_appState, &AppState::notesChanged, this, &EditorDraftController::handleNotesChanged);
+    connect(m_appState, &AppState::isAppTerminatingChanged, this, &EditorDraftController::handleTermination);
+    // Each note keeps the mode and font it was last edited with.
+    connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, [this](const QString &key) {
+        if (key != EditorPaneSettings::editorMode && key != EditorPaneSettings::fontFamily &&
+            key != EditorPaneSettings::fontSize)
+            return;
+        if (const std::optional<QUuid> selected = m_appState->selectedNoteID())
+            PerNoteEditorProfiles::recordCurrentSettings(*selected);
+    });
+    NotificationCenter::defaultCenter().addObserver(AppCommandEvents::saveDocument, this,
+                                                    [this](const Notification &) { saveFromExplicitCommand(); });
+
+    m_previousSelection = m_appState->selectedNoteID();
+    syncDraftsFromSelection(true);
+}
+
+EditorDraftController::~EditorDraftController()
+{
+    if (m_appState && m_draft.noteID)
+        flushDraftToDisk(*m_draft.noteID);
+}
+
+const NoteRecord *EditorDraftController::activeNote() const
+{
+    const std::optional<QUuid> selected = m_appState->selectedNoteID();
+    if (!selected)
+        return nullptr;
+    for (const NoteRecord &note : m_appState->notes()) {
+        if (note.id == *selected)
+            return &note;
+    }
+    return nullptr;
+}
+
+bool EditorDraftController::currentDraftMatchesSelection() const
+{
+    return m_draft.noteID == m_appState->selectedNoteID();
+}
+
+QString EditorDraftController::storedTitle(const NoteRecord &note) const
+{
+    if (!note.title.trimmed().isEmpty())
+        return note.title;
+    return BinderRTF::plainString(note.titleRTF).value_or(QString());
+}
+
+QString EditorDraftController::currentTitle() const
+{
+    if (currentDraftMatchesSelection())
+        return m_draft.title;
+    const NoteRecord *note = activeNote();
+    return note ? storedTitle(*note) : QString();
+}
+
+QString EditorDraftController::currentBodyPlain() const
+{
+    if (currentDraftMatchesSelection())
+        return m_draft.bodyPlain;
+    const NoteRecord *note = activeNote();
+    return note ? note->body : QString();
+}
+
+void EditorDraftController::syncDraftsFromSelection(bool resetFindUI)
+{
+    if (resetFindUI)
+        emit findUIResetRequested();
+    if (const NoteRecord *note = activeNote()) {
+        m_draft = EditorDraft{note->id,
+                              storedTitle(*note),
+                              note->body,
+                              note->bodyRTF,
+                              note->richContentPayload,
+                              note->editorTypingAttributesPayload,
+                              note->shapesPayload,
+                              false};
+        m_observedUpdatedAt = note->updatedAt;
+        m_lastStableEditingNoteID = note->id;
+        PerNoteEditorProfiles::apply(note->id);
+        logEditorSelection(QStringLiteral("syncDraftsFromSelection.loaded"));
+    } else {
+        m_draft = EditorDraft::empty();
+        m_observedUpdatedAt.reset();
+        logEditorSelection(QStringLiteral("syncDraftsFromSelection.empty"));
+    }
+    emit draftLoaded();
+}
+
+bool EditorDraftController::writeDraft(const QUuid &noteID)
+{
+    const bool written = m_appState->updateNote(noteID, m_draft.title, m_draft.bodyPlain, m_draft.bodyRTF,
+                                                m_draft.bodyRich, m_draft.editorTypingAttributesPayload,
+                                                m_draft.shapesPayload);
+    // A draft that could not be written stays dirty, so a later flush can retry.
+    if (written)
+        m_draft.isDirty = false;
+    return written;
+}
+
+bool EditorDraftController::flushDraftToDisk(const QUuid &noteID)
+{
+    if (!m_draft.isDirty || m_draft.noteID != noteID)
+        return false;
+    const bool written = writeDraft(noteID);
+    if (written)
+        logEditorSelection(QStringLiteral("flushDraftToDisk"));
+    return written;
+}
+
+void EditorDraftController::handleSelectedNoteChanged()
+{
+    const std::optional<QUuid> previous = m_previousSelection;
+    const std::optional<QUuid> current = m_appState->selectedNoteID();
+    m_previousSelection = current;
+    if (m_appState->isAppTerminating())
+        return;
+    if (const std::optional<QUuid> target = m_draft.noteID ? m_draft.noteID
+                                             : previous   ? previous
+                                                          : m_lastStableEditingNoteID)
+        flushDraftToDisk(*target);
+    m_autosaveTimer.stop();
+    syncDraftsFromSelection(true);
+    logEditorSelection(QStringLiteral("selectedNoteID.changed ") + uuidOrNil(previous) + QStringLiteral("->") +
+                       uuidOrNil(current));
+}
+
+void EditorDraftController::handleNotesChanged()
+{
+    const NoteRecord *note = activeNote();
+    if (!note || m_draft.noteID != note->id) {
+        m_observedUpdatedAt = note ? std::optional<QDateTime>(note->updatedAt) : std::nullopt;
+        return;
+    }
+    if (m_draft.isDirty) {
+        // A rename made elsewhere must survive the next save of the draft.
+        m_draft.title = storedTitle(*note);
+        m_observedUpdatedAt = note->updatedAt;
+        return;
+    }
+    if (m_observedUpdatedAt == note->updatedAt)
+        return;
+    syncDraftsFromSelection(false);
+}
+
+void EditorDraftController::flushBeforeProjectChange()
+{
+    m_autosaveTimer.stop();
+    if (const std::optional<QUuid> target = m_draft.noteID ? m_draft.noteID : m_lastStableEditingNoteID)
+        flushDraftToDisk(*target);
+}
+
+void EditorDraftController::handleTermination()
+{
+    if (!m_appState->isAppTerminating())
+        return;
+    flushBeforeProjectChange();
+}
+
+void EditorDraftController::adoptSelection()
+{
+    const std::optional<QUuid> selected = m_appState->selectedNoteID();
+    if (!currentDraftMatchesSelection())
+        syncDraftsFromSelection(false);
+    m_draft.noteID = selected;
+    m_lastStableEditingNoteID = selected;
+}
+
+void EditorDraftController::updateDraftContent(const QString &plain, const std::optional<QByteArray> &rtf,
+                                               const std::optional<QByteArray> &richPayload)
+{
+    if (!m_appState->selectedNoteID())
+        return;
+    adoptSelection();
+    const bool plainChanged = m_draft.bodyPlain != plain;
+    m_draft.bodyPlain = plain;
+    if (EditorPaneSettings::stringValue(EditorPaneSettings::editorMode) == EditorPaneSettings::richTextMode) {
+        m_draft.bodyRTF = rtf;
+        m_draft.bodyRich = richPayload;
+    } else if (plainChanged) {
+        // Plain text and Markdown store the note as plain text only.
+        m_draft.bodyRTF.reset();
+        m_draft.bodyRich.reset();
+        m_draft.editorTypingAttributesPayload.reset();
+        m_draft.shapesPayload.reset();
+    }
+    m_draft.isDirty = true;
+    logEditorSelection(QStringLiteral("contentChanged"));
+    emit draftEdited();
+}
+
+void EditorDraftController::updateDraftTypingAttributes(const std::optional<QByteArray> &payload)
+{
+    const std::optional<QUuid> selected = m_appState->selectedNoteID();
+    if (!selected)
+        return;
+    if (!currentDraftMatchesSelection())
+        syncDraftsFromSelection(false);
+    if (payload == m_draft.editorTypingAttributesPayload)
+        return;
+    m_draft.noteID = selected;
+    m_lastStableEditingNoteID = selected;
+    m_draft.editorTypingAttributesPayload = payload;
+    m_draft.isDirty = true;
+    logEditorSelection(QStringLiteral("typingAttributesChanged"));
+}
+
+void EditorDraftController::handleBodyShapesChange(const std::optional<QByteArray> &payload)
+{
+    if (m_appState->selectedNoteID())
+        adoptSelection();
+    m_draft.shapesPayload = payload;
+    m_draft.isDirty = true;
+    scheduleAutosave();
+}
+
+void EditorDraftController::setDraftTitle(const QString &title)
+{
+    m_draft.title = title;
+}
+
+void EditorDraftController::scheduleAutosave()
+{
+    m_autosaveTimer.stop();
+    if (!EditorPaneSettings::boolValue(EditorPaneSettings::autosaveEnabled))
+        return;
+    const double seconds = EditorPaneSettings::autosaveDelaySeconds();
+    m_autosaveTimer.start(int(std::lround(seconds * 1000)));
+}
+
+void EditorDraftController::runAutosaveToDisk()
+{
+    const std::optional<QUuid> selected = m_appState->selectedNoteID();
+    if (!m_draft.isDirty || !selected || m_draft.noteID != selected)
+        return;
+    if (writeDraft(*selected))
+        logEditorSelection(QStringLiteral("autosave"));
+}
+
+void EditorDraftController::saveFromExplicitCommand()
+{
+    const NoteRecord *note = activeNote();
+    if (!note || m_draft.noteID != note->id)
+        return;
+    const QUuid id = note->id;
+    m_autosaveTimer.stop();
+    if (!writeDraft(id))
+        return;
+    m_appState->appendVersionSnapshot(id, QStringLiteral("Manual Save"));
+    logEditorSelection(QStringLiteral("manualSave"));
+    NotificationCenter::defaultCenter().post(AppCommandEvents::manualSaveCompleted);
+}
+
+void EditorDraftController::logEditorSelection(const QString &reason) const
+{
+    if (!lcSelectionSync().isDebugEnabled())
+        return;
+    const NoteRecord *note = activeNote();
+    const std::optional<QUuid> loaded =
+        currentDraftMatchesSelection() ? m_draft.noteID : m_appState->selectedNoteID();
+    qCDebug(lcSelectionSync).noquote()
+        << QStringLiteral("editorSelection reason=%1 selectedDocumentID=%2 selectedDocumentTitle=%3 "
+                          "editorLoadedDocumentID=%4 bodyChars=%5")
+               .arg(reason, uuidOrNil(m_appState->selectedNoteID()),
+                    note ? sensitiveField(lcSelectionSync(), note->titleForList()) : QStringLiteral("nil"),
+                    uuidOrNil(loaded))
+               .arg(graphemeCount(currentBodyPlain()));
+}

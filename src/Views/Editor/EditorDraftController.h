@@ -1,0 +1,75 @@
+#pragma once
+
+#include "EditorDraft.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <optional>
+
+class AppState;
+struct NoteRecord;
+
+// The editor pane's draft of the selected note: loaded when the selection
+// changes, dirtied by the editor's reports, written back through AppState
+// after a pause in editing, on an explicit Save, before a switch of note or
+// project, and at termination. A draft is marked clean only once written.
+class EditorDraftController final : public QObject {
+    Q_OBJECT
+public:
+    explicit EditorDraftController(AppState *appState, QObject *parent = nullptr);
+    // A pane that goes away writes its dirty draft first.
+    ~EditorDraftController() override;
+
+    const EditorDraft &draft() const { return m_draft; }
+    std::optional<QUuid> lastStableEditingNoteID() const { return m_lastStableEditingNoteID; }
+    bool isAutosavePending() const { return m_autosaveTimer.isActive(); }
+
+    // The selected note's record, looked up afresh; null when none.
+    const NoteRecord *activeNote() const;
+    bool currentDraftMatchesSelection() const;
+    QString currentTitle() const;
+    QString currentBodyPlain() const;
+
+    void syncDraftsFromSelection(bool resetFindUI);
+    // True when the draft was written into the note.
+    bool flushDraftToDisk(const QUuid &noteID);
+
+    // The editor's reports.
+    void updateDraftContent(const QString &plain, const std::optional<QByteArray> &rtf,
+                            const std::optional<QByteArray> &richPayload);
+    void updateDraftTypingAttributes(const std::optional<QByteArray> &payload);
+    void handleBodyShapesChange(const std::optional<QByteArray> &payload);
+    // The title line's edit: the draft follows without being dirtied.
+    void setDraftTitle(const QString &title);
+
+    void scheduleAutosave();
+    void runAutosaveToDisk();
+    void saveFromExplicitCommand();
+
+signals:
+    // The draft was replaced from the store or emptied: the editor reloads.
+    void draftLoaded();
+    // The draft's content changed through a report (the word count follows).
+    void draftEdited();
+    void findUIResetRequested();
+
+private:
+    void adoptSelection();
+    void handleSelectedNoteChanged();
+    void handleNotesChanged();
+    void flushBeforeProjectChange();
+    void handleTermination();
+    bool writeDraft(const QUuid &noteID);
+    QString storedTitle(const NoteRecord &note) const;
+    void logEditorSelection(const QString &reason) const;
+
+    QPointer<AppState> m_appState;
+    EditorDraft m_draft;
+    std::optional<QUuid> m_lastStableEditingNoteID;
+    std::optional<QUuid> m_previousSelection;
+    std::optional<QDateTime> m_observedUpdatedAt;
+    QTimer m_autosaveTimer;
+};

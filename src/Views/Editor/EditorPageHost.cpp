@@ -1,0 +1,107 @@
+#include "EditorPageHost.h"
+
+#include "EditorPaneCanvas.h"
+#include "EditorPaneSettings.h"
+
+#include <QPainter>
+#include <QRegion>
+
+#include <cmath>
+
+namespace {
+
+constexpr int shadowRadius = 8;
+constexpr int shadowOffsetY = 2;
+constexpr double shadowOpacity = 0.25;
+
+// A soft black shadow around a rectangle, built from rings that fade out over
+// the radius; the page covers its middle.
+void paintShadow(QPainter &painter, const QRect &frame)
+{
+    // Layer alpha such that all rings together reach the shadow's opacity.
+    const double layerAlpha = 1.0 - std::pow(1.0 - shadowOpacity, 1.0 / shadowRadius);
+    const QRect shadow = frame.translated(0, shadowOffsetY);
+    painter.setPen(Qt::NoPen);
+    for (int ring = shadowRadius; ring >= 1; --ring) {
+        painter.setBrush(QColor::fromRgbF(0, 0, 0, float(layerAlpha)));
+        painter.drawRoundedRect(QRectF(shadow).adjusted(-ring, -ring, ring, ring), ring, ring);
+    }
+}
+
+} // namespace
+
+EditorPageHost::EditorPageHost(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void EditorPageHost::setContent(QWidget *content, Sizing sizing)
+{
+    if (m_content != content) {
+        // Deferred: the old content may be what is calling in (a link click
+        // that selects a note shown otherwise).
+        if (m_content) {
+            m_content->hide();
+            m_content->deleteLater();
+        }
+        m_content = content;
+        if (content) {
+            content->setParent(this);
+            content->show();
+        }
+    }
+    m_sizing = sizing;
+    refresh();
+}
+
+void EditorPageHost::refresh()
+{
+    layoutContent();
+    update();
+}
+
+QRect EditorPageHost::pageFrame(const QRect &bounds, bool pageView)
+{
+    return pageView ? bounds.adjusted(24, 12, -24, -12) : bounds;
+}
+
+QRect EditorPageHost::textColumnRect(const QRect &frame, int columnWidth)
+{
+    const int left = frame.left() + (frame.width() - columnWidth) / 2;
+    return QRect(left, frame.top(), columnWidth, frame.height());
+}
+
+void EditorPageHost::layoutContent()
+{
+    if (!m_content)
+        return;
+    if (m_sizing == Sizing::fill) {
+        m_content->setGeometry(rect().adjusted(10, 0, -10, -6));
+        return;
+    }
+    const bool pageView = EditorPaneSettings::boolValue(EditorPaneSettings::pageViewEnabled);
+    const int columnWidth = int(std::lround(EditorPaneSettings::textColumnWidth()));
+    m_content->setGeometry(textColumnRect(pageFrame(rect(), pageView), columnWidth));
+}
+
+void EditorPageHost::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutContent();
+}
+
+void EditorPageHost::paintEvent(QPaintEvent *)
+{
+    if (m_sizing != Sizing::textColumn || !EditorPaneSettings::boolValue(EditorPaneSettings::pageViewEnabled))
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect frame = pageFrame(rect(), true);
+    // The shadow falls around the page only, so a translucent page is not darkened.
+    painter.setClipRegion(QRegion(rect()).subtracted(QRegion(frame)));
+    paintShadow(painter, frame);
+    painter.setClipping(false);
+    if (EditorPaneCanvas::hasPagePaperGlass())
+        painter.fillRect(frame, EditorPaneCanvas::glassColor(palette(), 1.0));
+}

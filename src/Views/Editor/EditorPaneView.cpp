@@ -1,0 +1,221 @@
+#include "EditorPaneView.h"
+
+#include "EditorContentUnavailableView.h"
+#include "EditorDraftController.h"
+#include "EditorFindStrip.h"
+#include "EditorNoteSurface.h"
+#include "EditorPageHost.h"
+#include "EditorPaneCanvas.h"
+#include "EditorPaneSettings.h"
+#include "EditorStatusBar.h"
+#include "RichTextViewRepresentable.h"
+
+#include "Models/NoteRecord.h"
+#include "Platform/MainThread.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/UserDefaults.h"
+#include "State/AppCommandEvents.h"
+#include "State/AppState.h"
+
+#include <QApplication>
+#include <QStackedLayout>
+
+#include <algorithm>
+
+using namespace EditorPaneSettings;
+
+EditorPaneView::EditorPaneView(AppState *appState, QWidget *parent)
+    : QWidget(parent)
+    , m_appState(appState)
+{
+    assertMainThread();
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAccessibleName(tr("Editor"));
+
+    // The draft reacts to a change of selection before the views do, so a
+    // dirty draft is written into its own note before the next one shows.
+    m_draft = new EditorDraftController(appState, this);
+
+    m_stack = new QStackedLayout(this);
+    m_emptyState = new EditorContentUnavailableView(QStringLiteral("note.text"), tr("No Note Selected"),
+                                                    tr("Create a note or select one from the list."), this);
+    m_noteSurface = new EditorNoteSurface(this);
+    m_stack->addWidget(m_emptyState);
+    m_stack->addWidget(m_noteSurface);
+
+    connect(m_draft, &EditorDraftController::draftLoaded, this, &EditorPaneView::refresh);
+    connect(m_draft, &EditorDraftController::draftEdited, this, &EditorPaneView::refreshWordCount);
+    connect(m_draft, &EditorDraftController::findUIResetRequested, this, &EditorPaneView::resetFindUI);
+    for (auto signal : {&AppState::notesChanged, &AppState::selectedNoteIDChanged, &AppState::selectedFolderIDChanged,
+                        &AppState::foldersChanged, &AppState::currentProjectChanged})
+        connect(appState, signal, this, &EditorPaneView::refresh);
+    connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, [this](const QString &key) {
+        if (key.startsWith(QLatin1String("settings.")))
+            refresh();
+    });
+
+    EditorFindStrip *strip = m_noteSurface->findStrip();
+    connect(strip, &EditorFindStrip::stateEdited, this, &EditorPaneView::takeFindStateFromStrip);
+    connect(strip, &EditorFindStrip::dismissed, this, &EditorPaneView::resetFindUI);
+    NotificationCenter::defaultCenter().addObserver(AppCommandEvents::toggleDocumentFind, this,
+                                                    [this](const Notification &) { toggleFindStripInKeyWindow(); });
+
+    resetFindUI();
+    refresh();
+}
+
+EditorPaneView::~EditorPaneView()
+{
+    // The editor reports into the draft, so it goes first; the draft then
+    // writes what is still dirty, with this pane no longer listening.
+    if (m_appState)
+        disconnect(m_appState, nullptr, this, nullptr);
+    delete m_editor;
+    delete m_draft;
+}
+
+RichTextViewInputs EditorPaneView::mainRichTextEditorInputs(const NoteRecord &note) const
+{
+    const bool fromDraft = m_draft->currentDraftMatchesSelection();
+    const EditorDraft &draft = m_draft->draft();
+    const bool pageView = boolValue(pageViewEnabled);
+    const double zoom = clampedDisplayZoom(doubleValue(displayZoom));
+
+    RichTextViewInputs inputs;
+    inputs.noteID = note.id;
+    inputs.rtfData = fromDraft ? draft.bodyRTF : note.bodyRTF;
+    inputs.richContentPayload = fromDraft ? draft.bodyRich : note.richContentPayload;
+    inputs.plainFallback = m_draft->currentBodyPlain();
+    inputs.editorTypingAttributesData =
+        fromDraft ? draft.editorTypingAttributesPayload : note.editorTypingAttributesPayload;
+    inputs.fontName = stringValue(fontFamily);
+    inputs.fontSize = doubleValue(fontSize);
+    inputs.textColor = EditorPaneCanvas::typingColor(palette());
+    inputs.backgroundColor =
+        pageView ? EditorPaneCanvas::pagePaperBackground() : EditorPaneCanvas::editorCanvasBackground(false);
+    inputs.editorMode = stringValue(editorMode);
+    inputs.bottomDocumentPadding = std::max(doubleValue(bottomDocumentPadding), 60.0);
+    inputs.typewriterModeEnabled = boolValue(typewriterModeEnabled);
+    // The text view cannot magnify, so the zoom widens the layout instead:
+    // the column, its margins and the wrap width all scale with it.
+    inputs.fixedLayoutWidth = baseColumnWidth * zoom;
+    inputs.fixedLayoutHorizontalMargin = 72 * zoom;
+    inputs.fixedLayoutVerticalMargin = 72 * zoom;
+    inputs.pageViewEnabled = pageView;
+    inputs.pageMarginH = doubleValue(pageMarginLeft);
+    inputs.pageMarginV = doubleValue(pageMarginTop);
+    inputs.focusModeEnabled = boolValue(focusModeEnabled);
+    inputs.focusModeGranularity = stringValue(focusModeGranularity);
+    inputs.focusModeDimOpacity = doubleValue(focusModeDimOpacity);
+    inputs.smartPasteEnabled = boolValue(smartPasteEnabled);
+    inputs.autoBracketingEnabled = boolValue(autoBracketingEnabled);
+    inputs.appState = m_appState;
+    EditorDraftController *controller = m_draft;
+    inputs.onContentChange = [controller](const QString &plain, const std::optional<QByteArray> &rtf,
+                                          const std::optional<QByteArray> &richPayload) {
+        controller->updateDraftContent(plain, rtf, richPayload);
+        controller->scheduleAutosave();
+    };
+    inputs.onTypingAttributesChange = [controller](const std::optional<QByteArray> &payload) {
+        controller->updateDraftTypingAttributes(payload);
+        controller->scheduleAutosave();
+    };
+    return inputs;
+}
+
+void EditorPaneView::refresh()
+{
+    if (const NoteRecord *note = m_draft->activeNote()) {
+        if (note->isEmbeddedPDF())
+            showPdfNote(*note);
+        else
+            showNote(*note);
+    } else {
+        showEmptyState();
+    }
+    applyFindState();
+    refreshWordCount();
+}
+
+void EditorPaneView::showNote(const NoteRecord &note)
+{
+    RichTextViewInputs inputs = mainRichTextEditorInputs(note);
+    EditorPageHost *host = m_noteSurface->pageHost();
+    if (m_editor) {
+        m_editor->update(std::move(inputs));
+        host->refresh();
+    } else {
+        m_editor = new RichTextViewRepresentable(std::move(inputs));
+        host->setContent(m_editor, EditorPageHost::Sizing::textColumn);
+        m_pdfPlaceholder = nullptr;
+    }
+    m_noteSurface->setStatusBarVisible(true);
+    m_noteSurface->update();
+    m_presentation = Presentation::note;
+    m_stack->setCurrentWidget(m_noteSurface);
+}
+
+void EditorPaneView::showPdfNote(const NoteRecord &note)
+{
+    const QString title = note.titleForList();
+    const QString description = tr("PDF notes cannot be shown in this version.");
+    if (m_pdfPlaceholder) {
+        m_pdfPlaceholder->setContent(QStringLiteral("doc.text"), title, description);
+    } else {
+        m_pdfPlaceholder = new EditorContentUnavailableView(QStringLiteral("doc.text"), title, description);
+        m_noteSurface->pageHost()->setContent(m_pdfPlaceholder, EditorPageHost::Sizing::fill);
+        m_editor = nullptr;
+    }
+    m_noteSurface->setStatusBarVisible(false);
+    m_presentation = Presentation::pdfNote;
+    m_stack->setCurrentWidget(m_noteSurface);
+}
+
+void EditorPaneView::showEmptyState()
+{
+    // The editor leaves the pane with its note; the next note gets a new one.
+    m_noteSurface->pageHost()->setContent(nullptr, EditorPageHost::Sizing::fill);
+    m_editor = nullptr;
+    m_pdfPlaceholder = nullptr;
+    m_presentation = Presentation::emptyState;
+    m_stack->setCurrentWidget(m_emptyState);
+}
+
+void EditorPaneView::refreshWordCount()
+{
+    m_noteSurface->statusBar()->setBodyText(m_draft->currentBodyPlain());
+}
+
+void EditorPaneView::toggleFindStripInKeyWindow()
+{
+    QWidget *host = window();
+    if (!host || host != QApplication::activeWindow())
+        return;
+    m_showFindStrip = !m_showFindStrip;
+    applyFindState();
+}
+
+void EditorPaneView::resetFindUI()
+{
+    m_showFindStrip = false;
+    m_findQuery.clear();
+    m_replaceQuery.clear();
+    m_showReplaceControls = false;
+    applyFindState();
+}
+
+void EditorPaneView::takeFindStateFromStrip()
+{
+    const EditorFindStrip *strip = m_noteSurface->findStrip();
+    m_findQuery = strip->query();
+    m_replaceQuery = strip->replacement();
+    m_showReplaceControls = strip->showsReplace();
+}
+
+void EditorPaneView::applyFindState()
+{
+    const bool visible = m_showFindStrip && m_presentation != Presentation::emptyState;
+    if (visible && !m_noteSurface->isFindStripVisible())
+        m_noteSurface->findStrip()->setState(m_findQuery, m_replaceQuery, m_showReplaceControls);
+    m_noteSurface->setFindStripVisible(visible);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "RichTextViewInputs.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class AppState;
+class EditorContentUnavailableView;
+class EditorDraftController;
+class EditorNoteSurface;
+class QStackedLayout;
+class RichTextViewRepresentable;
+struct NoteRecord;
+
+// The editor pane: edits the note selected in AppState through a draft that
+// is written back after a pause in typing, on Save, and before the note or
+// the project changes. With a note selected it shows the note view (find
+// strip, title line, content, status bar); a PDF note shows no title line and
+// no status bar; with nothing to edit it shows its empty state.
+class EditorPaneView final : public QWidget {
+    Q_OBJECT
+public:
+    enum class Presentation { emptyState, note, pdfNote };
+
+    explicit EditorPaneView(AppState *appState, QWidget *parent = nullptr);
+    ~EditorPaneView() override;
+
+    Presentation presentation() const { return m_presentation; }
+    EditorDraftController *draftController() const { return m_draft; }
+    EditorNoteSurface *noteSurface() const { return m_noteSurface; }
+    EditorContentUnavailableView *emptyState() const { return m_emptyState; }
+    // The note's text editor while one is shown, else null.
+    RichTextViewRepresentable *editor() const { return m_editor; }
+
+    bool showFindStrip() const { return m_showFindStrip; }
+    QString findQuery() const { return m_findQuery; }
+    QString replaceQuery() const { return m_replaceQuery; }
+    bool showReplaceControls() const { return m_showReplaceControls; }
+
+    // What the note's text editor is built from: the draft while it belongs to
+    // the selected note, else the stored note, and the pane's preferences.
+    RichTextViewInputs mainRichTextEditorInputs(const NoteRecord &note) const;
+
+public slots:
+    void refresh();
+
+private:
+    void showNote(const NoteRecord &note);
+    void showPdfNote(const NoteRecord &note);
+    void showEmptyState();
+    void refreshWordCount();
+    void toggleFindStripInKeyWindow();
+    void resetFindUI();
+    void takeFindStateFromStrip();
+    void applyFindState();
+
+    QPointer<AppState> m_appState;
+    EditorDraftController *m_draft = nullptr;
+    QStackedLayout *m_stack = nullptr;
+    EditorContentUnavailableView *m_emptyState = nullptr;
+    EditorNoteSurface *m_noteSurface = nullptr;
+    QPointer<RichTextViewRepresentable> m_editor;
+    QPointer<EditorContentUnavailableView> m_pdfPlaceholder;
+    Presentation m_presentation = Presentation::emptyState;
+
+    bool m_showFindStrip = false;
+    QString m_findQuery;
+    QString m_replaceQuery;
+    bool m_showReplaceControls = false;
+};

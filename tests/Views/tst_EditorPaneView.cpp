@@ -1,0 +1,509 @@
+#include "support/TestEnvironment.h"
+#include "../State/AppStateTestSupport.h"
+
+#include "Models/NoteVersionSnapshot.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/UserDefaults.h"
+#include "State/AppCommandEvents.h"
+#include "State/AppState.h"
+#include "State/NoteVersionHistoryStore.h"
+#include "Views/Editor/EditorContentUnavailableView.h"
+#include "Views/Editor/EditorDraftController.h"
+#include "Views/Editor/EditorFindStrip.h"
+#include "Views/Editor/EditorNoteSurface.h"
+#include "Views/Editor/EditorPageHost.h"
+#include "Views/Editor/EditorPaneView.h"
+#include "Views/Editor/EditorStatusBar.h"
+#include "Views/Editor/FormattingToolbar.h"
+#include "Views/Editor/QuillsteadTextView.h"
+#include "Views/Editor/RichTextViewRepresentable.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextCursor>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace AppStateTest;
+
+// The editor pane over a real workspace store and a project on disk: typing
+// goes in through QTest, and what was saved is read back from the store file.
+class EditorPaneViewTest : public QObject {
+    Q_OBJECT
+private:
+    FolderRecord m_inbox;
+    NoteRecord m_first;
+    NoteRecord m_second;
+    QuillProjectRecord m_project;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<EditorPaneView> m_pane;
+
+    void openPane()
+    {
+        m_pane = std::make_unique<EditorPaneView>(m_state.get());
+        m_pane->resize(1000, 700);
+        m_pane->show();
+        m_pane->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_pane.get()));
+    }
+
+    QuillsteadTextView *textView() const
+    {
+        return m_pane->editor() ? m_pane->editor()->textView() : nullptr;
+    }
+
+    // Clicks into the note's text, puts the caret at its end and types.
+    void typeAtEnd(const QString &text)
+    {
+        QuillsteadTextView *view = textView();
+        QVERIFY(view);
+        view->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view));
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(view, text);
+    }
+
+    std::optional<NoteRecord> storedNote(const QuillProjectRecord &project, const QUuid &id) const
+    {
+        for (const NoteRecord &note : loadNotebook(project).notes) {
+            if (note.id == id)
+                return note;
+        }
+        return std::nullopt;
+    }
+
+    QList<NoteVersionSnapshot> historyOf(const QUuid &noteID) const
+    {
+        const QString path = *NoteVersionHistoryStore::historyDirectoryURL(m_project.rootURL) + '/' +
+                             JsonCodec::uuidString(noteID) + QStringLiteral(".json");
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return NoteVersionSnapshot::decodeHistory(file.readAll()).value();
+    }
+
+    static void setAutosave(bool enabled, double seconds = 0.3)
+    {
+        UserDefaults::standard().setBool(QStringLiteral("settings.general.autosaveEnabled"), enabled);
+        UserDefaults::standard().setDouble(QStringLiteral("settings.general.autoSaveSeconds"), seconds);
+    }
+
+private slots:
+    void init()
+    {
+        resetWorkspace();
+        m_inbox = folder(QStringLiteral("Inbox"));
+        m_first = note(QStringLiteral("First"), m_inbox.id);
+        m_second = note(QStringLiteral("Second"), m_inbox.id);
+        m_project = makeProject(QStringLiteral("Novel"), NotebookSnapshot{{m_inbox}, {m_first, m_second}, std::nullopt});
+        m_state = std::make_unique<AppState>();
+        m_state->openProject(m_project.id, false);
+        m_state->selectNote(m_first.id);
+    }
+    void cleanup()
+    {
+        m_pane.reset();
+        m_state.reset();
+    }
+
+    void typedTextReachesTheStoreAfterThePause()
+    {
+        setAutosave(true, 0.3);
+        openPane();
+        QSignalSpy writes(m_state.get(), &AppState::notesChanged);
+        typeAtEnd(QStringLiteral(" and harbour"));
+
+        // Typing marks the draft and counts at once; nothing is written yet.
+        QVERIFY(m_pane->draftController()->draft().isDirty);
+        QCOMPARE(m_pane->noteSurface()->statusBar()->wordCount(), 4);
+        QCOMPARE(writes.count(), 0);
+        QCOMPARE(storedNote(m_project, m_first.id)->body, m_first.body);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!m_pane->draftController()->draft().isDirty, 10000);
+        QCOMPARE(writes.count(), 1);
+        QVERIFY(!m_pane->draftController()->isAutosavePending());
+
+        // A new store on the same files, as after a relaunch, holds the text.
+        QCOMPARE(storedNote(m_project, m_first.id)->body, QStringLiteral("First body and harbour"));
+        QCOMPARE(storedNote(m_project, m_first.id)->title, QStringLiteral("First"));
+        // The clean draft reloaded from the write; the editor kept its text.
+        QCOMPARE(textView()->toPlainText(), QStringLiteral("First body and harbour"));
+    }
+
+    void autosaveOffWritesOnlyOnSwitch()
+    {
+        setAutosave(false);
+        openPane();
+        typeAtEnd(QStringLiteral(" kept"));
+        QVERIFY(!m_pane->draftController()->isAutosavePending());
+        QCOMPARE(storedNote(m_project, m_first.id)->body, m_first.body);
+
+        m_state->selectNote(m_second.id);
+        QCOMPARE(storedNote(m_project, m_first.id)->body, QStringLiteral("First body kept"));
+        QCOMPARE(m_pane->draftController()->draft().noteID, std::optional<QUuid>(m_second.id));
+        QVERIFY(!m_pane->draftController()->draft().isDirty);
+        QCOMPARE(textView()->toPlainText(), m_second.body);
+    }
+
+    void closingThePaneWritesItsDraft()
+    {
+        setAutosave(false);
+        openPane();
+        typeAtEnd(QStringLiteral(" closing"));
+        m_pane.reset();
+        QCOMPARE(storedNote(m_project, m_first.id)->body, QStringLiteral("First body closing"));
+    }
+
+    void switchingNotesFlushesOnlyADirtyDraftAndClosesFind()
+    {
+        setAutosave(false);
+        openPane();
+        NotificationCenter::defaultCenter().post(AppCommandEvents::toggleDocumentFind);
+        QVERIFY(m_pane->showFindStrip());
+        QTest::keyClicks(m_pane->noteSurface()->findStrip()->findField(), QStringLiteral("body"));
+        QCOMPARE(m_pane->findQuery(), QStringLiteral("body"));
+
+        // A clean draft is never written.
+        QSignalSpy writes(m_state.get(), &AppState::notesChanged);
+        m_state->selectNote(m_second.id);
+        QCOMPARE(writes.count(), 0);
+        QVERIFY(!m_pane->showFindStrip());
+        QVERIFY(m_pane->findQuery().isEmpty());
+        QVERIFY(!m_pane->noteSurface()->isFindStripVisible());
+
+        // A dirty one goes into its own note, then the folder page empties it.
+        typeAtEnd(QStringLiteral(" edited"));
+        m_state->selectFolder(m_inbox.id);
+        QCOMPARE(writes.count(), 1);
+        QCOMPARE(storedNote(m_project, m_second.id)->body, QStringLiteral("Second body edited"));
+        QCOMPARE(storedNote(m_project, m_first.id)->body, m_first.body);
+        QVERIFY(!m_pane->draftController()->draft().noteID);
+        QCOMPARE(m_pane->presentation(), EditorPaneView::Presentation::emptyState);
+    }
+
+    void switchingProjectsFlushesTheDraftIntoTheOldProject_data()
+    {
+        QTest::addColumn<bool>("autosave");
+        QTest::newRow("autosave on") << true;
+        QTest::newRow("autosave off") << false;
+    }
+    void switchingProjectsFlushesTheDraftIntoTheOldProject()
+    {
+        QFETCH(bool, autosave);
+        // A long delay: the switch comes well before any autosave.
+        setAutosave(autosave, 600);
+        const FolderRecord drafts = folder(QStringLiteral("Drafts"));
+        const NoteRecord other = note(QStringLiteral("Other"), drafts.id);
+        const QuillProjectRecord second =
+            makeProject(QStringLiteral("Essays"), NotebookSnapshot{{drafts}, {other}, std::nullopt});
+        m_state->refreshProjects();
+        openPane();
+        typeAtEnd(QStringLiteral(" before switching"));
+
+        m_state->openProject(second.id, false);
+        m_state->selectNote(other.id);
+        QCOMPARE(storedNote(m_project, m_first.id)->body, QStringLiteral("First body before switching"));
+        QVERIFY(!m_pane->draftController()->isAutosavePending());
+        // Nothing of the old draft leaks into the new project.
+        QCOMPARE(storedNote(second, other.id)->body, other.body);
+        QCOMPARE(m_pane->draftController()->draft().noteID, std::optional<QUuid>(other.id));
+        QCOMPARE(textView()->toPlainText(), other.body);
+    }
+
+    void explicitSaveWritesSnapshotsAndAnnounces()
+    {
+        setAutosave(true, 600);
+        openPane();
+        QStringList posted;
+        QObject receiver;
+        NotificationCenter::defaultCenter().addObserver(AppCommandEvents::manualSaveCompleted, &receiver,
+                                                        [&](const Notification &n) { posted.append(n.name); });
+        typeAtEnd(QStringLiteral(" saved"));
+        QVERIFY(m_pane->draftController()->isAutosavePending());
+
+        QSignalSpy writes(m_state.get(), &AppState::notesChanged);
+        NotificationCenter::defaultCenter().post(AppCommandEvents::saveDocument);
+        QCOMPARE(writes.count(), 1);
+        QCOMPARE(posted, QStringList{QStringLiteral("Quillstead.ManualSaveCompleted")});
+        QVERIFY(!m_pane->draftController()->isAutosavePending());
+        QCOMPARE(storedNote(m_project, m_first.id)->body, QStringLiteral("First body saved"));
+        const QList<NoteVersionSnapshot> history = historyOf(m_first.id);
+        QVERIFY(!history.isEmpty());
+        QCOMPARE(history.last().label, std::optional<QString>(QStringLiteral("Manual Save")));
+        QCOMPARE(history.last().bodyPlain, QStringLiteral("First body saved"));
+
+        // A clean draft is saved and announced all the same.
+        NotificationCenter::defaultCenter().post(AppCommandEvents::saveDocument);
+        QCOMPARE(writes.count(), 2);
+        QCOMPARE(posted.size(), 2);
+
+        // With a folder selected there is nothing to save and nothing to announce.
+        m_state->selectFolder(m_inbox.id);
+        writes.clear();
+        NotificationCenter::defaultCenter().post(AppCommandEvents::saveDocument);
+        QCOMPARE(writes.count(), 0);
+        QCOMPARE(posted.size(), 2);
+    }
+
+    void dirtyDraftTakesARenameMadeElsewhere()
+    {
+        setAutosave(false);
+        openPane();
+        typeAtEnd(QStringLiteral(" more"));
+        const QByteArray richTitle = QByteArrayLiteral("{\\rtf1\\ansi {\\b Renamed}}");
+        m_state->updateNoteBinderTitle(m_first.id, QStringLiteral("Renamed"), richTitle);
+        QCOMPARE(m_pane->draftController()->draft().title, QStringLiteral("Renamed"));
+        // The edit survives the store change.
+        QVERIFY(m_pane->draftController()->draft().isDirty);
+        QCOMPARE(m_pane->draftController()->draft().bodyPlain, QStringLiteral("First body more"));
+
+        NotificationCenter::defaultCenter().post(AppCommandEvents::saveDocument);
+        const std::optional<NoteRecord> stored = storedNote(m_project, m_first.id);
+        QCOMPARE(stored->title, QStringLiteral("Renamed"));
+        QCOMPARE(stored->titleRTF, std::optional<QByteArray>(richTitle));
+        QCOMPARE(stored->body, QStringLiteral("First body more"));
+    }
+
+    void cleanDraftFollowsTheStoredNote()
+    {
+        openPane();
+        NotificationCenter::defaultCenter().post(AppCommandEvents::toggleDocumentFind);
+        QTest::keyClicks(m_pane->noteSurface()->findStrip()->findField(), QStringLiteral("x"));
+        m_state->updateNote(m_first.id, QStringLiteral("First"), QStringLiteral("Restored text"), std::nullopt,
+                            std::nullopt, std::nullopt, std::nullopt);
+        QCOMPARE(m_pane->draftController()->draft().bodyPlain, QStringLiteral("Restored text"));
+        QVERIFY(!m_pane->draftController()->draft().isDirty);
+        QCOMPARE(m_pane->noteSurface()->statusBar()->wordCount(), 2);
+        // The find strip keeps its state through a reload.
+        QVERIFY(m_pane->showFindStrip());
+        QCOMPARE(m_pane->findQuery(), QStringLiteral("x"));
+    }
+
+    void terminationFlushesOnceAndIgnoresLaterSwitches()
+    {
+        setAutosave(false);
+        openPane();
+        typeAtEnd(QStringLiteral(" last words"));
+        QSignalSpy writes(m_state.get(), &AppState::notesChanged);
+        m_state->handleApplicationWillTerminate();
+        QCOMPARE(writes.count(), 1);
+        QCOMPARE(storedNote(m_project, m_first.id)->body, QStringLiteral("First body last words"));
+
+        m_state->selectNote(m_second.id);
+        QCOMPARE(writes.count(), 1);
+        QCOMPARE(m_pane->draftController()->draft().noteID, std::optional<QUuid>(m_first.id));
+    }
+
+    void showsWhatTheSelectionNames()
+    {
+        openPane();
+        QCOMPARE(m_pane->presentation(), EditorPaneView::Presentation::note);
+        QVERIFY(m_pane->noteSurface()->statusBar()->isVisible());
+
+        m_state->selectProjectRoot();
+        QCOMPARE(m_pane->presentation(), EditorPaneView::Presentation::emptyState);
+        QCOMPARE(m_pane->emptyState()->title(), QStringLiteral("No Note Selected"));
+        QCOMPARE(m_pane->emptyState()->description(), QStringLiteral("Create a note or select one from the list."));
+        QVERIFY(!m_pane->editor());
+
+        // A selection naming no record shows the empty state too.
+        m_state->setSelectedNoteID(QUuid::createUuid());
+        QCOMPARE(m_pane->presentation(), EditorPaneView::Presentation::emptyState);
+
+        m_state->selectNote(m_second.id);
+        QCOMPARE(m_pane->presentation(), EditorPaneView::Presentation::note);
+        QCOMPARE(textView()->toPlainText(), m_second.body);
+    }
+
+    void pdfNoteShowsNoStatusBar()
+    {
+        NoteRecord pdf = note(QStringLiteral("Paper"), m_inbox.id);
+        pdf.embeddedFileType = QStringLiteral("com.adobe.pdf");
+        pdf.embeddedFileAssetID = QStringLiteral("asset");
+        const QuillProjectRecord project =
+            makeProject(QStringLiteral("Papers"), NotebookSnapshot{{m_inbox}, {pdf}, std::nullopt});
+        m_state->refreshProjects();
+        m_state->openProject(project.id, false);
+        m_state->selectNote(pdf.id);
+        openPane();
+        QCOMPARE(m_pane->presentation(), EditorPaneView::Presentation::pdfNote);
+        QVERIFY(!m_pane->noteSurface()->statusBar()->isVisible());
+        QVERIFY(!m_pane->editor());
+        NotificationCenter::defaultCenter().post(AppCommandEvents::toggleDocumentFind);
+        QVERIFY(m_pane->noteSurface()->isFindStripVisible());
+    }
+
+    void findStripToggleAndDone()
+    {
+        openPane();
+        QVERIFY(!m_pane->noteSurface()->isFindStripVisible());
+        NotificationCenter::defaultCenter().post(AppCommandEvents::toggleDocumentFind);
+        QVERIFY(m_pane->noteSurface()->isFindStripVisible());
+        EditorFindStrip *strip = m_pane->noteSurface()->findStrip();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(strip->findField()));
+        QTest::keyClicks(strip->findField(), QStringLiteral("body"));
+        QCOMPARE(m_pane->findQuery(), QStringLiteral("body"));
+        QCOMPARE(textView()->textCursor().selectedText(), QStringLiteral("b"));
+
+        // Closed by the command, the strip keeps its query and shows it again.
+        NotificationCenter::defaultCenter().post(AppCommandEvents::toggleDocumentFind);
+        QVERIFY(!m_pane->noteSurface()->isFindStripVisible());
+        NotificationCenter::defaultCenter().post(AppCommandEvents::toggleDocumentFind);
+        QCOMPARE(strip->query(), QStringLiteral("body"));
+        QCOMPARE(textView()->textCursor().selectedText(), QStringLiteral("b"));
+
+        // "Done" forgets everything.
+        QTest::mouseClick(strip->doneButton(), Qt::LeftButton);
+        QVERIFY(!m_pane->showFindStrip());
+        QVERIFY(!m_pane->noteSurface()->isFindStripVisible());
+        NotificationCenter::defaultCenter().post(AppCommandEvents::toggleDocumentFind);
+        QVERIFY(strip->query().isEmpty());
+        QVERIFY(!strip->showsReplace());
+    }
+
+    void findCommandActsOnlyInTheKeyWindow()
+    {
+        openPane();
+        QWidget other;
+        other.resize(200, 100);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        NotificationCenter::defaultCenter().post(AppCommandEvents::toggleDocumentFind);
+        QVERIFY(!m_pane->showFindStrip());
+    }
+
+    void editorColumnFollowsZoomAndPageView_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<bool>("pageView");
+        QTest::addColumn<int>("columnWidth");
+        QTest::addColumn<int>("top");
+        QTest::newRow("default zoom") << 1.25 << false << 765 << 0;
+        QTest::newRow("zoom below range") << 0.5 << false << 459 << 0;
+        QTest::newRow("zoom above range") << 3.0 << false << 1224 << 0;
+        QTest::newRow("page view") << 1.0 << true << 612 << 12;
+    }
+    void editorColumnFollowsZoomAndPageView()
+    {
+        QFETCH(double, zoom);
+        QFETCH(bool, pageView);
+        QFETCH(int, columnWidth);
+        QFETCH(int, top);
+        UserDefaults::standard().setDouble(QStringLiteral("settings.appearance.editor.displayZoom"), zoom);
+        UserDefaults::standard().setBool(QStringLiteral("settings.editor.pageViewEnabled"), pageView);
+        openPane();
+        EditorPageHost *host = m_pane->noteSurface()->pageHost();
+        const QRect editor = m_pane->editor()->geometry();
+        QCOMPARE(editor.width(), columnWidth);
+        QCOMPARE(editor.top(), top);
+        // Centred in the pane, whatever its width.
+        QVERIFY(std::abs(editor.center().x() - host->rect().center().x()) <= 1);
+        QCOMPARE(editor.bottom(), host->rect().bottom() - top);
+    }
+
+    void editorInputsComeFromTheDraftAndThePreferences()
+    {
+        UserDefaults &defaults = UserDefaults::standard();
+        defaults.setDouble(QStringLiteral("settings.editor.bottomDocumentPadding"), 20);
+        defaults.setDouble(QStringLiteral("settings.editor.pageMarginLeft"), 10);
+        defaults.setString(QStringLiteral("settings.editor.fontFamily"), QStringLiteral("Serif"));
+        defaults.setDouble(QStringLiteral("settings.appearance.editor.displayZoom"), 1.0);
+        openPane();
+        const RichTextViewInputs inputs = m_pane->mainRichTextEditorInputs(*m_state->selectedNote());
+        QCOMPARE(inputs.bottomDocumentPadding, 60.0);
+        QCOMPARE(inputs.fontName, QStringLiteral("Serif"));
+        QCOMPARE(inputs.fixedLayoutWidth, std::optional<double>(612));
+        // The fixed margins win over the page margins.
+        QCOMPARE(inputs.fixedLayoutHorizontalMargin, std::optional<double>(72));
+        QCOMPARE(inputs.plainFallback, m_first.body);
+        QCOMPARE(inputs.editorMode, QStringLiteral("Plain Text"));
+
+        typeAtEnd(QStringLiteral("!"));
+        QCOMPARE(m_pane->mainRichTextEditorInputs(*m_state->selectedNote()).plainFallback,
+                 QStringLiteral("First body!"));
+    }
+
+    void notesKeepTheirOwnEditorProfile()
+    {
+        openPane();
+        UserDefaults &defaults = UserDefaults::standard();
+        defaults.setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Rich Text"));
+        m_state->selectNote(m_second.id);
+        // A note seen for the first time adopts the current settings.
+        QCOMPARE(defaults.stringValue(QStringLiteral("settings.editor.mode")), QStringLiteral("Rich Text"));
+        defaults.setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Markdown"));
+        m_state->selectNote(m_first.id);
+        QCOMPARE(defaults.stringValue(QStringLiteral("settings.editor.mode")), QStringLiteral("Rich Text"));
+        QCOMPARE(m_pane->noteSurface()->statusBar()->modeButton()->text(), QStringLiteral("Rich Text"));
+        m_state->selectNote(m_second.id);
+        QCOMPARE(defaults.stringValue(QStringLiteral("settings.editor.mode")), QStringLiteral("Markdown"));
+    }
+
+    // The editor column puts the formatting toolbar above the pane; its
+    // commands reach the pane's note and are saved with it.
+    void toolbarFormattingIsSavedAsRichText()
+    {
+        setAutosave(true, 0.3);
+        UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Rich Text"));
+        QWidget column;
+        auto *layout = new QVBoxLayout(&column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(new FormattingToolbar(m_state.get(), std::nullopt, &column));
+        auto *pane = new EditorPaneView(m_state.get(), &column);
+        layout->addWidget(pane, 1);
+        column.resize(1000, 600);
+        column.show();
+        column.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&column));
+
+        QuillsteadTextView *view = pane->editor()->textView();
+        view->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view));
+        view->selectAll();
+        QTest::mouseClick(column.findChild<QToolButton *>(QStringLiteral("bold")), Qt::LeftButton);
+        QVERIFY(view->textCursor().charFormat().fontWeight() >= QFont::Bold);
+
+        QTRY_VERIFY_WITH_TIMEOUT(pane->draftController()->draft().bodyRTF.has_value() &&
+                                     !pane->draftController()->draft().isDirty,
+                                 10000);
+        const std::optional<NoteRecord> stored = storedNote(m_project, m_first.id);
+        QVERIFY(stored->bodyRTF && stored->bodyRTF->contains("\\b"));
+        QVERIFY(stored->richContentPayload.has_value());
+        QCOMPARE(stored->body, m_first.body);
+
+        // The toolbar's find button opens this pane's find strip.
+        QTest::mouseClick(column.findChild<QToolButton *>(QStringLiteral("find")), Qt::LeftButton);
+        QVERIFY(pane->noteSurface()->isFindStripVisible());
+        QCoreApplication::processEvents();
+        QVERIFY(QFile::exists(renderToPng(&column, QStringLiteral("editor-column"))));
+    }
+
+    void rendersTheNoteView()
+    {
+        UserDefaults::standard().setBool(QStringLiteral("settings.editor.pageViewEnabled"), false);
+        openPane();
+        typeAtEnd(QStringLiteral(" - the quiet harbour kept its boats close while evening light settled."));
+        NotificationCenter::defaultCenter().post(AppCommandEvents::toggleDocumentFind);
+        QTest::keyClicks(m_pane->noteSurface()->findStrip()->findField(), QStringLiteral("harbour"));
+        // Lay out what the typing changed before grabbing.
+        QCoreApplication::processEvents();
+        const QString plain = renderToPng(m_pane.get(), QStringLiteral("editor-pane"));
+        QVERIFY(QFile::exists(plain));
+
+        UserDefaults::standard().setBool(QStringLiteral("settings.editor.pageViewEnabled"), true);
+        QCoreApplication::processEvents();
+        const QString page = renderToPng(m_pane.get(), QStringLiteral("editor-pane-page-view"));
+        QVERIFY(QFile::exists(page));
+
+        m_state->selectProjectRoot();
+        QVERIFY(QFile::exists(renderToPng(m_pane.get(), QStringLiteral("editor-pane-empty"))));
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(EditorPaneViewTest)
+#include "tst_EditorPaneView.moc"
