@@ -160,6 +160,15 @@ std::optional<QJsonObject> RecordJsonReader::optionalObject(const QString &key)
     return value->toObject();
 }
 
+QJsonObject RecordJsonReader::requiredObject(const QString &key)
+{
+    if (!present(key)) {
+        fail(key, QStringLiteral("is missing"));
+        return {};
+    }
+    return optionalObject(key).value_or(QJsonObject());
+}
+
 QJsonArray RecordJsonReader::requiredArray(const QString &key)
 {
     const auto value = present(key);
@@ -205,4 +214,13 @@ std::optional<double> RecordJsonReader::optionalDouble(const QString &key)
         return std::nullopt;
     }
     return value->toDouble();
+}
+
+double RecordJsonReader::requiredDouble(const QString &key)
+{
+    if (!present(key)) {
+        fail(key, QStringLiteral("is missing"));
+        return 0;
+    }
+    return optionalDouble(key).value_or(0);
 }

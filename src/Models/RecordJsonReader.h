@@ -31,10 +31,12 @@ public:
     bool requiredBool(const QString &key);
     std::optional<bool> optionalBool(const QString &key);
     std::optional<double> optionalDouble(const QString &key);
+    double requiredDouble(const QString &key);
     std::optional<qint64> optionalInteger(const QString &key);
     QStringList stringListOrEmpty(const QString &key);
     // For nested records: absent for a missing or null key, a failure for a non-object.
     std::optional<QJsonObject> optionalObject(const QString &key);
+    QJsonObject requiredObject(const QString &key);
     QJsonArray requiredArray(const QString &key);
 
     bool ok() const { return !m_error.has_value(); }

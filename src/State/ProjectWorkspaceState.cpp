@@ -7,17 +7,119 @@
 #include <QDir>
 #include <QFile>
 
+namespace {
+
+void insertOptional(QJsonObject &object, const QString &key, const std::optional<QUuid> &id)
+{
+    if (id)
+        object.insert(key, JsonCodec::uuidString(*id));
+}
+
+void insertOptional(QJsonObject &object, const QString &key, const std::optional<double> &value)
+{
+    if (value)
+        object.insert(key, *value);
+}
+
+// Decodes one nested record, keeping the first failure.
+template <typename T>
+T nested(RecordJsonReader &reader, std::optional<Error> &failure, const QString &key)
+{
+    const QJsonObject object = reader.requiredObject(key);
+    if (!reader.ok() || failure)
+        return {};
+    Result<T> decoded = T::fromJson(object);
+    if (!decoded) {
+        failure = decoded.error();
+        return {};
+    }
+    return *decoded;
+}
+
+} // namespace
+
+QJsonObject ProjectWorkspaceState::toJson() const
+{
+    QJsonObject object{
+        {QStringLiteral("selectedProjectRoot"), selectedProjectRoot},
+        {QStringLiteral("binderVisible"), binderVisible},
+        {QStringLiteral("inspectorVisible"), inspectorVisible},
+        {QStringLiteral("binderLocked"), binderLocked},
+        {QStringLiteral("editorLocked"), editorLocked},
+        {QStringLiteral("inspectorLocked"), inspectorLocked},
+        {QStringLiteral("quillGlassEnabled"), quillGlassEnabled},
+        {QStringLiteral("quillGlassBinder"), quillGlassBinder},
+        {QStringLiteral("quillGlassEditor"), quillGlassEditor},
+        {QStringLiteral("quillGlassInspector"), quillGlassInspector},
+        {QStringLiteral("quillGlassOpacityBinder"), quillGlassOpacityBinder},
+        {QStringLiteral("quillGlassOpacityEditor"), quillGlassOpacityEditor},
+        {QStringLiteral("quillGlassOpacityInspector"), quillGlassOpacityInspector},
+        {QStringLiteral("binderBackgroundEnabled"), binderBackgroundEnabled},
+        {QStringLiteral("binderBackgroundColor"), binderBackgroundColor.toJson()},
+        {QStringLiteral("editorBackgroundEnabled"), editorBackgroundEnabled},
+        {QStringLiteral("editorBackgroundColor"), editorBackgroundColor.toJson()},
+        {QStringLiteral("inspectorBackgroundEnabled"), inspectorBackgroundEnabled},
+        {QStringLiteral("inspectorBackgroundColor"), inspectorBackgroundColor.toJson()},
+        {QStringLiteral("binderPresets"), binderPresets.toJson()},
+        {QStringLiteral("editorPresets"), editorPresets.toJson()},
+        {QStringLiteral("inspectorPresets"), inspectorPresets.toJson()},
+    };
+    insertOptional(object, QStringLiteral("selectedFolderID"), selectedFolderID);
+    insertOptional(object, QStringLiteral("selectedNoteID"), selectedNoteID);
+    insertOptional(object, QStringLiteral("binderPaneNoteID"), binderPaneNoteID);
+    insertOptional(object, QStringLiteral("inspectorPaneNoteID"), inspectorPaneNoteID);
+    if (openQuickSettingsPane)
+        object.insert(QStringLiteral("openQuickSettingsPane"), QuickSettingsPanes::rawValue(*openQuickSettingsPane));
+    insertOptional(object, QStringLiteral("binderWidth"), binderWidth);
+    insertOptional(object, QStringLiteral("editorWidth"), editorWidth);
+    insertOptional(object, QStringLiteral("inspectorWidth"), inspectorWidth);
+    return object;
+}
+
 Result<ProjectWorkspaceState> ProjectWorkspaceState::fromJson(const QJsonObject &object)
 {
     RecordJsonReader reader(object, QStringLiteral("workspace state"));
+    std::optional<Error> failure;
     ProjectWorkspaceState state;
     state.selectedFolderID = reader.optionalUuid(QStringLiteral("selectedFolderID"));
     state.selectedNoteID = reader.optionalUuid(QStringLiteral("selectedNoteID"));
     state.binderPaneNoteID = reader.optionalUuid(QStringLiteral("binderPaneNoteID"));
     state.inspectorPaneNoteID = reader.optionalUuid(QStringLiteral("inspectorPaneNoteID"));
     state.selectedProjectRoot = reader.requiredBool(QStringLiteral("selectedProjectRoot"));
+    state.binderVisible = reader.requiredBool(QStringLiteral("binderVisible"));
+    state.inspectorVisible = reader.requiredBool(QStringLiteral("inspectorVisible"));
+    state.binderLocked = reader.requiredBool(QStringLiteral("binderLocked"));
+    state.editorLocked = reader.requiredBool(QStringLiteral("editorLocked"));
+    state.inspectorLocked = reader.requiredBool(QStringLiteral("inspectorLocked"));
+    state.quillGlassEnabled = reader.requiredBool(QStringLiteral("quillGlassEnabled"));
+    state.quillGlassBinder = reader.requiredBool(QStringLiteral("quillGlassBinder"));
+    state.quillGlassEditor = reader.requiredBool(QStringLiteral("quillGlassEditor"));
+    state.quillGlassInspector = reader.requiredBool(QStringLiteral("quillGlassInspector"));
+    state.quillGlassOpacityBinder = reader.requiredDouble(QStringLiteral("quillGlassOpacityBinder"));
+    state.quillGlassOpacityEditor = reader.requiredDouble(QStringLiteral("quillGlassOpacityEditor"));
+    state.quillGlassOpacityInspector = reader.requiredDouble(QStringLiteral("quillGlassOpacityInspector"));
+    state.binderBackgroundEnabled = reader.requiredBool(QStringLiteral("binderBackgroundEnabled"));
+    state.binderBackgroundColor = nested<CodableRGBAColor>(reader, failure, QStringLiteral("binderBackgroundColor"));
+    state.editorBackgroundEnabled = reader.requiredBool(QStringLiteral("editorBackgroundEnabled"));
+    state.editorBackgroundColor = nested<CodableRGBAColor>(reader, failure, QStringLiteral("editorBackgroundColor"));
+    state.inspectorBackgroundEnabled = reader.requiredBool(QStringLiteral("inspectorBackgroundEnabled"));
+    state.inspectorBackgroundColor =
+        nested<CodableRGBAColor>(reader, failure, QStringLiteral("inspectorBackgroundColor"));
+    if (const std::optional<QString> pane = reader.optionalString(QStringLiteral("openQuickSettingsPane"))) {
+        state.openQuickSettingsPane = QuickSettingsPanes::fromRawValue(*pane);
+        if (!state.openQuickSettingsPane)
+            reader.fail(QStringLiteral("openQuickSettingsPane"), QStringLiteral("names no pane"));
+    }
+    state.binderWidth = reader.optionalDouble(QStringLiteral("binderWidth"));
+    state.editorWidth = reader.optionalDouble(QStringLiteral("editorWidth"));
+    state.inspectorWidth = reader.optionalDouble(QStringLiteral("inspectorWidth"));
+    state.binderPresets = nested<PanePresetCollection>(reader, failure, QStringLiteral("binderPresets"));
+    state.editorPresets = nested<PanePresetCollection>(reader, failure, QStringLiteral("editorPresets"));
+    state.inspectorPresets = nested<PanePresetCollection>(reader, failure, QStringLiteral("inspectorPresets"));
     if (!reader.ok())
         return reader.error();
+    if (failure)
+        return *failure;
     return state;
 }
 

@@ -2,10 +2,13 @@
 
 #include "State/AppState.h"
 #include "State/BinderSelectionNavigator.h"
+#include "State/ProjectWorkspaceState.h"
+#include "State/QuickSettingsDefaults.h"
 
 #include "support/RecordingUserInteraction.h"
 
 #include <QFile>
+#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QSignalSpy>
 
@@ -484,9 +487,15 @@ void AppStateSelectionTest::workspaceStateRestoresSelection()
     json.replace(u"FOLDER"_qs, JsonCodec::uuidString(inbox.id));
     json.replace(u"GONE"_qs, JsonCodec::uuidString(QUuid::createUuid()));
     json.insert(1, u"\"binderPaneNoteID\":\"%1\","_qs.arg(JsonCodec::uuidString(last.id).toLower()));
+    // The row's fields over a full state without the selection fields.
+    QJsonObject full = QuickSettingsDefaults::defaultWorkspaceState().toJson();
+    full.remove(u"selectedProjectRoot"_qs);
+    const QJsonObject row = QJsonDocument::fromJson(json.toUtf8()).object();
+    for (auto it = row.begin(); it != row.end(); ++it)
+        full.insert(it.key(), it.value());
     QFile file(dataDirectory(project) + u"/workspace-state.json"_qs);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(json.toUtf8());
+    file.write(QJsonDocument(full).toJson());
     file.close();
     rememberProject(project, destination);
     UserDefaults::standard().setString(u"session.lastOpenedNoteID."_qs + JsonCodec::uuidString(project.id),

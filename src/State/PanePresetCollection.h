@@ -1,0 +1,23 @@
+#pragma once
+
+#include "PaneAppearancePreset.h"
+
+#include "Platform/Result.h"
+
+#include <QJsonObject>
+#include <QList>
+
+#include <optional>
+
+// One pane's presets in display order, with the one applied last. Nothing
+// ties `activeIndex` to the list's length; readers check the bounds.
+struct PanePresetCollection {
+    std::optional<qint64> activeIndex;
+    QList<PaneAppearancePreset> presets;
+
+    bool operator==(const PanePresetCollection &other) const = default;
+
+    // "activeIndex" is left out when absent; "presets" is required.
+    QJsonObject toJson() const;
+    static Result<PanePresetCollection> fromJson(const QJsonObject &object);
+};

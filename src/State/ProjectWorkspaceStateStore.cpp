@@ -1,0 +1,24 @@
+#include "ProjectWorkspaceStateStore.h"
+
+#include "ProjectWorkspaceState.h"
+
+#include "Models/ProjectLibraryController.h"
+
+#include "Platform/AtomicFile.h"
+#include "Platform/JsonCodec.h"
+#include "Platform/MainThread.h"
+
+#include <QDir>
+
+namespace ProjectWorkspaceStateStore {
+
+void save(const ProjectWorkspaceState &state, const QString &projectRootURL)
+{
+    assertMainThread();
+    // The write creates the data folder when it is missing.
+    const QString dataDirectory = ProjectLibraryController::projectDataDirectoryURL(projectRootURL);
+    (void)AtomicFile::write(QDir(dataDirectory).filePath(QLatin1String(ProjectWorkspaceState::fileName)),
+                            JsonCodec::prettyBytes(state.toJson()));
+}
+
+} // namespace ProjectWorkspaceStateStore

@@ -1,0 +1,185 @@
+#include "WorkspaceStatePersistence.h"
+
+#include "Platform/MainThread.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/UserDefaults.h"
+#include "State/AppCommandEvents.h"
+#include "State/AppState.h"
+#include "State/QuickSettingsController.h"
+#include "State/SplitPaneLayoutModel.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace {
+
+const QString binderVisibleKey = QStringLiteral("settings.layout.binderVisible");
+const QString inspectorVisibleKey = QStringLiteral("settings.layout.inspectorVisible");
+
+bool preference(const QString &key, bool fallback)
+{
+    return UserDefaults::standard().boolValue(key).value_or(fallback);
+}
+
+std::optional<QUuid> projectID(const AppState &appState)
+{
+    return appState.currentProject() ? std::optional<QUuid>(appState.currentProject()->id) : std::nullopt;
+}
+
+} // namespace
+
+WorkspaceStatePersistence::WorkspaceStatePersistence(AppState *appState, SplitPaneLayoutModel *paneLayout,
+                                                     QuickSettingsController *quickSettings, QObject *parent)
+    : QObject(parent), m_appState(appState), m_paneLayout(paneLayout), m_quickSettings(quickSettings)
+{
+}
+
+void WorkspaceStatePersistence::sceneShown()
+{
+    assertMainThread();
+    if (m_shown || !m_appState || !m_paneLayout || !m_quickSettings)
+        return;
+    m_shown = true;
+    loadStep(false);
+    observe();
+}
+
+void WorkspaceStatePersistence::observe()
+{
+    AppState *appState = m_appState;
+    SplitPaneLayoutModel *layout = m_paneLayout;
+    QuickSettingsController *quickSettings = m_quickSettings;
+
+    // Change observers only act on a real change, never on the first value.
+    m_projectID = projectID(*appState);
+    m_selectedNoteID = appState->selectedNoteID();
+    m_selectedFolderID = appState->selectedFolderID();
+    m_binderPaneNoteID = appState->binderPaneNoteID();
+    m_inspectorPaneNoteID = appState->inspectorPaneNoteID();
+    m_binderVisible = preference(binderVisibleKey, true);
+    m_inspectorVisible = preference(inspectorVisibleKey, true);
+    m_openPane = quickSettings->openPane();
+    m_binderPresets = quickSettings->binderPresets();
+    m_editorPresets = quickSettings->editorPresets();
+    m_inspectorPresets = quickSettings->inspectorPresets();
+    m_binderWidth = layout->binderWidth();
+    m_editorWidth = layout->editorWidth();
+    m_inspectorWidth = layout->inspectorWidth();
+
+    connect(appState, &AppState::currentProjectChanged, this, [this] {
+        const std::optional<QUuid> current = projectID(*m_appState);
+        if (current == m_projectID)
+            return;
+        m_projectID = current;
+        loadStep(true);
+    });
+    connect(appState, &AppState::selectedNoteIDChanged, this,
+            [this] { persistWhenChanged(m_selectedNoteID, m_appState->selectedNoteID()); });
+    connect(appState, &AppState::selectedFolderIDChanged, this,
+            [this] { persistWhenChanged(m_selectedFolderID, m_appState->selectedFolderID()); });
+    connect(appState, &AppState::binderPaneNoteIDChanged, this,
+            [this] { persistWhenChanged(m_binderPaneNoteID, m_appState->binderPaneNoteID()); });
+    connect(appState, &AppState::inspectorPaneNoteIDChanged, this,
+            [this] { persistWhenChanged(m_inspectorPaneNoteID, m_appState->inspectorPaneNoteID()); });
+
+    connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, [this](const QString &key) {
+        const auto visibilityChanged = [this](const QString &visibilityKey, bool &last) {
+            const bool current = preference(visibilityKey, true);
+            if (current == last)
+                return;
+            last = current;
+            persistQuickSettingsState();
+        };
+        if (key == binderVisibleKey)
+            visibilityChanged(binderVisibleKey, m_binderVisible);
+        else if (key == inspectorVisibleKey)
+            visibilityChanged(inspectorVisibleKey, m_inspectorVisible);
+        syncPaneLockStateIntoLayoutModel();
+    });
+
+    connect(quickSettings, &QuickSettingsController::openPaneChanged, this, [this] {
+        if (m_quickSettings->openPane() == m_openPane)
+            return;
+        m_openPane = m_quickSettings->openPane();
+        persistQuickSettingsState();
+    });
+    const auto presetsChanged = [this](PanePresetCollection &last, QuickSettingsPane pane) {
+        return [this, &last, pane] {
+            const PanePresetCollection &current = m_quickSettings->presetCollection(pane);
+            if (current == last)
+                return;
+            last = current;
+            persistQuickSettingsState();
+        };
+    };
+    connect(quickSettings, &QuickSettingsController::binderPresetsChanged, this,
+            presetsChanged(m_binderPresets, QuickSettingsPane::binder));
+    connect(quickSettings, &QuickSettingsController::editorPresetsChanged, this,
+            presetsChanged(m_editorPresets, QuickSettingsPane::editor));
+    connect(quickSettings, &QuickSettingsController::inspectorPresetsChanged, this,
+            presetsChanged(m_inspectorPresets, QuickSettingsPane::inspector));
+
+    const auto widthChanged = [this](double &last, double (SplitPaneLayoutModel::*read)() const) {
+        return [this, &last, read] {
+            const double current = (m_paneLayout->*read)();
+            if (current == last)
+                return;
+            last = current;
+            persistQuickSettingsState();
+        };
+    };
+    connect(layout, &SplitPaneLayoutModel::binderWidthChanged, this,
+            widthChanged(m_binderWidth, &SplitPaneLayoutModel::binderWidth));
+    connect(layout, &SplitPaneLayoutModel::editorWidthChanged, this,
+            widthChanged(m_editorWidth, &SplitPaneLayoutModel::editorWidth));
+    connect(layout, &SplitPaneLayoutModel::inspectorWidthChanged, this,
+            widthChanged(m_inspectorWidth, &SplitPaneLayoutModel::inspectorWidth));
+
+    if (QCoreApplication *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &WorkspaceStatePersistence::persistQuickSettingsState);
+    NotificationCenter::defaultCenter().addObserver(AppCommandEvents::splitLayoutRestored, this,
+                                                    [this](const Notification &) { m_canPersistWorkspaceState = true; });
+}
+
+void WorkspaceStatePersistence::persistWhenChanged(std::optional<QUuid> &last, const std::optional<QUuid> &current)
+{
+    if (last == current)
+        return;
+    last = current;
+    persistQuickSettingsState();
+}
+
+void WorkspaceStatePersistence::loadStep(bool force)
+{
+    m_canPersistWorkspaceState = false;
+    m_quickSettings->loadProjectState(m_appState->currentProject(), m_paneLayout, force);
+    syncPaneLockStateIntoLayoutModel();
+    schedulePersistenceUnlock();
+}
+
+void WorkspaceStatePersistence::syncPaneLockStateIntoLayoutModel()
+{
+    if (!m_paneLayout)
+        return;
+    const UserDefaults &defaults = UserDefaults::standard();
+    m_paneLayout->setBinderLocked(defaults.boolValue(QStringLiteral("settings.layout.lock.binder"), false));
+    m_paneLayout->setEditorLocked(defaults.boolValue(QStringLiteral("settings.layout.lock.editor"), false));
+    m_paneLayout->setInspectorLocked(defaults.boolValue(QStringLiteral("settings.layout.lock.inspector"), false));
+}
+
+void WorkspaceStatePersistence::schedulePersistenceUnlock()
+{
+    const qint64 generation = ++m_persistenceUnlockGeneration;
+    QTimer::singleShot(persistenceUnlockDelayMs, this, [this, generation] {
+        if (m_persistenceUnlockGeneration == generation && !m_canPersistWorkspaceState)
+            m_canPersistWorkspaceState = true;
+    });
+}
+
+void WorkspaceStatePersistence::persistQuickSettingsState()
+{
+    if (!m_canPersistWorkspaceState || !m_appState || !m_paneLayout || !m_quickSettings)
+        return;
+    m_quickSettings->saveProjectState(*m_appState, preference(binderVisibleKey, true),
+                                      preference(inspectorVisibleKey, true), *m_paneLayout);
+}
