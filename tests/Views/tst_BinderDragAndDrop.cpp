@@ -1,9 +1,51 @@
 #include "support/TestEnvironment.h"
 
+#include "Views/BinderTestProject.h"
+
 #include "Views/Binder/BinderDragPayload.h"
 #include "Views/Binder/BinderDropZone.h"
+#include "Views/Binder/BinderListView.h"
+#include "Views/Binder/BinderRowDropDelegate.h"
+#include "Views/Binder/BinderView.h"
 
+#include <QDropEvent>
 #include <QMimeData>
+
+namespace {
+
+// The records of the test project by short name.
+struct Names {
+    QHash<QString, QUuid> notes;
+    QHash<QString, QUuid> folders;
+    explicit Names(BinderTestProject &p)
+    {
+        notes = {{"alpha", p.alpha.id}, {"beta", p.beta.id},   {"gamma", p.gamma.id}, {"ch1", p.chapterOne.id},
+                 {"old", p.old.id},     {"rootA", p.rootA.id}, {"rootB", p.rootB.id}};
+        folders = {{"drafts", p.drafts.id}, {"chapters", p.chapters.id}, {"archive", p.archive.id},
+                   {"empty", p.empty.id},   {"root", p.state().currentProject()->id}};
+    }
+    QString nameOf(const QUuid &id) const { return notes.key(id, folders.key(id)); }
+};
+
+// A container's notes ("notes:drafts") or subfolders ("folders:root") by name.
+QStringList order(BinderTestProject &project, const Names &names, const QString &container)
+{
+    const auto [kind, name] = std::pair(container.section(u':', 0, 0), container.section(u':', 1));
+    QStringList result;
+    AppState &state = project.state();
+    if (kind == QStringLiteral("notes")) {
+        for (const NoteRecord &note : state.orderedNotes(names.folders.value(name)))
+            result.append(names.nameOf(note.id));
+    } else {
+        const QList<FolderRecord> folders =
+            name == QStringLiteral("root") ? state.orderedRootFolders() : state.orderedChildFolders(names.folders.value(name));
+        for (const FolderRecord &folder : folders)
+            result.append(names.nameOf(folder.id));
+    }
+    return result;
+}
+
+} // namespace
 
 class BinderDragAndDropTest final : public QObject {
     Q_OBJECT
@@ -60,6 +102,111 @@ private slots:
         QFETCH(qreal, y);
         QFETCH(BinderDropZone, zone);
         QCOMPARE(BinderDropZones::zone(draggedFolder, targetFolder, y), zone);
+    }
+
+    void dropsMoveThroughAppState_data()
+    {
+        QTest::addColumn<QString>("dragged");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<qreal>("y");
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QStringList>("expected");
+        // "note:x"/"folder:x" on a row; the container's order afterwards.
+        QTest::newRow("note above a note") << "note:alpha" << "note:gamma" << 19.0 << "notes:drafts"
+                                           << QStringList{"alpha", "gamma", "beta"};
+        QTest::newRow("note below a note at 20") << "note:alpha" << "note:gamma" << 20.0 << "notes:drafts"
+                                                 << QStringList{"gamma", "alpha", "beta"};
+        QTest::newRow("note from another folder") << "note:old" << "note:beta" << 30.0 << "notes:drafts"
+                                                  << QStringList{"gamma", "beta", "old", "alpha"};
+        QTest::newRow("below the last note") << "note:old" << "note:alpha" << 30.0 << "notes:drafts"
+                                             << QStringList{"gamma", "beta", "alpha", "old"};
+        QTest::newRow("own row, upper part") << "note:gamma" << "note:gamma" << 5.0 << "notes:drafts"
+                                             << QStringList{"beta", "alpha", "gamma"};
+        QTest::newRow("note on a folder's top") << "note:old" << "folder:drafts" << 13.0 << "notes:drafts"
+                                                << QStringList{"old", "gamma", "beta", "alpha"};
+        QTest::newRow("note on a folder at 14") << "note:old" << "folder:drafts" << 14.0 << "notes:drafts"
+                                                << QStringList{"gamma", "beta", "alpha", "old"};
+        QTest::newRow("note on an empty folder") << "note:old" << "folder:empty" << 5.0 << "notes:empty"
+                                                 << QStringList{"old"};
+        QTest::newRow("note on a root note") << "note:old" << "note:rootA" << 5.0 << "notes:root"
+                                             << QStringList{"rootB", "old", "rootA"};
+        QTest::newRow("folder above a folder") << "folder:empty" << "folder:drafts" << 13.0 << "folders:root"
+                                               << QStringList{"empty", "drafts", "archive"};
+        QTest::newRow("folder into at 14") << "folder:empty" << "folder:archive" << 14.0 << "folders:archive"
+                                           << QStringList{"empty"};
+        QTest::newRow("folder into at 34") << "folder:empty" << "folder:archive" << 34.0 << "folders:archive"
+                                           << QStringList{"empty"};
+        QTest::newRow("folder below a folder") << "folder:drafts" << "folder:archive" << 35.0 << "folders:root"
+                                               << QStringList{"archive", "drafts", "empty"};
+        QTest::newRow("folder into a subfolder") << "folder:empty" << "folder:chapters" << 20.0 << "folders:chapters"
+                                                 << QStringList{"empty"};
+        QTest::newRow("folder on a note: nothing") << "folder:drafts" << "note:gamma" << 10.0 << "folders:root"
+                                                   << QStringList{"drafts", "archive", "empty"};
+        QTest::newRow("folder into its own subtree: nothing") << "folder:drafts" << "folder:chapters" << 20.0
+                                                              << "folders:root" << QStringList{"drafts", "archive", "empty"};
+    }
+
+    void dropsMoveThroughAppState()
+    {
+        QFETCH(QString, dragged);
+        QFETCH(QString, target);
+        QFETCH(qreal, y);
+        QFETCH(QString, container);
+        QFETCH(QStringList, expected);
+        AppStateTest::resetWorkspace();
+        BinderTestProject project;
+        const Names names(project);
+        const bool draggedFolder = dragged.startsWith(QStringLiteral("folder:"));
+        const QUuid draggedID = (draggedFolder ? names.folders : names.notes).value(dragged.section(u':', 1));
+        const bool targetFolder = target.startsWith(QStringLiteral("folder:"));
+        const QUuid targetID = (targetFolder ? names.folders : names.notes).value(target.section(u':', 1));
+        const BinderRowDropDelegate drop(targetFolder ? BinderDropTarget::folder(targetID) : BinderDropTarget::note(targetID),
+                                         &project.state());
+        std::unique_ptr<QMimeData> mime(BinderDragPayload::makeMimeData(
+            draggedFolder ? BinderDragPayload::folderPayload(draggedID) : BinderDragPayload::notePayload(draggedID)));
+        QVERIFY(drop.performDrop(mime.get(), QPointF(100, y)));
+        QCOMPARE(order(project, names, container), expected);
+    }
+
+    void theListDropsOnTheRowUnderThePointer()
+    {
+        AppStateTest::resetWorkspace();
+        BinderTestProject project;
+        BinderView view(&project.state(), nullptr, false);
+        view.resize(300, 900);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        BinderListModel &model = *view.model();
+        const auto dropAt = [&](const QMimeData *mime, const QString &title, int y) {
+            const int row = BinderTestProject::rowOf(model, BinderListRow::Kind::note, title);
+            const QRect rect = view.listView()->visualRect(model.index(row));
+            const QPoint point(rect.center().x(), rect.top() + y);
+            // Qt delivers a drop only to the widget that accepted the drag's entry.
+            QDragEnterEvent enter(point, Qt::MoveAction, mime, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(view.listView()->viewport(), &enter);
+            QDragMoveEvent move(point, Qt::MoveAction, mime, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(view.listView()->viewport(), &move);
+            QDropEvent event(QPointF(point), Qt::MoveAction, mime, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(view.listView()->viewport(), &event);
+            QDragLeaveEvent leave;
+            QCoreApplication::sendEvent(view.listView()->viewport(), &leave);
+            model.ensureCurrent();
+            return event.isAccepted();
+        };
+        const Names names(project);
+
+        // A drag of another program with the same text changes nothing.
+        QMimeData foreign;
+        foreign.setText(BinderDragPayload::notePayload(project.old.id));
+        QVERIFY(!dropAt(&foreign, QStringLiteral("Beta"), 30));
+        QCOMPARE(order(project, names, "notes:drafts"), (QStringList{"gamma", "beta", "alpha"}));
+
+        std::unique_ptr<QMimeData> ours(BinderDragPayload::makeMimeData(BinderDragPayload::notePayload(project.old.id)));
+        QVERIFY(dropAt(ours.get(), QStringLiteral("Beta"), 30));
+        QCOMPARE(order(project, names, "notes:drafts"), (QStringList{"gamma", "beta", "old", "alpha"}));
+        std::unique_ptr<QMimeData> again(BinderDragPayload::makeMimeData(BinderDragPayload::notePayload(project.old.id)));
+        QVERIFY(dropAt(again.get(), QStringLiteral("Gamma"), 5));
+        QCOMPARE(order(project, names, "notes:drafts"), (QStringList{"old", "gamma", "beta", "alpha"}));
     }
 };
 

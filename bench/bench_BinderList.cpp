@@ -1,0 +1,121 @@
+// Rebuilding the binder list for a large project: 5,000 notes in 200 folders,
+// every folder open, one title in ten rich. This runs after every change the
+// workspace publishes, so it must stay well inside one frame.
+// Run with QT_QPA_PLATFORM=offscreen.
+
+#include "Models/BinderSortOrder.h"
+#include "Platform/UserDefaults.h"
+#include "State/AppState.h"
+#include "Utilities/QuillsteadRTF.h"
+#include "Views/Binder/BinderListModel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTextCursor>
+
+namespace {
+
+constexpr int folderCount = 200;
+constexpr int noteCount = 5000;
+
+QByteArray richTitle(const QString &text)
+{
+    QTextDocument document;
+    QTextCharFormat format;
+    format.setForeground(QColor(180, 40, 40));
+    format.setFontWeight(QFont::Bold);
+    QTextCursor(&document).insertText(text, format);
+    return *QuillsteadRTF::data(document);
+}
+
+struct LargeProject {
+    AppState state;
+    LargeProject()
+    {
+        QuillProjectRecord project;
+        project.id = QUuid::createUuid();
+        project.name = QStringLiteral("Large");
+        QList<FolderRecord> folders;
+        QSet<QUuid> expanded;
+        for (int i = 0; i < folderCount; ++i) {
+            FolderRecord folder;
+            folder.id = QUuid::createUuid();
+            folder.name = QStringLiteral("Folder %1").arg(i);
+            // Every fourth folder lies inside the one before it.
+            if (i % 4 != 0)
+                folder.parentFolderID = folders.last().id;
+            folders.append(folder);
+            expanded.insert(folder.id);
+        }
+        QList<NoteRecord> notes;
+        const QDateTime start(QDate(2024, 1, 1), QTime(9, 0), Qt::UTC);
+        for (int i = 0; i < noteCount; ++i) {
+            NoteRecord note;
+            note.id = QUuid::createUuid();
+            note.folderID = i % 25 == 0 ? project.id : folders.at(i % folderCount).id;
+            note.title = QStringLiteral("Note %1 about the harbour").arg((i * 7919) % noteCount);
+            note.createdAt = start.addSecs(i * 60);
+            note.updatedAt = start.addSecs(((i * 104729) % noteCount) * 60);
+            if (i % 10 == 0)
+                note.titleRTF = richTitle(note.title);
+            note.isPinned = i % 500 == 0;
+            if (i % 50 == 0)
+                note.tags = {QStringLiteral("tag %1").arg(i % 7)};
+            notes.append(note);
+        }
+        state.setCurrentProject(project);
+        state.setFolders(folders);
+        state.setNotes(notes);
+        state.setExpandedFolderIDs(expanded);
+    }
+};
+
+void rebuild(benchmark::State &run, const QString &order)
+{
+    UserDefaults::standard().setString(BinderSortOrders::preferenceKey, order);
+    LargeProject project;
+    BinderListModel model(&project.state);
+    model.ensureCurrent();
+    for (auto _ : run) {
+        model.scheduleRebuild();
+        model.ensureCurrent();
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    run.counters["rows"] = double(model.rowCount());
+}
+
+void BM_BinderRebuildCustom(benchmark::State &run)
+{
+    rebuild(run, QStringLiteral("Custom"));
+}
+
+void BM_BinderRebuildAlphabetical(benchmark::State &run)
+{
+    rebuild(run, QStringLiteral("A \u2192 Z"));
+}
+
+void BM_BinderRebuildRecent(benchmark::State &run)
+{
+    rebuild(run, QStringLiteral("Recent"));
+}
+
+} // namespace
+
+BENCHMARK(BM_BinderRebuildCustom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinderRebuildAlphabetical)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinderRebuildRecent)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    // A private home: the workspace store reads the project library at start-up.
+    QTemporaryDir home;
+    for (const char *variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        qputenv(variable, home.path().toUtf8());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

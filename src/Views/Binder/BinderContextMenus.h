@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Models/BinderIconEditTarget.h"
+#include "Models/FolderRecord.h"
+#include "Models/NoteRecord.h"
+
+#include <QList>
+
+#include <functional>
+
+class AppState;
+class QMenu;
+class QWidget;
+
+// The context menus of the binder's rows. Each is built from the record as
+// it is when the menu opens and acts only through AppState, the command bus,
+// the clipboard, and `requestTag`, which asks the binder for its tag prompt.
+namespace BinderContextMenus {
+
+using TagRequest = std::function<void(const BinderIconEditTarget &)>;
+
+QMenu *folderContextMenu(const FolderRecord &folder, AppState *appState, TagRequest requestTag, QWidget *parent);
+QMenu *noteContextMenu(const NoteRecord &note, AppState *appState, TagRequest requestTag, QWidget *parent);
+QMenu *projectRootContextMenu(AppState *appState, QWidget *parent);
+
+// The folders offered by the "Move to" submenus: every folder but the
+// Trash, by name A to Z (locale-aware, ignoring case; equal names keep
+// their order).
+QList<FolderRecord> moveTargets(const QList<FolderRecord> &folders);
+
+} // namespace BinderContextMenus

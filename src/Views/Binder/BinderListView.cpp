@@ -1,0 +1,192 @@
+#include "BinderListView.h"
+
+#include "BinderDragPayload.h"
+#include "BinderListModel.h"
+#include "BinderRowDelegate.h"
+#include "BinderRowDropDelegate.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+using Kind = BinderListRow::Kind;
+
+BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListView(parent), m_model(model)
+{
+    setModel(model);
+    setItemDelegate(new BinderRowDelegate(this));
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setMouseTracking(false);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDropIndicatorShown(false);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    setAccessibleName(tr("Binder"));
+
+    // A rebuild keeps the scroll position where the rows allow it.
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        setProperty("binderScroll", verticalScrollBar()->value());
+    });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        m_widgetRows.clear();
+        refreshRowWidgets();
+        const int scroll = property("binderScroll").toInt();
+        // The layout runs later; restore once it has.
+        QMetaObject::invokeMethod(this, [this, scroll] { verticalScrollBar()->setValue(scroll); }, Qt::QueuedConnection);
+    });
+    connect(model, &QAbstractItemModel::dataChanged, this, &BinderListView::refreshRowWidgets);
+}
+
+void BinderListView::setRowWidgetFactory(RowWidgetFactory factory)
+{
+    m_rowWidgetFactory = std::move(factory);
+    m_widgetRows.clear();
+    refreshRowWidgets();
+}
+
+void BinderListView::refreshRowWidgets()
+{
+    if (!m_rowWidgetFactory)
+        return;
+    for (int i = 0; i < m_model->rowCount(); ++i) {
+        const BinderListRow &row = m_model->row(i);
+        if (!row.hasRowWidget())
+            continue;
+        auto made = m_widgetRows.constFind(i);
+        if (made != m_widgetRows.cend() && *made == row && indexWidget(m_model->index(i)))
+            continue;
+        QWidget *widget = m_rowWidgetFactory(row);
+        widget->setAutoFillBackground(false);
+        setIndexWidget(m_model->index(i), widget);
+        m_widgetRows.insert(i, row);
+    }
+}
+
+std::optional<int> BinderListView::outlineRowAt(const QPoint &position) const
+{
+    const QModelIndex index = indexAt(position);
+    if (!index.isValid() || !m_model->row(index.row()).isOutlineRow())
+        return std::nullopt;
+    return index.row();
+}
+
+void BinderListView::mousePressEvent(QMouseEvent *event)
+{
+    m_dragStarted = false;
+    m_pressedRow.reset();
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid())
+        m_pressedRow = index.row();
+    m_pressPosition = event->position().toPoint();
+    event->accept();
+}
+
+void BinderListView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressedRow || m_dragStarted || !(event->buttons() & Qt::LeftButton))
+        return;
+    if ((event->position().toPoint() - m_pressPosition).manhattanLength() < QApplication::startDragDistance())
+        return;
+    if (*m_pressedRow < m_model->rowCount() && m_model->row(*m_pressedRow).isOutlineRow()) {
+        m_dragStarted = true;
+        startRowDrag(*m_pressedRow);
+    }
+}
+
+void BinderListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const std::optional<int> pressed = m_pressedRow;
+    m_pressedRow.reset();
+    if (event->button() != Qt::LeftButton || m_dragStarted || !pressed)
+        return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid() || index.row() != *pressed)
+        return;
+    const BinderListRow &row = m_model->row(index.row());
+    const QRect itemRect = visualRect(index);
+    if (!BinderRowDelegate::backgroundRect(itemRect, row.kind).contains(event->position().toPoint()))
+        return;
+    const bool onChevron = row.kind == Kind::folder && row.hasChevron
+                           && BinderRowDelegate::chevronRect(itemRect, row).adjusted(-4, -6, 4, 6).contains(
+                               event->position().toPoint());
+    emit rowClicked(index.row(), onChevron);
+}
+
+void BinderListView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // Each click of a double click already acted; nothing more to do.
+    event->accept();
+}
+
+void BinderListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QModelIndex index = indexAt(event->pos());
+    if (!index.isValid())
+        return;
+    emit rowContextMenuRequested(index.row(), event->globalPos());
+}
+
+void BinderListView::startRowDrag(int rowNumber)
+{
+    const BinderListRow &row = m_model->row(rowNumber);
+    const QString payload = row.kind == Kind::folder ? BinderDragPayload::folderPayload(row.id)
+                                                     : BinderDragPayload::notePayload(row.id);
+    auto *drag = new QDrag(this);
+    drag->setMimeData(BinderDragPayload::makeMimeData(payload));
+    const QRect itemRect = visualRect(m_model->index(rowNumber));
+    drag->setPixmap(viewport()->grab(itemRect));
+    drag->setHotSpot(m_pressPosition - itemRect.topLeft());
+    drag->exec(Qt::MoveAction, Qt::MoveAction);
+}
+
+void BinderListView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (BinderDragPayload::fromMimeData(event->mimeData())) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void BinderListView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (BinderDragPayload::fromMimeData(event->mimeData()) && outlineRowAt(event->position().toPoint())) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void BinderListView::dropEvent(QDropEvent *event)
+{
+    const std::optional<int> rowNumber = outlineRowAt(event->position().toPoint());
+    if (!rowNumber) {
+        event->ignore();
+        return;
+    }
+    const BinderListRow &row = m_model->row(*rowNumber);
+    const BinderDropTarget target = row.kind == Kind::folder ? BinderDropTarget::folder(row.id) : BinderDropTarget::note(row.id);
+    const QRect itemRect = visualRect(m_model->index(*rowNumber));
+    const QPointF location = event->position() - QPointF(itemRect.topLeft());
+    const BinderRowDropDelegate dropDelegate(target, m_model->appState());
+    if (dropDelegate.performDrop(event->mimeData(), location)) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}

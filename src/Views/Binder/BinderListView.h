@@ -1,0 +1,54 @@
+#pragma once
+
+#include "BinderListRow.h"
+
+#include <QHash>
+#include <QListView>
+
+#include <functional>
+#include <optional>
+
+class BinderListModel;
+
+// The list of the binder: no selection of its own (rows draw AppState's),
+// clicks turned into AppState calls by the owner, folder and note rows as
+// drag sources and drop targets, and widgets laid over the rows with buttons.
+class BinderListView final : public QListView {
+    Q_OBJECT
+public:
+    using RowWidgetFactory = std::function<QWidget *(const BinderListRow &)>;
+
+    explicit BinderListView(BinderListModel *model, QWidget *parent = nullptr);
+
+    void setRowWidgetFactory(RowWidgetFactory factory);
+    BinderListModel *binderModel() const { return m_model; }
+
+signals:
+    // A click on a painted row; `onChevron` when it hit a folder's chevron.
+    void rowClicked(int row, bool onChevron);
+    void rowContextMenuRequested(int row, const QPoint &globalPosition);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void refreshRowWidgets();
+    void startRowDrag(int row);
+    // The folder or note row under a point of the viewport, if any.
+    std::optional<int> outlineRowAt(const QPoint &position) const;
+
+    BinderListModel *m_model = nullptr;
+    RowWidgetFactory m_rowWidgetFactory;
+    // The rows the current widgets were made from, by row number.
+    QHash<int, BinderListRow> m_widgetRows;
+    std::optional<int> m_pressedRow;
+    QPoint m_pressPosition;
+    bool m_dragStarted = false;
+};

@@ -1,0 +1,149 @@
+#include "BinderSearchControl.h"
+
+#include "Platform/SemanticFont.h"
+#include "Platform/SystemSymbolIcons.h"
+#include "Platform/UserDefaults.h"
+#include "State/QuillsteadProjectSearchModel.h"
+#include "Utilities/ChromeIconTint.h"
+#include "Utilities/ColorExtensions.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+constexpr int buttonSide = 28;
+constexpr int fieldWidth = 150;
+
+QString rgba(const QColor &color, qreal alpha)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
+}
+
+// The field: Escape collapses the control; Return does nothing of its own.
+class SearchField final : public QLineEdit {
+public:
+    explicit SearchField(std::function<void()> onEscape) : m_onEscape(std::move(onEscape)) {}
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape) {
+            m_onEscape();
+            event->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> m_onEscape;
+};
+
+} // namespace
+
+BinderSearchControl::BinderSearchControl(QuillsteadProjectSearchModel *projectSearch, QWidget *parent)
+    : QWidget(parent), m_projectSearch(projectSearch)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+
+    m_button = new QToolButton(this);
+    m_button->setFixedSize(buttonSide, buttonSide);
+    m_button->setIconSize(QSize(13, 13));
+    m_button->setToolTip(tr("Search binder"));
+    m_button->setAccessibleName(tr("Search binder"));
+    m_button->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(m_button);
+
+    m_field = new SearchField([this] { collapse(); });
+    m_field->setParent(this);
+    m_field->setPlaceholderText(tr("Search..."));
+    m_field->setAccessibleName(tr("Search binder"));
+    m_field->setFont(SemanticFont::font(SemanticFont::Role::callout));
+    m_field->setFixedWidth(fieldWidth + 20);
+    const QColor text = palette().color(QPalette::WindowText);
+    const QColor base = palette().color(QPalette::Base);
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 12px; padding: 4px 10px;"
+                                          " background: %2; }")
+                               .arg(rgba(text, 0.11), rgba(base, 0.55)));
+    m_field->setVisible(false);
+    layout->addWidget(m_field);
+
+    connect(m_button, &QToolButton::clicked, this, &BinderSearchControl::toggle);
+    connect(m_field, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (m_projectSearch)
+            m_projectSearch->setQuery(text);
+    });
+    if (m_projectSearch) {
+        m_field->setText(m_projectSearch->query());
+        connect(m_projectSearch, &QuillsteadProjectSearchModel::queryChanged, this, [this](const QString &query) {
+            if (m_field->text() != query)
+                m_field->setText(query);
+        });
+    }
+    connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, [this](const QString &key) {
+        if (ChromeIconTint::isChromeIconKey(key))
+            updateButtonLook();
+    });
+    updateButtonLook();
+}
+
+void BinderSearchControl::toggle()
+{
+    setExpanded(!m_expanded);
+    if (!m_expanded && m_projectSearch)
+        m_projectSearch->setQuery(QString());
+    if (m_expanded)
+        focusFieldOnNextPass();
+}
+
+void BinderSearchControl::expandAndFocus()
+{
+    setExpanded(true);
+    focusFieldOnNextPass();
+}
+
+void BinderSearchControl::collapse()
+{
+    setExpanded(false);
+    if (m_projectSearch)
+        m_projectSearch->setQuery(QString());
+}
+
+void BinderSearchControl::setExpanded(bool expanded)
+{
+    if (m_expanded == expanded)
+        return;
+    m_expanded = expanded;
+    m_field->setVisible(expanded);
+    updateButtonLook();
+    emit expandedChanged(expanded);
+}
+
+void BinderSearchControl::focusFieldOnNextPass()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (m_expanded)
+            m_field->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void BinderSearchControl::updateButtonLook()
+{
+    const QColor text = palette().color(QPalette::WindowText);
+    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    const QColor tint = chromeIconTint(secondary);
+    m_button->setIcon(QIcon(ColorExtensions::tintedForChromeIcon(
+        SystemSymbolIcons::icon(QStringLiteral("magnifyingglass")).pixmap(QSize(13, 13)), tint)));
+    const qreal fill = m_expanded ? 0.08 : 0.045;
+    const qreal stroke = m_expanded ? 0.18 : 0.11;
+    m_button->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: %2px; background: %3; }")
+                                .arg(rgba(text, stroke))
+                                .arg(buttonSide / 2)
+                                .arg(rgba(text, fill)));
+}

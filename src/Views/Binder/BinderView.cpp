@@ -1,0 +1,191 @@
+#include "BinderView.h"
+
+#include "BinderAppearance.h"
+#include "BinderChromeHeader.h"
+#include "BinderContextMenus.h"
+#include "BinderListModel.h"
+#include "BinderListView.h"
+#include "BinderRowWidgets.h"
+#include "BinderTagPrompt.h"
+
+#include "Platform/UserDefaults.h"
+#include "Platform/UserInteraction.h"
+#include "State/AppState.h"
+
+#include <QMenu>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using Kind = BinderListRow::Kind;
+
+BinderView::BinderView(AppState *appState, QuillsteadProjectSearchModel *projectSearch, bool showsChromeHeader,
+                       QWidget *parent)
+    : QWidget(parent), m_appState(appState), m_tagPromptRunner(&BinderTagPrompt::run)
+{
+    setAccessibleName(tr("Binder"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (showsChromeHeader) {
+        m_header = new BinderChromeHeader(appState, projectSearch, this);
+        layout->addWidget(m_header);
+    }
+    m_model = new BinderListModel(appState, this);
+    m_listView = new BinderListView(m_model, this);
+    layout->addWidget(m_listView, 1);
+
+    m_listView->setRowWidgetFactory([this](const BinderListRow &row) { return makeRowWidget(row); });
+    connect(m_listView, &BinderListView::rowClicked, this, &BinderView::handleRowClick);
+    connect(m_listView, &BinderListView::rowContextMenuRequested, this, [this](int row, const QPoint &position) {
+        if (QMenu *menu = contextMenuForRow(row)) {
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(position);
+        }
+    });
+}
+
+bool BinderView::trashExpanded() const
+{
+    return m_model->trashExpanded();
+}
+
+void BinderView::setTrashExpanded(bool expanded)
+{
+    m_model->setTrashExpanded(expanded);
+}
+
+void BinderView::setPendingTagTarget(const std::optional<BinderIconEditTarget> &target)
+{
+    m_pendingTagTarget = target;
+    if (!target)
+        return;
+    // After the menu that asked has gone.
+    QTimer::singleShot(0, this, [this, target = *target] {
+        if (m_pendingTagTarget != target)
+            return;
+        presentTagPrompt(target);
+        m_pendingTagTarget.reset();
+    });
+}
+
+void BinderView::presentTagPrompt(const BinderIconEditTarget &target)
+{
+    if (!m_appState || !m_tagPromptRunner)
+        return;
+    const std::optional<QString> tag = m_tagPromptRunner(this);
+    if (!tag || !m_appState)
+        return;
+    // AppState tidies the list: trimming, case-insensitive duplicates, order.
+    if (target.kind == BinderIconEditTarget::Kind::note) {
+        QStringList tags;
+        for (const NoteRecord &note : m_appState->notes()) {
+            if (note.id == target.id) {
+                tags = note.tags;
+                break;
+            }
+        }
+        tags.append(*tag);
+        m_appState->updateNoteTags(target.id, tags);
+    } else {
+        QStringList tags;
+        for (const FolderRecord &folder : m_appState->folders()) {
+            if (folder.id == target.id) {
+                tags = folder.tags;
+                break;
+            }
+        }
+        tags.append(*tag);
+        m_appState->updateFolderTags(target.id, tags);
+    }
+}
+
+QMenu *BinderView::contextMenuForRow(int rowNumber)
+{
+    m_model->ensureCurrent();
+    if (!m_appState || rowNumber < 0 || rowNumber >= m_model->rowCount())
+        return nullptr;
+    const BinderListRow &row = m_model->row(rowNumber);
+    const auto requestTag = [this](const BinderIconEditTarget &target) { setPendingTagTarget(target); };
+    switch (row.kind) {
+    case Kind::projectRoot:
+        return BinderContextMenus::projectRootContextMenu(m_appState, this);
+    case Kind::folder:
+        for (const FolderRecord &folder : m_appState->folders()) {
+            if (folder.id == row.id)
+                return BinderContextMenus::folderContextMenu(folder, m_appState, requestTag, this);
+        }
+        return nullptr;
+    case Kind::note:
+        for (const NoteRecord &note : m_appState->notes()) {
+            if (note.id == row.id)
+                return BinderContextMenus::noteContextMenu(note, m_appState, requestTag, this);
+        }
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+void BinderView::handleRowClick(int rowNumber, bool onChevron)
+{
+    if (!m_appState || rowNumber < 0 || rowNumber >= m_model->rowCount())
+        return;
+    const BinderListRow row = m_model->row(rowNumber);
+    switch (row.kind) {
+    case Kind::projectRoot:
+        m_appState->selectProjectRoot();
+        break;
+    case Kind::folder:
+        if (onChevron)
+            m_appState->toggleExpanded(row.id);
+        else
+            m_appState->selectFolder(row.id);
+        break;
+    case Kind::note:
+        m_appState->selectNote(row.id);
+        break;
+    case Kind::tag:
+        m_appState->toggleTagFilter(row.title);
+        break;
+    default:
+        break;
+    }
+}
+
+QWidget *BinderView::makeRowWidget(const BinderListRow &row)
+{
+    const QPointer<AppState> state = m_appState;
+    switch (row.kind) {
+    case Kind::filterHeader:
+        return BinderRowWidgets::filterBanner([state] {
+            if (state)
+                state->setActiveTagFilter({});
+        });
+    case Kind::tagsHeader:
+        return BinderRowWidgets::tagsHeader(row.isExpanded, [] {
+            UserDefaults &defaults = UserDefaults::standard();
+            defaults.setBool(BinderAppearance::tagsVisibleKey, !defaults.boolValue(BinderAppearance::tagsVisibleKey, true));
+        });
+    case Kind::trashHeader:
+        return BinderRowWidgets::trashHeader(row, [this] { setTrashExpanded(!trashExpanded()); });
+    case Kind::trashedNote:
+        return BinderRowWidgets::trashedNote(row, [state, id = row.id] {
+            if (state)
+                state->restoreNoteFromTrash(id);
+        });
+    case Kind::emptyTrash:
+        return BinderRowWidgets::emptyTrashButton([this] { emptyTrash(); });
+    default:
+        return nullptr;
+    }
+}
+
+void BinderView::emptyTrash()
+{
+    if (!m_appState)
+        return;
+    // A failure is shown, never passed over: the notes it left stay in the Trash.
+    const Status emptied = m_appState->emptyTrashToMacOSUserTrash();
+    if (!emptied)
+        UserInteraction::current().showAlert({tr("Could Not Empty Trash"), emptied.errorMessage(), UserInteraction::AlertStyle::Warning});
+}

@@ -1,0 +1,271 @@
+#include "support/RecordingUserInteraction.h"
+#include "support/TestEnvironment.h"
+
+#include "Views/BinderTestProject.h"
+
+#include "Views/Binder/BinderContextMenus.h"
+
+#include "Platform/NotificationCenter.h"
+#include "State/AppCommandEvents.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+
+namespace {
+
+// The visible items of a menu, "-" for a separator.
+QStringList itemTexts(const QMenu *menu)
+{
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+QAction *item(QMenu *menu, const QStringList &path)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() != path.first())
+            continue;
+        if (path.size() == 1)
+            return action;
+        return action->menu() ? item(action->menu(), path.mid(1)) : nullptr;
+    }
+    return nullptr;
+}
+
+void trigger(QMenu *menu, const QStringList &path)
+{
+    QAction *action = item(menu, path);
+    QVERIFY2(action, qPrintable(path.join(u'/')));
+    action->trigger();
+}
+
+struct PostRecorder {
+    QList<Notification> posts;
+    QObject receiver;
+    explicit PostRecorder(const QStringList &names)
+    {
+        for (const QString &name : names)
+            NotificationCenter::defaultCenter().addObserver(name, &receiver, [this](const Notification &n) { posts.append(n); });
+    }
+};
+
+} // namespace
+
+class BinderContextMenusTest final : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { AppStateTest::resetWorkspace(); }
+
+    void noteMenuItems()
+    {
+        BinderTestProject project;
+        std::unique_ptr<QMenu> menu(BinderContextMenus::noteContextMenu(project.alpha, &project.state(), {}, nullptr));
+        QCOMPARE(itemTexts(menu.get()),
+                 (QStringList{"Open in", "-", "Pin to Top", "-", "Tags", "Duplicate", "Save as Template…", "Copy", "-",
+                              "Move to", "-", "Customize Icon & Title…", "-", "Rename", "Move to Trash"}));
+        QCOMPARE(itemTexts(item(menu.get(), {"Open in"})->menu()),
+                 (QStringList{"Main Editor", "Doduz Arazuz", "Left Pane", "Right Pane"}));
+        QCOMPARE(itemTexts(item(menu.get(), {"Tags"})->menu()), QStringList{"Add Tag…"});
+        QCOMPARE(itemTexts(item(menu.get(), {"Copy"})->menu()), (QStringList{"Copy Title", "Copy Note Text", "Copy Note Link"}));
+        // Every folder but the Trash, A to Z, the note's own folder included.
+        QCOMPARE(itemTexts(item(menu.get(), {"Move to"})->menu()), (QStringList{"Archive", "Chapters", "Drafts", "Empty"}));
+
+        std::unique_ptr<QMenu> pinned(BinderContextMenus::noteContextMenu(project.pinned, &project.state(), {}, nullptr));
+        QVERIFY(item(pinned.get(), {"Unpin from Top"}));
+    }
+
+    void folderMenuItems()
+    {
+        BinderTestProject project;
+        std::unique_ptr<QMenu> menu(BinderContextMenus::folderContextMenu(project.drafts, &project.state(), {}, nullptr));
+        QCOMPARE(itemTexts(menu.get()),
+                 (QStringList{"Pin to Top", "-", "Tags", "Duplicate", "Copy", "-", "Move to", "-", "Customize Icon & Title…",
+                              "-", "Rename", "Move to Trash"}));
+        QCOMPARE(itemTexts(item(menu.get(), {"Copy"})->menu()), QStringList{"Copy Title"});
+        // Never itself or its descendants; the root item even at the top level.
+        QCOMPARE(itemTexts(item(menu.get(), {"Move to"})->menu()), (QStringList{"Root (top level)", "Archive", "Empty"}));
+        std::unique_ptr<QMenu> chapters(BinderContextMenus::folderContextMenu(project.chapters, &project.state(), {}, nullptr));
+        QCOMPARE(itemTexts(item(chapters.get(), {"Move to"})->menu()),
+                 (QStringList{"Root (top level)", "Archive", "Drafts", "Empty"}));
+    }
+
+    void moveTargetsKeepOrderOfEqualNames()
+    {
+        FolderRecord lower = AppStateTest::folder(QStringLiteral("notes"));
+        FolderRecord upper = AppStateTest::folder(QStringLiteral("Notes"));
+        FolderRecord trash = AppStateTest::folder(QStringLiteral("Trash"));
+        trash.id = FolderRecord::trashFolderID;
+        FolderRecord apple = AppStateTest::folder(QStringLiteral("apple"));
+        const QList<FolderRecord> targets = BinderContextMenus::moveTargets({lower, trash, upper, apple});
+        QCOMPARE(targets.size(), 3);
+        QCOMPARE(targets.at(0).name, QStringLiteral("apple"));
+        QCOMPARE(targets.at(1).id, lower.id);
+        QCOMPARE(targets.at(2).id, upper.id);
+    }
+
+    void tagItemsRemoveEveryCaseOfTheTag()
+    {
+        BinderTestProject project;
+        project.state().updateNoteTags(project.alpha.id, {"urgent", "Urgent2", "idea"});
+        NoteRecord alpha = *AppStateTest::findNote(project.state(), project.alpha.id);
+        std::unique_ptr<QMenu> menu(BinderContextMenus::noteContextMenu(alpha, &project.state(), {}, nullptr));
+        // One remove item per tag, in the record's order.
+        QStringList expected{"Add Tag…", "-"};
+        QStringList remaining;
+        for (const QString &tag : alpha.tags) {
+            expected.append(QStringLiteral("Remove ") + tag);
+            if (tag != QStringLiteral("urgent"))
+                remaining.append(tag);
+        }
+        QCOMPARE(expected.size(), 5);
+        QCOMPARE(itemTexts(item(menu.get(), {"Tags"})->menu()), expected);
+        trigger(menu.get(), {"Tags", "Remove urgent"});
+        QCOMPARE(AppStateTest::findNote(project.state(), project.alpha.id)->tags, remaining);
+
+        FolderRecord drafts = project.drafts;
+        drafts.tags = {"Keep", "keep", "Other"};
+        std::unique_ptr<QMenu> folderMenu(BinderContextMenus::folderContextMenu(drafts, &project.state(), {}, nullptr));
+        trigger(folderMenu.get(), {"Tags", "Remove keep"});
+        QCOMPARE(AppStateTest::findFolder(project.state(), project.drafts.id)->tags, QStringList{"Other"});
+
+        std::optional<BinderIconEditTarget> requested;
+        std::unique_ptr<QMenu> add(BinderContextMenus::noteContextMenu(
+            alpha, &project.state(), [&](const BinderIconEditTarget &target) { requested = target; }, nullptr));
+        trigger(add.get(), {"Tags", "Add Tag…"});
+        QCOMPARE(requested, std::optional(BinderIconEditTarget::note(project.alpha.id)));
+        QCOMPARE(project.state().selectedNoteID(), std::optional<QUuid>(project.alpha.id));
+    }
+
+    void noteActionsReachAppState()
+    {
+        BinderTestProject project;
+        AppState &state = project.state();
+        const auto menu = [&](const QUuid &id) {
+            return std::unique_ptr<QMenu>(
+                BinderContextMenus::noteContextMenu(*AppStateTest::findNote(state, id), &state, {}, nullptr));
+        };
+        trigger(menu(project.alpha.id).get(), {"Pin to Top"});
+        QVERIFY(AppStateTest::findNote(state, project.alpha.id)->isPinned);
+        trigger(menu(project.alpha.id).get(), {"Unpin from Top"});
+        QVERIFY(!AppStateTest::findNote(state, project.alpha.id)->isPinned);
+
+        const qsizetype before = state.notes().size();
+        trigger(menu(project.alpha.id).get(), {"Duplicate"});
+        QCOMPARE(state.notes().size(), before + 1);
+
+        trigger(menu(project.alpha.id).get(), {"Move to", "Archive"});
+        QCOMPARE(AppStateTest::findNote(state, project.alpha.id)->folderID, project.archive.id);
+        QCOMPARE(state.orderedNotes(project.archive.id).last().id, project.alpha.id);
+
+        trigger(menu(project.alpha.id).get(), {"Move to Trash"});
+        QCOMPARE(AppStateTest::findNote(state, project.alpha.id)->folderID, FolderRecord::trashFolderID);
+    }
+
+    void noteOpenAndWindowItemsPost()
+    {
+        BinderTestProject project;
+        AppState &state = project.state();
+        PostRecorder recorder({AppCommandEvents::openRogueEditorWithNote, AppCommandEvents::openNoteInBinderPane,
+                               AppCommandEvents::openNoteInInspectorPane, AppCommandEvents::saveCurrentNoteAsTemplate,
+                               AppCommandEvents::openIconsAndTitles});
+        std::unique_ptr<QMenu> menu(BinderContextMenus::noteContextMenu(project.beta, &state, {}, nullptr));
+        trigger(menu.get(), {"Open in", "Doduz Arazuz"});
+        trigger(menu.get(), {"Open in", "Left Pane"});
+        trigger(menu.get(), {"Open in", "Right Pane"});
+        QCOMPARE(recorder.posts.size(), 3);
+        QCOMPARE(recorder.posts.at(0).userInfo.value(QStringLiteral("noteID")), QVariant::fromValue(project.beta.id));
+        QCOMPARE(recorder.posts.at(1).name, AppCommandEvents::openNoteInBinderPane);
+        QCOMPARE(recorder.posts.at(1).userInfo.value(QStringLiteral("paneNoteID")), QVariant::fromValue(project.beta.id));
+        QCOMPARE(recorder.posts.at(2).userInfo.value(QStringLiteral("paneNoteID")), QVariant::fromValue(project.beta.id));
+
+        trigger(menu.get(), {"Save as Template…"});
+        QCOMPARE(state.selectedNoteID(), std::optional<QUuid>(project.beta.id));
+        QCOMPARE(recorder.posts.last().name, AppCommandEvents::saveCurrentNoteAsTemplate);
+
+        state.selectNote(project.gamma.id);
+        trigger(menu.get(), {"Rename"});
+        QCOMPARE(state.selectedNoteID(), std::optional<QUuid>(project.beta.id));
+        QCOMPARE(state.iconsAndTitlesInitialTab(), std::optional(IconsTitlesTab::titles));
+        QCOMPARE(recorder.posts.last().name, AppCommandEvents::openIconsAndTitles);
+
+        // "Main Editor" clears the selection at once and selects again a turn later.
+        QSignalSpy selections(&state, &AppState::selectedNoteIDChanged);
+        trigger(menu.get(), {"Open in", "Main Editor"});
+        QCOMPARE(state.selectedNoteID(), std::nullopt);
+        QTRY_COMPARE(state.selectedNoteID(), std::optional<QUuid>(project.beta.id));
+        QVERIFY(selections.size() >= 2);
+    }
+
+    void copyItemsWritePlainText()
+    {
+        BinderTestProject project;
+        NoteRecord note = project.beta;
+        note.title.clear();
+        note.body = QStringLiteral("Body\ntext");
+        std::unique_ptr<QMenu> menu(BinderContextMenus::noteContextMenu(note, &project.state(), {}, nullptr));
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        trigger(menu.get(), {"Copy", "Copy Title"});
+        QCOMPARE(clipboard->text(), QStringLiteral("Body"));
+        trigger(menu.get(), {"Copy", "Copy Note Text"});
+        QCOMPARE(clipboard->text(), QStringLiteral("Body\ntext"));
+        trigger(menu.get(), {"Copy", "Copy Note Link"});
+        QCOMPARE(clipboard->text(), QStringLiteral("quillstead://note/") + note.id.toString(QUuid::WithoutBraces).toUpper());
+
+        std::unique_ptr<QMenu> folderMenu(BinderContextMenus::folderContextMenu(project.drafts, &project.state(), {}, nullptr));
+        trigger(folderMenu.get(), {"Copy", "Copy Title"});
+        QCOMPARE(clipboard->text(), QStringLiteral("Drafts"));
+    }
+
+    void folderActionsReachAppState()
+    {
+        BinderTestProject project;
+        AppState &state = project.state();
+        const auto menu = [&](const QUuid &id) {
+            return std::unique_ptr<QMenu>(
+                BinderContextMenus::folderContextMenu(*AppStateTest::findFolder(state, id), &state, {}, nullptr));
+        };
+        trigger(menu(project.empty.id).get(), {"Pin to Top"});
+        QVERIFY(AppStateTest::findFolder(state, project.empty.id)->isPinned);
+
+        trigger(menu(project.chapters.id).get(), {"Move to", "Root (top level)"});
+        QCOMPARE(AppStateTest::findFolder(state, project.chapters.id)->parentFolderID, std::nullopt);
+        QCOMPARE(state.orderedRootFolders().last().id, project.chapters.id);
+        trigger(menu(project.chapters.id).get(), {"Move to", "Archive"});
+        QCOMPARE(AppStateTest::findFolder(state, project.chapters.id)->parentFolderID, std::optional(project.archive.id));
+
+        const qsizetype folders = state.folders().size();
+        trigger(menu(project.empty.id).get(), {"Duplicate"});
+        QCOMPARE(state.folders().size(), folders + 1);
+
+        trigger(menu(project.drafts.id).get(), {"Customize Icon & Title…"});
+        QCOMPARE(state.iconsAndTitlesInitialTab(), std::optional(IconsTitlesTab::icons));
+
+        trigger(menu(project.archive.id).get(), {"Move to Trash"});
+        QVERIFY(!AppStateTest::findFolder(state, project.archive.id));
+        QVERIFY(!AppStateTest::findFolder(state, project.chapters.id));
+        QCOMPARE(AppStateTest::findNote(state, project.old.id)->folderID, FolderRecord::trashFolderID);
+    }
+
+    void projectRootMenu()
+    {
+        BinderTestProject project;
+        project.state().selectNote(project.beta.id);
+        std::unique_ptr<QMenu> menu(BinderContextMenus::projectRootContextMenu(&project.state(), nullptr));
+        QCOMPARE(itemTexts(menu.get()), (QStringList{"Customize Icon & Title…", "Show in Finder", "Get Info"}));
+        trigger(menu.get(), {"Customize Icon & Title…"});
+        QCOMPARE(project.state().selectedNoteID(), std::nullopt);
+        QCOMPARE(project.state().iconsAndTitlesInitialTab(), std::optional(IconsTitlesTab::icons));
+
+        RecordingUserInteraction interaction;
+        trigger(menu.get(), {"Get Info"});
+        QCOMPARE(interaction.alerts.size(), 1);
+        QCOMPARE(interaction.alerts.first().title, QStringLiteral("Project Info"));
+        QCOMPARE(interaction.alerts.first().message, project.state().currentProject()->rootURL);
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(BinderContextMenusTest)
+#include "tst_BinderContextMenus.moc"

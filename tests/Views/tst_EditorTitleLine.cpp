@@ -1,0 +1,179 @@
+#include "support/TestEnvironment.h"
+
+#include "Views/BinderTestProject.h"
+
+#include "Views/Binder/BinderTitleEditorTextView.h"
+#include "Views/Binder/BinderTitleRichTextEditor.h"
+#include "Views/Editor/EditorTitleLine.h"
+
+#include "Utilities/BinderRTF.h"
+#include "Utilities/Rtf/RtfDocumentReader.h"
+
+#include <QTextCursor>
+
+namespace {
+
+struct Draft {
+    QUuid noteID;
+    QString title;
+    int syncs = 0;
+    bool matches = true;
+
+    EditorTitleLine::DraftHooks hooks()
+    {
+        return {[this] { return matches; },
+                [this] {
+                    ++syncs;
+                    matches = true;
+                },
+                [this](const QUuid &id, const QString &newTitle) {
+                    noteID = id;
+                    title = newTitle;
+                }};
+    }
+};
+
+EditorTitleLine::Inputs inputsFor(const NoteRecord &note, double zoom = 1.25)
+{
+    return {note.id, note.titleRTF, note.title, QColor(20, 20, 20), zoom};
+}
+
+QTextEdit *textOf(EditorTitleLine &line)
+{
+    return line.editor()->textView();
+}
+
+void replaceText(EditorTitleLine &line, const QString &text)
+{
+    QTextEdit *view = textOf(line);
+    view->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(view, Qt::Key_Delete);
+    else
+        QTest::keyClicks(view, text);
+}
+
+} // namespace
+
+class EditorTitleLineTest final : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { AppStateTest::resetWorkspace(); }
+
+    void typingWritesTheTitleToTheNote()
+    {
+        BinderTestProject project;
+        AppState &state = project.state();
+        state.selectNote(project.beta.id);
+        Draft draft;
+        draft.matches = false;
+        EditorTitleLine line(&state, draft.hooks());
+        line.update(inputsFor(project.beta));
+        QCOMPARE(textOf(line)->toPlainText(), QStringLiteral("Beta"));
+
+        textOf(line)->moveCursor(QTextCursor::End);
+        QTest::keyClicks(textOf(line), QStringLiteral("!"));
+        const NoteRecord *stored = AppStateTest::findNote(state, project.beta.id);
+        QCOMPARE(stored->title, QStringLiteral("Beta!"));
+        QCOMPARE(BinderRTF::plainString(stored->titleRTF), std::optional<QString>(QStringLiteral("Beta!")));
+        QVERIFY(stored->updatedAt > project.beta.updatedAt);
+        QCOMPARE(project.opened->noteOnDisk(project.beta.id)->title, QStringLiteral("Beta!"));
+        // The draft was loaded for the selected note first, then given the title.
+        QCOMPARE(draft.syncs, 1);
+        QCOMPARE(draft.noteID, project.beta.id);
+        QCOMPARE(draft.title, QStringLiteral("Beta!"));
+    }
+
+    void blankTitlesAreStoredAsUntitled_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("hasRichTitle");
+        QTest::newRow("deleted") << QString() << "Untitled" << false;
+        QTest::newRow("one space") << " " << "Untitled" << true;
+        QTest::newRow("spaces around a word kept") << "  word  " << "  word  " << true;
+    }
+
+    void blankTitlesAreStoredAsUntitled()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(bool, hasRichTitle);
+        BinderTestProject project;
+        Draft draft;
+        EditorTitleLine line(&project.state(), draft.hooks());
+        line.update(inputsFor(project.gamma));
+        replaceText(line, typed);
+        const NoteRecord *note = AppStateTest::findNote(project.state(), project.gamma.id);
+        QCOMPARE(note->title, stored);
+        QCOMPARE(note->titleRTF.has_value(), hasRichTitle);
+        QCOMPARE(draft.title, stored);
+    }
+
+    void richTitleRoundTrips()
+    {
+        BinderTestProject project;
+        AppState &state = project.state();
+        Draft draft;
+        auto line = std::make_unique<EditorTitleLine>(&state, draft.hooks());
+        line->update(inputsFor(project.alpha));
+        replaceText(*line, QStringLiteral("Red title"));
+        // Colour the first word as the colour panel would.
+        QTextCursor cursor(textOf(*line)->document());
+        cursor.setPosition(0);
+        cursor.setPosition(3, QTextCursor::KeepAnchor);
+        textOf(*line)->setTextCursor(cursor);
+        line->editor()->textView()->changeColor(QColor(200, 0, 0));
+
+        const NoteRecord saved = *AppStateTest::findNote(state, project.alpha.id);
+        QCOMPARE(saved.title, QStringLiteral("Red title"));
+        QVERIFY(saved.titleRTF);
+        std::unique_ptr<QTextDocument> read = RtfDocumentReader::read(*saved.titleRTF);
+        QCOMPARE(read->toPlainText(), QStringLiteral("Red title"));
+
+        // A fresh line shows the stored title with its colour, at the line's size.
+        line = std::make_unique<EditorTitleLine>(&state, draft.hooks());
+        line->update(inputsFor(saved));
+        QCOMPARE(textOf(*line)->toPlainText(), QStringLiteral("Red title"));
+        QTextCursor first(textOf(*line)->document());
+        first.setPosition(1);
+        QCOMPARE(first.charFormat().foreground().color(), QColor(200, 0, 0));
+        QTextCursor last(textOf(*line)->document());
+        last.setPosition(8);
+        QCOMPARE(last.charFormat().foreground().color(), QColor(20, 20, 20));
+        QCOMPARE(first.charFormat().font().pointSizeF(), 13.0);
+    }
+
+    void reloadsOnlyForAnotherNote()
+    {
+        BinderTestProject project;
+        Draft draft;
+        EditorTitleLine line(&project.state(), draft.hooks());
+        line.update(inputsFor(project.alpha));
+        textOf(line)->moveCursor(QTextCursor::End);
+        QTest::keyClicks(textOf(line), QStringLiteral("bet"));
+        // The store's answer for the same note leaves the typed text alone.
+        NoteRecord stale = project.alpha;
+        stale.title = QStringLiteral("something else");
+        line.update(inputsFor(stale));
+        QCOMPARE(textOf(line)->toPlainText(), QStringLiteral("alphabet"));
+        line.update(inputsFor(project.gamma));
+        QCOMPARE(textOf(line)->toPlainText(), QStringLiteral("Gamma"));
+    }
+
+    void lineSitsOverTheTextColumn()
+    {
+        BinderTestProject project;
+        Draft draft;
+        EditorTitleLine line(&project.state(), draft.hooks());
+        line.resize(1000, 40);
+        line.update(inputsFor(project.alpha, 1.0));
+        QCOMPARE(line.height(), 22);
+        QCOMPARE(line.editor()->geometry(), QRect((1000 - 612) / 2 + 77, 2, 612 - 154, 20));
+        line.update(inputsFor(project.alpha, 9.0));
+        QCOMPARE(line.editor()->width(), qRound((612 - 154) * 2.0));
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(EditorTitleLineTest)
+#include "tst_EditorTitleLine.moc"
