@@ -4,6 +4,9 @@
 
 #include "Views/Binder/BinderTitleEditorTextView.h"
 #include "Views/Binder/BinderTitleRichTextEditor.h"
+#include "Views/Editor/EditorDraftController.h"
+#include "Views/Editor/EditorPaneView.h"
+#include "Views/Editor/RichTextViewRepresentable.h"
 #include "Views/Editor/EditorTitleLine.h"
 
 #include "Utilities/BinderRTF.h"
@@ -159,6 +162,40 @@ private slots:
         QCOMPARE(textOf(line)->toPlainText(), QStringLiteral("alphabet"));
         line.update(inputsFor(project.gamma));
         QCOMPARE(textOf(line)->toPlainText(), QStringLiteral("Gamma"));
+    }
+
+    void thePaneShowsTheLineForTextNotes()
+    {
+        BinderTestProject project;
+        AppState &state = project.state();
+        state.selectNote(project.gamma.id);
+        EditorPaneView pane(&state);
+        pane.resize(1000, 700);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        EditorTitleLine *line = pane.titleOnBlackCanvas();
+        QVERIFY(line->isVisible());
+        QCOMPARE(textOf(*line)->toPlainText(), QStringLiteral("Gamma"));
+
+        textOf(*line)->moveCursor(QTextCursor::End);
+        QTest::keyClicks(textOf(*line), QStringLiteral(" ray"));
+        QCOMPARE(AppStateTest::findNote(state, project.gamma.id)->title, QStringLiteral("Gamma ray"));
+        // The draft follows without being dirtied, and the typed text stays.
+        QCOMPARE(pane.draftController()->currentTitle(), QStringLiteral("Gamma ray"));
+        QVERIFY(!pane.draftController()->draft().isDirty);
+        QCOMPARE(textOf(*line)->toPlainText(), QStringLiteral("Gamma ray"));
+
+        state.selectNote(project.beta.id);
+        QTRY_COMPARE(textOf(*line)->toPlainText(), QStringLiteral("Beta"));
+
+        NoteRecord pdf = *AppStateTest::findNote(state, project.alpha.id);
+        pdf.embeddedFileType = QStringLiteral("com.adobe.pdf");
+        pdf.embeddedFileAssetID = QStringLiteral("asset");
+        QList<NoteRecord> notes = state.notes();
+        std::replace_if(notes.begin(), notes.end(), [&](const NoteRecord &n) { return n.id == pdf.id; }, pdf);
+        state.setNotes(notes);
+        state.selectNote(pdf.id);
+        QTRY_VERIFY(!line->isVisible());
     }
 
     void lineSitsOverTheTextColumn()

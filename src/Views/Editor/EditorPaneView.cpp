@@ -8,6 +8,7 @@
 #include "EditorPaneCanvas.h"
 #include "EditorPaneSettings.h"
 #include "EditorStatusBar.h"
+#include "EditorTitleLine.h"
 #include "RichTextViewRepresentable.h"
 
 #include "Models/NoteRecord.h"
@@ -42,6 +43,15 @@ EditorPaneView::EditorPaneView(AppState *appState, QWidget *parent)
     m_noteSurface = new EditorNoteSurface(this);
     m_stack->addWidget(m_emptyState);
     m_stack->addWidget(m_noteSurface);
+
+    EditorDraftController *draft = m_draft;
+    m_titleLine = new EditorTitleLine(
+        appState,
+        {[draft] { return draft->currentDraftMatchesSelection(); },
+         [draft] { draft->syncDraftsFromSelection(false); },
+         [draft](const QUuid &, const QString &title) { draft->setDraftTitle(title); }},
+        m_noteSurface);
+    m_noteSurface->titleSlot()->addWidget(m_titleLine);
 
     connect(m_draft, &EditorDraftController::draftLoaded, this, &EditorPaneView::refresh);
     connect(m_draft, &EditorDraftController::draftEdited, this, &EditorPaneView::refreshWordCount);
@@ -149,6 +159,9 @@ void EditorPaneView::showNote(const NoteRecord &note)
         host->setContent(m_editor, EditorPageHost::Sizing::textColumn);
         m_pdfPlaceholder = nullptr;
     }
+    m_titleLine->update({note.id, note.titleRTF, m_draft->currentTitle(), EditorPaneCanvas::typingColor(palette()),
+                         doubleValue(displayZoom)});
+    m_titleLine->setVisible(true);
     m_noteSurface->setStatusBarVisible(true);
     m_noteSurface->update();
     m_presentation = Presentation::note;
@@ -166,6 +179,7 @@ void EditorPaneView::showPdfNote(const NoteRecord &note)
         m_noteSurface->pageHost()->setContent(m_pdfPlaceholder, EditorPageHost::Sizing::fill);
         m_editor = nullptr;
     }
+    m_titleLine->setVisible(false);
     m_noteSurface->setStatusBarVisible(false);
     m_presentation = Presentation::pdfNote;
     m_stack->setCurrentWidget(m_noteSurface);

@@ -9,6 +9,7 @@ class AppState;
 class EditorContentUnavailableView;
 class EditorDraftController;
 class EditorNoteSurface;
+class EditorTitleLine;
 class QStackedLayout;
 class RichTextViewRepresentable;
 struct NoteRecord;
@@ -30,6 +31,8 @@ public:
     EditorDraftController *draftController() const { return m_draft; }
     EditorNoteSurface *noteSurface() const { return m_noteSurface; }
     EditorContentUnavailableView *emptyState() const { return m_emptyState; }
+    // The note's title above its text; hidden for a PDF note.
+    EditorTitleLine *titleOnBlackCanvas() const { return m_titleLine; }
     // The note's text editor while one is shown, else null.
     RichTextViewRepresentable *editor() const { return m_editor; }
 
@@ -60,6 +63,7 @@ private:
     QStackedLayout *m_stack = nullptr;
     EditorContentUnavailableView *m_emptyState = nullptr;
     EditorNoteSurface *m_noteSurface = nullptr;
+    EditorTitleLine *m_titleLine = nullptr;
     QPointer<RichTextViewRepresentable> m_editor;
     QPointer<EditorContentUnavailableView> m_pdfPlaceholder;
     Presentation m_presentation = Presentation::emptyState;
