@@ -234,10 +234,13 @@ Status saveManifest(const QuillProjectRecord &project)
     if (!QFileInfo(project.rootURL).isDir())
         return Error{QStringLiteral("The project folder doesn't exist.")};
     const QByteArray bytes = project.manifest().encoded();
-    if (Status written = AtomicFile::write(manifestURL(project.rootURL), bytes); !written)
+    const QString manifest = manifestURL(project.rootURL);
+    if (Status written = AtomicFile::write(manifest, bytes); !written)
         return written;
-    // The visible copy is a convenience; failing to refresh it is not an error.
-    (void)AtomicFile::write(visibleManifestURL(project.rootURL), bytes);
+    // The visible copy is a convenience; failing to refresh it is not an
+    // error. Usually it is the same file, and every note save lands here.
+    if (const QString visible = visibleManifestURL(project.rootURL); standardized(visible) != standardized(manifest))
+        (void)AtomicFile::write(visible, bytes);
     return {};
 }
 

@@ -502,6 +502,10 @@ private:
     std::function<QDateTime()> m_clock;
     // Note id → time of its last version snapshot in this run, across projects.
     QHash<QUuid, QDateTime> m_lastSnapshotTimes;
+    // While set, successful saves only mark the manifest touch as pending;
+    // the operation that set it touches once at its end.
+    bool m_manifestTouchDeferred = false;
+    bool m_manifestTouchPending = false;
     QHash<QString, RogueEditorWindowState> m_rogueEditorStates;
     QStringList m_pendingRogueEditorRestoreIDs;
     bool m_consumedRogueEditorRestoreIDs = false;

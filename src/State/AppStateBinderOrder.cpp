@@ -194,6 +194,10 @@ void AppState::touchCurrentProjectUpdatedAt()
     assertMainThread();
     if (!m_currentProject)
         return;
+    if (m_manifestTouchDeferred) {
+        m_manifestTouchPending = true;
+        return;
+    }
     QuillProjectRecord touched = *m_currentProject;
     touched.updatedAt = QDateTime::currentDateTimeUtc();
     if (Status saved = ProjectLibraryController::saveManifest(touched); !saved) {

@@ -190,9 +190,17 @@ int AppState::replaceAllBodyMatchesInProject(const QString &query, const QString
     ids.reserve(m_notes.size());
     for (const NoteRecord &note : m_notes)
         ids.append(note.id);
+    // Every note's save would rewrite the manifest with a newer time; one
+    // rewrite after the last note leaves the same manifest and spares a
+    // durable file replacement per note.
+    m_manifestTouchDeferred = true;
+    m_manifestTouchPending = false;
     int total = 0;
     for (const QUuid &id : ids)
         total += replaceBodyText(id, query, replacement, true);
+    m_manifestTouchDeferred = false;
+    if (m_manifestTouchPending)
+        touchCurrentProjectUpdatedAt();
     return total;
 }
 

@@ -351,10 +351,10 @@ void AppState::renameTag(const QString &oldName, const QString &newName)
         return true;
     };
     QList<NoteRecord> notes = m_notes;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime time = now();
     for (NoteRecord &note : notes) {
         if (rename(note.tags))
-            note.updatedAt = now;
+            note.updatedAt = time;
     }
     setNotes(std::move(notes));
     QList<FolderRecord> folders = m_folders;

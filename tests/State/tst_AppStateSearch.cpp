@@ -261,8 +261,20 @@ void AppStateSearchTest::replaceAcrossProject()
     const NoteRecord untouched = note(u"blue"_qs, QUuid());
     auto opened = openProjectWith({}, {first, trashed, pdf, untouched});
     opened->clock.advance(10);
+    QuillProjectRecord project = *opened->state->currentProject();
+    project.updatedAt = at(-1000);
+    QVERIFY(ProjectLibraryController::saveManifest(project).ok());
+    opened->state->refreshProjects();
 
+    // The manifest is rewritten once for the whole pass, after the last note.
+    QList<QDateTime> manifestTimesWhileReplacing;
+    const QMetaObject::Connection watch = QObject::connect(opened->state.get(), &AppState::notesChanged, [&] {
+        manifestTimesWhileReplacing.append(ProjectLibraryController::loadProjects().first().updatedAt);
+    });
     QCOMPARE(opened->state->replaceAllBodyMatchesInProject(u"red"_qs, u"green"_qs), 4);
+    QObject::disconnect(watch);
+    QCOMPARE(manifestTimesWhileReplacing, QList<QDateTime>(3, at(-1000)));
+    QVERIFY(ProjectLibraryController::loadProjects().first().updatedAt > at(-1000));
     opened->reopen();
     QCOMPARE(findNote(*opened->state, first.id)->body, u"green, green"_qs);
     QCOMPARE(findNote(*opened->state, trashed.id)->body, u"green"_qs);

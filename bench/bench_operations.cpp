@@ -1,0 +1,288 @@
+// Note operations of the workspace store on a generated project of 10,000
+// notes (rich bodies with a payload and RTF, 10% rich titles) in 200 folders:
+//   updateNote()                       vs saveNote() alone and a raw single-row upsert
+//   projectSearchResults()             for a word in about one title in five
+//   replaceAllBodyMatchesInProject()   with matches in 1,000 of the notes
+// Runs in a private HOME; run with QT_QPA_PLATFORM=offscreen.
+#include "State/AppState.h"
+
+#include "Models/PersistenceController.h"
+#include "Models/ProjectLibraryController.h"
+
+#include "Utilities/AttachmentManager.h"
+#include "Utilities/QuillsteadRTF.h"
+
+#include "Platform/JsonCodec.h"
+#include "Platform/UserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int noteCount = 10000;
+constexpr int folderCount = 200;
+// Every tenth note's body holds this word once.
+constexpr auto replaceWord = "quillmark";
+constexpr auto replaceWordSwapped = "quillmarq";
+
+struct Fixture {
+    QuillProjectRecord project;
+    std::unique_ptr<AppState> state;
+    QString rawStorePath;
+    QUuid editedNoteID;
+};
+
+Fixture *fixture = nullptr;
+
+QString words(QRandomGenerator &random, int count)
+{
+    static const QStringList vocabulary = QStringLiteral(
+        "the draft chapter river lantern quiet harbour notes outline scene winter letter garden "
+        "morning argument evidence margin revision sketch voice thread archive signal")
+        .split(QLatin1Char(' '));
+    QStringList picked;
+    for (int i = 0; i < count; ++i)
+        picked.append(vocabulary.at(random.bounded(int(vocabulary.size()))));
+    return picked.join(QLatin1Char(' '));
+}
+
+// A body as the editor stores it: a bold lead-in, plain text, the plain
+// body, its RTF and its rich payload.
+void fillBody(NoteRecord &note, const QString &text)
+{
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    const qsizetype split = text.indexOf(QLatin1Char(' '), 20);
+    cursor.insertText(text.left(split), bold);
+    cursor.insertText(text.mid(split), QTextCharFormat());
+    note.body = text;
+    note.bodyRTF = QuillsteadRTF::data(document);
+    note.richContentPayload = AttachmentManager::archivePayload(document);
+}
+
+NotebookSnapshot generate()
+{
+    QRandomGenerator random(42);
+    NotebookSnapshot snapshot;
+    const QDateTime base(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
+    FolderRecord trash;
+    trash.id = FolderRecord::trashFolderID;
+    trash.name = QStringLiteral("Trash");
+    trash.iconName = QStringLiteral("trash");
+    trash.createdAt = base;
+    snapshot.folders.append(trash);
+    for (int i = 0; i < folderCount; ++i) {
+        FolderRecord folder;
+        folder.id = QUuid::createUuid();
+        folder.name = QStringLiteral("Folder %1 ").arg(i) + words(random, 2);
+        folder.createdAt = base.addSecs(i);
+        if (i >= 20)
+            folder.parentFolderID = snapshot.folders.at(1 + random.bounded(20)).id;
+        snapshot.folders.append(folder);
+    }
+    for (int i = 0; i < noteCount; ++i) {
+        NoteRecord note;
+        note.id = QUuid::createUuid();
+        note.folderID = snapshot.folders.at(1 + random.bounded(folderCount)).id;
+        note.title = words(random, 4);
+        if (i % 10 == 3)
+            note.titleRTF = QuillsteadRTF::data(QTextDocument(words(random, 3)));
+        QString body = words(random, 120);
+        if (i % 10 == 0)
+            body.insert(body.indexOf(QLatin1Char(' '), 200) + 1, QLatin1String(replaceWord) + QLatin1Char(' '));
+        fillBody(note, body);
+        note.createdAt = base.addSecs(1000 + i);
+        note.updatedAt = base.addMSecs(qint64(1000 + i) * 1500);
+        note.tags = {QStringLiteral("tag%1").arg(i % 13)};
+        snapshot.notes.append(note);
+    }
+    return snapshot;
+}
+
+void prepareProcess(const QString &root)
+{
+    const QByteArray home = QFile::encodeName(root + QStringLiteral("/home"));
+    for (const char *folder : {"/Documents", "/.config", "/.local/share", "/.cache"})
+        QDir().mkpath(QString::fromUtf8(home + folder));
+    ::setenv("HOME", home.constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home + "/.config").constData(), 1);
+    ::setenv("XDG_DATA_HOME", (home + "/.local/share").constData(), 1);
+    ::setenv("XDG_CACHE_HOME", (home + "/.cache").constData(), 1);
+    ::setenv("XDG_DOCUMENTS_DIR", (home + "/Documents").constData(), 1);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+void setUp()
+{
+    fixture = new Fixture;
+    Result<QuillProjectRecord> created = ProjectLibraryController::createProject(QStringLiteral("Benchmark"), std::nullopt);
+    if (!created)
+        qFatal("could not create the benchmark project");
+    fixture->project = created.value();
+    const NotebookSnapshot snapshot = generate();
+    fixture->editedNoteID = snapshot.notes.at(noteCount / 2 + 1).id;
+    const QString storage = ProjectLibraryController::projectDataDirectoryURL(fixture->project.rootURL);
+    {
+        PersistenceController writer(storage);
+        if (!writer.save(snapshot))
+            qFatal("could not write the benchmark project");
+    }
+    fixture->rawStorePath = QFileInfo(storage).dir().filePath(QStringLiteral("raw.store"));
+    QFile::copy(storage + QStringLiteral("/Quillstead.store"), fixture->rawStorePath);
+
+    fixture->state = std::make_unique<AppState>();
+    // A fixed clock: each note takes its first automatic snapshot on the
+    // first iteration and none after, so steady state measures the saves.
+    const QDateTime fixed = QDateTime::currentDateTimeUtc();
+    fixture->state->setClock([fixed] { return fixed; });
+    fixture->state->openProject(fixture->project.id, false);
+    if (fixture->state->notes().size() != noteCount)
+        qFatal("the benchmark project did not open");
+}
+
+const NoteRecord &editedNote()
+{
+    for (const NoteRecord &note : fixture->state->notes()) {
+        if (note.id == fixture->editedNoteID)
+            return note;
+    }
+    qFatal("edited note missing");
+}
+
+// What the editor's autosave does: the whole note with one edit.
+void BM_UpdateNote(benchmark::State &state)
+{
+    const NoteRecord original = editedNote();
+    int revision = 0;
+    for (auto _ : state) {
+        const QString body = QStringLiteral("edit %1 ").arg(++revision) + original.body;
+        if (!fixture->state->updateNote(original.id, original.title, body, original.bodyRTF, original.richContentPayload,
+                                        original.editorTypingAttributesPayload, original.shapesPayload))
+            state.SkipWithError("updateNote wrote nothing");
+    }
+}
+
+// The store write of updateNote alone, without the manifest touch.
+void BM_SaveNoteOnly(benchmark::State &state)
+{
+    const QString storage = ProjectLibraryController::projectDataDirectoryURL(fixture->project.rootURL);
+    PersistenceController controller(storage);
+    NoteRecord note = editedNote();
+    const QString body = note.body;
+    int revision = 0;
+    for (auto _ : state) {
+        note.body = QStringLiteral("save %1 ").arg(++revision) + body;
+        if (!controller.saveNote(note))
+            state.SkipWithError("saveNote failed");
+    }
+}
+
+// One prepared UPDATE by id with all eighteen values, on a copy of the store.
+void BM_RawUpsert(benchmark::State &state)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(fixture->rawStorePath).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", nullptr, nullptr, nullptr);
+    sqlite3_stmt *update = nullptr;
+    sqlite3_prepare_v2(db,
+                       "UPDATE QuillNote SET id = ?1, folderID = ?2, title = ?3, body = ?4, createdAt = ?5, "
+                       "updatedAt = ?6, tagsJSON = ?7, bodyRTF = ?8, richContentPayload = ?9, "
+                       "editorTypingAttributesPayload = ?10, titleRTF = ?11, iconName = ?12, embeddedFileType = ?13, "
+                       "embeddedFileAssetID = ?14, embeddedFilePayload = ?15, isPinned = ?16, shapesPayload = ?17, "
+                       "pdfSourceURLString = ?18 WHERE id = ?1",
+                       -1, &update, nullptr);
+    const NoteRecord note = editedNote();
+    const QByteArray id = JsonCodec::uuidString(note.id).toUtf8();
+    const QByteArray folderID = JsonCodec::uuidString(note.folderID).toUtf8();
+    const QByteArray title = note.title.toUtf8();
+    const QByteArray rtf = note.bodyRTF.value_or(QByteArray());
+    const QByteArray payload = note.richContentPayload.value_or(QByteArray());
+    int revision = 0;
+    for (auto _ : state) {
+        const QByteArray body = (QStringLiteral("edit %1 ").arg(++revision) + note.body).toUtf8();
+        sqlite3_reset(update);
+        sqlite3_bind_text(update, 1, id.constData(), int(id.size()), SQLITE_STATIC);
+        sqlite3_bind_text(update, 2, folderID.constData(), int(folderID.size()), SQLITE_STATIC);
+        sqlite3_bind_text(update, 3, title.constData(), int(title.size()), SQLITE_STATIC);
+        sqlite3_bind_text(update, 4, body.constData(), int(body.size()), SQLITE_STATIC);
+        sqlite3_bind_double(update, 5, 1000.0);
+        sqlite3_bind_double(update, 6, 2000.0 + revision);
+        sqlite3_bind_text(update, 7, "[\"tag1\"]", -1, SQLITE_STATIC);
+        sqlite3_bind_blob(update, 8, rtf.constData(), int(rtf.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(update, 9, payload.constData(), int(payload.size()), SQLITE_STATIC);
+        for (int column = 10; column <= 15; ++column)
+            sqlite3_bind_null(update, column);
+        sqlite3_bind_int(update, 16, 0);
+        sqlite3_bind_null(update, 17);
+        sqlite3_bind_null(update, 18);
+        if (sqlite3_step(update) != SQLITE_DONE || sqlite3_changes(db) != 1)
+            state.SkipWithError(sqlite3_errmsg(db));
+    }
+    sqlite3_finalize(update);
+    sqlite3_close(db);
+}
+
+void BM_ProjectSearchCommonWord(benchmark::State &state)
+{
+    qsizetype found = 0;
+    for (auto _ : state) {
+        const QList<ProjectSearchResult> results = fixture->state->projectSearchResults(QStringLiteral("draft"));
+        found = results.size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["results"] = double(found);
+}
+
+// Each run swaps the word in the same 1,000 notes, so every run replaces.
+// Which spelling the notes hold carries over between repetitions.
+bool replaceWordSwappedInNotes = false;
+
+void BM_ReplaceInThousandNotes(benchmark::State &state)
+{
+    bool &swapped = replaceWordSwappedInNotes;
+    for (auto _ : state) {
+        const QString from = QLatin1String(swapped ? replaceWordSwapped : replaceWord);
+        const QString to = QLatin1String(swapped ? replaceWord : replaceWordSwapped);
+        const int replaced = fixture->state->replaceAllBodyMatchesInProject(from, to);
+        if (replaced != noteCount / 10)
+            state.SkipWithError("unexpected number of replacements");
+        swapped = !swapped;
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_UpdateNote)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveNoteOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawUpsert)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProjectSearchCommonWord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceInThousandNotes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir root;
+    prepareProcess(root.path());
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    setUp();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete fixture;
+    return 0;
+}
