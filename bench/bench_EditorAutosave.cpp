@@ -236,7 +236,8 @@ void BM_AutosaveWrite(benchmark::State &state)
     }
 }
 
-// The same with an automatic version snapshot due before every write.
+// The same with an automatic version snapshot due before every write; the
+// note's history grows by one snapshot per iteration.
 void BM_AutosaveWriteWithSnapshot(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -252,7 +253,7 @@ void BM_AutosaveWriteWithSnapshot(benchmark::State &state)
 
 BENCHMARK(BM_EditReport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutosaveWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AutosaveWriteWithSnapshot)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_AutosaveWriteWithSnapshot)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char **argv)
 {

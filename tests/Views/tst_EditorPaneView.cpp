@@ -267,6 +267,68 @@ private slots:
         QCOMPARE(stored->body, QStringLiteral("First body more"));
     }
 
+    // The draft alone, fed the editor's reports directly.
+    void reportsFollowTheEditorMode_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<bool>("keepsRichForms");
+        QTest::newRow("rich text") << QStringLiteral("Rich Text") << QStringLiteral("First body!") << true;
+        QTest::newRow("plain text, changed") << QStringLiteral("Plain Text") << QStringLiteral("First body!") << false;
+        QTest::newRow("markdown, changed") << QStringLiteral("Markdown") << QStringLiteral("First body!") << false;
+        QTest::newRow("plain text, same text") << QStringLiteral("Plain Text") << QStringLiteral("First body") << true;
+    }
+    void reportsFollowTheEditorMode()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, plain);
+        QFETCH(bool, keepsRichForms);
+        setAutosave(false);
+        const QByteArray stored = QByteArrayLiteral("stored");
+        m_state->updateNote(m_first.id, m_first.title, m_first.body, stored, stored, stored, stored);
+        UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), mode);
+        EditorDraftController draft(m_state.get());
+
+        const QByteArray reported = QByteArrayLiteral("reported");
+        draft.updateDraftContent(plain, reported, std::nullopt);
+        QVERIFY(draft.draft().isDirty);
+        QCOMPARE(draft.draft().bodyPlain, plain);
+        if (mode == QStringLiteral("Rich Text")) {
+            // Rich text takes the reported forms, absent ones included.
+            QCOMPARE(draft.draft().bodyRTF, std::optional<QByteArray>(reported));
+            QCOMPARE(draft.draft().bodyRich, std::nullopt);
+        } else {
+            const std::optional<QByteArray> expected = keepsRichForms ? std::optional<QByteArray>(stored) : std::nullopt;
+            QCOMPARE(draft.draft().bodyRTF, expected);
+            QCOMPARE(draft.draft().bodyRich, expected);
+            QCOMPARE(draft.draft().editorTypingAttributesPayload, expected);
+            QCOMPARE(draft.draft().shapesPayload, expected);
+        }
+    }
+
+    void typingAttributesAndShapesReports()
+    {
+        setAutosave(true, 600);
+        const QByteArray payload = QByteArrayLiteral("typing");
+        m_state->updateNote(m_first.id, m_first.title, m_first.body, std::nullopt, std::nullopt, payload, std::nullopt);
+        EditorDraftController draft(m_state.get());
+        // The same payload changes nothing.
+        draft.updateDraftTypingAttributes(payload);
+        QVERIFY(!draft.draft().isDirty);
+        draft.updateDraftTypingAttributes(QByteArrayLiteral("other"));
+        QVERIFY(draft.draft().isDirty);
+
+        // A shapes report without a selected note dirties a draft that is never written.
+        m_state->selectFolder(m_inbox.id);
+        QSignalSpy writes(m_state.get(), &AppState::notesChanged);
+        draft.handleBodyShapesChange(QByteArrayLiteral("shapes"));
+        QVERIFY(draft.draft().isDirty);
+        QVERIFY(!draft.draft().noteID);
+        draft.runAutosaveToDisk();
+        NotificationCenter::defaultCenter().post(AppCommandEvents::saveDocument);
+        QCOMPARE(writes.count(), 0);
+    }
+
     void cleanDraftFollowsTheStoredNote()
     {
         openPane();

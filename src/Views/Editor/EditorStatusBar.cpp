@@ -73,6 +73,10 @@ EditorStatusBar::EditorStatusBar(QWidget *parent)
 
 void EditorStatusBar::setBodyText(const QString &text)
 {
+    // The pane hands the text over on every refresh; only a changed text is counted again.
+    if (m_countedText && *m_countedText == text)
+        return;
+    m_countedText = text;
     m_wordCount = NoteVersionHistoryStore::wordCount(text);
     m_wordCountLabel->setText(tr("%1 words").arg(m_wordCount));
     m_wordCountLabel->setAccessibleName(m_wordCountLabel->text());

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class EditorStatusBubble;
 class QLabel;
 class QToolButton;
@@ -49,5 +51,6 @@ private:
     QToolButton *m_modeButton = nullptr;
     QLabel *m_wordCountLabel = nullptr;
     EditorStatusBubble *m_lockButton = nullptr;
+    std::optional<QString> m_countedText;
     qint64 m_wordCount = 0;
 };
