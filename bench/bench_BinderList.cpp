@@ -38,6 +38,7 @@ struct LargeProject {
         project.id = QUuid::createUuid();
         project.name = QStringLiteral("Large");
         QList<FolderRecord> folders;
+        QList<QUuid> rootOrder;
         QSet<QUuid> expanded;
         for (int i = 0; i < folderCount; ++i) {
             FolderRecord folder;
@@ -46,6 +47,8 @@ struct LargeProject {
             // Every fourth folder lies inside the one before it.
             if (i % 4 != 0)
                 folder.parentFolderID = folders.last().id;
+            else
+                rootOrder.append(folder.id);
             folders.append(folder);
             expanded.insert(folder.id);
         }
@@ -67,6 +70,7 @@ struct LargeProject {
         }
         state.setCurrentProject(project);
         state.setFolders(folders);
+        state.setRootFolderOrder(rootOrder);
         state.setNotes(notes);
         state.setExpandedFolderIDs(expanded);
     }

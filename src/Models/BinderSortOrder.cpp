@@ -66,12 +66,24 @@ BinderSortOrder fromStoredValue(const QString &raw)
     return fromRawValue(raw).value_or(BinderSortOrder::custom);
 }
 
+QCollator titleCollator()
+{
+    // Making a collator is far dearer than a comparison; keep one per locale.
+    static QString localeName;
+    static QCollator collator;
+    const QLocale locale;
+    if (localeName != locale.name() || localeName.isEmpty()) {
+        localeName = locale.name();
+        collator = QCollator(locale);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        collator.setNumericMode(false);
+    }
+    return collator;
+}
+
 int localizedCaseInsensitiveCompare(const QString &a, const QString &b)
 {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(false);
-    return collator.compare(a, b);
+    return titleCollator().compare(a, b);
 }
 
 bool comesBefore(BinderSortOrder order, const NoteRecord &first, const NoteRecord &second)

@@ -2,6 +2,7 @@
 
 #include "Models/NoteRecord.h"
 
+#include <QCollator>
 #include <QList>
 #include <QString>
 
@@ -38,5 +39,7 @@ bool comesBefore(BinderSortOrder order, const NoteRecord &first, const NoteRecor
 
 // Locale-aware, case-insensitive, digits compared as characters ("Note 10" < "Note 2").
 int localizedCaseInsensitiveCompare(const QString &a, const QString &b);
+// The collator of that comparison, for callers that sort by precomputed keys.
+QCollator titleCollator();
 
 } // namespace BinderSortOrders

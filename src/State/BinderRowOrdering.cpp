@@ -1,6 +1,9 @@
 #include "BinderRowOrdering.h"
 
+#include <QCollatorSortKey>
+
 #include <algorithm>
+#include <vector>
 
 namespace BinderRowOrdering {
 
@@ -25,11 +28,29 @@ QList<BinderDisplayRow> sortedBinderRows(const QList<BinderDisplayRow> &rows, Bi
     output.reserve(rows.size());
     QList<BinderDisplayRow> pending;
     std::optional<RunKey> pendingKey;
+    const bool byTitle = order == BinderSortOrder::alphabeticalAZ || order == BinderSortOrder::alphabeticalZA;
+    const QCollator collator = byTitle ? BinderSortOrders::titleCollator() : QCollator();
     auto flush = [&] {
-        std::stable_sort(pending.begin(), pending.end(), [order](const BinderDisplayRow &a, const BinderDisplayRow &b) {
-            return BinderSortOrders::comesBefore(order, *a.noteRecord(), *b.noteRecord());
-        });
-        output.append(pending);
+        if (byTitle) {
+            // One collation key per title instead of one collation per comparison.
+            // Keys do not ignore case by themselves, so they are made from lower case.
+            std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
+            keys.reserve(size_t(pending.size()));
+            for (qsizetype i = 0; i < pending.size(); ++i)
+                keys.emplace_back(collator.sortKey(pending.at(i).noteRecord()->title.toLower()), i);
+            const bool ascending = order == BinderSortOrder::alphabeticalAZ;
+            std::stable_sort(keys.begin(), keys.end(), [ascending](const auto &a, const auto &b) {
+                const int result = a.first.compare(b.first);
+                return ascending ? result < 0 : result > 0;
+            });
+            for (const auto &key : keys)
+                output.append(pending.at(key.second));
+        } else {
+            std::stable_sort(pending.begin(), pending.end(), [order](const BinderDisplayRow &a, const BinderDisplayRow &b) {
+                return BinderSortOrders::comesBefore(order, *a.noteRecord(), *b.noteRecord());
+            });
+            output.append(pending);
+        }
         pending.clear();
         pendingKey.reset();
     };
