@@ -5,6 +5,7 @@
 
 #include "Views/Binder/BinderListView.h"
 #include "Views/Binder/BinderRowDelegate.h"
+#include "Views/Binder/BinderTagPrompt.h"
 #include "Views/Binder/BinderView.h"
 
 #include "Models/BinderSortOrder.h"
@@ -14,6 +15,9 @@
 #include "Utilities/QuillsteadRTF.h"
 
 #include <QAbstractItemModelTester>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QTextCursor>
 #include <QToolButton>
 
@@ -33,6 +37,7 @@ private slots:
     void trashPutsBackAndEmpties();
     void failedEmptyTrashIsShown();
     void tagPromptStoresTrimmedTag();
+    void tagPromptDialogAnswers();
     void rendersNestedFoldersPinsTagsAndTrash();
 
 private:
@@ -317,6 +322,44 @@ void BinderViewTest::tagPromptStoresTrimmedTag()
     view.setPendingTagTarget(BinderIconEditTarget::folder(project.archive.id));
     QTRY_COMPARE(prompts, 3);
     QCOMPARE(AppStateTest::findFolder(project.state(), project.archive.id)->tags, QStringList{QStringLiteral("Keep")});
+
+    // The row's menu asks through the same path, after selecting the row.
+    answer = QStringLiteral("later");
+    std::unique_ptr<QMenu> menu(view.contextMenuForRow(BinderTestProject::rowOf(*view.model(), Kind::note, QStringLiteral("Gamma"))));
+    QVERIFY(menu);
+    for (QAction *action : menu->actions()) {
+        if (action->text() == QStringLiteral("Tags"))
+            action->menu()->actions().first()->trigger();
+    }
+    QCOMPARE(project.state().selectedNoteID(), std::optional<QUuid>(project.gamma.id));
+    QTRY_COMPARE(prompts, 4);
+    QCOMPARE(AppStateTest::findNote(project.state(), project.gamma.id)->tags, QStringList{QStringLiteral("later")});
+    QVERIFY(!view.contextMenuForRow(BinderTestProject::rowOf(*view.model(), Kind::trashHeader)));
+}
+
+void BinderViewTest::tagPromptDialogAnswers()
+{
+    const auto answer = [](const QString &typed, const QString &button) -> std::optional<QString> {
+        BinderTagPrompt prompt;
+        prompt.show();
+        QTest::keyClicks(prompt.field(), typed);
+        for (QPushButton *pushButton : prompt.findChildren<QPushButton *>()) {
+            if (pushButton->text() == button)
+                pushButton->click();
+        }
+        return prompt.enteredTag();
+    };
+    QCOMPARE(answer(QStringLiteral("  word  "), QStringLiteral("Add")), std::optional<QString>(QStringLiteral("word")));
+    QCOMPARE(answer(QStringLiteral("   "), QStringLiteral("Add")), std::nullopt);
+    QCOMPARE(answer(QStringLiteral("word"), QStringLiteral("Cancel")), std::nullopt);
+    // "Add" comes first.
+    BinderTagPrompt prompt;
+    QCOMPARE(prompt.field()->placeholderText(), QStringLiteral("Tag"));
+    QCOMPARE(prompt.field()->size(), QSize(220, 24));
+    const QList<QPushButton *> buttons = prompt.findChildren<QPushButton *>();
+    QCOMPARE(buttons.size(), 2);
+    QCOMPARE(buttons.first()->text(), QStringLiteral("Add"));
+    QVERIFY(buttons.first()->isDefault());
 }
 
 void BinderViewTest::rendersNestedFoldersPinsTagsAndTrash()
