@@ -1,14 +1,24 @@
 #pragma once
 
+#include "Views/Window/MainWindowStores.h"
 #include "Views/Window/OpenWindowAction.h"
 
 class AppState;
+class QuickSettingsController;
+class QuillsteadProjectSearchModel;
+class SplitPaneLayoutModel;
 
 // What the application object hands to every window it opens: the same
 // long-lived stores for all of them, created once on the first window's
-// request, and the action that opens or raises another window.
+// request, and the action that opens or raises another window. The stores
+// are owned by the application object.
 struct AppEnvironment {
     OpenWindowAction openWindow;
-    // The workspace store; owned by the application object.
+    // The workspace store.
     AppState *appState = nullptr;
+    QuillsteadProjectSearchModel *projectSearch = nullptr;
+    SplitPaneLayoutModel *paneLayout = nullptr;
+    QuickSettingsController *quickSettings = nullptr;
+
+    MainWindowStores mainWindowStores() const { return {appState, projectSearch, paneLayout, quickSettings, openWindow}; }
 };

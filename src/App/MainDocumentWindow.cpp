@@ -6,6 +6,7 @@
 #include "App/SettingsWindowCommandBridge.h"
 #include "Platform/NotificationCenter.h"
 #include "State/AppCommandEvents.h"
+#include "Views/Projects/RootContentView.h"
 #include "Views/Window/SceneIdentifiers.h"
 
 #include <QMenuBar>
@@ -15,6 +16,7 @@ MainDocumentWindow::MainDocumentWindow(const AppEnvironment &environment, const 
     : SceneWindow(SceneIdentifiers::mainDocument, value, parent), m_environment(environment)
 {
     MainMenuBar::populate(menuBar(), commands);
+    setCentralWidget(new RootContentView(environment.mainWindowStores()));
 
     // Performed after the posting event, as the requests may come from a menu
     // that is still closing.

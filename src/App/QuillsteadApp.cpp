@@ -17,6 +17,9 @@
 #include "State/AppCommandEvents.h"
 #include "State/AppState.h"
 #include "State/AppearanceSettingsKeys.h"
+#include "State/QuickSettingsController.h"
+#include "State/QuillsteadProjectSearchModel.h"
+#include "State/SplitPaneLayoutModel.h"
 #include "Views/Window/SceneIdentifiers.h"
 
 #include <QApplication>
@@ -59,6 +62,9 @@ const AppEnvironment &QuillsteadApp::environment()
         // Runs the workspace start-up: the first window finds the projects
         // browser or the last project already in place.
         m_environment->appState = new AppState(this);
+        m_environment->projectSearch = new QuillsteadProjectSearchModel(this);
+        m_environment->paneLayout = new SplitPaneLayoutModel(this);
+        m_environment->quickSettings = new QuickSettingsController(this);
     }
     return *m_environment;
 }

@@ -76,6 +76,8 @@ const QHash<QString, QString> &table()
         {QStringLiteral("xmark"), QStringLiteral("window-close")},
         {QStringLiteral("xmark.circle.fill"), QStringLiteral("edit-clear")},
         {QStringLiteral("checkmark"), QStringLiteral("dialog-ok")},
+        {QStringLiteral("checkmark.circle.fill"), QStringLiteral("dialog-ok-apply")},
+        {QStringLiteral("sparkles"), QStringLiteral("tools-wizard")},
         {QStringLiteral("magnifyingglass"), QStringLiteral("edit-find")},
         {QStringLiteral("gearshape"), QStringLiteral("configure")},
         {QStringLiteral("gear"), QStringLiteral("configure")},

@@ -26,6 +26,14 @@ public:
         QString confirmLabel;
         QString cancelLabel;
         bool destructive = false;
+        AlertStyle style = AlertStyle::Warning;
+    };
+
+    // A confirmation with a "do not show this again" box: whether the user
+    // confirmed, and whether the box was ticked, whichever button closed it.
+    struct SuppressibleAnswer {
+        bool confirmed = false;
+        bool suppress = false;
     };
 
     struct FilePanel {
@@ -45,6 +53,11 @@ public:
 
     virtual void showAlert(const Alert &alert) = 0;
     virtual bool confirm(const Confirmation &confirmation) = 0;
+    // Without a box of its own, a plain confirmation that is never suppressed.
+    virtual SuppressibleAnswer confirmSuppressible(const Confirmation &confirmation)
+    {
+        return {confirm(confirmation), false};
+    }
     virtual std::optional<QString> chooseSaveFile(const FilePanel &panel) = 0;
     virtual QStringList chooseOpenFiles(const FilePanel &panel, bool multiple) = 0;
     virtual std::optional<QColor> chooseColor(const QColor &initial, const QString &title) = 0;

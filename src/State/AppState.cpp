@@ -49,7 +49,12 @@ void AppState::handleApplicationWillTerminate()
 QSizeF AppState::rogueEditorPreferredSize() const
 {
     assertMainThread();
-    return QSizeF(820, 760);
+    return m_rogueEditorPreferredSize;
+}
+
+void AppState::setRogueEditorPreferredSize(QSizeF size)
+{
+    publish(m_rogueEditorPreferredSize, size, &AppState::rogueEditorPreferredSizeChanged);
 }
 
 void AppState::modifyChildFolderOrder(const std::function<void(IdListMap &)> &change)

@@ -98,6 +98,7 @@ public:
     void setInspectorPaneNoteID(std::optional<QUuid> id);
     // The preferred size of a new floating editor window, in points.
     QSizeF rogueEditorPreferredSize() const;
+    void setRogueEditorPreferredSize(QSizeF size);
     bool isAppTerminating() const;
     void setIsAppTerminating(bool value);
     std::optional<IconsTitlesTab> iconsAndTitlesInitialTab() const;
@@ -346,6 +347,7 @@ signals:
     void projectWillChange();
     void foldersChanged();
     void notesChanged();
+    void rogueEditorPreferredSizeChanged();
     void projectsChanged();
     void currentProjectChanged();
     void selectedProjectIDChanged();
@@ -480,6 +482,7 @@ private:
     std::optional<QUuid> m_binderPaneNoteID;
     std::optional<QUuid> m_inspectorPaneNoteID;
     bool m_isAppTerminating = false;
+    QSizeF m_rogueEditorPreferredSize{820, 760};
     std::optional<IconsTitlesTab> m_iconsAndTitlesInitialTab;
     QList<QUuid> m_rootFolderOrder;
     IdListMap m_childFolderOrder;

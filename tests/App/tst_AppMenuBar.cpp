@@ -6,6 +6,7 @@
 #include "App/SceneWindow.h"
 #include "App/WindowRegistry.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/UserDefaults.h"
 #include "State/AppCommandEvents.h"
 #include "Views/Window/SceneIdentifiers.h"
 
@@ -14,7 +15,7 @@
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
-#include <QVBoxLayout>
+#include <QLayout>
 
 namespace {
 
@@ -139,7 +140,8 @@ class AppMenuBarTest : public QObject {
 private slots:
     void init()
     {
-        TestEnvironment::instance().resetDefaults();
+        // Past the first-launch welcome, whose sheet would hold the keyboard.
+        TestEnvironment::instance().resetDefaults().setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
         m_app = std::make_unique<QuillsteadApp>();
         m_window = m_app->showInitialWindows();
         QVERIFY(QTest::qWaitForWindowActive(m_window));
@@ -275,8 +277,7 @@ private slots:
         QCOMPARE(interaction.beeps, 2);
 
         auto *field = new QLineEdit(QStringLiteral("draft"), m_window->centralWidget());
-        auto *layout = new QVBoxLayout(m_window->centralWidget());
-        layout->addWidget(field);
+        m_window->centralWidget()->layout()->addWidget(field);
         field->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), field);
 

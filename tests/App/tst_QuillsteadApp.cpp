@@ -28,7 +28,12 @@ int windowsNamed(const QString &objectName)
 class QuillsteadAppTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { TestEnvironment::instance().resetDefaults(); }
+    // Past the first-launch welcome, whose sheet would take the activation.
+    void init()
+    {
+        TestEnvironment::instance().resetDefaults().setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"),
+                                                            true);
+    }
 
     void cleanup()
     {

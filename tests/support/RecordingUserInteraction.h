@@ -19,6 +19,7 @@ public:
     int beeps = 0;
 
     bool confirmAnswer = true;
+    bool suppressAnswer = false;
     std::optional<QString> saveAnswer;
     QStringList openAnswer;
     std::optional<QColor> colorAnswer;
@@ -27,6 +28,11 @@ public:
 
     void showAlert(const Alert &alert) override { alerts.append(alert); }
     bool confirm(const Confirmation &c) override { confirmations.append(c); return confirmAnswer; }
+    SuppressibleAnswer confirmSuppressible(const Confirmation &c) override
+    {
+        confirmations.append(c);
+        return {confirmAnswer, suppressAnswer};
+    }
     std::optional<QString> chooseSaveFile(const FilePanel &panel) override { savePanels.append(panel); return saveAnswer; }
     QStringList chooseOpenFiles(const FilePanel &panel, bool) override { openPanels.append(panel); return openAnswer; }
     std::optional<QColor> chooseColor(const QColor &, const QString &) override { return colorAnswer; }

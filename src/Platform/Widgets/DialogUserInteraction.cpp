@@ -1,6 +1,7 @@
 #include "DialogUserInteraction.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -33,8 +34,21 @@ void DialogUserInteraction::showAlert(const Alert &alert)
 
 bool DialogUserInteraction::confirm(const Confirmation &confirmation)
 {
+    return runConfirmation(confirmation, false).confirmed;
+}
+
+UserInteraction::SuppressibleAnswer DialogUserInteraction::confirmSuppressible(const Confirmation &confirmation)
+{
+    return runConfirmation(confirmation, true);
+}
+
+UserInteraction::SuppressibleAnswer DialogUserInteraction::runConfirmation(const Confirmation &confirmation,
+                                                                           bool withSuppression)
+{
     QMessageBox box(parentWidget());
-    box.setIcon(QMessageBox::Warning);
+    box.setIcon(confirmation.style == AlertStyle::Critical      ? QMessageBox::Critical
+                : confirmation.style == AlertStyle::Warning     ? QMessageBox::Warning
+                                                                : QMessageBox::Information);
     box.setText(confirmation.title);
     box.setInformativeText(confirmation.message);
     QPushButton *accept = box.addButton(confirmation.confirmLabel.isEmpty() ? QStringLiteral("OK") : confirmation.confirmLabel,
@@ -43,8 +57,12 @@ bool DialogUserInteraction::confirm(const Confirmation &confirmation)
                                         QMessageBox::RejectRole);
     box.setDefaultButton(confirmation.destructive ? cancel : accept);
     box.setEscapeButton(cancel);
+    // Owned by the box.
+    QCheckBox *suppression = withSuppression ? new QCheckBox(QStringLiteral("Do not show this message again")) : nullptr;
+    if (suppression)
+        box.setCheckBox(suppression);
     box.exec();
-    return box.clickedButton() == accept;
+    return {box.clickedButton() == accept, suppression && suppression->isChecked()};
 }
 
 std::optional<QString> DialogUserInteraction::chooseSaveFile(const FilePanel &panel)

@@ -14,6 +14,7 @@ public:
 
     void showAlert(const Alert &alert) override;
     bool confirm(const Confirmation &confirmation) override;
+    SuppressibleAnswer confirmSuppressible(const Confirmation &confirmation) override;
     std::optional<QString> chooseSaveFile(const FilePanel &panel) override;
     QStringList chooseOpenFiles(const FilePanel &panel, bool multiple) override;
     std::optional<QColor> chooseColor(const QColor &initial, const QString &title) override;
@@ -24,6 +25,7 @@ public:
 
 private:
     QWidget *parentWidget() const;
+    SuppressibleAnswer runConfirmation(const Confirmation &confirmation, bool withSuppression);
 
     QPointer<QWidget> m_fallbackParent;
 };

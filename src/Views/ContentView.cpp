@@ -1,0 +1,149 @@
+#include "ContentView.h"
+
+#include "MainWindowCommandDispatcher.h"
+#include "WorkspaceStatePersistence.h"
+
+#include "Platform/MainThread.h"
+#include "Platform/UserDefaults.h"
+#include "Utilities/SplitLayoutEngine.h"
+#include "Views/Projects/ProjectsWindowConfigurator.h"
+#include "Views/Window/BinderPaneRoot.h"
+#include "Views/Window/EditorColumnRoot.h"
+#include "Views/Window/GlassPainter.h"
+#include "Views/Window/InspectorPaneRoot.h"
+#include "Views/Window/QuillsteadRootSplitContainer.h"
+#include "Views/Window/QuillsteadSplitViewController.h"
+#include "Views/Window/SavedToast.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The appearance keys of the scene's layers, with their defaults.
+double preferenceDouble(const char *key, double fallback)
+{
+    return UserDefaults::standard().doubleValue(QLatin1String(key), fallback);
+}
+
+bool preferenceBool(const char *key, bool fallback)
+{
+    return UserDefaults::standard().boolValue(QLatin1String(key), fallback);
+}
+
+bool repaintsScene(const QString &key)
+{
+    return key.startsWith(QLatin1String("settings.appearance.windowBackdrop."))
+        || key == QLatin1String("settings.appearance.quill.enabled")
+        || key.startsWith(QLatin1String("settings.appearance.shield."));
+}
+
+} // namespace
+
+ContentView::ContentView(MainWindowStores stores, QWidget *parent) : QWidget(parent), m_stores(std::move(stores))
+{
+    assertMainThread();
+    setObjectName(QStringLiteral("ContentView"));
+    auto *controller = new QuillsteadSplitViewController(
+        m_stores.paneLayout, new BinderPaneRoot(m_stores.appState, m_stores.paneLayout, m_stores.projectSearch),
+        new EditorColumnRoot(m_stores.appState), new InspectorPaneRoot());
+    m_splitContainer = new QuillsteadRootSplitContainer(controller, m_stores.paneLayout, this);
+
+    m_savedToast = new SavedToast(this);
+    m_savedToast->hide();
+
+    // Persistence observers first, then the commands, as the scene attaches them.
+    m_persistence = new WorkspaceStatePersistence(m_stores.appState, m_stores.paneLayout, m_stores.quickSettings, this);
+    m_dispatcher = new MainWindowCommandDispatcher(m_stores.appState, m_stores.openWindow, this);
+    connect(m_dispatcher, &MainWindowCommandDispatcher::savedToastChanged, this, [this](bool shown) {
+        m_savedToast->setVisible(shown);
+        if (shown) {
+            placeSavedToast();
+            m_savedToast->raise();
+        }
+    });
+    connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, [this](const QString &key) {
+        if (key == QLatin1String("settings.appearance.editorPageWidth"))
+            applyWindowMinimumSize();
+        else if (repaintsScene(key))
+            update();
+    });
+}
+
+ContentView::~ContentView() = default;
+
+QuillsteadSplitViewController *ContentView::splitController() const
+{
+    return m_splitContainer->splitController();
+}
+
+std::pair<QColor, QColor> ContentView::backdropColors(double red, double green, double blue, bool useGradient)
+{
+    const QColor first = QColor::fromRgbF(static_cast<float>(red), static_cast<float>(green), static_cast<float>(blue));
+    if (!useGradient)
+        return {first, first};
+    const auto lift = [](double component, double amount) { return static_cast<float>(std::min(component + amount, 1.0)); };
+    return {first, QColor::fromRgbF(lift(red, 0.04), lift(green, 0.05), lift(blue, 0.08))};
+}
+
+QSize ContentView::contentMinimumSize(double editorPageWidth)
+{
+    return {static_cast<int>(std::ceil(SplitLayoutEngine::workspaceContentMinimumWidth(editorPageWidth))), 480};
+}
+
+void ContentView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    // The shield: the glass at its stored strength, or nothing.
+    if (preferenceBool("settings.appearance.shield.enabled", true)) {
+        QPainterPath whole;
+        whole.addRect(QRectF(rect()));
+        GlassPainter::paint(painter, whole, palette(), preferenceDouble("settings.appearance.shield.strength", 1.0));
+    }
+    // The backdrop shows only with the glass off.
+    if (!preferenceBool("settings.appearance.quill.enabled", true)) {
+        const auto [first, second] = backdropColors(preferenceDouble("settings.appearance.windowBackdrop.red", 0.14),
+                                                    preferenceDouble("settings.appearance.windowBackdrop.green", 0.14),
+                                                    preferenceDouble("settings.appearance.windowBackdrop.blue", 0.17),
+                                                    preferenceBool("settings.appearance.windowBackdrop.useGradient", true));
+        QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+        gradient.setColorAt(0, first);
+        gradient.setColorAt(1, second);
+        painter.fillRect(rect(), gradient);
+    }
+}
+
+void ContentView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_splitContainer->setGeometry(rect());
+    placeSavedToast();
+}
+
+void ContentView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    applyWindowMinimumSize();
+    ProjectsWindowConfigurator::schedule(this, RootPresentationMode::editor);
+    m_persistence->sceneShown();
+}
+
+void ContentView::applyWindowMinimumSize()
+{
+    QWidget *top = window();
+    if (top == this)
+        return;
+    const double pageWidth = UserDefaults::standard().doubleValue(QStringLiteral("settings.appearance.editorPageWidth"),
+                                                                  SplitLayoutEngine::defaultEditorPageWidth);
+    top->setMinimumSize(contentMinimumSize(pageWidth));
+}
+
+void ContentView::placeSavedToast()
+{
+    const QSize size = m_savedToast->sizeHint();
+    m_savedToast->setGeometry(width() - 20 - size.width(), 6, size.width(), size.height());
+}

@@ -1,0 +1,108 @@
+#include "RootContentView.h"
+
+#include "ProjectsBrowserView.h"
+#include "WindowCommandDeduplicator.h"
+
+#include "Platform/JsonCodec.h"
+#include "Platform/MainThread.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/UserInteraction.h"
+#include "State/AppCommandEvents.h"
+#include "State/AppState.h"
+#include "Views/ContentView.h"
+#include "Views/Window/SceneIdentifiers.h"
+
+#include <QVBoxLayout>
+
+RootContentView::RootContentView(MainWindowStores stores, QWidget *parent) : QWidget(parent), m_stores(std::move(stores))
+{
+    assertMainThread();
+    setObjectName(QStringLiteral("RootContentView"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    showContentForMode();
+    connect(m_stores.appState, &AppState::rootPresentationModeChanged, this, &RootContentView::showContentForMode);
+    connect(m_stores.appState, &AppState::projectLoadProtectionAlertChanged, this,
+            &RootContentView::presentLoadProtectionAlertIfNeeded, Qt::QueuedConnection);
+    installCommandHandlers();
+}
+
+ContentView *RootContentView::workspace() const
+{
+    return qobject_cast<ContentView *>(m_content);
+}
+
+ProjectsBrowserView *RootContentView::projectsBrowser() const
+{
+    return qobject_cast<ProjectsBrowserView *>(m_content);
+}
+
+void RootContentView::showContentForMode()
+{
+    const bool editor = m_stores.appState->rootPresentationMode() == RootPresentationMode::editor;
+    if (m_content && (editor ? workspace() != nullptr : projectsBrowser() != nullptr))
+        return;
+    // The view going away may be inside one of its own handlers (a sheet that
+    // created a project), so it is released once that has returned.
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    if (editor)
+        m_content = new ContentView(m_stores, this);
+    else
+        m_content = new ProjectsBrowserView(m_stores.appState, m_stores.openWindow, this);
+    layout()->addWidget(m_content);
+    m_content->show();
+}
+
+void RootContentView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    // The floating editors of the last session come back once per run, with
+    // the first main window.
+    if (m_stores.openWindow) {
+        for (const QString &windowID : m_stores.appState->consumeRogueEditorRestoreIDs())
+            m_stores.openWindow(SceneIdentifiers::rogueEditor, windowID);
+    }
+    presentLoadProtectionAlertIfNeeded();
+}
+
+void RootContentView::installCommandHandlers()
+{
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.addObserver(AppCommandEvents::showProjects, this,
+                       [this](const Notification &) { m_stores.appState->presentProjectsBrowser(); });
+    center.addObserver(AppCommandEvents::openRogueEditor, this, [this](const Notification &) {
+        if (!WindowCommandDeduplicator::claim(QStringLiteral("openRogueEditor"), WindowCommandDeduplicator::now()))
+            return;
+        if (m_stores.openWindow)
+            m_stores.openWindow(SceneIdentifiers::rogueEditor, m_stores.appState->createRogueEditorWindowID());
+    });
+    center.addObserver(AppCommandEvents::openRogueEditorWithNote, this, [this](const Notification &notification) {
+        const QVariant value = notification.userInfo.value(AppCommandEvents::UserInfoKey::noteID);
+        // Only a UUID value names a note; its string form does not.
+        if (value.metaType() != QMetaType::fromType<QUuid>())
+            return;
+        const QUuid noteID = value.toUuid();
+        if (!WindowCommandDeduplicator::claim(QStringLiteral("openRogueEditorWithNote:") + JsonCodec::uuidString(noteID),
+                                              WindowCommandDeduplicator::now()))
+            return;
+        if (m_stores.openWindow)
+            m_stores.openWindow(SceneIdentifiers::rogueEditor, m_stores.appState->createRogueEditorWindowID(noteID));
+    });
+}
+
+void RootContentView::presentLoadProtectionAlertIfNeeded()
+{
+    const std::optional<ProjectLoadProtectionAlert> alert = m_stores.appState->projectLoadProtectionAlert();
+    if (!alert || !isVisible())
+        return;
+    UserInteraction::current().showAlert(
+        {tr("Project Data Protected"), alert->message(), UserInteraction::AlertStyle::Warning});
+    // Dismissing the alert clears it.
+    m_stores.appState->setProjectLoadProtectionAlert(std::nullopt);
+}

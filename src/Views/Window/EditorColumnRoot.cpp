@@ -1,0 +1,94 @@
+#include "EditorColumnRoot.h"
+
+#include "Platform/UserDefaults.h"
+#include "State/AppState.h"
+// Complete before the pane's header, whose getters hand it out.
+#include "Views/Editor/RichTextViewRepresentable.h"
+#include "Views/Editor/EditorPaneView.h"
+#include "Views/Editor/FormattingToolbar.h"
+
+#include <QResizeEvent>
+
+#include <cmath>
+
+namespace {
+
+const QString showToolbarKey = QStringLiteral("settings.editor.showFormattingToolbar");
+const QString editorModeKey = QStringLiteral("settings.editor.mode");
+
+// The editor pane sits this far up under the toolbar.
+constexpr int toolbarOverlap = 4;
+
+} // namespace
+
+EditorColumnRoot::EditorColumnRoot(AppState *appState, QWidget *parent) : QWidget(parent), m_appState(appState)
+{
+    setObjectName(QStringLiteral("EditorColumnRoot"));
+    m_editorPane = new EditorPaneView(appState, this);
+    // Built for no note of its own: it serves whichever note editor is active.
+    m_toolbar = new FormattingToolbar(appState, std::nullopt, this);
+    m_toolbar->raise();
+
+    connect(appState, &AppState::selectedNoteIDChanged, this, &EditorColumnRoot::updateToolbarVisibility);
+    connect(appState, &AppState::notesChanged, this, &EditorColumnRoot::updateToolbarVisibility);
+    connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, [this](const QString &key) {
+        if (key == showToolbarKey || key == editorModeKey)
+            updateToolbarVisibility();
+    });
+    updateToolbarVisibility();
+}
+
+bool EditorColumnRoot::shouldShowFormattingToolbar() const
+{
+    const UserDefaults &defaults = UserDefaults::standard();
+    if (!defaults.boolValue(showToolbarKey, true))
+        return false;
+    if (defaults.stringValue(editorModeKey, QStringLiteral("Plain Text")) != QLatin1String("Rich Text"))
+        return false;
+    const std::optional<NoteRecord> note = m_appState ? m_appState->selectedNote() : std::nullopt;
+    return !(note && note->isEmbeddedPDF());
+}
+
+void EditorColumnRoot::syncRogueEditorPreferredSize(const QSizeF &size)
+{
+    if (!m_appState || size.width() <= 200 || size.height() <= 200)
+        return;
+    const QSizeF stored = m_appState->rogueEditorPreferredSize();
+    // Layout jitter of a point or less is not worth a change.
+    if (std::fabs(size.width() - stored.width()) > 1 || std::fabs(size.height() - stored.height()) > 1)
+        m_appState->setRogueEditorPreferredSize(size);
+}
+
+void EditorColumnRoot::updateToolbarVisibility()
+{
+    const bool show = shouldShowFormattingToolbar();
+    if (m_toolbar->isHidden() != show)
+        return;
+    m_toolbar->setVisible(show);
+    layoutChildren();
+}
+
+void EditorColumnRoot::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutChildren();
+    syncRogueEditorPreferredSize(QSizeF(event->size()));
+}
+
+void EditorColumnRoot::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    syncRogueEditorPreferredSize(QSizeF(size()));
+}
+
+void EditorColumnRoot::layoutChildren()
+{
+    // The split view holds the column to the editor's minimum width.
+    int top = 0;
+    if (!m_toolbar->isHidden()) {
+        const int toolbarHeight = m_toolbar->sizeHint().height();
+        m_toolbar->setGeometry(0, 0, width(), toolbarHeight);
+        top = toolbarHeight - toolbarOverlap;
+    }
+    m_editorPane->setGeometry(0, top, width(), height() - top);
+}

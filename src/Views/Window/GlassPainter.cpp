@@ -1,0 +1,35 @@
+#include "GlassPainter.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPalette>
+
+#include <algorithm>
+
+namespace GlassPainter {
+
+void paint(QPainter &painter, const QPainterPath &shape, const QPalette &palette, double opacity)
+{
+    const double alpha = std::clamp(opacity, 0.0, 1.0);
+    if (alpha <= 0)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = palette.color(QPalette::Window);
+    fill.setAlphaF(alpha);
+    painter.fillPath(shape, fill);
+
+    const QRectF bounds = shape.boundingRect();
+    QLinearGradient highlight(bounds.topLeft(), QPointF(bounds.left(), bounds.top() + std::min(bounds.height(), 48.0)));
+    highlight.setColorAt(0, QColor(255, 255, 255, static_cast<int>(28 * alpha)));
+    highlight.setColorAt(1, QColor(255, 255, 255, 0));
+    painter.fillPath(shape, highlight);
+
+    QColor edge(255, 255, 255, static_cast<int>(40 * alpha));
+    painter.setPen(QPen(edge, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
+    painter.restore();
+}
+
+} // namespace GlassPainter

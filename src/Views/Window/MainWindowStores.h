@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Views/Window/OpenWindowAction.h"
+
+class AppState;
+class QuickSettingsController;
+class QuillsteadProjectSearchModel;
+class SplitPaneLayoutModel;
+
+// The long-lived stores a main document window shows, shared by every main
+// window, and the action that opens the other windows.
+struct MainWindowStores {
+    AppState *appState = nullptr;
+    QuillsteadProjectSearchModel *projectSearch = nullptr;
+    SplitPaneLayoutModel *paneLayout = nullptr;
+    QuickSettingsController *quickSettings = nullptr;
+    OpenWindowAction openWindow;
+};

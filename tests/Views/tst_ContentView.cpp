@@ -1,0 +1,145 @@
+#include "State/AppStateTestSupport.h"
+
+#include "Platform/NotificationCenter.h"
+#include "State/AppCommandEvents.h"
+#include "State/AppState.h"
+#include "State/QuickSettingsController.h"
+#include "State/QuillsteadProjectSearchModel.h"
+#include "State/SplitPaneLayoutModel.h"
+#include "Views/ContentView.h"
+#include "Views/Editor/RichTextViewRepresentable.h"
+#include "Views/Editor/EditorPaneView.h"
+#include "Views/MainWindowCommandDispatcher.h"
+#include "Views/Window/QuillsteadSplitViewController.h"
+#include "Views/Window/SavedToast.h"
+#include "Views/Window/ThreePaneSplitter.h"
+
+#include <QFile>
+#include <QMainWindow>
+
+using namespace AppStateTest;
+
+// A main window showing the workspace of an open project with two notes.
+struct WorkspaceFixture {
+    FolderRecord drafts = folder(QStringLiteral("Drafts"));
+    NoteRecord chapter = note(QStringLiteral("Chapter One"), drafts.id);
+    QuillProjectRecord project =
+        makeProject(QStringLiteral("Novel"), NotebookSnapshot{{drafts}, {chapter}, std::nullopt});
+    AppState appState;
+    QuillsteadProjectSearchModel projectSearch;
+    SplitPaneLayoutModel layout;
+    QuickSettingsController quickSettings;
+    QMainWindow window;
+    ContentView *content = nullptr;
+    int restoredNotices = 0;
+    QObject receiver;
+
+    WorkspaceFixture()
+    {
+        appState.openProject(project.id, false);
+        appState.openNote(chapter.id);
+        NotificationCenter::defaultCenter().addObserver(AppCommandEvents::splitLayoutRestored, &receiver,
+                                                        [this](const Notification &) { ++restoredNotices; });
+        content = new ContentView(MainWindowStores{&appState, &projectSearch, &layout, &quickSettings, {}});
+        window.setCentralWidget(content);
+        window.resize(1320, 820);
+    }
+
+    bool showAndSettle()
+    {
+        window.show();
+        return QTest::qWaitForWindowExposed(&window)
+            && QTest::qWaitFor([this] { return restoredNotices == 1; }, 2000);
+    }
+
+    QString stateFile() const { return dataDirectory(project) + QStringLiteral("/workspace-state.json"); }
+};
+
+class ContentViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { resetWorkspace(); }
+
+    void backdropColors_data()
+    {
+        QTest::addColumn<QList<double>>("stored");
+        QTest::addColumn<bool>("gradient");
+        QTest::addColumn<QColor>("second");
+        QTest::newRow("defaults") << QList<double>{0.14, 0.14, 0.17} << true << QColor::fromRgbF(0.18f, 0.19f, 0.25f);
+        QTest::newRow("held to 1") << QList<double>{0.98, 0.5, 0.95} << true << QColor::fromRgbF(1.0f, 0.55f, 1.0f);
+        QTest::newRow("flat") << QList<double>{0.3, 0.2, 0.1} << false << QColor::fromRgbF(0.3f, 0.2f, 0.1f);
+    }
+
+    void backdropColors()
+    {
+        QFETCH(QList<double>, stored);
+        QFETCH(bool, gradient);
+        QFETCH(QColor, second);
+        const auto [from, to] = ContentView::backdropColors(stored[0], stored[1], stored[2], gradient);
+        QCOMPARE(from, QColor::fromRgbF(float(stored[0]), float(stored[1]), float(stored[2])));
+        QCOMPARE(to, second);
+    }
+
+    void windowMinimumFollowsThePageWidth()
+    {
+        QCOMPARE(ContentView::contentMinimumSize(300), QSize(920, 480));
+        QCOMPARE(ContentView::contentMinimumSize(900), QSize(1340, 480));
+        QCOMPARE(ContentView::contentMinimumSize(612), QSize(1052, 480));
+
+        WorkspaceFixture fixture;
+        QVERIFY(fixture.showAndSettle());
+        QCOMPARE(fixture.window.minimumSize(), QSize(1052, 480));
+        QTRY_COMPARE(fixture.window.windowTitle(), QStringLiteral("Quillstead"));
+        UserDefaults::standard().setDouble(QStringLiteral("settings.appearance.editorPageWidth"), 900);
+        QCOMPARE(fixture.window.minimumSize(), QSize(1340, 480));
+    }
+
+    void workspaceHoldsThreePanesAndSavesItsState()
+    {
+        WorkspaceFixture fixture;
+        QVERIFY(fixture.showAndSettle());
+        ThreePaneSplitter *split = fixture.content->splitController()->splitView();
+        QCOMPARE(split->paneCount(), 3);
+        QVERIFY(qobject_cast<EditorPaneView *>(split->pane(1)->findChild<EditorPaneView *>()));
+        QCOMPARE(split->paneWidth(0), 288.0);
+        QCOMPARE(split->paneWidth(2), 288.0);
+
+        const QString path = renderToPng(&fixture.window, QStringLiteral("workspace"));
+        QVERIFY(QFile::exists(path));
+
+        // Saving runs once the layout is restored: a selection change writes the file.
+        fixture.appState.selectFolder(fixture.drafts.id);
+        QVERIFY(QFile::exists(fixture.stateFile()));
+    }
+
+    void savedToastTakesNoClicks()
+    {
+        WorkspaceFixture fixture;
+        QVERIFY(fixture.showAndSettle());
+        QVERIFY(!fixture.content->savedToast()->isVisible());
+        NotificationCenter::defaultCenter().post(AppCommandEvents::manualSaveCompleted);
+        QVERIFY(fixture.content->savedToast()->isVisible());
+        QVERIFY(fixture.content->savedToast()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(fixture.content->savedToast()->geometry().right(), fixture.content->width() - 21);
+        QCOMPARE(fixture.content->savedToast()->geometry().top(), 6);
+        renderToPng(&fixture.window, QStringLiteral("workspace-saved"));
+        QTRY_VERIFY_WITH_TIMEOUT(!fixture.content->savedToast()->isVisible(), 4000);
+    }
+
+    void lockedEditorDoesNotKeepRewritingTheState()
+    {
+        WorkspaceFixture fixture;
+        QVERIFY(fixture.showAndSettle());
+        fixture.layout.setEditorWidth(800);
+        UserDefaults::standard().setBool(QStringLiteral("settings.layout.lock.editor"), true);
+        QTRY_COMPARE(fixture.content->splitController()->splitView()->paneWidth(1), 800.0);
+        QTest::qWait(300);
+        QFile::remove(fixture.stateFile());
+        QTest::qWait(600);
+        QVERIFY(!QFile::exists(fixture.stateFile()));
+        QCOMPARE(fixture.layout.editorWidth(), 800.0);
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(ContentViewTest)
+#include "tst_ContentView.moc"

@@ -1,0 +1,273 @@
+#include "State/AppStateTestSupport.h"
+
+#include "support/RecordingUserInteraction.h"
+
+#include "State/AppState.h"
+#include "Views/Projects/NewProjectSheet.h"
+#include "Views/Projects/ProjectTileDelegate.h"
+#include "Views/Projects/ProjectTileModel.h"
+#include "Views/Projects/ProjectsBrowserView.h"
+#include "Views/Projects/WelcomeToQuillsteadSheet.h"
+#include "Views/Window/SceneIdentifiers.h"
+
+#include <QAbstractItemModelTester>
+#include <QLineEdit>
+#include <QListView>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace AppStateTest;
+
+// A main window showing the projects browser over the workspace store.
+struct BrowserFixture {
+    AppState appState;
+    QStringList openedScenes;
+    QMainWindow window;
+    ProjectsBrowserView *browser = nullptr;
+
+    BrowserFixture()
+    {
+        browser = new ProjectsBrowserView(&appState, [this](const QString &sceneID, const std::optional<QString> &) {
+            openedScenes.append(sceneID);
+        });
+        window.setCentralWidget(browser);
+        window.resize(1100, 760);
+    }
+
+    bool show()
+    {
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    }
+
+    QStringList tileTitles() const
+    {
+        QStringList titles;
+        for (int row = 0; row < browser->tileModel()->rowCount(); ++row)
+            titles.append(browser->tileModel()->index(row).data().toString());
+        return titles;
+    }
+};
+
+class ProjectsBrowserTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        resetWorkspace();
+        // Most tests start after the welcome.
+        UserDefaults::standard().setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
+    }
+
+    void tilesFollowTheLibrary()
+    {
+        makeProject(QStringLiteral("Older"), {}, at(1));
+        const QuillProjectRecord newer = makeProject(QStringLiteral("Newer"), {}, at(5));
+        BrowserFixture fixture;
+        QAbstractItemModelTester tester(fixture.browser->tileModel(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(fixture.show());
+        QCOMPARE(fixture.tileTitles(), (QStringList{"New Project", "Newer", "Older"}));
+        QCOMPARE(fixture.browser->selectedProjectID(), std::optional<QUuid>(newer.id));
+        QVERIFY(fixture.browser->tileModel()->index(1).data(ProjectTileModel::HighlightedRole).toBool());
+
+        // The highlight moves on when its project goes to the Trash.
+        fixture.appState.moveProjectToTrash(newer.id);
+        QCOMPARE(fixture.tileTitles(), (QStringList{"New Project", "Older"}));
+        QCOMPARE(fixture.browser->selectedProjectID(), std::optional<QUuid>(fixture.appState.projects().first().id));
+        fixture.appState.moveProjectToTrash(fixture.appState.projects().first().id);
+        QCOMPARE(fixture.browser->selectedProjectID(), std::nullopt);
+    }
+
+    void newProjectSheetCreatesAndOpens()
+    {
+        RecordingUserInteraction interaction;
+        BrowserFixture fixture;
+        QVERIFY(fixture.show());
+        fixture.browser->presentCreateSheet();
+        NewProjectSheet *sheet = fixture.browser->createSheet();
+        QVERIFY(sheet);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(sheet->nameField()));
+        QCOMPARE(sheet->nameField()->placeholderText(), QStringLiteral("Untitled Project"));
+        QTest::keyClicks(sheet->nameField(), QStringLiteral(" \t "));
+        QVERIFY(!sheet->createButton()->isEnabled());
+        sheet->nameField()->setText(QStringLiteral("  Novel  "));
+        QVERIFY(sheet->createButton()->isEnabled());
+        QTest::mouseClick(sheet->createButton(), Qt::LeftButton);
+
+        QCOMPARE(fixture.appState.rootPresentationMode(), RootPresentationMode::editor);
+        QCOMPARE(fixture.appState.currentProject()->name, QStringLiteral("Novel"));
+        QCOMPARE(fixture.appState.currentProject()->iconName, std::optional<QString>(QStringLiteral("sf:archivebox.fill")));
+        // Closing the sheet opens the new project's icons and titles.
+        QTRY_COMPARE(fixture.openedScenes, QStringList{SceneIdentifiers::iconsAndTitles});
+        QCOMPARE(fixture.appState.iconsAndTitlesInitialTab(), std::optional<IconsTitlesTab>(IconsTitlesTab::icons));
+        QVERIFY(interaction.alerts.isEmpty());
+    }
+
+    void failedCreationKeepsTheSheetAndSaysWhy()
+    {
+        RecordingUserInteraction interaction;
+        BrowserFixture fixture;
+        QVERIFY(fixture.show());
+        // A file where the library folder should be.
+        const QString library = TestEnvironment::instance().documents() + QStringLiteral("/Quillstead");
+        QDir(library).removeRecursively();
+        QFile blocker(library);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        fixture.browser->presentCreateSheet();
+        NewProjectSheet *sheet = fixture.browser->createSheet();
+        sheet->nameField()->setText(QStringLiteral("Novel"));
+        QTest::mouseClick(sheet->createButton(), Qt::LeftButton);
+        QCOMPARE(interaction.alerts.size(), 1);
+        QCOMPARE(interaction.alerts.first().title, QStringLiteral("Could Not Create Project"));
+        QVERIFY(!interaction.alerts.first().message.isEmpty());
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(fixture.appState.rootPresentationMode(), RootPresentationMode::projects);
+
+        QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!fixture.browser->createSheet());
+        QVERIFY(fixture.openedScenes.isEmpty());
+        QFile::remove(library);
+    }
+
+    void openingAsksUnlessToldNotTo()
+    {
+        RecordingUserInteraction interaction;
+        const QuillProjectRecord project = makeProject(QStringLiteral("Asked"));
+        BrowserFixture fixture;
+        QVERIFY(fixture.show());
+
+        interaction.confirmAnswer = false;
+        interaction.suppressAnswer = true;
+        fixture.browser->confirmAndOpenProject(project);
+        QCOMPARE(interaction.confirmations.size(), 1);
+        QCOMPARE(interaction.confirmations.first().title, QStringLiteral("Open Quillstead project?"));
+        QCOMPARE(interaction.confirmations.first().message, QStringLiteral("Asked"));
+        QCOMPARE(interaction.confirmations.first().confirmLabel, QStringLiteral("Open"));
+        QCOMPARE(fixture.appState.rootPresentationMode(), RootPresentationMode::projects);
+        QCOMPARE(UserDefaults::standard().boolValue(QStringLiteral("settings.projects.confirmBeforeOpen")), false);
+
+        // The next double click opens at once.
+        const QModelIndex tile = fixture.browser->tileModel()->indexOfProject(project.id);
+        const QPoint centre = fixture.browser->projectGrid()->visualRect(tile).center();
+        QCOMPARE(fixture.browser->projectGrid()->indexAt(centre), tile);
+        // A double click is a click, then a second press that the system reports as such.
+        QWidget *viewport = fixture.browser->projectGrid()->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, centre);
+        QCOMPARE(interaction.confirmations.size(), 1);
+        QVERIFY(fixture.appState.currentProject());
+        QCOMPARE(fixture.appState.currentProject()->id, project.id);
+        QCOMPARE(fixture.appState.rootPresentationMode(), RootPresentationMode::editor);
+    }
+
+    void singleClickHighlightsATile()
+    {
+        makeProject(QStringLiteral("First"), {}, at(5));
+        const QuillProjectRecord second = makeProject(QStringLiteral("Second"), {}, at(1));
+        BrowserFixture fixture;
+        QVERIFY(fixture.show());
+        QListView *grid = fixture.browser->projectGrid();
+        const QRect tile = grid->visualRect(fixture.browser->tileModel()->indexOfProject(second.id));
+        // Empty space inside the tile's outline counts.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, tile.topLeft() + QPoint(12, 12));
+        QCOMPARE(fixture.browser->selectedProjectID(), std::optional<QUuid>(second.id));
+        QCOMPARE(fixture.appState.selectedProjectID(), std::optional<QUuid>(second.id));
+    }
+
+    void contextMenuAndInfo()
+    {
+        RecordingUserInteraction interaction;
+        const QuillProjectRecord project = makeProject(QStringLiteral("  Plain Name  "));
+        BrowserFixture fixture;
+        QVERIFY(fixture.show());
+        QMenu *menu = fixture.browser->contextMenu(project);
+        QStringList titles;
+        for (QAction *action : menu->actions())
+            titles.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(titles, (QStringList{"Open", "Change Icon & Title…", "Show in Finder", "Get Info", "-", "Move to Trash"}));
+
+        fixture.browser->showInfo(project);
+        QCOMPARE(interaction.alerts.first().title, QStringLiteral("Project Info"));
+        const QStringList lines = interaction.alerts.first().message.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.at(0), QStringLiteral("Name: Plain Name"));
+        QCOMPARE(lines.at(1), QStringLiteral("Location: ") + project.rootURL);
+        QVERIFY(lines.at(2).startsWith(QStringLiteral("Created: ")));
+        QVERIFY(lines.at(3).startsWith(QStringLiteral("Modified: ")));
+        delete menu;
+    }
+
+    void launchBehaviourIsStored()
+    {
+        BrowserFixture fixture;
+        QVERIFY(fixture.show());
+        QMenu *launch = fixture.browser->optionsButton()->menu()->actions().first()->menu();
+        QStringList labels;
+        for (QAction *action : launch->actions())
+            labels.append(action->text());
+        QCOMPARE(labels, (QStringList{"Launch to Projects", "Launch to Last Project", "Launch to Last Note"}));
+        QVERIFY(launch->actions().first()->isChecked());
+        launch->actions().at(2)->trigger();
+        QCOMPARE(UserDefaults::standard().stringValue(QStringLiteral("settings.general.launchDestination")),
+                 std::optional<QString>(QStringLiteral("lastNote")));
+    }
+
+    void welcomeOnFirstLaunch()
+    {
+        UserDefaults::standard().removeObject(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"));
+        BrowserFixture fixture;
+        QVERIFY(fixture.show());
+        QTRY_VERIFY(fixture.browser->welcomeSheet());
+        WelcomeToQuillsteadSheet *welcome = fixture.browser->welcomeSheet();
+        QCOMPARE(welcome->primaryButton()->text(), QStringLiteral("Start with Starter Project"));
+        QCOMPARE(welcome->lastButton()->text(), QStringLiteral("Skip"));
+        QCOMPARE(fixture.tileTitles(), QStringList{"New Project"});
+        QCOMPARE(fixture.browser->selectedProjectID(), std::nullopt);
+
+        QTest::mouseClick(welcome->primaryButton(), Qt::LeftButton);
+        QCOMPARE(UserDefaults::standard().boolValue(QStringLiteral("onboarding.firstLaunchWelcomeDismissed")), true);
+        QCOMPARE(fixture.appState.currentProject()->name, QStringLiteral("My Quillstead Project"));
+        QCOMPARE(fixture.appState.currentProject()->iconName, std::optional<QString>(QStringLiteral("sparkles")));
+        QCOMPARE(fixture.appState.notes().size(), 1);
+        QCOMPARE(fixture.appState.notes().first().titleForList(), QStringLiteral("Start Here"));
+        QCOMPARE(fixture.appState.notes().first().body, ProjectsBrowserView::starterBody());
+        QCOMPARE(fixture.appState.folders().size(), 1); // the Trash
+        QCOMPARE(fixture.openedScenes, QStringList{SceneIdentifiers::iconsAndTitles});
+        QTRY_VERIFY(!fixture.browser->welcomeSheet());
+    }
+
+    void welcomeBlankProjectLeadsToTheNewProjectSheet()
+    {
+        makeProject(QStringLiteral("Existing"));
+        UserDefaults::standard().removeObject(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"));
+        BrowserFixture fixture;
+        QVERIFY(fixture.show());
+        QTRY_VERIFY(fixture.browser->welcomeSheet());
+        QCOMPARE(fixture.browser->welcomeSheet()->primaryButton()->text(), QStringLiteral("Create Starter Project"));
+        QCOMPARE(fixture.browser->welcomeSheet()->lastButton()->text(), QStringLiteral("Done"));
+        QTest::mouseClick(fixture.browser->welcomeSheet()->blankProjectButton(), Qt::LeftButton);
+        QTRY_VERIFY(fixture.browser->createSheet());
+        QTRY_VERIFY(!fixture.browser->welcomeSheet());
+        QCOMPARE(UserDefaults::standard().boolValue(QStringLiteral("onboarding.firstLaunchWelcomeDismissed")), true);
+    }
+
+    void rendersTheBrowser()
+    {
+        makeProject(QStringLiteral("Novel"), {}, at(9));
+        const QuillProjectRecord notes = makeProject(QStringLiteral("Research Notes"), {}, at(8));
+        makeProject(QStringLiteral("A project with a title long enough to need a second line"), {}, at(7));
+        BrowserFixture fixture;
+        fixture.appState.updateProjectIcon(notes.id, QStringLiteral("emoji:📚"));
+        QVERIFY(fixture.show());
+        const QString path = renderToPng(&fixture.window, QStringLiteral("projects-browser"));
+        QVERIFY(QFile::exists(path));
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(ProjectsBrowserTest)
+#include "tst_ProjectsBrowser.moc"
