@@ -48,8 +48,9 @@ ContentView::ContentView(MainWindowStores stores, QWidget *parent) : QWidget(par
 {
     assertMainThread();
     setObjectName(QStringLiteral("ContentView"));
+    auto *binderPane = new BinderPaneRoot(m_stores.appState, m_stores.projectSearch);
     auto *controller = new QuillsteadSplitViewController(
-        m_stores.paneLayout, new BinderPaneRoot(m_stores.appState, m_stores.paneLayout, m_stores.projectSearch),
+        m_stores.paneLayout, binderPane,
         new EditorColumnRoot(m_stores.appState), new InspectorPaneRoot());
     m_splitContainer = new QuillsteadRootSplitContainer(controller, m_stores.paneLayout, this);
 
@@ -59,6 +60,10 @@ ContentView::ContentView(MainWindowStores stores, QWidget *parent) : QWidget(par
     // Persistence observers first, then the commands, as the scene attaches them.
     m_persistence = new WorkspaceStatePersistence(m_stores.appState, m_stores.paneLayout, m_stores.quickSettings, this);
     m_dispatcher = new MainWindowCommandDispatcher(m_stores.appState, m_stores.openWindow, this);
+    m_dispatcher->setBinderFocusAction([binderPane = QPointer<BinderPaneRoot>(binderPane)] {
+        if (binderPane)
+            binderPane->focusBinder();
+    });
     connect(m_dispatcher, &MainWindowCommandDispatcher::savedToastChanged, this, [this](bool shown) {
         m_savedToast->setVisible(shown);
         if (shown) {

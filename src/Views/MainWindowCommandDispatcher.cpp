@@ -124,6 +124,8 @@ void MainWindowCommandDispatcher::focusBinder()
     showBinder();
     if (m_appState)
         m_appState->focusBinderSelection();
+    if (m_focusBinderView)
+        m_focusBinderView();
 }
 
 void MainWindowCommandDispatcher::toggleBinder()

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class AppState;
 class QTimer;
 
@@ -22,6 +24,9 @@ public:
     MainWindowCommandDispatcher(AppState *appState, OpenWindowAction openWindow, QObject *parent = nullptr);
 
     bool showSavedToast() const { return m_showSavedToast; }
+    // Gives the binder the keyboard focus; without one, focusing the binder
+    // only shows it and makes sure it has a selection.
+    void setBinderFocusAction(std::function<void()> action) { m_focusBinderView = std::move(action); }
 
     // Shows or hides a pane after a toggle: a locked pane that is visible
     // only beeps; a locked hidden pane may still be shown.
@@ -44,6 +49,7 @@ private:
 
     QPointer<AppState> m_appState;
     OpenWindowAction m_openWindow;
+    std::function<void()> m_focusBinderView;
     bool m_showSavedToast = false;
     QTimer *m_savedToastTimer = nullptr;
 };

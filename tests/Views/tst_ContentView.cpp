@@ -9,7 +9,10 @@
 #include "Views/ContentView.h"
 #include "Views/Editor/RichTextViewRepresentable.h"
 #include "Views/Editor/EditorPaneView.h"
+#include "Views/Binder/BinderListView.h"
+#include "Views/Binder/BinderView.h"
 #include "Views/MainWindowCommandDispatcher.h"
+#include "Views/Window/BinderPaneRoot.h"
 #include "Views/Window/QuillsteadSplitViewController.h"
 #include "Views/Window/SavedToast.h"
 #include "Views/Window/ThreePaneSplitter.h"
@@ -110,6 +113,18 @@ private slots:
         // Saving runs once the layout is restored: a selection change writes the file.
         fixture.appState.selectFolder(fixture.drafts.id);
         QVERIFY(QFile::exists(fixture.stateFile()));
+    }
+
+    void focusBinderGivesTheBinderTheKeyboard()
+    {
+        WorkspaceFixture fixture;
+        QVERIFY(fixture.showAndSettle());
+        UserDefaults::standard().setBool(QStringLiteral("settings.layout.binderVisible"), false);
+        QTRY_VERIFY(fixture.content->splitController()->splitView()->isCollapsed(0));
+        NotificationCenter::defaultCenter().post(AppCommandEvents::focusBinder);
+        QTRY_VERIFY(!fixture.content->splitController()->splitView()->isCollapsed(0));
+        auto *binder = fixture.content->findChild<BinderPaneRoot *>();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(binder->binder()->listView()));
     }
 
     void savedToastTakesNoClicks()

@@ -3,13 +3,19 @@
 #include "SidePaneSurface.h"
 
 class AppState;
+class BinderView;
 class QuillsteadProjectSearchModel;
-class SplitPaneLayoutModel;
 
-// The left-hand pane of the workspace, on its pane surface.
+// The left-hand pane of the workspace: the binder on its pane surface.
 class BinderPaneRoot final : public SidePaneSurface {
     Q_OBJECT
 public:
-    BinderPaneRoot(AppState *appState, SplitPaneLayoutModel *paneLayout, QuillsteadProjectSearchModel *projectSearch,
-                   QWidget *parent = nullptr);
+    BinderPaneRoot(AppState *appState, QuillsteadProjectSearchModel *projectSearch, QWidget *parent = nullptr);
+
+    BinderView *binder() const { return m_binder; }
+    // Gives the binder's list the keyboard focus, bringing its window forward.
+    void focusBinder();
+
+private:
+    BinderView *m_binder = nullptr;
 };
