@@ -9,8 +9,10 @@ namespace QuickSettingsDefaults {
 
 CodableRGBAColor neutralGray()
 {
+    // Without a GUI application (headless tools) there is no palette to ask.
     static const CodableRGBAColor color = CodableRGBAColor::fromColor(
-        QGuiApplication::instance() ? QGuiApplication::palette().color(QPalette::Window) : QColor(Qt::lightGray));
+        qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::palette().color(QPalette::Window)
+                                                                       : QColor(Qt::lightGray));
     return color;
 }
 
