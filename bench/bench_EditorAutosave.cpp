@@ -1,7 +1,9 @@
-// The editor pane's save path on a 100-page rich note: what one edit costs
-// before the autosave (the editor's report kept in the draft), and the
-// autosave's write itself with everything that runs on the main thread
-// because of it (the store write, the published notes, the pane's refresh).
+// The editor pane's save path on a 100-page rich note: what one keystroke
+// costs on the main thread (the editor's report kept in the draft; the RTF
+// and rich payload are encoded only when the draft is written), the same with
+// the encoding done on every keystroke for comparison, and the autosave's
+// write itself with everything that runs on the main thread because of it
+// (the encoding, the store write, the published notes, the pane's refresh).
 // Before measuring, one autosave is checked to change exactly one note row.
 // Runs in a private HOME; run with QT_QPA_PLATFORM=offscreen.
 
@@ -120,8 +122,8 @@ struct Fixture {
 
     EditorDraftController *draft() const { return pane->draftController(); }
 
-    // One keystroke at the end of the note: the editor reports the whole
-    // note (plain, RTF and rich payload) and the draft keeps it.
+    // One keystroke at the end of the note: the editor reports the note's
+    // plain text and its rich forms, to be encoded later, and the draft keeps them.
     void edit()
     {
         QuillsteadTextView *view = pane->editor()->textView();
@@ -217,7 +219,8 @@ bool verifyOneRowPerSave()
                                                                                              Qt::CaseInsensitive);
 }
 
-// The editor's report of one keystroke, kept in the draft (and the autosave restarted).
+// One keystroke's main-thread cost: the text edit, the editor's report kept
+// in the draft, the word count and the autosave restarted.
 void BM_EditReport(benchmark::State &state)
 {
     for (auto _ : state)
@@ -225,7 +228,19 @@ void BM_EditReport(benchmark::State &state)
     fixture->draft()->runAutosaveToDisk();
 }
 
-// The autosave's write of the edited note; no version snapshot is due.
+// The same with the draft's rich forms encoded after every keystroke, as
+// they were when the editor encoded them in its report.
+void BM_EditReportEncodingEveryKeystroke(benchmark::State &state)
+{
+    for (auto _ : state) {
+        fixture->edit();
+        benchmark::DoNotOptimize(fixture->draft()->draft().bodyRich);
+    }
+    fixture->draft()->runAutosaveToDisk();
+}
+
+// The autosave's write of the edited note, its encoding included; no version
+// snapshot is due.
 void BM_AutosaveWrite(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -252,6 +267,7 @@ void BM_AutosaveWriteWithSnapshot(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_EditReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditReportEncodingEveryKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutosaveWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutosaveWriteWithSnapshot)->Unit(benchmark::kMillisecond)->Iterations(10);
 

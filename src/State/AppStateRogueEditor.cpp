@@ -52,12 +52,13 @@ void AppState::loadRogueEditorSession()
 void AppState::persistRogueEditorSession()
 {
     assertMainThread();
-    QList<RogueEditorWindowState> states = m_rogueEditorStates.values();
-    std::sort(states.begin(), states.end(),
-              [](const RogueEditorWindowState &a, const RogueEditorWindowState &b) { return a.id < b.id; });
+    // Sorting the ids, not the states, keeps the (large) states from being
+    // moved around, which also keeps GCC's optimiser from misreading them.
+    QStringList ids = m_rogueEditorStates.keys();
+    std::sort(ids.begin(), ids.end());
     QJsonArray array;
-    for (const RogueEditorWindowState &state : states)
-        array.append(state.toJson());
+    for (const QString &id : std::as_const(ids))
+        array.append(m_rogueEditorStates.constFind(id)->toJson());
     UserDefaults::standard().setData(rogueEditorSessionKey, JsonCodec::compactBytes(array));
 }
 

@@ -7,6 +7,8 @@
 #include "State/AppCommandEvents.h"
 #include "State/AppState.h"
 #include "State/NoteVersionHistoryStore.h"
+#include "Utilities/AttachmentManager.h"
+#include "Views/Editor/DeferredRichContent.h"
 #include "Views/Editor/EditorContentUnavailableView.h"
 #include "Views/Editor/EditorDraftController.h"
 #include "Views/Editor/EditorFindStrip.h"
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -248,6 +251,56 @@ private slots:
         QCOMPARE(posted.size(), 2);
     }
 
+    // Rich text is encoded only when the draft is written, not per keystroke:
+    // what was typed right before each way of writing it must be saved whole,
+    // as plain text, RTF and rich payload alike.
+    void richTextTypedJustBeforeAWriteIsSavedWhole_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        for (const char *trigger : {"autosave", "explicit save", "note switch", "folder selection", "project switch",
+                                    "quit", "pane closed", "mode switch"})
+            QTest::newRow(trigger) << QString::fromLatin1(trigger);
+    }
+    void richTextTypedJustBeforeAWriteIsSavedWhole()
+    {
+        QFETCH(QString, trigger);
+        const bool autosave = trigger == QStringLiteral("autosave");
+        setAutosave(autosave, 0.3);
+        UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Rich Text"));
+        const QuillProjectRecord second = makeProject(QStringLiteral("Essays"), NotebookSnapshot{});
+        m_state->refreshProjects();
+        openPane();
+        typeAtEnd(QStringLiteral(" and harbour"));
+
+        if (autosave)
+            QTRY_VERIFY_WITH_TIMEOUT(!m_pane->draftController()->isAutosavePending(), 10000);
+        else if (trigger == QStringLiteral("explicit save"))
+            NotificationCenter::defaultCenter().post(AppCommandEvents::saveDocument);
+        else if (trigger == QStringLiteral("note switch"))
+            m_state->selectNote(m_second.id);
+        else if (trigger == QStringLiteral("folder selection"))
+            m_state->selectFolder(m_inbox.id);
+        else if (trigger == QStringLiteral("project switch"))
+            m_state->openProject(second.id, false);
+        else if (trigger == QStringLiteral("quit"))
+            m_state->handleApplicationWillTerminate();
+        else if (trigger == QStringLiteral("pane closed"))
+            m_pane.reset();
+        else if (trigger == QStringLiteral("mode switch"))
+            // The editor reloads as plain text; the rich forms typed before stay until the next edit.
+            UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Plain Text"));
+        if (trigger == QStringLiteral("mode switch"))
+            m_state->selectNote(m_second.id);
+
+        const std::optional<NoteRecord> stored = storedNote(m_project, m_first.id);
+        QVERIFY(stored);
+        QCOMPARE(stored->body, QStringLiteral("First body and harbour"));
+        QVERIFY(stored->bodyRTF && stored->bodyRTF->contains("harbour"));
+        const std::unique_ptr<QTextDocument> rich = AttachmentManager::attributedString(stored->richContentPayload);
+        QVERIFY(rich);
+        QCOMPARE(rich->toPlainText(), QStringLiteral("First body and harbour"));
+    }
+
     void dirtyDraftTakesARenameMadeElsewhere()
     {
         setAutosave(false);
@@ -289,13 +342,21 @@ private slots:
         UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), mode);
         EditorDraftController draft(m_state.get());
 
-        const QByteArray reported = QByteArrayLiteral("reported");
-        draft.updateDraftContent(plain, reported, std::nullopt);
+        QTextDocument reported(plain);
+        const bool rich = mode == QStringLiteral("Rich Text");
+        // The editor hands over rich forms only in rich text.
+        draft.updateDraftContent(plain, rich ? std::make_shared<DeferredRichContent>(&reported) : nullptr);
         QVERIFY(draft.draft().isDirty);
         QCOMPARE(draft.draft().bodyPlain, plain);
-        if (mode == QStringLiteral("Rich Text")) {
-            // Rich text takes the reported forms, absent ones included.
-            QCOMPARE(draft.draft().bodyRTF, std::optional<QByteArray>(reported));
+        if (rich) {
+            // Rich text takes the reported forms, encoded when read ...
+            const std::unique_ptr<QTextDocument> payload = AttachmentManager::attributedString(draft.draft().bodyRich);
+            QVERIFY(payload);
+            QCOMPARE(payload->toPlainText(), plain);
+            QVERIFY(draft.draft().bodyRTF && draft.draft().bodyRTF->contains("body"));
+            // ... and absent ones too.
+            draft.updateDraftContent(plain, nullptr);
+            QCOMPARE(draft.draft().bodyRTF, std::nullopt);
             QCOMPARE(draft.draft().bodyRich, std::nullopt);
         } else {
             const std::optional<QByteArray> expected = keepsRichForms ? std::optional<QByteArray>(stored) : std::nullopt;

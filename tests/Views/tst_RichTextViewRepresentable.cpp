@@ -9,6 +9,7 @@
 #include "Utilities/NoteEditorTypingAttributesCodec.h"
 #include "Utilities/QuillsteadRTF.h"
 #include "Utilities/RichNoteContentPayload.h"
+#include "Views/Editor/DeferredRichContent.h"
 #include "Views/Editor/EditorFormatNotifications.h"
 #include "Views/Editor/EditorTextBridge.h"
 #include "Views/Editor/QuillsteadTextView.h"
@@ -39,6 +40,7 @@ private slots:
     void reportsNormalisedPlainTextAndRichForms();
     void emptyRichNoteReportsNoRichForms();
     void plainModeReportsNoRichForms();
+    void unreadRichReportIsKeptAcrossReloadAndTeardown();
     void saveAndReloadKeepsEveryCommandAttribute();
     void layoutGeometry_data();
     void layoutGeometry();
@@ -98,8 +100,9 @@ Inputs tst_RichTextViewRepresentable::inputs(const QUuid &noteID)
     in.fontName = QStringLiteral("DejaVu Serif");
     in.fontSize = 15;
     in.textColor = QColor(40, 50, 60);
-    in.onContentChange = [this](const QString &plain, const std::optional<QByteArray> &rtf,
-                                const std::optional<QByteArray> &payload) { m_reports.append({plain, rtf, payload}); };
+    in.onContentChange = [this](const QString &plain, const std::shared_ptr<DeferredRichContent> &rich) {
+        m_reports.append({plain, rich ? rich->encoded().rtf : std::nullopt, rich ? rich->encoded().payload : std::nullopt});
+    };
     in.onTypingAttributesChange = [this](const std::optional<QByteArray> &data) { m_typingReports.append(data); };
     return in;
 }
@@ -346,6 +349,38 @@ void tst_RichTextViewRepresentable::plainModeReportsNoRichForms()
     QCOMPARE(m_reports.last().plain, QStringLiteral("!plain body"));
     QVERIFY(!m_reports.last().rtf);
     QVERIFY(!m_reports.last().payload);
+}
+
+// A rich report is encoded only when read; one read after the view was
+// reloaded with another note, or after the editor went away, still holds the
+// text as it was typed.
+void tst_RichTextViewRepresentable::unreadRichReportIsKeptAcrossReloadAndTeardown()
+{
+    std::shared_ptr<DeferredRichContent> unread;
+    Inputs in = inputs();
+    in.onContentChange = [&unread](const QString &, const std::shared_ptr<DeferredRichContent> &rich) { unread = rich; };
+    RichTextViewRepresentable *editor = make(in);
+    editor->textView()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor->textView(), QStringLiteral(" typed"));
+    QVERIFY(unread);
+    std::shared_ptr<DeferredRichContent> beforeReload = unread;
+
+    Inputs other = in;
+    other.noteID = QUuid::createUuid();
+    other.plainFallback = QStringLiteral("another note");
+    editor->update(other);
+    QCOMPARE(textOf(editor), QStringLiteral("another note"));
+    const std::unique_ptr<QTextDocument> first = AttachmentManager::attributedString(beforeReload->encoded().payload);
+    QVERIFY(first);
+    QCOMPARE(first->toPlainText(), QStringLiteral("plain body typed"));
+    QVERIFY(beforeReload->encoded().rtf.has_value());
+
+    QTest::keyClicks(editor->textView(), QStringLiteral("!"));
+    std::shared_ptr<DeferredRichContent> beforeTeardown = unread;
+    delete editor;
+    const std::unique_ptr<QTextDocument> second = AttachmentManager::attributedString(beforeTeardown->encoded().payload);
+    QVERIFY(second);
+    QCOMPARE(second->toPlainText(), QStringLiteral("!another note"));
 }
 
 void tst_RichTextViewRepresentable::saveAndReloadKeepsEveryCommandAttribute()

@@ -1,5 +1,6 @@
 #include "EditorDraftController.h"
 
+#include "DeferredRichContent.h"
 #include "EditorPaneSettings.h"
 #include "PerNoteEditorProfiles.h"
 
@@ -50,6 +51,22 @@ EditorDraftController::~EditorDraftController()
         flushDraftToDisk(*m_draft.noteID);
 }
 
+const EditorDraft &EditorDraftController::draft()
+{
+    encodePendingRichContent();
+    return m_draft;
+}
+
+void EditorDraftController::encodePendingRichContent()
+{
+    if (!m_pendingRichContent)
+        return;
+    const DeferredRichContent::Encoded &encoded = m_pendingRichContent->encoded();
+    m_draft.bodyRTF = encoded.rtf;
+    m_draft.bodyRich = encoded.payload;
+    m_pendingRichContent.reset();
+}
+
 const NoteRecord *EditorDraftController::activeNote() const
 {
     const std::optional<QUuid> selected = m_appState->selectedNoteID();
@@ -94,6 +111,7 @@ void EditorDraftController::syncDraftsFromSelection(bool resetFindUI)
 {
     if (resetFindUI)
         emit findUIResetRequested();
+    m_pendingRichContent.reset();
     if (const NoteRecord *note = activeNote()) {
         m_draft = EditorDraft{note->id,
                               storedTitle(*note),
@@ -117,6 +135,7 @@ void EditorDraftController::syncDraftsFromSelection(bool resetFindUI)
 
 bool EditorDraftController::writeDraft(const QUuid &noteID)
 {
+    encodePendingRichContent();
     const bool written = m_appState->updateNote(noteID, m_draft.title, m_draft.bodyPlain, m_draft.bodyRTF,
                                                 m_draft.bodyRich, m_draft.editorTypingAttributesPayload,
                                                 m_draft.shapesPayload);
@@ -194,8 +213,8 @@ void EditorDraftController::adoptSelection()
     m_lastStableEditingNoteID = selected;
 }
 
-void EditorDraftController::updateDraftContent(const QString &plain, const std::optional<QByteArray> &rtf,
-                                               const std::optional<QByteArray> &richPayload)
+void EditorDraftController::updateDraftContent(const QString &plain,
+                                               const std::shared_ptr<DeferredRichContent> &richContent)
 {
     if (!m_appState->selectedNoteID())
         return;
@@ -203,10 +222,14 @@ void EditorDraftController::updateDraftContent(const QString &plain, const std::
     const bool plainChanged = m_draft.bodyPlain != plain;
     m_draft.bodyPlain = plain;
     if (EditorPaneSettings::stringValue(EditorPaneSettings::editorMode) == EditorPaneSettings::richTextMode) {
-        m_draft.bodyRTF = rtf;
-        m_draft.bodyRich = richPayload;
+        m_pendingRichContent = richContent;
+        if (!richContent) {
+            m_draft.bodyRTF.reset();
+            m_draft.bodyRich.reset();
+        }
     } else if (plainChanged) {
         // Plain text and Markdown store the note as plain text only.
+        m_pendingRichContent.reset();
         m_draft.bodyRTF.reset();
         m_draft.bodyRich.reset();
         m_draft.editorTypingAttributesPayload.reset();

@@ -7,15 +7,19 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 
 class AppState;
+class DeferredRichContent;
 struct NoteRecord;
 
 // The editor pane's draft of the selected note: loaded when the selection
 // changes, dirtied by the editor's reports, written back through AppState
 // after a pause in editing, on an explicit Save, before a switch of note or
 // project, and at termination. A draft is marked clean only once written.
+// A rich edit's RTF and payload are encoded only when the draft is read or
+// written, not on every keystroke.
 class EditorDraftController final : public QObject {
     Q_OBJECT
 public:
@@ -23,7 +27,8 @@ public:
     // A pane that goes away writes its dirty draft first.
     ~EditorDraftController() override;
 
-    const EditorDraft &draft() const { return m_draft; }
+    // Encodes a pending rich edit first.
+    const EditorDraft &draft();
     std::optional<QUuid> lastStableEditingNoteID() const { return m_lastStableEditingNoteID; }
     bool isAutosavePending() const { return m_autosaveTimer.isActive(); }
 
@@ -38,8 +43,9 @@ public:
     bool flushDraftToDisk(const QUuid &noteID);
 
     // The editor's reports.
-    void updateDraftContent(const QString &plain, const std::optional<QByteArray> &rtf,
-                            const std::optional<QByteArray> &richPayload);
+    // `richContent` is the rich edit's RTF and payload, encoded on demand;
+    // null outside "Rich Text" mode.
+    void updateDraftContent(const QString &plain, const std::shared_ptr<DeferredRichContent> &richContent);
     void updateDraftTypingAttributes(const std::optional<QByteArray> &payload);
     void handleBodyShapesChange(const std::optional<QByteArray> &payload);
     // The title line's edit: the draft follows without being dirtied.
@@ -62,12 +68,15 @@ private:
     void handleNotesChanged();
     void flushBeforeProjectChange();
     void handleTermination();
+    void encodePendingRichContent();
     bool writeDraft(const QUuid &noteID);
     QString storedTitle(const NoteRecord &note) const;
     void logEditorSelection(const QString &reason) const;
 
     QPointer<AppState> m_appState;
     EditorDraft m_draft;
+    // The last rich edit, not yet encoded into the draft's RTF and payload.
+    std::shared_ptr<DeferredRichContent> m_pendingRichContent;
     std::optional<QUuid> m_lastStableEditingNoteID;
     std::optional<QUuid> m_previousSelection;
     std::optional<QDateTime> m_observedUpdatedAt;

@@ -121,9 +121,9 @@ RichTextViewInputs EditorPaneView::mainRichTextEditorInputs(const NoteRecord &no
     inputs.autoBracketingEnabled = boolValue(autoBracketingEnabled);
     inputs.appState = m_appState;
     EditorDraftController *controller = m_draft;
-    inputs.onContentChange = [controller](const QString &plain, const std::optional<QByteArray> &rtf,
-                                          const std::optional<QByteArray> &richPayload) {
-        controller->updateDraftContent(plain, rtf, richPayload);
+    inputs.onContentChange = [controller](const QString &plain,
+                                          const std::shared_ptr<DeferredRichContent> &richContent) {
+        controller->updateDraftContent(plain, richContent);
         controller->scheduleAutosave();
     };
     inputs.onTypingAttributesChange = [controller](const std::optional<QByteArray> &payload) {

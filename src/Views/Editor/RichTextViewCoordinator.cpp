@@ -1,5 +1,6 @@
 #include "RichTextViewCoordinator.h"
 
+#include "DeferredRichContent.h"
 #include "EditorCommandRouter.h"
 #include "EditorSelectionSnapshotPost.h"
 #include "EditorTextBridge.h"
@@ -14,7 +15,6 @@
 #include "Utilities/EditorFont.h"
 #include "Utilities/LinkTextAppearance.h"
 #include "Utilities/NoteEditorTypingAttributesCodec.h"
-#include "Utilities/QuillsteadRTF.h"
 #include "Utilities/Rtf/RtfDocumentReader.h"
 #include "Utilities/TextFormatProperties.h"
 #include "Utilities/TextRuns.h"
@@ -109,13 +109,17 @@ RichTextViewCoordinator::RichTextViewCoordinator(Inputs inputs, QObject *parent)
     assertMainThread();
 }
 
-RichTextViewCoordinator::~RichTextViewCoordinator() = default;
+RichTextViewCoordinator::~RichTextViewCoordinator()
+{
+    freezeReportedRichContent();
+}
 
 void RichTextViewCoordinator::setTextView(QuillsteadTextView *view)
 {
     assertMainThread();
     if (m_textView == view)
         return;
+    freezeReportedRichContent();
     if (m_textView)
         disconnect(m_textView, nullptr, this, nullptr);
     m_textView = view;
@@ -174,8 +178,16 @@ void RichTextViewCoordinator::loadText(const QTextDocument *chosen)
         cursor.setBlockCharFormat(chosen->begin().charFormat());
 }
 
+void RichTextViewCoordinator::freezeReportedRichContent()
+{
+    if (m_reportedRichContent)
+        m_reportedRichContent->encoded();
+    m_reportedRichContent.reset();
+}
+
 void RichTextViewCoordinator::reload()
 {
+    freezeReportedRichContent();
     QuillsteadTextView *view = m_textView;
     m_loading = true;
     const std::optional<QUuid> previouslyLoaded = m_loadedNoteID;
@@ -312,15 +324,12 @@ void RichTextViewCoordinator::emitChange()
     QuillsteadTextView *view = m_textView;
     if (!view)
         return;
-    const QTextDocument &text = *view->document();
-    std::optional<QByteArray> rtf;
-    std::optional<QByteArray> payload;
-    if (EditorModes::isRich(m_parent.editorMode) && hasText(&text)) {
-        rtf = QuillsteadRTF::data(text);
-        payload = AttachmentManager::archivePayload(text);
-    }
+    QTextDocument *text = view->document();
+    // Each report supersedes the one before; only the latest can still be read.
+    m_reportedRichContent =
+        EditorModes::isRich(m_parent.editorMode) ? std::make_shared<DeferredRichContent>(text) : nullptr;
     if (m_parent.onContentChange)
-        m_parent.onContentChange(reportedPlainText(text), rtf, payload);
+        m_parent.onContentChange(reportedPlainText(*text), m_reportedRichContent);
 }
 
 void RichTextViewCoordinator::emitTypingAttributesChange()

@@ -6,8 +6,10 @@
 #include <QPointer>
 #include <QTextCharFormat>
 
+#include <memory>
 #include <optional>
 
+class DeferredRichContent;
 class EditorCommandRouter;
 class LinkTextAppearance;
 class QuillsteadTextView;
@@ -57,6 +59,9 @@ public:
 
 private:
     void reload();
+    // Encodes the last reported rich content before the text it reads changes
+    // without a report (a reload) or goes away.
+    void freezeReportedRichContent();
     void mergeTypingAttributes();
     void loadText(const QTextDocument *chosen);
     std::optional<QByteArray> encodedTypingAttributes() const;
@@ -75,5 +80,6 @@ private:
     std::optional<QByteArray> m_lastEmittedTypingAttributesData;
     EditorCommandRouter *m_router = nullptr;
     LinkTextAppearance *m_linkAppearance = nullptr;
+    std::shared_ptr<DeferredRichContent> m_reportedRichContent;
     bool m_loading = false;
 };

@@ -9,17 +9,21 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppState;
+class DeferredRichContent;
 
 // What a note editor hands its rich text view: the note's stored content and
 // the editor settings, plus the callbacks that receive edits. The builder
 // fills every field on every update; the view reloads only for another note
 // or another editor mode.
 struct RichTextViewInputs {
-    using ContentCallback = std::function<void(const QString &plainText, const std::optional<QByteArray> &rtf,
-                                               const std::optional<QByteArray> &richContentPayload)>;
+    // In "Rich Text" mode the edit's RTF and rich payload come encoded on
+    // demand; in the other modes `richContent` is null.
+    using ContentCallback = std::function<void(const QString &plainText,
+                                               const std::shared_ptr<DeferredRichContent> &richContent)>;
     using TypingAttributesCallback = std::function<void(const std::optional<QByteArray> &payload)>;
 
     QUuid noteID;
