@@ -4,6 +4,8 @@
 #include "Platform/UserDefaults.h"
 #include "Utilities/ChromeIconTint.h"
 
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 
 #include <algorithm>
@@ -47,6 +49,26 @@ QColor binderSecondaryTextColor(const QPalette &palette)
 QColor binderTint()
 {
     return QColor::fromRgbF(0.95f, 0.79f, 0.2f, 1.0f);
+}
+
+void paintDisclosureChevron(QPainter &painter, const QPointF &c, bool expanded, const QColor &color)
+{
+    QPainterPath path;
+    if (expanded) {
+        path.moveTo(c.x() - 3.5, c.y() - 1.75);
+        path.lineTo(c.x(), c.y() + 1.75);
+        path.lineTo(c.x() + 3.5, c.y() - 1.75);
+    } else {
+        path.moveTo(c.x() - 1.75, c.y() - 3.5);
+        path.lineTo(c.x() + 1.75, c.y());
+        path.lineTo(c.x() - 1.75, c.y() + 3.5);
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+    painter.restore();
 }
 
 } // namespace BinderAppearance

@@ -3,7 +3,9 @@
 #include <QColor>
 #include <QString>
 
+class QPainter;
 class QPalette;
+class QPointF;
 
 // The colours every text of the binder shares, from the binder text-colour
 // preferences, and the binder's preference keys.
@@ -26,5 +28,8 @@ QColor binderPrimaryTextColor(const QPalette &palette);
 QColor binderSecondaryTextColor(const QPalette &palette);
 // The binder's tint: its accent for tinted controls.
 QColor binderTint();
+
+// The disclosure chevron of a folder or section row, pointing down when expanded.
+void paintDisclosureChevron(QPainter &painter, const QPointF &center, bool expanded, const QColor &color);
 
 } // namespace BinderAppearance

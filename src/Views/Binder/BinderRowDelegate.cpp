@@ -63,25 +63,6 @@ int paintBadge(QPainter *painter, int right, int centerY, const QString &text, c
     return capsule.left();
 }
 
-void paintChevron(QPainter *painter, const QRect &rect, bool expanded, const QColor &color)
-{
-    const QPointF c = QRectF(rect).center();
-    QPainterPath path;
-    if (expanded) {
-        path.moveTo(c.x() - 3.5, c.y() - 1.75);
-        path.lineTo(c.x(), c.y() + 1.75);
-        path.lineTo(c.x() + 3.5, c.y() - 1.75);
-    } else {
-        path.moveTo(c.x() - 1.75, c.y() - 3.5);
-        path.lineTo(c.x() + 1.75, c.y());
-        path.lineTo(c.x() - 1.75, c.y() + 3.5);
-    }
-    painter->save();
-    painter->setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter->drawPath(path);
-    painter->restore();
-}
-
 int paintPin(QPainter *painter, int right, int centerY)
 {
     const QIcon icon = SystemSymbolIcons::icon(QStringLiteral("pin.fill"));
@@ -193,7 +174,8 @@ void BinderRowDelegate::paintOutlineRow(QPainter *painter, const QStyleOptionVie
 
     const int centerY = background.center().y();
     if (row.kind == Kind::folder && row.hasChevron)
-        paintChevron(painter, chevronRect(option.rect, row), row.isExpanded, secondary);
+        BinderAppearance::paintDisclosureChevron(*painter, QRectF(chevronRect(option.rect, row)).center(), row.isExpanded,
+                                                  secondary);
 
     const QRect icon = iconRect(option.rect, row);
     const QColor label = option.palette.color(QPalette::Text);

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QToolButton>
 
 namespace {
@@ -98,21 +97,8 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QPointF c(sideInset + 5, height() / 2.0);
-        QPainterPath path;
-        if (m_expanded) {
-            path.moveTo(c.x() - 3.5, c.y() - 1.75);
-            path.lineTo(c.x(), c.y() + 1.75);
-            path.lineTo(c.x() + 3.5, c.y() - 1.75);
-        } else {
-            path.moveTo(c.x() - 1.75, c.y() - 3.5);
-            path.lineTo(c.x() + 1.75, c.y());
-            path.lineTo(c.x() - 1.75, c.y() + 3.5);
-        }
-        painter.setPen(QPen(BinderAppearance::binderSecondaryTextColor(palette()), 1.6, Qt::SolidLine, Qt::RoundCap,
-                            Qt::RoundJoin));
-        painter.drawPath(path);
+        BinderAppearance::paintDisclosureChevron(painter, QPointF(sideInset + 5, height() / 2.0), m_expanded,
+                                                  BinderAppearance::binderSecondaryTextColor(palette()));
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
