@@ -6,6 +6,9 @@ namespace Engine = SplitLayoutEngine;
 
 using Limits = Engine::ItemLimits;
 
+// Declared before the test class uses it in a data table.
+Q_DECLARE_METATYPE(SplitLayoutEngine::ItemLimits)
+
 class SplitLayoutEngineTest : public QObject {
     Q_OBJECT
 private slots:
@@ -296,8 +299,6 @@ private slots:
         QCOMPARE(widths[0], 220.0);
     }
 };
-
-Q_DECLARE_METATYPE(SplitLayoutEngine::ItemLimits)
 
 QUILLSTEAD_TEST_MAIN(SplitLayoutEngineTest)
 #include "tst_SplitLayoutEngine.moc"

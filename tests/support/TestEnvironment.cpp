@@ -57,7 +57,7 @@ UserDefaults &TestEnvironment::resetDefaults()
 
 QString renderToPng(QWidget *widget, const QString &name)
 {
-    const QString folder = QDir::currentPath() + QStringLiteral("/screenshots");
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
     QDir().mkpath(folder);
     const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
     widget->grab().save(path);

@@ -188,8 +188,11 @@ void changeCase(QTextEdit *view, CaseChange change)
 {
     const QTextCursor cursor = view->textCursor();
     const bool hadSelection = cursor.hasSelection();
-    const auto [start, end] = hadSelection ? std::make_pair(cursor.selectionStart(), cursor.selectionEnd())
-                                           : CharacterFormatting::wordRange(view->document(), cursor.position());
+    const auto range = hadSelection ? std::make_pair(cursor.selectionStart(), cursor.selectionEnd())
+                                    : CharacterFormatting::wordRange(view->document(), cursor.position());
+    // Plain names: lambdas cannot capture structured bindings on every supported compiler.
+    const int start = range.first;
+    const int end = range.second;
     if (end <= start)
         return;
     QuillsteadTextView::performUndoableDocumentEdit(caseUndoName(change), view, [&] {
