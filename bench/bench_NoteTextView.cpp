@@ -24,12 +24,20 @@
 #include <QTextDocument>
 #include <QUndoStack>
 
+#include <functional>
+
 namespace {
 
-QByteArray pngBytes()
+QByteArray pngBytes(int width = 320, int height = 200)
 {
-    QImage image(320, 200, QImage::Format_RGB32);
+    QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
+    // A photo-like gradient, so the PNG costs what real pictures cost to decode.
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = qRgb((x * 7 + y) % 256, (y * 3) % 256, (x ^ y) % 256);
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -84,6 +92,40 @@ void fillRichNote(QTextDocument *document, int paragraphs = 1500)
     }
 }
 
+// The same note with 50 pictures of 1380 x 900 in all four wrap modes, three
+// of them around the caret's list item (one floating), or with none of them.
+void fillNoteWithPictures(QTextDocument *document, bool withPictures)
+{
+    fillRichNote(document);
+    // fillRichNote's own ten pictures go, so the two notes differ only in the fifty.
+    QTextCursor cursor(document);
+    while (!(cursor = document->find(QString(QChar::ObjectReplacementCharacter), cursor)).isNull())
+        cursor.removeSelectedText();
+    if (!withPictures)
+        return;
+    const QByteArray picture = pngBytes(1380, 900);
+    const QuillNoteImageWrapMode modes[] = {QuillNoteImageWrapMode::inlineWithText, QuillNoteImageWrapMode::topAndBottom,
+                                            QuillNoteImageWrapMode::behindText, QuillNoteImageWrapMode::inFrontOfText};
+    // The caret goes to the list item 25 blocks after the middle; three pictures sit just above it.
+    const int middle = document->blockCount() / 2;
+    QList<std::pair<int, QuillNoteImageWrapMode>> placed = {
+        {middle + 22, QuillNoteImageWrapMode::behindText},
+        {middle + 23, QuillNoteImageWrapMode::inlineWithText},
+        {middle + 24, QuillNoteImageWrapMode::topAndBottom},
+    };
+    for (int i = 0; placed.size() < 50; ++i)
+        placed.append({(i * 31 + 5) % document->blockCount(), modes[i % 4]});
+    for (const auto &[block, mode] : placed) {
+        const auto attachment = std::make_shared<QuillNoteImageAttachment>(picture, QSizeF(200, 130));
+        attachment->setWrapMode(mode);
+        attachment->setFloatingOffset(QPointF(240, -60));
+        attachment->prepareForDisplay();
+        QTextCursor at(document->findBlockByNumber(block));
+        at.movePosition(QTextCursor::EndOfBlock);
+        at.insertText(QString(QChar::ObjectReplacementCharacter), TextAttachment::objectFormat(attachment));
+    }
+}
+
 // The caret inside a list item in the middle of the note.
 void placeCaretInMiddleListItem(QTextEdit *edit)
 {
@@ -104,11 +146,11 @@ void typeKey(QWidget *widget, Qt::Key key, const QString &text)
 }
 
 template <typename Edit>
-std::unique_ptr<Edit> makeEditor()
+std::unique_ptr<Edit> makeEditor(const std::function<void(QTextDocument *)> &fill = [](QTextDocument *d) { fillRichNote(d); })
 {
     auto edit = std::make_unique<Edit>();
     edit->resize(900, 700);
-    fillRichNote(edit->document());
+    fill(edit->document());
     edit->show();
     placeCaretInMiddleListItem(edit.get());
     QCoreApplication::processEvents();
@@ -131,10 +173,11 @@ struct SnapshotListener {
 };
 
 template <typename Edit>
-void keystroke(benchmark::State &state, Qt::Key key, const QString &text)
+void keystroke(benchmark::State &state, Qt::Key key, const QString &text,
+               const std::function<void(QTextDocument *)> &fill = [](QTextDocument *d) { fillRichNote(d); })
 {
     SnapshotListener listener;
-    const auto edit = makeEditor<Edit>();
+    const auto edit = makeEditor<Edit>(fill);
     for (auto _ : state) {
         typeKey(edit.get(), key, text);
         QCoreApplication::processEvents();
@@ -150,6 +193,19 @@ void BM_Keystroke_BareQTextEdit(benchmark::State &state)
 void BM_Keystroke_NoteTextView(benchmark::State &state)
 {
     keystroke<QuillsteadTextView>(state, Qt::Key_A, QStringLiteral("a"));
+}
+
+// Pictures drawn around the caret cost a scaled draw per repaint, never a decode.
+void BM_Keystroke_NoteTextView_50Images(benchmark::State &state)
+{
+    keystroke<QuillsteadTextView>(state, Qt::Key_A, QStringLiteral("a"),
+                                  [](QTextDocument *d) { fillNoteWithPictures(d, true); });
+}
+
+void BM_Keystroke_NoteTextView_NoImages(benchmark::State &state)
+{
+    keystroke<QuillsteadTextView>(state, Qt::Key_A, QStringLiteral("a"),
+                                  [](QTextDocument *d) { fillNoteWithPictures(d, false); });
 }
 
 // The bracket rules' own path: a pair is inserted and the caret set between.
@@ -222,6 +278,8 @@ void BM_ReadRtf_1MB(benchmark::State &state)
 
 BENCHMARK(BM_Keystroke_BareQTextEdit)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_Keystroke_NoteTextView)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_Keystroke_NoteTextView_NoImages)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_Keystroke_NoteTextView_50Images)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_Keystroke_BareQTextEdit_Bracket)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_Keystroke_NoteTextView_Bracket)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_SnapshotPost)->Unit(benchmark::kMicrosecond);

@@ -1,8 +1,11 @@
 #include "QuillNoteImageAttachment.h"
 
 #include "Platform/JsonCodec.h"
+#include "Utilities/DecodedImageCache.h"
 #include "Utilities/ImageDecoding.h"
 #include "Utilities/TextFormatProperties.h"
+
+#include <QImage>
 
 #include <cmath>
 
@@ -31,14 +34,36 @@ QSizeF usableSize(std::optional<QSizeF> size)
 
 } // namespace
 
+QuillNoteImageAttachment::QuillNoteImageAttachment()
+    : m_imageKey(DecodedImageCache::newKey())
+{
+}
+
 QuillNoteImageAttachment::QuillNoteImageAttachment(const QByteArray &imageData, std::optional<QSizeF> suggestedSize)
     : m_attachmentID(QUuid::createUuid())
     , m_imageData(imageData)
+    , m_imageKey(DecodedImageCache::newKey())
 {
     const QSize natural = ImageDecoding::size(imageData);
     m_originalSize = natural.isValid() ? QSizeF(natural) : QSizeF(320, 200);
     m_renderedSize = suggestedSize ? *suggestedSize : defaultDisplaySize(m_originalSize);
     prepareForDisplay();
+}
+
+std::shared_ptr<QuillNoteImageAttachment> QuillNoteImageAttachment::copy() const
+{
+    return std::shared_ptr<QuillNoteImageAttachment>(new QuillNoteImageAttachment(*this));
+}
+
+void QuillNoteImageAttachment::setImageData(const QByteArray &data)
+{
+    m_imageData = data;
+    m_imageKey = DecodedImageCache::newKey();
+}
+
+QImage QuillNoteImageAttachment::displayImage() const
+{
+    return DecodedImageCache::image(m_imageKey, m_imageData);
 }
 
 std::shared_ptr<QuillNoteImageAttachment> QuillNoteImageAttachment::decode(const QVariantMap &coder)

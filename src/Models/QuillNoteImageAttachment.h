@@ -7,12 +7,18 @@
 #include <QSizeF>
 #include <QUuid>
 
+class QImage;
+
 // A picture in note text. The bytes are kept exactly as given; a picture
 // whose bytes do not decode shows as a blank image of its rendered size.
 class QuillNoteImageAttachment final : public TextAttachment {
 public:
     // Without a suggested size the picture shows at its default display size.
     explicit QuillNoteImageAttachment(const QByteArray &imageData, std::optional<QSizeF> suggestedSize = std::nullopt);
+
+    // A separate object with the same fields, to swap into the text as one
+    // undoable change; it shares the decoded picture until its bytes change.
+    std::shared_ptr<QuillNoteImageAttachment> copy() const;
 
     // From the coder keys of encode(); missing or mistyped keys take their defaults.
     static std::shared_ptr<QuillNoteImageAttachment> decode(const QVariantMap &coder);
@@ -32,13 +38,17 @@ public:
     void setOriginalSize(const QSizeF &size) { m_originalSize = size; }
     void setRenderedSize(const QSizeF &size) { m_renderedSize = size; }
     void setAspectRatioLocked(bool locked) { m_aspectRatioLocked = locked; }
-    void setImageData(const QByteArray &data) { m_imageData = data; }
+    void setImageData(const QByteArray &data);
     void setWrapMode(QuillNoteImageWrapMode mode) { m_wrapMode = mode; }
     void setFloatingOffset(const QPointF &offset) { m_floatingOffset = offset; }
 
     // Contents, "public.png", bounds for the wrap mode and a file wrapper
     // when there is none yet.
     void prepareForDisplay();
+    // The decoded picture at its natural size (scaled down when huge), decoded
+    // once and kept while the bytes stay; null when the bytes are no image.
+    QImage displayImage() const;
+
     // "image-<UPPER-UUID>.png" holding the bytes, whatever they are; new on every call.
     TextAttachmentFileWrapper makeFileWrapper() const;
 
@@ -54,7 +64,8 @@ public:
     static constexpr auto coderFloatingOffset = "floatingOffset";
 
 private:
-    QuillNoteImageAttachment() = default;
+    QuillNoteImageAttachment();
+    QuillNoteImageAttachment(const QuillNoteImageAttachment &) = default;
 
     QUuid m_attachmentID;
     QSizeF m_originalSize;
@@ -63,4 +74,6 @@ private:
     QByteArray m_imageData;
     QuillNoteImageWrapMode m_wrapMode = QuillNoteImageWrapMode::inlineWithText;
     QPointF m_floatingOffset;
+    // Names the bytes in DecodedImageCache.
+    quint64 m_imageKey = 0;
 };

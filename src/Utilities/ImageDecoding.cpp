@@ -29,7 +29,9 @@ QSize size(const QByteArray &bytes)
     return reader.size();
 }
 
-std::optional<QImage> decode(const QByteArray &bytes)
+namespace {
+
+std::optional<QImage> read(const QByteArray &bytes, int maxSide)
 {
     if (bytes.isEmpty())
         return std::nullopt;
@@ -42,10 +44,24 @@ std::optional<QImage> decode(const QByteArray &bytes)
     const QSize declared = reader.size();
     if (declared.isValid() && qint64(declared.width()) * declared.height() > maxPixels)
         return std::nullopt;
+    if (maxSide > 0 && declared.isValid() && (declared.width() > maxSide || declared.height() > maxSide))
+        reader.setScaledSize(declared.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
     QImage image = reader.read();
     if (image.isNull() || qint64(image.width()) * image.height() > maxPixels)
         return std::nullopt;
     return image;
+}
+
+} // namespace
+
+std::optional<QImage> decode(const QByteArray &bytes)
+{
+    return read(bytes, 0);
+}
+
+std::optional<QImage> decodeForDisplay(const QByteArray &bytes, int maxSide)
+{
+    return read(bytes, maxSide);
 }
 
 std::optional<QByteArray> pngData(const QImage &image)

@@ -18,6 +18,8 @@ constexpr int allocationLimitMB = 512;
 QSize size(const QByteArray &bytes);
 // The decoded image, or absent when unreadable or over the limits.
 std::optional<QImage> decode(const QByteArray &bytes);
+// The same, scaled down to fit `maxSide` on both sides where it is larger, for drawing.
+std::optional<QImage> decodeForDisplay(const QByteArray &bytes, int maxSide);
 std::optional<QByteArray> pngData(const QImage &image);
 
 } // namespace ImageDecoding

@@ -5,6 +5,7 @@
 #include "EditorSelectionSnapshotPost.h"
 #include "EditorTextBridge.h"
 #include "ListContinuationHelper.h"
+#include "Objects/EditorImageCommands.h"
 #include "QuillsteadTextView.h"
 #include "RichTextViewCoordinator.h"
 
@@ -78,6 +79,14 @@ std::optional<QString> stringValue(const QVariantMap &userInfo, const QString &k
 }
 
 // A colour crosses from the post into the work as its sRGB components.
+std::optional<QByteArray> dataValue(const QVariantMap &userInfo, const QString &key)
+{
+    const QVariant value = userInfo.value(key);
+    if (value.metaType().id() != QMetaType::QByteArray)
+        return std::nullopt;
+    return value.toByteArray();
+}
+
 std::optional<QColor> colorValue(const QVariantMap &userInfo, const QString &key)
 {
     const QVariant value = userInfo.value(key);
@@ -186,6 +195,7 @@ void EditorCommandRouter::installFormatObserversIfNeeded()
     installCharacterCommands();
     installParagraphCommands();
     installInsertionCommands();
+    installImageCommands();
 }
 
 void EditorCommandRouter::removeFormatObservers()
@@ -363,5 +373,40 @@ void EditorCommandRouter::installInsertionCommands()
                     view->setTextCursor(cursor);
                     QuillsteadTextView::notifyTextChanged(view);
                 });
+            });
+}
+
+void EditorCommandRouter::installImageCommands()
+{
+    // The inspector's image card sends these; the editor keeps its focus where it was.
+    const Route image{Target::note, true, false, true};
+    const auto pictureID = [](const QVariantMap &userInfo) {
+        return targetNoteID(userInfo, Key::imageAttachmentID);
+    };
+    observe(EditorFormatNotifications::setImageSize, image,
+            [pictureID](QuillsteadTextView *view, const QVariantMap &userInfo, bool) {
+                EditorImageCommands::setImageSize(view, pictureID(userInfo), numberValue(userInfo, Key::imageWidth),
+                                                  numberValue(userInfo, Key::imageHeight),
+                                                  boolValue(userInfo, Key::imageAspectLocked));
+            });
+    observe(EditorFormatNotifications::setImageWrapMode, image,
+            [pictureID](QuillsteadTextView *view, const QVariantMap &userInfo, bool) {
+                const std::optional<QString> raw = stringValue(userInfo, Key::imageWrapMode);
+                if (const std::optional<QuillNoteImageWrapMode> mode =
+                        raw ? QuillNoteImageWrapModes::fromStoredText(*raw) : std::nullopt)
+                    EditorImageCommands::applyImageWrapMode(view, pictureID(userInfo), *mode);
+            });
+    observe(EditorFormatNotifications::resetSelectedImageSize, image,
+            [pictureID](QuillsteadTextView *view, const QVariantMap &userInfo, bool) {
+                EditorImageCommands::resetSelectedImageSize(view, pictureID(userInfo));
+            });
+    observe(EditorFormatNotifications::replaceSelectedImage, image,
+            [pictureID](QuillsteadTextView *view, const QVariantMap &userInfo, bool) {
+                EditorImageCommands::replaceSelectedImage(view, pictureID(userInfo),
+                                                          dataValue(userInfo, Key::replacementImageData));
+            });
+    observe(EditorFormatNotifications::removeSelectedImage, image,
+            [pictureID](QuillsteadTextView *view, const QVariantMap &userInfo, bool) {
+                EditorImageCommands::removeSelectedImage(view, pictureID(userInfo));
             });
 }

@@ -48,6 +48,7 @@ private:
     void installCharacterCommands();
     void installParagraphCommands();
     void installInsertionCommands();
+    void installImageCommands();
 
     QPointer<RichTextViewCoordinator> m_coordinator;
     QList<quint64> m_observers;

@@ -5,6 +5,9 @@
 #include "ListContinuationHelper.h"
 #include "AutoBracketing.h"
 #include "TextEditUndoRecorder.h"
+#include "Objects/ImageMouseTracker.h"
+#include "Objects/NoteOverlayPainter.h"
+#include "Objects/TextViewObjectLayout.h"
 
 #include "Models/EditorMode.h"
 #include "Models/QXChartAttachment.h"
@@ -15,6 +18,7 @@
 #include "Platform/UserInteraction.h"
 #include "Utilities/EditorHighlightStrength.h"
 #include "Utilities/FocusedTextRange.h"
+#include "Utilities/ImageObjectHandler.h"
 #include "Utilities/NoteFragmentMimeData.h"
 #include "Utilities/PasteboardImageReader.h"
 #include "Utilities/PasteboardRichText.h"
@@ -22,6 +26,7 @@
 #include "Utilities/Rtf/RtfWriter.h"
 #include "Utilities/SafeHtmlDocument.h"
 #include "Utilities/TextFormatProperties.h"
+#include "Utilities/TextObjectIndex.h"
 #include "Utilities/ToolbarFontSettingName.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -29,6 +34,7 @@
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -82,6 +88,13 @@ QuillsteadTextView::QuillsteadTextView(QWidget *parent)
     connect(this, &QTextEdit::cursorPositionChanged, this, &QuillsteadTextView::selectionSettled);
     connect(this, &QTextEdit::currentCharFormatChanged, this, &QuillsteadTextView::postSelectionSnapshot);
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &QuillsteadTextView::extendScrollRange);
+    m_objectIndex = new TextObjectIndex(document());
+    ImageObjectHandler::install(document(), [view = QPointer<QuillsteadTextView>(this)](int position) {
+        return view ? view->selectedPictureAccent(position) : std::nullopt;
+    });
+    m_imageTracker = new ImageMouseTracker(this);
+    connect(this, &QTextEdit::cursorPositionChanged, this, &QuillsteadTextView::objectSelectionChanged);
+    connect(this, &QTextEdit::selectionChanged, this, &QuillsteadTextView::objectSelectionChanged);
     preserveForegroundColorsDuringSelection();
 }
 
@@ -494,7 +507,34 @@ void QuillsteadTextView::focusInEvent(QFocusEvent *event)
     postEditorSelectionSnapshot(this);
 }
 
+// Floating pictures behind the text go under it; Qt has filled the viewport's
+// background by now, so they stay visible over an opaque note background.
+// Pictures in front and the page-break markers go over it.
 void QuillsteadTextView::paintEvent(QPaintEvent *event)
+{
+    const QPoint offset = scrollOffset();
+    const QRectF exposed = QRectF(event->rect()).translated(offset);
+    const bool hasObjects = !m_objectIndex->entries().empty();
+    const QList<FloatingAttachmentLayout> floating = hasObjects ? objectLayout().floatingAttachmentLayouts()
+                                                                : QList<FloatingAttachmentLayout>();
+    const int selectionStart = textCursor().selectionStart();
+    if (!floating.isEmpty()) {
+        QPainter painter(viewport());
+        painter.translate(-offset);
+        NoteOverlayPainter::drawFloatingAttachments(&painter, floating, QuillNoteImageWrapMode::behindText, exposed,
+                                                    selectionStart);
+    }
+    paintText(event);
+    if (!hasObjects)
+        return;
+    QPainter painter(viewport());
+    painter.translate(-offset);
+    NoteOverlayPainter::drawFloatingAttachments(&painter, floating, QuillNoteImageWrapMode::inFrontOfText, exposed,
+                                                selectionStart);
+    NoteOverlayPainter::drawPageBreaks(&painter, document(), m_objectIndex, exposed, palette());
+}
+
+void QuillsteadTextView::paintText(QPaintEvent *event)
 {
     const QTextCursor cursor = textCursor();
     if (!m_keepSelectionForeground || !cursor.hasSelection()) {
@@ -504,11 +544,9 @@ void QuillsteadTextView::paintEvent(QPaintEvent *event)
     // The stock painter colours selected text with the palette's highlighted-text
     // colour; paint with a background-only selection so text keeps its colours.
     QPainter painter(viewport());
-    const int xOffset = isRightToLeft() ? horizontalScrollBar()->maximum() - horizontalScrollBar()->value()
-                                        : horizontalScrollBar()->value();
-    const int yOffset = verticalScrollBar()->value();
-    painter.translate(-xOffset, -yOffset);
-    const QRect exposed = event->rect().translated(xOffset, yOffset);
+    const QPoint offset = scrollOffset();
+    painter.translate(-offset);
+    const QRect exposed = event->rect().translated(offset);
     painter.setClipRect(exposed);
 
     QAbstractTextDocumentLayout::PaintContext context;
@@ -535,6 +573,98 @@ void QuillsteadTextView::paintEvent(QPaintEvent *event)
         selection.format.setProperty(QTextFormat::FullWidthSelection, true);
     context.selections.append(selection);
     document()->documentLayout()->draw(&painter, context);
+}
+
+QPoint QuillsteadTextView::scrollOffset() const
+{
+    const int x = isRightToLeft() ? horizontalScrollBar()->maximum() - horizontalScrollBar()->value()
+                                  : horizontalScrollBar()->value();
+    return {x, verticalScrollBar()->value()};
+}
+
+QPointF QuillsteadTextView::documentPoint(const QPointF &viewportPoint) const
+{
+    return viewportPoint + QPointF(scrollOffset());
+}
+
+TextViewObjectLayout QuillsteadTextView::objectLayout() const
+{
+    return TextViewObjectLayout(document(), m_objectIndex, [this] {
+        const QSizeF text = document()->documentLayout()->documentSize();
+        return QSizeF(text.width(), std::max(text.height(), double(viewport()->height())));
+    });
+}
+
+std::optional<QColor> QuillsteadTextView::selectedPictureAccent(int position) const
+{
+    const QTextCursor cursor = textCursor();
+    if (cursor.selectionStart() != position || cursor.selectionEnd() - cursor.selectionStart() != 1)
+        return std::nullopt;
+    return palette().color(QPalette::Highlight);
+}
+
+// A selected picture draws handles beyond its line and a floating one a
+// stronger outline; both need more than the text's own repaint.
+void QuillsteadTextView::objectSelectionChanged()
+{
+    const QTextCursor cursor = textCursor();
+    const std::pair<int, int> selection{cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
+    if (selection == m_paintedSelection)
+        return;
+    const bool touchesObject = m_objectIndex->at(selection.first) || m_objectIndex->at(m_paintedSelection.first);
+    m_paintedSelection = selection;
+    if (touchesObject)
+        viewport()->update();
+}
+
+// --- Pictures under the mouse ---
+
+void QuillsteadTextView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_imageTracker->press(documentPoint(event->position()))) {
+        event->accept();
+        return;
+    }
+    QTextEdit::mousePressEvent(event);
+}
+
+void QuillsteadTextView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_imageTracker->press(documentPoint(event->position()))) {
+        event->accept();
+        return;
+    }
+    QTextEdit::mouseDoubleClickEvent(event);
+}
+
+void QuillsteadTextView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_imageTracker->move(documentPoint(event->position()), event->buttons())) {
+        event->accept();
+        return;
+    }
+    QTextEdit::mouseMoveEvent(event);
+}
+
+void QuillsteadTextView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_imageTracker->release(documentPoint(event->position()))) {
+        event->accept();
+        return;
+    }
+    QTextEdit::mouseReleaseEvent(event);
+}
+
+void QuillsteadTextView::focusOutEvent(QFocusEvent *event)
+{
+    m_imageTracker->endWithoutRelease();
+    QTextEdit::focusOutEvent(event);
+}
+
+void QuillsteadTextView::hideEvent(QHideEvent *event)
+{
+    m_imageTracker->endWithoutRelease();
+    QTextEdit::hideEvent(event);
 }
 
 void QuillsteadTextView::changeEvent(QEvent *event)

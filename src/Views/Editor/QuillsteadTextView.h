@@ -12,9 +12,12 @@
 #include <functional>
 #include <optional>
 
+class ImageMouseTracker;
 class QMimeData;
 class QUndoStack;
 class TextEditUndoRecorder;
+class TextObjectIndex;
+class TextViewObjectLayout;
 struct QXChartBlock;
 
 // The rich-text editing view of a note body. Every programmatic change goes
@@ -114,6 +117,14 @@ public:
     void insertImageAttachment(const QByteArray &imageData, std::optional<QPoint> dropPoint = std::nullopt);
     void insertChartAttachment(const QXChartBlock &block);
 
+    // The pictures, charts and page breaks of the text, kept current.
+    const TextObjectIndex *objectIndex() const { return m_objectIndex; }
+    // Where the pictures are now, in document coordinates; the text area is
+    // the laid-out text, at least as tall as the viewport.
+    TextViewObjectLayout objectLayout() const;
+    // Document coordinates of a point on the viewport.
+    QPointF documentPoint(const QPointF &viewportPoint) const;
+
     // The undo and redo of this view's stack, for menus and toolbars.
     void undo();
     void redo();
@@ -125,6 +136,12 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -153,6 +170,11 @@ private:
     void selectionSettled();
     void postSelectionSnapshot();
     void extendScrollRange(int minimum, int maximum);
+    QPoint scrollOffset() const;
+    void paintText(QPaintEvent *event);
+    // The accent colour when exactly the picture at `position` is selected.
+    std::optional<QColor> selectedPictureAccent(int position) const;
+    void objectSelectionChanged();
 
     QString m_editorMode;
     std::optional<QUuid> m_editorNoteID;
@@ -171,4 +193,8 @@ private:
     int m_batchDepth = 0;
     bool m_contentPending = false;
     bool m_snapshotPending = false;
+    TextObjectIndex *m_objectIndex = nullptr;
+    ImageMouseTracker *m_imageTracker = nullptr;
+    // The selection last painted, so a change that touches a picture repaints it.
+    std::pair<int, int> m_paintedSelection{0, 0};
 };

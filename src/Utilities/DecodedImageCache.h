@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+// Decoded pictures for drawing, so a repaint never decodes bytes again: a
+// decode of a large PNG takes tens of milliseconds. Each distinct set of
+// bytes gets a key (`newKey()`); whoever holds the bytes takes a new key when
+// they change. Entries are dropped least recently used first once the cache
+// passes its memory budget; bytes that are no image are remembered as such.
+namespace DecodedImageCache {
+
+// Pictures larger than this on a side are decoded scaled down to it for display.
+constexpr int maxDisplaySide = 4096;
+constexpr qint64 budgetBytes = 256LL * 1024 * 1024;
+
+quint64 newKey();
+// The picture for `key`, decoding `bytes` on first use; null when they are no
+// image or declare more pixels than ImageDecoding allows.
+QImage image(quint64 key, const QByteArray &bytes);
+// How many decodes have run; for tests that check a repaint decodes nothing.
+int decodeCount();
+
+} // namespace DecodedImageCache

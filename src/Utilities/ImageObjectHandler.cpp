@@ -1,0 +1,122 @@
+#include "ImageObjectHandler.h"
+
+#include "TextFormatProperties.h"
+
+#include "Models/QuillNoteImageAttachment.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextDocument>
+
+#include <cmath>
+
+namespace {
+
+std::shared_ptr<QuillNoteImageAttachment> imageOf(const QTextFormat &format)
+{
+    return std::dynamic_pointer_cast<QuillNoteImageAttachment>(TextAttachment::fromFormat(format));
+}
+
+double layoutSide(double side)
+{
+    return std::isfinite(side) ? std::clamp(side, 0.0, ImageObjectHandler::maxLayoutSide) : 0.0;
+}
+
+} // namespace
+
+ImageObjectHandler::ImageObjectHandler(QTextDocument *document, SelectionQuery selection)
+    : QObject(document)
+    , m_document(document)
+    , m_selection(std::move(selection))
+{
+}
+
+ImageObjectHandler *ImageObjectHandler::install(QTextDocument *document, SelectionQuery selection)
+{
+    auto *handler = new ImageObjectHandler(document, std::move(selection));
+    handler->registerOnLayout();
+    connect(document, &QTextDocument::documentLayoutChanged, handler, &ImageObjectHandler::registerOnLayout);
+    return handler;
+}
+
+void ImageObjectHandler::registerOnLayout()
+{
+    m_document->documentLayout()->registerHandler(TextFormatProperties::ImageObject, this);
+}
+
+QSizeF ImageObjectHandler::layoutSize(const QSizeF &size)
+{
+    return {layoutSide(size.width()), layoutSide(size.height())};
+}
+
+QSizeF ImageObjectHandler::flowSize(const QuillNoteImageAttachment &image)
+{
+    if (QuillNoteImageWrapModes::isFloating(image.wrapMode()))
+        return {1, 1};
+    return layoutSize(image.renderedSize());
+}
+
+QSizeF ImageObjectHandler::intrinsicSize(QTextDocument *, int, const QTextFormat &format)
+{
+    const std::shared_ptr<QuillNoteImageAttachment> image = imageOf(format);
+    return image ? flowSize(*image) : QSizeF();
+}
+
+void ImageObjectHandler::drawPicture(QPainter *painter, const QuillNoteImageAttachment &image, const QRectF &target,
+                                     qreal opacity)
+{
+    // The picture is decoded at its own size and scaled here; nothing is ever
+    // allocated at the rendered size, which archives can make absurd.
+    const QImage picture = image.displayImage();
+    if (picture.isNull() || target.isEmpty())
+        return;
+    painter->save();
+    painter->setOpacity(painter->opacity() * opacity);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawImage(target, picture, QRectF(picture.rect()));
+    painter->restore();
+}
+
+QList<QRectF> ImageObjectHandler::handleDotRects(const QRectF &r)
+{
+    const QPointF centres[] = {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight(),
+                               {r.center().x(), r.top()}, {r.center().x(), r.bottom()},
+                               {r.left(), r.center().y()}, {r.right(), r.center().y()}};
+    QList<QRectF> dots;
+    for (const QPointF &centre : centres)
+        dots.append(QRectF(centre.x() - 4, centre.y() - 4, 8, 8));
+    return dots;
+}
+
+void ImageObjectHandler::drawObject(QPainter *painter, const QRectF &rect, QTextDocument *, int position,
+                                    const QTextFormat &format)
+{
+    const std::shared_ptr<QuillNoteImageAttachment> image = imageOf(format);
+    if (!image || QuillNoteImageWrapModes::isFloating(image->wrapMode()))
+        return;
+    const QRectF r = rect.adjusted(1, 1, -1, -1);
+    drawPicture(painter, *image, r);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setBrush(Qt::NoBrush);
+    QPainterPath frame;
+    frame.addRoundedRect(r, 4, 4);
+    const std::optional<QColor> accent = m_selection ? m_selection(position) : std::nullopt;
+    if (accent) {
+        QColor outline = *accent;
+        outline.setAlphaF(0.6f);
+        painter->setPen(QPen(outline, 2));
+        painter->drawPath(frame);
+        painter->setPen(QPen(*accent, 1.5));
+        painter->setBrush(Qt::white);
+        for (const QRectF &dot : handleDotRects(r))
+            painter->drawRoundedRect(dot, 2, 2);
+    } else {
+        painter->setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.08f), 1));
+        painter->drawPath(frame);
+    }
+    painter->restore();
+}

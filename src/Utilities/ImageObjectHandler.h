@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QRectF>
+#include <QTextObjectInterface>
+
+#include <functional>
+#include <optional>
+
+class QuillNoteImageAttachment;
+class QTextDocument;
+
+// Lays out and draws the pictures of note text (object type ImageObject). A
+// picture in the text flow takes its rendered size and is drawn inset by one
+// point with a faint frame, or with the accent outline and eight handle dots
+// while exactly its character is selected; a floating picture keeps a 1 x 1
+// anchor and the text view draws it. Holds no widget, so any painter of a
+// note's document (export, printing) can use it.
+class ImageObjectHandler final : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+public:
+    // The accent colour of the picture at a document position when it is
+    // drawn selected; absent draws it unselected.
+    using SelectionQuery = std::function<std::optional<QColor>(int position)>;
+
+    // Lays out and draws the document's pictures from now on, also after its
+    // layout is replaced. The handler belongs to the document.
+    static ImageObjectHandler *install(QTextDocument *document, SelectionQuery selection = {});
+
+    QSizeF intrinsicSize(QTextDocument *document, int position, const QTextFormat &format) override;
+    void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *document, int position,
+                    const QTextFormat &format) override;
+
+    // Sizes that come from archives can be absurd; text layout holds at most
+    // this much a side (Qt's fixed-point layout overflows far beyond it).
+    static constexpr double maxLayoutSide = 100000;
+    static QSizeF layoutSize(const QSizeF &size);
+    // The size a picture takes in the text: 1 x 1 when it floats, else its rendered size.
+    static QSizeF flowSize(const QuillNoteImageAttachment &image);
+    // The decoded picture scaled whole into `target`; nothing when the bytes are no image.
+    static void drawPicture(QPainter *painter, const QuillNoteImageAttachment &image, const QRectF &target,
+                            qreal opacity = 1.0);
+    // The 8 x 8 dots on the corners and edge midpoints of a picture's frame r:
+    // top-left, top-right, bottom-left, bottom-right, top, bottom, left, right.
+    static QList<QRectF> handleDotRects(const QRectF &r);
+
+private:
+    ImageObjectHandler(QTextDocument *document, SelectionQuery selection);
+    void registerOnLayout();
+
+    QTextDocument *m_document;
+    SelectionQuery m_selection;
+};

@@ -1,0 +1,88 @@
+#include "TextObjectIndex.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace {
+
+constexpr char16_t objectCharacter = 0xFFFC;
+constexpr char16_t pageBreakCharacter = 0x000C;
+
+bool before(const TextObjectIndex::Entry &entry, int position)
+{
+    return entry.position < position;
+}
+
+} // namespace
+
+TextObjectIndex::TextObjectIndex(QTextDocument *document)
+    : QObject(document)
+    , m_document(document)
+{
+    connect(document, &QTextDocument::contentsChange, this, &TextObjectIndex::contentsChange);
+    rebuild();
+}
+
+const TextObjectIndex::Entry *TextObjectIndex::at(int position) const
+{
+    const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), position, before);
+    return it != m_entries.end() && it->position == position ? &*it : nullptr;
+}
+
+void TextObjectIndex::rebuild()
+{
+    m_entries.clear();
+    m_length = m_document->characterCount();
+    scan(0, m_length, m_entries);
+}
+
+// The change replaced [from, from + removed) by [from, from + added); entries
+// after it move, the changed stretch is read again.
+void TextObjectIndex::contentsChange(int from, int removed, int added)
+{
+    // Qt reports whole-document replacements with counts that include the
+    // final paragraph separator; counts that do not add up are read afresh.
+    const int length = m_document->characterCount();
+    if (from < 0 || removed < 0 || added < 0 || m_length - removed + added != length || from + added > length) {
+        rebuild();
+        return;
+    }
+    m_length = length;
+    const auto first = std::lower_bound(m_entries.begin(), m_entries.end(), from, before);
+    const auto last = std::lower_bound(first, m_entries.end(), from + removed, before);
+    const int shift = added - removed;
+    for (auto it = last; it != m_entries.end(); ++it)
+        it->position += shift;
+    std::vector<Entry> changed;
+    scan(from, from + added, changed);
+    const auto at = m_entries.erase(first, last);
+    m_entries.insert(at, changed.begin(), changed.end());
+}
+
+void TextObjectIndex::scan(int from, int to, std::vector<Entry> &out) const
+{
+    for (QTextBlock block = m_document->findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int start = fragment.position();
+            if (start + fragment.length() <= from)
+                continue;
+            if (start >= to)
+                break;
+            const QString text = fragment.text();
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const char16_t c = text.at(i).unicode();
+                const int position = start + int(i);
+                if (position < from || position >= to || (c != objectCharacter && c != pageBreakCharacter))
+                    continue;
+                if (c == pageBreakCharacter) {
+                    out.push_back({position, Kind::pageBreak, nullptr});
+                } else if (TextAttachmentPtr attachment = TextAttachment::fromFormat(fragment.charFormat())) {
+                    out.push_back({position, Kind::object, std::move(attachment)});
+                }
+            }
+        }
+    }
+}

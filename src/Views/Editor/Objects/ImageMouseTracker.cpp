@@ -1,0 +1,281 @@
+#include "ImageMouseTracker.h"
+
+#include "EditorImageCommands.h"
+#include "TextViewObjectLayout.h"
+
+#include "Views/Editor/EditorSelectionSnapshotPost.h"
+#include "Views/Editor/QuillsteadTextView.h"
+
+#include "Models/QuillNoteImageAttachment.h"
+#include "Utilities/ImageObjectHandler.h"
+#include "Utilities/TextFormatProperties.h"
+#include "Utilities/TextObjectGeometry.h"
+#include "Utilities/TextObjectIndex.h"
+#include "Utilities/TextRuns.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
+#include <QLineF>
+
+#include <algorithm>
+#include <QScrollBar>
+#include <QTextDocument>
+
+#include <cmath>
+
+namespace {
+
+void select(QTextEdit *view, int position)
+{
+    QTextCursor cursor(view->document());
+    cursor.setPosition(position);
+    cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+    view->setTextCursor(cursor);
+}
+
+// Newlines added below the text take the typing format, without the object
+// a selected picture's format carries.
+QTextCharFormat newlineFormat(const QuillsteadTextView *view)
+{
+    QTextCharFormat format = view->typingAttributes();
+    TextAttachment::clearAttachment(format);
+    format.clearProperty(TextFormatProperties::ChartBlockData);
+    return format;
+}
+
+double newlineHeight(const QTextCharFormat &typing)
+{
+    if (!typing.hasProperty(QTextFormat::FontPointSize))
+        return 16.8;
+    return std::max(typing.fontPointSize(), 14.0) * 1.2;
+}
+
+} // namespace
+
+ImageMouseTracker::ImageMouseTracker(QuillsteadTextView *view)
+    : QObject(view)
+    , m_view(view)
+{
+}
+
+ImageMouseTracker::~ImageMouseTracker()
+{
+    if (m_cursorPushed)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+bool ImageMouseTracker::press(const QPointF &point)
+{
+    if (isTracking())
+        return true;
+    if (!m_view || !QuillsteadTextView::shouldChangeText(m_view))
+        return false;
+    const TextViewObjectLayout layout = m_view->objectLayout();
+    const QList<FloatingAttachmentLayout> floating = layout.floatingAttachmentLayouts();
+    for (auto it = floating.crbegin(); it != floating.crend(); ++it) {
+        if (!it->frame.contains(point))
+            continue;
+        begin(Kind::floatingMove, it->attachment, it->characterIndex, point);
+        m_startFrame = it->frame;
+        m_anchorOrigin = it->anchorOrigin;
+        return true;
+    }
+    const std::optional<InlineImageHit> hit = layout.inlineImageAttachment(point);
+    if (!hit)
+        return false;
+    if (const std::optional<ImageResizeHandle> handle = ImageResizeHandles::handleAt(hit->cellFrame, point)) {
+        begin(Kind::resize, hit->attachment, hit->characterIndex, point);
+        m_handle = *handle;
+        QGuiApplication::setOverrideCursor(ImageResizeHandles::cursor(*handle));
+    } else {
+        begin(Kind::relocate, hit->attachment, hit->characterIndex, point);
+        QGuiApplication::setOverrideCursor(QCursor(Qt::ClosedHandCursor));
+    }
+    m_cursorPushed = true;
+    return true;
+}
+
+void ImageMouseTracker::begin(Kind kind, const std::shared_ptr<QuillNoteImageAttachment> &image, int position,
+                              const QPointF &point)
+{
+    // Selecting scrolls to the caret; a picture taller than the view would jump
+    // away from under the mouse.
+    const int x = m_view->horizontalScrollBar()->value();
+    const int y = m_view->verticalScrollBar()->value();
+    select(m_view, position);
+    m_view->horizontalScrollBar()->setValue(x);
+    m_view->verticalScrollBar()->setValue(y);
+    m_kind = kind;
+    m_image = image;
+    m_character = QTextCursor(m_view->document());
+    m_character.setPosition(position);
+    m_pressPoint = point;
+    m_startRenderedSize = image->renderedSize();
+    m_startOffset = image->floatingOffset();
+    // What is on screen, which an absurd stored size is not.
+    m_startSize = ImageObjectHandler::layoutSize(image->renderedSize());
+    m_armed = false;
+    m_view->viewport()->update();
+}
+
+bool ImageMouseTracker::move(const QPointF &point, Qt::MouseButtons buttons)
+{
+    if (!isTracking())
+        return false;
+    if (!(buttons & Qt::LeftButton)) {
+        endWithoutRelease();
+        return true;
+    }
+    track(point);
+    return true;
+}
+
+void ImageMouseTracker::track(const QPointF &point)
+{
+    if (!m_view)
+        return;
+    const QPointF delta = point - m_pressPoint;
+    switch (m_kind) {
+    case Kind::floatingMove: {
+        const QPointF origin = m_view->objectLayout().clampedFloatingOrigin(m_startSize, m_startFrame.topLeft() + delta);
+        m_image->setFloatingOffset(origin - m_anchorOrigin);
+        m_view->viewport()->update();
+        break;
+    }
+    case Kind::resize: {
+        const QSizeF size = ImageResizeHandles::resizedSize(m_handle, delta, m_startSize, m_image->originalSize(),
+                                                            m_image->aspectRatioLocked());
+        if (size == m_image->renderedSize())
+            break;
+        m_image->setRenderedSize(size);
+        m_image->prepareForDisplay();
+        // Relayout without a content report; the report comes once, at the end.
+        m_view->document()->markContentsDirty(m_character.position(), 1);
+        m_view->viewport()->update();
+        break;
+    }
+    case Kind::relocate:
+        if (QLineF(m_pressPoint, point).length() >= relocationThreshold)
+            m_armed = true;
+        break;
+    case Kind::none:
+        break;
+    }
+}
+
+bool ImageMouseTracker::release(const QPointF &point)
+{
+    if (!isTracking())
+        return false;
+    if (m_kind == Kind::relocate) {
+        track(point);
+        if (m_armed)
+            relocate(point);
+        else if (m_view)
+            postEditorSelectionSnapshot(m_view);
+    } else {
+        track(point);
+        commitGeometry();
+    }
+    finish();
+    return true;
+}
+
+void ImageMouseTracker::endWithoutRelease()
+{
+    if (!isTracking())
+        return;
+    // A move or resize keeps what the user saw; an unfinished relocation does nothing.
+    if (m_kind != Kind::relocate)
+        commitGeometry();
+    finish();
+}
+
+int ImageMouseTracker::trackedPosition() const
+{
+    const int position = m_character.position();
+    const TextObjectIndex::Entry *entry = m_view->objectIndex()->at(position);
+    return entry && entry->attachment == m_image ? position : -1;
+}
+
+// The live picture goes back to where the drag found it and a changed copy
+// takes its place, so undo brings the old geometry back.
+void ImageMouseTracker::commitGeometry()
+{
+    if (!m_view)
+        return;
+    const std::shared_ptr<QuillNoteImageAttachment> updated = m_image->copy();
+    m_image->setRenderedSize(m_startRenderedSize);
+    m_image->setFloatingOffset(m_startOffset);
+    m_image->prepareForDisplay();
+    const int position = trackedPosition();
+    if (position < 0) {
+        m_view->viewport()->update();
+        return;
+    }
+    if (updated->renderedSize() != m_startRenderedSize || updated->floatingOffset() != m_startOffset) {
+        EditorImageCommands::replaceAttachment(m_view, position, updated,
+                                               m_kind == Kind::resize ? EditorImageCommands::UndoName::resizeImage
+                                                                      : EditorImageCommands::UndoName::moveImage);
+    }
+    postEditorSelectionSnapshot(m_view);
+}
+
+void ImageMouseTracker::relocate(const QPointF &drop)
+{
+    QTextDocument *document = m_view->document();
+    const int from = trackedPosition();
+    if (from < 0) {
+        postEditorSelectionSnapshot(m_view);
+        return;
+    }
+    // The drop is read against the text as the user saw it, picture in place.
+    int newlines = 0;
+    int target = 0;
+    const std::optional<double> lastBottom = TextObjectGeometry::lastLineBottom(document);
+    if (lastBottom && drop.y() > *lastBottom) {
+        const double gap = drop.y() - *lastBottom;
+        newlines = std::max(1, int(std::ceil(gap / newlineHeight(m_view->typingAttributes()))));
+    } else {
+        const int hit = document->documentLayout()->hitTest(drop, Qt::FuzzyHit);
+        target = hit > from ? hit - 1 : hit;
+        if (target == from) {
+            postEditorSelectionSnapshot(m_view);
+            return;
+        }
+    }
+    const QTextCharFormat newline = newlineFormat(m_view);
+    const QList<TextRuns::Run> runs = TextRuns::inRange(document, from, from + 1);
+    const QTextCharFormat pictureFormat = runs.isEmpty() ? QTextCharFormat() : runs.first().format;
+    QuillsteadTextView::performUndoableDocumentEdit(EditorImageCommands::UndoName::moveImage, m_view, [&] {
+        QTextCursor cursor(document);
+        cursor.setPosition(from);
+        cursor.setPosition(from + 1, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        const int end = document->characterCount() - 1;
+        if (newlines > 0) {
+            cursor.setPosition(end);
+            cursor.insertText(QString(newlines, QLatin1Char('\n')), newline);
+            target = document->characterCount() - 1;
+        }
+        cursor.setPosition(std::clamp(target, 0, document->characterCount() - 1));
+        const int at = cursor.position();
+        cursor.insertText(QString(QChar::ObjectReplacementCharacter), pictureFormat);
+        select(m_view, at);
+        QuillsteadTextView::notifyTextChanged(m_view);
+    });
+    postEditorSelectionSnapshot(m_view);
+}
+
+void ImageMouseTracker::finish()
+{
+    if (m_cursorPushed) {
+        QGuiApplication::restoreOverrideCursor();
+        m_cursorPushed = false;
+    }
+    m_kind = Kind::none;
+    m_image.reset();
+    m_character = QTextCursor();
+    if (m_view)
+        m_view->viewport()->update();
+}

@@ -1,0 +1,82 @@
+#include "NoteOverlayPainter.h"
+
+#include "Models/QuillNoteImageAttachment.h"
+#include "Utilities/ImageObjectHandler.h"
+#include "Utilities/TextObjectGeometry.h"
+#include "Utilities/TextObjectIndex.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPalette>
+
+namespace NoteOverlayPainter {
+
+namespace {
+
+const QString pageBreakLabel = QStringLiteral("Page Break");
+
+QFont pageBreakFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(9);
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+} // namespace
+
+void drawFloatingAttachments(QPainter *painter, const QList<FloatingAttachmentLayout> &layouts,
+                             QuillNoteImageWrapMode mode, const QRectF &exposed, int selectionStart)
+{
+    const qreal opacity = mode == QuillNoteImageWrapMode::behindText ? 0.82 : 1.0;
+    for (const FloatingAttachmentLayout &layout : layouts) {
+        if (layout.attachment->wrapMode() != mode || !layout.frame.intersects(exposed))
+            continue;
+        ImageObjectHandler::drawPicture(painter, *layout.attachment, layout.frame, opacity);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setBrush(Qt::NoBrush);
+        const float alpha = layout.characterIndex == selectionStart ? 0.28f : 0.12f;
+        painter->setPen(QPen(QColor::fromRgbF(1, 1, 1, alpha), 1));
+        painter->drawRoundedRect(layout.frame, 8, 8);
+        painter->restore();
+    }
+}
+
+void drawPageBreaks(QPainter *painter, const QTextDocument *document, const TextObjectIndex *index,
+                    const QRectF &exposed, const QPalette &palette)
+{
+    const QFont font = pageBreakFont();
+    const QFontMetricsF metrics(font);
+    const QSizeF labelSize(metrics.horizontalAdvance(pageBreakLabel), metrics.height());
+    QColor labelColor = palette.color(QPalette::PlaceholderText);
+    labelColor.setAlphaF(labelColor.alphaF() * 0.7f);
+
+    for (const TextObjectIndex::Entry &entry : index->entries()) {
+        if (entry.kind != TextObjectIndex::Kind::pageBreak)
+            continue;
+        const std::optional<QRectF> band = TextObjectGeometry::lineRect(document, entry.position);
+        if (!band || !band->intersects(exposed))
+            continue;
+        const double middle = band->center().y();
+        painter->save();
+        QPen dashed(palette.color(QPalette::Mid), 0.5);
+        dashed.setDashPattern({4 / 0.5, 3 / 0.5});
+        painter->setPen(dashed);
+        painter->drawLine(QPointF(band->left() + 20, middle), QPointF(band->right() - 20, middle));
+
+        const QRectF label(QPointF(band->center().x() - labelSize.width() / 2, middle - labelSize.height() / 2),
+                           labelSize);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(palette.color(QPalette::Base));
+        painter->drawRoundedRect(label.adjusted(-6, -1, 6, 1), 3, 3);
+        painter->setFont(font);
+        painter->setPen(labelColor);
+        painter->drawText(label, Qt::AlignCenter, pageBreakLabel);
+        painter->restore();
+    }
+}
+
+} // namespace NoteOverlayPainter
