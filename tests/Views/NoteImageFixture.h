@@ -35,6 +35,13 @@ struct PictureSpec {
     QPointF offset;
     bool locked = true;
     QColor color = QColor(30, 120, 200);
+
+    PictureSpec() = default;
+    PictureSpec(QSize natural, QSizeF rendered, QuillNoteImageWrapMode mode = QuillNoteImageWrapMode::inlineWithText,
+                QPointF offset = {}, bool locked = true, QColor color = QColor(30, 120, 200))
+        : natural(natural), rendered(rendered), mode(mode), offset(offset), locked(locked), color(color)
+    {
+    }
 };
 
 // An empty natural size stands for bytes that are no image, with no size of their own.

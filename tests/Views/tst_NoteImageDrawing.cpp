@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextDocumentFragment>
 #include <QUndoStack>
 
 using namespace NoteImageFixture;
@@ -123,14 +124,17 @@ void tst_NoteImageDrawing::picturesTakeTheirRoomWhereQtDrawsThem()
     const auto floating = makePicture({QSize(400, 200), QSizeF(150, 60), QuillNoteImageWrapMode::behindText});
     load(m_view.get(), QStringLiteral("text #more\n#\nfloat#ing"), {inlinePicture, topAndBottom, floating});
 
-    // A second document with the same text, drawn by a handler that records Qt's rectangles.
-    std::unique_ptr<QTextDocument> copy(m_view->document()->clone());
-    copy->setTextWidth(m_view->document()->textWidth());
+    // A second document with the same text, laid out and drawn by a handler
+    // that records Qt's rectangles.
+    QTextDocument copy;
     RecordingHandler recorder;
-    copy->documentLayout()->registerHandler(TextFormatProperties::ImageObject, &recorder);
+    copy.documentLayout()->registerHandler(TextFormatProperties::ImageObject, &recorder);
+    copy.setDefaultFont(m_view->document()->defaultFont());
+    copy.setTextWidth(m_view->document()->textWidth());
+    QTextCursor(&copy).insertFragment(QTextDocumentFragment(m_view->document()));
     QImage canvas(800, 800, QImage::Format_ARGB32);
     QPainter painter(&canvas);
-    copy->drawContents(&painter);
+    copy.drawContents(&painter);
     painter.end();
 
     const struct {
@@ -142,7 +146,7 @@ void tst_NoteImageDrawing::picturesTakeTheirRoomWhereQtDrawsThem()
         QVERIFY(frame);
         QCOMPARE(frame->size(), c.size);
         QCOMPARE(*frame, recorder.drawn.value(c.position));
-        QCOMPARE(*TextObjectGeometry::objectRect(copy.get(), c.position, c.size), recorder.drawn.value(c.position));
+        QCOMPARE(*TextObjectGeometry::objectRect(&copy, c.position, c.size), recorder.drawn.value(c.position));
     }
     // The line of an inline picture is as tall as the picture.
     QVERIFY(TextObjectGeometry::lineRect(m_view->document(), 5)->height() >= 100);
@@ -207,7 +211,8 @@ void tst_NoteImageDrawing::hostileBytesAndSizes()
     QCOMPARE(m_view->objectLayout().cellFrame(1)->size(),
              QSizeF(ImageObjectHandler::maxLayoutSide, ImageObjectHandler::maxLayoutSide));
     const QSizeF text = m_view->document()->documentLayout()->documentSize();
-    QVERIFY(text.height() < 2 * ImageObjectHandler::maxLayoutSide);
+    // (Qt gives the line before an object wider than the text the object's height too.)
+    QVERIFY2(text.height() < 3 * ImageObjectHandler::maxLayoutSide, qPrintable(QString::number(text.height())));
     // Floating pictures stay inside the text area.
     const QRectF area(QPointF(0, 0), QSizeF(text.width(), std::max(text.height(), double(m_view->viewport()->height()))));
     for (const FloatingAttachmentLayout &layout : m_view->objectLayout().floatingAttachmentLayouts())
@@ -254,6 +259,8 @@ void tst_NoteImageDrawing::rendersEveryLayer()
     palette.setColor(QPalette::Base, QColor(32, 34, 40));
     palette.setColor(QPalette::Text, QColor(230, 230, 230));
     palette.setColor(QPalette::Highlight, QColor(10, 132, 255));
+    palette.setColor(QPalette::PlaceholderText, QColor(160, 160, 170));
+    palette.setColor(QPalette::Mid, QColor(120, 120, 130));
     m_view->setPalette(palette);
     const QString words = QStringLiteral("The harbour kept its boats close while evening light settled over the roofs. ");
     const auto plain = makePicture({QSize(400, 200), QSizeF(160, 80), QuillNoteImageWrapMode::inlineWithText, {}, true,
@@ -264,7 +271,8 @@ void tst_NoteImageDrawing::rendersEveryLayer()
                                      QPointF(300, 0), true, QColor(150, 60, 160)});
     const auto front = makePicture({QSize(400, 200), QSizeF(140, 70), QuillNoteImageWrapMode::inFrontOfText,
                                     QPointF(420, 30), true, QColor(200, 50, 60)});
-    load(m_view.get(), QStringLiteral("# #\n") + words + words + u'#' + words + words + u'#' + words + words, {plain, selected, behind, front}, 14);
+    load(m_view.get(), QStringLiteral("# #\n") + words + words + u'#' + words + words + u'#' + words + words + words + words,
+         {plain, selected, behind, front}, 14);
     QTextCursor end(m_view->document());
     end.movePosition(QTextCursor::End);
     m_view->setTextCursor(end);

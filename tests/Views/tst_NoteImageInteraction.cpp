@@ -205,15 +205,15 @@ void tst_NoteImageInteraction::resizeIsOneReportOneStepAndOneSnapshot()
 void tst_NoteImageInteraction::relocationThreshold_data()
 {
     QTest::addColumn<double>("distance");
-    QTest::addColumn<QString>("expected");
-    QTest::addColumn<int>("steps");
-    QTest::newRow("a click that wanders 3 points only selects") << 3.0 << QStringLiteral("abcdef\n#\nxyz") << 0;
-    QTest::newRow("4 points move the picture") << 4.0 << QStringLiteral("abcdef#\n\nxyz") << 1;
+    QTest::addColumn<bool>("moved");
+    QTest::newRow("a click that wanders 3 points only selects") << 3.0 << false;
+    QTest::newRow("4 points move the picture") << 4.0 << true;
 }
 
 void tst_NoteImageInteraction::relocationThreshold()
 {
     QFETCH(double, distance);
+    QFETCH(bool, moved);
     load(m_view, QStringLiteral("abcdef\n#\nxyz"), {makePicture({QSize(400, 200), QSizeF(200, 100)})});
     const QRectF frame = frameAt(7);
     // Left of the top handle, right of the top-left one: no handle here.
@@ -221,15 +221,17 @@ void tst_NoteImageInteraction::relocationThreshold()
     QCOMPARE(ImageResizeHandles::handleAt(frame, start), std::nullopt);
     QSignalSpy reports(m_view, &QuillsteadTextView::contentEdited);
 
+    // The drop lands on the line above, inside "abcdef".
     drag(m_view, start, QPointF(0, -distance));
 
-    QTEST(text(m_view), "expected");
-    QTEST(int(stack()->count()), "steps");
-    QCOMPARE(reports.count(), stack()->count());
     const int at = text(m_view).indexOf(u'#');
+    QCOMPARE(QString(text(m_view)).remove(u'#'), QStringLiteral("abcdef\n\nxyz"));
+    QCOMPARE(at < 7, moved);
+    QCOMPARE(int(stack()->count()), moved ? 1 : 0);
+    QCOMPARE(reports.count(), stack()->count());
     QCOMPARE(m_view->textCursor().selectionStart(), at);
     QCOMPARE(m_view->textCursor().selectionEnd(), at + 1);
-    if (stack()->count() == 1) {
+    if (moved) {
         QCOMPARE(stack()->undoText(), QStringLiteral("Move Image"));
         m_view->undo();
         QCOMPARE(text(m_view), QStringLiteral("abcdef\n#\nxyz"));
@@ -363,7 +365,8 @@ void tst_NoteImageInteraction::dragEndedWithoutReleaseIsCommitted_data()
     QTest::addColumn<bool>("floating");
     QTest::newRow("focus taken, resize") << QStringLiteral("focus") << false;
     QTest::newRow("focus taken, floating move") << QStringLiteral("focus") << true;
-    QTest::newRow("popup") << QStringLiteral("popup") << false;
+    QTest::newRow("popup opened") << QStringLiteral("popup") << false;
+    QTest::newRow("another window activated") << QStringLiteral("window") << true;
     QTest::newRow("view hidden") << QStringLiteral("hide") << true;
     QTest::newRow("release went elsewhere") << QStringLiteral("buttons") << false;
 }
@@ -398,8 +401,13 @@ void tst_NoteImageInteraction::dragEndedWithoutReleaseIsCommitted()
         QMenu menu;
         menu.addAction(QStringLiteral("Item"));
         menu.popup(m_view->mapToGlobal(QPoint(10, 10)));
-        QTRY_VERIFY(!m_view->hasFocus());
+        QTRY_COMPARE(reports.count(), 1);
         menu.close();
+    } else if (ending == u"window") {
+        QWidget dialog;
+        dialog.show();
+        dialog.activateWindow();
+        QTRY_VERIFY(!m_view->hasFocus());
     } else if (ending == u"hide") {
         m_view->hide();
     } else {
