@@ -353,6 +353,13 @@ QString ArchiveReader::string()
     return value;
 }
 
+void ArchiveReader::skipString()
+{
+    const quint32 length = u32();
+    if (need(qsizetype(length) * 2))
+        m_pos += qsizetype(length) * 2;
+}
+
 bool ArchiveReader::expect(const QByteArray &magic)
 {
     if (!need(magic.size()) || m_data.mid(m_pos, magic.size()) != magic) {

@@ -64,6 +64,8 @@ public:
     double f64();
     QByteArray bytes();
     QString string();
+    // Moves past a string without making it.
+    void skipString();
     bool expect(const QByteArray &magic);
 
     // A count of items that each take at least `minimumItemSize` bytes.

@@ -2,6 +2,7 @@
 
 #include "ArchiveStream.h"
 #include "TextFormatProperties.h"
+#include "TextMetricLimits.h"
 
 #include "Models/QXChartAttachment.h"
 #include "Models/QuillNoteImageAttachment.h"
@@ -12,6 +13,8 @@
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
+
+#include <vector>
 
 namespace {
 
@@ -230,12 +233,16 @@ public:
             return nullptr;
         if (!readObjects() || !readFormats() || !readLists())
             return nullptr;
+        // The whole body is checked before anything is built, so a broken or
+        // hostile archive costs no more than reading its bytes.
+        ArchiveReader scan = m_in;
+        if (!scanContainer(scan, 0) || !scan.atEnd())
+            return nullptr;
 
         auto document = std::make_unique<QTextDocument>();
         document->setUndoRedoEnabled(false);
         QTextCursor cursor(document.get());
-        if (!readContainer(cursor, 0) || !m_in.atEnd())
-            return nullptr;
+        buildContainer(cursor);
         document->setUndoRedoEnabled(true);
         return document;
     }
@@ -279,6 +286,7 @@ private:
             QTextFormat format(type);
             if (!m_in.formatProperties(format, structuralProperties))
                 return false;
+            TextMetricLimits::clampFormat(format);
             if (object > 0) {
                 if (object > quint32(m_objects.size()) || type != QTextFormat::CharFormat)
                     return false;
@@ -304,71 +312,145 @@ private:
         return m_in.ok();
     }
 
-    const QTextFormat *formatAt(quint32 ref)
+    const QTextFormat *formatAt(quint32 ref) const
     {
-        if (ref >= quint32(m_formats.size())) {
-            m_in.fail();
-            return nullptr;
-        }
-        return &m_formats.at(ref);
+        return ref < quint32(m_formats.size()) ? &m_formats.at(ref) : nullptr;
     }
 
-    bool readContainer(QTextCursor &cursor, int depth)
+    bool isFormat(quint32 ref, QTextFormat::FormatType type) const
     {
-        const quint32 children = m_in.count(5);
-        bool reuseBlock = true;
-        for (quint32 i = 0; i < children && m_in.ok(); ++i) {
-            const quint8 kind = m_in.u8();
-            switch (kind) {
+        const QTextFormat *format = formatAt(ref);
+        return format && format->type() == type;
+    }
+
+    // The checking pass: node kinds, format and list references, nesting, and
+    // tables whose anchors cover their grid exactly, one cell each.
+    bool scanContainer(ArchiveReader &in, int depth)
+    {
+        const quint32 children = in.count(5);
+        for (quint32 i = 0; i < children && in.ok(); ++i) {
+            switch (in.u8()) {
             case BlockNode:
-                if (!readBlock(cursor, reuseBlock))
+                if (!scanBlock(in))
                     return false;
-                reuseBlock = false;
                 break;
             case FrameNode:
+                if (depth >= maxFrameDepth || !isFormat(in.u32(), QTextFormat::FrameFormat) || !scanContainer(in, depth + 1))
+                    return false;
+                break;
             case TableNode:
-                if (depth >= maxFrameDepth)
+                if (depth >= maxFrameDepth || !scanTable(in, depth))
                     return false;
-                if (!(kind == TableNode ? readTable(cursor, depth) : readFrame(cursor, depth)))
-                    return false;
-                // The content after a frame goes into the block Qt made after it.
-                reuseBlock = true;
                 break;
             default:
                 return false;
             }
         }
-        return m_in.ok();
+        return in.ok();
     }
 
-    bool readBlock(QTextCursor &cursor, bool reuseBlock)
+    bool scanBlock(ArchiveReader &in)
     {
-        const QTextFormat *blockFormat = formatAt(m_in.u32());
-        const QTextFormat *charFormat = formatAt(m_in.u32());
-        const qint32 list = m_in.i32();
-        if (!blockFormat || !blockFormat->isBlockFormat() || !charFormat || !charFormat->isCharFormat() || list < -1 || list >= qint32(m_listFormats.size()))
+        const bool formats = isFormat(in.u32(), QTextFormat::BlockFormat) && isFormat(in.u32(), QTextFormat::CharFormat);
+        const qint32 list = in.i32();
+        if (!formats || list < -1 || list >= qint32(m_listFormats.size()))
             return false;
+        const quint32 fragments = in.count(8);
+        for (quint32 i = 0; i < fragments && in.ok(); ++i) {
+            if (!isFormat(in.u32(), QTextFormat::CharFormat))
+                return false;
+            in.skipString();
+        }
+        return in.ok();
+    }
+
+    bool scanTable(ArchiveReader &in, int depth)
+    {
+        const bool isFrame = isFormat(in.u32(), QTextFormat::FrameFormat);
+        const quint32 rows = in.u32();
+        const quint32 columns = in.u32();
+        // Each side is bounded before the product, which could otherwise overflow.
+        if (!isFrame || rows == 0 || columns == 0 || rows > quint32(maxTableCells) || columns > quint32(maxTableCells)
+            || qint64(rows) * qint64(columns) > maxTableCells - m_cells)
+            return false;
+        const qint64 gridSize = qint64(rows) * columns;
+        m_cells += gridSize;
+        const quint32 anchors = in.count(25);
+        if (anchors > gridSize)
+            return false;
+        std::vector<bool> covered(size_t(gridSize), false);
+        qint64 coveredCount = 0;
+        for (quint32 i = 0; i < anchors && in.ok(); ++i) {
+            const quint32 row = in.u32();
+            const quint32 column = in.u32();
+            const quint32 rowSpan = in.u32();
+            const quint32 columnSpan = in.u32();
+            if (!isFormat(in.u32(), QTextFormat::CharFormat) || row >= rows || column >= columns || rowSpan == 0
+                || columnSpan == 0 || rowSpan > rows - row || columnSpan > columns - column)
+                return false;
+            // Overlaps fail at once, so marking costs at most the grid.
+            for (quint32 r = row; r < row + rowSpan; ++r) {
+                for (quint32 c = column; c < column + columnSpan; ++c) {
+                    const size_t index = size_t(r) * columns + c;
+                    if (covered[index])
+                        return false;
+                    covered[index] = true;
+                }
+            }
+            coveredCount += qint64(rowSpan) * columnSpan;
+            if (!scanContainer(in, depth + 1))
+                return false;
+        }
+        return in.ok() && coveredCount == gridSize;
+    }
+
+    // The building pass reads what the scan accepted.
+    void buildContainer(QTextCursor &cursor)
+    {
+        const quint32 children = m_in.u32();
+        bool reuseBlock = true;
+        for (quint32 i = 0; i < children; ++i) {
+            switch (m_in.u8()) {
+            case BlockNode:
+                buildBlock(cursor, reuseBlock);
+                reuseBlock = false;
+                break;
+            case FrameNode:
+                buildFrame(cursor);
+                // The content after a frame goes into the block Qt made after it.
+                reuseBlock = true;
+                break;
+            default:
+                buildTable(cursor);
+                reuseBlock = true;
+                break;
+            }
+        }
+    }
+
+    void buildBlock(QTextCursor &cursor, bool reuseBlock)
+    {
+        const QTextBlockFormat blockFormat = formatAt(m_in.u32())->toBlockFormat();
+        const QTextCharFormat charFormat = formatAt(m_in.u32())->toCharFormat();
+        const qint32 list = m_in.i32();
         if (reuseBlock) {
-            cursor.setBlockFormat(blockFormat->toBlockFormat());
+            cursor.setBlockFormat(blockFormat);
             // Only the document's first block owns its character format; the
             // others start at a frame or cell marker, whose format belongs to
             // the table or frame (spans included) and must stay as Qt made it.
             if (cursor.block().position() == 0)
-                cursor.setBlockCharFormat(charFormat->toCharFormat());
+                cursor.setBlockCharFormat(charFormat);
         } else {
-            cursor.insertBlock(blockFormat->toBlockFormat(), charFormat->toCharFormat());
+            cursor.insertBlock(blockFormat, charFormat);
         }
-        const quint32 fragments = m_in.count(8);
-        for (quint32 i = 0; i < fragments && m_in.ok(); ++i) {
+        const quint32 fragments = m_in.u32();
+        for (quint32 i = 0; i < fragments; ++i) {
             const QTextFormat *format = formatAt(m_in.u32());
             const QString text = m_in.string();
-            if (!format || !format->isCharFormat())
-                return false;
             if (!text.isEmpty())
                 cursor.insertText(sanitizedText(text), format->toCharFormat());
         }
         applyList(cursor, list);
-        return m_in.ok();
     }
 
     void applyList(QTextCursor &cursor, qint32 ref)
@@ -385,63 +467,49 @@ private:
             wanted->add(cursor.block());
     }
 
-    bool readFrame(QTextCursor &cursor, int depth)
+    void buildFrame(QTextCursor &cursor)
     {
-        const QTextFormat *format = formatAt(m_in.u32());
-        if (!format || !format->isFrameFormat())
-            return false;
-        QTextFrameFormat frameFormat = format->toFrameFormat();
-        QTextFrame *frame = cursor.insertFrame(frameFormat);
+        QTextFrame *frame = cursor.insertFrame(formatAt(m_in.u32())->toFrameFormat());
         QTextCursor inner = frame->firstCursorPosition();
-        if (!readContainer(inner, depth + 1))
-            return false;
+        buildContainer(inner);
         cursor.setPosition(frame->lastPosition() + 1);
-        return true;
     }
 
-    bool readTable(QTextCursor &cursor, int depth)
+    void buildTable(QTextCursor &cursor)
     {
-        const QTextFormat *format = formatAt(m_in.u32());
-        const quint32 rows = m_in.u32();
-        const quint32 columns = m_in.u32();
-        // Each side is bounded before the product, which could otherwise overflow.
-        if (!format || !format->isFrameFormat() || rows == 0 || columns == 0 || rows > quint32(maxTableCells)
-            || columns > quint32(maxTableCells) || qint64(rows) * qint64(columns) > maxTableCells - m_cells)
-            return false;
-        m_cells += qint64(rows) * columns;
-
-        QTextTableFormat tableFormat = format->toFrameFormat().toTableFormat();
+        QTextTableFormat tableFormat = formatAt(m_in.u32())->toFrameFormat().toTableFormat();
+        const int rows = int(m_in.u32());
+        const int columns = int(m_in.u32());
         tableFormat.setObjectType(QTextFormat::TableObject);
         QList<QTextLength> widths = tableFormat.columnWidthConstraints();
         if (!widths.isEmpty()) {
             widths.resize(columns);
             tableFormat.setColumnWidthConstraints(widths);
         }
-        if (tableFormat.headerRowCount() < 0 || tableFormat.headerRowCount() > int(rows))
+        if (tableFormat.headerRowCount() < 0 || tableFormat.headerRowCount() > rows)
             tableFormat.setHeaderRowCount(0);
-        QTextTable *table = cursor.insertTable(int(rows), int(columns), tableFormat);
+        QTextTable *table = cursor.insertTable(rows, columns, tableFormat);
 
-        const quint32 cells = m_in.count(25);
-        for (quint32 i = 0; i < cells && m_in.ok(); ++i) {
-            const quint32 row = m_in.u32();
-            const quint32 column = m_in.u32();
-            const quint32 rowSpan = m_in.u32();
-            const quint32 columnSpan = m_in.u32();
-            const QTextFormat *cellFormat = formatAt(m_in.u32());
-            if (!cellFormat || !cellFormat->isCharFormat() || row >= rows || column >= columns || rowSpan == 0 || columnSpan == 0
-                || rowSpan > rows - row || columnSpan > columns - column)
-                return false;
-            QTextTableCell cell = table->cellAt(int(row), int(column));
-            if (cell.row() == int(row) && cell.column() == int(column))
-                cell.setFormat(cellFormat->toCharFormat());
+        const quint32 anchors = m_in.u32();
+        for (quint32 i = 0; i < anchors; ++i) {
+            const int row = int(m_in.u32());
+            const int column = int(m_in.u32());
+            const int rowSpan = int(m_in.u32());
+            const int columnSpan = int(m_in.u32());
+            const QTextCharFormat cellFormat = formatAt(m_in.u32())->toCharFormat();
+            QTextTableCell cell = table->cellAt(row, column);
+            // Most cells keep the format Qt gave them; each change is a document edit.
+            QTextCharFormat current = cell.format();
+            for (const int property : structuralProperties)
+                current.clearProperty(property);
+            if (current != cellFormat)
+                cell.setFormat(cellFormat);
             if (rowSpan > 1 || columnSpan > 1)
-                table->mergeCells(int(row), int(column), int(rowSpan), int(columnSpan));
-            QTextCursor inner = table->cellAt(int(row), int(column)).firstCursorPosition();
-            if (!readContainer(inner, depth + 1))
-                return false;
+                table->mergeCells(row, column, rowSpan, columnSpan);
+            QTextCursor inner = table->cellAt(row, column).firstCursorPosition();
+            buildContainer(inner);
         }
         cursor.setPosition(table->lastPosition() + 1);
-        return m_in.ok();
     }
 
     ArchiveReader m_in;

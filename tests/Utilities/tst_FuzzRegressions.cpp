@@ -6,14 +6,28 @@
 #include "Utilities/Rtf/RtfWriter.h"
 #include "Utilities/TextDocumentArchive.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
 
-// Inputs the fuzzers once broke the readers with (crashes, broken round
-// trips, inputs that took seconds), replayed under the fuzz targets' checks.
+#include <cmath>
+
+// Inputs the fuzzers and crafted projects once broke the readers with
+// (crashes, overflows, broken round trips, inputs that took minutes or hung
+// the layout), replayed under the fuzz targets' checks.
 class FuzzRegressionsTest : public QObject {
     Q_OBJECT
 private:
+    // What the layout target checks: the document lays out at the editor's
+    // width to a finite size.
+    static void layOut(QTextDocument &document)
+    {
+        document.setTextWidth(765);
+        const QSizeF size = document.documentLayout()->documentSize();
+        QVERIFY(std::isfinite(size.width()) && std::isfinite(size.height()));
+        QVERIFY(size.height() >= 0);
+    }
+
     static void addFiles(const QString &folder)
     {
         QTest::addColumn<QString>("path");
@@ -40,6 +54,7 @@ private slots:
         BinderRTF::plainString(input);
         auto document = RtfDocumentReader::read(input);
         if (document) {
+            layOut(*document);
             auto again = RtfDocumentReader::read(RtfWriter::write(*document));
             QVERIFY(again);
             QCOMPARE(again->toPlainText().remove(QChar::ObjectReplacementCharacter),
@@ -55,6 +70,7 @@ private slots:
         NoteEditorTypingAttributesCodec::unarchive(input);
         auto document = TextDocumentArchive::decode(input);
         if (document) {
+            layOut(*document);
             auto again = TextDocumentArchive::decode(TextDocumentArchive::encode(*document));
             QVERIFY(again);
             QCOMPARE(again->toRawText(), document->toRawText());

@@ -8,6 +8,7 @@
 #include "Utilities/RichNoteContentPayload.h"
 #include "Utilities/TextDocumentArchive.h"
 #include "Utilities/TextFormatProperties.h"
+#include "Utilities/TextMetricLimits.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -460,25 +461,61 @@ private slots:
             body(out);
             return out.data();
         };
-        const auto table = [](ArchiveWriter &out, quint32 rows, quint32 columns) {
+        // A table and its anchors, each {row, column, row span, column span}
+        // holding one empty paragraph, as the encoder writes a cell.
+        const auto table = [](ArchiveWriter &out, quint32 rows, quint32 columns, const QList<QList<quint32>> &anchors) {
             out.u8(3);
             out.u32(2);
             out.u32(rows);
             out.u32(columns);
-            out.u32(0);
+            out.u32(quint32(anchors.size()));
+            for (const QList<quint32> &anchor : anchors) {
+                for (const quint32 value : anchor)
+                    out.u32(value);
+                out.u32(1); // cell format
+                out.u32(1); // one block
+                out.u8(1);
+                out.u32(0);
+                out.u32(1);
+                out.i32(-1);
+                out.u32(0);
+            }
         };
+        const QList<QList<quint32>> everyCell = {{0, 0, 1, 1}, {0, 1, 1, 1}, {1, 0, 1, 1}, {1, 1, 1, 1}};
 
         QVERIFY(TextDocumentArchive::decode(archive([&](ArchiveWriter &out) {
             out.u32(1);
-            table(out, 2, 2);
+            table(out, 2, 2, everyCell);
+        })));
+        auto merged = TextDocumentArchive::decode(archive([&](ArchiveWriter &out) {
+            out.u32(1);
+            table(out, 2, 2, {{0, 0, 1, 2}, {1, 0, 1, 1}, {1, 1, 1, 1}});
+        }));
+        QVERIFY(merged);
+        const auto *mergedTable = qobject_cast<QTextTable *>(merged->rootFrame()->childFrames().value(0));
+        QVERIFY(mergedTable);
+        QCOMPARE(mergedTable->cellAt(0, 1).columnSpan(), 2);
+        // A table claims no cell its bytes do not describe: every grid cell
+        // belongs to exactly one anchor.
+        QVERIFY(!TextDocumentArchive::decode(archive([&](ArchiveWriter &out) {
+            out.u32(1);
+            table(out, 141, 141, {});
         })));
         QVERIFY(!TextDocumentArchive::decode(archive([&](ArchiveWriter &out) {
             out.u32(1);
-            table(out, 100000, 100000);
+            table(out, 2, 2, everyCell.mid(0, 3));
         })));
         QVERIFY(!TextDocumentArchive::decode(archive([&](ArchiveWriter &out) {
             out.u32(1);
-            table(out, 0, 3);
+            table(out, 2, 2, {{0, 0, 2, 1}, {0, 1, 1, 1}, {1, 0, 1, 1}, {1, 1, 1, 1}}); // overlapping anchors
+        })));
+        QVERIFY(!TextDocumentArchive::decode(archive([&](ArchiveWriter &out) {
+            out.u32(1);
+            table(out, 100000, 100000, {});
+        })));
+        QVERIFY(!TextDocumentArchive::decode(archive([&](ArchiveWriter &out) {
+            out.u32(1);
+            table(out, 0, 3, {});
         })));
         QVERIFY(!TextDocumentArchive::decode(archive([&](ArchiveWriter &out) {
             out.u32(1);
@@ -536,6 +573,56 @@ private slots:
         QCOMPARE(document->blockCount(), 1);
         QCOMPARE(document->toPlainText(), QStringLiteral("a\nb"));
         QVERIFY(document->rootFrame()->childFrames().isEmpty());
+    }
+
+    void metricsAreHeldToTheirRanges()
+    {
+        const auto properties = [](ArchiveWriter &out, const QList<std::pair<int, QVariant>> &values) {
+            out.u32(quint32(values.size()));
+            for (const auto &[id, value] : values) {
+                out.u8(0);
+                out.u32(quint32(id));
+                out.value(value);
+            }
+        };
+        ArchiveWriter out;
+        out.raw("QSDA");
+        out.u16(1);
+        out.u32(0);
+        out.u32(2);
+        out.i32(QTextFormat::BlockFormat);
+        out.u32(0);
+        properties(out, {{QTextFormat::LineHeightType, int(QTextBlockFormat::MinimumHeight)},
+                         {QTextFormat::LineHeight, 1.07e8},
+                         {QTextFormat::BlockLeftMargin, -50.0},
+                         {QTextFormat::TextIndent, -1e300},
+                         {QTextFormat::BlockBottomMargin, 2e9},
+                         {QTextFormat::BlockIndent, 2000000}});
+        out.i32(QTextFormat::CharFormat);
+        out.u32(0);
+        properties(out, {{QTextFormat::FontPointSize, 1e6}, {QTextFormat::FontLetterSpacing, -1e30}});
+        out.u32(0);
+        out.u32(1);
+        out.u8(1);
+        out.u32(0);
+        out.u32(1);
+        out.i32(-1);
+        out.u32(1);
+        out.u32(1);
+        out.string(QStringLiteral("x"));
+        auto document = TextDocumentArchive::decode(out.data());
+        QVERIFY(document);
+        const QTextBlockFormat block = document->begin().blockFormat();
+        QCOMPARE(block.lineHeight(), TextMetricLimits::maximumLineHeight);
+        QCOMPARE(block.leftMargin(), 0.0);
+        QCOMPARE(block.textIndent(), TextMetricLimits::minimumFirstLineHeadIndent);
+        QCOMPARE(block.bottomMargin(), TextMetricLimits::maximumParagraphSpacing);
+        QCOMPARE(block.indent(), TextMetricLimits::maximumIndentLevel);
+        const QTextCharFormat character = formatAt(*document, 0);
+        QCOMPARE(character.fontPointSize(), TextMetricLimits::maximumFontSize);
+        QCOMPARE(character.fontLetterSpacing(), -TextMetricLimits::maximumFontSize);
+        document->setTextWidth(765);
+        QVERIFY(document->size().height() < 2 * TextMetricLimits::maximumLineHeight);
     }
 
     void unknownPropertiesAndStructuralIdsAreDropped()

@@ -5,6 +5,9 @@
 #include "Utilities/QuillsteadRTF.h"
 #include "Utilities/Rtf/RtfDocumentReader.h"
 #include "Utilities/Rtf/RtfWriter.h"
+#include "Utilities/TextMetricLimits.h"
+
+#include <QAbstractTextDocumentLayout>
 
 #include <QBuffer>
 #include <QTextBlock>
@@ -198,6 +201,57 @@ private slots:
         QCOMPARE(back.lineHeight(), written.lineHeight());
         QCOMPARE(read->findBlockByNumber(2).blockFormat().alignment(), Qt::Alignment(Qt::AlignLeft));
         QCOMPARE(read->findBlockByNumber(2).blockFormat().lineHeightType(), int(QTextBlockFormat::SingleHeight));
+    }
+
+    // Outside RTF gets the metrics the app's own controls can set, whatever
+    // its parameters say (and without overflowing on the way).
+    void metricsAreHeldToTheirRanges_data()
+    {
+        QTest::addColumn<QByteArray>("controls");
+        QTest::addColumn<int>("property");
+        QTest::addColumn<double>("expected");
+        const int height = QTextFormat::LineHeight;
+        QTest::newRow("least line height") << QByteArray("\\sl2147483647") << height << TextMetricLimits::maximumLineHeight;
+        QTest::newRow("exact line height") << QByteArray("\\sl-2147483648") << height << TextMetricLimits::maximumLineHeight;
+        QTest::newRow("multiple") << QByteArray("\\sl2147483647\\slmult1") << height << TextMetricLimits::maximumProportionalLineHeight;
+        QTest::newRow("left indent") << QByteArray("\\li2147483647") << int(QTextFormat::BlockLeftMargin) << TextMetricLimits::maximumHeadIndent;
+        QTest::newRow("negative left indent") << QByteArray("\\li-400") << int(QTextFormat::BlockLeftMargin) << 0.0;
+        QTest::newRow("right indent") << QByteArray("\\ri2147483647") << int(QTextFormat::BlockRightMargin) << TextMetricLimits::maximumTailIndent;
+        QTest::newRow("first line") << QByteArray("\\li2400\\fi-2147483648") << int(QTextFormat::TextIndent)
+                                    << TextMetricLimits::minimumFirstLineHeadIndent - 120;
+        QTest::newRow("space before") << QByteArray("\\sb2147483647") << int(QTextFormat::BlockTopMargin) << TextMetricLimits::maximumParagraphSpacing;
+        QTest::newRow("space after") << QByteArray("\\sa-20") << int(QTextFormat::BlockBottomMargin) << 0.0;
+        QTest::newRow("font size") << QByteArray("\\fs99999") << int(QTextFormat::FontPointSize) << TextMetricLimits::maximumFontSize;
+        QTest::newRow("smallest font size") << QByteArray("\\fs1") << int(QTextFormat::FontPointSize) << TextMetricLimits::minimumFontSize;
+    }
+    void metricsAreHeldToTheirRanges()
+    {
+        QFETCH(QByteArray, controls);
+        QFETCH(int, property);
+        QFETCH(double, expected);
+        auto document = RtfDocumentReader::read("{\\rtf1\\ansi\\pard" + controls + " text\\par}");
+        QVERIFY(document);
+        const QTextBlock block = document->begin();
+        const QTextFormat format =
+            property == QTextFormat::FontPointSize ? QTextFormat(block.begin().fragment().charFormat()) : block.blockFormat();
+        QCOMPARE(format.doubleProperty(property), expected);
+    }
+
+    void hostileTablesLayOutAtOnce()
+    {
+        // A line of 1.07e8 points before a table once sent Qt's layout into a
+        // loop, and cell edges at the ends of the int range overflowed.
+        auto document = RtfDocumentReader::read("{\\rtf1\\ansi \\pard\\sl2147483647 text\\par "
+                                                "\\trowd\\cellx-2147483648\\cellx2147483647 a\\cell b\\cell\\row}");
+        QVERIFY(document);
+        auto *table = qobject_cast<QTextTable *>(document->rootFrame()->childFrames().value(0));
+        QVERIFY(table);
+        for (const QTextLength &width : table->format().columnWidthConstraints())
+            QVERIFY(width.rawValue() > 0 && width.rawValue() <= TextMetricLimits::maximumObjectLength);
+        document->setTextWidth(765);
+        const QSizeF size = document->documentLayout()->documentSize();
+        QVERIFY(size.height() > TextMetricLimits::maximumLineHeight);
+        QVERIFY(size.height() < 4 * TextMetricLimits::maximumLineHeight);
     }
 
     void textRoundTrip_data()

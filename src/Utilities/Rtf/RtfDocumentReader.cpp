@@ -4,6 +4,7 @@
 
 #include "Models/QuillNoteImageAttachment.h"
 #include "Utilities/ImageDecoding.h"
+#include "Utilities/TextMetricLimits.h"
 
 #include <QHash>
 #include <QTextBlock>
@@ -164,6 +165,7 @@ private:
             format.setAnchor(true);
             format.setAnchorHref(state.link);
         }
+        TextMetricLimits::clampFormat(format);
         return format;
     }
 
@@ -193,6 +195,7 @@ private:
         case RtfParagraphState::Alignment::Right: block.setAlignment(Qt::AlignRight); break;
         case RtfParagraphState::Alignment::Justify: block.setAlignment(Qt::AlignJustify); break;
         }
+        // Twips become points in double precision: any int parameter fits.
         if (state.leftIndent != 0)
             block.setLeftMargin(state.leftIndent / 20.0);
         if (state.rightIndent != 0)
@@ -204,13 +207,15 @@ private:
         if (state.spaceAfter != 0)
             block.setBottomMargin(state.spaceAfter / 20.0);
         if (state.lineSpacing != 0) {
-            if (state.lineSpacingMultiple && state.lineSpacing > 0)
-                block.setLineHeight(state.lineSpacing * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
-            else if (state.lineSpacing > 0)
-                block.setLineHeight(state.lineSpacing / 20.0, QTextBlockFormat::MinimumHeight);
+            const double spacing = state.lineSpacing;
+            if (state.lineSpacingMultiple && spacing > 0)
+                block.setLineHeight(spacing * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+            else if (spacing > 0)
+                block.setLineHeight(spacing / 20.0, QTextBlockFormat::MinimumHeight);
             else
-                block.setLineHeight(-state.lineSpacing / 20.0, QTextBlockFormat::FixedHeight);
+                block.setLineHeight(-spacing / 20.0, QTextBlockFormat::FixedHeight);
         }
+        TextMetricLimits::clampFormat(block);
         paragraph.blockChar = charFormat(end);
         paragraph.blockChar.clearProperty(QTextFormat::AnchorHref);
         paragraph.blockChar.clearProperty(QTextFormat::IsAnchor);
@@ -318,12 +323,13 @@ private:
         const QList<RtfTableCell> &definition = m_rows.first().definition;
         if (definition.size() == columns) {
             QList<QTextLength> widths;
-            int left = 0;
+            qint64 left = 0;
             for (const RtfTableCell &cell : definition) {
-                widths.append(QTextLength(QTextLength::FixedLength, std::max(1, cell.rightEdge - left) / 20.0));
+                widths.append(QTextLength(QTextLength::FixedLength, std::max<qint64>(1, cell.rightEdge - left) / 20.0));
                 left = cell.rightEdge;
             }
             format.setColumnWidthConstraints(widths);
+            TextMetricLimits::clampFormat(format);
         }
 
         if (m_last == Last::Nothing)

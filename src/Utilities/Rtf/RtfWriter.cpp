@@ -6,11 +6,24 @@
 #include <QTextList>
 #include <QTextTable>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
-int twips(double points) { return static_cast<int>(std::lround(points * 20.0)); }
+// An RTF parameter: rounded and held to the int range (not a number gives 0),
+// so no length a document holds can overflow the conversion.
+int rtfNumber(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    constexpr double lo = std::numeric_limits<int>::min();
+    constexpr double hi = std::numeric_limits<int>::max();
+    return static_cast<int>(std::lround(std::clamp(value, lo, hi)));
+}
+
+int twips(double points) { return rtfNumber(points * 20.0); }
 
 // A list marker for the \listtext fallback that plain readers show.
 QString markerText(const QTextList *list, const QTextBlock &block)
@@ -300,7 +313,7 @@ private:
         appendLength(out, "\\sa", format.bottomMargin());
         switch (format.lineHeightType()) {
         case QTextBlockFormat::ProportionalHeight:
-            out += "\\sl" + QByteArray::number(std::lround(format.lineHeight() * 240.0 / 100.0)) + "\\slmult1";
+            out += "\\sl" + QByteArray::number(rtfNumber(format.lineHeight() * 240.0 / 100.0)) + "\\slmult1";
             break;
         case QTextBlockFormat::FixedHeight:
             out += "\\sl-" + QByteArray::number(twips(std::abs(format.lineHeight()))) + "\\slmult0";
@@ -363,7 +376,7 @@ private:
         if (!family.isEmpty())
             out += "\\f" + QByteArray::number(m_fontIndex.value(family));
         if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0)
-            out += "\\fs" + QByteArray::number(std::lround(format.fontPointSize() * 2));
+            out += "\\fs" + QByteArray::number(rtfNumber(format.fontPointSize() * 2));
         if (format.fontWeight() >= QFont::DemiBold)
             out += "\\b";
         if (format.fontItalic())

@@ -199,9 +199,11 @@ void RichTextViewCoordinator::reload()
     const bool rich = EditorModes::isRich(m_parent.editorMode);
 
     const std::unique_ptr<QTextDocument> chosen = chooseText(m_parent);
+    // Formatted before it reaches the view: the view's document is laid out
+    // after every change, and a change per run would lay a table out once per cell.
+    if (rich && hasText(chosen.get()))
+        applyDefaultFontToFullDocument(chosen.get(), m_parent);
     loadText(chosen.get());
-    if (rich && hasText(view->document()))
-        applyDefaultFontToFullDocument(view->document(), m_parent);
 
     QTextCharFormat typing;
     if (!rich) {
