@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 
 namespace JsonCodec {
@@ -13,7 +14,31 @@ const QDateTime &referenceDate()
     static const QDateTime date(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
     return date;
 }
+
+const QDateTime &earliestDate()
+{
+    static const QDateTime date(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+    return date;
+}
+
+const QDateTime &latestDate()
+{
+    static const QDateTime date(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC);
+    return date;
+}
 } // namespace
+
+QDateTime representableDate(const QDateTime &date)
+{
+    if (!date.isValid())
+        return date;
+    const QDateTime utc = date.toUTC();
+    if (utc < earliestDate())
+        return earliestDate();
+    if (utc > latestDate())
+        return latestDate();
+    return utc;
+}
 
 QByteArray prettyBytes(const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Indented); }
 QByteArray prettyBytes(const QJsonArray &array) { return QJsonDocument(array).toJson(QJsonDocument::Indented); }
@@ -47,7 +72,7 @@ std::optional<QJsonArray> parseArray(const QByteArray &data)
 
 QString iso8601String(const QDateTime &date)
 {
-    QDateTime utc = date.toUTC();
+    QDateTime utc = date.isValid() ? representableDate(date) : referenceDate();
     utc.setTime(QTime(utc.time().hour(), utc.time().minute(), utc.time().second()));
     return utc.toString(Qt::ISODate);
 }
@@ -61,7 +86,7 @@ std::optional<QDateTime> parseIso8601(const QString &text)
         return std::nullopt;
     if (date.timeSpec() == Qt::LocalTime && !text.endsWith(QLatin1Char('Z')))
         date.setTimeSpec(Qt::UTC);
-    return date.toUTC();
+    return representableDate(date);
 }
 
 double referenceSeconds(const QDateTime &date)
@@ -73,7 +98,11 @@ QDateTime dateFromReferenceSeconds(double seconds)
 {
     if (!std::isfinite(seconds))
         return {};
-    return referenceDate().addMSecs(static_cast<qint64>(std::llround(seconds * 1000.0)));
+    // Held to the representable years before any integer conversion can overflow.
+    const double earliest = referenceSeconds(earliestDate());
+    const double latest = referenceSeconds(latestDate());
+    const double held = std::clamp(seconds, earliest, latest);
+    return referenceDate().addMSecs(static_cast<qint64>(std::llround(held * 1000.0)));
 }
 
 QString uuidString(const QUuid &id) { return id.toString(QUuid::WithoutBraces).toUpper(); }

@@ -25,13 +25,21 @@ std::optional<QJsonObject> parseObject(const QByteArray &data);
 std::optional<QJsonArray> parseArray(const QByteArray &data);
 std::optional<QJsonDocument> parseDocument(const QByteArray &data);
 
-// ISO 8601 in UTC, whole seconds, trailing "Z".
+// Every date a file holds lies in years 1 to 9999 in UTC, the range ISO 8601
+// can write: readers hold a date outside it to its nearest end, so whatever
+// is read can be written back.
+QDateTime representableDate(const QDateTime &date);
+
+// ISO 8601 in UTC, whole seconds, trailing "Z". Never empty: a date out of
+// range is held to it, and an invalid date writes as 2001-01-01T00:00:00Z,
+// the date referenceSeconds gives it.
 QString iso8601String(const QDateTime &date);
 // Accepts "Z", offsets and fractional seconds; absent when unparsable.
 std::optional<QDateTime> parseIso8601(const QString &text);
 
 // Seconds since 2001-01-01T00:00:00Z, the default date form of settings and workspace files.
 double referenceSeconds(const QDateTime &date);
+// Invalid for a number that is not finite.
 QDateTime dateFromReferenceSeconds(double seconds);
 
 // Upper case, no braces.

@@ -113,6 +113,17 @@ private slots:
         }
     }
 
+    void edgeDatesAreWrittenBack()
+    {
+        // Year 10000 in UTC, once written as "" and then unreadable.
+        const QByteArray json = QByteArray(minimalNote).replace("2024-05-01T10:00:00Z", "9999-12-31T23:00:00-05:00") + "}";
+        const auto decoded = NoteRecord::fromJson(JsonCodec::parseObject(json).value());
+        QVERIFY(decoded.ok());
+        const QJsonObject written = decoded->toJson();
+        QCOMPARE(written.value("updatedAt").toString(), QStringLiteral("9999-12-31T23:59:59Z"));
+        QCOMPARE(NoteRecord::fromJson(written).value(), decoded.value());
+    }
+
     void folderWithTextPinFails()
     {
         const auto decoded = FolderRecord::fromJson(parse(R"({"id":"00000000-0000-4000-8000-000000000001",

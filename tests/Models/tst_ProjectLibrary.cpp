@@ -202,6 +202,21 @@ private slots:
         QCOMPARE(PLC::projectDataDirectoryURL(hidden), hidden + "/.quillstead");
     }
 
+    void manifestWithAnEdgeDateStaysListed()
+    {
+        // Its creation date is year 10000 in UTC: once written back as "",
+        // the project vanished from the list.
+        const QString folder = PLC::projectsDirectoryURL() + "/Novel";
+        QVERIFY(writeFile(folder + "/quillstead-project.json", readFile(TestEnvironment::hostileInput("manifest-edge-date.json"))));
+        QuillProjectRecord project = PLC::loadProjects().value(0);
+        QCOMPARE(project.name, QStringLiteral("Novel"));
+        project.updatedAt = QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5), Qt::UTC);
+        QVERIFY(PLC::saveManifest(project));
+        const QJsonObject written = JsonCodec::parseObject(readFile(folder + "/quillstead-project.json")).value();
+        QCOMPARE(written.value("createdAt").toString(), QStringLiteral("9999-12-31T23:59:59Z"));
+        QCOMPARE(names(PLC::loadProjects()), QStringList{"Novel"});
+    }
+
     void manifestJson_data()
     {
         QTest::addColumn<QByteArray>("json");

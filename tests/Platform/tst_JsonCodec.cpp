@@ -20,6 +20,9 @@ private slots:
         QTest::newRow("utc") << "2024-03-01T10:20:30Z" << true << "2024-03-01T10:20:30Z";
         QTest::newRow("fraction dropped") << "2024-03-01T10:20:30.750Z" << true << "2024-03-01T10:20:30Z";
         QTest::newRow("offset") << "2024-03-01T12:20:30+02:00" << true << "2024-03-01T10:20:30Z";
+        // Dates outside years 1 to 9999 in UTC read as the nearest date that can be written back.
+        QTest::newRow("year 10000 in UTC") << "9999-12-31T23:00:00-05:00" << true << "9999-12-31T23:59:59Z";
+        QTest::newRow("year 0 in UTC") << "0001-01-01T00:30:00+01:00" << true << "0001-01-01T00:00:00Z";
         QTest::newRow("garbage") << "yesterday" << false << "";
         QTest::newRow("empty") << "" << false << "";
     }
@@ -40,6 +43,14 @@ private slots:
         QCOMPARE(JsonCodec::referenceSeconds(reference.addSecs(86400)), 86400.0);
         QCOMPARE(JsonCodec::dateFromReferenceSeconds(-1.5), reference.addMSecs(-1500));
         QVERIFY(!JsonCodec::dateFromReferenceSeconds(std::numeric_limits<double>::quiet_NaN()).isValid());
+        // Held to the years every file form can write, before any integer conversion.
+        const QDateTime latest(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC);
+        const QDateTime earliest(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+        QCOMPARE(JsonCodec::dateFromReferenceSeconds(1e300), latest);
+        QCOMPARE(JsonCodec::dateFromReferenceSeconds(-1e300), earliest);
+        QCOMPARE(JsonCodec::iso8601String(latest.addDays(2)), QStringLiteral("9999-12-31T23:59:59Z"));
+        // No writer writes an empty date.
+        QCOMPARE(JsonCodec::iso8601String(QDateTime()), QStringLiteral("2001-01-01T00:00:00Z"));
     }
 
     void uuids_data()

@@ -195,6 +195,27 @@ private slots:
         QCOMPARE(historyOf(note.id).size(), 0);
     }
 
+    void edgeDatesKeepTheHistory()
+    {
+        // A snapshot taken at year 10000 in UTC was written back as "" and,
+        // at the append after that, the whole history was set aside.
+        const NoteRecord note = makeNote(QStringLiteral("fresh"));
+        QJsonArray history;
+        for (const QString &date : {QStringLiteral("9999-12-31T23:00:00-05:00"), QStringLiteral("2024-03-01T10:00:00Z")}) {
+            history.append(QJsonObject{{"id", JsonCodec::uuidString(QUuid::createUuid())},
+                                       {"noteID", JsonCodec::uuidString(note.id)},
+                                       {"capturedAt", date},
+                                       {"title", "t"},
+                                       {"bodyPlain", "b"}});
+        }
+        QVERIFY(writeFile(fileFor(note.id), JsonCodec::prettyBytes(history)));
+        QVERIFY(NoteVersionHistoryStore::appendSnapshot(note, root(), std::nullopt));
+        QVERIFY(NoteVersionHistoryStore::appendSnapshot(note, root(), std::nullopt));
+        QCOMPARE(historyOf(note.id).size(), 4);
+        QCOMPARE(historyOf(note.id).first().capturedAt, QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC));
+        QVERIFY(QDir(historyDir()).entryList({JsonCodec::uuidString(note.id) + ".unreadable-*.json"}).isEmpty());
+    }
+
     void autoSnapshotSetting_data()
     {
         QTest::addColumn<QVariant>("stored");

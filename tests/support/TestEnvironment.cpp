@@ -46,13 +46,31 @@ QString TestEnvironment::applicationSupport() const { return home() + QStringLit
 
 UserDefaults &TestEnvironment::resetDefaults()
 {
+    return resetDefaults(QString());
+}
+
+UserDefaults &TestEnvironment::resetDefaults(const QString &fromFile)
+{
     const QString path = UserDefaults::domainFilePath(UserDefaults::standardDomainName());
     UserDefaults::setStandard(nullptr);
     m_defaults.reset();
     QFile::remove(path);
+    if (!fromFile.isEmpty()) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile::copy(fromFile, path);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
     m_defaults = std::make_unique<UserDefaults>(path);
     UserDefaults::setStandard(m_defaults.get());
     return *m_defaults;
+}
+
+QString TestEnvironment::hostileInput(const QString &name)
+{
+    const QString path = QFINDTESTDATA(QStringLiteral("hostile-inputs/") + name);
+    if (path.isEmpty())
+        qFatal("missing hostile input %s", qPrintable(name));
+    return path;
 }
 
 QString renderToPng(QWidget *widget, const QString &name)

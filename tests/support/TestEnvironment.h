@@ -24,6 +24,12 @@ public:
 
     // A fresh, empty defaults store installed as the standard one.
     UserDefaults &resetDefaults();
+    // The same, holding what a defaults file holds.
+    UserDefaults &resetDefaults(const QString &fromFile);
+
+    // A file of tests/support/hostile-inputs: crafted files that once froze,
+    // overflowed or emptied something.
+    static QString hostileInput(const QString &name);
 
 private:
     TestEnvironment() = default;
