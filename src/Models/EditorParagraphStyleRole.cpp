@@ -15,18 +15,22 @@ struct RoleTraits {
     double defaultSize;
     double before;
     double after;
+    // The stored size is held to its control's range: the settings window's
+    // heading steppers, the formatting toolbar's sizes for the body.
+    double minimumSize;
+    double maximumSize;
 };
 
 const RoleTraits &traits(EditorParagraphStyleRole role)
 {
     static const RoleTraits table[] = {
-        {"Body", "settings.editor.fontSize", 16, 0, 0},
-        {"Heading 1", "settings.editor.headingTitle", 34, 16, 8},
-        {"Heading 2", "settings.editor.heading1", 28, 14, 6},
-        {"Heading 3", "settings.editor.heading2", 22, 12, 5},
-        {"Heading 4", "settings.editor.heading3", 18, 10, 4},
-        {"Heading 5", "settings.editor.heading4", 16, 8, 3},
-        {"Heading 6", "settings.editor.heading5", 14, 6, 2},
+        {"Body", "settings.editor.fontSize", 16, 0, 0, 8, 96},
+        {"Heading 1", "settings.editor.headingTitle", 34, 16, 8, 20, 48},
+        {"Heading 2", "settings.editor.heading1", 28, 14, 6, 18, 40},
+        {"Heading 3", "settings.editor.heading2", 22, 12, 5, 16, 36},
+        {"Heading 4", "settings.editor.heading3", 18, 10, 4, 14, 32},
+        {"Heading 5", "settings.editor.heading4", 16, 8, 3, 12, 28},
+        {"Heading 6", "settings.editor.heading5", 14, 6, 2, 10, 24},
     };
     return table[static_cast<int>(role)];
 }
@@ -76,7 +80,9 @@ double defaultSize(EditorParagraphStyleRole role)
 double configuredSize(EditorParagraphStyleRole role)
 {
     const double stored = UserDefaults::standard().doubleValue(sizePreferenceKey(role)).value_or(0);
-    return stored > 0 ? stored : defaultSize(role);
+    if (!(stored > 0))
+        return defaultSize(role);
+    return std::clamp(stored, traits(role).minimumSize, traits(role).maximumSize);
 }
 
 double spacingBefore(EditorParagraphStyleRole role)

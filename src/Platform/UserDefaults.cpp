@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -276,6 +277,14 @@ std::optional<double> UserDefaults::doubleValue(const QString &key) const
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong)
         return v.toDouble();
     return std::nullopt;
+}
+
+double UserDefaults::boundedDouble(const QString &key, double fallback, double lo, double hi) const
+{
+    const std::optional<double> stored = doubleValue(key);
+    if (!stored || std::isnan(*stored))
+        return fallback;
+    return std::clamp(*stored, lo, hi);
 }
 
 std::optional<QString> UserDefaults::stringValue(const QString &key) const

@@ -58,6 +58,9 @@ public:
     double doubleValue(const QString &key, double fallback) const { return doubleValue(key).value_or(fallback); }
     qint64 integerValue(const QString &key, qint64 fallback) const { return integerValue(key).value_or(fallback); }
     QString stringValue(const QString &key, const QString &fallback) const { return stringValue(key).value_or(fallback); }
+    // A stored number held to lo…hi, so no setting reaches layout or a file
+    // out of its range; the fallback when none is stored (or not a number).
+    double boundedDouble(const QString &key, double fallback, double lo, double hi) const;
 
     void setBool(const QString &key, bool value);
     void setInteger(const QString &key, qint64 value);

@@ -2,6 +2,7 @@
 
 #include "Platform/MainThread.h"
 #include "Platform/UserDefaults.h"
+#include "Utilities/SplitLayoutEngine.h"
 
 namespace AppearanceSettingsKeys {
 
@@ -16,16 +17,16 @@ void migrateFromLegacyIfNeeded()
     if (allPresent)
         return;
 
-    const double shared = defaults.doubleValue(legacyGlassOpacity, defaultGlassOpacity);
+    const double shared = defaults.boundedDouble(legacyGlassOpacity, defaultGlassOpacity, 0, 1);
     for (const QString &key : paneKeys) {
         if (!defaults.contains(key))
             defaults.setDouble(key, shared);
     }
 
-    if (!defaults.contains(editorPageWidth)) {
-        if (const auto idealWidth = defaults.doubleValue(legacyEditorIdealWidth))
-            defaults.setDouble(editorPageWidth, *idealWidth);
-    }
+    // The copied width is held to the editor's 480…920 points.
+    if (!defaults.contains(editorPageWidth) && defaults.doubleValue(legacyEditorIdealWidth))
+        defaults.setDouble(editorPageWidth, defaults.boundedDouble(legacyEditorIdealWidth, 0, SplitLayoutEngine::editorMinimumFloor,
+                                                                SplitLayoutEngine::editorMinimumCeiling));
 }
 
 } // namespace AppearanceSettingsKeys

@@ -2,6 +2,8 @@
 
 #include "Models/RecordJsonReader.h"
 
+#include <algorithm>
+
 CodableRGBAColor CodableRGBAColor::fromColor(const QColor &color)
 {
     const QColor rgb = color.toRgb();
@@ -20,10 +22,12 @@ Result<CodableRGBAColor> CodableRGBAColor::fromJson(const QJsonObject &object)
 {
     RecordJsonReader reader(object, QStringLiteral("colour"));
     CodableRGBAColor color;
-    color.red = reader.requiredDouble(QStringLiteral("red"));
-    color.green = reader.requiredDouble(QStringLiteral("green"));
-    color.blue = reader.requiredDouble(QStringLiteral("blue"));
-    color.alpha = reader.requiredDouble(QStringLiteral("alpha"));
+    // Components are 0…1; a file may hold anything.
+    const auto component = [&reader](const QString &key) { return std::clamp(reader.requiredDouble(key), 0.0, 1.0); };
+    color.red = component(QStringLiteral("red"));
+    color.green = component(QStringLiteral("green"));
+    color.blue = component(QStringLiteral("blue"));
+    color.alpha = component(QStringLiteral("alpha"));
     if (!reader.ok())
         return reader.error();
     return color;

@@ -4,6 +4,8 @@
 
 #include "Platform/JsonCodec.h"
 
+#include <algorithm>
+
 QJsonObject PaneAppearancePreset::toJson() const
 {
     return {{QStringLiteral("id"), JsonCodec::uuidString(id)},
@@ -23,7 +25,7 @@ Result<PaneAppearancePreset> PaneAppearancePreset::fromJson(const QJsonObject &o
     preset.name = reader.requiredString(QStringLiteral("name"));
     const QJsonObject tint = reader.requiredObject(QStringLiteral("bubbleTint"));
     preset.quillGlassEnabled = reader.requiredBool(QStringLiteral("quillGlassEnabled"));
-    preset.quillStrength = reader.requiredDouble(QStringLiteral("quillStrength"));
+    preset.quillStrength = std::clamp(reader.requiredDouble(QStringLiteral("quillStrength")), 0.0, 1.0);
     preset.backgroundEnabled = reader.requiredBool(QStringLiteral("backgroundEnabled"));
     const QJsonObject background = reader.requiredObject(QStringLiteral("backgroundColor"));
     if (!reader.ok())

@@ -20,6 +20,9 @@ Result<PanePresetCollection> PanePresetCollection::fromJson(const QJsonObject &o
     RecordJsonReader reader(object, QStringLiteral("preset collection"));
     PanePresetCollection collection;
     collection.activeIndex = reader.optionalInteger(QStringLiteral("activeIndex"));
+    // No index below 0 names a preset; one past the end is kept, as readers check the bounds.
+    if (collection.activeIndex && *collection.activeIndex < 0)
+        collection.activeIndex.reset();
     const QJsonArray list = reader.requiredArray(QStringLiteral("presets"));
     if (!reader.ok())
         return reader.error();

@@ -3,6 +3,9 @@
 #include "Models/RecordJsonReader.h"
 
 #include "Platform/JsonCodec.h"
+#include "Utilities/SplitLayoutEngine.h"
+
+#include <algorithm>
 
 #include <QDir>
 #include <QFile>
@@ -95,9 +98,17 @@ Result<ProjectWorkspaceState> ProjectWorkspaceState::fromJson(const QJsonObject 
     state.quillGlassBinder = reader.requiredBool(QStringLiteral("quillGlassBinder"));
     state.quillGlassEditor = reader.requiredBool(QStringLiteral("quillGlassEditor"));
     state.quillGlassInspector = reader.requiredBool(QStringLiteral("quillGlassInspector"));
-    state.quillGlassOpacityBinder = reader.requiredDouble(QStringLiteral("quillGlassOpacityBinder"));
-    state.quillGlassOpacityEditor = reader.requiredDouble(QStringLiteral("quillGlassOpacityEditor"));
-    state.quillGlassOpacityInspector = reader.requiredDouble(QStringLiteral("quillGlassOpacityInspector"));
+    // Numbers are held to their ranges here, before they reach the split
+    // view, the preferences or the next save: strengths 0…1, widths 0 up to
+    // the split view's largest pane.
+    const auto strength = [&reader](const QString &key) { return std::clamp(reader.requiredDouble(key), 0.0, 1.0); };
+    const auto width = [&reader](const QString &key) {
+        const std::optional<double> stored = reader.optionalDouble(key);
+        return stored ? std::optional<double>(std::clamp(*stored, 0.0, SplitLayoutEngine::unboundedThickness)) : std::nullopt;
+    };
+    state.quillGlassOpacityBinder = strength(QStringLiteral("quillGlassOpacityBinder"));
+    state.quillGlassOpacityEditor = strength(QStringLiteral("quillGlassOpacityEditor"));
+    state.quillGlassOpacityInspector = strength(QStringLiteral("quillGlassOpacityInspector"));
     state.binderBackgroundEnabled = reader.requiredBool(QStringLiteral("binderBackgroundEnabled"));
     state.binderBackgroundColor = nested<CodableRGBAColor>(reader, failure, QStringLiteral("binderBackgroundColor"));
     state.editorBackgroundEnabled = reader.requiredBool(QStringLiteral("editorBackgroundEnabled"));
@@ -110,9 +121,9 @@ Result<ProjectWorkspaceState> ProjectWorkspaceState::fromJson(const QJsonObject 
         if (!state.openQuickSettingsPane)
             reader.fail(QStringLiteral("openQuickSettingsPane"), QStringLiteral("names no pane"));
     }
-    state.binderWidth = reader.optionalDouble(QStringLiteral("binderWidth"));
-    state.editorWidth = reader.optionalDouble(QStringLiteral("editorWidth"));
-    state.inspectorWidth = reader.optionalDouble(QStringLiteral("inspectorWidth"));
+    state.binderWidth = width(QStringLiteral("binderWidth"));
+    state.editorWidth = width(QStringLiteral("editorWidth"));
+    state.inspectorWidth = width(QStringLiteral("inspectorWidth"));
     state.binderPresets = nested<PanePresetCollection>(reader, failure, QStringLiteral("binderPresets"));
     state.editorPresets = nested<PanePresetCollection>(reader, failure, QStringLiteral("editorPresets"));
     state.inspectorPresets = nested<PanePresetCollection>(reader, failure, QStringLiteral("inspectorPresets"));

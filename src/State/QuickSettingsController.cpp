@@ -48,10 +48,10 @@ void writeBackground(UserDefaults &defaults, const QString &pane, bool enabled, 
 
 CodableRGBAColor readBackground(const UserDefaults &defaults, const QString &pane, const CodableRGBAColor &fallback)
 {
-    return {defaults.doubleValue(backgroundKey(pane, QStringLiteral("red")), fallback.red),
-            defaults.doubleValue(backgroundKey(pane, QStringLiteral("green")), fallback.green),
-            defaults.doubleValue(backgroundKey(pane, QStringLiteral("blue")), fallback.blue),
-            defaults.doubleValue(backgroundKey(pane, QStringLiteral("alpha")), 1.0)};
+    return {defaults.boundedDouble(backgroundKey(pane, QStringLiteral("red")), fallback.red, 0, 1),
+            defaults.boundedDouble(backgroundKey(pane, QStringLiteral("green")), fallback.green, 0, 1),
+            defaults.boundedDouble(backgroundKey(pane, QStringLiteral("blue")), fallback.blue, 0, 1),
+            defaults.boundedDouble(backgroundKey(pane, QStringLiteral("alpha")), 1.0, 0, 1)};
 }
 
 } // namespace
@@ -216,9 +216,9 @@ ProjectWorkspaceState QuickSettingsController::captureCurrentState(const AppStat
     state.quillGlassBinder = defaults.boolValue(glassKey(binder), true);
     state.quillGlassEditor = defaults.boolValue(glassKey(editor), true);
     state.quillGlassInspector = defaults.boolValue(glassKey(inspector), true);
-    state.quillGlassOpacityBinder = defaults.doubleValue(glassOpacityKey(binder), 0.65);
-    state.quillGlassOpacityEditor = defaults.doubleValue(glassOpacityKey(editor), 0.65);
-    state.quillGlassOpacityInspector = defaults.doubleValue(glassOpacityKey(inspector), 0.65);
+    state.quillGlassOpacityBinder = defaults.boundedDouble(glassOpacityKey(binder), 0.65, 0, 1);
+    state.quillGlassOpacityEditor = defaults.boundedDouble(glassOpacityKey(editor), 0.65, 0, 1);
+    state.quillGlassOpacityInspector = defaults.boundedDouble(glassOpacityKey(inspector), 0.65, 0, 1);
     state.binderBackgroundEnabled = defaults.boolValue(backgroundKey(binder, QStringLiteral("enabled")), true);
     state.binderBackgroundColor = readBackground(defaults, binder, neutral);
     state.editorBackgroundEnabled = defaults.boolValue(backgroundKey(editor, QStringLiteral("enabled")), false);

@@ -4,6 +4,8 @@
 
 #include "Platform/JsonCodec.h"
 
+#include <algorithm>
+
 namespace {
 
 void putBytes(QJsonObject &object, const QString &key, const std::optional<QByteArray> &bytes)
@@ -64,12 +66,17 @@ Result<RogueEditorWindowState> RogueEditorWindowState::fromJson(const QJsonObjec
     state.windowHeight = reader.optionalDouble(QStringLiteral("windowHeight"));
     state.shieldEnabled = reader.optionalBool(QStringLiteral("shieldEnabled"));
     state.quillEnabled = reader.optionalBool(QStringLiteral("quillEnabled"));
-    state.quillStrength = reader.optionalDouble(QStringLiteral("quillStrength"));
+    // The strength and the colour components are 0…1 whatever the file holds.
+    const auto unit = [&reader](const QString &key) -> std::optional<double> {
+        const std::optional<double> stored = reader.optionalDouble(key);
+        return stored ? std::optional<double>(std::clamp(*stored, 0.0, 1.0)) : std::nullopt;
+    };
+    state.quillStrength = unit(QStringLiteral("quillStrength"));
     state.paneLocked = reader.optionalBool(QStringLiteral("paneLocked"));
-    state.backgroundRed = reader.optionalDouble(QStringLiteral("backgroundRed"));
-    state.backgroundGreen = reader.optionalDouble(QStringLiteral("backgroundGreen"));
-    state.backgroundBlue = reader.optionalDouble(QStringLiteral("backgroundBlue"));
-    state.backgroundAlpha = reader.optionalDouble(QStringLiteral("backgroundAlpha"));
+    state.backgroundRed = unit(QStringLiteral("backgroundRed"));
+    state.backgroundGreen = unit(QStringLiteral("backgroundGreen"));
+    state.backgroundBlue = unit(QStringLiteral("backgroundBlue"));
+    state.backgroundAlpha = unit(QStringLiteral("backgroundAlpha"));
     if (!reader.ok())
         return reader.error();
     return state;

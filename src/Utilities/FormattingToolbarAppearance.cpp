@@ -10,17 +10,19 @@ FormattingToolbarAppearance FormattingToolbarAppearance::current()
     FormattingToolbarAppearance a;
     a.quillEnabled = d.boolValue(quillEnabledKey, a.quillEnabled);
     a.fmtToolbarQuillEnabled = d.boolValue(fmtToolbarQuillEnabledKey, a.fmtToolbarQuillEnabled);
-    a.fmtToolbarQuillStrength = d.doubleValue(fmtToolbarQuillStrengthKey, a.fmtToolbarQuillStrength);
+    // Strengths and colour components are 0…1.
+    const auto unit = [&d](const QString &key, double fallback) { return d.boundedDouble(key, fallback, 0, 1); };
+    a.fmtToolbarQuillStrength = unit(fmtToolbarQuillStrengthKey, a.fmtToolbarQuillStrength);
     a.fmtToolbarBgEnabled = d.boolValue(fmtToolbarBgEnabledKey, a.fmtToolbarBgEnabled);
-    a.fmtToolbarBgRed = d.doubleValue(fmtToolbarBgRedKey, a.fmtToolbarBgRed);
-    a.fmtToolbarBgGreen = d.doubleValue(fmtToolbarBgGreenKey, a.fmtToolbarBgGreen);
-    a.fmtToolbarBgBlue = d.doubleValue(fmtToolbarBgBlueKey, a.fmtToolbarBgBlue);
-    a.fmtToolbarBgAlpha = d.doubleValue(fmtToolbarBgAlphaKey, a.fmtToolbarBgAlpha);
+    a.fmtToolbarBgRed = unit(fmtToolbarBgRedKey, a.fmtToolbarBgRed);
+    a.fmtToolbarBgGreen = unit(fmtToolbarBgGreenKey, a.fmtToolbarBgGreen);
+    a.fmtToolbarBgBlue = unit(fmtToolbarBgBlueKey, a.fmtToolbarBgBlue);
+    a.fmtToolbarBgAlpha = unit(fmtToolbarBgAlphaKey, a.fmtToolbarBgAlpha);
     a.editorChromeTextEnabled = d.boolValue(editorChromeTextEnabledKey, a.editorChromeTextEnabled);
-    a.editorChromeTextRed = d.doubleValue(editorChromeTextRedKey, a.editorChromeTextRed);
-    a.editorChromeTextGreen = d.doubleValue(editorChromeTextGreenKey, a.editorChromeTextGreen);
-    a.editorChromeTextBlue = d.doubleValue(editorChromeTextBlueKey, a.editorChromeTextBlue);
-    a.editorChromeTextAlpha = d.doubleValue(editorChromeTextAlphaKey, a.editorChromeTextAlpha);
+    a.editorChromeTextRed = unit(editorChromeTextRedKey, a.editorChromeTextRed);
+    a.editorChromeTextGreen = unit(editorChromeTextGreenKey, a.editorChromeTextGreen);
+    a.editorChromeTextBlue = unit(editorChromeTextBlueKey, a.editorChromeTextBlue);
+    a.editorChromeTextAlpha = unit(editorChromeTextAlphaKey, a.editorChromeTextAlpha);
     return a;
 }
 

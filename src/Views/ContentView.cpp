@@ -24,10 +24,11 @@
 
 namespace {
 
-// The appearance keys of the scene's layers, with their defaults.
+// The appearance keys of the scene's layers, with their defaults: a
+// strength or colour component, 0…1.
 double preferenceDouble(const char *key, double fallback)
 {
-    return UserDefaults::standard().doubleValue(QLatin1String(key), fallback);
+    return UserDefaults::standard().boundedDouble(QLatin1String(key), fallback, 0, 1);
 }
 
 bool preferenceBool(const char *key, bool fallback)
@@ -142,9 +143,7 @@ void ContentView::applyWindowMinimumSize()
     QWidget *top = window();
     if (top == this)
         return;
-    const double pageWidth = UserDefaults::standard().doubleValue(QStringLiteral("settings.appearance.editorPageWidth"),
-                                                                  SplitLayoutEngine::defaultEditorPageWidth);
-    top->setMinimumSize(contentMinimumSize(pageWidth));
+    top->setMinimumSize(contentMinimumSize(QuillsteadSplitViewController::storedEditorPageWidth()));
 }
 
 void ContentView::placeSavedToast()

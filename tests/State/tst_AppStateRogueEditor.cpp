@@ -124,6 +124,14 @@ void AppStateRogueEditorTest::stateRoundTripsEveryField()
     const QJsonObject minimal{{u"id"_qs, u"w"_qs}, {u"plainBody"_qs, u""_qs}, {u"isOpen"_qs, false}, {u"windowX"_qs, QJsonValue()}};
     QCOMPARE(RogueEditorWindowState::fromJson(minimal)->windowX, std::nullopt);
     QCOMPARE(RogueEditorWindowState::fromJson(minimal)->toJson().keys(), (QStringList{u"id"_qs, u"isOpen"_qs, u"plainBody"_qs}));
+
+    // Strength and colour are held to 0…1 as they are read.
+    QJsonObject hostile = state.toJson();
+    hostile.insert(u"quillStrength"_qs, 1e308);
+    hostile.insert(u"backgroundRed"_qs, -1e308);
+    const RogueEditorWindowState held = RogueEditorWindowState::fromJson(hostile).value();
+    QCOMPARE(held.quillStrength, std::optional<double>(1.0));
+    QCOMPARE(held.backgroundRed, std::optional<double>(0.0));
 }
 
 void AppStateRogueEditorTest::damagedSessionsLoadEmpty_data()

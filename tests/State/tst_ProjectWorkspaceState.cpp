@@ -6,6 +6,7 @@
 #include "State/QuickSettingsController.h"
 #include "State/QuickSettingsDefaults.h"
 #include "State/SplitPaneLayoutModel.h"
+#include "Utilities/SplitLayoutEngine.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -70,7 +71,7 @@ private slots:
         state.inspectorVisible = false;
         state.editorLocked = true;
         state.quillGlassOpacityEditor = 0.3;
-        state.editorBackgroundColor = {0.1, 0.2, 0.3, 1.5};
+        state.editorBackgroundColor = {0.1, 0.2, 0.3, 0.5};
         state.openQuickSettingsPane = QuickSettingsPane::editor;
         state.inspectorWidth = 0;
         state.binderPresets.activeIndex = 9;
@@ -223,6 +224,46 @@ private slots:
         controller.loadProjectState(project, &layout, true);
         QCOMPARE(layout.binderWidth(), 220.0);
         QCOMPARE(defaults.doubleValue(QStringLiteral("settings.appearance.quill.opacity.binder")), 0.4);
+    }
+
+    void hostileNumbersAreHeldToTheirRanges_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("huge") << QStringLiteral("workspace-state-huge.json");
+        QTest::newRow("negative") << QStringLiteral("workspace-state-negative.json");
+    }
+    void hostileNumbersAreHeldToTheirRanges()
+    {
+        // Opacities and colours of ±1e308 were applied and written back as they stood.
+        QFETCH(QString, file);
+        const QuillProjectRecord project = makeProject(QStringLiteral("Hostile"));
+        QFile hostile(TestEnvironment::hostileInput(file));
+        QVERIFY(hostile.open(QIODevice::ReadOnly));
+        writeFile(stateFile(project), hostile.readAll());
+
+        QuickSettingsController controller;
+        SplitPaneLayoutModel layout;
+        controller.loadProjectState(project, &layout, false);
+        const auto unit = [](double value) { return value >= 0 && value <= 1; };
+        const auto width = [](double value) { return value >= 0 && value <= SplitLayoutEngine::unboundedThickness; };
+        UserDefaults &defaults = UserDefaults::standard();
+        for (const QString &pane : {QStringLiteral("binder"), QStringLiteral("editor"), QStringLiteral("inspector")}) {
+            QVERIFY(unit(defaults.doubleValue(QStringLiteral("settings.appearance.quill.opacity.") + pane).value()));
+            for (const QString &component : {QStringLiteral("red"), QStringLiteral("green"), QStringLiteral("blue"), QStringLiteral("alpha")})
+                QVERIFY(unit(defaults.doubleValue(QStringLiteral("settings.appearance.%1.background.%2").arg(pane, component)).value()));
+        }
+        QVERIFY(width(layout.binderWidth()) && width(layout.editorWidth()) && width(layout.inspectorWidth()));
+
+        // What is saved again stays in range.
+        AppState state;
+        const ProjectWorkspaceState saved = controller.captureCurrentState(state, true, true, layout);
+        for (const CodableRGBAColor &color : {saved.binderBackgroundColor, saved.editorBackgroundColor, saved.inspectorBackgroundColor})
+            QVERIFY(unit(color.red) && unit(color.green) && unit(color.blue) && unit(color.alpha));
+        QVERIFY(unit(saved.quillGlassOpacityBinder) && unit(saved.quillGlassOpacityEditor) && unit(saved.quillGlassOpacityInspector));
+        const ProjectWorkspaceState read = ProjectWorkspaceState::read(dataDirectory(project)).value();
+        QVERIFY(!read.binderPresets.activeIndex || *read.binderPresets.activeIndex >= 0);
+        for (const PaneAppearancePreset &preset : read.binderPresets.presets)
+            QVERIFY(unit(preset.quillStrength) && unit(preset.bubbleTint.red) && unit(preset.backgroundColor.alpha));
     }
 
     void missingOrBrokenFileGivesTheDefaults()

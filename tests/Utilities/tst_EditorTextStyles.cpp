@@ -58,6 +58,11 @@ private slots:
         QCOMPARE(EditorParagraphStyleRoles::configuredSize(EditorParagraphStyleRole::heading2), 28.0);
         QCOMPARE(EditorParagraphStyleRoles::role(sized(40), 16), EditorParagraphStyleRole::heading1);
         QCOMPARE(EditorParagraphStyleRoles::role(sized(34), 16), EditorParagraphStyleRole::heading1);
+        // A size is held to its settings stepper's range.
+        UserDefaults::standard().setDouble(QStringLiteral("settings.editor.heading5"), 1e308);
+        QCOMPARE(EditorParagraphStyleRoles::configuredSize(EditorParagraphStyleRole::heading6), 24.0);
+        UserDefaults::standard().setDouble(QStringLiteral("settings.editor.fontSize"), 0.5);
+        QCOMPARE(EditorParagraphStyleRoles::configuredSize(EditorParagraphStyleRole::body), 8.0);
     }
 
     void rolesByName()

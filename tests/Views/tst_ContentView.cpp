@@ -9,6 +9,7 @@
 #include "Views/ContentView.h"
 #include "Views/Editor/RichTextViewRepresentable.h"
 #include "Views/Editor/EditorPaneView.h"
+#include "Views/Editor/QuillsteadTextView.h"
 #include "Views/Binder/BinderListView.h"
 #include "Views/Binder/BinderView.h"
 #include "Views/MainWindowCommandDispatcher.h"
@@ -95,6 +96,29 @@ private slots:
         QTRY_COMPARE(fixture.window.windowTitle(), QStringLiteral("Quillstead"));
         UserDefaults::standard().setDouble(QStringLiteral("settings.appearance.editorPageWidth"), 900);
         QCOMPARE(fixture.window.minimumSize(), QSize(1340, 480));
+    }
+
+    void hostilePreferencesKeepTheWindowUsable_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("page width of 3e9") << QStringLiteral("prefs-editorPageWidth-3e9.json");
+        QTest::newRow("every number at 1e308") << QStringLiteral("prefs-hostile-values.json");
+    }
+    void hostilePreferencesKeepTheWindowUsable()
+    {
+        // A page width past INT_MAX overflowed the window's minimum width, and
+        // 1e6 made the window 32,767 px wide: the width is read held to 480…920.
+        QFETCH(QString, file);
+        TestEnvironment::instance().resetDefaults(TestEnvironment::hostileInput(file));
+        WorkspaceFixture fixture;
+        QVERIFY(fixture.showAndSettle());
+        QCOMPARE(fixture.window.minimumSize(), ContentView::contentMinimumSize(920));
+        QCOMPARE(fixture.window.minimumSize(), QSize(1360, 480));
+        auto *editor = fixture.window.findChild<QuillsteadTextView *>();
+        QVERIFY(editor);
+        QVERIFY(editor->document()->defaultFont().pointSizeF() <= 96);
+        QVERIFY(editor->width() < 2000);
+        renderToPng(&fixture.window, QStringLiteral("hostile-preferences-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
     }
 
     void workspaceHoldsThreePanesAndSavesItsState()

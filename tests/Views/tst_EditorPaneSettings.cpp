@@ -79,13 +79,15 @@ private slots:
         QCOMPARE(EditorPaneSettings::textColumnWidth(), 1224.0);
     }
 
-    void colorsClampOrKeepComponents()
+    void colorsClampComponents()
     {
         UserDefaults &defaults = UserDefaults::standard();
-        defaults.setDouble(EditorPaneSettings::statusBarBackground + QStringLiteral(".red"), 1.4);
+        defaults.setDouble(EditorPaneSettings::statusBarBackground + QStringLiteral(".red"), 1e308);
         defaults.setDouble(EditorPaneSettings::editorChromeText + QStringLiteral(".red"), 1.4);
         defaults.setDouble(EditorPaneSettings::editorChromeText + QStringLiteral(".green"), -1);
-        QVERIFY(std::abs(EditorPaneSettings::storedColor(EditorPaneSettings::statusBarBackground).redF() - 1.4) < 1e-2);
+        const QColor status = EditorPaneSettings::clampedColor(EditorPaneSettings::statusBarBackground);
+        QVERIFY(status.isValid());
+        QCOMPARE(status.redF(), 1.0f);
         const QColor chrome = EditorPaneSettings::clampedColor(EditorPaneSettings::editorChromeText);
         QCOMPARE(chrome.redF(), 1.0f);
         QCOMPARE(chrome.greenF(), 0.0f);

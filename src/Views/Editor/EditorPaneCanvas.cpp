@@ -53,7 +53,7 @@ QColor deskBackgroundColor(bool teleprompterMode)
     if (!boolValue(pageViewEnabled))
         return editorCanvasBackground(teleprompterMode);
     if (colorEnabled(pageBorderBackground))
-        return storedColor(pageBorderBackground);
+        return clampedColor(pageBorderBackground);
     if (editorGlassOn())
         return QColor::fromRgbF(0.15f, 0.15f, 0.17f, 0.4f);
     return QColor::fromRgbF(0.22f, 0.22f, 0.24f, 1.0f);
@@ -71,7 +71,7 @@ QColor pagePaperBackground()
     const bool enabled = colorEnabled(EditorPaneSettings::pagePaperBackground);
     QColor base = Qt::white;
     if (enabled) {
-        const QColor stored = storedColor(EditorPaneSettings::pagePaperBackground);
+        const QColor stored = clampedColor(EditorPaneSettings::pagePaperBackground);
         base = QColor::fromRgbF(stored.redF(), stored.greenF(), stored.blueF(), 1.0f);
     }
     const double storedAlpha = doubleValue(EditorPaneSettings::pagePaperBackground + QStringLiteral(".alpha"));

@@ -2,6 +2,8 @@
 
 #include "Platform/UserDefaults.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 
@@ -67,6 +69,39 @@ double component(const QString &prefix, const char *name)
     return doubleValue(prefix + QLatin1Char('.') + QLatin1String(name));
 }
 
+struct Range {
+    double lo;
+    double hi;
+};
+
+// The range each number is held to on reading: its control's range in the
+// settings window, or the rule of the part of the pane that uses it.
+std::optional<Range> range(const QString &key)
+{
+    static const QHash<QString, Range> ranges = [] {
+        QHash<QString, Range> table{
+            {fontSize, {minimumFontSize, maximumFontSize}},
+            {bottomDocumentPadding, {60, 420}},
+            {autoSaveSeconds, {minimumAutoSaveSeconds, maximumAutoSaveSeconds}},
+            {displayZoom, {0.75, 2.0}},
+            {quillOpacity, {0, 1}},
+            {statusBarQuillStrength, {0, 1}},
+            {pageBorderQuillStrength, {0, 1}},
+            {pageMarginTop, {36, 144}},
+            {pageMarginLeft, {36, 144}},
+            {focusModeDimOpacity, {0.05, 1}},
+        };
+        for (const QString &prefix : {editorBackground, editorText, editorCursor, pagePaperBackground,
+                                      statusBarBackground, editorChromeText, pageBorderBackground}) {
+            for (const char *name : {"red", "green", "blue", "alpha"})
+                table.insert(prefix + QLatin1Char('.') + QLatin1String(name), {0, 1});
+        }
+        return table;
+    }();
+    const auto it = ranges.constFind(key);
+    return it == ranges.constEnd() ? std::nullopt : std::optional<Range>(*it);
+}
+
 } // namespace
 
 const std::vector<std::pair<QString, QVariant>> &defaults()
@@ -91,7 +126,10 @@ bool boolValue(const QString &key)
 
 double doubleValue(const QString &key)
 {
-    return UserDefaults::standard().doubleValue(key).value_or(defaultValue(key).toDouble());
+    const double fallback = defaultValue(key).toDouble();
+    if (const std::optional<Range> held = range(key))
+        return UserDefaults::standard().boundedDouble(key, fallback, held->lo, held->hi);
+    return UserDefaults::standard().doubleValue(key).value_or(fallback);
 }
 
 QString stringValue(const QString &key)
@@ -152,13 +190,7 @@ bool colorEnabled(const QString &prefix)
 
 QColor clampedColor(const QString &prefix)
 {
-    const auto unit = [](double value) { return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0); };
-    return QColor::fromRgbF(float(unit(component(prefix, "red"))), float(unit(component(prefix, "green"))),
-                            float(unit(component(prefix, "blue"))), float(unit(component(prefix, "alpha"))));
-}
-
-QColor storedColor(const QString &prefix)
-{
+    // The components come held to 0…1 from doubleValue.
     return QColor::fromRgbF(float(component(prefix, "red")), float(component(prefix, "green")),
                             float(component(prefix, "blue")), float(component(prefix, "alpha")));
 }

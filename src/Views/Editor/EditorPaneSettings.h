@@ -9,7 +9,7 @@
 
 // The editor pane's preferences: their keys, the pane's own defaults and the
 // derived values several parts of the pane share. A stored value of the wrong
-// type reads as its default.
+// type reads as its default, and a number is held to its range on reading.
 namespace EditorPaneSettings {
 
 inline const QString showFormattingToolbar = QStringLiteral("settings.editor.showFormattingToolbar");
@@ -57,6 +57,10 @@ inline constexpr double minimumAutoSaveSeconds = 0.3;
 // A stored delay past an hour is taken as an hour, so no timer overflows.
 inline constexpr double maximumAutoSaveSeconds = 3600.0;
 inline constexpr double baseColumnWidth = 612.0;
+// Editor font sizes, stored or per note, are held to the formatting toolbar's
+// range, which holds the settings window's.
+inline constexpr double minimumFontSize = 8;
+inline constexpr double maximumFontSize = 96;
 
 // Every key the pane binds with its default, in the pane's declaration order;
 // a colour contributes its ".enabled" key and four components.
@@ -86,9 +90,8 @@ double textColumnWidth();
 double glassOpacity(double strength);
 
 // A five-key colour ("<prefix>.enabled", ".red", ".green", ".blue", ".alpha"):
-// whether it is switched on, and its colour either clamped to 0…1 or as stored.
+// whether it is switched on, and its colour with each component held to 0…1.
 bool colorEnabled(const QString &prefix);
 QColor clampedColor(const QString &prefix);
-QColor storedColor(const QString &prefix);
 
 } // namespace EditorPaneSettings

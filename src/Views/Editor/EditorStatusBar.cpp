@@ -148,7 +148,7 @@ void EditorStatusBar::paintEvent(QPaintEvent *)
         if (opacity >= 0)
             painter.fillRect(rect(), EditorPaneCanvas::glassColor(palette(), opacity));
     } else if (colorEnabled(statusBarBackground)) {
-        painter.fillRect(rect(), storedColor(statusBarBackground));
+        painter.fillRect(rect(), clampedColor(statusBarBackground));
     } else {
         painter.fillRect(rect(), palette().color(QPalette::Window));
     }

@@ -75,7 +75,7 @@ void FormattingToolbarCommands::appear()
 {
     const UserDefaults &defaults = UserDefaults::standard();
     const QString preferredFamily = defaults.stringValue(editorFontFamilyKey, defaultFontFamily);
-    const double preferredSize = defaults.doubleValue(editorFontSizeKey, defaultFontSize);
+    const double preferredSize = defaults.boundedDouble(editorFontSizeKey, defaultFontSize, minimumFontSize, maximumFontSize);
     if ((m_displayedFontFamily == defaultFontFamily && preferredFamily != defaultFontFamily)
         || m_displayedFontFamily.isEmpty())
         m_displayedFontFamily = preferredFamily;

@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace PerNoteEditorProfiles {
 
 QString noteKey(const QUuid &noteID)
@@ -28,7 +30,9 @@ ProfileMap decode(const QByteArray &data)
         const QJsonValue size = entry.value(QStringLiteral("fontSize"));
         if (!mode.isString() || !family.isString() || !size.isDouble())
             continue;
-        profiles.insert(it.key(), PerNoteEditorProfile{mode.toString(), family.toString(), size.toDouble()});
+        const double held =
+            std::clamp(size.toDouble(), EditorPaneSettings::minimumFontSize, EditorPaneSettings::maximumFontSize);
+        profiles.insert(it.key(), PerNoteEditorProfile{mode.toString(), family.toString(), held});
     }
     return profiles;
 }

@@ -78,7 +78,8 @@ std::pair<bool, bool> QuillsteadSplitViewController::paneVisibilityFromDefaults(
 
 double QuillsteadSplitViewController::storedEditorPageWidth()
 {
-    return UserDefaults::standard().doubleValue(editorPageWidthKey).value_or(Engine::defaultEditorPageWidth);
+    return UserDefaults::standard().boundedDouble(editorPageWidthKey, Engine::defaultEditorPageWidth,
+                                                  Engine::editorMinimumFloor, Engine::editorMinimumCeiling);
 }
 
 double QuillsteadSplitViewController::editorMinimumThickness() const

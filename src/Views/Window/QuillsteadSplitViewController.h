@@ -43,7 +43,8 @@ public:
 
     // Both visibility preferences; anything but a Boolean counts as visible.
     static std::pair<bool, bool> paneVisibilityFromDefaults();
-    // The page width preference when a number is stored, else 612.
+    // The page width preference when a number is stored, else 612; held to
+    // the editor's 480…920, so no stored width can size the window beyond it.
     static double storedEditorPageWidth();
 
 private:

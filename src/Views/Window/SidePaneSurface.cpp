@@ -25,16 +25,16 @@ void SidePaneSurface::paintEvent(QPaintEvent *)
                     && defaults.boolValue(QStringLiteral("settings.appearance.quill.") + m_pane, true);
     if (glass) {
         GlassPainter::paint(painter, shape, palette(),
-                            defaults.doubleValue(QStringLiteral("settings.appearance.quill.opacity.") + m_pane, 0.65));
+                            defaults.boundedDouble(QStringLiteral("settings.appearance.quill.opacity.") + m_pane, 0.65, 0, 1));
         return;
     }
     const QString background = QStringLiteral("settings.appearance.%1.background.").arg(m_pane);
     if (!defaults.boolValue(background + QStringLiteral("enabled"), true))
         return;
     const QColor window = palette().color(QPalette::Window);
-    painter.fillPath(shape, QColor::fromRgbF(
-                                static_cast<float>(defaults.doubleValue(background + QStringLiteral("red"), window.redF())),
-                                static_cast<float>(defaults.doubleValue(background + QStringLiteral("green"), window.greenF())),
-                                static_cast<float>(defaults.doubleValue(background + QStringLiteral("blue"), window.blueF())),
-                                static_cast<float>(defaults.doubleValue(background + QStringLiteral("alpha"), 1.0))));
+    const auto component = [&](const char *name, double fallback) {
+        return static_cast<float>(defaults.boundedDouble(background + QLatin1String(name), fallback, 0, 1));
+    };
+    painter.fillPath(shape, QColor::fromRgbF(component("red", window.redF()), component("green", window.greenF()),
+                                             component("blue", window.blueF()), component("alpha", 1.0)));
 }
