@@ -2,12 +2,22 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
+
+#include <functional>
+#include <optional>
 
 class QPalette;
 class QTextCursor;
+class QTextDocument;
 class QTextTable;
+class QTextTableCell;
+struct TableGrid;
 
-// Native text tables of note text.
+// Native text tables of note text, at the document level. A table lives only
+// in the text: every lookup reads the document afresh, and a table is told by
+// its QTextTable object, never by equal settings. The undoable operations on a
+// text view's selection are in Views/Editor/Tables/TableEditing.h.
 namespace TableEngine {
 
 struct TableStyle {
@@ -23,10 +33,63 @@ struct TableStyle {
     static TableStyle standard(const QPalette &palette);
 };
 
-// A table of `cols` columns across the full width, its first row a header row
-// whose cells read "Header 1", "Header 2", …; the other cells hold one space.
-// It replaces the cursor's selection, and the cursor ends just after the table.
-// Nothing is inserted without rows or columns.
-QTextTable *insertTable(int rows, int cols, QTextCursor &cursor, const TableStyle &style);
+// --- Lookups ---
+
+// The innermost table whose cell holds the character at `at`; none outside a
+// cell and at or past the end of the text.
+QTextTable *table(const QTextDocument *document, int at);
+// The cell holding the character at `at` (a merged cell for every position it
+// covers), with its row and column; invalid where table() finds none.
+QTextTableCell tableBlock(const QTextDocument *document, int at);
+
+struct CellRange {
+    int row = 0;
+    int col = 0;
+    // From the cell's first cursor position to its last.
+    int position = 0;
+    int length = 0;
+    bool operator==(const CellRange &) const = default;
+};
+// Each cell once, in text order; a merged cell at its own row and column.
+QList<CellRange> cellRanges(const QTextTable *table);
+
+struct Dimensions {
+    int rows = 0;
+    int cols = 0;
+    bool operator==(const Dimensions &) const = default;
+};
+Dimensions dimensions(const QTextTable *table);
+
+// The whole cell's text, its paragraphs (nested tables' cells included) apart
+// by "\n", with line breaks trimmed at both ends; spaces stay.
+QString cellText(const QTextTableCell &cell);
+// The fill of the cell covering (row, col), or none.
+std::optional<QColor> cellBackground(const QTextTable *table, int row, int col);
+
+// The table's content, read in one pass: every position of the grid, each
+// cell's text and fill at its own row and column, covered positions blank.
+TableGrid readGrid(const QTextTable *table);
+
+// --- Building ---
+
+// Writes a new table of `rows` × `cols` at the cursor: full width, equal
+// columns, row 0 a header row reading "Header 1", "Header 2", … in the header
+// font on the header fill, one space in every other cell. An empty paragraph
+// in the cell font follows it, and the text that followed the cursor keeps its
+// own paragraph after that; the cursor ends at the start of that text. Without
+// rows or columns only the two paragraph breaks are written. Negative counts
+// write nothing. The cursor's selection is not removed.
+QTextTable *makeTable(int rows, int cols, QTextCursor &cursor, const TableStyle &style);
+
+// Replaces `table` by a new table built from its grid after `transform`, reset
+// to the style (fonts, text colour, borders, padding, equal widths; the header
+// fill for row 0 cells without a fill of their own). Text around the table
+// keeps its paragraphs and nothing is added after the table. Returns the new
+// table, or null with nothing changed when the grid ends up without cells.
+QTextTable *rebuildTableWithModification(QTextTable *table, const TableStyle &style,
+                                         const std::function<void(TableGrid &)> &transform);
+
+// Replaces `table` by one empty plain paragraph and returns that paragraph's position.
+int replaceTableWithParagraph(QTextTable *table);
 
 } // namespace TableEngine

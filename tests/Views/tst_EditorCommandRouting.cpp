@@ -364,12 +364,23 @@ void tst_EditorCommandRouting::insertTableAsOneStep()
     QCOMPARE(table->rows(), 3);
     QCOMPARE(table->columns(), 3);
     QCOMPARE(table->cellAt(0, 1).firstCursorPosition().block().text(), QStringLiteral("Header 2"));
-    QCOMPARE(view->textCursor().position(), table->lastPosition() + 1);
+    // After the table's empty paragraph, at the start of what followed "beta".
+    QCOMPARE(view->textCursor().position(), table->lastPosition() + 2);
+    QCOMPARE(view->textCursor().block().text(), QString());
+    QCOMPARE(view->textCursor().block().next().text(), QStringLiteral("gamma delta"));
     QVERIFY(!view->document()->toPlainText().contains(QStringLiteral("beta")));
     QCOMPARE(view->undoStack()->undoText(), QStringLiteral("Insert Table"));
     view->undo();
     QVERIFY(view->document()->rootFrame()->childFrames().isEmpty());
     QCOMPARE(view->textCursor().selectedText(), QStringLiteral("beta"));
+
+    // Negative counts insert nothing and record no step.
+    const int steps = view->undoStack()->count();
+    NotificationCenter::defaultCenter().post(AppCommandEvents::insertTable, nullptr,
+                                             {{AppCommandEvents::UserInfoKey::tableRows, -2},
+                                              {AppCommandEvents::UserInfoKey::tableCols, 2}});
+    QVERIFY(view->document()->rootFrame()->childFrames().isEmpty());
+    QCOMPARE(view->undoStack()->count(), steps);
 }
 
 void tst_EditorCommandRouting::insertImageFromTheOpenPanel()

@@ -8,9 +8,9 @@
 #include "Objects/EditorImageCommands.h"
 #include "QuillsteadTextView.h"
 #include "RichTextViewCoordinator.h"
+#include "Tables/TableEditing.h"
 
 #include "Models/EditorMode.h"
-#include "Models/TableEngine.h"
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserInteraction.h"
@@ -121,7 +121,8 @@ int countValue(const QVariantMap &userInfo, const QString &key)
     const QVariant value = userInfo.value(key);
     if (!isInteger(value))
         return 3;
-    return int(std::clamp<qlonglong>(value.toLongLong(), 0, 1000));
+    // A negative count stays negative, so nothing is inserted.
+    return int(std::clamp<qlonglong>(value.toLongLong(), -1, 1000));
 }
 
 void beep()
@@ -367,12 +368,7 @@ void EditorCommandRouter::installInsertionCommands()
             [](QuillsteadTextView *view, const QVariantMap &userInfo, bool) {
                 const int rows = countValue(userInfo, AppCommandEvents::UserInfoKey::tableRows);
                 const int cols = countValue(userInfo, AppCommandEvents::UserInfoKey::tableCols);
-                QuillsteadTextView::performUndoableDocumentEdit(QStringLiteral("Insert Table"), view, [&] {
-                    QTextCursor cursor = view->textCursor();
-                    TableEngine::insertTable(rows, cols, cursor, TableEngine::TableStyle::standard(view->palette()));
-                    view->setTextCursor(cursor);
-                    QuillsteadTextView::notifyTextChanged(view);
-                });
+                TableEngine::insertTable(rows, cols, view, TableEngine::TableStyle::standard(view->palette()));
             });
 }
 
