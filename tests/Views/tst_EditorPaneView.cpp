@@ -136,6 +136,50 @@ private slots:
         QCOMPARE(textView()->toPlainText(), QStringLiteral("First body and harbour"));
     }
 
+    // Note A in Plain Text, note B switched to Rich Text and typed in: going
+    // back to A shows A, and no row ever takes the other note's text.
+    void switchingFromARichNoteKeepsEachNotesText()
+    {
+        setAutosave(true, 0.3);
+        UserDefaults &defaults = UserDefaults::standard();
+        const QString modeKey = QStringLiteral("settings.editor.mode");
+        defaults.setString(modeKey, QStringLiteral("Plain Text"));
+        const QString alpha = QStringLiteral("alpha alpha alpha");
+        m_state->updateNote(m_first.id, m_first.title, alpha, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+        openPane();
+        m_state->selectNote(m_second.id);
+        defaults.setString(modeKey, QStringLiteral("Rich Text"));
+        QuillsteadTextView *view = textView();
+        view->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view));
+        view->selectAll();
+        QTest::keyClicks(view, QStringLiteral("bravo bravo"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_pane->draftController()->draft().isDirty, 10000);
+
+        m_state->selectNote(m_first.id);
+        QCOMPARE(defaults.stringValue(modeKey), QStringLiteral("Plain Text"));
+        QCOMPARE(textView()->toPlainText(), alpha);
+        QCOMPARE(m_pane->noteSurface()->statusBar()->wordCount(), 3);
+        QCOMPARE(m_pane->draftController()->draft().bodyPlain, alpha);
+        // Nothing is typed, so nothing may be written: the draft stays clean
+        // and the rows keep their own texts past any autosave.
+        const auto rowsChanged = [this, &alpha] {
+            return m_pane->draftController()->draft().isDirty || storedNote(m_project, m_first.id)->body != alpha
+                || storedNote(m_project, m_second.id)->body != QStringLiteral("bravo bravo");
+        };
+        QVERIFY(!QTest::qWaitFor(rowsChanged, 2000));
+
+        // After a relaunch each note shows its own text.
+        m_pane.reset();
+        m_state = std::make_unique<AppState>();
+        m_state->openProject(m_project.id, false);
+        m_state->selectNote(m_first.id);
+        openPane();
+        QCOMPARE(textView()->toPlainText(), alpha);
+        m_state->selectNote(m_second.id);
+        QCOMPARE(textView()->toPlainText(), QStringLiteral("bravo bravo"));
+    }
+
     void autosaveOffWritesOnlyOnSwitch()
     {
         setAutosave(false);
@@ -345,7 +389,7 @@ private slots:
         QTextDocument reported(plain);
         const bool rich = mode == QStringLiteral("Rich Text");
         // The editor hands over rich forms only in rich text.
-        draft.updateDraftContent(plain, rich ? std::make_shared<DeferredRichContent>(&reported) : nullptr);
+        draft.updateDraftContent(m_first.id, plain, rich ? std::make_shared<DeferredRichContent>(&reported) : nullptr);
         QVERIFY(draft.draft().isDirty);
         QCOMPARE(draft.draft().bodyPlain, plain);
         if (rich) {
@@ -355,7 +399,7 @@ private slots:
             QCOMPARE(payload->toPlainText(), plain);
             QVERIFY(draft.draft().bodyRTF && draft.draft().bodyRTF->contains("body"));
             // ... and absent ones too.
-            draft.updateDraftContent(plain, nullptr);
+            draft.updateDraftContent(m_first.id, plain, nullptr);
             QCOMPARE(draft.draft().bodyRTF, std::nullopt);
             QCOMPARE(draft.draft().bodyRich, std::nullopt);
         } else {
@@ -374,16 +418,24 @@ private slots:
         m_state->updateNote(m_first.id, m_first.title, m_first.body, std::nullopt, std::nullopt, payload, std::nullopt);
         EditorDraftController draft(m_state.get());
         // The same payload changes nothing.
-        draft.updateDraftTypingAttributes(payload);
+        draft.updateDraftTypingAttributes(m_first.id, payload);
         QVERIFY(!draft.draft().isDirty);
-        draft.updateDraftTypingAttributes(QByteArrayLiteral("other"));
+        draft.updateDraftTypingAttributes(m_first.id, QByteArrayLiteral("other"));
         QVERIFY(draft.draft().isDirty);
 
-        // A shapes report without a selected note dirties a draft that is never written.
+        // Reports made from any note but the selected one are dropped.
+        draft.handleBodyShapesChange(m_second.id, QByteArrayLiteral("shapes"));
+        draft.updateDraftContent(m_second.id, QStringLiteral("Second body"), nullptr);
+        QCOMPARE(draft.draft().shapesPayload, std::nullopt);
+        QCOMPARE(draft.draft().bodyPlain, m_first.body);
+        draft.handleBodyShapesChange(m_first.id, QByteArrayLiteral("shapes"));
+        QCOMPARE(draft.draft().shapesPayload, std::optional<QByteArray>(QByteArrayLiteral("shapes")));
+
+        // Without a selected note nothing is taken, so nothing is written.
         m_state->selectFolder(m_inbox.id);
         QSignalSpy writes(m_state.get(), &AppState::notesChanged);
-        draft.handleBodyShapesChange(QByteArrayLiteral("shapes"));
-        QVERIFY(draft.draft().isDirty);
+        draft.handleBodyShapesChange(m_first.id, QByteArrayLiteral("later"));
+        QVERIFY(!draft.draft().isDirty);
         QVERIFY(!draft.draft().noteID);
         draft.runAutosaveToDisk();
         NotificationCenter::defaultCenter().post(AppCommandEvents::saveDocument);

@@ -50,6 +50,7 @@ private slots:
 
 private:
     struct Report {
+        QUuid noteID;
         QString plain;
         std::optional<QByteArray> rtf;
         std::optional<QByteArray> payload;
@@ -100,10 +101,13 @@ Inputs tst_RichTextViewRepresentable::inputs(const QUuid &noteID)
     in.fontName = QStringLiteral("DejaVu Serif");
     in.fontSize = 15;
     in.textColor = QColor(40, 50, 60);
-    in.onContentChange = [this](const QString &plain, const std::shared_ptr<DeferredRichContent> &rich) {
-        m_reports.append({plain, rich ? rich->encoded().rtf : std::nullopt, rich ? rich->encoded().payload : std::nullopt});
+    in.onContentChange = [this](const QUuid &noteID, const QString &plain,
+                                const std::shared_ptr<DeferredRichContent> &rich) {
+        m_reports.append({noteID, plain, rich ? rich->encoded().rtf : std::nullopt, rich ? rich->encoded().payload : std::nullopt});
     };
-    in.onTypingAttributesChange = [this](const std::optional<QByteArray> &data) { m_typingReports.append(data); };
+    in.onTypingAttributesChange = [this](const QUuid &, const std::optional<QByteArray> &data) {
+        m_typingReports.append(data);
+    };
     return in;
 }
 
@@ -358,7 +362,9 @@ void tst_RichTextViewRepresentable::unreadRichReportIsKeptAcrossReloadAndTeardow
 {
     std::shared_ptr<DeferredRichContent> unread;
     Inputs in = inputs();
-    in.onContentChange = [&unread](const QString &, const std::shared_ptr<DeferredRichContent> &rich) { unread = rich; };
+    in.onContentChange = [&unread](const QUuid &, const QString &, const std::shared_ptr<DeferredRichContent> &rich) {
+        unread = rich;
+    };
     RichTextViewRepresentable *editor = make(in);
     editor->textView()->moveCursor(QTextCursor::End);
     QTest::keyClicks(editor->textView(), QStringLiteral(" typed"));

@@ -135,6 +135,9 @@ void EditorDraftController::syncDraftsFromSelection(bool resetFindUI)
 
 bool EditorDraftController::writeDraft(const QUuid &noteID)
 {
+    // The draft goes only into the note it was made for.
+    if (m_draft.noteID != noteID)
+        return false;
     encodePendingRichContent();
     const bool written = m_appState->updateNote(noteID, m_draft.title, m_draft.bodyPlain, m_draft.bodyRTF,
                                                 m_draft.bodyRich, m_draft.editorTypingAttributesPayload,
@@ -204,21 +207,28 @@ void EditorDraftController::handleTermination()
     flushBeforeProjectChange();
 }
 
-void EditorDraftController::adoptSelection()
+bool EditorDraftController::adoptReportFor(const QUuid &noteID)
 {
+    // Only the selected note's text may change the draft. A report made from
+    // another note's text (an editor not yet reloaded after a switch) would
+    // put that text into the selected note, so it is dropped.
     const std::optional<QUuid> selected = m_appState->selectedNoteID();
+    if (!selected || *selected != noteID) {
+        logEditorSelection(QStringLiteral("report.dropped noteID=") + uuidOrNil(noteID));
+        return false;
+    }
     if (!currentDraftMatchesSelection())
         syncDraftsFromSelection(false);
-    m_draft.noteID = selected;
-    m_lastStableEditingNoteID = selected;
+    m_draft.noteID = noteID;
+    m_lastStableEditingNoteID = noteID;
+    return true;
 }
 
-void EditorDraftController::updateDraftContent(const QString &plain,
+void EditorDraftController::updateDraftContent(const QUuid &noteID, const QString &plain,
                                                const std::shared_ptr<DeferredRichContent> &richContent)
 {
-    if (!m_appState->selectedNoteID())
+    if (!adoptReportFor(noteID))
         return;
-    adoptSelection();
     const bool plainChanged = m_draft.bodyPlain != plain;
     m_draft.bodyPlain = plain;
     if (EditorPaneSettings::stringValue(EditorPaneSettings::editorMode) == EditorPaneSettings::richTextMode) {
@@ -240,26 +250,19 @@ void EditorDraftController::updateDraftContent(const QString &plain,
     emit draftEdited();
 }
 
-void EditorDraftController::updateDraftTypingAttributes(const std::optional<QByteArray> &payload)
+void EditorDraftController::updateDraftTypingAttributes(const QUuid &noteID, const std::optional<QByteArray> &payload)
 {
-    const std::optional<QUuid> selected = m_appState->selectedNoteID();
-    if (!selected)
+    if (!adoptReportFor(noteID) || payload == m_draft.editorTypingAttributesPayload)
         return;
-    if (!currentDraftMatchesSelection())
-        syncDraftsFromSelection(false);
-    if (payload == m_draft.editorTypingAttributesPayload)
-        return;
-    m_draft.noteID = selected;
-    m_lastStableEditingNoteID = selected;
     m_draft.editorTypingAttributesPayload = payload;
     m_draft.isDirty = true;
     logEditorSelection(QStringLiteral("typingAttributesChanged"));
 }
 
-void EditorDraftController::handleBodyShapesChange(const std::optional<QByteArray> &payload)
+void EditorDraftController::handleBodyShapesChange(const QUuid &noteID, const std::optional<QByteArray> &payload)
 {
-    if (m_appState->selectedNoteID())
-        adoptSelection();
+    if (!adoptReportFor(noteID))
+        return;
     m_draft.shapesPayload = payload;
     m_draft.isDirty = true;
     scheduleAutosave();

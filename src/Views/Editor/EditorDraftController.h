@@ -42,12 +42,14 @@ public:
     // True when the draft was written into the note.
     bool flushDraftToDisk(const QUuid &noteID);
 
-    // The editor's reports.
+    // The editor's reports, each for the note whose text it was made from;
+    // a report for any note but the selected one is dropped.
     // `richContent` is the rich edit's RTF and payload, encoded on demand;
     // null outside "Rich Text" mode.
-    void updateDraftContent(const QString &plain, const std::shared_ptr<DeferredRichContent> &richContent);
-    void updateDraftTypingAttributes(const std::optional<QByteArray> &payload);
-    void handleBodyShapesChange(const std::optional<QByteArray> &payload);
+    void updateDraftContent(const QUuid &noteID, const QString &plain,
+                            const std::shared_ptr<DeferredRichContent> &richContent);
+    void updateDraftTypingAttributes(const QUuid &noteID, const std::optional<QByteArray> &payload);
+    void handleBodyShapesChange(const QUuid &noteID, const std::optional<QByteArray> &payload);
     // The title line's edit: the draft follows without being dirtied.
     void setDraftTitle(const QString &title);
 
@@ -63,7 +65,9 @@ signals:
     void findUIResetRequested();
 
 private:
-    void adoptSelection();
+    // Whether a report for `noteID` may change the draft; if so the draft is
+    // the selected note's.
+    bool adoptReportFor(const QUuid &noteID);
     void handleSelectedNoteChanged();
     void handleNotesChanged();
     void flushBeforeProjectChange();

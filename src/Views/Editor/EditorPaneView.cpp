@@ -121,13 +121,13 @@ RichTextViewInputs EditorPaneView::mainRichTextEditorInputs(const NoteRecord &no
     inputs.autoBracketingEnabled = boolValue(autoBracketingEnabled);
     inputs.appState = m_appState;
     EditorDraftController *controller = m_draft;
-    inputs.onContentChange = [controller](const QString &plain,
+    inputs.onContentChange = [controller](const QUuid &noteID, const QString &plain,
                                           const std::shared_ptr<DeferredRichContent> &richContent) {
-        controller->updateDraftContent(plain, richContent);
+        controller->updateDraftContent(noteID, plain, richContent);
         controller->scheduleAutosave();
     };
-    inputs.onTypingAttributesChange = [controller](const std::optional<QByteArray> &payload) {
-        controller->updateDraftTypingAttributes(payload);
+    inputs.onTypingAttributesChange = [controller](const QUuid &noteID, const std::optional<QByteArray> &payload) {
+        controller->updateDraftTypingAttributes(noteID, payload);
         controller->scheduleAutosave();
     };
     return inputs;

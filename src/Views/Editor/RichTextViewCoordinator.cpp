@@ -324,14 +324,17 @@ std::optional<QByteArray> RichTextViewCoordinator::encodedTypingAttributes() con
 void RichTextViewCoordinator::emitChange()
 {
     QuillsteadTextView *view = m_textView;
-    if (!view)
+    // The text belongs to the note and mode loaded last, which lag behind the
+    // inputs until the reload; the report says so, and its receiver drops it
+    // when that note is no longer the one it edits.
+    if (!view || !m_loadedNoteID || !m_appliedEditorMode)
         return;
     QTextDocument *text = view->document();
     // Each report supersedes the one before; only the latest can still be read.
     m_reportedRichContent =
-        EditorModes::isRich(m_parent.editorMode) ? std::make_shared<DeferredRichContent>(text) : nullptr;
+        EditorModes::isRich(*m_appliedEditorMode) ? std::make_shared<DeferredRichContent>(text) : nullptr;
     if (m_parent.onContentChange)
-        m_parent.onContentChange(reportedPlainText(*text), m_reportedRichContent);
+        m_parent.onContentChange(*m_loadedNoteID, reportedPlainText(*text), m_reportedRichContent);
 }
 
 void RichTextViewCoordinator::emitTypingAttributesChange()
@@ -340,8 +343,8 @@ void RichTextViewCoordinator::emitTypingAttributesChange()
     if (encoded == m_lastEmittedTypingAttributesData)
         return;
     m_lastEmittedTypingAttributesData = encoded;
-    if (m_parent.onTypingAttributesChange)
-        m_parent.onTypingAttributesChange(encoded);
+    if (m_parent.onTypingAttributesChange && m_loadedNoteID)
+        m_parent.onTypingAttributesChange(*m_loadedNoteID, encoded);
 }
 
 void RichTextViewCoordinator::textDidChange()

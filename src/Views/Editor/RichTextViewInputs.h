@@ -20,11 +20,13 @@ class DeferredRichContent;
 // fills every field on every update; the view reloads only for another note
 // or another editor mode.
 struct RichTextViewInputs {
-    // In "Rich Text" mode the edit's RTF and rich payload come encoded on
-    // demand; in the other modes `richContent` is null.
-    using ContentCallback = std::function<void(const QString &plainText,
+    // Every report names the note whose text it was made from: the note
+    // loaded in the view, which can lag behind `noteID` until the view
+    // reloads. In "Rich Text" mode the edit's RTF and rich payload come
+    // encoded on demand; in the other modes `richContent` is null.
+    using ContentCallback = std::function<void(const QUuid &noteID, const QString &plainText,
                                                const std::shared_ptr<DeferredRichContent> &richContent)>;
-    using TypingAttributesCallback = std::function<void(const std::optional<QByteArray> &payload)>;
+    using TypingAttributesCallback = std::function<void(const QUuid &noteID, const std::optional<QByteArray> &payload)>;
 
     QUuid noteID;
     std::optional<QByteArray> rtfData;
