@@ -84,8 +84,12 @@ NotebookDatabase::~NotebookDatabase()
 
 std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::failure(int resultCode, const Error &error)
 {
-    const bool unloadable = resultCode == SQLITE_CORRUPT || resultCode == SQLITE_CANTOPEN || resultCode == SQLITE_NOTADB;
-    return OpenFailure{unloadable ? FailureKind::Unloadable : FailureKind::Other, error};
+    // Only a file SQLite itself calls damaged is unloadable. One it cannot
+    // open (permissions, no free file descriptors, a read-only folder) may be
+    // perfectly sound and must never be moved aside.
+    const int primary = resultCode & 0xff;
+    const bool unloadable = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+    return OpenFailure{unloadable ? FailureKind::Unloadable : FailureKind::Other, error, primary};
 }
 
 std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::failure(const SqlStatement &statement)
@@ -95,7 +99,10 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::failure(const Sql
 
 std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::openFailure(const QSqlError &error)
 {
-    return OpenFailure{FailureKind::Unloadable, SqlErrors::describe(QStringLiteral("The store couldn't be opened"), error)};
+    // The driver gives SQLite's result code as the native code.
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return failure(ok ? code : SQLITE_CANTOPEN, SqlErrors::describe(QStringLiteral("The store couldn't be opened"), error));
 }
 
 std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open()
@@ -201,13 +208,14 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::missingSchemaPart
     for (const auto &entity : QuillsteadCoreDataModel::make()) {
         if (!info.tables.contains(entity.name))
             return OpenFailure{FailureKind::Unloadable,
-                               Error{QStringLiteral("The store has no table “%1”.").arg(entity.name)}};
+                               Error{QStringLiteral("The store has no table “%1”.").arg(entity.name)}, SQLITE_CORRUPT};
         const QSet<QString> columns = info.columns.value(entity.name);
         for (const auto &attribute : entity.attributes) {
             if (attribute.required && !columns.contains(attribute.name))
                 return OpenFailure{FailureKind::Unloadable,
                                    Error{QStringLiteral("The store's table “%1” has no column “%2”.")
-                                             .arg(entity.name, attribute.name)}};
+                                             .arg(entity.name, attribute.name)},
+                                   SQLITE_CORRUPT};
         }
     }
     return std::nullopt;
@@ -234,7 +242,7 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::inspect()
                 const QString verdict = check.next() ? check.value(0).toString() : QString();
                 if (verdict != QLatin1String("ok"))
                     problem = OpenFailure{FailureKind::Unloadable,
-                                          Error{QStringLiteral("The store is damaged: %1").arg(verdict)}};
+                                          Error{QStringLiteral("The store is damaged: %1").arg(verdict)}, SQLITE_CORRUPT};
             }
         }
         if (!problem)
@@ -266,7 +274,7 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::prepareSchema()
 
     SqlTransaction transaction(m_database, SqlTransaction::Mode::Write);
     if (!transaction.isActive())
-        return OpenFailure{FailureKind::Other, transaction.begun().error()};
+        return failure(transaction.resultCode(), transaction.begun().error());
 
     const bool fresh = info.tables.isEmpty();
     for (const auto &entity : QuillsteadCoreDataModel::make()) {
@@ -304,7 +312,7 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::prepareSchema()
     }
 
     if (Status committed = transaction.commit(); !committed)
-        return OpenFailure{FailureKind::Other, committed.error()};
+        return failure(transaction.resultCode(), committed.error());
     return std::nullopt;
 }
 
@@ -611,6 +619,12 @@ Status NotebookDatabase::inTransaction(Operation operation)
     assertMainThread();
     if (!m_open)
         return Error{QStringLiteral("The notebook store isn't open.")};
+    // A store file deleted or moved away while open still takes writes, into
+    // a file nobody will open again: that is a failed save, not a saved one.
+    int moved = 0;
+    if (sqlite3 *handle = SqlStatement::handle(m_database);
+        handle && sqlite3_file_control(handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved)
+        return Error{QStringLiteral("The project's store file was moved or deleted while the project was open.")};
     SqlTransaction transaction(m_database, SqlTransaction::Mode::Write);
     Status result = transaction.begun();
     if (result)

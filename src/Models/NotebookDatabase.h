@@ -26,15 +26,18 @@ class SqlStatement;
 class NotebookDatabase final {
 public:
     enum class FailureKind {
-        // The file is not a database, is damaged, cannot be opened, or lacks
-        // a table or required column: the store should be moved aside.
+        // SQLite reports the file as no database or damaged, or it lacks a
+        // table or required column: the store should be moved aside.
         Unloadable,
-        // Busy, out of space, permissions…: the file itself may be fine.
+        // Busy, locked, out of space, read-only, cannot be opened (permissions,
+        // no file descriptors)…: the file itself may be fine and stays as it is.
         Other,
     };
     struct OpenFailure {
         FailureKind kind;
         Error error;
+        // The SQLite primary result code behind the failure; 0 when none.
+        int resultCode = 0;
     };
 
     struct Contents {

@@ -63,10 +63,12 @@ PersistenceController::PersistenceController(const QString &storageDirectoryURL,
 
     m_database = std::make_unique<NotebookDatabase>(m_storeURL);
     if (const auto failure = m_database->open()) {
-        if (failure->kind == NotebookDatabase::FailureKind::Unloadable)
+        if (failure->kind == NotebookDatabase::FailureKind::Unloadable) {
             recover(failure->error);
-        else
+        } else {
             Diagnostics::printLine(QStringLiteral("Quillstead Core Data failed to load: ") + failure->error.message);
+            noteOpenProblem(failure->resultCode, failure->error);
+        }
     }
 
     if (m_shouldImportLegacyJSON)
@@ -159,21 +161,31 @@ void PersistenceController::recover(const Error &loadError)
         // Without the folder and the marker, an empty store in place of the
         // real one would open as an empty project next time: keep it closed.
         if (!recoveryDirectory) {
-            Diagnostics::printLine(QStringLiteral("Quillstead Core Data recovery failed: The recovery folder couldn't be created."));
+            const Error error{QStringLiteral("The recovery folder couldn't be created.")};
+            Diagnostics::printLine(QStringLiteral("Quillstead Core Data recovery failed: ") + error.message);
+            noteOpenProblem(0, error);
             return;
         }
         const QString marker = QDir(m_storageDirectoryURL).filePath(QLatin1String(PersistentStoreRecovery::latestRecordFileName));
         if (Status written = AtomicFile::write(marker, m_persistentStoreRecovery->encoded()); !written) {
             QDir().rmdir(*recoveryDirectory);
             Diagnostics::printLine(QStringLiteral("Quillstead Core Data recovery failed: ") + written.errorMessage());
+            noteOpenProblem(0, written.error());
             return;
         }
         backUpPersistentStoreFiles(m_storeURL, *recoveryDirectory);
     }
 
     m_database = std::make_unique<NotebookDatabase>(m_storeURL);
-    if (const auto failure = m_database->open())
+    if (const auto failure = m_database->open()) {
         Diagnostics::printLine(QStringLiteral("Quillstead Core Data recovery failed: ") + failure->error.message);
+        noteOpenProblem(failure->resultCode, failure->error);
+    }
+}
+
+void PersistenceController::noteOpenProblem(int resultCode, const Error &error)
+{
+    m_openProblem = StoreOpenProblem{StoreOpenProblem::reasonForResultCode(resultCode), error.message};
 }
 
 FolderRecord PersistenceController::makeInboxFolder()

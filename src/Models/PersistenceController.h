@@ -5,6 +5,7 @@
 #include "NoteRecord.h"
 #include "NotebookSnapshot.h"
 #include "PersistentStoreRecovery.h"
+#include "StoreOpenProblem.h"
 
 #include "Platform/Result.h"
 
@@ -25,6 +26,7 @@ class NotebookDatabase;
 class PersistenceController final : public QObject {
     Q_OBJECT
 public:
+
     static constexpr auto storeFileName = "Quillstead.store";
     static constexpr auto earlierStoreFileName = "Quillbook.store";
     static constexpr auto legacyJSONFileName = "notebook.json";
@@ -57,6 +59,8 @@ public:
     // a recovery, or the file was busy or unreadable for another reason).
     // Loads are then empty and saves fail.
     bool isStoreLoaded() const;
+    // Set whenever isStoreLoaded() is false.
+    const std::optional<StoreOpenProblem> &openProblem() const { return m_openProblem; }
 
     // Never fails: unreadable parts give nothing. Notes without any folder
     // are gathered into a new, unsaved "Inbox" folder.
@@ -79,12 +83,14 @@ private:
     static NotebookSnapshot snapshotFrom(NotebookDatabase &database);
 
     void recover(const Error &loadError);
+    void noteOpenProblem(int resultCode, const Error &error);
     void importLegacyJSONIfNeeded();
 
     QString m_storageDirectoryURL;
     QString m_storeURL;
     bool m_hadExistingPersistentStore = false;
     std::optional<PersistentStoreRecovery> m_persistentStoreRecovery;
+    std::optional<StoreOpenProblem> m_openProblem;
     QString m_legacyJSONURL;
     bool m_shouldImportLegacyJSON = false;
     std::unique_ptr<NotebookDatabase> m_database;

@@ -1,12 +1,14 @@
 #include "ProjectLibraryController.h"
 
 #include "Platform/AtomicFile.h"
+#include "Platform/Diagnostics.h"
 #include "Platform/FileLocations.h"
 
 #include <QCollator>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 
@@ -86,6 +88,49 @@ QList<QuillProjectRecord> decodedProjects(const QStringList &folders)
         projects.append(QuillProjectRecord::fromManifest(*manifest, folder));
     }
     return projects;
+}
+
+// A project folder copied in the file manager keeps its manifest's id, and
+// two tiles would then act on one folder. Of the folders sharing an id, the
+// open project's keeps it, else the one made first (a copy is made later),
+// else the first found; each other one gets a new id written to its
+// manifest. One that cannot be written is left out of the list rather than
+// shown under an id that is not its own.
+QList<QuillProjectRecord> withDistinctIDs(QList<QuillProjectRecord> projects, const std::optional<QString> &keptRootURL)
+{
+    QHash<QUuid, qsizetype> keeper;
+    for (qsizetype i = 0; i < projects.size(); ++i) {
+        const auto found = keeper.constFind(projects.at(i).id);
+        if (found == keeper.cend()) {
+            keeper.insert(projects.at(i).id, i);
+            continue;
+        }
+        const QString candidate = standardized(projects.at(i).rootURL);
+        const QString current = standardized(projects.at(*found).rootURL);
+        if (candidate == current || (keptRootURL && current == standardized(*keptRootURL)))
+            continue;
+        const QDateTime candidateBirth = QFileInfo(candidate).birthTime();
+        const QDateTime currentBirth = QFileInfo(current).birthTime();
+        if ((keptRootURL && candidate == standardized(*keptRootURL))
+            || (candidateBirth.isValid() && currentBirth.isValid() && candidateBirth < currentBirth))
+            keeper.insert(projects.at(i).id, i);
+    }
+
+    QList<QuillProjectRecord> distinct;
+    distinct.reserve(projects.size());
+    for (qsizetype i = 0; i < projects.size(); ++i) {
+        QuillProjectRecord project = projects.at(i);
+        const qsizetype kept = keeper.value(project.id);
+        if (kept != i && standardized(projects.at(kept).rootURL) != standardized(project.rootURL)) {
+            project.id = QUuid::createUuid();
+            if (Status saved = saveManifest(project); !saved) {
+                Diagnostics::printLine(QStringLiteral("Quillstead project manifest error: ") + saved.errorMessage());
+                continue;
+            }
+        }
+        distinct.append(std::move(project));
+    }
+    return distinct;
 }
 
 // A project name made safe as one folder name: "/" and ":" become "-",
@@ -190,9 +235,9 @@ QStringList projectRootURLsWithManifests()
     return folders;
 }
 
-QList<QuillProjectRecord> loadProjects()
+QList<QuillProjectRecord> loadProjects(const std::optional<QString> &keptRootURL)
 {
-    return sortProjects(decodedProjects(projectRootURLsWithManifests()));
+    return sortProjects(withDistinctIDs(decodedProjects(projectRootURLsWithManifests()), keptRootURL));
 }
 
 Result<QuillProjectRecord> createProject(const QString &name, const std::optional<QString> &iconName)

@@ -39,8 +39,12 @@ QString visibleManifestURL(const QString &projectRootURL);
 // The project folders of every readable root in listing order, unsorted and
 // not de-duplicated. A folder counts when it holds any of the manifest names.
 QStringList projectRootURLsWithManifests();
-// Every project whose manifest reads, in the project ordering.
-QList<QuillProjectRecord> loadProjects();
+// Every project whose manifest reads, in the project ordering. Folders that
+// share a manifest id (a copied project folder) get ids of their own first:
+// every folder but one gets a new id written to its manifest. The one kept is
+// the folder at `keptRootURL` (the open project's) when it is among them,
+// else the one made first, else the first found.
+QList<QuillProjectRecord> loadProjects(const std::optional<QString> &keptRootURL = std::nullopt);
 
 // The folder is named after the project (made safe as one path component,
 // made unique in the library root); the manifest's dates are whole seconds.

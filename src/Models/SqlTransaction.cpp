@@ -2,19 +2,18 @@
 
 #include "SqlStatement.h"
 
-namespace {
-
-Status run(const QSqlDatabase &database, const QString &sql)
+Status SqlTransaction::run(const QString &sql)
 {
-    SqlStatement statement(database, sql);
-    return statement.exec();
+    SqlStatement statement(m_database, sql);
+    Status result = statement.exec();
+    if (!result)
+        m_resultCode = statement.resultCode();
+    return result;
 }
-
-} // namespace
 
 SqlTransaction::SqlTransaction(const QSqlDatabase &database, Mode mode) : m_database(database)
 {
-    const Status begun = run(m_database, mode == Mode::Write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    const Status begun = run(mode == Mode::Write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     m_active = begun.ok();
     if (!m_active)
         m_beginError = begun.error();
@@ -23,7 +22,7 @@ SqlTransaction::SqlTransaction(const QSqlDatabase &database, Mode mode) : m_data
 SqlTransaction::~SqlTransaction()
 {
     if (m_active)
-        (void)run(m_database, QStringLiteral("ROLLBACK"));
+        (void)run(QStringLiteral("ROLLBACK"));
 }
 
 Status SqlTransaction::begun() const
@@ -37,7 +36,7 @@ Status SqlTransaction::commit()
 {
     if (!m_active)
         return m_beginError;
-    if (Status committed = run(m_database, QStringLiteral("COMMIT")); !committed)
+    if (Status committed = run(QStringLiteral("COMMIT")); !committed)
         return committed;
     m_active = false;
     return {};

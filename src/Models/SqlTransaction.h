@@ -19,9 +19,14 @@ public:
     bool isActive() const { return m_active; }
     Status begun() const;
     Status commit();
+    // The SQLite primary result code of a failed begin or commit (0 when none).
+    int resultCode() const { return m_resultCode; }
 
 private:
+    Status run(const QString &sql);
+
     QSqlDatabase m_database;
     bool m_active = false;
     Error m_beginError;
+    int m_resultCode = 0;
 };

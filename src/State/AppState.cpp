@@ -155,6 +155,17 @@ void AppState::setProjectLoadProtectionAlert(std::optional<ProjectLoadProtection
     publish(m_projectLoadProtectionAlert, std::move(value), &AppState::projectLoadProtectionAlertChanged);
 }
 
+const std::optional<StoreSaveFailureAlert> &AppState::storeSaveFailureAlert() const
+{
+    assertMainThread();
+    return m_storeSaveFailureAlert;
+}
+
+void AppState::setStoreSaveFailureAlert(std::optional<StoreSaveFailureAlert> value)
+{
+    publish(m_storeSaveFailureAlert, std::move(value), &AppState::storeSaveFailureAlertChanged);
+}
+
 std::optional<QUuid> AppState::selectedFolderID() const
 {
     assertMainThread();

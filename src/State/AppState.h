@@ -4,6 +4,7 @@
 #include "BinderRowID.h"
 #include "IconsTitlesTab.h"
 #include "ProjectLoadProtectionAlert.h"
+#include "StoreSaveFailureAlert.h"
 #include "RogueEditorWindowState.h"
 
 #include "Models/BinderLayoutSnapshot.h"
@@ -84,6 +85,9 @@ public:
     void setRootPresentationMode(RootPresentationMode mode);
     const std::optional<ProjectLoadProtectionAlert> &projectLoadProtectionAlert() const;
     void setProjectLoadProtectionAlert(std::optional<ProjectLoadProtectionAlert> alert);
+    // Raised by the first failed save of a run of failures; cleared once shown.
+    const std::optional<StoreSaveFailureAlert> &storeSaveFailureAlert() const;
+    void setStoreSaveFailureAlert(std::optional<StoreSaveFailureAlert> alert);
     std::optional<QUuid> selectedFolderID() const;
     void setSelectedFolderID(std::optional<QUuid> id);
     std::optional<QUuid> selectedNoteID() const;
@@ -353,6 +357,7 @@ signals:
     void selectedProjectIDChanged();
     void rootPresentationModeChanged();
     void projectLoadProtectionAlertChanged();
+    void storeSaveFailureAlertChanged();
     void selectedFolderIDChanged();
     void selectedNoteIDChanged();
     void canNavigateMainEditorBackChanged();
@@ -410,6 +415,10 @@ private:
     // Opening and closing
     void clearNotebookState();
     void blockProjectOpenAfterRecovery(const QuillProjectRecord &project, const PersistentStoreRecovery &recovery);
+    // The store exists, or should, but could not be opened: the project stays
+    // closed and its files stay as they are.
+    void blockProjectOpenForUnavailableStore(const QuillProjectRecord &project, const StoreOpenProblem &problem);
+    void refuseProjectOpen(const QuillProjectRecord &project, ProjectLoadProtectionAlert alert);
     void markProjectAsOpened(const QUuid &id);
     QList<QUuid> projectOpenHistoryIDs() const;
     void loadNotebookSnapshot(const NotebookSnapshot &snapshot, bool restoreLastNote,
@@ -425,6 +434,9 @@ private:
     void persist();
     // True when the note's row was written.
     bool persistNote(const NoteRecord &note);
+    // Prints a failure and raises the alert for the first failure after a
+    // save that worked; true when the save worked.
+    bool reportSaveResult(const Status &saved, const QString &failurePrefix);
     void persistFolder(const FolderRecord &folder);
     void touchCurrentProjectUpdatedAt();
 
@@ -475,6 +487,8 @@ private:
     std::optional<QUuid> m_selectedProjectID;
     RootPresentationMode m_rootPresentationMode = RootPresentationMode::projects;
     std::optional<ProjectLoadProtectionAlert> m_projectLoadProtectionAlert;
+    std::optional<StoreSaveFailureAlert> m_storeSaveFailureAlert;
+    bool m_storeSavesFailing = false;
     std::optional<QUuid> m_selectedFolderID;
     std::optional<QUuid> m_selectedNoteID;
     bool m_canNavigateMainEditorBack = false;

@@ -9,6 +9,8 @@
 #include "Platform/Diagnostics.h"
 #include "Platform/MainThread.h"
 
+#include <utility>
+
 namespace {
 
 QList<QUuid> filteredToExisting(const QList<QUuid> &ids, const QSet<QUuid> &existing)
@@ -156,8 +158,8 @@ void AppState::persistLayout()
     assertMainThread();
     if (!m_persistenceController)
         return;
-    if (Status saved = m_persistenceController->saveLayout(currentLayoutSnapshot()); !saved)
-        Diagnostics::printLine(QStringLiteral("Quillstead layout persistence error: ") + saved.errorMessage());
+    reportSaveResult(m_persistenceController->saveLayout(currentLayoutSnapshot()),
+                     QStringLiteral("Quillstead layout persistence error: "));
 }
 
 void AppState::persist()
@@ -169,10 +171,8 @@ void AppState::persist()
     snapshot.folders = m_folders;
     snapshot.notes = m_notes;
     snapshot.binderLayout = currentLayoutSnapshot();
-    if (Status saved = m_persistenceController->save(snapshot); !saved) {
-        Diagnostics::printLine(QStringLiteral("Quillstead persistence error: ") + saved.errorMessage());
+    if (!reportSaveResult(m_persistenceController->save(snapshot), QStringLiteral("Quillstead persistence error: ")))
         return;
-    }
     touchCurrentProjectUpdatedAt();
 }
 
@@ -181,12 +181,31 @@ bool AppState::persistNote(const NoteRecord &note)
     assertMainThread();
     if (!m_persistenceController)
         return false;
-    if (Status saved = m_persistenceController->saveNote(note); !saved) {
-        Diagnostics::printLine(QStringLiteral("Quillstead single-note persistence error: ") + saved.errorMessage());
+    if (!reportSaveResult(m_persistenceController->saveNote(note),
+                          QStringLiteral("Quillstead single-note persistence error: ")))
         return false;
-    }
     touchCurrentProjectUpdatedAt();
     return true;
+}
+
+bool AppState::reportSaveResult(const Status &saved, const QString &failurePrefix)
+{
+    if (saved) {
+        // What failed before is still in memory only; one whole save writes it.
+        if (std::exchange(m_storeSavesFailing, false))
+            persist();
+        return true;
+    }
+    Diagnostics::printLine(failurePrefix + saved.errorMessage());
+    // One alert per run of failures: the edits stay in memory and every
+    // later save retries, so a run of autosaves must not stack alerts.
+    if (!m_storeSavesFailing) {
+        m_storeSavesFailing = true;
+        setStoreSaveFailureAlert(StoreSaveFailureAlert{
+            QUuid::createUuid(), m_currentProject ? m_currentProject->titleForDisplay() : QString(),
+            saved.errorMessage()});
+    }
+    return false;
 }
 
 void AppState::touchCurrentProjectUpdatedAt()

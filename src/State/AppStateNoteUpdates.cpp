@@ -163,9 +163,8 @@ void AppState::persistFolder(const FolderRecord &folder)
     assertMainThread();
     if (!m_persistenceController)
         return;
-    if (Status saved = m_persistenceController->saveFolder(folder); !saved) {
-        Diagnostics::printLine(QStringLiteral("Quillstead single-folder persistence error: ") + saved.errorMessage());
+    if (!reportSaveResult(m_persistenceController->saveFolder(folder),
+                          QStringLiteral("Quillstead single-folder persistence error: ")))
         return;
-    }
     touchCurrentProjectUpdatedAt();
 }

@@ -27,7 +27,8 @@ std::optional<QuillProjectRecord> AppState::listedProject(const QUuid &id) const
 void AppState::refreshProjects()
 {
     assertMainThread();
-    setProjects(ProjectLibraryController::loadProjects());
+    setProjects(ProjectLibraryController::loadProjects(m_currentProject ? std::optional<QString>(m_currentProject->rootURL)
+                                                                        : std::nullopt));
     if (lcProjectBootstrap().isDebugEnabled()) {
         qCDebug(lcProjectBootstrap).noquote()
             << QStringLiteral("refreshProjects manifestCount=%1 loadedProjects=%2")
@@ -78,6 +79,14 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
         blockProjectOpenAfterRecovery(*project, recovery);
         return;
     }
+    // Without a store every edit of the session would go nowhere, and the
+    // project would look empty: it stays closed instead.
+    if (!controller->isStoreLoaded()) {
+        const StoreOpenProblem problem = controller->openProblem().value_or(StoreOpenProblem{});
+        controller.reset();
+        blockProjectOpenForUnavailableStore(*project, problem);
+        return;
+    }
 
     emit projectWillChange();
     setCurrentProject(project);
@@ -85,6 +94,7 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
     UserDefaults::standard().setString(lastOpenedProjectIDKey, JsonCodec::uuidString(project->id));
     markProjectAsOpened(project->id);
     m_persistenceController = std::move(controller);
+    m_storeSavesFailing = false;
 
     const NotebookSnapshot snapshot = m_persistenceController->load();
     const std::optional<ProjectWorkspaceState> workspaceState = ProjectWorkspaceState::read(dataDirectory);
@@ -103,14 +113,31 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
 void AppState::blockProjectOpenAfterRecovery(const QuillProjectRecord &project, const PersistentStoreRecovery &recovery)
 {
     assertMainThread();
-    setSelectedProjectID(project.id);
-    setRootPresentationMode(RootPresentationMode::projects);
-    setProjectLoadProtectionAlert(ProjectLoadProtectionAlert{
-        QUuid::createUuid(), project.titleForDisplay(), recovery.backupPath(), recovery.errorDescription});
+    refuseProjectOpen(project, ProjectLoadProtectionAlert{QUuid::createUuid(), project.titleForDisplay(),
+                                                          recovery.backupPath(), recovery.errorDescription, std::nullopt});
     qCCritical(lcProjectBootstrap).noquote()
         << QStringLiteral("blocked project open after store recovery projectID=%1 projectName=%2 backupPath=%3")
                .arg(JsonCodec::uuidString(project.id), sensitiveField(lcProjectBootstrap(), project.titleForDisplay()),
                     sensitiveField(lcProjectBootstrap(), recovery.backupPath()));
+}
+
+void AppState::blockProjectOpenForUnavailableStore(const QuillProjectRecord &project, const StoreOpenProblem &problem)
+{
+    assertMainThread();
+    refuseProjectOpen(project, ProjectLoadProtectionAlert{QUuid::createUuid(), project.titleForDisplay(), QString(),
+                                                          problem.errorDescription, problem.reason});
+    qCCritical(lcProjectBootstrap).noquote()
+        << QStringLiteral("blocked project open, store unavailable projectID=%1 projectName=%2 error=%3")
+               .arg(JsonCodec::uuidString(project.id), sensitiveField(lcProjectBootstrap(), project.titleForDisplay()),
+                    problem.errorDescription);
+}
+
+// The project that was open stays open, with its store, behind the browser.
+void AppState::refuseProjectOpen(const QuillProjectRecord &project, ProjectLoadProtectionAlert alert)
+{
+    setSelectedProjectID(project.id);
+    setRootPresentationMode(RootPresentationMode::projects);
+    setProjectLoadProtectionAlert(std::move(alert));
 }
 
 void AppState::markProjectAsOpened(const QUuid &id)

@@ -1,7 +1,35 @@
 #include "ProjectLoadProtectionAlert.h"
 
+QString ProjectLoadProtectionAlert::alertTitle() const
+{
+    return QString::fromLatin1(unavailableReason ? unavailableTitle : title);
+}
+
+QString ProjectLoadProtectionAlert::reasonSentence(StoreOpenProblem::Reason reason)
+{
+    using Reason = StoreOpenProblem::Reason;
+    switch (reason) {
+    case Reason::locked:
+        return QStringLiteral("Its data is locked by another program, perhaps another copy of Quillstead.");
+    case Reason::unreadable:
+        return QStringLiteral("Its data can't be read: check the permissions of the project folder and its files.");
+    case Reason::readOnly:
+        return QStringLiteral("Its data is read-only, so changes to it couldn't be saved.");
+    case Reason::diskFull:
+        return QStringLiteral("The disk is full, so changes to it couldn't be saved.");
+    case Reason::other:
+        break;
+    }
+    return QStringLiteral("Its data couldn't be opened.");
+}
+
 QString ProjectLoadProtectionAlert::message() const
 {
+    if (unavailableReason)
+        return QStringLiteral("Quillstead couldn't open \"") + projectName + QStringLiteral("\". ")
+            + reasonSentence(*unavailableReason)
+            + QStringLiteral("\n\nNothing was moved or changed. Solve the problem, then open the project again.")
+            + QStringLiteral("\n\nError:\n") + errorDescription;
     return QStringLiteral("Quillstead could not safely load \"") + projectName
         + QStringLiteral("\", so it stopped before opening an empty project.")
         + QStringLiteral("\n\nThe existing Core Data store files were moved to:\n") + backupPath

@@ -1,3 +1,4 @@
+#include "support/StdoutCapture.h"
 #include "support/TestEnvironment.h"
 
 #include "Models/BinderDisplayOrdering.h"
@@ -134,38 +135,6 @@ private:
     QString m_name;
     QSqlDatabase m_db;
     qint64 m_seenWrites = 0;
-};
-
-// Collects what the code under test prints on standard output.
-class StdoutCapture {
-public:
-    StdoutCapture() : m_file(QDir::temp().filePath(QStringLiteral("stdout-XXXXXX")))
-    {
-        m_file.open();
-        std::fflush(stdout);
-        m_saved = ::dup(STDOUT_FILENO);
-        ::dup2(m_file.handle(), STDOUT_FILENO);
-    }
-    ~StdoutCapture() { restore(); }
-    QString text()
-    {
-        restore();
-        m_file.seek(0);
-        return QString::fromUtf8(m_file.readAll());
-    }
-
-private:
-    void restore()
-    {
-        if (m_saved < 0)
-            return;
-        std::fflush(stdout);
-        ::dup2(m_saved, STDOUT_FILENO);
-        ::close(m_saved);
-        m_saved = -1;
-    }
-    QTemporaryFile m_file;
-    int m_saved = -1;
 };
 
 bool writeFile(const QString &path, const QByteArray &bytes)

@@ -175,6 +175,40 @@ private slots:
         QCOMPARE(names(PLC::loadProjects()), (QStringList{"Old", "Current", "Hidden"}));
     }
 
+    // A project folder copied in the file manager keeps its manifest's id.
+    // Every copy but one gets an id of its own, written to its manifest; the
+    // open project's folder keeps the id whichever copy is found first.
+    void copiedProjectFoldersGetIdsOfTheirOwn()
+    {
+        const QString root = PLC::projectsDirectoryURL();
+        const QDateTime t(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC);
+        const QuillProjectManifest manifest = manifestNamed("Novel", t);
+        const QString original = placeProject(root, "Novel", manifest);
+        const QString copy = placeProject(root, "Novel copy", manifest);
+        const QString other = placeProject(root, "Other", manifestNamed("Other", t));
+        const QByteArray otherBytes = readFile(other + "/quillstead-project.json");
+
+        // The open project is the copy: the first folder found gives its id up.
+        const QList<QuillProjectRecord> listed = PLC::loadProjects(copy);
+        QCOMPARE(listed.size(), 3);
+        QHash<QString, QUuid> ids;
+        for (const QuillProjectRecord &project : listed)
+            ids.insert(QFileInfo(project.rootURL).fileName(), project.id);
+        QCOMPARE(ids.value("Novel copy"), manifest.id);
+        QVERIFY(ids.value("Novel") != manifest.id);
+        QCOMPARE(QuillProjectManifest::decode(readFile(original + "/quillstead-project.json"))->id, ids.value("Novel"));
+        // Everything else in the manifest stays; other projects are untouched.
+        const auto rewritten = QuillProjectManifest::decode(readFile(original + "/quillstead-project.json"));
+        QCOMPARE(rewritten->name, manifest.name);
+        QCOMPARE(rewritten->updatedAt, manifest.updatedAt);
+        QCOMPARE(readFile(other + "/quillstead-project.json"), otherBytes);
+
+        // Settled: later listings keep every id.
+        const QList<QuillProjectRecord> again = PLC::loadProjects();
+        QCOMPARE(QSet<QUuid>({again.at(0).id, again.at(1).id, again.at(2).id}),
+                 QSet<QUuid>(ids.cbegin(), ids.cend()));
+    }
+
     void manifestNamesAndDataFolders()
     {
         const QString root = PLC::projectsDirectoryURL();

@@ -55,6 +55,7 @@ private slots:
     void presentationMembers();
     void binderTitleTakesSnapshotAndLiveTitleDoesNotSave();
     void updateReportsWhetherTheRowWasWritten();
+    void removedStoreFailsItsSavesWithOneAlert();
     void projectWillChangeComesBeforeTheNotebookGoes();
 };
 
@@ -399,6 +400,27 @@ void AppStateNoteUpdatesTest::updateReportsWhetherTheRowWasWritten()
     QVERIFY(!state.updateNote(original.id, u"Row"_qs, u"refused"_qs, {}, {}, {}, {}));
     QCOMPARE(findNote(state, original.id)->body, u"refused"_qs);
     QCOMPARE(opened->noteOnDisk(original.id)->body, u"written"_qs);
+}
+
+// A store deleted while its project is open would take every write into a
+// file nobody opens again: each save fails instead, and one alert says so.
+void AppStateNoteUpdatesTest::removedStoreFailsItsSavesWithOneAlert()
+{
+    const NoteRecord original = note(u"Row"_qs, QUuid::createUuid());
+    auto opened = openProjectWith({}, {original});
+    AppState &state = *opened->state;
+    QSignalSpy alerts(&state, &AppState::storeSaveFailureAlertChanged);
+    for (const QString &suffix : {QString(), u"-wal"_qs, u"-shm"_qs})
+        QFile::remove(dataDirectory(opened->project) + u"/Quillstead.store"_qs + suffix);
+
+    QVERIFY(!state.updateNote(original.id, u"Row"_qs, u"first"_qs, {}, {}, {}, {}));
+    QVERIFY(state.storeSaveFailureAlert());
+    QVERIFY(state.storeSaveFailureAlert()->errorDescription.contains(u"moved or deleted"_qs));
+    QVERIFY(!state.updateNote(original.id, u"Row"_qs, u"second"_qs, {}, {}, {}, {}));
+    QVERIFY(state.addTagToNote(original.id, u"tag"_qs)); // kept in memory, its save fails too
+    QCOMPARE(alerts.count(), 1);
+    // The edits stay in memory.
+    QCOMPARE(findNote(state, original.id)->body, u"second"_qs);
 }
 
 void AppStateNoteUpdatesTest::projectWillChangeComesBeforeTheNotebookGoes()

@@ -6,8 +6,14 @@
 
 #include "support/RecordingUserInteraction.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace AppStateTest;
 
@@ -22,6 +28,10 @@ private slots:
     void launchDecision();
     void openingRestoresOrderAndAddsTrash();
     void refusedOpenKeepsTheOpenProjectAndItsStore();
+    void storeThatCannotOpenIsNeverShownEmpty_data();
+    void storeThatCannotOpenIsNeverShownEmpty();
+    void unavailableStoreAtLaunchShowsTheBrowser();
+    void copiedOpenProjectKeepsItsID();
     void unreadableMarkerDoesNotBlock();
     void openHistoryIsMostRecentFirstAndCapped();
     void openHistoryReadsOnlyUuidStrings_data();
@@ -208,6 +218,175 @@ void AppStateProjectsTest::refusedOpenKeepsTheOpenProjectAndItsStore()
     QCOMPARE(state.currentProject()->id, broken.id);
     QCOMPARE(state.folders().size(), 1);
     QVERIFY(state.notes().isEmpty());
+}
+
+namespace {
+
+// Every file under the data folder with its bytes, to show nothing moved or
+// changed. The shared-memory index of an open store is SQLite's scratch space
+// (every reader marks it), so only its presence counts.
+QMap<QString, QByteArray> filesUnder(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        const bool index = path.endsWith(u"-shm"_qs);
+        files.insert(QDir(folder).relativeFilePath(path),
+                     !index && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    }
+    return files;
+}
+
+// Another program holding the store's write lock.
+class StoreLockHolder {
+public:
+    explicit StoreLockHolder(const QString &path)
+    {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lock-holder"));
+        m_db.setDatabaseName(path);
+        if (!m_db.open() || !QSqlQuery(m_db).exec(QStringLiteral("BEGIN EXCLUSIVE")))
+            qFatal("cannot take the store's lock");
+    }
+    ~StoreLockHolder()
+    {
+        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("lock-holder"));
+    }
+
+private:
+    QSqlDatabase m_db;
+};
+
+} // namespace
+
+void AppStateProjectsTest::storeThatCannotOpenIsNeverShownEmpty_data()
+{
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("says");
+    QTest::addColumn<bool>("movedAside");
+    QTest::newRow("locked by another program") << u"locked"_qs << u"Project Not Opened"_qs << u"locked by another program"_qs
+                                               << false;
+    QTest::newRow("unreadable file") << u"mode 000"_qs << u"Project Not Opened"_qs << u"can't be read"_qs << false;
+    QTest::newRow("data folder cannot be made") << u"no folder"_qs << u"Project Not Opened"_qs << u"can't be read"_qs
+                                                 << false;
+    QTest::newRow("store path is a folder") << u"folder"_qs << u"Project Not Opened"_qs << u"couldn't be opened"_qs
+                                            << false;
+    QTest::newRow("damaged") << u"garbage"_qs << u"Project Data Protected"_qs << u"were moved to"_qs << true;
+}
+
+// Opening a project whose store exists but will not open is refused with an
+// alert that says why; the project that was open stays open and saving, and
+// only a damaged store is moved aside.
+void AppStateProjectsTest::storeThatCannotOpenIsNeverShownEmpty()
+{
+    QFETCH(QString, problem);
+    QFETCH(QString, title);
+    QFETCH(QString, says);
+    QFETCH(bool, movedAside);
+    if (problem == u"mode 000"_qs && ::geteuid() == 0)
+        QSKIP("the superuser reads a file of mode 000");
+
+    const FolderRecord inbox = folder(u"Inbox"_qs);
+    const NoteRecord kept = note(u"Kept"_qs, inbox.id);
+    const QuillProjectRecord healthy = makeProject(u"Healthy"_qs, NotebookSnapshot{{inbox}, {kept}, std::nullopt}, at(10));
+    const FolderRecord other = folder(u"Other"_qs);
+    const QuillProjectRecord troubled =
+        makeProject(u"Troubled"_qs, NotebookSnapshot{{other}, {note(u"Theirs"_qs, other.id)}, std::nullopt}, at(20));
+    const QString store = dataDirectory(troubled) + u"/Quillstead.store"_qs;
+    std::unique_ptr<StoreLockHolder> lock;
+    if (problem == u"locked"_qs) {
+        lock = std::make_unique<StoreLockHolder>(store);
+    } else if (problem == u"mode 000"_qs) {
+        QVERIFY(QFile::setPermissions(store, {}));
+    } else if (problem == u"no folder"_qs) {
+        // A file where the data folder should be: nothing can be made in it,
+        // whoever runs the program.
+        QVERIFY(QDir(dataDirectory(troubled)).removeRecursively());
+        QFile blocker(dataDirectory(troubled));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    } else {
+        for (const QString &suffix : {QString(), u"-wal"_qs, u"-shm"_qs})
+            QFile::remove(store + suffix);
+        if (problem == u"folder"_qs) {
+            QVERIFY(QDir().mkpath(store));
+        } else {
+            QFile garbage(store);
+            QVERIFY(garbage.open(QIODevice::WriteOnly));
+            garbage.write(QByteArray(4096, '\x5a'));
+        }
+    }
+    const QMap<QString, QByteArray> before = filesUnder(dataDirectory(troubled));
+
+    AppState state;
+    state.openProject(healthy.id, false);
+    state.selectNote(kept.id);
+    state.openProject(troubled.id, true);
+
+    QVERIFY(state.projectLoadProtectionAlert());
+    QCOMPARE(state.projectLoadProtectionAlert()->alertTitle(), title);
+    QVERIFY2(state.projectLoadProtectionAlert()->message().contains(says),
+             qPrintable(state.projectLoadProtectionAlert()->message()));
+    QVERIFY(state.projectLoadProtectionAlert()->message().contains(u"\"Troubled\""_qs));
+    QCOMPARE(state.rootPresentationMode(), RootPresentationMode::projects);
+    // The open project stays open, with its notes, and still saves.
+    QCOMPARE(state.currentProject()->id, healthy.id);
+    QCOMPARE(state.notes().size(), 1);
+    QCOMPARE(state.selectedNoteID(), std::optional<QUuid>(kept.id));
+    QVERIFY(state.addTagToNote(kept.id, u"still-saved"_qs));
+    QCOMPARE(loadNotebook(healthy).notes.first().tags, QStringList{u"still-saved"_qs});
+
+    const QStringList recoveries = QDir(dataDirectory(troubled)).entryList({u"PersistentStoreRecovery-*"_qs}, QDir::Dirs);
+    QCOMPARE(recoveries.size(), movedAside ? 1 : 0);
+    if (!movedAside) {
+        // Left exactly as it was; once the problem is gone the project opens whole.
+        QCOMPARE(filesUnder(dataDirectory(troubled)), before);
+        lock.reset();
+        QFile::setPermissions(store, QFile::ReadOwner | QFile::WriteOwner);
+        if (problem == u"folder"_qs || problem == u"no folder"_qs)
+            return;
+        state.openProject(troubled.id, true);
+        QCOMPARE(state.currentProject()->id, troubled.id);
+        QCOMPARE(state.notes().size(), 1);
+        QCOMPARE(state.notes().first().title, u"Theirs"_qs);
+    }
+}
+
+void AppStateProjectsTest::unavailableStoreAtLaunchShowsTheBrowser()
+{
+    const QuillProjectRecord project = makeProject(u"Busy"_qs);
+    rememberProject(project);
+    StoreLockHolder lock(dataDirectory(project) + u"/Quillstead.store"_qs);
+    AppState state;
+    QCOMPARE(state.rootPresentationMode(), RootPresentationMode::projects);
+    QVERIFY(!state.currentProject());
+    QVERIFY(state.projectLoadProtectionAlert());
+    QCOMPARE(state.selectedProjectID(), std::optional<QUuid>(project.id));
+}
+
+// A copy of the open project's folder gets a new id; the open project keeps
+// its own, so every tile acts on its own folder.
+void AppStateProjectsTest::copiedOpenProjectKeepsItsID()
+{
+    const FolderRecord inbox = folder(u"Inbox"_qs);
+    const QuillProjectRecord project = makeProject(u"Novel"_qs, NotebookSnapshot{{inbox}, {}, std::nullopt});
+    const QString copy = project.rootURL + u" copy"_qs;
+    QVERIFY(QDir().mkpath(copy));
+    QVERIFY(QFile::copy(project.rootURL + u"/quillstead-project.json"_qs, copy + u"/quillstead-project.json"_qs));
+
+    AppState state;
+    state.openProject(project.id, false);
+    state.refreshProjects();
+    QCOMPARE(state.projects().size(), 2);
+    QCOMPARE(state.currentProject()->id, project.id);
+    QCOMPARE(state.currentProject()->rootURL, project.rootURL);
+    const QuillProjectRecord other = state.projects().at(0).id == project.id ? state.projects().at(1) : state.projects().at(0);
+    QCOMPARE(other.rootURL, copy);
+    QVERIFY(other.id != project.id);
 }
 
 void AppStateProjectsTest::unreadableMarkerDoesNotBlock()

@@ -17,14 +17,19 @@
 #include "Views/Editor/EditorPaneView.h"
 #include "Views/Editor/EditorStatusBar.h"
 #include "Views/Editor/FormattingToolbar.h"
+#include "Views/Editor/FormattingToolbarCommands.h"
+#include "Views/Editor/PerNoteEditorProfiles.h"
 #include "Views/Editor/QuillsteadTextView.h"
 #include "Views/Editor/RichTextViewRepresentable.h"
+#include "Views/Window/EditorColumnRoot.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
@@ -343,6 +348,50 @@ private slots:
         const std::unique_ptr<QTextDocument> rich = AttachmentManager::attributedString(stored->richContentPayload);
         QVERIFY(rich);
         QCOMPARE(rich->toPlainText(), QStringLiteral("First body and harbour"));
+    }
+
+    // A save that fails (the disk is full) raises one alert for the run of
+    // failures, keeps the draft dirty, and the next save that can write does.
+    void failedSavesAlertOnceAndKeepTheDraft()
+    {
+        setAutosave(true, 0.3);
+        openPane();
+        const QString store = dataDirectory(m_project) + QStringLiteral("/Quillstead.store");
+        QSqlDatabase connection;
+        for (const QString &name : QSqlDatabase::connectionNames()) {
+            const QSqlDatabase candidate = QSqlDatabase::database(name, false);
+            if (candidate.isOpen() && candidate.databaseName() == store)
+                connection = candidate;
+        }
+        QVERIFY(connection.isValid());
+        QSqlQuery cap(connection);
+        QVERIFY(cap.exec(QStringLiteral("PRAGMA page_count")) && cap.next());
+        const int pages = cap.value(0).toInt();
+        QVERIFY(cap.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
+
+        QSignalSpy alerts(m_state.get(), &AppState::storeSaveFailureAlertChanged);
+        const QString longText(200000, QLatin1Char('x'));
+        textView()->moveCursor(QTextCursor::End);
+        textView()->textCursor().insertText(longText);
+        QTRY_VERIFY_WITH_TIMEOUT(m_state->storeSaveFailureAlert().has_value(), 10000);
+        QVERIFY(m_state->storeSaveFailureAlert()->message().contains(QStringLiteral("\"Novel\"")));
+        QVERIFY(m_pane->draftController()->draft().isDirty);
+        m_state->setStoreSaveFailureAlert(std::nullopt); // shown and dismissed
+
+        // More failures in the same run raise nothing new.
+        textView()->textCursor().insertText(QStringLiteral(" more"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_pane->draftController()->isAutosavePending(), 10000);
+        NotificationCenter::defaultCenter().post(AppCommandEvents::saveDocument);
+        QCOMPARE(alerts.count(), 2); // raised once, cleared once
+        QVERIFY(m_pane->draftController()->draft().isDirty);
+        QCOMPARE(storedNote(m_project, m_first.id)->body, m_first.body);
+
+        // With room again the next save writes everything typed.
+        QVERIFY(cap.exec(QStringLiteral("PRAGMA max_page_count = 1073741823")));
+        NotificationCenter::defaultCenter().post(AppCommandEvents::saveDocument);
+        QVERIFY(!m_pane->draftController()->draft().isDirty);
+        QCOMPARE(storedNote(m_project, m_first.id)->body, m_first.body + longText + QStringLiteral(" more"));
+        QCOMPARE(alerts.count(), 2);
     }
 
     void dirtyDraftTakesARenameMadeElsewhere()

@@ -92,7 +92,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(fixture.windows.front().get()));
         fixture.appState.setProjectLoadProtectionAlert(
             ProjectLoadProtectionAlert{QUuid::createUuid(), QStringLiteral("Kept"), QStringLiteral("/backup"),
-                                       QStringLiteral("broken")});
+                                       QStringLiteral("broken"), std::nullopt});
         QTRY_COMPARE(interaction.alerts.size(), 1);
         QCOMPARE(interaction.alerts.first().title, QStringLiteral("Project Data Protected"));
         QVERIFY(interaction.alerts.first().message.contains(QStringLiteral("\"Kept\"")));

@@ -24,6 +24,8 @@ RootContentView::RootContentView(MainWindowStores stores, QWidget *parent) : QWi
     connect(m_stores.appState, &AppState::rootPresentationModeChanged, this, &RootContentView::showContentForMode);
     connect(m_stores.appState, &AppState::projectLoadProtectionAlertChanged, this,
             &RootContentView::presentLoadProtectionAlertIfNeeded, Qt::QueuedConnection);
+    connect(m_stores.appState, &AppState::storeSaveFailureAlertChanged, this,
+            &RootContentView::presentSaveFailureAlertIfNeeded, Qt::QueuedConnection);
     installCommandHandlers();
 }
 
@@ -69,6 +71,7 @@ void RootContentView::showEvent(QShowEvent *event)
             m_stores.openWindow(SceneIdentifiers::rogueEditor, windowID);
     }
     presentLoadProtectionAlertIfNeeded();
+    presentSaveFailureAlertIfNeeded();
 }
 
 void RootContentView::installCommandHandlers()
@@ -101,8 +104,17 @@ void RootContentView::presentLoadProtectionAlertIfNeeded()
     const std::optional<ProjectLoadProtectionAlert> alert = m_stores.appState->projectLoadProtectionAlert();
     if (!alert || !isVisible())
         return;
-    UserInteraction::current().showAlert(
-        {tr("Project Data Protected"), alert->message(), UserInteraction::AlertStyle::Warning});
+    UserInteraction::current().showAlert({alert->alertTitle(), alert->message(), UserInteraction::AlertStyle::Warning});
     // Dismissing the alert clears it.
     m_stores.appState->setProjectLoadProtectionAlert(std::nullopt);
+}
+
+void RootContentView::presentSaveFailureAlertIfNeeded()
+{
+    const std::optional<StoreSaveFailureAlert> alert = m_stores.appState->storeSaveFailureAlert();
+    if (!alert || !isVisible())
+        return;
+    UserInteraction::current().showAlert(
+        {QString::fromLatin1(StoreSaveFailureAlert::title), alert->message(), UserInteraction::AlertStyle::Warning});
+    m_stores.appState->setStoreSaveFailureAlert(std::nullopt);
 }

@@ -14,7 +14,7 @@ class ProjectsBrowserView;
 // editors of the last session (once per run). It opens floating editors on
 // the command bus, letting only one main window act on each post, goes back
 // to the projects browser on request, and shows the load-protection alert
-// when opening a project was stopped.
+// when opening a project was stopped and the alert of a failed save.
 class RootContentView final : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +32,7 @@ private:
     void showContentForMode();
     void installCommandHandlers();
     void presentLoadProtectionAlertIfNeeded();
+    void presentSaveFailureAlertIfNeeded();
 
     MainWindowStores m_stores;
     QPointer<QWidget> m_content;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// Why a notebook store that is not damaged could not be opened. Such a file
+// is left exactly where it is; the reason is what the user is told.
+struct StoreOpenProblem {
+    enum class Reason {
+        // Another program holds the store's write lock.
+        locked,
+        // The file or its folder may not be read or created (permissions,
+        // no free file descriptors).
+        unreadable,
+        readOnly,
+        diskFull,
+        other,
+    };
+
+    Reason reason = Reason::other;
+    // What the storage layer reported.
+    QString errorDescription;
+
+    // SQLite's primary result code read as a reason.
+    static Reason reasonForResultCode(int resultCode);
+
+    bool operator==(const StoreOpenProblem &) const = default;
+};
