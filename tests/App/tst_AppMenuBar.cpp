@@ -8,6 +8,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "State/AppCommandEvents.h"
+#include "Views/Editor/QuillsteadTextView.h"
 #include "Views/Window/SceneIdentifiers.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QLayout>
+#include <QUndoStack>
 
 namespace {
 
@@ -296,6 +298,38 @@ private slots:
         edit.value(QStringLiteral("Redo"))->trigger();
         QCOMPARE(field->text(), QStringLiteral("draftdraft"));
         QCOMPARE(interaction.beeps, 3);
+    }
+
+    // The menu's Undo and Redo take the note editor's own steps, like its
+    // keys: undoing from the menu leaves a step to redo, and back.
+    void undoFromTheMenuUsesTheNoteEditorsSteps()
+    {
+        RecordingUserInteraction interaction;
+        const auto edit = menuItems(m_window->menuBar()).value(QStringLiteral("Edit"));
+        auto *view = new QuillsteadTextView(m_window->centralWidget());
+        m_window->centralWidget()->layout()->addWidget(view);
+        view->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view));
+        QTest::keyClicks(view, QStringLiteral("typed"));
+        QVERIFY(view->undoStack()->canUndo());
+
+        edit.value(QStringLiteral("Undo"))->trigger();
+        QCOMPARE(view->toPlainText(), QString());
+        QVERIFY(view->undoStack()->canRedo());
+        edit.value(QStringLiteral("Redo"))->trigger();
+        QCOMPARE(view->toPlainText(), QStringLiteral("typed"));
+        edit.value(QStringLiteral("Undo"))->trigger();
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(view->toPlainText(), QStringLiteral("typed"));
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        edit.value(QStringLiteral("Redo"))->trigger();
+        QCOMPARE(view->toPlainText(), QStringLiteral("typed"));
+        QCOMPARE(interaction.beeps, 0);
+
+        // With nothing left to redo the menu beeps and changes nothing.
+        edit.value(QStringLiteral("Redo"))->trigger();
+        QCOMPARE(interaction.beeps, 1);
+        QCOMPARE(view->toPlainText(), QStringLiteral("typed"));
     }
 
     void rendersTheMainWindowAndItsMenus()

@@ -23,13 +23,21 @@ bool hasSlot(const QWidget *widget, const char *action)
 }
 
 // Text fields keep their own undo history; asking one with nothing to undo
-// would do nothing silently, so it counts as not handled.
-bool canPerform(const QWidget *widget, const char *action)
+// would do nothing silently, so it counts as not handled. A widget that keeps
+// its history elsewhere answers isUndoAvailable() / isRedoAvailable() itself.
+bool canPerform(QWidget *widget, const char *action)
 {
     const bool isUndo = std::strcmp(action, "undo") == 0;
     const bool isRedo = std::strcmp(action, "redo") == 0;
     if (!isUndo && !isRedo)
         return true;
+    const char *query = isUndo ? "isUndoAvailable()" : "isRedoAvailable()";
+    if (widget->metaObject()->indexOfMethod(query) >= 0) {
+        bool available = false;
+        const QByteArray name = QByteArray(query).chopped(2);
+        QMetaObject::invokeMethod(widget, name.constData(), Qt::DirectConnection, Q_RETURN_ARG(bool, available));
+        return available;
+    }
     const QTextDocument *document = nullptr;
     if (const auto *edit = qobject_cast<const QTextEdit *>(widget))
         document = edit->document();

@@ -184,6 +184,18 @@ void QuillsteadTextView::loadDocumentContent(const std::function<void()> &load)
     batchFinished();
 }
 
+bool QuillsteadTextView::isUndoAvailable() const
+{
+    const QUndoStack *stack = undoStack();
+    return stack && stack->canUndo();
+}
+
+bool QuillsteadTextView::isRedoAvailable() const
+{
+    const QUndoStack *stack = undoStack();
+    return stack && stack->canRedo();
+}
+
 void QuillsteadTextView::undo()
 {
     if (QUndoStack *stack = undoStack())
@@ -681,11 +693,11 @@ void QuillsteadTextView::contextMenuEvent(QContextMenuEvent *event)
     for (QAction *action : menu->actions()) {
         if (action->objectName() == QLatin1String("edit-undo")) {
             disconnect(action, nullptr, nullptr, nullptr);
-            action->setEnabled(undoStack() && undoStack()->canUndo());
+            action->setEnabled(isUndoAvailable());
             connect(action, &QAction::triggered, this, &QuillsteadTextView::undo);
         } else if (action->objectName() == QLatin1String("edit-redo")) {
             disconnect(action, nullptr, nullptr, nullptr);
-            action->setEnabled(undoStack() && undoStack()->canRedo());
+            action->setEnabled(isRedoAvailable());
             connect(action, &QAction::triggered, this, &QuillsteadTextView::redo);
         }
     }

@@ -125,7 +125,14 @@ public:
     // Document coordinates of a point on the viewport.
     QPointF documentPoint(const QPointF &viewportPoint) const;
 
-    // The undo and redo of this view's stack, for menus and toolbars.
+    // Whether this view's stack has a step to undo or redo; the responder
+    // chain asks these before it sends undo() or redo().
+    Q_INVOKABLE bool isUndoAvailable() const;
+    Q_INVOKABLE bool isRedoAvailable() const;
+
+public slots:
+    // The undo and redo of this view's stack, for menus, toolbars and the
+    // responder chain (they replace QTextEdit's slots of the same name).
     void undo();
     void redo();
 
