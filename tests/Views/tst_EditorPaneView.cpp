@@ -707,6 +707,86 @@ private slots:
         QVERIFY(QFile::exists(renderToPng(&column, QStringLiteral("editor-column"))));
     }
 
+    // The main window's bar serves the selected note: a font picked for one
+    // word formats that word and leaves the editor defaults, and so every
+    // other note, alone.
+    void toolbarFontPickFormatsOnlyTheSelectedNote()
+    {
+        UserDefaults &defaults = UserDefaults::standard();
+        defaults.setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Rich Text"));
+        defaults.setString(QStringLiteral("settings.editor.fontFamily"), QStringLiteral("DejaVu Sans"));
+        defaults.setDouble(QStringLiteral("settings.editor.fontSize"), 16);
+        PerNoteEditorProfiles::recordCurrentSettings(m_second.id);
+        const PerNoteEditorProfile secondProfile = PerNoteEditorProfiles::load().value(PerNoteEditorProfiles::noteKey(m_second.id));
+
+        EditorColumnRoot column(m_state.get());
+        column.resize(1000, 600);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        QCOMPARE(column.formattingToolbar()->commands()->targetNoteID(), std::optional<QUuid>(m_first.id));
+        QuillsteadTextView *view = column.editorPane()->editor()->textView();
+        QTextCursor word(view->document());
+        word.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
+        view->setTextCursor(word);
+
+        column.formattingToolbar()->commands()->applyToolbarFontFamily(QStringLiteral("DejaVu Serif"));
+        QCOMPARE(word.charFormat().fontFamilies().toStringList().value(0), QStringLiteral("DejaVu Serif"));
+        QCOMPARE(defaults.stringValue(QStringLiteral("settings.editor.fontFamily")), QStringLiteral("DejaVu Sans"));
+        column.formattingToolbar()->commands()->applyToolbarFontSize(30);
+        QCOMPARE(defaults.doubleValue(QStringLiteral("settings.editor.fontSize")), std::optional<double>(16));
+
+        // The other note opens as it was, and the bar follows it.
+        m_state->selectNote(m_second.id);
+        QCOMPARE(column.formattingToolbar()->commands()->targetNoteID(), std::optional<QUuid>(m_second.id));
+        QCOMPARE(PerNoteEditorProfiles::load().value(PerNoteEditorProfiles::noteKey(m_second.id)), secondProfile);
+        QCOMPARE(defaults.stringValue(QStringLiteral("settings.editor.fontFamily")), QStringLiteral("DejaVu Sans"));
+
+        // With no note selected the bar sets the defaults, as the settings do.
+        m_state->selectFolder(m_inbox.id);
+        QCOMPARE(column.formattingToolbar()->commands()->targetNoteID(), std::nullopt);
+        column.formattingToolbar()->commands()->applyToolbarFontFamily(QStringLiteral("DejaVu Serif"));
+        QCOMPARE(defaults.stringValue(QStringLiteral("settings.editor.fontFamily")), QStringLiteral("DejaVu Serif"));
+    }
+
+    // The caret takes the caret colour setting; the text keeps the text colour.
+    void caretIsDrawnInTheCaretColour()
+    {
+        UserDefaults &defaults = UserDefaults::standard();
+        const auto setColour = [&defaults](const QString &prefix, double red, double green, double blue) {
+            defaults.setBool(prefix + QStringLiteral(".enabled"), true);
+            defaults.setDouble(prefix + QStringLiteral(".red"), red);
+            defaults.setDouble(prefix + QStringLiteral(".green"), green);
+            defaults.setDouble(prefix + QStringLiteral(".blue"), blue);
+            defaults.setDouble(prefix + QStringLiteral(".alpha"), 1);
+        };
+        setColour(QStringLiteral("settings.appearance.editor.text"), 0, 0, 1);
+        setColour(QStringLiteral("settings.appearance.editor.cursor"), 1, 0, 0);
+        openPane();
+        typeAtEnd(QString());
+        QuillsteadTextView *view = textView();
+        QCOMPARE(view->caretColor(), QColor(Qt::red));
+        QTRY_VERIFY(view->isCaretShown());
+
+        const QImage shot = view->viewport()->grab().toImage();
+        const QRect caret = view->cursorRect();
+        const qreal ratio = shot.devicePixelRatio();
+        int caretPixels = 0;
+        for (int y = caret.top() + 2; y < caret.bottom() - 2; ++y)
+            caretPixels += shot.pixelColor(QPoint(int(caret.left() * ratio), int(y * ratio))) == QColor(Qt::red) ? 1 : 0;
+        QVERIFY2(caretPixels > caret.height() / 2, qPrintable(QString::number(caretPixels)));
+        // No red anywhere else: the text stays blue.
+        int redElsewhere = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < int(caret.left() * ratio) - 2; ++x)
+                redElsewhere += shot.pixelColor(x, y).red() > 200 && shot.pixelColor(x, y).blue() < 60 ? 1 : 0;
+        }
+        QCOMPARE(redElsewhere, 0);
+
+        // Changing the setting reaches the editor at once.
+        setColour(QStringLiteral("settings.appearance.editor.cursor"), 0, 1, 0);
+        QCOMPARE(view->caretColor(), QColor(Qt::green));
+    }
+
     void rendersTheNoteView()
     {
         UserDefaults::standard().setBool(QStringLiteral("settings.editor.pageViewEnabled"), false);

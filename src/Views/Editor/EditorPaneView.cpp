@@ -101,6 +101,7 @@ RichTextViewInputs EditorPaneView::mainRichTextEditorInputs(const NoteRecord &no
     inputs.fontName = stringValue(fontFamily);
     inputs.fontSize = doubleValue(fontSize);
     inputs.textColor = EditorPaneCanvas::typingColor(palette());
+    inputs.cursorColor = EditorPaneCanvas::cursorColor(palette());
     inputs.backgroundColor =
         pageView ? EditorPaneCanvas::pagePaperBackground() : EditorPaneCanvas::editorCanvasBackground(false);
     inputs.editorMode = stringValue(editorMode);

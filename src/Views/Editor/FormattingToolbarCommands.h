@@ -47,6 +47,8 @@ public:
                                        QObject *parent = nullptr);
 
     std::optional<QUuid> targetNoteID() const { return m_targetNoteID; }
+    // The main window's bar serves the selected note, so it follows the selection.
+    void setTargetNoteID(const std::optional<QUuid> &noteID) { m_targetNoteID = noteID; }
     // The bar's own note, else the last active editor's, else the selected one.
     std::optional<QUuid> currentTargetNoteID() const;
     // The text view of the target note; without a bar note, the current note text view.

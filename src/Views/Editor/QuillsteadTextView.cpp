@@ -41,6 +41,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyleOption>
+#include <QTimer>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QUndoStack>
@@ -96,6 +97,15 @@ QuillsteadTextView::QuillsteadTextView(QWidget *parent)
     connect(this, &QTextEdit::cursorPositionChanged, this, &QuillsteadTextView::objectSelectionChanged);
     connect(this, &QTextEdit::selectionChanged, this, &QuillsteadTextView::objectSelectionChanged);
     preserveForegroundColorsDuringSelection();
+
+    // QTextEdit paints its caret in the palette's text colour, which also
+    // colours text without a colour of its own; the view draws it instead.
+    m_caretWidth = std::max(1, style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this));
+    setCursorWidth(0);
+    m_caretBlink = new QTimer(this);
+    connect(m_caretBlink, &QTimer::timeout, this, &QuillsteadTextView::blinkCaret);
+    connect(this, &QTextEdit::cursorPositionChanged, this, &QuillsteadTextView::restartCaretBlink);
+    connect(document(), &QTextDocument::contentsChanged, this, &QuillsteadTextView::restartCaretBlink);
 }
 
 QuillsteadTextView::~QuillsteadTextView()
@@ -377,6 +387,54 @@ void QuillsteadTextView::extendScrollRange(int minimum, int maximum)
     m_extendingScrollRange = false;
 }
 
+// --- Caret ---
+
+void QuillsteadTextView::setCaretColor(const QColor &color)
+{
+    if (m_caretColor == color)
+        return;
+    m_caretColor = color;
+    viewport()->update(caretRect());
+}
+
+bool QuillsteadTextView::isCaretShown() const
+{
+    return m_caretBlinkOn && hasFocus() && !isReadOnly() && !textCursor().hasSelection();
+}
+
+QRect QuillsteadTextView::caretRect() const
+{
+    const QRect line = cursorRect();
+    return QRect(line.left(), line.top(), m_caretWidth, line.height());
+}
+
+void QuillsteadTextView::restartCaretBlink()
+{
+    const QRect old = caretRect();
+    m_caretBlinkOn = true;
+    const int flash = QApplication::cursorFlashTime();
+    if (hasFocus() && flash > 0)
+        m_caretBlink->start(flash / 2);
+    else
+        m_caretBlink->stop();
+    viewport()->update(old);
+    viewport()->update(caretRect());
+}
+
+void QuillsteadTextView::blinkCaret()
+{
+    m_caretBlinkOn = !m_caretBlinkOn;
+    viewport()->update(caretRect());
+}
+
+void QuillsteadTextView::drawCaret(QPainter &painter) const
+{
+    if (!isCaretShown())
+        return;
+    const QColor color = m_caretColor.isValid() ? m_caretColor : palette().color(QPalette::Text);
+    painter.fillRect(caretRect(), color);
+}
+
 // --- Selection colours and focus mode ---
 
 void QuillsteadTextView::preserveForegroundColorsDuringSelection()
@@ -514,6 +572,7 @@ bool QuillsteadTextView::handleTypedText(const QString &text)
 void QuillsteadTextView::focusInEvent(QFocusEvent *event)
 {
     QTextEdit::focusInEvent(event);
+    restartCaretBlink();
     preserveForegroundColorsDuringSelection();
     EditorTextBridge::noteBecameFirstResponder(this);
     postEditorSelectionSnapshot(this);
@@ -551,6 +610,8 @@ void QuillsteadTextView::paintText(QPaintEvent *event)
     const QTextCursor cursor = textCursor();
     if (!m_keepSelectionForeground || !cursor.hasSelection()) {
         QTextEdit::paintEvent(event);
+        QPainter painter(viewport());
+        drawCaret(painter);
         return;
     }
     // The stock painter colours selected text with the palette's highlighted-text
@@ -671,6 +732,8 @@ void QuillsteadTextView::focusOutEvent(QFocusEvent *event)
 {
     m_imageTracker->endWithoutRelease();
     QTextEdit::focusOutEvent(event);
+    m_caretBlink->stop();
+    viewport()->update(caretRect());
 }
 
 void QuillsteadTextView::hideEvent(QHideEvent *event)

@@ -14,6 +14,8 @@
 
 class ImageMouseTracker;
 class QMimeData;
+class QPainter;
+class QTimer;
 class QUndoStack;
 class TextEditUndoRecorder;
 class TextObjectIndex;
@@ -107,6 +109,13 @@ public:
     // Selected text keeps its own colours; only the background shows the selection.
     void preserveForegroundColorsDuringSelection();
 
+    // The caret is drawn by the view in this colour (the text colour of the
+    // palette when invalid); the text's own colours stay as they are.
+    QColor caretColor() const { return m_caretColor; }
+    void setCaretColor(const QColor &color);
+    // Whether the blinking caret is drawn now.
+    bool isCaretShown() const;
+
     void updateFocusDimming();
     void toggleFocusMode();
     void setFocusParagraph();
@@ -182,6 +191,10 @@ private:
     // The accent colour when exactly the picture at `position` is selected.
     std::optional<QColor> selectedPictureAccent(int position) const;
     void objectSelectionChanged();
+    void restartCaretBlink();
+    void blinkCaret();
+    QRect caretRect() const;
+    void drawCaret(QPainter &painter) const;
 
     QString m_editorMode;
     std::optional<QUuid> m_editorNoteID;
@@ -194,6 +207,10 @@ private:
     QUndoStack *m_ownUndoStack = nullptr;
     TextEditUndoRecorder *m_recorder = nullptr;
     bool m_keepSelectionForeground = false;
+    QColor m_caretColor;
+    int m_caretWidth = 1;
+    bool m_caretBlinkOn = true;
+    QTimer *m_caretBlink = nullptr;
     int m_bottomOverscroll = 0;
     bool m_extendingScrollRange = false;
     bool m_inDrop = false;

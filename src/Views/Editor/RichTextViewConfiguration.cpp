@@ -27,6 +27,7 @@ void configureView(QuillsteadTextView *view, const RichTextViewInputs &inputs)
     palette.setColor(QPalette::Window, inputs.backgroundColor);
     palette.setColor(QPalette::Text, inputs.textColor);
     view->setPalette(palette);
+    view->setCaretColor(inputs.cursorColor);
     view->setAutoFillBackground(drawsBackground);
     view->viewport()->setAutoFillBackground(drawsBackground);
     view->setReadOnly(false);

@@ -37,6 +37,7 @@ struct RichTextViewInputs {
     QString fontName = QStringLiteral(".AppleSystemUIFont");
     double fontSize = 16;
     QColor textColor = Qt::black;
+    QColor cursorColor = Qt::black;
     QColor backgroundColor = Qt::white;
     QString editorMode = EditorModes::richText;
     double bottomDocumentPadding = 0;

@@ -6,6 +6,7 @@
 #include "Views/Editor/RichTextViewRepresentable.h"
 #include "Views/Editor/EditorPaneView.h"
 #include "Views/Editor/FormattingToolbar.h"
+#include "Views/Editor/FormattingToolbarCommands.h"
 
 #include <QResizeEvent>
 
@@ -24,9 +25,13 @@ constexpr int toolbarOverlap = 4;
 EditorColumnRoot::EditorColumnRoot(AppState *appState, QWidget *parent) : QWidget(parent), m_appState(appState)
 {
     setObjectName(QStringLiteral("EditorColumnRoot"));
+    // The bar serves the selected note: its font picks format that note and
+    // leave the editor defaults alone. It takes a new selection before the
+    // pane reloads, so it follows the new note's first selection snapshot.
+    m_toolbar = new FormattingToolbar(appState, appState->selectedNoteID(), this);
+    connect(appState, &AppState::selectedNoteIDChanged, m_toolbar,
+            [this] { m_toolbar->commands()->setTargetNoteID(m_appState->selectedNoteID()); });
     m_editorPane = new EditorPaneView(appState, this);
-    // Built for no note of its own: it serves whichever note editor is active.
-    m_toolbar = new FormattingToolbar(appState, std::nullopt, this);
     m_toolbar->raise();
 
     connect(appState, &AppState::selectedNoteIDChanged, this, &EditorColumnRoot::updateToolbarVisibility);
