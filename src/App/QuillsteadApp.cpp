@@ -7,7 +7,9 @@
 #include "App/SceneWindow.h"
 #include "App/StandardCommands.h"
 #include "App/WindowRegistry.h"
+#include "Models/ProjectLibraryController.h"
 #include "Platform/BundleInfo.h"
+#include "Platform/FileLocations.h"
 #include "Platform/MainThread.h"
 #include "Platform/SingleInstanceGuard.h"
 #include "Platform/UserDefaults.h"
@@ -105,8 +107,10 @@ int QuillsteadApp::main(int argc, char *argv[])
     QApplication::setOrganizationDomain(QStringLiteral("quillstead.app"));
     QApplication::setApplicationVersion(BundleInfo::shortVersion());
 
-    // A second launch asks the running instance to reopen its main window.
-    SingleInstanceGuard guard(QStringLiteral("com.quillstead.mac"));
+    // A second launch on the same data asks the running instance to reopen its main window.
+    SingleInstanceGuard guard(QStringLiteral("com.quillstead.mac"),
+                              {FileLocations::currentApplicationSupportDirectory(),
+                               ProjectLibraryController::projectsDirectoryURL()});
     if (!guard.acquire())
         return 0;
 

@@ -63,6 +63,14 @@ std::optional<QString> privateTemporaryDirectory()
     return path;
 }
 
+std::optional<QString> privateRuntimeDirectory()
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && runtime.startsWith('/') && isPrivateDirectory(runtime))
+        return QFile::decodeName(runtime);
+    return privateTemporaryDirectory();
+}
+
 std::optional<QString> moveToTrash(const QString &path)
 {
     // Without the data folder the home Trash cannot be set up, and Qt then

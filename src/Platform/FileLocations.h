@@ -16,6 +16,9 @@ QString currentApplicationSupportDirectory();
 // A folder only this user can enter (mode 0700) below the system temp folder;
 // created on first use. Absent when no safe folder can be made.
 std::optional<QString> privateTemporaryDirectory();
+// The user's runtime folder ($XDG_RUNTIME_DIR) when it is one only this user
+// can enter, else privateTemporaryDirectory().
+std::optional<QString> privateRuntimeDirectory();
 // Moves a file or folder to the user's Trash; returns its path there.
 std::optional<QString> moveToTrash(const QString &path);
 

@@ -2,23 +2,32 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
 class QLocalServer;
 class QLockFile;
 
-// One running application per user. The first instance holds a lock file and
-// listens on a local socket; a later one asks it to reopen its main window.
+// One running application per user and data folders. The first instance
+// holds a lock file and listens on a local socket, both in the user's private
+// runtime folder; a later launch on the same data folders asks it to reopen
+// its main window. Launches on other data folders (another HOME or XDG data
+// folder) run side by side.
 class SingleInstanceGuard final : public QObject {
     Q_OBJECT
 public:
-    explicit SingleInstanceGuard(const QString &key, QObject *parent = nullptr);
+    // `dataFolders`: the folders the instance writes, as they resolve now.
+    SingleInstanceGuard(const QString &key, const QStringList &dataFolders, QObject *parent = nullptr);
     ~SingleInstanceGuard() override;
 
     // True when this process is the one instance. Otherwise the running
-    // instance has been asked to reopen, and the caller should exit.
+    // instance has been asked to reopen (a line says so), and the caller
+    // should exit.
     bool acquire();
+
+    // The lock file and socket name's base: the key, the user and the data folders.
+    QString instanceKey() const { return m_key; }
 
 signals:
     void reopenRequested();
@@ -27,6 +36,7 @@ private:
     bool notifyRunningInstance() const;
 
     QString m_key;
+    QString m_socketPath;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "support/RecordingUserInteraction.h"
+#include "support/StdoutCapture.h"
 #include "support/TestEnvironment.h"
 
 #include "Platform/BundleInfo.h"
@@ -62,21 +63,39 @@ private slots:
         QVERIFY(BundleInfo::value(BundleInfo::GoogleDriveClientSecretKey).isEmpty());
     }
 
-    void secondInstanceAsksTheFirstToReopen()
+    // A launch on the same data folders hands over to the running instance,
+    // saying so; one on other data folders (another HOME) runs beside it.
+    void instancesAreOnePerDataFolder()
     {
-        SingleInstanceGuard first(QStringLiteral("quillstead-test-guard"));
+        const QDir home(TestEnvironment::instance().home());
+        const QStringList data{home.filePath(QStringLiteral("one/.local/share/Quillstead")),
+                               home.filePath(QStringLiteral("one/Documents/Quillstead"))};
+        const QStringList otherData{home.filePath(QStringLiteral("two/.local/share/Quillstead")),
+                                    home.filePath(QStringLiteral("two/Documents/Quillstead"))};
+        SingleInstanceGuard first(QStringLiteral("quillstead-test-guard"), data);
         QVERIFY(first.acquire());
+        SingleInstanceGuard beside(QStringLiteral("quillstead-test-guard"), otherData);
+        QVERIFY(beside.acquire());
+        QVERIFY(beside.instanceKey() != first.instanceKey());
+
         QSignalSpy reopen(&first, &SingleInstanceGuard::reopenRequested);
         bool secondAcquired = true;
+        QString printed;
         QThread *launcher = QThread::create([&] {
-            SingleInstanceGuard second(QStringLiteral("quillstead-test-guard"));
+            StdoutCapture output;
+            // The same folders spelt another way are the same folders.
+            SingleInstanceGuard second(QStringLiteral("quillstead-test-guard"),
+                                       {data.at(0) + QStringLiteral("/../Quillstead/"), data.at(1)});
             secondAcquired = second.acquire();
+            printed = output.text();
         });
         launcher->start();
         QVERIFY(reopen.wait(5000));
         QVERIFY(launcher->wait(5000));
         delete launcher;
         QVERIFY(!secondAcquired);
+        QCOMPARE(printed.count(QLatin1Char('\n')), 1);
+        QVERIFY(printed.contains(QStringLiteral("already running")));
     }
 
     void recordingDoubleCapturesAlerts()
