@@ -32,15 +32,8 @@
 QuillsteadApp::QuillsteadApp(QObject *parent) : QObject(parent)
 {
     assertMainThread();
-    m_delegate = new QuillsteadAppDelegate(this);
-
-    AppearanceSettingsKeys::migrateFromLegacyIfNeeded();
-
-    // Pane locks never survive a restart; every store made later reads false.
-    UserDefaults &defaults = UserDefaults::standard();
-    defaults.setBool(QStringLiteral("settings.layout.lock.binder"), false);
-    defaults.setBool(QStringLiteral("settings.layout.lock.editor"), false);
-    defaults.setBool(QStringLiteral("settings.layout.lock.inspector"), false);
+    for (const StartUpStep &step : startUpSequence())
+        (this->*step.run)();
 
     m_windows = new WindowRegistry(scenes(), this);
     // Bridges keep this action for the life of the process.
@@ -54,6 +47,66 @@ QuillsteadApp::QuillsteadApp(QObject *parent) : QObject(parent)
 }
 
 QuillsteadApp::~QuillsteadApp() = default;
+
+// Each later step may read what an earlier one wrote: the theme library sees
+// the preferences carried over, and every store made afterwards reads the
+// cleared pane locks.
+const std::vector<QuillsteadApp::StartUpStep> &QuillsteadApp::startUpSequence()
+{
+    static const std::vector<StartUpStep> steps{
+        {"installDelegate", &QuillsteadApp::installDelegate},
+        {"migrateEarlierPreferences", &QuillsteadApp::migrateEarlierPreferences},
+        {"createThemeLibrary", &QuillsteadApp::createThemeLibrary},
+        {"migrateLegacyAppearanceKeys", &QuillsteadApp::migrateLegacyAppearanceKeys},
+        {"startShortcutCentre", &QuillsteadApp::startShortcutCentre},
+        {"clearPaneLocks", &QuillsteadApp::clearPaneLocks},
+    };
+    return steps;
+}
+
+QStringList QuillsteadApp::startUpStepNames()
+{
+    QStringList names;
+    for (const StartUpStep &step : startUpSequence())
+        names.append(QString::fromLatin1(step.name));
+    return names;
+}
+
+void QuillsteadApp::installDelegate()
+{
+    m_delegate = new QuillsteadAppDelegate(this);
+}
+
+void QuillsteadApp::migrateEarlierPreferences()
+{
+    // The earlier product's preferences are not carried over yet; copying
+    // them belongs here, before anything reads a preference.
+}
+
+void QuillsteadApp::createThemeLibrary()
+{
+    // There is no theme library yet; it is made here, after the carry-over of
+    // preferences, whose themes it loads.
+}
+
+void QuillsteadApp::migrateLegacyAppearanceKeys()
+{
+    AppearanceSettingsKeys::migrateFromLegacyIfNeeded();
+}
+
+void QuillsteadApp::startShortcutCentre()
+{
+    // There are no custom shortcuts yet; their key-down monitor starts here.
+}
+
+void QuillsteadApp::clearPaneLocks()
+{
+    // Pane locks never survive a restart; every store made later reads false.
+    UserDefaults &defaults = UserDefaults::standard();
+    defaults.setBool(QStringLiteral("settings.layout.lock.binder"), false);
+    defaults.setBool(QStringLiteral("settings.layout.lock.editor"), false);
+    defaults.setBool(QStringLiteral("settings.layout.lock.inspector"), false);
+}
 
 const AppEnvironment &QuillsteadApp::environment()
 {

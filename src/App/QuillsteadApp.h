@@ -4,6 +4,7 @@
 #include "App/CommandRegistry.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -32,6 +33,9 @@ public:
     WindowRegistry &windows() const { return *m_windows; }
     const CommandRegistry &commands() const { return m_commands; }
 
+    // The start-up steps the constructor runs, in their order.
+    static QStringList startUpStepNames();
+
     // The stores every window receives; made on the first call.
     const AppEnvironment &environment();
 
@@ -39,6 +43,20 @@ public:
     SceneWindow *showInitialWindows();
 
 private:
+    struct StartUpStep {
+        const char *name;
+        void (QuillsteadApp::*run)();
+    };
+    static const std::vector<StartUpStep> &startUpSequence();
+
+    // The start-up steps, before any window or store exists.
+    void installDelegate();
+    void migrateEarlierPreferences();
+    void createThemeLibrary();
+    void migrateLegacyAppearanceKeys();
+    void startShortcutCentre();
+    void clearPaneLocks();
+
     std::vector<SceneDefinition> scenes();
 
     QuillsteadAppDelegate *m_delegate = nullptr;

@@ -54,6 +54,11 @@ private slots:
             defaults.setBool(key, true);
         defaults.setDouble(QStringLiteral("settings.appearance.quill.opacity"), 0.6);
 
+        // The steps keep their order as the later services fill them in.
+        QCOMPARE(QuillsteadApp::startUpStepNames(),
+                 (QStringList{QStringLiteral("installDelegate"), QStringLiteral("migrateEarlierPreferences"),
+                              QStringLiteral("createThemeLibrary"), QStringLiteral("migrateLegacyAppearanceKeys"),
+                              QStringLiteral("startShortcutCentre"), QStringLiteral("clearPaneLocks")}));
         QuillsteadApp app;
 
         for (const QString &key : locks)
