@@ -1,5 +1,6 @@
 #include "CommandRegistry.h"
 
+#include "Platform/LabelText.h"
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
 
@@ -37,8 +38,7 @@ QAction *CommandRegistry::createAction(const QString &id, QObject *parent) const
         return nullptr;
     auto *action = new QAction(parent);
     action->setObjectName(found->id);
-    // Menus read "&" as a mnemonic marker; double it to show it.
-    action->setText(QString(found->title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    action->setText(LabelText::literal(found->title));
     action->setShortcut(found->shortcut);
     action->setShortcutContext(Qt::ApplicationShortcut);
     const std::function<void()> perform = found->perform;

@@ -15,18 +15,33 @@
 namespace {
 
 // The visible items of a menu, "-" for a separator.
+// The text a menu shows: "&&" is one ampersand, a lone "&" marks a mnemonic.
+QString shownText(const QAction *action)
+{
+    QString shown;
+    const QString text = action->text();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'&' && i + 1 < text.size())
+            ++i;
+        else if (text.at(i) == u'&')
+            continue;
+        shown.append(text.at(i));
+    }
+    return shown;
+}
+
 QStringList itemTexts(const QMenu *menu)
 {
     QStringList texts;
     for (const QAction *action : menu->actions())
-        texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        texts.append(action->isSeparator() ? QStringLiteral("-") : shownText(action));
     return texts;
 }
 
 QAction *item(QMenu *menu, const QStringList &path)
 {
     for (QAction *action : menu->actions()) {
-        if (action->text() != path.first())
+        if (shownText(action) != path.first())
             continue;
         if (path.size() == 1)
             return action;
@@ -109,7 +124,7 @@ private slots:
     void tagItemsRemoveEveryCaseOfTheTag()
     {
         BinderTestProject project;
-        project.state().updateNoteTags(project.alpha.id, {"urgent", "Urgent2", "idea"});
+        project.state().updateNoteTags(project.alpha.id, {"urgent", "Urgent2", "R&D"});
         NoteRecord alpha = *AppStateTest::findNote(project.state(), project.alpha.id);
         std::unique_ptr<QMenu> menu(BinderContextMenus::noteContextMenu(alpha, &project.state(), {}, nullptr));
         // One remove item per tag, in the record's order.
@@ -122,6 +137,8 @@ private slots:
         }
         QCOMPARE(expected.size(), 5);
         QCOMPARE(itemTexts(item(menu.get(), {"Tags"})->menu()), expected);
+        // A tag's ampersand shows as itself, not as a mnemonic.
+        QCOMPARE(item(menu.get(), {"Tags", "Remove R&D"})->text(), QStringLiteral("Remove R&&D"));
         trigger(menu.get(), {"Tags", "Remove urgent"});
         QCOMPARE(AppStateTest::findNote(project.state(), project.alpha.id)->tags, remaining);
 

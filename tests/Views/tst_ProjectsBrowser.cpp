@@ -93,6 +93,9 @@ private slots:
         QCOMPARE(sheet->nameField()->placeholderText(), QStringLiteral("Untitled Project"));
         QTest::keyClicks(sheet->nameField(), QStringLiteral(" \t "));
         QVERIFY(!sheet->createButton()->isEnabled());
+        // The ampersand is shown, not taken for a mnemonic.
+        QCOMPARE(sheet->createButton()->text(), QStringLiteral("Create && Customize"));
+        QCOMPARE(sheet->createButton()->accessibleName(), QStringLiteral("Create & Customize"));
         sheet->nameField()->setText(QStringLiteral("  Novel  "));
         QVERIFY(sheet->createButton()->isEnabled());
         QTest::mouseClick(sheet->createButton(), Qt::LeftButton);
@@ -189,7 +192,8 @@ private slots:
         QStringList titles;
         for (QAction *action : menu->actions())
             titles.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-        QCOMPARE(titles, (QStringList{"Open", "Change Icon & Title…", "Show in Finder", "Get Info", "-", "Move to Trash"}));
+        // "&&" shows one ampersand, not a mnemonic.
+        QCOMPARE(titles, (QStringList{"Open", "Change Icon && Title…", "Show in Finder", "Get Info", "-", "Move to Trash"}));
 
         fixture.browser->showInfo(project);
         QCOMPARE(interaction.alerts.first().title, QStringLiteral("Project Info"));

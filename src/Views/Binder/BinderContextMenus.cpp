@@ -1,6 +1,7 @@
 #include "BinderContextMenus.h"
 
 #include "Models/BinderSortOrder.h"
+#include "Platform/LabelText.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserInteraction.h"
 #include "State/AppCommandEvents.h"
@@ -45,7 +46,7 @@ QStringList withoutTag(const QStringList &tags, const QString &tag)
 template <typename Action>
 void addAction(QMenu *menu, const QString &text, Action action)
 {
-    QObject::connect(menu->addAction(text), &QAction::triggered, menu, action);
+    QObject::connect(menu->addAction(LabelText::literal(text)), &QAction::triggered, menu, action);
 }
 
 void addTagsMenu(QMenu *menu, const QStringList &tags, std::function<void()> addTag,

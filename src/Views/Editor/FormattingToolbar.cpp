@@ -6,6 +6,7 @@
 #include "ToolbarMenuLabelButton.h"
 #include "ToolbarSymbolButton.h"
 
+#include "Platform/LabelText.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "Utilities/ChromeIconTint.h"
@@ -339,7 +340,7 @@ void FormattingToolbar::populateRoleMenu(QMenu *menu)
 
 void FormattingToolbar::addFontFamilyEntry(QMenu *menu, const QString &family)
 {
-    QAction *action = menu->addAction(fontMenuTitle(family), m_commands,
+    QAction *action = menu->addAction(LabelText::literal(fontMenuTitle(family)), m_commands,
                                       [this, family] { m_commands->applyToolbarFontFamily(family); });
     action->setCheckable(true);
     action->setChecked(family == m_commands->displayedFontFamily());

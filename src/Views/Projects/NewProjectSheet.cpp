@@ -1,5 +1,7 @@
 #include "NewProjectSheet.h"
 
+#include "Platform/LabelText.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,7 +50,8 @@ NewProjectSheet::NewProjectSheet(CreateAction onCreate, QWidget *parent)
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_cancelButton = new QPushButton(tr("Cancel"), this);
-    m_createButton = new QPushButton(tr("Create & Customize"), this);
+    m_createButton = new QPushButton(LabelText::literal(tr("Create & Customize")), this);
+    m_createButton->setAccessibleName(tr("Create & Customize"));
     m_createButton->setEnabled(false);
     // Return in the field does nothing of its own.
     m_cancelButton->setAutoDefault(false);

@@ -8,6 +8,7 @@
 #include "WelcomeToQuillsteadSheet.h"
 
 #include "Models/QuillsteadLaunchDestination.h"
+#include "Platform/LabelText.h"
 #include "Platform/MainThread.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserInteraction.h"
@@ -382,7 +383,7 @@ QMenu *ProjectsBrowserView::contextMenu(const QuillProjectRecord &project)
     auto *menu = new QMenu(this);
     const QUuid id = project.id;
     connect(menu->addAction(tr("Open")), &QAction::triggered, this, [this, project] { confirmAndOpenProject(project); });
-    connect(menu->addAction(tr("Change Icon & Title…")), &QAction::triggered, this, [this, id] {
+    connect(menu->addAction(LabelText::literal(tr("Change Icon & Title…"))), &QAction::triggered, this, [this, id] {
         m_appState->selectProjectTile(id);
         openProjectCustomization(id);
     });
