@@ -11,6 +11,7 @@
 #include "Views/Window/ThreePaneSplitter.h"
 
 #include <QMainWindow>
+#include <QWindow>
 
 namespace {
 
@@ -197,6 +198,43 @@ private slots:
         fixture.container->updateSplitController(612);
         QCOMPARE(fixture.controller->editorMinimumThickness(), 612.4);
         QVERIFY(!fixture.controller->needsInitialSplitLayout());
+    }
+
+    // With no pane locked a divider follows the mouse, within the panes'
+    // limits, and stays where it was left.
+    void draggingADividerMovesIt()
+    {
+        SplitFixture fixture(1400);
+        QVERIFY(fixture.showAndSettle());
+        const double binderStart = fixture.divider(0);
+        const double inspectorStart = fixture.divider(1);
+        QWindow *window = fixture.window.windowHandle();
+        const auto drag = [&](int divider, int dx) {
+            const QList<SplitDividerHandle *> handles = fixture.split()->findChildren<SplitDividerHandle *>();
+            SplitDividerHandle *handle = handles.at(0)->divider() == divider ? handles.at(0) : handles.at(1);
+            // Pressed where the user sees the divider, whatever lies around it.
+            const QPoint grab = handle->mapTo(&fixture.window, QPoint(4, 100));
+            QTest::mousePress(window, Qt::LeftButton, {}, grab);
+            QTest::mouseMove(window, grab + QPoint(dx / 2, 0));
+            QTest::mouseMove(window, grab + QPoint(dx, 0));
+            QTest::mouseRelease(window, Qt::LeftButton, {}, grab + QPoint(dx, 0));
+        };
+
+        drag(0, 40);
+        QCOMPARE(fixture.divider(0), binderStart + 40);
+        QCOMPARE(fixture.layout.binderWidth(), binderStart + 40);
+        drag(1, -30);
+        QCOMPARE(fixture.divider(1), inspectorStart - 30);
+        QCOMPARE(fixture.split()->paneWidth(2), 1400 - inspectorStart + 30);
+        // Later layout passes keep the dragged widths.
+        fixture.split()->setNeedsLayout();
+        QTest::qWait(100);
+        QCOMPARE(fixture.divider(0), binderStart + 40);
+        QCOMPARE(fixture.divider(1), inspectorStart - 30);
+
+        // Not below the binder's minimum: its stored width, at most 320.
+        drag(0, -200);
+        QCOMPARE(fixture.divider(0), 320.0);
     }
 
     void draggingADividerWithTheEditorLocked()

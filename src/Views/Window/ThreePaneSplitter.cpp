@@ -117,15 +117,18 @@ void ThreePaneSplitter::setPosition(double position, int divider)
     const double constrained =
         m_constrain ? m_constrain(position, divider) : SplitLayoutEngine::clamp(position, 0, splitWidth());
     // The hook may have moved the other divider; work from the widths now.
+    // What the panes are drawn at is what counts as before, so a move that
+    // the limits allow places the panes and is reported.
+    const std::array<double, 3> drawn{m_items[0].width, m_items[1].width, m_items[2].width};
     if (divider == 0) {
         const double editorRightEdge = dividerPosition(1);
         m_items[0].width = constrained;
         m_items[1].width = editorRightEdge - constrained;
-        resolve({1, 2, 0});
+        resolve({1, 2, 0}, drawn);
     } else {
         m_items[1].width = constrained - m_items[0].width;
         m_items[2].width = splitWidth() - constrained;
-        resolve({1, 0, 2});
+        resolve({1, 0, 2}, drawn);
     }
 }
 
@@ -164,18 +167,18 @@ void ThreePaneSplitter::showEvent(QShowEvent *event)
 
 void ThreePaneSplitter::resolve(std::array<int, 3> absorbOrder)
 {
+    resolve(absorbOrder, {m_items[0].width, m_items[1].width, m_items[2].width});
+}
+
+void ThreePaneSplitter::resolve(std::array<int, 3> absorbOrder, const std::array<double, 3> &drawn)
+{
     std::array<SplitLayoutEngine::PaneSlot, 3> panes;
     for (int i = 0; i < 3; ++i)
         panes[i] = {m_items[i].limits, m_items[i].collapsed, m_items[i].width};
     const std::array<double, 3> widths = SplitLayoutEngine::resolvePaneWidths(splitWidth(), panes, absorbOrder);
-    bool changed = false;
-    for (int i = 0; i < 3; ++i) {
-        if (m_items[i].width != widths[i]) {
-            m_items[i].width = widths[i];
-            changed = true;
-        }
-    }
-    if (!changed)
+    for (int i = 0; i < 3; ++i)
+        m_items[i].width = widths[i];
+    if (widths == drawn)
         return;
     placeWidgets();
     emit subviewsResized();

@@ -83,6 +83,8 @@ private:
     // Fits the widths with the given panes giving way first, places the
     // widgets and reports a change.
     void resolve(std::array<int, 3> absorbOrder);
+    // The same, placing the widgets and reporting when the widths differ from `drawn`.
+    void resolve(std::array<int, 3> absorbOrder, const std::array<double, 3> &drawn);
     std::array<int, 3> priorityOrder() const;
     void placeWidgets();
     void runLayoutPass();
