@@ -19,6 +19,7 @@ constexpr Entry entries[] = {
     {KeepLinesTogether, "Quillstead.keepLinesTogether"},
     {KeepWithNextLevel, "Quillstead.keepWithNextLevel"},
     {WidowControlFactor, "Quillstead.widowControlFactor"},
+    {LeftList, "Quillstead.leftList"},
 };
 
 } // namespace

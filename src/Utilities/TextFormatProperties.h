@@ -21,6 +21,7 @@
 // | KeepLinesTogether   | "Quillstead.keepLinesTogether"        | bool on a block: keep rule "keep lines together" |
 // | KeepWithNextLevel   | "Quillstead.keepWithNextLevel"        | int on a block: above 0 is the keep rule "keep with next" |
 // | WidowControlFactor  | "Quillstead.widowControlFactor"       | double on a block: above 0 is the keep rule "widow control" |
+// | LeftList            | "Quillstead.leftList"                 | bool on a block: Return on its empty item ended a list here, so as an empty last line it does not continue the item above |
 //
 // Object types (QTextFormat::ObjectType of the U+FFFC character):
 // ImageObject for QuillNoteImageAttachment, ChartObject for QXChartAttachment.
@@ -36,6 +37,7 @@ enum Property : int {
     KeepLinesTogether = QTextFormat::UserProperty + 7,
     KeepWithNextLevel = QTextFormat::UserProperty + 8,
     WidowControlFactor = QTextFormat::UserProperty + 9,
+    LeftList = QTextFormat::UserProperty + 10,
 };
 
 enum ObjectType : int {

@@ -69,6 +69,10 @@ private slots:
         QTest::newRow("shift-tab at level 0 ends the item") << bullet + " x|" << "<Backtab>" << "x|";
         QTest::newRow("shift-tab outdents") << "\t1. x|" << "<Backtab>" << "1. x|";
         QTest::newRow("only marker, return empties the note") << bullet + " |" << "<Return>" << "|";
+        QTest::newRow("a line that left the list stays out") << bullet + " milk|" << "<Return><Return><Return>"
+                                                             << bullet + " milk\n\n|";
+        QTest::newRow("until a marker is typed") << bullet + " milk|" << "<Return><Return>- x<Return>"
+                                                 << bullet + " milk\n- x\n\u2013 |";
         QTest::newRow("only marker, shift-tab empties the note") << bullet + " |" << "<Backtab>" << "|";
         QTest::newRow("empty line restarts numbering") << "1. a\n\n5. b|" << "<Return>" << "1. a\n\n1. b\n2. |";
         QTest::newRow("bullet between numbers") << "1. a\n" + bullet + " x\n2. b|" << "<Return>"

@@ -443,6 +443,37 @@ private slots:
         QCOMPARE(MarkedText::get(m_view.get()), QStringLiteral("ab|cd"));
     }
 
+    // Return starts a new paragraph even on an empty one with a format of its
+    // own, which keeps that format.
+    void returnOnAnEmptyFormattedParagraphStartsANewOne()
+    {
+        QTextBlockFormat centred;
+        centred.setAlignment(Qt::AlignHCenter);
+        m_view->textCursor().setBlockFormat(centred);
+        m_view->setFocus();
+        QTest::keyClick(m_view.get(), Qt::Key_Return);
+        QCOMPARE(m_view->document()->blockCount(), 2);
+        QCOMPARE(m_view->textCursor().blockFormat().alignment(), Qt::AlignHCenter);
+        QCOMPARE(stack()->undoText(), QStringLiteral("Typing"));
+    }
+
+    // A clipboard without any format has nothing to paste, in any mode.
+    void emptyClipboardPastesNothing()
+    {
+        MarkedText::set(m_view.get(), QStringLiteral("ab|cd"));
+        stack()->clear();
+        for (const bool smart : {true, false}) {
+            for (const QString &mode : {QStringLiteral("Rich Text"), QStringLiteral("Plain Text")}) {
+                putOnClipboard(new QMimeData);
+                m_view->setSmartPasteEnabled(smart);
+                m_view->setEditorMode(mode);
+                m_view->paste();
+                QCOMPARE(MarkedText::get(m_view.get()), QStringLiteral("ab|cd"));
+            }
+        }
+        QCOMPARE(stack()->count(), 0);
+    }
+
     void imagePasteInPlainModeBeepsAndInsertsNothing()
     {
         m_view->setEditorMode(QStringLiteral("Plain Text"));

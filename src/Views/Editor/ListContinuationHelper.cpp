@@ -3,6 +3,7 @@
 #include "QuillsteadTextView.h"
 
 #include "Utilities/CustomBulletLibrary.h"
+#include "Utilities/TextFormatProperties.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -163,7 +164,15 @@ QList<ListContinuationHelper::TextRange> ListContinuationHelper::paragraphLineRa
 
 std::optional<ListContinuationHelper::Context> ListContinuationHelper::listContext(QTextEdit *view, int index)
 {
-    return listContext(view->document(), index);
+    std::optional<Context> context = listContext(view->document(), index);
+    // An empty last line takes up the item above it, unless a list ended on
+    // it: a paragraph that left the list stays out until a list command or a
+    // typed marker brings it back.
+    const QTextBlock own = view->document()->findBlock(std::max(index, 0));
+    if (context && own.isValid() && own.position() != context->fullLineRange.location
+        && own.blockFormat().boolProperty(TextFormatProperties::LeftList))
+        return std::nullopt;
+    return context;
 }
 
 std::optional<ListContinuationHelper::Context> ListContinuationHelper::listContext(const QTextDocument *document, int index)
@@ -212,6 +221,9 @@ bool ListContinuationHelper::handleReturn(QTextEdit *view)
     QuillsteadTextView::performUndoableDocumentEdit(QStringLiteral("List"), view, [&] {
         if (emptyItem) {
             removeListMarker(view, *context);
+            QTextBlockFormat left = blockFormatAt(document, context->fullLineRange.location);
+            left.setProperty(TextFormatProperties::LeftList, true);
+            setLineFormat(document, context->fullLineRange.location, left);
             return;
         }
         const QString prefix = context->customBulletCharacter

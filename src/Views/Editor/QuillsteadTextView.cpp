@@ -516,7 +516,15 @@ void QuillsteadTextView::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (modifiers == Qt::NoModifier && ListContinuationHelper::handleReturn(this)) {
+        if (modifiers == Qt::NoModifier) {
+            // QTextEdit's own Return only clears the format of an empty
+            // paragraph that has one (a centred line, a line that left a
+            // list); here Return always starts a new paragraph.
+            if (!ListContinuationHelper::handleReturn(this)) {
+                QTextCursor cursor = textCursor();
+                cursor.insertBlock();
+                setTextCursor(cursor);
+            }
             ensureCursorVisible();
             event->accept();
             return;
@@ -782,7 +790,8 @@ bool QuillsteadTextView::canInsertFromMimeData(const QMimeData *source) const
 
 void QuillsteadTextView::insertFromMimeData(const QMimeData *source)
 {
-    if (!source)
+    // An empty clipboard has nothing to paste; Qt's own insertion must not see it.
+    if (!source || source->formats().isEmpty())
         return;
     if (m_inDrop) {
         // Text dragged within or into the note is inserted as it comes.
