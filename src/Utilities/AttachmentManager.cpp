@@ -121,7 +121,8 @@ std::unique_ptr<QTextDocument> attributedString(const std::optional<QByteArray> 
 std::optional<QByteArray> imageData(const QString &filePath)
 {
     QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    // A file larger than a decoder may allocate is never read whole.
+    if (!file.open(QIODevice::ReadOnly) || file.size() > qint64(ImageDecoding::allocationLimitMB) * 1024 * 1024)
         return std::nullopt;
     const auto image = ImageDecoding::decode(file.readAll());
     if (!image)

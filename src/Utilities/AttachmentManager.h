@@ -22,7 +22,8 @@ std::optional<QByteArray> archivePayload(const QTextDocument &text);
 // payload. An empty document comes back empty; callers treat it as absent.
 std::unique_ptr<QTextDocument> attributedString(const std::optional<QByteArray> &payload);
 
-// PNG bytes of the image in a file, whatever format the file holds.
+// PNG bytes of the image in a file, whatever format the file holds; absent
+// when it does not decode or is larger than a decoder may allocate.
 std::optional<QByteArray> imageData(const QString &filePath);
 
 } // namespace AttachmentManager

@@ -5,6 +5,8 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "State/AppCommandEvents.h"
+#include "Utilities/AttachmentManager.h"
+#include "Utilities/ImageDecoding.h"
 #include "Views/Editor/EditorCommandRouter.h"
 #include "Views/Editor/EditorFormatNotifications.h"
 #include "Views/Editor/EditorTextBridge.h"
@@ -404,6 +406,27 @@ void tst_EditorCommandRouting::insertImageFromTheOpenPanel()
     const int steps = view->undoStack()->count();
     NotificationCenter::defaultCenter().post(AppCommandEvents::insertImage);
     QCOMPARE(view->undoStack()->count(), steps);
+
+    // A file that is no image, or one larger than a decoder may allocate, is
+    // refused with a beep; its bytes never become a picture.
+    const QString text = folder.filePath(QStringLiteral("notes.png"));
+    QFile notes(text);
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("no picture here");
+    notes.close();
+    const QString huge = folder.filePath(QStringLiteral("huge.png"));
+    QFile sparse(huge);
+    QVERIFY(sparse.open(QIODevice::WriteOnly));
+    QVERIFY(sparse.resize(qint64(ImageDecoding::allocationLimitMB + 1) * 1024 * 1024));
+    sparse.close();
+    for (const QString &refused : {text, huge}) {
+        m_interaction->openAnswer = {refused};
+        const int beeps = m_interaction->beeps;
+        NotificationCenter::defaultCenter().post(AppCommandEvents::insertImage);
+        QCOMPARE(m_interaction->beeps, beeps + 1);
+        QCOMPARE(view->undoStack()->count(), steps);
+    }
+    QCOMPARE(AttachmentManager::imageData(huge), std::nullopt);
 }
 
 void tst_EditorCommandRouting::everyCommandEndsWithASnapshotEvenWhenNothingChanged()

@@ -17,7 +17,6 @@
 #include "State/AppCommandEvents.h"
 #include "Utilities/AttachmentManager.h"
 
-#include <QFile>
 #include <QTextCursor>
 
 namespace {
@@ -355,12 +354,12 @@ void EditorCommandRouter::installInsertionCommands()
         const QStringList chosen = UserInteraction::current().chooseOpenFiles(panel, false);
         if (chosen.isEmpty() || !view)
             return;
-        std::optional<QByteArray> data = AttachmentManager::imageData(chosen.first());
+        // A file that does not decode as an image (or is too large to) is
+        // refused; its bytes would be kept as a picture that never shows.
+        const std::optional<QByteArray> data = AttachmentManager::imageData(chosen.first());
         if (!data) {
-            QFile file(chosen.first());
-            if (!file.open(QIODevice::ReadOnly))
-                return;
-            data = file.readAll();
+            UserInteraction::current().beep();
+            return;
         }
         view->insertImageAttachment(*data);
     });
