@@ -16,6 +16,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace NoteVersionHistoryStore {
@@ -27,10 +28,13 @@ QString historyFilePath(const QString &directory, const QUuid &noteID)
     return QDir(directory).filePath(JsonCodec::uuidString(noteID) + QStringLiteral(".json"));
 }
 
+// Read as the other numeric settings are: a fractional number counts by its whole part.
 int maxSnapshots()
 {
-    const qint64 stored = UserDefaults::standard().integerValue(QLatin1String(maxSnapshotsKey)).value_or(0);
-    return stored > 0 ? int(std::min<qint64>(stored, std::numeric_limits<int>::max())) : defaultMaxSnapshots;
+    const std::optional<double> stored = UserDefaults::standard().doubleValue(QLatin1String(maxSnapshotsKey));
+    if (!stored || !std::isfinite(*stored) || *stored < 1)
+        return defaultMaxSnapshots;
+    return int(std::min(std::trunc(*stored), double(std::numeric_limits<int>::max())));
 }
 
 // A missing file is an empty history. One that exists but does not read as a

@@ -121,6 +121,8 @@ private slots:
         QTest::newRow("zero") << QVariant(qlonglong(0)) << 120 << 120;
         QTest::newRow("negative") << QVariant(qlonglong(-3)) << 120 << 120;
         QTest::newRow("text") << QVariant(QStringLiteral("5")) << 120 << 120;
+        QTest::newRow("fractional, by its whole part") << QVariant(5.7) << 30 << 5;
+        QTest::newRow("fractional below one") << QVariant(0.5) << 120 << 120;
     }
     void trimmingToTheLimit()
     {
