@@ -682,7 +682,7 @@ void tst_TableEngine::survivesSaveAndReopenThroughThePayload()
     RichTextViewRepresentable::Inputs inputs;
     inputs.noteID = QUuid::createUuid();
     inputs.plainFallback = QStringLiteral("Groceries");
-    inputs.onContentChange = [&saved](const QString &, const std::shared_ptr<DeferredRichContent> &rich) {
+    inputs.onContentChange = [&saved](const QUuid &, const QString &, const std::shared_ptr<DeferredRichContent> &rich) {
         saved = rich ? rich->encoded().payload : std::nullopt;
     };
     auto *editor = new RichTextViewRepresentable(inputs, &window);
