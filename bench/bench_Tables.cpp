@@ -1,6 +1,7 @@
 // A table edit's rebuild against Qt's own row insertion, on a 30 × 8 table in
 // the middle of the 100-page rich note. Each colour the fill panel reports is
-// one rebuild, so a rebuild has to fit in a frame.
+// one rebuild, so a rebuild has to fit in a frame. The 2500 × 8 pair is the
+// largest table a note archive holds (20,000 cells).
 // Run with QT_QPA_PLATFORM=offscreen.
 
 #include "RichNoteFixture.h"
@@ -19,14 +20,15 @@
 
 namespace {
 
-constexpr int tableRows = 30;
 constexpr int tableCols = 8;
 
 struct NoteWithTable {
     QuillsteadTextView view;
+    int tableRows;
     int contentReports = 0;
 
-    NoteWithTable()
+    explicit NoteWithTable(int rows)
+        : tableRows(rows)
     {
         view.resize(900, 700);
         view.loadDocumentContent([this] {
@@ -59,9 +61,9 @@ struct NoteWithTable {
 };
 
 // One "Edit Table" step: the whole table read and rebuilt with a row more.
-void BM_TableRebuild_30x8(benchmark::State &state)
+void tableRebuild(benchmark::State &state, int tableRows)
 {
-    NoteWithTable note;
+    NoteWithTable note(tableRows);
     const TableEngine::TableStyle style = TableEngine::TableStyle::standard(note.view.palette());
     for (auto _ : state) {
         const int reportsBefore = note.contentReports;
@@ -79,9 +81,9 @@ void BM_TableRebuild_30x8(benchmark::State &state)
 }
 
 // Qt's own insertion of one row in the same table, with no named step.
-void BM_TableNativeInsertRow_30x8(benchmark::State &state)
+void tableNativeInsertRow(benchmark::State &state, int tableRows)
 {
-    NoteWithTable note;
+    NoteWithTable note(tableRows);
     for (auto _ : state) {
         note.table()->insertRows(tableRows / 2 + 1, 1);
         QCoreApplication::processEvents();
@@ -92,10 +94,32 @@ void BM_TableNativeInsertRow_30x8(benchmark::State &state)
     }
 }
 
+void BM_TableRebuild_30x8(benchmark::State &state)
+{
+    tableRebuild(state, 30);
+}
+
+void BM_TableNativeInsertRow_30x8(benchmark::State &state)
+{
+    tableNativeInsertRow(state, 30);
+}
+
+void BM_TableRebuild_2500x8(benchmark::State &state)
+{
+    tableRebuild(state, 2500);
+}
+
+void BM_TableNativeInsertRow_2500x8(benchmark::State &state)
+{
+    tableNativeInsertRow(state, 2500);
+}
+
 } // namespace
 
 BENCHMARK(BM_TableRebuild_30x8)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_TableNativeInsertRow_30x8)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TableRebuild_2500x8)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TableNativeInsertRow_2500x8)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {

@@ -9,6 +9,8 @@
 #include <QTextDocument>
 #include <QTextTable>
 
+#include <algorithm>
+
 namespace TableEngine {
 
 namespace {
@@ -255,6 +257,28 @@ std::optional<QColor> cellBackground(const QTextTable *table, int row, int col)
     if (background.style() == Qt::NoBrush)
         return std::nullopt;
     return background.color();
+}
+
+std::optional<QTextCharFormat> emptyCellTypingFormat(const QTextCursor &caret)
+{
+    if (caret.isNull() || caret.hasSelection())
+        return std::nullopt;
+    const QTextCharFormat format = caret.charFormat();
+    const QMap<int, QVariant> properties = format.properties();
+    const auto isCellProperty = [](int id) {
+        return id >= QTextFormat::TableCellRowSpan && id <= QTextFormat::TableCellRightBorderBrush;
+    };
+    if (format.objectType() != QTextFormat::TableCellObject
+        && std::none_of(properties.keyBegin(), properties.keyEnd(), isCellProperty))
+        return std::nullopt;
+    QTextCharFormat typing;
+    for (auto property = properties.cbegin(); property != properties.cend(); ++property) {
+        const int id = property.key();
+        if (!isCellProperty(id) && id != QTextFormat::ObjectType && id != QTextFormat::ObjectIndex
+            && id != QTextFormat::BackgroundBrush)
+            typing.setProperty(id, property.value());
+    }
+    return typing;
 }
 
 TableGrid readGrid(const QTextTable *table)

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QList>
+#include <QTextCharFormat>
 
 #include <functional>
 #include <optional>
@@ -69,6 +70,12 @@ std::optional<QColor> cellBackground(const QTextTable *table, int row, int col);
 // The table's content, read in one pass: every position of the grid, each
 // cell's text and fill at its own row and column, covered positions blank.
 TableGrid readGrid(const QTextTable *table);
+
+// The format to type with at a caret in a cell's empty first paragraph. There
+// Qt offers the cell's own format (fill, borders, padding), which typed text
+// would draw as a band of the fill; this keeps its character part alone. None
+// where the caret's format is not a cell's.
+std::optional<QTextCharFormat> emptyCellTypingFormat(const QTextCursor &caret);
 
 // --- Building ---
 

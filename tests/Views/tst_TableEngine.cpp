@@ -136,6 +136,7 @@ private slots:
     void rebuildFlattensMergedAndNestedCells();
     void rebuildKeepsPicturesInCells();
     void deleteTableLeavesPlainParagraph();
+    void typingInAnEmptyCellTakesItsFontNotItsFill();
     void survivesSaveAndReopenThroughThePayload();
     void rendersFilledEditedTable();
 
@@ -673,6 +674,26 @@ void tst_TableEngine::deleteTableLeavesPlainParagraph()
     m_view->undo();
     m_view->undo();
     QCOMPARE(m_view->document()->toHtml(), before);
+}
+
+void tst_TableEngine::typingInAnEmptyCellTakesItsFontNotItsFill()
+{
+    QTextTable *table = insertFixture(2, 2);
+    setCellText(table, 0, 1, QString());
+    setCellText(table, 1, 1, QString());
+    for (int row : {0, 1}) {
+        m_view->setTextCursor(table->cellAt(row, 1).firstCursorPosition());
+        QTest::keyClicks(m_view.get(), QStringLiteral("typed"));
+        QTextCursor typed = table->cellAt(row, 1).firstCursorPosition();
+        typed.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        QCOMPARE(typed.selectedText(), QStringLiteral("typed"));
+        const QTextCharFormat format = typed.charFormat();
+        QVERIFY(!format.hasProperty(QTextFormat::BackgroundBrush));
+        QVERIFY(!format.hasProperty(QTextFormat::TableCellTopPadding));
+        QCOMPARE(format.font(), row == 0 ? m_style.headerFont : m_style.cellFont);
+        QCOMPARE(format.foreground().color(), m_style.textColor);
+    }
+    QCOMPARE(cellBackground(table, 0, 1), std::optional<QColor>(m_style.headerBackground));
 }
 
 void tst_TableEngine::survivesSaveAndReopenThroughThePayload()

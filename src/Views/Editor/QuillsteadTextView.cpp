@@ -12,6 +12,7 @@
 #include "Models/EditorMode.h"
 #include "Models/QXChartAttachment.h"
 #include "Models/QuillNoteImageAttachment.h"
+#include "Models/TableEngine.h"
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
@@ -86,6 +87,11 @@ QuillsteadTextView::QuillsteadTextView(QWidget *parent)
     connect(m_recorder, &TextEditUndoRecorder::batchFinished, this, &QuillsteadTextView::batchFinished);
     connect(m_recorder, &TextEditUndoRecorder::stepRestored, this, &QuillsteadTextView::didChangeText);
     connect(document(), &QTextDocument::contentsChanged, this, &QuillsteadTextView::documentContentsChanged);
+    // Text typed into an empty table cell takes the cell's font, not its fill.
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
+        if (const std::optional<QTextCharFormat> typing = TableEngine::emptyCellTypingFormat(textCursor()))
+            setTypingAttributes(*typing);
+    });
     connect(this, &QTextEdit::cursorPositionChanged, this, &QuillsteadTextView::selectionSettled);
     connect(this, &QTextEdit::currentCharFormatChanged, this, &QuillsteadTextView::postSelectionSnapshot);
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &QuillsteadTextView::extendScrollRange);
