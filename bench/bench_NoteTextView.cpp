@@ -30,6 +30,15 @@
 
 namespace {
 
+// The first bulleted list item after the middle of the note.
+QTextBlock middleListItem(const QTextDocument *document)
+{
+    QTextBlock block = document->findBlockByNumber(document->blockCount() / 2);
+    while (block.isValid() && !block.text().startsWith(QChar(0x2022)))
+        block = block.next();
+    return block;
+}
+
 // The same note with 50 pictures of 1380 x 900 in all four wrap modes, three
 // of them around the caret's list item (one floating), or with none of them.
 void fillNoteWithPictures(QTextDocument *document, bool withPictures)
@@ -44,12 +53,14 @@ void fillNoteWithPictures(QTextDocument *document, bool withPictures)
     const QByteArray picture = richNotePictureBytes(1380, 900);
     const QuillNoteImageWrapMode modes[] = {QuillNoteImageWrapMode::inlineWithText, QuillNoteImageWrapMode::topAndBottom,
                                             QuillNoteImageWrapMode::behindText, QuillNoteImageWrapMode::inFrontOfText};
-    // The caret goes to the list item 25 blocks after the middle; three pictures sit just above it.
-    const int middle = document->blockCount() / 2;
+    // The caret goes to the end of the middle list item, just after an inline
+    // picture, so each keystroke redraws it; two more follow, one of them
+    // floating over the caret's line.
+    const int caretBlock = middleListItem(document).blockNumber();
     QList<std::pair<int, QuillNoteImageWrapMode>> placed = {
-        {middle + 22, QuillNoteImageWrapMode::behindText},
-        {middle + 23, QuillNoteImageWrapMode::inlineWithText},
-        {middle + 24, QuillNoteImageWrapMode::topAndBottom},
+        {caretBlock, QuillNoteImageWrapMode::inlineWithText},
+        {caretBlock + 1, QuillNoteImageWrapMode::behindText},
+        {caretBlock + 3, QuillNoteImageWrapMode::topAndBottom},
     };
     for (int i = 0; placed.size() < 50; ++i)
         placed.append({(i * 31 + 5) % document->blockCount(), modes[i % 4]});
@@ -64,13 +75,10 @@ void fillNoteWithPictures(QTextDocument *document, bool withPictures)
     }
 }
 
-// The caret inside a list item in the middle of the note.
+// The caret at the end of the middle list item.
 void placeCaretInMiddleListItem(QTextEdit *edit)
 {
-    QTextBlock block = edit->document()->findBlockByNumber(edit->document()->blockCount() / 2);
-    while (block.isValid() && !block.text().startsWith(QChar(0x2022)))
-        block = block.next();
-    QTextCursor cursor(block);
+    QTextCursor cursor(middleListItem(edit->document()));
     cursor.movePosition(QTextCursor::EndOfBlock);
     edit->setTextCursor(cursor);
 }

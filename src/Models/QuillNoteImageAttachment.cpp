@@ -66,6 +66,11 @@ QImage QuillNoteImageAttachment::displayImage() const
     return DecodedImageCache::image(m_imageKey, m_imageData);
 }
 
+QImage QuillNoteImageAttachment::displayImage(const QSize &pixelSize) const
+{
+    return DecodedImageCache::scaledImage(m_imageKey, m_imageData, pixelSize);
+}
+
 std::shared_ptr<QuillNoteImageAttachment> QuillNoteImageAttachment::decode(const QVariantMap &coder)
 {
     std::shared_ptr<QuillNoteImageAttachment> attachment(new QuillNoteImageAttachment());

@@ -4,6 +4,7 @@
 #include "TextAttachment.h"
 
 #include <QPointF>
+#include <QSize>
 #include <QSizeF>
 #include <QUuid>
 
@@ -48,6 +49,8 @@ public:
     // The decoded picture at its natural size (scaled down when huge), decoded
     // once and kept while the bytes stay; null when the bytes are no image.
     QImage displayImage() const;
+    // The same scaled to `pixelSize`, kept while the bytes and the size stay.
+    QImage displayImage(const QSize &pixelSize) const;
 
     // "image-<UPPER-UUID>.png" holding the bytes, whatever they are; new on every call.
     TextAttachmentFileWrapper makeFileWrapper() const;

@@ -19,6 +19,22 @@ QCache<quint64, QImage> &cache()
     return entries;
 }
 
+struct Scaled {
+    QSize size;
+    QImage image;
+};
+
+QCache<quint64, Scaled> &scaledCache()
+{
+    static QCache<quint64, Scaled> entries(int(scaledBudgetBytes / 1024));
+    return entries;
+}
+
+int costOf(const QImage &image, qint64 budget)
+{
+    return int(std::clamp<qint64>(image.sizeInBytes() / 1024, 1, budget / 1024));
+}
+
 int &decodes()
 {
     static int count = 0;
@@ -40,10 +56,23 @@ QImage image(quint64 key, const QByteArray &bytes)
         return *cached;
     ++decodes();
     QImage decoded = ImageDecoding::decodeForDisplay(bytes, maxDisplaySide).value_or(QImage());
-    const qint64 cost = std::max<qint64>(1, decoded.sizeInBytes() / 1024);
-    // An image over the whole budget is not kept; the display cap keeps that from happening.
-    cache().insert(key, new QImage(decoded), int(std::min<qint64>(cost, budgetBytes / 1024)));
+    cache().insert(key, new QImage(decoded), costOf(decoded, budgetBytes));
     return decoded;
+}
+
+QImage scaledImage(quint64 key, const QByteArray &bytes, const QSize &pixelSize)
+{
+    assertMainThread();
+    if (const Scaled *cached = scaledCache().object(key); cached && cached->size == pixelSize)
+        return cached->image;
+    const QImage decoded = image(key, bytes);
+    if (decoded.isNull() || pixelSize.isEmpty())
+        return {};
+    QImage scaled = decoded.size() == pixelSize
+        ? decoded
+        : decoded.scaled(pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaledCache().insert(key, new Scaled{pixelSize, scaled}, costOf(scaled, scaledBudgetBytes));
+    return scaled;
 }
 
 int decodeCount()

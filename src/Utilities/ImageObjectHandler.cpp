@@ -67,15 +67,29 @@ QSizeF ImageObjectHandler::intrinsicSize(QTextDocument *, int, const QTextFormat
 void ImageObjectHandler::drawPicture(QPainter *painter, const QuillNoteImageAttachment &image, const QRectF &target,
                                      qreal opacity)
 {
-    // The picture is decoded at its own size and scaled here; nothing is ever
-    // allocated at the rendered size, which archives can make absurd.
-    const QImage picture = image.displayImage();
-    if (picture.isNull() || target.isEmpty())
+    if (target.isEmpty())
         return;
     painter->save();
     painter->setOpacity(painter->opacity() * opacity);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawImage(target, picture, QRectF(picture.rect()));
+    // On screen the picture is scaled once to the pixels it covers and then
+    // only copied; a painter that scales or turns (print, export) scales the
+    // decoded picture itself. Nothing is ever allocated at an absurd rendered
+    // size: the screen copy is at most what the view can show.
+    const QRectF device = painter->transform().mapRect(target);
+    const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QSize pixels = (device.size() * ratio).toSize();
+    const bool copyOnly = painter->transform().type() <= QTransform::TxTranslate && !pixels.isEmpty()
+        && qint64(pixels.width()) * pixels.height() <= maxScreenCopyPixels;
+    if (copyOnly) {
+        QImage picture = image.displayImage(pixels);
+        if (!picture.isNull()) {
+            picture.setDevicePixelRatio(ratio);
+            painter->drawImage(target.topLeft(), picture);
+        }
+    } else if (const QImage picture = image.displayImage(); !picture.isNull()) {
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawImage(target, picture, QRectF(picture.rect()));
+    }
     painter->restore();
 }
 

@@ -13,6 +13,7 @@
 #include "Views/Editor/Objects/ImageResizeHandles.h"
 #include "Views/Editor/RichTextViewRepresentable.h"
 
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QUndoStack>
@@ -381,6 +382,7 @@ void tst_EditorImageCommands::changesSurviveSaveAndReopen()
     QVERIFY(QTest::qWaitForWindowExposed(pane.get()));
     check(pane->editor()->textView());
     QCOMPARE(pane->editor()->textView()->objectLayout().cellFrame(4)->size(), QSizeF(300, 150));
+    QVERIFY(QFile::exists(renderToPng(pane.get(), QStringLiteral("reopened-note-pictures"))));
 }
 
 QUILLSTEAD_TEST_MAIN(tst_EditorImageCommands)
