@@ -2,6 +2,7 @@
 
 #include "App/CommandRegistry.h"
 #include "App/SettingsWindowCommandBridge.h"
+#include "Platform/ApplicationTermination.h"
 #include "Platform/MainThread.h"
 #include "Platform/UserInteraction.h"
 #include "Platform/Widgets/ResponderChain.h"
@@ -25,12 +26,17 @@ QString title(const char *text)
 
 void quitApplication()
 {
+    // Everything saves while every window is still in place; windows closed
+    // by the quit then count as open for the next launch.
+    ApplicationTermination::shared().run();
     // Windows may still refuse to close (and keep their work); quit only when
     // every one of them has gone.
     QApplication::closeAllWindows();
     const QList<QWidget *> windows = WindowOrdering::applicationWindows();
     if (std::none_of(windows.begin(), windows.end(), [](const QWidget *w) { return w->isVisible(); }))
         QCoreApplication::quit();
+    else
+        ApplicationTermination::shared().abandon();
 }
 
 void closeKeyWindow()

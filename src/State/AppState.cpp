@@ -4,9 +4,8 @@
 
 #include "Models/PersistenceController.h"
 
+#include "Platform/ApplicationTermination.h"
 #include "Platform/MainThread.h"
-
-#include <QCoreApplication>
 
 AppState::AppState(QObject *parent)
     : QObject(parent)
@@ -35,8 +34,10 @@ void AppState::publish(T &member, T value, Signal changed)
 void AppState::observeApplicationTermination()
 {
     // Released with the store, so a late quit signal reaches nothing.
-    if (QCoreApplication *application = QCoreApplication::instance())
-        connect(application, &QCoreApplication::aboutToQuit, this, &AppState::handleApplicationWillTerminate);
+    ApplicationTermination &termination = ApplicationTermination::shared();
+    connect(&termination, &ApplicationTermination::willTerminate, this, &AppState::handleApplicationWillTerminate);
+    // A window refused to close: closing windows count as closed again.
+    connect(&termination, &ApplicationTermination::abandoned, this, [this] { setIsAppTerminating(false); });
 }
 
 void AppState::handleApplicationWillTerminate()

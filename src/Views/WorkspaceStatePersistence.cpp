@@ -1,5 +1,6 @@
 #include "WorkspaceStatePersistence.h"
 
+#include "Platform/ApplicationTermination.h"
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
@@ -8,7 +9,6 @@
 #include "State/QuickSettingsController.h"
 #include "State/SplitPaneLayoutModel.h"
 
-#include <QCoreApplication>
 #include <QTimer>
 
 namespace {
@@ -135,8 +135,9 @@ void WorkspaceStatePersistence::observe()
     connect(layout, &SplitPaneLayoutModel::inspectorWidthChanged, this,
             widthChanged(m_inspectorWidth, &SplitPaneLayoutModel::inspectorWidth));
 
-    if (QCoreApplication *application = QCoreApplication::instance())
-        connect(application, &QCoreApplication::aboutToQuit, this, &WorkspaceStatePersistence::persistQuickSettingsState);
+    // The quit's will-terminate step runs while this window is still open.
+    connect(&ApplicationTermination::shared(), &ApplicationTermination::willTerminate, this,
+            &WorkspaceStatePersistence::persistQuickSettingsState);
     NotificationCenter::defaultCenter().addObserver(AppCommandEvents::splitLayoutRestored, this,
                                                     [this](const Notification &) { m_canPersistWorkspaceState = true; });
 }

@@ -1,0 +1,38 @@
+#include "ApplicationTermination.h"
+
+#include "MainThread.h"
+
+#include <QGuiApplication>
+
+ApplicationTermination &ApplicationTermination::shared()
+{
+    static ApplicationTermination *instance = new ApplicationTermination(QCoreApplication::instance());
+    return *instance;
+}
+
+ApplicationTermination::ApplicationTermination(QObject *parent) : QObject(parent)
+{
+    if (QCoreApplication *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &ApplicationTermination::run);
+    // The session manager asks for the data before it ends the session.
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::commitDataRequest, this, &ApplicationTermination::run);
+}
+
+void ApplicationTermination::run()
+{
+    assertMainThread();
+    if (m_terminating)
+        return;
+    m_terminating = true;
+    emit willTerminate();
+}
+
+void ApplicationTermination::abandon()
+{
+    assertMainThread();
+    if (!m_terminating)
+        return;
+    m_terminating = false;
+    emit abandoned();
+}
