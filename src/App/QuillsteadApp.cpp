@@ -22,6 +22,9 @@
 #include "State/QuickSettingsController.h"
 #include "State/QuillsteadProjectSearchModel.h"
 #include "State/SplitPaneLayoutModel.h"
+#include "Views/Window/IconsAndTitles/IconsAndTitlesView.h"
+#include "Views/Window/QuillClipboard/QuillClipboardView.h"
+#include "Views/Window/RogueEditor/RogueEditorWindowView.h"
 #include "Views/Window/SceneIdentifiers.h"
 
 #include <QApplication>
@@ -136,6 +139,24 @@ std::vector<SceneDefinition> QuillsteadApp::scenes()
     const auto empty = [](const QString &sceneID) {
         return [sceneID](const QString &value) { return new SceneWindow(sceneID, value); };
     };
+    // A window around the root view built for its value; the view takes the
+    // workspace store from the environment.
+    const auto rooted = [](const QString &sceneID, std::function<QWidget *(const QString &, QWidget *)> makeRoot) {
+        return [sceneID, makeRoot = std::move(makeRoot)](const QString &value) {
+            auto *window = new SceneWindow(sceneID, value);
+            window->setCentralWidget(makeRoot(value, window));
+            return window;
+        };
+    };
+    const auto iconsAndTitles = rooted(SceneIdentifiers::iconsAndTitles, [this](const QString &, QWidget *window) {
+        return new IconsAndTitlesView(environment().appState, window);
+    });
+    const auto quillClipboard = rooted(SceneIdentifiers::quillClipboard, [this](const QString &, QWidget *window) {
+        return new QuillClipboardView(environment().appState, window);
+    });
+    const auto rogueEditor = rooted(SceneIdentifiers::rogueEditor, [this](const QString &value, QWidget *window) {
+        return new RogueEditorWindowView(environment().appState, value, window);
+    });
     return {
         {SceneIdentifiers::mainDocument, QStringLiteral("Quillstead"), Kind::WindowGroup,
          AppCommandEvents::mainDocumentWindowDefaultInstanceID, WindowIdentifiers::mainDocumentWindow, QSize(1320, 820),
@@ -143,11 +164,11 @@ std::vector<SceneDefinition> QuillsteadApp::scenes()
         {SceneIdentifiers::settings, tr("Settings"), Kind::SingleWindow, std::nullopt,
          WindowIdentifiers::settingsWindow, QSize(960, 720), empty(SceneIdentifiers::settings)},
         {SceneIdentifiers::iconsAndTitles, tr("Icons and Titles"), Kind::SingleWindow, std::nullopt,
-         SceneIdentifiers::iconsAndTitles, std::nullopt, empty(SceneIdentifiers::iconsAndTitles)},
+         SceneIdentifiers::iconsAndTitles, std::nullopt, iconsAndTitles},
         {SceneIdentifiers::quillClipboard, tr("Quill Clipboard"), Kind::SingleWindow, std::nullopt,
-         SceneIdentifiers::quillClipboard, QSize(620, 420), empty(SceneIdentifiers::quillClipboard)},
+         SceneIdentifiers::quillClipboard, QSize(620, 420), quillClipboard},
         {SceneIdentifiers::rogueEditor, tr("Doduz Arazuz"), Kind::WindowGroup, std::nullopt,
-         SceneIdentifiers::rogueEditor, QSize(820, 760), empty(SceneIdentifiers::rogueEditor)},
+         SceneIdentifiers::rogueEditor, QSize(820, 760), rogueEditor},
         {SceneIdentifiers::brainMap, tr("Brain Map"), Kind::SingleWindow, std::nullopt, SceneIdentifiers::brainMap,
          QSize(1480, 960), empty(SceneIdentifiers::brainMap)},
     };

@@ -153,8 +153,8 @@ public:
 
     // --- Termination -------------------------------------------------------
     // The application is quitting: keep the floating windows marked open and
-    // save their session. Connected to the application's aboutToQuit; the
-    // shell may call it earlier, before it starts closing windows.
+    // save their session. Runs on the application's will-terminate step,
+    // before any window closes; an abandoned quit clears the flag again.
     void handleApplicationWillTerminate();
 
     // --- Projects ------------------------------------------------------------
@@ -240,6 +240,11 @@ public:
     void createNote(const NoteTemplateRecord &templateRecord);
     // Always at the project root; absent without an open project.
     std::optional<NoteRecord> createNote(const PDFSourceExcerpt &excerpt);
+    // The trimmed text as a note at the project root, selected and saved. Its
+    // title is the trimmed override, else the text's first non-empty line.
+    // Absent for blank text or without an open project.
+    std::optional<NoteRecord> importPlainTextIntoCurrentProject(const QString &text,
+                                                                 const std::optional<QString> &titleOverride);
     // Inside the selected folder, else at the top level. A blank name creates nothing.
     void createFolder(const QString &name);
 

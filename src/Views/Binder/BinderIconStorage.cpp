@@ -35,10 +35,15 @@ QString iconDirectory()
     return directory;
 }
 
+bool isIconFileName(const QString &fileName)
+{
+    return !fileName.isEmpty() && fileName != QStringLiteral(".") && fileName != QStringLiteral("..")
+        && !fileName.contains(QLatin1Char('/')) && !fileName.contains(QLatin1Char('\\')) && !fileName.contains(QChar(0));
+}
+
 std::optional<QString> resolvedImagePath(const QString &fileName)
 {
-    if (fileName.isEmpty() || fileName == QStringLiteral(".") || fileName == QStringLiteral("..")
-        || fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\')) || fileName.contains(QChar(0)))
+    if (!isIconFileName(fileName))
         return std::nullopt;
     const QString directory = iconDirectory();
     if (directory.isEmpty())

@@ -13,6 +13,9 @@ namespace BinderIconStorage {
 // the shared one. A failure to create it is ignored.
 QString iconDirectory();
 
+// Whether an "image:" payload can name a file of the icon folder at all: one
+// path component, not "." or "..", whether or not the file exists.
+bool isIconFileName(const QString &fileName);
 // The file an "image:" payload names: a single path component that resolves
 // (links followed) to a file inside the icon folder. Anything else is absent.
 std::optional<QString> resolvedImagePath(const QString &fileName);

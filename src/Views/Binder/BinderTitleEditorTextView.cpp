@@ -5,6 +5,7 @@
 #include "Views/Editor/EditorSelectionSnapshotPost.h"
 #include "Views/Editor/EditorTextBridge.h"
 #include "Views/Editor/QuillsteadTextView.h"
+#include "Views/Editor/TitleEditorFormattingRoute.h"
 
 #include <QKeyEvent>
 
@@ -38,6 +39,24 @@ void BinderTitleEditorTextView::changeFont(const FontConversion &change)
 void BinderTitleEditorTextView::clearHighlightSelection()
 {
     QuillsteadTextView::applyHighlight(std::nullopt, this);
+    postEditorSelectionSnapshot(this);
+}
+
+void BinderTitleEditorTextView::toggleBold()
+{
+    TitleEditorFormattingRoute::toggleTitleTrait(this, CharacterFormatting::FontTrait::bold);
+    postEditorSelectionSnapshot(this);
+}
+
+void BinderTitleEditorTextView::toggleItalic()
+{
+    TitleEditorFormattingRoute::toggleTitleTrait(this, CharacterFormatting::FontTrait::italic);
+    postEditorSelectionSnapshot(this);
+}
+
+void BinderTitleEditorTextView::toggleUnderline()
+{
+    TitleEditorFormattingRoute::toggleTitleUnderline(this);
     postEditorSelectionSnapshot(this);
 }
 

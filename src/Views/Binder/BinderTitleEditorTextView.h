@@ -21,6 +21,12 @@ public:
     // Space above and below the text; none at the sides.
     void setVerticalInset(int inset) { setViewportMargins(0, inset, 0, inset); }
 
+public slots:
+    // Each selected run flips by itself; without a selection the typing format does.
+    void toggleBold();
+    void toggleItalic();
+    void toggleUnderline();
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

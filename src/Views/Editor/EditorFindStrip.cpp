@@ -3,6 +3,7 @@
 #include "EditorTextBridge.h"
 
 #include "Platform/SystemSymbolIcons.h"
+#include "Utilities/ColorExtensions.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -37,7 +38,7 @@ QToolButton *makeArrowButton(const QString &symbol, Qt::ArrowType arrow, const Q
     if (icon.isNull())
         button->setArrowType(arrow);
     else
-        button->setIcon(icon);
+        button->setIcon(ColorExtensions::tintedForChromeIcon(icon.pixmap(16, 16), parent->palette().color(QPalette::ButtonText)));
     button->setToolTip(title);
     button->setAccessibleName(title);
     return button;
@@ -45,12 +46,16 @@ QToolButton *makeArrowButton(const QString &symbol, Qt::ArrowType arrow, const Q
 
 } // namespace
 
-EditorFindStrip::EditorFindStrip(QWidget *parent)
+EditorFindStrip::EditorFindStrip(QWidget *parent, Kind kind)
     : QWidget(parent)
+    , m_kind(kind)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(10, 8, 10, 8);
+    if (kind == Kind::pane)
+        outer->setContentsMargins(10, 8, 10, 8);
+    else
+        outer->setContentsMargins(12, 10, 12, 10);
     outer->setSpacing(8);
 
     auto *findRow = new QHBoxLayout;
@@ -135,7 +140,7 @@ void EditorFindStrip::queryEdited()
     if (m_settingState)
         return;
     emit stateEdited();
-    if (!query().isEmpty())
+    if (m_kind == Kind::pane && !query().isEmpty())
         EditorTextBridge::find(query(), true);
 }
 
@@ -152,6 +157,16 @@ void EditorFindStrip::showEvent(QShowEvent *event)
 void EditorFindStrip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    if (m_kind == Kind::floatingWindow) {
+        // A strip across the window on the regular material, with a line along its bottom.
+        QColor material = palette().color(QPalette::Window);
+        material.setAlphaF(0.9f);
+        painter.fillRect(rect(), material);
+        QColor hairline = palette().color(QPalette::WindowText);
+        hairline.setAlphaF(0.08f);
+        painter.fillRect(QRect(0, height() - 1, width(), 1), hairline);
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);

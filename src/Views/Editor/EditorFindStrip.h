@@ -7,13 +7,17 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 
-// The small floating bar at the top of the editor pane for finding and
-// replacing text in the note. It searches as the user types; every search and
+// The bar for finding and replacing text in a note. Every search and
 // replacement goes to the editor bridge, which acts on the active note view.
+// The editor pane's is a small floating bar that searches as the user types;
+// a floating editor window's is a strip across the window whose fields search
+// nothing by themselves, not even on Return: only its buttons do.
 class EditorFindStrip final : public QWidget {
     Q_OBJECT
 public:
-    explicit EditorFindStrip(QWidget *parent = nullptr);
+    enum class Kind { pane, floatingWindow };
+
+    explicit EditorFindStrip(QWidget *parent = nullptr, Kind kind = Kind::pane);
 
     QString query() const;
     QString replacement() const;
@@ -43,6 +47,7 @@ private:
     void findFromField(bool forward);
     void queryEdited();
 
+    Kind m_kind;
     QLineEdit *m_findField = nullptr;
     QToolButton *m_previousButton = nullptr;
     QToolButton *m_nextButton = nullptr;

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QTextEdit>
 
+#include <functional>
+
 namespace TitleEditorFormattingRoute {
 
 namespace {
@@ -29,6 +31,25 @@ void sendAction(QTextEdit *view, const char *action)
     const QByteArray signature = QByteArray(action) + "()";
     if (view && view->metaObject()->indexOfSlot(signature.constData()) >= 0)
         QMetaObject::invokeMethod(view, action, Qt::DirectConnection);
+}
+
+// Each selected run flips by itself, as one edit; without a selection only
+// the typing format flips.
+void toggleTitleCharacters(QTextEdit *view, const std::function<bool(QTextDocument *, int, int)> &toggleRange,
+                           const std::function<QTextCharFormat(const QTextCharFormat &)> &toggleFormat)
+{
+    if (!view || !view->document())
+        return;
+    QTextCursor selection = view->textCursor();
+    if (selection.hasSelection()) {
+        selection.beginEditBlock();
+        toggleRange(view->document(), selection.selectionStart(), selection.selectionEnd());
+        selection.endEditBlock();
+        QuillsteadTextView::notifyTextChanged(view);
+        return;
+    }
+    selection.setCharFormat(toggleFormat(selection.charFormat()));
+    view->setTextCursor(selection);
 }
 
 } // namespace
@@ -84,19 +105,25 @@ void applyTitleEditorFontChange(QTextEdit *view, const std::optional<QString> &f
 
 void toggleTitleStrikethrough(QTextEdit *view)
 {
-    if (!view || !view->document())
-        return;
-    QTextCursor selection = view->textCursor();
-    if (selection.hasSelection()) {
-        selection.beginEditBlock();
-        CharacterFormatting::toggleStrikethrough(view->document(), selection.selectionStart(),
-                                                 selection.selectionEnd());
-        selection.endEditBlock();
-        QuillsteadTextView::notifyTextChanged(view);
-        return;
-    }
-    selection.setCharFormat(CharacterFormatting::toggledStrikethrough(selection.charFormat()));
-    view->setTextCursor(selection);
+    toggleTitleCharacters(view, CharacterFormatting::toggleStrikethrough, CharacterFormatting::toggledStrikethrough);
+}
+
+void toggleTitleTrait(QTextEdit *view, CharacterFormatting::FontTrait trait)
+{
+    const QFont base = view ? QuillsteadTextView::currentFont(view) : QFont();
+    toggleTitleCharacters(
+        view,
+        [trait, &base](QTextDocument *document, int start, int end) {
+            return CharacterFormatting::toggleTrait(document, start, end, trait, base);
+        },
+        [trait, &base](const QTextCharFormat &format) {
+            return CharacterFormatting::toggledTrait(format, trait, base);
+        });
+}
+
+void toggleTitleUnderline(QTextEdit *view)
+{
+    toggleTitleCharacters(view, CharacterFormatting::toggleUnderline, CharacterFormatting::toggledUnderline);
 }
 
 } // namespace TitleEditorFormattingRoute

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utilities/CharacterFormatting.h"
+
 #include <QFont>
 #include <QString>
 
@@ -32,5 +34,8 @@ QFont convertedTitleFont(const QFont &font, const QString &familyName, double si
 // A struck run loses the line and any other run gains it; without a
 // selection only the typing format flips.
 void toggleTitleStrikethrough(QTextEdit *view);
+// The same rule for bold and italic, and for underline.
+void toggleTitleTrait(QTextEdit *view, CharacterFormatting::FontTrait trait);
+void toggleTitleUnderline(QTextEdit *view);
 
 } // namespace TitleEditorFormattingRoute

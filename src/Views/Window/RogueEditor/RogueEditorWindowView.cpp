@@ -1,0 +1,617 @@
+#include "RogueEditorWindowView.h"
+
+#include "RogueEditorArea.h"
+#include "RogueEditorStatusBar.h"
+#include "RogueEditorWindowConfigurator.h"
+
+#include "Platform/MainThread.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/SceneStorage.h"
+#include "Platform/UserDefaults.h"
+#include "State/AppCommandEvents.h"
+#include "State/AppState.h"
+#include "State/NoteVersionHistoryStore.h"
+#include "State/QuickSettingsDefaults.h"
+#include "Views/Editor/DeferredRichContent.h"
+#include "Views/Editor/EditorContentUnavailableView.h"
+#include "Views/Editor/EditorFindStrip.h"
+#include "Views/Editor/EditorPaneSettings.h"
+#include "Views/Editor/EditorTextBridge.h"
+#include "Views/Editor/FormattingToolbar.h"
+#include "Views/Editor/QuillsteadTextView.h"
+#include "Views/Editor/RichTextViewRepresentable.h"
+#include "Views/Window/GlassPainter.h"
+#include "Views/Window/QuickSettingsToolbarConfigurator.h"
+#include "Views/Window/SceneIdentifiers.h"
+#include "Views/Window/WindowColorScheme.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPainter>
+#include <QPainterPath>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+namespace Settings = EditorPaneSettings;
+
+const QString fixedLayoutEnabledKey = QStringLiteral("settings.appearance.rogueEditor.fixedLayoutEnabled");
+const QString displayZoomKey = QStringLiteral("settings.appearance.rogueEditor.displayZoom");
+const QString colorRingOpenSettings = QStringLiteral("Quillstead.ColorRing.OpenSettings");
+const QString bulletRingOpenSettings = QStringLiteral("Quillstead.BulletRing.OpenSettings");
+constexpr double baseWidth = 612;
+
+// The floating windows' own zoom, held to the range the fixed layout caps at.
+double rogueZoom(double lo)
+{
+    return UserDefaults::standard().boundedDouble(displayZoomKey, 1.0, lo, 2.0);
+}
+
+double clamped01(double value)
+{
+    return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
+}
+
+QColor rgba(double red, double green, double blue, double alpha)
+{
+    return QColor::fromRgbF(float(clamped01(red)), float(clamped01(green)), float(clamped01(blue)),
+                            float(clamped01(alpha)));
+}
+
+QLabel *makeRingStandIn(const QString &title, QWidget *parent)
+{
+    auto *ring = new QLabel(title, parent);
+    ring->setAccessibleName(title);
+    ring->setAlignment(Qt::AlignCenter);
+    ring->setStyleSheet(QStringLiteral("background: rgba(30, 30, 34, 220); color: white; border-radius: 16px;"
+                                       " border: 1px solid rgba(255, 255, 255, 60); padding: 8px 14px;"));
+    ring->hide();
+    return ring;
+}
+
+} // namespace
+
+RogueEditorWindowView::RogueEditorWindowView(AppState *appState, const QString &windowID, QWidget *parent)
+    : QWidget(parent), m_appState(appState), m_windowID(windowID),
+      m_presetCollection(QuickSettingsDefaults::defaultPresetCollection(QuickSettingsPane::editor))
+{
+    assertMainThread();
+    setObjectName(QStringLiteral("RogueEditorWindowView"));
+    setAccessibleName(tr("Doduz Arazuz"));
+    // White typing on glass: the window's chrome is dark to match.
+    setPalette(WindowColorScheme::palette(WindowColorScheme::Scheme::dark));
+
+    m_persistTimer = new QTimer(this);
+    m_persistTimer->setSingleShot(true);
+    m_persistTimer->setInterval(persistDelayMs);
+    connect(m_persistTimer, &QTimer::timeout, this, &RogueEditorWindowView::persistWindowState);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_findStrip = new EditorFindStrip(this, EditorFindStrip::Kind::floatingWindow);
+    m_findStrip->hide();
+    m_editorArea = new RogueEditorArea(this);
+    m_statusBar = new RogueEditorStatusBar(this);
+    layout->addWidget(m_findStrip);
+    layout->addWidget(m_editorArea, 1);
+    layout->addWidget(m_statusBar, 0, Qt::AlignHCenter);
+    connect(m_findStrip, &EditorFindStrip::stateEdited, this, [this] {
+        m_findQuery = m_findStrip->query();
+        m_replaceQuery = m_findStrip->replacement();
+        m_showReplaceControls = m_findStrip->showsReplace();
+    });
+    connect(m_findStrip, &EditorFindStrip::dismissed, this, &RogueEditorWindowView::dismissFindStrip);
+
+    m_colorRing = makeRingStandIn(tr("Color Ring"), this);
+    m_bulletRing = makeRingStandIn(tr("Bullet Ring"), this);
+
+    m_overlay = new WindowLocalEditorQuickSettingsOverlay(SceneStorage(SceneIdentifiers::rogueEditor, windowID), this);
+    connect(m_overlay, &WindowLocalEditorQuickSettingsOverlay::valuesEdited, this,
+            &RogueEditorWindowView::setQuickSettingsValues);
+    connect(m_overlay, &WindowLocalEditorQuickSettingsOverlay::dismissed, this,
+            [this] { setShowQuickSettings(false); });
+
+    m_toolbarConfigurator = new QuickSettingsToolbarConfigurator(
+        {QStringLiteral("Quillstead.RogueEditorToolbar"), QStringLiteral("Quillstead.RogueEditorQuickSettings")}, this);
+    connect(m_toolbarConfigurator, &QuickSettingsToolbarConfigurator::toggled, this,
+            [this] { setShowQuickSettings(!m_showQuickSettings); });
+    m_windowConfigurator = new RogueEditorWindowConfigurator(this);
+
+    connect(appState, &AppState::projectWillChange, this, [this] {
+        if (hasPendingPersist())
+            persistWindowState();
+    });
+    connect(appState, &AppState::currentProjectChanged, this, &RogueEditorWindowView::projectChanged);
+    connect(appState, &AppState::isAppTerminatingChanged, this, [this] {
+        // The session is saved right after this; the window's edits go with it.
+        if (m_appState->isAppTerminating() && hasPendingPersist())
+            persistWindowState();
+    });
+    connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, [this](const QString &key) {
+        if (m_appeared && key.startsWith(QLatin1String("settings.")))
+            refresh();
+    });
+    m_projectID = appState->currentProject() ? std::optional<QUuid>(appState->currentProject()->id) : std::nullopt;
+}
+
+RogueEditorWindowView::~RogueEditorWindowView()
+{
+    if (!m_appeared || !m_appState)
+        return;
+    if (hasPendingPersist())
+        persistWindowState();
+    // The editor reports into this view; it goes while the view is whole.
+    delete m_editor;
+    m_appState->markRogueEditorWindowClosed(m_windowID);
+}
+
+void RogueEditorWindowView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    m_hostWindow = window();
+    // The window's chrome (its toolbar) takes the view's look.
+    m_hostWindow->setPalette(palette());
+    if (auto *mainWindow = qobject_cast<QMainWindow *>(window()))
+        m_toolbarConfigurator->attachToolbarIfNeeded(mainWindow);
+    if (m_hostWindow != this && m_appState)
+        m_windowConfigurator->applyInitialSizeIfNeeded(window(), m_windowID, m_appState->rogueEditorPreferredSize());
+    if (!m_appeared)
+        appear();
+}
+
+void RogueEditorWindowView::appear()
+{
+    m_appeared = true;
+    m_appState->markRogueEditorWindowOpen(m_windowID);
+    restoreFromSavedState();
+    observeCommands();
+    if (m_editor)
+        m_editor->setFocus(Qt::OtherFocusReason);
+}
+
+void RogueEditorWindowView::observeCommands()
+{
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.addObserver(AppCommandEvents::toggleFormattingBar, this, [this](const Notification &) {
+        if (isKeyFloatingWindow())
+            UserDefaults::standard().setBool(Settings::showFormattingToolbar,
+                                             !Settings::boolValue(Settings::showFormattingToolbar));
+    });
+    center.addObserver(AppCommandEvents::toggleDocumentFind, this,
+                       [this](const Notification &) { toggleFindStripInKeyWindow(); });
+    center.addObserver(AppCommandEvents::showColorRing, this, [this](const Notification &) { handleShowColorRing(); });
+    center.addObserver(AppCommandEvents::showBulletRing, this, [this](const Notification &) { handleShowBulletRing(); });
+    for (const QString &name : {colorRingOpenSettings, bulletRingOpenSettings}) {
+        center.addObserver(name, this, [](const Notification &) {
+            NotificationCenter::defaultCenter().post(AppCommandEvents::openSettingsWindow);
+        });
+    }
+}
+
+FormattingToolbar *RogueEditorWindowView::formattingToolbar() const { return m_formattingToolbar; }
+RichTextViewRepresentable *RogueEditorWindowView::editor() const { return m_editor; }
+EditorContentUnavailableView *RogueEditorWindowView::pdfPlaceholder() const { return m_pdfPlaceholder; }
+
+bool RogueEditorWindowView::isKeyFloatingWindow() const
+{
+    return m_hostWindow && m_hostWindow == QApplication::activeWindow();
+}
+
+void RogueEditorWindowView::restoreFromSavedState()
+{
+    const std::optional<RogueEditorWindowState> record = m_appState->rogueEditorWindowState(m_windowID);
+    if (record)
+        applySavedState(*record);
+    else
+        persistWindowState();
+    m_wordCount = NoteVersionHistoryStore::wordCount(m_plainBody);
+    rebuildFormattingToolbar();
+    refresh();
+}
+
+void RogueEditorWindowView::applySavedState(const RogueEditorWindowState &record)
+{
+    m_sourceNoteID = record.sourceNoteID;
+    m_loadedImportedNote.reset();
+    if (m_sourceNoteID) {
+        for (const NoteRecord &note : m_appState->notes()) {
+            if (note.id == *m_sourceNoteID) {
+                if (note.isEmbeddedPDF())
+                    m_loadedImportedNote = note;
+                break;
+            }
+        }
+    }
+    // A new identity: the text view loads the restored content as a new document.
+    m_rogueNoteID = QUuid::createUuid();
+    m_pendingRichContent.reset();
+    m_persistTimer->stop();
+    m_plainBody = record.plainBody;
+    m_bodyRTF = record.bodyRTF;
+    m_richBody = record.richBody;
+    m_typingAttributesPayload = record.typingAttributesPayload;
+    m_shieldEnabled = record.shieldEnabled.value_or(m_shieldEnabled);
+    m_quillEnabled = record.quillEnabled.value_or(m_quillEnabled);
+    m_quillStrength = record.quillStrength.value_or(m_quillStrength);
+    m_paneLocked = record.paneLocked.value_or(m_paneLocked);
+    m_backgroundRed = record.backgroundRed.value_or(m_backgroundRed);
+    m_backgroundGreen = record.backgroundGreen.value_or(m_backgroundGreen);
+    m_backgroundBlue = record.backgroundBlue.value_or(m_backgroundBlue);
+    m_backgroundAlpha = record.backgroundAlpha.value_or(m_backgroundAlpha);
+}
+
+void RogueEditorWindowView::resolvePendingRichContent()
+{
+    if (!m_pendingRichContent)
+        return;
+    const DeferredRichContent::Encoded &encoded = m_pendingRichContent->encoded();
+    m_bodyRTF = encoded.rtf;
+    m_richBody = encoded.payload;
+    m_pendingRichContent.reset();
+}
+
+bool RogueEditorWindowView::hasPendingPersist() const
+{
+    return m_persistTimer->isActive();
+}
+
+void RogueEditorWindowView::persistWindowState()
+{
+    if (!m_appState)
+        return;
+    m_persistTimer->stop();
+    resolvePendingRichContent();
+    RogueEditorWindowState state;
+    state.id = m_windowID;
+    state.sourceNoteID = m_sourceNoteID;
+    state.plainBody = m_plainBody;
+    state.bodyRTF = m_bodyRTF;
+    state.richBody = m_richBody;
+    state.typingAttributesPayload = m_typingAttributesPayload;
+    state.isOpen = true;
+    state.shieldEnabled = m_shieldEnabled;
+    state.quillEnabled = m_quillEnabled;
+    state.quillStrength = m_quillStrength;
+    state.paneLocked = m_paneLocked;
+    state.backgroundRed = m_backgroundRed;
+    state.backgroundGreen = m_backgroundGreen;
+    state.backgroundBlue = m_backgroundBlue;
+    state.backgroundAlpha = m_backgroundAlpha;
+    m_appState->saveRogueEditorWindowState(state);
+}
+
+void RogueEditorWindowView::schedulePersist()
+{
+    m_persistTimer->start();
+}
+
+void RogueEditorWindowView::contentChanged(const QString &plain, const std::shared_ptr<DeferredRichContent> &richContent)
+{
+    // The first edit detaches the window from the note it came from.
+    m_loadedImportedNote.reset();
+    m_sourceNoteID.reset();
+    m_plainBody = plain;
+    m_pendingRichContent = richContent;
+    if (!richContent) {
+        m_bodyRTF.reset();
+        m_richBody.reset();
+    }
+    m_wordCount = NoteVersionHistoryStore::wordCount(m_plainBody);
+    m_statusBar->setWordCount(m_wordCount);
+    schedulePersist();
+}
+
+WindowLocalEditorQuickSettingsOverlay::Values RogueEditorWindowView::quickSettingsValues() const
+{
+    return {m_presetCollection,
+            m_shieldEnabled,
+            m_quillEnabled,
+            m_quillStrength,
+            {m_backgroundRed, m_backgroundGreen, m_backgroundBlue, m_backgroundAlpha},
+            m_paneLocked,
+            m_cursorColor};
+}
+
+void RogueEditorWindowView::setQuickSettingsValues(const WindowLocalEditorQuickSettingsOverlay::Values &values)
+{
+    const WindowLocalEditorQuickSettingsOverlay::Values before = quickSettingsValues();
+    if (values == before)
+        return;
+    // The presets and the typing colour live as long as this window.
+    m_presetCollection = values.presetCollection;
+    m_cursorColor = values.cursorColor;
+    m_shieldEnabled = values.shieldEnabled;
+    m_quillEnabled = values.quillEnabled;
+    m_quillStrength = values.quillStrength;
+    m_backgroundRed = values.backgroundColor.red;
+    m_backgroundGreen = values.backgroundColor.green;
+    m_backgroundBlue = values.backgroundColor.blue;
+    m_backgroundAlpha = values.backgroundColor.alpha;
+    m_paneLocked = values.paneLocked;
+    const bool saved = before.shieldEnabled != values.shieldEnabled || before.quillEnabled != values.quillEnabled
+                       || before.quillStrength != values.quillStrength
+                       || before.backgroundColor != values.backgroundColor || before.paneLocked != values.paneLocked;
+    if (saved)
+        persistWindowState();
+    refresh();
+}
+
+void RogueEditorWindowView::setShowQuickSettings(bool show)
+{
+    m_showQuickSettings = show;
+    m_toolbarConfigurator->setOpen(show);
+    m_overlay->setValues(quickSettingsValues());
+    m_overlay->setVisible(show);
+    if (show)
+        m_overlay->raise();
+}
+
+void RogueEditorWindowView::toggleFindStripInKeyWindow()
+{
+    if (!isKeyFloatingWindow())
+        return;
+    m_showFindStrip = !m_showFindStrip;
+    if (m_showFindStrip)
+        m_findStrip->setState(m_findQuery, m_replaceQuery, m_showReplaceControls);
+    m_findStrip->setVisible(m_showFindStrip);
+    if (m_showFindStrip)
+        m_findStrip->findField()->setFocus(Qt::OtherFocusReason);
+}
+
+void RogueEditorWindowView::dismissFindStrip()
+{
+    m_showFindStrip = false;
+    m_findQuery.clear();
+    m_replaceQuery.clear();
+    m_showReplaceControls = false;
+    m_findStrip->setState(m_findQuery, m_replaceQuery, m_showReplaceControls);
+    m_findStrip->hide();
+}
+
+void RogueEditorWindowView::handleShowColorRing()
+{
+    if (!isKeyFloatingWindow()) {
+        m_colorRingPresented = false;
+        placeRing(m_colorRing, false);
+        return;
+    }
+    m_ringCursorRect = EditorTextBridge::cursorRectInScrollView();
+    m_colorRingPresented = !m_colorRingPresented;
+    placeRing(m_colorRing, m_colorRingPresented);
+}
+
+void RogueEditorWindowView::handleShowBulletRing()
+{
+    if (!isKeyFloatingWindow()) {
+        m_bulletRingPresented = false;
+        placeRing(m_bulletRing, false);
+        return;
+    }
+    m_ringCursorRect = EditorTextBridge::cursorRectInScrollView();
+    m_bulletRingPresented = !m_bulletRingPresented;
+    placeRing(m_bulletRing, m_bulletRingPresented);
+}
+
+void RogueEditorWindowView::placeRing(QLabel *ring, bool presented)
+{
+    ring->setVisible(presented);
+    if (!presented)
+        return;
+    ring->adjustSize();
+    // Beside the caret, in the editor's coordinates.
+    QPoint anchor = m_ringCursorRect.bottomRight() + QPoint(12, 8);
+    if (m_editor)
+        anchor = m_editor->mapTo(this, anchor);
+    anchor.setX(std::clamp(anchor.x(), 0, std::max(0, width() - ring->width())));
+    anchor.setY(std::clamp(anchor.y(), 0, std::max(0, height() - ring->height())));
+    ring->move(anchor);
+    ring->raise();
+}
+
+void RogueEditorWindowView::projectChanged()
+{
+    const std::optional<QUuid> current =
+        m_appState->currentProject() ? std::optional<QUuid>(m_appState->currentProject()->id) : std::nullopt;
+    if (current == m_projectID)
+        return;
+    m_projectID = current;
+    if (!m_sourceNoteID)
+        return;
+    for (const NoteRecord &note : m_appState->notes()) {
+        if (note.id == *m_sourceNoteID && note.isEmbeddedPDF()) {
+            m_loadedImportedNote = note;
+            refreshEditorArea();
+            return;
+        }
+    }
+}
+
+double RogueEditorWindowView::visualZoom()
+{
+    return rogueZoom(0.75);
+}
+
+double RogueEditorWindowView::fixedLayoutEditorWidth()
+{
+    // Capped at 2, not raised to 0.75: the width follows a small zoom down.
+    return baseWidth * rogueZoom(0.0);
+}
+
+double RogueEditorWindowView::fixedLayoutStatusBarWidth()
+{
+    return std::max(0.0, baseWidth * visualZoom() - 24);
+}
+
+QColor RogueEditorWindowView::typingColor() const
+{
+    return m_cursorColor;
+}
+
+QColor RogueEditorWindowView::fallbackCanvasColor() const
+{
+    return m_quillEnabled && clamped01(m_quillStrength) >= 0.03 ? QColor(Qt::transparent) : QColor(Qt::black);
+}
+
+QColor RogueEditorWindowView::editorCanvasBackground() const
+{
+    if (!m_quillEnabled)
+        return rgba(m_backgroundRed, m_backgroundGreen, m_backgroundBlue, m_backgroundAlpha);
+    return fallbackCanvasColor();
+}
+
+QColor RogueEditorWindowView::deskBackground() const
+{
+    if (!Settings::boolValue(Settings::pageViewEnabled))
+        return editorCanvasBackground();
+    return m_quillEnabled ? QColor::fromRgbF(0.15f, 0.15f, 0.17f, 0.4f) : QColor::fromRgbF(0.22f, 0.22f, 0.24f, 1.0f);
+}
+
+bool RogueEditorWindowView::pagePaperUsesGlass() const
+{
+    return Settings::boolValue(Settings::pageViewEnabled) && m_quillEnabled
+        && Settings::boolValue(Settings::pagePaperQuillEnabled);
+}
+
+QColor RogueEditorWindowView::pagePaperBackground() const
+{
+    const bool enabled = Settings::colorEnabled(Settings::pagePaperBackground);
+    const QColor stored = Settings::clampedColor(Settings::pagePaperBackground);
+    QColor paper = enabled ? QColor::fromRgbF(stored.redF(), stored.greenF(), stored.blueF(), 1) : QColor(Qt::white);
+    const bool glass = m_quillEnabled && Settings::boolValue(Settings::pagePaperQuillEnabled);
+    paper.setAlphaF(enabled ? stored.alphaF() : glass ? float(clamped01(m_quillStrength)) : 1.0f);
+    return paper;
+}
+
+RichTextViewInputs RogueEditorWindowView::editorInputs()
+{
+    using namespace EditorPaneSettings;
+    const bool pageView = boolValue(pageViewEnabled);
+    const double zoom = rogueZoom(0.0);
+
+    RichTextViewInputs inputs;
+    inputs.noteID = m_rogueNoteID;
+    inputs.rtfData = m_bodyRTF;
+    inputs.richContentPayload = m_richBody;
+    inputs.plainFallback = m_plainBody;
+    inputs.editorTypingAttributesData = m_typingAttributesPayload;
+    inputs.fontName = stringValue(fontFamily);
+    inputs.fontSize = doubleValue(fontSize);
+    inputs.textColor = typingColor();
+    inputs.cursorColor = typingColor();
+    inputs.backgroundColor = pageView ? pagePaperBackground() : editorCanvasBackground();
+    inputs.editorMode = stringValue(editorMode);
+    inputs.bottomDocumentPadding = std::max(doubleValue(bottomDocumentPadding), 60.0);
+    inputs.typewriterModeEnabled = boolValue(typewriterModeEnabled);
+    if (UserDefaults::standard().boolValue(fixedLayoutEnabledKey, false)) {
+        // The text view cannot magnify: the zoom widens the page instead.
+        inputs.fixedLayoutWidth = baseWidth * zoom;
+        inputs.fixedLayoutHorizontalMargin = 72 * zoom;
+        inputs.fixedLayoutVerticalMargin = 72 * zoom;
+    }
+    inputs.pageViewEnabled = pageView;
+    inputs.pageMarginH = doubleValue(pageMarginLeft);
+    inputs.pageMarginV = doubleValue(pageMarginTop);
+    inputs.focusModeEnabled = boolValue(focusModeEnabled);
+    inputs.focusModeGranularity = stringValue(focusModeGranularity);
+    inputs.focusModeDimOpacity = doubleValue(focusModeDimOpacity);
+    inputs.smartPasteEnabled = boolValue(smartPasteEnabled);
+    inputs.autoBracketingEnabled = boolValue(autoBracketingEnabled);
+    inputs.appState = m_appState;
+    // A report of text loaded under an earlier identity is stale.
+    inputs.onContentChange = [this](const QUuid &noteID, const QString &plain,
+                                     const std::shared_ptr<DeferredRichContent> &richContent) {
+        if (noteID == m_rogueNoteID)
+            contentChanged(plain, richContent);
+    };
+    inputs.onTypingAttributesChange = [this](const QUuid &noteID, const std::optional<QByteArray> &payload) {
+        if (noteID != m_rogueNoteID)
+            return;
+        m_typingAttributesPayload = payload;
+        schedulePersist();
+    };
+    return inputs;
+}
+
+void RogueEditorWindowView::rebuildFormattingToolbar()
+{
+    // The bar serves this window's text view alone, by its identity.
+    delete m_formattingToolbar;
+    m_formattingToolbar = new FormattingToolbar(m_appState, m_rogueNoteID, this);
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_formattingToolbar);
+}
+
+void RogueEditorWindowView::refresh()
+{
+    if (m_formattingToolbar)
+        m_formattingToolbar->setVisible(Settings::boolValue(Settings::showFormattingToolbar));
+    const bool fixedLayout = UserDefaults::standard().boolValue(fixedLayoutEnabledKey, false);
+    if (fixedLayout) {
+        m_statusBar->setFixedWidth(int(std::lround(fixedLayoutStatusBarWidth())));
+    } else {
+        m_statusBar->setMinimumWidth(0);
+        m_statusBar->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    static_cast<QVBoxLayout *>(layout())->setAlignment(m_statusBar, fixedLayout ? Qt::AlignHCenter : Qt::Alignment());
+    m_statusBar->setWordCount(m_wordCount);
+    refreshEditorArea();
+    update();
+}
+
+void RogueEditorWindowView::refreshEditorArea()
+{
+    const bool pdf = m_loadedImportedNote && m_loadedImportedNote->isEmbeddedPDF();
+    const bool pageView = Settings::boolValue(Settings::pageViewEnabled);
+    RogueEditorArea::Arrangement arrangement;
+    arrangement.pdf = pdf;
+    arrangement.pageView = pageView && !pdf;
+    arrangement.pageGlass = pagePaperUsesGlass();
+    arrangement.glassStrength = m_quillStrength;
+    if (UserDefaults::standard().boolValue(fixedLayoutEnabledKey, false) && !pdf)
+        arrangement.fixedWidth = int(std::lround(fixedLayoutEditorWidth()));
+
+    if (pdf) {
+        // The PDF viewer of a note is not available here; the note is named instead.
+        const QString title = m_loadedImportedNote->titleForList();
+        const QString description = tr("PDF notes cannot be shown in this version.");
+        if (m_pdfPlaceholder) {
+            m_pdfPlaceholder->setContent(QStringLiteral("doc.text"), title, description);
+        } else {
+            m_pdfPlaceholder = new EditorContentUnavailableView(QStringLiteral("doc.text"), title, description);
+            m_editorArea->setContent(m_pdfPlaceholder);
+            m_editor = nullptr;
+        }
+        m_statusBar->hide();
+    } else if (m_editor) {
+        m_editor->update(editorInputs());
+        m_statusBar->show();
+    } else {
+        m_editor = new RichTextViewRepresentable(editorInputs());
+        m_editorArea->setContent(m_editor);
+        m_pdfPlaceholder = nullptr;
+        m_statusBar->show();
+    }
+    m_editorArea->setArrangement(arrangement);
+}
+
+void RogueEditorWindowView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    // The glass stands in for the desktop showing through the window.
+    if (m_quillEnabled && clamped01(m_quillStrength) >= 0.03) {
+        painter.fillRect(rect(), palette().color(QPalette::Window).darker(140));
+        QPainterPath shape;
+        shape.addRect(QRectF(rect()));
+        GlassPainter::paint(painter, shape, palette(), clamped01(m_quillStrength));
+    }
+    painter.fillRect(rect(), deskBackground());
+}

@@ -1,0 +1,177 @@
+#pragma once
+
+#include "Models/NoteRecord.h"
+#include "State/PanePresetCollection.h"
+#include "Views/Window/WindowLocalEditorQuickSettingsOverlay.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class AppState;
+class DeferredRichContent;
+class EditorContentUnavailableView;
+class FormattingToolbar;
+class QLabel;
+class QTimer;
+class QuickSettingsToolbarConfigurator;
+class RichTextViewRepresentable;
+class RogueEditorArea;
+class EditorFindStrip;
+class RogueEditorStatusBar;
+class RogueEditorWindowConfigurator;
+struct RichTextViewInputs;
+struct RogueEditorWindowState;
+
+// The root of a floating ("rogue") editor window: a scratch editor with its
+// own text, appearance, find strip, formatting bar and quick settings, kept in
+// the floating-editor session of AppState under its window id and never
+// written into a note. A window opened from a note shows a copy of it; the
+// first edit detaches it from the note. A PDF note is shown as the note itself
+// for as long as the window refers to it.
+//
+// Appearance changes save the window's record at once; text edits keep the
+// plain body at once and save the record (with its RTF and rich payload,
+// encoded then) a moment after the last keystroke, and always before the
+// window closes, the project changes or the application quits.
+class RogueEditorWindowView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int persistDelayMs = 250;
+
+    RogueEditorWindowView(AppState *appState, const QString &windowID, QWidget *parent = nullptr);
+    // The window disappears: pending text is saved and the record marked closed
+    // (unless the application is quitting).
+    ~RogueEditorWindowView() override;
+
+    QString windowID() const { return m_windowID; }
+    // The identity of the window's text view on the editor command bus; no note's id.
+    QUuid rogueNoteID() const { return m_rogueNoteID; }
+    const QString &plainBody() const { return m_plainBody; }
+    std::optional<QUuid> sourceNoteID() const { return m_sourceNoteID; }
+    const std::optional<NoteRecord> &loadedImportedNote() const { return m_loadedImportedNote; }
+    qint64 wordCount() const { return m_wordCount; }
+
+    WindowLocalEditorQuickSettingsOverlay::Values quickSettingsValues() const;
+    // What the quick-settings overlay edits: saved at once, except the typing
+    // colour and the presets, which live as long as the window.
+    void setQuickSettingsValues(const WindowLocalEditorQuickSettingsOverlay::Values &values);
+    bool showQuickSettings() const { return m_showQuickSettings; }
+    void setShowQuickSettings(bool show);
+
+    bool showFindStrip() const { return m_showFindStrip; }
+    QString findQuery() const { return m_findQuery; }
+    QString replaceQuery() const { return m_replaceQuery; }
+    bool showReplaceControls() const { return m_showReplaceControls; }
+    bool colorRingPresented() const { return m_colorRingPresented; }
+    bool bulletRingPresented() const { return m_bulletRingPresented; }
+    // Shown and the application's key window.
+    bool isKeyFloatingWindow() const;
+
+    void restoreFromSavedState();
+    // Writes the window's record into the session now.
+    void persistWindowState();
+    bool hasPendingPersist() const;
+
+    // The derived colours, worked out afresh from the window's values and the preferences.
+    QColor typingColor() const;
+    QColor fallbackCanvasColor() const;
+    QColor editorCanvasBackground() const;
+    QColor deskBackground() const;
+    bool pagePaperUsesGlass() const;
+    QColor pagePaperBackground() const;
+    // "settings.appearance.rogueEditor.displayZoom" held to 0.75…2.
+    static double visualZoom();
+    // The editor's width with fixed layout on: 612 × the zoom capped at 2.
+    static double fixedLayoutEditorWidth();
+    // The status bar's width with fixed layout on: 612 × the held zoom − 24, never below 0.
+    static double fixedLayoutStatusBarWidth();
+
+    FormattingToolbar *formattingToolbar() const;
+    EditorFindStrip *findStrip() const { return m_findStrip; }
+    // The text editor, or none while a PDF note is shown.
+    RichTextViewRepresentable *editor() const;
+    EditorContentUnavailableView *pdfPlaceholder() const;
+    RogueEditorStatusBar *statusBar() const { return m_statusBar; }
+    WindowLocalEditorQuickSettingsOverlay *quickSettingsOverlay() const { return m_overlay; }
+    QuickSettingsToolbarConfigurator *toolbarConfigurator() const { return m_toolbarConfigurator; }
+    RogueEditorWindowConfigurator *windowConfigurator() const { return m_windowConfigurator; }
+
+public slots:
+    void handleShowColorRing();
+    void handleShowBulletRing();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void appear();
+    void applySavedState(const RogueEditorWindowState &record);
+    void observeCommands();
+    void toggleFindStripInKeyWindow();
+    void dismissFindStrip();
+    void contentChanged(const QString &plain, const std::shared_ptr<DeferredRichContent> &richContent);
+    void schedulePersist();
+    void resolvePendingRichContent();
+    void projectChanged();
+    RichTextViewInputs editorInputs();
+    void rebuildFormattingToolbar();
+    // Re-reads the preferences and the window's values into every part.
+    void refresh();
+    void refreshEditorArea();
+    void placeRing(QLabel *ring, bool presented);
+
+    QPointer<AppState> m_appState;
+    QString m_windowID;
+    QUuid m_rogueNoteID = QUuid::createUuid();
+    QString m_plainBody;
+    std::optional<QByteArray> m_bodyRTF;
+    std::optional<QByteArray> m_richBody;
+    std::optional<QByteArray> m_typingAttributesPayload;
+    std::optional<QUuid> m_sourceNoteID;
+    std::optional<NoteRecord> m_loadedImportedNote;
+    bool m_shieldEnabled = true;
+    bool m_quillEnabled = true;
+    double m_quillStrength = 0.92;
+    double m_backgroundRed = 0;
+    double m_backgroundGreen = 0;
+    double m_backgroundBlue = 0;
+    double m_backgroundAlpha = 1.0;
+    bool m_paneLocked = false;
+    QColor m_cursorColor = Qt::white;
+    PanePresetCollection m_presetCollection;
+    bool m_showFindStrip = false;
+    bool m_showReplaceControls = false;
+    bool m_showQuickSettings = false;
+    QString m_findQuery;
+    QString m_replaceQuery;
+    bool m_colorRingPresented = false;
+    bool m_bulletRingPresented = false;
+    QRect m_ringCursorRect;
+    QPointer<QWidget> m_hostWindow;
+    qint64 m_wordCount = 0;
+    std::optional<QUuid> m_projectID;
+    bool m_appeared = false;
+
+    // Text edits reported but not yet written into the session.
+    std::shared_ptr<DeferredRichContent> m_pendingRichContent;
+    QTimer *m_persistTimer = nullptr;
+
+    QWidget *m_column = nullptr;
+    QPointer<FormattingToolbar> m_formattingToolbar;
+    EditorFindStrip *m_findStrip = nullptr;
+    RogueEditorArea *m_editorArea = nullptr;
+    QPointer<RichTextViewRepresentable> m_editor;
+    QPointer<EditorContentUnavailableView> m_pdfPlaceholder;
+    RogueEditorStatusBar *m_statusBar = nullptr;
+    QLabel *m_colorRing = nullptr;
+    QLabel *m_bulletRing = nullptr;
+    WindowLocalEditorQuickSettingsOverlay *m_overlay = nullptr;
+    QuickSettingsToolbarConfigurator *m_toolbarConfigurator = nullptr;
+    RogueEditorWindowConfigurator *m_windowConfigurator = nullptr;
+};

@@ -1,0 +1,433 @@
+#include "support/RecordingUserInteraction.h"
+#include "support/TestEnvironment.h"
+
+#include "State/AppStateOperationsFixture.h"
+
+#include "App/QuillsteadApp.h"
+#include "App/SceneWindow.h"
+#include "App/WindowRegistry.h"
+#include "Platform/ApplicationTermination.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/SceneStorage.h"
+#include "State/AppCommandEvents.h"
+#include "Views/Editor/EditorContentUnavailableView.h"
+#include "Views/Editor/EditorTextBridge.h"
+#include "Views/Editor/FormattingToolbar.h"
+#include "Views/Editor/FormattingToolbarCommands.h"
+#include "Views/Editor/QuillsteadTextView.h"
+#include "Views/Editor/RichTextViewRepresentable.h"
+#include "Views/Window/QuickSettingsToolbarConfigurator.h"
+#include "Views/Editor/EditorFindStrip.h"
+#include "Views/Window/RogueEditor/RogueEditorStatusBar.h"
+#include "Views/Window/RogueEditor/RogueEditorWindowConfigurator.h"
+#include "Views/Window/RogueEditor/RogueEditorWindowView.h"
+#include "Views/Window/SceneIdentifiers.h"
+#include "Views/Window/ToolbarQuickSettingsBubble.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QMainWindow>
+#include <QToolBar>
+#include <QToolButton>
+
+using Values = WindowLocalEditorQuickSettingsOverlay::Values;
+
+namespace {
+
+// A floating window as the scene builds it: the view inside a main window.
+struct FloatingWindow {
+    std::unique_ptr<QMainWindow> window = std::make_unique<QMainWindow>();
+    RogueEditorWindowView *view = nullptr;
+
+    FloatingWindow(AppState *state, const QString &id)
+    {
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        view = new RogueEditorWindowView(state, id, window.get());
+        window->setCentralWidget(view);
+        window->show();
+    }
+
+    QuillsteadTextView *textView() const { return view->editor()->textView(); }
+
+    void activate()
+    {
+        window->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), window.get());
+    }
+
+    void type(const QString &text)
+    {
+        textView()->setFocus();
+        QTextCursor cursor = textView()->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        textView()->setTextCursor(cursor);
+        QTest::keyClicks(textView(), text);
+    }
+};
+
+std::optional<RogueEditorWindowState> stored(const AppState &state, const QString &id)
+{
+    return state.rogueEditorWindowState(id);
+}
+
+} // namespace
+
+class RogueEditorWindowTest final : public QObject {
+    Q_OBJECT
+private:
+    FolderRecord m_folder = AppStateTest::folder(QStringLiteral("Drafts"));
+    NoteRecord m_note = AppStateTest::note(QStringLiteral("Letter"), m_folder.id);
+    std::unique_ptr<AppStateTest::OpenedProject> m_opened;
+    std::unique_ptr<UserDefaults> m_sceneDefaults;
+    QTemporaryDir m_sceneFolder;
+
+    AppState &state() { return *m_opened->state; }
+
+private slots:
+    void init()
+    {
+        AppStateTest::resetWorkspace();
+        m_sceneDefaults = std::make_unique<UserDefaults>(m_sceneFolder.filePath(QStringLiteral("scenes.json")));
+        SceneStorage::setDefaults(m_sceneDefaults.get());
+        m_note.body = QStringLiteral("Dear reader, the harbour.");
+        m_opened = AppStateTest::openProjectWith({m_folder}, {m_note}, QStringLiteral("Letters"));
+    }
+
+    void cleanup()
+    {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows)
+            window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_opened.reset();
+        ApplicationTermination::shared().abandon();
+        SceneStorage::setDefaults(nullptr);
+        m_sceneDefaults.reset();
+        QFile::remove(m_sceneFolder.filePath(QStringLiteral("scenes.json")));
+    }
+
+    void quitKeepsOpenWindowsAndTheirContent()
+    {
+        TestEnvironment::instance().resetDefaults();
+        QStringList ids;
+        QString closedID;
+        {
+            QuillsteadApp app;
+            AppState *appState = app.environment().appState;
+            QList<QPointer<SceneWindow>> windows;
+            for (int i = 0; i < 2; ++i) {
+                ids.append(appState->createRogueEditorWindowID());
+                windows.append(app.windows().open(SceneIdentifiers::rogueEditor, ids.constLast()));
+                auto *view = qobject_cast<RogueEditorWindowView *>(windows.constLast()->centralWidget());
+                QVERIFY(view);
+                QTest::keyClicks(view->editor()->textView(), QStringLiteral("draft %1").arg(i));
+            }
+            // A window the user closed before quitting stays closed.
+            closedID = appState->createRogueEditorWindowID();
+            QPointer<SceneWindow> closed = app.windows().open(SceneIdentifiers::rogueEditor, closedID);
+            closed->close();
+            QTRY_VERIFY(closed.isNull());
+            QCOMPARE(stored(*appState, closedID)->isOpen, false);
+
+            // Quit within the save delay: the quit itself saves the last keystrokes.
+            app.commands().command(QStringLiteral("quit"))->perform();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QTRY_VERIFY(windows.at(0).isNull() && windows.at(1).isNull());
+        }
+        ApplicationTermination::shared().abandon();
+
+        AppState relaunched;
+        const QStringList restore = relaunched.consumeRogueEditorRestoreIDs();
+        QCOMPARE(QSet<QString>(restore.begin(), restore.end()), QSet<QString>(ids.begin(), ids.end()));
+        QCOMPARE(stored(relaunched, closedID)->isOpen, false);
+        for (int i = 0; i < 2; ++i) {
+            FloatingWindow reopened(&relaunched, ids.at(i));
+            QCOMPARE(reopened.view->plainBody(), QStringLiteral("draft %1").arg(i));
+            QCOMPARE(reopened.textView()->toPlainText(), QStringLiteral("draft %1").arg(i));
+        }
+    }
+
+    void abandonedQuitCountsClosingWindowsAsClosed()
+    {
+        const QString id = state().createRogueEditorWindowID();
+        auto window = std::make_unique<FloatingWindow>(&state(), id);
+        ApplicationTermination::shared().run();
+        QVERIFY(state().isAppTerminating());
+        ApplicationTermination::shared().abandon();
+        QVERIFY(!state().isAppTerminating());
+        window.reset();
+        QCOMPARE(stored(state(), id)->isOpen, false);
+    }
+
+    void detachesFromItsNoteOnTheFirstEdit()
+    {
+        const QString id = state().createRogueEditorWindowID(m_note.id);
+        FloatingWindow window(&state(), id);
+        QCOMPARE(window.textView()->toPlainText(), m_note.body);
+        QCOMPARE(window.view->sourceNoteID(), m_note.id);
+        QCOMPARE(stored(state(), id)->sourceNoteID, m_note.id);
+
+        window.type(QStringLiteral("!"));
+        QCOMPARE(window.view->sourceNoteID(), std::nullopt);
+        QCOMPARE(window.view->plainBody(), m_note.body + QStringLiteral("!"));
+        // The record follows within the save delay.
+        QTRY_COMPARE(stored(state(), id)->plainBody, m_note.body + QStringLiteral("!"));
+        QCOMPARE(stored(state(), id)->sourceNoteID, std::nullopt);
+        QCOMPARE(AppStateTest::findNote(state(), m_note.id)->body, m_note.body);
+        QCOMPARE(m_opened->noteOnDisk(m_note.id)->body, m_note.body);
+    }
+
+    void closingSavesPendingTextAndMarksClosed()
+    {
+        const QString id = state().createRogueEditorWindowID();
+        auto window = std::make_unique<FloatingWindow>(&state(), id);
+        window->type(QStringLiteral("late words"));
+        QVERIFY(window->view->hasPendingPersist());
+        window.reset();
+        QCOMPARE(stored(state(), id)->plainBody, QStringLiteral("late words"));
+        QCOMPARE(stored(state(), id)->isOpen, false);
+
+        // A project switch writes the pending text first as well.
+        const QString second = state().createRogueEditorWindowID();
+        FloatingWindow other(&state(), second);
+        other.type(QStringLiteral("before switch"));
+        emit state().projectWillChange();
+        QVERIFY(!other.view->hasPendingPersist());
+        QCOMPARE(stored(state(), second)->plainBody, QStringLiteral("before switch"));
+    }
+
+    void editorCommandsActOnlyInTheKeyFloatingWindow()
+    {
+        FloatingWindow first(&state(), state().createRogueEditorWindowID());
+        FloatingWindow second(&state(), state().createRogueEditorWindowID());
+        NotificationCenter &center = NotificationCenter::defaultCenter();
+
+        first.activate();
+        center.post(AppCommandEvents::showColorRing);
+        QVERIFY(first.view->colorRingPresented());
+
+        second.activate();
+        center.post(AppCommandEvents::toggleDocumentFind);
+        QVERIFY(second.view->showFindStrip());
+        QVERIFY(!first.view->showFindStrip());
+        QVERIFY(second.view->findStrip()->isVisible());
+
+        // The ring opens in the key window and closes in the other.
+        center.post(AppCommandEvents::showColorRing);
+        QVERIFY(second.view->colorRingPresented());
+        QVERIFY(!first.view->colorRingPresented());
+        center.post(AppCommandEvents::showBulletRing);
+        QVERIFY(second.view->bulletRingPresented());
+
+        // The shared formatting-bar preference flips once, for every editor.
+        center.post(AppCommandEvents::toggleFormattingBar);
+        QCOMPARE(UserDefaults::standard().boolValue(QStringLiteral("settings.editor.showFormattingToolbar")),
+                 std::optional<bool>(false));
+        QVERIFY(!first.view->formattingToolbar()->isVisible());
+        QVERIFY(!second.view->formattingToolbar()->isVisible());
+
+        // No floating window key: nothing opens, every ring of the kind closes.
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &elsewhere);
+        center.post(AppCommandEvents::showBulletRing);
+        center.post(AppCommandEvents::toggleDocumentFind);
+        QVERIFY(!second.view->bulletRingPresented());
+        QVERIFY(second.view->showFindStrip());
+    }
+
+    void findStripKeepsItsTextsUntilDismissed()
+    {
+        FloatingWindow window(&state(), state().createRogueEditorWindowID());
+        window.type(QStringLiteral("one two one"));
+        window.activate();
+        NotificationCenter &center = NotificationCenter::defaultCenter();
+        center.post(AppCommandEvents::toggleDocumentFind);
+        EditorFindStrip *strip = window.view->findStrip();
+        strip->findField()->setText(QStringLiteral("one"));
+        // Typing a query searches nothing; the buttons do.
+        QVERIFY(!window.textView()->textCursor().hasSelection());
+        strip->nextButton()->click();
+        QCOMPARE(window.textView()->textCursor().selectedText(), QStringLiteral("one"));
+        strip->replaceToggle()->setChecked(true);
+        strip->replaceField()->setText(QStringLiteral("three"));
+        QVERIFY(QFile::exists(renderToPng(window.window.get(), QStringLiteral("floating-window-find"))));
+
+        center.post(AppCommandEvents::toggleDocumentFind);
+        QVERIFY(!window.view->showFindStrip());
+        center.post(AppCommandEvents::toggleDocumentFind);
+        QCOMPARE(strip->query(), QStringLiteral("one"));
+        QCOMPARE(strip->replacement(), QStringLiteral("three"));
+
+        // The strip's buttons act on this window's editor.
+        strip->replaceAllButton()->click();
+        QCOMPARE(window.textView()->toPlainText(), QStringLiteral("three two three"));
+
+        strip->doneButton()->click();
+        QVERIFY(!window.view->showFindStrip());
+        QCOMPARE(window.view->findQuery(), QString());
+        QCOMPARE(window.view->replaceQuery(), QString());
+        QVERIFY(!window.view->showReplaceControls());
+    }
+
+    void newWindowShowsEmptyGlassAndCountsWords()
+    {
+        FloatingWindow window(&state(), state().createRogueEditorWindowID());
+        QCOMPARE(window.view->statusBar()->text(), QStringLiteral("0 words"));
+        QCOMPARE(window.view->typingColor(), QColor(Qt::white));
+        QCOMPARE(window.view->editorCanvasBackground(), QColor(Qt::transparent));
+        // The formatting bar serves this window's own editor identity.
+        QCOMPARE(window.view->formattingToolbar()->commands()->targetNoteID(), window.view->rogueNoteID());
+        QCOMPARE(EditorTextBridge::textView(window.view->rogueNoteID()), window.textView());
+        window.type(QStringLiteral("word"));
+        QCOMPARE(window.view->statusBar()->text(), QStringLiteral("1 words"));
+        QTextCursor end = window.textView()->textCursor();
+        end.movePosition(QTextCursor::End);
+        end.insertText(QStringLiteral(" \u00A0two\u2028three\tfour"));
+        QCOMPARE(window.view->wordCount(), 4);
+
+        // Toolbar: one bubble between two spaces, not customisable.
+        QToolBar *toolbar = window.view->toolbarConfigurator()->toolbar();
+        QVERIFY(toolbar);
+        QCOMPARE(toolbar->objectName(), QStringLiteral("Quillstead.RogueEditorToolbar"));
+        QVERIFY(!toolbar->isMovable());
+        QCOMPARE(toolbar->actions().size(), 3);
+        ToolbarQuickSettingsBubble *bubble = window.view->toolbarConfigurator()->bubble();
+        QCOMPARE(bubble->objectName(), QStringLiteral("Quillstead.RogueEditorQuickSettings"));
+        QCOMPARE(bubble->toolTip(), QStringLiteral("Editor Quick Settings"));
+        bubble->click();
+        QVERIFY(window.view->showQuickSettings());
+        QVERIFY(bubble->isOpen());
+        QVERIFY(window.view->quickSettingsOverlay()->isVisible());
+        bubble->click();
+        QVERIFY(!window.view->quickSettingsOverlay()->isVisible());
+    }
+
+    void fixedLayoutCapsTheZoom()
+    {
+        UserDefaults &defaults = UserDefaults::standard();
+        defaults.setBool(QStringLiteral("settings.appearance.rogueEditor.fixedLayoutEnabled"), true);
+        defaults.setDouble(QStringLiteral("settings.appearance.rogueEditor.displayZoom"), 3.0);
+        QCOMPARE(RogueEditorWindowView::visualZoom(), 2.0);
+        QCOMPARE(RogueEditorWindowView::fixedLayoutEditorWidth(), 1224.0);
+        QCOMPARE(RogueEditorWindowView::fixedLayoutStatusBarWidth(), 1200.0);
+        FloatingWindow window(&state(), state().createRogueEditorWindowID());
+        window.window->resize(1400, 800);
+        QTRY_COMPARE(window.view->editor()->width(), 1224);
+        QCOMPARE(window.view->statusBar()->width(), 1200);
+    }
+
+    void firstSizeAndStoredFrames_data()
+    {
+        QTest::addColumn<QSizeF>("preferred");
+        QTest::addColumn<QString>("storedFrame"); // none, garbage, offscreen, valid
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("small preference raised") << QSizeF(400, 300) << "none" << QSize(520, 560);
+        QTest::newRow("default preference") << QSizeF(820, 760) << "none" << QSize(820, 760);
+        QTest::newRow("garbage frame ignored") << QSizeF(820, 760) << "garbage" << QSize(820, 760);
+        QTest::newRow("frame off every screen ignored") << QSizeF(820, 760) << "offscreen" << QSize(820, 760);
+        QTest::newRow("stored frame restored") << QSizeF(820, 760) << "valid" << QSize(600, 640);
+        QTest::newRow("not a number") << QSizeF(qQNaN(), 700) << "none" << QSize(520, 700);
+    }
+
+    void firstSizeAndStoredFrames()
+    {
+        QFETCH(QSizeF, preferred);
+        QFETCH(QString, storedFrame);
+        QFETCH(QSize, expected);
+        const QString id = state().createRogueEditorWindowID();
+        const QString key = QStringLiteral("frames/") + RogueEditorWindowConfigurator::frameAutosaveName(id);
+        if (storedFrame != QLatin1String("none")) {
+            QWidget probe;
+            probe.setGeometry(storedFrame == QLatin1String("offscreen") ? QRect(-30000, -30000, 600, 640)
+                                                                       : QRect(40, 40, 600, 640));
+            const QByteArray bytes = storedFrame == QLatin1String("garbage") ? QByteArray("\x01\xd9garbage") : probe.saveGeometry();
+            m_sceneDefaults->setData(key, bytes);
+        }
+        state().setRogueEditorPreferredSize(preferred);
+        FloatingWindow window(&state(), id);
+        QCOMPARE(window.window->size(), expected);
+
+        // Moves and resizes are kept under the window's own name.
+        window.window->resize(700, 600);
+        const auto savedSize = [&] {
+            QWidget restored;
+            const std::optional<QByteArray> bytes = m_sceneDefaults->dataValue(key);
+            return bytes && restored.restoreGeometry(*bytes) ? restored.size() : QSize();
+        };
+        QTRY_COMPARE(savedSize(), QSize(700, 600));
+    }
+
+    void reopenRestoresAppearanceButNotTypingColourOrPresets()
+    {
+        const QString id = state().createRogueEditorWindowID();
+        {
+            FloatingWindow window(&state(), id);
+            Values values = window.view->quickSettingsValues();
+            values.quillEnabled = false;
+            values.quillStrength = 0.4;
+            values.backgroundColor = {0.1, 0.2, 0.3, 0.9};
+            values.shieldEnabled = false;
+            values.paneLocked = true;
+            values.cursorColor = Qt::red;
+            values = WindowLocalEditorQuickSettingsOverlay::applyingPreset(values, 3);
+            window.view->setQuickSettingsValues(values);
+            QCOMPARE(window.view->typingColor(), QColor(Qt::red));
+            QCOMPARE(window.view->editorCanvasBackground(), QColor::fromRgbF(0, 0, 0, 0.4f));
+            QCOMPARE(stored(state(), id)->quillEnabled, std::optional<bool>(false));
+        }
+        FloatingWindow reopened(&state(), id);
+        const Values values = reopened.view->quickSettingsValues();
+        QCOMPARE(values.quillEnabled, false);
+        QCOMPARE(values.quillStrength, 1.0);
+        QCOMPARE(values.backgroundColor, (CodableRGBAColor{0, 0, 0, 0.4}));
+        QCOMPARE(values.shieldEnabled, false);
+        QCOMPARE(values.paneLocked, true);
+        QCOMPARE(values.cursorColor, QColor(Qt::white));
+        QCOMPARE(values.presetCollection.activeIndex, std::optional<qint64>(1));
+    }
+
+    void pdfNoteStaysShownAcrossAProjectSwitch()
+    {
+        NoteRecord pdf = AppStateTest::note(QStringLiteral("Scan"), m_folder.id);
+        pdf.embeddedFileType = QStringLiteral("com.adobe.pdf");
+        pdf.embeddedFileAssetID = QStringLiteral("asset-1");
+        m_opened = AppStateTest::openProjectWith({m_folder}, {m_note, pdf}, QStringLiteral("Scans"));
+        const QuillProjectRecord other = AppStateTest::makeProject(QStringLiteral("Other"));
+        state().refreshProjects();
+        FloatingWindow window(&state(), state().createRogueEditorWindowID(pdf.id));
+        QVERIFY(window.view->pdfPlaceholder());
+        QCOMPARE(window.view->pdfPlaceholder()->title(), QStringLiteral("Scan"));
+        QVERIFY(!window.view->editor());
+
+        state().openProject(other.id, false);
+        QVERIFY(window.view->pdfPlaceholder());
+        QCOMPARE(window.view->loadedImportedNote()->id, pdf.id);
+    }
+
+    void survivesHostilePreferences()
+    {
+        // Values of the kind that once froze or overflowed a reader.
+        UserDefaults &defaults = UserDefaults::standard();
+        for (const char *key : {"settings.editor.fontSize", "settings.editor.bottomDocumentPadding",
+                                "settings.editor.pageMarginLeft", "settings.editor.pageMarginTop",
+                                "settings.editor.focusMode.dimOpacity", "settings.appearance.rogueEditor.displayZoom",
+                                "settings.appearance.pagePaper.background.alpha"})
+            defaults.setDouble(QString::fromLatin1(key), 1e308);
+        defaults.setInteger(QStringLiteral("settings.editor.mode"), 99999999999);
+        defaults.setString(QStringLiteral("settings.editor.fontFamily"), QString(20000, QLatin1Char('x')));
+        defaults.setBool(QStringLiteral("settings.appearance.rogueEditor.fixedLayoutEnabled"), true);
+        defaults.setBool(QStringLiteral("settings.editor.pageViewEnabled"), true);
+
+        FloatingWindow window(&state(), state().createRogueEditorWindowID(m_note.id));
+        window.type(QStringLiteral(" still here"));
+        QVERIFY(window.textView()->toPlainText().endsWith(QStringLiteral("still here")));
+        QCOMPARE(window.view->editor()->width(), 1224);
+        QVERIFY(!window.window->grab().isNull());
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(RogueEditorWindowTest)
+#include "tst_RogueEditorWindow.moc"
