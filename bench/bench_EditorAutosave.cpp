@@ -5,6 +5,8 @@
 // write itself with everything that runs on the main thread because of it
 // (the encoding, the store write, the published notes, the pane's refresh).
 // Before measuring, one autosave is checked to change exactly one note row.
+// The same note also lies open in a floating editor window, whose keystroke
+// (the record written into the session a moment later) is measured beside it.
 // Runs in a private HOME; run with QT_QPA_PLATFORM=offscreen.
 
 #include "Models/FolderRecord.h"
@@ -20,6 +22,7 @@
 #include "Views/Editor/EditorPaneView.h"
 #include "Views/Editor/QuillsteadTextView.h"
 #include "Views/Editor/RichTextViewRepresentable.h"
+#include "Views/Window/RogueEditor/RogueEditorWindowView.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -27,6 +30,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -111,6 +115,8 @@ struct Fixture {
     QUuid bigNoteID;
     std::unique_ptr<AppState> state;
     std::unique_ptr<EditorPaneView> pane;
+    std::unique_ptr<QMainWindow> rogueWindow;
+    RogueEditorWindowView *rogue = nullptr;
     QDateTime clock = QDateTime::currentDateTimeUtc();
     int edits = 0;
 
@@ -131,6 +137,14 @@ struct Fixture {
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(QStringLiteral("x"));
         ++edits;
+    }
+
+    // The same keystroke in the floating window's copy of the note.
+    void editRogue()
+    {
+        QTextCursor cursor(rogue->editor()->textView()->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral("x"));
     }
 };
 
@@ -195,7 +209,15 @@ bool setUp()
     fixture->pane->resize(1100, 800);
     fixture->pane->show();
     QCoreApplication::processEvents();
-    return fixture->pane->editor() != nullptr;
+
+    fixture->rogueWindow = std::make_unique<QMainWindow>();
+    fixture->rogue = new RogueEditorWindowView(fixture->state.get(),
+                                               fixture->state->createRogueEditorWindowID(big.id),
+                                               fixture->rogueWindow.get());
+    fixture->rogueWindow->setCentralWidget(fixture->rogue);
+    fixture->rogueWindow->show();
+    QCoreApplication::processEvents();
+    return fixture->pane->editor() != nullptr && fixture->rogue->editor() != nullptr;
 }
 
 // One edit, one autosave: exactly the edited note's row changes, nothing else.
@@ -239,6 +261,30 @@ void BM_EditReportEncodingEveryKeystroke(benchmark::State &state)
     fixture->draft()->runAutosaveToDisk();
 }
 
+// One keystroke in the floating window: the plain body kept, the word count,
+// the session write scheduled (it runs once typing pauses). The run's pending
+// write is flushed after the timed loop, as BM_EditReport's autosave is.
+void BM_RogueEditorKeystroke(benchmark::State &state)
+{
+    for (auto _ : state)
+        fixture->editRogue();
+    fixture->rogue->persistWindowState();
+}
+
+// The floating window's coalesced write after a keystroke: the RTF and rich
+// payload encoded, the record stored and the whole session encoded into the
+// preferences and written to their file.
+void BM_RogueEditorSessionWrite(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture->editRogue();
+        state.ResumeTiming();
+        fixture->rogue->persistWindowState();
+        UserDefaults::standard().sync();
+    }
+}
+
 // The autosave's write of the edited note, its encoding included; no version
 // snapshot is due.
 void BM_AutosaveWrite(benchmark::State &state)
@@ -268,6 +314,8 @@ void BM_AutosaveWriteWithSnapshot(benchmark::State &state)
 
 BENCHMARK(BM_EditReport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditReportEncodingEveryKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RogueEditorKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RogueEditorSessionWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutosaveWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutosaveWriteWithSnapshot)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -291,6 +339,7 @@ int main(int argc, char **argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    fixture->rogueWindow.reset();
     fixture->pane.reset();
     fixture->state.reset();
     delete fixture;
