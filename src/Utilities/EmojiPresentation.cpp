@@ -1,5 +1,7 @@
 #include "EmojiPresentation.h"
 
+#include <QList>
+
 #include <algorithm>
 #include <iterator>
 

@@ -92,6 +92,17 @@ protected:
     }
 };
 
+// A segmented picker whose chosen segment stands out in either look. The
+// colours are spelled out: a style sheet reads a palette only once.
+QString segmentStyleSheet(const QPalette &palette)
+{
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; padding: 3px 6px; }"
+                          "QPushButton:checked { background: %4; color: %5; }")
+        .arg(palette.color(QPalette::Button).name(), palette.color(QPalette::ButtonText).name(),
+             palette.color(QPalette::Mid).name(), palette.color(QPalette::Highlight).name(),
+             palette.color(QPalette::HighlightedText).name());
+}
+
 } // namespace
 
 QString QuillClipboardView::rawValue(ClipboardAppearanceMode mode)
@@ -174,8 +185,7 @@ QWidget *QuillClipboardView::buildHeader()
     connect(m_titleField, &QLineEdit::textEdited, this,
             [](const QString &title) { UserDefaults::standard().setString(titleKey, title); });
     row->addWidget(m_titleField, 1);
-    row->addSpacing(4);
-    row->addStretch(1);
+    row->addSpacerItem(new QSpacerItem(4, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
 
     auto *segments = new QWidget(header);
     segments->setFixedWidth(170);
@@ -203,8 +213,8 @@ QWidget *QuillClipboardView::buildHeader()
         auto *button = new QPushButton(title, header);
         button->setAccessibleName(title);
         button->setAutoDefault(false);
-        // As wide as the label, so the row fits the pad's first width.
-        button->setFixedWidth(button->fontMetrics().horizontalAdvance(title) + 22);
+        // As wide as the label, so the row and the default title fit the pad's first width.
+        button->setFixedWidth(button->fontMetrics().horizontalAdvance(title) + 14);
         connect(button, &QPushButton::clicked, this, action);
         row->addWidget(button);
         m_buttons.append(button);
@@ -421,14 +431,20 @@ void QuillClipboardView::applyAppearance()
     m_textEditor->setPalette(text);
 
     const QString title = UserDefaults::standard().stringValue(titleKey, defaultTitle);
-    if (m_titleField->text() != title)
+    if (m_titleField->text() != title) {
         m_titleField->setText(title);
+        // A title wider than the field shows its beginning.
+        m_titleField->setCursorPosition(0);
+    }
     const std::optional<ClipboardAppearanceMode> mode =
         appearanceMode(UserDefaults::standard().stringValue(appearanceModeKey, rawValue(ClipboardAppearanceMode::system)));
     // A raw value of no mode selects no segment.
     m_appearanceGroup->setExclusive(false);
-    for (QAbstractButton *segment : m_appearanceGroup->buttons())
+    const QString segmentStyle = segmentStyleSheet(palette());
+    for (QAbstractButton *segment : m_appearanceGroup->buttons()) {
         segment->setChecked(mode && m_appearanceGroup->id(segment) == int(*mode));
+        segment->setStyleSheet(segmentStyle);
+    }
     m_appearanceGroup->setExclusive(true);
 
     auto *sheet = static_cast<ClipboardSheet *>(m_sheet);
