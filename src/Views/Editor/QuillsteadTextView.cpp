@@ -690,17 +690,29 @@ std::optional<QColor> QuillsteadTextView::selectedPictureAccent(int position) co
     return palette().color(QPalette::Highlight);
 }
 
-// A selected picture draws handles beyond its line and a floating one a
-// stronger outline; both need more than the text's own repaint.
+// A selected picture draws handles beyond its line, and a floating one whose
+// character starts the selection a stronger outline; both need more than the
+// text's own repaint. A caret merely next to a picture needs nothing.
 void QuillsteadTextView::objectSelectionChanged()
 {
     const QTextCursor cursor = textCursor();
     const std::pair<int, int> selection{cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
     if (selection == m_paintedSelection)
         return;
-    const bool touchesObject = m_objectIndex->at(selection.first) || m_objectIndex->at(m_paintedSelection.first);
+    const auto drawsSelection = [this](const std::pair<int, int> &range) {
+        const TextObjectIndex::Entry *entry = m_objectIndex->at(range.first);
+        if (!entry || !entry->attachment)
+            return false;
+        if (range.second == 1)
+            return true;
+        const auto *image = dynamic_cast<const QuillNoteImageAttachment *>(entry->attachment.get());
+        return image && QuillNoteImageWrapModes::isFloating(image->wrapMode());
+    };
+    const bool drawn = drawsSelection(selection);
+    const bool repaint = drawn || m_paintedSelectionDrawn;
     m_paintedSelection = selection;
-    if (touchesObject)
+    m_paintedSelectionDrawn = drawn;
+    if (repaint)
         viewport()->update();
 }
 

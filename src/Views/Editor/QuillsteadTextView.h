@@ -219,6 +219,8 @@ private:
     bool m_snapshotPending = false;
     TextObjectIndex *m_objectIndex = nullptr;
     ImageMouseTracker *m_imageTracker = nullptr;
-    // The selection last painted, so a change that touches a picture repaints it.
+    // The selection last painted (start, length) and whether a picture drew it,
+    // so a change that touches a picture repaints it.
     std::pair<int, int> m_paintedSelection{0, 0};
+    bool m_paintedSelectionDrawn = false;
 };
