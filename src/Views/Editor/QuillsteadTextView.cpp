@@ -610,13 +610,17 @@ void QuillsteadTextView::paintEvent(QPaintEvent *event)
                                                     selectionStart);
     }
     paintText(event);
-    if (!hasObjects)
-        return;
     QPainter painter(viewport());
-    painter.translate(-offset);
-    NoteOverlayPainter::drawFloatingAttachments(&painter, floating, QuillNoteImageWrapMode::inFrontOfText, exposed,
-                                                selectionStart);
-    NoteOverlayPainter::drawPageBreaks(&painter, document(), m_objectIndex, exposed, palette());
+    if (hasObjects) {
+        painter.save();
+        painter.translate(-offset);
+        NoteOverlayPainter::drawFloatingAttachments(&painter, floating, QuillNoteImageWrapMode::inFrontOfText, exposed,
+                                                    selectionStart);
+        NoteOverlayPainter::drawPageBreaks(&painter, document(), m_objectIndex, exposed, palette());
+        painter.restore();
+    }
+    // The caret stays visible over pictures in front of the text.
+    drawCaret(painter);
 }
 
 void QuillsteadTextView::paintText(QPaintEvent *event)
@@ -624,8 +628,6 @@ void QuillsteadTextView::paintText(QPaintEvent *event)
     const QTextCursor cursor = textCursor();
     if (!m_keepSelectionForeground || !cursor.hasSelection()) {
         QTextEdit::paintEvent(event);
-        QPainter painter(viewport());
-        drawCaret(painter);
         return;
     }
     // The stock painter colours selected text with the palette's highlighted-text
