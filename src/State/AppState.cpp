@@ -4,6 +4,8 @@
 
 #include "Models/PersistenceController.h"
 
+#include "Utilities/PDFAssetStore.h"
+
 #include "Platform/ApplicationTermination.h"
 #include "Platform/MainThread.h"
 
@@ -45,6 +47,7 @@ void AppState::handleApplicationWillTerminate()
     assertMainThread();
     setIsAppTerminating(true);
     persistRogueEditorSession();
+    PDFAssetStore::removeTemporaryURLs();
 }
 
 QSizeF AppState::rogueEditorPreferredSize() const

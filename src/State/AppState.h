@@ -248,6 +248,15 @@ public:
     // Inside the selected folder, else at the top level. A blank name creates nothing.
     void createFolder(const QString &name);
 
+    // --- Imports ------------------------------------------------------------------
+    // A PDF note at the end of the project root, selected and saved, its file
+    // copied into the project's PDF assets. Titled with the override unless
+    // that is blank, else with the file's name without its extension, else
+    // "Imported Note". Absent, with nothing copied or changed, without an
+    // open project; absent when the copy fails.
+    std::optional<NoteRecord> importPDFFileIntoCurrentProject(const QString &filePath,
+                                                              const std::optional<QString> &titleOverride);
+
     // --- Note updates and version snapshots ----------------------------------
     // Stores an edited note; every argument replaces the stored value. Takes an
     // automatic version snapshot first when the content changed and the

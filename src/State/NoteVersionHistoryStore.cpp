@@ -48,18 +48,8 @@ std::optional<QList<NoteVersionSnapshot>> loadHistory(const QString &path)
         if (auto history = NoteVersionSnapshot::decodeHistory(*data))
             return std::move(history).value();
     }
-    const QFileInfo info(path);
-    const QString stem = info.completeBaseName() + QStringLiteral(".unreadable-")
-        + QString::number(QDateTime::currentSecsSinceEpoch());
-    for (int attempt = 1; attempt <= 1000; ++attempt) {
-        const QString name = attempt == 1 ? stem : QStringLiteral("%1-%2").arg(stem).arg(attempt);
-        const QString target = info.dir().filePath(name + QStringLiteral(".json"));
-        if (QFileInfo::exists(target))
-            continue;
-        if (QFile::rename(path, target))
-            return QList<NoteVersionSnapshot>();
-        return std::nullopt;
-    }
+    if (AtomicFile::setAside(path))
+        return QList<NoteVersionSnapshot>();
     return std::nullopt;
 }
 

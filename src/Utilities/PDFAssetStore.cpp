@@ -1,114 +1,127 @@
 #include "PDFAssetStore.h"
 
-#include "Models/ProjectLibraryController.h"
+#include "AnnotatedPDFDocument.h"
+#include "PDFAssetPaths.h"
 
 #include "Platform/AtomicFile.h"
-#include "Platform/Diagnostics.h"
+#include "Platform/FileLocations.h"
 #include "Platform/JsonCodec.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-
-#include <algorithm>
-
-#include <poppler-qt6.h>
 
 namespace PDFAssetStore {
 
 namespace {
 
-QString assetsFolder(const QString &projectRootURL)
-{
-    return QDir(ProjectLibraryController::projectDataDirectoryURL(projectRootURL)).filePath(QStringLiteral("assets/pdfs"));
-}
+constexpr QLatin1String legacyPrefix("Quillstead-LegacyPDF-");
 
-// The asset id comes from a stored record: only a UUID may name a file, and
-// the file (after following links) must stay inside the asset folder.
-std::optional<QString> existingAssetFile(const NoteRecord &note, const QString &projectRootURL)
+std::optional<QString> legacyTemporaryPath(const QUuid &noteID)
 {
-    if (!note.embeddedFileAssetID || !JsonCodec::parseUuid(*note.embeddedFileAssetID))
+    const std::optional<QString> folder = FileLocations::privateTemporaryDirectory();
+    if (!folder)
         return std::nullopt;
-    const QString folder = assetsFolder(projectRootURL);
-    const QFileInfo file(QDir(folder).filePath(*note.embeddedFileAssetID + QStringLiteral(".pdf")));
-    if (!file.exists())
-        return std::nullopt;
-    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
-    const QString canonicalFile = file.canonicalFilePath();
-    if (canonicalFolder.isEmpty() || !canonicalFile.startsWith(canonicalFolder + QLatin1Char('/')))
-        return std::nullopt;
-    return canonicalFile;
+    return QDir(*folder).filePath(legacyPrefix + JsonCodec::uuidString(noteID) + PDFAssetPaths::pdfExtension);
 }
 
-QString sidecarPath(const QString &folder, const QString &assetID)
+bool hasPayload(const NoteRecord &note)
 {
-    return QDir(folder).filePath(assetID + QStringLiteral(".quillpdf.json"));
-}
-
-// A sidecar counts only with its required fields in their types.
-bool isReadableSidecar(const QJsonObject &sidecar)
-{
-    const auto isInteger = [&sidecar](const char *key) {
-        const QJsonValue value = sidecar.value(QLatin1String(key));
-        return value.isDouble() && value.toDouble() == double(value.toInteger());
-    };
-    if (!JsonCodec::uuidField(sidecar, QStringLiteral("noteID")) || !sidecar.value(QLatin1String("assetID")).isString()
-        || !JsonCodec::isoDateField(sidecar, QStringLiteral("updatedAt")) || !isInteger("lastPageIndex")
-        || !sidecar.value(QLatin1String("scaleFactor")).isDouble() || !sidecar.value(QLatin1String("fitMode")).isString()
-        || !sidecar.value(QLatin1String("annotations")).isArray())
-        return false;
-    const QJsonArray annotations = sidecar.value(QLatin1String("annotations")).toArray();
-    return std::all_of(annotations.cbegin(), annotations.cend(), [](const QJsonValue &entry) {
-        const QJsonObject summary = entry.toObject();
-        const QJsonValue page = summary.value(QLatin1String("pageIndex"));
-        return entry.isObject() && summary.value(QLatin1String("id")).isString() && page.isDouble()
-            && page.toDouble() == double(page.toInteger()) && summary.value(QLatin1String("type")).isString();
-    });
-}
-
-void copySidecar(const QString &folder, const QString &sourceAssetID, const QString &assetID, const QUuid &noteID)
-{
-    const std::optional<QByteArray> data = AtomicFile::read(sidecarPath(folder, sourceAssetID));
-    std::optional<QJsonObject> sidecar = data ? JsonCodec::parseObject(*data) : std::nullopt;
-    if (!sidecar || !isReadableSidecar(*sidecar))
-        return;
-    sidecar->insert(QStringLiteral("noteID"), JsonCodec::uuidString(noteID));
-    sidecar->insert(QStringLiteral("assetID"), assetID);
-    sidecar->insert(QStringLiteral("updatedAt"), JsonCodec::iso8601String(QDateTime::currentDateTimeUtc()));
-    if (Status saved = AtomicFile::write(sidecarPath(folder, assetID), JsonCodec::prettyBytes(*sidecar)); !saved)
-        Diagnostics::printLine(QStringLiteral("[PDFAssetStore] Failed to save PDF sidecar: ") + saved.errorMessage());
+    return note.embeddedFilePayload && !note.embeddedFilePayload->isEmpty();
 }
 
 } // namespace
 
-Result<QString> duplicatePDFAsset(const QString &assetID, const QString &projectRootURL, const QUuid &noteID)
+std::optional<QString> resolvedPDFURL(const NoteRecord &note, const std::optional<QString> &projectRootURL)
 {
-    // The id comes from a stored record; only a UUID may name a file.
-    if (!JsonCodec::parseUuid(assetID))
-        return Error{QStringLiteral("The PDF of this note could not be found.")};
-    const QString folder = assetsFolder(projectRootURL);
-    const QString source = QDir(folder).filePath(assetID + QStringLiteral(".pdf"));
-    if (!QFileInfo(source).isFile())
-        return Error{QStringLiteral("The PDF of this note could not be found.")};
-    const QString newAssetID = JsonCodec::uuidString(QUuid::createUuid());
-    const QString destination = QDir(folder).filePath(newAssetID + QStringLiteral(".pdf"));
-    QFile file(source);
-    if (!file.copy(destination))
-        return Error{QStringLiteral("The PDF could not be copied: %1").arg(file.errorString())};
-    copySidecar(folder, assetID, newAssetID, noteID);
-    return newAssetID;
+    if (!projectRootURL || !note.embeddedFileAssetID)
+        return std::nullopt;
+    const std::optional<QString> path = PDFAssetPaths::file(*projectRootURL, *note.embeddedFileAssetID,
+                                                            PDFAssetPaths::pdfExtension);
+    if (!path || !QFileInfo(*path).isFile())
+        return std::nullopt;
+    return path;
 }
 
-std::unique_ptr<Poppler::Document> document(const NoteRecord &note, const std::optional<QString> &projectRootURL)
+std::optional<QString> temporaryURL(const QByteArray &legacyPayload, const QUuid &noteID)
 {
-    if (projectRootURL) {
-        if (const auto file = existingAssetFile(note, *projectRootURL))
-            return Poppler::Document::load(*file);
+    const std::optional<QString> path = legacyTemporaryPath(noteID);
+    if (!path || !AtomicFile::write(*path, legacyPayload, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return std::nullopt;
+    return path;
+}
+
+void removeTemporaryURL(const QUuid &noteID)
+{
+    if (const std::optional<QString> path = legacyTemporaryPath(noteID))
+        QFile::remove(*path);
+}
+
+void removeTemporaryURLs()
+{
+    const std::optional<QString> folder = FileLocations::privateTemporaryDirectory();
+    if (!folder)
+        return;
+    const QDir directory(*folder);
+    for (const QString &name : directory.entryList({legacyPrefix + QLatin1String("*.pdf")}, QDir::Files))
+        QFile::remove(directory.filePath(name));
+}
+
+std::unique_ptr<AnnotatedPDFDocument> document(const NoteRecord &note, const std::optional<QString> &projectRootURL)
+{
+    // Read once: the same bytes feed poppler and the id reader, and a later
+    // replacement of the file cannot disturb the open document.
+    if (const std::optional<QString> path = resolvedPDFURL(note, projectRootURL)) {
+        const std::optional<QByteArray> bytes = AtomicFile::read(*path);
+        return bytes ? AnnotatedPDFDocument::fromData(*bytes) : nullptr;
     }
-    if (note.embeddedFilePayload && !note.embeddedFilePayload->isEmpty())
-        return Poppler::Document::loadFromData(*note.embeddedFilePayload);
+    if (hasPayload(note))
+        return AnnotatedPDFDocument::fromData(*note.embeddedFilePayload);
     return nullptr;
+}
+
+std::optional<QString> sourceURL(const NoteRecord &note, const std::optional<QString> &projectRootURL)
+{
+    if (std::optional<QString> path = resolvedPDFURL(note, projectRootURL))
+        return path;
+    if (hasPayload(note))
+        return temporaryURL(*note.embeddedFilePayload, note.id);
+    return std::nullopt;
+}
+
+Result<QString> importPDF(const QString &sourcePath, const QString &projectRootURL)
+{
+    const QString assetID = JsonCodec::uuidString(QUuid::createUuid());
+    const std::optional<QString> destination = PDFAssetPaths::file(projectRootURL, assetID, PDFAssetPaths::pdfExtension);
+    const QString folder = PDFAssetPaths::folder(projectRootURL);
+    if (!destination || !QDir().mkpath(folder))
+        return Error{QStringLiteral("The folder “%1” couldn't be created.").arg(folder)};
+    if (QFileInfo::exists(*destination) && !QFile::remove(*destination))
+        return Error{QStringLiteral("The file “%1” couldn't be replaced.").arg(*destination)};
+    QFile source(sourcePath);
+    if (!source.copy(*destination))
+        return Error{QStringLiteral("The PDF couldn't be copied into the project: %1").arg(source.errorString())};
+    return assetID;
+}
+
+Result<QString> duplicatePDFAsset(const QString &assetID, const QString &projectRootURL, const QUuid &noteID)
+{
+    const std::optional<QString> source = PDFAssetPaths::file(projectRootURL, assetID, PDFAssetPaths::pdfExtension);
+    if (!source || !QFileInfo(*source).isFile())
+        return Error{QStringLiteral("The PDF of this note could not be found.")};
+    const QString newAssetID = JsonCodec::uuidString(QUuid::createUuid());
+    const std::optional<QString> destination = PDFAssetPaths::file(projectRootURL, newAssetID, PDFAssetPaths::pdfExtension);
+    QFile file(*source);
+    if (!destination || !file.copy(*destination))
+        return Error{QStringLiteral("The PDF could not be copied: %1").arg(file.errorString())};
+    if (std::optional<PDFDocumentSidecar> sidecar = loadSidecar(assetID, projectRootURL)) {
+        sidecar->noteID = noteID;
+        sidecar->assetID = newAssetID;
+        sidecar->updatedAt = QDateTime::currentDateTimeUtc();
+        // A copy without its sidecar is still a copy; the save logs its failure.
+        saveSidecar(*sidecar, projectRootURL);
+    }
+    return newAssetID;
 }
 
 } // namespace PDFAssetStore

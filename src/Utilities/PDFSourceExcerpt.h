@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <QUuid>
 
@@ -22,4 +23,14 @@ struct PDFSourceExcerpt {
     // "quillstead://pdf/<UUID>?page=<index>", then "&annotation=<id>" when
     // there is an annotation (also an empty one).
     QString sourceURLString() const;
+    // "Quillstead PDF Source: <title>, page <n from 1>[, annotation <id>]".
+    QString sourceReference() const;
+    // Every line of the passage prefixed "> ", a blank line, the reference.
+    QString quoteBlock() const;
+
+    // Field names as keys, the note id upper-case, absent optionals left out.
+    QJsonObject toJson() const;
+    // Needs `pdfNoteID`, `pdfTitle`, `pageIndex` (a whole number) and
+    // `selectedText`; a value of the wrong type fails the excerpt.
+    static std::optional<PDFSourceExcerpt> fromJson(const QJsonObject &object);
 };

@@ -1,5 +1,7 @@
 #include "PDFSourceLink.h"
 
+#include "Platform/JsonCodec.h"
+
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
@@ -71,5 +73,23 @@ std::optional<PDFSourceLink> PDFSourceLink::fromURLString(const QString &urlStri
         if (!trimmed.isEmpty())
             link.annotationID = trimmed;
     }
+    return link;
+}
+
+std::optional<PDFSourceLink> PDFSourceLink::first(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("(quillstead|quillbook)://pdf/[A-Fa-f0-9\\-]{36}\\?[^ \\n\\r\\t]+"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return fromURLString(match.captured(0));
+}
+
+QString PDFSourceLink::linkText(const QUuid &pdfNoteID, qint64 pageIndex, const std::optional<QString> &annotationID)
+{
+    QString link = QStringLiteral("quillstead://pdf/") + JsonCodec::uuidString(pdfNoteID) + QStringLiteral("?page=")
+        + QString::number(pageIndex);
+    if (annotationID)
+        link += QStringLiteral("&annotation=") + QString::fromLatin1(QUrl::toPercentEncoding(*annotationID));
     return link;
 }

@@ -19,4 +19,13 @@ struct PDFSourceLink {
     // path one UUID. A page that is missing, not a decimal integer or negative
     // is page 0; a blank annotation is none.
     static std::optional<PDFSourceLink> fromURLString(const QString &urlString);
+    // The first run of "quillstead://pdf/" or "quillbook://pdf/", 36 UUID
+    // characters, "?" and everything up to the next space, tab or line
+    // break, read as a link. Later links are not tried when it fails.
+    static std::optional<PDFSourceLink> first(const QString &text);
+
+    // The link as written. The annotation id is percent-encoded, so an id
+    // read from another application's PDF ("a b&c") reads back as it was;
+    // the system's own ids (letters, digits, hyphens) are written unchanged.
+    static QString linkText(const QUuid &pdfNoteID, qint64 pageIndex, const std::optional<QString> &annotationID);
 };

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QTransform>
+
+#include <memory>
+#include <optional>
+
+namespace Poppler {
+class Annotation;
+class Document;
+} // namespace Poppler
+
+namespace PDFAnnotationIDPass {
+struct StoredPage;
+}
+
+// A PDF as the system opens it: poppler's document plus what poppler cannot
+// tell, read with libqpdf from the same bytes: each page's crop box, which
+// page-space geometry needs, and the annotations' "QuillsteadID" values.
+//
+// While the document is open an id lives with its annotation: an annotation
+// whose own /NM names it once on its page is found through that name, any
+// other carries its id in /NM. PDFAssetStore::dataRepresentation() writes
+// the ids into the key and gives each annotation its own name back.
+class AnnotatedPDFDocument final {
+public:
+    // None for bytes poppler cannot read and for a file locked by a password.
+    static std::unique_ptr<AnnotatedPDFDocument> fromData(const QByteArray &bytes);
+    ~AnnotatedPDFDocument();
+
+    Poppler::Document &poppler() const;
+    int pageCount() const;
+    bool isEncrypted() const;
+
+    // poppler's boundary (0…1, top-left origin, relative to the crop box,
+    // rotated with the page) to PDF points with y up, and back. Every caller
+    // converts here, so ids computed from either side agree.
+    QRectF pointsRect(int pageIndex, const QRectF &boundary) const;
+    QRectF boundaryRect(int pageIndex, const QRectF &points) const;
+
+    // The annotation's "QuillsteadID" (an empty one included), or none.
+    std::optional<QString> existingQuillsteadID(int pageIndex, const Poppler::Annotation &annotation) const;
+    // The id reaches the file with the next write of the document.
+    void setQuillsteadID(Poppler::Annotation &annotation, const QString &id);
+    // Carried id → the /NM its annotation had before carrying it.
+    const QHash<QString, QString> &originalNames() const { return m_originalNames; }
+
+private:
+    struct Page {
+        QPointF cropOrigin;
+        // Stored ids by an /NM that names one annotation of the page.
+        QHash<QString, QString> idsByName;
+        mutable std::optional<QTransform> toBoundary;
+    };
+
+    explicit AnnotatedPDFDocument(std::unique_ptr<Poppler::Document> document);
+    void adoptStoredIDs(const QList<PDFAnnotationIDPass::StoredPage> &pages);
+    void pairByGeometry(int pageIndex, const PDFAnnotationIDPass::StoredPage &stored);
+    const QTransform &boundaryTransform(int pageIndex) const;
+
+    std::unique_ptr<Poppler::Document> m_document;
+    QList<Page> m_pages;
+    QHash<QString, QString> m_originalNames;
+};

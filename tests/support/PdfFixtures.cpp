@@ -1,0 +1,130 @@
+#include "PdfFixtures.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <poppler-qt6.h>
+#include <qpdf/qpdf-c.h>
+
+namespace PdfFixtures {
+
+QByteArray makePdf(int pages)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::Letter));
+        QPainter painter(&writer);
+        for (int page = 0; page < pages; ++page) {
+            if (page > 0)
+                writer.newPage();
+            painter.drawText(100, 100, QStringLiteral("Page %1").arg(page + 1));
+        }
+    }
+    return buffer.data();
+}
+
+namespace {
+
+void addAnnotation(Poppler::Document &document, int pageIndex, Poppler::Annotation &annotation, const QRectF &boundary,
+                   const QString &contents, const QColor &color)
+{
+    annotation.setBoundary(boundary);
+    annotation.setContents(contents);
+    Poppler::Annotation::Style style = annotation.style();
+    style.setColor(color);
+    annotation.setStyle(style);
+    document.page(pageIndex)->addAnnotation(&annotation);
+}
+
+} // namespace
+
+void addTextAnnotation(Poppler::Document &document, int pageIndex, const QRectF &boundary, const QString &contents,
+                       const QColor &color)
+{
+    Poppler::TextAnnotation annotation(Poppler::TextAnnotation::Linked);
+    addAnnotation(document, pageIndex, annotation, boundary, contents, color);
+}
+
+void addHighlight(Poppler::Document &document, int pageIndex, const QRectF &boundary, const QString &contents,
+                  const QColor &color)
+{
+    Poppler::HighlightAnnotation annotation;
+    annotation.setHighlightType(Poppler::HighlightAnnotation::Highlight);
+    Poppler::HighlightAnnotation::Quad quad;
+    quad.points[0] = boundary.topLeft();
+    quad.points[1] = boundary.topRight();
+    quad.points[2] = boundary.bottomRight();
+    quad.points[3] = boundary.bottomLeft();
+    quad.capStart = quad.capEnd = false;
+    quad.feather = 0;
+    annotation.setHighlightQuads({quad});
+    addAnnotation(document, pageIndex, annotation, boundary, contents, color);
+}
+
+QByteArray popplerBytes(Poppler::Document &document)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const std::unique_ptr<Poppler::PDFConverter> converter = document.pdfConverter();
+    converter->setOutputDevice(&buffer);
+    converter->setPDFOptions(Poppler::PDFConverter::WithChanges);
+    if (!converter->convert())
+        return {};
+    return buffer.data();
+}
+
+QByteArray editedWithQpdf(const QByteArray &pdf, const QList<PageEdit> &edits, const std::optional<QString> &userPassword)
+{
+    qpdf_data q = qpdf_init();
+    qpdf_set_suppress_warnings(q, QPDF_TRUE);
+    QByteArray result;
+    if (!(qpdf_read_memory(q, "fixture", pdf.constData(), pdf.size(), nullptr) & QPDF_ERRORS)) {
+        for (const PageEdit &edit : edits) {
+            const qpdf_oh page = qpdf_get_page_n(q, size_t(edit.pageIndex));
+            if (edit.cropBox)
+                qpdf_oh_replace_key(q, page, "/CropBox", qpdf_oh_parse(q, edit.cropBox->toLatin1().constData()));
+            if (edit.rotate)
+                qpdf_oh_replace_key(q, page, "/Rotate", qpdf_oh_new_integer(q, *edit.rotate));
+            if (!edit.annotations.isEmpty()) {
+                const qpdf_oh annots = qpdf_oh_new_array(q);
+                for (const QString &source : edit.annotations) {
+                    const qpdf_oh annotation = qpdf_oh_parse(q, source.toUtf8().constData());
+                    qpdf_oh_replace_key(q, annotation, "/P", page);
+                    qpdf_oh_append_item(q, annots, qpdf_make_indirect_object(q, annotation));
+                }
+                qpdf_oh_replace_key(q, page, "/Annots", annots);
+            }
+        }
+        qpdf_init_write_memory(q);
+        if (userPassword) {
+            const QByteArray user = userPassword->toUtf8();
+            qpdf_set_r6_encryption_parameters2(q, user.constData(), "owner", QPDF_TRUE, QPDF_TRUE, QPDF_TRUE, QPDF_TRUE,
+                                               QPDF_TRUE, QPDF_TRUE, qpdf_r3p_full, QPDF_TRUE);
+        }
+        if (!(qpdf_write(q) & QPDF_ERRORS))
+            result = QByteArray(reinterpret_cast<const char *>(qpdf_get_buffer(q)), qsizetype(qpdf_get_buffer_length(q)));
+    }
+    qpdf_cleanup(&q);
+    return result;
+}
+
+QString highlightObject(const QRectF &points, const QString &contents, const QString &extraKeys, const QString &color)
+{
+    const QString rect = QStringLiteral("%1 %2 %3 %4")
+                             .arg(points.left())
+                             .arg(points.top())
+                             .arg(points.right())
+                             .arg(points.bottom());
+    const QString quad = QStringLiteral("%1 %2 %3 %2 %1 %4 %3 %4")
+                             .arg(points.left())
+                             .arg(points.bottom())
+                             .arg(points.right())
+                             .arg(points.top());
+    return QStringLiteral("<< /Type /Annot /Subtype /Highlight /Rect [%1] /QuadPoints [%2] /C [%3] /Contents (%4) %5 >>")
+        .arg(rect, quad, color, contents, extraKeys);
+}
+
+} // namespace PdfFixtures

@@ -1,0 +1,51 @@
+#pragma once
+
+// PDFs for tests, made on the spot: pages drawn with QPdfWriter, annotations
+// added through poppler, and with libqpdf what poppler cannot write (stored
+// ids, crop boxes, rotation, encryption).
+
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace Poppler {
+class Document;
+}
+
+namespace PdfFixtures {
+
+// US Letter pages reading "Page <n>".
+QByteArray makePdf(int pages);
+
+// A sticky note, or a highlight over the same rectangle; the boundary is
+// poppler's (0…1, top-left origin).
+void addTextAnnotation(Poppler::Document &document, int pageIndex, const QRectF &boundary, const QString &contents,
+                       const QColor &color = QColor(Qt::yellow));
+void addHighlight(Poppler::Document &document, int pageIndex, const QRectF &boundary, const QString &contents,
+                  const QColor &color = QColor(Qt::yellow));
+// What poppler writes with its changes, and nothing more.
+QByteArray popplerBytes(Poppler::Document &document);
+
+struct PageEdit {
+    int pageIndex = 0;
+    // PDF source text, for example "[36 36 576 756]".
+    std::optional<QString> cropBox;
+    std::optional<int> rotate;
+    // Annotation dictionaries as PDF source text, each made an indirect object.
+    QStringList annotations;
+};
+// The file with those pages edited; encrypted when a user password is given
+// (empty: it opens without one).
+QByteArray editedWithQpdf(const QByteArray &pdf, const QList<PageEdit> &edits,
+                          const std::optional<QString> &userPassword = std::nullopt);
+
+// A highlight dictionary over the rectangle, in PDF source text.
+QString highlightObject(const QRectF &points, const QString &contents, const QString &extraKeys = QString(),
+                        const QString &color = QStringLiteral("1 1 0"));
+
+} // namespace PdfFixtures
