@@ -1,5 +1,6 @@
 #include "AppStateOperationsFixture.h"
 
+#include "Utilities/PDFAssetStore.h"
 #include "Utilities/PDFSourceExcerpt.h"
 
 using namespace AppStateTest;
@@ -20,6 +21,9 @@ private slots:
     void createFolder_data();
     void createFolder();
     void blankFolderNameCreatesNothing();
+    void importPDF_data();
+    void importPDF();
+    void importPDFNeedsAProjectAndAFile();
 };
 
 void AppStateNoteCreationTest::newNoteTarget_data()
@@ -253,6 +257,70 @@ void AppStateNoteCreationTest::blankFolderNameCreatesNothing()
     opened->state->createFolder(u" \t\n "_qs);
     QCOMPARE(opened->state->folders().size(), before);
     QCOMPARE(opened->state->currentProject()->updatedAt, manifestTime);
+}
+
+void AppStateNoteCreationTest::importPDF_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<std::optional<QString>>("titleOverride");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("the file's name") << u"Field Notes.v2.pdf"_qs << std::optional<QString>() << u"Field Notes.v2"_qs;
+    QTest::newRow("an override, blanks kept") << u"scan.pdf"_qs << std::optional<QString>(u" Paper "_qs) << u" Paper "_qs;
+    QTest::newRow("a blank override") << u"scan.pdf"_qs << std::optional<QString>(u"  "_qs) << u"scan"_qs;
+    QTest::newRow("a blank name") << u"  .pdf"_qs << std::optional<QString>() << u"Imported Note"_qs;
+}
+
+void AppStateNoteCreationTest::importPDF()
+{
+    QFETCH(QString, fileName);
+    QFETCH(std::optional<QString>, titleOverride);
+    const FolderRecord papers = folder(u"Papers"_qs);
+    auto opened = openProjectWith({papers}, {});
+    // Imports land at the project root whatever is selected.
+    opened->state->selectFolder(papers.id);
+    QTemporaryDir incoming;
+    const QString source = incoming.filePath(fileName);
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4 bytes copied as they are");
+    file.close();
+
+    const std::optional<NoteRecord> created = opened->state->importPDFFileIntoCurrentProject(source, titleOverride);
+    QVERIFY(created);
+    QTEST(created->title, "title");
+    QCOMPARE(created->body, u"PDF import"_qs);
+    QCOMPARE(created->embeddedFileType, std::optional<QString>(u"com.adobe.pdf"_qs));
+    QCOMPARE(created->folderID, opened->project.id);
+    QCOMPARE(created->createdAt, opened->clock.now);
+    QCOMPARE(created->updatedAt, opened->clock.now);
+    QVERIFY(!created->embeddedFilePayload);
+    QCOMPARE(PDFAssetStore::resolvedPDFURL(*created, opened->project.rootURL).has_value(), true);
+    QFile copy(*PDFAssetStore::resolvedPDFURL(*created, opened->project.rootURL));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), QByteArray("%PDF-1.4 bytes copied as they are"));
+    QCOMPARE(opened->state->noteOrderByFolder().value(opened->project.id).last(), created->id);
+    QCOMPARE(opened->state->selectedNoteID(), std::optional<QUuid>(created->id));
+    QCOMPARE(*opened->noteOnDisk(created->id), *created);
+}
+
+void AppStateNoteCreationTest::importPDFNeedsAProjectAndAFile()
+{
+    QTemporaryDir incoming;
+    const QString source = incoming.filePath(u"Paper.pdf"_qs);
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("%PDF");
+    file.close();
+
+    AppState noProject;
+    QVERIFY(!noProject.importPDFFileIntoCurrentProject(source, std::nullopt));
+    QVERIFY(noProject.notes().isEmpty());
+
+    auto opened = openProjectWith({}, {});
+    const qsizetype before = opened->state->notes().size();
+    QVERIFY(!opened->state->importPDFFileIntoCurrentProject(incoming.filePath(u"missing.pdf"_qs), std::nullopt));
+    QCOMPARE(opened->state->notes().size(), before);
+    QCOMPARE(opened->onDisk().notes.size(), before);
 }
 
 QUILLSTEAD_TEST_MAIN(AppStateNoteCreationTest)
