@@ -40,7 +40,7 @@ std::unique_ptr<AnnotatedPDFDocument> AnnotatedPDFDocument::fromData(const QByte
     // Without libqpdf's reading the document still shows; ids are then the
     // stable ones and geometry is taken from a crop box at the origin.
     if (const auto stored = PDFAnnotationIDPass::read(bytes))
-        annotated->adoptStoredIDs(*stored);
+        annotated->adoptStoredIDs(*stored, bytes);
     return annotated;
 }
 
@@ -59,11 +59,12 @@ bool AnnotatedPDFDocument::isEncrypted() const
     return m_document->isEncrypted();
 }
 
-void AnnotatedPDFDocument::adoptStoredIDs(const QList<PDFAnnotationIDPass::StoredPage> &pages)
+void AnnotatedPDFDocument::adoptStoredIDs(const QList<PDFAnnotationIDPass::StoredPage> &pages, const QByteArray &bytes)
 {
     // A page tree the two readers see differently gives no page to trust.
     if (pages.size() != m_pages.size())
         return;
+    bool everyIDStored = true;
     for (int index = 0; index < pages.size(); ++index) {
         const PDFAnnotationIDPass::StoredPage &stored = pages.at(index);
         Page &page = m_pages[index];
@@ -73,6 +74,7 @@ void AnnotatedPDFDocument::adoptStoredIDs(const QList<PDFAnnotationIDPass::Store
             ++nameCounts[annotation.name];
         bool needsPairing = false;
         for (const PDFAnnotationIDPass::StoredAnnotation &annotation : stored.annotations) {
+            everyIDStored = everyIDStored && annotation.quillsteadID;
             if (!annotation.quillsteadID)
                 continue;
             if (!annotation.name.isEmpty() && nameCounts.value(annotation.name) == 1
@@ -84,6 +86,8 @@ void AnnotatedPDFDocument::adoptStoredIDs(const QList<PDFAnnotationIDPass::Store
         if (needsPairing)
             pairByGeometry(index, stored);
     }
+    if (everyIDStored)
+        m_completeOriginal = bytes;
 }
 
 // poppler lists a page's annotations in /Annots order but leaves some out

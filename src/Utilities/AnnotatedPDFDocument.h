@@ -49,6 +49,8 @@ public:
     void setQuillsteadID(Poppler::Annotation &annotation, const QString &id);
     // Carried id → the /NM its annotation had before carrying it.
     const QHash<QString, QString> &originalNames() const { return m_originalNames; }
+    // The bytes loaded when every annotation in them carries its id, else empty.
+    const QByteArray &completeOriginal() const { return m_completeOriginal; }
 
 private:
     struct Page {
@@ -59,11 +61,12 @@ private:
     };
 
     explicit AnnotatedPDFDocument(std::unique_ptr<Poppler::Document> document);
-    void adoptStoredIDs(const QList<PDFAnnotationIDPass::StoredPage> &pages);
+    void adoptStoredIDs(const QList<PDFAnnotationIDPass::StoredPage> &pages, const QByteArray &bytes);
     void pairByGeometry(int pageIndex, const PDFAnnotationIDPass::StoredPage &stored);
     const QTransform &boundaryTransform(int pageIndex) const;
 
     std::unique_ptr<Poppler::Document> m_document;
     QList<Page> m_pages;
     QHash<QString, QString> m_originalNames;
+    QByteArray m_completeOriginal;
 };

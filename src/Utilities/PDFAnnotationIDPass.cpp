@@ -1,5 +1,7 @@
 #include "PDFAnnotationIDPass.h"
 
+#include "PDFIncrementalUpdate.h"
+
 #include "Platform/JsonCodec.h"
 
 #include <QUrl>
@@ -111,20 +113,62 @@ public:
         return list;
     }
 
-    QList<qpdf_oh> annotations(qpdf_oh page) const
+    struct Entry {
+        qpdf_oh annotation;
+        // The indirect object a change of the annotation rewrites: itself, else
+        // the /Annots array holding it, else the page.
+        qpdf_oh container;
+    };
+
+    QList<Entry> annotations(qpdf_oh page) const
     {
-        QList<qpdf_oh> list;
+        QList<Entry> list;
         const qpdf_oh annots = qpdf_oh_get_key(m_data, page, "/Annots");
         if (!qpdf_oh_is_array(m_data, annots))
             return list;
+        const qpdf_oh holder = qpdf_oh_is_indirect(m_data, annots) ? annots : page;
         const int count = qpdf_oh_get_array_n_items(m_data, annots);
         for (int i = 0; i < count; ++i) {
             const qpdf_oh annotation = qpdf_oh_get_array_item(m_data, annots, i);
             if (qpdf_oh_is_dictionary(m_data, annotation))
-                list.append(annotation);
+                list.append({annotation, qpdf_oh_is_indirect(m_data, annotation) ? annotation : holder});
         }
         return list;
     }
+
+    bool isAnnotation(qpdf_oh object) const
+    {
+        return qpdf_oh_is_dictionary(m_data, object)
+            && (qpdf_oh_is_name_and_equals(m_data, qpdf_oh_get_key(m_data, object, "/Type"), "/Annot")
+                || (qpdf_oh_is_name(m_data, qpdf_oh_get_key(m_data, object, "/Subtype"))
+                    && qpdf_oh_is_array(m_data, qpdf_oh_get_key(m_data, object, "/Rect"))));
+    }
+
+    PDFIncrementalUpdate::ObjectID objectID(qpdf_oh object) const
+    {
+        return {qpdf_oh_get_object_id(m_data, object), qpdf_oh_get_generation(m_data, object)};
+    }
+
+    QByteArray unparse(qpdf_oh object, bool resolved) const
+    {
+        const char *text = resolved ? qpdf_oh_unparse_resolved(m_data, object) : qpdf_oh_unparse(m_data, object);
+        return QByteArray(text, qsizetype(qpdf_get_last_string_length(m_data)));
+    }
+
+    // The whole file written anew; the fallback when a revision cannot be appended.
+    std::optional<QByteArray> rewritten() const
+    {
+        if (qpdf_init_write_memory(m_data) & QPDF_ERRORS)
+            return std::nullopt;
+        // Stream data is copied as it stands: only dictionaries changed.
+        qpdf_set_compress_streams(m_data, QPDF_FALSE);
+        qpdf_set_decode_level(m_data, qpdf_dl_none);
+        if (qpdf_write(m_data) & QPDF_ERRORS)
+            return std::nullopt;
+        return QByteArray(reinterpret_cast<const char *>(qpdf_get_buffer(m_data)), qsizetype(qpdf_get_buffer_length(m_data)));
+    }
+
+    bool hasWarnings() const { return qpdf_more_warnings(m_data); }
 
 private:
     qpdf_data m_data;
@@ -155,9 +199,10 @@ std::optional<QList<StoredPage>> read(const QByteArray &bytes)
     for (const qpdf_oh page : pdf.pages()) {
         StoredPage stored;
         stored.cropBox = pdf.cropBox(page);
-        for (const qpdf_oh annotation : pdf.annotations(page)) {
-            stored.annotations.append({pdf.stringKey(annotation, idKey), pdf.stringKey(annotation, "/NM").value_or(QString()),
-                                       pdf.rectangle(qpdf_oh_get_key(pdf.data(), annotation, "/Rect"))});
+        for (const QpdfDocument::Entry &entry : pdf.annotations(page)) {
+            stored.annotations.append({pdf.stringKey(entry.annotation, idKey),
+                                       pdf.stringKey(entry.annotation, "/NM").value_or(QString()),
+                                       pdf.rectangle(qpdf_oh_get_key(pdf.data(), entry.annotation, "/Rect"))});
         }
         pages.append(std::move(stored));
     }
@@ -167,7 +212,55 @@ std::optional<QList<StoredPage>> read(const QByteArray &bytes)
     return pages;
 }
 
-Result<QByteArray> write(const QByteArray &bytes, const QHash<QString, QString> &originalNames)
+namespace {
+
+// Gives one annotation its key and its own name back; true when it changed.
+bool completeAnnotation(const QpdfDocument &pdf, qpdf_oh annotation, const QHash<QString, QString> &originalNames)
+{
+    const qpdf_data q = pdf.data();
+    const std::optional<QString> stored = pdf.stringKey(annotation, idKey);
+    const QString name = pdf.stringKey(annotation, "/NM").value_or(QString());
+    const std::optional<QString> carried = carriedID(name);
+    bool changed = false;
+    QString id = stored.value_or(carried.value_or(QString()));
+    if (!stored) {
+        if (!carried)
+            id = JsonCodec::uuidString(QUuid::createUuid());
+        pdf.setString(annotation, idKey, id);
+        changed = true;
+    }
+    if (!carried && !name.isEmpty())
+        return changed;
+    const QString ownName = carried ? originalNames.value(*carried) : QString();
+    const QString restored = ownName.isEmpty() ? id : ownName;
+    if (restored.isEmpty() && qpdf_oh_has_key(q, annotation, "/NM")) {
+        qpdf_oh_remove_key(q, annotation, "/NM");
+        changed = true;
+    } else if (!restored.isEmpty() && restored != name) {
+        pdf.setString(annotation, "/NM", restored);
+        changed = true;
+    }
+    return changed;
+}
+
+// Re-reads the appended file: every rewritten object must be where the new
+// section says, with nothing for libqpdf to repair.
+bool readsCleanly(const QByteArray &bytes, const QList<PDFIncrementalUpdate::ObjectID> &objects)
+{
+    const QpdfDocument check(bytes);
+    if (!check.isRead() || check.hasWarnings())
+        return false;
+    for (const PDFIncrementalUpdate::ObjectID &id : objects) {
+        if (qpdf_oh_is_null(check.data(), qpdf_get_object_by_id(check.data(), id.number, id.generation)))
+            return false;
+    }
+    return !check.hasWarnings() && !check.takeError();
+}
+
+} // namespace
+
+Result<QByteArray> write(const QByteArray &bytes, const QHash<QString, QString> &originalNames,
+                         const QByteArray &completeOriginal)
 {
     const Error unreadable{QStringLiteral("The PDF could not be read to store its annotation ids.")};
     const QpdfDocument pdf(bytes);
@@ -177,44 +270,57 @@ Result<QByteArray> write(const QByteArray &bytes, const QHash<QString, QString> 
     if (qpdf_is_encrypted(pdf.data()))
         return Error{QStringLiteral("This PDF is encrypted, so Quillstead does not change it.")};
     const qpdf_data q = pdf.data();
-    bool changed = false;
-    for (const qpdf_oh page : pdf.pages()) {
-        for (const qpdf_oh annotation : pdf.annotations(page)) {
-            const std::optional<QString> stored = pdf.stringKey(annotation, idKey);
-            const QString name = pdf.stringKey(annotation, "/NM").value_or(QString());
-            const std::optional<QString> carried = carriedID(name);
-            QString id = stored.value_or(carried.value_or(QString()));
-            if (!stored) {
-                if (!carried)
-                    id = JsonCodec::uuidString(QUuid::createUuid());
-                pdf.setString(annotation, idKey, id);
-                changed = true;
-            }
-            if (!carried && !name.isEmpty())
-                continue;
-            const QString ownName = carried ? originalNames.value(*carried) : QString();
-            const QString restored = ownName.isEmpty() ? id : ownName;
-            if (restored.isEmpty() && qpdf_oh_has_key(q, annotation, "/NM")) {
-                qpdf_oh_remove_key(q, annotation, "/NM");
-                changed = true;
-            } else if (!restored.isEmpty() && restored != name) {
-                pdf.setString(annotation, "/NM", restored);
-                changed = true;
-            }
+
+    // When the file as loaded had every id, only what poppler wrote after it
+    // can lack one; otherwise every page is walked.
+    QList<QpdfDocument::Entry> entries;
+    std::optional<QList<PDFIncrementalUpdate::ObjectID>> written;
+    if (!completeOriginal.isEmpty() && bytes.startsWith(completeOriginal))
+        written = PDFIncrementalUpdate::objectsWrittenAfter(bytes, completeOriginal.size());
+    if (written) {
+        for (const PDFIncrementalUpdate::ObjectID &id : *written) {
+            const qpdf_oh object = qpdf_get_object_by_id(q, id.number, id.generation);
+            if (pdf.isAnnotation(object))
+                entries.append({object, object});
         }
+    } else {
+        for (const qpdf_oh page : pdf.pages())
+            entries.append(pdf.annotations(page));
+    }
+
+    QList<PDFIncrementalUpdate::ObjectID> changed;
+    bool appendable = true;
+    for (const QpdfDocument::Entry &entry : entries) {
+        if (!completeAnnotation(pdf, entry.annotation, originalNames))
+            continue;
+        const PDFIncrementalUpdate::ObjectID id = pdf.objectID(entry.container);
+        if (!changed.contains(id))
+            changed.append(id);
+        // A stream's data would not travel in an appended body.
+        appendable = appendable && !qpdf_oh_is_stream(q, entry.container);
     }
     if (pdf.takeError())
         return unreadable;
-    if (!changed)
+    if (changed.isEmpty())
         return bytes;
-    if (qpdf_init_write_memory(q) & QPDF_ERRORS)
-        return unreadable;
-    // Stream data is copied as it stands: only dictionaries changed.
-    qpdf_set_compress_streams(q, QPDF_FALSE);
-    qpdf_set_decode_level(q, qpdf_dl_none);
-    if (qpdf_write(q) & QPDF_ERRORS)
-        return Error{QStringLiteral("The PDF with its annotation ids could not be written.")};
-    return QByteArray(reinterpret_cast<const char *>(qpdf_get_buffer(q)), qsizetype(qpdf_get_buffer_length(q)));
+
+    if (appendable) {
+        PDFIncrementalUpdate::Revision revision;
+        for (const PDFIncrementalUpdate::ObjectID &id : changed)
+            revision.objects.append({id, pdf.unparse(qpdf_get_object_by_id(q, id.number, id.generation), true)});
+        const qpdf_oh trailer = qpdf_get_trailer(q);
+        revision.size = qpdf_oh_get_int_value(q, qpdf_oh_get_key(q, trailer, "/Size"));
+        for (const char *key : {"/Root", "/Info", "/ID"}) {
+            if (qpdf_oh_has_key(q, trailer, key))
+                revision.trailerEntries += QByteArray(key) + ' ' + pdf.unparse(qpdf_oh_get_key(q, trailer, key), false) + ' ';
+        }
+        const std::optional<QByteArray> appended = PDFIncrementalUpdate::appended(bytes, revision);
+        if (!pdf.takeError() && appended && readsCleanly(*appended, changed))
+            return *appended;
+    }
+    if (const std::optional<QByteArray> rewritten = pdf.rewritten())
+        return *rewritten;
+    return Error{QStringLiteral("The PDF with its annotation ids could not be written.")};
 }
 
 } // namespace PDFAnnotationIDPass

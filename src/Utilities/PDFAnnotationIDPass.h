@@ -44,8 +44,13 @@ std::optional<QList<StoredPage>> read(const QByteArray &bytes);
 // Gives every annotation without a string "QuillsteadID" one: the id its /NM
 // carries, else a new UUID. A carried /NM becomes the annotation's own name
 // again (`originalNames`, by carried id), or the id when it had none, as
-// does a missing or empty /NM. Returns the bytes unchanged when nothing was
-// missing. Refuses encrypted files and bytes libqpdf cannot read.
-Result<QByteArray> write(const QByteArray &bytes, const QHash<QString, QString> &originalNames);
+// does a missing or empty /NM. The changed objects are appended as a new
+// revision; the file is written anew only when that does not read back
+// cleanly. `completeOriginal`, when given, is a file known to carry every
+// id: when the bytes begin with it, only what follows is looked at.
+// Returns the bytes unchanged when nothing was missing. Refuses encrypted
+// files and bytes libqpdf cannot read.
+Result<QByteArray> write(const QByteArray &bytes, const QHash<QString, QString> &originalNames,
+                         const QByteArray &completeOriginal = QByteArray());
 
 } // namespace PDFAnnotationIDPass

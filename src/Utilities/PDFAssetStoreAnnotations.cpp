@@ -110,7 +110,7 @@ Result<QByteArray> dataRepresentation(AnnotatedPDFDocument &document)
     converter->setPDFOptions(Poppler::PDFConverter::WithChanges);
     if (!converter->convert())
         return Error{QStringLiteral("The PDF document could not be prepared for saving.")};
-    return PDFAnnotationIDPass::write(buffer.data(), document.originalNames());
+    return PDFAnnotationIDPass::write(buffer.data(), document.originalNames(), document.completeOriginal());
 }
 
 PDFAnnotationExtraction extractedAnnotations(const NoteRecord &note, const std::optional<QString> &projectRootURL,

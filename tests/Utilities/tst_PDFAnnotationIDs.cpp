@@ -4,6 +4,7 @@
 #include "Utilities/AnnotatedPDFDocument.h"
 #include "Utilities/PDFAnnotationIDPass.h"
 #include "Utilities/PDFAssetStore.h"
+#include "Utilities/PDFIncrementalUpdate.h"
 
 #include "Platform/JsonCodec.h"
 
@@ -140,6 +141,8 @@ private slots:
 
         const Result<QByteArray> written = PDFAssetStore::dataRepresentation(*document);
         QVERIFY2(written, qPrintable(written.errorMessage()));
+        // Appended to what poppler wrote, not written anew.
+        QVERIFY(written->startsWith(popplerBytes(document->poppler())));
         const auto stored = storedAnnotations(*written);
         QCOMPARE(stored.size(), 2);
         QCOMPARE(stored.at(0).at(0).quillsteadID, std::optional<QString>(ensured.at(0)));
@@ -158,7 +161,18 @@ private slots:
         reopened->poppler().page(0)->annotations().front()->setContents(QStringLiteral("Edited"));
         const Result<QByteArray> edited = PDFAssetStore::dataRepresentation(*reopened);
         QVERIFY(edited);
+        QCOMPARE(*edited, popplerBytes(reopened->poppler()));
         QCOMPARE(storedAnnotations(*edited).at(0).at(0).quillsteadID, std::optional<QString>(ensured.at(0)));
+
+        // One more annotation: only poppler's new revision is looked at.
+        addTextAnnotation(reopened->poppler(), 1, QRectF(0.6, 0.6, 0.05, 0.05), QStringLiteral("Added"));
+        const Result<QByteArray> added = PDFAssetStore::dataRepresentation(*reopened);
+        QVERIFY(added);
+        QVERIFY(added->startsWith(popplerBytes(reopened->poppler())));
+        const QStringList withAdded = ids(PDFAssetStore::summaries(*open(*added)));
+        QCOMPARE(withAdded.size(), 3);
+        QCOMPARE(withAdded.mid(0, 2), ensured);
+        QCOMPARE(storedAnnotations(*added).at(1).at(1).quillsteadID, std::optional<QString>(withAdded.at(2)));
         QCOMPARE(ids(PDFAssetStore::summaries(*open(*edited))), ensured);
     }
 
@@ -197,6 +211,44 @@ private slots:
         QCOMPARE(stored.at(3).quillsteadID, std::optional<QString>(ensured.at(3)));
         QVERIFY(stored.at(4).quillsteadID); // the pop-up too
         QCOMPARE(ids(PDFAssetStore::summaries(*open(*written))), ensured);
+    }
+
+    // A file whose objects sit in object streams gets a cross-reference stream in its new revision.
+    void crossReferenceStreams()
+    {
+        const QByteArray bytes = editedWithQpdf(makePdf(2), {{1, {}, {}, {
+            highlightObject(QRectF(72, 700, 100, 12), QStringLiteral("Packed")),
+            highlightObject(QRectF(72, 600, 100, 12), QStringLiteral("Kept"), QStringLiteral("/QuillsteadID (K-1)")),
+        }}}, std::nullopt, true);
+        QVERIFY(!bytes.contains("\nxref"));
+        auto document = open(bytes);
+        PDFAssetStore::ensureAnnotationIDs(*document);
+        const QStringList ensured = ids(PDFAssetStore::summaries(*document));
+        const Result<QByteArray> written = PDFAssetStore::dataRepresentation(*document);
+        QVERIFY2(written, qPrintable(written.errorMessage()));
+        QVERIFY(written->startsWith(popplerBytes(document->poppler())));
+        QVERIFY(written->endsWith("%%EOF\n"));
+        const auto stored = storedAnnotations(*written);
+        QCOMPARE(stored.at(1).at(0).quillsteadID, std::optional<QString>(ensured.at(0)));
+        QCOMPARE(stored.at(1).at(1).quillsteadID, std::optional<QString>(QStringLiteral("K-1")));
+        QCOMPARE(ids(PDFAssetStore::summaries(*open(*written))), ensured);
+    }
+
+    void malformedSectionsAreNotRead_data()
+    {
+        QTest::addColumn<QByteArray>("tail");
+        QTest::newRow("no startxref") << QByteArray("trailer << >>\n%%EOF\n");
+        QTest::newRow("offset beyond the end") << QByteArray("startxref\n99999999\n%%EOF\n");
+        QTest::newRow("short entry") << QByteArray("xref\n0 2\n0000000000 65535 f\r\n00000\nstartxref\n40\n%%EOF\n");
+        QTest::newRow("huge count") << QByteArray("xref\n0 999999999\n0000000000 65535 f\r\nstartxref\n40\n%%EOF\n");
+        QTest::newRow("letters for numbers") << QByteArray("xref\na b\ntrailer\nstartxref\n40\n%%EOF\n");
+    }
+    void malformedSectionsAreNotRead()
+    {
+        QFETCH(QByteArray, tail);
+        // The section starts at offset 40, right after the padding.
+        const QByteArray bytes = QByteArray(40, ' ') + tail;
+        QVERIFY(!PDFIncrementalUpdate::objectsWrittenAfter(bytes, 0));
     }
 
     void encryptedFiles()

@@ -76,7 +76,8 @@ QByteArray popplerBytes(Poppler::Document &document)
     return buffer.data();
 }
 
-QByteArray editedWithQpdf(const QByteArray &pdf, const QList<PageEdit> &edits, const std::optional<QString> &userPassword)
+QByteArray editedWithQpdf(const QByteArray &pdf, const QList<PageEdit> &edits, const std::optional<QString> &userPassword,
+                          bool objectStreams)
 {
     qpdf_data q = qpdf_init();
     qpdf_set_suppress_warnings(q, QPDF_TRUE);
@@ -99,6 +100,8 @@ QByteArray editedWithQpdf(const QByteArray &pdf, const QList<PageEdit> &edits, c
             }
         }
         qpdf_init_write_memory(q);
+        if (objectStreams)
+            qpdf_set_object_stream_mode(q, qpdf_o_generate);
         if (userPassword) {
             const QByteArray user = userPassword->toUtf8();
             qpdf_set_r6_encryption_parameters2(q, user.constData(), "owner", QPDF_TRUE, QPDF_TRUE, QPDF_TRUE, QPDF_TRUE,

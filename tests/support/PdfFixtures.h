@@ -40,9 +40,10 @@ struct PageEdit {
     QStringList annotations;
 };
 // The file with those pages edited; encrypted when a user password is given
-// (empty: it opens without one).
+// (empty: it opens without one); with objects packed into object streams
+// and a cross-reference stream when asked.
 QByteArray editedWithQpdf(const QByteArray &pdf, const QList<PageEdit> &edits,
-                          const std::optional<QString> &userPassword = std::nullopt);
+                          const std::optional<QString> &userPassword = std::nullopt, bool objectStreams = false);
 
 // A highlight dictionary over the rectangle, in PDF source text.
 QString highlightObject(const QRectF &points, const QString &contents, const QString &extraKeys = QString(),
