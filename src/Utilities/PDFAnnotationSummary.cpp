@@ -1,6 +1,25 @@
 #include "PDFAnnotationSummary.h"
 
-#include "Models/RecordJsonReader.h"
+#include <cmath>
+
+namespace {
+
+// A sidecar holds one summary per annotation and the inspector reads it on
+// every redraw, so each field is looked up once, without a general reader.
+enum class Field { missing, invalid, present };
+
+Field stringField(const QJsonObject &object, QLatin1String key, QString &out)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return Field::missing;
+    if (!value.isString())
+        return Field::invalid;
+    out = value.toString();
+    return Field::present;
+}
+
+} // namespace
 
 QJsonObject PDFAnnotationSummary::toJson() const
 {
@@ -20,17 +39,34 @@ std::optional<PDFAnnotationSummary> PDFAnnotationSummary::fromJson(const QJsonVa
 {
     if (!value.isObject())
         return std::nullopt;
-    RecordJsonReader reader(value.toObject(), QStringLiteral("PDF annotation summary"));
+    const QJsonObject object = value.toObject();
     PDFAnnotationSummary summary;
-    summary.id = reader.requiredString(QStringLiteral("id"));
-    const std::optional<qint64> page = reader.optionalInteger(QStringLiteral("pageIndex"));
-    if (!page)
-        reader.fail(QStringLiteral("pageIndex"), QStringLiteral("is missing"));
-    summary.pageIndex = page.value_or(0);
-    summary.type = reader.requiredString(QStringLiteral("type"));
-    summary.contents = reader.optionalString(QStringLiteral("contents"));
-    summary.colorHex = reader.optionalString(QStringLiteral("colorHex"));
-    if (!reader.ok())
+    const QJsonValue page = object.value(QLatin1String("pageIndex"));
+    const double number = page.toDouble();
+    if (!page.isDouble() || !std::isfinite(number) || std::trunc(number) != number || std::fabs(number) > 9007199254740992.0)
         return std::nullopt;
+    summary.pageIndex = qint64(number);
+    if (stringField(object, QLatin1String("id"), summary.id) != Field::present
+        || stringField(object, QLatin1String("type"), summary.type) != Field::present)
+        return std::nullopt;
+    QString text;
+    switch (stringField(object, QLatin1String("contents"), text)) {
+    case Field::invalid:
+        return std::nullopt;
+    case Field::present:
+        summary.contents = text;
+        break;
+    case Field::missing:
+        break;
+    }
+    switch (stringField(object, QLatin1String("colorHex"), text)) {
+    case Field::invalid:
+        return std::nullopt;
+    case Field::present:
+        summary.colorHex = text;
+        break;
+    case Field::missing:
+        break;
+    }
     return summary;
 }

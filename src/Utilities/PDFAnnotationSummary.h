@@ -1,11 +1,10 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 
 #include <optional>
-
-class RecordJsonReader;
 
 // One annotation of a PDF as the sidecar keeps it and the inspector lists it.
 struct PDFAnnotationSummary {

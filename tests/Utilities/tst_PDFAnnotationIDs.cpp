@@ -152,6 +152,8 @@ private slots:
 
         auto reopened = open(*written);
         QCOMPARE(ids(PDFAssetStore::summaries(*reopened)), ensured);
+        QCOMPARE(reopened->completeOriginal(), *written);
+        QVERIFY(document->completeOriginal().isEmpty());
         // Nothing is missing any more: the save leaves poppler's bytes alone.
         const Result<QByteArray> again = PDFAssetStore::dataRepresentation(*reopened);
         QVERIFY(again);
