@@ -525,6 +525,7 @@ private slots:
         state().presentIconsAndTitlesWindow(IconsTitlesTab::titles, m_note.id, std::nullopt, std::nullopt);
         QCOMPARE(view->tab(), IconsTitlesTab::titles);
         QCOMPARE(state().iconsAndTitlesInitialTab(), std::nullopt);
+        QCOMPARE(window.focusWidget(), view->titlesPane()->editor()->textView());
 
         // "Done" closes its own window even while another window is key.
         other.activateWindow();

@@ -239,6 +239,9 @@ void IconsAndTitlesView::setTab(IconsTitlesTab tab)
     m_panes->setCurrentIndex(int(tab));
     if (QAbstractButton *segment = m_tabGroup->button(int(tab)))
         segment->setChecked(true);
+    // Rename opens this tab: the title is ready for typing.
+    if (tab == IconsTitlesTab::titles && isVisible())
+        m_titlesPane->focusTitle();
 }
 
 CharacterPalette *IconsAndTitlesView::characterPalette() const

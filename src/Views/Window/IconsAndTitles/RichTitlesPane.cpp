@@ -266,6 +266,12 @@ void RichTitlesPane::clearRichTitle()
     rebuildEditor();
 }
 
+void RichTitlesPane::focusTitle()
+{
+    if (m_editor)
+        m_editor->textView()->setFocus(Qt::OtherFocusReason);
+}
+
 void RichTitlesPane::rebuildEditor()
 {
     // The field never reloads the item it shows, so the unstyled title needs

@@ -29,6 +29,8 @@ public:
 
     // Drops the styling and keeps the plain name (the fallback name when blank).
     void clearRichTitle();
+    // The title field takes the keyboard, so typing (a rename) goes straight in.
+    void focusTitle();
 
     BinderTitleRichTextEditor *editor() const { return m_editor; }
     QPushButton *button(const QString &title) const;
