@@ -18,6 +18,13 @@ inline void startFuzzApplication()
     (void)app;
 }
 
+// Fontconfig, which text layout loads, keeps its configuration for the life
+// of the process: not a leak of the code under test.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 inline QByteArray fuzzInput(const uint8_t *data, size_t size)
 {
     return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));

@@ -8,6 +8,7 @@
 #include "Models/QuillNoteImageAttachment.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextFrame>
@@ -308,7 +309,7 @@ private:
                 return false;
             m_listFormats.append(format->toListFormat());
         }
-        m_lists.fill(nullptr, m_listFormats.size());
+        m_lists.resize(m_listFormats.size());
         return m_in.ok();
     }
 
@@ -456,7 +457,7 @@ private:
     void applyList(QTextCursor &cursor, qint32 ref)
     {
         QTextList *current = cursor.currentList();
-        QTextList *wanted = ref >= 0 ? m_lists.at(ref) : nullptr;
+        QTextList *wanted = ref >= 0 ? m_lists.at(ref).data() : nullptr;
         if (current && current != wanted)
             current->remove(cursor.block());
         if (ref < 0)
@@ -516,7 +517,8 @@ private:
     QList<TextAttachmentPtr> m_objects;
     QList<QTextFormat> m_formats;
     QList<QTextListFormat> m_listFormats;
-    QList<QTextList *> m_lists;
+    // Qt deletes a list whose last paragraph leaves it, so the lists are only watched.
+    QList<QPointer<QTextList>> m_lists;
     qint64 m_cells = 0;
 };
 

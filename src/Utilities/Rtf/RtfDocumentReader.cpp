@@ -7,6 +7,7 @@
 #include "Utilities/TextMetricLimits.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextList>
@@ -144,7 +145,8 @@ private:
                 format.setFontFamilies(QStringList{font->name});
         }
         if (state.fontSize > 0)
-            format.setFontPointSize(state.fontSize / 2.0);
+            format.setFontPointSize(TextMetricLimits::clamped(state.fontSize / 2.0, TextMetricLimits::minimumFontSize,
+                                                              TextMetricLimits::maximumFontSize));
         if (state.bold)
             format.setFontWeight(QFont::Bold);
         if (state.italic)
@@ -165,7 +167,6 @@ private:
             format.setAnchor(true);
             format.setAnchorHref(state.link);
         }
-        TextMetricLimits::clampFormat(format);
         return format;
     }
 
@@ -266,7 +267,7 @@ private:
             return;
         }
         const auto key = qMakePair(paragraph.listId, paragraph.listLevel);
-        QTextList *list = m_lists.value(key);
+        QTextList *list = m_lists.value(key).data();
         if (current && current != list)
             current->remove(cursor.block());
         if (list) {
@@ -404,7 +405,9 @@ private:
     QList<Row> m_rows;
     qsizetype m_tableColumns = 0;
     qsizetype m_documentCells = 0;
-    QHash<QPair<int, int>, QTextList *> m_lists;
+    // Qt deletes a list whose last paragraph leaves it (merged table cells
+    // drop theirs), so the lists are only watched.
+    QHash<QPair<int, int>, QPointer<QTextList>> m_lists;
 };
 
 } // namespace
