@@ -10,6 +10,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QUndoStack>
@@ -98,6 +99,7 @@ private slots:
     void repaintsNeverDecodeAgain();
     void hostileBytesAndSizes();
     void objectIndexFollowsEdits();
+    void floatingPictureMovedByAnEditLeavesNoTrace();
     void rendersEveryLayer();
 
 private:
@@ -250,6 +252,36 @@ void tst_NoteImageDrawing::objectIndexFollowsEdits()
     load(m_view.get(), QStringLiteral("#"), {a});
     QVERIFY(matchesAFreshScan());
     QCOMPARE(m_view->objectIndex()->at(0)->attachment, a);
+}
+
+// An edit moves a floating picture with its anchor, while Qt repaints only
+// the text that changed: the screen must show the picture where it is now
+// and nowhere else.
+void tst_NoteImageDrawing::floatingPictureMovedByAnEditLeavesNoTrace()
+{
+    m_view->clearFocus();
+    const auto front = makePicture({QSize(400, 200), QSizeF(140, 70), QuillNoteImageWrapMode::inFrontOfText,
+                                    QPointF(200, -150), true, QColor(200, 50, 60)});
+    load(m_view.get(), QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix\nseven\neight\nnine\n#ten"), {front});
+    const auto screenShowsTheView = [this] {
+        const QImage onScreen = m_view->screen()->grabWindow(m_view->winId()).toImage();
+        const QImage drawn = m_view->grab().toImage();
+        return onScreen.convertToFormat(QImage::Format_RGB32) == drawn.convertToFormat(QImage::Format_RGB32);
+    };
+    QTRY_VERIFY(screenShowsTheView());
+    const QRectF before = m_view->objectLayout().floatingAttachmentLayouts().first().frame;
+
+    // Lines added above the anchor move it down, out of the old place...
+    QTextCursor cursor(m_view->document());
+    cursor.setPosition(m_view->document()->toPlainText().indexOf(QStringLiteral("eight")));
+    cursor.insertText(QStringLiteral("\n\n\n\n"));
+    QVERIFY(m_view->objectLayout().floatingAttachmentLayouts().first().frame.top() > before.top() + 40);
+    QTRY_VERIFY(screenShowsTheView());
+    // ...and taken away again, up above the text that changed.
+    cursor.setPosition(cursor.position() - 4, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    QCOMPARE(m_view->objectLayout().floatingAttachmentLayouts().first().frame, before);
+    QTRY_VERIFY(screenShowsTheView());
 }
 
 // An inline picture, a selected one, one behind and one in front of the text, and a page break.

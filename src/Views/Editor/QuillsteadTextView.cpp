@@ -39,6 +39,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyleOption>
@@ -692,6 +693,29 @@ std::optional<QColor> QuillsteadTextView::selectedPictureAccent(int position) co
     return palette().color(QPalette::Highlight);
 }
 
+// An edit moves floating pictures with their anchors (and the clamp with the
+// text's height), but Qt repaints only the text that changed; repaint where a
+// moved picture was and where it is now. Queued, so a batch of edits checks once.
+void QuillsteadTextView::repaintMovedFloatingAttachments()
+{
+    m_floatingCheckQueued = false;
+    QList<QRectF> frames;
+    if (!m_objectIndex->entries().empty()) {
+        for (const FloatingAttachmentLayout &layout : objectLayout().floatingAttachmentLayouts())
+            frames.append(layout.frame);
+    }
+    if (frames == m_floatingFrames)
+        return;
+    QRegion dirty;
+    const QPointF offset = scrollOffset();
+    for (const QList<QRectF> *list : {&m_floatingFrames, &frames}) {
+        for (const QRectF &frame : *list)
+            dirty += frame.translated(-offset).toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    m_floatingFrames = frames;
+    viewport()->update(dirty);
+}
+
 // A selected picture draws handles beyond its line, and a floating one whose
 // character starts the selection a stronger outline; both need more than the
 // text's own repaint. A caret merely next to a picture needs nothing.
@@ -1045,6 +1069,10 @@ void QuillsteadTextView::batchFinished()
 
 void QuillsteadTextView::documentContentsChanged()
 {
+    if (!m_floatingCheckQueued && (!m_objectIndex->entries().empty() || !m_floatingFrames.isEmpty())) {
+        m_floatingCheckQueued = true;
+        QMetaObject::invokeMethod(this, &QuillsteadTextView::repaintMovedFloatingAttachments, Qt::QueuedConnection);
+    }
     didChangeText();
 }
 

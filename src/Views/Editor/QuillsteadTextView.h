@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QPoint>
 #include <QPointer>
+#include <QRectF>
 #include <QTextEdit>
 #include <QUuid>
 
@@ -191,6 +192,7 @@ private:
     // The accent colour when exactly the picture at `position` is selected.
     std::optional<QColor> selectedPictureAccent(int position) const;
     void objectSelectionChanged();
+    void repaintMovedFloatingAttachments();
     void restartCaretBlink();
     void blinkCaret();
     QRect caretRect() const;
@@ -223,4 +225,8 @@ private:
     // so a change that touches a picture repaints it.
     std::pair<int, int> m_paintedSelection{0, 0};
     bool m_paintedSelectionDrawn = false;
+    // Where the floating pictures were last placed (document coordinates), and
+    // whether a check for moved ones is queued.
+    QList<QRectF> m_floatingFrames;
+    bool m_floatingCheckQueued = false;
 };
