@@ -114,6 +114,23 @@ QByteArray editedWithQpdf(const QByteArray &pdf, const QList<PageEdit> &edits, c
     return result;
 }
 
+QByteArray rawPdf(const QList<QByteArray> &objects)
+{
+    QByteArray out("%PDF-1.7\n");
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets.append(out.size());
+        out += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const qsizetype table = out.size();
+    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f\r\n";
+    for (const qsizetype offset : offsets)
+        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n\r\n";
+    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(table) + "\n%%EOF\n";
+    return out;
+}
+
 QString highlightObject(const QRectF &points, const QString &contents, const QString &extraKeys, const QString &color)
 {
     const QString rect = QStringLiteral("%1 %2 %3 %4")

@@ -45,6 +45,10 @@ struct PageEdit {
 QByteArray editedWithQpdf(const QByteArray &pdf, const QList<PageEdit> &edits,
                           const std::optional<QString> &userPassword = std::nullopt, bool objectStreams = false);
 
+// A file written by hand: the objects numbered from 1 in order, the first
+// the catalogue, with a cross-reference table that finds each of them.
+QByteArray rawPdf(const QList<QByteArray> &objects);
+
 // A highlight dictionary over the rectangle, in PDF source text.
 QString highlightObject(const QRectF &points, const QString &contents, const QString &extraKeys = QString(),
                         const QString &color = QStringLiteral("1 1 0"));

@@ -73,6 +73,18 @@ QString TestEnvironment::hostileInput(const QString &name)
     return path;
 }
 
+QStringList TestEnvironment::hostileInputs()
+{
+    const QString folder = QFINDTESTDATA(QStringLiteral("hostile-inputs"));
+    if (folder.isEmpty())
+        qFatal("missing hostile inputs");
+    const QDir dir(folder);
+    QStringList paths;
+    for (const QString &name : dir.entryList(QDir::Files, QDir::Name))
+        paths.append(dir.filePath(name));
+    return paths;
+}
+
 QString renderToPng(QWidget *widget, const QString &name)
 {
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");

@@ -30,6 +30,8 @@ public:
     // A file of tests/support/hostile-inputs: crafted files that once froze,
     // overflowed or emptied something.
     static QString hostileInput(const QString &name);
+    // Every file of that folder, as paths.
+    static QStringList hostileInputs();
 
 private:
     TestEnvironment() = default;
