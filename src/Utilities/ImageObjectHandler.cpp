@@ -7,7 +7,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTextDocument>
 
 #include <cmath>
@@ -26,16 +25,15 @@ double layoutSide(double side)
 
 } // namespace
 
-ImageObjectHandler::ImageObjectHandler(QTextDocument *document, SelectionQuery selection)
+ImageObjectHandler::ImageObjectHandler(QTextDocument *document)
     : QObject(document)
     , m_document(document)
-    , m_selection(std::move(selection))
 {
 }
 
-ImageObjectHandler *ImageObjectHandler::install(QTextDocument *document, SelectionQuery selection)
+ImageObjectHandler *ImageObjectHandler::install(QTextDocument *document)
 {
-    auto *handler = new ImageObjectHandler(document, std::move(selection));
+    auto *handler = new ImageObjectHandler(document);
     handler->registerOnLayout();
     connect(document, &QTextDocument::documentLayoutChanged, handler, &ImageObjectHandler::registerOnLayout);
     return handler;
@@ -104,7 +102,7 @@ QList<QRectF> ImageObjectHandler::handleDotRects(const QRectF &r)
     return dots;
 }
 
-void ImageObjectHandler::drawObject(QPainter *painter, const QRectF &rect, QTextDocument *, int position,
+void ImageObjectHandler::drawObject(QPainter *painter, const QRectF &rect, QTextDocument *, int,
                                     const QTextFormat &format)
 {
     const std::shared_ptr<QuillNoteImageAttachment> image = imageOf(format);
@@ -112,25 +110,33 @@ void ImageObjectHandler::drawObject(QPainter *painter, const QRectF &rect, QText
         return;
     const QRectF r = rect.adjusted(1, 1, -1, -1);
     drawPicture(painter, *image, r);
-
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setBrush(Qt::NoBrush);
-    QPainterPath frame;
-    frame.addRoundedRect(r, 4, 4);
-    const std::optional<QColor> accent = m_selection ? m_selection(position) : std::nullopt;
-    if (accent) {
-        QColor outline = *accent;
-        outline.setAlphaF(0.6f);
-        painter->setPen(QPen(outline, 2));
-        painter->drawPath(frame);
-        painter->setPen(QPen(*accent, 1.5));
-        painter->setBrush(Qt::white);
-        for (const QRectF &dot : handleDotRects(r))
-            painter->drawRoundedRect(dot, 2, 2);
-    } else {
-        painter->setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.08f), 1));
-        painter->drawPath(frame);
-    }
+    painter->setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.08f), 1));
+    painter->drawRoundedRect(r, 4, 4);
     painter->restore();
+}
+
+void ImageObjectHandler::drawSelectionFrame(QPainter *painter, const QRectF &cellFrame, const QColor &accent)
+{
+    const QRectF r = cellFrame.adjusted(1, 1, -1, -1);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setBrush(Qt::NoBrush);
+    QColor outline = accent;
+    outline.setAlphaF(0.6f);
+    painter->setPen(QPen(outline, 2));
+    painter->drawRoundedRect(r, 4, 4);
+    painter->setPen(QPen(accent, 1.5));
+    painter->setBrush(Qt::white);
+    for (const QRectF &dot : handleDotRects(r))
+        painter->drawRoundedRect(dot, 2, 2);
+    painter->restore();
+}
+
+QRectF ImageObjectHandler::selectionFrameBounds(const QRectF &cellFrame)
+{
+    // The dots reach 3 beyond the cell frame, their stroke and its smoothing a little more.
+    return cellFrame.adjusted(-5, -5, 5, 5);
 }

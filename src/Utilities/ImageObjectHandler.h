@@ -6,29 +6,24 @@
 #include <QRectF>
 #include <QTextObjectInterface>
 
-#include <functional>
-#include <optional>
 
 class QuillNoteImageAttachment;
 class QTextDocument;
 
 // Lays out and draws the pictures of note text (object type ImageObject). A
 // picture in the text flow takes its rendered size and is drawn inset by one
-// point with a faint frame, or with the accent outline and eight handle dots
-// while exactly its character is selected; a floating picture keeps a 1 x 1
-// anchor and the text view draws it. Holds no widget, so any painter of a
-// note's document (export, printing) can use it.
+// point with a faint frame; a floating picture keeps a 1 x 1 anchor and the
+// text view draws it. Holds no widget, so any painter of a note's document
+// (export, printing) can use it. The selected look reaches beyond the
+// picture's line, where Qt clips a selected object, so the view draws it
+// with drawSelectionFrame.
 class ImageObjectHandler final : public QObject, public QTextObjectInterface {
     Q_OBJECT
     Q_INTERFACES(QTextObjectInterface)
 public:
-    // The accent colour of the picture at a document position when it is
-    // drawn selected; absent draws it unselected.
-    using SelectionQuery = std::function<std::optional<QColor>(int position)>;
-
     // Lays out and draws the document's pictures from now on, also after its
     // layout is replaced. The handler belongs to the document.
-    static ImageObjectHandler *install(QTextDocument *document, SelectionQuery selection = {});
+    static ImageObjectHandler *install(QTextDocument *document);
 
     QSizeF intrinsicSize(QTextDocument *document, int position, const QTextFormat &format) override;
     void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *document, int position,
@@ -48,11 +43,14 @@ public:
     // The 8 x 8 dots on the corners and edge midpoints of a picture's frame r:
     // top-left, top-right, bottom-left, bottom-right, top, bottom, left, right.
     static QList<QRectF> handleDotRects(const QRectF &r);
+    // The accent outline and the eight handle dots of a selected picture in
+    // the text flow, and the area they cover.
+    static void drawSelectionFrame(QPainter *painter, const QRectF &cellFrame, const QColor &accent);
+    static QRectF selectionFrameBounds(const QRectF &cellFrame);
 
 private:
-    ImageObjectHandler(QTextDocument *document, SelectionQuery selection);
+    explicit ImageObjectHandler(QTextDocument *document);
     void registerOnLayout();
 
     QTextDocument *m_document;
-    SelectionQuery m_selection;
 };

@@ -6,6 +6,7 @@
 #include "Utilities/TextObjectGeometry.h"
 #include "Utilities/TextObjectIndex.h"
 #include "Views/Editor/EditorFormattingCommands.h"
+#include "Views/Editor/Objects/EditorImageCommands.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
@@ -99,7 +100,7 @@ private slots:
     void repaintsNeverDecodeAgain();
     void hostileBytesAndSizes();
     void objectIndexFollowsEdits();
-    void floatingPictureMovedByAnEditLeavesNoTrace();
+    void overlaysMovedByAnEditLeaveNoTrace();
     void rendersEveryLayer();
 
 private:
@@ -254,15 +255,17 @@ void tst_NoteImageDrawing::objectIndexFollowsEdits()
     QCOMPARE(m_view->objectIndex()->at(0)->attachment, a);
 }
 
-// An edit moves a floating picture with its anchor, while Qt repaints only
-// the text that changed: the screen must show the picture where it is now
-// and nowhere else.
-void tst_NoteImageDrawing::floatingPictureMovedByAnEditLeavesNoTrace()
+// An edit moves a floating picture with its anchor, and a selected picture's
+// handles reach beyond its line, while Qt repaints only the text that
+// changed: the screen must show them where they are now and nowhere else.
+void tst_NoteImageDrawing::overlaysMovedByAnEditLeaveNoTrace()
 {
     m_view->clearFocus();
     const auto front = makePicture({QSize(400, 200), QSizeF(140, 70), QuillNoteImageWrapMode::inFrontOfText,
                                     QPointF(200, -150), true, QColor(200, 50, 60)});
-    load(m_view.get(), QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix\nseven\neight\nnine\n#ten"), {front});
+    const auto inlinePicture = makePicture({QSize(400, 200), QSizeF(300, 150)});
+    load(m_view.get(), QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix\nseven\neight\nnine\n#ten\n#"),
+         {front, inlinePicture});
     const auto screenShowsTheView = [this] {
         const QImage onScreen = m_view->screen()->grabWindow(m_view->winId()).toImage();
         const QImage drawn = m_view->grab().toImage();
@@ -281,6 +284,16 @@ void tst_NoteImageDrawing::floatingPictureMovedByAnEditLeavesNoTrace()
     cursor.setPosition(cursor.position() - 4, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     QCOMPARE(m_view->objectLayout().floatingAttachmentLayouts().first().frame, before);
+    QTRY_VERIFY(screenShowsTheView());
+
+    // A selected picture made narrower takes its top handles along.
+    QTextCursor last(m_view->document());
+    last.movePosition(QTextCursor::End);
+    last.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor);
+    m_view->setTextCursor(last);
+    QTRY_VERIFY(screenShowsTheView());
+    EditorImageCommands::setImageSize(m_view.get(), std::nullopt, 120, std::nullopt, std::nullopt);
+    QCOMPARE(pictureAt(m_view.get(), last.selectionStart())->renderedSize(), QSizeF(120, 60));
     QTRY_VERIFY(screenShowsTheView());
 }
 
@@ -324,6 +337,9 @@ void tst_NoteImageDrawing::rendersEveryLayer()
     const QRectF selectedFrame = *m_view->objectLayout().cellFrame(2);
     const QRectF dot = ImageObjectHandler::handleDotRects(selectedFrame.adjusted(1, 1, -1, -1)).at(4);
     QCOMPARE(shot.pixelColor(dot.center().toPoint()), QColor(Qt::white));
+    // The dots reach beyond the picture's line, where Qt clips a selected object.
+    QVERIFY(dot.top() < selectedFrame.top() - 2);
+    QCOMPARE(shot.pixelColor(QPointF(dot.center().x(), dot.top() + 1.5).toPoint()), QColor(Qt::white));
     QVERIFY(mostCommonColor(shot, dot.adjusted(-1, -1, 1, 1), [](const QColor &c) { return c.blue() > 200 && c.red() < 100; }).isValid());
     // In front covers the text; behind shows through at 82 %.
     const QList<FloatingAttachmentLayout> floating = m_view->objectLayout().floatingAttachmentLayouts();

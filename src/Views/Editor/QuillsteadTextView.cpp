@@ -97,9 +97,7 @@ QuillsteadTextView::QuillsteadTextView(QWidget *parent)
     connect(this, &QTextEdit::currentCharFormatChanged, this, &QuillsteadTextView::postSelectionSnapshot);
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &QuillsteadTextView::extendScrollRange);
     m_objectIndex = new TextObjectIndex(document());
-    ImageObjectHandler::install(document(), [view = QPointer<QuillsteadTextView>(this)](int position) {
-        return view ? view->selectedPictureAccent(position) : std::nullopt;
-    });
+    ImageObjectHandler::install(document());
     m_imageTracker = new ImageMouseTracker(this);
     connect(this, &QTextEdit::cursorPositionChanged, this, &QuillsteadTextView::objectSelectionChanged);
     connect(this, &QTextEdit::selectionChanged, this, &QuillsteadTextView::objectSelectionChanged);
@@ -595,7 +593,8 @@ void QuillsteadTextView::focusInEvent(QFocusEvent *event)
 
 // Floating pictures behind the text go under it; Qt has filled the viewport's
 // background by now, so they stay visible over an opaque note background.
-// Pictures in front and the page-break markers go over it.
+// A selected picture's handles, pictures in front and the page-break markers
+// go over it, in that order.
 void QuillsteadTextView::paintEvent(QPaintEvent *event)
 {
     const QPoint offset = scrollOffset();
@@ -615,6 +614,9 @@ void QuillsteadTextView::paintEvent(QPaintEvent *event)
     if (hasObjects) {
         painter.save();
         painter.translate(-offset);
+        if (const std::optional<QRectF> selected = selectedInlinePictureFrame();
+            selected && ImageObjectHandler::selectionFrameBounds(*selected).intersects(exposed))
+            ImageObjectHandler::drawSelectionFrame(&painter, *selected, palette().color(QPalette::Highlight));
         NoteOverlayPainter::drawFloatingAttachments(&painter, floating, QuillNoteImageWrapMode::inFrontOfText, exposed,
                                                     selectionStart);
         NoteOverlayPainter::drawPageBreaks(&painter, document(), m_objectIndex, exposed, palette());
@@ -685,34 +687,55 @@ TextViewObjectLayout QuillsteadTextView::objectLayout() const
     });
 }
 
-std::optional<QColor> QuillsteadTextView::selectedPictureAccent(int position) const
+std::optional<QRectF> QuillsteadTextView::selectedInlinePictureFrame() const
 {
     const QTextCursor cursor = textCursor();
-    if (cursor.selectionStart() != position || cursor.selectionEnd() - cursor.selectionStart() != 1)
+    if (cursor.selectionEnd() - cursor.selectionStart() != 1)
         return std::nullopt;
-    return palette().color(QPalette::Highlight);
+    const TextObjectIndex::Entry *entry = m_objectIndex->at(cursor.selectionStart());
+    const auto *image = entry ? dynamic_cast<const QuillNoteImageAttachment *>(entry->attachment.get()) : nullptr;
+    if (!image || QuillNoteImageWrapModes::isFloating(image->wrapMode()))
+        return std::nullopt;
+    return objectLayout().cellFrame(cursor.selectionStart());
+}
+
+QList<QRectF> QuillsteadTextView::overlayFrames() const
+{
+    QList<QRectF> frames;
+    if (m_objectIndex->entries().empty())
+        return frames;
+    for (const FloatingAttachmentLayout &layout : objectLayout().floatingAttachmentLayouts())
+        frames.append(layout.frame);
+    if (const std::optional<QRectF> selected = selectedInlinePictureFrame())
+        frames.append(ImageObjectHandler::selectionFrameBounds(*selected));
+    return frames;
 }
 
 // An edit moves floating pictures with their anchors (and the clamp with the
-// text's height), but Qt repaints only the text that changed; repaint where a
-// moved picture was and where it is now. Queued, so a batch of edits checks once.
-void QuillsteadTextView::repaintMovedFloatingAttachments()
+// text's height) and a selected picture's handles beyond its line, but Qt
+// repaints only the text that changed; repaint where they were and where they
+// are now. Queued, so a batch of edits checks once, with the text laid out.
+void QuillsteadTextView::queueOverlayCheck()
 {
-    m_floatingCheckQueued = false;
-    QList<QRectF> frames;
-    if (!m_objectIndex->entries().empty()) {
-        for (const FloatingAttachmentLayout &layout : objectLayout().floatingAttachmentLayouts())
-            frames.append(layout.frame);
-    }
-    if (frames == m_floatingFrames)
+    if (m_overlayCheckQueued)
+        return;
+    m_overlayCheckQueued = true;
+    QMetaObject::invokeMethod(this, &QuillsteadTextView::repaintMovedOverlays, Qt::QueuedConnection);
+}
+
+void QuillsteadTextView::repaintMovedOverlays()
+{
+    m_overlayCheckQueued = false;
+    QList<QRectF> frames = overlayFrames();
+    if (frames == m_overlayFrames)
         return;
     QRegion dirty;
     const QPointF offset = scrollOffset();
-    for (const QList<QRectF> *list : {&m_floatingFrames, &frames}) {
+    for (const QList<QRectF> *list : {&m_overlayFrames, &frames}) {
         for (const QRectF &frame : *list)
             dirty += frame.translated(-offset).toAlignedRect().adjusted(-1, -1, 1, 1);
     }
-    m_floatingFrames = frames;
+    m_overlayFrames = frames;
     viewport()->update(dirty);
 }
 
@@ -738,8 +761,11 @@ void QuillsteadTextView::objectSelectionChanged()
     const bool repaint = drawn || m_paintedSelectionDrawn;
     m_paintedSelection = selection;
     m_paintedSelectionDrawn = drawn;
-    if (repaint)
+    if (repaint) {
         viewport()->update();
+        // Records where the handles are now, for the next edit to clear.
+        queueOverlayCheck();
+    }
 }
 
 // --- Pictures under the mouse ---
@@ -1069,10 +1095,8 @@ void QuillsteadTextView::batchFinished()
 
 void QuillsteadTextView::documentContentsChanged()
 {
-    if (!m_floatingCheckQueued && (!m_objectIndex->entries().empty() || !m_floatingFrames.isEmpty())) {
-        m_floatingCheckQueued = true;
-        QMetaObject::invokeMethod(this, &QuillsteadTextView::repaintMovedFloatingAttachments, Qt::QueuedConnection);
-    }
+    if (!m_objectIndex->entries().empty() || !m_overlayFrames.isEmpty())
+        queueOverlayCheck();
     didChangeText();
 }
 

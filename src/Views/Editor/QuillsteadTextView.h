@@ -189,10 +189,14 @@ private:
     void extendScrollRange(int minimum, int maximum);
     QPoint scrollOffset() const;
     void paintText(QPaintEvent *event);
-    // The accent colour when exactly the picture at `position` is selected.
-    std::optional<QColor> selectedPictureAccent(int position) const;
+    // The cell frame of the picture in the text flow whose character alone is selected.
+    std::optional<QRectF> selectedInlinePictureFrame() const;
+    // What the view draws beyond the text's own repaint: floating pictures and
+    // a selected picture's frame and handles.
+    QList<QRectF> overlayFrames() const;
     void objectSelectionChanged();
-    void repaintMovedFloatingAttachments();
+    void queueOverlayCheck();
+    void repaintMovedOverlays();
     void restartCaretBlink();
     void blinkCaret();
     QRect caretRect() const;
@@ -225,8 +229,8 @@ private:
     // so a change that touches a picture repaints it.
     std::pair<int, int> m_paintedSelection{0, 0};
     bool m_paintedSelectionDrawn = false;
-    // Where the floating pictures were last placed (document coordinates), and
-    // whether a check for moved ones is queued.
-    QList<QRectF> m_floatingFrames;
-    bool m_floatingCheckQueued = false;
+    // Where overlayFrames() last were (document coordinates), and whether a
+    // check for moved ones is queued.
+    QList<QRectF> m_overlayFrames;
+    bool m_overlayCheckQueued = false;
 };
