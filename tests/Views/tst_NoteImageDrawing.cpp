@@ -295,6 +295,21 @@ void tst_NoteImageDrawing::overlaysMovedByAnEditLeaveNoTrace()
     EditorImageCommands::setImageSize(m_view.get(), std::nullopt, 120, std::nullopt, std::nullopt);
     QCOMPARE(pictureAt(m_view.get(), last.selectionStart())->renderedSize(), QSizeF(120, 60));
     QTRY_VERIFY(screenShowsTheView());
+
+    // The page-break pill is taller than its line: a repaint of the line
+    // above only (a caret blinking there) must keep the pill's top half.
+    QTextCursor end(m_view->document());
+    end.movePosition(QTextCursor::End);
+    m_view->setTextCursor(end);
+    EditorFormattingCommands::insertPageBreak(m_view.get());
+    m_view->insertPlainText(QStringLiteral("after the break"));
+    QTRY_VERIFY(screenShowsTheView());
+    const QRectF band = *TextObjectGeometry::lineRect(
+        m_view->document(), m_view->document()->toPlainText().lastIndexOf(QChar(0x000C)));
+    const QRectF aboveBand(band.center().x() - 10, band.top() - 5, 20, 5);
+    m_view->viewport()->repaint(aboveBand.translated(-m_view->horizontalScrollBar()->value(),
+                                                    -m_view->verticalScrollBar()->value()).toAlignedRect());
+    QTRY_VERIFY(screenShowsTheView());
 }
 
 // An inline picture, a selected one, one behind and one in front of the text, and a page break.

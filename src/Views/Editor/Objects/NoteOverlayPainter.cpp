@@ -57,21 +57,26 @@ void drawPageBreaks(QPainter *painter, const QTextDocument *document, const Text
         if (entry.kind != TextObjectIndex::Kind::pageBreak)
             continue;
         const std::optional<QRectF> band = TextObjectGeometry::lineRect(document, entry.position);
-        if (!band || !band->intersects(exposed))
+        if (!band)
             continue;
         const double middle = band->center().y();
+        const QRectF label(QPointF(band->center().x() - labelSize.width() / 2, middle - labelSize.height() / 2),
+                           labelSize);
+        const QRectF pill = label.adjusted(-6, -1, 6, 1);
+        // The pill is taller than the break's own line; a repaint of a line
+        // beside it must draw it again.
+        if (!band->united(pill).intersects(exposed))
+            continue;
         painter->save();
         QPen dashed(palette.color(QPalette::Mid), 0.5);
         dashed.setDashPattern({4 / 0.5, 3 / 0.5});
         painter->setPen(dashed);
         painter->drawLine(QPointF(band->left() + 20, middle), QPointF(band->right() - 20, middle));
 
-        const QRectF label(QPointF(band->center().x() - labelSize.width() / 2, middle - labelSize.height() / 2),
-                           labelSize);
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
         painter->setBrush(palette.color(QPalette::Base));
-        painter->drawRoundedRect(label.adjusted(-6, -1, 6, 1), 3, 3);
+        painter->drawRoundedRect(pill, 3, 3);
         painter->setFont(font);
         painter->setPen(labelColor);
         painter->drawText(label, Qt::AlignCenter, pageBreakLabel);
