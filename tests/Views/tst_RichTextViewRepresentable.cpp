@@ -44,6 +44,8 @@ private slots:
     void saveAndReloadKeepsEveryCommandAttribute();
     void layoutGeometry_data();
     void layoutGeometry();
+    void loadsLongTextAtAReadableWidth_data();
+    void loadsLongTextAtAReadableWidth();
     void backgroundDrawnFromAlphaTwoHundredths();
     void teardownClearsOnlyItsOwnBridgeView();
     void rendersReadably();
@@ -473,6 +475,33 @@ void tst_RichTextViewRepresentable::layoutGeometry_data()
     QTest::newRow("fixed margin wins") << true << std::optional<double>(12) << std::optional<double>()
                                        << QMargins(12, 60, 12, 60);
     QTest::newRow("fixed both") << false << std::optional<double>(8) << std::optional<double>(4) << QMargins(8, 4, 8, 4);
+}
+
+void tst_RichTextViewRepresentable::loadsLongTextAtAReadableWidth_data()
+{
+    QTest::addColumn<bool>("parented");
+    QTest::newRow("inside its owner") << true;
+    QTest::newRow("not yet placed") << false;
+}
+
+// Without a fixed column the text wraps at the view's width. A long note laid
+// out while the new view was still a few pixels wide took minutes to open.
+void tst_RichTextViewRepresentable::loadsLongTextAtAReadableWidth()
+{
+    QFETCH(bool, parented);
+    Inputs in = inputs();
+    in.plainFallback = QStringLiteral("word ").repeated(200);
+    std::unique_ptr<RichTextViewRepresentable> unplaced;
+    RichTextViewRepresentable *editor = nullptr;
+    if (parented) {
+        editor = new RichTextViewRepresentable(in, m_window.get());
+    } else {
+        unplaced = std::make_unique<RichTextViewRepresentable>(in);
+        editor = unplaced.get();
+    }
+    // As loaded, before any show or resize: a handful of lines, not hundreds.
+    const QTextLayout *firstParagraph = editor->textView()->document()->firstBlock().layout();
+    QVERIFY2(firstParagraph->lineCount() < 40, qPrintable(QString::number(firstParagraph->lineCount())));
 }
 
 void tst_RichTextViewRepresentable::layoutGeometry()

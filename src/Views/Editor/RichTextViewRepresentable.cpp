@@ -35,6 +35,12 @@ RichTextViewRepresentable::RichTextViewRepresentable(Inputs inputs, QWidget *par
     m_textView = makeTextView(this);
     layout->addWidget(m_textView);
     setFocusProxy(m_textView);
+    // Sized before the text arrives: a text view still at a new widget's
+    // 100 × 30 wraps a long note a few characters to the line, and laying
+    // that out takes minutes. The owner's layout gives the real size later.
+    if (parentWidget())
+        resize(parentWidget()->size());
+    layout->activate();
 
     m_coordinator->setTextView(m_textView);
     m_coordinator->applyParent(std::move(inputs), true);
