@@ -271,15 +271,13 @@ void BM_RogueEditorKeystroke(benchmark::State &state)
     fixture->rogue->persistWindowState();
 }
 
-// The floating window's coalesced write after a keystroke: the RTF and rich
-// payload encoded, the record stored and the whole session encoded into the
-// preferences and written to their file.
-void BM_RogueEditorSessionWrite(benchmark::State &state)
+// One keystroke in the floating window with the session write it causes once
+// typing pauses: the RTF and rich payload encoded, the record stored and the
+// whole session encoded into the preferences and written to their file.
+void BM_RogueEditorKeystrokeWithSessionWrite(benchmark::State &state)
 {
     for (auto _ : state) {
-        state.PauseTiming();
         fixture->editRogue();
-        state.ResumeTiming();
         fixture->rogue->persistWindowState();
         UserDefaults::standard().sync();
     }
@@ -315,7 +313,7 @@ void BM_AutosaveWriteWithSnapshot(benchmark::State &state)
 BENCHMARK(BM_EditReport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditReportEncodingEveryKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RogueEditorKeystroke)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RogueEditorSessionWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RogueEditorKeystrokeWithSessionWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutosaveWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutosaveWriteWithSnapshot)->Unit(benchmark::kMillisecond)->Iterations(10);
 
