@@ -4,6 +4,8 @@
 //   projectSearchResults()             for a word in about one title in five
 //   replaceAllBodyMatchesInProject()   with matches in 1,000 of the notes
 // Runs in a private HOME; run with QT_QPA_PLATFORM=offscreen.
+#include "BenchFixtures.h"
+
 #include "State/AppState.h"
 
 #include "Models/PersistenceController.h"
@@ -32,10 +34,8 @@
 
 namespace {
 
-constexpr int noteCount = 10000;
-constexpr int folderCount = 200;
-// Every tenth note's body holds this word once.
-constexpr auto replaceWord = "quillmark";
+constexpr int noteCount = BenchFixtures::largeProjectNoteCount;
+constexpr auto replaceWord = BenchFixtures::markedWord;
 constexpr auto replaceWordSwapped = "quillmarq";
 
 struct Fixture {
@@ -47,87 +47,6 @@ struct Fixture {
 
 Fixture *fixture = nullptr;
 
-QString words(QRandomGenerator &random, int count)
-{
-    static const QStringList vocabulary = QStringLiteral(
-        "the draft chapter river lantern quiet harbour notes outline scene winter letter garden "
-        "morning argument evidence margin revision sketch voice thread archive signal")
-        .split(QLatin1Char(' '));
-    QStringList picked;
-    for (int i = 0; i < count; ++i)
-        picked.append(vocabulary.at(random.bounded(int(vocabulary.size()))));
-    return picked.join(QLatin1Char(' '));
-}
-
-// A body as the editor stores it: a bold lead-in, plain text, the plain
-// body, its RTF and its rich payload.
-void fillBody(NoteRecord &note, const QString &text)
-{
-    QTextDocument document;
-    QTextCursor cursor(&document);
-    QTextCharFormat bold;
-    bold.setFontWeight(QFont::Bold);
-    const qsizetype split = text.indexOf(QLatin1Char(' '), 20);
-    cursor.insertText(text.left(split), bold);
-    cursor.insertText(text.mid(split), QTextCharFormat());
-    note.body = text;
-    note.bodyRTF = QuillsteadRTF::data(document);
-    note.richContentPayload = AttachmentManager::archivePayload(document);
-}
-
-NotebookSnapshot generate()
-{
-    QRandomGenerator random(42);
-    NotebookSnapshot snapshot;
-    const QDateTime base(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
-    FolderRecord trash;
-    trash.id = FolderRecord::trashFolderID;
-    trash.name = QStringLiteral("Trash");
-    trash.iconName = QStringLiteral("trash");
-    trash.createdAt = base;
-    snapshot.folders.append(trash);
-    for (int i = 0; i < folderCount; ++i) {
-        FolderRecord folder;
-        folder.id = QUuid::createUuid();
-        folder.name = QStringLiteral("Folder %1 ").arg(i) + words(random, 2);
-        folder.createdAt = base.addSecs(i);
-        if (i >= 20)
-            folder.parentFolderID = snapshot.folders.at(1 + random.bounded(20)).id;
-        snapshot.folders.append(folder);
-    }
-    for (int i = 0; i < noteCount; ++i) {
-        NoteRecord note;
-        note.id = QUuid::createUuid();
-        note.folderID = snapshot.folders.at(1 + random.bounded(folderCount)).id;
-        note.title = words(random, 4);
-        if (i % 10 == 3)
-            note.titleRTF = QuillsteadRTF::data(QTextDocument(words(random, 3)));
-        QString body = words(random, 120);
-        if (i % 10 == 0)
-            body.insert(body.indexOf(QLatin1Char(' '), 200) + 1, QLatin1String(replaceWord) + QLatin1Char(' '));
-        fillBody(note, body);
-        note.createdAt = base.addSecs(1000 + i);
-        note.updatedAt = base.addMSecs(qint64(1000 + i) * 1500);
-        note.tags = {QStringLiteral("tag%1").arg(i % 13)};
-        snapshot.notes.append(note);
-    }
-    return snapshot;
-}
-
-void prepareProcess(const QString &root)
-{
-    const QByteArray home = QFile::encodeName(root + QStringLiteral("/home"));
-    for (const char *folder : {"/Documents", "/.config", "/.local/share", "/.cache"})
-        QDir().mkpath(QString::fromUtf8(home + folder));
-    ::setenv("HOME", home.constData(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home + "/.config").constData(), 1);
-    ::setenv("XDG_DATA_HOME", (home + "/.local/share").constData(), 1);
-    ::setenv("XDG_CACHE_HOME", (home + "/.cache").constData(), 1);
-    ::setenv("XDG_DOCUMENTS_DIR", (home + "/Documents").constData(), 1);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-}
-
 void setUp()
 {
     fixture = new Fixture;
@@ -135,7 +54,7 @@ void setUp()
     if (!created)
         qFatal("could not create the benchmark project");
     fixture->project = created.value();
-    const NotebookSnapshot snapshot = generate();
+    const NotebookSnapshot snapshot = BenchFixtures::largeProject();
     fixture->editedNoteID = snapshot.notes.at(noteCount / 2 + 1).id;
     const QString storage = ProjectLibraryController::projectDataDirectoryURL(fixture->project.rootURL);
     {
@@ -238,6 +157,34 @@ void BM_RawUpsert(benchmark::State &state)
     sqlite3_close(db);
 }
 
+// Opening the project into the workspace until the binder's rows exist:
+// the store opened and checked, the notes read, the layout applied.
+void BM_OpenProjectToBinderRows(benchmark::State &state)
+{
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        fixture->state->openProject(fixture->project.id, false);
+        rows = fixture->state->visibleBinderRows().size();
+        benchmark::DoNotOptimize(rows);
+        if (fixture->state->notes().size() != noteCount)
+            state.SkipWithError("the project did not open");
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// Every column of every note and folder row read raw from a copy of the store.
+void BM_RawSelectAll(benchmark::State &state)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(fixture->rawStorePath).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    for (auto _ : state) {
+        size_t bytes = 0;
+        benchmark::DoNotOptimize(BenchFixtures::rawSelect(db, BenchFixtures::allNoteColumns, &bytes));
+        benchmark::DoNotOptimize(bytes);
+    }
+    sqlite3_close(db);
+}
+
 void BM_ProjectSearchCommonWord(benchmark::State &state)
 {
     qsizetype found = 0;
@@ -271,13 +218,15 @@ void BM_ReplaceInThousandNotes(benchmark::State &state)
 BENCHMARK(BM_UpdateNote)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveNoteOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawUpsert)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenProjectToBinderRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawSelectAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectSearchCommonWord)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceInThousandNotes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
     QTemporaryDir root;
-    prepareProcess(root.path());
+    BenchFixtures::usePrivateHome(root.path());
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     setUp();

@@ -3,11 +3,13 @@
 //   load()             vs a raw SELECT of the same rows (sqlite3 C API)
 //   saveNote()         vs a raw single-row upsert
 //   save()             of the whole notebook with one note changed
+#include "BenchFixtures.h"
+
 #include "Models/PersistenceController.h"
 
 #include "Platform/JsonCodec.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -20,8 +22,9 @@
 
 namespace {
 
-constexpr int noteCount = 10000;
-constexpr int folderCount = 200;
+constexpr int noteCount = BenchFixtures::largeProjectNoteCount;
+// With the Trash.
+constexpr int folderCount = BenchFixtures::largeProjectFolderCount + 1;
 
 struct Fixture {
     QTemporaryDir dir;
@@ -32,59 +35,11 @@ struct Fixture {
 
 Fixture *fixture = nullptr;
 
-QString words(QRandomGenerator &random, int count)
-{
-    static const QStringList vocabulary = QStringLiteral(
-        "the draft chapter river lantern quiet harbour notes outline scene winter letter garden "
-        "morning argument evidence margin revision sketch voice thread archive signal")
-        .split(QLatin1Char(' '));
-    QStringList picked;
-    for (int i = 0; i < count; ++i)
-        picked.append(vocabulary.at(random.bounded(int(vocabulary.size()))));
-    return picked.join(QLatin1Char(' '));
-}
-
-NotebookSnapshot generate()
-{
-    QRandomGenerator random(42);
-    NotebookSnapshot snapshot;
-    const QDateTime base(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
-    for (int i = 0; i < folderCount; ++i) {
-        FolderRecord folder;
-        folder.id = QUuid::createUuid();
-        folder.name = QStringLiteral("Folder %1").arg(i);
-        folder.createdAt = base.addSecs(i);
-        if (i >= 20)
-            folder.parentFolderID = snapshot.folders.at(random.bounded(20)).id;
-        folder.tags = {QStringLiteral("tag%1").arg(i % 7)};
-        snapshot.folders.append(folder);
-    }
-    for (int i = 0; i < noteCount; ++i) {
-        NoteRecord note;
-        note.id = QUuid::createUuid();
-        note.folderID = snapshot.folders.at(random.bounded(folderCount)).id;
-        note.title = words(random, 4);
-        note.body = words(random, 120);
-        note.createdAt = base.addSecs(1000 + i);
-        note.updatedAt = base.addMSecs(qint64(1000 + i) * 1500);
-        note.tags = {QStringLiteral("tag%1").arg(i % 13), QStringLiteral("Project")};
-        // About 2 KB of rich text: the RTF body and the archived rich content.
-        note.bodyRTF = (QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Helvetica;}}\\f0\\fs26 ") + note.body
-                        + QStringLiteral("\\par }")).toUtf8();
-        QByteArray payload(1200, Qt::Uninitialized);
-        for (char &byte : payload)
-            byte = char(random.bounded(256));
-        note.richContentPayload = payload;
-        snapshot.notes.append(note);
-    }
-    snapshot.binderLayout = BinderLayoutSnapshot{};
-    return snapshot;
-}
-
 void setUp()
 {
     fixture = new Fixture;
-    fixture->snapshot = generate();
+    fixture->snapshot = BenchFixtures::largeProject();
+    fixture->snapshot.binderLayout = BinderLayoutSnapshot{};
     const QString storage = fixture->dir.filePath(QStringLiteral("project/.quillstead"));
     {
         PersistenceController writer(storage);
@@ -105,11 +60,6 @@ sqlite3 *openRaw()
     return db;
 }
 
-const char *const noteColumns =
-    "id, folderID, title, body, createdAt, updatedAt, tagsJSON, bodyRTF, richContentPayload, "
-    "editorTypingAttributesPayload, titleRTF, iconName, embeddedFileType, embeddedFileAssetID, "
-    "embeddedFilePayload, isPinned, shapesPayload, pdfSourceURLString";
-
 void BM_Load(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -125,29 +75,11 @@ void BM_Load(benchmark::State &state)
 void BM_RawSelect(benchmark::State &state)
 {
     sqlite3 *db = openRaw();
-    const std::string notes = std::string("SELECT rowid, ") + noteColumns + " FROM QuillNote";
-    const char *const folders =
-        "SELECT rowid, id, name, createdAt, parentFolderID, iconName, titleRTF, tagsJSON, isPinned FROM QuillFolder";
     for (auto _ : state) {
         size_t bytes = 0;
-        int rows = 0;
-        for (const std::string &sql : {std::string(folders), notes}) {
-            sqlite3_stmt *statement = nullptr;
-            sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
-            const int columns = sqlite3_column_count(statement);
-            while (sqlite3_step(statement) == SQLITE_ROW) {
-                ++rows;
-                for (int c = 0; c < columns; ++c) {
-                    const auto *data = static_cast<const unsigned char *>(sqlite3_column_blob(statement, c));
-                    const int size = sqlite3_column_bytes(statement, c);
-                    bytes += size_t(size) + (data && size > 0 ? data[size - 1] : 0);
-                }
-            }
-            sqlite3_finalize(statement);
-        }
-        benchmark::DoNotOptimize(bytes);
-        if (rows != noteCount + folderCount)
+        if (BenchFixtures::rawSelect(db, BenchFixtures::allNoteColumns, &bytes) != noteCount + folderCount)
             state.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(bytes);
     }
     sqlite3_close(db);
 }
@@ -177,7 +109,7 @@ void BM_RawUpsert(benchmark::State &state)
                        "pdfSourceURLString = ?18 WHERE id = ?1",
                        -1, &update, nullptr);
     sqlite3_stmt *insert = nullptr;
-    sqlite3_prepare_v2(db, (std::string("INSERT INTO QuillNote (") + noteColumns +
+    sqlite3_prepare_v2(db, (std::string("INSERT INTO QuillNote (") + BenchFixtures::allNoteColumns +
                             ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)").c_str(),
                        -1, &insert, nullptr);
     const NoteRecord &note = fixture->snapshot.notes.at(noteCount / 2);
@@ -197,7 +129,7 @@ void BM_RawUpsert(benchmark::State &state)
             sqlite3_bind_text(statement, 4, body.constData(), int(body.size()), SQLITE_STATIC);
             sqlite3_bind_double(statement, 5, 1000.0);
             sqlite3_bind_double(statement, 6, 2000.0 + revision);
-            sqlite3_bind_text(statement, 7, "[\"Project\"]", -1, SQLITE_STATIC);
+            sqlite3_bind_text(statement, 7, "[\"tag1\"]", -1, SQLITE_STATIC);
             sqlite3_bind_blob(statement, 8, rtf.constData(), int(rtf.size()), SQLITE_STATIC);
             sqlite3_bind_blob(statement, 9, payload.constData(), int(payload.size()), SQLITE_STATIC);
             for (int column = 10; column <= 15; ++column)
@@ -260,7 +192,8 @@ BENCHMARK(BM_OpenAndFirstLoad)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     setUp();
     benchmark::RunSpecifiedBenchmarks();

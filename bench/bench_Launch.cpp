@@ -1,0 +1,190 @@
+// Launch time, from starting a process to its main window shown and painted,
+// against a bare Qt window started the same way. This program starts itself
+// again for every launch, in one of three roles:
+//   bare       a QApplication showing an empty window of the main window's size
+//   browser    the application's start-up (application object, stores, main
+//              window) with one small project: the projects browser
+//   project    the same, set to reopen the last project: the generated
+//              10,000-note project, binder filled
+// Each child prints its peak memory; the parent times start to "shown".
+// Every launch gets the same private HOME, XDG folders and TMPDIR.
+// Run with QT_QPA_PLATFORM=offscreen (the default here).
+
+#include "BenchFixtures.h"
+
+#include "App/QuillsteadApp.h"
+#include "App/SceneWindow.h"
+#include "Models/PersistenceController.h"
+#include "Models/ProjectLibraryController.h"
+#include "Platform/JsonCodec.h"
+#include "Platform/UserDefaults.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr auto roleArgument = "--launch-role=";
+
+// Peak resident memory in MiB, from the kernel's account of this process.
+double peakMemoryMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// Reports once the window has painted, after the events already queued by
+// the start-up have run, and quits.
+class ShownReporter final : public QObject {
+public:
+    explicit ShownReporter(QWidget *window) : m_window(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Paint && !m_reported) {
+            m_reported = true;
+            QTimer::singleShot(0, [] {
+                std::printf("shown %.1f\n", peakMemoryMiB());
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    bool m_reported = false;
+};
+
+int runChild(const QString &role, int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    if (role == QLatin1String("bare")) {
+        QWidget window;
+        window.resize(1320, 820);
+        ShownReporter reporter(&window);
+        window.show();
+        return QApplication::exec();
+    }
+    QApplication::setApplicationName(QStringLiteral("Quillstead"));
+    QApplication::setOrganizationDomain(QStringLiteral("quillstead.app"));
+    QuillsteadApp app;
+    SceneWindow *window = app.showInitialWindows();
+    if (!window)
+        return 1;
+    ShownReporter reporter(window);
+    return QApplication::exec();
+}
+
+// The library every launch finds: the large project and a small one.
+void prepareLibrary()
+{
+    Result<QuillProjectRecord> large = ProjectLibraryController::createProject(QStringLiteral("Large"), std::nullopt);
+    Result<QuillProjectRecord> small = ProjectLibraryController::createProject(QStringLiteral("Small"), std::nullopt);
+    if (!large || !small)
+        qFatal("could not create the projects");
+    {
+        PersistenceController store(ProjectLibraryController::projectDataDirectoryURL(large->rootURL));
+        if (!store.save(BenchFixtures::largeProject()))
+            qFatal("could not write the large project");
+    }
+    {
+        PersistenceController store(ProjectLibraryController::projectDataDirectoryURL(small->rootURL));
+        if (!store.save(BenchFixtures::largeProject(20)))
+            qFatal("could not write the small project");
+    }
+    UserDefaults &defaults = UserDefaults::standard();
+    defaults.setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
+    defaults.setString(QStringLiteral("session.lastOpenedProjectID"), JsonCodec::uuidString(large->id));
+    defaults.sync();
+}
+
+void setLaunchDestination(const char *destination)
+{
+    UserDefaults &defaults = UserDefaults::standard();
+    defaults.setString(QStringLiteral("settings.general.launchDestination"), QString::fromLatin1(destination));
+    defaults.sync();
+}
+
+void launch(benchmark::State &state, const char *role)
+{
+    double memory = 0;
+    for (auto _ : state) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer timer;
+        timer.start();
+        child.start(QCoreApplication::applicationFilePath(), {QLatin1String(roleArgument) + QLatin1String(role)});
+        if (!child.waitForReadyRead(120000)) {
+            state.SkipWithError("the child did not report");
+            break;
+        }
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        const QByteArray line = child.readLine().trimmed();
+        child.waitForFinished(120000);
+        if (!line.startsWith("shown ")) {
+            state.SkipWithError("the child did not show its window");
+            break;
+        }
+        memory = line.mid(6).toDouble();
+        state.SetIterationTime(seconds);
+    }
+    state.counters["peak_MiB"] = memory;
+}
+
+void BM_Launch_BareWindow(benchmark::State &state)
+{
+    launch(state, "bare");
+}
+
+void BM_Launch_ProjectsBrowser(benchmark::State &state)
+{
+    setLaunchDestination("projects");
+    launch(state, "browser");
+}
+
+void BM_Launch_LargeProject(benchmark::State &state)
+{
+    setLaunchDestination("lastProject");
+    launch(state, "project");
+}
+
+} // namespace
+
+BENCHMARK(BM_Launch_BareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Launch_ProjectsBrowser)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Launch_LargeProject)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+int main(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], roleArgument, std::strlen(roleArgument)) == 0)
+            return runChild(QString::fromLatin1(argv[i] + std::strlen(roleArgument)), argc, argv);
+    }
+    static QTemporaryDir root(QDir::tempPath() + QStringLiteral("/quillstead-bench-XXXXXX"));
+    BenchFixtures::usePrivateHome(root.path());
+    QGuiApplication application(argc, argv);
+    prepareLibrary();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
