@@ -10,6 +10,16 @@ using namespace AppStateSupport;
 
 namespace {
 
+bool updatedLater(const NoteRecord *a, const NoteRecord *b)
+{
+    return a->updatedAt > b->updatedAt;
+}
+
+bool createdEarlier(const FolderRecord *a, const FolderRecord *b)
+{
+    return a->createdAt < b->createdAt;
+}
+
 // Latest update first; equal times keep record order.
 void sortByLatestUpdate(QList<NoteRecord> &notes)
 {
@@ -18,29 +28,41 @@ void sortByLatestUpdate(QList<NoteRecord> &notes)
 }
 
 // The records named by the saved list, in its order, then the unnamed ones
-// in the fallback order. Ids without a record here are skipped.
-template <typename Record, typename Fallback>
-QList<Record> inSavedOrder(const QList<Record> &records, const QList<QUuid> &saved, Fallback sortRest)
+// in the fallback order (stable). Ids without a record here are skipped.
+template <typename Record, typename Less>
+QList<const Record *> inSavedOrder(const QList<const Record *> &records, const QList<QUuid> &saved, Less restBefore)
 {
-    QHash<QUuid, const Record *> byID;
-    byID.reserve(records.size());
-    for (const Record &record : records)
-        byID.insert(record.id, &record); // A repeated id resolves to the last record.
-    QList<Record> ordered;
+    QList<const Record *> ordered;
     ordered.reserve(records.size());
-    for (const QUuid &id : saved) {
-        if (const Record *record = byID.value(id))
-            ordered.append(*record);
+    if (!saved.isEmpty()) {
+        QHash<QUuid, const Record *> byID;
+        byID.reserve(records.size());
+        for (const Record *record : records)
+            byID.insert(record->id, record); // A repeated id resolves to the last record.
+        for (const QUuid &id : saved) {
+            if (const Record *record = byID.value(id))
+                ordered.append(record);
+        }
     }
     const QSet<QUuid> named(saved.cbegin(), saved.cend());
-    QList<Record> rest;
-    for (const Record &record : records) {
-        if (!named.contains(record.id))
+    QList<const Record *> rest;
+    for (const Record *record : records) {
+        if (!named.contains(record->id))
             rest.append(record);
     }
-    sortRest(rest);
+    std::stable_sort(rest.begin(), rest.end(), restBefore);
     ordered.append(rest);
     return ordered;
+}
+
+template <typename Record>
+QList<Record> copies(const QList<const Record *> &records)
+{
+    QList<Record> list;
+    list.reserve(records.size());
+    for (const Record *record : records)
+        list.append(*record);
+    return list;
 }
 
 } // namespace
@@ -77,26 +99,23 @@ std::optional<QUuid> AppState::projectRootContainerID() const
 QList<NoteRecord> AppState::orderedNotes(const QUuid &folderID) const
 {
     assertMainThread();
-    QList<NoteRecord> inFolder;
+    QList<const NoteRecord *> inFolder;
     for (const NoteRecord &note : m_notes) {
         if (note.folderID == folderID)
-            inFolder.append(note);
+            inFolder.append(&note);
     }
-    return inSavedOrder(inFolder, m_noteOrderByFolder.value(folderID), sortByLatestUpdate);
+    return copies(inSavedOrder(inFolder, m_noteOrderByFolder.value(folderID), updatedLater));
 }
 
 QList<FolderRecord> AppState::orderedChildFolders(const QUuid &parentID) const
 {
     assertMainThread();
-    QList<FolderRecord> children;
+    QList<const FolderRecord *> children;
     for (const FolderRecord &folder : m_folders) {
         if (folder.parentFolderID == parentID)
-            children.append(folder);
+            children.append(&folder);
     }
-    return inSavedOrder(children, m_childFolderOrder.value(parentID), [](QList<FolderRecord> &rest) {
-        std::stable_sort(rest.begin(), rest.end(),
-                         [](const FolderRecord &a, const FolderRecord &b) { return a.createdAt < b.createdAt; });
-    });
+    return copies(inSavedOrder(children, m_childFolderOrder.value(parentID), createdEarlier));
 }
 
 QList<FolderRecord> AppState::orderedRootFolders() const
@@ -128,37 +147,60 @@ QList<BinderDisplayRow> AppState::visibleBinderRows() const
             pinned.insert(folder.id);
         }
     }
+    // Each container's notes and child folders, in record order, gathered in
+    // one pass: a large project has hundreds of open folders.
+    QHash<QUuid, QList<const NoteRecord *>> notesByFolder;
     for (const NoteRecord &note : m_notes) {
         if (note.isPinned) {
             rows.append(BinderDisplayRow::note(note, 0));
             pinned.insert(note.id);
         }
+        notesByFolder[note.folderID].append(&note);
     }
+    QHash<QUuid, QList<const FolderRecord *>> childrenByParent;
+    QHash<QUuid, const FolderRecord *> firstRootByID;
+    for (const FolderRecord &folder : m_folders) {
+        if (folder.parentFolderID)
+            childrenByParent[*folder.parentFolderID].append(&folder);
+        else if (!firstRootByID.contains(folder.id))
+            firstRootByID.insert(folder.id, &folder);
+    }
+    const auto appendNotes = [&](const QUuid &containerID, int depth) {
+        const auto found = notesByFolder.constFind(containerID);
+        if (found == notesByFolder.cend())
+            return;
+        for (const NoteRecord *note : inSavedOrder(*found, m_noteOrderByFolder.value(containerID), updatedLater)) {
+            if (!pinned.contains(note->id))
+                rows.append(BinderDisplayRow::note(*note, depth));
+        }
+    };
 
     const std::function<void(const std::optional<QUuid> &, int)> appendChildren =
         [&](const std::optional<QUuid> &parentID, int depth) {
-            const QList<FolderRecord> level = parentID ? orderedChildFolders(*parentID) : orderedRootFolders();
-            for (const FolderRecord &folder : level) {
+            QList<const FolderRecord *> level;
+            if (parentID) {
+                level = inSavedOrder(childrenByParent.value(*parentID), m_childFolderOrder.value(*parentID),
+                                     createdEarlier);
+            } else {
+                for (const QUuid &id : m_rootFolderOrder) {
+                    if (const FolderRecord *root = firstRootByID.value(id); root && id != FolderRecord::trashFolderID)
+                        level.append(root);
+                }
+            }
+            for (const FolderRecord *folder : level) {
                 // A pinned folder stands among the pinned rows alone, without its subtree.
-                if (folder.id == FolderRecord::trashFolderID || pinned.contains(folder.id))
+                if (folder->id == FolderRecord::trashFolderID || pinned.contains(folder->id))
                     continue;
-                rows.append(BinderDisplayRow::folder(folder, depth));
-                if (m_expandedFolderIDs.contains(folder.id)) {
-                    for (const NoteRecord &note : orderedNotes(folder.id)) {
-                        if (!pinned.contains(note.id))
-                            rows.append(BinderDisplayRow::note(note, depth + 1));
-                    }
-                    appendChildren(folder.id, depth + 1);
+                rows.append(BinderDisplayRow::folder(*folder, depth));
+                if (m_expandedFolderIDs.contains(folder->id)) {
+                    appendNotes(folder->id, depth + 1);
+                    appendChildren(folder->id, depth + 1);
                 }
             }
             if (parentID)
                 return;
-            if (const std::optional<QUuid> root = projectRootContainerID()) {
-                for (const NoteRecord &note : orderedNotes(*root)) {
-                    if (!pinned.contains(note.id))
-                        rows.append(BinderDisplayRow::note(note, depth));
-                }
-            }
+            if (const std::optional<QUuid> root = projectRootContainerID())
+                appendNotes(*root, depth);
         };
     appendChildren(std::nullopt, 0);
     return rows;
