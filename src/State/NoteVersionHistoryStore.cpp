@@ -100,7 +100,10 @@ qint64 wordCount(const QString &text)
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
     qsizetype start = 0;
     for (qsizetype end = graphemes.toNextBoundary(); end != -1; end = graphemes.toNextBoundary()) {
-        const char32_t first = QStringView(text).mid(start, end - start).toUcs4().value(0);
+        // The cluster's first code point, read in place: this runs once per character.
+        char32_t first = text.at(start).unicode();
+        if (QChar::isHighSurrogate(first) && start + 1 < end && text.at(start + 1).isLowSurrogate())
+            first = QChar::surrogateToUcs4(text.at(start), text.at(start + 1));
         const bool separator = QChar::isSpace(first);
         if (!separator && !inWord)
             ++words;

@@ -152,6 +152,8 @@ private slots:
         QTest::newRow("blank") << " \n\r\n \t" << qint64(0);
         QTest::newRow("runs of spaces") << "a   b  c" << qint64(3);
         QTest::newRow("combining marks") << QString::fromUtf8("cafe\u0301 nai\u0308ve") << qint64(2);
+        QTest::newRow("astral characters") << QString::fromUtf8("\U0001F600 \U0001F389x\U0001F1EB\U0001F1F7 y") << qint64(3);
+        QTest::newRow("lone surrogates") << (QString(QChar(0xD800)) + QStringLiteral(" a ") + QChar(0xDC00)) << qint64(3);
         QTest::newRow("unicode separators") << QString::fromUtf8("one\u2028two\u00a0three\u3000four\u0085five") << qint64(5);
     }
     void wordCount()

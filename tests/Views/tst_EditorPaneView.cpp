@@ -124,11 +124,15 @@ private slots:
         QSignalSpy writes(m_state.get(), &AppState::notesChanged);
         typeAtEnd(QStringLiteral(" and harbour"));
 
-        // Typing marks the draft and counts at once; nothing is written yet.
+        // Typing marks the draft; the words are counted once typing pauses,
+        // over the whole text; nothing is written yet.
         QVERIFY(m_pane->draftController()->draft().isDirty);
-        QCOMPARE(m_pane->noteSurface()->statusBar()->wordCount(), 4);
+        QCOMPARE(m_pane->noteSurface()->statusBar()->wordCount(), 2);
         QCOMPARE(writes.count(), 0);
         QCOMPARE(storedNote(m_project, m_first.id)->body, m_first.body);
+        QTRY_COMPARE(m_pane->noteSurface()->statusBar()->wordCount(), 4);
+        QCOMPARE(m_pane->noteSurface()->statusBar()->wordCount(),
+                 NoteVersionHistoryStore::wordCount(m_pane->draftController()->draft().bodyPlain));
 
         QTRY_VERIFY_WITH_TIMEOUT(!m_pane->draftController()->draft().isDirty, 10000);
         QCOMPARE(writes.count(), 1);

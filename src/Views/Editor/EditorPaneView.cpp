@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QStackedLayout>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -54,7 +55,11 @@ EditorPaneView::EditorPaneView(AppState *appState, QWidget *parent)
     m_noteSurface->titleSlot()->addWidget(m_titleLine);
 
     connect(m_draft, &EditorDraftController::draftLoaded, this, &EditorPaneView::refresh);
-    connect(m_draft, &EditorDraftController::draftEdited, this, &EditorPaneView::refreshWordCount);
+    m_wordCountTimer = new QTimer(this);
+    m_wordCountTimer->setSingleShot(true);
+    m_wordCountTimer->setInterval(wordCountIdleMilliseconds);
+    connect(m_wordCountTimer, &QTimer::timeout, this, &EditorPaneView::refreshWordCount);
+    connect(m_draft, &EditorDraftController::draftEdited, this, &EditorPaneView::scheduleWordCount);
     connect(m_draft, &EditorDraftController::findUIResetRequested, this, &EditorPaneView::resetFindUI);
     for (auto signal : {&AppState::notesChanged, &AppState::selectedNoteIDChanged, &AppState::selectedFolderIDChanged,
                         &AppState::foldersChanged, &AppState::currentProjectChanged})
@@ -196,8 +201,14 @@ void EditorPaneView::showEmptyState()
     m_stack->setCurrentWidget(m_emptyState);
 }
 
+void EditorPaneView::scheduleWordCount()
+{
+    m_wordCountTimer->start();
+}
+
 void EditorPaneView::refreshWordCount()
 {
+    m_wordCountTimer->stop();
     m_noteSurface->statusBar()->setBodyText(m_draft->currentBodyPlain());
 }
 

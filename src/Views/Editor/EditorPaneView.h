@@ -11,6 +11,7 @@ class EditorDraftController;
 class EditorNoteSurface;
 class EditorTitleLine;
 class QStackedLayout;
+class QTimer;
 class RichTextViewRepresentable;
 struct NoteRecord;
 
@@ -23,6 +24,8 @@ class EditorPaneView final : public QWidget {
     Q_OBJECT
 public:
     enum class Presentation { emptyState, note, pdfNote };
+    // How long typing must pause before the status bar counts the words again.
+    static constexpr int wordCountIdleMilliseconds = 300;
 
     explicit EditorPaneView(AppState *appState, QWidget *parent = nullptr);
     ~EditorPaneView() override;
@@ -53,6 +56,7 @@ private:
     void showPdfNote(const NoteRecord &note);
     void showEmptyState();
     void refreshWordCount();
+    void scheduleWordCount();
     void toggleFindStripInKeyWindow();
     void resetFindUI();
     void takeFindStateFromStrip();
@@ -66,6 +70,8 @@ private:
     EditorTitleLine *m_titleLine = nullptr;
     QPointer<RichTextViewRepresentable> m_editor;
     QPointer<EditorContentUnavailableView> m_pdfPlaceholder;
+    // Counting a long note takes milliseconds, so typing counts once it pauses.
+    QTimer *m_wordCountTimer = nullptr;
     Presentation m_presentation = Presentation::emptyState;
 
     bool m_showFindStrip = false;
