@@ -13,6 +13,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <algorithm>
+
 namespace AttachmentManager {
 
 namespace {
@@ -46,6 +48,18 @@ QList<AttachmentRun> attachmentRuns(const QTextDocument &document)
     return runs;
 }
 
+// Readies an image attachment for display and archiving; false for anything else.
+bool prepareImage(const TextAttachmentPtr &attachment)
+{
+    auto image = std::dynamic_pointer_cast<QuillNoteImageAttachment>(attachment);
+    if (!image)
+        return false;
+    image->prepareForDisplay();
+    if (!image->fileWrapper())
+        image->setFileWrapper(image->makeFileWrapper());
+    return true;
+}
+
 std::shared_ptr<QXChartAttachment> normalizedChartAttachment(const TextAttachmentPtr &value, const QTextCharFormat &first,
                                                              bool preferLiveAttachment)
 {
@@ -72,12 +86,8 @@ void normalizeAttachments(QTextDocument &document, bool preferLiveChartAttachmen
     assertMainThread();
     const QList<AttachmentRun> runs = attachmentRuns(document);
     for (const AttachmentRun &run : runs) {
-        if (auto image = std::dynamic_pointer_cast<QuillNoteImageAttachment>(run.attachment)) {
-            image->prepareForDisplay();
-            if (!image->fileWrapper())
-                image->setFileWrapper(image->makeFileWrapper());
+        if (prepareImage(run.attachment))
             continue;
-        }
         auto chart = normalizedChartAttachment(run.attachment, run.firstFormat, preferLiveChartAttachment);
         if (!chart)
             continue;
@@ -92,14 +102,34 @@ void normalizeAttachments(QTextDocument &document, bool preferLiveChartAttachmen
     }
 }
 
+// Whether stamping the chart runs would change the text's formats. Images
+// are readied through their attachment objects, which a copy of the
+// document shares with the original, so they need no copy.
+bool needsChartStamps(const QList<AttachmentRun> &runs)
+{
+    return std::any_of(runs.cbegin(), runs.cend(), [](const AttachmentRun &run) {
+        return std::dynamic_pointer_cast<QXChartAttachment>(run.attachment)
+            || run.firstFormat.property(TextFormatProperties::ChartBlockData).metaType()
+            == QMetaType::fromType<QByteArray>();
+    });
+}
+
 } // namespace
 
 std::optional<QByteArray> archivePayload(const QTextDocument &text)
 {
-    std::unique_ptr<QTextDocument> copy(text.clone());
-    copy->setUndoRedoEnabled(false);
-    normalizeAttachments(*copy, true);
-    return RichNoteContentPayload{1, TextDocumentArchive::encode(*copy)}.toJson();
+    const QList<AttachmentRun> runs = attachmentRuns(text);
+    if (needsChartStamps(runs)) {
+        std::unique_ptr<QTextDocument> copy(text.clone());
+        copy->setUndoRedoEnabled(false);
+        normalizeAttachments(*copy, true);
+        return RichNoteContentPayload{1, TextDocumentArchive::encode(*copy)}.toJson();
+    }
+    // A long note is copied only to be read; without charts it is read as it is.
+    assertMainThread();
+    for (const AttachmentRun &run : runs)
+        prepareImage(run.attachment);
+    return RichNoteContentPayload{1, TextDocumentArchive::encode(text)}.toJson();
 }
 
 std::unique_ptr<QTextDocument> attributedString(const std::optional<QByteArray> &payload)

@@ -48,8 +48,50 @@ QByteArray RichNoteContentPayload::toJson() const
     return json;
 }
 
+namespace {
+
+// The payload exactly as toJson() writes it, read without building a JSON
+// tree and a UTF-16 copy of the Base64 text; anything else is left to the
+// JSON parser. Gives the same answer the parser would for what it accepts.
+std::optional<std::optional<RichNoteContentPayload>> fromCompactJson(const QByteArray &json)
+{
+    static constexpr QByteArrayView head = "{\"version\":";
+    static constexpr QByteArrayView middle = ",\"archiveData\":\"";
+    static constexpr QByteArrayView tail = "\"}";
+    const QByteArrayView text(json);
+    if (!text.startsWith(head) || !text.endsWith(tail))
+        return std::nullopt;
+    qsizetype at = head.size();
+    qsizetype digits = 0;
+    while (at + digits < text.size() && text.at(at + digits) >= '0' && text.at(at + digits) <= '9')
+        ++digits;
+    // No sign, no leading zero, no fraction, well inside the exact integers.
+    if (digits == 0 || digits > 15 || (digits > 1 && text.at(at) == '0'))
+        return std::nullopt;
+    const qint64 version = json.mid(at, digits).toLongLong();
+    at += digits;
+    if (at + middle.size() > text.size() || text.sliced(at, middle.size()) != middle)
+        return std::nullopt;
+    at += middle.size();
+    const qsizetype length = text.size() - tail.size() - at;
+    if (length < 0)
+        return std::nullopt;
+    const QByteArray base64 = QByteArray::fromRawData(json.constData() + at, length);
+    // A quote or an escape belongs to the parser.
+    if (base64.contains('"') || base64.contains('\\'))
+        return std::nullopt;
+    auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::optional<RichNoteContentPayload>();
+    return std::optional<RichNoteContentPayload>(RichNoteContentPayload{version, std::move(decoded.decoded)});
+}
+
+} // namespace
+
 std::optional<RichNoteContentPayload> RichNoteContentPayload::fromJson(const QByteArray &json)
 {
+    if (auto compact = fromCompactJson(json))
+        return std::move(*compact);
     const auto object = JsonCodec::parseObject(json);
     if (!object)
         return std::nullopt;

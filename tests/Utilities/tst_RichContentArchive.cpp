@@ -212,6 +212,30 @@ private slots:
         QCOMPARE(describe(*read), describe(*document));
     }
 
+    // Without charts the text is archived as it stands, not from a copy; the
+    // bytes are those the copy would give.
+    void archivingWithoutChartsReadsTheTextInPlace()
+    {
+        auto document = richDocument();
+        const QString raw = document->toRawText();
+        for (qsizetype at = raw.indexOf(QChar::ObjectReplacementCharacter); at >= 0;
+             at = raw.indexOf(QChar::ObjectReplacementCharacter, at + 1)) {
+            if (formatAt(*document, int(at)).hasProperty(TextFormatProperties::ChartBlockData)) {
+                QTextCursor chart(document.get());
+                chart.setPosition(int(at));
+                chart.deleteChar();
+                break;
+            }
+        }
+        QCOMPARE(document->toRawText().count(QChar::ObjectReplacementCharacter), 1);
+        const QString before = describe(*document);
+        const QByteArray payload = *AttachmentManager::archivePayload(*document);
+        const std::unique_ptr<QTextDocument> copy(document->clone());
+        QCOMPARE(payload, (RichNoteContentPayload{1, TextDocumentArchive::encode(*copy)}.toJson()));
+        QCOMPARE(describe(*document), before);
+        QCOMPARE(describe(*AttachmentManager::attributedString(payload)), before);
+    }
+
     void archiveIsStableAcrossRoundTrips()
     {
         auto document = richDocument();
@@ -242,6 +266,46 @@ private slots:
             QVERIFY(object);
             QCOMPARE(object->value("archiveData").toString().toLatin1(), data.toBase64());
             QCOMPARE(RichNoteContentPayload::fromJson(json)->archiveData, data);
+        }
+    }
+
+    // The envelope as written is read without the JSON parser; any other
+    // spelling of the same JSON reads the same, and broken JSON stays broken.
+    void envelopeSpellings_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<qint64>("version"); // -99: no payload
+        QTest::addColumn<QByteArray>("archive");
+        const QByteArray abc("abc");
+        QTest::newRow("as written") << QByteArray("{\"version\":1,\"archiveData\":\"YWJj\"}") << qint64(1) << abc;
+        QTest::newRow("empty archive") << QByteArray("{\"version\":1,\"archiveData\":\"\"}") << qint64(1) << QByteArray();
+        QTest::newRow("spaces") << QByteArray("{ \"version\" : 1 , \"archiveData\" : \"YWJj\" }") << qint64(1) << abc;
+        QTest::newRow("keys swapped") << QByteArray("{\"archiveData\":\"YWJj\",\"version\":1}") << qint64(1) << abc;
+        QTest::newRow("another key") << QByteArray("{\"version\":1,\"archiveData\":\"YWJj\",\"x\":\"y\"}") << qint64(1) << abc;
+        QTest::newRow("escaped slashes") << QByteArray("{\"version\":1,\"archiveData\":\"\\/\\/\\/\\/\"}") << qint64(1)
+                                         << QByteArray("\xff\xff\xff");
+        QTest::newRow("exponent") << QByteArray("{\"version\":1e0,\"archiveData\":\"YWJj\"}") << qint64(1) << abc;
+        QTest::newRow("negative") << QByteArray("{\"version\":-1,\"archiveData\":\"YWJj\"}") << qint64(-1) << abc;
+        QTest::newRow("sixteen digits") << QByteArray("{\"version\":1234567890123456,\"archiveData\":\"YWJj\"}")
+                                        << qint64(1234567890123456) << abc;
+        QTest::newRow("leading zero") << QByteArray("{\"version\":01,\"archiveData\":\"YWJj\"}") << qint64(-99) << QByteArray();
+        QTest::newRow("trailing bytes") << QByteArray("{\"version\":1,\"archiveData\":\"YWJj\"}x") << qint64(-99) << QByteArray();
+        QTest::newRow("not base64") << QByteArray("{\"version\":1,\"archiveData\":\"YW*j\"}") << qint64(-99) << QByteArray();
+        QTest::newRow("non-ASCII") << QByteArray("{\"version\":1,\"archiveData\":\"YWJj\xc3\xa9\"}") << qint64(-99)
+                                   << QByteArray();
+        QTest::newRow("cut short") << QByteArray("{\"version\":1,\"archiveData\":\"}") << qint64(-99) << QByteArray();
+    }
+
+    void envelopeSpellings()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(qint64, version);
+        QFETCH(QByteArray, archive);
+        const std::optional<RichNoteContentPayload> read = RichNoteContentPayload::fromJson(json);
+        QCOMPARE(read.has_value(), version != -99);
+        if (read) {
+            QCOMPARE(read->version, version);
+            QCOMPARE(read->archiveData, archive);
         }
     }
 
