@@ -214,6 +214,11 @@ inline constexpr auto allNoteColumns =
     "id, folderID, title, body, createdAt, updatedAt, tagsJSON, bodyRTF, richContentPayload, "
     "editorTypingAttributesPayload, titleRTF, iconName, embeddedFileType, embeddedFileAssetID, "
     "embeddedFilePayload, isPinned, shapesPayload, pdfSourceURLString";
+// What the binder, tags and search need of a note.
+inline constexpr auto outlineNoteColumns =
+    "id, folderID, title, createdAt, updatedAt, tagsJSON, titleRTF, iconName, embeddedFileType, "
+    "embeddedFileAssetID, isPinned, pdfSourceURLString";
+
 // Every folder row and the given columns of every note row read with the
 // sqlite3 C API, each value's bytes touched and nothing kept: the floor
 // under any loader. Gives the number of rows.

@@ -84,6 +84,30 @@ void BM_RawSelect(benchmark::State &state)
     sqlite3_close(db);
 }
 
+// What opening a project reads: every note without its content.
+void BM_LoadOutline(benchmark::State &state)
+{
+    for (auto _ : state) {
+        NotebookSnapshot loaded = fixture->controller->loadOutline();
+        benchmark::DoNotOptimize(loaded);
+        if (loaded.notes.size() != noteCount)
+            state.SkipWithError("wrong note count");
+    }
+}
+
+// The columns a note without its content holds, read raw.
+void BM_RawSelectOutline(benchmark::State &state)
+{
+    sqlite3 *db = openRaw();
+    for (auto _ : state) {
+        size_t bytes = 0;
+        if (BenchFixtures::rawSelect(db, BenchFixtures::outlineNoteColumns, &bytes) != noteCount + folderCount)
+            state.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(bytes);
+    }
+    sqlite3_close(db);
+}
+
 void BM_SaveNote(benchmark::State &state)
 {
     NoteRecord note = fixture->snapshot.notes.at(noteCount / 2);
@@ -184,6 +208,8 @@ void BM_OpenProjectStore(benchmark::State &state)
 
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSelect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadOutline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawSelectOutline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveNote)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawUpsert)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveWholeNotebookWithOneChange)->Unit(benchmark::kMillisecond);

@@ -18,6 +18,20 @@ bool NoteRecord::isEmbeddedPDF() const
     return embeddedFileType->trimmed().toLower() == QLatin1String(pdfFileType) && (hasAsset || hasPayload);
 }
 
+void NoteRecord::unloadContent()
+{
+    if (!title.trimmed().isEmpty())
+        body = QString(QLatin1String(""));
+    bodyRTF.reset();
+    richContentPayload.reset();
+    editorTypingAttributesPayload.reset();
+    // Without an asset id, the embedded file decides whether this is a PDF note.
+    if (!embeddedFileType || (embeddedFileAssetID && !embeddedFileAssetID->trimmed().isEmpty()))
+        embeddedFilePayload.reset();
+    shapesPayload.reset();
+    contentLoaded = false;
+}
+
 QString NoteRecord::titleForList() const
 {
     if (auto rich = BinderRTF::plainString(titleRTF))
@@ -108,5 +122,6 @@ size_t qHash(const NoteRecord &note, size_t seed)
     seed = qHashOptional(note.embeddedFilePayload, seed);
     seed = qHash(note.isPinned, seed);
     seed = qHashOptional(note.shapesPayload, seed);
+    seed = qHash(note.contentLoaded, seed);
     return qHashOptional(note.pdfSourceURLString, seed);
 }

@@ -32,10 +32,19 @@ struct NoteRecord {
     bool isPinned = false;
     std::optional<QByteArray> shapesPayload;
     std::optional<QString> pdfSourceURLString;
+    // False for a note read without its content: the body, RTF, rich
+    // payload, typing attributes, embedded file and shapes are empty here and
+    // only the store holds them. The body stays when the title is blank (the
+    // list shows its first line), the embedded file when it alone makes the
+    // note a PDF note. Such a record is never written over the stored content.
+    bool contentLoaded = true;
 
     static constexpr auto pdfFileType = "com.adobe.pdf";
 
     bool operator==(const NoteRecord &other) const = default;
+
+    // Drops the content as a record read without it would hold it.
+    void unloadContent();
 
     // A note with an asset id and no type counts as a PDF note.
     bool isEmbeddedPDF() const;

@@ -13,6 +13,7 @@
 #include <QSqlError>
 
 #include <atomic>
+#include <type_traits>
 
 #include <sqlite3.h>
 
@@ -346,6 +347,50 @@ Status NotebookDatabase::prepareStatements()
     };
     bool prepared = setUp(m_folders, entities.at(0)) && setUp(m_notes, entities.at(1));
 
+    // A note without its content keeps its body only when its title is blank
+    // (the list shows the body's first line then), and its embedded file
+    // when that alone makes it a PDF note (a type and no asset id); the
+    // blanks trimmed are those QString::trimmed() removes. A body of the
+    // wrong type is read as it is, so the note is refused as in a full read.
+    const QuillsteadCoreDataModel::Entity &notes = entities.at(1);
+    const auto column = [&notes](int attribute) { return notes.attributes.at(attribute).name; };
+    const QString blanks = QStringLiteral("char(32, 9, 10, 11, 12, 13, 133, 160, 5760, 8192, 8193, 8194, 8195, 8196, "
+                                          "8197, 8198, 8199, 8200, 8201, 8202, 8232, 8233, 8239, 8287, 12288)");
+    const QString outlineBody = QStringLiteral("CASE WHEN typeof(%1) <> 'text' OR trim(%2, %3) = '' THEN %1 ELSE '' END")
+                                    .arg(column(NotebookRowCodec::noteBodyAttribute),
+                                         column(NotebookRowCodec::noteTitleAttribute), blanks);
+    const QString outlineEmbeddedFile =
+        QStringLiteral("CASE WHEN typeof(%2) = 'text' AND (typeof(%3) <> 'text' OR trim(%3, %4) = '') THEN %1 END")
+            .arg(column(NotebookRowCodec::noteEmbeddedFileAttribute), column(NotebookRowCodec::noteEmbeddedFileTypeAttribute),
+                 column(NotebookRowCodec::noteEmbeddedFileAssetAttribute), blanks);
+    QStringList outlineColumns;
+    QStringList outlineAssignments;
+    QStringList contentColumns;
+    for (int i = 0; i < notes.attributes.size(); ++i) {
+        const QString &name = notes.attributes.at(i).name;
+        const bool content = NotebookRowCodec::isNoteContentAttribute(i);
+        if (i == NotebookRowCodec::noteBodyAttribute)
+            outlineColumns.append(outlineBody);
+        else if (i == NotebookRowCodec::noteEmbeddedFileAttribute)
+            outlineColumns.append(outlineEmbeddedFile);
+        else
+            outlineColumns.append(content ? QStringLiteral("NULL") : name);
+        if (!content)
+            outlineAssignments.append(name + QStringLiteral(" = ?"));
+        contentColumns.append(content ? name : QStringLiteral("NULL"));
+    }
+    m_selectNoteOutlines = std::make_unique<SqlStatement>(
+        m_database, QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
+                        .arg(outlineColumns.join(QStringLiteral(", ")), notes.name));
+    m_updateNoteOutline = std::make_unique<SqlStatement>(
+        m_database, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                        .arg(notes.name, outlineAssignments.join(QStringLiteral(", "))));
+    m_selectNoteContent = std::make_unique<SqlStatement>(
+        m_database, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                        .arg(contentColumns.join(QStringLiteral(", ")), notes.name));
+    prepared = prepared && m_selectNoteOutlines->isPrepared() && m_updateNoteOutline->isPrepared()
+        && m_selectNoteContent->isPrepared();
+
     const QString meta = QString::fromLatin1(QuillsteadCoreDataModel::metaEntityName);
     m_selectMeta = std::make_unique<SqlStatement>(
         m_database, QStringLiteral("SELECT rowid, binderLayoutJSON FROM %1 WHERE id = ? ORDER BY rowid LIMIT 1").arg(meta));
@@ -365,7 +410,8 @@ void NotebookDatabase::close()
 {
     for (auto *statement : {&m_folders.insert, &m_folders.update, &m_folders.remove, &m_folders.selectAll,
                         &m_folders.selectIds, &m_notes.insert, &m_notes.update, &m_notes.remove,
-                        &m_notes.selectAll, &m_notes.selectIds, &m_selectMeta, &m_insertMeta, &m_updateMeta,
+                        &m_notes.selectAll, &m_notes.selectIds, &m_selectNoteOutlines, &m_updateNoteOutline,
+                        &m_selectNoteContent, &m_selectMeta, &m_insertMeta, &m_updateMeta,
                         &m_dataVersion})
         statement->reset();
     m_folders.index.clear();
@@ -445,7 +491,7 @@ Status NotebookDatabase::ensureIndex()
 }
 
 template <typename Record>
-QList<Record> NotebookDatabase::readTable(Table<Record> &table, bool *ok)
+QList<Record> NotebookDatabase::readTable(Table<Record> &table, SqlStatement &select, bool *ok)
 {
     // The last read's size is a good guess and spares rehashing and regrowth.
     const qsizetype expected = table.index.size();
@@ -454,15 +500,19 @@ QList<Record> NotebookDatabase::readTable(Table<Record> &table, bool *ok)
     table.index.clear();
     table.index.reserve(expected);
     table.known.clear();
-    if (!table.selectAll->exec()) {
+    if (!select.exec()) {
         *ok = false;
         return records;
     }
-    SqlStatement &statement = *table.selectAll;
+    SqlStatement &statement = select;
     const NotebookRowCodec::ColumnReader column = [&statement](int attribute) { return statement.value(attribute + 1); };
     NotebookRowCodec::TagListCache tags;
     while (statement.next()) {
         auto record = RowTraits<Record>::map(column, tags);
+        if constexpr (std::is_same_v<Record, NoteRecord>) {
+            if (record && &select == m_selectNoteOutlines.get())
+                record->contentLoaded = false;
+        }
         // A later row with the same id text is the one saves update.
         if (const auto id = NotebookRowCodec::decodeText(statement.value(1)))
             table.index.insert(*id, IndexedRow{statement.value(0).toLongLong(), record ? records.size() : -1});
@@ -476,7 +526,7 @@ QList<Record> NotebookDatabase::readTable(Table<Record> &table, bool *ok)
     return records;
 }
 
-NotebookDatabase::Contents NotebookDatabase::readAll()
+NotebookDatabase::Contents NotebookDatabase::readAll(NoteContent noteContent)
 {
     assertMainThread();
     Contents contents;
@@ -487,8 +537,9 @@ NotebookDatabase::Contents NotebookDatabase::readAll()
     SqlTransaction transaction(m_database, SqlTransaction::Mode::Read);
     const auto version = dataVersion();
     bool complete = transaction.isActive() && version.ok();
-    contents.folders = readTable(m_folders, &complete);
-    contents.notes = readTable(m_notes, &complete);
+    contents.folders = readTable(m_folders, *m_folders.selectAll, &complete);
+    contents.notes = readTable(m_notes, noteContent == NoteContent::included ? *m_notes.selectAll : *m_selectNoteOutlines,
+                               &complete);
 
     m_selectMeta->bind(0, metaKey);
     if (m_selectMeta->exec()) {
@@ -513,6 +564,34 @@ NotebookDatabase::Contents NotebookDatabase::readAll()
         invalidateIndex();
     }
     return contents;
+}
+
+Status NotebookDatabase::readNoteContent(NoteRecord &note)
+{
+    assertMainThread();
+    if (!m_open)
+        return Error{QStringLiteral("The notebook store isn't open.")};
+    SqlTransaction transaction(m_database, SqlTransaction::Mode::Read);
+    if (!transaction.isActive())
+        return Error{QStringLiteral("The notebook store couldn't be read.")};
+    if (Status indexed = ensureIndex(); !indexed)
+        return indexed;
+    const auto found = m_notes.index.constFind(JsonCodec::uuidString(note.id));
+    if (found == m_notes.index.cend())
+        return Error{QStringLiteral("The note is no longer in the store.")};
+    SqlStatement &select = *m_selectNoteContent;
+    select.bind(0, found->rowid);
+    if (Status ran = select.exec(); !ran)
+        return ran;
+    NoteRecord loaded = note;
+    const bool read = select.next()
+        && NotebookRowCodec::mapNoteContent([&select](int attribute) { return select.value(attribute); }, loaded);
+    const Error error = select.failed() ? select.error() : Error{QStringLiteral("The note's stored content can't be read.")};
+    select.reset();
+    if (!read)
+        return error;
+    note = std::move(loaded);
+    return {};
 }
 
 Result<bool> NotebookDatabase::hasFoldersOrNotes()
@@ -540,14 +619,28 @@ Status NotebookDatabase::upsert(Table<Record> &table, const Record &record)
     if (found != table.index.end() && found->known >= 0 && table.known.at(found->known) == record)
         return {};
 
-    const QVariantList values = RowTraits<Record>::values(record);
+    bool outlineOnly = false;
+    if constexpr (std::is_same_v<Record, NoteRecord>)
+        outlineOnly = !record.contentLoaded;
+    if (outlineOnly && found == table.index.end())
+        return Error{QStringLiteral("A note whose content wasn't read can't be added to the store.")};
+
     if (found != table.index.end()) {
-        for (int i = 0; i < values.size(); ++i)
-            table.update->bind(i, values.at(i));
-        table.update->bind(int(values.size()), found->rowid);
-        if (Status ran = table.update->exec(); !ran)
-            return ran;
-        table.update->reset();
+        if constexpr (std::is_same_v<Record, NoteRecord>) {
+            if (outlineOnly) {
+                if (Status written = updateNoteOutline(found->rowid, record); !written)
+                    return written;
+            }
+        }
+        if (!outlineOnly) {
+            const QVariantList values = RowTraits<Record>::values(record);
+            for (int i = 0; i < values.size(); ++i)
+                table.update->bind(i, values.at(i));
+            table.update->bind(int(values.size()), found->rowid);
+            if (Status ran = table.update->exec(); !ran)
+                return ran;
+            table.update->reset();
+        }
         if (found->known >= 0) {
             table.known[found->known] = record;
         } else {
@@ -557,6 +650,7 @@ Status NotebookDatabase::upsert(Table<Record> &table, const Record &record)
         return {};
     }
 
+    const QVariantList values = RowTraits<Record>::values(record);
     for (int i = 0; i < values.size(); ++i)
         table.insert->bind(i, values.at(i));
     if (Status ran = table.insert->exec(); !ran)
@@ -565,6 +659,21 @@ Status NotebookDatabase::upsert(Table<Record> &table, const Record &record)
     table.insert->reset();
     table.index.insert(key, IndexedRow{rowid, table.known.size()});
     table.known.append(record);
+    return {};
+}
+
+Status NotebookDatabase::updateNoteOutline(qint64 rowid, const NoteRecord &note)
+{
+    const QVariantList values = NotebookRowCodec::noteValues(note);
+    int bound = 0;
+    for (int i = 0; i < values.size(); ++i) {
+        if (!NotebookRowCodec::isNoteContentAttribute(i))
+            m_updateNoteOutline->bind(bound++, values.at(i));
+    }
+    m_updateNoteOutline->bind(bound, rowid);
+    if (Status ran = m_updateNoteOutline->exec(); !ran)
+        return ran;
+    m_updateNoteOutline->reset();
     return {};
 }
 

@@ -59,8 +59,13 @@ public:
     void close();
     bool isOpen() const { return m_open; }
 
-    // Every row that maps to a record, in store order; unreadable parts give nothing.
-    Contents readAll();
+    enum class NoteContent { included, leftOut };
+    // Every row that maps to a record, in store order; unreadable parts give
+    // nothing. With the notes' content left out, each note comes without it
+    // (NoteRecord::contentLoaded false) and readNoteContent() fetches it.
+    Contents readAll(NoteContent noteContent = NoteContent::included);
+    // The stored content of the note's row, filled into `note`.
+    Status readNoteContent(NoteRecord &note);
     Result<bool> hasFoldersOrNotes();
 
     Status writeSnapshot(const NotebookSnapshot &snapshot);
@@ -114,7 +119,9 @@ private:
     template <typename Record>
     Status rebuildIndex(Table<Record> &table);
     template <typename Record>
-    QList<Record> readTable(Table<Record> &table, bool *ok);
+    QList<Record> readTable(Table<Record> &table, SqlStatement &select, bool *ok);
+    // Writes the columns a note without its content holds; the content stays.
+    Status updateNoteOutline(qint64 rowid, const NoteRecord &note);
     template <typename Record>
     Status upsert(Table<Record> &table, const Record &record);
     template <typename Record>
@@ -130,6 +137,10 @@ private:
 
     Table<FolderRecord> m_folders;
     Table<NoteRecord> m_notes;
+    // Notes without their content, then one note's content by rowid.
+    std::unique_ptr<SqlStatement> m_selectNoteOutlines;
+    std::unique_ptr<SqlStatement> m_updateNoteOutline;
+    std::unique_ptr<SqlStatement> m_selectNoteContent;
     std::unique_ptr<SqlStatement> m_selectMeta;
     std::unique_ptr<SqlStatement> m_insertMeta;
     std::unique_ptr<SqlStatement> m_updateMeta;

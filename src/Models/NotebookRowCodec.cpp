@@ -162,8 +162,8 @@ std::optional<NoteRecord> mapNote(const ColumnReader &column, TagListCache &tags
 {
     const auto id = decodeUuid(column(0));
     const auto folderID = decodeUuid(column(1));
-    const auto title = decodeText(column(2));
-    const auto body = decodeText(column(3));
+    const auto title = decodeText(column(noteTitleAttribute));
+    const auto body = decodeText(column(noteBodyAttribute));
     const auto createdAt = decodeDate(column(4));
     const auto updatedAt = decodeDate(column(5));
     const QVariant tagsJSON = column(6);
@@ -173,22 +173,47 @@ std::optional<NoteRecord> mapNote(const ColumnReader &column, TagListCache &tags
     note.id = *id;
     note.folderID = *folderID;
     note.title = *title;
-    note.body = *body;
     note.createdAt = *createdAt;
     note.updatedAt = *updatedAt;
     note.tags = tags.decode(tagsJSON);
-    note.bodyRTF = decodeBytes(column(7));
-    note.richContentPayload = decodeBytes(column(8));
-    note.editorTypingAttributesPayload = decodeBytes(column(9));
     note.titleRTF = decodeBytes(column(10));
     note.iconName = decodeText(column(11));
     note.embeddedFileType = decodeText(column(12));
     note.embeddedFileAssetID = decodeText(column(13));
-    note.embeddedFilePayload = decodeBytes(column(14));
     note.isPinned = decodeBool(column(15));
-    note.shapesPayload = decodeBytes(column(16));
     note.pdfSourceURLString = decodeText(column(17));
+    mapNoteContent(column, note);
     return note;
+}
+
+bool isNoteContentAttribute(int attributeIndex)
+{
+    switch (attributeIndex) {
+    case noteBodyAttribute:
+    case 7:
+    case 8:
+    case 9:
+    case noteEmbeddedFileAttribute:
+    case 16:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool mapNoteContent(const ColumnReader &column, NoteRecord &note)
+{
+    const auto body = decodeText(column(noteBodyAttribute));
+    if (!body)
+        return false;
+    note.body = *body;
+    note.bodyRTF = decodeBytes(column(7));
+    note.richContentPayload = decodeBytes(column(8));
+    note.editorTypingAttributesPayload = decodeBytes(column(9));
+    note.embeddedFilePayload = decodeBytes(column(14));
+    note.shapesPayload = decodeBytes(column(16));
+    note.contentLoaded = true;
+    return true;
 }
 
 QVariantList folderValues(const FolderRecord &folder)

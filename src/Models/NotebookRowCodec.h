@@ -32,6 +32,18 @@ std::optional<FolderRecord> mapFolder(const ColumnReader &column, TagListCache &
 // Absent when any of the seven required attributes is missing or mistyped.
 std::optional<NoteRecord> mapNote(const ColumnReader &column, TagListCache &tags);
 
+// A note's content attributes (body, RTF, rich payload, typing attributes,
+// embedded file, shapes): what a note read without its content leaves out.
+bool isNoteContentAttribute(int attributeIndex);
+inline constexpr int noteTitleAttribute = 2;
+inline constexpr int noteBodyAttribute = 3;
+inline constexpr int noteEmbeddedFileTypeAttribute = 12;
+inline constexpr int noteEmbeddedFileAssetAttribute = 13;
+inline constexpr int noteEmbeddedFileAttribute = 14;
+// Reads the content attributes into `note`; `column` gives them by attribute
+// index. False when the body is missing or mistyped.
+bool mapNoteContent(const ColumnReader &column, NoteRecord &note);
+
 // Values for every attribute, in attribute order, ready to bind.
 QVariantList folderValues(const FolderRecord &folder);
 QVariantList noteValues(const NoteRecord &note);

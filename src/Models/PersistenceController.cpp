@@ -202,7 +202,23 @@ NotebookSnapshot PersistenceController::load()
     assertMainThread();
     if (!isStoreLoaded())
         return {};
-    return snapshotFrom(*m_database);
+    return snapshotFrom(*m_database, true);
+}
+
+NotebookSnapshot PersistenceController::loadOutline()
+{
+    assertMainThread();
+    if (!isStoreLoaded())
+        return {};
+    return snapshotFrom(*m_database, false);
+}
+
+Status PersistenceController::loadNoteContent(NoteRecord &note)
+{
+    assertMainThread();
+    if (!isStoreLoaded())
+        return Error{QStringLiteral("The notebook store isn't open.")};
+    return m_database->readNoteContent(note);
 }
 
 NotebookSnapshot PersistenceController::loadReadOnly(const QString &storageDirectoryURL)
@@ -211,13 +227,14 @@ NotebookSnapshot PersistenceController::loadReadOnly(const QString &storageDirec
     NotebookDatabase database(storeURLIn(storageDirectoryURL));
     if (database.openReadOnly())
         return {};
-    return snapshotFrom(database);
+    return snapshotFrom(database, true);
 }
 
-NotebookSnapshot PersistenceController::snapshotFrom(NotebookDatabase &database)
+NotebookSnapshot PersistenceController::snapshotFrom(NotebookDatabase &database, bool withNoteContent)
 {
     NotebookSnapshot snapshot;
-    NotebookDatabase::Contents contents = database.readAll();
+    NotebookDatabase::Contents contents = database.readAll(withNoteContent ? NotebookDatabase::NoteContent::included
+                                                                           : NotebookDatabase::NoteContent::leftOut);
     // Stable sorts over store order: ties keep the order the store returns.
     snapshot.folders = stableSorted(contents.folders,
                                     [](const FolderRecord &a, const FolderRecord &b) { return a.createdAt < b.createdAt; });

@@ -65,6 +65,12 @@ public:
     // Never fails: unreadable parts give nothing. Notes without any folder
     // are gathered into a new, unsaved "Inbox" folder.
     NotebookSnapshot load();
+    // The same without the notes' content (NoteRecord::contentLoaded false):
+    // what a project needs open. Saving such a note writes what it holds and
+    // leaves its stored content as it is.
+    NotebookSnapshot loadOutline();
+    // Reads the stored content of a note loaded without it.
+    Status loadNoteContent(NoteRecord &note);
     // Makes the store equal to the snapshot in one transaction, writing only
     // rows that changed. A failure rolls everything back; the caller's records
     // stay authoritative and the next whole save brings the store in line.
@@ -80,7 +86,7 @@ private:
     static std::optional<QString> makeRecoveryDirectory(const QString &parent);
     static void backUpPersistentStoreFiles(const QString &storeURL, const QString &recoveryDirectory);
     static FolderRecord makeInboxFolder();
-    static NotebookSnapshot snapshotFrom(NotebookDatabase &database);
+    static NotebookSnapshot snapshotFrom(NotebookDatabase &database, bool withNoteContent);
 
     void recover(const Error &loadError);
     void noteOpenProblem(int resultCode, const Error &error);

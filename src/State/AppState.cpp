@@ -9,10 +9,23 @@
 #include "Platform/ApplicationTermination.h"
 #include "Platform/MainThread.h"
 
+#include <QTimer>
+
+namespace {
+
+// How long a touched manifest may lag behind the store before it is written.
+constexpr int manifestTouchDelayMilliseconds = 5000;
+
+} // namespace
+
 AppState::AppState(QObject *parent)
     : QObject(parent)
 {
     assertMainThread();
+    m_manifestTouchTimer = new QTimer(this);
+    m_manifestTouchTimer->setSingleShot(true);
+    m_manifestTouchTimer->setInterval(manifestTouchDelayMilliseconds);
+    connect(m_manifestTouchTimer, &QTimer::timeout, this, &AppState::writePendingManifestTouch);
     observeApplicationTermination();
     loadRogueEditorSession();
     loadTagColors();
@@ -20,7 +33,10 @@ AppState::AppState(QObject *parent)
     bootstrapProjects();
 }
 
-AppState::~AppState() = default;
+AppState::~AppState()
+{
+    writePendingManifestTouch();
+}
 
 // Every assignment notifies, even of an equal value, as observers of a
 // published property expect; the values are implicitly shared, so nothing
@@ -47,6 +63,7 @@ void AppState::handleApplicationWillTerminate()
     assertMainThread();
     setIsAppTerminating(true);
     persistRogueEditorSession();
+    writePendingManifestTouch();
     PDFAssetStore::removeTemporaryURLs();
 }
 
@@ -189,6 +206,8 @@ std::optional<QUuid> AppState::selectedNoteID() const
 
 void AppState::setSelectedNoteID(std::optional<QUuid> value)
 {
+    // Whoever shows the selection finds the note's content in place.
+    ensureNoteContent(value);
     publish(m_selectedNoteID, std::move(value), &AppState::selectedNoteIDChanged);
 }
 
@@ -222,6 +241,7 @@ std::optional<QUuid> AppState::binderPaneNoteID() const
 
 void AppState::setBinderPaneNoteID(std::optional<QUuid> value)
 {
+    ensureNoteContent(value);
     publish(m_binderPaneNoteID, std::move(value), &AppState::binderPaneNoteIDChanged);
 }
 
@@ -233,6 +253,7 @@ std::optional<QUuid> AppState::inspectorPaneNoteID() const
 
 void AppState::setInspectorPaneNoteID(std::optional<QUuid> value)
 {
+    ensureNoteContent(value);
     publish(m_inspectorPaneNoteID, std::move(value), &AppState::inspectorPaneNoteIDChanged);
 }
 

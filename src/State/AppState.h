@@ -37,6 +37,7 @@
 
 class PersistenceController;
 class QTextDocument;
+class QTimer;
 struct NotebookSnapshot;
 struct PDFSourceExcerpt;
 struct PersistentStoreRecovery;
@@ -336,6 +337,11 @@ public:
     std::optional<NoteRecord> existingNoteInCurrentProject(const QString &name) const;
     // PDF notes outside the Trash, newest first.
     QList<NoteRecord> currentProjectPDFNotes() const;
+    // A project opens without its notes' content (NoteRecord::contentLoaded
+    // false in notes()); the selected note and the notes in the panes have
+    // theirs. This is the note with its content, read from the store when
+    // needed; absent for an unknown id or a row that cannot be read.
+    std::optional<NoteRecord> noteWithContent(const QUuid &id) const;
     // Notes outside the Trash of any listed project, newest first. Another
     // project's store is only read, never repaired or changed.
     QList<NoteRecord> notesInProject(const QUuid &projectID) const;
@@ -417,6 +423,7 @@ private:
     static inline const QString tagAliasesKey = QStringLiteral("tagAliases.v1");
 
     static constexpr int maxProjectHistoryCount = 20;
+    static constexpr int maxNotesWithReadContent = 32;
     static constexpr int maxMainEditorHistoryCount = 80;
 
     // Start-up
@@ -452,7 +459,11 @@ private:
     // save that worked; true when the save worked.
     bool reportSaveResult(const Status &saved, const QString &failurePrefix);
     void persistFolder(const FolderRecord &folder);
+    // Moves the open project's "updatedAt" to now in the listed projects at
+    // once; the manifest follows a few seconds later or when anything reads
+    // or rewrites manifests, so a note save costs one durable write.
     void touchCurrentProjectUpdatedAt();
+    void writePendingManifestTouch();
 
     // Note and folder operations
     QDateTime now() const;
@@ -484,6 +495,18 @@ private:
     QString selectedRowText() const;
     void selectBinderRow(const std::optional<BinderRowID> &row);
     const NoteRecord *findNote(const QUuid &id) const;
+
+    // Note content
+    // The record with its content, read from the store when it was left out.
+    std::optional<NoteRecord> withContent(const NoteRecord &note) const;
+    // Reads the content of a note opened without it into the published list;
+    // nothing is announced, as the note is the same. False when it cannot be
+    // read. Notes read this way are kept up to maxNotesWithReadContent; the
+    // least recently used that are not in use give their content up again.
+    bool ensureNoteContent(qsizetype index);
+    void ensureNoteContent(const std::optional<QUuid> &id);
+    void releaseUnusedNoteContent();
+    bool isNoteInUse(const QUuid &id) const;
     const FolderRecord *findFolder(const QUuid &id) const;
     bool hasFolder(const QUuid &id) const;
 
@@ -530,13 +553,15 @@ private:
     AliasMap m_tagAliases;
 
     std::unique_ptr<PersistenceController> m_persistenceController;
+    // Notes whose content was read on demand and matches the store, least
+    // recently used first: the ones that may give it up again.
+    QList<QUuid> m_notesWithReadContent;
     std::function<QDateTime()> m_clock;
     // Note id → time of its last version snapshot in this run, across projects.
     QHash<QUuid, QDateTime> m_lastSnapshotTimes;
-    // While set, successful saves only mark the manifest touch as pending;
-    // the operation that set it touches once at its end.
-    bool m_manifestTouchDeferred = false;
+    // The open project's manifest is behind its listed "updatedAt".
     bool m_manifestTouchPending = false;
+    QTimer *m_manifestTouchTimer = nullptr;
     QHash<QString, RogueEditorWindowState> m_rogueEditorStates;
     QStringList m_pendingRogueEditorRestoreIDs;
     bool m_consumedRogueEditorRestoreIDs = false;

@@ -9,6 +9,8 @@
 #include "Platform/Diagnostics.h"
 #include "Platform/MainThread.h"
 
+#include <QTimer>
+
 #include <utility>
 
 namespace {
@@ -182,8 +184,11 @@ bool AppState::persistNote(const NoteRecord &note)
     if (!m_persistenceController)
         return false;
     if (!reportSaveResult(m_persistenceController->saveNote(note),
-                          QStringLiteral("Quillstead single-note persistence error: ")))
+                          QStringLiteral("Quillstead single-note persistence error: "))) {
+        // Its content is now only here: it must not be given up.
+        m_notesWithReadContent.removeOne(note.id);
         return false;
+    }
     touchCurrentProjectUpdatedAt();
     return true;
 }
@@ -213,17 +218,31 @@ void AppState::touchCurrentProjectUpdatedAt()
     assertMainThread();
     if (!m_currentProject)
         return;
-    if (m_manifestTouchDeferred) {
-        m_manifestTouchPending = true;
-        return;
-    }
+    // Whole seconds, as the manifest keeps them; saves within one second change nothing.
     QuillProjectRecord touched = *m_currentProject;
-    touched.updatedAt = QDateTime::currentDateTimeUtc();
-    if (Status saved = ProjectLibraryController::saveManifest(touched); !saved) {
-        Diagnostics::printLine(QStringLiteral("Quillstead project touch error: ") + saved.errorMessage());
+    touched.updatedAt = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
+    if (touched.updatedAt == m_currentProject->updatedAt)
         return;
+    QList<QuillProjectRecord> projects = m_projects;
+    for (QuillProjectRecord &project : projects) {
+        if (project.id == touched.id)
+            project = touched;
     }
-    refreshProjects();
-    const std::optional<QuillProjectRecord> refreshed = listedProject(touched.id);
-    setCurrentProject(refreshed ? refreshed : touched);
+    setProjects(ProjectLibraryController::sortProjects(std::move(projects)));
+    setCurrentProject(touched);
+    m_manifestTouchPending = true;
+    m_manifestTouchTimer->start();
+}
+
+void AppState::writePendingManifestTouch()
+{
+    assertMainThread();
+    m_manifestTouchTimer->stop();
+    if (!m_manifestTouchPending)
+        return;
+    m_manifestTouchPending = false;
+    if (!m_currentProject)
+        return;
+    if (Status saved = ProjectLibraryController::saveManifest(*m_currentProject); !saved)
+        Diagnostics::printLine(QStringLiteral("Quillstead project touch error: ") + saved.errorMessage());
 }

@@ -8,9 +8,10 @@
 void AppState::duplicateNote(const QUuid &id)
 {
     assertMainThread();
-    const NoteRecord *source = findNote(id);
-    if (!source)
+    // The copy is a new row: it needs the whole note.
+    if (!ensureNoteContent(noteIndex(id)))
         return;
+    const NoteRecord *source = findNote(id);
     NoteRecord copy = *source;
     copy.id = QUuid::createUuid();
     if (source->embeddedFileAssetID && m_currentProject) {

@@ -85,6 +85,10 @@ bool AppState::updateNote(const QUuid &id, const QString &title, const QString &
     const qsizetype index = noteIndex(id);
     if (index < 0)
         return false;
+    // The snapshot rule compares with the stored content, and the note is
+    // written whole.
+    if (!ensureNoteContent(index))
+        return false;
     const NoteRecord previous = m_notes.at(index);
     NoteRecord current = previous;
     // A retitled note drops its rich title, which would still show the old words.
@@ -114,7 +118,8 @@ void AppState::captureVersionSnapshotIfNeeded(const NoteRecord &previous, const 
     const auto last = m_lastSnapshotTimes.constFind(current.id);
     if (last != m_lastSnapshotTimes.cend() && last->msecsTo(time) < autoSnapshotIntervalSeconds() * 1000.0)
         return;
-    NoteVersionHistoryStore::appendSnapshot(current, currentProjectRootURL(), std::nullopt);
+    if (const std::optional<NoteRecord> snapshot = withContent(current))
+        NoteVersionHistoryStore::appendSnapshot(*snapshot, currentProjectRootURL(), std::nullopt);
     // A failed append still starts a new interval, so a broken disk is not retried on every keystroke save.
     m_lastSnapshotTimes.insert(current.id, time);
 }
@@ -125,7 +130,8 @@ void AppState::appendVersionSnapshot(const QUuid &noteID, const std::optional<QS
     const NoteRecord *note = findNote(noteID);
     if (!note)
         return;
-    if (NoteVersionHistoryStore::appendSnapshot(*note, currentProjectRootURL(), label))
+    const std::optional<NoteRecord> snapshot = withContent(*note);
+    if (snapshot && NoteVersionHistoryStore::appendSnapshot(*snapshot, currentProjectRootURL(), label))
         m_lastSnapshotTimes.insert(noteID, now());
 }
 
@@ -133,7 +139,7 @@ void AppState::updatePDFAttachment(const QUuid &id, const std::optional<QString>
 {
     assertMainThread();
     const qsizetype index = noteIndex(id);
-    if (index < 0)
+    if (!ensureNoteContent(index))
         return;
     const QDateTime time = now();
     modifyNotes([&](QList<NoteRecord> &notes) {
@@ -154,6 +160,8 @@ void AppState::saveShapesPayload(const std::optional<QByteArray> &payload, const
         Diagnostics::printLine(QStringLiteral("Quillstead shapes save error: no note found for id=") + JsonCodec::uuidString(noteID));
         return;
     }
+    if (!ensureNoteContent(index))
+        return;
     modifyNotes([&](QList<NoteRecord> &notes) { notes[index].shapesPayload = payload; });
     persistNote(m_notes.at(index));
 }

@@ -65,6 +65,9 @@ void AppState::updateNoteBinderTitle(const QUuid &id, const QString &plainTitle,
     const qsizetype index = noteIndex(id);
     if (index < 0)
         return;
+    // A blank title lists the note by its body's first line.
+    if (plainTitle.trimmed().isEmpty())
+        ensureNoteContent(index);
     const NoteRecord previous = m_notes.at(index);
     const QDateTime time = now();
     modifyNotes([&](QList<NoteRecord> &notes) {

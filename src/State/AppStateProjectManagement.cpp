@@ -44,6 +44,7 @@ void AppState::updateProjectMetadata(const QUuid &id, const QString &plainName, 
                                      const std::optional<QString> &iconName)
 {
     assertMainThread();
+    writePendingManifestTouch();
     std::optional<QuillProjectRecord> project = listedProject(id);
     if (!project)
         return;
@@ -91,6 +92,7 @@ void AppState::moveProjectToTrash(const QUuid &id)
     const bool isCurrentProject = m_currentProject && m_currentProject->id == id;
     if (isCurrentProject)
         emit projectWillChange();
+    writePendingManifestTouch();
     const bool isOpenProject = isCurrentProject && m_persistenceController;
     if (isOpenProject)
         m_persistenceController.reset();

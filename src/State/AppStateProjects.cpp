@@ -27,6 +27,7 @@ std::optional<QuillProjectRecord> AppState::listedProject(const QUuid &id) const
 void AppState::refreshProjects()
 {
     assertMainThread();
+    writePendingManifestTouch();
     setProjects(ProjectLibraryController::loadProjects(m_currentProject ? std::optional<QString>(m_currentProject->rootURL)
                                                                         : std::nullopt));
     if (lcProjectBootstrap().isDebugEnabled()) {
@@ -45,6 +46,7 @@ void AppState::clearNotebookState()
     m_mainEditorHistory.clear();
     m_mainEditorHistoryIndex.reset();
     updateMainEditorNavigationAvailability();
+    m_notesWithReadContent.clear();
     setFolders({});
     setNotes({});
     setSelectedFolderID(std::nullopt);
@@ -88,15 +90,19 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
         return;
     }
 
+    // The editors write their drafts now; the project they leave gets its
+    // manifest before it closes.
     emit projectWillChange();
-    setCurrentProject(project);
+    writePendingManifestTouch();
+    setCurrentProject(listedProject(id).value_or(*project));
     setSelectedProjectID(project->id);
     UserDefaults::standard().setString(lastOpenedProjectIDKey, JsonCodec::uuidString(project->id));
     markProjectAsOpened(project->id);
     m_persistenceController = std::move(controller);
     m_storeSavesFailing = false;
 
-    const NotebookSnapshot snapshot = m_persistenceController->load();
+    // The notes' content is read when something asks for it.
+    const NotebookSnapshot snapshot = m_persistenceController->loadOutline();
     const std::optional<ProjectWorkspaceState> workspaceState = ProjectWorkspaceState::read(dataDirectory);
 
     qCInfo(lcProjectBootstrap).noquote()
@@ -173,6 +179,7 @@ void AppState::loadNotebookSnapshot(const NotebookSnapshot &snapshot, bool resto
     m_mainEditorHistory.clear();
     m_mainEditorHistoryIndex.reset();
     updateMainEditorNavigationAvailability();
+    m_notesWithReadContent.clear();
     setFolders(snapshot.folders);
     setNotes(snapshot.notes);
     setSelectedFolderID(std::nullopt);

@@ -76,7 +76,7 @@ QString AppState::createRogueEditorWindowID()
 QString AppState::createRogueEditorWindowID(const QUuid &noteID)
 {
     assertMainThread();
-    const NoteRecord *note = findNote(noteID);
+    const std::optional<NoteRecord> note = noteWithContent(noteID);
     if (!note)
         return createRogueEditorWindowID();
     const QString id = JsonCodec::uuidString(QUuid::createUuid());

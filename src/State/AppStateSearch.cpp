@@ -146,10 +146,10 @@ int AppState::replaceBodyText(const QUuid &noteID, const QString &query, const Q
     const qsizetype index = noteIndex(noteID);
     if (index < 0)
         return 0;
-    const NoteRecord previous = m_notes.at(index);
     const QString needle = query.trimmed();
-    if (needle.isEmpty())
+    if (needle.isEmpty() || !ensureNoteContent(index))
         return 0;
+    const NoteRecord previous = m_notes.at(index);
 
     const std::unique_ptr<QTextDocument> rich = editableAttributedBody(previous);
     const QString text = rich ? searchableText(*rich) : previous.body;
@@ -190,17 +190,9 @@ int AppState::replaceAllBodyMatchesInProject(const QString &query, const QString
     ids.reserve(m_notes.size());
     for (const NoteRecord &note : m_notes)
         ids.append(note.id);
-    // Every note's save would rewrite the manifest with a newer time; one
-    // rewrite after the last note leaves the same manifest and spares a
-    // durable file replacement per note.
-    m_manifestTouchDeferred = true;
-    m_manifestTouchPending = false;
     int total = 0;
     for (const QUuid &id : ids)
         total += replaceBodyText(id, query, replacement, true);
-    m_manifestTouchDeferred = false;
-    if (m_manifestTouchPending)
-        touchCurrentProjectUpdatedAt();
     return total;
 }
 
@@ -223,8 +215,10 @@ QList<NoteRecord> AppState::currentProjectPDFNotes() const
     assertMainThread();
     QList<NoteRecord> pdfNotes;
     for (const NoteRecord &note : m_notes) {
-        if (note.folderID != FolderRecord::trashFolderID && note.isEmbeddedPDF())
-            pdfNotes.append(note);
+        if (note.folderID != FolderRecord::trashFolderID && note.isEmbeddedPDF()) {
+            if (std::optional<NoteRecord> loaded = withContent(note))
+                pdfNotes.append(std::move(*loaded));
+        }
     }
     std::stable_sort(pdfNotes.begin(), pdfNotes.end(), sortedNewestFirst);
     return pdfNotes;

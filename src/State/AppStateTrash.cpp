@@ -176,8 +176,12 @@ Status AppState::emptyTrashToMacOSUserTrash()
     assertMainThread();
     QList<NoteRecord> trashed;
     for (const NoteRecord &note : m_notes) {
-        if (note.folderID == FolderRecord::trashFolderID)
-            trashed.append(note);
+        if (note.folderID != FolderRecord::trashFolderID)
+            continue;
+        std::optional<NoteRecord> loaded = withContent(note);
+        if (!loaded)
+            return Error{QStringLiteral("“%1” could not be read for the Trash.").arg(note.titleForList())};
+        trashed.append(std::move(*loaded));
     }
     if (trashed.isEmpty())
         return {};

@@ -277,6 +277,69 @@ private slots:
         QCOMPARE(loaded.binderLayout->toJson(), snapshot.binderLayout->toJson());
     }
 
+    // Opening reads notes without their content; it is read on demand, and
+    // saves of such notes write only the rest.
+    void outlinesLeaveContentInTheStore()
+    {
+        const FolderRecord folder = makeFolder("F", 0);
+        NoteRecord full = makeNote("Full", folder.id, 1);
+        full.bodyRTF = QByteArray("{\\rtf1 body}");
+        full.richContentPayload = QByteArray("\x00\x01\xff", 3);
+        full.editorTypingAttributesPayload = QByteArray("typing");
+        full.embeddedFilePayload = QByteArray("%PDF");
+        full.shapesPayload = QByteArray("[]");
+        full.titleRTF = QByteArray("{\\rtf1 title}");
+        full.tags = {QStringLiteral("t")};
+        // Blank by QString::trimmed(), Unicode spaces included: the body stays for the list.
+        NoteRecord blank = makeNote(QStringLiteral(" \u2003\t\u3000"), folder.id, 2);
+        blank.body = QStringLiteral("\n\u00a0Lead line\nrest");
+        blank.bodyRTF = QByteArray("{\\rtf1 lead}");
+        PersistenceController controller(dataFolder());
+        QVERIFY(controller.save({{folder}, {full, blank}, std::nullopt}));
+        RawStore raw(storePath());
+        QVERIFY(raw.exec("INSERT INTO QuillNote (id, folderID, title, body, createdAt, updatedAt, tagsJSON) "
+                         "VALUES (?, ?, 'Blob body', ?, 1.0, 2.0, '[]')",
+                         {JsonCodec::uuidString(QUuid::createUuid()), JsonCodec::uuidString(folder.id),
+                          QByteArray("not text")}));
+        raw.countWrites();
+
+        const NotebookSnapshot loaded = controller.load();
+        NotebookSnapshot outline = controller.loadOutline();
+        QCOMPARE(outline.folders, loaded.folders);
+        QCOMPARE(outline.notes.size(), 2);
+        for (qsizetype i = 0; i < outline.notes.size(); ++i) {
+            NoteRecord expected = loaded.notes.at(i);
+            expected.unloadContent();
+            QCOMPARE(outline.notes.at(i), expected);
+            QVERIFY(!outline.notes.at(i).richContentPayload && !outline.notes.at(i).embeddedFilePayload);
+        }
+        QCOMPARE(outline.notes.at(0).titleForList(), QStringLiteral("Lead line"));
+        QVERIFY(outline.notes.at(1).body.isEmpty());
+
+        NoteRecord read = outline.notes.at(1);
+        QVERIFY(controller.loadNoteContent(read));
+        QCOMPARE(read, loaded.notes.at(1));
+
+        // Only the row neither load could read goes, as with any whole save.
+        QVERIFY(controller.save(outline));
+        QCOMPARE(raw.writes(), QStringList{"QuillNote DELETE"});
+        NoteRecord retitled = outline.notes.at(1);
+        retitled.title = QStringLiteral("Retitled");
+        retitled.isPinned = true;
+        QVERIFY(controller.saveNote(retitled));
+        QCOMPARE(raw.writes(), QStringList{"QuillNote UPDATE"});
+        NoteRecord expected = loaded.notes.at(1);
+        expected.title = retitled.title;
+        expected.isPinned = true;
+        QCOMPARE(controller.load().notes.at(1), expected);
+
+        // A note without its content cannot become a new row, nor be read once gone.
+        NoteRecord stray = retitled;
+        stray.id = QUuid::createUuid();
+        QVERIFY(!controller.saveNote(stray));
+        QVERIFY(!controller.loadNoteContent(stray));
+    }
+
     void loadOrderKeepsStoreOrderOnTies()
     {
         const FolderRecord late = makeFolder("late", 9);

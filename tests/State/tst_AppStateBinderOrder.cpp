@@ -420,8 +420,13 @@ void AppStateBinderOrderTest::randomMovesKeepInvariants()
     const QList<QUuid> rootFolders = ids(state.orderedRootFolders());
     opened->reopen();
     verifyOrderInvariants(*opened->state, u"reopened"_qs);
-    QCOMPARE(QSet<NoteRecord>(opened->state->notes().cbegin(), opened->state->notes().cend()),
-             QSet<NoteRecord>(notesBefore.cbegin(), notesBefore.cend()));
+    // Compared as a reopened project holds them: without their content.
+    const auto outlines = [](QList<NoteRecord> notes) {
+        for (NoteRecord &note : notes)
+            note.unloadContent();
+        return QSet<NoteRecord>(notes.cbegin(), notes.cend());
+    };
+    QCOMPARE(outlines(opened->state->notes()), outlines(notesBefore));
     QCOMPARE(ids(opened->state->orderedRootFolders()), rootFolders);
     for (const FolderRecord &folder : opened->state->folders())
         QCOMPARE(ids(opened->state->orderedNotes(folder.id)) + ids(opened->state->orderedChildFolders(folder.id)),

@@ -87,7 +87,7 @@ void AppStateDuplicatesTest::duplicateNoteKeepsContentAndPlace()
     QCOMPARE(state.noteOrderByFolder().value(box.id).last(), state.notes().last().id);
 
     opened->reopen();
-    QCOMPARE(*findNote(*opened->state, copy.id), copy);
+    QCOMPARE(*opened->state->noteWithContent(copy.id), copy);
     QCOMPARE(opened->state->noteOrderByFolder().value(box.id).at(1), copy.id);
 }
 

@@ -4,6 +4,7 @@
 
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -50,6 +51,8 @@ private slots:
     void unknownNoteChangesNothing();
     void pdfAttachmentAndShapes();
     void manifestTouch();
+    void manifestTouchReachesDiskWhenManifestsAreRead_data();
+    void manifestTouchReachesDiskWhenManifestsAreRead();
     void manifestWriteFailureKeepsProject();
     void presentationMembers_data();
     void presentationMembers();
@@ -87,7 +90,7 @@ void AppStateNoteUpdatesTest::updateStoresEveryArgument()
     QCOMPARE(opened->history(original.id).size(), 1);
 
     opened->reopen();
-    QCOMPARE(findNote(*opened->state, original.id)->body, u"new body"_qs);
+    QCOMPARE(opened->state->noteWithContent(original.id)->body, u"new body"_qs);
 }
 
 void AppStateNoteUpdatesTest::snapshotRule_data()
@@ -223,6 +226,7 @@ void AppStateNoteUpdatesTest::unknownNoteChangesNothing()
     const NoteRecord original = note(u"Only"_qs, QUuid::createUuid());
     auto opened = openProjectWith({}, {original});
     const QList<NoteRecord> before = opened->state->notes();
+    const QList<NoteRecord> beforeOnDisk = opened->onDisk().notes;
     const QUuid unknown = QUuid::createUuid();
     update(*opened->state, unknown, {u"x"_qs, u"y"_qs, {}, {}, {}, {}});
     opened->state->appendVersionSnapshot(unknown, u"Manual Save"_qs);
@@ -234,7 +238,7 @@ void AppStateNoteUpdatesTest::unknownNoteChangesNothing()
     opened->state->togglePinFolder(unknown);
     opened->state->updateFolderTags(unknown, {u"a"_qs});
     QCOMPARE(opened->state->notes(), before);
-    QCOMPARE(opened->onDisk().notes, before);
+    QCOMPARE(opened->onDisk().notes, beforeOnDisk);
     QVERIFY(!QDir(*NoteVersionHistoryStore::historyDirectoryURL(opened->project.rootURL)).exists());
 }
 
@@ -268,13 +272,67 @@ void AppStateNoteUpdatesTest::manifestTouch()
     project.updatedAt = at(-1000);
     QVERIFY(ProjectLibraryController::saveManifest(project).ok());
 
+    opened->state->refreshProjects();
+
+    // The listed project moves at once; its manifest is written only when
+    // manifests are read again (or a few seconds later), not on every save.
     update(*opened->state, original.id, {u"Touch"_qs, u"changed"_qs, {}, {}, {}, {}});
     const QDateTime touched = opened->state->currentProject()->updatedAt;
     QVERIFY(touched > at(-1000));
     const auto listed = std::find_if(opened->state->projects().cbegin(), opened->state->projects().cend(),
                                      [&](const QuillProjectRecord &entry) { return entry.id == project.id; });
     QCOMPARE(listed->updatedAt, touched);
+    QCOMPARE(ProjectLibraryController::loadProjects().first().updatedAt, at(-1000));
+    opened->state->refreshProjects();
     QCOMPARE(ProjectLibraryController::loadProjects().first().updatedAt, touched);
+    QCOMPARE(opened->state->currentProject()->updatedAt, touched);
+}
+
+void AppStateNoteUpdatesTest::manifestTouchReachesDiskWhenManifestsAreRead_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::newRow("projects browser") << u"browser"_qs;
+    QTest::newRow("project renamed") << u"rename"_qs;
+    QTest::newRow("another project opened") << u"switch"_qs;
+    QTest::newRow("quit") << u"quit"_qs;
+    QTest::newRow("store released") << u"release"_qs;
+}
+
+void AppStateNoteUpdatesTest::manifestTouchReachesDiskWhenManifestsAreRead()
+{
+    QFETCH(QString, reader);
+    const NoteRecord original = note(u"Touch"_qs, QUuid::createUuid());
+    auto opened = openProjectWith({}, {original});
+    QuillProjectRecord project = *opened->state->currentProject();
+    project.updatedAt = at(-1000);
+    QVERIFY(ProjectLibraryController::saveManifest(project).ok());
+    opened->state->refreshProjects();
+    const auto manifestTime = [&] {
+        for (const QuillProjectRecord &listed : ProjectLibraryController::loadProjects()) {
+            if (listed.id == project.id)
+                return listed.updatedAt;
+        }
+        return QDateTime();
+    };
+
+    update(*opened->state, original.id, {u"Touch"_qs, u"changed"_qs, {}, {}, {}, {}});
+    const QDateTime touched = opened->state->currentProject()->updatedAt;
+    QCOMPARE(manifestTime(), at(-1000));
+    if (reader == u"browser"_qs) {
+        opened->state->presentProjectsBrowser();
+    } else if (reader == u"rename"_qs) {
+        opened->state->updateProjectMetadata(project.id, u"Renamed"_qs, std::nullopt, std::nullopt);
+        QCOMPARE(ProjectLibraryController::loadProjects().first().name, u"Renamed"_qs);
+    } else if (reader == u"switch"_qs) {
+        Result<QuillProjectRecord> other = opened->state->createProject(u"Other"_qs, std::nullopt);
+        QVERIFY(other.ok());
+        QCOMPARE(opened->state->currentProject()->id, other->id);
+    } else if (reader == u"quit"_qs) {
+        opened->state->handleApplicationWillTerminate();
+    } else {
+        opened->state.reset();
+    }
+    QVERIFY(manifestTime() >= touched);
 }
 
 void AppStateNoteUpdatesTest::manifestWriteFailureKeepsProject()
@@ -288,8 +346,10 @@ void AppStateNoteUpdatesTest::manifestWriteFailureKeepsProject()
     QVERIFY(QDir().mkpath(manifest));
 
     update(*opened->state, original.id, {u"Blocked"_qs, u"still saved"_qs, {}, {}, {}, {}});
+    opened->state->handleApplicationWillTerminate();
     QCOMPARE(opened->noteOnDisk(original.id)->body, u"still saved"_qs);
-    QCOMPARE(*opened->state->currentProject(), before);
+    QCOMPARE(opened->state->currentProject()->id, before.id);
+    QVERIFY(QFileInfo(manifest).isDir());
 }
 
 void AppStateNoteUpdatesTest::presentationMembers_data()

@@ -178,7 +178,7 @@ void AppStateSearchTest::replaceKeepsFormatting()
 
     QCOMPARE(opened->state->replaceBodyText(original.id, u"hello"_qs, u"Goodbye"_qs, true), 1);
     opened->reopen();
-    const NoteRecord stored = *findNote(*opened->state, original.id);
+    const NoteRecord stored = *opened->state->noteWithContent(original.id);
     QCOMPARE(stored.body, u"Goodbye world"_qs);
     QCOMPARE(stored.editorTypingAttributesPayload, original.editorTypingAttributesPayload);
     QCOMPARE(stored.shapesPayload, original.shapesPayload);
@@ -240,12 +240,12 @@ void AppStateSearchTest::replaceWithoutMatchLeavesNoteAlone()
     NoteRecord original = note(u"Rich"_qs, QUuid());
     original.richContentPayload = boldHelloPayload();
     auto opened = openProjectWith({}, {original});
-    const NoteRecord before = *findNote(*opened->state, original.id);
+    const NoteRecord before = *opened->state->noteWithContent(original.id);
     QSignalSpy saves(opened->state.get(), &AppState::currentProjectChanged);
     QCOMPARE(opened->state->replaceBodyText(original.id, u"absent"_qs, u"x"_qs, true), 0);
     QCOMPARE(opened->state->replaceBodyText(QUuid::createUuid(), u"hello"_qs, u"x"_qs, true), 0);
     QCOMPARE(saves.count(), 0);
-    QCOMPARE(*findNote(*opened->state, original.id), before);
+    QCOMPARE(*opened->state->noteWithContent(original.id), before);
 }
 
 void AppStateSearchTest::replaceAcrossProject()
@@ -266,7 +266,8 @@ void AppStateSearchTest::replaceAcrossProject()
     QVERIFY(ProjectLibraryController::saveManifest(project).ok());
     opened->state->refreshProjects();
 
-    // The manifest is rewritten once for the whole pass, after the last note.
+    // The manifest is not rewritten while the notes are; it follows once
+    // the project list is read again.
     QList<QDateTime> manifestTimesWhileReplacing;
     const QMetaObject::Connection watch = QObject::connect(opened->state.get(), &AppState::notesChanged, [&] {
         manifestTimesWhileReplacing.append(ProjectLibraryController::loadProjects().first().updatedAt);
@@ -274,11 +275,12 @@ void AppStateSearchTest::replaceAcrossProject()
     QCOMPARE(opened->state->replaceAllBodyMatchesInProject(u"red"_qs, u"green"_qs), 4);
     QObject::disconnect(watch);
     QCOMPARE(manifestTimesWhileReplacing, QList<QDateTime>(3, at(-1000)));
+    opened->state->refreshProjects();
     QVERIFY(ProjectLibraryController::loadProjects().first().updatedAt > at(-1000));
     opened->reopen();
-    QCOMPARE(findNote(*opened->state, first.id)->body, u"green, green"_qs);
-    QCOMPARE(findNote(*opened->state, trashed.id)->body, u"green"_qs);
-    QCOMPARE(findNote(*opened->state, pdf.id)->body, u"green pdf"_qs);
+    QCOMPARE(opened->state->noteWithContent(first.id)->body, u"green, green"_qs);
+    QCOMPARE(opened->state->noteWithContent(trashed.id)->body, u"green"_qs);
+    QCOMPARE(opened->state->noteWithContent(pdf.id)->body, u"green pdf"_qs);
     QCOMPARE(findNote(*opened->state, untouched.id)->updatedAt, untouched.updatedAt);
 }
 

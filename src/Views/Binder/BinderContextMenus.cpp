@@ -206,9 +206,17 @@ QMenu *noteContextMenu(const NoteRecord &note, AppState *appState, TagRequest re
     });
     QMenu *copyMenu = menu->addMenu(QObject::tr("Copy"));
     const QString title = BinderRTF::plainString(note.titleRTF).value_or(note.titleForList());
-    const QString body = note.body;
     addAction(copyMenu, QObject::tr("Copy Title"), [title] { copyText(title); });
-    addAction(copyMenu, QObject::tr("Copy Note Text"), [body] { copyText(body); });
+    // A note shown without its text reads it when chosen.
+    const std::optional<QString> body = note.contentLoaded ? std::optional<QString>(note.body) : std::nullopt;
+    addAction(copyMenu, QObject::tr("Copy Note Text"), [state, id, body] {
+        if (body) {
+            copyText(*body);
+        } else if (state) {
+            if (const std::optional<NoteRecord> full = state->noteWithContent(id))
+                copyText(full->body);
+        }
+    });
     addAction(copyMenu, QObject::tr("Copy Note Link"), [id] { copyText(QStringLiteral("quillstead://note/") + upperID(id)); });
     menu->addSeparator();
 

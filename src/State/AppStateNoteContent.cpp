@@ -1,0 +1,80 @@
+#include "AppState.h"
+
+#include "Models/PersistenceController.h"
+
+#include "Platform/Diagnostics.h"
+#include "Platform/JsonCodec.h"
+#include "Platform/MainThread.h"
+
+#include <algorithm>
+
+std::optional<NoteRecord> AppState::noteWithContent(const QUuid &id) const
+{
+    assertMainThread();
+    const NoteRecord *note = findNote(id);
+    return note ? withContent(*note) : std::nullopt;
+}
+
+std::optional<NoteRecord> AppState::withContent(const NoteRecord &note) const
+{
+    if (note.contentLoaded)
+        return note;
+    NoteRecord loaded = note;
+    const Status read = m_persistenceController ? m_persistenceController->loadNoteContent(loaded)
+                                                : Status(Error{QStringLiteral("No project is open.")});
+    if (!read) {
+        Diagnostics::printLine(QStringLiteral("Quillstead note content read error for id=%1: %2")
+                                   .arg(JsonCodec::uuidString(note.id), read.errorMessage()));
+        return std::nullopt;
+    }
+    return loaded;
+}
+
+bool AppState::ensureNoteContent(qsizetype index)
+{
+    assertMainThread();
+    if (index < 0 || index >= m_notes.size())
+        return false;
+    const QUuid id = m_notes.at(index).id;
+    if (m_notes.at(index).contentLoaded) {
+        // Used again: the last to give its content up.
+        if (m_notesWithReadContent.removeOne(id))
+            m_notesWithReadContent.append(id);
+        return true;
+    }
+    std::optional<NoteRecord> loaded = withContent(m_notes.at(index));
+    if (!loaded)
+        return false;
+    m_notes[index] = std::move(*loaded);
+    m_notesWithReadContent.append(id);
+    releaseUnusedNoteContent();
+    return true;
+}
+
+void AppState::ensureNoteContent(const std::optional<QUuid> &id)
+{
+    if (id)
+        ensureNoteContent(noteIndex(*id));
+}
+
+void AppState::releaseUnusedNoteContent()
+{
+    for (qsizetype i = 0; i < m_notesWithReadContent.size() && m_notesWithReadContent.size() > maxNotesWithReadContent;) {
+        const QUuid id = m_notesWithReadContent.at(i);
+        if (isNoteInUse(id)) {
+            ++i;
+            continue;
+        }
+        m_notesWithReadContent.removeAt(i);
+        if (const qsizetype index = noteIndex(id); index >= 0)
+            m_notes[index].unloadContent();
+    }
+}
+
+bool AppState::isNoteInUse(const QUuid &id) const
+{
+    if (m_selectedNoteID == id || m_binderPaneNoteID == id || m_inspectorPaneNoteID == id)
+        return true;
+    return std::any_of(m_rogueEditorStates.cbegin(), m_rogueEditorStates.cend(),
+                       [&id](const RogueEditorWindowState &state) { return state.isOpen && state.sourceNoteID == id; });
+}

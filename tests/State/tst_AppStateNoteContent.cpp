@@ -1,0 +1,319 @@
+#include "AppStateOperationsFixture.h"
+
+#include "Utilities/AttachmentManager.h"
+#include "Utilities/QuillsteadRTF.h"
+
+#include <QCryptographicHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTextCursor>
+#include <QTextDocument>
+
+using namespace AppStateTest;
+
+namespace {
+
+// A note as the editor stores it: plain body, RTF, rich payload, typing
+// attributes and shapes.
+NoteRecord richNote(const QString &title, const QUuid &folderID, const QString &text)
+{
+    NoteRecord record = note(title, folderID);
+    QTextDocument document;
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    QTextCursor cursor(&document);
+    cursor.insertText(text.left(4), bold);
+    cursor.insertText(text.mid(4));
+    record.body = text;
+    record.bodyRTF = QuillsteadRTF::data(document);
+    record.richContentPayload = AttachmentManager::archivePayload(document);
+    record.editorTypingAttributesPayload = QByteArray("typing");
+    record.shapesPayload = QByteArray("[shapes]");
+    return record;
+}
+
+QString digest(const std::optional<QByteArray> &bytes)
+{
+    return bytes ? QString::fromLatin1(QCryptographicHash::hash(*bytes, QCryptographicHash::Sha1).toHex().left(12))
+                 : QStringLiteral("-");
+}
+
+// Everything about a note but its id and dates, in one line.
+QString describe(const NoteRecord &note)
+{
+    return QStringList{note.title, note.titleForList(), note.body, digest(note.bodyRTF), digest(note.richContentPayload),
+                       digest(note.editorTypingAttributesPayload), digest(note.embeddedFilePayload),
+                       digest(note.shapesPayload), note.tags.join(u','), note.isPinned ? u"pinned"_qs : u"-"_qs}
+        .join(u" | ");
+}
+
+QStringList describeNotes(const QList<NoteRecord> &notes)
+{
+    QStringList lines;
+    for (const NoteRecord &note : notes)
+        lines.append(describe(note));
+    lines.sort();
+    return lines;
+}
+
+// The stored bytes of every column of a note's row.
+QList<QByteArray> storedRow(const OpenedProject &opened, const QUuid &id)
+{
+    QList<QByteArray> values;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"raw"_qs);
+        db.setDatabaseName(dataDirectory(opened.project) + u"/Quillstead.store"_qs);
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.prepare(u"SELECT body, bodyRTF, richContentPayload, editorTypingAttributesPayload, "
+                          u"embeddedFilePayload, shapesPayload FROM QuillNote WHERE id = ?"_qs);
+            query.addBindValue(JsonCodec::uuidString(id));
+            if (query.exec() && query.next()) {
+                for (int column = 0; column < 6; ++column)
+                    values.append(query.value(column).toByteArray());
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"raw"_qs);
+    return values;
+}
+
+} // namespace
+
+class AppStateNoteContentTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { resetWorkspace(); }
+
+    void projectsOpenWithoutNoteContent();
+    void operationsReadTheStoredContent_data();
+    void operationsReadTheStoredContent();
+    void outlineSavesLeaveStoredContentAsItIs_data();
+    void outlineSavesLeaveStoredContentAsItIs();
+    void readContentIsBounded();
+
+private:
+    struct Fixture {
+        FolderRecord box;
+        NoteRecord alpha;
+        NoteRecord untitled;
+        NoteRecord pdf;
+        NoteRecord trashed;
+    };
+    static Fixture fixture();
+    static std::unique_ptr<OpenedProject> open(const Fixture &notes)
+    {
+        return openProjectWith({notes.box}, {notes.alpha, notes.untitled, notes.pdf, notes.trashed});
+    }
+};
+
+AppStateNoteContentTest::Fixture AppStateNoteContentTest::fixture()
+{
+    Fixture f;
+    f.box = folder(u"Box"_qs);
+    f.alpha = richNote(u"Alpha"_qs, f.box.id, u"Red fox and a red hen"_qs);
+    f.untitled = note(QString(), f.box.id);
+    f.untitled.body = u"\n  First line red\nmore"_qs;
+    f.pdf = note(u"Paper"_qs, f.box.id);
+    f.pdf.embeddedFileType = QString::fromLatin1(NoteRecord::pdfFileType);
+    f.pdf.embeddedFilePayload = QByteArray("%PDF-1.4 bytes");
+    f.trashed = richNote(u"Old"_qs, FolderRecord::trashFolderID, u"Old red text"_qs);
+    return f;
+}
+
+void AppStateNoteContentTest::projectsOpenWithoutNoteContent()
+{
+    const Fixture f = fixture();
+    auto opened = open(f);
+    const NoteRecord *alpha = findNote(*opened->state, f.alpha.id);
+    QVERIFY(!alpha->contentLoaded);
+    QVERIFY(alpha->body.isEmpty());
+    QVERIFY(!alpha->richContentPayload);
+    // What the binder shows is all there: a blank title lists the body's first line.
+    QCOMPARE(findNote(*opened->state, f.untitled.id)->titleForList(), u"First line red"_qs);
+    QCOMPARE(alpha->titleForList(), u"Alpha"_qs);
+    QCOMPARE(alpha->folderID, f.box.id);
+
+    NoteRecord expected = f.alpha;
+    expected.updatedAt = alpha->updatedAt;
+    QCOMPARE(opened->state->noteWithContent(f.alpha.id), std::optional<NoteRecord>(expected));
+    QVERIFY(!opened->state->noteWithContent(QUuid::createUuid()));
+
+    // Selecting a note puts its content in place for the editor.
+    opened->state->selectNote(f.alpha.id);
+    QCOMPARE(*opened->state->selectedNote(), expected);
+}
+
+// Each operation that needs a note's content gives the same result on a
+// project as opened as on one whose notes were all read beforehand.
+void AppStateNoteContentTest::operationsReadTheStoredContent_data()
+{
+    QTest::addColumn<QString>("operation");
+    for (const char *operation : {"select", "replace in project", "replace in note", "duplicate", "manual snapshot", "retitle", "blank title", "floating window", "pdf notes",
+                                  "edit", "shapes", "empty trash"})
+        QTest::newRow(operation) << QString::fromLatin1(operation);
+}
+
+void AppStateNoteContentTest::operationsReadTheStoredContent()
+{
+    QFETCH(QString, operation);
+    const Fixture f = fixture();
+    const auto run = [&](bool readFirst) {
+        auto opened = open(f);
+        AppState &state = *opened->state;
+        QStringList result;
+        const auto check = [&result](bool passed, const QString &what) {
+            if (!passed)
+                result << u"failed: "_qs + what;
+        };
+        if (readFirst) {
+            for (const NoteRecord &note : state.notes())
+                state.selectNote(note.id);
+            state.selectNote(std::nullopt);
+            for (const NoteRecord &note : state.notes())
+                check(note.contentLoaded, note.title);
+        } else {
+            check(!findNote(state, f.alpha.id)->contentLoaded, u"opened without content"_qs);
+        }
+        opened->clock.advance(600);
+        if (operation == u"select") {
+            state.selectNote(f.alpha.id);
+            result << describe(*state.selectedNote());
+        } else if (operation == u"replace in project") {
+            result << QString::number(state.replaceAllBodyMatchesInProject(u"red"_qs, u"blue"_qs));
+        } else if (operation == u"replace in note") {
+            result << QString::number(state.replaceBodyText(f.untitled.id, u"first"_qs, u"last"_qs, true));
+        } else if (operation == u"duplicate") {
+            state.duplicateNote(f.alpha.id);
+        } else if (operation == u"manual snapshot") {
+            state.appendVersionSnapshot(f.alpha.id, u"Manual"_qs);
+        } else if (operation == u"retitle") {
+            state.updateNoteBinderTitle(f.alpha.id, u"Renamed"_qs, std::nullopt);
+        } else if (operation == u"blank title") {
+            state.updateNoteBinderTitle(f.alpha.id, QString(), std::nullopt);
+            result << findNote(state, f.alpha.id)->titleForList();
+        } else if (operation == u"floating window") {
+            const auto window = state.rogueEditorWindowState(state.createRogueEditorWindowID(f.alpha.id));
+            result << window->plainBody << digest(window->bodyRTF) << digest(window->richBody);
+        } else if (operation == u"pdf notes") {
+            for (const NoteRecord &note : state.currentProjectPDFNotes())
+                result << describe(note);
+        } else if (operation == u"edit") {
+            const NoteRecord stored = *state.noteWithContent(f.alpha.id);
+            check(state.updateNote(f.alpha.id, stored.title, stored.body + u" more"_qs, stored.bodyRTF,
+                                   stored.richContentPayload, stored.editorTypingAttributesPayload, stored.shapesPayload),
+                  u"edit"_qs);
+        } else if (operation == u"shapes") {
+            state.saveShapesPayload(QByteArray("[new shapes]"), f.alpha.id);
+        } else if (operation == u"empty trash") {
+            check(state.emptyTrashToMacOSUserTrash().ok(), u"empty trash"_qs);
+            const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/Trash"_qs;
+            QFile exported(trash + u"/files/Old-"_qs + JsonCodec::uuidString(f.trashed.id).left(8) + u".rtf"_qs);
+            check(exported.open(QIODevice::ReadOnly), u"exported"_qs);
+            result << QString::fromLatin1(exported.readAll());
+            exported.close();
+            QDir(trash).removeRecursively();
+        }
+        result << describeNotes(opened->onDisk().notes);
+        for (const NoteVersionSnapshot &snapshot : opened->history(f.alpha.id))
+            result << snapshot.title + u" | "_qs + snapshot.bodyPlain + u" | "_qs + snapshot.bodyRTFBase64.value_or(u"-"_qs);
+        return result;
+    };
+    const QStringList asOpened = run(false);
+    const QStringList readFirst = run(true);
+    QCOMPARE(asOpened.join(u'\n'), readFirst.join(u'\n'));
+    QVERIFY2(!asOpened.join(u'\n').contains(u"failed: "_qs), qPrintable(asOpened.join(u'\n')));
+    // The stored content survived: Alpha's text is on disk in every case.
+    QVERIFY(asOpened.join(u'\n').contains(u"Red fox"_qs) || asOpened.join(u'\n').contains(u"blue fox"_qs));
+}
+
+// Saves of a note that was never read write what changed and leave its
+// stored content byte for byte.
+void AppStateNoteContentTest::outlineSavesLeaveStoredContentAsItIs_data()
+{
+    QTest::addColumn<QString>("operation");
+    for (const char *operation : {"retitle", "rich title", "icon", "tags", "pin", "move", "trash and restore",
+                                  "whole save", "live title"})
+        QTest::newRow(operation) << QString::fromLatin1(operation);
+}
+
+void AppStateNoteContentTest::outlineSavesLeaveStoredContentAsItIs()
+{
+    QFETCH(QString, operation);
+    const Fixture f = fixture();
+    const FolderRecord other = folder(u"Other"_qs);
+    auto opened = openProjectWith({f.box, other}, {f.alpha, f.pdf});
+    AppState &state = *opened->state;
+    const QList<QByteArray> before = storedRow(*opened, f.alpha.id);
+    const QList<QByteArray> pdfBefore = storedRow(*opened, f.pdf.id);
+    QCOMPARE(before.size(), 6);
+    QCOMPARE(before.first(), f.alpha.body.toUtf8());
+
+    if (operation == u"retitle") {
+        state.updateNoteBinderTitle(f.alpha.id, u"Renamed"_qs, std::nullopt);
+    } else if (operation == u"rich title") {
+        state.updateNoteBinderTitle(f.alpha.id, u"Rich"_qs, QuillsteadRTF::data(QTextDocument(u"Rich"_qs)));
+    } else if (operation == u"icon") {
+        state.updateNoteIcon(f.alpha.id, u"sf:star"_qs);
+    } else if (operation == u"tags") {
+        state.updateNoteTags(f.alpha.id, {u"one"_qs, u"two"_qs});
+    } else if (operation == u"pin") {
+        state.togglePinNote(f.alpha.id);
+    } else if (operation == u"move") {
+        state.moveNote(f.alpha.id, other.id, std::nullopt);
+    } else if (operation == u"trash and restore") {
+        state.moveNoteToTrash(f.alpha.id);
+        state.restoreNoteFromTrash(f.alpha.id);
+    } else if (operation == u"whole save") {
+        state.createFolder(u"New"_qs);
+    } else if (operation == u"live title") {
+        state.applyLiveTitle(f.alpha.id, u"Typed"_qs);
+        state.togglePinNote(f.pdf.id);
+    }
+    QVERIFY(!findNote(state, f.alpha.id)->contentLoaded);
+    QCOMPARE(storedRow(*opened, f.alpha.id), before);
+    QCOMPARE(storedRow(*opened, f.pdf.id), pdfBefore);
+    opened->reopen();
+    NoteRecord reread = *opened->state->noteWithContent(f.alpha.id);
+    QCOMPARE(reread.richContentPayload, f.alpha.richContentPayload);
+    QCOMPARE(reread.shapesPayload, f.alpha.shapesPayload);
+}
+
+// Notes read for showing keep their content only while few or in use.
+void AppStateNoteContentTest::readContentIsBounded()
+{
+    QList<NoteRecord> notes;
+    for (int i = 0; i < 60; ++i)
+        notes.append(richNote(u"Note %1"_qs.arg(i), QUuid(), u"Body of note %1"_qs.arg(i)));
+    auto opened = openProjectWith({}, notes);
+    AppState &state = *opened->state;
+    state.setBinderPaneNoteID(notes.first().id);
+    for (const NoteRecord &note : notes)
+        state.selectNote(note.id);
+
+    const auto loaded = [&] {
+        return std::count_if(state.notes().cbegin(), state.notes().cend(),
+                             [](const NoteRecord &note) { return note.contentLoaded; });
+    };
+    QVERIFY(loaded() <= 33);
+    QVERIFY(findNote(state, notes.first().id)->contentLoaded); // in the binder's pane
+    QVERIFY(findNote(state, notes.last().id)->contentLoaded);  // selected
+    QVERIFY(!findNote(state, notes.at(1).id)->contentLoaded);
+    state.selectNote(notes.at(1).id);
+    QCOMPARE(state.selectedNote()->body, notes.at(1).body);
+    QCOMPARE(state.selectedNote()->richContentPayload, notes.at(1).richContentPayload);
+
+    // An edited note's content is written first; read again later, it is the edit.
+    QVERIFY(state.updateNote(notes.at(2).id, u"Edited"_qs, u"New words"_qs, std::nullopt, std::nullopt, std::nullopt,
+                             std::nullopt));
+    for (const NoteRecord &note : notes)
+        state.selectNote(note.id);
+    QCOMPARE(state.noteWithContent(notes.at(2).id)->body, u"New words"_qs);
+    QVERIFY(loaded() <= 33);
+}
+
+QUILLSTEAD_TEST_MAIN(AppStateNoteContentTest)
+#include "tst_AppStateNoteContent.moc"
