@@ -174,7 +174,7 @@ private slots:
         // The record follows within the save delay.
         QTRY_COMPARE(stored(state(), id)->plainBody, m_note.body + QStringLiteral("!"));
         QCOMPARE(stored(state(), id)->sourceNoteID, std::nullopt);
-        QCOMPARE(AppStateTest::findNote(state(), m_note.id)->body, m_note.body);
+        QCOMPARE(state().noteWithContent(m_note.id)->body, m_note.body);
         QCOMPARE(m_opened->noteOnDisk(m_note.id)->body, m_note.body);
     }
 
