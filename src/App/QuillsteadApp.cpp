@@ -22,6 +22,7 @@
 #include "State/QuickSettingsController.h"
 #include "State/QuillsteadProjectSearchModel.h"
 #include "State/SplitPaneLayoutModel.h"
+#include "Views/BrainMap/BrainMapWindowView.h"
 #include "Views/Window/IconsAndTitles/IconsAndTitlesView.h"
 #include "Views/Window/QuillClipboard/QuillClipboardView.h"
 #include "Views/Window/RogueEditor/RogueEditorWindowView.h"
@@ -157,6 +158,9 @@ std::vector<SceneDefinition> QuillsteadApp::scenes()
     const auto rogueEditor = rooted(SceneIdentifiers::rogueEditor, [this](const QString &value, QWidget *window) {
         return new RogueEditorWindowView(environment().appState, value, window);
     });
+    const auto brainMap = rooted(SceneIdentifiers::brainMap, [this](const QString &, QWidget *window) {
+        return new BrainMapWindowView(environment().appState, window);
+    });
     return {
         {SceneIdentifiers::mainDocument, QStringLiteral("Quillstead"), Kind::WindowGroup,
          AppCommandEvents::mainDocumentWindowDefaultInstanceID, WindowIdentifiers::mainDocumentWindow, QSize(1320, 820),
@@ -170,7 +174,7 @@ std::vector<SceneDefinition> QuillsteadApp::scenes()
         {SceneIdentifiers::rogueEditor, tr("Doduz Arazuz"), Kind::WindowGroup, std::nullopt,
          SceneIdentifiers::rogueEditor, QSize(820, 760), rogueEditor},
         {SceneIdentifiers::brainMap, tr("Brain Map"), Kind::SingleWindow, std::nullopt, SceneIdentifiers::brainMap,
-         QSize(1480, 960), empty(SceneIdentifiers::brainMap)},
+         QSize(1480, 960), brainMap},
     };
 }
 

@@ -1,0 +1,386 @@
+#include "BrainMapGraphView.h"
+
+#include "BrainMapCanvasGeometry.h"
+
+#include "Platform/LabelText.h"
+#include "Platform/NotificationCenter.h"
+#include "State/AppCommandEvents.h"
+#include "State/BrainMapEvents.h"
+#include "State/BrainMapViewModel.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+BrainMapGraphView::BrainMapGraphView(BrainMapViewModel *vm, QWidget *parent)
+    : QWidget(parent)
+    , m_vm(vm)
+    , m_drawnZoom(vm->zoom())
+    , m_drawnPan(vm->panOffset())
+    , m_transformAnimation(new QVariantAnimation(this))
+    , m_clickTimer(new QTimer(this))
+{
+    setAccessibleName(tr("Brain Map"));
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    setAttribute(Qt::WA_AcceptTouchEvents, false);
+
+    m_clickTimer->setSingleShot(true);
+    connect(m_clickTimer, &QTimer::timeout, this, [this] { toggleSelection(m_clickedNodeID); });
+
+    m_transformAnimation->setStartValue(0.0);
+    m_transformAnimation->setEndValue(1.0);
+    m_transformAnimation->setEasingCurve(QEasingCurve::OutCubic);
+
+    connect(vm, &BrainMapViewModel::nodesChanged, this, &BrainMapGraphView::graphChanged);
+    connect(vm, &BrainMapViewModel::activeRenderEdgesChanged, this, &BrainMapGraphView::graphChanged);
+    connect(vm, &BrainMapViewModel::settingsChanged, this, &BrainMapGraphView::graphChanged);
+    connect(vm, &BrainMapViewModel::highlightedTagChanged, this, &BrainMapGraphView::graphChanged);
+    connect(vm, &BrainMapViewModel::selectedNodeIDChanged, this, &BrainMapGraphView::chipsChanged);
+    const auto transformChanged = [this] {
+        // The zoom buttons and fit ease there once the store has its new values.
+        if (m_pendingAnimationMs == 0)
+            snapToStoreTransform();
+    };
+    connect(vm, &BrainMapViewModel::zoomChanged, this, transformChanged);
+    connect(vm, &BrainMapViewModel::panOffsetChanged, this, transformChanged);
+    connect(vm, &BrainMapViewModel::transformAnimationRequested, this, [this](int durationMs) {
+        m_pendingAnimationMs = std::max(durationMs, 1);
+        QMetaObject::invokeMethod(this, &BrainMapGraphView::easeToStoreTransform, Qt::QueuedConnection);
+    });
+}
+
+BrainMapGraphView::~BrainMapGraphView() = default;
+
+QPointF BrainMapGraphView::screenPoint(int nodeIndex) const
+{
+    if (!m_vm || nodeIndex < 0 || nodeIndex >= m_vm->nodes().size())
+        return QPointF();
+    return BrainMapCanvasGeometry::screenPoint(m_vm->nodes()[nodeIndex].position, size(), m_drawnZoom, m_drawnPan);
+}
+
+BrainMapNodeChip::Focus BrainMapGraphView::focusOf(int nodeIndex) const
+{
+    BrainMapNodeChip::Focus focus;
+    focus.hovered = nodeIndex == m_hoveredNode;
+    focus.selected = m_vm && m_vm->selectedNodeID() && *m_vm->selectedNodeID() == m_vm->nodes()[nodeIndex].id;
+    return focus;
+}
+
+QRectF BrainMapGraphView::chipRect(int nodeIndex)
+{
+    if (!m_vm || nodeIndex < 0 || nodeIndex >= m_vm->nodes().size())
+        return QRectF();
+    return m_chips.chipRect(m_vm->nodes()[nodeIndex], *m_vm, screenPoint(nodeIndex), focusOf(nodeIndex));
+}
+
+void BrainMapGraphView::ensureHitGrid()
+{
+    if (m_hitGridValid || !m_vm)
+        return;
+    QList<QRectF> rects;
+    rects.reserve(m_vm->nodes().size());
+    for (int i = 0; i < m_vm->nodes().size(); ++i)
+        rects.append(chipRect(i));
+    m_hitGrid.rebuild(rects, QRectF(rect()));
+    m_hitGridValid = true;
+}
+
+int BrainMapGraphView::nodeAt(QPointF point)
+{
+    ensureHitGrid();
+    return m_hitGrid.itemAt(point);
+}
+
+void BrainMapGraphView::graphChanged()
+{
+    m_edges.invalidate();
+    chipsChanged();
+}
+
+void BrainMapGraphView::chipsChanged()
+{
+    m_hitGridValid = false;
+    if (m_vm && m_hoveredNode >= m_vm->nodes().size())
+        m_hoveredNode = -1;
+    update();
+}
+
+void BrainMapGraphView::snapToStoreTransform()
+{
+    if (!m_vm)
+        return;
+    m_transformAnimation->stop();
+    m_drawnZoom = m_vm->zoom();
+    m_drawnPan = m_vm->panOffset();
+    graphChanged();
+}
+
+void BrainMapGraphView::easeToStoreTransform()
+{
+    const int duration = m_pendingAnimationMs;
+    m_pendingAnimationMs = 0;
+    if (!m_vm || duration == 0)
+        return;
+    m_transformAnimation->stop();
+    m_transformAnimation->disconnect(this);
+    const double startZoom = m_drawnZoom;
+    const QPointF startPan = m_drawnPan;
+    connect(m_transformAnimation, &QVariantAnimation::valueChanged, this, [this, startZoom, startPan](const QVariant &value) {
+        const double t = value.toDouble();
+        m_drawnZoom = startZoom + (m_vm->zoom() - startZoom) * t;
+        m_drawnPan = startPan + (m_vm->panOffset() - startPan) * t;
+        graphChanged();
+    });
+    connect(m_transformAnimation, &QVariantAnimation::finished, this, &BrainMapGraphView::snapToStoreTransform);
+    m_transformAnimation->setDuration(duration);
+    m_transformAnimation->start();
+}
+
+void BrainMapGraphView::paintEvent(QPaintEvent *)
+{
+    if (!m_vm)
+        return;
+    QPainter painter(this);
+    const qreal dpr = devicePixelRatioF();
+    m_edges.draw(painter, *m_vm, size(), m_drawnZoom, m_drawnPan, dpr);
+
+    const QRectF visible = QRectF(rect()).adjusted(-120, -40, 120, 40);
+    const QList<BrainMapNode> &nodes = m_vm->nodes();
+    for (int i = 0; i < nodes.size(); ++i) {
+        const QPointF center = screenPoint(i);
+        if (!visible.contains(center))
+            continue;
+        m_chips.paint(painter, nodes[i], *m_vm, center, focusOf(i), dpr);
+    }
+}
+
+void BrainMapGraphView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    graphChanged();
+}
+
+void BrainMapGraphView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
+        m_chips.clearCache();
+        graphChanged();
+    }
+}
+
+bool BrainMapGraphView::event(QEvent *event)
+{
+    if (event->type() == QEvent::NativeGesture && m_vm) {
+        const auto *gesture = static_cast<QNativeGestureEvent *>(event);
+        switch (gesture->gestureType()) {
+        case Qt::ZoomNativeGesture:
+            if (!m_pinchActive) {
+                m_pinchActive = true;
+                m_pinchBase = m_vm->zoom();
+                m_pinchScale = 1;
+            }
+            // Each event carries the change since the last one.
+            m_pinchScale *= 1 + gesture->value();
+            applyZoom(m_pinchBase * m_pinchScale);
+            return true;
+        case Qt::EndNativeGesture:
+            if (m_pinchActive) {
+                applyZoom(m_pinchBase * m_pinchScale);
+                m_pinchActive = false;
+            }
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void BrainMapGraphView::applyZoom(double zoom)
+{
+    if (!std::isfinite(zoom))
+        return;
+    m_vm->setZoom(std::clamp(zoom, BrainMapViewModel::minimumZoom, BrainMapViewModel::maximumZoom));
+}
+
+void BrainMapGraphView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_vm) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_transformAnimation->stop();
+    if (m_pendingAnimationMs == 0 && (m_drawnZoom != m_vm->zoom() || m_drawnPan != m_vm->panOffset()))
+        snapToStoreTransform();
+    Press press;
+    press.position = event->position();
+    press.node = nodeAt(event->position());
+    if (press.node >= 0)
+        press.nodeID = m_vm->nodes()[press.node].id;
+    m_press = press;
+}
+
+void BrainMapGraphView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_vm)
+        return;
+    if (!m_press || !(event->buttons() & Qt::LeftButton)) {
+        setHovered(nodeAt(event->position()));
+        return;
+    }
+    const QPointF translation = event->position() - m_press->position;
+    const double distance = std::hypot(translation.x(), translation.y());
+    if (m_press->node >= 0) {
+        if (!m_press->moved) {
+            if (distance < dragThreshold || m_press->doubleClick)
+                return;
+            const int index = m_vm->indexOfNode(m_press->nodeID);
+            if (index < 0)
+                return;
+            m_press->moved = true;
+            m_press->worldPosAtDragStart = m_vm->nodes()[index].position;
+        }
+        const double zoom = m_vm->zoom();
+        m_vm->moveNode(m_press->nodeID, m_press->worldPosAtDragStart + translation / zoom);
+        return;
+    }
+    if (!m_press->moved) {
+        if (distance < panThreshold)
+            return;
+        m_press->moved = true;
+        m_press->panBase = m_vm->panOffset();
+    }
+    m_vm->setPanOffset(m_press->panBase + translation);
+}
+
+void BrainMapGraphView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_press || !m_vm) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const Press press = *m_press;
+    m_press.reset();
+    if (press.moved || press.doubleClick)
+        return;
+    if (press.node >= 0) {
+        m_clickedNodeID = press.nodeID;
+        m_clickTimer->start(QApplication::doubleClickInterval());
+    } else {
+        m_vm->setSelectedNodeID(std::nullopt);
+    }
+}
+
+void BrainMapGraphView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_vm) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    const int node = nodeAt(event->position());
+    if (node < 0) {
+        // A second click on empty canvas is one more tap.
+        mousePressEvent(event);
+        return;
+    }
+    m_clickTimer->stop();
+    Press press;
+    press.position = event->position();
+    press.node = node;
+    press.nodeID = m_vm->nodes()[node].id;
+    press.doubleClick = true;
+    m_press = press;
+    openNote(press.nodeID);
+}
+
+void BrainMapGraphView::wheelEvent(QWheelEvent *event)
+{
+    if (!m_vm || !(event->modifiers() & Qt::ControlModifier)) {
+        event->ignore();
+        return;
+    }
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps != 0)
+        applyZoom(m_vm->zoom() * std::pow(wheelZoomFactor, steps));
+    event->accept();
+}
+
+void BrainMapGraphView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const int node = nodeAt(event->pos());
+    if (node < 0) {
+        event->ignore();
+        return;
+    }
+    QMenu *menu = contextMenuForNode(node, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+QMenu *BrainMapGraphView::contextMenuForNode(int nodeIndex, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    if (!m_vm || nodeIndex < 0 || nodeIndex >= m_vm->nodes().size())
+        return menu;
+    const BrainMapNode &node = m_vm->nodes()[nodeIndex];
+    const QString id = node.id;
+    const QString tag = node.tagName;
+    BrainMapViewModel *vm = m_vm;
+    menu->addAction(node.isPinned ? tr("Unpin Node") : tr("Pin Node"), this, [vm, id] { vm->togglePin(id); });
+    menu->addAction(LabelText::literal(tr("Highlight Tag \"%1\"").arg(tag)), this, [vm, tag] {
+        if (vm->highlightedTag() == tag)
+            vm->setHighlight(std::nullopt);
+        else
+            vm->setHighlight(tag);
+    });
+    menu->addSeparator();
+    menu->addAction(tr("Open Note"), this, [this, id] { openNote(id); });
+    return menu;
+}
+
+void BrainMapGraphView::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    setHovered(-1);
+}
+
+void BrainMapGraphView::setHovered(int nodeIndex)
+{
+    if (m_hoveredNode == nodeIndex)
+        return;
+    m_hoveredNode = nodeIndex;
+    chipsChanged();
+}
+
+void BrainMapGraphView::toggleSelection(const QString &nodeID)
+{
+    if (!m_vm || nodeID.isEmpty())
+        return;
+    if (m_vm->selectedNodeID() == nodeID)
+        m_vm->setSelectedNodeID(std::nullopt);
+    else
+        m_vm->setSelectedNodeID(nodeID);
+}
+
+void BrainMapGraphView::openNote(const QString &nodeID)
+{
+    if (!m_vm)
+        return;
+    const int index = m_vm->indexOfNode(nodeID);
+    if (index < 0)
+        return;
+    NotificationCenter::defaultCenter().post(
+        BrainMapEvents::openNote, nullptr,
+        {{AppCommandEvents::UserInfoKey::noteID, QVariant::fromValue(m_vm->nodes()[index].noteID)}});
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "BrainMapChipHitGrid.h"
+#include "BrainMapEdgeLayer.h"
+#include "BrainMapNodeChip.h"
+
+#include <QPointF>
+#include <QWidget>
+
+#include <optional>
+
+class BrainMapViewModel;
+class QMenu;
+class QTimer;
+class QVariantAnimation;
+
+// The brain map's canvas: the edges and one chip per node, placed by the
+// store's zoom and pan. Dragging empty canvas pans, Ctrl+wheel or a pinch
+// zooms, a click on empty canvas clears the selection. A chip is hovered,
+// clicked to select, double-clicked to open its note, dragged to move its
+// node, and offers pin, highlight and open in its context menu.
+class BrainMapGraphView final : public QWidget {
+    Q_OBJECT
+public:
+    // A press must move this far (points) before it pans, or drags a chip.
+    static constexpr double panThreshold = 4;
+    static constexpr double dragThreshold = 3;
+    // The zoom factor of one Ctrl+wheel step.
+    static constexpr double wheelZoomFactor = 1.1;
+
+    explicit BrainMapGraphView(BrainMapViewModel *vm, QWidget *parent = nullptr);
+    ~BrainMapGraphView() override;
+
+    BrainMapViewModel *viewModel() const { return m_vm; }
+    // The transform as drawn; after the zoom buttons and fit it eases towards
+    // the store's.
+    double drawnZoom() const { return m_drawnZoom; }
+    QPointF drawnPan() const { return m_drawnPan; }
+    QPointF screenPoint(int nodeIndex) const;
+    // The chip under the point (the topmost), or -1.
+    int nodeAt(QPointF point);
+    QRectF chipRect(int nodeIndex);
+    int hoveredNode() const { return m_hoveredNode; }
+    // The chip's context menu; the caller owns it.
+    QMenu *contextMenuForNode(int nodeIndex, QWidget *parent = nullptr);
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    struct Press {
+        QPointF position;
+        int node = -1;
+        QString nodeID;
+        bool doubleClick = false;
+        bool moved = false;
+        QPointF panBase;
+        QPointF worldPosAtDragStart;
+    };
+
+    BrainMapNodeChip::Focus focusOf(int nodeIndex) const;
+    void graphChanged();
+    void chipsChanged();
+    void snapToStoreTransform();
+    void easeToStoreTransform();
+    void setHovered(int nodeIndex);
+    void ensureHitGrid();
+    void toggleSelection(const QString &nodeID);
+    void openNote(const QString &nodeID);
+    void applyZoom(double zoom);
+
+    // Outlives the view (the window owns both).
+    BrainMapViewModel *m_vm;
+    BrainMapEdgeLayer m_edges;
+    BrainMapNodeChip m_chips;
+    BrainMapChipHitGrid m_hitGrid;
+    bool m_hitGridValid = false;
+    double m_drawnZoom = 1;
+    QPointF m_drawnPan;
+    int m_pendingAnimationMs = 0;
+    QVariantAnimation *m_transformAnimation = nullptr;
+    int m_hoveredNode = -1;
+    std::optional<Press> m_press;
+    // A click selects only once no second click can follow.
+    QTimer *m_clickTimer = nullptr;
+    QString m_clickedNodeID;
+    bool m_pinchActive = false;
+    double m_pinchBase = 1;
+    double m_pinchScale = 1;
+};
