@@ -154,13 +154,16 @@ void BrainMapGraphView::paintEvent(QPaintEvent *)
     const qreal dpr = devicePixelRatioF();
     m_edges.draw(painter, *m_vm, size(), m_drawnZoom, m_drawnPan, dpr);
 
-    const QRectF visible = QRectF(rect()).adjusted(-120, -40, 120, 40);
+    // Chips reach at most half a label's width and a label's height past
+    // their point.
+    const QRectF visible = QRectF(rect()).adjusted(-60, -60, 60, 60);
     const QList<BrainMapNode> &nodes = m_vm->nodes();
+    const int selected = m_vm->selectedNodeID() ? m_vm->indexOfNode(*m_vm->selectedNodeID()) : -1;
     for (int i = 0; i < nodes.size(); ++i) {
         const QPointF center = screenPoint(i);
         if (!visible.contains(center))
             continue;
-        m_chips.paint(painter, nodes[i], *m_vm, center, focusOf(i), dpr);
+        m_chips.paint(painter, nodes[i], *m_vm, center, {i == selected, i == m_hoveredNode}, dpr);
     }
 }
 

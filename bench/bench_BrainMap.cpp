@@ -1,0 +1,193 @@
+// The brain map's layout tick and canvas paint on a generated graph of 2,000
+// nodes and 6,000 edges (1,000 notes of two tags; each of 333 tags on about
+// six nodes), spread by a few warm-up ticks. Run with QT_QPA_PLATFORM=offscreen.
+#include "Models/NoteRecord.h"
+#include "Platform/UserDefaults.h"
+#include "State/BrainMapLayoutEngine.h"
+#include "State/BrainMapLayoutState.h"
+#include "State/BrainMapViewModel.h"
+#include "Views/BrainMap/BrainMapCanvasGeometry.h"
+#include "Views/BrainMap/BrainMapGraphView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+QList<NoteRecord> generatedNotes()
+{
+    QList<NoteRecord> notes;
+    for (int k = 0; k < 1000; ++k) {
+        NoteRecord note;
+        note.id = QUuid(static_cast<uint>(k + 1), 1, 0x4001, 0x81, 1, 1, 1, 1, 1, 1, 1);
+        note.folderID = QUuid(0xF00, 0, 0x4000, 0x80, 0, 0, 0, 0, 0, 0, 1);
+        note.title = QStringLiteral("Generated note %1").arg(k);
+        note.tags = {QStringLiteral("tag%1").arg((2 * k) % 333), QStringLiteral("tag%1").arg((2 * k + 1) % 333)};
+        notes.append(note);
+    }
+    return notes;
+}
+
+QColor tagColor(const QString &tag)
+{
+    return QColor::fromHsv(static_cast<int>(qHash(tag) % 360), 170, 230);
+}
+
+// The graph, laid out by a few ticks from its spiral.
+struct Graph {
+    QTemporaryDir home;
+    std::unique_ptr<UserDefaults> defaults;
+    std::unique_ptr<BrainMapViewModel> vm;
+
+    Graph()
+    {
+        defaults = std::make_unique<UserDefaults>(home.filePath(QStringLiteral("defaults.json")));
+        defaults->setString(BrainMapViewModel::layoutSpeedKey, QStringLiteral("static"));
+        UserDefaults::setStandard(defaults.get());
+        vm = std::make_unique<BrainMapViewModel>();
+        vm->rebuild(generatedNotes(), tagColor);
+        vm->applyLayoutState(BrainMapLayoutEngine::runChunk(vm->layoutState(), 40));
+    }
+
+    static Graph &instance()
+    {
+        static Graph graph;
+        return graph;
+    }
+};
+
+// The tick exactly as first written: every pair of nodes repels.
+void naiveTick(BrainMapLayoutState &state)
+{
+    auto &p = state.positions;
+    auto &v = state.velocities;
+    const size_t n = p.size();
+    state.tickCount += 1;
+    const double alpha = std::max(1.0 - state.tickCount / 620.0, 0.015);
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = i + 1; j < n; ++j) {
+            const double dx = p[i].x - p[j].x, dy = p[i].y - p[j].y;
+            const double d2 = std::max(dx * dx + dy * dy, 0.01);
+            const double f = state.repulsion * alpha / d2;
+            const double root = std::sqrt(d2);
+            v[i].x += dx / root * f;
+            v[i].y += dy / root * f;
+            v[j].x -= dx / root * f;
+            v[j].y -= dy / root * f;
+        }
+    }
+    for (const BrainMapRenderEdge &edge : state.edges) {
+        const size_t s = size_t(edge.sourceIndex), t = size_t(edge.targetIndex);
+        const double dx = p[t].x - p[s].x, dy = p[t].y - p[s].y;
+        const double dist = std::max(std::sqrt(dx * dx + dy * dy), 0.01);
+        const double k = edge.edgeType == BrainMapEdge::EdgeType::sameNote ? state.sameNoteSpringStrength
+                                                                           : state.sameTagSpringStrength;
+        const double f = alpha * k * (dist - state.springLength);
+        v[s].x += dx / dist * f;
+        v[s].y += dy / dist * f;
+        v[t].x -= dx / dist * f;
+        v[t].y -= dy / dist * f;
+    }
+    double sum = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (state.pinned[i])
+            continue;
+        v[i].x = (v[i].x - p[i].x * state.gravity * alpha) * state.damping;
+        v[i].y = (v[i].y - p[i].y * state.gravity * alpha) * state.damping;
+        p[i].x += v[i].x;
+        p[i].y += v[i].y;
+        sum += std::hypot(v[i].x, v[i].y);
+    }
+    state.averageVelocity = sum / double(n);
+}
+
+void BM_LayoutTick(benchmark::State &bench)
+{
+    BrainMapLayoutState state = Graph::instance().vm->layoutState();
+    for (auto _ : bench) {
+        state = BrainMapLayoutEngine::runChunk(std::move(state), 1);
+        benchmark::DoNotOptimize(state.averageVelocity);
+    }
+    bench.counters["nodes"] = double(state.positions.size());
+    bench.counters["edges"] = double(state.edges.size());
+}
+
+void BM_LayoutTickNaive(benchmark::State &bench)
+{
+    BrainMapLayoutState state = Graph::instance().vm->layoutState();
+    for (auto _ : bench) {
+        naiveTick(state);
+        benchmark::DoNotOptimize(state.averageVelocity);
+    }
+}
+
+void BM_CanvasPaint(benchmark::State &bench)
+{
+    BrainMapViewModel &vm = *Graph::instance().vm;
+    vm.zoomToFit(QSizeF(1400, 900));
+    BrainMapGraphView view(&vm);
+    view.resize(1400, 900);
+    QCoreApplication::processEvents(); // lets the fit's easing start and settle below
+    QImage image(1400, 900, QImage::Format_ARGB32_Premultiplied);
+    const QPointF pan = vm.panOffset();
+    int frame = 0;
+    for (auto _ : bench) {
+        // A pan of half a point: the edge layer is drawn afresh every frame.
+        vm.setPanOffset(pan + QPointF((frame++ % 2) * 0.5, 0));
+        image.fill(Qt::transparent);
+        view.render(&image);
+    }
+    bench.counters["edges"] = double(vm.activeRenderEdges().size());
+}
+
+// The same edges as opaque straight lines and the same dots, nothing else.
+void BM_CanvasPaintRaw(benchmark::State &bench)
+{
+    BrainMapViewModel &vm = *Graph::instance().vm;
+    vm.zoomToFit(QSizeF(1400, 900));
+    QImage image(1400, 900, QImage::Format_ARGB32_Premultiplied);
+    const QSizeF size(1400, 900);
+    const double radius = vm.nodeRadius();
+    for (auto _ : bench) {
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::white, 1));
+        for (const BrainMapRenderEdge &edge : vm.activeRenderEdges()) {
+            painter.drawLine(
+                BrainMapCanvasGeometry::screenPoint(vm.nodes()[edge.sourceIndex].position, size, vm.zoom(), vm.panOffset()),
+                BrainMapCanvasGeometry::screenPoint(vm.nodes()[edge.targetIndex].position, size, vm.zoom(), vm.panOffset()));
+        }
+        painter.setPen(Qt::NoPen);
+        for (const BrainMapNode &node : vm.nodes()) {
+            painter.setBrush(node.color);
+            painter.drawEllipse(BrainMapCanvasGeometry::screenPoint(node.position, size, vm.zoom(), vm.panOffset()), radius,
+                                radius);
+        }
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_LayoutTick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LayoutTickNaive)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CanvasPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CanvasPaintRaw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
