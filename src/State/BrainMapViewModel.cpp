@@ -9,7 +9,6 @@
 #include "Platform/UserDefaults.h"
 
 #include <QCollator>
-#include <QtMath>
 
 #include <algorithm>
 #include <cmath>

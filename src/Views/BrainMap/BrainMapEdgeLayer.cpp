@@ -10,12 +10,15 @@
 #include <QPen>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
 
+// Edges of one colour and width at one opacity.
 struct Batch {
-    QColor color;
+    QColor color; // opaque
+    int alpha = 255;
     double width = 1;
     QPainterPath path;
 };
@@ -41,16 +44,25 @@ void BrainMapEdgeLayer::draw(QPainter &painter, const BrainMapViewModel &vm, QSi
                              qreal devicePixelRatio)
 {
     const QSize pixels = (viewSize * devicePixelRatio).toSize();
-    if (!m_valid || m_image.size() != pixels || m_image.devicePixelRatio() != devicePixelRatio) {
-        if (m_image.size() != pixels) {
-            m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-            m_image.setDevicePixelRatio(devicePixelRatio);
-        }
-        m_image.fill(Qt::transparent);
-        QPainter imagePainter(&m_image);
-        render(imagePainter, vm, viewSize, zoom, pan);
-        m_valid = true;
+    const bool imageFits = m_image.size() == pixels && m_image.devicePixelRatio() == devicePixelRatio;
+    if (m_valid && imageFits) {
+        painter.drawImage(QPointF(0, 0), m_image);
+        return;
     }
+    if (!m_drawnUnchanged) {
+        render(painter, vm, viewSize, zoom, pan);
+        m_drawnUnchanged = true;
+        return;
+    }
+    if (!imageFits) {
+        m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_image.setDevicePixelRatio(devicePixelRatio);
+    }
+    m_image.fill(Qt::transparent);
+    QPainter imagePainter(&m_image);
+    render(imagePainter, vm, viewSize, zoom, pan);
+    imagePainter.end();
+    m_valid = true;
     painter.drawImage(QPointF(0, 0), m_image);
 }
 
@@ -84,30 +96,61 @@ void BrainMapEdgeLayer::render(QPainter &painter, const BrainMapViewModel &vm, Q
         const double opacity = density * baseOpacity(edge.edgeType, source.tagName, target.tagName, vm.highlightedTag(),
                                                      vm.sameNoteEdgeOpacity(), vm.sameTagEdgeOpacity());
         QColor color = grayscale ? grey : (sameTag ? source.color : QColor(Qt::white));
-        color.setAlphaF(std::clamp(color.alphaF() * opacity, 0.0, 1.0));
-        const quint64 key = (quint64(color.rgba()) << 1) | (sameTag ? 1 : 0);
+        const int alpha = qRound(std::clamp(color.alphaF() * opacity, 0.0, 1.0) * 255);
+        color.setAlpha(255);
+        const quint64 key = (quint64(color.rgb() & 0xFFFFFF) << 10) | (quint64(alpha) << 1) | (sameTag ? 1 : 0);
         auto found = batchIndex.constFind(key);
         size_t at = 0;
         if (found == batchIndex.constEnd()) {
             at = batches.size();
             batchIndex.insert(key, at);
-            batches.push_back({color, sameTag ? tagWidth : noteWidth, QPainterPath()});
+            batches.push_back({color, alpha, sameTag ? tagWidth : noteWidth, QPainterPath()});
         } else {
             at = *found;
         }
         addFlattenedCurve(batches[at].path, s, controlPoint(s, t), t);
     }
 
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setBrush(Qt::NoBrush);
+    // Blending every pixel of a translucent stroke is several times slower
+    // than an opaque one; so the edges of each opacity are stroked opaque
+    // into one image, which is laid on the canvas once at that opacity.
+    QList<int> alphas;
     for (const Batch &batch : batches) {
-        if (batch.color.alpha() == 0)
-            continue;
-        QPen pen(batch.color, batch.width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
-        pen.setMiterLimit(10);
-        painter.setPen(pen);
-        painter.drawPath(batch.path);
+        if (batch.alpha > 0 && !alphas.contains(batch.alpha))
+            alphas.append(batch.alpha);
     }
-    painter.restore();
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QImage layer;
+    for (int alpha : std::as_const(alphas)) {
+        QPainter *target = &painter;
+        std::optional<QPainter> layerPainter;
+        if (alpha < 255) {
+            if (layer.isNull()) {
+                layer = QImage((viewSize * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+                layer.setDevicePixelRatio(dpr);
+            }
+            layer.fill(Qt::transparent);
+            layerPainter.emplace(&layer);
+            target = &*layerPainter;
+        }
+        target->save();
+        target->setRenderHint(QPainter::Antialiasing, true);
+        target->setBrush(Qt::NoBrush);
+        for (const Batch &batch : batches) {
+            if (batch.alpha != alpha)
+                continue;
+            QPen pen(batch.color, batch.width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+            pen.setMiterLimit(10);
+            target->setPen(pen);
+            target->drawPath(batch.path);
+        }
+        target->restore();
+        if (layerPainter) {
+            layerPainter->end();
+            painter.save();
+            painter.setOpacity(painter.opacity() * alpha / 255.0);
+            painter.drawImage(QPointF(0, 0), layer);
+            painter.restore();
+        }
+    }
 }
