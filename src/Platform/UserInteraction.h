@@ -49,6 +49,15 @@ public:
         QString url;
     };
 
+    // A line of text asked for in an alert with an accept and a cancel button.
+    struct TextPrompt {
+        QString title;
+        QString message;
+        QString placeholder;
+        QString acceptLabel;
+        QString cancelLabel;
+    };
+
     virtual ~UserInteraction() = default;
 
     virtual void showAlert(const Alert &alert) = 0;
@@ -64,6 +73,8 @@ public:
     virtual std::optional<QFont> chooseFont(const QFont &initial, const QString &title) = 0;
     // The address the user chose; an empty one removes the link; absent when cancelled.
     virtual std::optional<QString> editLink(const LinkPanel &panel) = 0;
+    // The text typed, untrimmed; absent when cancelled.
+    virtual std::optional<QString> promptText(const TextPrompt &prompt) = 0;
     virtual void beep() = 0;
     virtual bool openUrl(const QUrl &url) = 0;
 
@@ -83,6 +94,7 @@ public:
     std::optional<QColor> chooseColor(const QColor &, const QString &) override { return std::nullopt; }
     std::optional<QFont> chooseFont(const QFont &, const QString &) override { return std::nullopt; }
     std::optional<QString> editLink(const LinkPanel &) override { return std::nullopt; }
+    std::optional<QString> promptText(const TextPrompt &) override { return std::nullopt; }
     void beep() override {}
     bool openUrl(const QUrl &) override { return false; }
 };

@@ -79,6 +79,8 @@ public:
     const QList<QuillProjectRecord> &projects() const;
     void setProjects(QList<QuillProjectRecord> projects);
     const std::optional<QuillProjectRecord> &currentProject() const;
+    // The open project's folder, where its PDF assets live.
+    std::optional<QString> currentProjectRootURL() const;
     void setCurrentProject(std::optional<QuillProjectRecord> project);
     std::optional<QUuid> selectedProjectID() const;
     void setSelectedProjectID(std::optional<QUuid> id);
@@ -477,7 +479,6 @@ private:
     NoteRecord makeNewNote(const QUuid &folderID) const;
     void fileNewNote(const NoteRecord &note);
     void captureVersionSnapshotIfNeeded(const NoteRecord &previous, const NoteRecord &current);
-    std::optional<QString> currentProjectRootURL() const;
     // After the selected note left the binder's context: its first note, or none.
     void selectFirstFilteredNote();
     bool isDescendant(const QUuid &folderID, const QUuid &ancestorID) const;

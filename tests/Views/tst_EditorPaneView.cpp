@@ -16,6 +16,7 @@
 #include "Views/Editor/EditorPageHost.h"
 #include "Views/Editor/EditorPaneView.h"
 #include "Views/Editor/EditorStatusBar.h"
+#include "Views/Editor/Pdf/QuillPDFEditorView.h"
 #include "Views/Editor/FormattingToolbar.h"
 #include "Views/Editor/FormattingToolbarCommands.h"
 #include "Views/Editor/PerNoteEditorProfiles.h"
@@ -560,6 +561,9 @@ private slots:
         QCOMPARE(m_pane->presentation(), EditorPaneView::Presentation::pdfNote);
         QVERIFY(!m_pane->noteSurface()->statusBar()->isVisible());
         QVERIFY(!m_pane->editor());
+        // Its asset file is missing, so the PDF viewer shows why it cannot show it.
+        QVERIFY(m_pane->pdfView());
+        QVERIFY(m_pane->pdfView()->isShowingFailure());
         NotificationCenter::defaultCenter().post(AppCommandEvents::toggleDocumentFind);
         QVERIFY(m_pane->noteSurface()->isFindStripVisible());
     }

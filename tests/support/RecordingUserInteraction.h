@@ -16,6 +16,7 @@ public:
     QList<FilePanel> openPanels;
     QList<QUrl> openedUrls;
     QList<LinkPanel> linkPanels;
+    QList<TextPrompt> textPrompts;
     int beeps = 0;
 
     bool confirmAnswer = true;
@@ -25,6 +26,7 @@ public:
     std::optional<QColor> colorAnswer;
     std::optional<QFont> fontAnswer;
     std::optional<QString> linkAnswer;
+    std::optional<QString> textAnswer;
 
     void showAlert(const Alert &alert) override { alerts.append(alert); }
     bool confirm(const Confirmation &c) override { confirmations.append(c); return confirmAnswer; }
@@ -38,6 +40,7 @@ public:
     std::optional<QColor> chooseColor(const QColor &, const QString &) override { return colorAnswer; }
     std::optional<QFont> chooseFont(const QFont &, const QString &) override { return fontAnswer; }
     std::optional<QString> editLink(const LinkPanel &panel) override { linkPanels.append(panel); return linkAnswer; }
+    std::optional<QString> promptText(const TextPrompt &prompt) override { textPrompts.append(prompt); return textAnswer; }
     void beep() override { ++beeps; }
     bool openUrl(const QUrl &url) override { openedUrls.append(url); return true; }
 };

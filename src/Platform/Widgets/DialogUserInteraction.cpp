@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -132,6 +134,32 @@ std::optional<QString> DialogUserInteraction::editLink(const LinkPanel &panel)
     if (removeChosen)
         return QString();
     return address->text().trimmed();
+}
+
+std::optional<QString> DialogUserInteraction::promptText(const TextPrompt &prompt)
+{
+    QDialog dialog(parentWidget());
+    dialog.setWindowTitle(prompt.title);
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *title = new QLabel(QStringLiteral("<b>%1</b>").arg(prompt.title.toHtmlEscaped()), &dialog);
+    layout->addWidget(title);
+    layout->addWidget(new QLabel(prompt.message, &dialog));
+    auto *field = new QLineEdit(&dialog);
+    field->setPlaceholderText(prompt.placeholder);
+    field->setAccessibleName(prompt.placeholder);
+    field->setFixedSize(280, 24);
+    layout->addWidget(field);
+    auto *buttons = new QDialogButtonBox(&dialog);
+    QPushButton *accept = buttons->addButton(prompt.acceptLabel, QDialogButtonBox::AcceptRole);
+    buttons->addButton(prompt.cancelLabel, QDialogButtonBox::RejectRole);
+    accept->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    field->setFocus();
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return field->text();
 }
 
 void DialogUserInteraction::beep() { QApplication::beep(); }

@@ -20,6 +20,7 @@ public:
     std::optional<QColor> chooseColor(const QColor &initial, const QString &title) override;
     std::optional<QFont> chooseFont(const QFont &initial, const QString &title) override;
     std::optional<QString> editLink(const LinkPanel &panel) override;
+    std::optional<QString> promptText(const TextPrompt &prompt) override;
     void beep() override;
     bool openUrl(const QUrl &url) override;
 

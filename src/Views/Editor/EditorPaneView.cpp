@@ -9,6 +9,7 @@
 #include "EditorPaneSettings.h"
 #include "EditorStatusBar.h"
 #include "EditorTitleLine.h"
+#include "Pdf/QuillPDFEditorView.h"
 #include "RichTextViewRepresentable.h"
 
 #include "Models/NoteRecord.h"
@@ -163,7 +164,7 @@ void EditorPaneView::showNote(const NoteRecord &note)
     } else {
         m_editor = new RichTextViewRepresentable(std::move(inputs));
         host->setContent(m_editor, EditorPageHost::Sizing::textColumn);
-        m_pdfPlaceholder = nullptr;
+        m_pdfView = nullptr;
     }
     m_titleLine->update({note.id, note.titleRTF, m_draft->currentTitle(), EditorPaneCanvas::typingColor(palette()),
                          doubleValue(displayZoom)});
@@ -174,17 +175,19 @@ void EditorPaneView::showNote(const NoteRecord &note)
     m_stack->setCurrentWidget(m_noteSurface);
 }
 
+QuillPDFEditorView *EditorPaneView::pdfView() const
+{
+    return m_pdfView;
+}
+
 void EditorPaneView::showPdfNote(const NoteRecord &note)
 {
-    const QString title = note.titleForList();
-    const QString description = tr("PDF notes cannot be shown in this version.");
-    if (m_pdfPlaceholder) {
-        m_pdfPlaceholder->setContent(QStringLiteral("doc.text"), title, description);
-    } else {
-        m_pdfPlaceholder = new EditorContentUnavailableView(QStringLiteral("doc.text"), title, description);
-        m_noteSurface->pageHost()->setContent(m_pdfPlaceholder, EditorPageHost::Sizing::fill);
+    if (!m_pdfView) {
+        m_pdfView = new QuillPDFEditorView(m_appState);
+        m_noteSurface->pageHost()->setContent(m_pdfView, EditorPageHost::Sizing::fill);
         m_editor = nullptr;
     }
+    m_pdfView->configure(note, m_appState ? m_appState->currentProjectRootURL() : std::nullopt);
     m_titleLine->setVisible(false);
     m_noteSurface->setStatusBarVisible(false);
     m_presentation = Presentation::pdfNote;
@@ -196,7 +199,7 @@ void EditorPaneView::showEmptyState()
     // The editor leaves the pane with its note; the next note gets a new one.
     m_noteSurface->pageHost()->setContent(nullptr, EditorPageHost::Sizing::fill);
     m_editor = nullptr;
-    m_pdfPlaceholder = nullptr;
+    m_pdfView = nullptr;
     m_presentation = Presentation::emptyState;
     m_stack->setCurrentWidget(m_emptyState);
 }

@@ -10,6 +10,7 @@ class EditorContentUnavailableView;
 class EditorDraftController;
 class EditorNoteSurface;
 class EditorTitleLine;
+class QuillPDFEditorView;
 class QStackedLayout;
 class QTimer;
 class RichTextViewRepresentable;
@@ -38,6 +39,8 @@ public:
     EditorTitleLine *titleOnBlackCanvas() const { return m_titleLine; }
     // The note's text editor while one is shown, else null.
     RichTextViewRepresentable *editor() const { return m_editor; }
+    // The PDF note's viewer while one is shown, else null.
+    QuillPDFEditorView *pdfView() const;
 
     bool showFindStrip() const { return m_showFindStrip; }
     QString findQuery() const { return m_findQuery; }
@@ -69,7 +72,7 @@ private:
     EditorNoteSurface *m_noteSurface = nullptr;
     EditorTitleLine *m_titleLine = nullptr;
     QPointer<RichTextViewRepresentable> m_editor;
-    QPointer<EditorContentUnavailableView> m_pdfPlaceholder;
+    QPointer<QuillPDFEditorView> m_pdfView;
     // Counting a long note takes milliseconds, so typing counts once it pauses.
     QTimer *m_wordCountTimer = nullptr;
     Presentation m_presentation = Presentation::emptyState;

@@ -1,0 +1,461 @@
+#include "PdfPageView.h"
+
+#include "Utilities/AnnotatedPDFDocument.h"
+
+#include <poppler-qt6.h>
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr double sideMargin = 8;
+// Page sizes outside this range are damage; they are laid out clamped.
+constexpr double smallestPagePoints = 1;
+constexpr double largestPagePoints = 14400;
+// Pages in sight plus this many on either side stay rendered.
+constexpr int keptNeighbours = 1;
+
+QSizeF clampedSize(QSizeF size)
+{
+    auto clamp = [](double value) {
+        return std::isfinite(value) ? std::clamp(value, smallestPagePoints, largestPagePoints) : 612.0;
+    };
+    return {clamp(size.width()), clamp(size.height())};
+}
+
+} // namespace
+
+PdfPageView::PdfPageView(QWidget *parent)
+    : QAbstractScrollArea(parent)
+{
+    setAccessibleName(tr("PDF pages"));
+    setFocusPolicy(Qt::StrongFocus);
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setMouseTracking(false);
+    viewport()->setAutoFillBackground(false);
+    // Kilobytes: the pages in sight and their neighbours.
+    m_cache.setMaxCost(192 * 1024);
+}
+
+PdfPageView::~PdfPageView() = default;
+
+void PdfPageView::setDocument(AnnotatedPDFDocument *document)
+{
+    m_document = document;
+    m_cache.clear();
+    m_pageSizes.clear();
+    m_selectionRects.clear();
+    m_searchRects.clear();
+    m_selectStart.reset();
+    m_pointerTaken = false;
+    if (document) {
+        Poppler::Document &poppler = document->poppler();
+        poppler.setRenderHint(Poppler::Document::Antialiasing);
+        poppler.setRenderHint(Poppler::Document::TextAntialiasing);
+        const int count = document->pageCount();
+        m_pageSizes.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            const std::unique_ptr<Poppler::Page> page(poppler.page(i));
+            m_pageSizes.append(clampedSize(page ? page->pageSizeF() : QSizeF(612, 792)));
+        }
+    }
+    m_currentPage = m_pageSizes.isEmpty() ? -1 : 0;
+    relayout();
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    viewport()->update();
+    emit currentPageChanged(m_currentPage);
+}
+
+int PdfPageView::pageCount() const
+{
+    return int(m_pageSizes.size());
+}
+
+double PdfPageView::contentWidth() const
+{
+    double widest = 0;
+    for (const QSizeF &size : m_pageSizes)
+        widest = std::max(widest, size.width());
+    return widest * m_scale + 2 * sideMargin;
+}
+
+void PdfPageView::relayout()
+{
+    if (m_autoScale == AutoScale::width && !m_pageSizes.isEmpty())
+        m_scale = scaleFactorForSizeToFit();
+    else if (m_autoScale == AutoScale::page && !m_pageSizes.isEmpty())
+        m_scale = scaleFactorForPageFit();
+    m_pageTops.resize(m_pageSizes.size());
+    double top = pageGap;
+    for (qsizetype i = 0; i < m_pageSizes.size(); ++i) {
+        m_pageTops[i] = top;
+        top += m_pageSizes[i].height() * m_scale + pageGap;
+    }
+    m_contentHeight = top;
+    updateScrollRanges();
+}
+
+void PdfPageView::updateScrollRanges()
+{
+    const QSize size = viewport()->size();
+    const double limit = double(std::numeric_limits<int>::max() / 2);
+    verticalScrollBar()->setPageStep(size.height());
+    verticalScrollBar()->setSingleStep(40);
+    verticalScrollBar()->setRange(0, int(std::clamp(m_contentHeight - size.height(), 0.0, limit)));
+    horizontalScrollBar()->setPageStep(size.width());
+    horizontalScrollBar()->setSingleStep(40);
+    horizontalScrollBar()->setRange(0, int(std::clamp(contentWidth() - size.width(), 0.0, limit)));
+}
+
+QRectF PdfPageView::pageRectInView(int pageIndex) const
+{
+    if (pageIndex < 0 || pageIndex >= m_pageSizes.size())
+        return {};
+    const QSizeF size = m_pageSizes[pageIndex] * m_scale;
+    const double width = std::max(contentWidth(), double(viewport()->width()));
+    const double x = (width - size.width()) / 2 - horizontalScrollBar()->value();
+    return {x, m_pageTops[pageIndex] - verticalScrollBar()->value(), size.width(), size.height()};
+}
+
+int PdfPageView::pageAt(const QPointF &viewPoint) const
+{
+    if (m_pageSizes.isEmpty())
+        return -1;
+    const double y = viewPoint.y() + verticalScrollBar()->value();
+    // The first page whose bottom (plus half the gap) lies below the point.
+    auto it = std::upper_bound(m_pageTops.cbegin(), m_pageTops.cend(), y);
+    int index = int(it - m_pageTops.cbegin()) - 1;
+    index = std::clamp(index, 0, pageCount() - 1);
+    const double bottom = m_pageTops[index] + m_pageSizes[index].height() * m_scale;
+    if (y > bottom + pageGap / 2 && index + 1 < pageCount())
+        ++index;
+    return index;
+}
+
+QPointF PdfPageView::toPageSpace(int pageIndex, const QPointF &viewPoint) const
+{
+    const QRectF rect = pageRectInView(pageIndex);
+    if (!m_document || rect.isEmpty())
+        return {};
+    const QPointF boundary((viewPoint.x() - rect.x()) / rect.width(), (viewPoint.y() - rect.y()) / rect.height());
+    return m_document->pointsRect(pageIndex, QRectF(boundary, QSizeF(0, 0))).topLeft();
+}
+
+QPointF PdfPageView::toViewSpace(int pageIndex, const QPointF &pagePoint) const
+{
+    const QRectF rect = pageRectInView(pageIndex);
+    if (!m_document || rect.isEmpty())
+        return {};
+    const QPointF boundary = m_document->boundaryRect(pageIndex, QRectF(pagePoint, QSizeF(0, 0))).topLeft();
+    return {rect.x() + boundary.x() * rect.width(), rect.y() + boundary.y() * rect.height()};
+}
+
+QRectF PdfPageView::toViewRect(int pageIndex, const QRectF &pageRect) const
+{
+    return QRectF(toViewSpace(pageIndex, pageRect.topLeft()), toViewSpace(pageIndex, pageRect.bottomRight()))
+        .normalized();
+}
+
+QList<int> PdfPageView::cachedPages() const
+{
+    QList<int> pages = m_cache.keys();
+    std::sort(pages.begin(), pages.end());
+    return pages;
+}
+
+void PdfPageView::invalidatePage(int pageIndex)
+{
+    m_cache.remove(pageIndex);
+    viewport()->update();
+}
+
+void PdfPageView::setHighlightRects(const QList<QPair<int, QRectF>> &selection,
+                                    const QList<QPair<int, QRectF>> &searchHit)
+{
+    m_selectionRects = selection;
+    m_searchRects = searchHit;
+    viewport()->update();
+}
+
+void PdfPageView::goToPage(int pageIndex)
+{
+    if (pageIndex < 0 || pageIndex >= pageCount())
+        return;
+    verticalScrollBar()->setValue(int(m_pageTops[pageIndex] - pageGap));
+    updateCurrentPage();
+}
+
+void PdfPageView::goToRect(int pageIndex, const QRectF &pageRect)
+{
+    if (pageIndex < 0 || pageIndex >= pageCount())
+        return;
+    const QRectF target = toViewRect(pageIndex, pageRect);
+    const QRectF visible(QPointF(0, 0), viewport()->size());
+    if (!visible.contains(target)) {
+        // Centre the rectangle, or its top-left part when it is larger than the view.
+        const double dy = target.height() > visible.height() ? target.top() - 0 : target.center().y() - visible.center().y();
+        const double dx = target.width() > visible.width() ? target.left() : target.center().x() - visible.center().x();
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + int(std::lround(dy)));
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + int(std::lround(dx)));
+    }
+    updateCurrentPage();
+}
+
+void PdfPageView::setScaleKeepingCentre(double scale)
+{
+    scale = std::clamp(scale, minimumScale, maximumScale);
+    if (!std::isfinite(scale) || scale == m_scale)
+        return;
+    const QPointF centre(viewport()->width() / 2.0, viewport()->height() / 2.0);
+    const int page = pageAt(centre);
+    const QPointF anchor = page >= 0 ? toPageSpace(page, centre) : QPointF();
+    m_scale = scale;
+    m_cache.clear();
+    relayout();
+    if (page >= 0) {
+        const QPointF moved = toViewSpace(page, anchor);
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + int(std::lround(moved.y() - centre.y())));
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + int(std::lround(moved.x() - centre.x())));
+    }
+    viewport()->update();
+    updateCurrentPage();
+    emit scaleChanged(m_scale);
+}
+
+void PdfPageView::setScaleFactor(double scale)
+{
+    m_autoScale = AutoScale::none;
+    setScaleKeepingCentre(scale);
+}
+
+double PdfPageView::scaleFactorForSizeToFit() const
+{
+    double widest = 0;
+    for (const QSizeF &size : m_pageSizes)
+        widest = std::max(widest, size.width());
+    if (widest <= 0)
+        return 1.0;
+    return std::clamp((viewport()->width() - 2 * sideMargin) / widest, minimumScale, maximumScale);
+}
+
+double PdfPageView::scaleFactorForPageFit() const
+{
+    const int page = std::max(m_currentPage, 0);
+    if (page >= pageCount())
+        return 1.0;
+    const QSizeF size = m_pageSizes[page];
+    const double byWidth = (viewport()->width() - 2 * sideMargin) / size.width();
+    const double byHeight = (viewport()->height() - 2 * pageGap) / size.height();
+    return std::clamp(std::min(byWidth, byHeight), minimumScale, maximumScale);
+}
+
+void PdfPageView::applyFitMode(FitMode mode)
+{
+    const int page = m_currentPage;
+    switch (mode) {
+    case FitMode::fitWidth:
+        m_autoScale = AutoScale::width;
+        setScaleKeepingCentre(scaleFactorForSizeToFit());
+        break;
+    case FitMode::fitPage:
+        m_autoScale = AutoScale::page;
+        setScaleKeepingCentre(scaleFactorForPageFit());
+        goToPage(page);
+        break;
+    case FitMode::manual:
+        m_autoScale = AutoScale::none;
+        break;
+    }
+}
+
+PDFReadingPosition PdfPageView::readingPosition() const
+{
+    const QPointF centre(viewport()->width() / 2.0, viewport()->height() / 2.0);
+    const int page = pageAt(centre);
+    if (page < 0)
+        return {std::max(m_currentPage, 0), std::nullopt};
+    return {page, toPageSpace(page, centre)};
+}
+
+void PdfPageView::setDrawingTool(QuillPDFDrawingTool tool)
+{
+    m_tool = tool;
+    if (tool == QuillPDFDrawingTool::ink)
+        m_selectStart.reset();
+    emit drawingToolChanged(tool);
+}
+
+void PdfPageView::updateCurrentPage()
+{
+    // The page that holds the top third of the view, as a reader looks there.
+    const int page = pageAt(QPointF(viewport()->width() / 2.0, viewport()->height() / 3.0));
+    if (page != m_currentPage) {
+        m_currentPage = page;
+        emit currentPageChanged(page);
+    }
+}
+
+void PdfPageView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    const double before = m_scale;
+    relayout();
+    if (m_scale != before) {
+        m_cache.clear();
+        emit scaleChanged(m_scale);
+    }
+    updateCurrentPage();
+}
+
+void PdfPageView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+    updateCurrentPage();
+    emit visibleRectChanged();
+}
+
+QImage PdfPageView::renderedPage(int pageIndex, const QRectF &pageRect, const QRect &visible, bool *isWhole)
+{
+    const double ratio = devicePixelRatioF();
+    const double dpi = 72.0 * m_scale * ratio;
+    const qint64 wholePixels = qint64(std::ceil(pageRect.width() * ratio)) * qint64(std::ceil(pageRect.height() * ratio));
+    const std::unique_ptr<Poppler::Page> page(m_document->poppler().page(pageIndex));
+    if (!page)
+        return {};
+    if (wholePixels <= pixelBudget) {
+        *isWhole = true;
+        if (m_cacheScale != m_scale * ratio) {
+            m_cache.clear();
+            m_cacheScale = m_scale * ratio;
+        }
+        if (QImage *cached = m_cache.object(pageIndex))
+            return *cached;
+        QImage image = page->renderToImage(dpi, dpi);
+        if (image.isNull())
+            return {};
+        image.setDevicePixelRatio(ratio);
+        m_cache.insert(pageIndex, new QImage(image), int(std::max<qint64>(1, image.sizeInBytes() / 1024)));
+        return image;
+    }
+    // Too large to hold whole: render just the part in sight, never cached.
+    *isWhole = false;
+    const QRect part = visible.intersected(pageRect.toAlignedRect());
+    if (part.isEmpty())
+        return {};
+    const QPointF offset = (QPointF(part.topLeft()) - pageRect.topLeft()) * ratio;
+    QImage image = page->renderToImage(dpi, dpi, int(offset.x()), int(offset.y()), int(std::ceil(part.width() * ratio)),
+                                       int(std::ceil(part.height() * ratio)));
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+void PdfPageView::evictFarPages()
+{
+    if (m_pageSizes.isEmpty())
+        return;
+    const int first = pageAt(QPointF(0, 0));
+    const int last = pageAt(QPointF(0, viewport()->height()));
+    for (const int page : m_cache.keys()) {
+        if (page < first - keptNeighbours || page > last + keptNeighbours)
+            m_cache.remove(page);
+    }
+}
+
+void PdfPageView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), palette().color(QPalette::Window).darker(108));
+    if (!m_document || m_pageSizes.isEmpty())
+        return;
+    const QRect visible = viewport()->rect();
+    const int first = pageAt(QPointF(0, 0));
+    const int last = pageAt(QPointF(0, visible.height()));
+    for (int i = first; i <= last; ++i) {
+        const QRectF rect = pageRectInView(i);
+        if (!rect.intersects(visible))
+            continue;
+        painter.fillRect(rect, Qt::white);
+        bool isWhole = true;
+        const QImage image = renderedPage(i, rect, visible, &isWhole);
+        if (!image.isNull()) {
+            if (isWhole)
+                painter.drawImage(rect.topLeft(), image);
+            else
+                painter.drawImage(visible.intersected(rect.toAlignedRect()).topLeft(), image);
+        }
+        painter.setPen(QPen(QColor(0, 0, 0, 60), 1));
+        painter.drawRect(rect.adjusted(-0.5, -0.5, 0.5, 0.5));
+    }
+    auto drawRects = [&](const QList<QPair<int, QRectF>> &rects, const QColor &fill) {
+        for (const auto &entry : rects) {
+            if (entry.first >= first && entry.first <= last)
+                painter.fillRect(toViewRect(entry.first, entry.second), fill);
+        }
+    };
+    drawRects(m_selectionRects, QColor(64, 128, 255, 80));
+    drawRects(m_searchRects, QColor(255, 160, 0, 110));
+    evictFarPages();
+}
+
+void PdfPageView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    const int page = pageAt(event->position());
+    m_pointerTaken = page >= 0 && m_pointerHandler
+        && m_pointerHandler->pointerPressed(page, toPageSpace(page, event->position()));
+    m_selectStart.reset();
+    if (!m_pointerTaken && page >= 0 && m_tool == QuillPDFDrawingTool::none) {
+        m_selectStart = qMakePair(page, toPageSpace(page, event->position()));
+        emit clicked(page, m_selectStart->second);
+    }
+}
+
+void PdfPageView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_pointerTaken) {
+        m_pointerHandler->pointerDragged(event->position());
+        viewport()->update();
+        return;
+    }
+    if (m_selectStart) {
+        const int page = pageAt(event->position());
+        if (page >= 0)
+            emit textDragged(m_selectStart->first, m_selectStart->second, page, toPageSpace(page, event->position()));
+    }
+}
+
+void PdfPageView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_pointerTaken) {
+        m_pointerTaken = false;
+        if (m_pointerHandler)
+            m_pointerHandler->pointerReleased(event->position());
+        viewport()->update();
+        return;
+    }
+    m_selectStart.reset();
+}
+
+void PdfPageView::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!m_menuFactory) {
+        QAbstractScrollArea::contextMenuEvent(event);
+        return;
+    }
+    std::unique_ptr<QMenu> menu(m_menuFactory());
+    if (menu)
+        menu->exec(event->globalPos());
+}

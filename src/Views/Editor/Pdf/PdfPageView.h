@@ -1,0 +1,128 @@
+#pragma once
+
+#include "State/PDFReadingViewport.h"
+
+#include <QAbstractScrollArea>
+#include <QCache>
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+
+#include <functional>
+#include <optional>
+
+class AnnotatedPDFDocument;
+class QMenu;
+
+// The pages of one PDF in a continuous column with gaps. Only the pages in
+// sight are rendered, at the scale times the screen's pixel ratio, and kept
+// in a small cache; a page too large for the pixel budget is rendered only
+// where it is visible. The document belongs to the caller.
+//
+// Page space is PDF points with y up, converted through the document so
+// every caller agrees with the stored annotation geometry.
+class PdfPageView final : public QAbstractScrollArea, public PDFReadingViewport {
+    Q_OBJECT
+public:
+    static constexpr double pageGap = 8;
+    static constexpr double minimumScale = 0.1;
+    static constexpr double maximumScale = 8.0;
+    // Pixels of one rendered image at most (about 64 MB).
+    static constexpr qint64 pixelBudget = 16LL * 1024 * 1024;
+
+    explicit PdfPageView(QWidget *parent = nullptr);
+    ~PdfPageView() override;
+
+    void setDocument(AnnotatedPDFDocument *document);
+    AnnotatedPDFDocument *document() const { return m_document; }
+    int currentPageIndex() const { return m_currentPage; }
+
+    // Page space ↔ view (viewport) coordinates.
+    QRectF pageRectInView(int pageIndex) const;
+    // The page under the point, else the nearest one; -1 without pages.
+    int pageAt(const QPointF &viewPoint) const;
+    QPointF toPageSpace(int pageIndex, const QPointF &viewPoint) const;
+    QPointF toViewSpace(int pageIndex, const QPointF &pagePoint) const;
+    QRectF toViewRect(int pageIndex, const QRectF &pageRect) const;
+
+    // Rendered pages held now, by index.
+    QList<int> cachedPages() const;
+    // The page's image drops out of the cache (its annotations changed).
+    void invalidatePage(int pageIndex);
+
+    // Outlines drawn over the pages, in page space.
+    void setHighlightRects(const QList<QPair<int, QRectF>> &selection, const QList<QPair<int, QRectF>> &searchHit);
+
+    // The menu shown on a right click, made afresh each time.
+    void setContextMenuFactory(std::function<QMenu *()> factory) { m_menuFactory = std::move(factory); }
+
+    // Mouse gestures go to this handler first; true takes the event.
+    struct PointerHandler {
+        virtual ~PointerHandler() = default;
+        virtual bool pointerPressed(int pageIndex, const QPointF &pagePoint) = 0;
+        virtual bool pointerDragged(const QPointF &viewPoint) = 0;
+        virtual bool pointerReleased(const QPointF &viewPoint) = 0;
+    };
+    void setPointerHandler(PointerHandler *handler) { m_pointerHandler = handler; }
+
+    // PDFReadingViewport
+    int pageCount() const override;
+    void goToPage(int pageIndex) override;
+    void goToRect(int pageIndex, const QRectF &pageRect) override;
+    double scaleFactor() const override { return m_scale; }
+    void setScaleFactor(double scale) override;
+    double scaleFactorForSizeToFit() const override;
+    void applyFitMode(FitMode mode) override;
+    PDFReadingPosition readingPosition() const override;
+    QuillPDFDrawingTool drawingTool() const override { return m_tool; }
+    void setDrawingTool(QuillPDFDrawingTool tool) override;
+
+    // The scale at which a whole page fits.
+    double scaleFactorForPageFit() const;
+
+signals:
+    void currentPageChanged(int pageIndex);
+    void scaleChanged(double scale);
+    void visibleRectChanged();
+    void drawingToolChanged(QuillPDFDrawingTool tool);
+    void textDragged(int pageIndex, const QPointF &fromPagePoint, int toPageIndex, const QPointF &toPagePoint);
+    void clicked(int pageIndex, const QPointF &pagePoint);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    enum class AutoScale { none, width, page };
+
+    void relayout();
+    void updateScrollRanges();
+    void updateCurrentPage();
+    double contentWidth() const;
+    QImage renderedPage(int pageIndex, const QRectF &pageRect, const QRect &visible, bool *isWhole);
+    void evictFarPages();
+    void setScaleKeepingCentre(double scale);
+
+    AnnotatedPDFDocument *m_document = nullptr;
+    QList<QSizeF> m_pageSizes;   // points, as shown (crop box, rotated)
+    QList<double> m_pageTops;    // content coordinates at the current scale
+    double m_contentHeight = 0;
+    double m_scale = 1.0;
+    AutoScale m_autoScale = AutoScale::width;
+    int m_currentPage = -1;
+    QuillPDFDrawingTool m_tool = QuillPDFDrawingTool::none;
+    QCache<int, QImage> m_cache;
+    double m_cacheScale = 0;
+    QList<QPair<int, QRectF>> m_selectionRects;
+    QList<QPair<int, QRectF>> m_searchRects;
+    std::function<QMenu *()> m_menuFactory;
+    PointerHandler *m_pointerHandler = nullptr;
+    bool m_pointerTaken = false;
+    std::optional<QPair<int, QPointF>> m_selectStart;
+};

@@ -1,0 +1,501 @@
+#include "QuillPDFEditorView.h"
+
+#include "PdfPageView.h"
+#include "PdfTextSelection.h"
+
+#include "State/AppCommandEvents.h"
+#include "State/AppState.h"
+#include "State/PDFReadingStateController.h"
+#include "Utilities/AnnotatedPDFDocument.h"
+#include "Utilities/PDFAssetStore.h"
+
+#include "Platform/JsonCodec.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/UserInteraction.h"
+
+#include <poppler-qt6.h>
+
+#include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+QFont toolbarFont(QFont::Weight weight = QFont::Medium)
+{
+    QFont font;
+    font.setPixelSize(11);
+    font.setWeight(weight);
+    return font;
+}
+
+QFrame *separator(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+// A whole decimal number from the field, or none; no overflow on long input.
+std::optional<qint64> wholeNumber(const QString &text)
+{
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, 10);
+    if (ok)
+        return value;
+    // Digits beyond 64 bits still name "a page past the end".
+    static const QRegularExpression digits(QStringLiteral("^\\+?[0-9]+$"));
+    if (digits.match(text).hasMatch())
+        return std::numeric_limits<qint64>::max();
+    return std::nullopt;
+}
+
+} // namespace
+
+QuillPDFEditorView::QuillPDFEditorView(AppState *appState, QWidget *parent)
+    : QWidget(parent)
+    , m_appState(appState)
+    , m_readingState(new PDFReadingStateController(this))
+    , m_selection(std::make_unique<PdfTextSelection>())
+{
+    setObjectName(QStringLiteral("QuillPDFEditorView"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+
+    buildToolbar();
+    layout->addWidget(m_toolbarScroller);
+
+    m_pageView = new PdfPageView(this);
+    m_pageView->setContextMenuFactory([this] { return makeContextMenu(); });
+    layout->addWidget(m_pageView, 1);
+    m_readingState->setViewport(m_pageView);
+
+    m_failureLabel = new QLabel(tr("Unable to render PDF"), m_pageView);
+    QFont failureFont;
+    failureFont.setPixelSize(12);
+    failureFont.setWeight(QFont::Medium);
+    m_failureLabel->setFont(failureFont);
+    m_failureLabel->setForegroundRole(QPalette::PlaceholderText);
+    m_failureLabel->setAlignment(Qt::AlignCenter);
+    m_failureLabel->hide();
+    m_previewButton = new QPushButton(tr("Open in Preview"), m_pageView);
+    m_previewButton->setAccessibleName(m_previewButton->text());
+    m_previewButton->hide();
+    connect(m_previewButton, &QPushButton::clicked, this, &QuillPDFEditorView::openInPreview);
+
+    connect(m_pageView, &PdfPageView::currentPageChanged, this, [this] {
+        updatePageLabel();
+        m_readingState->saveReadingState();
+    });
+    connect(m_pageView, &PdfPageView::scaleChanged, this, [this] { m_readingState->saveReadingState(); });
+    connect(m_pageView, &PdfPageView::visibleRectChanged, this, [this] {
+        updatePageLabel();
+        m_readingState->scheduleReadingStateSave();
+    });
+    connect(m_pageView, &PdfPageView::drawingToolChanged, this, [this](QuillPDFDrawingTool tool) {
+        m_drawingToolLabel->setText(tool == QuillPDFDrawingTool::ink ? tr("Ink") : tr("Read"));
+    });
+    connect(m_pageView, &PdfPageView::textDragged, this, &QuillPDFEditorView::selectText);
+    connect(m_pageView, &PdfPageView::clicked, this, [this] {
+        m_selection->clear();
+        refreshOverlays();
+    });
+    connect(m_readingState, &PDFReadingStateController::restoreFinishing, this, [this] {
+        if (m_pendingNavigation && navigate(*m_pendingNavigation))
+            m_pendingNavigation.reset();
+        updatePageLabel();
+    });
+
+    NotificationCenter::defaultCenter().addObserver(AppCommandEvents::navigatePDFAnnotation, this,
+                                                    [this](const auto &post) { handlePDFNavigation(post.userInfo); });
+}
+
+QuillPDFEditorView::~QuillPDFEditorView()
+{
+    NotificationCenter::defaultCenter().removeObservers(this);
+    m_pageView->setDocument(nullptr);
+    removeTemporaryCopy();
+}
+
+void QuillPDFEditorView::buildToolbar()
+{
+    m_toolbar = new QWidget;
+    m_toolbar->setObjectName(QStringLiteral("PDFToolbar"));
+    auto *row = new QHBoxLayout(m_toolbar);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->setSpacing(6);
+    auto button = [&](const QString &title, void (QuillPDFEditorView::*action)()) {
+        auto *item = new QToolButton(m_toolbar);
+        item->setText(title);
+        item->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        item->setFont(toolbarFont());
+        item->setAccessibleName(title);
+        item->setFocusPolicy(Qt::TabFocus);
+        connect(item, &QToolButton::clicked, this, action);
+        row->addWidget(item);
+        return item;
+    };
+    auto label = [&](const QString &text, QFont::Weight weight) {
+        auto *item = new QLabel(text, m_toolbar);
+        item->setFont(toolbarFont(weight));
+        item->setForegroundRole(QPalette::PlaceholderText);
+        row->addWidget(item);
+        return item;
+    };
+
+    button(QStringLiteral("Prev"), &QuillPDFEditorView::previousPage);
+    button(QStringLiteral("Next"), &QuillPDFEditorView::nextPage);
+    m_pageLabel = label(QStringLiteral("Page --"), QFont::Medium);
+    m_pageLabel->setAccessibleName(QStringLiteral("Page"));
+    m_pageLabel->setMinimumWidth(m_pageLabel->fontMetrics().horizontalAdvance(QStringLiteral("Page 8888/8888")));
+    m_pageJumpField = new QLineEdit(m_toolbar);
+    m_pageJumpField->setPlaceholderText(QStringLiteral("Page"));
+    m_pageJumpField->setAccessibleName(QStringLiteral("Page"));
+    m_pageJumpField->setFont(toolbarFont());
+    m_pageJumpField->setAlignment(Qt::AlignRight);
+    m_pageJumpField->setFixedWidth(52);
+    connect(m_pageJumpField, &QLineEdit::returnPressed, this, &QuillPDFEditorView::goToTypedPage);
+    row->addWidget(m_pageJumpField);
+    button(QStringLiteral("Go"), &QuillPDFEditorView::goToTypedPage);
+    row->addWidget(separator(m_toolbar));
+    button(QStringLiteral("-"), &QuillPDFEditorView::zoomOut)->setAccessibleName(tr("Zoom Out"));
+    button(QStringLiteral("+"), &QuillPDFEditorView::zoomIn)->setAccessibleName(tr("Zoom In"));
+    button(QStringLiteral("Fit Width"), &QuillPDFEditorView::fitWidth);
+    button(QStringLiteral("Fit Page"), &QuillPDFEditorView::fitPage);
+    row->addWidget(separator(m_toolbar));
+    m_drawingToolLabel = label(QStringLiteral("Read"), QFont::DemiBold);
+    m_drawingToolLabel->setAccessibleName(tr("Drawing Tool"));
+    button(QStringLiteral("Ink"), &QuillPDFEditorView::selectInkTool);
+    button(QStringLiteral("Stop Ink"), &QuillPDFEditorView::selectSelectionTool);
+    row->addStretch(1);
+
+    // A slim scroll bar below the row; the two together are the 36 points of the strip.
+    constexpr int scrollBarHeight = 5;
+    m_toolbar->resize(std::max(m_toolbar->sizeHint().width(), toolbarMinimumWidth), 36 - scrollBarHeight);
+    m_toolbarScroller = new QScrollArea(this);
+    m_toolbarScroller->setObjectName(QStringLiteral("PDFToolbarScroller"));
+    m_toolbarScroller->setFrameShape(QFrame::NoFrame);
+    m_toolbarScroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_toolbarScroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_toolbarScroller->setWidgetResizable(false);
+    m_toolbarScroller->setWidget(m_toolbar);
+    m_toolbarScroller->horizontalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:horizontal { height: %1px; }").arg(scrollBarHeight));
+    m_toolbarScroller->setFixedHeight(36);
+    m_toolbarScroller->setAccessibleName(tr("PDF Tools"));
+}
+
+QMenu *QuillPDFEditorView::makeContextMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(QStringLiteral("PDF"), parent);
+    auto item = [&](const QString &title, void (QuillPDFEditorView::*action)()) {
+        menu->addAction(title, this, action);
+    };
+    item(QStringLiteral("Draw Ink"), &QuillPDFEditorView::selectInkTool);
+    item(QStringLiteral("Stop Drawing Ink"), &QuillPDFEditorView::selectSelectionTool);
+    menu->addSeparator();
+    item(QStringLiteral("Fit Width"), &QuillPDFEditorView::fitWidth);
+    item(QStringLiteral("Fit Page"), &QuillPDFEditorView::fitPage);
+    return menu;
+}
+
+void QuillPDFEditorView::configure(const NoteRecord &note, const std::optional<QString> &projectRootURL)
+{
+    const bool changed = m_readingState->configure(note, projectRootURL);
+    m_note = note;
+    m_projectRootURL = projectRootURL;
+    if (!changed) {
+        updatePageLabel();
+        return;
+    }
+    if (note.isEmbeddedPDF()) {
+        if (const std::optional<QString> asset = PDFAssetStore::resolvedPDFURL(note, projectRootURL)) {
+            QFile file(*asset);
+            if (file.open(QIODevice::ReadOnly)) {
+                if (auto document = AnnotatedPDFDocument::fromData(file.readAll())) {
+                    clearDocument();
+                    m_document = std::move(document);
+                    m_assetURL = asset;
+                    m_fallbackURL = asset;
+                    m_readingState->startRestoring(m_document.get());
+                    showDocument();
+                    m_readingState->restoreSidecarState();
+                    m_readingState->finishPDFRestore();
+                    return;
+                }
+            }
+        }
+        if (note.embeddedFilePayload) {
+            if (auto document = AnnotatedPDFDocument::fromData(*note.embeddedFilePayload)) {
+                clearDocument();
+                m_document = std::move(document);
+                m_assetURL.reset();
+                m_fallbackURL = PDFAssetStore::temporaryURL(*note.embeddedFilePayload, note.id);
+                m_readingState->startRestoring(m_document.get());
+                showDocument();
+                m_pageView->setScaleFactor(m_pageView->scaleFactorForSizeToFit());
+                m_pageView->applyFitMode(PDFReadingViewport::FitMode::fitWidth);
+                m_readingState->finishPDFRestore();
+                return;
+            }
+        }
+    }
+    showFailure(note.embeddedFilePayload);
+}
+
+void QuillPDFEditorView::clearDocument()
+{
+    m_pageView->setDocument(nullptr);
+    m_selection->setDocument(nullptr);
+    m_document.reset();
+}
+
+void QuillPDFEditorView::showDocument()
+{
+    m_pageView->setDocument(m_document.get());
+    m_selection->setDocument(m_document.get());
+    m_failureLabel->hide();
+    m_previewButton->hide();
+    updatePageLabel();
+}
+
+void QuillPDFEditorView::showFailure(const std::optional<QByteArray> &payload)
+{
+    m_readingState->abandonRestore();
+    clearDocument();
+    m_assetURL.reset();
+    m_fallbackURL.reset();
+    if (payload && m_note)
+        m_fallbackURL = PDFAssetStore::temporaryURL(*payload, m_note->id);
+    m_failureLabel->adjustSize();
+    m_previewButton->adjustSize();
+    const QPoint centre = m_pageView->rect().center();
+    m_failureLabel->move(centre.x() - m_failureLabel->width() / 2, centre.y() - 10 - m_failureLabel->height() / 2);
+    m_previewButton->move(centre.x() - m_previewButton->width() / 2, m_failureLabel->geometry().bottom() + 10);
+    m_failureLabel->show();
+    m_previewButton->show();
+    updatePageLabel();
+}
+
+bool QuillPDFEditorView::isShowingFailure() const
+{
+    return !m_failureLabel->isHidden();
+}
+
+void QuillPDFEditorView::removeTemporaryCopy()
+{
+    if (m_note && m_fallbackURL && m_fallbackURL != m_assetURL)
+        PDFAssetStore::removeTemporaryURL(m_note->id);
+}
+
+QString QuillPDFEditorView::pageLabelText() const
+{
+    return m_pageLabel->text();
+}
+
+QString QuillPDFEditorView::searchStatusText() const
+{
+    return m_searchStatusLabel ? m_searchStatusLabel->text() : QString();
+}
+
+QString QuillPDFEditorView::drawingToolLabelText() const
+{
+    return m_drawingToolLabel->text();
+}
+
+QString QuillPDFEditorView::fitMode() const
+{
+    return m_readingState->fitMode();
+}
+
+void QuillPDFEditorView::updatePageLabel()
+{
+    const int page = m_pageView->currentPageIndex();
+    if (m_document && page >= 0)
+        m_pageLabel->setText(QStringLiteral("Page %1/%2").arg(page + 1).arg(m_pageView->pageCount()));
+    else
+        m_pageLabel->setText(QStringLiteral("Page --"));
+}
+
+void QuillPDFEditorView::previousPage()
+{
+    if (!m_document)
+        return;
+    m_pageView->goToPage(std::max(m_pageView->currentPageIndex() - 1, 0));
+    updatePageLabel();
+    m_readingState->saveReadingState();
+}
+
+void QuillPDFEditorView::nextPage()
+{
+    if (!m_document)
+        return;
+    m_pageView->goToPage(std::min(m_pageView->currentPageIndex() + 1, m_pageView->pageCount() - 1));
+    updatePageLabel();
+    m_readingState->saveReadingState();
+}
+
+void QuillPDFEditorView::goToTypedPage()
+{
+    if (!m_document)
+        return;
+    const std::optional<qint64> number = wholeNumber(m_pageJumpField->text().trimmed());
+    if (!number || *number < 1 || m_pageView->pageCount() < 1) {
+        UserInteraction::current().beep();
+        return;
+    }
+    const int index = int(std::min<qint64>(*number - 1, m_pageView->pageCount() - 1));
+    m_pageView->goToPage(index);
+    m_pageJumpField->clear();
+    updatePageLabel();
+    m_readingState->saveReadingState();
+}
+
+void QuillPDFEditorView::zoomIn()
+{
+    m_readingState->setFitMode(QStringLiteral("manual"));
+    m_pageView->setScaleFactor(std::min(m_pageView->scaleFactor() * 1.15, PdfPageView::maximumScale));
+    updatePageLabel();
+    m_readingState->saveReadingState();
+}
+
+void QuillPDFEditorView::zoomOut()
+{
+    m_readingState->setFitMode(QStringLiteral("manual"));
+    m_pageView->setScaleFactor(std::max(m_pageView->scaleFactor() * 0.85, PdfPageView::minimumScale));
+    updatePageLabel();
+    m_readingState->saveReadingState();
+}
+
+void QuillPDFEditorView::fitWidth()
+{
+    m_readingState->setFitMode(QStringLiteral("fitWidth"));
+    m_pageView->applyFitMode(PDFReadingViewport::FitMode::fitWidth);
+    updatePageLabel();
+    m_readingState->saveReadingState();
+}
+
+void QuillPDFEditorView::fitPage()
+{
+    m_readingState->setFitMode(QStringLiteral("fitPage"));
+    m_pageView->applyFitMode(PDFReadingViewport::FitMode::fitPage);
+    updatePageLabel();
+    m_readingState->saveReadingState();
+}
+
+void QuillPDFEditorView::setDrawingTool(QuillPDFDrawingTool tool, bool toggle)
+{
+    if (toggle && tool == m_pageView->drawingTool())
+        tool = QuillPDFDrawingTool::none;
+    m_pageView->setDrawingTool(tool);
+    m_readingState->saveReadingState();
+}
+
+void QuillPDFEditorView::selectInkTool()
+{
+    setDrawingTool(QuillPDFDrawingTool::ink, true);
+}
+
+void QuillPDFEditorView::selectSelectionTool()
+{
+    setDrawingTool(QuillPDFDrawingTool::none, true);
+}
+
+void QuillPDFEditorView::openInPreview()
+{
+    // Only a file the store resolved: the asset file or the private temporary copy.
+    if (m_fallbackURL)
+        UserInteraction::current().openUrl(QUrl::fromLocalFile(*m_fallbackURL));
+}
+
+void QuillPDFEditorView::handlePDFNavigation(const QVariantMap &userInfo)
+{
+    if (!m_note)
+        return;
+    const QVariant noteValue = userInfo.value(QStringLiteral("pdfNoteID"));
+    std::optional<QUuid> noteID;
+    if (noteValue.typeId() == QMetaType::QUuid)
+        noteID = noteValue.toUuid();
+    else if (noteValue.typeId() == QMetaType::QString)
+        noteID = JsonCodec::parseUuid(noteValue.toString());
+    if (!noteID || *noteID != m_note->id)
+        return;
+    PDFNavigationRequest request;
+    const QVariant page = userInfo.value(QStringLiteral("pdfPageIndex"));
+    if (page.typeId() == QMetaType::Int || page.typeId() == QMetaType::LongLong)
+        request.pageIndex = int(std::clamp<qint64>(page.toLongLong(), std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()));
+    const QVariant annotation = userInfo.value(QStringLiteral("pdfAnnotationID"));
+    if (annotation.typeId() == QMetaType::QString)
+        request.annotationID = annotation.toString();
+    // During a restore the request waits: the restore would move the view again.
+    if (m_readingState->isRestoringPDF() || !navigate(request))
+        m_pendingNavigation = request;
+}
+
+bool QuillPDFEditorView::navigate(const PDFNavigationRequest &request)
+{
+    if (!m_document)
+        return false;
+    if (request.annotationID) {
+        for (int pageIndex = 0; pageIndex < m_document->pageCount(); ++pageIndex) {
+            const std::unique_ptr<Poppler::Page> page(m_document->poppler().page(pageIndex));
+            if (!page)
+                continue;
+            for (const std::unique_ptr<Poppler::Annotation> &annotation : page->annotations()) {
+                if (m_document->existingQuillsteadID(pageIndex, *annotation) != request.annotationID
+                    && PDFAssetStore::stableAnnotationID(*m_document, pageIndex, *annotation) != *request.annotationID)
+                    continue;
+                const QRectF bounds = m_document->pointsRect(pageIndex, annotation->boundary());
+                m_pageView->goToPage(pageIndex);
+                m_pageView->goToRect(pageIndex, bounds.adjusted(-36, -72, 36, 72));
+                updatePageLabel();
+                m_readingState->saveReadingState();
+                return true;
+            }
+        }
+    }
+    if (!request.pageIndex)
+        return !request.annotationID;
+    if (m_pageView->pageCount() < 1)
+        return false;
+    m_pageView->goToPage(std::clamp(*request.pageIndex, 0, m_pageView->pageCount() - 1));
+    updatePageLabel();
+    m_readingState->saveReadingState();
+    return true;
+}
+
+void QuillPDFEditorView::selectText(int fromPage, const QPointF &fromPoint, int toPage, const QPointF &toPoint)
+{
+    if (!m_document)
+        return;
+    const QPointF from = m_document->boundaryRect(fromPage, QRectF(fromPoint, QSizeF())).topLeft();
+    const QPointF to = m_document->boundaryRect(toPage, QRectF(toPoint, QSizeF())).topLeft();
+    m_selection->select(fromPage, from, toPage, to);
+    refreshOverlays();
+}
+
+void QuillPDFEditorView::refreshOverlays()
+{
+    QList<QPair<int, QRectF>> selection;
+    if (m_document) {
+        for (const PdfTextSelection::Line &line : m_selection->lines())
+            selection.append({line.pageIndex, m_document->pointsRect(line.pageIndex, line.boundary)});
+    }
+    m_pageView->setHighlightRects(selection, {});
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "Models/NoteRecord.h"
+#include "Models/QuillPDFDrawingTool.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class AnnotatedPDFDocument;
+class AppState;
+class PDFReadingStateController;
+class PdfPageView;
+class PdfTextSelection;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QTimer;
+
+// A jump into a PDF note: a page from 0, an annotation id, or both.
+struct PDFNavigationRequest {
+    std::optional<int> pageIndex;
+    std::optional<QString> annotationID;
+};
+
+// One PDF note as viewer and annotator: a row of tools in a sideways
+// scroller over the page view, or the failure view when the PDF cannot be
+// shown. An editor pane and a floating editor window each hold one.
+class QuillPDFEditorView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int toolbarMinimumWidth = 1120;
+
+    explicit QuillPDFEditorView(AppState *appState, QWidget *parent = nullptr);
+    ~QuillPDFEditorView() override;
+
+    // Loads the note's PDF when its content changed; otherwise keeps the
+    // document and refreshes the page label.
+    void configure(const NoteRecord &note, const std::optional<QString> &projectRootURL);
+
+    PdfPageView *pageView() const { return m_pageView; }
+    QWidget *toolbar() const { return m_toolbar; }
+    QScrollArea *toolbarScroller() const { return m_toolbarScroller; }
+    AnnotatedPDFDocument *document() const { return m_document.get(); }
+    bool isShowingFailure() const;
+    QString pageLabelText() const;
+    QString searchStatusText() const;
+    QString drawingToolLabelText() const;
+    QString fitMode() const;
+    std::optional<PDFNavigationRequest> pendingNavigation() const { return m_pendingNavigation; }
+    std::optional<QString> fallbackURL() const { return m_fallbackURL; }
+    PdfTextSelection &textSelection() const { return *m_selection; }
+
+    // Built afresh on every call.
+    QMenu *makeContextMenu(QWidget *parent = nullptr);
+
+    bool navigate(const PDFNavigationRequest &request);
+
+public slots:
+    void previousPage();
+    void nextPage();
+    void goToTypedPage();
+    void zoomIn();
+    void zoomOut();
+    void fitWidth();
+    void fitPage();
+    void selectInkTool();
+    void selectSelectionTool();
+    void openInPreview();
+
+private:
+    void buildToolbar();
+    void showDocument();
+    void showFailure(const std::optional<QByteArray> &payload);
+    void clearDocument();
+    void updatePageLabel();
+    void setDrawingTool(QuillPDFDrawingTool tool, bool toggle);
+    void handlePDFNavigation(const QVariantMap &userInfo);
+    void selectText(int fromPage, const QPointF &fromPoint, int toPage, const QPointF &toPoint);
+    void refreshOverlays();
+    void removeTemporaryCopy();
+
+    QPointer<AppState> m_appState;
+    PDFReadingStateController *m_readingState = nullptr;
+    std::unique_ptr<AnnotatedPDFDocument> m_document;
+    std::unique_ptr<PdfTextSelection> m_selection;
+    std::optional<NoteRecord> m_note;
+    std::optional<QString> m_projectRootURL;
+    std::optional<QString> m_assetURL;
+    std::optional<QString> m_fallbackURL;
+    std::optional<PDFNavigationRequest> m_pendingNavigation;
+
+    QScrollArea *m_toolbarScroller = nullptr;
+    QWidget *m_toolbar = nullptr;
+    PdfPageView *m_pageView = nullptr;
+    QLabel *m_failureLabel = nullptr;
+    QPushButton *m_previewButton = nullptr;
+    QLabel *m_pageLabel = nullptr;
+    QLineEdit *m_pageJumpField = nullptr;
+    QLabel *m_drawingToolLabel = nullptr;
+    QLineEdit *m_searchField = nullptr;
+    QLabel *m_searchStatusLabel = nullptr;
+};

@@ -1,0 +1,386 @@
+#include "support/PdfFixtures.h"
+#include "support/RecordingUserInteraction.h"
+#include "support/TestEnvironment.h"
+
+#include "Platform/NotificationCenter.h"
+#include "State/AppCommandEvents.h"
+#include "State/PDFReadingStateController.h"
+#include "Utilities/AnnotatedPDFDocument.h"
+#include "Utilities/PDFAssetStore.h"
+#include "Views/Editor/Pdf/PdfPageView.h"
+#include "Views/Editor/Pdf/PdfTextSelection.h"
+#include "Views/Editor/Pdf/QuillPDFEditorView.h"
+
+#include <poppler-qt6.h>
+
+#include <QAbstractButton>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+using namespace PdfFixtures;
+
+namespace {
+
+NoteRecord inlineNote(const QByteArray &payload)
+{
+    NoteRecord note;
+    note.id = QUuid::createUuid();
+    note.title = QStringLiteral("Paper");
+    note.embeddedFileType = QString::fromLatin1(NoteRecord::pdfFileType);
+    note.embeddedFilePayload = payload;
+    return note;
+}
+
+QStringList toolbarTexts(QWidget *toolbar)
+{
+    QStringList texts;
+    for (QObject *child : toolbar->children()) {
+        if (auto *button = qobject_cast<QAbstractButton *>(child))
+            texts.append(button->text());
+        else if (auto *label = qobject_cast<QLabel *>(child))
+            texts.append(QStringLiteral("[") + label->text() + QStringLiteral("]"));
+        else if (auto *field = qobject_cast<QLineEdit *>(child))
+            texts.append(QStringLiteral("<") + field->placeholderText() + QStringLiteral(">"));
+        else if (qobject_cast<QFrame *>(child))
+            texts.append(QStringLiteral("|"));
+    }
+    return texts;
+}
+
+void postNavigation(const QVariantMap &info)
+{
+    NotificationCenter::defaultCenter().post(AppCommandEvents::navigatePDFAnnotation, nullptr, info);
+}
+
+} // namespace
+
+class QuillPDFEditorViewTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<QuillPDFEditorView> m_view;
+    QTemporaryDir m_dir;
+
+    QuillPDFEditorView *open(const NoteRecord &note, const std::optional<QString> &root = std::nullopt,
+                             QSize size = QSize(900, 700))
+    {
+        m_view = std::make_unique<QuillPDFEditorView>(nullptr);
+        m_view->resize(size);
+        m_view->show();
+        m_view->configure(note, root);
+        return m_view.get();
+    }
+    // Posts wait until the restore of a fresh load is over.
+    void waitForRestore() { QTest::qWait(PDFReadingStateController::restoringMilliseconds + 50); }
+    QLineEdit *pageField() const { return m_view->toolbar()->findChild<QLineEdit *>(); }
+
+private slots:
+    void cleanup()
+    {
+        m_view.reset();
+    }
+
+    void toolbarAndMenuHoldTheirItems()
+    {
+        open(inlineNote(makePdf(2)));
+        const QStringList expected{QStringLiteral("Prev"), QStringLiteral("Next"), QStringLiteral("[Page 1/2]"),
+                                   QStringLiteral("<Page>"), QStringLiteral("Go"), QStringLiteral("|"),
+                                   QStringLiteral("-"), QStringLiteral("+"), QStringLiteral("Fit Width"),
+                                   QStringLiteral("Fit Page"), QStringLiteral("|"), QStringLiteral("[Read]"),
+                                   QStringLiteral("Ink"), QStringLiteral("Stop Ink")};
+        QCOMPARE(toolbarTexts(m_view->toolbar()), expected);
+        for (QWidget *child : m_view->toolbar()->findChildren<QWidget *>())
+            QVERIFY2(!child->accessibleName().isEmpty() || qobject_cast<QFrame *>(child) && !qobject_cast<QLabel *>(child),
+                     qPrintable(child->metaObject()->className()));
+
+        std::unique_ptr<QMenu> menu(m_view->makeContextMenu());
+        QCOMPARE(menu->title(), QStringLiteral("PDF"));
+        QStringList titles;
+        for (QAction *action : menu->actions())
+            titles.append(action->isSeparator() ? QStringLiteral("|") : action->text());
+        QCOMPARE(titles, (QStringList{QStringLiteral("Draw Ink"), QStringLiteral("Stop Drawing Ink"),
+                                      QStringLiteral("|"), QStringLiteral("Fit Width"), QStringLiteral("Fit Page")}));
+    }
+
+    void narrowPaneScrollsItsToolbar()
+    {
+        open(inlineNote(makePdf(2)), std::nullopt, QSize(420, 500));
+        QScrollArea *scroller = m_view->toolbarScroller();
+        QCOMPARE(scroller->height(), 36);
+        QVERIFY(m_view->toolbar()->width() >= QuillPDFEditorView::toolbarMinimumWidth);
+        QTRY_VERIFY(scroller->horizontalScrollBar()->maximum() > 0);
+        scroller->horizontalScrollBar()->setValue(scroller->horizontalScrollBar()->maximum());
+        QVERIFY(QFile::exists(renderToPng(m_view.get(), QStringLiteral("pdf-narrow-toolbar"))));
+    }
+
+    void pageFieldJumpsOrBeeps_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("beeps");
+        QTest::newRow("page 4") << "4" << "Page 4/12" << 0;
+        QTest::newRow("spaces around") << " 7 \n" << "Page 7/12" << 0;
+        QTest::newRow("past the end") << "99" << "Page 12/12" << 0;
+        QTest::newRow("beyond 64 bits") << "99999999999999999999" << "Page 12/12" << 0;
+        QTest::newRow("zero") << "0" << "Page 1/12" << 1;
+        QTest::newRow("negative") << "-2" << "Page 1/12" << 1;
+        QTest::newRow("letters") << "abc" << "Page 1/12" << 1;
+        QTest::newRow("empty") << "" << "Page 1/12" << 1;
+    }
+    void pageFieldJumpsOrBeeps()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, label);
+        QFETCH(int, beeps);
+        RecordingUserInteraction interaction;
+        open(inlineNote(makePdf(12)));
+        QCOMPARE(m_view->pageLabelText(), QStringLiteral("Page 1/12"));
+        pageField()->setText(typed);
+        QTest::keyClick(pageField(), Qt::Key_Return);
+        QCOMPARE(m_view->pageLabelText(), label);
+        QCOMPARE(interaction.beeps, beeps);
+        // The field empties only after a jump.
+        QCOMPARE(pageField()->text(), beeps ? typed : QString());
+    }
+
+    void prevNextAndLabelFollowScrolling()
+    {
+        open(inlineNote(makePdf(5)));
+        m_view->nextPage();
+        m_view->nextPage();
+        QCOMPARE(m_view->pageLabelText(), QStringLiteral("Page 3/5"));
+        m_view->previousPage();
+        QCOMPARE(m_view->pageLabelText(), QStringLiteral("Page 2/5"));
+        m_view->pageView()->verticalScrollBar()->setValue(m_view->pageView()->verticalScrollBar()->maximum());
+        QCOMPARE(m_view->pageLabelText(), QStringLiteral("Page 5/5"));
+        m_view->nextPage();
+        QCOMPARE(m_view->pageLabelText(), QStringLiteral("Page 5/5"));
+    }
+
+    void zoomAndFitSetScaleAndMode()
+    {
+        open(inlineNote(makePdf(3)));
+        PdfPageView *pages = m_view->pageView();
+        const double start = pages->scaleFactor();
+        m_view->zoomIn();
+        m_view->zoomIn();
+        m_view->zoomIn();
+        QVERIFY(std::abs(pages->scaleFactor() - start * std::pow(1.15, 3)) < 1e-9);
+        QCOMPARE(m_view->fitMode(), QStringLiteral("manual"));
+        for (int i = 0; i < 40; ++i)
+            m_view->zoomIn();
+        QCOMPARE(pages->scaleFactor(), PdfPageView::maximumScale);
+        for (int i = 0; i < 40; ++i)
+            m_view->zoomOut();
+        QCOMPARE(pages->scaleFactor(), PdfPageView::minimumScale);
+
+        m_view->fitWidth();
+        QCOMPARE(m_view->fitMode(), QStringLiteral("fitWidth"));
+        QCOMPARE(pages->scaleFactor(), pages->scaleFactorForSizeToFit());
+        // A letter page at full width: 612 points into the width less the side margins.
+        QVERIFY(std::abs(pages->scaleFactor() - (pages->viewport()->width() - 16) / 612.0) < 1e-9);
+        m_view->fitPage();
+        QCOMPARE(m_view->fitMode(), QStringLiteral("fitPage"));
+        QVERIFY(pages->pageRectInView(0).height() <= pages->viewport()->height());
+        // Fit width follows the pane's width.
+        m_view->fitWidth();
+        m_view->resize(600, 700);
+        QTRY_VERIFY(std::abs(pages->scaleFactor() - (pages->viewport()->width() - 16) / 612.0) < 1e-9);
+    }
+
+    void inkToolToggles()
+    {
+        open(inlineNote(makePdf(1)));
+        QCOMPARE(m_view->drawingToolLabelText(), QStringLiteral("Read"));
+        m_view->selectInkTool();
+        QCOMPARE(m_view->drawingToolLabelText(), QStringLiteral("Ink"));
+        QCOMPARE(m_view->pageView()->drawingTool(), QuillPDFDrawingTool::ink);
+        m_view->selectInkTool();
+        QCOMPARE(m_view->drawingToolLabelText(), QStringLiteral("Read"));
+        m_view->selectSelectionTool();
+        QCOMPARE(m_view->pageView()->drawingTool(), QuillPDFDrawingTool::none);
+        m_view->selectInkTool();
+        m_view->selectSelectionTool();
+        QCOMPARE(m_view->drawingToolLabelText(), QStringLiteral("Read"));
+    }
+
+    void onlyPagesInSightAndTheirNeighboursAreRendered()
+    {
+        open(inlineNote(makePdf(40)));
+        QTRY_VERIFY(!m_view->pageView()->cachedPages().isEmpty());
+        QCOMPARE(m_view->pageView()->cachedPages(), QList<int>{0});
+        m_view->pageView()->goToPage(20);
+        QTRY_VERIFY(m_view->pageView()->cachedPages().contains(20));
+        for (const int page : m_view->pageView()->cachedPages())
+            QVERIFY2(page >= 19 && page <= 22, qPrintable(QString::number(page)));
+    }
+
+    void aHugePageIsRenderedWithinTheBudget()
+    {
+        // 200 × 200 inches at the largest zoom would be billions of pixels.
+        const QByteArray pdf = rawPdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 14400 14400] >>"});
+        open(inlineNote(pdf));
+        QVERIFY(!m_view->isShowingFailure());
+        m_view->pageView()->setScaleFactor(PdfPageView::maximumScale);
+        QVERIFY(QFile::exists(renderToPng(m_view.get(), QStringLiteral("pdf-huge-page"))));
+        QVERIFY(m_view->pageView()->cachedPages().isEmpty());
+    }
+
+    void navigationRequests_data()
+    {
+        QTest::addColumn<QVariantMap>("info");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("pending");
+        QTest::newRow("page") << QVariantMap{{"pdfPageIndex", 6}} << "Page 7/12" << false;
+        QTest::newRow("past the end") << QVariantMap{{"pdfPageIndex", 500}} << "Page 12/12" << false;
+        QTest::newRow("negative") << QVariantMap{{"pdfPageIndex", -3}} << "Page 1/12" << false;
+        QTest::newRow("stored id") << QVariantMap{{"pdfAnnotationID", "STORED-ID"}} << "Page 9/12" << false;
+        QTest::newRow("stable id") << QVariantMap{{"pdfAnnotationID", "stable"}} << "Page 10/12" << false;
+        QTest::newRow("unknown id, page") << QVariantMap{{"pdfAnnotationID", "nope"}, {"pdfPageIndex", 3}}
+                                          << "Page 4/12" << false;
+        QTest::newRow("unknown id alone") << QVariantMap{{"pdfAnnotationID", "nope"}} << "Page 1/12" << true;
+        QTest::newRow("nothing") << QVariantMap{} << "Page 1/12" << false;
+        QTest::newRow("page as text") << QVariantMap{{"pdfPageIndex", "6"}} << "Page 1/12" << false;
+    }
+    void navigationRequests()
+    {
+        QFETCH(QVariantMap, info);
+        QFETCH(QString, label);
+        QFETCH(bool, pending);
+        // Page 9 holds a highlight with a stored id, page 10 one without.
+        const QByteArray pdf = editedWithQpdf(
+            makePdf(12), {{8, std::nullopt, std::nullopt,
+                           {highlightObject(QRectF(72, 600, 100, 12), QStringLiteral("A"),
+                                            QStringLiteral("/QuillsteadID (STORED-ID)"))}},
+                          {9, std::nullopt, std::nullopt, {highlightObject(QRectF(72, 600, 100, 12), QStringLiteral("B"))}}});
+        const NoteRecord note = inlineNote(pdf);
+        open(note);
+        waitForRestore();
+        if (info.value(QStringLiteral("pdfAnnotationID")) == QStringLiteral("stable")) {
+            const std::unique_ptr<Poppler::Page> page(m_view->document()->poppler().page(9));
+            info[QStringLiteral("pdfAnnotationID")] =
+                PDFAssetStore::stableAnnotationID(*m_view->document(), 9, *page->annotations().front());
+        }
+        info[QStringLiteral("pdfNoteID")] = note.id;
+        postNavigation(info);
+        QCOMPARE(m_view->pageLabelText(), label);
+        QCOMPARE(m_view->pendingNavigation().has_value(), pending);
+        // Posts for another note are ignored.
+        info[QStringLiteral("pdfNoteID")] = QUuid::createUuid();
+        info[QStringLiteral("pdfPageIndex")] = 11;
+        postNavigation(info);
+        QCOMPARE(m_view->pageLabelText(), label);
+    }
+
+    void aPendingRequestWaitsForTheRestore()
+    {
+        // The note first fails, then its asset arrives with a sidecar saying page 3.
+        const QString root = m_dir.filePath(QStringLiteral("Project"));
+        const QString source = m_dir.filePath(QStringLiteral("source.pdf"));
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(makePdf(8));
+        file.close();
+        const Result<QString> assetID = PDFAssetStore::importPDF(source, root);
+        QVERIFY(assetID.ok());
+        NoteRecord note = inlineNote(QByteArray("not a pdf"));
+        open(note, root);
+        QVERIFY(m_view->isShowingFailure());
+        QCOMPARE(m_view->pageLabelText(), QStringLiteral("Page --"));
+        postNavigation({{QStringLiteral("pdfNoteID"), note.id}, {QStringLiteral("pdfPageIndex"), 5}});
+        QVERIFY(m_view->pendingNavigation());
+
+        PDFDocumentSidecar sidecar;
+        sidecar.noteID = note.id;
+        sidecar.assetID = *assetID;
+        sidecar.updatedAt = QDateTime::currentDateTimeUtc();
+        sidecar.lastPageIndex = 2;
+        sidecar.scaleFactor = 1.0;
+        sidecar.fitMode = QStringLiteral("manual");
+        QVERIFY(PDFAssetStore::saveSidecar(sidecar, root));
+        note.embeddedFilePayload.reset();
+        note.embeddedFileAssetID = *assetID;
+        m_view->configure(note, root);
+        QVERIFY(!m_view->isShowingFailure());
+        // The restore shows the stored page first; the request runs after it.
+        QCOMPARE(m_view->pageLabelText(), QStringLiteral("Page 3/8"));
+        QVERIFY(m_view->pendingNavigation());
+        QTRY_COMPARE(m_view->pageLabelText(), QStringLiteral("Page 6/8"));
+        QVERIFY(!m_view->pendingNavigation());
+    }
+
+    void unreadablePdfsShowTheFailureView_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("garbage") << QByteArray("%PDF-1.7\n garbage \x01\x02");
+        QTest::newRow("truncated") << makePdf(3).left(400);
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("locked") << editedWithQpdf(makePdf(1), {}, QStringLiteral("secret"));
+    }
+    void unreadablePdfsShowTheFailureView()
+    {
+        QFETCH(QByteArray, bytes);
+        RecordingUserInteraction interaction;
+        open(inlineNote(bytes));
+        QVERIFY(m_view->isShowingFailure());
+        QCOMPARE(m_view->pageLabelText(), QStringLiteral("Page --"));
+        QVERIFY(!m_view->document());
+        m_view->nextPage();
+        m_view->zoomIn();
+        m_view->selectInkTool();
+        // "Open in Preview" opens the private copy of the bytes, nothing else.
+        m_view->openInPreview();
+        QCOMPARE(interaction.openedUrls.size(), 1);
+        QVERIFY(interaction.openedUrls.front().isLocalFile());
+        QVERIFY(interaction.openedUrls.front().toLocalFile().contains(QStringLiteral("Quillstead-LegacyPDF-")));
+        if (QTest::currentDataTag() == QByteArrayLiteral("garbage"))
+            QVERIFY(QFile::exists(renderToPng(m_view.get(), QStringLiteral("pdf-failure"))));
+        // The temporary copy goes with the pane.
+        const QString copy = interaction.openedUrls.front().toLocalFile();
+        m_view.reset();
+        QVERIFY(!QFile::exists(copy));
+    }
+
+    void hostileInputsNeverCrashThePane()
+    {
+        for (const QString &path : TestEnvironment::hostileInputs()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            open(inlineNote(file.readAll()));
+            QVERIFY2(m_view->isShowingFailure() || m_view->document(), qPrintable(path));
+            m_view->grab();
+        }
+    }
+
+    void encryptedWithoutPasswordIsShown()
+    {
+        open(inlineNote(editedWithQpdf(makePdf(2), {}, QString())));
+        QVERIFY(!m_view->isShowingFailure());
+        QCOMPARE(m_view->pageLabelText(), QStringLiteral("Page 1/2"));
+    }
+
+    void textDragSelectsWords()
+    {
+        open(inlineNote(makePdf(2)));
+        PdfPageView *pages = m_view->pageView();
+        const QRectF page = pages->pageRectInView(0);
+        QTest::mousePress(pages->viewport(), Qt::LeftButton, {}, page.topLeft().toPoint() + QPoint(20, 20));
+        QTest::mouseMove(pages->viewport(), page.topLeft().toPoint() + QPoint(int(page.width()) - 20, 200));
+        QTest::mouseRelease(pages->viewport(), Qt::LeftButton, {}, page.topLeft().toPoint() + QPoint(int(page.width()) - 20, 200));
+        QVERIFY(m_view->textSelection().text().contains(QStringLiteral("Page 1")));
+        QCOMPARE(m_view->textSelection().pages(), QList<int>{0});
+        QVERIFY(QFile::exists(renderToPng(m_view.get(), QStringLiteral("pdf-selection"))));
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(QuillPDFEditorViewTest)
+#include "tst_QuillPDFEditorView.moc"
