@@ -54,6 +54,12 @@ bool PDFReadingStateController::configure(const NoteRecord &note, const std::opt
     return changed;
 }
 
+void PDFReadingStateController::adoptOwnWrite(const NoteRecord &written)
+{
+    m_loadedKey = contentKey(written);
+    m_note = written;
+}
+
 void PDFReadingStateController::startRestoring(const AnnotatedPDFDocument *document)
 {
     m_document = document;

@@ -40,6 +40,10 @@ public:
     // shown is saved for the previous note first; then true: load the PDF.
     bool configure(const NoteRecord &note, const std::optional<QString> &projectRootURL);
 
+    // The pane wrote the note itself: its new content is the loaded one, so
+    // the update that follows does not reload the document.
+    void adoptOwnWrite(const NoteRecord &written);
+
     // "fitWidth" at first, "fitPage" or "manual"; a restored value is kept as stored.
     QString fitMode() const { return m_fitMode; }
     void setFitMode(const QString &fitMode) { m_fitMode = fitMode; }

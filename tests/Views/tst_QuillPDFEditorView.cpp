@@ -7,6 +7,7 @@
 #include "State/PDFReadingStateController.h"
 #include "Utilities/AnnotatedPDFDocument.h"
 #include "Utilities/PDFAssetStore.h"
+#include "Views/Editor/Pdf/PdfAnnotationEditor.h"
 #include "Views/Editor/Pdf/PdfPageView.h"
 #include "Views/Editor/Pdf/PdfTextSelection.h"
 #include "Views/Editor/Pdf/QuillPDFEditorView.h"
@@ -22,6 +23,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QUndoStack>
 
 #include <cmath>
 
@@ -93,8 +95,11 @@ private slots:
         const QStringList expected{QStringLiteral("Prev"), QStringLiteral("Next"), QStringLiteral("[Page 1/2]"),
                                    QStringLiteral("<Page>"), QStringLiteral("Go"), QStringLiteral("|"),
                                    QStringLiteral("-"), QStringLiteral("+"), QStringLiteral("Fit Width"),
-                                   QStringLiteral("Fit Page"), QStringLiteral("|"), QStringLiteral("[Read]"),
-                                   QStringLiteral("Ink"), QStringLiteral("Stop Ink")};
+                                   QStringLiteral("Fit Page"), QStringLiteral("|"), QStringLiteral("Highlight"),
+                                   QStringLiteral("Underline"), QStringLiteral("Strike"), QStringLiteral("Delete"),
+                                   QStringLiteral("Undo"), QStringLiteral("Redo"), QStringLiteral("|"),
+                                   QStringLiteral("[Read]"), QStringLiteral("Ink"), QStringLiteral("Stop Ink"),
+                                   QStringLiteral("|"), QStringLiteral("Save")};
         QCOMPARE(toolbarTexts(m_view->toolbar()), expected);
         for (QWidget *child : m_view->toolbar()->findChildren<QWidget *>())
             QVERIFY2(!child->accessibleName().isEmpty() || qobject_cast<QFrame *>(child) && !qobject_cast<QLabel *>(child),
@@ -105,8 +110,12 @@ private slots:
         QStringList titles;
         for (QAction *action : menu->actions())
             titles.append(action->isSeparator() ? QStringLiteral("|") : action->text());
-        QCOMPARE(titles, (QStringList{QStringLiteral("Draw Ink"), QStringLiteral("Stop Drawing Ink"),
-                                      QStringLiteral("|"), QStringLiteral("Fit Width"), QStringLiteral("Fit Page")}));
+        QCOMPARE(titles, (QStringList{QStringLiteral("Highlight Selection"), QStringLiteral("Underline Selection"),
+                                      QStringLiteral("Strike Through Selection"), QStringLiteral("Delete Annotation"),
+                                      QStringLiteral("Undo PDF Annotation"), QStringLiteral("Redo PDF Annotation"),
+                                      QStringLiteral("|"), QStringLiteral("Draw Ink"), QStringLiteral("Stop Drawing Ink"),
+                                      QStringLiteral("|"), QStringLiteral("Fit Width"), QStringLiteral("Fit Page"),
+                                      QStringLiteral("|"), QStringLiteral("Save PDF Annotations")}));
     }
 
     void narrowPaneScrollsItsToolbar()
@@ -366,6 +375,80 @@ private slots:
         open(inlineNote(editedWithQpdf(makePdf(2), {}, QString())));
         QVERIFY(!m_view->isShowingFailure());
         QCOMPARE(m_view->pageLabelText(), QStringLiteral("Page 1/2"));
+    }
+
+    void markupDeleteUndoRedoEachSave()
+    {
+        RecordingUserInteraction interaction;
+        const QString root = m_dir.filePath(QStringLiteral("Markup"));
+        const QString source = m_dir.filePath(QStringLiteral("markup.pdf"));
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(makePdf(2));
+        file.close();
+        const Result<QString> assetID = PDFAssetStore::importPDF(source, root);
+        QVERIFY(assetID.ok());
+        NoteRecord note = inlineNote(QByteArray());
+        note.embeddedFilePayload.reset();
+        note.embeddedFileAssetID = *assetID;
+        open(note, root);
+        const QString asset = *PDFAssetStore::resolvedPDFURL(note, root);
+        auto annotationCount = [&] {
+            QFile stored(asset);
+            stored.open(QIODevice::ReadOnly);
+            const auto document = AnnotatedPDFDocument::fromData(stored.readAll());
+            return document ? PDFAssetStore::summaries(*document).size() : -1;
+        };
+
+        PdfPageView *pages = m_view->pageView();
+        const QPoint origin = pages->pageRectInView(0).topLeft().toPoint();
+        QTest::mousePress(pages->viewport(), Qt::LeftButton, {}, origin + QPoint(20, 20));
+        QTest::mouseMove(pages->viewport(), origin + QPoint(300, 60));
+        QTest::mouseRelease(pages->viewport(), Qt::LeftButton, {}, origin + QPoint(300, 60));
+        QVERIFY(!m_view->textSelection().isEmpty());
+        m_view->addHighlight();
+        QCOMPARE(annotationCount(), 1);
+        QCOMPARE(m_view->annotationEditor()->undoStack()->undoText(), QStringLiteral("Add PDF Annotation"));
+        QFile stored(asset);
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QVERIFY(stored.readAll().contains("/QuillsteadID"));
+        stored.close();
+        const auto sidecar = PDFAssetStore::loadSidecar(*assetID, root);
+        QVERIFY(sidecar);
+        QCOMPARE(sidecar->annotations.size(), 1);
+        QVERIFY(QFile::exists(renderToPng(m_view.get(), QStringLiteral("pdf-highlight"))));
+
+        m_view->undo();
+        QCOMPARE(annotationCount(), 0);
+        m_view->redo();
+        QCOMPARE(annotationCount(), 1);
+        // With no selection, Delete takes the last-touched annotation; a second Delete has none.
+        m_view->pageView()->clicked(0, QPointF());
+        m_view->deleteSelectedAnnotations();
+        QCOMPARE(annotationCount(), 0);
+        QCOMPARE(m_view->annotationEditor()->undoStack()->undoText(), QStringLiteral("Delete PDF Annotation"));
+        m_view->deleteSelectedAnnotations();
+        m_view->undo();
+        QCOMPARE(annotationCount(), 1);
+        m_view->redo();
+        m_view->redo();
+        QCOMPARE(interaction.beeps, 1);
+        QVERIFY(interaction.alerts.isEmpty());
+    }
+
+    void anEncryptedPdfRefusesChanges()
+    {
+        RecordingUserInteraction interaction;
+        open(inlineNote(editedWithQpdf(makePdf(1), {}, QString())));
+        PdfPageView *pages = m_view->pageView();
+        const QPoint origin = pages->pageRectInView(0).topLeft().toPoint();
+        QTest::mousePress(pages->viewport(), Qt::LeftButton, {}, origin + QPoint(20, 20));
+        QTest::mouseMove(pages->viewport(), origin + QPoint(300, 60));
+        QTest::mouseRelease(pages->viewport(), Qt::LeftButton, {}, origin + QPoint(300, 60));
+        m_view->addHighlight();
+        QCOMPARE(interaction.alerts.size(), 1);
+        QCOMPARE(interaction.alerts.front().title, QStringLiteral("Unable to Save PDF"));
+        QVERIFY(!m_view->annotationEditor()->undoStack()->canUndo());
     }
 
     void textDragSelectsWords()

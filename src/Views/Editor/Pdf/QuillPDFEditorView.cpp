@@ -1,5 +1,6 @@
 #include "QuillPDFEditorView.h"
 
+#include "PdfAnnotationEditor.h"
 #include "PdfPageView.h"
 #include "PdfTextSelection.h"
 
@@ -22,6 +23,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSaveFile>
+#include <QUndoStack>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QScrollArea>
@@ -33,6 +36,9 @@
 #include <memory>
 
 namespace {
+
+// The colour of new annotations.
+const QColor annotationColor(255, 204, 0);
 
 QFont toolbarFont(QFont::Weight weight = QFont::Medium)
 {
@@ -70,8 +76,11 @@ QuillPDFEditorView::QuillPDFEditorView(AppState *appState, QWidget *parent)
     : QWidget(parent)
     , m_appState(appState)
     , m_readingState(new PDFReadingStateController(this))
+    , m_editor(new PdfAnnotationEditor(this))
     , m_selection(std::make_unique<PdfTextSelection>())
 {
+    m_editor->setSaver([this] { saveDocument(); });
+    m_editor->setChangeGuard([this] { return mayEdit(); });
     setObjectName(QStringLiteral("QuillPDFEditorView"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -115,6 +124,7 @@ QuillPDFEditorView::QuillPDFEditorView(AppState *appState, QWidget *parent)
         m_selection->clear();
         refreshOverlays();
     });
+    connect(m_editor, &PdfAnnotationEditor::pageChanged, m_pageView, &PdfPageView::invalidatePage);
     connect(m_readingState, &PDFReadingStateController::restoreFinishing, this, [this] {
         if (m_pendingNavigation && navigate(*m_pendingNavigation))
             m_pendingNavigation.reset();
@@ -178,10 +188,19 @@ void QuillPDFEditorView::buildToolbar()
     button(QStringLiteral("Fit Width"), &QuillPDFEditorView::fitWidth);
     button(QStringLiteral("Fit Page"), &QuillPDFEditorView::fitPage);
     row->addWidget(separator(m_toolbar));
+    button(QStringLiteral("Highlight"), &QuillPDFEditorView::addHighlight);
+    button(QStringLiteral("Underline"), &QuillPDFEditorView::addUnderline);
+    button(QStringLiteral("Strike"), &QuillPDFEditorView::addStrikeout);
+    button(QStringLiteral("Delete"), &QuillPDFEditorView::deleteSelectedAnnotations);
+    button(QStringLiteral("Undo"), &QuillPDFEditorView::undo);
+    button(QStringLiteral("Redo"), &QuillPDFEditorView::redo);
+    row->addWidget(separator(m_toolbar));
     m_drawingToolLabel = label(QStringLiteral("Read"), QFont::DemiBold);
     m_drawingToolLabel->setAccessibleName(tr("Drawing Tool"));
     button(QStringLiteral("Ink"), &QuillPDFEditorView::selectInkTool);
     button(QStringLiteral("Stop Ink"), &QuillPDFEditorView::selectSelectionTool);
+    row->addWidget(separator(m_toolbar));
+    button(QStringLiteral("Save"), &QuillPDFEditorView::saveDocument);
     row->addStretch(1);
 
     // A slim scroll bar below the row; the two together are the 36 points of the strip.
@@ -206,11 +225,20 @@ QMenu *QuillPDFEditorView::makeContextMenu(QWidget *parent)
     auto item = [&](const QString &title, void (QuillPDFEditorView::*action)()) {
         menu->addAction(title, this, action);
     };
+    item(QStringLiteral("Highlight Selection"), &QuillPDFEditorView::addHighlight);
+    item(QStringLiteral("Underline Selection"), &QuillPDFEditorView::addUnderline);
+    item(QStringLiteral("Strike Through Selection"), &QuillPDFEditorView::addStrikeout);
+    item(QStringLiteral("Delete Annotation"), &QuillPDFEditorView::deleteSelectedAnnotations);
+    item(QStringLiteral("Undo PDF Annotation"), &QuillPDFEditorView::undo);
+    item(QStringLiteral("Redo PDF Annotation"), &QuillPDFEditorView::redo);
+    menu->addSeparator();
     item(QStringLiteral("Draw Ink"), &QuillPDFEditorView::selectInkTool);
     item(QStringLiteral("Stop Drawing Ink"), &QuillPDFEditorView::selectSelectionTool);
     menu->addSeparator();
     item(QStringLiteral("Fit Width"), &QuillPDFEditorView::fitWidth);
     item(QStringLiteral("Fit Page"), &QuillPDFEditorView::fitPage);
+    menu->addSeparator();
+    item(QStringLiteral("Save PDF Annotations"), &QuillPDFEditorView::saveDocument);
     return menu;
 }
 
@@ -260,6 +288,7 @@ void QuillPDFEditorView::configure(const NoteRecord &note, const std::optional<Q
 
 void QuillPDFEditorView::clearDocument()
 {
+    m_editor->setDocument(nullptr);
     m_pageView->setDocument(nullptr);
     m_selection->setDocument(nullptr);
     m_document.reset();
@@ -269,6 +298,7 @@ void QuillPDFEditorView::showDocument()
 {
     m_pageView->setDocument(m_document.get());
     m_selection->setDocument(m_document.get());
+    m_editor->setDocument(m_document.get());
     m_failureLabel->hide();
     m_previewButton->hide();
     updatePageLabel();
@@ -498,4 +528,101 @@ void QuillPDFEditorView::refreshOverlays()
             selection.append({line.pageIndex, m_document->pointsRect(line.pageIndex, line.boundary)});
     }
     m_pageView->setHighlightRects(selection, {});
+}
+
+bool QuillPDFEditorView::mayEdit()
+{
+    // No encrypted file is ever rewritten, so no change is made that could not be saved.
+    if (!m_document || !m_document->isEncrypted())
+        return true;
+    UserInteraction::current().showAlert({QStringLiteral("Unable to Save PDF"),
+                                          QStringLiteral("Quillstead could not save this PDF annotation update.\n\n")
+                                              + PDFAssetStore::dataRepresentation(*m_document).errorMessage(),
+                                          UserInteraction::AlertStyle::Warning});
+    return false;
+}
+
+void QuillPDFEditorView::addTextMarkup(int kind)
+{
+    if (!m_document || m_selection->isEmpty())
+        return;
+    QList<QPair<int, QRectF>> lines;
+    for (const PdfTextSelection::Line &line : m_selection->lines())
+        lines.append({line.pageIndex, line.boundary});
+    m_editor->addTextMarkup(PdfAnnotationSnapshot::Kind(kind), lines, m_selection->text(), annotationColor);
+}
+
+void QuillPDFEditorView::addHighlight()
+{
+    addTextMarkup(int(PdfAnnotationSnapshot::Kind::highlight));
+}
+
+void QuillPDFEditorView::addUnderline()
+{
+    addTextMarkup(int(PdfAnnotationSnapshot::Kind::underline));
+}
+
+void QuillPDFEditorView::addStrikeout()
+{
+    addTextMarkup(int(PdfAnnotationSnapshot::Kind::strikeOut));
+}
+
+void QuillPDFEditorView::deleteSelectedAnnotations()
+{
+    if (!m_document)
+        return;
+    QList<QPair<int, QRectF>> rects;
+    for (const int page : m_selection->pages())
+        rects.append({page, m_document->pointsRect(page, m_selection->boundsOnPage(page))});
+    m_editor->deleteAnnotations(rects);
+}
+
+void QuillPDFEditorView::undo()
+{
+    if (m_editor->undoStack()->canUndo())
+        m_editor->undoStack()->undo();
+    else
+        UserInteraction::current().beep();
+}
+
+void QuillPDFEditorView::redo()
+{
+    if (m_editor->undoStack()->canRedo())
+        m_editor->undoStack()->redo();
+    else
+        UserInteraction::current().beep();
+}
+
+void QuillPDFEditorView::saveDocument()
+{
+    if (!m_document || !m_note)
+        return;
+    const Result<QByteArray> bytes = PDFAssetStore::dataRepresentation(*m_document);
+    auto outcome = PDFReadingStateController::DocumentWrite::none;
+    if (m_assetURL) {
+        QString failure = bytes ? QString() : bytes.errorMessage();
+        if (bytes) {
+            QSaveFile file(*m_assetURL);
+            if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
+                failure = QStringLiteral("The file could not be written.");
+        }
+        outcome = failure.isEmpty() ? PDFReadingStateController::DocumentWrite::written
+                                    : PDFReadingStateController::DocumentWrite::failed;
+        if (!failure.isEmpty()) {
+            UserInteraction::current().beep();
+            UserInteraction::current().showAlert(
+                {QStringLiteral("Unable to Save PDF"),
+                 QStringLiteral("Quillstead could not save this PDF annotation update.\n\n") + failure,
+                 UserInteraction::AlertStyle::Warning});
+        }
+    } else if (bytes && m_appState) {
+        // The store's update comes back through configure(): it is this pane's own write.
+        NoteRecord written = *m_note;
+        written.embeddedFilePayload = *bytes;
+        m_readingState->adoptOwnWrite(written);
+        m_note = written;
+        m_appState->updatePDFAttachment(written.id, written.embeddedFileAssetID, *bytes);
+        outcome = PDFReadingStateController::DocumentWrite::written;
+    }
+    m_readingState->saveSidecar(outcome);
 }

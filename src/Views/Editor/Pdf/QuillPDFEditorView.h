@@ -14,6 +14,7 @@
 class AnnotatedPDFDocument;
 class AppState;
 class PDFReadingStateController;
+class PdfAnnotationEditor;
 class PdfPageView;
 class PdfTextSelection;
 class QLabel;
@@ -56,6 +57,7 @@ public:
     std::optional<PDFNavigationRequest> pendingNavigation() const { return m_pendingNavigation; }
     std::optional<QString> fallbackURL() const { return m_fallbackURL; }
     PdfTextSelection &textSelection() const { return *m_selection; }
+    PdfAnnotationEditor *annotationEditor() const { return m_editor; }
 
     // Built afresh on every call.
     QMenu *makeContextMenu(QWidget *parent = nullptr);
@@ -73,6 +75,13 @@ public slots:
     void selectInkTool();
     void selectSelectionTool();
     void openInPreview();
+    void addHighlight();
+    void addUnderline();
+    void addStrikeout();
+    void deleteSelectedAnnotations();
+    void undo();
+    void redo();
+    void saveDocument();
 
 private:
     void buildToolbar();
@@ -85,9 +94,12 @@ private:
     void selectText(int fromPage, const QPointF &fromPoint, int toPage, const QPointF &toPoint);
     void refreshOverlays();
     void removeTemporaryCopy();
+    void addTextMarkup(int kind);
+    bool mayEdit();
 
     QPointer<AppState> m_appState;
     PDFReadingStateController *m_readingState = nullptr;
+    PdfAnnotationEditor *m_editor = nullptr;
     std::unique_ptr<AnnotatedPDFDocument> m_document;
     std::unique_ptr<PdfTextSelection> m_selection;
     std::optional<NoteRecord> m_note;
