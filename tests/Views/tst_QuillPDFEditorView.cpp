@@ -96,7 +96,8 @@ private slots:
                                    QStringLiteral("<Page>"), QStringLiteral("Go"), QStringLiteral("|"),
                                    QStringLiteral("-"), QStringLiteral("+"), QStringLiteral("Fit Width"),
                                    QStringLiteral("Fit Page"), QStringLiteral("|"), QStringLiteral("Highlight"),
-                                   QStringLiteral("Underline"), QStringLiteral("Strike"), QStringLiteral("Delete"),
+                                   QStringLiteral("Underline"), QStringLiteral("Strike"), QStringLiteral("Comment"),
+                                   QStringLiteral("Delete"),
                                    QStringLiteral("Undo"), QStringLiteral("Redo"), QStringLiteral("|"),
                                    QStringLiteral("[Read]"), QStringLiteral("Ink"), QStringLiteral("Stop Ink"),
                                    QStringLiteral("|"), QStringLiteral("Save")};
@@ -111,7 +112,8 @@ private slots:
         for (QAction *action : menu->actions())
             titles.append(action->isSeparator() ? QStringLiteral("|") : action->text());
         QCOMPARE(titles, (QStringList{QStringLiteral("Highlight Selection"), QStringLiteral("Underline Selection"),
-                                      QStringLiteral("Strike Through Selection"), QStringLiteral("Delete Annotation"),
+                                      QStringLiteral("Strike Through Selection"), QStringLiteral("Add Comment"),
+                                      QStringLiteral("Delete Annotation"),
                                       QStringLiteral("Undo PDF Annotation"), QStringLiteral("Redo PDF Annotation"),
                                       QStringLiteral("|"), QStringLiteral("Draw Ink"), QStringLiteral("Stop Drawing Ink"),
                                       QStringLiteral("|"), QStringLiteral("Fit Width"), QStringLiteral("Fit Page"),
@@ -434,6 +436,30 @@ private slots:
         m_view->redo();
         QCOMPARE(interaction.beeps, 1);
         QVERIFY(interaction.alerts.isEmpty());
+    }
+
+    void commentsAskForTheirText()
+    {
+        RecordingUserInteraction interaction;
+        open(inlineNote(makePdf(1)));
+        PdfAnnotationEditor *editor = m_view->annotationEditor();
+        m_view->addComment(); // cancelled
+        interaction.textAnswer = QStringLiteral("   ");
+        m_view->addComment();
+        QCOMPARE(interaction.beeps, 1);
+        QVERIFY(!editor->undoStack()->canUndo());
+        interaction.textAnswer = QStringLiteral("  Note this \n");
+        m_view->addComment();
+        QCOMPARE(interaction.textPrompts.size(), 3);
+        QCOMPARE(interaction.textPrompts.front().title, QStringLiteral("PDF Comment"));
+        QCOMPARE(editor->lastTouchedAnnotations().size(), 1);
+        const PdfAnnotationSnapshot comment = editor->lastTouchedAnnotations().front();
+        QCOMPARE(comment.contents, QStringLiteral("Note this"));
+        QCOMPARE(comment.kind, PdfAnnotationSnapshot::Kind::comment);
+        // No selection: centred on the page, 24 points square.
+        const QRectF points = m_view->document()->pointsRect(0, comment.boundary);
+        QVERIFY(std::abs(points.center().x() - 306) < 0.5 && std::abs(points.center().y() - 396) < 0.5);
+        QVERIFY(std::abs(points.width() - 24) < 0.01);
     }
 
     void anEncryptedPdfRefusesChanges()

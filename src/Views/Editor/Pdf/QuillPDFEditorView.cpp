@@ -191,6 +191,7 @@ void QuillPDFEditorView::buildToolbar()
     button(QStringLiteral("Highlight"), &QuillPDFEditorView::addHighlight);
     button(QStringLiteral("Underline"), &QuillPDFEditorView::addUnderline);
     button(QStringLiteral("Strike"), &QuillPDFEditorView::addStrikeout);
+    button(QStringLiteral("Comment"), &QuillPDFEditorView::addComment);
     button(QStringLiteral("Delete"), &QuillPDFEditorView::deleteSelectedAnnotations);
     button(QStringLiteral("Undo"), &QuillPDFEditorView::undo);
     button(QStringLiteral("Redo"), &QuillPDFEditorView::redo);
@@ -228,6 +229,7 @@ QMenu *QuillPDFEditorView::makeContextMenu(QWidget *parent)
     item(QStringLiteral("Highlight Selection"), &QuillPDFEditorView::addHighlight);
     item(QStringLiteral("Underline Selection"), &QuillPDFEditorView::addUnderline);
     item(QStringLiteral("Strike Through Selection"), &QuillPDFEditorView::addStrikeout);
+    item(QStringLiteral("Add Comment"), &QuillPDFEditorView::addComment);
     item(QStringLiteral("Delete Annotation"), &QuillPDFEditorView::deleteSelectedAnnotations);
     item(QStringLiteral("Undo PDF Annotation"), &QuillPDFEditorView::undo);
     item(QStringLiteral("Redo PDF Annotation"), &QuillPDFEditorView::redo);
@@ -625,4 +627,32 @@ void QuillPDFEditorView::saveDocument()
         outcome = PDFReadingStateController::DocumentWrite::written;
     }
     m_readingState->saveSidecar(outcome);
+}
+
+void QuillPDFEditorView::addComment()
+{
+    const int pageIndex = m_pageView->currentPageIndex();
+    if (!m_document || pageIndex < 0)
+        return;
+    const std::optional<QString> typed = UserInteraction::current().promptText(
+        {QStringLiteral("PDF Comment"), QStringLiteral("Add a sticky note comment to this page."),
+         QStringLiteral("Comment"), QStringLiteral("Add"), QStringLiteral("Cancel")});
+    if (!typed)
+        return;
+    const QString text = typed->trimmed();
+    if (text.isEmpty()) {
+        UserInteraction::current().beep();
+        return;
+    }
+    const QRectF crop = m_document->pointsRect(pageIndex, QRectF(0, 0, 1, 1)).normalized();
+    const QRectF selected = m_document->pointsRect(pageIndex, m_selection->boundsOnPage(pageIndex)).normalized();
+    QRectF bounds(crop.center() - QPointF(12, 12), QSizeF(24, 24));
+    if (!m_selection->boundsOnPage(pageIndex).isEmpty()) {
+        // Beside the selection, top-aligned with it, kept 4 points inside the crop box.
+        const QRectF area = crop.adjusted(4, 4, -4, -4);
+        const double x = std::min(std::max(selected.right() + 8, area.left()), area.right() - 24);
+        const double y = std::min(std::max(selected.bottom() - 24, area.top()), area.bottom() - 24);
+        bounds = QRectF(x, y, 24, 24);
+    }
+    m_editor->addComment(pageIndex, bounds, text, annotationColor);
 }

@@ -78,6 +78,7 @@ public slots:
     void addHighlight();
     void addUnderline();
     void addStrikeout();
+    void addComment();
     void deleteSelectedAnnotations();
     void undo();
     void redo();
