@@ -462,6 +462,32 @@ private slots:
         QVERIFY(std::abs(points.width() - 24) < 0.01);
     }
 
+    void inkDragsBecomeInkAnnotations()
+    {
+        open(inlineNote(makePdf(1)));
+        m_view->selectInkTool();
+        PdfPageView *pages = m_view->pageView();
+        const QPoint origin = pages->pageRectInView(0).topLeft().toPoint();
+        QTest::mousePress(pages->viewport(), Qt::LeftButton, {}, origin + QPoint(20, 20));
+        QTest::mouseMove(pages->viewport(), origin + QPoint(200, 120));
+        QTest::mouseRelease(pages->viewport(), Qt::LeftButton, {}, origin + QPoint(300, 60));
+        QVERIFY(m_view->textSelection().isEmpty());
+        PdfAnnotationEditor *editor = m_view->annotationEditor();
+        QCOMPARE(editor->lastTouchedAnnotations().size(), 1);
+        const PdfAnnotationSnapshot ink = editor->lastTouchedAnnotations().front();
+        QCOMPARE(ink.kind, PdfAnnotationSnapshot::Kind::ink);
+        QCOMPARE(ink.inkPaths.front().size(), 3);
+        QCOMPARE(ink.id.size(), 36);
+        QVERIFY(QFile::exists(renderToPng(m_view.get(), QStringLiteral("pdf-ink"))));
+        // A click without movement makes a stroke of two equal points, 17 points square.
+        QTest::mouseClick(pages->viewport(), Qt::LeftButton, {}, origin + QPoint(100, 300));
+        const QRectF dot = m_view->document()->pointsRect(0, editor->lastTouchedAnnotations().front().boundary);
+        QVERIFY(std::abs(dot.width() - 17) < 0.01 && std::abs(dot.height() - 17) < 0.01);
+        m_view->undo();
+        m_view->undo();
+        QVERIFY(!editor->undoStack()->canUndo());
+    }
+
     void anEncryptedPdfRefusesChanges()
     {
         RecordingUserInteraction interaction;

@@ -91,6 +91,7 @@ QuillPDFEditorView::QuillPDFEditorView(AppState *appState, QWidget *parent)
 
     m_pageView = new PdfPageView(this);
     m_pageView->setContextMenuFactory([this] { return makeContextMenu(); });
+    m_pageView->setPointerHandler(this);
     layout->addWidget(m_pageView, 1);
     m_readingState->setViewport(m_pageView);
 
@@ -138,6 +139,7 @@ QuillPDFEditorView::QuillPDFEditorView(AppState *appState, QWidget *parent)
 QuillPDFEditorView::~QuillPDFEditorView()
 {
     NotificationCenter::defaultCenter().removeObservers(this);
+    m_pageView->setPointerHandler(nullptr);
     m_pageView->setDocument(nullptr);
     removeTemporaryCopy();
 }
@@ -655,4 +657,36 @@ void QuillPDFEditorView::addComment()
         bounds = QRectF(x, y, 24, 24);
     }
     m_editor->addComment(pageIndex, bounds, text, annotationColor);
+}
+
+bool QuillPDFEditorView::pointerPressed(int pageIndex, const QPointF &pagePoint)
+{
+    if (m_pageView->drawingTool() != QuillPDFDrawingTool::ink)
+        return false;
+    // Taken even over text, so an ink drag selects nothing.
+    m_drawingPage = pageIndex;
+    m_drawingPoints = {pagePoint};
+    return true;
+}
+
+bool QuillPDFEditorView::pointerDragged(const QPointF &viewPoint)
+{
+    // Points stay in the page the stroke started on, even past its edge.
+    if (m_drawingPage >= 0)
+        m_drawingPoints.append(m_pageView->toPageSpace(m_drawingPage, viewPoint));
+    return true;
+}
+
+bool QuillPDFEditorView::pointerReleased(const QPointF &viewPoint)
+{
+    if (m_drawingPage < 0)
+        return true;
+    QList<QPointF> stroke = m_drawingPoints;
+    stroke.append(m_pageView->toPageSpace(m_drawingPage, viewPoint));
+    const int page = m_drawingPage;
+    m_drawingPage = -1;
+    m_drawingPoints.clear();
+    if (m_pageView->drawingTool() == QuillPDFDrawingTool::ink)
+        m_editor->addInk(page, stroke, annotationColor);
+    return true;
 }

@@ -3,6 +3,8 @@
 #include "Models/NoteRecord.h"
 #include "Models/QuillPDFDrawingTool.h"
 
+#include "PdfPageView.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -33,7 +35,7 @@ struct PDFNavigationRequest {
 // One PDF note as viewer and annotator: a row of tools in a sideways
 // scroller over the page view, or the failure view when the PDF cannot be
 // shown. An editor pane and a floating editor window each hold one.
-class QuillPDFEditorView final : public QWidget {
+class QuillPDFEditorView final : public QWidget, private PdfPageView::PointerHandler {
     Q_OBJECT
 public:
     static constexpr int toolbarMinimumWidth = 1120;
@@ -96,6 +98,9 @@ private:
     void refreshOverlays();
     void removeTemporaryCopy();
     void addTextMarkup(int kind);
+    bool pointerPressed(int pageIndex, const QPointF &pagePoint) override;
+    bool pointerDragged(const QPointF &viewPoint) override;
+    bool pointerReleased(const QPointF &viewPoint) override;
     bool mayEdit();
 
     QPointer<AppState> m_appState;
@@ -108,6 +113,9 @@ private:
     std::optional<QString> m_assetURL;
     std::optional<QString> m_fallbackURL;
     std::optional<PDFNavigationRequest> m_pendingNavigation;
+    // The ink stroke in progress: its page and points in that page's space.
+    int m_drawingPage = -1;
+    QList<QPointF> m_drawingPoints;
 
     QScrollArea *m_toolbarScroller = nullptr;
     QWidget *m_toolbar = nullptr;
