@@ -94,6 +94,9 @@ private slots:
         open(inlineNote(makePdf(2)));
         const QStringList expected{QStringLiteral("Prev"), QStringLiteral("Next"), QStringLiteral("[Page 1/2]"),
                                    QStringLiteral("<Page>"), QStringLiteral("Go"), QStringLiteral("|"),
+                                   QStringLiteral("<Search PDF>"), QStringLiteral("Find"), QStringLiteral("Find Prev"),
+                                   QStringLiteral("Find Next"), QStringLiteral("Clear"), QStringLiteral("[0/0]"),
+                                   QStringLiteral("|"),
                                    QStringLiteral("-"), QStringLiteral("+"), QStringLiteral("Fit Width"),
                                    QStringLiteral("Fit Page"), QStringLiteral("|"), QStringLiteral("Highlight"),
                                    QStringLiteral("Underline"), QStringLiteral("Strike"), QStringLiteral("Comment"),
@@ -117,7 +120,8 @@ private slots:
                                       QStringLiteral("Undo PDF Annotation"), QStringLiteral("Redo PDF Annotation"),
                                       QStringLiteral("|"), QStringLiteral("Draw Ink"), QStringLiteral("Stop Drawing Ink"),
                                       QStringLiteral("|"), QStringLiteral("Fit Width"), QStringLiteral("Fit Page"),
-                                      QStringLiteral("|"), QStringLiteral("Save PDF Annotations")}));
+                                      QStringLiteral("|"), QStringLiteral("Find Previous Result"),
+                                      QStringLiteral("Find Next Result"), QStringLiteral("Save PDF Annotations")}));
     }
 
     void narrowPaneScrollsItsToolbar()
@@ -486,6 +490,34 @@ private slots:
         m_view->undo();
         m_view->undo();
         QVERIFY(!editor->undoStack()->canUndo());
+    }
+
+    void searchCountsAndWraps()
+    {
+        RecordingUserInteraction interaction;
+        open(inlineNote(makePdf(3)));
+        QLineEdit *field = m_view->toolbar()->findChildren<QLineEdit *>().at(1);
+        QTest::keyClicks(field, QStringLiteral("page"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE(m_view->searchStatusText(), QStringLiteral("1/3"));
+        m_view->runSearch();
+        QCOMPARE(m_view->searchStatusText(), QStringLiteral("2/3"));
+        QCOMPARE(m_view->pageLabelText(), QStringLiteral("Page 2/3"));
+        m_view->nextSearchMatch();
+        m_view->nextSearchMatch();
+        QCOMPARE(m_view->searchStatusText(), QStringLiteral("1/3"));
+        m_view->previousSearchMatch();
+        QCOMPARE(m_view->searchStatusText(), QStringLiteral("3/3"));
+        QCOMPARE(interaction.beeps, 0);
+        QVERIFY(QFile::exists(renderToPng(m_view.get(), QStringLiteral("pdf-search-hit"))));
+        // An edit forgets the matches; no match beeps once.
+        QTest::keyClicks(field, QStringLiteral("zzz"));
+        QCOMPARE(m_view->searchStatusText(), QStringLiteral("0/0"));
+        m_view->runSearch();
+        QTRY_COMPARE(interaction.beeps, 1);
+        m_view->clearSearch();
+        QVERIFY(field->text().isEmpty());
+        QCOMPARE(m_view->searchStatusText(), QStringLiteral("0/0"));
     }
 
     void anEncryptedPdfRefusesChanges()

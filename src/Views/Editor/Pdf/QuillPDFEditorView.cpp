@@ -16,6 +16,7 @@
 
 #include <poppler-qt6.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -185,6 +186,22 @@ void QuillPDFEditorView::buildToolbar()
     row->addWidget(m_pageJumpField);
     button(QStringLiteral("Go"), &QuillPDFEditorView::goToTypedPage);
     row->addWidget(separator(m_toolbar));
+    m_searchField = new QLineEdit(m_toolbar);
+    m_searchField->setPlaceholderText(QStringLiteral("Search PDF"));
+    m_searchField->setAccessibleName(QStringLiteral("Search PDF"));
+    m_searchField->setFixedWidth(150);
+    connect(m_searchField, &QLineEdit::returnPressed, this, &QuillPDFEditorView::runSearch);
+    connect(m_searchField, &QLineEdit::textEdited, this, [this] { resetSearchState(false); });
+    row->addWidget(m_searchField);
+    button(QStringLiteral("Find"), &QuillPDFEditorView::runSearch);
+    button(QStringLiteral("Find Prev"), &QuillPDFEditorView::previousSearchMatch);
+    button(QStringLiteral("Find Next"), &QuillPDFEditorView::nextSearchMatch);
+    button(QStringLiteral("Clear"), &QuillPDFEditorView::clearSearch);
+    m_searchStatusLabel = label(QStringLiteral("0/0"), QFont::Medium);
+    m_searchStatusLabel->setAccessibleName(tr("Search Results"));
+    m_searchStatusLabel->setAlignment(Qt::AlignCenter);
+    m_searchStatusLabel->setMinimumWidth(std::max(42, m_searchStatusLabel->fontMetrics().horizontalAdvance(QStringLiteral("888/888+"))));
+    row->addWidget(separator(m_toolbar));
     button(QStringLiteral("-"), &QuillPDFEditorView::zoomOut)->setAccessibleName(tr("Zoom Out"));
     button(QStringLiteral("+"), &QuillPDFEditorView::zoomIn)->setAccessibleName(tr("Zoom In"));
     button(QStringLiteral("Fit Width"), &QuillPDFEditorView::fitWidth);
@@ -242,6 +259,8 @@ QMenu *QuillPDFEditorView::makeContextMenu(QWidget *parent)
     item(QStringLiteral("Fit Width"), &QuillPDFEditorView::fitWidth);
     item(QStringLiteral("Fit Page"), &QuillPDFEditorView::fitPage);
     menu->addSeparator();
+    item(QStringLiteral("Find Previous Result"), &QuillPDFEditorView::previousSearchMatch);
+    item(QStringLiteral("Find Next Result"), &QuillPDFEditorView::nextSearchMatch);
     item(QStringLiteral("Save PDF Annotations"), &QuillPDFEditorView::saveDocument);
     return menu;
 }
@@ -292,6 +311,7 @@ void QuillPDFEditorView::configure(const NoteRecord &note, const std::optional<Q
 
 void QuillPDFEditorView::clearDocument()
 {
+    resetSearchState(true);
     m_editor->setDocument(nullptr);
     m_pageView->setDocument(nullptr);
     m_selection->setDocument(nullptr);
@@ -689,4 +709,123 @@ bool QuillPDFEditorView::pointerReleased(const QPointF &viewPoint)
     if (m_pageView->drawingTool() == QuillPDFDrawingTool::ink)
         m_editor->addInk(page, stroke, annotationColor);
     return true;
+}
+
+void QuillPDFEditorView::resetSearchState(bool clearField)
+{
+    ++m_searchGeneration;
+    m_searchMatches.clear();
+    m_searchIndex = 0;
+    m_lastSearchQuery.clear();
+    m_searchNextPage = -1;
+    if (clearField)
+        m_searchField->clear();
+    m_pageView->setHighlightRects({}, {});
+    updateSearchStatus();
+}
+
+void QuillPDFEditorView::runSearch()
+{
+    if (!m_document)
+        return;
+    const QString query = m_searchField->text().trimmed();
+    if (query.isEmpty()) {
+        m_selection->clear();
+        resetSearchState(false);
+        return;
+    }
+    if (query == m_lastSearchQuery && !m_searchMatches.isEmpty()) {
+        nextSearchMatch();
+        return;
+    }
+    resetSearchState(false);
+    m_lastSearchQuery = query;
+    m_searchNextPage = 0;
+    searchSlice(m_searchGeneration);
+}
+
+void QuillPDFEditorView::searchSlice(quint64 generation)
+{
+    if (generation != m_searchGeneration || !m_document || m_searchNextPage < 0)
+        return;
+    // A few milliseconds of pages at a time, so a long document never freezes the pane.
+    QElapsedTimer timer;
+    timer.start();
+    const bool hadMatches = !m_searchMatches.isEmpty();
+    while (m_searchNextPage < m_document->pageCount() && timer.elapsed() < 12) {
+        const int pageIndex = m_searchNextPage++;
+        const std::unique_ptr<Poppler::Page> page(m_document->poppler().page(pageIndex));
+        const QSizeF size = page ? page->pageSizeF() : QSizeF();
+        if (!page || size.isEmpty())
+            continue;
+        for (const QRectF &hit : page->search(m_lastSearchQuery, Poppler::Page::IgnoreCase)) {
+            const QRectF boundary(hit.x() / size.width(), hit.y() / size.height(), hit.width() / size.width(),
+                                  hit.height() / size.height());
+            m_searchMatches.append({pageIndex, m_document->pointsRect(pageIndex, boundary)});
+        }
+    }
+    if (m_searchNextPage >= m_document->pageCount())
+        m_searchNextPage = -1;
+    if (!hadMatches && !m_searchMatches.isEmpty())
+        goToSearchMatch();
+    else
+        updateSearchStatus();
+    if (m_searchNextPage >= 0)
+        QTimer::singleShot(0, this, [this, generation] { searchSlice(generation); });
+    else if (m_searchMatches.isEmpty())
+        UserInteraction::current().beep();
+}
+
+void QuillPDFEditorView::nextSearchMatch()
+{
+    if (m_searchMatches.isEmpty()) {
+        runSearch();
+        return;
+    }
+    m_searchIndex = int((m_searchIndex + 1) % m_searchMatches.size());
+    goToSearchMatch();
+}
+
+void QuillPDFEditorView::previousSearchMatch()
+{
+    if (m_searchMatches.isEmpty()) {
+        runSearch();
+        return;
+    }
+    m_searchIndex = int((m_searchIndex - 1 + m_searchMatches.size()) % m_searchMatches.size());
+    goToSearchMatch();
+}
+
+void QuillPDFEditorView::clearSearch()
+{
+    m_selection->clear();
+    resetSearchState(true);
+}
+
+void QuillPDFEditorView::goToSearchMatch()
+{
+    if (m_searchIndex >= m_searchMatches.size())
+        return;
+    const auto &match = m_searchMatches[m_searchIndex];
+    m_pageView->goToPage(match.first);
+    m_pageView->goToRect(match.first, match.second);
+    m_pageView->setHighlightRects({}, {match});
+    updatePageLabel();
+    updateSearchStatus();
+    m_readingState->saveReadingState();
+}
+
+void QuillPDFEditorView::updateSearchStatus()
+{
+    const bool typed = !m_searchField->text().trimmed().isEmpty();
+    QString text = QStringLiteral("0/0");
+    if (typed && !m_searchMatches.isEmpty())
+        text = QStringLiteral("%1/%2%3").arg(m_searchIndex + 1).arg(m_searchMatches.size())
+                   .arg(m_searchNextPage >= 0 ? QStringLiteral("+") : QString());
+    m_searchStatusLabel->setText(text);
+    const bool failed = typed && m_searchMatches.isEmpty() && m_searchNextPage < 0 && !m_lastSearchQuery.isEmpty();
+    QPalette palette = m_searchStatusLabel->palette();
+    palette.setColor(QPalette::WindowText, failed ? QColor(Qt::red) : this->palette().color(QPalette::PlaceholderText));
+    m_searchStatusLabel->setForegroundRole(QPalette::WindowText);
+    m_searchStatusLabel->setPalette(palette);
 }

@@ -80,6 +80,10 @@ public slots:
     void addHighlight();
     void addUnderline();
     void addStrikeout();
+    void runSearch();
+    void nextSearchMatch();
+    void previousSearchMatch();
+    void clearSearch();
     void addComment();
     void deleteSelectedAnnotations();
     void undo();
@@ -98,6 +102,10 @@ private:
     void refreshOverlays();
     void removeTemporaryCopy();
     void addTextMarkup(int kind);
+    void resetSearchState(bool clearField);
+    void searchSlice(quint64 generation);
+    void goToSearchMatch();
+    void updateSearchStatus();
     bool pointerPressed(int pageIndex, const QPointF &pagePoint) override;
     bool pointerDragged(const QPointF &viewPoint) override;
     bool pointerReleased(const QPointF &viewPoint) override;
@@ -113,6 +121,12 @@ private:
     std::optional<QString> m_assetURL;
     std::optional<QString> m_fallbackURL;
     std::optional<PDFNavigationRequest> m_pendingNavigation;
+    // Matches in page space, found page by page in short slices.
+    QList<QPair<int, QRectF>> m_searchMatches;
+    int m_searchIndex = 0;
+    QString m_lastSearchQuery;
+    int m_searchNextPage = -1;
+    quint64 m_searchGeneration = 0;
     // The ink stroke in progress: its page and points in that page's space.
     int m_drawingPage = -1;
     QList<QPointF> m_drawingPoints;
