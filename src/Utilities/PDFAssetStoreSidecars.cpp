@@ -129,7 +129,7 @@ std::optional<QString> colorHex(const QColor &color)
     if (!color.isValid())
         return std::nullopt;
     // An extended-range colour keeps components outside 0…1: clamp them.
-    const QColor rgb = color.spec() == QColor::ExtendedRgb ? color : color.toRgb();
+    const QColor rgb = color.toExtendedRgb();
     const auto channel = [](float value) {
         return std::isfinite(value) ? int(std::clamp(std::lround(double(value) * 255.0), 0L, 255L)) : 0;
     };
