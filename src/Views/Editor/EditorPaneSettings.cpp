@@ -1,6 +1,7 @@
 #include "EditorPaneSettings.h"
 
 #include "Platform/UserDefaults.h"
+#include "Views/Editor/RichTextViewInputs.h"
 
 #include <QHash>
 
@@ -193,6 +194,23 @@ QColor clampedColor(const QString &prefix)
     // The components come held to 0…1 from doubleValue.
     return QColor::fromRgbF(float(component(prefix, "red")), float(component(prefix, "green")),
                             float(component(prefix, "blue")), float(component(prefix, "alpha")));
+}
+
+void applyTextPreferences(RichTextViewInputs &inputs)
+{
+    inputs.fontName = stringValue(fontFamily);
+    inputs.fontSize = doubleValue(fontSize);
+    inputs.editorMode = stringValue(editorMode);
+    inputs.bottomDocumentPadding = std::max(doubleValue(bottomDocumentPadding), 60.0);
+    inputs.typewriterModeEnabled = boolValue(typewriterModeEnabled);
+    inputs.pageViewEnabled = boolValue(pageViewEnabled);
+    inputs.pageMarginH = doubleValue(pageMarginLeft);
+    inputs.pageMarginV = doubleValue(pageMarginTop);
+    inputs.focusModeEnabled = boolValue(focusModeEnabled);
+    inputs.focusModeGranularity = stringValue(focusModeGranularity);
+    inputs.focusModeDimOpacity = doubleValue(focusModeDimOpacity);
+    inputs.smartPasteEnabled = boolValue(smartPasteEnabled);
+    inputs.autoBracketingEnabled = boolValue(autoBracketingEnabled);
 }
 
 } // namespace EditorPaneSettings

@@ -10,6 +10,8 @@
 // The editor pane's preferences: their keys, the pane's own defaults and the
 // derived values several parts of the pane share. A stored value of the wrong
 // type reads as its default, and a number is held to its range on reading.
+struct RichTextViewInputs;
+
 namespace EditorPaneSettings {
 
 inline const QString showFormattingToolbar = QStringLiteral("settings.editor.showFormattingToolbar");
@@ -93,5 +95,9 @@ double glassOpacity(double strength);
 // whether it is switched on, and its colour with each component held to 0…1.
 bool colorEnabled(const QString &prefix);
 QColor clampedColor(const QString &prefix);
+
+// The editor preferences a text view is built with (font, mode, padding,
+// page view and margins, focus mode, paste and bracketing), read afresh.
+void applyTextPreferences(RichTextViewInputs &inputs);
 
 } // namespace EditorPaneSettings

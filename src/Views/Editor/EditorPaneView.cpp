@@ -104,28 +104,16 @@ RichTextViewInputs EditorPaneView::mainRichTextEditorInputs(const NoteRecord &no
     inputs.plainFallback = m_draft->currentBodyPlain();
     inputs.editorTypingAttributesData =
         fromDraft ? draft.editorTypingAttributesPayload : note.editorTypingAttributesPayload;
-    inputs.fontName = stringValue(fontFamily);
-    inputs.fontSize = doubleValue(fontSize);
+    applyTextPreferences(inputs);
     inputs.textColor = EditorPaneCanvas::typingColor(palette());
     inputs.cursorColor = EditorPaneCanvas::cursorColor(palette());
     inputs.backgroundColor =
         pageView ? EditorPaneCanvas::pagePaperBackground() : EditorPaneCanvas::editorCanvasBackground(false);
-    inputs.editorMode = stringValue(editorMode);
-    inputs.bottomDocumentPadding = std::max(doubleValue(bottomDocumentPadding), 60.0);
-    inputs.typewriterModeEnabled = boolValue(typewriterModeEnabled);
     // The text view cannot magnify, so the zoom widens the layout instead:
     // the column, its margins and the wrap width all scale with it.
     inputs.fixedLayoutWidth = baseColumnWidth * zoom;
     inputs.fixedLayoutHorizontalMargin = 72 * zoom;
     inputs.fixedLayoutVerticalMargin = 72 * zoom;
-    inputs.pageViewEnabled = pageView;
-    inputs.pageMarginH = doubleValue(pageMarginLeft);
-    inputs.pageMarginV = doubleValue(pageMarginTop);
-    inputs.focusModeEnabled = boolValue(focusModeEnabled);
-    inputs.focusModeGranularity = stringValue(focusModeGranularity);
-    inputs.focusModeDimOpacity = doubleValue(focusModeDimOpacity);
-    inputs.smartPasteEnabled = boolValue(smartPasteEnabled);
-    inputs.autoBracketingEnabled = boolValue(autoBracketingEnabled);
     inputs.appState = m_appState;
     EditorDraftController *controller = m_draft;
     inputs.onContentChange = [controller](const QUuid &noteID, const QString &plain,

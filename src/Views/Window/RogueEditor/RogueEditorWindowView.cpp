@@ -504,28 +504,16 @@ RichTextViewInputs RogueEditorWindowView::editorInputs()
     inputs.richContentPayload = m_richBody;
     inputs.plainFallback = m_plainBody;
     inputs.editorTypingAttributesData = m_typingAttributesPayload;
-    inputs.fontName = stringValue(fontFamily);
-    inputs.fontSize = doubleValue(fontSize);
+    applyTextPreferences(inputs);
     inputs.textColor = typingColor();
     inputs.cursorColor = typingColor();
     inputs.backgroundColor = pageView ? pagePaperBackground() : editorCanvasBackground();
-    inputs.editorMode = stringValue(editorMode);
-    inputs.bottomDocumentPadding = std::max(doubleValue(bottomDocumentPadding), 60.0);
-    inputs.typewriterModeEnabled = boolValue(typewriterModeEnabled);
     if (UserDefaults::standard().boolValue(fixedLayoutEnabledKey, false)) {
         // The text view cannot magnify: the zoom widens the page instead.
         inputs.fixedLayoutWidth = baseWidth * zoom;
         inputs.fixedLayoutHorizontalMargin = 72 * zoom;
         inputs.fixedLayoutVerticalMargin = 72 * zoom;
     }
-    inputs.pageViewEnabled = pageView;
-    inputs.pageMarginH = doubleValue(pageMarginLeft);
-    inputs.pageMarginV = doubleValue(pageMarginTop);
-    inputs.focusModeEnabled = boolValue(focusModeEnabled);
-    inputs.focusModeGranularity = stringValue(focusModeGranularity);
-    inputs.focusModeDimOpacity = doubleValue(focusModeDimOpacity);
-    inputs.smartPasteEnabled = boolValue(smartPasteEnabled);
-    inputs.autoBracketingEnabled = boolValue(autoBracketingEnabled);
     inputs.appState = m_appState;
     // A report of text loaded under an earlier identity is stale.
     inputs.onContentChange = [this](const QUuid &noteID, const QString &plain,
