@@ -2,7 +2,6 @@
 
 #include "Models/RecordJsonReader.h"
 
-#include <algorithm>
 
 CodableRGBAColor CodableRGBAColor::fromColor(const QColor &color)
 {
@@ -22,8 +21,9 @@ Result<CodableRGBAColor> CodableRGBAColor::fromJson(const QJsonObject &object)
 {
     RecordJsonReader reader(object, QStringLiteral("colour"));
     CodableRGBAColor color;
-    // Components are 0…1; a file may hold anything.
-    const auto component = [&reader](const QString &key) { return std::clamp(reader.requiredDouble(key), 0.0, 1.0); };
+    // Components are stored as given, even outside 0…1; every reader draws
+    // them clamped.
+    const auto component = [&reader](const QString &key) { return reader.requiredDouble(key); };
     color.red = component(QStringLiteral("red"));
     color.green = component(QStringLiteral("green"));
     color.blue = component(QStringLiteral("blue"));

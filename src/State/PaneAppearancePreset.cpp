@@ -4,7 +4,6 @@
 
 #include "Platform/JsonCodec.h"
 
-#include <algorithm>
 
 QJsonObject PaneAppearancePreset::toJson() const
 {
@@ -25,7 +24,8 @@ Result<PaneAppearancePreset> PaneAppearancePreset::fromJson(const QJsonObject &o
     preset.name = reader.requiredString(QStringLiteral("name"));
     const QJsonObject tint = reader.requiredObject(QStringLiteral("bubbleTint"));
     preset.quillGlassEnabled = reader.requiredBool(QStringLiteral("quillGlassEnabled"));
-    preset.quillStrength = std::clamp(reader.requiredDouble(QStringLiteral("quillStrength")), 0.0, 1.0);
+    // Applying a preset clamps its strength; it is kept as given.
+    preset.quillStrength = reader.requiredDouble(QStringLiteral("quillStrength"));
     preset.backgroundEnabled = reader.requiredBool(QStringLiteral("backgroundEnabled"));
     const QJsonObject background = reader.requiredObject(QStringLiteral("backgroundColor"));
     if (!reader.ok())

@@ -6,6 +6,7 @@
 #include "Utilities/SplitLayoutEngine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QDir>
 #include <QFile>
@@ -98,13 +99,18 @@ Result<ProjectWorkspaceState> ProjectWorkspaceState::fromJson(const QJsonObject 
     state.quillGlassBinder = reader.requiredBool(QStringLiteral("quillGlassBinder"));
     state.quillGlassEditor = reader.requiredBool(QStringLiteral("quillGlassEditor"));
     state.quillGlassInspector = reader.requiredBool(QStringLiteral("quillGlassInspector"));
-    // Numbers are held to their ranges here, before they reach the split
-    // view, the preferences or the next save: strengths 0…1, widths 0 up to
-    // the split view's largest pane.
-    const auto strength = [&reader](const QString &key) { return std::clamp(reader.requiredDouble(key), 0.0, 1.0); };
+    // Strengths are taken as the file gives them; the surfaces draw them
+    // clamped. Widths are held to 0…10,000 so an absurd one never reaches the
+    // split view or the next save; a width that is not finite is absent.
+    const auto strength = [&reader](const QString &key) {
+        const double stored = reader.requiredDouble(key);
+        return std::isfinite(stored) ? stored : 0.65;
+    };
     const auto width = [&reader](const QString &key) {
         const std::optional<double> stored = reader.optionalDouble(key);
-        return stored ? std::optional<double>(std::clamp(*stored, 0.0, SplitLayoutEngine::unboundedThickness)) : std::nullopt;
+        if (!stored || !std::isfinite(*stored))
+            return std::optional<double>();
+        return std::optional<double>(std::clamp(*stored, 0.0, SplitLayoutEngine::unboundedThickness));
     };
     state.quillGlassOpacityBinder = strength(QStringLiteral("quillGlassOpacityBinder"));
     state.quillGlassOpacityEditor = strength(QStringLiteral("quillGlassOpacityEditor"));

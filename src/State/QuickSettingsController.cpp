@@ -11,6 +11,9 @@
 #include "Platform/MainThread.h"
 #include "Platform/UserDefaults.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QString glassEnabledKey = QStringLiteral("settings.appearance.quill.enabled");
@@ -46,12 +49,20 @@ void writeBackground(UserDefaults &defaults, const QString &pane, bool enabled, 
     defaults.setDouble(backgroundKey(pane, QStringLiteral("alpha")), color.alpha);
 }
 
+// A stored number as it stands; the fallback when it is absent, not a
+// number or not finite (a file cannot hold the latter).
+double finiteDouble(const UserDefaults &defaults, const QString &key, double fallback)
+{
+    const std::optional<double> stored = defaults.doubleValue(key);
+    return stored && std::isfinite(*stored) ? *stored : fallback;
+}
+
 CodableRGBAColor readBackground(const UserDefaults &defaults, const QString &pane, const CodableRGBAColor &fallback)
 {
-    return {defaults.boundedDouble(backgroundKey(pane, QStringLiteral("red")), fallback.red, 0, 1),
-            defaults.boundedDouble(backgroundKey(pane, QStringLiteral("green")), fallback.green, 0, 1),
-            defaults.boundedDouble(backgroundKey(pane, QStringLiteral("blue")), fallback.blue, 0, 1),
-            defaults.boundedDouble(backgroundKey(pane, QStringLiteral("alpha")), 1.0, 0, 1)};
+    return {finiteDouble(defaults, backgroundKey(pane, QStringLiteral("red")), fallback.red),
+            finiteDouble(defaults, backgroundKey(pane, QStringLiteral("green")), fallback.green),
+            finiteDouble(defaults, backgroundKey(pane, QStringLiteral("blue")), fallback.blue),
+            finiteDouble(defaults, backgroundKey(pane, QStringLiteral("alpha")), 1.0)};
 }
 
 } // namespace
@@ -127,6 +138,40 @@ void QuickSettingsController::updatePresetCollection(const PanePresetCollection 
     }
 }
 
+void QuickSettingsController::togglePane(QuickSettingsPane pane)
+{
+    assertMainThread();
+    setOpenPane(m_openPane == pane ? std::nullopt : std::optional<QuickSettingsPane>(pane));
+}
+
+double QuickSettingsController::appliedStrength(double strength)
+{
+    if (std::isnan(strength))
+        return 0.1;
+    return std::max(std::min(strength, 1.0), 0.1);
+}
+
+void QuickSettingsController::apply(const PaneAppearancePreset &preset, QuickSettingsPane pane)
+{
+    UserDefaults &defaults = UserDefaults::standard();
+    const QString name = QuickSettingsPanes::rawValue(pane);
+    defaults.setBool(glassEnabledKey, true);
+    defaults.setBool(glassKey(name), preset.quillGlassEnabled);
+    defaults.setDouble(glassOpacityKey(name), appliedStrength(preset.quillStrength));
+    writeBackground(defaults, name, preset.backgroundEnabled, preset.backgroundColor);
+}
+
+void QuickSettingsController::applyPreset(qint64 index, QuickSettingsPane pane)
+{
+    assertMainThread();
+    PanePresetCollection collection = presetCollection(pane);
+    if (index < 0 || index >= collection.presets.size())
+        return;
+    apply(collection.presets.at(index), pane);
+    collection.activeIndex = index;
+    updatePresetCollection(collection, pane);
+}
+
 const std::optional<QString> &QuickSettingsController::currentProjectRootURL() const
 {
     assertMainThread();
@@ -135,9 +180,9 @@ const std::optional<QString> &QuickSettingsController::currentProjectRootURL() c
 
 double QuickSettingsController::normalizedWidth(double width, double standardWidth)
 {
-    if (width <= 2)
+    if (!std::isfinite(width) || width <= 2)
         return standardWidth;
-    return width <= 220 ? 220 : width;
+    return std::min(width <= 220 ? 220 : width, maximumPaneWidth);
 }
 
 void QuickSettingsController::loadProjectState(const std::optional<QuillProjectRecord> &project,
@@ -216,9 +261,9 @@ ProjectWorkspaceState QuickSettingsController::captureCurrentState(const AppStat
     state.quillGlassBinder = defaults.boolValue(glassKey(binder), true);
     state.quillGlassEditor = defaults.boolValue(glassKey(editor), true);
     state.quillGlassInspector = defaults.boolValue(glassKey(inspector), true);
-    state.quillGlassOpacityBinder = defaults.boundedDouble(glassOpacityKey(binder), 0.65, 0, 1);
-    state.quillGlassOpacityEditor = defaults.boundedDouble(glassOpacityKey(editor), 0.65, 0, 1);
-    state.quillGlassOpacityInspector = defaults.boundedDouble(glassOpacityKey(inspector), 0.65, 0, 1);
+    state.quillGlassOpacityBinder = finiteDouble(defaults, glassOpacityKey(binder), 0.65);
+    state.quillGlassOpacityEditor = finiteDouble(defaults, glassOpacityKey(editor), 0.65);
+    state.quillGlassOpacityInspector = finiteDouble(defaults, glassOpacityKey(inspector), 0.65);
     state.binderBackgroundEnabled = defaults.boolValue(backgroundKey(binder, QStringLiteral("enabled")), true);
     state.binderBackgroundColor = readBackground(defaults, binder, neutral);
     state.editorBackgroundEnabled = defaults.boolValue(backgroundKey(editor, QStringLiteral("enabled")), false);
@@ -239,6 +284,9 @@ void QuickSettingsController::saveProjectState(const AppState &appState, bool bi
 {
     assertMainThread();
     if (!m_currentProjectRootURL)
+        return;
+    const std::optional<QuillProjectRecord> &current = appState.currentProject();
+    if (!current || current->id != m_lastHydratedWorkspaceProjectID)
         return;
     ProjectWorkspaceStateStore::save(captureCurrentState(appState, binderVisible, inspectorVisible, paneLayout),
                                      *m_currentProjectRootURL);

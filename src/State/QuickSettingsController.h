@@ -32,6 +32,12 @@ public:
     const PanePresetCollection &inspectorPresets() const;
     const PanePresetCollection &presetCollection(QuickSettingsPane pane) const;
     void updatePresetCollection(const PanePresetCollection &collection, QuickSettingsPane pane);
+    // Opens the pane's panel, or closes it when it is the one open.
+    void togglePane(QuickSettingsPane pane);
+    // Writes the preset at `index` of the pane's collection into the pane's
+    // preferences and makes it the active one; an index out of range does
+    // nothing.
+    void applyPreset(qint64 index, QuickSettingsPane pane);
 
     // The root of the project whose state was loaded last; saves go there.
     const std::optional<QString> &currentProjectRootURL() const;
@@ -45,13 +51,17 @@ public:
     ProjectWorkspaceState captureCurrentState(const AppState &appState, bool binderVisible, bool inspectorVisible,
                                               const SplitPaneLayoutModel &paneLayout) const;
     // Captures and writes the state of the project loaded last; nothing
-    // without one.
+    // without one, or while `appState` already shows another project (a save
+    // that slips in between a project switch and its load).
     void saveProjectState(const AppState &appState, bool binderVisible, bool inspectorVisible,
                           const SplitPaneLayoutModel &paneLayout);
 
-    // A pane width as stored and loaded: at most 2 stands for the standard
-    // width, anything else is at least 220.
+    // A pane width as stored and loaded: at most 2 (or not a number) stands
+    // for the standard width, anything else is held to 220…10,000.
     static double normalizedWidth(double width, double standardWidth);
+    static constexpr double maximumPaneWidth = 10000;
+    // A preset's glass strength as applied: at most 1, at least 0.1.
+    static double appliedStrength(double strength);
 
 signals:
     void openPaneChanged();
@@ -61,6 +71,7 @@ signals:
 
 private:
     void applyWorkspaceAppearance(const ProjectWorkspaceState &state);
+    static void apply(const PaneAppearancePreset &preset, QuickSettingsPane pane);
 
     std::optional<QuickSettingsPane> m_openPane;
     PanePresetCollection m_binderPresets;

@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
+
+#include <cmath>
 
 using namespace AppStateTest;
 
@@ -226,44 +229,159 @@ private slots:
         QCOMPARE(defaults.doubleValue(QStringLiteral("settings.appearance.quill.opacity.binder")), 0.4);
     }
 
-    void hostileNumbersAreHeldToTheirRanges_data()
+    void hostileNumbersLoadAsGivenWithWidthsCapped_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::newRow("huge") << QStringLiteral("workspace-state-huge.json");
-        QTest::newRow("negative") << QStringLiteral("workspace-state-negative.json");
+        QTest::addColumn<double>("binderRed");
+        QTest::addColumn<QList<double>>("widths");
+        QTest::newRow("huge") << QStringLiteral("workspace-state-huge.json") << 1e308
+                              << QList<double>{10000, 10000, 10000};
+        QTest::newRow("negative") << QStringLiteral("workspace-state-negative.json") << -1.0
+                                  << QList<double>{288, 612, 288};
     }
-    void hostileNumbersAreHeldToTheirRanges()
+    void hostileNumbersLoadAsGivenWithWidthsCapped()
     {
-        // Opacities and colours of ±1e308 were applied and written back as they stood.
+        // Widths of 1e308 were applied and written back as they stood; strengths
+        // and colours stay as the file gives them and are drawn clamped.
         QFETCH(QString, file);
+        QFETCH(double, binderRed);
+        QFETCH(QList<double>, widths);
         const QuillProjectRecord project = makeProject(QStringLiteral("Hostile"));
         QFile hostile(TestEnvironment::hostileInput(file));
         QVERIFY(hostile.open(QIODevice::ReadOnly));
         writeFile(stateFile(project), hostile.readAll());
 
+        AppState state;
+        state.openProject(project.id, false);
         QuickSettingsController controller;
         SplitPaneLayoutModel layout;
         controller.loadProjectState(project, &layout, false);
-        const auto unit = [](double value) { return value >= 0 && value <= 1; };
-        const auto width = [](double value) { return value >= 0 && value <= SplitLayoutEngine::unboundedThickness; };
-        UserDefaults &defaults = UserDefaults::standard();
-        for (const QString &pane : {QStringLiteral("binder"), QStringLiteral("editor"), QStringLiteral("inspector")}) {
-            QVERIFY(unit(defaults.doubleValue(QStringLiteral("settings.appearance.quill.opacity.") + pane).value()));
-            for (const QString &component : {QStringLiteral("red"), QStringLiteral("green"), QStringLiteral("blue"), QStringLiteral("alpha")})
-                QVERIFY(unit(defaults.doubleValue(QStringLiteral("settings.appearance.%1.background.%2").arg(pane, component)).value()));
-        }
-        QVERIFY(width(layout.binderWidth()) && width(layout.editorWidth()) && width(layout.inspectorWidth()));
+        QCOMPARE(QList<double>({layout.binderWidth(), layout.editorWidth(), layout.inspectorWidth()}), widths);
+        QCOMPARE(UserDefaults::standard().doubleValue(QStringLiteral("settings.appearance.binder.background.red")),
+                 binderRed);
 
-        // What is saved again stays in range.
+        controller.saveProjectState(state, true, true, layout);
+        const ProjectWorkspaceState saved = ProjectWorkspaceState::read(dataDirectory(project)).value();
+        QCOMPARE(saved.binderBackgroundColor.red, binderRed);
+        QCOMPARE(QList<double>({*saved.binderWidth, *saved.editorWidth, *saved.inspectorWidth}), widths);
+        for (const PaneAppearancePreset &preset : saved.binderPresets.presets)
+            QVERIFY(std::isfinite(preset.quillStrength) && std::isfinite(preset.backgroundColor.alpha));
+    }
+
+    void widthRule_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("collapsed") << 1.5 << 288.0;
+        QTest::newRow("narrow") << 150.0 << 220.0;
+        QTest::newRow("kept") << 300.0 << 300.0;
+        QTest::newRow("absurd") << 1e308 << 10000.0;
+        QTest::newRow("infinite") << qInf() << 288.0;
+        QTest::newRow("not a number") << qQNaN() << 288.0;
+    }
+    void widthRule()
+    {
+        QFETCH(double, width);
+        QFETCH(double, expected);
+        QCOMPARE(QuickSettingsController::normalizedWidth(width, 288), expected);
+    }
+
+    void saveWritesOnlyForTheProjectLoadedLast()
+    {
+        // A save that slipped in after a project switch, before the new
+        // project's load, wrote the new selection into the old project's file.
+        const QuillProjectRecord first = makeProject(QStringLiteral("First"));
+        const QuillProjectRecord second = makeProject(QStringLiteral("Second"));
         AppState state;
-        const ProjectWorkspaceState saved = controller.captureCurrentState(state, true, true, layout);
-        for (const CodableRGBAColor &color : {saved.binderBackgroundColor, saved.editorBackgroundColor, saved.inspectorBackgroundColor})
-            QVERIFY(unit(color.red) && unit(color.green) && unit(color.blue) && unit(color.alpha));
-        QVERIFY(unit(saved.quillGlassOpacityBinder) && unit(saved.quillGlassOpacityEditor) && unit(saved.quillGlassOpacityInspector));
-        const ProjectWorkspaceState read = ProjectWorkspaceState::read(dataDirectory(project)).value();
-        QVERIFY(!read.binderPresets.activeIndex || *read.binderPresets.activeIndex >= 0);
-        for (const PaneAppearancePreset &preset : read.binderPresets.presets)
-            QVERIFY(unit(preset.quillStrength) && unit(preset.bubbleTint.red) && unit(preset.backgroundColor.alpha));
+        state.openProject(first.id, false);
+        QuickSettingsController controller;
+        SplitPaneLayoutModel layout;
+        controller.loadProjectState(state.currentProject(), &layout, true);
+
+        state.openProject(second.id, false);
+        controller.saveProjectState(state, true, true, layout);
+        QVERIFY(!QFile::exists(stateFile(first)));
+        QVERIFY(!QFile::exists(stateFile(second)));
+
+        controller.loadProjectState(state.currentProject(), &layout, true);
+        controller.saveProjectState(state, true, true, layout);
+        QVERIFY(QFile::exists(stateFile(second)));
+        QVERIFY(!QFile::exists(stateFile(first)));
+    }
+
+    void togglePaneOpensSwitchesAndCloses()
+    {
+        QuickSettingsController controller;
+        QSignalSpy changes(&controller, &QuickSettingsController::openPaneChanged);
+        controller.togglePane(QuickSettingsPane::editor);
+        QCOMPARE(controller.openPane(), std::optional(QuickSettingsPane::editor));
+        controller.togglePane(QuickSettingsPane::binder);
+        QCOMPARE(controller.openPane(), std::optional(QuickSettingsPane::binder));
+        controller.togglePane(QuickSettingsPane::binder);
+        QCOMPARE(controller.openPane(), std::nullopt);
+        QCOMPARE(changes.count(), 3);
+    }
+
+    void applyPresetWritesThePanesKeys_data()
+    {
+        QTest::addColumn<QuickSettingsPane>("pane");
+        QTest::addColumn<qint64>("index");
+        // A preset edited to this strength, with an out-of-range background, before it is applied.
+        QTest::addColumn<std::optional<double>>("editedStrength");
+        QTest::addColumn<double>("expectedStrength");
+        const std::optional<double> asDefault;
+        QTest::newRow("Black Tint on the binder") << QuickSettingsPane::binder << qint64(3) << asDefault << 1.0;
+        QTest::newRow("weak strength raised") << QuickSettingsPane::inspector << qint64(0) << std::optional(0.02) << 0.1;
+        QTest::newRow("strong strength capped") << QuickSettingsPane::editor << qint64(2) << std::optional(3.0) << 1.0;
+        QTest::newRow("not a number") << QuickSettingsPane::editor << qint64(1) << std::optional(qQNaN()) << 0.1;
+        QTest::newRow("past the end") << QuickSettingsPane::editor << qint64(5) << asDefault << -1.0;
+        QTest::newRow("negative") << QuickSettingsPane::binder << qint64(-1) << asDefault << -1.0;
+    }
+    void applyPresetWritesThePanesKeys()
+    {
+        QFETCH(QuickSettingsPane, pane);
+        QFETCH(qint64, index);
+        QFETCH(std::optional<double>, editedStrength);
+        QFETCH(double, expectedStrength);
+        const bool applied = expectedStrength >= 0;
+        UserDefaults &defaults = UserDefaults::standard();
+        defaults.setBool(QStringLiteral("settings.appearance.quill.enabled"), false);
+        QuickSettingsController controller;
+        PanePresetCollection collection = controller.presetCollection(pane);
+        if (editedStrength) {
+            collection.presets[index].quillStrength = *editedStrength;
+            collection.presets[index].backgroundColor = {1.5, -0.2, 0.3, 0.4};
+            controller.updatePresetCollection(collection, pane);
+        }
+        const QStringList before = defaults.keys();
+        controller.applyPreset(index, pane);
+
+        const QString name = QuickSettingsPanes::rawValue(pane);
+        const auto key = [&name](const QString &format) { return format.arg(name); };
+        if (!applied) {
+            QCOMPARE(defaults.keys(), before);
+            QCOMPARE(controller.presetCollection(pane).activeIndex, std::optional<qint64>(1));
+            return;
+        }
+        const PaneAppearancePreset &preset = collection.presets.at(index);
+        QCOMPARE(defaults.boolValue(QStringLiteral("settings.appearance.quill.enabled")), true);
+        QCOMPARE(defaults.boolValue(key(QStringLiteral("settings.appearance.quill.%1"))), preset.quillGlassEnabled);
+        QCOMPARE(defaults.doubleValue(key(QStringLiteral("settings.appearance.quill.opacity.%1"))), expectedStrength);
+        QCOMPARE(defaults.boolValue(key(QStringLiteral("settings.appearance.%1.background.enabled"))),
+                 preset.backgroundEnabled);
+        const CodableRGBAColor written{
+            defaults.doubleValue(key(QStringLiteral("settings.appearance.%1.background.red"))).value(),
+            defaults.doubleValue(key(QStringLiteral("settings.appearance.%1.background.green"))).value(),
+            defaults.doubleValue(key(QStringLiteral("settings.appearance.%1.background.blue"))).value(),
+            defaults.doubleValue(key(QStringLiteral("settings.appearance.%1.background.alpha"))).value()};
+        QCOMPARE(written == preset.backgroundColor, true);
+        QCOMPARE(controller.presetCollection(pane).activeIndex, std::optional<qint64>(index));
+        // Only the pane's own keys and the global switch.
+        QCOMPARE(defaults.keys().size(), 8);
+        if (pane == QuickSettingsPane::binder && index == 3) {
+            QVERIFY(!preset.quillGlassEnabled && preset.backgroundEnabled);
+            QCOMPARE(written == (CodableRGBAColor{0, 0, 0, 0.4}), true);
+        }
     }
 
     void missingOrBrokenFileGivesTheDefaults()
