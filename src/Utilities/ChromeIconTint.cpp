@@ -2,8 +2,6 @@
 
 #include "Platform/UserDefaults.h"
 
-#include <algorithm>
-
 namespace ChromeIconTint {
 
 bool isChromeIconKey(const QString &key)
@@ -19,7 +17,7 @@ QColor chromeIconTint(const QColor &fallback)
     if (!defaults.boolValue(ChromeIconTint::enabledKey, false))
         return fallback;
     const auto component = [&defaults](const QString &key, double fallbackValue) {
-        return float(std::clamp(defaults.doubleValue(key, fallbackValue), 0.0, 1.0));
+        return float(defaults.boundedDouble(key, fallbackValue, 0, 1));
     };
     return QColor::fromRgbF(component(ChromeIconTint::redKey, 0.95), component(ChromeIconTint::greenKey, 0.95),
                             component(ChromeIconTint::blueKey, 0.97), component(ChromeIconTint::alphaKey, 1.0));

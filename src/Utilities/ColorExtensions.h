@@ -8,13 +8,19 @@
 
 namespace ColorExtensions {
 
-// Six hexadecimal digits ("#FFAA00", "ffaa00 "): letters and digits are kept,
-// anything else is trimmed from both ends. Any other length, or a character
-// that is not a hexadecimal digit, gives nothing. Always opaque sRGB.
+// Six hexadecimal digits ("#FFAA00", "ffaa00 "): letters, digits and marks
+// are kept, anything else is trimmed from both ends. Any other number of
+// user-perceived characters, or one that is not a hexadecimal digit, gives
+// nothing. Always opaque sRGB.
 std::optional<QColor> colorFromHex(const QString &text);
 
-// The image painted in one colour, its shape kept by its alpha; the original
-// is left as it was.
+// "#RRGGBB", upper-case, without opacity. Components outside 0…1 (extended
+// range) are held to 00…FF, so the text always reads back.
+QString toHex(const QColor &color);
+
+// The image painted in one colour wherever it has coverage, keeping its
+// alpha (a translucent colour keeps the image's shape); the original is left
+// as it was.
 QPixmap tintedForChromeIcon(const QPixmap &image, const QColor &color);
 
 } // namespace ColorExtensions

@@ -1,6 +1,8 @@
 #include "EditorStatusBubble.h"
 
 #include "Platform/SystemSymbolIcons.h"
+#include "Utilities/ChromeIconTint.h"
+#include "Utilities/ColorExtensions.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -47,10 +49,13 @@ void EditorStatusBubble::paintEvent(QPaintEvent *)
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(circle);
 
-    const QColor tint = m_tint.isValid() ? m_tint : palette().color(QPalette::WindowText);
+    // Read afresh on every paint: the status bar repaints when a chrome-icon key changes.
+    const QColor tint = chromeIconTint(m_tint.isValid() ? m_tint : palette().color(QPalette::WindowText));
     const QIcon icon = SystemSymbolIcons::icon(m_systemName);
     if (!icon.isNull()) {
-        icon.paint(&painter, QRect(6, 6, 12, 12));
+        const qreal ratio = devicePixelRatioF();
+        QPixmap symbol = ColorExtensions::tintedForChromeIcon(icon.pixmap(QSize(12, 12), ratio), tint);
+        painter.drawPixmap(QRect(6, 6, 12, 12), symbol);
         return;
     }
     paintPadlock(painter, tint);
