@@ -9,7 +9,7 @@
 #include "Views/Projects/ProjectsWindowConfigurator.h"
 #include "Views/Window/BinderPaneRoot.h"
 #include "Views/Window/EditorColumnRoot.h"
-#include "Views/Window/GlassPainter.h"
+#include "Utilities/GlassPainter.h"
 #include "Views/Window/InspectorPaneRoot.h"
 #include "Views/Window/QuillsteadRootSplitContainer.h"
 #include "Views/Window/QuillsteadSplitViewController.h"

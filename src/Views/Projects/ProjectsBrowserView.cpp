@@ -14,7 +14,7 @@
 #include "Platform/UserInteraction.h"
 #include "State/AppState.h"
 #include "Views/Window/AppHelpLinks.h"
-#include "Views/Window/GlassPainter.h"
+#include "Utilities/GlassPainter.h"
 #include "Views/Window/SceneIdentifiers.h"
 
 #include <QActionGroup>

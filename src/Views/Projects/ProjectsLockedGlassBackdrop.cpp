@@ -1,6 +1,6 @@
 #include "ProjectsLockedGlassBackdrop.h"
 
-#include "Views/Window/GlassPainter.h"
+#include "Utilities/GlassPainter.h"
 
 #include <QPainter>
 #include <QPalette>

@@ -1,6 +1,6 @@
 #include "ToolbarQuickSettingsBubble.h"
 
-#include "GlassPainter.h"
+#include "Utilities/GlassPainter.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>

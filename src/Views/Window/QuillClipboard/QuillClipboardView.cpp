@@ -10,7 +10,7 @@
 #include "Utilities/PasteboardRichText.h"
 #include "Views/Editor/QuillsteadTextView.h"
 #include "Views/Editor/RichTextViewCoordinator.h"
-#include "Views/Window/GlassPainter.h"
+#include "Utilities/GlassPainter.h"
 #include "Views/Window/QuickSettingsToolbarConfigurator.h"
 #include "Views/Window/SceneIdentifiers.h"
 #include "Views/Window/WindowLocalEditorQuickSettingsOverlay.h"

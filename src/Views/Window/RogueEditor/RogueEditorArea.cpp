@@ -1,6 +1,6 @@
 #include "RogueEditorArea.h"
 
-#include "Views/Window/GlassPainter.h"
+#include "Utilities/GlassPainter.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #include "RogueEditorStatusBar.h"
 
-#include "Views/Window/GlassPainter.h"
+#include "Utilities/GlassPainter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

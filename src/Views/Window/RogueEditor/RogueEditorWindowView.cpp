@@ -20,7 +20,7 @@
 #include "Views/Editor/FormattingToolbar.h"
 #include "Views/Editor/QuillsteadTextView.h"
 #include "Views/Editor/RichTextViewRepresentable.h"
-#include "Views/Window/GlassPainter.h"
+#include "Utilities/GlassPainter.h"
 #include "Views/Window/QuickSettingsToolbarConfigurator.h"
 #include "Views/Window/SceneIdentifiers.h"
 #include "Views/Window/WindowColorScheme.h"
