@@ -14,7 +14,7 @@
 #include "Platform/UserInteraction.h"
 #include "State/AppState.h"
 #include "Views/Window/AppHelpLinks.h"
-#include "Utilities/GlassPainter.h"
+#include "Utilities/QuillPaneChrome.h"
 #include "Views/Window/SceneIdentifiers.h"
 
 #include <QActionGroup>
@@ -45,7 +45,17 @@ QColor withAlpha(QColor color, double alpha)
     return color;
 }
 
-// The frosted card holding the rail and the grid.
+// The frosted card's pane surface: glass at 0.96 with every corner rounded.
+QuillPaneSurface::Settings frostedFieldSurface()
+{
+    QuillPaneSurface::Settings settings;
+    settings.paneOpacity = 0.96;
+    settings.cornerRadius = 20;
+    return settings;
+}
+
+// The frosted card holding the rail and the grid. The browser paints its
+// surface, whose shadow reaches past the card; the card draws the border.
 class FrostedField final : public QWidget {
 public:
     using QWidget::QWidget;
@@ -54,11 +64,10 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
-        painter.fillPath(shape, QColor(255, 255, 255, 5));
-        GlassPainter::paint(painter, shape, palette(), 0.96);
+        const QuillPaneSurface::Settings settings = frostedFieldSurface();
+        const QuillPaneSurface::Look look = QuillPaneSurface::look(
+            settings.quillEnabled, settings.paneQuillAllowed, QuillPaneSurface::reducesTransparency(), settings.paneOpacity);
+        QuillPaneSurface::paintBorder(painter, QRectF(rect()), palette(), settings, look);
     }
 };
 
@@ -145,6 +154,7 @@ WelcomeToQuillsteadSheet *ProjectsBrowserView::welcomeSheet() const
 QWidget *ProjectsBrowserView::buildFrostedField()
 {
     auto *field = new FrostedField(this);
+    m_frostedField = field;
     auto *layout = new QHBoxLayout(field);
     layout->setContentsMargins(18, 18, 18, 18);
     auto *split = new QSplitter(Qt::Horizontal, field);
@@ -276,6 +286,12 @@ void ProjectsBrowserView::paintEvent(QPaintEvent *)
     shade.setColorAt(0, QColor::fromRgbF(0, 0, 0, 0.18f));
     shade.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.08f));
     painter.fillRect(rect(), shade);
+
+    const QRectF field(m_frostedField->geometry());
+    const QuillPaneSurface::Settings settings = frostedFieldSurface();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(QuillPaneSurface::shape(settings).path(field), QColor::fromRgbF(1, 1, 1, 0.02f));
+    QuillPaneSurface::paintBackground(painter, field, palette(), settings, QuillPaneSurface::reducesTransparency());
 }
 
 void ProjectsBrowserView::showEvent(QShowEvent *event)

@@ -74,6 +74,7 @@ private:
     ProjectTileModel *m_model = nullptr;
     QListView *m_grid = nullptr;
     QToolButton *m_optionsButton = nullptr;
+    QWidget *m_frostedField = nullptr;
     QPointer<NewProjectSheet> m_createSheet;
     QPointer<WelcomeToQuillsteadSheet> m_welcomeSheet;
     std::optional<QUuid> m_selectedProjectID;

@@ -1,0 +1,161 @@
+#include "SoftShadow.h"
+
+#include "QuillPaneChrome.h"
+
+#include <QCache>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace SoftShadow {
+
+namespace {
+
+// One pass of a running-sum box blur over every row (or column) of an
+// 8-bit alpha plane.
+void boxBlur(std::vector<int> &plane, int width, int height, int radius, bool horizontal)
+{
+    const int lines = horizontal ? height : width;
+    const int length = horizontal ? width : height;
+    const int step = horizontal ? 1 : width;
+    const int window = 2 * radius + 1;
+    std::vector<int> line(size_t(length), 0);
+    for (int l = 0; l < lines; ++l) {
+        int *start = plane.data() + (horizontal ? l * width : l);
+        for (int i = 0; i < length; ++i)
+            line[size_t(i)] = start[i * step];
+        const auto at = [&line, length](int i) { return i < 0 || i >= length ? 0 : line[size_t(i)]; };
+        int sum = 0;
+        for (int i = -radius; i <= radius; ++i)
+            sum += at(i);
+        for (int i = 0; i < length; ++i) {
+            start[i * step] = sum / window;
+            sum += at(i + radius + 1) - at(i - radius);
+        }
+    }
+}
+
+// Black with the shape's alpha, blurred: three box passes approximate the
+// Gaussian of the given standard deviation.
+QImage blurredShape(const QuillPaneRoundedCornerShape &shape, const QSizeF &shapeSize, int margin, double sigma)
+{
+    const int width = int(std::ceil(shapeSize.width())) + 2 * margin;
+    const int height = int(std::ceil(shapeSize.height())) + 2 * margin;
+    QImage mask(width, height, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(shape.path(QRectF(QPointF(margin, margin), shapeSize)), Qt::black);
+    }
+    std::vector<int> plane(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const uchar *row = mask.constScanLine(y);
+        for (int x = 0; x < width; ++x)
+            plane[size_t(y) * size_t(width) + size_t(x)] = row[x];
+    }
+    const int box = std::max(1, int(std::lround(sigma)));
+    for (int pass = 0; pass < 3; ++pass) {
+        boxBlur(plane, width, height, box, true);
+        boxBlur(plane, width, height, box, false);
+    }
+    QImage shadow(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(shadow.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = qRgba(0, 0, 0, std::clamp(plane[size_t(y) * size_t(width) + size_t(x)], 0, 255));
+    }
+    return shadow;
+}
+
+constexpr qsizetype cacheKilobytes = 16 * 1024;
+
+const QImage &cached(const QString &key, const std::function<QImage()> &make)
+{
+    static QCache<QString, QImage> images(cacheKilobytes);
+    if (const QImage *found = images.object(key))
+        return *found;
+    QImage made = make();
+    const qsizetype cost = std::max<qsizetype>(1, made.sizeInBytes() / 1024);
+    if (cost >= cacheKilobytes) {
+        // Too large to keep: drawn once from here.
+        static QImage uncached;
+        uncached = std::move(made);
+        return uncached;
+    }
+    images.insert(key, new QImage(std::move(made)), cost);
+    return *images.object(key);
+}
+
+QString cornerKey(const QuillPaneRoundedCornerShape &shape)
+{
+    return QStringLiteral("%1%2%3%4").arg(int(shape.topLeading)).arg(int(shape.topTrailing))
+        .arg(int(shape.bottomLeading)).arg(int(shape.bottomTrailing));
+}
+
+} // namespace
+
+int reach(double blurRadius)
+{
+    return int(std::ceil(3 * std::max(blurRadius, 0.0) / 2));
+}
+
+void paint(QPainter &painter, const QuillPaneRoundedCornerShape &shape, const QRectF &rect, double blurRadius,
+           const QPointF &offset, const QColor &color)
+{
+    if (color.alpha() == 0 || !std::isfinite(blurRadius))
+        return;
+    // The shape's own rectangle, on whole pixels: a blurred edge needs no finer placement.
+    const QRectF inset = rect.adjusted(shape.insetAmount, shape.insetAmount, -shape.insetAmount, -shape.insetAmount);
+    if (!(inset.width() > 0 && inset.height() > 0) || !std::isfinite(inset.width() + inset.height()))
+        return;
+    QuillPaneRoundedCornerShape outline = shape;
+    outline.insetAmount = 0;
+    outline.radius = std::round(shape.effectiveRadius(rect));
+    const QRect target = inset.translated(offset).toAlignedRect();
+    const int margin = reach(blurRadius);
+    const double sigma = blurRadius / 2;
+    const int r = int(outline.radius);
+
+    painter.save();
+    painter.setOpacity(painter.opacity() * color.alphaF());
+    const QRect outer = target.adjusted(-margin, -margin, margin, margin);
+    const int corner = r + 2 * margin;
+    if (target.width() < 2 * r + 2 * margin + 1 || target.height() < 2 * r + 2 * margin + 1) {
+        // Too small to stretch: blur the whole shape at its size.
+        const QString key = QStringLiteral("whole/%1/%2/%3x%4/%5").arg(cornerKey(outline)).arg(r)
+                                .arg(target.width()).arg(target.height()).arg(blurRadius);
+        painter.drawImage(outer.topLeft(), cached(key, [&] { return blurredShape(outline, target.size(), margin, sigma); }));
+        painter.restore();
+        return;
+    }
+    // A shape just wide enough that its middle column and row see straight
+    // edges only; the corners are drawn as they are, the middle stretched.
+    const int side = 2 * (r + margin) + 1;
+    const QString key = QStringLiteral("nine/%1/%2/%3").arg(cornerKey(outline)).arg(r).arg(blurRadius);
+    const QImage &tile = cached(key, [&] { return blurredShape(outline, QSizeF(side, side), margin, sigma); });
+    const int far = tile.width() - corner;
+    const int midWidth = outer.width() - 2 * corner;
+    const int midHeight = outer.height() - 2 * corner;
+    const int left = outer.left();
+    const int top = outer.top();
+    const int right = outer.right() + 1 - corner;
+    const int bottom = outer.bottom() + 1 - corner;
+    const auto draw = [&painter, &tile](const QRect &to, const QRect &from) { painter.drawImage(to, tile, from); };
+    draw({left, top, corner, corner}, {0, 0, corner, corner});
+    draw({right, top, corner, corner}, {far, 0, corner, corner});
+    draw({left, bottom, corner, corner}, {0, far, corner, corner});
+    draw({right, bottom, corner, corner}, {far, far, corner, corner});
+    draw({left + corner, top, midWidth, corner}, {corner, 0, 1, corner});
+    draw({left + corner, bottom, midWidth, corner}, {corner, far, 1, corner});
+    draw({left, top + corner, corner, midHeight}, {0, corner, corner, 1});
+    draw({right, top + corner, corner, midHeight}, {far, corner, corner, 1});
+    draw({left + corner, top + corner, midWidth, midHeight}, {corner, corner, 1, 1});
+    painter.restore();
+}
+
+} // namespace SoftShadow

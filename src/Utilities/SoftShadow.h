@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QColor>
+#include <QPointF>
+#include <QRectF>
+
+class QPainter;
+struct QuillPaneRoundedCornerShape;
+
+// A blurred drop shadow of a rounded-corner shape, painted with the painter
+// instead of a graphics effect on live widgets. The blurred corners are made
+// once per radius, corner set and blur and stretched along the edges, so
+// resizing a pane costs no new blur.
+namespace SoftShadow {
+
+// `blurRadius` follows the usual shadow convention: the Gaussian's standard
+// deviation is half of it. Nothing is drawn for a transparent colour or an
+// empty shape.
+void paint(QPainter &painter, const QuillPaneRoundedCornerShape &shape, const QRectF &rect, double blurRadius,
+           const QPointF &offset, const QColor &color);
+
+// How far the shadow reaches beyond the shape on every side, before the offset.
+int reach(double blurRadius);
+
+} // namespace SoftShadow

@@ -1,0 +1,230 @@
+#include "support/TestEnvironment.h"
+
+#include "Platform/UserDefaults.h"
+#include "Utilities/QuillPaneChrome.h"
+#include "Utilities/VisualEffectView.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+
+#include <cmath>
+
+namespace {
+
+using Surface = QuillPaneSurface::Settings;
+using Look = QuillPaneSurface::Look;
+
+QList<QPainterPath::Element> elements(const QPainterPath &path)
+{
+    QList<QPainterPath::Element> list;
+    for (int i = 0; i < path.elementCount(); ++i)
+        list.append(path.elementAt(i));
+    return list;
+}
+
+QPalette lightPalette()
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(236, 236, 236));
+    palette.setColor(QPalette::WindowText, Qt::black);
+    return palette;
+}
+
+// A surface in the middle of a transparent canvas with room for its shadow.
+QImage render(const Surface &settings, const QColor &content = QColor())
+{
+    QImage image(200, 140, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    QuillPaneSurface::paint(painter, QRectF(30, 20, 140, 90), lightPalette(), settings, [&content](QPainter &p) {
+        if (content.isValid())
+            p.fillRect(QRectF(30, 20, 140, 90), content);
+    });
+    return image;
+}
+
+} // namespace
+
+class QuillPaneChromeTest final : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        TestEnvironment::instance().resetDefaults();
+        qunsetenv(QuillPaneSurface::reduceTransparencyVariable);
+    }
+
+    void outlineUsesTheSmallestRadiusAndExactHandles()
+    {
+        // 300 × 20 at radius 14: r is 10, so both ends are half circles.
+        const QuillPaneRoundedCornerShape shape{14, true, true, true, true, 0};
+        const QRectF rect(0, 0, 300, 20);
+        QCOMPARE(shape.effectiveRadius(rect), 10.0);
+        const double k = 0.5522847498 * 10;
+        const QList<QPainterPath::Element> path = elements(shape.path(rect));
+        QCOMPARE(path.first().x, 10.0);
+        QCOMPARE(path.first().y, 0.0);
+        // Top-right corner: line to (290, 0), then the curve's two controls and end.
+        QCOMPARE(QPointF(path.at(1)), QPointF(290, 0));
+        QCOMPARE(QPointF(path.at(2)), QPointF(290 + k, 0));
+        QCOMPARE(QPointF(path.at(3)), QPointF(300, 10 - k));
+        QCOMPARE(QPointF(path.at(4)), QPointF(300, 10));
+        QCOMPARE(shape.path(rect).boundingRect(), rect);
+    }
+
+    void cornersRoundOneByOne()
+    {
+        const QRectF rect(0, 0, 100, 60);
+        const QuillPaneRoundedCornerShape topOnly{12, true, true, false, false, 0};
+        const QPainterPath path = topOnly.path(rect);
+        // Square bottom corners lie on the outline; rounded top ones do not.
+        QVERIFY(path.contains(QPointF(0.2, 59.8)) && path.contains(QPointF(99.8, 59.8)));
+        QVERIFY(!path.contains(QPointF(0.5, 0.5)) && !path.contains(QPointF(99.5, 0.5)));
+        int curves = 0;
+        for (const QPainterPath::Element &element : elements(path))
+            curves += element.type == QPainterPath::CurveToElement;
+        QCOMPARE(curves, 2);
+
+        // Radius 0, negative or not a number: the inset rectangle itself.
+        for (const double radius : {0.0, -5.0, qQNaN()}) {
+            const QuillPaneRoundedCornerShape square{radius, true, true, true, true, 0};
+            QCOMPARE(square.path(rect).boundingRect(), rect);
+            QVERIFY(square.path(rect).contains(QPointF(0.1, 0.1)));
+        }
+    }
+
+    void insetsAddUp()
+    {
+        const QuillPaneRoundedCornerShape shape{8, true, true, true, true, 1};
+        const QuillPaneRoundedCornerShape inset = shape.inset(2);
+        QCOMPARE(inset.insetAmount, 3.0);
+        QCOMPARE(inset.radius, 8.0);
+        QCOMPARE(inset.path(QRectF(0, 0, 100, 50)).boundingRect(), QRectF(3, 3, 94, 44));
+        // An inset that eats the rectangle, or an empty or negative one, draws nothing.
+        QVERIFY(shape.inset(40).path(QRectF(0, 0, 100, 50)).isEmpty());
+        QVERIFY(shape.path(QRectF(0, 0, 0, 50)).isEmpty());
+        QVERIFY(shape.path(QRectF(10, 10, -30, -20)).isEmpty());
+    }
+
+    void surfaceNumbersFollowTheOpacity_data()
+    {
+        QTest::addColumn<double>("opacity");
+        QTest::addColumn<Look>("look");
+        QTest::addColumn<double>("layer");
+        QTest::addColumn<double>("border");
+        QTest::addColumn<double>("shadow");
+        QTest::newRow("0.05") << 0.05 << Look::bare << 0.0 << 0.0 << 0.0;
+        QTest::newRow("0.1") << 0.1 << Look::glass << 0.4105 << 0.0674 << 0.0053;
+        QTest::newRow("0.5") << 0.5 << Look::glass << 0.6547 << 0.1263 << 0.0474;
+        QTest::newRow("1.0") << 1.0 << Look::glass << 0.96 << 0.20 << 0.10;
+        QTest::newRow("past 1 holds") << 7.0 << Look::glass << 0.96 << 0.20 << 0.10;
+        QTest::newRow("not a number") << qQNaN() << Look::bare << 0.0 << 0.0 << 0.0;
+    }
+    void surfaceNumbersFollowTheOpacity()
+    {
+        QFETCH(double, opacity);
+        QFETCH(Look, look);
+        QFETCH(double, layer);
+        QFETCH(double, border);
+        QFETCH(double, shadow);
+        QCOMPARE(QuillPaneSurface::look(true, true, false, opacity), look);
+        if (look == Look::bare)
+            return;
+        const double t = QuillPaneSurface::glassProgress(opacity);
+        const double a = std::clamp(t, 0.0, 1.0);
+        QVERIFY(std::abs(QuillPaneSurface::glassLayerOpacity(t) - layer) < 1e-4);
+        QVERIFY(std::abs(QuillPaneSurface::glassBorderOpacity(a) - border) < 1e-4);
+        QVERIFY(std::abs(QuillPaneSurface::shadowOpacity(a) - shadow) < 1e-4);
+    }
+
+    void solidWhenGlassIsOffNotAllowedOrReduced()
+    {
+        QCOMPARE(QuillPaneSurface::look(false, true, false, 1), Look::solid);
+        QCOMPARE(QuillPaneSurface::look(true, false, false, 1), Look::solid);
+        QCOMPARE(QuillPaneSurface::look(true, true, true, 1), Look::solid);
+        // The solid look ignores the opacity, even a bare one.
+        QCOMPARE(QuillPaneSurface::look(false, true, false, 0.05), Look::solid);
+    }
+
+    void reduceRuleHonoursTheOverrideAndThePreference()
+    {
+        QVERIFY(!QuillPaneSurface::reducesTransparency());
+        qputenv(QuillPaneSurface::reduceTransparencyVariable, "1");
+        QVERIFY(QuillPaneSurface::reducesTransparency());
+        UserDefaults::standard().setBool(QuillPaneSurface::respectSystemReduceTransparencyKey, false);
+        QVERIFY(!QuillPaneSurface::reducesTransparency());
+    }
+
+    void paintedLooks()
+    {
+        Surface glass;
+        glass.cornerRadius = 14;
+        // Glass: the content is clipped to the rounded corner, and a shadow falls below.
+        const QImage glassImage = render(glass, Qt::red);
+        // Outside the corner only the faint shadow's edge shows.
+        QVERIFY(glassImage.pixelColor(31, 21).alpha() < 8);
+        QCOMPARE(glassImage.pixelColor(100, 60), QColor(Qt::red));
+        QVERIFY(glassImage.pixelColor(100, 113).alpha() > 0);
+        QCOMPARE(glassImage.pixelColor(100, 135).alpha(), 0);
+
+        // Bare: the content alone, corners and all.
+        Surface bare = glass;
+        bare.paneOpacity = 0.05;
+        const QImage bareImage = render(bare, Qt::red);
+        QCOMPARE(bareImage.pixelColor(31, 21), QColor(Qt::red));
+        QCOMPARE(bareImage.pixelColor(100, 113).alpha(), 0);
+
+        // Solid with a fallback colour: that colour, no shadow.
+        Surface solid = glass;
+        solid.quillEnabled = false;
+        solid.solidFallbackColor = QColor(10, 120, 200);
+        const QImage solidImage = render(solid);
+        QCOMPARE(solidImage.pixelColor(100, 60), QColor(10, 120, 200));
+        QCOMPARE(solidImage.pixelColor(100, 113).alpha(), 0);
+
+        // Reduced without a fallback: the opaque window colour; unreduced, the
+        // translucent material.
+        solid.solidFallbackColor.reset();
+        solid.quillEnabled = true;
+        qputenv(QuillPaneSurface::reduceTransparencyVariable, "1");
+        QCOMPARE(render(solid).pixelColor(100, 60), QColor(236, 236, 236));
+        qunsetenv(QuillPaneSurface::reduceTransparencyVariable);
+        solid.quillEnabled = false;
+        QVERIFY(std::abs(render(solid).pixelColor(100, 60).alpha() - 255 * QuillPaneSurface::materialOpacity) <= 1);
+
+        // Square bottom corners are filled to the corner.
+        solid.roundsBottomCorners = false;
+        QVERIFY(render(solid).pixelColor(31, 108).alpha() > 0);
+        QCOMPARE(render(solid).pixelColor(31, 21).alpha(), 0);
+    }
+
+    void hostileGeometryDrawsNothing()
+    {
+        QImage image(50, 50, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        Surface settings;
+        settings.cornerRadius = -4;
+        for (const QRectF &rect : {QRectF(10, 10, 0, 0), QRectF(40, 40, -30, -30), QRectF(0, 0, qInf(), 10)})
+            QuillPaneSurface::paint(painter, rect, lightPalette(), settings);
+        settings.cornerRadius = 1e9;
+        QuillPaneSurface::paint(painter, QRectF(5, 5, 40, 40), lightPalette(), settings);
+        painter.end();
+        QVERIFY(image.pixelColor(25, 25).alpha() > 0);
+    }
+
+    void glassCardRimFadesAcrossTheCard()
+    {
+        const QLinearGradient rim = QuillGlassCard::rimGradient(QRectF(0, 0, 100, 60), Qt::black, 0.16);
+        QCOMPARE(rim.start(), QPointF(0, 0));
+        QCOMPARE(rim.finalStop(), QPointF(100, 60));
+        QVERIFY(std::abs(rim.stops().first().second.alphaF() - 0.16) < 0.002);
+        QVERIFY(std::abs(rim.stops().last().second.alphaF() - 0.056) < 0.002);
+        const QLinearGradient none = QuillGlassCard::rimGradient(QRectF(0, 0, 100, 60), Qt::black, 0);
+        QCOMPARE(none.stops().first().second.alpha(), 0);
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(QuillPaneChromeTest)
+#include "tst_QuillPaneChrome.moc"
