@@ -8,6 +8,7 @@
 #include "State/AppCommandEvents.h"
 #include "Views/Projects/RootContentView.h"
 #include "Views/Window/SceneIdentifiers.h"
+#include "Views/Window/WindowFrameAutosave.h"
 
 #include <QMenuBar>
 
@@ -35,6 +36,14 @@ MainDocumentWindow::MainDocumentWindow(const AppEnvironment &environment, const 
 
 void MainDocumentWindow::showEvent(QShowEvent *event)
 {
+    // Claimed on the first show, after the scene's first size: a restored
+    // frame replaces it before the window reaches the screen.
+    if (!m_shownBefore) {
+        m_shownBefore = true;
+        m_frameAutosave = WindowFrameAutosave::claim(this, frameAutosaveName);
+        if (m_frameAutosave)
+            m_frameAutosave->restore(WindowFrameAutosave::OffScreen::moveOntoPrimaryScreen);
+    }
     SceneWindow::showEvent(event);
     MainWindowCommandBridge::shared().registerOpenWindowAction(m_environment.openWindow);
     SettingsWindowCommandBridge::shared().registerOpenWindowAction(m_environment.openWindow);

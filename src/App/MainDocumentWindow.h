@@ -3,15 +3,22 @@
 #include "App/AppEnvironment.h"
 #include "App/SceneWindow.h"
 
+#include <QPointer>
+
 class CommandRegistry;
+class WindowFrameAutosave;
 
 // The main document window: the window of the main scene, carrying the
 // application's menu bar. Each time it comes on screen it hands its
 // window-opening action to both window bridges, and it opens the main and
-// settings windows when the command bus asks for them.
+// settings windows when the command bus asks for them. The first main
+// window open keeps its frame under "Quillstead.MainWindow" and opens at the
+// frame kept last.
 class MainDocumentWindow final : public SceneWindow {
     Q_OBJECT
 public:
+    static inline const QString frameAutosaveName = QStringLiteral("Quillstead.MainWindow");
+
     MainDocumentWindow(const AppEnvironment &environment, const CommandRegistry &commands, const QString &value,
                        QWidget *parent = nullptr);
 
@@ -20,4 +27,6 @@ protected:
 
 private:
     AppEnvironment m_environment;
+    bool m_shownBefore = false;
+    QPointer<WindowFrameAutosave> m_frameAutosave;
 };

@@ -212,6 +212,27 @@ private slots:
         QTRY_COMPARE(QApplication::activeWindow(), reopened);
         QTRY_VERIFY(!MainWindowCommandBridge::shared().isOpeningMainWindow());
     }
+
+    // Last: it leaves a frame stored for the main window.
+    void mainWindowKeepsItsFrameAcrossLifetimes()
+    {
+        QuillsteadApp app;
+        QPointer<SceneWindow> main = app.windows().open(SceneIdentifiers::mainDocument);
+        main->setGeometry(QRect(60, 50, 1400, 900));
+        const QRect kept = main->geometry();
+
+        // Only the first main window claims the name: another one's frame is not kept.
+        QPointer<SceneWindow> second = app.windows().open(SceneIdentifiers::mainDocument, QStringLiteral("second"));
+        QVERIFY(second && second != main);
+        second->setGeometry(QRect(10, 10, 1100, 700));
+        main->close();
+        QTRY_VERIFY(main.isNull());
+        second->close();
+        QTRY_VERIFY(second.isNull());
+
+        main = app.windows().open(SceneIdentifiers::mainDocument);
+        QCOMPARE(main->geometry(), kept);
+    }
 };
 
 QUILLSTEAD_TEST_MAIN(QuillsteadAppTest)

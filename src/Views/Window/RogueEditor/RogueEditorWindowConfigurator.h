@@ -5,8 +5,8 @@
 #include <QSizeF>
 #include <QString>
 
-class QTimer;
 class QWidget;
+class WindowFrameAutosave;
 
 // Gives a floating editor window its own saved frame, kept under
 // "Quillstead.RogueEditor.<window id>" in the scene store. A window id seen
@@ -17,8 +17,6 @@ class QWidget;
 class RogueEditorWindowConfigurator final : public QObject {
     Q_OBJECT
 public:
-    static constexpr int saveDelayMs = 300;
-
     explicit RogueEditorWindowConfigurator(QObject *parent = nullptr);
 
     static QString frameAutosaveName(const QString &windowID);
@@ -28,17 +26,7 @@ public:
     void applyInitialSizeIfNeeded(QWidget *window, const QString &windowID, const QSizeF &preferredSize);
     bool didApplyInitialSize() const { return m_didApplyInitialSize; }
 
-    // Writes the window's frame now.
-    void saveFrame();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    bool restoreFrame();
-
-    QPointer<QWidget> m_window;
-    QString m_autosaveName;
+    QPointer<WindowFrameAutosave> m_autosave;
     bool m_didApplyInitialSize = false;
-    QTimer *m_saveTimer = nullptr;
 };

@@ -1,0 +1,161 @@
+#include "support/TestEnvironment.h"
+
+#include "Platform/SceneStorage.h"
+#include "Platform/UserDefaults.h"
+#include "Utilities/QuillPaneChrome.h"
+#include "Views/Window/HostingWindowReader.h"
+#include "Views/Window/InspectorPaneRoot.h"
+#include "Views/Window/QuillGlassCardView.h"
+#include "Views/Window/WindowFrameAutosave.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+// What the widget paints itself, without the window background a grab adds.
+QImage painted(QWidget &widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+} // namespace
+
+class WindowChromeTest final : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        TestEnvironment::instance().resetDefaults();
+        qunsetenv(QuillPaneSurface::reduceTransparencyVariable);
+    }
+
+    void readerReportsTheHostingWindowAsItChanges()
+    {
+        QWidget first;
+        QWidget second;
+        auto *content = new QWidget(&first);
+        QList<QWidget *> reports;
+        auto *reader = new HostingWindowReader(content, [&reports](QWidget *window) { reports.append(window); });
+        first.show();
+        QTRY_VERIFY(!reports.isEmpty() && reports.last() == &first);
+
+        // Moved into another window: the new window is reported.
+        content->setParent(&second);
+        second.show();
+        content->show();
+        QTRY_COMPARE(reports.last(), &second);
+
+        // Out of every window: nothing hosts it.
+        content->setParent(nullptr);
+        QTRY_COMPARE(reports.last(), nullptr);
+
+        // A report already scheduled goes to the callback set after it.
+        content->setParent(&first);
+        QList<QWidget *> replaced;
+        reader->update();
+        reader->setOnChange([&replaced](QWidget *window) { replaced.append(window); });
+        QTRY_VERIFY(!replaced.isEmpty());
+        QCOMPARE(replaced.last(), &first);
+        delete content;
+    }
+
+    void frameAutosaveKeepsOneWindowsFrame()
+    {
+        const QString name = QStringLiteral("Test.Frame");
+        QRect kept;
+        {
+            QWidget window;
+            WindowFrameAutosave *autosave = WindowFrameAutosave::claim(&window, name);
+            QVERIFY(autosave);
+            QVERIFY(!autosave->restore(WindowFrameAutosave::OffScreen::ignore));
+            // A name belongs to one live window.
+            QWidget other;
+            QCOMPARE(WindowFrameAutosave::claim(&other, name), nullptr);
+            window.setGeometry(70, 60, 420, 310);
+            window.show();
+            kept = window.geometry();
+            window.close();
+        }
+        QWidget reopened;
+        WindowFrameAutosave *autosave = WindowFrameAutosave::claim(&reopened, name);
+        QVERIFY(autosave);
+        QVERIFY(autosave->restore(WindowFrameAutosave::OffScreen::ignore));
+        QCOMPARE(reopened.geometry(), kept);
+    }
+
+    void unusableStoredFramesAreNotRestored()
+    {
+        const QString name = QStringLiteral("Test.Hostile");
+        SceneStorage frames(QStringLiteral("frames"));
+        QWidget window;
+        window.resize(300, 200);
+        WindowFrameAutosave *autosave = WindowFrameAutosave::claim(&window, name);
+        frames.setData(name, QByteArray("\x01\xd9\xd0\xcb garbage"));
+        QVERIFY(!autosave->restore(WindowFrameAutosave::OffScreen::moveOntoPrimaryScreen));
+        QCOMPARE(window.size(), QSize(300, 200));
+
+        // Off every screen: ignored, or moved onto the primary screen.
+        QWidget probe;
+        probe.setGeometry(-40000, -40000, 320, 240);
+        frames.setData(name, probe.saveGeometry());
+        QVERIFY(!autosave->restore(WindowFrameAutosave::OffScreen::ignore));
+        QVERIFY(autosave->restore(WindowFrameAutosave::OffScreen::moveOntoPrimaryScreen));
+        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().intersects(window.frameGeometry()));
+        QCOMPARE(window.size(), QSize(320, 240));
+    }
+
+    void sidePaneSurfaceFollowsThePanesKeys()
+    {
+        UserDefaults &defaults = UserDefaults::standard();
+        InspectorPaneRoot pane;
+        pane.resize(240, 200);
+        defaults.setDouble(QStringLiteral("settings.appearance.inspector.background.red"), 1.7);
+        defaults.setDouble(QStringLiteral("settings.appearance.inspector.background.green"), -0.2);
+        defaults.setDouble(QStringLiteral("settings.appearance.inspector.background.blue"), 0.5);
+        defaults.setDouble(QStringLiteral("settings.appearance.inspector.background.alpha"), 1);
+        QCOMPARE(pane.solidFallbackColor(), std::optional(QColor::fromRgbF(1, 0, 0.5f, 1)));
+
+        // Glass on: top corners rounded, bottom corners square.
+        const QImage glass = painted(pane);
+        QVERIFY(glass.pixelColor(1, 1).alpha() < 10);
+        QVERIFY(glass.pixelColor(1, 198).alpha() > 0);
+
+        // Glass off for the pane: the clamped background colour.
+        defaults.setBool(QStringLiteral("settings.appearance.quill.inspector"), false);
+        QCOMPARE(painted(pane).pixel(120, 100), QColor::fromRgbF(1, 0, 0.5f, 1).rgba());
+        // Background off as well: the window material.
+        defaults.setBool(QStringLiteral("settings.appearance.inspector.background.enabled"), false);
+        QCOMPARE(pane.solidFallbackColor(), std::nullopt);
+        QVERIFY(painted(pane).pixelColor(120, 100).alpha() < 255);
+    }
+
+    void glassCardLaysContentOnTheCard()
+    {
+        QuillGlassCardView card(18, 0.16);
+        auto *layout = new QVBoxLayout(&card);
+        layout->setContentsMargins(card.contentsMargins());
+        auto *label = new QLabel(QStringLiteral("Graph"), &card);
+        layout->addWidget(label);
+        card.resize(260, 180);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QVERIFY(card.cardRect().contains(QRectF(label->geometry())));
+
+        // Reduced: an opaque window-coloured card, the rim and shadow kept.
+        qputenv(QuillPaneSurface::reduceTransparencyVariable, "1");
+        const QImage reduced = painted(card);
+        const QPoint middle = card.cardRect().center().toPoint() + QPoint(0, 30);
+        QCOMPARE(reduced.pixel(middle), card.palette().color(QPalette::Window).rgba());
+        const int below = int(card.cardRect().bottom()) + 4;
+        QVERIFY(reduced.pixelColor(middle.x(), below).alpha() > 0);
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(WindowChromeTest)
+#include "tst_WindowChrome.moc"
