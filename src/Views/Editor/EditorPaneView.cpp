@@ -104,6 +104,7 @@ RichTextViewInputs EditorPaneView::mainRichTextEditorInputs(const NoteRecord &no
     inputs.plainFallback = m_draft->currentBodyPlain();
     inputs.editorTypingAttributesData =
         fromDraft ? draft.editorTypingAttributesPayload : note.editorTypingAttributesPayload;
+    inputs.shapesPayload = fromDraft ? draft.shapesPayload : note.shapesPayload;
     applyTextPreferences(inputs);
     inputs.textColor = EditorPaneCanvas::typingColor(palette());
     inputs.cursorColor = EditorPaneCanvas::cursorColor(palette());
@@ -124,6 +125,10 @@ RichTextViewInputs EditorPaneView::mainRichTextEditorInputs(const NoteRecord &no
     inputs.onTypingAttributesChange = [controller](const QUuid &noteID, const std::optional<QByteArray> &payload) {
         controller->updateDraftTypingAttributes(noteID, payload);
         controller->scheduleAutosave();
+    };
+    // It schedules the autosave itself.
+    inputs.onShapesChange = [controller](const QUuid &noteID, const std::optional<QByteArray> &payload) {
+        controller->handleBodyShapesChange(noteID, payload);
     };
     return inputs;
 }

@@ -7,6 +7,7 @@
 #include "TextEditUndoRecorder.h"
 #include "Objects/ImageMouseTracker.h"
 #include "Objects/NoteOverlayPainter.h"
+#include "Objects/NoteShapesLayer.h"
 #include "Objects/TextViewObjectLayout.h"
 
 #include "Models/EditorMode.h"
@@ -99,6 +100,7 @@ QuillsteadTextView::QuillsteadTextView(QWidget *parent)
     m_objectIndex = new TextObjectIndex(document());
     ImageObjectHandler::install(document());
     m_imageTracker = new ImageMouseTracker(this);
+    m_shapesLayer = new NoteShapesLayer(this);
     connect(this, &QTextEdit::cursorPositionChanged, this, &QuillsteadTextView::objectSelectionChanged);
     connect(this, &QTextEdit::selectionChanged, this, &QuillsteadTextView::objectSelectionChanged);
     preserveForegroundColorsDuringSelection();
@@ -594,7 +596,7 @@ void QuillsteadTextView::focusInEvent(QFocusEvent *event)
 // Floating pictures behind the text go under it; Qt has filled the viewport's
 // background by now, so they stay visible over an opaque note background.
 // A selected picture's handles, pictures in front and the page-break markers
-// go over it, in that order.
+// go over it, in that order, and the shapes over everything.
 void QuillsteadTextView::paintEvent(QPaintEvent *event)
 {
     const QPoint offset = scrollOffset();
@@ -620,6 +622,12 @@ void QuillsteadTextView::paintEvent(QPaintEvent *event)
         NoteOverlayPainter::drawFloatingAttachments(&painter, floating, QuillNoteImageWrapMode::inFrontOfText, exposed,
                                                     selectionStart);
         NoteOverlayPainter::drawPageBreaks(&painter, document(), m_objectIndex, exposed, palette());
+        painter.restore();
+    }
+    if (!m_shapesLayer->shapes().isEmpty()) {
+        painter.save();
+        painter.translate(-offset);
+        m_shapesLayer->drawShapes(&painter, exposed);
         painter.restore();
     }
     // The caret stays visible over pictures in front of the text.

@@ -14,6 +14,7 @@
 #include <optional>
 
 class ImageMouseTracker;
+class NoteShapesLayer;
 class QMimeData;
 class QPainter;
 class QTimer;
@@ -135,6 +136,9 @@ public:
     // Document coordinates of a point on the viewport.
     QPointF documentPoint(const QPointF &viewportPoint) const;
 
+    // The note's floating shapes, drawn over everything else.
+    NoteShapesLayer *shapesLayer() const { return m_shapesLayer; }
+
     // Whether this view's stack has a step to undo or redo; the responder
     // chain asks these before it sends undo() or redo().
     Q_INVOKABLE bool isUndoAvailable() const;
@@ -225,6 +229,7 @@ private:
     bool m_snapshotPending = false;
     TextObjectIndex *m_objectIndex = nullptr;
     ImageMouseTracker *m_imageTracker = nullptr;
+    NoteShapesLayer *m_shapesLayer = nullptr;
     // The selection last painted (start, length) and whether a picture drew it,
     // so a change that touches a picture repaints it.
     std::pair<int, int> m_paintedSelection{0, 0};

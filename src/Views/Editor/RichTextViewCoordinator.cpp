@@ -7,6 +7,7 @@
 #include "QuillsteadTextView.h"
 #include "RichTextViewConfiguration.h"
 #include "TextEditUndoRecorder.h"
+#include "Objects/NoteShapesLayer.h"
 
 #include "Platform/Logging.h"
 #include "Platform/MainThread.h"
@@ -190,6 +191,7 @@ void RichTextViewCoordinator::reload()
     freezeReportedRichContent();
     QuillsteadTextView *view = m_textView;
     m_loading = true;
+    view->shapesLayer()->clearShapes();
     const std::optional<QUuid> previouslyLoaded = m_loadedNoteID;
     m_loadedNoteID = m_parent.noteID;
     m_appliedEditorMode = m_parent.editorMode;
@@ -224,6 +226,13 @@ void RichTextViewCoordinator::reload()
     // The steps of the note shown before mean nothing for this text.
     if (TextEditUndoRecorder *recorder = view->undoRecorder())
         recorder->resetHistory();
+    // Reports go to whatever callback the latest inputs hold, while this coordinator lives.
+    QPointer<RichTextViewCoordinator> self(this);
+    view->shapesLayer()->loadShapes(m_parent.shapesPayload, m_parent.noteID, m_parent.appState,
+                                    [self](const QUuid &noteID, const std::optional<QByteArray> &payload) {
+                                        if (self && self->m_parent.onShapesChange)
+                                            self->m_parent.onShapesChange(noteID, payload);
+                                    });
     m_loading = false;
 
     qCDebug(lcSelectionSync).noquote().nospace()

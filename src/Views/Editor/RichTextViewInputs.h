@@ -27,12 +27,16 @@ struct RichTextViewInputs {
     using ContentCallback = std::function<void(const QUuid &noteID, const QString &plainText,
                                                const std::shared_ptr<DeferredRichContent> &richContent)>;
     using TypingAttributesCallback = std::function<void(const QUuid &noteID, const std::optional<QByteArray> &payload)>;
+    // After each shape edit, with the shapes payload (none for no shapes).
+    using ShapesCallback = std::function<void(const QUuid &noteID, const std::optional<QByteArray> &payload)>;
 
     QUuid noteID;
     std::optional<QByteArray> rtfData;
     std::optional<QByteArray> richContentPayload;
     QString plainFallback;
     std::optional<QByteArray> editorTypingAttributesData;
+    // The note's floating shapes.
+    std::optional<QByteArray> shapesPayload;
     // ".AppleSystemUIFont" stands for the system font.
     QString fontName = QStringLiteral(".AppleSystemUIFont");
     double fontSize = 16;
@@ -53,8 +57,9 @@ struct RichTextViewInputs {
     double focusModeDimOpacity = 0.3;
     bool smartPasteEnabled = true;
     bool autoBracketingEnabled = true;
-    // The workspace store; linked notes open through it.
+    // The workspace store; linked notes open through it and shape edits are saved to it.
     QPointer<AppState> appState;
     ContentCallback onContentChange;
     TypingAttributesCallback onTypingAttributesChange;
+    ShapesCallback onShapesChange;
 };
