@@ -23,6 +23,7 @@
 #include "State/QuillsteadProjectSearchModel.h"
 #include "State/SplitPaneLayoutModel.h"
 #include "Views/BrainMap/BrainMapWindowView.h"
+#include "Views/Settings/SettingsView.h"
 #include "Views/Window/IconsAndTitles/IconsAndTitlesView.h"
 #include "Views/Window/QuillClipboard/QuillClipboardView.h"
 #include "Views/Window/RogueEditor/RogueEditorWindowView.h"
@@ -136,10 +137,6 @@ SceneWindow *QuillsteadApp::showInitialWindows()
 std::vector<SceneDefinition> QuillsteadApp::scenes()
 {
     using Kind = SceneDefinition::Kind;
-    // The other scenes open plain windows of their title and size.
-    const auto empty = [](const QString &sceneID) {
-        return [sceneID](const QString &value) { return new SceneWindow(sceneID, value); };
-    };
     // A window around the root view built for its value; the view takes the
     // workspace store from the environment.
     const auto rooted = [](const QString &sceneID, std::function<QWidget *(const QString &, QWidget *)> makeRoot) {
@@ -158,6 +155,9 @@ std::vector<SceneDefinition> QuillsteadApp::scenes()
     const auto rogueEditor = rooted(SceneIdentifiers::rogueEditor, [this](const QString &value, QWidget *window) {
         return new RogueEditorWindowView(environment().appState, value, window);
     });
+    const auto settings = rooted(SceneIdentifiers::settings, [this](const QString &, QWidget *window) {
+        return new SettingsView(SettingsPaneStores{environment().appState}, window);
+    });
     const auto brainMap = rooted(SceneIdentifiers::brainMap, [this](const QString &, QWidget *window) {
         return new BrainMapWindowView(environment().appState, window);
     });
@@ -166,7 +166,7 @@ std::vector<SceneDefinition> QuillsteadApp::scenes()
          AppCommandEvents::mainDocumentWindowDefaultInstanceID, WindowIdentifiers::mainDocumentWindow, QSize(1320, 820),
          [this](const QString &value) { return new MainDocumentWindow(environment(), m_commands, value); }},
         {SceneIdentifiers::settings, tr("Settings"), Kind::SingleWindow, std::nullopt,
-         WindowIdentifiers::settingsWindow, QSize(960, 720), empty(SceneIdentifiers::settings)},
+         WindowIdentifiers::settingsWindow, QSize(960, 720), settings},
         {SceneIdentifiers::iconsAndTitles, tr("Icons and Titles"), Kind::SingleWindow, std::nullopt,
          SceneIdentifiers::iconsAndTitles, std::nullopt, iconsAndTitles},
         {SceneIdentifiers::quillClipboard, tr("Quill Clipboard"), Kind::SingleWindow, std::nullopt,

@@ -1,5 +1,7 @@
 #include "QuillsteadLaunchDestination.h"
 
+#include <QObject>
+
 namespace QuillsteadLaunchDestinations {
 
 QList<QuillsteadLaunchDestination> allCases()
@@ -19,6 +21,19 @@ QString rawValue(QuillsteadLaunchDestination destination)
         return QStringLiteral("lastNote");
     }
     return QStringLiteral("projects");
+}
+
+QString label(QuillsteadLaunchDestination destination)
+{
+    switch (destination) {
+    case QuillsteadLaunchDestination::projects:
+        return QObject::tr("Launch to Projects");
+    case QuillsteadLaunchDestination::lastProject:
+        return QObject::tr("Launch to Last Project");
+    case QuillsteadLaunchDestination::lastNote:
+        return QObject::tr("Launch to Last Note");
+    }
+    return {};
 }
 
 std::optional<QuillsteadLaunchDestination> fromRawValue(const QString &value)

@@ -14,6 +14,8 @@ inline constexpr auto preferenceKey = "settings.general.launchDestination";
 
 QList<QuillsteadLaunchDestination> allCases();
 QString rawValue(QuillsteadLaunchDestination destination);
+// "Launch to Projects", "Launch to Last Project", "Launch to Last Note".
+QString label(QuillsteadLaunchDestination destination);
 // Exactly the three raw values, case-sensitively.
 std::optional<QuillsteadLaunchDestination> fromRawValue(const QString &rawValue);
 

@@ -8,6 +8,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "State/AppCommandEvents.h"
+#include "Views/Settings/SettingsView.h"
 #include "Views/Window/SceneIdentifiers.h"
 
 #include <QMenuBar>
@@ -188,6 +189,10 @@ private slots:
         center.post(AppCommandEvents::openSettingsWindow);
         QTRY_VERIFY(app.windows().window(SceneIdentifiers::settings));
         QTRY_COMPARE(QApplication::activeWindow(), app.windows().window(SceneIdentifiers::settings));
+        // The settings window holds the settings view, held to its minimum size.
+        SceneWindow *settings = app.windows().window(SceneIdentifiers::settings);
+        QVERIFY(settings->findChild<SettingsView *>());
+        QTRY_COMPARE(settings->minimumSize(), QSize(760, 560));
 
         // "New Window" finds the one main window and brings it forward.
         center.post(AppCommandEvents::openMainDocumentWindow);

@@ -63,6 +63,7 @@ void EditorColorPanelController::present(Mode mode, const QColor &initialColor, 
     m_targetNoteID = targetNoteID;
     m_aimsAtTitle = false;
     m_titleTarget.clear();
+    releaseWell();
 
     QTextEdit *view = targetNoteID ? EditorTextBridge::textView(*targetNoteID) : nullptr;
     if (!view)
@@ -86,14 +87,42 @@ void EditorColorPanelController::presentForTitleEditor(RichTitleEditing *editor)
     assertMainThread();
     if (!editor)
         return;
+    releaseWell();
     m_aimsAtTitle = true;
     m_titleTarget = editor->titleTextView();
     orderFront(panel());
 }
 
+void EditorColorPanelController::presentForColorWell(QObject *well, const QColor &initialColor,
+                                                     std::function<void(const QColor &)> apply)
+{
+    assertMainThread();
+    m_aimsAtTitle = false;
+    m_titleTarget.clear();
+    m_well = well;
+    m_applyToWell = std::move(apply);
+    QColorDialog *colorPanel = panel();
+    m_settingColor = true;
+    colorPanel->setCurrentColor(initialColor);
+    m_settingColor = false;
+    orderFront(colorPanel);
+}
+
+void EditorColorPanelController::releaseWell()
+{
+    m_well.clear();
+    m_applyToWell = nullptr;
+}
+
 void EditorColorPanelController::colorChanged(const QColor &color)
 {
     assertMainThread();
+    if (m_applyToWell) {
+        // A well that has gone away takes nothing, nor does a note.
+        if (m_well && color.isValid())
+            m_applyToWell(color);
+        return;
+    }
     if (m_aimsAtTitle) {
         // A title that has gone away takes nothing, and its colour must not
         // fall through to a note.

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 class QColorDialog;
@@ -13,9 +14,10 @@ class RichTitleEditing;
 
 // The one colour panel of the application: a non-modal colour dialog that
 // reports every change while the user picks. Each presentation aims it at a
-// note (text colour or highlight, posted on the command bus for that note) or
-// at a focused rich title (applied to the title directly); its colours go to
-// that target alone until the next presentation, also after the panel is closed.
+// note (text colour or highlight, posted on the command bus for that note), at
+// a focused rich title (applied to the title directly) or at a settings colour
+// well; its colours go to that target alone until the next presentation, also
+// after the panel is closed.
 class EditorColorPanelController final : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +37,9 @@ public:
     void present(Mode mode, const QColor &initialColor, const std::optional<QUuid> &targetNoteID);
     // Brings the panel forward, keeping its colour, for the title editor.
     void presentForTitleEditor(RichTitleEditing *editor);
+    // Shows the panel at `initialColor` (not reported) and hands each colour
+    // the user picks to `apply` while `well` lives; an invalid colour is dropped.
+    void presentForColorWell(QObject *well, const QColor &initialColor, std::function<void(const QColor &)> apply);
 
     // The panel's action: one post (or one title change) per colour.
     void colorChanged(const QColor &color);
@@ -43,10 +48,14 @@ public:
     QColorDialog *panel();
 
 private:
+    void releaseWell();
+
     Mode m_mode = Mode::foreground;
     std::optional<QUuid> m_targetNoteID;
     QPointer<QTextEdit> m_titleTarget;
     bool m_aimsAtTitle = false;
+    QPointer<QObject> m_well;
+    std::function<void(const QColor &)> m_applyToWell;
     QPointer<QColorDialog> m_panel;
     bool m_settingColor = false;
 };

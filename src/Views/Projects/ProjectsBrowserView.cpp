@@ -110,19 +110,6 @@ protected:
     }
 };
 
-QString launchLabel(QuillsteadLaunchDestination destination)
-{
-    switch (destination) {
-    case QuillsteadLaunchDestination::projects:
-        return QObject::tr("Launch to Projects");
-    case QuillsteadLaunchDestination::lastProject:
-        return QObject::tr("Launch to Last Project");
-    case QuillsteadLaunchDestination::lastNote:
-        return QObject::tr("Launch to Last Note");
-    }
-    return {};
-}
-
 } // namespace
 
 ProjectsBrowserView::ProjectsBrowserView(AppState *appState, OpenWindowAction openWindow, QWidget *parent)
@@ -251,7 +238,7 @@ QWidget *ProjectsBrowserView::buildBottomActionRow()
     for (QuillsteadLaunchDestination destination :
          {QuillsteadLaunchDestination::projects, QuillsteadLaunchDestination::lastProject,
           QuillsteadLaunchDestination::lastNote}) {
-        QAction *action = launch->addAction(launchLabel(destination));
+        QAction *action = launch->addAction(QuillsteadLaunchDestinations::label(destination));
         const QString raw = QuillsteadLaunchDestinations::rawValue(destination);
         action->setCheckable(true);
         action->setChecked(raw == stored);

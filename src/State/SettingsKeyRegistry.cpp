@@ -1,0 +1,190 @@
+#include "SettingsKeyRegistry.h"
+
+#include "Platform/MainThread.h"
+#include "Platform/UserDefaults.h"
+#include "State/QuickSettingsDefaults.h"
+
+#include <QHash>
+
+namespace SettingsKeyRegistry {
+
+namespace {
+
+struct Table {
+    std::vector<Entry> entries;
+    QHash<QString, std::size_t> indexByKey;
+
+    void flag(const char *key, bool value) { add(key, ValueType::boolean, value); }
+    void number(const char *key, double value) { add(key, ValueType::number, value); }
+    void text(const char *key, const QString &value) { add(key, ValueType::text, value); }
+
+    void color(const QString &prefix, bool enabled, double red, double green, double blue, double alpha)
+    {
+        add(prefix + QStringLiteral(".enabled"), ValueType::boolean, enabled);
+        add(prefix + QStringLiteral(".red"), ValueType::number, red);
+        add(prefix + QStringLiteral(".green"), ValueType::number, green);
+        add(prefix + QStringLiteral(".blue"), ValueType::number, blue);
+        add(prefix + QStringLiteral(".alpha"), ValueType::number, alpha);
+    }
+    void glass(const QString &prefix, bool enabled, double strength)
+    {
+        add(prefix + QStringLiteral(".enabled"), ValueType::boolean, enabled);
+        add(prefix + QStringLiteral(".strength"), ValueType::number, strength);
+    }
+    void add(const QString &key, ValueType type, const QVariant &value)
+    {
+        indexByKey.insert(key, entries.size());
+        entries.push_back({key, type, value});
+    }
+};
+
+Table buildTable()
+{
+    Table t;
+    t.text("settings.window.lastPane", QStringLiteral("Appearance"));
+    t.text("settings.general.launchDestination", QStringLiteral("projects"));
+    t.flag("settings.general.autosaveEnabled", true);
+    t.number("settings.general.autoSaveSeconds", 1.5);
+    t.flag("settings.layout.binderVisible", true);
+    t.flag("settings.layout.lock.binder", false);
+    t.flag("settings.binder.tagsVisible", true);
+    t.text("settings.binder.sortOrder", QStringLiteral("Custom"));
+
+    t.text("settings.editor.mode", QStringLiteral("Plain Text"));
+    t.text("settings.editor.fontFamily", QStringLiteral("Georgia"));
+    t.number("settings.editor.fontSize", 16);
+    t.number("settings.editor.lineSpacing", 1.4);
+    t.number("settings.editor.bottomDocumentPadding", 220);
+    t.flag("settings.editor.showFormattingToolbar", true);
+    t.flag("settings.editor.typewriterModeEnabled", false);
+    t.flag("settings.editor.wordCompletionEnabled", true);
+    t.flag("settings.editor.focusMode.enabled", false);
+    t.text("settings.editor.focusMode.granularity", QStringLiteral("paragraph"));
+    t.number("settings.editor.focusMode.dimOpacity", 0.3);
+    t.flag("settings.editor.smartPaste.enabled", true);
+    t.flag("settings.editor.autoBracketing.enabled", true);
+    t.number("settings.editor.headingTitle", 34);
+    t.number("settings.editor.heading1", 28);
+    t.number("settings.editor.heading2", 22);
+    t.number("settings.editor.heading3", 18);
+    t.number("settings.editor.heading4", 16);
+    t.number("settings.editor.heading5", 14);
+    t.flag("settings.editor.pageViewEnabled", false);
+    t.text("settings.editor.pageSizePreset", QStringLiteral("US Letter"));
+    t.number("settings.editor.pageMarginTop", 72);
+    t.number("settings.editor.pageMarginBottom", 72);
+    t.number("settings.editor.pageMarginLeft", 72);
+    t.number("settings.editor.pageMarginRight", 72);
+    t.flag("settings.editor.rulerVisible", false);
+    t.flag("settings.editor.headerEnabled", false);
+    t.flag("settings.editor.footerEnabled", true);
+    t.text("settings.editor.headerText", QString());
+    t.text("settings.editor.footerText", QString());
+    t.flag("settings.editor.headerIncludePageNumber", false);
+    t.flag("settings.editor.footerIncludePageNumber", false);
+    t.flag("settings.editor.headerIncludeTitle", true);
+    t.flag("settings.editor.footerIncludeTitle", false);
+    t.flag("settings.editor.headerIncludeDate", false);
+    t.flag("settings.editor.footerIncludeDate", false);
+
+    const QString a = QStringLiteral("settings.appearance.");
+    t.flag("settings.appearance.quill.enabled", true);
+    t.number("settings.appearance.quill.opacity.binder", 0.92);
+    t.number("settings.appearance.quill.opacity.editor", 0.92);
+    t.number("settings.appearance.quill.opacity.inspector", 0.92);
+    t.flag("settings.appearance.quill.binder", true);
+    t.flag("settings.appearance.quill.editor", true);
+    t.flag("settings.appearance.quill.inspector", true);
+    t.flag("settings.appearance.reduceTransparency.respectSystem", true);
+    const CodableRGBAColor grey = QuickSettingsDefaults::neutralGray();
+    t.color(a + QStringLiteral("binder.background"), true, grey.red, grey.green, grey.blue, 1.0);
+    t.color(a + QStringLiteral("binder.text"), false, 1.0, 1.0, 1.0, 1.0);
+    t.color(a + QStringLiteral("inspector.background"), true, grey.red, grey.green, grey.blue, 1.0);
+    t.number("settings.appearance.windowBackdrop.red", 0.14);
+    t.number("settings.appearance.windowBackdrop.green", 0.14);
+    t.number("settings.appearance.windowBackdrop.blue", 0.17);
+    t.flag("settings.appearance.windowBackdrop.useGradient", true);
+    t.flag("settings.appearance.shield.enabled", true);
+    t.number("settings.appearance.shield.strength", 1.0);
+    t.flag("settings.appearance.deskmat.enabled", false);
+    t.number("settings.appearance.deskmat.strength", 0.7);
+    t.number("settings.appearance.editorPageWidth", 612);
+    t.number("settings.appearance.editor.displayZoom", 1.25);
+    t.flag("settings.appearance.rogueEditor.fixedLayoutEnabled", false);
+    t.number("settings.appearance.rogueEditor.displayZoom", 1.0);
+    t.color(a + QStringLiteral("editor.background"), false, 0.0, 0.0, 0.0, 1.0);
+    t.color(a + QStringLiteral("editor.text"), false, 1.0, 1.0, 1.0, 1.0);
+    t.color(a + QStringLiteral("editor.cursor"), false, 1.0, 1.0, 1.0, 1.0);
+    t.text("settings.appearance.editor.highlightStrength", QStringLiteral("Standard"));
+    t.color(a + QStringLiteral("toolbar.background"), false, 0.16, 0.16, 0.18, 0.94);
+    t.color(a + QStringLiteral("toolbar.text"), false, 0.95, 0.95, 0.97, 1.0);
+    t.color(a + QStringLiteral("chrome.icon"), false, 0.95, 0.95, 0.97, 1.0);
+    t.glass(a + QStringLiteral("topToolbar.quill"), true, 0.78);
+    t.color(a + QStringLiteral("pagePaper.background"), true, 1.0, 1.0, 1.0, 0.92);
+    t.glass(a + QStringLiteral("pagePaper.quill"), true, 0.92);
+    t.color(a + QStringLiteral("pageBorder.background"), true, 1.0, 1.0, 1.0, 0.18);
+    t.glass(a + QStringLiteral("pageBorder.quill"), true, 0.82);
+    t.color(a + QStringLiteral("statusBar.background"), false, 0.16, 0.16, 0.18, 0.74);
+    t.glass(a + QStringLiteral("statusBar.quill"), true, 0.8);
+    t.color(a + QStringLiteral("editorChrome.text"), false, 1.0, 1.0, 1.0, 1.0);
+    t.color(a + QStringLiteral("fmtToolbar.background"), false, 0.16, 0.16, 0.18, 0.74);
+    t.glass(a + QStringLiteral("fmtToolbar.quill"), true, 0.92);
+    t.color(a + QStringLiteral("binderTopRail.background"), false, 0.16, 0.16, 0.18, 0.74);
+    t.glass(a + QStringLiteral("binderTopRail.quill"), true, 0.78);
+    t.color(a + QStringLiteral("binderRail.background"), false, 0.16, 0.16, 0.18, 0.74);
+    t.glass(a + QStringLiteral("binderRail.quill"), true, 0.78);
+    t.color(a + QStringLiteral("inspectorTopRail.background"), false, 0.16, 0.16, 0.18, 0.74);
+    t.glass(a + QStringLiteral("inspectorTopRail.quill"), true, 0.78);
+    t.color(a + QStringLiteral("inspectorRail.background"), false, 0.16, 0.16, 0.18, 0.74);
+    t.glass(a + QStringLiteral("inspectorRail.quill"), true, 0.78);
+    t.text("settings.appearance.export.pageMode", QStringLiteral("whitePage"));
+    t.color(a + QStringLiteral("brainMap.background"), false, 0.0, 0.0, 0.0, 0.45);
+    t.glass(a + QStringLiteral("brainMap.quill"), true, 1.0);
+    return t;
+}
+
+const Table &table()
+{
+    static const Table built = buildTable();
+    return built;
+}
+
+} // namespace
+
+const std::vector<Entry> &entries()
+{
+    return table().entries;
+}
+
+const Entry *entry(const QString &key)
+{
+    const Table &t = table();
+    const auto found = t.indexByKey.constFind(key);
+    return found == t.indexByKey.constEnd() ? nullptr : &t.entries[*found];
+}
+
+QVariant defaultValue(const QString &key)
+{
+    const Entry *found = entry(key);
+    return found ? found->defaultValue : QVariant();
+}
+
+bool boolValue(const QString &key)
+{
+    assertMainThread();
+    return UserDefaults::standard().boolValue(key, defaultValue(key).toBool());
+}
+
+double doubleValue(const QString &key)
+{
+    assertMainThread();
+    return UserDefaults::standard().doubleValue(key, defaultValue(key).toDouble());
+}
+
+QString stringValue(const QString &key)
+{
+    assertMainThread();
+    return UserDefaults::standard().stringValue(key, defaultValue(key).toString());
+}
+
+} // namespace SettingsKeyRegistry

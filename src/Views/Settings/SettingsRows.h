@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+
+class QCheckBox;
+class QWidget;
+
+// The settings panes' shared rows: the title on the left, a flexible gap and
+// one fixed-width control on the right, bound to a preference key. Each
+// control reads through the key registry, follows every later write of its
+// key, and writes only when the user acts on it, so a stored value outside
+// the control's range stays as it is until then.
+namespace SettingsRows {
+
+inline const QString colorRingCloseOnSelection = QStringLiteral("colorRing.closeOnSelection");
+inline const QString bulletRingCloseOnSelection = QStringLiteral("bulletRing.closeOnSelection");
+
+// A row of any control, which gets the title as its accessible name.
+QWidget *row(const QString &title, QWidget *control);
+
+// A switch on a Boolean key.
+QCheckBox *toggle(const QString &title, const QString &key);
+// The two ring switches; an absent key reads as off.
+QCheckBox *colorRingCloseOnSelectionToggle();
+QCheckBox *bulletRingCloseOnSelectionToggle();
+
+// A 220-wide text field; every edit is written.
+QWidget *textRow(const QString &title, const QString &key);
+// A 220-wide font menu over the catalogue's families, the stored one included;
+// the system font shows as "SF Pro".
+QWidget *fontPickerRow(const QString &title, const QString &key);
+// A 320-wide segmented control, one segment per option; a stored text that is
+// none of them selects no segment.
+QWidget *segmentedRow(const QString &title, const QString &key, const QStringList &options);
+// A 220-wide menu of (label, stored value) pairs; no item is chosen while the
+// stored text is none of the values.
+QWidget *menuPickerRow(const QString &title, const QString &key, const QList<std::pair<QString, QString>> &items);
+// A stepper by 1 over min…max (min ≤ max), labelled "%lld pt".
+QWidget *stepperRow(const QString &title, const QString &key, double min, double max);
+// A colour well over "<prefix>.red/.green/.blue/.alpha" and a "Clear"/"Use"
+// button that switches "<prefix>.enabled".
+QWidget *optionalColorRow(const QString &title, const QString &prefix);
+
+// The stepper's label: the value truncated toward zero within min…max, then
+// " pt"; "—" for a value that is not a number or infinite.
+QString stepperLabel(double value, double min, double max);
+
+// The red trash symbol of the settings lists' delete buttons.
+QIcon trashIcon();
+
+// Writes the editor colour keys' defaults, sixteen writes in a fixed order.
+void resetEditorColors();
+
+} // namespace SettingsRows

@@ -1,0 +1,48 @@
+#include "SettingsSection.h"
+
+#include "Platform/SemanticFont.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QVBoxLayout>
+
+SettingsSection::SettingsSection(const QString &title, const QString &anchor, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(anchor);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+
+    auto *heading = new QLabel(title, this);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setFont(SemanticFont::font(SemanticFont::Role::body, QFont::DemiBold));
+    layout->addWidget(heading);
+
+    auto *group = new QFrame(this);
+    group->setObjectName(QStringLiteral("settingsGroup"));
+    group->setStyleSheet(QStringLiteral("QFrame#settingsGroup { background: palette(base); "
+                                        "border: 1px solid palette(midlight); border-radius: 8px; }"));
+    m_rows = new QVBoxLayout(group);
+    m_rows->setContentsMargins(12, 8, 12, 8);
+    m_rows->setSpacing(8);
+    layout->addWidget(group);
+
+    m_footer = new QLabel(this);
+    m_footer->setTextFormat(Qt::PlainText);
+    m_footer->setWordWrap(true);
+    m_footer->setFont(SemanticFont::font(SemanticFont::Role::caption));
+    m_footer->setForegroundRole(QPalette::PlaceholderText);
+    m_footer->setVisible(false);
+    layout->addWidget(m_footer);
+}
+
+void SettingsSection::addRow(QWidget *row)
+{
+    m_rows->addWidget(row);
+}
+
+void SettingsSection::setFooter(const QString &text)
+{
+    m_footer->setText(text);
+    m_footer->setVisible(!text.isEmpty());
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QVBoxLayout;
+
+// One section of a settings pane: a heading, its rows in a rounded group and
+// an optional wrapped caption below. The section's object name is its search
+// anchor ("settings-row-<pane>-<section>"), which the window scrolls to.
+class SettingsSection final : public QWidget {
+    Q_OBJECT
+public:
+    SettingsSection(const QString &title, const QString &anchor, QWidget *parent = nullptr);
+
+    void addRow(QWidget *row);
+    void setFooter(const QString &text);
+    QLabel *footer() const { return m_footer; }
+
+private:
+    QVBoxLayout *m_rows = nullptr;
+    QLabel *m_footer = nullptr;
+};
