@@ -4,6 +4,7 @@
 #include "Platform/UserDefaults.h"
 #include "State/AppCommandEvents.h"
 #include "Views/Editor/EditorColorPanelController.h"
+#include "Views/Editor/EditorPaneSettings.h"
 #include "Views/Settings/BinderSettingsViews.h"
 #include "Views/Settings/GeneralSettingsPane.h"
 #include "Views/Settings/SettingsColorWell.h"
@@ -322,6 +323,8 @@ private slots:
         QTest::keyClick(slider, Qt::Key_Home);
         QCOMPARE(defaults.doubleValue(seconds), std::optional(0.5));
         QCOMPARE(value->text(), QStringLiteral("0.5s"));
+        // The editor's autosave reads the same key at its next edit.
+        QCOMPARE(EditorPaneSettings::autosaveDelaySeconds(), 0.5);
         QTest::keyClick(slider, Qt::Key_End);
         QCOMPARE(defaults.doubleValue(seconds), std::optional(10.0));
         QCOMPARE(value->text(), QStringLiteral("10.0s"));

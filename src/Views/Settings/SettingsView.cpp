@@ -163,7 +163,9 @@ QScrollArea *SettingsView::scrollArea(SettingsPane pane)
     auto *outer = new QVBoxLayout(holder);
     outer->setContentsMargins(contentPadding, contentPadding, contentPadding, contentPadding);
     auto *row = new QHBoxLayout;
-    const SettingsPaneRegistry::Builder build = m_registry.builder(pane);
+    // Integrations is never listed, and its detail stays empty even with a builder.
+    const SettingsPaneRegistry::Builder build =
+        SettingsPanes::isListed(pane) ? m_registry.builder(pane) : SettingsPaneRegistry::Builder();
     QWidget *content = build ? build(m_stores) : new QWidget;
     content->setParent(holder);
     content->setMaximumWidth(contentMaximumWidth);
