@@ -262,6 +262,24 @@ private slots:
                                              << QList<QPointF>{{15, 200}, {15, 70}, {0, 70}, {50, 0}, {100, 70}, {85, 70}, {85, 200}, {15, 200}};
         QTest::newRow("chevron") << T::chevron << wide
                                  << QList<QPointF>{{0, 0}, {178, 0}, {200, 50}, {178, 100}, {0, 100}, {22, 50}, {0, 0}};
+        QTest::newRow("diamond") << T::diamond << wide
+                                 << QList<QPointF>{{100, 0}, {200, 50}, {100, 100}, {0, 50}, {100, 0}};
+        QTest::newRow("rhombus") << T::rhombus << wide
+                                 << QList<QPointF>{{100, 0}, {160, 50}, {100, 100}, {40, 50}, {100, 0}};
+        QTest::newRow("parallelogram") << T::parallelogram << wide
+                                       << QList<QPointF>{{44, 0}, {200, 0}, {156, 100}, {0, 100}, {44, 0}};
+        QTest::newRow("tag") << T::tag << wide
+                             << QList<QPointF>{{20, 0}, {148, 0}, {200, 50}, {148, 100}, {20, 100}, {0, 50}, {20, 0}};
+        QTest::newRow("plus arms 0.3 m") << T::plus << wide
+                                         << QList<QPointF>{{85, 0}, {115, 0}, {115, 35}, {200, 35}, {200, 65}, {115, 65},
+                                                           {115, 100}, {85, 100}, {85, 65}, {0, 65}, {0, 35}, {85, 35}, {85, 0}};
+        QTest::newRow("double arrow") << T::arrowDouble << wide
+                                      << QList<QPointF>{{0, 50}, {50, 0}, {50, 15}, {150, 15}, {150, 0}, {200, 50},
+                                                        {150, 100}, {150, 85}, {50, 85}, {50, 100}, {0, 50}};
+        QTest::newRow("arrow left") << T::arrowLeft << wide
+                                    << QList<QPointF>{{200, 15}, {70, 15}, {70, 0}, {0, 50}, {70, 100}, {70, 85}, {200, 85}, {200, 15}};
+        QTest::newRow("arrow down") << T::arrowDown << QRectF(0, 0, 100, 200)
+                                    << QList<QPointF>{{15, 0}, {15, 130}, {0, 130}, {50, 200}, {100, 130}, {85, 130}, {85, 0}, {15, 0}};
         QTest::newRow("line") << T::line << QRectF(10, 10, 80, 4) << QList<QPointF>{{10, 12}, {90, 12}};
         // Head 12 long (width 60 or more) and 0.4 × 4 = 1.6 high each side.
         QTest::newRow("arrow line") << T::arrowLine << QRectF(0, 0, 100, 4)
@@ -342,6 +360,25 @@ private slots:
                 for (const QPointF &point : points(path))
                     QVERIFY(std::isfinite(point.x()) && std::isfinite(point.y()));
                 render(shape, QSize(40, 40));
+            }
+        }
+    }
+
+    // What a partial repaint redraws must hold everything a shape paints.
+    void paintedBoundsHoldEveryOutline()
+    {
+        for (QuillNoteShapeType type : QuillNoteShapeTypes::allCases()) {
+            for (const QSizeF &size : {QSizeF(6, 6), QSizeF(120, 80), QSizeF(30, 300), QSizeF(300, 20)}) {
+                QuillNoteShape shape = ShapeFixtures::shape(type, QRectF(QPointF(40, 60), size));
+                shape.strokeWidth = 6;
+                shape.rotation = 33;
+                QTransform transform;
+                transform.translate(40 + size.width() / 2, 60 + size.height() / 2);
+                transform.rotate(33);
+                transform.translate(-size.width() / 2, -size.height() / 2);
+                const QRectF outline = transform.map(shape.bezierPath(QRectF(QPointF(), size))).controlPointRect();
+                QVERIFY2(shape.paintedBounds(false).contains(outline.adjusted(-3, -3, 3, 3)),
+                         qPrintable(QuillNoteShapeTypes::rawValue(type)));
             }
         }
     }

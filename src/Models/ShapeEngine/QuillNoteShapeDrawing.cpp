@@ -187,11 +187,13 @@ QRectF QuillNoteShape::paintedBounds(bool selected) const
     } else {
         transform.translate(origin.x(), origin.y());
     }
-    // The control points hold the curves; a mitred corner reaches at most
-    // half the miter limit times the width beyond them.
-    const double reach = std::max(0.0, strokeWidth) * 5 + 1;
-    QRectF bounds = transform.mapRect(bezierPath(QRectF(0, 0, w, h)).controlPointRect())
-                        .adjusted(-reach, -reach, reach, reach);
+    // Outlines stay in the frame but for fixed-size pieces: the thought
+    // bubble's circles (22 below), the speech bubble's tail (20 wide) and the
+    // cylinder's arcs (max(0.055h, 2.5) beyond). A mitred corner reaches at
+    // most five widths beyond the outline.
+    const double outside = 24 + 0.06 * std::abs(h);
+    const double reach = outside + std::max(0.0, strokeWidth) * 5 + 1;
+    QRectF bounds = transform.mapRect(QRectF(0, 0, w, h).normalized()).adjusted(-reach, -reach, reach, reach);
     if (selected)
         bounds |= frame().normalized().adjusted(-handleSize, -handleSize, handleSize, handleSize);
     return bounds;
