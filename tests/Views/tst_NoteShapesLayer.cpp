@@ -200,6 +200,7 @@ private slots:
         QCOMPARE(stored(m_first.id), std::optional(before));
         QCOMPARE(m_reports.last().second, std::optional(before));
         QCOMPARE(log.posts.last().second.selectedCount, 0);
+        QCOMPARE(stack->redoText(), QStringLiteral("Edit Shape"));
         view()->redo();
         QCOMPARE(layer()->shapes()[1].origin, QPointF(340, 30));
         QCOMPARE(layer()->selectedShapeID(), std::optional(layer()->shapes()[1].id));

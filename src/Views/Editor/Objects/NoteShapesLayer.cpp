@@ -34,9 +34,9 @@ constexpr double textFieldMinimumHeight = 34;
 // shapes are never restored, nor saved, into another.
 class ShapeUndoCommand final : public QUndoCommand {
 public:
-    ShapeUndoCommand(NoteShapesLayer *layer, const QUuid &noteID, NoteShapesLayer::ShapeUndoState before,
-                     NoteShapesLayer::ShapeUndoState after)
-        : QUndoCommand(NoteShapesLayer::editShapeActionName)
+    ShapeUndoCommand(const QString &actionName, NoteShapesLayer *layer, const QUuid &noteID,
+                     NoteShapesLayer::ShapeUndoState before, NoteShapesLayer::ShapeUndoState after)
+        : QUndoCommand(actionName)
         , m_layer(layer)
         , m_noteID(noteID)
         , m_before(std::move(before))
@@ -193,9 +193,7 @@ void NoteShapesLayer::registerShapeUndoIfNeeded(const QString &actionName, const
 {
     if (m_lastShapeUndoState && *m_lastShapeUndoState != present && m_shapesNoteID) {
         if (QUndoStack *stack = m_view->undoStack()) {
-            auto *command = new ShapeUndoCommand(this, *m_shapesNoteID, *m_lastShapeUndoState, present);
-            command->setText(actionName);
-            stack->push(command);
+            stack->push(new ShapeUndoCommand(actionName, this, *m_shapesNoteID, *m_lastShapeUndoState, present));
         }
     }
     m_lastShapeUndoState = present;
