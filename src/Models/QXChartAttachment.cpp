@@ -1,5 +1,8 @@
 #include "QXChartAttachment.h"
 
+#include "SelectedAttachmentInfo.h"
+
+#include "Utilities/ImageDecoding.h"
 #include "Utilities/QXChartRenderer.h"
 #include "Utilities/TextFormatProperties.h"
 
@@ -29,7 +32,7 @@ QVariantMap QXChartAttachment::encode() const
 {
     return {
         {QString::fromLatin1(coderChartBlockData), m_chartBlock.toJsonData()},
-        {QString::fromLatin1(coderRenderedImageData), m_renderedImageData},
+        {QString::fromLatin1(coderRenderedImageData), renderedImageData()},
     };
 }
 
@@ -46,13 +49,33 @@ void QXChartAttachment::prepareForDisplay()
 QByteArray QXChartAttachment::renderedImageData() const
 {
     if (!m_renderedBlock || *m_renderedBlock != m_chartBlock) {
-        const QXChartBlock block = m_chartBlock.normalized();
-        if (auto png = QXChartRenderer::pngData(block, renderScale)) {
+        const QXChartBlock block = m_chartBlock;
+        const QImage image = m_imageBlock && *m_imageBlock == block ? m_renderedImage
+                                                                    : QXChartRenderer::image(block, renderScale);
+        if (auto png = QXChartRenderer::pngData(image)) {
             m_renderedImageData = *png;
-            m_renderedBlock = m_chartBlock;
+            m_renderedBlock = block;
         }
     }
     return m_renderedImageData;
+}
+
+QImage QXChartAttachment::renderedImage() const
+{
+    if (m_imageBlock && *m_imageBlock == m_chartBlock)
+        return m_renderedImage;
+    m_renderedImage = QXChartRenderer::image(m_chartBlock, renderScale);
+    if (m_renderedImage.isNull()) {
+        if (std::optional<QImage> stored = ImageDecoding::decode(m_renderedImageData))
+            m_renderedImage = *stored;
+    }
+    m_imageBlock = m_chartBlock;
+    return m_renderedImage;
+}
+
+SelectedChartInfo QXChartAttachment::selectionInfo() const
+{
+    return SelectedChartInfo::of(*this);
 }
 
 QXChartBlock QXChartAttachment::defaultChartBlock()

@@ -3,6 +3,10 @@
 #include "QXChartModels.h"
 #include "TextAttachment.h"
 
+#include <QImage>
+
+struct SelectedChartInfo;
+
 // A chart in note text: its block, always normalised, and the PNG of its
 // last rendering at scale 3.
 class QXChartAttachment final : public TextAttachment {
@@ -25,6 +29,13 @@ public:
     // the previous PNG stays (empty if there never was one).
     QByteArray renderedImageData() const;
     QByteArray contents() const override { return renderedImageData(); }
+    // The current block drawn at scale 3, kept until the block changes; drawing
+    // uses it, so a resize drag never waits for PNG encoding. When rendering
+    // fails, the last PNG decoded (an archive's bytes are only trusted as far
+    // as ImageDecoding goes); a null image when neither works.
+    QImage renderedImage() const;
+
+    SelectedChartInfo selectionInfo() const;
 
     // Normalises the block and sets "public.png" and the block's size as
     // bounds; the next read of the PNG renders the block afresh. A chart has
@@ -45,4 +56,6 @@ private:
     mutable QByteArray m_renderedImageData;
     // The block m_renderedImageData was rendered from in this run.
     mutable std::optional<QXChartBlock> m_renderedBlock;
+    mutable QImage m_renderedImage;
+    mutable std::optional<QXChartBlock> m_imageBlock;
 };

@@ -26,6 +26,17 @@ struct SelectedImageInfo {
     bool operator==(const SelectedImageInfo &) const = default;
 };
 
+// One data point of the selected chart; a point without a colour of its own
+// shows its palette colour.
+struct SelectedChartDataPointInfo {
+    QUuid id;
+    QString label;
+    double value = 0;
+    QXChartRGBAColor color;
+
+    bool operator==(const SelectedChartDataPointInfo &) const = default;
+};
+
 // The selected chart as the inspector shows it.
 struct SelectedChartInfo {
     QUuid chartID;
@@ -35,7 +46,7 @@ struct SelectedChartInfo {
     double width = 0;
     double height = 0;
     QXChartRGBAColor backgroundColor;
-    QList<QXChartDataPoint> dataPoints;
+    QList<SelectedChartDataPointInfo> dataPoints;
 
     static SelectedChartInfo of(const QXChartAttachment &attachment);
     bool operator==(const SelectedChartInfo &) const = default;

@@ -100,7 +100,7 @@ EditorSelectionSnapshot EditorSelectionSnapshot::make(const QTextDocument *docum
             if (const auto *image = dynamic_cast<const QuillNoteImageAttachment *>(attachment.get()))
                 snapshot.selectedImage = SelectedImageInfo::of(*image);
             else if (const auto *chart = dynamic_cast<const QXChartAttachment *>(attachment.get()))
-                snapshot.selectedChart = SelectedChartInfo::of(*chart);
+                snapshot.selectedChart = chart->selectionInfo();
         }
     }
 

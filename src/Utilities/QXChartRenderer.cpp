@@ -2,12 +2,24 @@
 
 #include <QBuffer>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
+#include <cfloat>
 #include <cmath>
 
+namespace QXChartRenderer {
+
 namespace {
+
+using Real = long double;
+
+// No text box shows more than a few hundred characters; a longer label is
+// cut before it is measured, so a pasted megabyte cannot stall drawing.
+constexpr qsizetype maxDrawnTextLength = 2000;
 
 QColor toColor(const QXChartRGBAColor &color)
 {
@@ -15,70 +27,458 @@ QColor toColor(const QXChartRGBAColor &color)
     return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), float(c.alpha));
 }
 
-bool isLight(const QXChartRGBAColor &color)
+QColor withAlpha(QColor color, double alpha)
 {
-    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    const QXChartRGBAColor c = color.normalized();
-    return 0.2126 * linear(c.red) + 0.7152 * linear(c.green) + 0.0722 * linear(c.blue) > 0.5;
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+QColor pointColor(const QXChartDataPoint &point, qsizetype index)
+{
+    const auto &palette = QXChartRGBAColor::defaultPointPalette();
+    return toColor(point.color.value_or(palette[index % palette.size()]));
+}
+
+Style styleFor(const QXChartBlock &block)
+{
+    Style style;
+    style.background = toColor(block.backgroundColor);
+    const QXChartRGBAColor background = block.backgroundColor.normalized();
+    style.usesLightBackground = background.alpha > 0.4 && relativeLuminance(background) > 0.55;
+    const QColor ink = style.usesLightBackground ? QColor(Qt::black) : QColor(Qt::white);
+    style.primaryText = withAlpha(ink, 0.9);
+    style.secondaryText = withAlpha(ink, 0.58);
+    style.border = withAlpha(ink, 0.12);
+    style.grid = withAlpha(ink, 0.1);
+    style.plotOverlay = style.usesLightBackground ? withAlpha(Qt::black, 0.045) : withAlpha(Qt::white, 0.05);
+    return style;
+}
+
+Text text(const QRectF &rect, const QString &string, int pixelSize, Qt::Alignment alignment, const QColor &color,
+          bool semibold = false)
+{
+    return Text{rect, string, pixelSize, semibold, alignment, color};
+}
+
+struct Scale {
+    Real min = 0;
+    Real max = 1;
+    Real span() const { return std::max<Real>(max - min, 0.0001L); }
+};
+
+// Long double keeps the span of values near the double range finite.
+Scale valueScale(const QList<QXChartDataPoint> &points, bool anchorZero)
+{
+    Real lo = 0;
+    Real hi = 1;
+    if (!points.isEmpty()) {
+        lo = hi = points.first().value;
+        for (const QXChartDataPoint &point : points) {
+            lo = std::min<Real>(lo, point.value);
+            hi = std::max<Real>(hi, point.value);
+        }
+        if (anchorZero) {
+            hi = std::max<Real>(hi, 0);
+            lo = std::min<Real>(lo, 0);
+        }
+    }
+    if (std::fabs(hi - lo) < 0.0001L) {
+        hi += 1;
+        if (!anchorZero)
+            lo -= 1;
+    }
+    const Real pad = std::max<Real>(0.1L * std::fabs(hi - lo), 1);
+    return {lo - pad, hi + pad};
+}
+
+double toDouble(Real value)
+{
+    return double(std::clamp<Real>(value, -DBL_MAX, DBL_MAX));
+}
+
+double yFor(const QRectF &plot, const Scale &scale, double value)
+{
+    return plot.top() + double(Real(plot.height()) * ((Real(value) - scale.min) / scale.span()));
+}
+
+void layoutValueAxis(Layout &out, const Scale &scale, const QRectF &plot)
+{
+    out.scaleMin = toDouble(scale.min);
+    out.scaleMax = toDouble(scale.max);
+    for (int i = 0; i <= 3; ++i) {
+        const Real t = Real(i) / 3;
+        const double y = plot.top() + plot.height() * double(t);
+        out.gridLines.append(y);
+        out.axisLabels.append(text(QRectF(plot.left() + 6, y + 2, 64, 14),
+                                   numberText(toDouble(scale.min + (scale.max - scale.min) * t)), 9, Qt::AlignLeft,
+                                   out.style.secondaryText));
+    }
+}
+
+double pointX(const QRectF &plot, qsizetype index, qsizetype count)
+{
+    return count == 1 ? plot.center().x() : plot.left() + double(index) * plot.width() / double(count - 1);
+}
+
+void layoutPointLabels(Layout &out, const QList<QXChartDataPoint> &points, const QRectF &plot)
+{
+    const qsizetype n = points.size();
+    if (n == 0)
+        return;
+    const qsizetype stride = std::max<qsizetype>((n + 5) / 6, 1);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i % stride != 0 && i != n - 1)
+            continue;
+        const double x = pointX(plot, i, n);
+        out.pointLabels.append(text(QRectF(x - 40, plot.top() - 22, 80, 16), points[i].label, 10, Qt::AlignHCenter,
+                                    out.style.secondaryText));
+    }
+}
+
+// The rectangles here are y-up, so QRectF::top() is the bottom edge (minY).
+void layoutBars(Layout &out, const QList<QXChartDataPoint> &points)
+{
+    const QRectF plot = out.axisPlot;
+    const Scale scale = valueScale(points, true);
+    layoutValueAxis(out, scale, plot);
+    const qsizetype n = points.size();
+    if (n > 0) {
+        const double slot = plot.width() / double(n);
+        const double barWidth = std::clamp(0.58 * slot, 10.0, 42.0);
+        out.zeroLine = yFor(plot, scale, 0);
+        for (qsizetype i = 0; i < n; ++i) {
+            const double x = plot.left() + slot * double(i) + (slot - barWidth) / 2;
+            const double yv = yFor(plot, scale, points[i].value);
+            out.bars.append({QRectF(x, std::min(out.zeroLine, yv), barWidth, std::max(std::fabs(yv - out.zeroLine), 2.0)),
+                             pointColor(points[i], i)});
+        }
+    }
+    layoutPointLabels(out, points, plot);
+}
+
+void layoutLine(Layout &out, const QList<QXChartDataPoint> &points)
+{
+    const QRectF plot = out.axisPlot;
+    const Scale scale = valueScale(points, false);
+    layoutValueAxis(out, scale, plot);
+    const qsizetype n = points.size();
+    for (qsizetype i = 0; i < n; ++i)
+        out.linePoints.append({QPointF(pointX(plot, i, n), yFor(plot, scale, points[i].value)), pointColor(points[i], i)});
+    layoutPointLabels(out, points, plot);
+}
+
+QList<Real> positivePieValues(const QList<QXChartDataPoint> &points)
+{
+    QList<Real> values;
+    Real total = 0;
+    for (const QXChartDataPoint &point : points) {
+        values.append(std::max<Real>(point.value, 0));
+        total += values.last();
+    }
+    if (total > 0)
+        return values;
+    values.fill(1.0L);
+    return values;
+}
+
+void layoutPie(Layout &out, const QList<QXChartDataPoint> &points, bool donut)
+{
+    const QRectF area = out.plotArea;
+    out.legendWidth = area.width() >= 390 ? std::min(0.34 * area.width(), 150.0) : 0;
+    out.pieRect = QRectF(area.left(), area.top(), area.width() - out.legendWidth, area.height()).adjusted(8, 8, -8, -8);
+    out.radius = std::max(0.42 * std::min(out.pieRect.width(), out.pieRect.height()), 30.0);
+    out.centre = out.pieRect.center();
+
+    const QList<Real> values = positivePieValues(points);
+    Real total = 0;
+    for (const Real value : values)
+        total += value;
+    double start = 90;
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const double sweep = total > 0 ? double(values[i] / total * 360) : 0;
+        out.slices.append({start, -sweep, pointColor(points[i], i)});
+        start -= sweep;
+    }
+    if (donut) {
+        const double r = out.radius;
+        out.hole = QRectF(out.centre.x() - 0.48 * r, out.centre.y() - 0.48 * r, 0.96 * r, 0.96 * r);
+    }
+
+    if (out.legendWidth > 0) {
+        const QRectF legend(area.right() - out.legendWidth, area.top() + 12, out.legendWidth, area.height() - 24);
+        const qsizetype rows =
+            points.isEmpty() ? 0 : std::clamp<qsizetype>(qsizetype(legend.height() / 18), 1, points.size());
+        for (qsizetype i = 0; i < rows; ++i) {
+            const double y = legend.bottom() - 18 * double(i + 1);
+            out.legendRows.append({QRectF(legend.left(), y + 4, 9, 9), pointColor(points[i], i),
+                                   text(QRectF(legend.left() + 14, y, legend.width() - 14, 18),
+                                        points[i].label + QStringLiteral("  ") + numberText(double(values[i])), 10,
+                                        Qt::AlignLeft, out.style.secondaryText)});
+        }
+    } else {
+        QStringList labels;
+        for (qsizetype i = 0; i < std::min<qsizetype>(points.size(), 4); ++i)
+            labels.append(points[i].label.left(maxDrawnTextLength));
+        out.compactLegend = text(QRectF(area.left(), area.top(), area.width(), 16), labels.join(QStringLiteral("  ")),
+                                 10, Qt::AlignHCenter, out.style.secondaryText);
+    }
+}
+
+// --- Drawing ---
+
+QRectF flipped(const QRectF &rect, double height)
+{
+    return QRectF(rect.x(), height - rect.y() - rect.height(), rect.width(), rect.height());
+}
+
+QPointF flipped(const QPointF &point, double height)
+{
+    return QPointF(point.x(), height - point.y());
+}
+
+QFont chartFont(int pixelSize, bool semibold)
+{
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(semibold ? QFont::DemiBold : QFont::Normal);
+    return font;
+}
+
+// From the top of the box: lines wrap at words, and the last line that fits
+// ends in an ellipsis when text remains.
+void drawText(QPainter &painter, const Text &item, double height)
+{
+    if (item.text.isEmpty())
+        return;
+    const QRectF box = flipped(item.rect, height);
+    const QFont font = chartFont(item.pixelSize, item.semibold);
+    QString string = item.text.left(maxDrawnTextLength);
+    string.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    painter.setFont(font);
+    painter.setPen(item.color);
+    const QFontMetricsF metrics(font);
+    const Qt::Alignment alignment = item.alignment | Qt::AlignTop;
+    if (metrics.horizontalAdvance(string) <= box.width()) {
+        painter.drawText(box, alignment | Qt::TextSingleLine, string);
+        return;
+    }
+    QTextLayout layout(string, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    const double lineHeight = metrics.height();
+    const int visibleLines = std::max(1, int((box.height() + 0.5) / lineHeight));
+    QList<std::pair<int, int>> lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid() && lines.size() < visibleLines; line = layout.createLine()) {
+        line.setLineWidth(box.width());
+        lines.append({line.textStart(), line.textLength()});
+    }
+    layout.endLayout();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const bool last = i == lines.size() - 1;
+        const QString part = last ? metrics.elidedText(string.mid(lines[i].first), Qt::ElideRight, box.width())
+                                  : string.mid(lines[i].first, lines[i].second).trimmed();
+        const QRectF lineBox(box.left(), box.top() + lineHeight * double(i), box.width(), lineHeight);
+        painter.drawText(lineBox, alignment | Qt::TextSingleLine, part);
+    }
+}
+
+void fillRounded(QPainter &painter, const QRectF &rect, double radius, const QColor &color)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    painter.fillPath(path, color);
+}
+
+void drawAxisChart(QPainter &painter, const Layout &layout, QXChartKind kind)
+{
+    const double h = layout.size.height();
+    const QRectF plot = flipped(layout.axisPlot, h);
+    if (layout.fillsBackground)
+        fillRounded(painter, plot, 8, layout.style.plotOverlay);
+    painter.setPen(QPen(layout.style.grid, 1));
+    for (const double y : layout.gridLines)
+        painter.drawLine(QPointF(plot.left(), h - y), QPointF(plot.right(), h - y));
+    for (const Text &label : layout.axisLabels)
+        drawText(painter, label, h);
+
+    if (kind == QXChartKind::bar) {
+        for (const Bar &bar : layout.bars)
+            fillRounded(painter, flipped(bar.rect, h), 4, bar.color);
+    } else if (layout.linePoints.size() == 1) {
+        const LinePoint &only = layout.linePoints.first();
+        const QPointF c = flipped(only.point, h);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(only.color);
+        painter.drawEllipse(QRectF(c.x() - 4, c.y() - 4, 8, 8));
+    } else if (layout.linePoints.size() > 1) {
+        for (qsizetype i = 0; i + 1 < layout.linePoints.size(); ++i) {
+            painter.setPen(QPen(layout.linePoints[i].color, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.drawLine(flipped(layout.linePoints[i].point, h), flipped(layout.linePoints[i + 1].point, h));
+        }
+        const QColor markerFill = layout.style.usesLightBackground ? withAlpha(Qt::black, 0.74) : withAlpha(Qt::white, 0.92);
+        painter.setBrush(markerFill);
+        for (const LinePoint &point : layout.linePoints) {
+            const QPointF c = flipped(point.point, h);
+            painter.setPen(QPen(point.color, 2));
+            painter.drawEllipse(QRectF(c.x() - 4, c.y() - 4, 8, 8));
+        }
+    }
+    for (const Text &label : layout.pointLabels)
+        drawText(painter, label, h);
+}
+
+void drawPie(QPainter &painter, const Layout &layout)
+{
+    const double h = layout.size.height();
+    const QPointF centre = flipped(layout.centre, h);
+    const double r = layout.radius;
+    const QRectF circle(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
+    const QColor separator = layout.style.usesLightBackground ? withAlpha(Qt::white, 0.32) : withAlpha(Qt::black, 0.18);
+    for (const Slice &slice : layout.slices) {
+        QPainterPath path(centre);
+        path.arcTo(circle, slice.startAngle, slice.sweep);
+        path.closeSubpath();
+        painter.fillPath(path, slice.color);
+        painter.strokePath(path, QPen(separator, 1));
+    }
+    if (layout.hole) {
+        const QRectF hole = flipped(*layout.hole, h);
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        if (layout.fillsBackground) {
+            painter.setBrush(layout.style.background);
+        } else {
+            painter.setCompositionMode(QPainter::CompositionMode_Clear);
+            painter.setBrush(Qt::black);
+        }
+        painter.drawEllipse(hole);
+        painter.restore();
+    }
+    for (const LegendRow &row : layout.legendRows) {
+        fillRounded(painter, flipped(row.swatch, h), 2, row.color);
+        drawText(painter, row.text, h);
+    }
+    if (layout.compactLegend)
+        drawText(painter, *layout.compactLegend, h);
+}
+
+void draw(QPainter &painter, const QXChartBlock &block, const Layout &layout)
+{
+    const double h = layout.size.height();
+    QPainterPath card;
+    card.addRoundedRect(flipped(layout.card, h), 10, 10);
+    if (layout.fillsBackground)
+        painter.fillPath(card, layout.style.background);
+    painter.strokePath(card, QPen(layout.style.border, 1));
+    if (layout.title)
+        drawText(painter, *layout.title, h);
+    if (layout.caption)
+        drawText(painter, *layout.caption, h);
+    if (block.kind == QXChartKind::pie || block.kind == QXChartKind::donut)
+        drawPie(painter, layout);
+    else
+        drawAxisChart(painter, layout, block.kind);
 }
 
 } // namespace
 
-namespace QXChartRenderer {
+double relativeLuminance(const QXChartRGBAColor &color)
+{
+    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const QXChartRGBAColor c = color.normalized();
+    return 0.2126 * linear(c.red) + 0.7152 * linear(c.green) + 0.0722 * linear(c.blue);
+}
+
+QString numberText(double value)
+{
+    const double rounded = std::round(value);
+    if (std::fabs(rounded - value) < 0.001) {
+        // 2^63 is exact in a double; the integer range is [-2^63, 2^63).
+        constexpr double limit = 9223372036854775808.0;
+        if (rounded >= -limit && rounded < limit)
+            return QString::number(qint64(rounded));
+        return QString::number(value, 'g', 3);
+    }
+    return QString::asprintf("%.1f", value);
+}
+
+Layout layout(const QXChartBlock &source)
+{
+    const QXChartBlock block = source.normalized();
+    Layout out;
+    out.size = QSizeF(block.width, block.height);
+    out.style = styleFor(block);
+    out.fillsBackground = block.backgroundColor.alpha > 0.001;
+    const QRectF full(0, 0, block.width, block.height);
+    out.card = full.adjusted(1, 1, -1, -1);
+
+    double top = full.bottom() - 18;
+    double bottom = full.top() + 16;
+    if (!block.title.isEmpty()) {
+        out.title = text(QRectF(full.left() + 18, top - 22, full.width() - 36, 22), block.title, 15, Qt::AlignLeft,
+                         out.style.primaryText, true);
+        top -= 30;
+    }
+    if (!block.caption.isEmpty()) {
+        out.caption = text(QRectF(full.left() + 18, full.top() + 12, full.width() - 36, 26), block.caption, 11,
+                           Qt::AlignHCenter, out.style.secondaryText);
+        bottom = full.top() + 48;
+    }
+    out.plotArea = QRectF(full.left() + 18, bottom, full.width() - 36, std::max(top - bottom, 80.0));
+
+    switch (block.kind) {
+    case QXChartKind::bar:
+        out.axisPlot = out.plotArea.adjusted(16, 28, -16, -28);
+        layoutBars(out, block.dataPoints);
+        break;
+    case QXChartKind::line:
+        out.axisPlot = out.plotArea.adjusted(16, 28, -16, -28);
+        layoutLine(out, block.dataPoints);
+        break;
+    case QXChartKind::pie:
+    case QXChartKind::donut:
+        layoutPie(out, block.dataPoints, block.kind == QXChartKind::donut);
+        break;
+    }
+    return out;
+}
 
 QImage image(const QXChartBlock &source, double scale)
 {
     const QXChartBlock block = source.normalized();
     if (!std::isfinite(scale) || scale <= 0)
         scale = 1;
-    const QSize pixels(int(std::ceil(block.width * scale)), int(std::ceil(block.height * scale)));
+    const QSize pixels(std::max(1, int(std::ceil(block.width * scale))), std::max(1, int(std::ceil(block.height * scale))));
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
     image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
-
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card(0.5, 0.5, block.width - 1, block.height - 1);
-    const QColor ink = isLight(block.backgroundColor) ? Qt::black : Qt::white;
-    QPainterPath outline;
-    outline.addRoundedRect(card, 14, 14);
-    painter.fillPath(outline, toColor(block.backgroundColor));
-    QColor border = ink;
-    border.setAlphaF(0.12f);
-    painter.setPen(QPen(border, 1));
-    painter.drawPath(outline);
-
-    QColor text = ink;
-    text.setAlphaF(0.9f);
-    painter.setPen(text);
-    QFont font = painter.font();
-    font.setPixelSize(15);
-    font.setWeight(QFont::DemiBold);
-    painter.setFont(font);
-    const QRectF inner = card.adjusted(16, 14, -16, -14);
-    if (!block.title.isEmpty())
-        painter.drawText(inner, Qt::AlignLeft | Qt::AlignTop, painter.fontMetrics().elidedText(block.title, Qt::ElideRight, int(inner.width())));
-    if (!block.caption.isEmpty()) {
-        font.setPixelSize(12);
-        font.setWeight(QFont::Normal);
-        painter.setFont(font);
-        text.setAlphaF(0.58f);
-        painter.setPen(text);
-        painter.drawText(inner, Qt::AlignLeft | Qt::AlignBottom, painter.fontMetrics().elidedText(block.caption, Qt::ElideRight, int(inner.width())));
-    }
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    draw(painter, block, layout(block));
     painter.end();
     return image;
 }
 
-std::optional<QByteArray> pngData(const QXChartBlock &block, double scale)
+std::optional<QByteArray> pngData(const QImage &rendered)
 {
-    const QImage rendered = image(block, scale);
+    if (rendered.isNull())
+        return std::nullopt;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (rendered.isNull() || !rendered.save(&buffer, "PNG"))
+    if (!rendered.save(&buffer, "PNG"))
         return std::nullopt;
     return bytes;
+}
+
+std::optional<QByteArray> pngData(const QXChartBlock &block, double scale)
+{
+    return pngData(image(block, scale));
 }
 
 } // namespace QXChartRenderer
