@@ -73,6 +73,7 @@ const QHash<QString, QString> &table()
         {QStringLiteral("trash.slash"), QStringLiteral("edit-delete")},
         {QStringLiteral("plus"), QStringLiteral("list-add")},
         {QStringLiteral("minus"), QStringLiteral("list-remove")},
+        {QStringLiteral("minus.circle"), QStringLiteral("list-remove")},
         {QStringLiteral("xmark"), QStringLiteral("window-close")},
         {QStringLiteral("xmark.circle.fill"), QStringLiteral("edit-clear")},
         {QStringLiteral("checkmark"), QStringLiteral("dialog-ok")},
