@@ -5,6 +5,8 @@
 #include "ListContinuationHelper.h"
 #include "AutoBracketing.h"
 #include "TextEditUndoRecorder.h"
+#include "Objects/ChartMouseTracker.h"
+#include "Objects/EditorChartCommands.h"
 #include "Objects/ImageMouseTracker.h"
 #include "Objects/NoteOverlayPainter.h"
 #include "Objects/NoteShapesLayer.h"
@@ -18,6 +20,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserInteraction.h"
+#include "Utilities/ChartObjectHandler.h"
 #include "Utilities/EditorHighlightStrength.h"
 #include "Utilities/FocusedTextRange.h"
 #include "Utilities/ImageObjectHandler.h"
@@ -99,8 +102,10 @@ QuillsteadTextView::QuillsteadTextView(QWidget *parent)
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &QuillsteadTextView::extendScrollRange);
     m_objectIndex = new TextObjectIndex(document());
     ImageObjectHandler::install(document());
+    ChartObjectHandler::install(document());
     m_imageTracker = new ImageMouseTracker(this);
     m_shapesLayer = new NoteShapesLayer(this);
+    m_chartTracker = new ChartMouseTracker(this);
     connect(this, &QTextEdit::cursorPositionChanged, this, &QuillsteadTextView::objectSelectionChanged);
     connect(this, &QTextEdit::selectionChanged, this, &QuillsteadTextView::objectSelectionChanged);
     preserveForegroundColorsDuringSelection();
@@ -604,7 +609,8 @@ void QuillsteadTextView::paintEvent(QPaintEvent *event)
     const bool hasObjects = !m_objectIndex->entries().empty();
     const QList<FloatingAttachmentLayout> floating = hasObjects ? objectLayout().floatingAttachmentLayouts()
                                                                 : QList<FloatingAttachmentLayout>();
-    const int selectionStart = textCursor().selectionStart();
+    const QTextCursor cursor = textCursor();
+    const int selectionStart = cursor.selectionStart();
     if (!floating.isEmpty()) {
         QPainter painter(viewport());
         painter.translate(-offset);
@@ -619,6 +625,13 @@ void QuillsteadTextView::paintEvent(QPaintEvent *event)
         if (const std::optional<QRectF> selected = selectedInlinePictureFrame();
             selected && ImageObjectHandler::selectionFrameBounds(*selected).intersects(exposed))
             ImageObjectHandler::drawSelectionFrame(&painter, *selected, palette().color(QPalette::Highlight));
+        const QRectF grown = exposed.adjusted(-16, -16, 16, 16);
+        for (const ChartObjectHandler::SelectionLook &look :
+             ChartObjectHandler::selectionLooks(document(), m_objectIndex, cursor)) {
+            if (look.cellFrame.intersects(grown))
+                ChartObjectHandler::drawSelection(&painter, look.cellFrame, palette().color(QPalette::Highlight),
+                                                  look.cellSelected, look.frameSelected);
+        }
         NoteOverlayPainter::drawFloatingAttachments(&painter, floating, QuillNoteImageWrapMode::inFrontOfText, exposed,
                                                     selectionStart);
         NoteOverlayPainter::drawPageBreaks(&painter, document(), m_objectIndex, exposed, palette());
@@ -716,6 +729,9 @@ QList<QRectF> QuillsteadTextView::overlayFrames() const
         frames.append(layout.frame);
     if (const std::optional<QRectF> selected = selectedInlinePictureFrame())
         frames.append(ImageObjectHandler::selectionFrameBounds(*selected));
+    for (const ChartObjectHandler::SelectionLook &look :
+         ChartObjectHandler::selectionLooks(document(), m_objectIndex, textCursor()))
+        frames.append(ChartObjectHandler::selectionBounds(look.cellFrame));
     return frames;
 }
 
@@ -757,6 +773,13 @@ void QuillsteadTextView::objectSelectionChanged()
     if (selection == m_paintedSelection)
         return;
     const auto drawsSelection = [this](const std::pair<int, int> &range) {
+        // A chart shows a caret on either side of it, or any selection over it.
+        const int from = range.second == 0 ? range.first - 1 : range.first;
+        for (const TextObjectIndex::Entry &entry : m_objectIndex->entries()) {
+            if (entry.position >= from && entry.position <= std::max(range.first, from + range.second - 1)
+                && dynamic_cast<const QXChartAttachment *>(entry.attachment.get()))
+                return true;
+        }
         const TextObjectIndex::Entry *entry = m_objectIndex->at(range.first);
         if (!entry || !entry->attachment)
             return false;
@@ -780,7 +803,8 @@ void QuillsteadTextView::objectSelectionChanged()
 
 void QuillsteadTextView::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && m_imageTracker->press(documentPoint(event->position()))) {
+    const QPointF point = documentPoint(event->position());
+    if (event->button() == Qt::LeftButton && (m_imageTracker->press(point) || m_chartTracker->press(point, false))) {
         event->accept();
         return;
     }
@@ -789,7 +813,8 @@ void QuillsteadTextView::mousePressEvent(QMouseEvent *event)
 
 void QuillsteadTextView::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && m_imageTracker->press(documentPoint(event->position()))) {
+    const QPointF point = documentPoint(event->position());
+    if (event->button() == Qt::LeftButton && (m_imageTracker->press(point) || m_chartTracker->press(point, true))) {
         event->accept();
         return;
     }
@@ -798,7 +823,8 @@ void QuillsteadTextView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void QuillsteadTextView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_imageTracker->move(documentPoint(event->position()), event->buttons())) {
+    const QPointF point = documentPoint(event->position());
+    if (m_imageTracker->move(point, event->buttons()) || m_chartTracker->move(point, event->buttons())) {
         event->accept();
         return;
     }
@@ -807,7 +833,8 @@ void QuillsteadTextView::mouseMoveEvent(QMouseEvent *event)
 
 void QuillsteadTextView::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && m_imageTracker->release(documentPoint(event->position()))) {
+    const QPointF point = documentPoint(event->position());
+    if (event->button() == Qt::LeftButton && (m_imageTracker->release(point) || m_chartTracker->release(point))) {
         event->accept();
         return;
     }
@@ -817,6 +844,7 @@ void QuillsteadTextView::mouseReleaseEvent(QMouseEvent *event)
 void QuillsteadTextView::focusOutEvent(QFocusEvent *event)
 {
     m_imageTracker->endWithoutRelease();
+    m_chartTracker->endWithoutRelease();
     QTextEdit::focusOutEvent(event);
     m_caretBlink->stop();
     viewport()->update(caretRect());
@@ -825,6 +853,7 @@ void QuillsteadTextView::focusOutEvent(QFocusEvent *event)
 void QuillsteadTextView::hideEvent(QHideEvent *event)
 {
     m_imageTracker->endWithoutRelease();
+    m_chartTracker->endWithoutRelease();
     QTextEdit::hideEvent(event);
 }
 

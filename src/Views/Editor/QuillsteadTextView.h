@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class ChartMouseTracker;
 class ImageMouseTracker;
 class NoteShapesLayer;
 class QMimeData;
@@ -230,6 +231,7 @@ private:
     TextObjectIndex *m_objectIndex = nullptr;
     ImageMouseTracker *m_imageTracker = nullptr;
     NoteShapesLayer *m_shapesLayer = nullptr;
+    ChartMouseTracker *m_chartTracker = nullptr;
     // The selection last painted (start, length) and whether a picture drew it,
     // so a change that touches a picture repaints it.
     std::pair<int, int> m_paintedSelection{0, 0};
