@@ -93,6 +93,13 @@ void registerCommands(CommandRegistry &registry)
     add("makeUppercase", "Make Uppercase", Cmd | Opt | Qt::Key_U, Events::makeUppercase);
     add("makeLowercase", "Make Lowercase", Cmd | Opt | Qt::Key_L, Events::makeLowercase);
     add("capitalize", "Capitalize", Cmd | Opt | Qt::Key_C, Events::capitalize);
+
+    // Insert ▸ Chart, without key equivalents.
+    add("insertBarChart", "Bar", none, Events::insertChart, {{Events::UserInfoKey::chartKind, QStringLiteral("bar")}});
+    add("insertLineChart", "Line", none, Events::insertChart, {{Events::UserInfoKey::chartKind, QStringLiteral("line")}});
+    add("insertPieChart", "Pie", none, Events::insertChart, {{Events::UserInfoKey::chartKind, QStringLiteral("pie")}});
+    add("insertDonutChart", "Donut", none, Events::insertChart,
+        {{Events::UserInfoKey::chartKind, QStringLiteral("donut")}});
 }
 
 } // namespace AppCommands

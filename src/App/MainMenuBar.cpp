@@ -47,22 +47,36 @@ QList<Menu> layout()
           QStringLiteral("heading4"), QStringLiteral("heading5"), QStringLiteral("heading6")}},
         {title("&Transform"),
          {QStringLiteral("makeUppercase"), QStringLiteral("makeLowercase"), QStringLiteral("capitalize")}},
+        {title("&Insert"),
+         {},
+         {{title("Chart"),
+           {QStringLiteral("insertBarChart"), QStringLiteral("insertLineChart"), QStringLiteral("insertPieChart"),
+            QStringLiteral("insertDonutChart")}}}},
     };
 }
+
+namespace {
+
+void fill(QMenu *menu, const Menu &definition, const CommandRegistry &commands)
+{
+    menu->setObjectName(QStringLiteral("menu.") + QString(definition.title).remove(QLatin1Char('&')));
+    for (const QString &id : definition.items) {
+        if (id.isEmpty())
+            menu->addSeparator();
+        else
+            menu->addAction(commands.createAction(id, menu));
+    }
+    for (const Menu &submenu : definition.submenus)
+        fill(menu->addMenu(submenu.title), submenu, commands);
+}
+
+} // namespace
 
 void populate(QMenuBar *bar, const CommandRegistry &commands)
 {
     const QList<Menu> menus = layout();
-    for (const Menu &definition : menus) {
-        QMenu *menu = bar->addMenu(definition.title);
-        menu->setObjectName(QStringLiteral("menu.") + QString(definition.title).remove(QLatin1Char('&')));
-        for (const QString &id : definition.items) {
-            if (id.isEmpty())
-                menu->addSeparator();
-            else
-                menu->addAction(commands.createAction(id, menu));
-        }
-    }
+    for (const Menu &definition : menus)
+        fill(bar->addMenu(definition.title), definition, commands);
 }
 
 } // namespace MainMenuBar

@@ -11,12 +11,19 @@ class QMenuBar;
 namespace MainMenuBar {
 
 struct Menu {
+    Menu(QString title, QStringList items, QList<Menu> submenus = {})
+        : title(std::move(title)), items(std::move(items)), submenus(std::move(submenus))
+    {
+    }
+
     QString title;
     // Command ids in order; an empty id is a divider.
     QStringList items;
+    // Submenus, after the items.
+    QList<Menu> submenus;
 };
 
-// The application menu, File, Edit, Format, View, Headings and Transform.
+// The application menu, File, Edit, Format, View, Headings, Transform and Insert.
 QList<Menu> layout();
 
 // Fills `bar` with the menus of `layout()`; the actions belong to the bar.

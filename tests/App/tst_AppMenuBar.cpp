@@ -85,6 +85,10 @@ QList<MenuRow> postingItems()
         {"Transform", "Make Uppercase", "Ctrl+Alt+U", E::makeUppercase, {}},
         {"Transform", "Make Lowercase", "Ctrl+Alt+L", E::makeLowercase, {}},
         {"Transform", "Capitalize", "Ctrl+Alt+C", E::capitalize, {}},
+        {"Insert", "Chart/Bar", "", E::insertChart, {{E::UserInfoKey::chartKind, QStringLiteral("bar")}}},
+        {"Insert", "Chart/Line", "", E::insertChart, {{E::UserInfoKey::chartKind, QStringLiteral("line")}}},
+        {"Insert", "Chart/Pie", "", E::insertChart, {{E::UserInfoKey::chartKind, QStringLiteral("pie")}}},
+        {"Insert", "Chart/Donut", "", E::insertChart, {{E::UserInfoKey::chartKind, QStringLiteral("donut")}}},
     };
 }
 
@@ -102,19 +106,24 @@ QString shownTitle(const QAction *action)
     return QString(action->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
 }
 
-// Menu title → item title → action, for every item of the bar.
+void addItems(QMap<QString, QAction *> &items, const QMenu *menu, const QString &prefix)
+{
+    const QList<QAction *> actions = menu->actions();
+    for (QAction *action : actions) {
+        if (action->menu())
+            addItems(items, action->menu(), prefix + shownTitle(action) + QLatin1Char('/'));
+        else if (!action->isSeparator())
+            items.insert(prefix + shownTitle(action), action);
+    }
+}
+
+// Menu title → item title ("Submenu/Item" inside a submenu) → action, for every item of the bar.
 QMap<QString, QMap<QString, QAction *>> menuItems(QMenuBar *bar)
 {
     QMap<QString, QMap<QString, QAction *>> items;
     const QList<QAction *> menus = bar->actions();
-    for (QAction *menuAction : menus) {
-        const QString menuTitle = QString(menuAction->text()).remove(QLatin1Char('&'));
-        const QList<QAction *> actions = menuAction->menu()->actions();
-        for (QAction *action : actions) {
-            if (!action->isSeparator())
-                items[menuTitle].insert(shownTitle(action), action);
-        }
-    }
+    for (QAction *menuAction : menus)
+        addItems(items[QString(menuAction->text()).remove(QLatin1Char('&'))], menuAction->menu(), QString());
     return items;
 }
 
@@ -167,7 +176,7 @@ private slots:
             titles << QString(menu->text()).remove(QLatin1Char('&'));
         QCOMPARE(titles, (QStringList{QStringLiteral("Quillstead"), QStringLiteral("File"), QStringLiteral("Edit"),
                                       QStringLiteral("Format"), QStringLiteral("View"), QStringLiteral("Headings"),
-                                      QStringLiteral("Transform")}));
+                                      QStringLiteral("Transform"), QStringLiteral("Insert")}));
     }
 
     void everyItemPostsItsCommand()

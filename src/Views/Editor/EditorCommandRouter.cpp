@@ -5,6 +5,7 @@
 #include "EditorSelectionSnapshotPost.h"
 #include "EditorTextBridge.h"
 #include "ListContinuationHelper.h"
+#include "Objects/EditorChartCommands.h"
 #include "Objects/EditorImageCommands.h"
 #include "QuillsteadTextView.h"
 #include "RichTextViewCoordinator.h"
@@ -196,6 +197,7 @@ void EditorCommandRouter::installFormatObserversIfNeeded()
     installParagraphCommands();
     installInsertionCommands();
     installImageCommands();
+    installChartCommands();
 }
 
 void EditorCommandRouter::removeFormatObservers()
@@ -403,5 +405,31 @@ void EditorCommandRouter::installImageCommands()
     observe(EditorFormatNotifications::removeSelectedImage, image,
             [pictureID](QuillsteadTextView *view, const QVariantMap &userInfo, bool) {
                 EditorImageCommands::removeSelectedImage(view, pictureID(userInfo));
+            });
+}
+
+void EditorCommandRouter::installChartCommands()
+{
+    observe(AppCommandEvents::insertChart, Route{Target::none, true},
+            [](QuillsteadTextView *view, const QVariantMap &userInfo, bool) {
+                const std::optional<QString> raw = stringValue(userInfo, AppCommandEvents::UserInfoKey::chartKind);
+                const std::optional<QXChartKind> kind = raw ? QXChartKinds::fromStoredText(*raw) : std::nullopt;
+                EditorChartCommands::insertChart(view, kind.value_or(QXChartKind::bar));
+            });
+    observe(EditorFormatNotifications::updateSelectedChart, Route{Target::note, true},
+            [](QuillsteadTextView *view, const QVariantMap &userInfo, bool) {
+                const auto color = [&userInfo](const QString &key) -> std::optional<QXChartRGBAColor> {
+                    const std::optional<QColor> value = colorValue(userInfo, key);
+                    return value ? std::optional(EditorChartCommands::chartColor(*value)) : std::nullopt;
+                };
+                EditorChartCommands::ChartUpdate update;
+                update.title = stringValue(userInfo, Key::chartTitle);
+                update.caption = stringValue(userInfo, Key::chartCaption);
+                update.backgroundColor = color(Key::chartBackgroundColor);
+                update.pointID = targetNoteID(userInfo, Key::chartPointID);
+                update.pointColor = color(Key::chartPointColor);
+                update.width = numberValue(userInfo, Key::chartWidth);
+                update.height = numberValue(userInfo, Key::chartHeight);
+                EditorChartCommands::updateSelectedChart(view, targetNoteID(userInfo, Key::chartID), update);
             });
 }

@@ -49,6 +49,7 @@ private:
     void installParagraphCommands();
     void installInsertionCommands();
     void installImageCommands();
+    void installChartCommands();
 
     QPointer<RichTextViewCoordinator> m_coordinator;
     QList<quint64> m_observers;
