@@ -53,6 +53,7 @@ private slots:
     {
         UserDefaults &defaults = UserDefaults::standard();
         std::unique_ptr<QCheckBox> ring(SettingsRows::colorRingCloseOnSelectionToggle());
+        ring->show();
         QCOMPARE(ring->text(), QStringLiteral("Close Color Ring after selecting a color"));
         QVERIFY(!ring->isChecked());
         QVERIFY(defaults.keys().isEmpty());
@@ -62,6 +63,7 @@ private slots:
         QVERIFY(!ring->isChecked());
 
         std::unique_ptr<QWidget> row(SettingsRows::textRow(QStringLiteral("Custom header text"), "settings.editor.headerText"));
+        row->show();
         auto *field = row->findChild<QLineEdit *>();
         QCOMPARE(field->text(), QString());
         defaults.setString("settings.editor.headerText", QStringLiteral("<b>Draft</b>"));
@@ -77,6 +79,7 @@ private slots:
         const QString key = QStringLiteral("settings.editor.fontFamily");
         defaults.setString(key, QStringLiteral("No Such Family & Co"));
         std::unique_ptr<QWidget> row(SettingsRows::fontPickerRow(QStringLiteral("Default font"), key));
+        row->show();
         auto *menu = row->findChild<QComboBox *>();
         QCOMPARE(menu->itemText(0), QStringLiteral("SF Pro"));
         QCOMPARE(menu->itemData(0).toString(), QStringLiteral(".AppleSystemUIFont"));
@@ -99,6 +102,7 @@ private slots:
         const QString mode = QStringLiteral("settings.editor.mode");
         std::unique_ptr<QWidget> row(SettingsRows::segmentedRow(QStringLiteral("Default mode"), mode,
                                                                {"Rich Text", "Plain Text", "Markdown"}));
+        row->show();
         const QList<QToolButton *> segments = row->findChildren<QToolButton *>();
         QCOMPARE(segments.size(), 3);
         QVERIFY(segments[1]->isChecked()); // the default, "Plain Text"
@@ -136,6 +140,7 @@ private slots:
         UserDefaults &defaults = UserDefaults::standard();
         const QString key = QStringLiteral("settings.editor.fontSize");
         std::unique_ptr<QWidget> row(SettingsRows::stepperRow(QStringLiteral("Body size"), key, 12, 28));
+        row->show();
         auto *label = row->findChild<QLabel *>(QStringLiteral("stepperValue"));
         QToolButton *increase = nullptr;
         QToolButton *decrease = nullptr;
