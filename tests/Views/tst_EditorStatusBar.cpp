@@ -85,6 +85,32 @@ private slots:
         QCOMPARE(EditorStatusBar::contentRowWidth(), width);
     }
 
+    void lockSymbolFollowsTheChromeIconColour()
+    {
+        // Counts the strongly green pixels the bubble paints.
+        const auto greenPixels = [](QWidget *bubble) {
+            QImage image(bubble->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            bubble->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    count += c.alpha() > 128 && c.green() > 200 && c.red() < 60 && c.blue() < 60;
+                }
+            return count;
+        };
+        EditorStatusBar bar;
+        bar.resize(820, 40);
+        QCOMPARE(greenPixels(bar.lockButton()), 0);
+        UserDefaults &defaults = UserDefaults::standard();
+        defaults.setDouble(QStringLiteral("settings.appearance.chrome.icon.red"), -0.2);
+        defaults.setDouble(QStringLiteral("settings.appearance.chrome.icon.green"), 1.7);
+        defaults.setDouble(QStringLiteral("settings.appearance.chrome.icon.blue"), 0);
+        defaults.setBool(QStringLiteral("settings.appearance.chrome.icon.enabled"), true);
+        QVERIFY(greenPixels(bar.lockButton()) > 4);
+    }
+
     void renders()
     {
         EditorStatusBar bar;
