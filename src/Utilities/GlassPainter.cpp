@@ -20,10 +20,16 @@ void paint(QPainter &painter, const QPainterPath &shape, const QPalette &palette
     painter.fillPath(shape, fill);
 
     const QRectF bounds = shape.boundingRect();
-    QLinearGradient highlight(bounds.topLeft(), QPointF(bounds.left(), bounds.top() + std::min(bounds.height(), 48.0)));
+    const double band = std::min(bounds.height(), 48.0);
+    QLinearGradient highlight(bounds.topLeft(), QPointF(bounds.left(), bounds.top() + band));
     highlight.setColorAt(0, QColor(255, 255, 255, static_cast<int>(28 * alpha)));
     highlight.setColorAt(1, QColor(255, 255, 255, 0));
+    // Only the top band holds any highlight; filling the whole shape would
+    // blend nothing over the rest of it at full cost.
+    painter.save();
+    painter.setClipRect(QRectF(bounds.left(), bounds.top(), bounds.width(), band), Qt::IntersectClip);
     painter.fillPath(shape, highlight);
+    painter.restore();
 
     QColor edge(255, 255, 255, static_cast<int>(40 * alpha));
     painter.setPen(QPen(edge, 1));

@@ -91,6 +91,31 @@ const QImage &cached(const QString &key, const std::function<QImage()> &make)
     return *images.object(key);
 }
 
+// The nine-slice of `tile` at `size`: corners as they are, edges and middle
+// stretched.
+QImage stretchedFrame(const QImage &tile, int corner, const QSize &size)
+{
+    QImage frame(size, QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::transparent);
+    QPainter painter(&frame);
+    const int far = tile.width() - corner;
+    const int midWidth = size.width() - 2 * corner;
+    const int midHeight = size.height() - 2 * corner;
+    const int right = size.width() - corner;
+    const int bottom = size.height() - corner;
+    const auto draw = [&painter, &tile](const QRect &to, const QRect &from) { painter.drawImage(to, tile, from); };
+    draw({0, 0, corner, corner}, {0, 0, corner, corner});
+    draw({right, 0, corner, corner}, {far, 0, corner, corner});
+    draw({0, bottom, corner, corner}, {0, far, corner, corner});
+    draw({right, bottom, corner, corner}, {far, far, corner, corner});
+    draw({corner, 0, midWidth, corner}, {corner, 0, 1, corner});
+    draw({corner, bottom, midWidth, corner}, {corner, far, 1, corner});
+    draw({0, corner, corner, midHeight}, {0, corner, corner, 1});
+    draw({right, corner, corner, midHeight}, {far, corner, corner, 1});
+    draw({corner, corner, midWidth, midHeight}, {corner, corner, 1, 1});
+    return frame;
+}
+
 QString cornerKey(const QuillPaneRoundedCornerShape &shape)
 {
     return QStringLiteral("%1%2%3%4").arg(int(shape.topLeading)).arg(int(shape.topTrailing))
@@ -134,27 +159,18 @@ void paint(QPainter &painter, const QuillPaneRoundedCornerShape &shape, const QR
         return;
     }
     // A shape just wide enough that its middle column and row see straight
-    // edges only; the corners are drawn as they are, the middle stretched.
+    // edges only: its blurred corners are drawn as they are and its edges
+    // stretched into a frame of the target's size, kept per size. The frame
+    // is then drawn unscaled, which is a plain blend, where a stretched draw
+    // each paint would go through the span fillers and their thread pool.
     const int side = 2 * (r + margin) + 1;
-    const QString key = QStringLiteral("nine/%1/%2/%3").arg(cornerKey(outline)).arg(r).arg(blurRadius);
-    const QImage &tile = cached(key, [&] { return blurredShape(outline, QSizeF(side, side), margin, sigma); });
-    const int far = tile.width() - corner;
-    const int midWidth = outer.width() - 2 * corner;
-    const int midHeight = outer.height() - 2 * corner;
-    const int left = outer.left();
-    const int top = outer.top();
-    const int right = outer.right() + 1 - corner;
-    const int bottom = outer.bottom() + 1 - corner;
-    const auto draw = [&painter, &tile](const QRect &to, const QRect &from) { painter.drawImage(to, tile, from); };
-    draw({left, top, corner, corner}, {0, 0, corner, corner});
-    draw({right, top, corner, corner}, {far, 0, corner, corner});
-    draw({left, bottom, corner, corner}, {0, far, corner, corner});
-    draw({right, bottom, corner, corner}, {far, far, corner, corner});
-    draw({left + corner, top, midWidth, corner}, {corner, 0, 1, corner});
-    draw({left + corner, bottom, midWidth, corner}, {corner, far, 1, corner});
-    draw({left, top + corner, corner, midHeight}, {0, corner, corner, 1});
-    draw({right, top + corner, corner, midHeight}, {far, corner, corner, 1});
-    draw({left + corner, top + corner, midWidth, midHeight}, {corner, corner, 1, 1});
+    const QString tileKey = QStringLiteral("nine/%1/%2/%3").arg(cornerKey(outline)).arg(r).arg(blurRadius);
+    const QString frameKey = tileKey + QStringLiteral("/%1x%2").arg(outer.width()).arg(outer.height());
+    const QImage &frame = cached(frameKey, [&] {
+        const QImage tile = cached(tileKey, [&] { return blurredShape(outline, QSizeF(side, side), margin, sigma); });
+        return stretchedFrame(tile, corner, outer.size());
+    });
+    painter.drawImage(outer.topLeft(), frame);
     painter.restore();
 }
 
