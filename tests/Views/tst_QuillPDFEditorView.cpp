@@ -3,6 +3,9 @@
 #include "support/TestEnvironment.h"
 
 #include "Platform/NotificationCenter.h"
+#include "Platform/JsonCodec.h"
+#include "Platform/UserDefaults.h"
+#include "State/AppStateOperationsFixture.h"
 #include "State/AppCommandEvents.h"
 #include "State/PDFReadingStateController.h"
 #include "Utilities/AnnotatedPDFDocument.h"
@@ -11,10 +14,16 @@
 #include "Views/Editor/Pdf/PdfPageView.h"
 #include "Views/Editor/Pdf/PdfTextSelection.h"
 #include "Views/Editor/Pdf/QuillPDFEditorView.h"
+#include "Views/Editor/EditorColorPanelController.h"
+#include "Views/Editor/EditorToolbarColorSwatch.h"
+#include "Platform/Widgets/ResponderChain.h"
 
 #include <poppler-qt6.h>
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QColorDialog>
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
@@ -45,7 +54,9 @@ QStringList toolbarTexts(QWidget *toolbar)
 {
     QStringList texts;
     for (QObject *child : toolbar->children()) {
-        if (auto *button = qobject_cast<QAbstractButton *>(child))
+        if (qobject_cast<EditorToolbarColorSwatch *>(child))
+            texts.append(QStringLiteral("(well)"));
+        else if (auto *button = qobject_cast<QAbstractButton *>(child))
             texts.append(button->text());
         else if (auto *label = qobject_cast<QLabel *>(child))
             texts.append(QStringLiteral("[") + label->text() + QStringLiteral("]"));
@@ -80,8 +91,31 @@ private:
         return m_view.get();
     }
     // Posts wait until the restore of a fresh load is over.
-    void waitForRestore() { QTest::qWait(PDFReadingStateController::restoringMilliseconds + 50); }
+    void waitForRestore() { QTRY_VERIFY(!m_view->isRestoringPDF()); }
     QLineEdit *pageField() const { return m_view->toolbar()->findChild<QLineEdit *>(); }
+    // Drags across the first page's top lines, selecting their words.
+    void selectTopLines()
+    {
+        PdfPageView *pages = m_view->pageView();
+        const QPoint origin = pages->pageRectInView(0).topLeft().toPoint();
+        QTest::mousePress(pages->viewport(), Qt::LeftButton, {}, origin + QPoint(20, 20));
+        QTest::mouseMove(pages->viewport(), origin + QPoint(300, 60));
+        QTest::mouseRelease(pages->viewport(), Qt::LeftButton, {}, origin + QPoint(300, 60));
+    }
+    QPoint viewPoint(int pageIndex, const QPointF &pagePoint) const
+    {
+        return m_view->pageView()->toViewSpace(pageIndex, pagePoint).toPoint();
+    }
+    // The annotation as the document now holds it.
+    PdfAnnotationSnapshot stored(const PdfAnnotationSnapshot &annotation) const
+    {
+        const std::unique_ptr<Poppler::Page> page(m_view->document()->poppler().page(annotation.pageIndex));
+        for (const auto &live : page->annotations()) {
+            if (m_view->document()->existingQuillsteadID(annotation.pageIndex, *live) == annotation.id)
+                return PdfAnnotationEditor::snapshot(*m_view->document(), annotation.pageIndex, *live);
+        }
+        return {};
+    }
 
 private slots:
     void cleanup()
@@ -98,12 +132,15 @@ private slots:
                                    QStringLiteral("Find Next"), QStringLiteral("Clear"), QStringLiteral("[0/0]"),
                                    QStringLiteral("|"),
                                    QStringLiteral("-"), QStringLiteral("+"), QStringLiteral("Fit Width"),
-                                   QStringLiteral("Fit Page"), QStringLiteral("|"), QStringLiteral("Highlight"),
+                                   QStringLiteral("Fit Page"), QStringLiteral("|"), QStringLiteral("(well)"),
+                                   QStringLiteral("Highlight"),
                                    QStringLiteral("Underline"), QStringLiteral("Strike"), QStringLiteral("Comment"),
                                    QStringLiteral("Delete"),
                                    QStringLiteral("Undo"), QStringLiteral("Redo"), QStringLiteral("|"),
                                    QStringLiteral("[Read]"), QStringLiteral("Ink"), QStringLiteral("Stop Ink"),
-                                   QStringLiteral("|"), QStringLiteral("Save")};
+                                   QStringLiteral("|"), QStringLiteral("New Note"), QStringLiteral("Mark Note"),
+                                   QStringLiteral("Clipboard"), QStringLiteral("Copy Quote"), QStringLiteral("Copy Ref"),
+                                   QStringLiteral("|"), QStringLiteral("Save"), QStringLiteral("Export")};
         QCOMPARE(toolbarTexts(m_view->toolbar()), expected);
         for (QWidget *child : m_view->toolbar()->findChildren<QWidget *>())
             QVERIFY2(!child->accessibleName().isEmpty() || qobject_cast<QFrame *>(child) && !qobject_cast<QLabel *>(child),
@@ -119,9 +156,17 @@ private slots:
                                       QStringLiteral("Delete Annotation"),
                                       QStringLiteral("Undo PDF Annotation"), QStringLiteral("Redo PDF Annotation"),
                                       QStringLiteral("|"), QStringLiteral("Draw Ink"), QStringLiteral("Stop Drawing Ink"),
+                                      QStringLiteral("|"), QStringLiteral("Create Note from Selection"),
+                                      QStringLiteral("Create Note from Annotation"), QStringLiteral("Send to Quill Clipboard"),
+                                      QStringLiteral("Send Annotation to Quill Clipboard"), QStringLiteral("Copy as Quote"),
+                                      QStringLiteral("Copy Annotation as Quote"), QStringLiteral("Copy Source Reference"),
                                       QStringLiteral("|"), QStringLiteral("Fit Width"), QStringLiteral("Fit Page"),
                                       QStringLiteral("|"), QStringLiteral("Find Previous Result"),
-                                      QStringLiteral("Find Next Result"), QStringLiteral("Save PDF Annotations")}));
+                                      QStringLiteral("Find Next Result"), QStringLiteral("Save PDF Annotations"),
+                                      QStringLiteral("Export Annotated PDF")}));
+        // 39 toolbar items, 22 menu items.
+        QCOMPARE(toolbarTexts(m_view->toolbar()).size(), 39);
+        QCOMPARE(titles.size() - titles.count(QStringLiteral("|")), 22);
     }
 
     void narrowPaneScrollsItsToolbar()
@@ -533,6 +578,334 @@ private slots:
         QCOMPARE(interaction.alerts.size(), 1);
         QCOMPARE(interaction.alerts.front().title, QStringLiteral("Unable to Save PDF"));
         QVERIFY(!m_view->annotationEditor()->undoStack()->canUndo());
+    }
+
+    void editUndoAndRedoReachThePane()
+    {
+        RecordingUserInteraction interaction;
+        open(inlineNote(makePdf(1)));
+        m_view->pageView()->setFocus();
+        QTRY_VERIFY(m_view->pageView()->hasFocus());
+        QVERIFY(!ResponderChain::send("undo"));
+        selectTopLines();
+        m_view->addHighlight();
+        QUndoStack *stack = m_view->annotationEditor()->undoStack();
+        QVERIFY(ResponderChain::send("undo"));
+        QVERIFY(!stack->canUndo());
+        QVERIFY(ResponderChain::send("redo"));
+        QVERIFY(stack->canUndo());
+        QVERIFY(!ResponderChain::send("redo"));
+        QCOMPARE(interaction.beeps, 0);
+    }
+
+    void commentsDragWithinTheCropBox()
+    {
+        RecordingUserInteraction interaction;
+        interaction.textAnswer = QStringLiteral("Look");
+        open(inlineNote(makePdf(1)));
+        m_view->addComment();
+        PdfAnnotationEditor *editor = m_view->annotationEditor();
+        const PdfAnnotationSnapshot comment = editor->lastTouchedAnnotations().front();
+        QUndoStack *stack = editor->undoStack();
+        const int steps = stack->count();
+        QWidget *viewport = m_view->pageView()->viewport();
+        // A click without movement changes nothing and selects nothing.
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, viewPoint(0, QPointF(306, 396)));
+        QCOMPARE(stack->count(), steps);
+        QVERIFY(m_view->textSelection().isEmpty());
+
+        // Dragged far past the right edge, it stops 4 points inside the crop box.
+        QTest::mousePress(viewport, Qt::LeftButton, {}, viewPoint(0, QPointF(306, 396)));
+        QTest::mouseMove(viewport, viewPoint(0, QPointF(900, 600)));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, viewPoint(0, QPointF(900, 600)));
+        QCOMPARE(stack->undoText(), QStringLiteral("Move PDF Comment"));
+        QRectF bounds = m_view->document()->pointsRect(0, stored(comment).boundary);
+        QVERIFY2(std::abs(bounds.right() - 608) < 0.01, qPrintable(QString::number(bounds.right())));
+        QVERIFY(std::abs(bounds.center().y() - 600) < 1.5);
+        QVERIFY(QFile::exists(renderToPng(m_view.get(), QStringLiteral("pdf-comment-moved"))));
+
+        // Undo puts it back, redo moves it again; both keep the name.
+        m_view->undo();
+        bounds = m_view->document()->pointsRect(0, stored(comment).boundary);
+        QVERIFY(std::abs(bounds.center().x() - 306) < 0.01);
+        QCOMPARE(stack->redoText(), QStringLiteral("Move PDF Comment"));
+        m_view->redo();
+        QVERIFY(std::abs(m_view->document()->pointsRect(0, stored(comment).boundary).right() - 608) < 0.01);
+
+        // A wiggle of under a point moves it but leaves nothing to undo.
+        const int before = stack->count();
+        const QPointF centre = m_view->document()->pointsRect(0, stored(comment).boundary).center();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, viewPoint(0, centre));
+        QTest::mouseMove(viewport, viewPoint(0, centre) + QPoint(1, 0));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, viewPoint(0, centre) + QPoint(1, 0));
+        QCOMPARE(stack->count(), before);
+        QCOMPARE(interaction.beeps, 0);
+    }
+
+    void aDragEndsWithItsDocument()
+    {
+        RecordingUserInteraction interaction;
+        interaction.textAnswer = QStringLiteral("Look");
+        open(inlineNote(makePdf(1)));
+        m_view->addComment();
+        QWidget *viewport = m_view->pageView()->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, viewPoint(0, QPointF(306, 396)));
+        QTest::mouseMove(viewport, viewPoint(0, QPointF(200, 500)));
+        // Another note comes in before the button is let go.
+        m_view->configure(inlineNote(makePdf(2)), std::nullopt);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, viewPoint(0, QPointF(200, 500)));
+        QUndoStack *stack = m_view->annotationEditor()->undoStack();
+        QCOMPARE(stack->count(), 0);
+        m_view->selectInkTool();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, viewPoint(0, QPointF(100, 600)));
+        QTest::mouseMove(viewport, viewPoint(0, QPointF(200, 600)));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, viewPoint(0, QPointF(200, 600)));
+        QCOMPARE(stack->count(), 1);
+        QCOMPARE(stack->undoText(), QStringLiteral("Add PDF Annotation"));
+    }
+
+    void linksFollowOnlySafeTargets_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("destination") << "/Dest [2 /Fit]" << "Page 3/3" << "";
+        QTest::newRow("go-to action") << "/A << /S /GoTo /D [1 /Fit] >>" << "Page 2/3" << "";
+        QTest::newRow("https") << "/A << /S /URI /URI (https://example.com/a) >>" << "Page 1/3" << "https://example.com/a";
+        QTest::newRow("mail") << "/A << /S /URI /URI (mailto:a@example.com) >>" << "Page 1/3" << "mailto:a@example.com";
+        QTest::newRow("file") << "/A << /S /URI /URI (file:///etc/passwd) >>" << "Page 1/3" << "";
+        QTest::newRow("script") << "/A << /S /JavaScript /JS (app.alert\\(1\\)) >>" << "Page 1/3" << "";
+        QTest::newRow("launch") << "/A << /S /Launch /F (/bin/sh) >>" << "Page 1/3" << "";
+        QTest::newRow("other file") << "/A << /S /GoToR /F (other.pdf) /D [2 /Fit] >>" << "Page 1/3" << "";
+    }
+    void linksFollowOnlySafeTargets()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, label);
+        QFETCH(QString, opened);
+        RecordingUserInteraction interaction;
+        const QString link = QStringLiteral("<< /Type /Annot /Subtype /Link /Rect [72 500 272 540] /Border [0 0 0] %1 >>")
+                                 .arg(action);
+        open(inlineNote(editedWithQpdf(makePdf(3), {{0, std::nullopt, std::nullopt, {link}}})));
+        QTest::mouseClick(m_view->pageView()->viewport(), Qt::LeftButton, {}, viewPoint(0, QPointF(170, 520)));
+        QCOMPARE(m_view->pageLabelText(), label);
+        QCOMPARE(interaction.openedUrls.size(), opened.isEmpty() ? 0 : 1);
+        if (!opened.isEmpty())
+            QCOMPARE(interaction.openedUrls.front().toString(), opened);
+        // Beside the link nothing happens.
+        QTest::mouseClick(m_view->pageView()->viewport(), Qt::LeftButton, {}, viewPoint(0, QPointF(400, 200)));
+        QCOMPARE(m_view->pageLabelText(), label);
+    }
+
+    void theInkStrokeShowsWhileDrawn()
+    {
+        open(inlineNote(makePdf(1)));
+        m_view->selectInkTool();
+        QWidget *viewport = m_view->pageView()->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, viewPoint(0, QPointF(100, 600)));
+        QTest::mouseMove(viewport, viewPoint(0, QPointF(300, 600)));
+        QVERIFY(!m_view->annotationEditor()->undoStack()->canUndo());
+        QVERIFY(QFile::exists(renderToPng(m_view.get(), QStringLiteral("pdf-ink-live"))));
+        const QImage live = viewport->grab().toImage();
+        const QColor middle = live.pixelColor(viewPoint(0, QPointF(200, 600)) * live.devicePixelRatio());
+        QCOMPARE(middle.rgb(), QColor(255, 204, 0).rgb());
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, viewPoint(0, QPointF(300, 600)));
+        QVERIFY(m_view->annotationEditor()->undoStack()->canUndo());
+    }
+
+    void theColorWellColoursNewAnnotations()
+    {
+        open(inlineNote(makePdf(1)));
+        QCOMPARE(m_view->annotationColor(), QColor(255, 204, 0));
+        QTest::mouseClick(m_view->colorWell(), Qt::LeftButton);
+        QColorDialog *panel = EditorColorPanelController::shared().panel();
+        QTRY_VERIFY(panel->isVisible());
+        // The panel opens at the well's colour and changes only the well.
+        QCOMPARE(panel->currentColor(), QColor(255, 204, 0));
+        QColor faint(255, 0, 0);
+        faint.setAlphaF(0.2);
+        panel->setCurrentColor(faint);
+        QCOMPARE(m_view->colorWell()->fill(), faint);
+        QVERIFY(QFile::exists(renderToPng(m_view->toolbar(), QStringLiteral("pdf-toolbar"))));
+        selectTopLines();
+        m_view->addUnderline();
+        const PdfAnnotationSnapshot underline = stored(m_view->annotationEditor()->lastTouchedAnnotations().front());
+        QCOMPARE(underline.color.rgb(), QColor(Qt::red).rgb());
+        QVERIFY(std::abs(underline.color.alphaF() - 0.2) < 0.01);
+        m_view->addHighlight();
+        const PdfAnnotationSnapshot highlight = stored(m_view->annotationEditor()->lastTouchedAnnotations().front());
+        QCOMPARE(highlight.color.rgb(), QColor(Qt::red).rgb());
+        QVERIFY(std::abs(highlight.color.alphaF() - 0.45) < 0.01);
+        panel->hide();
+    }
+
+    void annotationExcerptTextsNameTheirKind()
+    {
+        auto annotation = [](const QString &subtype, const QString &contents) {
+            return QStringLiteral("<< /Type /Annot /Subtype /%1 /Rect [72 72 144 144] /QuadPoints [72 144 144 144 72 72 144 72] "
+                                  "/Contents (%2) >>")
+                .arg(subtype, contents);
+        };
+        const QList<QPair<QString, QString>> cases{
+            {annotation(QStringLiteral("Underline"), QString()), QStringLiteral("Underline annotation on page 3")},
+            {annotation(QStringLiteral("FreeText"), QString()), QStringLiteral("Comment on page 3")},
+            {annotation(QStringLiteral("Circle"), QString()), QStringLiteral("PDF annotation on page 3")},
+            {annotation(QStringLiteral("Highlight"), QStringLiteral("   ")), QStringLiteral("Highlight on page 3")},
+            {annotation(QStringLiteral("StrikeOut"), QString()), QStringLiteral("Strikeout annotation on page 3")},
+            {annotation(QStringLiteral("Text"), QStringLiteral("  said so \n")), QStringLiteral("said so")},
+        };
+        QStringList objects;
+        for (const auto &entry : cases)
+            objects.append(entry.first);
+        const auto document = AnnotatedPDFDocument::fromData(editedWithQpdf(makePdf(3), {{2, std::nullopt, std::nullopt, objects}}));
+        QVERIFY(document);
+        const std::unique_ptr<Poppler::Page> page(document->poppler().page(2));
+        const auto annotations = page->annotations();
+        QCOMPARE(int(annotations.size()), cases.size());
+        for (int i = 0; i < cases.size(); ++i)
+            QCOMPARE(QuillPDFEditorView::annotationExcerptText(*annotations[size_t(i)], 3), cases[i].second);
+    }
+
+    void excerptsReachTheClipboardAndThePad()
+    {
+        RecordingUserInteraction interaction;
+        // Two highlights under the top lines: the first without an id, the second on top.
+        const QByteArray pdf = editedWithQpdf(
+            makePdf(2), {{0, std::nullopt, std::nullopt,
+                          {highlightObject(QRectF(0, 672, 612, 120), QString()),
+                           highlightObject(QRectF(0, 692, 612, 100), QStringLiteral("Top"),
+                                           QStringLiteral("/QuillsteadID (SECOND)"))}}});
+        open(inlineNote(pdf));
+        selectTopLines();
+        const std::optional<PDFSourceExcerpt> excerpt = m_view->currentExcerpt();
+        QVERIFY(excerpt);
+        QVERIFY(excerpt->selectedText.contains(QStringLiteral("Page 1")));
+        QCOMPARE(excerpt->selectedText, excerpt->selectedText.trimmed());
+        QCOMPARE(excerpt->pageIndex, 0);
+        QCOMPARE(excerpt->pdfTitle, QStringLiteral("Paper"));
+        // The first overlapped annotation gets an id once and keeps it.
+        QVERIFY(excerpt->annotationID && excerpt->annotationID->size() == 36);
+        QCOMPARE(m_view->currentExcerpt()->annotationID, excerpt->annotationID);
+        // The annotation commands take the topmost one.
+        QCOMPARE(m_view->currentAnnotationExcerpt()->annotationID, std::optional<QString>(QStringLiteral("SECOND")));
+        QCOMPARE(m_view->currentAnnotationExcerpt()->selectedText, QStringLiteral("Top"));
+
+        m_view->copySelectionAsQuote();
+        QCOMPARE(QGuiApplication::clipboard()->text(), excerpt->quoteBlock());
+        m_view->copySourceReference();
+        QCOMPARE(QGuiApplication::clipboard()->text(), excerpt->sourceReference());
+        m_view->copySelectedAnnotationAsQuote();
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("> Top\n\n")));
+
+        // The pad keeps one blank line between entries, whatever the old text ended with.
+        UserDefaults::standard().setString(QStringLiteral("clipboard.pad.text"), QStringLiteral("  old\n\n\n"));
+        int opened = 0;
+        QObject receiver;
+        NotificationCenter::defaultCenter().addObserver(AppCommandEvents::openQuillClipboard, &receiver,
+                                                        [&opened](const auto &) { ++opened; });
+        m_view->sendSelectionToQuillClipboard();
+        QCOMPARE(UserDefaults::standard().stringValue(QStringLiteral("clipboard.pad.text"), QString()),
+                 QStringLiteral("old\n\n") + excerpt->selectedText + QStringLiteral("\n\n") + excerpt->sourceReference());
+        QCOMPARE(opened, 1);
+        NotificationCenter::defaultCenter().removeObservers(&receiver);
+        UserDefaults::standard().setString(QStringLiteral("clipboard.pad.text"), QStringLiteral(" \n"));
+        m_view->sendSelectedAnnotationToQuillClipboard();
+        QVERIFY(UserDefaults::standard().stringValue(QStringLiteral("clipboard.pad.text"), QString())
+                    .startsWith(QStringLiteral("Top\n\nQuillstead PDF Source: Paper, page 1, annotation SECOND")));
+        QCOMPARE(interaction.beeps, 0);
+    }
+
+    void annotationCommandsFallBackAndBeep()
+    {
+        RecordingUserInteraction interaction;
+        const QByteArray pdf = editedWithQpdf(
+            makePdf(2), {{0, std::nullopt, std::nullopt,
+                          {highlightObject(QRectF(72, 300, 100, 12), QString(), QStringLiteral("/QuillsteadID (LOW)"))}}});
+        open(inlineNote(pdf));
+        // No selection right after a comment: the comment.
+        interaction.textAnswer = QStringLiteral("Mind this");
+        m_view->addComment();
+        const QString commentID = m_view->annotationEditor()->lastTouchedAnnotations().front().id;
+        std::optional<PDFSourceExcerpt> excerpt = m_view->currentAnnotationExcerpt();
+        QCOMPARE(excerpt->annotationID, std::optional<QString>(commentID));
+        QCOMPARE(excerpt->selectedText, QStringLiteral("Mind this"));
+        // Once it is deleted, the last annotation of the page in view.
+        m_view->deleteSelectedAnnotations();
+        QCOMPARE(m_view->currentAnnotationExcerpt()->annotationID, std::optional<QString>(QStringLiteral("LOW")));
+        // The reference falls back to the annotation without a selection.
+        m_view->copySourceReference();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Quillstead PDF Source: Paper, page 1, annotation LOW"));
+        // A page without annotations and no selection: every command beeps.
+        m_view->nextPage();
+        QCOMPARE(m_view->pageLabelText(), QStringLiteral("Page 2/2"));
+        m_view->createNoteFromSelection();
+        m_view->createNoteFromSelectedAnnotation();
+        m_view->sendSelectionToQuillClipboard();
+        m_view->sendSelectedAnnotationToQuillClipboard();
+        m_view->copySelectionAsQuote();
+        m_view->copySelectedAnnotationAsQuote();
+        m_view->copySourceReference();
+        QCOMPARE(interaction.beeps, 7);
+    }
+
+    void newNotesComeFromExcerpts()
+    {
+        AppStateTest::resetWorkspace();
+        auto opened = AppStateTest::openProjectWith({}, {}, QStringLiteral("Reading"));
+        AppState &state = *opened->state;
+        const QString source = m_dir.filePath(QStringLiteral("Essay.pdf"));
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(makePdf(2));
+        file.close();
+        const std::optional<NoteRecord> note = state.importPDFFileIntoCurrentProject(source, std::nullopt);
+        QVERIFY(note);
+        m_view = std::make_unique<QuillPDFEditorView>(&state);
+        m_view->resize(900, 700);
+        m_view->show();
+        m_view->configure(*note, state.currentProjectRootURL());
+        selectTopLines();
+        const int before = int(state.notes().size());
+        m_view->createNoteFromSelection();
+        // The selection goes at once; the note comes a moment later.
+        QVERIFY(m_view->textSelection().isEmpty());
+        QCOMPARE(int(state.notes().size()), before);
+        QTRY_COMPARE(int(state.notes().size()), before + 1);
+        const NoteRecord made = state.notes().back();
+        QVERIFY(made.body.contains(QStringLiteral("Page 1")));
+        QVERIFY(made.pdfSourceURLString && made.pdfSourceURLString->contains(JsonCodec::uuidString(note->id)));
+        m_view.reset();
+        opened.reset();
+    }
+
+    void exportWritesTheAnnotatedCopy()
+    {
+        RecordingUserInteraction interaction;
+        open(inlineNote(makePdf(1)));
+        selectTopLines();
+        m_view->addHighlight();
+        // Cancelled: nothing.
+        m_view->exportAnnotatedPDF();
+        QCOMPARE(interaction.savePanels.size(), 1);
+        QCOMPARE(interaction.savePanels.front().suggestedName, QStringLiteral("Paper.pdf"));
+        QCOMPARE(interaction.savePanels.front().nameFilters, QStringList{QStringLiteral("PDF (*.pdf)")});
+        const QString target = m_dir.filePath(QStringLiteral("Paper.pdf"));
+        interaction.saveAnswer = target;
+        m_view->exportAnnotatedPDF();
+        QFile written(target);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        QVERIFY(bytes.contains("/QuillsteadID"));
+        const auto document = AnnotatedPDFDocument::fromData(bytes);
+        QVERIFY(document);
+        QCOMPARE(PDFAssetStore::summaries(*document).size(), 1);
+        QVERIFY(interaction.alerts.isEmpty());
+        // A folder that is not there: the alert, and nothing else.
+        interaction.saveAnswer = m_dir.filePath(QStringLiteral("missing/Paper.pdf"));
+        m_view->exportAnnotatedPDF();
+        QCOMPARE(interaction.alerts.size(), 1);
+        QCOMPARE(interaction.alerts.front().title, QStringLiteral("Unable to Export PDF"));
+        QCOMPARE(interaction.beeps, 0);
     }
 
     void textDragSelectsWords()

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -56,6 +57,8 @@ void PdfPageView::setDocument(AnnotatedPDFDocument *document)
     m_searchRects.clear();
     m_selectStart.reset();
     m_pointerTaken = false;
+    m_inkPage = -1;
+    m_inkPoints.clear();
     if (document) {
         Poppler::Document &poppler = document->poppler();
         poppler.setRenderHint(Poppler::Document::Antialiasing);
@@ -183,6 +186,14 @@ void PdfPageView::setHighlightRects(const QList<QPair<int, QRectF>> &selection,
 {
     m_selectionRects = selection;
     m_searchRects = searchHit;
+    viewport()->update();
+}
+
+void PdfPageView::setInkStroke(int pageIndex, const QList<QPointF> &points, const QColor &color)
+{
+    m_inkPage = points.isEmpty() ? -1 : pageIndex;
+    m_inkPoints = points;
+    m_inkColor = color;
     viewport()->update();
 }
 
@@ -403,6 +414,16 @@ void PdfPageView::paintEvent(QPaintEvent *event)
     };
     drawRects(m_selectionRects, QColor(64, 128, 255, 80));
     drawRects(m_searchRects, QColor(255, 160, 0, 110));
+    if (m_inkPage >= 0 && !m_inkPoints.isEmpty()) {
+        // The stroke as it will be stored: 3 points wide, in the ink colour.
+        QPainterPath stroke(toViewSpace(m_inkPage, m_inkPoints.front()));
+        for (qsizetype i = 1; i < m_inkPoints.size(); ++i)
+            stroke.lineTo(toViewSpace(m_inkPage, m_inkPoints[i]));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(m_inkColor, 3 * m_scale, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(stroke);
+    }
     evictFarPages();
 }
 
@@ -417,6 +438,7 @@ void PdfPageView::mousePressEvent(QMouseEvent *event)
     m_pointerTaken = page >= 0 && m_pointerHandler
         && m_pointerHandler->pointerPressed(page, toPageSpace(page, event->position()));
     m_selectStart.reset();
+    m_selectDragged = false;
     if (!m_pointerTaken && page >= 0 && m_tool == QuillPDFDrawingTool::none) {
         m_selectStart = qMakePair(page, toPageSpace(page, event->position()));
         emit clicked(page, m_selectStart->second);
@@ -432,6 +454,7 @@ void PdfPageView::mouseMoveEvent(QMouseEvent *event)
     }
     if (m_selectStart) {
         const int page = pageAt(event->position());
+        m_selectDragged = true;
         if (page >= 0)
             emit textDragged(m_selectStart->first, m_selectStart->second, page, toPageSpace(page, event->position()));
     }
@@ -446,6 +469,8 @@ void PdfPageView::mouseReleaseEvent(QMouseEvent *event)
         viewport()->update();
         return;
     }
+    if (m_selectStart && !m_selectDragged)
+        emit clickReleased(m_selectStart->first, m_selectStart->second);
     m_selectStart.reset();
 }
 

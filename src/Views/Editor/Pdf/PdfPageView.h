@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QCache>
+#include <QColor>
 #include <QImage>
 #include <QList>
 #include <QPointF>
@@ -53,6 +54,8 @@ public:
 
     // Outlines drawn over the pages, in page space.
     void setHighlightRects(const QList<QPair<int, QRectF>> &selection, const QList<QPair<int, QRectF>> &searchHit);
+    // The ink stroke being drawn, in its page's space; an empty list hides it.
+    void setInkStroke(int pageIndex, const QList<QPointF> &points, const QColor &color);
 
     // The menu shown on a right click, made afresh each time.
     void setContextMenuFactory(std::function<QMenu *()> factory) { m_menuFactory = std::move(factory); }
@@ -88,6 +91,8 @@ signals:
     void drawingToolChanged(QuillPDFDrawingTool tool);
     void textDragged(int pageIndex, const QPointF &fromPagePoint, int toPageIndex, const QPointF &toPagePoint);
     void clicked(int pageIndex, const QPointF &pagePoint);
+    // A press released where it started, without selecting text.
+    void clickReleased(int pageIndex, const QPointF &pagePoint);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -125,4 +130,8 @@ private:
     PointerHandler *m_pointerHandler = nullptr;
     bool m_pointerTaken = false;
     std::optional<QPair<int, QPointF>> m_selectStart;
+    bool m_selectDragged = false;
+    int m_inkPage = -1;
+    QList<QPointF> m_inkPoints;
+    QColor m_inkColor;
 };

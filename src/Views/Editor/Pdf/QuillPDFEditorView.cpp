@@ -4,6 +4,9 @@
 #include "PdfPageView.h"
 #include "PdfTextSelection.h"
 
+#include "Views/Editor/EditorColorPanelController.h"
+#include "Views/Editor/EditorToolbarColorSwatch.h"
+
 #include "State/AppCommandEvents.h"
 #include "State/AppState.h"
 #include "State/PDFReadingStateController.h"
@@ -14,6 +17,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserInteraction.h"
 
+#include <poppler-link.h>
 #include <poppler-qt6.h>
 
 #include <QElapsedTimer>
@@ -34,12 +38,13 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
 
-// The colour of new annotations.
-const QColor annotationColor(255, 204, 0);
+// The colour well's first colour, and the colour when it gives none.
+const QColor systemYellow(255, 204, 0);
 
 QFont toolbarFont(QFont::Weight weight = QFont::Medium)
 {
@@ -126,6 +131,7 @@ QuillPDFEditorView::QuillPDFEditorView(AppState *appState, QWidget *parent)
         m_selection->clear();
         refreshOverlays();
     });
+    connect(m_pageView, &PdfPageView::clickReleased, this, &QuillPDFEditorView::followLink);
     connect(m_editor, &PdfAnnotationEditor::pageChanged, m_pageView, &PdfPageView::invalidatePage);
     connect(m_readingState, &PDFReadingStateController::restoreFinishing, this, [this] {
         if (m_pendingNavigation && navigate(*m_pendingNavigation))
@@ -207,6 +213,19 @@ void QuillPDFEditorView::buildToolbar()
     button(QStringLiteral("Fit Width"), &QuillPDFEditorView::fitWidth);
     button(QStringLiteral("Fit Page"), &QuillPDFEditorView::fitPage);
     row->addWidget(separator(m_toolbar));
+    m_colorWell = new EditorToolbarColorSwatch(m_toolbar);
+    m_colorWell->setFixedSize(38, 22);
+    m_colorWell->setFill(systemYellow);
+    m_colorWell->setAccessibleName(tr("Annotation Color"));
+    // Read when an annotation is made; the panel only changes the well.
+    connect(m_colorWell, &QAbstractButton::clicked, this, [this] {
+        const QPointer<EditorToolbarColorSwatch> well = m_colorWell;
+        EditorColorPanelController::shared().presentForColorWell(m_colorWell, m_colorWell->fill(), [well](const QColor &color) {
+            if (well)
+                well->setFill(color);
+        });
+    });
+    row->addWidget(m_colorWell);
     button(QStringLiteral("Highlight"), &QuillPDFEditorView::addHighlight);
     button(QStringLiteral("Underline"), &QuillPDFEditorView::addUnderline);
     button(QStringLiteral("Strike"), &QuillPDFEditorView::addStrikeout);
@@ -220,7 +239,14 @@ void QuillPDFEditorView::buildToolbar()
     button(QStringLiteral("Ink"), &QuillPDFEditorView::selectInkTool);
     button(QStringLiteral("Stop Ink"), &QuillPDFEditorView::selectSelectionTool);
     row->addWidget(separator(m_toolbar));
+    button(QStringLiteral("New Note"), &QuillPDFEditorView::createNoteFromSelection);
+    button(QStringLiteral("Mark Note"), &QuillPDFEditorView::createNoteFromSelectedAnnotation);
+    button(QStringLiteral("Clipboard"), &QuillPDFEditorView::sendSelectionToQuillClipboard);
+    button(QStringLiteral("Copy Quote"), &QuillPDFEditorView::copySelectionAsQuote);
+    button(QStringLiteral("Copy Ref"), &QuillPDFEditorView::copySourceReference);
+    row->addWidget(separator(m_toolbar));
     button(QStringLiteral("Save"), &QuillPDFEditorView::saveDocument);
+    button(QStringLiteral("Export"), &QuillPDFEditorView::exportAnnotatedPDF);
     row->addStretch(1);
 
     // A slim scroll bar below the row; the two together are the 36 points of the strip.
@@ -256,12 +282,21 @@ QMenu *QuillPDFEditorView::makeContextMenu(QWidget *parent)
     item(QStringLiteral("Draw Ink"), &QuillPDFEditorView::selectInkTool);
     item(QStringLiteral("Stop Drawing Ink"), &QuillPDFEditorView::selectSelectionTool);
     menu->addSeparator();
+    item(QStringLiteral("Create Note from Selection"), &QuillPDFEditorView::createNoteFromSelection);
+    item(QStringLiteral("Create Note from Annotation"), &QuillPDFEditorView::createNoteFromSelectedAnnotation);
+    item(QStringLiteral("Send to Quill Clipboard"), &QuillPDFEditorView::sendSelectionToQuillClipboard);
+    item(QStringLiteral("Send Annotation to Quill Clipboard"), &QuillPDFEditorView::sendSelectedAnnotationToQuillClipboard);
+    item(QStringLiteral("Copy as Quote"), &QuillPDFEditorView::copySelectionAsQuote);
+    item(QStringLiteral("Copy Annotation as Quote"), &QuillPDFEditorView::copySelectedAnnotationAsQuote);
+    item(QStringLiteral("Copy Source Reference"), &QuillPDFEditorView::copySourceReference);
+    menu->addSeparator();
     item(QStringLiteral("Fit Width"), &QuillPDFEditorView::fitWidth);
     item(QStringLiteral("Fit Page"), &QuillPDFEditorView::fitPage);
     menu->addSeparator();
     item(QStringLiteral("Find Previous Result"), &QuillPDFEditorView::previousSearchMatch);
     item(QStringLiteral("Find Next Result"), &QuillPDFEditorView::nextSearchMatch);
     item(QStringLiteral("Save PDF Annotations"), &QuillPDFEditorView::saveDocument);
+    item(QStringLiteral("Export Annotated PDF"), &QuillPDFEditorView::exportAnnotatedPDF);
     return menu;
 }
 
@@ -311,6 +346,11 @@ void QuillPDFEditorView::configure(const NoteRecord &note, const std::optional<Q
 
 void QuillPDFEditorView::clearDocument()
 {
+    // A gesture in progress belongs to the document going away.
+    m_draggedComment.reset();
+    m_didDragComment = false;
+    m_drawingPage = -1;
+    m_drawingPoints.clear();
     resetSearchState(true);
     m_editor->setDocument(nullptr);
     m_pageView->setDocument(nullptr);
@@ -344,6 +384,11 @@ void QuillPDFEditorView::showFailure(const std::optional<QByteArray> &payload)
     m_failureLabel->show();
     m_previewButton->show();
     updatePageLabel();
+}
+
+bool QuillPDFEditorView::isRestoringPDF() const
+{
+    return m_readingState->isRestoringPDF();
 }
 
 bool QuillPDFEditorView::isShowingFailure() const
@@ -573,7 +618,7 @@ void QuillPDFEditorView::addTextMarkup(int kind)
     QList<QPair<int, QRectF>> lines;
     for (const PdfTextSelection::Line &line : m_selection->lines())
         lines.append({line.pageIndex, line.boundary});
-    m_editor->addTextMarkup(PdfAnnotationSnapshot::Kind(kind), lines, m_selection->text(), annotationColor);
+    m_editor->addTextMarkup(PdfAnnotationSnapshot::Kind(kind), lines, m_selection->text(), annotationColor());
 }
 
 void QuillPDFEditorView::addHighlight()
@@ -676,29 +721,70 @@ void QuillPDFEditorView::addComment()
         const double y = std::min(std::max(selected.bottom() - 24, area.top()), area.bottom() - 24);
         bounds = QRectF(x, y, 24, 24);
     }
-    m_editor->addComment(pageIndex, bounds, text, annotationColor);
+    m_editor->addComment(pageIndex, bounds, text, annotationColor());
 }
 
 bool QuillPDFEditorView::pointerPressed(int pageIndex, const QPointF &pagePoint)
 {
-    if (m_pageView->drawingTool() != QuillPDFDrawingTool::ink)
+    m_draggedComment.reset();
+    m_didDragComment = false;
+    if (m_pageView->drawingTool() == QuillPDFDrawingTool::ink) {
+        // Taken even over text, so an ink drag selects nothing.
+        m_drawingPage = pageIndex;
+        m_drawingPoints = {pagePoint};
+        m_pageView->setInkStroke(pageIndex, m_drawingPoints, annotationColor());
+        return true;
+    }
+    std::optional<PdfAnnotationSnapshot> comment = m_editor->commentAt(pageIndex, pagePoint);
+    if (!comment)
         return false;
-    // Taken even over text, so an ink drag selects nothing.
-    m_drawingPage = pageIndex;
-    m_drawingPoints = {pagePoint};
+    // A press on a comment neither selects text nor follows a link.
+    m_draggedComment = std::move(comment);
+    m_commentDragOriginalBounds = m_document->pointsRect(pageIndex, m_draggedComment->boundary).normalized();
+    m_commentDragBounds = m_commentDragOriginalBounds;
+    m_commentDragStartPoint = pagePoint;
+    m_didDragComment = false;
     return true;
 }
 
 bool QuillPDFEditorView::pointerDragged(const QPointF &viewPoint)
 {
     // Points stay in the page the stroke started on, even past its edge.
-    if (m_drawingPage >= 0)
+    if (m_drawingPage >= 0) {
         m_drawingPoints.append(m_pageView->toPageSpace(m_drawingPage, viewPoint));
+        m_pageView->setInkStroke(m_drawingPage, m_drawingPoints, annotationColor());
+        return true;
+    }
+    if (!m_draggedComment || !m_document)
+        return true;
+    const int page = m_draggedComment->pageIndex;
+    const QPointF current = m_pageView->toPageSpace(page, viewPoint);
+    const QPointF offset = current - m_commentDragStartPoint;
+    const QRectF moved = m_commentDragOriginalBounds.translated(offset);
+    // Kept 4 points inside the crop box; the far edge wins on a box too small for the comment.
+    const QRectF limit = m_document->pointsRect(page, QRectF(0, 0, 1, 1)).normalized().adjusted(4, 4, -4, -4);
+    const double x = std::min(std::max(moved.x(), limit.left()), limit.right() - moved.width());
+    const double y = std::min(std::max(moved.y(), limit.top()), limit.bottom() - moved.height());
+    m_didDragComment = std::max(std::abs(offset.x()), std::abs(offset.y())) > 1.0;
+    // A file that is never rewritten keeps its comments where they are.
+    if (m_document->isEncrypted())
+        return true;
+    m_commentDragBounds = QRectF(x, y, moved.width(), moved.height());
+    m_editor->moveComment(*m_draggedComment, m_commentDragBounds);
     return true;
 }
 
 bool QuillPDFEditorView::pointerReleased(const QPointF &viewPoint)
 {
+    if (m_draggedComment) {
+        const PdfAnnotationSnapshot comment = *m_draggedComment;
+        m_draggedComment.reset();
+        // A drag back to its start, or within a point of it, is a click: nothing to undo or save.
+        if (m_didDragComment && mayEdit())
+            m_editor->finishCommentMove(comment, m_commentDragOriginalBounds, m_commentDragBounds);
+        m_didDragComment = false;
+        return true;
+    }
     if (m_drawingPage < 0)
         return true;
     QList<QPointF> stroke = m_drawingPoints;
@@ -706,9 +792,66 @@ bool QuillPDFEditorView::pointerReleased(const QPointF &viewPoint)
     const int page = m_drawingPage;
     m_drawingPage = -1;
     m_drawingPoints.clear();
+    m_pageView->setInkStroke(-1, {}, QColor());
     if (m_pageView->drawingTool() == QuillPDFDrawingTool::ink)
-        m_editor->addInk(page, stroke, annotationColor);
+        m_editor->addInk(page, stroke, annotationColor());
     return true;
+}
+
+QColor QuillPDFEditorView::annotationColor() const
+{
+    return m_colorWell && m_colorWell->fill().isValid() ? m_colorWell->fill() : systemYellow;
+}
+
+bool QuillPDFEditorView::isUndoAvailable() const
+{
+    return m_editor->undoStack()->canUndo();
+}
+
+bool QuillPDFEditorView::isRedoAvailable() const
+{
+    return m_editor->undoStack()->canRedo();
+}
+
+void QuillPDFEditorView::followLink(int pageIndex, const QPointF &pagePoint)
+{
+    if (!m_document)
+        return;
+    const std::unique_ptr<Poppler::Page> page(m_document->poppler().page(pageIndex));
+    if (!page)
+        return;
+    const QPointF point = m_document->boundaryRect(pageIndex, QRectF(pagePoint, QSizeF())).topLeft();
+    for (const std::unique_ptr<Poppler::Link> &link : page->links()) {
+        if (!link->linkArea().normalized().contains(point))
+            continue;
+        // A link is the file's, so outside input: only places inside this
+        // document and web or mail addresses are followed; launches,
+        // scripts, other files and other schemes never are.
+        if (link->linkType() == Poppler::Link::Goto) {
+            const auto &jump = static_cast<const Poppler::LinkGoto &>(*link);
+            if (jump.isExternal())
+                return;
+            Poppler::LinkDestination destination = jump.destination();
+            if (destination.pageNumber() < 1 && !destination.destinationName().isEmpty()) {
+                if (std::unique_ptr<Poppler::LinkDestination> named =
+                        m_document->poppler().linkDestination(destination.destinationName()))
+                    destination = *named;
+            }
+            if (destination.pageNumber() >= 1 && destination.pageNumber() <= m_pageView->pageCount()) {
+                m_pageView->goToPage(destination.pageNumber() - 1);
+                updatePageLabel();
+                m_readingState->saveReadingState();
+            }
+        } else if (link->linkType() == Poppler::Link::Browse) {
+            const QUrl url(static_cast<const Poppler::LinkBrowse &>(*link).url());
+            const QString scheme = url.scheme().toLower();
+            if (url.isValid()
+                && (scheme == QLatin1String("http") || scheme == QLatin1String("https")
+                    || scheme == QLatin1String("mailto")))
+                UserInteraction::current().openUrl(url);
+        }
+        return;
+    }
 }
 
 void QuillPDFEditorView::resetSearchState(bool clearField)
@@ -763,6 +906,9 @@ void QuillPDFEditorView::searchSlice(quint64 generation)
                                   hit.height() / size.height());
             m_searchMatches.append({pageIndex, m_document->pointsRect(pageIndex, boundary)});
         }
+        // The first match shows at once; the rest of the slice can wait.
+        if (!hadMatches && !m_searchMatches.isEmpty())
+            break;
     }
     if (m_searchNextPage >= m_document->pageCount())
         m_searchNextPage = -1;

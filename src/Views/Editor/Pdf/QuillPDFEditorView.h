@@ -2,9 +2,12 @@
 
 #include "Models/NoteRecord.h"
 #include "Models/QuillPDFDrawingTool.h"
+#include "Utilities/PDFSourceExcerpt.h"
 
+#include "PdfAnnotationEditor.h"
 #include "PdfPageView.h"
 
+#include <QColor>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -15,6 +18,7 @@
 
 class AnnotatedPDFDocument;
 class AppState;
+class EditorToolbarColorSwatch;
 class PDFReadingStateController;
 class PdfAnnotationEditor;
 class PdfPageView;
@@ -25,6 +29,10 @@ class QMenu;
 class QPushButton;
 class QScrollArea;
 class QTimer;
+
+namespace Poppler {
+class Annotation;
+}
 
 // A jump into a PDF note: a page from 0, an annotation id, or both.
 struct PDFNavigationRequest {
@@ -52,6 +60,8 @@ public:
     QScrollArea *toolbarScroller() const { return m_toolbarScroller; }
     AnnotatedPDFDocument *document() const { return m_document.get(); }
     bool isShowingFailure() const;
+    // True from a new document's load until its reading state is restored.
+    bool isRestoringPDF() const;
     QString pageLabelText() const;
     QString searchStatusText() const;
     QString drawingToolLabelText() const;
@@ -63,6 +73,14 @@ public:
 
     // Built afresh on every call.
     QMenu *makeContextMenu(QWidget *parent = nullptr);
+
+    // The colour of the next annotation: the colour well's.
+    QColor annotationColor() const;
+    EditorToolbarColorSwatch *colorWell() const { return m_colorWell; }
+
+    // For Edit ▸ Undo and Redo: whether this pane's stack has a step to take.
+    Q_INVOKABLE bool isUndoAvailable() const;
+    Q_INVOKABLE bool isRedoAvailable() const;
 
     bool navigate(const PDFNavigationRequest &request);
 
@@ -89,8 +107,33 @@ public slots:
     void undo();
     void redo();
     void saveDocument();
+    // Excerpts, quotes and export.
+    void createNoteFromSelection();
+    void createNoteFromSelectedAnnotation();
+    void sendSelectionToQuillClipboard();
+    void sendSelectedAnnotationToQuillClipboard();
+    void copySelectionAsQuote();
+    void copySelectedAnnotationAsQuote();
+    void copySourceReference();
+    void exportAnnotatedPDF();
+
+public:
+    // The text selection's excerpt, naming the first annotation it overlaps.
+    std::optional<PDFSourceExcerpt> currentExcerpt();
+    // The excerpt of the selected, last-touched or current page's last annotation.
+    std::optional<PDFSourceExcerpt> currentAnnotationExcerpt();
+    // An annotation's contents, else a label of its kind and the page number from 1.
+    static QString annotationExcerptText(const Poppler::Annotation &annotation, qint64 pageNumber);
 
 private:
+    // The annotation the annotation commands act on: its page and its place in the page's list.
+    std::optional<QPair<int, int>> bestAnnotationMatch();
+    // The annotation's id, given one (and saved) when it has none.
+    QString annotationIDForExcerpt(int pageIndex, Poppler::Annotation &annotation);
+    void sendExcerptToQuillClipboard(const PDFSourceExcerpt &excerpt);
+    void copyToPasteboard(const QString &text);
+    void createNote(const std::optional<PDFSourceExcerpt> &excerpt);
+
     void buildToolbar();
     void showDocument();
     void showFailure(const std::optional<QByteArray> &payload);
@@ -110,6 +153,7 @@ private:
     bool pointerDragged(const QPointF &viewPoint) override;
     bool pointerReleased(const QPointF &viewPoint) override;
     bool mayEdit();
+    void followLink(int pageIndex, const QPointF &pagePoint);
 
     QPointer<AppState> m_appState;
     PDFReadingStateController *m_readingState = nullptr;
@@ -130,6 +174,12 @@ private:
     // The ink stroke in progress: its page and points in that page's space.
     int m_drawingPage = -1;
     QList<QPointF> m_drawingPoints;
+    // The comment being dragged: its bounds at the press and the press point, in page space.
+    std::optional<PdfAnnotationSnapshot> m_draggedComment;
+    QRectF m_commentDragOriginalBounds;
+    QRectF m_commentDragBounds;
+    QPointF m_commentDragStartPoint;
+    bool m_didDragComment = false;
 
     QScrollArea *m_toolbarScroller = nullptr;
     QWidget *m_toolbar = nullptr;
@@ -141,4 +191,5 @@ private:
     QLabel *m_drawingToolLabel = nullptr;
     QLineEdit *m_searchField = nullptr;
     QLabel *m_searchStatusLabel = nullptr;
+    EditorToolbarColorSwatch *m_colorWell = nullptr;
 };
