@@ -259,6 +259,12 @@ public:
     // open project; absent when the copy fails.
     std::optional<NoteRecord> importPDFFileIntoCurrentProject(const QString &filePath,
                                                               const std::optional<QString> &titleOverride);
+    // Text gathered from a PDF's annotations as a note at the project root,
+    // selected and saved, linking back to its source. The body is trimmed;
+    // a blank title gives "Imported Note". Absent for a blank body or
+    // without an open project.
+    std::optional<NoteRecord> importPDFAnnotationNote(const QString &body, const QString &titleOverride,
+                                                      const std::optional<QString> &sourceURLString);
 
     // --- Note updates and version snapshots ----------------------------------
     // Stores an edited note; every argument replaces the stored value. Takes an

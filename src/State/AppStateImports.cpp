@@ -29,3 +29,19 @@ std::optional<NoteRecord> AppState::importPDFFileIntoCurrentProject(const QStrin
     fileNewNote(note);
     return note;
 }
+
+std::optional<NoteRecord> AppState::importPDFAnnotationNote(const QString &body, const QString &titleOverride,
+                                                            const std::optional<QString> &sourceURLString)
+{
+    assertMainThread();
+    const QString text = body.trimmed();
+    const std::optional<QUuid> root = projectRootContainerID();
+    if (text.isEmpty() || !root)
+        return std::nullopt;
+    NoteRecord note = makeNewNote(*root);
+    note.title = titleOverride.trimmed().isEmpty() ? QStringLiteral("Imported Note") : titleOverride;
+    note.body = text;
+    note.pdfSourceURLString = sourceURLString;
+    fileNewNote(note);
+    return note;
+}

@@ -24,6 +24,8 @@ private slots:
     void importPDF_data();
     void importPDF();
     void importPDFNeedsAProjectAndAFile();
+    void annotationNote_data();
+    void annotationNote();
 };
 
 void AppStateNoteCreationTest::newNoteTarget_data()
@@ -321,6 +323,49 @@ void AppStateNoteCreationTest::importPDFNeedsAProjectAndAFile()
     QVERIFY(!opened->state->importPDFFileIntoCurrentProject(incoming.filePath(u"missing.pdf"_qs), std::nullopt));
     QCOMPARE(opened->state->notes().size(), before);
     QCOMPARE(opened->onDisk().notes.size(), before);
+}
+
+void AppStateNoteCreationTest::annotationNote_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("titleOverride");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("storedBody");
+    QTest::newRow("trimmed body, title kept") << u"\n  Page 1: Marked  \n\n"_qs << u" Highlights - Paper "_qs
+                                              << u" Highlights - Paper "_qs << u"Page 1: Marked"_qs;
+    QTest::newRow("blank title") << u"Text"_qs << u"  "_qs << u"Imported Note"_qs << u"Text"_qs;
+    QTest::newRow("blank body") << u" \n\t "_qs << u"Comments - Paper"_qs << QString() << QString();
+}
+
+void AppStateNoteCreationTest::annotationNote()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, titleOverride);
+    QFETCH(QString, title);
+    const FolderRecord papers = folder(u"Papers"_qs);
+    auto opened = openProjectWith({papers}, {});
+    opened->state->selectFolder(papers.id);
+    const qsizetype before = opened->state->notes().size();
+    const std::optional<QString> source(u"quillstead://pdf/3F2A9C1E-0000-4000-8000-000000000000?page=2"_qs);
+
+    const std::optional<NoteRecord> created = opened->state->importPDFAnnotationNote(body, titleOverride, source);
+    if (title.isNull()) {
+        QVERIFY(!created);
+        QCOMPARE(opened->state->notes().size(), before);
+        return;
+    }
+    QVERIFY(created);
+    QCOMPARE(created->title, title);
+    QTEST(created->body, "storedBody");
+    QCOMPARE(created->pdfSourceURLString, source);
+    QCOMPARE(created->folderID, opened->project.id);
+    QVERIFY(!created->embeddedFileType);
+    QCOMPARE(opened->state->noteOrderByFolder().value(opened->project.id).last(), created->id);
+    QCOMPARE(opened->state->selectedNoteID(), std::optional<QUuid>(created->id));
+    QCOMPARE(*opened->noteOnDisk(created->id), *created);
+
+    AppState noProject;
+    QVERIFY(!noProject.importPDFAnnotationNote(body, titleOverride, source));
 }
 
 QUILLSTEAD_TEST_MAIN(AppStateNoteCreationTest)

@@ -1,16 +1,21 @@
+#include "support/PdfFixtures.h"
 #include "support/RecordingUserInteraction.h"
 #include "support/TestEnvironment.h"
 
 #include "Views/BinderTestProject.h"
 
 #include "Views/Binder/BinderContextMenus.h"
+#include "Views/Binder/BinderPDFMenus.h"
 
 #include "Platform/NotificationCenter.h"
 #include "State/AppCommandEvents.h"
+#include "Utilities/AnnotatedPDFDocument.h"
+#include "Utilities/PDFAssetStore.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -66,6 +71,23 @@ struct PostRecorder {
             NotificationCenter::defaultCenter().addObserver(name, &receiver, [this](const Notification &n) { posts.append(n); });
     }
 };
+
+// A PDF note of the project, its file holding a highlight and a free-text box.
+NoteRecord importPaper(AppState &state, const QTemporaryDir &dir)
+{
+    using namespace PdfFixtures;
+    const QString path = dir.filePath(QStringLiteral("Paper.pdf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(editedWithQpdf(
+        makePdf(2), {{1, std::nullopt, std::nullopt,
+                      {highlightObject(QRectF(72, 600, 100, 12), QStringLiteral("Marked")),
+                       QStringLiteral("<< /Type /Annot /Subtype /FreeText /Rect [72 400 272 440] /Contents (Boxed) "
+                                      "/DA (/Helv 12 Tf 0 g) >>")}}}));
+    file.close();
+    return state.importPDFFileIntoCurrentProject(path, std::nullopt).value_or(NoteRecord());
+}
 
 } // namespace
 
@@ -234,6 +256,123 @@ private slots:
         std::unique_ptr<QMenu> folderMenu(BinderContextMenus::folderContextMenu(project.drafts, &project.state(), {}, nullptr));
         trigger(folderMenu.get(), {"Copy", "Copy Title"});
         QCOMPARE(clipboard->text(), QStringLiteral("Drafts"));
+    }
+
+    void pdfSubmenusAppearWhereTheyApply()
+    {
+        BinderTestProject project;
+        QTemporaryDir dir;
+        const NoteRecord paper = importPaper(project.state(), dir);
+        QVERIFY(!paper.id.isNull());
+        std::unique_ptr<QMenu> menu(BinderContextMenus::noteContextMenu(paper, &project.state(), {}, nullptr));
+        QCOMPARE(itemTexts(menu.get()).mid(0, 4), (QStringList{"Open in", "-", "PDF", "-"}));
+        QVERIFY(!item(menu.get(), {"PDF Source"}));
+        QCOMPARE(itemTexts(item(menu.get(), {"PDF"})->menu()),
+                 (QStringList{"Show Annotations in Inspector", "Reveal PDF in Finder", "Export Annotated Copy…", "-",
+                              "Extract Highlights to Note", "Extract Comments to Note", "Extract All Annotations to Note"}));
+
+        // A plain note with a PDF link in its text: the source menu only.
+        NoteRecord linked = project.beta;
+        linked.body = QStringLiteral("See quillstead://pdf/") + paper.id.toString(QUuid::WithoutBraces) + QStringLiteral("?page=1 here");
+        std::unique_ptr<QMenu> source(BinderContextMenus::noteContextMenu(linked, &project.state(), {}, nullptr));
+        QCOMPARE(itemTexts(source.get()).mid(0, 4), (QStringList{"Open in", "-", "PDF Source", "-"}));
+        QVERIFY(!item(source.get(), {"PDF"}));
+        QCOMPARE(itemTexts(item(source.get(), {"PDF Source"})->menu()), (QStringList{"Open Source PDF", "Copy Source Reference"}));
+        // A stored link that does not read falls back to the text.
+        linked.pdfSourceURLString = QStringLiteral("quillstead://pdf/not-a-uuid");
+        QCOMPARE(BinderPDFMenus::pdfSourceLink(linked, &project.state())->pageIndex, 1);
+    }
+
+    void pdfMenuActions()
+    {
+        RecordingUserInteraction interaction;
+        BinderTestProject project;
+        AppState &state = project.state();
+        QTemporaryDir dir;
+        const NoteRecord paper = importPaper(state, dir);
+        PostRecorder recorder({AppCommandEvents::openNoteInInspectorPane});
+        std::unique_ptr<QMenu> menu(BinderContextMenus::noteContextMenu(paper, &state, {}, nullptr));
+
+        state.selectNote(project.beta.id);
+        trigger(menu.get(), {"PDF", "Show Annotations in Inspector"});
+        QCOMPARE(state.selectedNoteID(), std::optional<QUuid>(paper.id));
+        QCOMPARE(recorder.posts.size(), 1);
+        QCOMPARE(recorder.posts.front().userInfo.value(QStringLiteral("paneNoteID")), QVariant::fromValue(paper.id));
+
+        // Without a file manager on the bus, the asset's folder opens.
+        trigger(menu.get(), {"PDF", "Reveal PDF in Finder"});
+        QCOMPARE(interaction.openedUrls.size(), 1);
+        QCOMPARE(interaction.openedUrls.front().toLocalFile(),
+                 QFileInfo(*PDFAssetStore::resolvedPDFURL(paper, state.currentProjectRootURL())).absolutePath());
+        NoteRecord missing = paper;
+        missing.embeddedFileAssetID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        std::unique_ptr<QMenu> missingMenu(BinderContextMenus::noteContextMenu(missing, &state, {}, nullptr));
+        trigger(missingMenu.get(), {"PDF", "Reveal PDF in Finder"});
+        QCOMPARE(interaction.beeps, 1);
+
+        // Export: the proposed name, a cancel, a copy with its ids, a failure.
+        trigger(menu.get(), {"PDF", "Export Annotated Copy…"});
+        QCOMPARE(interaction.savePanels.front().suggestedName, QStringLiteral("Paper-Annotated.pdf"));
+        interaction.saveAnswer = dir.filePath(QStringLiteral("Copy.pdf"));
+        trigger(menu.get(), {"PDF", "Export Annotated Copy…"});
+        QFile copy(dir.filePath(QStringLiteral("Copy.pdf")));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        const QByteArray bytes = copy.readAll();
+        QVERIFY(bytes.contains("/QuillsteadID"));
+        QCOMPARE(PDFAssetStore::summaries(*AnnotatedPDFDocument::fromData(bytes)).size(), 2);
+        QVERIFY(interaction.alerts.isEmpty());
+        trigger(missingMenu.get(), {"PDF", "Export Annotated Copy…"});
+        QCOMPARE(interaction.alerts.size(), 1);
+        QCOMPARE(interaction.alerts.front().title, QStringLiteral("Unable to Export PDF"));
+
+        // Extraction: a note per kind found, an alert for none.
+        const qsizetype before = state.notes().size();
+        trigger(menu.get(), {"PDF", "Extract Comments to Note"});
+        QCOMPARE(state.notes().size(), before + 1);
+        const NoteRecord comments = state.notes().back();
+        QCOMPARE(comments.title, QStringLiteral("Comments - Paper"));
+        QVERIFY(comments.body.startsWith(QStringLiteral("Comments from Paper\n\n")));
+        QVERIFY(comments.body.contains(QStringLiteral("Boxed")));
+        QVERIFY(!comments.body.contains(QStringLiteral("Marked")));
+        QVERIFY(comments.body.endsWith(QStringLiteral("\n\nSource: Paper")));
+        QVERIFY(BinderPDFMenus::pdfSourceLink(comments, &state));
+        QCOMPARE(BinderPDFMenus::pdfSourceLink(comments, &state)->pdfNoteID, paper.id);
+        QCOMPARE(state.selectedNoteID(), std::optional<QUuid>(comments.id));
+        trigger(menu.get(), {"PDF", "Extract All Annotations to Note"});
+        QVERIFY(state.notes().back().body.contains(QStringLiteral("Marked")));
+        trigger(missingMenu.get(), {"PDF", "Extract Highlights to Note"});
+        QCOMPARE(state.notes().size(), before + 2);
+        QCOMPARE(interaction.alerts.last().title, QStringLiteral("No Highlights Found"));
+        QCOMPARE(interaction.alerts.last().message, QStringLiteral("Save PDF markup first, then try again."));
+    }
+
+    void pdfSourceActions()
+    {
+        BinderTestProject project;
+        AppState &state = project.state();
+        QTemporaryDir dir;
+        const NoteRecord paper = importPaper(state, dir);
+        const PDFSourceLink link{paper.id, 3, QStringLiteral("ANN-1")};
+        std::unique_ptr<QMenu> menu(BinderPDFMenus::pdfSourceContextMenu(link, &state, nullptr));
+        trigger(menu.get(), {"Copy Source Reference"});
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Quillstead PDF Source: Paper, page 4, annotation ANN-1"));
+        // A PDF note that is gone is "PDF"; the largest page index still counts on by one.
+        const PDFSourceLink far{QUuid::createUuid(), std::numeric_limits<int>::max(), std::nullopt};
+        QCOMPARE(BinderPDFMenus::sourceReference(far, state), QStringLiteral("Quillstead PDF Source: PDF, page 2147483648"));
+
+        // Open: the selection clears at once, the PDF note comes next, then three jump requests.
+        PostRecorder recorder({AppCommandEvents::navigatePDFAnnotation});
+        state.selectNote(paper.id);
+        state.setInspectorPaneNoteID(project.beta.id);
+        trigger(menu.get(), {"Open Source PDF"});
+        QCOMPARE(state.selectedNoteID(), std::nullopt);
+        QCOMPARE(state.inspectorPaneNoteID(), std::nullopt);
+        QTRY_COMPARE(state.selectedNoteID(), std::optional<QUuid>(paper.id));
+        QTRY_COMPARE(recorder.posts.size(), 3);
+        const QVariantMap info = recorder.posts.front().userInfo;
+        QCOMPARE(info.value(QStringLiteral("pdfNoteID")), QVariant::fromValue(paper.id));
+        QCOMPARE(info.value(QStringLiteral("pdfPageIndex")), QVariant(3));
+        QCOMPARE(info.value(QStringLiteral("pdfAnnotationID")), QVariant(QStringLiteral("ANN-1")));
     }
 
     void folderActionsReachAppState()

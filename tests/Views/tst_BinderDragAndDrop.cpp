@@ -1,3 +1,4 @@
+#include "support/PdfFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include "Views/BinderTestProject.h"
@@ -10,6 +11,7 @@
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -207,6 +209,50 @@ private slots:
         std::unique_ptr<QMimeData> again(BinderDragPayload::makeMimeData(BinderDragPayload::notePayload(project.old.id)));
         QVERIFY(dropAt(again.get(), QStringLiteral("Gamma"), 5));
         QCOMPARE(order(project, names, "notes:drafts"), (QStringList{"old", "gamma", "beta", "alpha"}));
+    }
+
+    void droppedPDFFilesBecomePDFNotes()
+    {
+        AppStateTest::resetWorkspace();
+        BinderTestProject project;
+        AppState &state = project.state();
+        BinderView view(&state, nullptr, false);
+        view.resize(300, 900);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTemporaryDir dir;
+        const auto write = [&dir](const QString &name, const QByteArray &bytes) {
+            QFile file(dir.filePath(name));
+            file.open(QIODevice::WriteOnly);
+            file.write(bytes);
+            return QUrl::fromLocalFile(file.fileName());
+        };
+        QMimeData mime;
+        mime.setUrls({write(QStringLiteral("Essay.pdf"), PdfFixtures::makePdf(1)),
+                      write(QStringLiteral("notes.txt"), "plain text")});
+        const qsizetype before = state.notes().size();
+        QWidget *viewport = view.listView()->viewport();
+        const QPoint point(150, 20);
+        QDragEnterEvent enter(point, Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(viewport, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(point), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(viewport, &drop);
+        QVERIFY(drop.isAccepted());
+        // The PDF only, at the project root, selected.
+        QCOMPARE(state.notes().size(), before + 1);
+        const NoteRecord added = state.notes().back();
+        QCOMPARE(added.title, QStringLiteral("Essay"));
+        QVERIFY(added.isEmbeddedPDF());
+        QCOMPARE(added.folderID, state.currentProject()->id);
+        QCOMPARE(state.selectedNoteID(), std::optional<QUuid>(added.id));
+
+        // Text files alone are not taken.
+        QMimeData text;
+        text.setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("notes.txt")))});
+        QDragEnterEvent refused(point, Qt::CopyAction, &text, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(viewport, &refused);
+        QVERIFY(!refused.isAccepted());
     }
 };
 

@@ -1,5 +1,7 @@
 #include "BinderContextMenus.h"
 
+#include "BinderPDFMenus.h"
+
 #include "Models/BinderSortOrder.h"
 #include "Platform/LabelText.h"
 #include "Platform/NotificationCenter.h"
@@ -176,6 +178,14 @@ QMenu *noteContextMenu(const NoteRecord &note, AppState *appState, TagRequest re
     addAction(openMenu, QObject::tr("Right Pane"), [id] {
         postWithNote(AppCommandEvents::openNoteInInspectorPane, AppCommandEvents::UserInfoKey::paneNoteID, id);
     });
+    if (note.isEmbeddedPDF()) {
+        menu->addSeparator();
+        menu->addMenu(BinderPDFMenus::pdfContextMenu(note, appState, menu));
+    }
+    if (const std::optional<PDFSourceLink> link = BinderPDFMenus::pdfSourceLink(note, appState)) {
+        menu->addSeparator();
+        menu->addMenu(BinderPDFMenus::pdfSourceContextMenu(*link, appState, menu));
+    }
     menu->addSeparator();
     addAction(menu, note.isPinned ? QObject::tr("Unpin from Top") : QObject::tr("Pin to Top"), [state, id] {
         if (state)
