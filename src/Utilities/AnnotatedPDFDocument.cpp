@@ -5,6 +5,7 @@
 #include <poppler-qt6.h>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -24,8 +25,8 @@ bool sameRect(const QRectF &a, const QRectF &b)
 
 } // namespace
 
-AnnotatedPDFDocument::AnnotatedPDFDocument(std::unique_ptr<Poppler::Document> document)
-    : m_document(std::move(document)), m_pages(m_document->numPages())
+AnnotatedPDFDocument::AnnotatedPDFDocument(std::unique_ptr<Poppler::Document> document, const QByteArray &bytes)
+    : m_document(std::move(document)), m_unreadBytes(bytes), m_pages(m_document->numPages())
 {
 }
 
@@ -36,12 +37,30 @@ std::unique_ptr<AnnotatedPDFDocument> AnnotatedPDFDocument::fromData(const QByte
     std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
     if (!document || document->isLocked())
         return nullptr;
-    std::unique_ptr<AnnotatedPDFDocument> annotated(new AnnotatedPDFDocument(std::move(document)));
+    return std::unique_ptr<AnnotatedPDFDocument>(new AnnotatedPDFDocument(std::move(document), bytes));
+}
+
+void AnnotatedPDFDocument::readStoredIDs() const
+{
+    if (m_unreadBytes.isNull())
+        return;
+    const QByteArray bytes = std::exchange(m_unreadBytes, QByteArray());
     // Without libqpdf's reading the document still shows; ids are then the
     // stable ones and geometry is taken from a crop box at the origin.
     if (const auto stored = PDFAnnotationIDPass::read(bytes))
-        annotated->adoptStoredIDs(*stored, bytes);
-    return annotated;
+        const_cast<AnnotatedPDFDocument *>(this)->adoptStoredIDs(*stored, bytes);
+}
+
+const QHash<QString, QString> &AnnotatedPDFDocument::originalNames() const
+{
+    readStoredIDs();
+    return m_originalNames;
+}
+
+const QByteArray &AnnotatedPDFDocument::completeOriginal() const
+{
+    readStoredIDs();
+    return m_completeOriginal;
 }
 
 Poppler::Document &AnnotatedPDFDocument::poppler() const
@@ -117,6 +136,7 @@ void AnnotatedPDFDocument::pairByGeometry(int pageIndex, const PDFAnnotationIDPa
 
 const QTransform &AnnotatedPDFDocument::boundaryTransform(int pageIndex) const
 {
+    readStoredIDs();
     const Page &page = m_pages.at(pageIndex);
     if (page.toBoundary)
         return *page.toBoundary;
@@ -168,6 +188,7 @@ QRectF AnnotatedPDFDocument::boundaryRect(int pageIndex, const QRectF &points) c
 
 std::optional<QString> AnnotatedPDFDocument::existingQuillsteadID(int pageIndex, const Poppler::Annotation &annotation) const
 {
+    readStoredIDs();
     const QString name = annotation.uniqueName();
     if (std::optional<QString> carried = PDFAnnotationIDPass::carriedID(name))
         return carried;
@@ -181,6 +202,7 @@ std::optional<QString> AnnotatedPDFDocument::existingQuillsteadID(int pageIndex,
 
 void AnnotatedPDFDocument::setQuillsteadID(Poppler::Annotation &annotation, const QString &id)
 {
+    readStoredIDs();
     const QString ownName = annotation.uniqueName();
     if (!ownName.isEmpty() && !PDFAnnotationIDPass::carriedID(ownName))
         m_originalNames.insert(id, ownName);

@@ -48,9 +48,9 @@ public:
     // The id reaches the file with the next write of the document.
     void setQuillsteadID(Poppler::Annotation &annotation, const QString &id);
     // Carried id → the /NM its annotation had before carrying it.
-    const QHash<QString, QString> &originalNames() const { return m_originalNames; }
+    const QHash<QString, QString> &originalNames() const;
     // The bytes loaded when every annotation in them carries its id, else empty.
-    const QByteArray &completeOriginal() const { return m_completeOriginal; }
+    const QByteArray &completeOriginal() const;
 
 private:
     struct Page {
@@ -60,12 +60,17 @@ private:
         mutable std::optional<QTransform> toBoundary;
     };
 
-    explicit AnnotatedPDFDocument(std::unique_ptr<Poppler::Document> document);
+    AnnotatedPDFDocument(std::unique_ptr<Poppler::Document> document, const QByteArray &bytes);
+    // libqpdf's reading of the crop boxes and ids waits for their first use,
+    // so a document shows its first page without it.
+    void readStoredIDs() const;
     void adoptStoredIDs(const QList<PDFAnnotationIDPass::StoredPage> &pages, const QByteArray &bytes);
     void pairByGeometry(int pageIndex, const PDFAnnotationIDPass::StoredPage &stored);
     const QTransform &boundaryTransform(int pageIndex) const;
 
     std::unique_ptr<Poppler::Document> m_document;
+    // The bytes loaded, until their ids are read.
+    mutable QByteArray m_unreadBytes;
     QList<Page> m_pages;
     QHash<QString, QString> m_originalNames;
     QByteArray m_completeOriginal;

@@ -1,0 +1,261 @@
+// The PDF editor pane against poppler alone, in the same run, on a 2× screen
+// (QT_SCALE_FACTOR=2 is set before the application starts):
+//   rendering  one text page painted by PdfPageView at 150 %, its cache
+//              emptied first, against Page::renderToImage of that page at
+//              the same resolution (216 dpi)
+//   opening    a 500-page PDF note of a project shown by the pane until its
+//              first page is painted, against loadFromData of the same bytes
+//              and one render of page 1 at the scale the pane chose
+//   search     a word on every page of the 500, through the pane's search
+//              (page by page in short slices, events processed until the
+//              counter stops growing), against a plain loop of Page::search;
+//              and the pane's first hit (on page 1) against one Page::search
+//              of page 1
+// Runs in a private HOME; run with QT_QPA_PLATFORM=offscreen.
+
+#include "BenchFixtures.h"
+
+#include "Utilities/AnnotatedPDFDocument.h"
+#include "Utilities/PDFAssetStore.h"
+#include "Views/Editor/Pdf/PdfPageView.h"
+#include "Views/Editor/Pdf/QuillPDFEditorView.h"
+
+#include <poppler-qt6.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int pageCount = 500;
+constexpr double renderScale = 1.5;
+constexpr double pixelRatio = 2.0;
+const QString searchWord = QStringLiteral("fox");
+
+// A page of text: fifty lines, the word "fox" once on each page.
+QByteArray textPdf(int pages)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::Letter));
+        QPainter painter(&writer);
+        for (int page = 0; page < pages; ++page) {
+            if (page > 0)
+                writer.newPage();
+            for (int line = 0; line < 50; ++line)
+                painter.drawText(400, 500 + line * 240,
+                                 line == 25 ? QStringLiteral("Page %1: the quick brown fox jumps over the lazy dog.").arg(page + 1)
+                                            : QStringLiteral("Line %1 of page %2, set in a plain face to fill the width of it.")
+                                                  .arg(line + 1)
+                                                  .arg(page + 1));
+        }
+    }
+    return buffer.data();
+}
+
+struct Fixture {
+    QTemporaryDir project;
+    QByteArray bytes;
+    NoteRecord first;
+    NoteRecord second;
+    std::unique_ptr<QuillPDFEditorView> view;
+    double openScale = 1;
+};
+Fixture *fixture = nullptr;
+
+std::optional<NoteRecord> importedNote(const QString &title)
+{
+    const QString source = fixture->project.filePath(title + QStringLiteral(".pdf"));
+    QFile file(source);
+    if (!file.open(QIODevice::WriteOnly) || file.write(fixture->bytes) != fixture->bytes.size())
+        return std::nullopt;
+    file.close();
+    const Result<QString> assetID = PDFAssetStore::importPDF(source, fixture->project.path());
+    if (!assetID)
+        return std::nullopt;
+    NoteRecord note;
+    note.id = QUuid::createUuid();
+    note.title = title;
+    note.embeddedFileType = QString::fromLatin1(NoteRecord::pdfFileType);
+    note.embeddedFileAssetID = *assetID;
+    return note;
+}
+
+// Paints the page view's viewport once, as the screen would.
+void paintPages(PdfPageView *pages)
+{
+    QImage target(pages->viewport()->size() * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    target.setDevicePixelRatio(pixelRatio);
+    pages->viewport()->render(&target);
+    benchmark::DoNotOptimize(target.constBits());
+}
+
+bool setUp()
+{
+    fixture = new Fixture;
+    fixture->bytes = textPdf(pageCount);
+    const std::optional<NoteRecord> first = importedNote(QStringLiteral("First"));
+    const std::optional<NoteRecord> second = importedNote(QStringLiteral("Second"));
+    if (!first || !second)
+        return false;
+    fixture->first = *first;
+    fixture->second = *second;
+    fixture->view = std::make_unique<QuillPDFEditorView>(nullptr);
+    // Wide enough for a letter page at 150 %.
+    fixture->view->resize(960, 1260);
+    fixture->view->show();
+    fixture->view->configure(fixture->first, fixture->project.path());
+    if (fixture->view->pageView()->devicePixelRatioF() != pixelRatio || !fixture->view->document())
+        return false;
+    fixture->openScale = fixture->view->pageView()->scaleFactor();
+    return true;
+}
+
+QLineEdit *searchField()
+{
+    return fixture->view->toolbar()->findChildren<QLineEdit *>().at(1);
+}
+
+void BM_PageViewRendersPage(benchmark::State &state)
+{
+    QuillPDFEditorView &view = *fixture->view;
+    view.configure(fixture->first, fixture->project.path());
+    PdfPageView *pages = view.pageView();
+    pages->setScaleFactor(renderScale);
+    pages->goToPage(0);
+    for (auto _ : state) {
+        pages->invalidatePage(0);
+        paintPages(pages);
+    }
+}
+
+void BM_PopplerRendersPage(benchmark::State &state)
+{
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(fixture->bytes);
+    document->setRenderHint(Poppler::Document::Antialiasing);
+    document->setRenderHint(Poppler::Document::TextAntialiasing);
+    const std::unique_ptr<Poppler::Page> page(document->page(0));
+    const double dpi = 72 * renderScale * pixelRatio;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(page->renderToImage(dpi, dpi).constBits());
+}
+
+void BM_PaneOpensNoteToFirstPaint(benchmark::State &state)
+{
+    QuillPDFEditorView &view = *fixture->view;
+    bool first = false;
+    for (auto _ : state) {
+        // Each round shows the other note, so every round loads a document.
+        first = !first;
+        view.configure(first ? fixture->first : fixture->second, fixture->project.path());
+        paintPages(view.pageView());
+    }
+    state.counters["scale"] = view.pageView()->scaleFactor();
+}
+
+void BM_PopplerLoadsAndRendersFirstPage(benchmark::State &state)
+{
+    const double dpi = 72 * fixture->openScale * pixelRatio;
+    for (auto _ : state) {
+        const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(fixture->bytes);
+        document->setRenderHint(Poppler::Document::Antialiasing);
+        document->setRenderHint(Poppler::Document::TextAntialiasing);
+        const std::unique_ptr<Poppler::Page> page(document->page(0));
+        benchmark::DoNotOptimize(page->renderToImage(dpi, dpi).constBits());
+    }
+}
+
+void BM_PaneSearchesWholeDocument(benchmark::State &state)
+{
+    QuillPDFEditorView &view = *fixture->view;
+    view.configure(fixture->first, fixture->project.path());
+    for (auto _ : state) {
+        view.clearSearch();
+        searchField()->setText(searchWord);
+        view.runSearch();
+        while (view.searchStatusText().endsWith(QLatin1Char('+')))
+            QCoreApplication::processEvents();
+        if (view.searchStatusText() != QStringLiteral("1/%1").arg(pageCount))
+            state.SkipWithError("wrong match count");
+    }
+}
+
+void BM_PopplerSearchesEveryPage(benchmark::State &state)
+{
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(fixture->bytes);
+    for (auto _ : state) {
+        qsizetype hits = 0;
+        for (int i = 0; i < document->numPages(); ++i) {
+            const std::unique_ptr<Poppler::Page> page(document->page(i));
+            hits += page->search(searchWord, Poppler::Page::IgnoreCase).size();
+        }
+        if (hits != pageCount)
+            state.SkipWithError("wrong match count");
+    }
+}
+
+void BM_PaneShowsFirstHit(benchmark::State &state)
+{
+    QuillPDFEditorView &view = *fixture->view;
+    view.configure(fixture->first, fixture->project.path());
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.clearSearch();
+        searchField()->setText(searchWord);
+        state.ResumeTiming();
+        view.runSearch();
+        if (!view.searchStatusText().startsWith(QStringLiteral("1/")))
+            state.SkipWithError("no first hit");
+    }
+    view.clearSearch();
+}
+
+void BM_PopplerSearchesFirstPage(benchmark::State &state)
+{
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(fixture->bytes);
+    for (auto _ : state) {
+        const std::unique_ptr<Poppler::Page> page(document->page(0));
+        benchmark::DoNotOptimize(page->search(searchWord, Poppler::Page::IgnoreCase).size());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_PageViewRendersPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PopplerRendersPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaneOpensNoteToFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PopplerLoadsAndRendersFirstPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaneSearchesWholeDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PopplerSearchesEveryPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaneShowsFirstHit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PopplerSearchesFirstPage)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    static QTemporaryDir root(QDir::tempPath() + QStringLiteral("/quillstead-bench-XXXXXX"));
+    BenchFixtures::usePrivateHome(root.path());
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(pixelRatio));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (!setUp()) {
+        std::fprintf(stderr, "set-up failed\n");
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fixture->view.reset();
+    delete fixture;
+    return 0;
+}
