@@ -487,6 +487,41 @@ private slots:
         QVERIFY(interaction.alerts.isEmpty());
     }
 
+    void undoBringsBackEveryKindDeleted()
+    {
+        // A free-text box, a circle and a link over the top lines, none made here.
+        const QByteArray pdf = editedWithQpdf(
+            makePdf(1), {{0, std::nullopt, std::nullopt,
+                          {QStringLiteral("<< /Type /Annot /Subtype /FreeText /Rect [20 700 300 780] /Contents (Boxed) "
+                                          "/DA (/Helv 12 Tf 0 g) /C [0 0 1] >>"),
+                           QStringLiteral("<< /Type /Annot /Subtype /Circle /Rect [40 690 200 770] /Contents (Ring) /C [1 0 0] "
+                                          "/IC [0 1 0] >>"),
+                           QStringLiteral("<< /Type /Annot /Subtype /Link /Rect [20 700 300 780] /Border [0 0 0] "
+                                          "/A << /S /URI /URI (https://example.com) >> >>")}}});
+        open(inlineNote(pdf));
+        auto kinds = [this] {
+            QStringList found;
+            const std::unique_ptr<Poppler::Page> page(m_view->document()->poppler().page(0));
+            for (const auto &annotation : page->annotations())
+                found.append(PDFAssetStore::annotationType(*annotation) + QLatin1Char(':') + annotation->contents());
+            found.sort();
+            return found;
+        };
+        const QStringList before = kinds();
+        QCOMPARE(before.size(), 3);
+        selectTopLines();
+        m_view->deleteSelectedAnnotations();
+        // Only a link is left: poppler could not make it again.
+        QCOMPARE(kinds(), QStringList{QStringLiteral("Link:")});
+        m_view->undo();
+        QCOMPARE(kinds(), before);
+        const std::unique_ptr<Poppler::Page> page(m_view->document()->poppler().page(0));
+        for (const auto &annotation : page->annotations()) {
+            if (annotation->subType() == Poppler::Annotation::AGeom)
+                QCOMPARE(static_cast<Poppler::GeomAnnotation &>(*annotation).geomInnerColor(), QColor(0, 255, 0));
+        }
+    }
+
     void commentsAskForTheirText()
     {
         RecordingUserInteraction interaction;

@@ -99,10 +99,12 @@ std::unique_ptr<Poppler::Annotation> makeAnnotation(const PdfAnnotationSnapshot 
     switch (snapshot.kind) {
     case Kind::highlight:
     case Kind::underline:
+    case Kind::squiggly:
     case Kind::strikeOut: {
         auto markup = std::make_unique<Poppler::HighlightAnnotation>();
         markup->setHighlightType(snapshot.kind == Kind::highlight   ? Poppler::HighlightAnnotation::Highlight
                                  : snapshot.kind == Kind::underline ? Poppler::HighlightAnnotation::Underline
+                                 : snapshot.kind == Kind::squiggly  ? Poppler::HighlightAnnotation::Squiggly
                                                                     : Poppler::HighlightAnnotation::StrikeOut);
         QList<Poppler::HighlightAnnotation::Quad> quads;
         for (const QRectF &line : snapshot.lines) {
@@ -120,8 +122,34 @@ std::unique_ptr<Poppler::Annotation> makeAnnotation(const PdfAnnotationSnapshot 
         break;
     }
     case Kind::comment:
-        annotation = std::make_unique<Poppler::TextAnnotation>(Poppler::TextAnnotation::Linked);
+    case Kind::freeText: {
+        auto text = std::make_unique<Poppler::TextAnnotation>(snapshot.kind == Kind::comment ? Poppler::TextAnnotation::Linked
+                                                                                             : Poppler::TextAnnotation::InPlace);
+        if (!snapshot.icon.isEmpty())
+            text->setTextIcon(snapshot.icon);
+        annotation = std::move(text);
         break;
+    }
+    case Kind::square:
+    case Kind::circle: {
+        auto shape = std::make_unique<Poppler::GeomAnnotation>();
+        shape->setGeomType(snapshot.kind == Kind::square ? Poppler::GeomAnnotation::InscribedSquare
+                                                         : Poppler::GeomAnnotation::InscribedCircle);
+        if (snapshot.innerColor.isValid())
+            shape->setGeomInnerColor(snapshot.innerColor);
+        annotation = std::move(shape);
+        break;
+    }
+    case Kind::line:
+    case Kind::polyline: {
+        auto line = std::make_unique<Poppler::LineAnnotation>(snapshot.kind == Kind::line ? Poppler::LineAnnotation::StraightLine
+                                                                                          : Poppler::LineAnnotation::Polyline);
+        line->setLinePoints(QVector<QPointF>(snapshot.linePoints.cbegin(), snapshot.linePoints.cend()));
+        if (snapshot.innerColor.isValid())
+            line->setLineInnerColor(snapshot.innerColor);
+        annotation = std::move(line);
+        break;
+    }
     case Kind::ink: {
         auto ink = std::make_unique<Poppler::InkAnnotation>();
         QList<QVector<QPointF>> paths;
@@ -129,6 +157,13 @@ std::unique_ptr<Poppler::Annotation> makeAnnotation(const PdfAnnotationSnapshot 
             paths.append(QVector<QPointF>(path.cbegin(), path.cend()));
         ink->setInkPaths(paths);
         annotation = std::move(ink);
+        break;
+    }
+    case Kind::stamp: {
+        auto stamp = std::make_unique<Poppler::StampAnnotation>();
+        if (!snapshot.icon.isEmpty())
+            stamp->setStampIconName(snapshot.icon);
+        annotation = std::move(stamp);
         break;
     }
     case Kind::other:
@@ -141,8 +176,7 @@ std::unique_ptr<Poppler::Annotation> makeAnnotation(const PdfAnnotationSnapshot 
     opaque.setAlphaF(1);
     style.setColor(opaque);
     style.setOpacity(snapshot.color.alphaF());
-    if (snapshot.kind == Kind::ink)
-        style.setWidth(3.0);
+    style.setWidth(snapshot.borderWidth);
     annotation->setStyle(style);
     return annotation;
 }
@@ -156,16 +190,29 @@ PdfAnnotationSnapshot::Kind kindOf(const Poppler::Annotation &annotation)
         case Poppler::HighlightAnnotation::Highlight:
             return Kind::highlight;
         case Poppler::HighlightAnnotation::Underline:
-        case Poppler::HighlightAnnotation::Squiggly:
             return Kind::underline;
+        case Poppler::HighlightAnnotation::Squiggly:
+            return Kind::squiggly;
         case Poppler::HighlightAnnotation::StrikeOut:
             return Kind::strikeOut;
         }
         return Kind::other;
     case Poppler::Annotation::AText:
-        return Kind::comment;
+        return static_cast<const Poppler::TextAnnotation &>(annotation).textType() == Poppler::TextAnnotation::Linked
+            ? Kind::comment
+            : Kind::freeText;
+    case Poppler::Annotation::AGeom:
+        return static_cast<const Poppler::GeomAnnotation &>(annotation).geomType() == Poppler::GeomAnnotation::InscribedSquare
+            ? Kind::square
+            : Kind::circle;
+    case Poppler::Annotation::ALine:
+        return static_cast<const Poppler::LineAnnotation &>(annotation).lineType() == Poppler::LineAnnotation::StraightLine
+            ? Kind::line
+            : Kind::polyline;
     case Poppler::Annotation::AInk:
         return Kind::ink;
+    case Poppler::Annotation::AStamp:
+        return Kind::stamp;
     default:
         return Kind::other;
     }
@@ -204,12 +251,34 @@ PdfAnnotationSnapshot PdfAnnotationEditor::snapshot(const AnnotatedPDFDocument &
     snapshot.contents = annotation.contents();
     snapshot.color = annotation.style().color();
     snapshot.color.setAlphaF(annotation.style().opacity());
-    if (annotation.subType() == Poppler::Annotation::AHighlight) {
+    snapshot.borderWidth = annotation.style().width();
+    switch (annotation.subType()) {
+    case Poppler::Annotation::AHighlight:
         for (const auto &quad : static_cast<const Poppler::HighlightAnnotation &>(annotation).highlightQuads())
             snapshot.lines.append(QRectF(quad.points[0], quad.points[2]).normalized());
-    } else if (annotation.subType() == Poppler::Annotation::AInk) {
+        break;
+    case Poppler::Annotation::AInk:
         for (const QVector<QPointF> &path : static_cast<const Poppler::InkAnnotation &>(annotation).inkPaths())
             snapshot.inkPaths.append(QList<QPointF>(path.cbegin(), path.cend()));
+        break;
+    case Poppler::Annotation::AText:
+        snapshot.icon = static_cast<const Poppler::TextAnnotation &>(annotation).textIcon();
+        break;
+    case Poppler::Annotation::AGeom:
+        snapshot.innerColor = static_cast<const Poppler::GeomAnnotation &>(annotation).geomInnerColor();
+        break;
+    case Poppler::Annotation::ALine: {
+        const auto &line = static_cast<const Poppler::LineAnnotation &>(annotation);
+        const QVector<QPointF> points = line.linePoints();
+        snapshot.linePoints = QList<QPointF>(points.cbegin(), points.cend());
+        snapshot.innerColor = line.lineInnerColor();
+        break;
+    }
+    case Poppler::Annotation::AStamp:
+        snapshot.icon = static_cast<const Poppler::StampAnnotation &>(annotation).stampIconName();
+        break;
+    default:
+        break;
     }
     return snapshot;
 }
@@ -329,6 +398,7 @@ bool PdfAnnotationEditor::addInk(int pageIndex, const QList<QPointF> &points, co
     for (const QPointF &point : points)
         path.append(m_document->boundaryRect(pageIndex, QRectF(point, QSizeF())).topLeft());
     snapshot.inkPaths = {path};
+    snapshot.borderWidth = 3;
     snapshot.color = color;
     insertAnnotation(snapshot);
     m_lastTouched = {snapshot};
@@ -347,7 +417,9 @@ bool PdfAnnotationEditor::deleteAnnotations(const QList<QPair<int, QRectF>> &pag
         if (!page || entry.second.isEmpty())
             continue;
         for (const std::unique_ptr<Poppler::Annotation> &annotation : page->annotations()) {
-            if (m_document->pointsRect(entry.first, annotation->boundary()).intersects(entry.second))
+            // What undo could not make again (links, form fields…) stays.
+            if (kindOf(*annotation) != PdfAnnotationSnapshot::Kind::other
+                && m_document->pointsRect(entry.first, annotation->boundary()).intersects(entry.second))
                 doomed.append(snapshot(*m_document, entry.first, *annotation));
         }
     }
@@ -390,7 +462,9 @@ std::optional<PdfAnnotationSnapshot> PdfAnnotationEditor::commentAt(int pageInde
     std::vector<std::unique_ptr<Poppler::Annotation>> annotations = page->annotations();
     for (auto it = annotations.rbegin(); it != annotations.rend(); ++it) {
         Poppler::Annotation &annotation = **it;
-        if (annotation.subType() != Poppler::Annotation::AText)
+        // Sticky notes only: poppler reports free-text boxes as text annotations too.
+        if (annotation.subType() != Poppler::Annotation::AText
+            || static_cast<const Poppler::TextAnnotation &>(annotation).textType() != Poppler::TextAnnotation::Linked)
             continue;
         if (!m_document->pointsRect(pageIndex, annotation.boundary()).adjusted(-6, -6, 6, 6).contains(pagePoint))
             continue;

@@ -21,7 +21,9 @@ class Annotation;
 // read and destroys a removed one, so undo entries keep a copy and find the
 // live annotation again by its page and id.
 struct PdfAnnotationSnapshot {
-    enum class Kind { highlight, underline, strikeOut, comment, ink, other };
+    // The kinds the pane can make again on undo; `other` (links, form
+    // fields, media, attachments…) poppler cannot recreate.
+    enum class Kind { highlight, underline, squiggly, strikeOut, comment, freeText, square, circle, line, polyline, ink, stamp, other };
 
     int pageIndex = 0;
     QString id;
@@ -29,8 +31,12 @@ struct PdfAnnotationSnapshot {
     QRectF boundary;               // poppler's, 0…1 with a top-left origin
     QList<QRectF> lines;           // markup quads, as boundaries
     QList<QList<QPointF>> inkPaths; // boundaries
+    QList<QPointF> linePoints;      // boundaries
     QColor color;
+    QColor innerColor;              // shapes and lines
+    QString icon;                   // a comment's or a stamp's
     QString contents;
+    double borderWidth = 1;
 };
 
 // The annotation changes of one PDF pane: markup over the selected lines,
