@@ -72,6 +72,8 @@ const QHash<QString, QString> &table()
         {QStringLiteral("trash.fill"), QStringLiteral("user-trash-full")},
         {QStringLiteral("trash.slash"), QStringLiteral("edit-delete")},
         {QStringLiteral("plus"), QStringLiteral("list-add")},
+        {QStringLiteral("plus.circle"), QStringLiteral("list-add")},
+        {QStringLiteral("character.textbox"), QStringLiteral("accessories-character-map")},
         {QStringLiteral("minus"), QStringLiteral("list-remove")},
         {QStringLiteral("minus.circle"), QStringLiteral("list-remove")},
         {QStringLiteral("xmark"), QStringLiteral("window-close")},

@@ -1,12 +1,18 @@
 #include "SettingsPaneRegistry.h"
 
+#include "BinderNavigationSettingsPane.h"
+#include "EditorSettingsPane.h"
 #include "GeneralSettingsPane.h"
+#include "TagsSettingsPane.h"
 
 const SettingsPaneRegistry &SettingsPaneRegistry::standard()
 {
     static const SettingsPaneRegistry registry = [] {
         SettingsPaneRegistry panes;
         panes.registerPane(SettingsPane::general, &GeneralSettingsPane::build);
+        panes.registerPane(SettingsPane::editor, &EditorSettingsPane::build);
+        panes.registerPane(SettingsPane::binder, &BinderNavigationSettingsPane::build);
+        panes.registerPane(SettingsPane::tags, &TagsSettingsPane::build);
         return panes;
     }();
     return registry;

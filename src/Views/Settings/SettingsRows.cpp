@@ -20,9 +20,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSlider>
 #include <QToolButton>
 
 #include <cmath>
+#include <functional>
 
 namespace SettingsRows {
 
@@ -170,6 +172,81 @@ QWidget *menuPickerRow(const QString &title, const QString &key, const QList<std
         UserDefaults::standard().setString(key, menu->itemData(index).toString());
     });
     return row(title, menu);
+}
+
+QString sliderLabel(double value, const QString &suffix, SliderDisplay display)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("—");
+    // Bounded before the cast, so a huge stored value cannot overflow it.
+    const auto whole = [](double number) {
+        return static_cast<long long>(std::trunc(std::min(std::max(number, -1e15), 1e15)));
+    };
+    switch (display) {
+    case SliderDisplay::percentage:
+        return QString::asprintf("%lld", whole(value * 100)) + suffix;
+    case SliderDisplay::wholeNumber:
+        return QString::asprintf("%lld", whole(value)) + suffix;
+    case SliderDisplay::twoDecimals:
+        break;
+    }
+    return QString::asprintf("%.2f", value) + suffix;
+}
+
+namespace {
+
+// Positions of the "continuous" slider; fine enough that every label value
+// between the ends can be reached.
+constexpr int sliderPositions = 10000;
+
+QWidget *slider(const QString &title, const QString &key, double min, double max, int labelWidth,
+                std::function<QString(double)> label)
+{
+    auto *control = new QWidget;
+    auto *layout = new QHBoxLayout(control);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *knob = new QSlider(Qt::Horizontal, control);
+    knob->setFixedWidth(180);
+    knob->setRange(0, sliderPositions);
+    knob->setPageStep(sliderPositions / 20);
+    knob->setAccessibleName(title);
+    layout->addWidget(knob);
+    auto *value = new QLabel(control);
+    value->setObjectName(QStringLiteral("sliderValue"));
+    value->setTextFormat(Qt::PlainText);
+    value->setFixedWidth(labelWidth);
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    value->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(value);
+
+    SettingsBinding::follow(control, {key}, [knob, value, key, min, max, label] {
+        const double stored = SettingsKeyRegistry::doubleValue(key);
+        value->setText(label(stored));
+        const double fraction = std::isfinite(stored) ? (stored - min) / (max - min) : 0;
+        const QSignalBlocker blocker(knob);
+        knob->setValue(int(std::round(std::min(std::max(fraction, 0.0), 1.0) * sliderPositions)));
+    });
+    // Only the user's moves write; a stored value outside the range stays until then.
+    QObject::connect(knob, &QSlider::valueChanged, knob, [key, min, max](int position) {
+        const double value = position == sliderPositions ? max : min + (max - min) * position / sliderPositions;
+        UserDefaults::standard().setDouble(key, value);
+    });
+    return row(title, control);
+}
+
+} // namespace
+
+QWidget *sliderRow(const QString &title, const QString &key, double min, double max, const QString &suffix,
+                   SliderDisplay display)
+{
+    return slider(title, key, min, max, 52, [suffix, display](double value) { return sliderLabel(value, suffix, display); });
+}
+
+QWidget *opacitySliderRow(const QString &title, const QString &key)
+{
+    return slider(title, key, 0, 1, 44, [](double value) {
+        return sliderLabel(value, QStringLiteral("%"), SliderDisplay::percentage);
+    });
 }
 
 QString stepperLabel(double value, double min, double max)

@@ -42,6 +42,21 @@ QWidget *segmentedRow(const QString &title, const QString &key, const QStringLis
 QWidget *menuPickerRow(const QString &title, const QString &key, const QList<std::pair<QString, QString>> &items);
 // A stepper by 1 over min…max (min ≤ max), labelled "%lld pt".
 QWidget *stepperRow(const QString &title, const QString &key, double min, double max);
+// How a slider row's value label reads.
+enum class SliderDisplay {
+    percentage, // value × 100 truncated, then the suffix: 1.25 reads "125%"
+    wholeNumber, // value truncated, then the suffix with no space: 72.9 reads "72pt"
+    twoDecimals, // "%.2f", then the suffix: 1.4 reads "1.40"
+};
+// A continuous 180-wide slider over min…max (min < max) and a 52-wide value
+// label; the slider writes as the knob moves.
+QWidget *sliderRow(const QString &title, const QString &key, double min, double max, const QString &suffix,
+                   SliderDisplay display);
+// The same over 0…1 with the label a whole percentage, 44 wide.
+QWidget *opacitySliderRow(const QString &title, const QString &key);
+// A slider row's label; "—" for a value that is not a number or infinite.
+QString sliderLabel(double value, const QString &suffix, SliderDisplay display);
+
 // A colour well over "<prefix>.red/.green/.blue/.alpha" and a "Clear"/"Use"
 // button that switches "<prefix>.enabled".
 QWidget *optionalColorRow(const QString &title, const QString &prefix);

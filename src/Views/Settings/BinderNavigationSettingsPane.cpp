@@ -1,0 +1,99 @@
+#include "BinderNavigationSettingsPane.h"
+
+#include "BinderSettingsViews.h"
+#include "SettingsBinding.h"
+#include "SettingsRows.h"
+#include "SettingsSection.h"
+
+#include "Models/BinderSortOrder.h"
+#include "Platform/SystemSymbolIcons.h"
+#include "Platform/UserDefaults.h"
+#include "State/SettingsKeyRegistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace BinderNavigationSettingsPane {
+
+namespace {
+
+const QString binderVisibleKey = QStringLiteral("settings.layout.binderVisible");
+const QString binderLockedKey = QStringLiteral("settings.layout.lock.binder");
+const QString binderTagsVisibleKey = QStringLiteral("settings.binder.tagsVisible");
+
+QWidget *sortOrderRow()
+{
+    QList<std::pair<QString, QString>> items;
+    const QList<BinderSortOrder> orders = BinderSortOrders::allCases();
+    for (BinderSortOrder order : orders)
+        items.append({BinderSortOrders::rawValue(order), BinderSortOrders::rawValue(order)});
+    QWidget *row = SettingsRows::menuPickerRow(QStringLiteral("Sort notes"), BinderSortOrders::preferenceKey, items);
+    auto *menu = row->findChild<QComboBox *>();
+    for (int index = 0; index < orders.size(); ++index)
+        menu->setItemIcon(index, SystemSymbolIcons::icon(BinderSortOrders::symbolName(orders.at(index))));
+    return row;
+}
+
+} // namespace
+
+void resetBinderNavigation()
+{
+    UserDefaults &defaults = UserDefaults::standard();
+    defaults.setBool(binderVisibleKey, true);
+    defaults.setBool(binderLockedKey, false);
+    defaults.setBool(binderTagsVisibleKey, true);
+    defaults.setString(BinderSortOrders::preferenceKey, BinderSortOrders::rawValue(BinderSortOrder::custom));
+}
+
+QWidget *build(const SettingsPaneStores &)
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(20);
+
+    auto *behavior = new SettingsSection(QStringLiteral("Pane Behavior"), QStringLiteral("settings-row-binder-behavior"), page);
+    behavior->addRow(SettingsRows::toggle(QStringLiteral("Show binder pane"), binderVisibleKey));
+    QCheckBox *lock = SettingsRows::toggle(QStringLiteral("Lock binder pane width"), binderLockedKey);
+    // Greyed out, not cleared: the lock keeps its value while the binder is hidden.
+    SettingsBinding::follow(lock, {binderVisibleKey}, [lock] {
+        lock->setEnabled(SettingsKeyRegistry::boolValue(binderVisibleKey));
+    });
+    behavior->addRow(lock);
+    behavior->setFooter(QStringLiteral("Controls the left binder column in the main workspace. Locking prevents "
+                                       "accidental collapse or resize while the pane is visible."));
+    layout->addWidget(behavior);
+
+    auto *list = new SettingsSection(QStringLiteral("Binder List"), QStringLiteral("settings-row-binder-list"), page);
+    list->addRow(sortOrderRow());
+    list->addRow(SettingsRows::toggle(QStringLiteral("Show Tags section"), binderTagsVisibleKey));
+    list->setFooter(QStringLiteral("Custom preserves manual binder order. Other sort modes reorder visible notes "
+                                   "while keeping folders in place."));
+    layout->addWidget(list);
+
+    auto *icons = new SettingsSection(QStringLiteral("Icons & Titles"), QStringLiteral("settings-row-binder-icons"), page);
+    icons->addRow(new BinderSettingsViews);
+    icons->setFooter(QStringLiteral("Customize emoji, SF Symbols, imported artwork, and rich titles for binder items."));
+    layout->addWidget(icons);
+
+    auto *defaults = new SettingsSection(QStringLiteral("Defaults"), QStringLiteral("settings-row-binder-defaults"), page);
+    auto *reset = new QPushButton(QStringLiteral("Reset Binder Navigation"));
+    reset->setAccessibleName(reset->text());
+    QObject::connect(reset, &QPushButton::clicked, reset, &resetBinderNavigation);
+    auto *resetRow = new QWidget;
+    auto *resetLayout = new QHBoxLayout(resetRow);
+    resetLayout->setContentsMargins(0, 0, 0, 0);
+    resetLayout->addWidget(reset);
+    resetLayout->addStretch(1);
+    defaults->addRow(resetRow);
+    defaults->setFooter(QStringLiteral("Restores binder visibility, width locking, tag visibility, and note sort order "
+                                       "without changing custom icons or titles."));
+    layout->addWidget(defaults);
+    layout->addStretch(1);
+    return page;
+}
+
+} // namespace BinderNavigationSettingsPane
