@@ -4,12 +4,18 @@
 #include "App/QuillsteadApp.h"
 #include "App/SceneWindow.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/UserDefaults.h"
 #include "State/AppCommandEvents.h"
 #include "State/AppState.h"
 #include "Views/ContentView.h"
 #include "Views/Editor/QuillsteadTextView.h"
 #include "Views/Editor/RichTextViewRepresentable.h"
 #include "Views/Editor/EditorPaneView.h"
+#include "Models/QXChartAttachment.h"
+#include "Utilities/AttachmentManager.h"
+#include "Utilities/TextRuns.h"
+#include "Views/Editor/EditorFormatNotifications.h"
+#include "Views/Editor/Objects/QXChartEditorPanel.h"
 #include "Views/Projects/NewProjectSheet.h"
 #include "Views/Projects/ProjectTileModel.h"
 #include "Views/Projects/ProjectsBrowserView.h"
@@ -19,6 +25,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -31,6 +38,34 @@ void closeAllWindows()
     for (QWidget *window : windows)
         window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The chart characters of a document.
+QList<std::shared_ptr<QXChartAttachment>> charts(const QTextDocument *document)
+{
+    QList<std::shared_ptr<QXChartAttachment>> found;
+    for (const TextRuns::Run &run : TextRuns::inRange(document, 0, document->characterCount() - 1)) {
+        if (auto chart = std::dynamic_pointer_cast<QXChartAttachment>(TextAttachment::fromFormat(run.format)))
+            found.append(chart);
+    }
+    return found;
+}
+
+QAction *menuItem(QMenuBar *bar, const QStringList &path)
+{
+    QList<QAction *> actions = bar->actions();
+    QAction *found = nullptr;
+    for (const QString &title : path) {
+        found = nullptr;
+        for (QAction *action : actions) {
+            if (QString(action->text()).remove(QLatin1Char('&')) == title)
+                found = action;
+        }
+        if (!found)
+            return nullptr;
+        actions = found->menu() ? found->menu()->actions() : QList<QAction *>();
+    }
+    return found;
 }
 
 } // namespace
@@ -96,6 +131,78 @@ private slots:
             auto *pane = root->workspace()->findChild<EditorPaneView *>();
             QTRY_VERIFY(pane->editor());
             QCOMPARE(pane->editor()->textView()->toPlainText(), typed);
+            closeAllWindows();
+        }
+    }
+
+    // Insert ▸ Chart ▸ Pie, with the panel answered, then a size change from
+    // the inspector's command; both are saved and come back after a relaunch.
+    void chartSurvivesARelaunch()
+    {
+        RecordingUserInteraction interaction;
+        QXChartBlock answered;
+        answered.title = QStringLiteral("Sales");
+        QXChartEditorPanel::setModalRunner([&answered](QXChartKind kind, const std::optional<QXChartBlock> &, QWidget *) {
+            QXChartBlock block = answered;
+            block.kind = kind;
+            return std::optional(block);
+        });
+        {
+            QuillsteadApp app;
+            SceneWindow *window = app.showInitialWindows();
+            auto *root = window->findChild<RootContentView *>();
+            QTRY_VERIFY(root->workspace());
+            NotificationCenter::defaultCenter().post(AppCommandEvents::newNote);
+            auto *pane = root->workspace()->findChild<EditorPaneView *>();
+            QTRY_VERIFY(pane->editor());
+            // The new note follows the last note's editor profile; charts need rich text.
+            UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Rich Text"));
+            QTRY_COMPARE(pane->editor()->textView()->editorMode(), QStringLiteral("Rich Text"));
+            QuillsteadTextView *text = pane->editor()->textView();
+            text->setFocus();
+            QTRY_VERIFY(text->hasFocus());
+            QAction *pie = menuItem(window->menuBar(), {QStringLiteral("Insert"), QStringLiteral("Chart"), QStringLiteral("Pie")});
+            QVERIFY(pie);
+            pie->trigger();
+            QCOMPARE(charts(text->document()).size(), 1);
+            QCOMPARE(charts(text->document()).first()->chartBlock().kind, QXChartKind::pie);
+
+            const QUuid noteID = app.environment().appState->selectedNote()->id;
+            NotificationCenter::defaultCenter().post(EditorFormatNotifications::updateSelectedChart, nullptr,
+                                                     {{EditorFormatNotifications::UserInfoKey::targetNoteID, noteID},
+                                                      {EditorFormatNotifications::UserInfoKey::chartWidth, 600.0}});
+            QCOMPARE(charts(text->document()).first()->chartBlock().width, 600.0);
+            QTRY_VERIFY_WITH_TIMEOUT(app.environment().appState->selectedNote()->richContentPayload
+                                         && charts(AttachmentManager::attributedString(
+                                                       app.environment().appState->selectedNote()->richContentPayload)
+                                                       .get())
+                                                    .value(0)
+                                         && charts(AttachmentManager::attributedString(
+                                                       app.environment().appState->selectedNote()->richContentPayload)
+                                                       .get())
+                                                    .first()
+                                                    ->chartBlock()
+                                                    .width
+                                             == 600.0,
+                                     5000);
+            closeAllWindows();
+        }
+        QXChartEditorPanel::setModalRunner({});
+        {
+            QuillsteadApp app;
+            SceneWindow *window = app.showInitialWindows();
+            auto *root = window->findChild<RootContentView *>();
+            QTRY_VERIFY(root->workspace());
+            auto *pane = root->workspace()->findChild<EditorPaneView *>();
+            QTRY_VERIFY(pane->editor());
+            const QList<std::shared_ptr<QXChartAttachment>> reopened = charts(pane->editor()->textView()->document());
+            QCOMPARE(reopened.size(), 1);
+            QCOMPARE(reopened.first()->chartBlock().id, answered.id);
+            QCOMPARE(reopened.first()->chartBlock().kind, QXChartKind::pie);
+            QCOMPARE(reopened.first()->chartBlock().title, QStringLiteral("Sales"));
+            QCOMPARE(reopened.first()->chartBlock().width, 600.0);
+            QVERIFY(interaction.alerts.isEmpty());
+            QCOMPARE(interaction.beeps, 0);
             closeAllWindows();
         }
     }
