@@ -46,17 +46,24 @@ void BM_ChartRender_Line(benchmark::State &state) { render(state, QXChartKind::l
 void BM_ChartRender_Pie(benchmark::State &state) { render(state, QXChartKind::pie); }
 void BM_ChartRender_Donut(benchmark::State &state) { render(state, QXChartKind::donut); }
 
-// The floor: a card, four grid lines with their numbers, one bar and one
-// label per point, and the title and caption, each one plain call.
+// The floor: the card, then per kind the plot overlay and four grid lines
+// with their numbers and one bar or segment and marker per point with its
+// label, or one slice per point with its legend row, and the title and
+// caption; each one plain call. Arguments: kind, then 0 or 1 as above.
 void BM_ChartRender_BareQPainter(benchmark::State &state)
 {
-    const bool twelve = state.range(0) == 1;
+    const QXChartKind kind = QXChartKind(state.range(0));
+    const bool twelve = state.range(1) == 1;
     const int points = twelve ? 12 : 4;
+    const double top = twelve ? 40 : 18;
     QFont small = QGuiApplication::font();
     small.setPixelSize(10);
     QFont title = QGuiApplication::font();
     title.setPixelSize(15);
     title.setWeight(QFont::DemiBold);
+    const QColor ink(255, 255, 255, 148);
+    const QList<QColor> colors = {QColor(92, 161, 250), QColor(71, 199, 158), QColor(245, 184, 82),
+                                  QColor(232, 107, 140), QColor(158, 133, 245), QColor(92, 209, 224)};
     for (auto _ : state) {
         QImage image(1380, 900, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(3);
@@ -67,30 +74,75 @@ void BM_ChartRender_BareQPainter(benchmark::State &state)
         card.addRoundedRect(QRectF(1, 1, 458, 298), 10, 10);
         painter.fillPath(card, QColor(19, 20, 22, 250));
         painter.strokePath(card, QPen(QColor(255, 255, 255, 31), 1));
-        QPainterPath plot;
-        plot.addRoundedRect(QRectF(34, 46, 392, 210), 8, 8);
-        painter.fillPath(plot, QColor(255, 255, 255, 13));
         painter.setFont(small);
-        for (int i = 0; i < 4; ++i) {
-            const double y = 256 - 70 * i;
-            painter.setPen(QPen(QColor(255, 255, 255, 26), 1));
-            painter.drawLine(QPointF(34, y), QPointF(426, y));
-            painter.setPen(QColor(255, 255, 255, 148));
-            painter.drawText(QRectF(40, y - 16, 64, 14), Qt::AlignLeft, QString::number(63 * i - 21));
-        }
-        const double slot = 392.0 / points;
-        for (int i = 0; i < points; ++i) {
-            QPainterPath bar;
-            bar.addRoundedRect(QRectF(34 + slot * i + 4, 100, std::min(42.0, slot * 0.58), 138), 4, 4);
-            painter.fillPath(bar, QColor(92, 161, 250));
-            painter.setPen(QColor(255, 255, 255, 148));
-            if (i % ((points + 5) / 6) == 0 || i == points - 1)
-                painter.drawText(QRectF(34 + slot * i - 40, 258, 80, 16), Qt::AlignHCenter, QStringLiteral("Q%1").arg(i + 1));
+        if (kind == QXChartKind::bar || kind == QXChartKind::line) {
+            QPainterPath plot;
+            plot.addRoundedRect(QRectF(34, top + 28, 392, 210), 8, 8);
+            painter.fillPath(plot, QColor(255, 255, 255, 13));
+            for (int i = 0; i < 4; ++i) {
+                const double y = 256 - 70 * i;
+                painter.setPen(QPen(QColor(255, 255, 255, 26), 1));
+                painter.drawLine(QPointF(34, y), QPointF(426, y));
+                painter.setPen(ink);
+                painter.drawText(QRectF(40, y - 16, 64, 14), Qt::AlignLeft, QString::number(63 * i - 21));
+            }
+            const double slot = 392.0 / points;
+            QPointF previous;
+            for (int i = 0; i < points; ++i) {
+                const QColor color = colors[i % 6];
+                if (kind == QXChartKind::bar) {
+                    QPainterPath bar;
+                    bar.addRoundedRect(QRectF(34 + slot * i + 4, 100, std::min(42.0, slot * 0.58), 138), 4, 4);
+                    painter.fillPath(bar, color);
+                } else {
+                    const QPointF point(34 + 392.0 * i / (points - 1), 100 + (i * 53) % 130);
+                    if (i > 0) {
+                        painter.setPen(QPen(colors[(i - 1) % 6], 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                        painter.drawLine(previous, point);
+                    }
+                    previous = point;
+                }
+                painter.setPen(ink);
+                if (i % ((points + 5) / 6) == 0 || i == points - 1)
+                    painter.drawText(QRectF(34 + slot * i - 40, 258, 80, 16), Qt::AlignHCenter, QStringLiteral("Q%1").arg(i + 1));
+            }
+            if (kind == QXChartKind::line) {
+                painter.setBrush(QColor(255, 255, 255, 235));
+                for (int i = 0; i < points; ++i) {
+                    painter.setPen(QPen(colors[i % 6], 2));
+                    painter.drawEllipse(QRectF(34 + 392.0 * i / (points - 1) - 4, 96 + (i * 53) % 130, 8, 8));
+                }
+            }
+        } else {
+            const QRectF circle(52.92, 44, 210, 210);
+            double start = 90;
+            for (int i = 0; i < points; ++i) {
+                QPainterPath slice(circle.center());
+                slice.arcTo(circle, start, -360.0 / points);
+                slice.closeSubpath();
+                start -= 360.0 / points;
+                painter.fillPath(slice, colors[i % 6]);
+                painter.strokePath(slice, QPen(QColor(0, 0, 0, 46), 1));
+            }
+            if (kind == QXChartKind::donut) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QColor(19, 20, 22, 250));
+                painter.drawEllipse(circle.center(), 50.4, 50.4);
+            }
+            for (int i = 0; i < std::min(points, 13); ++i) {
+                QPainterPath swatch;
+                swatch.addRoundedRect(QRectF(297.84, 30 + 18 * i + 4, 9, 9), 2, 2);
+                painter.fillPath(swatch, colors[i % 6]);
+                painter.setPen(ink);
+                painter.drawText(QRectF(311.84, 30 + 18 * i, 130.16, 18), Qt::AlignLeft, QStringLiteral("Q%1  %2").arg(i + 1).arg(40 + i * 7));
+            }
         }
         if (twelve) {
             painter.setFont(title);
+            painter.setPen(QColor(255, 255, 255, 230));
             painter.drawText(QRectF(18, 18, 424, 22), Qt::AlignLeft, QStringLiteral("Monthly visitors"));
             painter.setFont(small);
+            painter.setPen(ink);
             painter.drawText(QRectF(18, 262, 424, 26), Qt::AlignHCenter, QStringLiteral("Figures in thousands, last twelve months"));
         }
         painter.end();
@@ -109,7 +161,9 @@ void BM_ChartPng(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ChartRender_BareQPainter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartRender_BareQPainter)
+    ->ArgsProduct({{int(QXChartKind::bar), int(QXChartKind::line), int(QXChartKind::pie), int(QXChartKind::donut)}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChartRender_Bar)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChartRender_Line)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChartRender_Pie)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -73,6 +73,20 @@ QImage QXChartAttachment::renderedImage() const
     return m_renderedImage;
 }
 
+QImage QXChartAttachment::displayImage(const QSize &pixelSize, double pixelRatio) const
+{
+    const QImage rendered = renderedImage();
+    if (rendered.isNull() || pixelSize.isEmpty())
+        return rendered;
+    if (m_displaySourceKey != rendered.cacheKey() || m_displayImage.size() != pixelSize
+        || m_displayImage.devicePixelRatio() != pixelRatio) {
+        m_displayImage = rendered.scaled(pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_displayImage.setDevicePixelRatio(pixelRatio);
+        m_displaySourceKey = rendered.cacheKey();
+    }
+    return m_displayImage;
+}
+
 SelectedChartInfo QXChartAttachment::selectionInfo() const
 {
     return SelectedChartInfo::of(*this);

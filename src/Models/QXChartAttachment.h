@@ -34,6 +34,9 @@ public:
     // fails, the last PNG decoded (an archive's bytes are only trusted as far
     // as ImageDecoding goes); a null image when neither works.
     QImage renderedImage() const;
+    // The same scaled smoothly to `pixelSize` for a device of `pixelRatio`,
+    // kept while the rendering, the size and the ratio stay.
+    QImage displayImage(const QSize &pixelSize, double pixelRatio) const;
 
     SelectedChartInfo selectionInfo() const;
 
@@ -58,4 +61,6 @@ private:
     mutable std::optional<QXChartBlock> m_renderedBlock;
     mutable QImage m_renderedImage;
     mutable std::optional<QXChartBlock> m_imageBlock;
+    mutable QImage m_displayImage;
+    mutable qint64 m_displaySourceKey = 0;
 };

@@ -58,12 +58,20 @@ void ChartObjectHandler::drawObject(QPainter *painter, const QRectF &rect, QText
     const std::shared_ptr<QXChartAttachment> chart = chartOf(format);
     if (!chart)
         return;
-    const QImage image = chart->renderedImage();
-    if (image.isNull())
+    const QRectF target = rect.adjusted(1, 1, -1, -1);
+    if (target.isEmpty())
         return;
+    // On screen the rendering is scaled once to the pixels it covers and then
+    // only copied; a painter that scales or turns (print, export) scales it itself.
+    const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QSize pixels = (painter->transform().mapRect(target).size() * ratio).toSize();
     painter->save();
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawImage(rect.adjusted(1, 1, -1, -1), image, QRectF(image.rect()));
+    if (painter->transform().type() <= QTransform::TxTranslate && !pixels.isEmpty()) {
+        painter->drawImage(target.topLeft(), chart->displayImage(pixels, ratio));
+    } else if (const QImage image = chart->renderedImage(); !image.isNull()) {
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawImage(target, image, QRectF(image.rect()));
+    }
     painter->restore();
 }
 

@@ -236,33 +236,52 @@ QPointF flipped(const QPointF &point, double height)
     return QPointF(point.x(), height - point.y());
 }
 
-QFont chartFont(int pixelSize, bool semibold)
-{
-    QFont font = QGuiApplication::font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(semibold ? QFont::DemiBold : QFont::Normal);
-    return font;
-}
+// The few fonts of one drawing, each made and measured once.
+class Faces {
+public:
+    struct Face {
+        int pixelSize;
+        bool semibold;
+        QFont font;
+        QFontMetricsF metrics;
+    };
+
+    const Face &face(int pixelSize, bool semibold)
+    {
+        for (const Face &face : m_faces) {
+            if (face.pixelSize == pixelSize && face.semibold == semibold)
+                return face;
+        }
+        QFont font = QGuiApplication::font();
+        font.setPixelSize(pixelSize);
+        font.setWeight(semibold ? QFont::DemiBold : QFont::Normal);
+        m_faces.append({pixelSize, semibold, font, QFontMetricsF(font)});
+        return m_faces.last();
+    }
+
+private:
+    QList<Face> m_faces;
+};
 
 // From the top of the box: lines wrap at words, and the last line that fits
 // ends in an ellipsis when text remains.
-void drawText(QPainter &painter, const Text &item, double height)
+void drawText(QPainter &painter, Faces &faces, const Text &item, double height)
 {
     if (item.text.isEmpty())
         return;
     const QRectF box = flipped(item.rect, height);
-    const QFont font = chartFont(item.pixelSize, item.semibold);
+    const Faces::Face &face = faces.face(item.pixelSize, item.semibold);
     QString string = item.text.left(maxDrawnTextLength);
     string.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    painter.setFont(font);
+    painter.setFont(face.font);
     painter.setPen(item.color);
-    const QFontMetricsF metrics(font);
+    const QFontMetricsF &metrics = face.metrics;
     const Qt::Alignment alignment = item.alignment | Qt::AlignTop;
     if (metrics.horizontalAdvance(string) <= box.width()) {
         painter.drawText(box, alignment | Qt::TextSingleLine, string);
         return;
     }
-    QTextLayout layout(string, font);
+    QTextLayout layout(string, face.font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -291,7 +310,7 @@ void fillRounded(QPainter &painter, const QRectF &rect, double radius, const QCo
     painter.fillPath(path, color);
 }
 
-void drawAxisChart(QPainter &painter, const Layout &layout, QXChartKind kind)
+void drawAxisChart(QPainter &painter, Faces &faces, const Layout &layout, QXChartKind kind)
 {
     const double h = layout.size.height();
     const QRectF plot = flipped(layout.axisPlot, h);
@@ -301,7 +320,7 @@ void drawAxisChart(QPainter &painter, const Layout &layout, QXChartKind kind)
     for (const double y : layout.gridLines)
         painter.drawLine(QPointF(plot.left(), h - y), QPointF(plot.right(), h - y));
     for (const Text &label : layout.axisLabels)
-        drawText(painter, label, h);
+        drawText(painter, faces, label, h);
 
     if (kind == QXChartKind::bar) {
         for (const Bar &bar : layout.bars)
@@ -326,10 +345,10 @@ void drawAxisChart(QPainter &painter, const Layout &layout, QXChartKind kind)
         }
     }
     for (const Text &label : layout.pointLabels)
-        drawText(painter, label, h);
+        drawText(painter, faces, label, h);
 }
 
-void drawPie(QPainter &painter, const Layout &layout)
+void drawPie(QPainter &painter, Faces &faces, const Layout &layout)
 {
     const double h = layout.size.height();
     const QPointF centre = flipped(layout.centre, h);
@@ -358,10 +377,10 @@ void drawPie(QPainter &painter, const Layout &layout)
     }
     for (const LegendRow &row : layout.legendRows) {
         fillRounded(painter, flipped(row.swatch, h), 2, row.color);
-        drawText(painter, row.text, h);
+        drawText(painter, faces, row.text, h);
     }
     if (layout.compactLegend)
-        drawText(painter, *layout.compactLegend, h);
+        drawText(painter, faces, *layout.compactLegend, h);
 }
 
 void draw(QPainter &painter, const QXChartBlock &block, const Layout &layout)
@@ -372,14 +391,15 @@ void draw(QPainter &painter, const QXChartBlock &block, const Layout &layout)
     if (layout.fillsBackground)
         painter.fillPath(card, layout.style.background);
     painter.strokePath(card, QPen(layout.style.border, 1));
+    Faces faces;
     if (layout.title)
-        drawText(painter, *layout.title, h);
+        drawText(painter, faces, *layout.title, h);
     if (layout.caption)
-        drawText(painter, *layout.caption, h);
+        drawText(painter, faces, *layout.caption, h);
     if (block.kind == QXChartKind::pie || block.kind == QXChartKind::donut)
-        drawPie(painter, layout);
+        drawPie(painter, faces, layout);
     else
-        drawAxisChart(painter, layout, block.kind);
+        drawAxisChart(painter, faces, layout, block.kind);
 }
 
 } // namespace
