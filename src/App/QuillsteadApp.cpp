@@ -18,6 +18,7 @@
 #include "Platform/Widgets/WindowOrdering.h"
 #include "State/AppCommandEvents.h"
 #include "State/AppState.h"
+#include "State/AppearanceThemeLibrary.h"
 #include "State/AppearanceSettingsKeys.h"
 #include "State/QuickSettingsController.h"
 #include "State/QuillsteadProjectSearchModel.h"
@@ -90,8 +91,9 @@ void QuillsteadApp::migrateEarlierPreferences()
 
 void QuillsteadApp::createThemeLibrary()
 {
-    // There is no theme library yet; it is made here, after the carry-over of
-    // preferences, whose themes it loads.
+    // Its first load into empty preferences applies the default look, so
+    // nothing may write a preference before this step.
+    AppearanceThemeLibrary::shared();
 }
 
 void QuillsteadApp::migrateLegacyAppearanceKeys()

@@ -7,6 +7,7 @@
 #include "App/WindowRegistry.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
+#include "State/AppearanceThemeLibrary.h"
 #include "State/AppCommandEvents.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/Window/SceneIdentifiers.h"
@@ -68,6 +69,25 @@ private slots:
                  std::optional<double>(0.6));
         // Nothing opens before the toolkit asks for the first window.
         QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    }
+
+    // Nothing may write a preference before the theme library loads, or the
+    // first launch would not count as fresh.
+    void firstLaunchOpensInTheSignatureDarkLook()
+    {
+        UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
+        QuillsteadApp app;
+
+        QCOMPARE(defaults.stringValue(QStringLiteral("appearance.themes.activeID")),
+                 std::optional<QString>(QStringLiteral("C18D4B1A-3B4C-45C1-81EE-76DF05F74090")));
+        QCOMPARE(defaults.stringValue(QStringLiteral("appearance.themes.activeMode")),
+                 std::optional<QString>(QStringLiteral("Dark")));
+        QCOMPARE(defaults.doubleValue(QStringLiteral("settings.appearance.editor.background.red")),
+                 std::optional<double>(0x0D / 255.0));
+        // The applied theme wrote the pane opacities, so the legacy step stops.
+        QCOMPARE(defaults.doubleValue(QStringLiteral("settings.appearance.quill.opacity.editor")),
+                 std::optional<double>(1.0));
+        QCOMPARE(AppearanceThemeLibrary::shared().themeBundles().size(), 2);
     }
 
     void launchOpensTheMainDocumentWindow()
