@@ -5,6 +5,7 @@
 #include "App/QuillsteadAppDelegate.h"
 #include "App/SceneDefinition.h"
 #include "App/SceneWindow.h"
+#include "App/ShortcutRecordingMonitor.h"
 #include "App/StandardCommands.h"
 #include "App/WindowRegistry.h"
 #include "Models/ProjectLibraryController.h"
@@ -50,6 +51,8 @@ QuillsteadApp::QuillsteadApp(QObject *parent) : QObject(parent)
     };
     StandardCommands::registerCommands(m_commands, m_openWindow);
     AppCommands::registerCommands(m_commands);
+    // Stays installed for the life of the process.
+    new ShortcutRecordingMonitor(this);
 }
 
 QuillsteadApp::~QuillsteadApp() = default;

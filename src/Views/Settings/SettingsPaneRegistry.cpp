@@ -3,6 +3,7 @@
 #include "BinderNavigationSettingsPane.h"
 #include "EditorSettingsPane.h"
 #include "GeneralSettingsPane.h"
+#include "ShortcutsSettingsPane.h"
 #include "TagsSettingsPane.h"
 
 const SettingsPaneRegistry &SettingsPaneRegistry::standard()
@@ -13,6 +14,7 @@ const SettingsPaneRegistry &SettingsPaneRegistry::standard()
         panes.registerPane(SettingsPane::editor, &EditorSettingsPane::build);
         panes.registerPane(SettingsPane::binder, &BinderNavigationSettingsPane::build);
         panes.registerPane(SettingsPane::tags, &TagsSettingsPane::build);
+        panes.registerPane(SettingsPane::shortcuts, &ShortcutsSettingsPane::build);
         return panes;
     }();
     return registry;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+// One key binding: a virtual key code (the ANSI key positions the stored
+// overrides use: 1 is S, 36 is Return, 45 is N) and the modifier flag bits
+// 16 to 31 (0x20000 Shift, 0x40000 Control, 0x80000 Option, 0x100000 Command).
+// On this platform Command is the Ctrl key, Control the Meta key and Option Alt.
+struct ShortcutData {
+    quint16 keyCode = 0;
+    quint64 modifierFlags = 0;
+
+    static constexpr quint64 shift = 0x20000;
+    static constexpr quint64 control = 0x40000;
+    static constexpr quint64 option = 0x80000;
+    static constexpr quint64 command = 0x100000;
+
+    bool operator==(const ShortcutData &other) const = default;
+
+    // "⌃ ⌥ ⇧ ⌘" as present, then the key's name; "(n)" for a key outside the table.
+    QString displayString() const;
+    // The key names of the 28 keys the defaults use; empty for any other.
+    static QString keyCodeToCharacter(quint16 keyCode);
+
+    // {"keyCode": n, "modifierFlags": n}
+    QJsonObject toJson() const;
+    // Absent unless both keys hold whole numbers in range.
+    static std::optional<ShortcutData> fromJson(const QJsonValue &value);
+};

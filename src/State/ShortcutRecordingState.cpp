@@ -1,0 +1,33 @@
+#include "ShortcutRecordingState.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace ShortcutRecordingState {
+
+namespace {
+
+QMutex lock;
+Snapshot state;
+
+} // namespace
+
+void start(ShortcutAction action)
+{
+    const QMutexLocker locker(&lock);
+    state = {true, action};
+}
+
+void clear()
+{
+    const QMutexLocker locker(&lock);
+    state = {};
+}
+
+Snapshot current()
+{
+    const QMutexLocker locker(&lock);
+    return state;
+}
+
+} // namespace ShortcutRecordingState
