@@ -20,6 +20,8 @@ QJsonObject NoteVersionSnapshot::toJson() const
         object.insert(QStringLiteral("label"), *label);
     if (wordCount)
         object.insert(QStringLiteral("wordCount"), double(*wordCount));
+    if (richContentPayloadBase64)
+        object.insert(QStringLiteral("richContentPayloadBase64"), *richContentPayloadBase64);
     return object;
 }
 
@@ -35,6 +37,7 @@ Result<NoteVersionSnapshot> NoteVersionSnapshot::fromJson(const QJsonObject &obj
     snapshot.bodyRTFBase64 = reader.optionalString(QStringLiteral("bodyRTFBase64"));
     snapshot.label = reader.optionalString(QStringLiteral("label"));
     snapshot.wordCount = reader.optionalInteger(QStringLiteral("wordCount"));
+    snapshot.richContentPayloadBase64 = reader.optionalString(QStringLiteral("richContentPayloadBase64"));
     if (!reader.ok())
         return reader.error();
     return snapshot;

@@ -24,6 +24,9 @@ struct NoteVersionSnapshot {
     // Absent for automatic snapshots.
     std::optional<QString> label;
     std::optional<qint64> wordCount;
+    // Standard Base64 of the note's rich-content payload (pictures, charts),
+    // when it had one; restoring puts it back. Older entries lack it.
+    std::optional<QString> richContentPayloadBase64;
 
     bool operator==(const NoteVersionSnapshot &other) const = default;
 

@@ -276,6 +276,9 @@ public:
                     const std::optional<QByteArray> &richContentPayload,
                     const std::optional<QByteArray> &editorTypingAttributesPayload,
                     const std::optional<QByteArray> &shapesPayload);
+    // Asks every editor holding an unsaved draft of the note to write it now,
+    // so a snapshot taken next records what the user sees.
+    void flushNoteDrafts(const QUuid &noteID);
     // An explicit snapshot ("Manual Save", a restore); ignores the interval.
     void appendVersionSnapshot(const QUuid &noteID, const std::optional<QString> &label);
     void updatePDFAttachment(const QUuid &id, const std::optional<QString> &assetID, const std::optional<QByteArray> &payload);
@@ -377,6 +380,8 @@ signals:
     // Emitted before the open project is replaced or closed, while its notes
     // and store are still in place, so editors can write their drafts first.
     void projectWillChange();
+    // Answered at once by the editors of that note: they write their drafts.
+    void noteDraftsFlushRequested(const QUuid &noteID);
     void foldersChanged();
     void notesChanged();
     void rogueEditorPreferredSizeChanged();

@@ -124,6 +124,12 @@ void AppState::captureVersionSnapshotIfNeeded(const NoteRecord &previous, const 
     m_lastSnapshotTimes.insert(current.id, time);
 }
 
+void AppState::flushNoteDrafts(const QUuid &noteID)
+{
+    assertMainThread();
+    emit noteDraftsFlushRequested(noteID);
+}
+
 void AppState::appendVersionSnapshot(const QUuid &noteID, const std::optional<QString> &label)
 {
     assertMainThread();

@@ -131,6 +131,8 @@ bool appendSnapshot(const NoteRecord &note, const std::optional<QString> &projec
         snapshot.bodyRTFBase64 = QString::fromLatin1(note.bodyRTF->toBase64());
     snapshot.label = label;
     snapshot.wordCount = wordCount(note.body);
+    if (note.richContentPayload)
+        snapshot.richContentPayloadBase64 = QString::fromLatin1(note.richContentPayload->toBase64());
 
     QDir().mkpath(*directory);
     const QString path = historyFilePath(*directory, note.id);
@@ -147,6 +149,18 @@ bool appendSnapshot(const NoteRecord &note, const std::optional<QString> &projec
     NotificationCenter::defaultCenter().post(QLatin1String(snapshotsDidChange), nullptr,
                                              {{QLatin1String(noteIDUserInfoKey), QVariant::fromValue(note.id)}});
     return true;
+}
+
+QList<NoteVersionSnapshot> snapshots(const QUuid &noteID, const std::optional<QString> &projectRootURL)
+{
+    const auto directory = historyDirectoryURL(projectRootURL);
+    if (!directory)
+        return {};
+    const auto data = AtomicFile::read(historyFilePath(*directory, noteID));
+    if (!data)
+        return {};
+    auto history = NoteVersionSnapshot::decodeHistory(*data);
+    return history ? std::move(history).value() : QList<NoteVersionSnapshot>();
 }
 
 void deleteSnapshot(const QUuid &id, const QUuid &noteID, const std::optional<QString> &projectRootURL)

@@ -30,6 +30,9 @@ bool isAutoSnapshotEnabled();
 // and posts snapshotsDidChange. False when nothing was written.
 bool appendSnapshot(const NoteRecord &note, const std::optional<QString> &projectRootURL,
                     const std::optional<QString> &label);
+// The note's history in file order (oldest first); empty without a project
+// or when the file is missing or does not decode. Changes nothing on disk.
+QList<NoteVersionSnapshot> snapshots(const QUuid &noteID, const std::optional<QString> &projectRootURL);
 // Rewrites the note's history without the snapshot; posts nothing.
 void deleteSnapshot(const QUuid &id, const QUuid &noteID, const std::optional<QString> &projectRootURL);
 // Runs of characters between white space and line breaks, per grapheme.

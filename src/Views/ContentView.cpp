@@ -52,7 +52,7 @@ ContentView::ContentView(MainWindowStores stores, QWidget *parent) : QWidget(par
     auto *binderPane = new BinderPaneRoot(m_stores.appState, m_stores.projectSearch);
     auto *controller = new QuillsteadSplitViewController(
         m_stores.paneLayout, binderPane,
-        new EditorColumnRoot(m_stores.appState), new InspectorPaneRoot());
+        new EditorColumnRoot(m_stores.appState), new InspectorPaneRoot(m_stores.appState));
     m_splitContainer = new QuillsteadRootSplitContainer(controller, m_stores.paneLayout, this);
 
     m_savedToast = new SavedToast(this);

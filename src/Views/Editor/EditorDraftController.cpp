@@ -27,6 +27,12 @@ EditorDraftController::EditorDraftController(AppState *appState, QObject *parent
     m_autosaveTimer.setSingleShot(true);
     connect(&m_autosaveTimer, &QTimer::timeout, this, &EditorDraftController::runAutosaveToDisk);
     connect(m_appState, &AppState::projectWillChange, this, &EditorDraftController::flushBeforeProjectChange);
+    connect(m_appState, &AppState::noteDraftsFlushRequested, this, [this](const QUuid &noteID) {
+        if (m_draft.noteID != noteID)
+            return;
+        m_autosaveTimer.stop();
+        flushDraftToDisk(noteID);
+    });
     connect(m_appState, &AppState::selectedNoteIDChanged, this, &EditorDraftController::handleSelectedNoteChanged);
     connect(m_appState, &AppState::notesChanged, this, &EditorDraftController::handleNotesChanged);
     connect(m_appState, &AppState::isAppTerminatingChanged, this, &EditorDraftController::handleTermination);
@@ -188,9 +194,21 @@ void EditorDraftController::handleNotesChanged()
         m_observedUpdatedAt = note->updatedAt;
         return;
     }
-    if (m_observedUpdatedAt == note->updatedAt)
+    // Two writes within one clock tick (a flush, then a restore) keep the
+    // time; the content still tells that the stored note moved on.
+    const bool contentMoved = !storedContentMatchesDraft(*note);
+    if (m_observedUpdatedAt == note->updatedAt && !contentMoved)
         return;
+    // The clean draft is what the editor shows; new stored text must reach it.
+    if (contentMoved)
+        ++m_storedContentGeneration;
     syncDraftsFromSelection(false);
+}
+
+bool EditorDraftController::storedContentMatchesDraft(const NoteRecord &note) const
+{
+    return storedTitle(note) == m_draft.title && note.body == m_draft.bodyPlain && note.bodyRTF == m_draft.bodyRTF
+        && note.richContentPayload == m_draft.bodyRich;
 }
 
 void EditorDraftController::flushBeforeProjectChange()

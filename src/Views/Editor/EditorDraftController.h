@@ -35,6 +35,8 @@ public:
     // The selected note's record, looked up afresh; null when none.
     const NoteRecord *activeNote() const;
     bool currentDraftMatchesSelection() const;
+    // Moves on each time the stored note replaced a clean draft with other text.
+    quint64 storedContentGeneration() const { return m_storedContentGeneration; }
     QString currentTitle() const;
     QString currentBodyPlain() const;
 
@@ -75,6 +77,8 @@ private:
     void encodePendingRichContent();
     bool writeDraft(const QUuid &noteID);
     QString storedTitle(const NoteRecord &note) const;
+    // The stored title, text and rich body are the ones the clean draft holds.
+    bool storedContentMatchesDraft(const NoteRecord &note) const;
     void logEditorSelection(const QString &reason) const;
 
     QPointer<AppState> m_appState;
@@ -84,5 +88,6 @@ private:
     std::optional<QUuid> m_lastStableEditingNoteID;
     std::optional<QUuid> m_previousSelection;
     std::optional<QDateTime> m_observedUpdatedAt;
+    quint64 m_storedContentGeneration = 0;
     QTimer m_autosaveTimer;
 };

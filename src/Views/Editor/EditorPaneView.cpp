@@ -99,6 +99,7 @@ RichTextViewInputs EditorPaneView::mainRichTextEditorInputs(const NoteRecord &no
 
     RichTextViewInputs inputs;
     inputs.noteID = note.id;
+    inputs.contentGeneration = m_draft->storedContentGeneration();
     inputs.rtfData = fromDraft ? draft.bodyRTF : note.bodyRTF;
     inputs.richContentPayload = fromDraft ? draft.bodyRich : note.richContentPayload;
     inputs.plainFallback = m_draft->currentBodyPlain();

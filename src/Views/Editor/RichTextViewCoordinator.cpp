@@ -133,7 +133,8 @@ void RichTextViewCoordinator::setTextView(QuillsteadTextView *view)
 
 bool RichTextViewCoordinator::needsReload(const Inputs &inputs) const
 {
-    return !(m_loadedNoteID == inputs.noteID && m_appliedEditorMode && *m_appliedEditorMode == inputs.editorMode);
+    return !(m_loadedNoteID == inputs.noteID && m_appliedEditorMode && *m_appliedEditorMode == inputs.editorMode
+             && m_loadedContentGeneration == inputs.contentGeneration);
 }
 
 void RichTextViewCoordinator::applyParent(Inputs inputs, bool reloadContent)
@@ -194,6 +195,7 @@ void RichTextViewCoordinator::reload()
     view->shapesLayer()->clearShapes();
     const std::optional<QUuid> previouslyLoaded = m_loadedNoteID;
     m_loadedNoteID = m_parent.noteID;
+    m_loadedContentGeneration = m_parent.contentGeneration;
     m_appliedEditorMode = m_parent.editorMode;
     m_lastEditorMode = m_parent.editorMode;
     m_lastMergedFontName = m_parent.fontName;

@@ -73,6 +73,7 @@ private:
     Inputs m_parent;
     QPointer<QuillsteadTextView> m_textView;
     std::optional<QUuid> m_loadedNoteID;
+    quint64 m_loadedContentGeneration = 0;
     std::optional<QString> m_appliedEditorMode;
     std::optional<QString> m_lastMergedFontName;
     std::optional<double> m_lastMergedFontSize;

@@ -17,8 +17,8 @@ class DeferredRichContent;
 
 // What a note editor hands its rich text view: the note's stored content and
 // the editor settings, plus the callbacks that receive edits. The builder
-// fills every field on every update; the view reloads only for another note
-// or another editor mode.
+// fills every field on every update; the view reloads only for another note,
+// another editor mode or another content generation.
 struct RichTextViewInputs {
     // Every report names the note whose text it was made from: the note
     // loaded in the view, which can lag behind `noteID` until the view
@@ -31,6 +31,9 @@ struct RichTextViewInputs {
     using ShapesCallback = std::function<void(const QUuid &noteID, const std::optional<QByteArray> &payload)>;
 
     QUuid noteID;
+    // Moves on when the stored note replaced what the view shows (a restored
+    // version), so the view loads the content again.
+    quint64 contentGeneration = 0;
     std::optional<QByteArray> rtfData;
     std::optional<QByteArray> richContentPayload;
     QString plainFallback;

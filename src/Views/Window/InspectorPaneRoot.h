@@ -2,10 +2,18 @@
 
 #include "SidePaneSurface.h"
 
-// The right-hand pane of the workspace. Until the inspector exists it is an
-// empty pane surface.
+class AppState;
+class InspectorView;
+
+// The right-hand pane of the workspace: the inspector's title row over the
+// inspector, on the pane's surface.
 class InspectorPaneRoot final : public SidePaneSurface {
     Q_OBJECT
 public:
-    explicit InspectorPaneRoot(QWidget *parent = nullptr);
+    explicit InspectorPaneRoot(AppState *appState, QWidget *parent = nullptr);
+
+    InspectorView *inspector() const { return m_inspector; }
+
+private:
+    InspectorView *m_inspector;
 };

@@ -1,0 +1,136 @@
+#include "InspectorCards.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+InspectorSectionCard::InspectorSectionCard(const QString &title, QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("InspectorSectionCard"));
+    setAccessibleName(title);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(12, 12, 12, 12);
+    m_layout->setSpacing(10);
+    // The title is shown as given, never looked up for translation.
+    m_title = InspectorCards::label(title, SemanticFont::Role::caption, InspectorCards::Tone::secondary, QFont::DemiBold, this);
+    m_title->setObjectName(QStringLiteral("sectionCardTitle"));
+    m_layout->addWidget(m_title);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+}
+
+QString InspectorSectionCard::title() const
+{
+    return m_title->text();
+}
+
+void InspectorSectionCard::addBlock(QWidget *block)
+{
+    insertBlock(m_layout->count(), block);
+}
+
+void InspectorSectionCard::insertBlock(int index, QWidget *block)
+{
+    m_layout->insertWidget(index, block);
+    // A block added to a card on screen would otherwise show only after the
+    // next turn of the event loop.
+    block->show();
+}
+
+void InspectorSectionCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    painter.fillPath(shape, InspectorCards::paneOverlay(palette(), 0.035));
+    painter.setPen(QPen(InspectorCards::paneOverlay(palette(), 0.06), 1));
+    painter.drawPath(shape);
+}
+
+namespace InspectorCards {
+
+InspectorSectionCard *sectionCard(const QString &title)
+{
+    return new InspectorSectionCard(title);
+}
+
+InspectorSectionCard *emptyStateCard(const QString &title, const QString &text, SemanticFont::Role role)
+{
+    auto *card = sectionCard(title);
+    QLabel *line = label(text, role, Tone::secondary);
+    line->setWordWrap(true);
+    card->addBlock(line);
+    return card;
+}
+
+QLabel *label(const QString &text, SemanticFont::Role role, Tone tone, QFont::Weight weight, QWidget *parent)
+{
+    auto *result = new QLabel(parent);
+    result->setTextFormat(Qt::PlainText);
+    result->setText(text);
+    result->setFont(SemanticFont::font(role, weight));
+    setTone(result, tone);
+    return result;
+}
+
+QColor toneColor(const QPalette &palette, Tone tone)
+{
+    QColor color = palette.color(QPalette::WindowText);
+    switch (tone) {
+    case Tone::primary:
+        return color;
+    case Tone::secondary:
+        color.setAlphaF(0.62f);
+        return color;
+    case Tone::tertiary:
+        color.setAlphaF(0.38f);
+        return color;
+    case Tone::accent:
+        return palette.color(QPalette::Highlight);
+    }
+    return color;
+}
+
+void setTone(QWidget *widget, Tone tone)
+{
+    QPalette palette = widget->palette();
+    const QColor color = toneColor(palette, tone);
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::ButtonText, color);
+    palette.setColor(QPalette::Text, color);
+    widget->setPalette(palette);
+}
+
+QWidget *metadataRow(const QString &labelText, const QString &valueText)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("metadataRow"));
+    row->setAccessibleName(labelText);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    QLabel *name = label(labelText, SemanticFont::Role::caption, Tone::secondary);
+    name->setObjectName(QStringLiteral("metadataLabel"));
+    QLabel *value = label(valueText, SemanticFont::Role::caption);
+    value->setObjectName(QStringLiteral("metadataValue"));
+    value->setWordWrap(true);
+    value->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(name, 0, Qt::AlignTop);
+    layout->addSpacing(8);
+    layout->addWidget(value, 1, Qt::AlignTop);
+    return row;
+}
+
+QColor paneOverlay(const QPalette &palette, double opacity)
+{
+    const bool darkPane = palette.color(QPalette::Window).lightnessF() < 0.5;
+    QColor color = darkPane ? QColor(Qt::white) : QColor(Qt::black);
+    // A light pane needs a little more to show the same edge.
+    color.setAlphaF(float(darkPane ? opacity : std::min(1.0, opacity * 1.6)));
+    return color;
+}
+
+} // namespace InspectorCards

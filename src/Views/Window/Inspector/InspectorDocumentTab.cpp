@@ -1,0 +1,111 @@
+#include "InspectorDocumentTab.h"
+
+#include "InspectorCards.h"
+#include "InspectorDates.h"
+#include "InspectorLinkedNotesSection.h"
+#include "InspectorPDFAnnotationsSection.h"
+#include "InspectorPDFSourceSection.h"
+#include "InspectorTagsSection.h"
+#include "InspectorVersionHistorySection.h"
+#include "InspectorView.h"
+
+#include "State/AppState.h"
+#include "State/NoteVersionHistoryStore.h"
+#include "Utilities/BinderRTF.h"
+#include "Utilities/PDFLinkedNotes.h"
+
+#include <QVBoxLayout>
+
+InspectorDocumentTab::InspectorDocumentTab(InspectorView *view, QWidget *parent) : QWidget(parent), m_view(view)
+{
+    setObjectName(QStringLiteral("InspectorDocumentTab"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    m_info = InspectorCards::sectionCard(QStringLiteral("Info"));
+    m_pdfAnnotations = new InspectorPDFAnnotationsSection(view);
+    m_linkedNotes = new InspectorLinkedNotesSection(view);
+    m_pdfSource = new InspectorPDFSourceSection(view);
+    m_tags = new InspectorTagsSection(view);
+    m_versionHistory = new InspectorVersionHistorySection(view);
+    for (QWidget *card : {static_cast<QWidget *>(m_info), static_cast<QWidget *>(m_pdfAnnotations),
+                          static_cast<QWidget *>(m_linkedNotes), static_cast<QWidget *>(m_pdfSource),
+                          static_cast<QWidget *>(m_tags), static_cast<QWidget *>(m_versionHistory)})
+        layout->addWidget(card);
+}
+
+void InspectorDocumentTab::update(const std::optional<NoteRecord> &note, const std::optional<FolderRecord> &folder)
+{
+    AppState *appState = m_view->appState();
+    updateInfo(note, folder);
+
+    const bool pdf = note && note->isEmbeddedPDF();
+    m_pdfAnnotations->setVisible(pdf);
+    m_linkedNotes->setVisible(pdf);
+    if (pdf) {
+        // One pass over the notes serves both cards.
+        const PDFLinkedNotes::Index links = PDFLinkedNotes::index(*note, appState->notes());
+        m_pdfAnnotations->update(*note, links);
+        m_linkedNotes->update(links);
+    }
+    const std::optional<PDFSourceLink> source = note ? PDFLinkedNotes::sourceLink(*note) : std::nullopt;
+    m_pdfSource->setVisible(source.has_value());
+    if (source)
+        m_pdfSource->update(*source);
+
+    m_tags->update(note, note ? std::nullopt : folder);
+    m_versionHistory->setVisible(note.has_value());
+    if (note)
+        m_versionHistory->update(*note);
+}
+
+void InspectorDocumentTab::leftScreen()
+{
+    m_versionHistory->leftScreen();
+}
+
+void InspectorDocumentTab::versionSnapshotsReloaded()
+{
+    m_versionHistory->render();
+}
+
+QString InspectorDocumentTab::parentName(const QUuid &folderID) const
+{
+    for (const FolderRecord &folder : m_view->appState()->folders()) {
+        if (folder.id == folderID)
+            return BinderRTF::plainString(folder.titleRTF).value_or(folder.name);
+    }
+    return QStringLiteral("Unknown");
+}
+
+void InspectorDocumentTab::updateInfo(const std::optional<NoteRecord> &note, const std::optional<FolderRecord> &folder)
+{
+    QList<std::pair<QString, QString>> rows;
+    if (note) {
+        rows.append({QStringLiteral("Created"), InspectorDates::mediumDateShortTime(note->createdAt)});
+        rows.append({QStringLiteral("Modified"), InspectorDates::mediumDateShortTime(note->updatedAt)});
+        rows.append({QStringLiteral("Words"), QString::number(NoteVersionHistoryStore::wordCount(note->body))});
+        rows.append({QStringLiteral("Folder"), m_view->currentFolderName()});
+        if (note->isEmbeddedPDF())
+            rows.append({QStringLiteral("PDF"), note->embeddedFileAssetID ? QStringLiteral("Project asset")
+                                                                          : QStringLiteral("Legacy embedded")});
+    } else if (folder) {
+        qsizetype count = 0;
+        for (const NoteRecord &candidate : m_view->appState()->notes()) {
+            if (candidate.folderID == folder->id)
+                ++count;
+        }
+        rows.append({QStringLiteral("Created"), InspectorDates::mediumDateShortTime(folder->createdAt)});
+        rows.append({QStringLiteral("Notes"), QString::number(count)});
+        rows.append({QStringLiteral("Parent"),
+                     folder->parentFolderID ? parentName(*folder->parentFolderID) : QStringLiteral("Root")});
+    }
+    for (QWidget *row : std::as_const(m_infoRows))
+        delete row;
+    m_infoRows.clear();
+    for (const auto &row : std::as_const(rows)) {
+        QWidget *widget = InspectorCards::metadataRow(row.first, row.second);
+        m_info->addBlock(widget);
+        m_infoRows.append(widget);
+    }
+}

@@ -1,0 +1,685 @@
+#include "InspectorTagsSection.h"
+
+#include "InspectorView.h"
+#include "TagFlowLayout.h"
+
+#include "Platform/LabelText.h"
+#include "Platform/SystemSymbolIcons.h"
+#include "Platform/UserInteraction.h"
+#include "State/AppState.h"
+#include "Utilities/ColorExtensions.h"
+#include "Utilities/TagColorPalette.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int maxSuggestions = 6;
+
+QPixmap dotPixmap(const QColor &color, int diameter, qreal ratio)
+{
+    QPixmap pixmap(QSize(diameter, diameter) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(0, 0, diameter, diameter));
+    return pixmap;
+}
+
+QLabel *dotLabel(const QColor &color, int diameter, QWidget *parent)
+{
+    auto *dot = new QLabel(parent);
+    dot->setPixmap(dotPixmap(color, diameter, parent->devicePixelRatioF()));
+    dot->setFixedSize(diameter, diameter);
+    return dot;
+}
+
+QToolButton *symbolButton(const QString &symbol, const QString &accessibleName, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(SystemSymbolIcons::icon(symbol));
+    button->setAutoRaise(true);
+    button->setAccessibleName(accessibleName);
+    button->setToolTip(accessibleName);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+bool equalIgnoringCase(const QString &a, const QString &b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+// A tag on the item: a dot, the name and a remove button, on a capsule
+// tinted with the tag's colour.
+class TagChip final : public QWidget {
+public:
+    TagChip(const QString &tag, const QColor &color, QWidget *parent) : QWidget(parent), m_color(color)
+    {
+        setObjectName(QStringLiteral("tagChip:") + tag);
+        setAccessibleName(tag);
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(9, 5, 9, 5);
+        layout->setSpacing(5);
+        layout->addWidget(dotLabel(color, 7, this));
+        layout->addWidget(InspectorCards::label(tag, SemanticFont::Role::caption, InspectorCards::Tone::primary,
+                                                QFont::Medium, this));
+        remove = symbolButton(QStringLiteral("xmark"), QObject::tr("Remove %1").arg(tag), this);
+        remove->setIconSize(QSize(8, 8));
+        remove->setFixedSize(12, 12);
+        layout->addWidget(remove);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    QToolButton *remove;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath capsule;
+        capsule.addRoundedRect(area, area.height() / 2, area.height() / 2);
+        QColor fill = m_color;
+        fill.setAlphaF(0.15f);
+        painter.fillPath(capsule, fill);
+        QColor edge = m_color;
+        edge.setAlphaF(0.35f);
+        painter.setPen(QPen(edge, 1));
+        painter.drawPath(capsule);
+    }
+
+private:
+    QColor m_color;
+};
+
+// One suggestion: a dot, the name and the "return" symbol; the whole row clicks.
+class TagSuggestionRow final : public QAbstractButton {
+public:
+    TagSuggestionRow(const QString &tag, const QColor &color, QWidget *parent) : QAbstractButton(parent), m_color(color)
+    {
+        setText(LabelText::literal(tag));
+        setAccessibleName(tag);
+        setObjectName(QStringLiteral("tagSuggestion:") + tag);
+        setFont(SemanticFont::font(SemanticFont::Role::caption));
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setAttribute(Qt::WA_Hover);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(accessibleName()) + 60, metrics.height() + 10};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (underMouse())
+            painter.fillRect(rect(), InspectorCards::paneOverlay(palette(), 0.06));
+        const int middle = height() / 2;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_color);
+        painter.drawEllipse(QRectF(10, middle - 4, 8, 8));
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.setFont(font());
+        const int symbol = 12;
+        painter.drawText(QRect(26, 0, width() - 26 - symbol - 14, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(accessibleName(), Qt::ElideRight, width() - 26 - symbol - 14));
+        SystemSymbolIcons::icon(QStringLiteral("return")).paint(&painter, QRect(width() - 10 - symbol, middle - symbol / 2, symbol, symbol));
+    }
+
+private:
+    QColor m_color;
+};
+
+// The suggestion list's rounded frame.
+class SuggestionFrame final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        painter.fillPath(shape, InspectorCards::paneOverlay(palette(), 0.08));
+        painter.setPen(QPen(InspectorCards::paneOverlay(palette(), 0.1), 1));
+        painter.drawPath(shape);
+    }
+};
+
+class Divider final : public QWidget {
+public:
+    explicit Divider(QWidget *parent = nullptr) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QColor color = palette().color(QPalette::Mid);
+        color.setAlphaF(0.4f);
+        painter.fillRect(rect(), color);
+    }
+};
+
+void deleteChildren(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            // A row's own button may be the sender of the change that rebuilds it.
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+} // namespace
+
+InspectorTagsSection::InspectorTagsSection(InspectorView *view, QWidget *parent)
+    : InspectorSectionCard(QStringLiteral("Tags"), parent), m_view(view)
+{
+    setObjectName(QStringLiteral("InspectorTagsSection"));
+
+    auto *header = new QWidget(this);
+    auto *headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    m_count = InspectorCards::label(QString(), SemanticFont::Role::caption, InspectorCards::Tone::secondary);
+    m_count->setObjectName(QStringLiteral("tagCount"));
+    m_showTags = new QCheckBox(tr("Show Tags"), header);
+    m_showTags->setAccessibleName(tr("Show Tags"));
+    m_showTags->setFont(SemanticFont::font(SemanticFont::Role::caption));
+    headerLayout->addWidget(m_count);
+    headerLayout->addStretch(1);
+    headerLayout->addWidget(m_showTags);
+    addBlock(header);
+
+    m_editor = new QWidget(this);
+    auto *editorLayout = new QVBoxLayout(m_editor);
+    editorLayout->setContentsMargins(0, 0, 0, 0);
+    editorLayout->setSpacing(6);
+    auto *fieldRow = new QHBoxLayout;
+    fieldRow->setSpacing(8);
+    m_tagField = new QLineEdit(m_editor);
+    m_tagField->setPlaceholderText(tr("Add tag…"));
+    m_tagField->setAccessibleName(tr("Add tag…"));
+    m_addButton = new QPushButton(tr("Add"), m_editor);
+    m_addButton->setAccessibleName(tr("Add"));
+    m_addButton->setDefault(true);
+    fieldRow->addWidget(m_tagField, 1);
+    fieldRow->addWidget(m_addButton);
+    editorLayout->addLayout(fieldRow);
+    m_suggestions = new SuggestionFrame(m_editor);
+    m_suggestions->setObjectName(QStringLiteral("tagSuggestions"));
+    m_suggestionRows = new QVBoxLayout(m_suggestions);
+    m_suggestionRows->setContentsMargins(0, 0, 0, 0);
+    m_suggestionRows->setSpacing(0);
+    m_suggestions->hide();
+    editorLayout->addWidget(m_suggestions);
+    m_noTags = InspectorCards::label(tr("No tags yet."), SemanticFont::Role::caption, InspectorCards::Tone::secondary);
+    editorLayout->addWidget(m_noTags);
+    m_chips = new QWidget(m_editor);
+    m_chips->setObjectName(QStringLiteral("tagChips"));
+    m_chipLayout = new TagFlowLayout(6, 6, m_chips);
+    editorLayout->addWidget(m_chips);
+    addBlock(m_editor);
+
+    addBlock(divider());
+    auto *switchRow = new QWidget(this);
+    auto *switchLayout = new QHBoxLayout(switchRow);
+    switchLayout->setContentsMargins(0, 0, 0, 0);
+    switchLayout->addWidget(InspectorCards::label(tr("Tag Library"), SemanticFont::Role::caption,
+                                                  InspectorCards::Tone::secondary, QFont::DemiBold));
+    switchLayout->addStretch(1);
+    m_librarySwitch = new QCheckBox(switchRow);
+    m_librarySwitch->setAccessibleName(tr("Tag Library"));
+    switchLayout->addWidget(m_librarySwitch);
+    addBlock(switchRow);
+
+    m_library = new QWidget(this);
+    auto *libraryLayout = new QVBoxLayout(m_library);
+    libraryLayout->setContentsMargins(0, 0, 0, 0);
+    libraryLayout->setSpacing(8);
+    libraryLayout->addWidget(divider());
+    auto *libraryHeader = new QHBoxLayout;
+    libraryHeader->setSpacing(6);
+    libraryHeader->addWidget(InspectorCards::label(tr("Tag Library"), SemanticFont::Role::caption,
+                                                   InspectorCards::Tone::secondary, QFont::DemiBold));
+    libraryHeader->addStretch(1);
+    auto *clearFilter = new QToolButton(m_library);
+    clearFilter->setText(tr("Clear Filter"));
+    clearFilter->setAccessibleName(tr("Clear Filter"));
+    clearFilter->setAutoRaise(true);
+    clearFilter->setFont(SemanticFont::font(SemanticFont::Role::caption2, QFont::DemiBold));
+    InspectorCards::setTone(clearFilter, InspectorCards::Tone::accent);
+    m_clearFilter = clearFilter;
+    libraryHeader->addWidget(m_clearFilter);
+    libraryLayout->addLayout(libraryHeader);
+    m_noLibraryTags = InspectorCards::label(tr("No tags in project yet."), SemanticFont::Role::caption,
+                                            InspectorCards::Tone::secondary);
+    libraryLayout->addWidget(m_noLibraryTags);
+    m_libraryRows = new QWidget(m_library);
+    m_libraryRowLayout = new QVBoxLayout(m_libraryRows);
+    m_libraryRowLayout->setContentsMargins(0, 0, 0, 0);
+    m_libraryRowLayout->setSpacing(0);
+    libraryLayout->addWidget(m_libraryRows);
+    addBlock(m_library);
+
+    // The rename line moves to the row being renamed; it is never rebuilt.
+    m_renameLine = new QWidget(m_library);
+    auto *renameLayout = new QHBoxLayout(m_renameLine);
+    renameLayout->setContentsMargins(0, 0, 0, 0);
+    renameLayout->setSpacing(6);
+    m_renameField = new QLineEdit(m_renameLine);
+    m_renameField->setPlaceholderText(tr("Rename tag"));
+    m_renameField->setAccessibleName(tr("Rename tag"));
+    m_renameField->setFont(SemanticFont::font(SemanticFont::Role::caption));
+    auto *save = new QPushButton(tr("Save"), m_renameLine);
+    save->setAccessibleName(tr("Save"));
+    save->setFont(SemanticFont::font(SemanticFont::Role::caption, QFont::DemiBold));
+    auto *cancel = new QPushButton(tr("Cancel"), m_renameLine);
+    cancel->setAccessibleName(tr("Cancel"));
+    cancel->setFont(SemanticFont::font(SemanticFont::Role::caption));
+    renameLayout->addWidget(m_renameField, 1);
+    renameLayout->addWidget(save);
+    renameLayout->addWidget(cancel);
+    m_renameLine->hide();
+
+    connect(m_showTags, &QCheckBox::toggled, this, [this](bool on) { m_view->state().setDocumentTagsExpanded(on); });
+    connect(m_librarySwitch, &QCheckBox::toggled, this,
+            [this](bool on) { m_view->state().setDocumentTagLibraryExpanded(on); });
+    connect(m_tagField, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_view->state().currentTagDraft = text;
+        m_addButton->setEnabled(!text.trimmed().isEmpty());
+    });
+    // Only the user's edits recompute the suggestions.
+    connect(m_tagField, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_view->state().currentTagDraft = text;
+        updateTagSuggestions();
+    });
+    connect(m_tagField, &QLineEdit::returnPressed, this, &InspectorTagsSection::addCurrentTag);
+    connect(m_addButton, &QPushButton::clicked, this, &InspectorTagsSection::addCurrentTag);
+    connect(m_clearFilter, &QAbstractButton::clicked, this, [this] { m_view->appState()->setActiveTagFilter({}); });
+    connect(m_renameField, &QLineEdit::textChanged, this, [this](const QString &text) { m_view->state().renameDraft = text; });
+    connect(m_renameField, &QLineEdit::returnPressed, this, &InspectorTagsSection::saveRename);
+    connect(save, &QPushButton::clicked, this, &InspectorTagsSection::saveRename);
+    connect(cancel, &QPushButton::clicked, this, &InspectorTagsSection::cancelRename);
+    m_addButton->setEnabled(false);
+}
+
+QWidget *InspectorTagsSection::divider()
+{
+    return new Divider(this);
+}
+
+void InspectorTagsSection::update(const std::optional<NoteRecord> &note, const std::optional<FolderRecord> &folder)
+{
+    m_note = note;
+    m_folder = note ? std::nullopt : folder;
+    render();
+}
+
+QStringList InspectorTagsSection::currentTags() const
+{
+    if (m_note)
+        return m_note->tags;
+    if (m_folder)
+        return m_folder->tags;
+    return {};
+}
+
+QColor InspectorTagsSection::displayColor(const QString &tag) const
+{
+    const QMap<QString, QString> &colors = m_view->appState()->tagColorHexes();
+    const auto stored = colors.constFind(tag.toLower());
+    if (stored != colors.cend()) {
+        if (const std::optional<QColor> color = ColorExtensions::colorFromHex(*stored))
+            return *color;
+    }
+    return TagColorPalette::autoColor(tag);
+}
+
+QString InspectorTagsSection::toHex(const QColor &color)
+{
+    const QColor rgb = color.toRgb();
+    const auto channel = [](float value) { return int(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); };
+    return QString::asprintf("#%02X%02X%02X", channel(rgb.redF()), channel(rgb.greenF()), channel(rgb.blueF()));
+}
+
+void InspectorTagsSection::render()
+{
+    InspectorViewState &state = m_view->state();
+    const QStringList tags = currentTags();
+    m_count->setText(tr("%1 assigned").arg(tags.size()));
+    const bool expanded = state.documentTagsExpanded();
+    const bool libraryShown = state.documentTagLibraryExpanded();
+    {
+        const QSignalBlocker blockShow(m_showTags);
+        const QSignalBlocker blockLibrary(m_librarySwitch);
+        m_showTags->setChecked(expanded);
+        m_librarySwitch->setChecked(libraryShown);
+    }
+    m_librarySwitch->setToolTip(libraryShown ? tr("Hide tag library") : tr("Show tag library"));
+    m_editor->setVisible(expanded);
+    // The field shows the draft; setting the same text keeps the cursor.
+    if (m_tagField->text() != state.currentTagDraft)
+        m_tagField->setText(state.currentTagDraft);
+    renderSuggestions();
+    renderChips();
+    m_library->setVisible(libraryShown);
+    renderLibrary();
+}
+
+void InspectorTagsSection::renderSuggestions()
+{
+    const QStringList &suggestions = m_view->state().tagSuggestions;
+    m_suggestions->setVisible(!suggestions.isEmpty());
+    if (suggestions == m_shownSuggestions)
+        return;
+    m_shownSuggestions = suggestions;
+    deleteChildren(m_suggestionRows);
+    for (const QString &tag : suggestions) {
+        auto *row = new TagSuggestionRow(tag, displayColor(tag), m_suggestions);
+        connect(row, &QAbstractButton::clicked, this, [this, tag] { pickSuggestion(tag); });
+        m_suggestionRows->addWidget(row);
+        row->show();
+    }
+}
+
+void InspectorTagsSection::renderChips()
+{
+    const QStringList tags = currentTags();
+    QStringList signature;
+    for (const QString &tag : tags)
+        signature.append(tag + QLatin1Char('\x1f') + displayColor(tag).name());
+    m_noTags->setVisible(tags.isEmpty());
+    m_chips->setVisible(!tags.isEmpty());
+    const QString joined = signature.join(QLatin1Char('\x1e'));
+    if (joined == m_chipsSignature && m_chipLayout->count() == tags.size())
+        return;
+    m_chipsSignature = joined;
+    deleteChildren(m_chipLayout);
+    for (const QString &tag : tags) {
+        auto *chip = new TagChip(tag, displayColor(tag), m_chips);
+        connect(chip->remove, &QToolButton::clicked, this, [this, tag] { removeTag(tag); });
+        m_chipLayout->addWidget(chip);
+        chip->show();
+    }
+}
+
+void InspectorTagsSection::renderLibrary()
+{
+    AppState *appState = m_view->appState();
+    const InspectorViewState &state = m_view->state();
+    const QSet<QString> &filter = appState->activeTagFilter();
+    m_clearFilter->setVisible(!filter.isEmpty());
+    const QList<TagRecord> library = appState->tagLibrary();
+    m_noLibraryTags->setVisible(library.isEmpty());
+    m_libraryRows->setVisible(!library.isEmpty());
+
+    struct Row {
+        QString name;
+        int count;
+        bool filtered;
+    };
+    QList<Row> rows;
+    QStringList signature{state.renameSourceTag.value_or(QStringLiteral("\x1f"))};
+    for (const TagRecord &tag : library) {
+        bool filtered = false;
+        for (const QString &name : filter)
+            filtered = filtered || equalIgnoringCase(name, tag.name);
+        const int count = appState->tagCount(tag.name);
+        rows.append({tag.name, count, filtered});
+        signature.append(tag.name + QLatin1Char('\x1f') + QString::number(count) + (filtered ? u'+' : u'-')
+                         + displayColor(tag.name).name());
+    }
+    const QString joined = signature.join(QLatin1Char('\x1e'));
+    if (joined == m_librarySignature)
+        return;
+    m_librarySignature = joined;
+
+    const bool renaming = m_renameField->hasFocus();
+    m_renameLine->hide();
+    m_renameLine->setParent(m_library);
+    deleteChildren(m_libraryRowLayout);
+    for (const Row &row : std::as_const(rows)) {
+        QWidget *widget = makeLibraryRow(row.name, row.count, row.filtered);
+        m_libraryRowLayout->addWidget(widget);
+        widget->show();
+    }
+    if (state.renameSourceTag) {
+        if (QWidget *owner = libraryRow(*state.renameSourceTag)) {
+            owner->layout()->addWidget(m_renameLine);
+            m_renameLine->show();
+            if (renaming)
+                m_renameField->setFocus();
+        }
+    }
+}
+
+QWidget *InspectorTagsSection::libraryRow(const QString &tag) const
+{
+    for (int i = 0; i < m_libraryRowLayout->count(); ++i) {
+        QWidget *row = m_libraryRowLayout->itemAt(i)->widget();
+        if (row && row->objectName() == QStringLiteral("tagLibraryRow:") + tag)
+            return row;
+    }
+    return nullptr;
+}
+
+QWidget *InspectorTagsSection::makeLibraryRow(const QString &tag, int count, bool filtered)
+{
+    auto *row = new QWidget(m_libraryRows);
+    row->setObjectName(QStringLiteral("tagLibraryRow:") + tag);
+    row->setAccessibleName(tag);
+    auto *layout = new QVBoxLayout(row);
+    layout->setContentsMargins(0, 3, 0, 3);
+    layout->setSpacing(6);
+    auto *line = new QHBoxLayout;
+    line->setSpacing(8);
+
+    auto *well = new QToolButton(row);
+    well->setObjectName(QStringLiteral("colorWell"));
+    well->setAccessibleName(tr("Change tag color"));
+    well->setToolTip(tr("Change tag color"));
+    well->setFixedSize(22, 22);
+    well->setAutoRaise(true);
+    well->setIcon(QIcon(dotPixmap(displayColor(tag), 16, row->devicePixelRatioF())));
+    well->setIconSize(QSize(16, 16));
+    connect(well, &QToolButton::clicked, this, [this, tag] {
+        if (const std::optional<QColor> chosen = UserInteraction::current().chooseColor(displayColor(tag), tr("Tag Color")))
+            setTagColor(tag, *chosen);
+    });
+    line->addWidget(well);
+
+    const QString filterHelp = filtered ? tr("Remove from filter") : tr("Filter by this tag");
+    QToolButton *filterButton = symbolButton(filtered ? QStringLiteral("line.3.horizontal.decrease.circle.fill")
+                                                      : QStringLiteral("line.3.horizontal.decrease.circle"),
+                                             filterHelp, row);
+    filterButton->setObjectName(QStringLiteral("filterButton"));
+    // The filtered look: the button sits pressed.
+    filterButton->setCheckable(true);
+    filterButton->setChecked(filtered);
+    connect(filterButton, &QToolButton::clicked, this, [this, tag] { m_view->appState()->toggleTagFilter(tag); });
+    line->addWidget(filterButton);
+
+    auto *name = new QPushButton(LabelText::literal(tag), row);
+    name->setObjectName(QStringLiteral("nameButton"));
+    name->setAccessibleName(tag);
+    name->setToolTip(tr("Add to current note"));
+    name->setFlat(true);
+    name->setFont(SemanticFont::font(SemanticFont::Role::caption));
+    name->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; padding: 0; }"));
+    name->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    name->setCursor(Qt::PointingHandCursor);
+    InspectorCards::setTone(name, filtered ? InspectorCards::Tone::accent : InspectorCards::Tone::primary);
+    connect(name, &QPushButton::clicked, this, [this, tag] { appendTagToCurrent(tag); });
+    line->addWidget(name, 1);
+
+    QLabel *badge = InspectorCards::label(QString::number(count), SemanticFont::Role::caption2, InspectorCards::Tone::secondary);
+    badge->setObjectName(QStringLiteral("countBadge"));
+    QFont digits = badge->font();
+    digits.setFamily(QStringLiteral("monospace"));
+    digits.setStyleHint(QFont::Monospace);
+    badge->setFont(digits);
+    const QColor fill = InspectorCards::toneColor(palette(), InspectorCards::Tone::primary);
+    badge->setStyleSheet(QStringLiteral("QLabel { background: rgba(%1, %2, %3, 0.07); border-radius: 7px; padding: 2px 5px; }")
+                             .arg(fill.red())
+                             .arg(fill.green())
+                             .arg(fill.blue()));
+    line->addWidget(badge);
+
+    QToolButton *rename = symbolButton(QStringLiteral("pencil"), tr("Rename tag"), row);
+    rename->setObjectName(QStringLiteral("renameButton"));
+    connect(rename, &QToolButton::clicked, this, [this, tag] { beginRename(tag); });
+    line->addWidget(rename);
+    QToolButton *remove = symbolButton(QStringLiteral("trash"), tr("Delete tag"), row);
+    remove->setObjectName(QStringLiteral("deleteButton"));
+    connect(remove, &QToolButton::clicked, this, [this, tag] { confirmDelete(tag); });
+    line->addWidget(remove);
+    layout->addLayout(line);
+    return row;
+}
+
+void InspectorTagsSection::addCurrentTag()
+{
+    InspectorViewState &state = m_view->state();
+    const QString tag = state.currentTagDraft.trimmed();
+    if (tag.isEmpty())
+        return;
+    appendTagToCurrent(tag);
+    state.currentTagDraft.clear();
+    state.tagSuggestions.clear();
+    render();
+}
+
+void InspectorTagsSection::updateTagSuggestions()
+{
+    InspectorViewState &state = m_view->state();
+    const QString query = state.currentTagDraft.trimmed().toLower();
+    state.tagSuggestions.clear();
+    if (!query.isEmpty()) {
+        QSet<QString> present;
+        for (const QString &tag : currentTags())
+            present.insert(tag.toLower());
+        for (const TagRecord &tag : m_view->appState()->tagLibrary()) {
+            const QString lower = tag.name.toLower();
+            if (lower.contains(query) && !present.contains(lower))
+                state.tagSuggestions.append(tag.name);
+            if (state.tagSuggestions.size() == maxSuggestions)
+                break;
+        }
+    }
+    renderSuggestions();
+}
+
+void InspectorTagsSection::pickSuggestion(const QString &tag)
+{
+    InspectorViewState &state = m_view->state();
+    state.currentTagDraft.clear();
+    state.tagSuggestions.clear();
+    appendTagToCurrent(tag);
+    render();
+}
+
+void InspectorTagsSection::appendTagToCurrent(const QString &tag)
+{
+    AppState *appState = m_view->appState();
+    if (m_note)
+        appState->updateNoteTags(m_note->id, m_note->tags + QStringList{tag});
+    else if (m_folder)
+        appState->updateFolderTags(m_folder->id, m_folder->tags + QStringList{tag});
+}
+
+void InspectorTagsSection::removeTag(const QString &tag)
+{
+    QStringList remaining = currentTags();
+    remaining.removeIf([&tag](const QString &candidate) { return equalIgnoringCase(candidate, tag); });
+    AppState *appState = m_view->appState();
+    if (m_note)
+        appState->updateNoteTags(m_note->id, remaining);
+    else if (m_folder)
+        appState->updateFolderTags(m_folder->id, remaining);
+}
+
+void InspectorTagsSection::setTagColor(const QString &tag, const QColor &color)
+{
+    AppState *appState = m_view->appState();
+    QMap<QString, QString> colors = appState->tagColorHexes();
+    colors.insert(tag.toLower(), toHex(color));
+    appState->setTagColorHexes(colors);
+    appState->saveTagColors();
+}
+
+void InspectorTagsSection::beginRename(const QString &tag)
+{
+    InspectorViewState &state = m_view->state();
+    state.renameSourceTag = tag;
+    state.renameDraft = tag;
+    m_renameField->setText(tag);
+    m_librarySignature.clear();
+    renderLibrary();
+    m_renameField->setFocus();
+    m_renameField->selectAll();
+}
+
+void InspectorTagsSection::saveRename()
+{
+    InspectorViewState &state = m_view->state();
+    const QString oldName = state.renameSourceTag.value_or(QString());
+    const QString newName = state.renameDraft;
+    state.renameSourceTag.reset();
+    state.renameDraft.clear();
+    m_renameLine->hide();
+    m_view->appState()->renameTag(oldName, newName);
+    m_librarySignature.clear();
+    render();
+}
+
+void InspectorTagsSection::cancelRename()
+{
+    InspectorViewState &state = m_view->state();
+    state.renameSourceTag.reset();
+    state.renameDraft.clear();
+    m_renameLine->hide();
+    m_librarySignature.clear();
+    renderLibrary();
+}
+
+void InspectorTagsSection::confirmDelete(const QString &tag)
+{
+    InspectorViewState &state = m_view->state();
+    state.tagPendingDelete = tag;
+    UserInteraction::Confirmation confirmation;
+    confirmation.title = tr("Delete Tag");
+    confirmation.message = tr("Remove \"%1\" from every note and folder? This cannot be undone.").arg(tag);
+    confirmation.confirmLabel = tr("Delete from All Notes");
+    confirmation.cancelLabel = tr("Cancel");
+    confirmation.destructive = true;
+    const bool confirmed = UserInteraction::current().confirm(confirmation);
+    state.tagPendingDelete.reset();
+    if (confirmed)
+        m_view->appState()->removeTagFromLibrary(tag);
+}

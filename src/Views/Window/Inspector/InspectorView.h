@@ -1,0 +1,93 @@
+#pragma once
+
+#include "InspectorViewState.h"
+
+#include "Models/FolderRecord.h"
+#include "Models/NoteRecord.h"
+
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+
+class AppState;
+class InspectorDocumentTab;
+class InspectorSectionCard;
+class InspectorTabPicker;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+struct Notification;
+
+// What the Text and Document tabs show.
+struct InspectorSelectionContext {
+    enum class Kind { chartSelection, noteMetadata, folderMetadata, textSelection, empty };
+    Kind kind = Kind::empty;
+    std::optional<SelectedChartInfo> chart;
+    std::optional<NoteRecord> note;
+    std::optional<FolderRecord> folder;
+};
+
+// The inspector: the Text, Shape and Document tabs over one scroll area. It
+// reads AppState and the editors' selection snapshots and never touches
+// note text; its cards change notes only through AppState. Every section
+// shares the one InspectorViewState.
+class InspectorView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit InspectorView(AppState *appState, QWidget *parent = nullptr);
+    ~InspectorView() override;
+
+    InspectorViewState &state() { return m_state; }
+    const InspectorViewState &state() const { return m_state; }
+    AppState *appState() const { return m_appState; }
+
+    void setPrimaryTab(InspectorPrimaryTab tab);
+    // Recomputed from the tab, the stored snapshot and the selection.
+    InspectorSelectionContext context() const;
+    // The title of the selected note's folder or of the selected folder;
+    // "None" for a note at the project root or without a selection.
+    QString currentFolderName() const;
+    // Replaces the version list with the note's history file, in file order.
+    void loadVersionSnapshots(const QUuid &noteID);
+
+    // Shows the page for the current context and brings it up to date.
+    void refresh();
+
+    InspectorDocumentTab *documentTab() const { return m_documentTab; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildPages();
+    void handleSelectionSnapshot(const Notification &notification);
+    void handleShapeSnapshot(const Notification &notification);
+    void handleVersionHistoryChange(const Notification &notification);
+    void handleSelectedNoteChanged();
+    void logSelection(const QString &reason, const std::optional<QUuid> &selectedID) const;
+    void showPage(QWidget *page);
+    void refreshShapePage();
+    void refreshNotice();
+
+    AppState *m_appState;
+    InspectorViewState m_state;
+    QScrollArea *m_scrollArea = nullptr;
+    InspectorTabPicker *m_tabPicker = nullptr;
+    QVBoxLayout *m_pages = nullptr;
+    QWidget *m_shapePage = nullptr;
+    InspectorSectionCard *m_shapeNoNoteCard = nullptr;
+    InspectorSectionCard *m_shapeNoSelectionCard = nullptr;
+    InspectorSectionCard *m_shapeCard = nullptr;
+    QWidget *m_chartPage = nullptr;
+    QWidget *m_textPage = nullptr;
+    QWidget *m_noticePage = nullptr;
+    QLabel *m_noticeTitle = nullptr;
+    QLabel *m_noticeIcon = nullptr;
+    QLabel *m_noticeText = nullptr;
+    QWidget *m_emptyPage = nullptr;
+    InspectorDocumentTab *m_documentTab = nullptr;
+    QWidget *m_currentPage = nullptr;
+    bool m_refreshPending = false;
+};

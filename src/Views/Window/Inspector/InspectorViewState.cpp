@@ -1,0 +1,138 @@
+#include "InspectorViewState.h"
+
+#include "Platform/UserDefaults.h"
+#include "Utilities/ParagraphStyleValues.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QTextBlockFormat>
+
+#include <cmath>
+
+namespace InspectorTabs {
+
+namespace {
+
+template <typename Enum>
+std::optional<Enum> fromRaw(const QList<Enum> &cases, const QString &raw)
+{
+    for (Enum value : cases) {
+        if (rawValue(value) == raw)
+            return value;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString rawValue(InspectorPrimaryTab tab)
+{
+    switch (tab) {
+    case InspectorPrimaryTab::text:
+        return QStringLiteral("Text");
+    case InspectorPrimaryTab::shape:
+        return QStringLiteral("Shape");
+    case InspectorPrimaryTab::document:
+        return QStringLiteral("Document");
+    }
+    return {};
+}
+
+QString rawValue(InspectorTextTab tab)
+{
+    switch (tab) {
+    case InspectorTextTab::style:
+        return QStringLiteral("Style");
+    case InspectorTextTab::layout:
+        return QStringLiteral("Layout");
+    case InspectorTextTab::more:
+        return QStringLiteral("More");
+    }
+    return {};
+}
+
+QString rawValue(PDFAnnotationInspectorFilter filter)
+{
+    switch (filter) {
+    case PDFAnnotationInspectorFilter::all:
+        return QStringLiteral("All");
+    case PDFAnnotationInspectorFilter::highlights:
+        return QStringLiteral("Highlights");
+    case PDFAnnotationInspectorFilter::comments:
+        return QStringLiteral("Comments");
+    case PDFAnnotationInspectorFilter::markup:
+        return QStringLiteral("Markup");
+    case PDFAnnotationInspectorFilter::ink:
+        return QStringLiteral("Ink");
+    }
+    return {};
+}
+
+std::optional<InspectorPrimaryTab> primaryTab(const QString &raw)
+{
+    return fromRaw(allPrimaryTabs, raw);
+}
+
+std::optional<InspectorTextTab> textTab(const QString &raw)
+{
+    return fromRaw(QList<InspectorTextTab>{InspectorTextTab::style, InspectorTextTab::layout, InspectorTextTab::more}, raw);
+}
+
+std::optional<PDFAnnotationInspectorFilter> annotationFilter(const QString &raw)
+{
+    return fromRaw(allAnnotationFilters, raw);
+}
+
+} // namespace InspectorTabs
+
+QString InspectorViewState::highlightStrengthRaw() const
+{
+    return UserDefaults::standard().stringValue(InspectorPreferences::highlightStrength, QStringLiteral("Standard"));
+}
+
+void InspectorViewState::setHighlightStrengthRaw(const QString &value)
+{
+    UserDefaults::standard().setString(InspectorPreferences::highlightStrength, value);
+}
+
+QString InspectorViewState::editorMode() const
+{
+    return UserDefaults::standard().stringValue(InspectorPreferences::editorMode, QStringLiteral("Plain Text"));
+}
+
+bool InspectorViewState::documentTagsExpanded() const
+{
+    return UserDefaults::standard().boolValue(InspectorPreferences::documentTagsExpanded, true);
+}
+
+void InspectorViewState::setDocumentTagsExpanded(bool value)
+{
+    UserDefaults::standard().setBool(InspectorPreferences::documentTagsExpanded, value);
+}
+
+bool InspectorViewState::documentTagLibraryExpanded() const
+{
+    return UserDefaults::standard().boolValue(InspectorPreferences::documentTagLibraryExpanded, false);
+}
+
+void InspectorViewState::setDocumentTagLibraryExpanded(bool value)
+{
+    UserDefaults::standard().setBool(InspectorPreferences::documentTagLibraryExpanded, value);
+}
+
+EditorSelectionSnapshot InspectorViewState::defaultSnapshot()
+{
+    EditorSelectionSnapshot snapshot;
+    snapshot.fontName = QStringLiteral("Georgia");
+    snapshot.fontSize = 16;
+    snapshot.foregroundColor = QApplication::palette().color(QPalette::WindowText);
+    snapshot.defaultTabInterval = ParagraphStyleValues::defaultTabInterval(QTextBlockFormat());
+    return snapshot;
+}
+
+QString InspectorViewState::fontSizeString(double size)
+{
+    if (std::isfinite(size) && size == std::floor(size) && std::abs(size) < 1e15)
+        return QString::number(qint64(size));
+    return QString::asprintf("%.1f", size);
+}

@@ -1,0 +1,265 @@
+#include "VersionHistoryTimeline.h"
+
+#include "InspectorCards.h"
+#include "InspectorDates.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTextBoundaryFinder>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int previewCharacters = 120;
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    return line;
+}
+
+QPixmap dot(const QColor &color, qreal ratio)
+{
+    QPixmap pixmap(QSize(8, 8) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(0, 0, 8, 8));
+    return pixmap;
+}
+
+} // namespace
+
+VersionHistoryTimeline::VersionHistoryTimeline(QList<NoteVersionSnapshot> snapshots, Action onRestore, Action onDelete,
+                                               QWidget *parent)
+    : QDialog(parent), m_onRestore(std::move(onRestore)), m_onDelete(std::move(onDelete))
+{
+    setObjectName(QStringLiteral("VersionHistoryTimeline"));
+    setWindowTitle(tr("Version History"));
+    setMinimumSize(400, 380);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(12, 12, 12, 12);
+    header->addWidget(InspectorCards::label(tr("Version History"), SemanticFont::Role::body, InspectorCards::Tone::primary,
+                                            QFont::DemiBold));
+    header->addStretch(1);
+    m_count = InspectorCards::label(QString(), SemanticFont::Role::caption, InspectorCards::Tone::secondary);
+    m_count->setObjectName(QStringLiteral("snapshotCount"));
+    header->addWidget(m_count);
+    m_done = new QPushButton(tr("Done"), this);
+    m_done->setAccessibleName(tr("Done"));
+    m_done->setDefault(true);
+    header->addWidget(m_done);
+    layout->addLayout(header);
+    layout->addWidget(divider(this));
+
+    m_middle = new QStackedWidget(this);
+    QLabel *empty = InspectorCards::label(tr("No snapshots yet."), SemanticFont::Role::body, InspectorCards::Tone::tertiary);
+    empty->setObjectName(QStringLiteral("noSnapshots"));
+    empty->setAlignment(Qt::AlignCenter);
+    m_middle->addWidget(empty);
+    m_list = new QListWidget(this);
+    m_list->setAccessibleName(tr("Snapshots"));
+    m_list->setAlternatingRowColors(true);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_middle->addWidget(m_list);
+    layout->addWidget(m_middle, 1);
+    layout->addWidget(divider(this));
+
+    m_footer = new QStackedWidget(this);
+    auto *prompt = new QWidget(m_footer);
+    auto *promptLayout = new QHBoxLayout(prompt);
+    promptLayout->setContentsMargins(12, 12, 12, 12);
+    QLabel *hint = InspectorCards::label(tr("Select a snapshot to preview or restore."), SemanticFont::Role::caption,
+                                         InspectorCards::Tone::tertiary);
+    hint->setObjectName(QStringLiteral("selectionHint"));
+    promptLayout->addWidget(hint);
+    promptLayout->addStretch(1);
+    m_footer->addWidget(prompt);
+    auto *previewRow = new QWidget(m_footer);
+    auto *previewLayout = new QHBoxLayout(previewRow);
+    previewLayout->setContentsMargins(12, 12, 12, 12);
+    previewLayout->setSpacing(12);
+    auto *previewColumn = new QVBoxLayout;
+    previewColumn->setSpacing(2);
+    m_previewTitle = InspectorCards::label(QString(), SemanticFont::Role::caption, InspectorCards::Tone::primary, QFont::DemiBold);
+    m_previewTitle->setObjectName(QStringLiteral("previewTitle"));
+    m_previewBody = InspectorCards::label(QString(), SemanticFont::Role::caption2, InspectorCards::Tone::secondary);
+    m_previewBody->setObjectName(QStringLiteral("previewBody"));
+    m_previewBody->setWordWrap(true);
+    m_previewBody->setMaximumHeight(m_previewBody->fontMetrics().lineSpacing() * 2 + 2);
+    previewColumn->addWidget(m_previewTitle);
+    previewColumn->addWidget(m_previewBody);
+    previewLayout->addLayout(previewColumn, 1);
+    m_delete = new QPushButton(tr("Delete"), previewRow);
+    m_delete->setAccessibleName(tr("Delete"));
+    m_restore = new QPushButton(tr("Restore"), previewRow);
+    m_restore->setAccessibleName(tr("Restore"));
+    previewLayout->addWidget(m_delete);
+    previewLayout->addWidget(m_restore);
+    m_footer->addWidget(previewRow);
+    layout->addWidget(m_footer);
+
+    connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
+        if (m_rendering)
+            return;
+        m_selectedID = item ? std::optional<QUuid>(item->data(Qt::UserRole).toUuid()) : std::nullopt;
+        renderFooter();
+    });
+    connect(m_delete, &QPushButton::clicked, this, [this] {
+        const std::optional<NoteVersionSnapshot> snapshot = selectedSnapshot();
+        if (!snapshot)
+            return;
+        m_onDelete(*snapshot);
+        m_selectedID.reset();
+        render();
+    });
+    connect(m_restore, &QPushButton::clicked, this, [this] {
+        if (const std::optional<NoteVersionSnapshot> snapshot = selectedSnapshot())
+            m_onRestore(*snapshot);
+    });
+    setSnapshots(std::move(snapshots));
+}
+
+void VersionHistoryTimeline::setSnapshots(QList<NoteVersionSnapshot> snapshots)
+{
+    m_snapshots = std::move(snapshots);
+    render();
+}
+
+void VersionHistoryTimeline::select(const QUuid &id)
+{
+    for (int row = 0; row < m_list->count(); ++row) {
+        if (m_list->item(row)->data(Qt::UserRole).toUuid() == id)
+            m_list->setCurrentRow(row);
+    }
+}
+
+std::optional<NoteVersionSnapshot> VersionHistoryTimeline::selectedSnapshot() const
+{
+    if (!m_selectedID)
+        return std::nullopt;
+    for (auto it = m_snapshots.crbegin(); it != m_snapshots.crend(); ++it) {
+        if (it->id == *m_selectedID)
+            return *it;
+    }
+    return std::nullopt;
+}
+
+QString VersionHistoryTimeline::preview(const QString &bodyPlain)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, bodyPlain);
+    qsizetype end = 0;
+    for (int count = 0; count < previewCharacters; ++count) {
+        const qsizetype next = graphemes.toNextBoundary();
+        if (next < 0)
+            break;
+        end = next;
+    }
+    return bodyPlain.left(end) + QStringLiteral("...");
+}
+
+void VersionHistoryTimeline::render()
+{
+    m_rendering = true;
+    m_count->setText(tr("%1 snapshots").arg(m_snapshots.size()));
+    m_list->clear();
+    for (auto it = m_snapshots.crbegin(); it != m_snapshots.crend(); ++it) {
+        auto *item = new QListWidgetItem(m_list);
+        item->setData(Qt::UserRole, it->id);
+        item->setData(Qt::AccessibleTextRole, it->title);
+        QWidget *row = makeRow(*it);
+        item->setSizeHint(row->sizeHint());
+        m_list->setItemWidget(item, row);
+    }
+    m_middle->setCurrentIndex(m_snapshots.isEmpty() ? 0 : 1);
+    m_rendering = false;
+    if (m_selectedID && selectedSnapshot())
+        select(*m_selectedID);
+    else
+        m_selectedID.reset();
+    renderFooter();
+}
+
+void VersionHistoryTimeline::renderFooter()
+{
+    const std::optional<NoteVersionSnapshot> snapshot = selectedSnapshot();
+    m_footer->setCurrentIndex(snapshot ? 1 : 0);
+    if (!snapshot)
+        return;
+    m_previewTitle->setText(snapshot->title);
+    m_previewBody->setText(preview(snapshot->bodyPlain));
+}
+
+QWidget *VersionHistoryTimeline::makeRow(const NoteVersionSnapshot &snapshot)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("snapshotRow"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(8, 3, 8, 3);
+    layout->setSpacing(10);
+    auto *marker = new QLabel(row);
+    QColor color = snapshot.label ? palette().color(QPalette::Highlight)
+                                  : InspectorCards::toneColor(palette(), InspectorCards::Tone::secondary);
+    if (!snapshot.label)
+        color.setAlphaF(color.alphaF() * 0.5f);
+    marker->setPixmap(dot(color, devicePixelRatioF()));
+    marker->setObjectName(snapshot.label ? QStringLiteral("labelledDot") : QStringLiteral("plainDot"));
+    layout->addWidget(marker);
+
+    auto *text = new QVBoxLayout;
+    text->setSpacing(2);
+    auto *first = new QHBoxLayout;
+    first->setSpacing(6);
+    first->addWidget(InspectorCards::label(InspectorDates::shortTime(snapshot.capturedAt), SemanticFont::Role::caption,
+                                           InspectorCards::Tone::primary, QFont::Medium));
+    if (snapshot.label) {
+        QLabel *capsule = InspectorCards::label(*snapshot.label, SemanticFont::Role::caption2, InspectorCards::Tone::primary,
+                                                QFont::DemiBold);
+        capsule->setObjectName(QStringLiteral("labelCapsule"));
+        QFont small = capsule->font();
+        small.setPixelSize(9);
+        capsule->setFont(small);
+        const QColor accent = palette().color(QPalette::Highlight);
+        capsule->setStyleSheet(QStringLiteral("QLabel { background: rgba(%1, %2, %3, 0.18); border-radius: 6px; padding: 1px 5px; }")
+                                   .arg(accent.red())
+                                   .arg(accent.green())
+                                   .arg(accent.blue()));
+        first->addWidget(capsule);
+    }
+    first->addStretch(1);
+    text->addLayout(first);
+    auto *second = new QHBoxLayout;
+    second->setSpacing(8);
+    QLabel *title = InspectorCards::label(snapshot.title, SemanticFont::Role::caption2, InspectorCards::Tone::secondary);
+    title->setMaximumWidth(220);
+    second->addWidget(title);
+    if (snapshot.wordCount) {
+        QLabel *words = InspectorCards::label(tr("%1 words").arg(*snapshot.wordCount), SemanticFont::Role::caption2,
+                                              InspectorCards::Tone::tertiary);
+        words->setObjectName(QStringLiteral("wordCount"));
+        second->addWidget(words);
+    }
+    second->addStretch(1);
+    text->addLayout(second);
+    layout->addLayout(text, 1);
+    QLabel *day = InspectorCards::label(InspectorDates::dayString(snapshot.capturedAt), SemanticFont::Role::caption2,
+                                        InspectorCards::Tone::tertiary);
+    day->setObjectName(QStringLiteral("dayLabel"));
+    layout->addWidget(day);
+    return row;
+}

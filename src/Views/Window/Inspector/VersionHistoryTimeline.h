@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Models/NoteVersionSnapshot.h"
+
+#include <QDialog>
+#include <QList>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+class QWidget;
+
+// The version history sheet of a note: newest first, each row with its
+// time, label, title, word count and day; the selected snapshot's preview
+// with Delete and Restore. Delete keeps the sheet open; Restore's owner
+// closes it.
+class VersionHistoryTimeline final : public QDialog {
+    Q_OBJECT
+public:
+    using Action = std::function<void(const NoteVersionSnapshot &)>;
+
+    VersionHistoryTimeline(QList<NoteVersionSnapshot> snapshots, Action onRestore, Action onDelete, QWidget *parent = nullptr);
+
+    // The list the sheet shows, in file order (oldest first).
+    void setSnapshots(QList<NoteVersionSnapshot> snapshots);
+    std::optional<QUuid> selectedID() const { return m_selectedID; }
+    void select(const QUuid &id);
+    std::optional<NoteVersionSnapshot> selectedSnapshot() const;
+
+    QListWidget *list() const { return m_list; }
+    QPushButton *restoreButton() const { return m_restore; }
+    QPushButton *deleteButton() const { return m_delete; }
+    QPushButton *doneButton() const { return m_done; }
+
+    // The first 120 characters as the user sees them, then "..." always.
+    static QString preview(const QString &bodyPlain);
+
+private:
+    void render();
+    void renderFooter();
+    QWidget *makeRow(const NoteVersionSnapshot &snapshot);
+
+    QList<NoteVersionSnapshot> m_snapshots;
+    Action m_onRestore;
+    Action m_onDelete;
+    std::optional<QUuid> m_selectedID;
+    QLabel *m_count;
+    QPushButton *m_done;
+    QStackedWidget *m_middle;
+    QListWidget *m_list;
+    QStackedWidget *m_footer;
+    QLabel *m_previewTitle;
+    QLabel *m_previewBody;
+    QPushButton *m_delete;
+    QPushButton *m_restore;
+    bool m_rendering = false;
+};

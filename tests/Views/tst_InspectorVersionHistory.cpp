@@ -1,0 +1,399 @@
+#include "InspectorTestSupport.h"
+
+#include "support/RecordingUserInteraction.h"
+
+#include "Platform/NotificationCenter.h"
+#include "Platform/UserDefaults.h"
+#include "Views/Editor/EditorDraftController.h"
+#include "Views/Editor/EditorPaneView.h"
+#include "Views/Editor/QuillsteadTextView.h"
+#include "Views/Editor/RichTextViewRepresentable.h"
+#include "Views/Window/Inspector/InspectorDates.h"
+#include "Views/Window/Inspector/InspectorDocumentTab.h"
+#include "Views/Window/Inspector/InspectorVersionHistorySection.h"
+#include "Views/Window/Inspector/VersionHistoryTimeline.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+using namespace AppStateTest;
+using InspectorTest::Fixture;
+
+namespace {
+
+NoteVersionSnapshot snapshot(const NoteRecord &note, const QString &title, const QDateTime &at,
+                             std::optional<QString> label = std::nullopt, std::optional<qint64> words = std::nullopt)
+{
+    NoteVersionSnapshot entry;
+    entry.id = QUuid::createUuid();
+    entry.noteID = note.id;
+    entry.capturedAt = at;
+    entry.title = title;
+    entry.bodyPlain = title + u" text"_qs;
+    entry.label = std::move(label);
+    entry.wordCount = words;
+    return entry;
+}
+
+QString historyPath(const Fixture &f, const QUuid &noteID)
+{
+    return *NoteVersionHistoryStore::historyDirectoryURL(f.opened->project.rootURL) + QLatin1Char('/')
+        + JsonCodec::uuidString(noteID) + u".json"_qs;
+}
+
+void writeHistory(const Fixture &f, const QUuid &noteID, const QByteArray &bytes)
+{
+    QDir().mkpath(*NoteVersionHistoryStore::historyDirectoryURL(f.opened->project.rootURL));
+    QFile file(historyPath(f, noteID));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QStringList rowTitles(const VersionHistoryTimeline *timeline)
+{
+    QStringList titles;
+    for (int i = 0; i < timeline->list()->count(); ++i)
+        titles.append(timeline->list()->item(i)->data(Qt::AccessibleTextRole).toString());
+    return titles;
+}
+
+QLabel *rowLabel(const VersionHistoryTimeline *timeline, int row, const QString &name)
+{
+    QWidget *widget = timeline->list()->itemWidget(timeline->list()->item(row));
+    return widget ? widget->findChild<QLabel *>(name) : nullptr;
+}
+
+} // namespace
+
+class InspectorVersionHistoryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        resetWorkspace();
+        UserDefaults::standard().setBool(u"settings.versionHistory.autoSnapshotEnabled"_qs, false);
+    }
+
+    void cardCountsAndSavePoint();
+    void unreadableHistoryIsKept();
+    void reloadsOnlyForTheSelectedNote();
+    void dayStrings_data();
+    void dayStrings();
+    void timelineRowsAndPreview();
+    void restoreRecordsAndReplaces();
+    void restoreWithoutValidRtf();
+    void deleteKeepsTheSheetOpen();
+    void openFolderOpensOnlyTheProjectsFolder_data();
+    void openFolderOpensOnlyTheProjectsFolder();
+    void snapshotsTakeTheEditorsUnsavedText();
+};
+
+void InspectorVersionHistoryTest::cardCountsAndSavePoint()
+{
+    NoteRecord note = AppStateTest::note(u"Essay"_qs, QUuid());
+    note.body = u"first draft words"_qs;
+    Fixture f({}, {note});
+    f.showDocumentOf(note.id);
+    InspectorVersionHistorySection *card = f.view->documentTab()->versionHistory();
+    QCOMPARE(InspectorTest::metadataRows(card), QStringList{u"Snapshots=0"_qs});
+    QVERIFY(!card->browseButton()->isEnabled());
+    QVERIFY(card->savePointButton()->isEnabled() && card->openFolderButton()->isEnabled());
+
+    QTest::mouseClick(card->savePointButton(), Qt::LeftButton);
+    const QList<NoteVersionSnapshot> onDisk = f.opened->history(note.id);
+    QCOMPARE(onDisk.size(), 1);
+    QCOMPARE(onDisk.first().label, std::optional<QString>(u"Manual Save"_qs));
+    QCOMPARE(onDisk.first().bodyPlain, u"first draft words"_qs);
+    QCOMPARE(InspectorTest::metadataRows(card),
+             (QStringList{u"Snapshots=1"_qs, u"Latest="_qs + InspectorDates::shortDateShortTime(onDisk.first().capturedAt)}));
+    QVERIFY(card->browseButton()->isEnabled());
+}
+
+void InspectorVersionHistoryTest::unreadableHistoryIsKept()
+{
+    const NoteRecord note = AppStateTest::note(u"Essay"_qs, QUuid());
+    Fixture f({}, {note});
+    writeHistory(f, note.id, "[{\"id\": 12}]");
+    f.showDocumentOf(note.id);
+    InspectorVersionHistorySection *card = f.view->documentTab()->versionHistory();
+    QCOMPARE(InspectorTest::metadataRows(card), QStringList{u"Snapshots=0"_qs});
+
+    QTest::mouseClick(card->savePointButton(), Qt::LeftButton);
+    QCOMPARE(f.opened->history(note.id).size(), 1);
+    // The unreadable file was set aside whole, not overwritten.
+    const QDir history(*NoteVersionHistoryStore::historyDirectoryURL(f.opened->project.rootURL));
+    const QStringList aside = history.entryList({u"*unreadable*"_qs}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QFile kept(history.filePath(aside.first()));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("[{\"id\": 12}]"));
+}
+
+void InspectorVersionHistoryTest::reloadsOnlyForTheSelectedNote()
+{
+    const NoteRecord shown = AppStateTest::note(u"Shown"_qs, QUuid());
+    const NoteRecord other = AppStateTest::note(u"Other"_qs, QUuid());
+    Fixture f({}, {shown, other});
+    f.showDocumentOf(shown.id);
+    InspectorVersionHistorySection *card = f.view->documentTab()->versionHistory();
+    writeHistory(f, shown.id, NoteVersionSnapshot::encodeHistory({snapshot(shown, u"A"_qs, QDateTime::currentDateTimeUtc())}));
+
+    const auto post = [](const QVariantMap &userInfo) {
+        NotificationCenter::defaultCenter().post(QLatin1String(NoteVersionHistoryStore::snapshotsDidChange), nullptr, userInfo);
+    };
+    const QString key = QLatin1String(NoteVersionHistoryStore::noteIDUserInfoKey);
+    post({{key, QVariant::fromValue(other.id)}});
+    post({{key, shown.id.toString()}});
+    post({});
+    QCOMPARE(InspectorTest::metadataRows(card), QStringList{u"Snapshots=0"_qs});
+    post({{key, QVariant::fromValue(shown.id)}});
+    QCOMPARE(InspectorTest::metadataRows(card).value(0), u"Snapshots=1"_qs);
+
+    // Another note's card loads its own list on selection.
+    f.state().selectNote(other.id);
+    QCOMPARE(InspectorTest::metadataRows(card), QStringList{u"Snapshots=0"_qs});
+}
+
+void InspectorVersionHistoryTest::dayStrings_data()
+{
+    QTest::addColumn<QDateTime>("date");
+    QTest::addColumn<QString>("day");
+
+    const QDate today(2025, 3, 10);
+    QTest::newRow("today") << QDateTime(today, QTime(8, 0)) << "Today";
+    QTest::newRow("yesterday") << QDateTime(today.addDays(-1), QTime(23, 59)) << "Yesterday";
+    QTest::newRow("older") << QDateTime(QDate(2025, 3, 2), QTime(9, 0))
+                           << QLocale::system().toString(QDate(2025, 3, 2), u"MMM d"_qs);
+}
+
+void InspectorVersionHistoryTest::dayStrings()
+{
+    QFETCH(QDateTime, date);
+    QFETCH(QString, day);
+    QCOMPARE(InspectorDates::dayString(date, QDate(2025, 3, 10)), day);
+}
+
+void InspectorVersionHistoryTest::timelineRowsAndPreview()
+{
+    const NoteRecord note = AppStateTest::note(u"Essay"_qs, QUuid());
+    Fixture f({}, {note});
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    NoteVersionSnapshot a = snapshot(note, u"A"_qs, now.addDays(-1), std::nullopt, 0);
+    NoteVersionSnapshot b = snapshot(note, u"B"_qs, now.addSecs(-60), u"Manual Save"_qs);
+    NoteVersionSnapshot c = snapshot(note, u"C"_qs, now, std::nullopt, 12);
+    a.bodyPlain = u"0123456789"_qs;
+    c.bodyPlain = QString(500, u'x');
+    writeHistory(f, note.id, NoteVersionSnapshot::encodeHistory({a, b, c}));
+    f.showDocumentOf(note.id);
+    InspectorVersionHistorySection *card = f.view->documentTab()->versionHistory();
+    QCOMPARE(InspectorTest::metadataRows(card).value(1), u"Latest="_qs + InspectorDates::shortDateShortTime(c.capturedAt));
+
+    QTest::mouseClick(card->browseButton(), Qt::LeftButton);
+    VersionHistoryTimeline *timeline = card->timeline();
+    QVERIFY(timeline && timeline->isVisible());
+    QVERIFY(timeline->minimumWidth() >= 400 && timeline->minimumHeight() >= 380);
+    QVERIFY(f.view->state().showVersionHistorySheet);
+    QCOMPARE(rowTitles(timeline), (QStringList{u"C"_qs, u"B"_qs, u"A"_qs}));
+    QCOMPARE(timeline->findChild<QLabel *>(u"snapshotCount"_qs)->text(), u"3 snapshots"_qs);
+    QVERIFY(rowLabel(timeline, 1, u"labelCapsule"_qs));
+    QVERIFY(rowLabel(timeline, 1, u"labelledDot"_qs));
+    QVERIFY(!rowLabel(timeline, 0, u"labelCapsule"_qs) && rowLabel(timeline, 0, u"plainDot"_qs));
+    QCOMPARE(rowLabel(timeline, 0, u"wordCount"_qs)->text(), u"12 words"_qs);
+    QVERIFY(!rowLabel(timeline, 1, u"wordCount"_qs));
+    QCOMPARE(rowLabel(timeline, 2, u"wordCount"_qs)->text(), u"0 words"_qs);
+    QCOMPARE(rowLabel(timeline, 0, u"dayLabel"_qs)->text(), InspectorDates::dayString(now));
+
+    QVERIFY(timeline->findChild<QLabel *>(u"selectionHint"_qs)->isVisibleTo(timeline));
+    timeline->list()->setCurrentRow(2);
+    QCOMPARE(timeline->findChild<QLabel *>(u"previewBody"_qs)->text(), u"0123456789..."_qs);
+    timeline->list()->setCurrentRow(0);
+    QCOMPARE(timeline->findChild<QLabel *>(u"previewBody"_qs)->text(), QString(120, u'x') + u"..."_qs);
+    // Characters as the user sees them: a flag is one.
+    QCOMPARE(VersionHistoryTimeline::preview(QString(130, u'a').prepend(u"\U0001F1EB\U0001F1F7"_qs)).size(),
+             4 + 119 + 3);
+    QVERIFY(!renderToPng(timeline, u"inspector-version-timeline"_qs).isEmpty());
+
+    QTest::mouseClick(timeline->doneButton(), Qt::LeftButton);
+    QTRY_VERIFY(!card->timeline());
+    QVERIFY(!f.view->state().showVersionHistorySheet);
+}
+
+void InspectorVersionHistoryTest::restoreRecordsAndReplaces()
+{
+    NoteRecord note = AppStateTest::note(u"Now"_qs, QUuid());
+    note.body = u"current text"_qs;
+    note.richContentPayload = QByteArray("current-rich");
+    note.shapesPayload = QByteArray("[shapes]");
+    Fixture f({}, {note});
+    NoteVersionSnapshot old = snapshot(note, u"Then"_qs, QDateTime::currentDateTimeUtc().addDays(-3));
+    old.bodyPlain = u"older text"_qs;
+    old.bodyRTFBase64 = QString::fromLatin1(QByteArray("{\\rtf1 older text}").toBase64());
+    old.richContentPayloadBase64 = QString::fromLatin1(QByteArray("older-rich").toBase64());
+    writeHistory(f, note.id, NoteVersionSnapshot::encodeHistory({old}));
+    f.showDocumentOf(note.id);
+    InspectorVersionHistorySection *card = f.view->documentTab()->versionHistory();
+
+    QTest::mouseClick(card->browseButton(), Qt::LeftButton);
+    VersionHistoryTimeline *timeline = card->timeline();
+    timeline->select(old.id);
+    QTest::mouseClick(timeline->restoreButton(), Qt::LeftButton);
+
+    const std::optional<NoteRecord> stored = f.opened->noteOnDisk(note.id);
+    QCOMPARE(stored->title, u"Then"_qs);
+    QCOMPARE(stored->body, u"older text"_qs);
+    QCOMPARE(stored->bodyRTF, std::optional<QByteArray>("{\\rtf1 older text}"));
+    QCOMPARE(stored->richContentPayload, std::optional<QByteArray>("older-rich"));
+    QCOMPARE(stored->shapesPayload, std::optional<QByteArray>("[shapes]"));
+    // "Before Restore" kept the note as it was, pictures included.
+    const QList<NoteVersionSnapshot> history = f.opened->history(note.id);
+    QCOMPARE(history.size(), 2);
+    QCOMPARE(history.last().label, std::optional<QString>(u"Before Restore"_qs));
+    QCOMPARE(history.last().bodyPlain, u"current text"_qs);
+    QCOMPARE(history.last().richContentPayloadBase64, std::optional<QString>(QString::fromLatin1(QByteArray("current-rich").toBase64())));
+    QCOMPARE(InspectorTest::metadataRows(card).value(0), u"Snapshots=2"_qs);
+    QTRY_VERIFY(!card->timeline());
+    QVERIFY(!f.view->state().showVersionHistorySheet);
+
+    // Restoring "Before Restore" brings the pictures back.
+    QTest::mouseClick(card->browseButton(), Qt::LeftButton);
+    card->timeline()->select(history.last().id);
+    QTest::mouseClick(card->timeline()->restoreButton(), Qt::LeftButton);
+    QCOMPARE(f.opened->noteOnDisk(note.id)->richContentPayload, std::optional<QByteArray>("current-rich"));
+}
+
+void InspectorVersionHistoryTest::restoreWithoutValidRtf()
+{
+    NoteRecord note = AppStateTest::note(u"Now"_qs, QUuid());
+    note.bodyRTF = QByteArray("{\\rtf1 now}");
+    Fixture f({}, {note});
+    NoteVersionSnapshot broken = snapshot(note, u"Broken"_qs, QDateTime::currentDateTimeUtc());
+    broken.bodyRTFBase64 = u"e1xydGYx\nfQ=="_qs; // a line break is outside the alphabet
+    broken.richContentPayloadBase64 = u"***"_qs;
+    NoteVersionSnapshot plain = snapshot(note, u"Plain"_qs, QDateTime::currentDateTimeUtc());
+    writeHistory(f, note.id, NoteVersionSnapshot::encodeHistory({broken, plain}));
+    f.showDocumentOf(note.id);
+    InspectorVersionHistorySection *card = f.view->documentTab()->versionHistory();
+
+    for (const NoteVersionSnapshot &entry : {broken, plain}) {
+        card->restore(entry);
+        const std::optional<NoteRecord> stored = f.opened->noteOnDisk(note.id);
+        QCOMPARE(stored->title, entry.title);
+        QCOMPARE(stored->body, entry.bodyPlain);
+        QVERIFY(!stored->bodyRTF);
+        QVERIFY(!stored->richContentPayload);
+    }
+}
+
+void InspectorVersionHistoryTest::deleteKeepsTheSheetOpen()
+{
+    const NoteRecord note = AppStateTest::note(u"Essay"_qs, QUuid());
+    Fixture f({}, {note});
+    const NoteVersionSnapshot a = snapshot(note, u"A"_qs, QDateTime::currentDateTimeUtc().addSecs(-10));
+    const NoteVersionSnapshot b = snapshot(note, u"B"_qs, QDateTime::currentDateTimeUtc());
+    writeHistory(f, note.id, NoteVersionSnapshot::encodeHistory({a, b}));
+    f.showDocumentOf(note.id);
+    InspectorVersionHistorySection *card = f.view->documentTab()->versionHistory();
+    QTest::mouseClick(card->browseButton(), Qt::LeftButton);
+    VersionHistoryTimeline *timeline = card->timeline();
+
+    timeline->select(b.id);
+    QTest::mouseClick(timeline->deleteButton(), Qt::LeftButton);
+    QVERIFY(timeline->isVisible());
+    QCOMPARE(rowTitles(timeline), QStringList{u"A"_qs});
+    QVERIFY(!timeline->selectedID());
+    QVERIFY(timeline->findChild<QLabel *>(u"selectionHint"_qs)->isVisibleTo(timeline));
+    QCOMPARE(f.opened->history(note.id).size(), 1);
+    QCOMPARE(f.opened->history(note.id).first().id, a.id);
+
+    timeline->select(a.id);
+    QTest::mouseClick(timeline->deleteButton(), Qt::LeftButton);
+    QVERIFY(timeline->findChild<QLabel *>(u"noSnapshots"_qs)->isVisibleTo(timeline));
+    QVERIFY(!card->browseButton()->isEnabled());
+    QCOMPARE(InspectorTest::metadataRows(card), QStringList{u"Snapshots=0"_qs});
+}
+
+void InspectorVersionHistoryTest::openFolderOpensOnlyTheProjectsFolder_data()
+{
+    QTest::addColumn<QString>("history");
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("missing, created") << "missing" << true;
+    QTest::newRow("a folder") << "folder" << true;
+    QTest::newRow("a file") << "file" << false;
+    QTest::newRow("a link elsewhere") << "link" << false;
+}
+
+void InspectorVersionHistoryTest::openFolderOpensOnlyTheProjectsFolder()
+{
+    QFETCH(QString, history);
+    QFETCH(bool, opens);
+
+    RecordingUserInteraction interaction;
+    const NoteRecord note = AppStateTest::note(u"Essay"_qs, QUuid());
+    Fixture f({}, {note});
+    const QString path = *NoteVersionHistoryStore::historyDirectoryURL(f.opened->project.rootURL);
+    QTemporaryDir elsewhere;
+    if (history == u"folder")
+        QVERIFY(QDir().mkpath(path));
+    else if (history == u"file") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (history == u"link")
+        QVERIFY(QFile::link(elsewhere.path(), path));
+    f.showDocumentOf(note.id);
+
+    QTest::mouseClick(f.view->documentTab()->versionHistory()->openFolderButton(), Qt::LeftButton);
+    if (opens) {
+        QCOMPARE(interaction.openedUrls, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(path).canonicalFilePath())});
+        QCOMPARE(interaction.beeps, 0);
+    } else {
+        QVERIFY(interaction.openedUrls.isEmpty());
+        QCOMPARE(interaction.beeps, 1);
+    }
+}
+
+// The real editor pane beside the inspector: a save point records what was
+// typed a moment ago, and a restore reaches the editor without the old
+// draft ever coming back.
+void InspectorVersionHistoryTest::snapshotsTakeTheEditorsUnsavedText()
+{
+    UserDefaults::standard().setBool(u"settings.general.autosaveEnabled"_qs, true);
+    UserDefaults::standard().setDouble(u"settings.general.autoSaveSeconds"_qs, 30);
+    NoteRecord note = AppStateTest::note(u"Essay"_qs, QUuid());
+    note.body = u"Old body"_qs;
+    Fixture f({}, {note});
+    EditorPaneView pane(&f.state());
+    pane.resize(900, 600);
+    pane.show();
+    pane.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&pane));
+    f.showDocumentOf(note.id);
+    QuillsteadTextView *text = pane.editor()->textView();
+    QTRY_COMPARE(text->toPlainText(), u"Old body"_qs);
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(text, u" plus typing"_qs);
+    QVERIFY(pane.draftController()->draft().isDirty);
+
+    InspectorVersionHistorySection *card = f.view->documentTab()->versionHistory();
+    card->savePoint();
+    QCOMPARE(f.opened->history(note.id).last().bodyPlain, u"Old body plus typing"_qs);
+    QVERIFY(!pane.draftController()->draft().isDirty);
+
+    NoteVersionSnapshot older = snapshot(note, u"Essay"_qs, QDateTime::currentDateTimeUtc());
+    older.bodyPlain = u"Restored body"_qs;
+    QTest::keyClicks(text, u" more"_qs);
+    card->restore(older);
+    QCOMPARE(f.opened->history(note.id).last().bodyPlain, u"Old body plus typing more"_qs);
+    QTRY_COMPARE(text->toPlainText(), u"Restored body"_qs);
+    QVERIFY(!pane.draftController()->draft().isDirty);
+    // Leaving the note writes nothing old back.
+    f.state().selectNote(std::nullopt);
+    QCOMPARE(f.opened->noteOnDisk(note.id)->body, u"Restored body"_qs);
+}
+
+QUILLSTEAD_TEST_MAIN(InspectorVersionHistoryTest)
+#include "tst_InspectorVersionHistory.moc"
