@@ -42,7 +42,8 @@ QList<NoteVersionSnapshot> oldHistory(const QUuid &noteID, int count)
     QList<NoteVersionSnapshot> history;
     for (int i = 0; i < count; ++i)
         history.append({QUuid::createUuid(), noteID, QDateTime(QDate(2023, 1, 1), QTime(0, 0), Qt::UTC).addSecs(i),
-                        QStringLiteral("old %1").arg(i), QString(), std::nullopt, std::nullopt, std::nullopt});
+                        QStringLiteral("old %1").arg(i), QString(), std::nullopt, std::nullopt, std::nullopt,
+                        std::nullopt});
     return history;
 }
 

@@ -4,8 +4,9 @@
 
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
-#include "Utilities/EditorShapeSelectionSnapshot.h"
+#include "Models/ShapeEngine/EditorShapeSelectionSnapshot.h"
 #include "Utilities/TagColorPalette.h"
+#include "Views/Editor/EditorFormatNotifications.h"
 #include "Views/Window/Inspector/InspectorDocumentTab.h"
 #include "Views/Window/Inspector/InspectorTagsSection.h"
 
@@ -188,10 +189,10 @@ void InspectorViewTest::shapeSnapshotClearsWithTheNoteSelection()
     EditorShapeSelectionSnapshot shapes;
     shapes.selectedCount = 2;
     NotificationCenter::defaultCenter().post(EditorShapeSelectionSnapshotNotifications::didChange, nullptr,
-                                             {{EditorShapeSelectionSnapshotNotifications::snapshotKey, QVariant::fromValue(shapes)}});
+                                             {{EditorShapeSelectionSnapshot::userInfoKey, QVariant::fromValue(shapes)}});
     // Another kind of value under the key changes nothing.
     NotificationCenter::defaultCenter().post(EditorShapeSelectionSnapshotNotifications::didChange, nullptr,
-                                             {{EditorShapeSelectionSnapshotNotifications::snapshotKey, 3}});
+                                             {{EditorShapeSelectionSnapshot::userInfoKey, 3}});
     QCOMPARE(f.view->state().shapeSnapshot.selectedCount, 2);
     QCOMPARE(InspectorTest::visibleCardTitles(*f.view), QStringList{u"Selection"_qs});
 

@@ -2,6 +2,7 @@
 
 #include "Platform/SceneStorage.h"
 #include "Platform/UserDefaults.h"
+#include "State/AppState.h"
 #include "Utilities/QuillPaneChrome.h"
 #include "Views/Window/HostingWindowReader.h"
 #include "Views/Window/InspectorPaneRoot.h"
@@ -113,7 +114,8 @@ private slots:
     void sidePaneSurfaceFollowsThePanesKeys()
     {
         UserDefaults &defaults = UserDefaults::standard();
-        InspectorPaneRoot pane;
+        AppState appState;
+        InspectorPaneRoot pane(&appState);
         pane.resize(240, 200);
         defaults.setDouble(QStringLiteral("settings.appearance.inspector.background.red"), 1.7);
         defaults.setDouble(QStringLiteral("settings.appearance.inspector.background.green"), -0.2);

@@ -155,3 +155,7 @@ inline const QString alignment = QStringLiteral("Quillstead.shapeInspector.align
 
 } // namespace EditorShapeInspectorNotifications
 
+// Posted by the note text view after every change of its shapes or their selection.
+namespace EditorShapeSelectionSnapshotNotifications {
+inline const QString didChange = QStringLiteral("Quillstead.EditorShapeSelectionSnapshot.DidChange");
+}

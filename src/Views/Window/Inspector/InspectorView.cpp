@@ -4,6 +4,7 @@
 #include "InspectorDocumentTab.h"
 #include "InspectorTabPicker.h"
 
+#include "Models/ShapeEngine/EditorShapeSelectionSnapshot.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserDefaults.h"
@@ -12,7 +13,7 @@
 #include "State/NoteVersionHistoryStore.h"
 #include "Utilities/BinderRTF.h"
 #include "Utilities/EditorSelectionSnapshot.h"
-#include "Utilities/EditorShapeSelectionSnapshot.h"
+#include "Views/Editor/EditorFormatNotifications.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -312,7 +313,7 @@ void InspectorView::handleSelectionSnapshot(const Notification &notification)
 void InspectorView::handleShapeSnapshot(const Notification &notification)
 {
     const std::optional<EditorShapeSelectionSnapshot> snapshot =
-        typedValue<EditorShapeSelectionSnapshot>(notification.userInfo, EditorShapeSelectionSnapshotNotifications::snapshotKey);
+        typedValue<EditorShapeSelectionSnapshot>(notification.userInfo, EditorShapeSelectionSnapshot::userInfoKey);
     if (!snapshot)
         return;
     m_state.shapeSnapshot = *snapshot;

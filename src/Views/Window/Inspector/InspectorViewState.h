@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Models/NoteVersionSnapshot.h"
+#include "Models/ShapeEngine/EditorShapeSelectionSnapshot.h"
 #include "Utilities/EditorSelectionSnapshot.h"
-#include "Utilities/EditorShapeSelectionSnapshot.h"
 
 #include <QList>
 #include <QString>

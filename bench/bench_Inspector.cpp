@@ -1,0 +1,175 @@
+// The inspector's Document tab for a PDF note whose sidecar holds 1,000
+// annotation summaries, in a project of 5,000 notes of which 300 were made
+// from that PDF (half from an annotation, half from a page). A store change
+// rebuilds the tab: the summaries read again, one pass over the notes for
+// their source links, the filters, the Info, Tags and Version History cards
+// and the rows of both lists, then the layout. The raw work is the part
+// nothing can skip: the summaries read and one pass deriving every note's
+// source link.
+#include "BenchFixtures.h"
+
+#include "Models/PersistenceController.h"
+#include "Models/ProjectLibraryController.h"
+#include "Platform/JsonCodec.h"
+#include "Platform/UserDefaults.h"
+#include "State/AppState.h"
+#include "Utilities/PDFAssetStore.h"
+#include "Utilities/PDFLinkedNotes.h"
+#include "Utilities/PDFSourceLink.h"
+#include "Views/Window/Inspector/InspectorDocumentTab.h"
+#include "Views/Window/Inspector/InspectorLinkedNotesSection.h"
+#include "Views/Window/Inspector/InspectorPDFAnnotationsSection.h"
+#include "Views/Window/Inspector/InspectorRowList.h"
+#include "Views/Window/Inspector/InspectorView.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int noteCount = 5000;
+constexpr int linkedCount = 300;
+constexpr int summaryCount = 1000;
+
+struct InspectorFixture {
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<InspectorView> view;
+    NoteRecord pdf;
+    QString root;
+
+    InspectorFixture()
+    {
+        Result<QuillProjectRecord> project = ProjectLibraryController::createProject(QStringLiteral("Bench"), std::nullopt);
+        if (!project)
+            qFatal("project not created");
+        root = project->rootURL;
+        QRandomGenerator random(7);
+
+        pdf.id = QUuid::createUuid();
+        pdf.folderID = project->id;
+        pdf.title = QStringLiteral("Reading");
+        pdf.createdAt = pdf.updatedAt = QDateTime::currentDateTimeUtc();
+        pdf.embeddedFileType = QString::fromLatin1(NoteRecord::pdfFileType);
+        pdf.embeddedFileAssetID = JsonCodec::uuidString(QUuid::createUuid());
+
+        PDFDocumentSidecar sidecar;
+        sidecar.noteID = pdf.id;
+        sidecar.assetID = *pdf.embeddedFileAssetID;
+        sidecar.updatedAt = QDateTime::currentDateTimeUtc();
+        sidecar.fitMode = QStringLiteral("fitWidth");
+        static const QStringList types{QStringLiteral("Highlight"), QStringLiteral("Text"), QStringLiteral("Underline"),
+                                       QStringLiteral("Ink")};
+        static const QStringList colors{QStringLiteral("#FFD60A"), QStringLiteral("#30D158"), QStringLiteral("#FF453A")};
+        for (int i = 0; i < summaryCount; ++i) {
+            sidecar.annotations.append({JsonCodec::uuidString(QUuid::createUuid()), (i * 7) % 250, types.at(i % 4),
+                                        BenchFixtures::words(random, 8 + i % 20), colors.at(i % 3)});
+        }
+        if (!PDFAssetStore::saveSidecar(sidecar, root))
+            qFatal("sidecar not written");
+
+        NotebookSnapshot notebook;
+        FolderRecord trash;
+        trash.id = FolderRecord::trashFolderID;
+        trash.name = QStringLiteral("Trash");
+        trash.createdAt = QDateTime::currentDateTimeUtc();
+        notebook.folders.append(trash);
+        notebook.notes.append(pdf);
+        for (int i = 0; i < noteCount - 1; ++i) {
+            NoteRecord note;
+            note.id = QUuid::createUuid();
+            note.folderID = project->id;
+            note.title = QStringLiteral("Note %1 ").arg(i) + BenchFixtures::words(random, 3);
+            note.body = BenchFixtures::words(random, 80);
+            note.createdAt = note.updatedAt = QDateTime::currentDateTimeUtc().addSecs(-i);
+            if (i < linkedCount) {
+                const std::optional<QString> annotation =
+                    i % 2 ? std::optional<QString>(sidecar.annotations.at(i * 3).id) : std::nullopt;
+                note.pdfSourceURLString = PDFSourceLink::linkText(pdf.id, i % 250, annotation);
+            }
+            notebook.notes.append(note);
+        }
+        {
+            PersistenceController store(ProjectLibraryController::projectDataDirectoryURL(root));
+            if (!store.save(notebook))
+                qFatal("notebook not saved");
+        }
+
+        state = std::make_unique<AppState>();
+        state->openProject(project->id, false);
+        state->selectNote(pdf.id);
+        view = std::make_unique<InspectorView>(state.get());
+        view->resize(340, 900);
+        view->show();
+        view->setPrimaryTab(InspectorPrimaryTab::document);
+        QCoreApplication::processEvents();
+        const auto *annotations = view->documentTab()->pdfAnnotations();
+        if (annotations->rows()->rowModel()->rowCount() != summaryCount
+            || view->documentTab()->linkedNotes()->rows()->rowModel()->rowCount() != linkedCount)
+            qFatal("the tab does not list what the fixture holds");
+    }
+};
+
+InspectorFixture &fixture()
+{
+    static InspectorFixture instance;
+    return instance;
+}
+
+void BM_DocumentTabRebuild(benchmark::State &benchState)
+{
+    InspectorFixture &f = fixture();
+    for (auto _ : benchState) {
+        emit f.state->notesChanged();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+}
+
+// The same, with rows that differ from the last ones at every pass (the
+// type filter flips), so both lists' rows are rebuilt and laid out again.
+void BM_DocumentTabRebuildNewRows(benchmark::State &benchState)
+{
+    InspectorFixture &f = fixture();
+    bool highlights = false;
+    for (auto _ : benchState) {
+        highlights = !highlights;
+        f.view->state().pdfAnnotationFilter =
+            highlights ? PDFAnnotationInspectorFilter::highlights : PDFAnnotationInspectorFilter::all;
+        emit f.state->notesChanged();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    f.view->state().pdfAnnotationFilter = PDFAnnotationInspectorFilter::all;
+}
+
+void BM_RawSummariesAndLinks(benchmark::State &benchState)
+{
+    InspectorFixture &f = fixture();
+    for (auto _ : benchState) {
+        const QList<PDFAnnotationSummary> summaries = PDFAssetStore::annotationSummaries(f.pdf, f.root);
+        int links = 0;
+        for (const NoteRecord &note : f.state->notes())
+            links += PDFLinkedNotes::sourceLink(note).has_value();
+        benchmark::DoNotOptimize(summaries.constData());
+        benchmark::DoNotOptimize(links);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_DocumentTabRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentTabRebuildNewRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawSummariesAndLinks)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    BenchFixtures::usePrivateHome(home.path());
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
