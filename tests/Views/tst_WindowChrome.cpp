@@ -5,6 +5,7 @@
 #include "State/AppState.h"
 #include "Utilities/QuillPaneChrome.h"
 #include "Views/Window/HostingWindowReader.h"
+#include "Views/Window/Inspector/InspectorView.h"
 #include "Views/Window/InspectorPaneRoot.h"
 #include "Views/Window/QuillGlassCardView.h"
 #include "Views/Window/WindowFrameAutosave.h"
@@ -116,6 +117,9 @@ private slots:
         UserDefaults &defaults = UserDefaults::standard();
         AppState appState;
         InspectorPaneRoot pane(&appState);
+        // The surface alone: the inspector's cards, and the title row at the
+        // middle once they are hidden, would cover the pixels read.
+        pane.inspector()->hide();
         pane.resize(240, 200);
         defaults.setDouble(QStringLiteral("settings.appearance.inspector.background.red"), 1.7);
         defaults.setDouble(QStringLiteral("settings.appearance.inspector.background.green"), -0.2);
@@ -130,11 +134,11 @@ private slots:
 
         // Glass off for the pane: the clamped background colour.
         defaults.setBool(QStringLiteral("settings.appearance.quill.inspector"), false);
-        QCOMPARE(painted(pane).pixel(120, 100), QColor::fromRgbF(1, 0, 0.5f, 1).rgba());
+        QCOMPARE(painted(pane).pixel(120, 190), QColor::fromRgbF(1, 0, 0.5f, 1).rgba());
         // Background off as well: the window material.
         defaults.setBool(QStringLiteral("settings.appearance.inspector.background.enabled"), false);
         QCOMPARE(pane.solidFallbackColor(), std::nullopt);
-        QVERIFY(painted(pane).pixelColor(120, 100).alpha() < 255);
+        QVERIFY(painted(pane).pixelColor(120, 190).alpha() < 255);
     }
 
     void glassCardLaysContentOnTheCard()

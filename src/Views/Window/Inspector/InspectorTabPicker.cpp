@@ -101,6 +101,7 @@ void InspectorTabPicker::paintEvent(QPaintEvent *)
 InspectorChromeTitle::InspectorChromeTitle(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("InspectorChromeTitle"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(14, 12, 14, 10);
     layout->addStretch();
