@@ -12,7 +12,7 @@
 #include "State/AppState.h"
 #include "Utilities/ColorExtensions.h"
 #include "Utilities/TagColorPalette.h"
-#include "Views/Inspector/TagFlowLayout.h"
+#include "Views/Window/Inspector/TagFlowLayout.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -625,7 +625,7 @@ QWidget *TagsSettingsPane::aliasEditor(const TagRecord &tag, const QStringList &
     if (!aliases.isEmpty()) {
         auto *chips = new QWidget(editor);
         chips->setObjectName(QStringLiteral("aliasChips"));
-        auto *flow = new TagFlowLayout(chips, 6, 6);
+        auto *flow = new TagFlowLayout(6, 6, chips);
         QColor fill = tagColor(name);
         fill.setAlphaF(0.14f);
         for (const QString &alias : aliases) {
