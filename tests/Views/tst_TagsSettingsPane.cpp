@@ -4,14 +4,19 @@
 #include "State/AppState.h"
 #include "Views/Settings/SettingsColorWell.h"
 #include "Views/Settings/SettingsPaneRegistry.h"
+#include "Views/Settings/SettingsView.h"
 #include "Views/Settings/TagsSettingsPane.h"
 
+#include <QAbstractSlider>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <limits>
@@ -320,6 +325,43 @@ private slots:
         area.show();
         QVERIFY(QTest::qWaitForWindowExposed(&area));
         renderToPng(area.widget(), QStringLiteral("settings-tags-automation"));
+    }
+
+    void everyPaneSurvivesHostilePreferencesAndNamesItsControls_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("fresh") << QString();
+        for (const QString &path : TestEnvironment::hostileInputs())
+            if (QFileInfo(path).fileName().startsWith(QLatin1String("prefs-")))
+                QTest::newRow(qPrintable(QFileInfo(path).fileName())) << path;
+    }
+    void everyPaneSurvivesHostilePreferencesAndNamesItsControls()
+    {
+        QFETCH(QString, path);
+        const FolderRecord folder = AppStateTest::folder(u"F"_qs);
+        const QuillProjectRecord project = makeProject(QStringLiteral("Hostile %1").arg(++m_projects),
+                                                       NotebookSnapshot{{folder}, {tagged(u"a"_qs, folder.id, {u"Book"_qs})}, std::nullopt});
+        if (!path.isEmpty())
+            TestEnvironment::instance().resetDefaults(path);
+        AppState state;
+        state.openProject(project.id, false);
+        UserDefaults::standard().setData(QStringLiteral("colorRing.palette.v1"), "{\"swatches\":[{\"red\":1e999}]}");
+        SettingsView view({&state});
+        view.resize(960, 720);
+        view.show();
+        QStringList unnamed;
+        for (SettingsPane pane : SettingsPanes::orderedCases()) {
+            QWidget *page = view.page(pane);
+            QVERIFY(page);
+            for (QWidget *control : page->findChildren<QWidget *>()) {
+                const bool isControl = qobject_cast<QAbstractButton *>(control) || qobject_cast<QLineEdit *>(control) ||
+                                       qobject_cast<QComboBox *>(control) ||
+                                       (qobject_cast<QAbstractSlider *>(control) && !qobject_cast<QScrollBar *>(control));
+                if (isControl && !qobject_cast<QLineEdit *>(control->parent()) && control->accessibleName().isEmpty())
+                    unnamed << SettingsPanes::rawValue(pane) + QLatin1Char('/') + control->metaObject()->className();
+            }
+        }
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1String(", "))));
     }
 
 private:
