@@ -89,10 +89,7 @@ BulletLibrarySettingsSection::BulletLibrarySettingsSection(CustomBulletLibrary &
             });
     layout->addWidget(m_list);
 
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(divider);
+    layout->addWidget(SettingsRows::divider());
 
     m_addButton = new QPushButton(SystemSymbolIcons::icon(QStringLiteral("plus.circle")),
                                   QStringLiteral("Add Custom Bullet"), this);

@@ -103,10 +103,7 @@ ColorRingPaletteSettingsSection::ColorRingPaletteSettingsSection(int perRow, Col
     m_firstRow = new QVBoxLayout;
     m_firstRow->setSpacing(6);
     layout->addLayout(m_firstRow);
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(divider);
+    layout->addWidget(SettingsRows::divider());
     layout->addWidget(rowHeading(QStringLiteral("Row 2"), this));
     m_secondRow = new QVBoxLayout;
     m_secondRow->setSpacing(6);

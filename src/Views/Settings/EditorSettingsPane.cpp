@@ -9,7 +9,6 @@
 #include "State/SettingsKeyRegistry.h"
 
 #include <QCheckBox>
-#include <QFrame>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -50,14 +49,6 @@ void addDependentRow(SettingsSection *section, QWidget *row, const QString &swit
 {
     section->addRow(row);
     showWhile(row, switchKey);
-}
-
-QWidget *divider()
-{
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
 }
 
 void writingDefaults(QWidget *page)
@@ -117,7 +108,7 @@ void pageLayout(QWidget *page)
                                                 QStringLiteral("pt"), SliderDisplay::wholeNumber),
                         pageViewKey);
     layout->addRow(SettingsRows::toggle(QStringLiteral("Show ruler"), key("rulerVisible")));
-    layout->addRow(divider());
+    layout->addRow(SettingsRows::divider());
     layout->addRow(SettingsRows::sliderRow(QStringLiteral("Main editor page width"),
                                            QStringLiteral("settings.appearance.editorPageWidth"), 480, 728,
                                            QStringLiteral("pt"), SliderDisplay::wholeNumber));

@@ -13,6 +13,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <functional>
@@ -343,6 +345,27 @@ QWidget *optionalColorRow(const QString &title, const QString &prefix)
     });
     controls->setAccessibleName(title);
     return row(title, controls);
+}
+
+QFrame *divider()
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QFrame *card(const QString &name, double opacity, int radius, int padding)
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(name);
+    frame->setStyleSheet(QStringLiteral("#%1 { background: rgba(128, 128, 128, %2); border-radius: %3px; }")
+                             .arg(name)
+                             .arg(int(opacity * 255))
+                             .arg(radius));
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(padding, padding, padding, padding);
+    return frame;
 }
 
 QIcon trashIcon()

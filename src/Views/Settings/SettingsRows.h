@@ -8,6 +8,7 @@
 #include <utility>
 
 class QCheckBox;
+class QFrame;
 class QWidget;
 
 // The settings panes' shared rows: the title on the left, a flexible gap and
@@ -64,6 +65,12 @@ QWidget *optionalColorRow(const QString &title, const QString &prefix);
 // The stepper's label: the value truncated toward zero within min…max, then
 // " pt"; "—" for a value that is not a number or infinite.
 QString stepperLabel(double value, double min, double max);
+
+// A thin horizontal rule between rows.
+QFrame *divider();
+// A rounded panel on a faint grey fill, with a vertical layout padded by
+// `padding`; `name` is its object name, which its style is keyed to.
+QFrame *card(const QString &name, double opacity, int radius, int padding);
 
 // The red trash symbol of the settings lists' delete buttons.
 QIcon trashIcon();

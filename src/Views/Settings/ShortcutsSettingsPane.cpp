@@ -1,5 +1,6 @@
 #include "ShortcutsSettingsPane.h"
 
+#include "SettingsRows.h"
 #include "ShortcutPreferenceRow.h"
 
 #include "Platform/SemanticFont.h"
@@ -12,18 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QFrame *card(const QString &name, double opacity)
-{
-    auto *frame = new QFrame;
-    frame->setObjectName(name);
-    frame->setStyleSheet(QStringLiteral("#%1 { background: rgba(128, 128, 128, %2); border-radius: 14px; }")
-                             .arg(name)
-                             .arg(int(opacity * 255)));
-    auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(16, 16, 16, 16);
-    return frame;
-}
 
 QLabel *label(const QString &text, QFont font, bool secondary)
 {
@@ -59,7 +48,7 @@ ShortcutsSettingsPane::ShortcutsSettingsPane(QWidget *parent) : QWidget(parent)
                             SemanticFont::font(SemanticFont::Role::body), true));
     layout->addLayout(header);
 
-    QFrame *commands = card(QStringLiteral("settings-row-shortcuts-main"), 0.22);
+    QFrame *commands = SettingsRows::card(QStringLiteral("settings-row-shortcuts-main"), 0.22, 14, 16);
     auto *rows = static_cast<QVBoxLayout *>(commands->layout());
     rows->setSpacing(0);
     rows->addWidget(label(QStringLiteral("Key Commands"), headline(), false));
@@ -78,15 +67,12 @@ ShortcutsSettingsPane::ShortcutsSettingsPane(QWidget *parent) : QWidget(parent)
         m_rows.append(row);
         rows->addWidget(row);
         if (index + 1 < listed.size()) {
-            auto *line = new QFrame(commands);
-            line->setFrameShape(QFrame::HLine);
-            line->setFrameShadow(QFrame::Sunken);
-            rows->addWidget(line);
+            rows->addWidget(SettingsRows::divider());
         }
     }
     layout->addWidget(commands);
 
-    QFrame *defaults = card(QStringLiteral("shortcutDefaults"), 0.18);
+    QFrame *defaults = SettingsRows::card(QStringLiteral("shortcutDefaults"), 0.18, 14, 16);
     auto *defaultsLayout = static_cast<QVBoxLayout *>(defaults->layout());
     defaultsLayout->setSpacing(10);
     defaultsLayout->addWidget(label(QStringLiteral("Defaults"), headline(), false));

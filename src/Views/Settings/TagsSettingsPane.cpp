@@ -35,20 +35,6 @@ namespace {
 constexpr double maxFontSizeDelta = 72;
 constexpr int maxTagLength = 50;
 
-// A rounded card on a faint fill.
-QFrame *card(const QString &name, double opacity, int radius, int padding)
-{
-    auto *frame = new QFrame;
-    frame->setObjectName(name);
-    frame->setStyleSheet(QStringLiteral("#%1 { background: rgba(128, 128, 128, %2); border-radius: %3px; }")
-                             .arg(name)
-                             .arg(int(opacity * 255))
-                             .arg(radius));
-    auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(padding, padding, padding, padding);
-    return frame;
-}
-
 QLabel *plainLabel(const QString &text, SemanticFont::Role role, bool secondary, QWidget *parent = nullptr)
 {
     auto *label = new QLabel(text, parent);
@@ -84,14 +70,6 @@ QToolButton *symbolButton(const QString &symbol, const QString &help)
     return button;
 }
 
-QFrame *divider()
-{
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
 qsizetype graphemes(const QString &text)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -123,7 +101,7 @@ TagsSettingsPane::TagsSettingsPane(AppState &appState, QWidget *parent) : QWidge
     layout->addWidget(autoTag);
     layout->addWidget(optionsCard());
     layout->addWidget(exceptionsCard());
-    layout->addWidget(divider());
+    layout->addWidget(SettingsRows::divider());
     layout->addWidget(header(QStringLiteral("Tag Library"),
                              QStringLiteral("All tags used across the current project. Rename or delete tags globally.")));
     m_tagsSection = new QWidget(this);
@@ -211,7 +189,7 @@ QWidget *TagsSettingsPane::header(const QString &title, const QString &caption)
 
 QWidget *TagsSettingsPane::optionsCard()
 {
-    QFrame *options = card(QStringLiteral("autoTagOptions"), 0.22, 14, 16);
+    QFrame *options = SettingsRows::card(QStringLiteral("autoTagOptions"), 0.22, 14, 16);
     auto *layout = static_cast<QVBoxLayout *>(options->layout());
     layout->setSpacing(12);
 
@@ -332,7 +310,7 @@ void TagsSettingsPane::showFontSizeDelta()
 
 QWidget *TagsSettingsPane::exceptionsCard()
 {
-    QFrame *exceptions = card(QStringLiteral("autoTagExceptions"), 0.22, 14, 16);
+    QFrame *exceptions = SettingsRows::card(QStringLiteral("autoTagExceptions"), 0.22, 14, 16);
     auto *layout = static_cast<QVBoxLayout *>(exceptions->layout());
     layout->setSpacing(8);
     QLabel *title = plainLabel(QStringLiteral("Exceptions"), SemanticFont::Role::body, false, exceptions);
@@ -348,7 +326,7 @@ QWidget *TagsSettingsPane::exceptionsCard()
     m_noExceptions = plainLabel(QStringLiteral("No exceptions. All tags can receive enabled auto-styling when typed."),
                                 SemanticFont::Role::callout, true, exceptions);
     layout->addWidget(m_noExceptions);
-    m_exceptionList = card(QStringLiteral("autoTagExceptionList"), 0.18, 10, 0);
+    m_exceptionList = SettingsRows::card(QStringLiteral("autoTagExceptionList"), 0.18, 10, 0);
     m_exceptionRows = static_cast<QVBoxLayout *>(m_exceptionList->layout());
     m_exceptionRows->setSpacing(0);
     layout->addWidget(m_exceptionList);
@@ -409,7 +387,7 @@ void TagsSettingsPane::rebuildExceptions()
     m_exceptionList->setVisible(!exceptions.isEmpty());
     for (qsizetype index = 0; index < exceptions.size(); ++index) {
         if (index > 0) {
-            QFrame *line = divider();
+            QFrame *line = SettingsRows::divider();
             line->setContentsMargins(12, 0, 0, 0);
             m_exceptionRows->addWidget(line);
         }
@@ -444,12 +422,12 @@ void TagsSettingsPane::rebuildTags()
         m_tagRows->addWidget(emptyState());
         return;
     }
-    QFrame *list = card(QStringLiteral("tagLibraryList"), 0.22, 14, 0);
+    QFrame *list = SettingsRows::card(QStringLiteral("tagLibraryList"), 0.22, 14, 0);
     auto *rows = static_cast<QVBoxLayout *>(list->layout());
     rows->setSpacing(0);
     for (qsizetype index = 0; index < tags.size(); ++index) {
         if (index > 0) {
-            QFrame *line = divider();
+            QFrame *line = SettingsRows::divider();
             line->setContentsMargins(16, 0, 0, 0);
             rows->addWidget(line);
         }
@@ -460,7 +438,7 @@ void TagsSettingsPane::rebuildTags()
 
 QWidget *TagsSettingsPane::emptyState()
 {
-    QFrame *empty = card(QStringLiteral("tagLibraryEmpty"), 0.18, 14, 32);
+    QFrame *empty = SettingsRows::card(QStringLiteral("tagLibraryEmpty"), 0.18, 14, 32);
     auto *layout = static_cast<QVBoxLayout *>(empty->layout());
     layout->setSpacing(10);
     auto *symbol = new QLabel(empty);
@@ -525,7 +503,7 @@ QWidget *TagsSettingsPane::settingsTagRow(const TagRecord &tag)
     if (m_renameSource == name)
         layout->addWidget(renameEditor());
 
-    QFrame *aliases = card(QStringLiteral("aliasBox"), 0.16, 10, 10);
+    QFrame *aliases = SettingsRows::card(QStringLiteral("aliasBox"), 0.16, 10, 10);
     aliases->layout()->addWidget(aliasEditor(tag, m_appState.aliases(name)));
     auto *aliasHolder = new QHBoxLayout;
     aliasHolder->setContentsMargins(14, 0, 14, 10);
