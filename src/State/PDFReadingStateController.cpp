@@ -48,6 +48,7 @@ bool PDFReadingStateController::configure(const NoteRecord &note, const std::opt
             saveSidecar();
         m_loadedKey = key;
         m_document = nullptr;
+        m_summaries.reset();
     }
     m_note = note;
     m_projectRootURL = projectRootURL;
@@ -63,6 +64,7 @@ void PDFReadingStateController::adoptOwnWrite(const NoteRecord &written)
 void PDFReadingStateController::startRestoring(const AnnotatedPDFDocument *document)
 {
     m_document = document;
+    m_summaries.reset();
     m_isRestoringPDF = true;
     ++m_restoreGeneration;
 }
@@ -121,6 +123,7 @@ void PDFReadingStateController::abandonRestore()
 {
     m_isRestoringPDF = false;
     m_document = nullptr;
+    m_summaries.reset();
 }
 
 PDFReadingPosition PDFReadingStateController::currentReadingPosition() const
@@ -161,7 +164,9 @@ void PDFReadingStateController::saveSidecar(DocumentWrite documentWrite)
         if (const auto stored = PDFAssetStore::loadSidecar(*assetID, *m_projectRootURL))
             sidecar.annotations = stored->annotations;
     } else {
-        sidecar.annotations = PDFAssetStore::summaries(*m_document);
+        if (!m_summaries)
+            m_summaries = PDFAssetStore::summaries(*m_document);
+        sidecar.annotations = *m_summaries;
     }
 
     const bool written = PDFAssetStore::saveSidecar(sidecar, *m_projectRootURL);

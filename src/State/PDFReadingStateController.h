@@ -3,6 +3,7 @@
 #include "PDFReadingViewport.h"
 
 #include "Models/NoteRecord.h"
+#include "Utilities/PDFAnnotationSummary.h"
 
 #include <QObject>
 #include <QString>
@@ -66,6 +67,8 @@ public:
     // the PDF it keeps the annotation list already stored, which still
     // describes the file. A failure beeps and alerts.
     void saveSidecar(DocumentWrite documentWrite = DocumentWrite::none);
+    // The annotations changed: the next sidecar save lists them afresh.
+    void annotationsChanged() { m_summaries.reset(); }
     // A page, scale, fit, tool, jump or search change: saves unless restoring.
     void saveReadingState();
     // Scrolling: saves 0.2 s after the last call, unless a later call, a
@@ -90,4 +93,6 @@ private:
     quint64 m_readingStateSaveGeneration = 0;
     // Only the latest load's delayed step ends the restoring.
     quint64 m_restoreGeneration = 0;
+    // The shown document's annotation list, kept between page turns.
+    std::optional<QList<PDFAnnotationSummary>> m_summaries;
 };

@@ -32,6 +32,14 @@ QSizeF clampedSize(QSizeF size)
     return {clamp(size.width()), clamp(size.height())};
 }
 
+// A page is rendered on opaque paper, so its pixels can be drawn without
+// blending: painting then copies them instead of converting every frame.
+void opaque(QImage &image)
+{
+    if (image.format() == QImage::Format_ARGB32)
+        image.reinterpretAsFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 PdfPageView::PdfPageView(QWidget *parent)
@@ -353,6 +361,7 @@ QImage PdfPageView::renderedPage(int pageIndex, const QRectF &pageRect, const QR
         QImage image = page->renderToImage(dpi, dpi);
         if (image.isNull())
             return {};
+        opaque(image);
         image.setDevicePixelRatio(ratio);
         m_cache.insert(pageIndex, new QImage(image), int(std::max<qint64>(1, image.sizeInBytes() / 1024)));
         return image;
@@ -365,6 +374,7 @@ QImage PdfPageView::renderedPage(int pageIndex, const QRectF &pageRect, const QR
     const QPointF offset = (QPointF(part.topLeft()) - pageRect.topLeft()) * ratio;
     QImage image = page->renderToImage(dpi, dpi, int(offset.x()), int(offset.y()), int(std::ceil(part.width() * ratio)),
                                        int(std::ceil(part.height() * ratio)));
+    opaque(image);
     image.setDevicePixelRatio(ratio);
     return image;
 }

@@ -693,6 +693,7 @@ void QuillPDFEditorView::saveDocument()
         m_appState->updatePDFAttachment(written.id, written.embeddedFileAssetID, *bytes);
         outcome = PDFReadingStateController::DocumentWrite::written;
     }
+    m_readingState->annotationsChanged();
     m_readingState->saveSidecar(outcome);
 }
 
@@ -958,7 +959,8 @@ void QuillPDFEditorView::goToSearchMatch()
     m_pageView->setHighlightRects({}, {match});
     updatePageLabel();
     updateSearchStatus();
-    m_readingState->saveReadingState();
+    // Saved once stepping pauses, so a hit shows without waiting for the disk.
+    m_readingState->scheduleReadingStateSave();
 }
 
 void QuillPDFEditorView::updateSearchStatus()
