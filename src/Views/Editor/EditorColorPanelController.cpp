@@ -96,15 +96,23 @@ void EditorColorPanelController::presentForTitleEditor(RichTitleEditing *editor)
 void EditorColorPanelController::presentForColorWell(QObject *well, const QColor &initialColor,
                                                      std::function<void(const QColor &)> apply)
 {
+    presentForTextView(well, initialColor, std::move(apply));
+}
+
+void EditorColorPanelController::presentForTextView(QObject *view, const std::optional<QColor> &initialColor,
+                                                    std::function<void(const QColor &)> apply)
+{
     assertMainThread();
     m_aimsAtTitle = false;
     m_titleTarget.clear();
-    m_well = well;
+    m_well = view;
     m_applyToWell = std::move(apply);
     QColorDialog *colorPanel = panel();
-    m_settingColor = true;
-    colorPanel->setCurrentColor(initialColor);
-    m_settingColor = false;
+    if (initialColor) {
+        m_settingColor = true;
+        colorPanel->setCurrentColor(*initialColor);
+        m_settingColor = false;
+    }
     orderFront(colorPanel);
 }
 

@@ -41,6 +41,12 @@ public:
     // the user picks to `apply` while `well` lives; an invalid colour is dropped.
     void presentForColorWell(QObject *well, const QColor &initialColor, std::function<void(const QColor &)> apply);
 
+    // Aims the panel at a note view's own shapes or table: each colour picked
+    // goes to `apply` while `view` lives. Without an initial colour the panel
+    // keeps the one it shows.
+    void presentForTextView(QObject *view, const std::optional<QColor> &initialColor,
+                            std::function<void(const QColor &)> apply);
+
     // The panel's action: one post (or one title change) per colour.
     void colorChanged(const QColor &color);
 

@@ -10,8 +10,12 @@
 #include "QuillsteadTextView.h"
 #include "RichTextViewCoordinator.h"
 #include "Tables/TableEditing.h"
+#include "Objects/NoteShapesLayer.h"
+#include "Objects/ShapeActions.h"
+#include "Objects/ShapePickerPanelController.h"
 
 #include "Models/EditorMode.h"
+#include "Models/ShapeEngine/ShapeInsertion.h"
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserInteraction.h"
@@ -19,6 +23,8 @@
 #include "Utilities/AttachmentManager.h"
 
 #include <QTextCursor>
+
+#include <cmath>
 
 namespace {
 
@@ -125,6 +131,20 @@ int countValue(const QVariantMap &userInfo, const QString &key)
     return int(std::clamp<qlonglong>(value.toLongLong(), -1, 1000));
 }
 
+// The accent of new shapes, as the system blue of the appearance shown.
+QColor systemBlue(const QPalette &palette)
+{
+    return palette.color(QPalette::Window).lightness() < 128 ? QColor(10, 132, 255) : QColor(0, 122, 255);
+}
+
+std::optional<double> finiteNumber(const QVariantMap &userInfo, const QString &key)
+{
+    const std::optional<double> number = numberValue(userInfo, key);
+    if (!number || !std::isfinite(*number))
+        return std::nullopt;
+    return number;
+}
+
 void beep()
 {
     UserInteraction::current().beep();
@@ -163,16 +183,24 @@ void EditorCommandRouter::observe(const QString &name, Route route, Action actio
 void EditorCommandRouter::deliver(const Route &route, const Action &action, const QVariantMap &userInfo)
 {
     assertMainThread();
-    const std::optional<QUuid> target =
-        route.target == Target::note ? targetNoteID(userInfo, Key::targetNoteID) : std::nullopt;
-    if (!m_coordinator)
+    std::optional<QUuid> target;
+    if (route.target == Target::note) {
+        for (const QString &key : route.targetKeys.isEmpty() ? QStringList{Key::targetNoteID} : route.targetKeys) {
+            if ((target = targetNoteID(userInfo, key)))
+                break;
+        }
+    }
+    if (!m_coordinator || (route.accepts && !route.accepts(userInfo)))
         return;
     QuillsteadTextView *view = m_coordinator->textView();
     if (!view)
         return;
     if (target && *target != m_coordinator->parent().noteID)
         return;
-    if (!target && !EditorTextBridge::isActiveDocumentTextView(view))
+    const bool lastFocused = route.target == Target::lastFocused || route.lastFocusedOnly;
+    if (!target && route.target != Target::lastFocused && !EditorTextBridge::isActiveDocumentTextView(view))
+        return;
+    if (!target && lastFocused && EditorTextBridge::textView() && EditorTextBridge::textView() != view)
         return;
     if (route.richOnly && !EditorModes::isRich(m_coordinator->parent().editorMode)) {
         beep();
@@ -198,6 +226,8 @@ void EditorCommandRouter::installFormatObserversIfNeeded()
     installInsertionCommands();
     installImageCommands();
     installChartCommands();
+    installShapeCommands();
+    installShapeInspectorCommands();
 }
 
 void EditorCommandRouter::removeFormatObservers()
@@ -432,4 +462,106 @@ void EditorCommandRouter::installChartCommands()
                 update.height = numberValue(userInfo, Key::chartHeight);
                 EditorChartCommands::updateSelectedChart(view, targetNoteID(userInfo, Key::chartID), update);
             });
+}
+
+void EditorCommandRouter::installShapeCommands()
+{
+    // The picker goes to the editor that last took focus, for its note.
+    observe(AppCommandEvents::openShapePicker, Route{Target::lastFocused, false, false, false},
+            [this](QuillsteadTextView *, const QVariantMap &, bool) {
+                if (m_coordinator)
+                    ShapePickerPanelController::shared().present(m_coordinator->parent().noteID);
+            });
+    Route insert{Target::note, false};
+    insert.targetKeys = {AppCommandEvents::UserInfoKey::targetNoteID, Key::targetNoteID};
+    insert.lastFocusedOnly = true;
+    observe(AppCommandEvents::insertShape, insert, [](QuillsteadTextView *view, const QVariantMap &userInfo, bool) {
+        const std::optional<QString> raw = stringValue(userInfo, AppCommandEvents::UserInfoKey::shapeType);
+        const QuillNoteShapeType type =
+            (raw ? QuillNoteShapeTypes::fromRawValue(*raw) : std::nullopt).value_or(QuillNoteShapeType::rectangle);
+        const QRectF visible(view->documentPoint(QPointF()), QSizeF(view->viewport()->size()));
+        NoteShapesLayer *layer = view->shapesLayer();
+        const QuillNoteShape shape = ShapeInsertion::makeShape(type, visible, layer->shapes(),
+                                                               systemBlue(view->palette()),
+                                                               view->palette().color(QPalette::Text));
+        layer->shapes().append(shape);
+        // The new shape alone is selected, whatever was before.
+        layer->setSelection(shape.id, {});
+        layer->shapesDidChange();
+    });
+}
+
+void EditorCommandRouter::installShapeInspectorCommands()
+{
+    namespace Inspector = EditorShapeInspectorNotifications;
+    namespace InspectorKey = EditorShapeInspectorNotifications::UserInfoKey;
+    const auto route = [](std::function<bool(const QVariantMap &)> accepts) {
+        Route shapes{Target::note, false};
+        shapes.targetKeys = {InspectorKey::targetNoteID, Key::targetNoteID};
+        shapes.accepts = std::move(accepts);
+        return shapes;
+    };
+    const auto hasColor = [](const QVariantMap &userInfo) { return colorValue(userInfo, InspectorKey::color).has_value(); };
+    const auto hasNumber = [](const QVariantMap &userInfo) {
+        return finiteNumber(userInfo, InspectorKey::number).has_value();
+    };
+    const auto hasAlignment = [](const QVariantMap &userInfo) {
+        const std::optional<QString> raw = stringValue(userInfo, InspectorKey::alignment);
+        return raw && ShapeTextAlignments::fromRawValue(*raw);
+    };
+    // Every body acts on the selected shapes; with none it changes and records nothing.
+    using Body = std::function<void(NoteShapesLayer *, const QVariantMap &)>;
+    const auto onSelection = [](Body body) {
+        return [body](QuillsteadTextView *view, const QVariantMap &userInfo, bool) {
+            NoteShapesLayer *layer = view->shapesLayer();
+            if (!layer->selectedShapes().isEmpty())
+                body(layer, userInfo);
+        };
+    };
+    const std::pair<QString, ShapeActions::ColorTarget> colors[] = {
+        {Inspector::setFillColor, ShapeActions::ColorTarget::fill},
+        {Inspector::setStrokeColor, ShapeActions::ColorTarget::stroke},
+        {Inspector::setTextColor, ShapeActions::ColorTarget::text},
+    };
+    for (const auto &[name, target] : colors) {
+        observe(name, route(hasColor), onSelection([target = target](NoteShapesLayer *layer, const QVariantMap &userInfo) {
+                    ShapeActions::setColor(layer, target, *colorValue(userInfo, InspectorKey::color),
+                                           target == ShapeActions::ColorTarget::text);
+                }));
+    }
+    const auto number = [](const QVariantMap &userInfo) { return *finiteNumber(userInfo, InspectorKey::number); };
+    observe(Inspector::setStrokeWidth, route(hasNumber), onSelection([number](NoteShapesLayer *layer, const QVariantMap &u) {
+                ShapeActions::setStrokeWidth(layer, std::max(0.0, number(u)));
+            }));
+    observe(Inspector::setOpacity, route(hasNumber), onSelection([number](NoteShapesLayer *layer, const QVariantMap &u) {
+                ShapeActions::setOpacity(layer, std::clamp(number(u), 0.0, 1.0));
+            }));
+    observe(Inspector::setRotation, route(hasNumber), onSelection([number](NoteShapesLayer *layer, const QVariantMap &u) {
+                ShapeActions::setRotation(layer, number(u));
+            }));
+    observe(Inspector::setTextSize, route(hasNumber), onSelection([number](NoteShapesLayer *layer, const QVariantMap &u) {
+                ShapeActions::setTextSize(layer, std::max(8.0, number(u)), 8);
+            }));
+    observe(Inspector::setTextAlignment, route(hasAlignment),
+            onSelection([](NoteShapesLayer *layer, const QVariantMap &userInfo) {
+                ShapeActions::setTextAlignment(
+                    layer, *ShapeTextAlignments::fromRawValue(*stringValue(userInfo, InspectorKey::alignment)));
+            }));
+    observe(Inspector::setConnectorPlacement, route(hasNumber),
+            onSelection([number](NoteShapesLayer *layer, const QVariantMap &u) {
+                ShapeActions::setConnectorPlacement(layer, number(u));
+            }));
+    const std::pair<QString, void (*)(NoteShapesLayer *)> operations[] = {
+        {Inspector::detachConnector, ShapeActions::detachConnectors},
+        {Inspector::toggleLock, ShapeActions::toggleLock},
+        {Inspector::bringToFront, ShapeActions::bringToFront},
+        {Inspector::sendToBack, ShapeActions::sendToBack},
+        {Inspector::duplicate, ShapeActions::duplicate},
+        {Inspector::deleteShapes, ShapeActions::deleteWithConnectors},
+    };
+    for (const auto &[name, operation] : operations) {
+        observe(name, route(nullptr), onSelection([operation = operation](NoteShapesLayer *layer, const QVariantMap &) {
+                    operation(layer);
+                }));
+    }
 }

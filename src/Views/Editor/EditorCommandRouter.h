@@ -33,12 +33,20 @@ public:
     static std::optional<QUuid> targetNoteID(const QVariantMap &userInfo, const QString &key);
 
 private:
-    enum class Target { note, none };
+    // lastFocused: no target read; the view that last took focus acts, or every
+    // view while none has.
+    enum class Target { note, none, lastFocused };
     struct Route {
         Target target = Target::note;
         bool richOnly = true;
         bool focusAfter = true;
         bool snapshotAfter = true;
+        // Read in order; the first that holds a QUuid is the target.
+        QStringList targetKeys = {};
+        // Without a target, also only the view that last took focus (or any when none has).
+        bool lastFocusedOnly = false;
+        // A post whose value is missing or unusable is dropped before anything happens.
+        std::function<bool(const QVariantMap &)> accepts = {};
     };
     using Action = std::function<void(QuillsteadTextView *view, const QVariantMap &userInfo, bool targeted)>;
 
@@ -50,6 +58,8 @@ private:
     void installInsertionCommands();
     void installImageCommands();
     void installChartCommands();
+    void installShapeCommands();
+    void installShapeInspectorCommands();
 
     QPointer<RichTextViewCoordinator> m_coordinator;
     QList<quint64> m_observers;

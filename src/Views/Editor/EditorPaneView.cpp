@@ -9,6 +9,8 @@
 #include "EditorPaneSettings.h"
 #include "EditorStatusBar.h"
 #include "EditorTitleLine.h"
+#include "Objects/NoteShapesLayer.h"
+#include "QuillsteadTextView.h"
 #include "Pdf/QuillPDFEditorView.h"
 #include "RichTextViewRepresentable.h"
 
@@ -118,9 +120,12 @@ RichTextViewInputs EditorPaneView::mainRichTextEditorInputs(const NoteRecord &no
     inputs.fixedLayoutVerticalMargin = 72 * zoom;
     inputs.appState = m_appState;
     EditorDraftController *controller = m_draft;
-    inputs.onContentChange = [controller](const QUuid &noteID, const QString &plain,
-                                          const std::shared_ptr<DeferredRichContent> &richContent) {
+    QPointer<const EditorPaneView> self(this);
+    inputs.onContentChange = [controller, self](const QUuid &noteID, const QString &plain,
+                                                const std::shared_ptr<DeferredRichContent> &richContent) {
         controller->updateDraftContent(noteID, plain, richContent);
+        if (self)
+            self->dropShapesLeftOutOfDraft(noteID);
         controller->scheduleAutosave();
     };
     inputs.onTypingAttributesChange = [controller](const QUuid &noteID, const std::optional<QByteArray> &payload) {
@@ -132,6 +137,18 @@ RichTextViewInputs EditorPaneView::mainRichTextEditorInputs(const NoteRecord &no
         controller->handleBodyShapesChange(noteID, payload);
     };
     return inputs;
+}
+
+void EditorPaneView::dropShapesLeftOutOfDraft(const QUuid &noteID) const
+{
+    QuillsteadTextView *view = m_editor ? m_editor->textView() : nullptr;
+    if (!view)
+        return;
+    NoteShapesLayer *layer = view->shapesLayer();
+    const EditorDraft &draft = m_draft->draft();
+    if (layer->shapesNoteID() == noteID && !layer->shapes().isEmpty() && draft.noteID == noteID
+        && !draft.shapesPayload)
+        layer->dropShapes();
 }
 
 void EditorPaneView::refresh()

@@ -55,6 +55,9 @@ public slots:
     void refresh();
 
 private:
+    // A Plain Text or Markdown edit leaves the draft without shapes; the view
+    // then stops showing what the next write will not keep.
+    void dropShapesLeftOutOfDraft(const QUuid &noteID) const;
     void showNote(const NoteRecord &note);
     void showPdfNote(const NoteRecord &note);
     void showEmptyState();

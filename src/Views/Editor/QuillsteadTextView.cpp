@@ -10,12 +10,14 @@
 #include "Objects/ImageMouseTracker.h"
 #include "Objects/NoteOverlayPainter.h"
 #include "Objects/NoteShapesLayer.h"
+#include "Objects/ShapeMouseTracker.h"
 #include "Objects/TextViewObjectLayout.h"
 
 #include "Models/EditorMode.h"
 #include "Models/QXChartAttachment.h"
 #include "Models/QuillNoteImageAttachment.h"
 #include "Models/TableEngine.h"
+#include "Views/Editor/Tables/TableEditing.h"
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
@@ -106,6 +108,7 @@ QuillsteadTextView::QuillsteadTextView(QWidget *parent)
     m_imageTracker = new ImageMouseTracker(this);
     m_shapesLayer = new NoteShapesLayer(this);
     m_chartTracker = new ChartMouseTracker(this);
+    m_shapeTracker = new ShapeMouseTracker(this);
     connect(this, &QTextEdit::cursorPositionChanged, this, &QuillsteadTextView::objectSelectionChanged);
     connect(this, &QTextEdit::selectionChanged, this, &QuillsteadTextView::objectSelectionChanged);
     preserveForegroundColorsDuringSelection();
@@ -524,6 +527,10 @@ void QuillsteadTextView::keyPressEvent(QKeyEvent *event)
         QTextEdit::keyPressEvent(event);
         return;
     }
+    if (deleteSelectedShapesByKey(event->key()) || handleBoundaryTableDeletionKey(event->key())) {
+        event->accept();
+        return;
+    }
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     switch (event->key()) {
     case Qt::Key_Return:
@@ -565,6 +572,46 @@ void QuillsteadTextView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTextEdit::keyPressEvent(event);
+}
+
+// Attached connectors of removed shapes stay, detached, as free lines.
+bool QuillsteadTextView::deleteSelectedShapesByKey(int key)
+{
+    if ((key != Qt::Key_Backspace && key != Qt::Key_Delete) || !m_shapesLayer->selectedShapeID())
+        return false;
+    QSet<QUuid> removed;
+    for (const QuillNoteShape &shape : m_shapesLayer->selectedShapes())
+        removed.insert(shape.id);
+    m_shapesLayer->shapes().removeIf([&removed](const QuillNoteShape &shape) { return removed.contains(shape.id); });
+    m_shapesLayer->setSelection(std::nullopt, {});
+    m_shapesLayer->shapesDidChange();
+    return true;
+}
+
+bool QuillsteadTextView::handleBoundaryTableDeletionKey(int key)
+{
+    const QTextCursor caret = textCursor();
+    if ((key != Qt::Key_Backspace && key != Qt::Key_Delete) || caret.hasSelection())
+        return false;
+    const int p = caret.position();
+    const int end = document()->characterCount() - 1;
+    int at = -1;
+    if (key == Qt::Key_Backspace && p > 0) {
+        if (!TableEngine::table(document(), p - 1) || (p < end && TableEngine::table(document(), p)))
+            return false;
+        at = p - 1;
+    } else if (key == Qt::Key_Delete) {
+        if (p >= end || !TableEngine::table(document(), p) || (p > 0 && TableEngine::table(document(), p - 1)))
+            return false;
+        at = p;
+    }
+    if (at < 0)
+        return false;
+    QTextCursor moved(document());
+    moved.setPosition(at);
+    setTextCursor(moved);
+    TableEngine::deleteTable(this);
+    return true;
 }
 
 bool QuillsteadTextView::handleListIndentKey(int delta)
@@ -801,12 +848,36 @@ void QuillsteadTextView::objectSelectionChanged()
 
 // --- Pictures under the mouse ---
 
+// A left click goes to the topmost shape, then to the pictures, then to the text.
+bool QuillsteadTextView::pressLeftShapes(QMouseEvent *event, int clickCount)
+{
+    m_shapePress = m_shapeTracker->press(documentPoint(event->position()), event->modifiers(), clickCount);
+    if (!m_shapePress)
+        leaveShapes();
+    return m_shapePress;
+}
+
+void QuillsteadTextView::leaveShapes()
+{
+    m_shapesLayer->finishShapeTextEditing(true);
+    if (m_shapesLayer->selectedShapeID() || !m_shapesLayer->selectedShapeIDs().isEmpty()) {
+        m_shapesLayer->setSelection(std::nullopt, {});
+        m_shapesLayer->update();
+        m_shapesLayer->postShapeSelectionSnapshot();
+    }
+}
+
 void QuillsteadTextView::mousePressEvent(QMouseEvent *event)
 {
     const QPointF point = documentPoint(event->position());
-    if (event->button() == Qt::LeftButton && (m_imageTracker->press(point) || m_chartTracker->press(point, false))) {
-        event->accept();
-        return;
+    if (event->button() == Qt::LeftButton) {
+        if (pressLeftShapes(event, 1) || m_imageTracker->press(point) || m_chartTracker->press(point, false)) {
+            event->accept();
+            return;
+        }
+    } else if (event->button() == Qt::RightButton) {
+        // Selects before the context menu asks what it acts on.
+        m_shapeTracker->rightPress(point);
     }
     QTextEdit::mousePressEvent(event);
 }
@@ -814,9 +885,11 @@ void QuillsteadTextView::mousePressEvent(QMouseEvent *event)
 void QuillsteadTextView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     const QPointF point = documentPoint(event->position());
-    if (event->button() == Qt::LeftButton && (m_imageTracker->press(point) || m_chartTracker->press(point, true))) {
-        event->accept();
-        return;
+    if (event->button() == Qt::LeftButton) {
+        if (pressLeftShapes(event, 2) || m_imageTracker->press(point) || m_chartTracker->press(point, true)) {
+            event->accept();
+            return;
+        }
     }
     QTextEdit::mouseDoubleClickEvent(event);
 }
@@ -824,6 +897,12 @@ void QuillsteadTextView::mouseDoubleClickEvent(QMouseEvent *event)
 void QuillsteadTextView::mouseMoveEvent(QMouseEvent *event)
 {
     const QPointF point = documentPoint(event->position());
+    if (m_shapePress) {
+        if (!m_shapeTracker->move(point, event->buttons()) && !(event->buttons() & Qt::LeftButton))
+            m_shapePress = false;
+        event->accept();
+        return;
+    }
     if (m_imageTracker->move(point, event->buttons()) || m_chartTracker->move(point, event->buttons())) {
         event->accept();
         return;
@@ -834,6 +913,12 @@ void QuillsteadTextView::mouseMoveEvent(QMouseEvent *event)
 void QuillsteadTextView::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPointF point = documentPoint(event->position());
+    if (event->button() == Qt::LeftButton && m_shapePress) {
+        m_shapePress = false;
+        m_shapeTracker->release(point);
+        event->accept();
+        return;
+    }
     if (event->button() == Qt::LeftButton && (m_imageTracker->release(point) || m_chartTracker->release(point))) {
         event->accept();
         return;
@@ -841,8 +926,22 @@ void QuillsteadTextView::mouseReleaseEvent(QMouseEvent *event)
     QTextEdit::mouseReleaseEvent(event);
 }
 
+// A popup or another grab takes the mouse from the viewport mid-drag.
+bool QuillsteadTextView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::UngrabMouse) {
+        m_shapePress = false;
+        m_shapeTracker->endWithoutRelease();
+        m_imageTracker->endWithoutRelease();
+        m_chartTracker->endWithoutRelease();
+    }
+    return QTextEdit::viewportEvent(event);
+}
+
 void QuillsteadTextView::focusOutEvent(QFocusEvent *event)
 {
+    m_shapePress = false;
+    m_shapeTracker->endWithoutRelease();
     m_imageTracker->endWithoutRelease();
     m_chartTracker->endWithoutRelease();
     QTextEdit::focusOutEvent(event);
@@ -852,6 +951,8 @@ void QuillsteadTextView::focusOutEvent(QFocusEvent *event)
 
 void QuillsteadTextView::hideEvent(QHideEvent *event)
 {
+    m_shapePress = false;
+    m_shapeTracker->endWithoutRelease();
     m_imageTracker->endWithoutRelease();
     m_chartTracker->endWithoutRelease();
     QTextEdit::hideEvent(event);

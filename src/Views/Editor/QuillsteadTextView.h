@@ -15,6 +15,7 @@
 
 class ChartMouseTracker;
 class ImageMouseTracker;
+class ShapeMouseTracker;
 class NoteShapesLayer;
 class QMimeData;
 class QPainter;
@@ -139,6 +140,7 @@ public:
 
     // The note's floating shapes, drawn over everything else.
     NoteShapesLayer *shapesLayer() const { return m_shapesLayer; }
+    ShapeMouseTracker *shapeMouseTracker() const { return m_shapeTracker; }
 
     // Whether this view's stack has a step to undo or redo; the responder
     // chain asks these before it sends undo() or redo().
@@ -164,6 +166,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -178,6 +181,13 @@ protected:
 private:
     bool handleTypedText(const QString &text);
     bool handleListIndentKey(int delta);
+    // Backspace just after a table, or Delete just before one, removes it whole.
+    bool handleBoundaryTableDeletionKey(int key);
+    bool deleteSelectedShapesByKey(int key);
+    // A left press off the shapes: the inline editor commits, the shape selection goes.
+    void leaveShapes();
+    // Presses the shapes took; their moves and releases are theirs too.
+    bool pressLeftShapes(QMouseEvent *event, int clickCount);
     void pasteRouted(const QMimeData *source);
     void smartPasteRichText(const QMimeData *source);
     void platformPaste(const QMimeData *source);
@@ -230,6 +240,8 @@ private:
     bool m_snapshotPending = false;
     TextObjectIndex *m_objectIndex = nullptr;
     ImageMouseTracker *m_imageTracker = nullptr;
+    ShapeMouseTracker *m_shapeTracker = nullptr;
+    bool m_shapePress = false;
     NoteShapesLayer *m_shapesLayer = nullptr;
     ChartMouseTracker *m_chartTracker = nullptr;
     // The selection last painted (start, length) and whether a picture drew it,

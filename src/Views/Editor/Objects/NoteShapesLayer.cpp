@@ -128,6 +128,12 @@ void NoteShapesLayer::applyShapeSelection(const QList<QuillNoteShape> &selection
     }
 }
 
+void NoteShapesLayer::setSelection(const std::optional<QUuid> &primaryShapeID, const QSet<QUuid> &ids)
+{
+    m_selectedShapeID = primaryShapeID;
+    m_selectedShapeIDs = ids;
+}
+
 void NoteShapesLayer::clearShapes()
 {
     finishShapeTextEditing(true);
@@ -185,6 +191,17 @@ void NoteShapesLayer::shapesDidChange()
         registerShapeUndoIfNeeded(editShapeActionName, {*payload, m_selectedShapeID, m_selectedShapeIDs});
         deliver(*payload);
     }
+    update();
+    postShapeSelectionSnapshot();
+}
+
+void NoteShapesLayer::dropShapes()
+{
+    finishShapeTextEditing(false);
+    m_shapes.clear();
+    m_selectedShapeID.reset();
+    m_selectedShapeIDs.clear();
+    m_lastShapeUndoState = currentShapeUndoState();
     update();
     postShapeSelectionSnapshot();
 }

@@ -59,6 +59,8 @@ public:
     QList<QuillNoteShape> selectedShapes() const;
     // Neither redraws nor posts; the caller does, or commits.
     void applyShapeSelection(const QList<QuillNoteShape> &selection, const std::optional<QUuid> &primaryShapeID);
+    // Sets both as given (a toggling click can leave one id in the set).
+    void setSelection(const std::optional<QUuid> &primaryShapeID, const QSet<QUuid> &ids);
 
     std::optional<QUuid> shapesNoteID() const { return m_shapesNoteID; }
 
@@ -70,6 +72,9 @@ public:
                     ShapesCallback onShapesChange);
 
     void shapesDidChange();
+    // Forgets the shapes of the note shown, saving nothing: its owner has
+    // already left them out of what it stores.
+    void dropShapes();
     void postShapeSelectionSnapshot();
     ShapeUndoState currentShapeUndoState() const;
     // The handler of undo and redo; does nothing unless the step was made for
