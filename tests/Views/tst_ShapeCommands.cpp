@@ -105,8 +105,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         m_active->textView()->setFocus();
         QTRY_VERIFY(EditorTextBridge::isActiveDocumentTextView(m_active->textView()));
-        selectBoxAndText(m_active);
-        selectBoxAndText(m_other);
+        // Committed, so a command that changes nothing records nothing.
+        for (RichTextViewRepresentable *editor : {m_active, m_other}) {
+            selectBoxAndText(editor);
+            layer(editor)->shapesDidChange();
+        }
     }
     void cleanup()
     {
@@ -266,14 +269,15 @@ private slots:
         delete m_other;
         m_other = nullptr;
         QuillsteadTextView *view = m_active->textView();
-        view->setViewportMargins(0, 0, 0, 0);
+        view->setTextContainerInset(0, 0);
         view->setFixedSize(viewport + QSize(2 * view->frameWidth(), 2 * view->frameWidth()));
         QTRY_COMPARE(view->viewport()->size(), viewport);
         post(AppCommandEvents::insertShape, {{AppCommandEvents::UserInfoKey::shapeType, type}});
         NoteShapesLayer *shapes = layer(m_active);
         QCOMPARE(shapes->shapes().size(), 4);
         QCOMPARE(shapes->shapes().last().frame(), frame);
-        QCOMPARE(shapes->shapes().last().zIndex, 2);
+        // Above the connector, the highest so far.
+        QCOMPARE(shapes->shapes().last().zIndex, shapes->shapes()[2].zIndex + 1);
         // The new shape alone is selected, so Delete removes only it.
         QCOMPARE(shapes->selectedShapes().size(), 1);
         QCOMPARE(shapes->selectedShapeID(), std::optional(shapes->shapes().last().id));
@@ -289,6 +293,10 @@ private slots:
         insert({{AppCommandEvents::UserInfoKey::targetNoteID, QVariant::fromValue(m_otherID)}});
         QCOMPARE(layer(m_other)->shapes().size(), 4);
         QCOMPARE(layer(m_active)->shapes().size(), 3);
+        // The targeted editor took the focus; give it back.
+        QVERIFY(m_other->textView()->hasFocus());
+        m_active->textView()->setFocus();
+        QTRY_VERIFY(EditorTextBridge::isActiveDocumentTextView(m_active->textView()));
         insert({{AppCommandEvents::UserInfoKey::targetNoteID, QVariant::fromValue(QUuid::createUuid())}});
         insert({{AppCommandEvents::UserInfoKey::targetNoteID, QStringLiteral("not a uuid")}});
         QCOMPARE(layer(m_other)->shapes().size(), 4);
@@ -408,7 +416,7 @@ private slots:
         mouse(QEvent::MouseButtonRelease, start + QPointF(-30, 15), Qt::LeftButton, Qt::NoButton);
 
         // Esc closes the panel and forgets the note.
-        QTest::keyClick(picker.pickerView(), Qt::Key_Escape);
+        QTest::keyClick(picker.pickerView()->findChild<QLineEdit *>(), Qt::Key_Escape);
         QVERIFY(!picker.panel()->isVisible());
         QVERIFY(!picker.targetNoteID());
 

@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -21,6 +21,8 @@ namespace {
 constexpr int sidebarWidth = 185;
 constexpr int minimumTileWidth = 135;
 constexpr int gridSpacing = 10;
+// The button id of "All"; categories use their own values.
+constexpr int allCategoriesID = 1000;
 
 QString secondaryStyle(const QWidget *widget, int pixelSize)
 {
@@ -123,13 +125,13 @@ ShapePickerPanelView::ShapePickerPanelView(std::function<void(QuillNoteShapeType
         m_categoryButtons->addButton(row, id);
         sideLayout->addWidget(row);
     };
-    addRow(tr("All"), -1);
+    addRow(tr("All"), allCategoriesID);
     for (ShapeCategory category : ShapeCategories::allCases())
         addRow(ShapeCategories::rawValue(category), int(category));
     sideLayout->addStretch(1);
-    m_categoryButtons->button(-1)->setChecked(true);
+    m_categoryButtons->button(allCategoriesID)->setChecked(true);
     connect(m_categoryButtons, &QButtonGroup::idClicked, this, [this](int id) {
-        setSelectedCategory(id < 0 ? std::nullopt : std::optional(ShapeCategory(id)));
+        setSelectedCategory(id == allCategoriesID ? std::nullopt : std::optional(ShapeCategory(id)));
     });
     root->addWidget(sidebar);
 
@@ -181,19 +183,13 @@ ShapePickerPanelView::ShapePickerPanelView(std::function<void(QuillNoteShapeType
     m_gridLayout->setSpacing(gridSpacing);
     m_gridLayout->setAlignment(Qt::AlignTop);
     m_gridScroll->setWidget(m_grid);
+    m_gridScroll->viewport()->installEventFilter(this);
     mainLayout->addWidget(m_gridScroll, 1);
 
     auto *footer = new QLabel(tr("Click to insert. Return inserts first match. Esc closes."), main);
     footer->setStyleSheet(secondaryStyle(this, 11));
     mainLayout->addWidget(footer);
     root->addWidget(main, 1);
-
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (m_onClose)
-            m_onClose();
-    });
 
     rebuildRecent();
     rebuildGrid();
@@ -235,7 +231,7 @@ QList<QuillNoteShapeType> ShapePickerPanelView::filteredShapes(const QString &se
 void ShapePickerPanelView::setSelectedCategory(const std::optional<ShapeCategory> &category)
 {
     m_selectedCategory = category;
-    if (QAbstractButton *row = m_categoryButtons->button(category ? int(*category) : -1))
+    if (QAbstractButton *row = m_categoryButtons->button(category ? int(*category) : allCategoriesID))
         row->setChecked(true);
     rebuildGrid();
 }
@@ -295,6 +291,7 @@ void ShapePickerPanelView::rebuildRecent()
                                 .arg(palette().color(QPalette::Window).name(), borderColor(this)));
         connect(chip, &QPushButton::clicked, this, [this, type] { handlePick(type); });
         m_recentRow->addWidget(chip);
+        chip->show();
     }
     m_recentRow->addStretch(1);
 }
@@ -319,14 +316,28 @@ void ShapePickerPanelView::rebuildGrid()
         auto *tile = new ShapeTile(type, searching, m_grid);
         connect(tile, &QPushButton::clicked, this, [this, type] { handlePick(type); });
         m_gridLayout->addWidget(tile, int(index / m_columns), int(index % m_columns));
+        tile->show();
     }
     for (int column = 0; column < m_columns; ++column)
         m_gridLayout->setColumnStretch(column, 1);
 }
 
-void ShapePickerPanelView::resizeEvent(QResizeEvent *event)
+// Esc reaches here from any control of the panel that leaves it alone.
+void ShapePickerPanelView::keyPressEvent(QKeyEvent *event)
 {
-    QWidget::resizeEvent(event);
-    if (columnCount() != m_columns)
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (m_onClose)
+            m_onClose();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// The column count follows the grid's own width.
+bool ShapePickerPanelView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_gridScroll->viewport() && event->type() == QEvent::Resize && columnCount() != m_columns)
         rebuildGrid();
+    return QWidget::eventFilter(watched, event);
 }

@@ -48,7 +48,8 @@ public:
     QList<QuillNoteShapeType> shownShapes() const { return m_shown; }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void rebuildRecent();
