@@ -3,7 +3,9 @@
 // Run with QT_QPA_PLATFORM=offscreen.
 
 #include "Models/ShapeEngine/ShapeStore.h"
+#include "Models/ShapeEngine/ShapeConnectors.h"
 #include "Views/Editor/Objects/NoteShapesLayer.h"
+#include "Views/Editor/Objects/ShapeMouseTracker.h"
 #include "Views/Editor/QuillsteadTextView.h"
 
 #include <benchmark/benchmark.h>
@@ -142,7 +144,44 @@ void BM_ShapesPayloadDecode_200(benchmark::State &state)
 
 } // namespace
 
+// One move event of a drag: a group of three among the 200 shapes, with two
+// connectors attached to it, is moved, its connectors re-placed, and the
+// layer painted again.
+void BM_ShapeDragStep_200(benchmark::State &state)
+{
+    QuillsteadTextView view;
+    view.resize(viewport);
+    QList<QUuid> selectedIDs;
+    NoteShapesLayer *layer = view.shapesLayer();
+    QList<QuillNoteShape> shapes = benchShapes(&selectedIDs);
+    const QUuid group = QUuid::createUuid();
+    for (int index : {40, 41, 42}) {
+        shapes[index].groupID = group;
+        shapes[index].isLocked = false;
+    }
+    shapes.append(*ShapeConnectors::makeConnector(shapes, {shapes[40].id, shapes[90].id}, true));
+    shapes.append(*ShapeConnectors::makeConnector(shapes, {shapes[42].id, shapes[95].id}, false));
+    layer->shapes() = shapes;
+    // The top of the group's first shape, clear of its handles.
+    const QuillNoteShape &grabbed = layer->shapes()[40];
+    const QPointF start = grabbed.frame().center() + QPointF(0, 5);
+    ShapeMouseTracker *tracker = view.shapeMouseTracker();
+    if (!tracker->press(start, Qt::NoModifier, 1))
+        state.SkipWithError("the press missed the shape");
+    QImage image(viewport, QImage::Format_ARGB32_Premultiplied);
+    int step = 0;
+    for (auto _ : state) {
+        tracker->move(start + QPointF(step % 40, (step / 40) % 20), Qt::LeftButton);
+        ++step;
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        layer->drawShapes(&painter, QRectF(QPointF(), viewport));
+    }
+}
+
 BENCHMARK(BM_ShapesLayerPaint_200)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ShapeDragStep_200)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ShapesBareQPainter_200)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ShapesPayloadEncode_200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShapesPayloadDecode_200)->Unit(benchmark::kMicrosecond);
