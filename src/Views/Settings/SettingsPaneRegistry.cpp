@@ -1,5 +1,6 @@
 #include "SettingsPaneRegistry.h"
 
+#include "AppearanceSettingsPane.h"
 #include "BinderNavigationSettingsPane.h"
 #include "EditorSettingsPane.h"
 #include "GeneralSettingsPane.h"
@@ -10,6 +11,7 @@ const SettingsPaneRegistry &SettingsPaneRegistry::standard()
 {
     static const SettingsPaneRegistry registry = [] {
         SettingsPaneRegistry panes;
+        panes.registerPane(SettingsPane::appearance, &AppearanceSettingsPane::build);
         panes.registerPane(SettingsPane::general, &GeneralSettingsPane::build);
         panes.registerPane(SettingsPane::editor, &EditorSettingsPane::build);
         panes.registerPane(SettingsPane::binder, &BinderNavigationSettingsPane::build);
