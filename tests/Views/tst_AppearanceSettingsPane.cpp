@@ -16,6 +16,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 
+#include <limits>
+
 namespace {
 
 const QString a = QStringLiteral("settings.appearance.");
@@ -122,7 +124,7 @@ private slots:
     {
         UserDefaults &defaults = UserDefaults::standard();
         QCOMPARE(sliderValue(m_pane.get(), QStringLiteral("Binder glass strength")), QStringLiteral("92%"));
-        defaults.setDouble(a + "quill.opacity.binder", 1e400 * 0 + 1e308 * 10); // infinity
+        defaults.setDouble(a + "quill.opacity.binder", std::numeric_limits<double>::infinity());
         QCOMPARE(sliderValue(m_pane.get(), QStringLiteral("Binder glass strength")), QStringLiteral("—"));
         QCOMPARE(sliderValue(m_pane.get(), QStringLiteral("Backdrop red")), QStringLiteral("0.14"));
         defaults.setDouble(a + "windowBackdrop.red", 1.0);

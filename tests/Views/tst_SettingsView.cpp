@@ -4,6 +4,7 @@
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserDefaults.h"
 #include "State/AppCommandEvents.h"
+#include "State/AppearanceThemeLibrary.h"
 #include "Views/Settings/SettingsPaneRegistry.h"
 #include "Views/Settings/SettingsSection.h"
 #include "Views/Settings/SettingsView.h"
@@ -22,6 +23,14 @@
 namespace {
 
 const QString lastPaneKey = QStringLiteral("settings.window.lastPane");
+
+QVariantMap storedValues()
+{
+    QVariantMap values;
+    for (const QString &key : UserDefaults::standard().keys())
+        values.insert(key, UserDefaults::standard().value(key));
+    return values;
+}
 
 // The shell's own pages plus a tall Editor & Writing page whose sections
 // carry anchors, so a search has somewhere to scroll.
@@ -227,6 +236,9 @@ private slots:
     {
         QFETCH(QSize, initial);
         QFETCH(QSize, expected);
+        // The theme library loads at start-up, before any window; the window itself writes nothing.
+        AppearanceThemeLibrary::shared();
+        const QVariantMap stored = storedValues();
         QMainWindow window;
         window.setCentralWidget(new SettingsView({}, &window));
         window.setGeometry(QRect(QPoint(120, 90), initial));
@@ -239,7 +251,7 @@ private slots:
         QCOMPARE(window.sizeIncrement(), QSize(1, 1));
         QVERIFY(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(window.isVisible());
-        QVERIFY(UserDefaults::standard().keys().isEmpty());
+        QCOMPARE(storedValues(), stored);
     }
 
     void workspacePaneRendersWithNamedControls()

@@ -313,7 +313,6 @@ void resetToolbarColors()
 QWidget *build(const SettingsPaneStores &)
 {
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("appearancePane"));
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(20);
