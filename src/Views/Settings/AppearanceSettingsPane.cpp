@@ -12,7 +12,6 @@
 #include "Utilities/EditorHighlightStrength.h"
 
 #include <QCheckBox>
-#include <QFrame>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
@@ -30,14 +29,6 @@ QString key(const char *suffix)
     return a + QLatin1String(suffix);
 }
 
-QFrame *divider()
-{
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
 // Shown only while a Boolean key is true; hiding never touches the row's value.
 QWidget *shownWhile(QWidget *row, const QString &flagKey)
 {
@@ -49,6 +40,7 @@ QPushButton *resetButton(const QString &title, void (*reset)())
 {
     auto *button = new QPushButton(title);
     button->setObjectName(title);
+    button->setAccessibleName(title);
     QPalette red = button->palette();
     red.setColor(QPalette::ButtonText, QColor(Qt::red));
     button->setPalette(red);
@@ -122,6 +114,7 @@ SettingsSection *globalLook(QWidget *page)
     };
     auto *reset = new QPushButton(QStringLiteral("Reset backdrop"));
     reset->setObjectName(QStringLiteral("Reset backdrop"));
+    reset->setAccessibleName(reset->text());
     QObject::connect(reset, &QPushButton::clicked, reset, &resetBackdrop);
     section->addRow(disclosureGroup(QStringLiteral("Workspace Backdrop"), QStringLiteral("workspaceBackdrop"),
                                     column({backdrop(QStringLiteral("Backdrop red"), "windowBackdrop.red"),
@@ -152,7 +145,7 @@ SettingsSection *documentSurface(QWidget *page)
     section->addRow(SettingsRows::menuPickerRow(QStringLiteral("Highlight strength"), key("editor.highlightStrength"),
                                                 strengths));
     section->addRow(SettingsRows::optionalColorRow(QStringLiteral("Border color"), key("pageBorder.background")));
-    section->addRow(divider());
+    section->addRow(SettingsRows::divider());
     section->addRow(SettingsRows::toggle(QStringLiteral("Paper Quill Glass"), key("pagePaper.quill.enabled")));
     section->addRow(SettingsRows::opacitySliderRow(QStringLiteral("Paper glass strength"), key("pagePaper.quill.strength")));
     section->addRow(SettingsRows::toggle(QStringLiteral("Border Quill Glass"), key("pageBorder.quill.enabled")));
@@ -170,7 +163,7 @@ SettingsSection *panes(QWidget *page)
     section->addRow(SettingsRows::opacitySliderRow(QStringLiteral("Binder glass strength"), key("quill.opacity.binder")));
     section->addRow(SettingsRows::optionalColorRow(QStringLiteral("Binder background"), key("binder.background")));
     section->addRow(SettingsRows::optionalColorRow(QStringLiteral("Binder font"), key("binder.text")));
-    section->addRow(divider());
+    section->addRow(SettingsRows::divider());
     section->addRow(SettingsRows::toggle(QStringLiteral("Inspector Quill Glass"), key("quill.inspector")));
     section->addRow(SettingsRows::opacitySliderRow(QStringLiteral("Inspector glass strength"),
                                                    key("quill.opacity.inspector")));
@@ -187,7 +180,7 @@ SettingsSection *editorChrome(QWidget *page)
     section->addRow(SettingsRows::toggle(QStringLiteral("Text toolbar glass"), key("fmtToolbar.quill.enabled")));
     section->addRow(SettingsRows::opacitySliderRow(QStringLiteral("Text toolbar strength"), key("fmtToolbar.quill.strength")));
     section->addRow(SettingsRows::optionalColorRow(QStringLiteral("Text toolbar background"), key("fmtToolbar.background")));
-    section->addRow(divider());
+    section->addRow(SettingsRows::divider());
     section->addRow(SettingsRows::toggle(QStringLiteral("Status bar glass"), key("statusBar.quill.enabled")));
     section->addRow(SettingsRows::opacitySliderRow(QStringLiteral("Status bar strength"), key("statusBar.quill.strength")));
     section->addRow(SettingsRows::optionalColorRow(QStringLiteral("Status bar background"), key("statusBar.background")));
@@ -230,7 +223,7 @@ SettingsSection *paneRails(QWidget *page)
     bool first = true;
     for (const auto &rail : table) {
         if (!first)
-            layout->addWidget(divider());
+            layout->addWidget(SettingsRows::divider());
         first = false;
         layout->addWidget(railGroup(std::get<0>(rail), std::get<1>(rail), key(std::get<2>(rail))));
     }
@@ -246,17 +239,17 @@ SettingsSection *specialtySurfaces(QWidget *page)
                                         QStringLiteral("settings-row-appearance-specialty"), page);
     section->addRow(SettingsRows::toggle(QStringLiteral("Editor Quill Glass"), key("quill.editor")));
     section->addRow(SettingsRows::opacitySliderRow(QStringLiteral("Editor glass strength"), key("quill.opacity.editor")));
-    section->addRow(divider());
+    section->addRow(SettingsRows::divider());
     section->addRow(SettingsRows::optionalColorRow(QStringLiteral("Brain Map background"), key("brainMap.background")));
     section->addRow(shownWhile(SettingsRows::opacitySliderRow(QStringLiteral("Brain Map background opacity"),
                                                               key("brainMap.background.alpha")),
                                key("brainMap.background.enabled")));
-    section->addRow(divider());
+    section->addRow(SettingsRows::divider());
     section->addRow(SettingsRows::toggle(QStringLiteral("Quill Glass Background"), key("brainMap.quill.enabled")));
     section->addRow(shownWhile(SettingsRows::opacitySliderRow(QStringLiteral("Brain Map glass opacity"),
                                                               key("brainMap.quill.strength")),
                                key("brainMap.quill.enabled")));
-    section->addRow(divider());
+    section->addRow(SettingsRows::divider());
     section->addRow(SettingsRows::menuPickerRow(QStringLiteral("Export page color"), key("export.pageMode"),
                                                 {{QStringLiteral("White Page"), QStringLiteral("whitePage")},
                                                  {QStringLiteral("Use App Page Color"), QStringLiteral("appPageColor")}}));

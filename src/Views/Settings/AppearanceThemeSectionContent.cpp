@@ -172,6 +172,7 @@ QWidget *ThemeStudioSectionContent::modeBlock()
     row->addWidget(m_newThemeName);
     m_saveAs = new QPushButton(QStringLiteral("Save Theme As"), block);
     m_saveAs->setObjectName(QStringLiteral("saveThemeAs"));
+    m_saveAs->setAccessibleName(m_saveAs->text());
     row->addWidget(m_saveAs);
     const auto updateSaveAs = [this] { m_saveAs->setEnabled(!m_newThemeName->text().trimmed().isEmpty()); };
     connect(m_newThemeName, &QLineEdit::textChanged, this, updateSaveAs);
@@ -202,6 +203,8 @@ QWidget *ThemeStudioSectionContent::documentSurfaceControls()
     auto *white = new QPushButton(QStringLiteral("White Paper"), controls);
     black->setObjectName(QStringLiteral("blackPaperPreset"));
     white->setObjectName(QStringLiteral("whitePaperPreset"));
+    black->setAccessibleName(black->text());
+    white->setAccessibleName(white->text());
     header->addWidget(black);
     header->addWidget(white);
     connect(black, &QPushButton::clicked, this, [this] { applyDocumentPreset(Qt::black, Qt::white, Qt::white); });
@@ -351,7 +354,9 @@ void ThemeStudioSectionContent::refresh()
         m_picker->setCurrentIndex(shown ? m_picker->findData(JsonCodec::uuidString(*shown)) : 0);
     }
     m_applySelected->setText(QStringLiteral("Apply Selected ") + mode);
+    m_applySelected->setAccessibleName(m_applySelected->text());
     m_updateSelected->setText(QStringLiteral("Update Selected ") + mode);
+    m_updateSelected->setAccessibleName(m_updateSelected->text());
     m_updateSelected->setToolTip(QStringLiteral("Overwrite only the selected theme's ") + mode +
                                  QStringLiteral(" version with the current appearance."));
     m_applySelected->setEnabled(m_selectedThemeID.has_value());
