@@ -74,9 +74,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
-        const InspectorListRow &row = m_view->rowModel()->rows().at(index.row());
-        const int width = m_view->viewport()->width();
-        return {width, InspectorRowListView::rowHeight(row, width)};
+        return {m_view->viewport()->width(), m_view->cachedRowHeight(index.row())};
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -129,13 +127,14 @@ private:
 
 } // namespace
 
-void InspectorRowListModel::setRows(QList<InspectorListRow> rows)
+bool InspectorRowListModel::setRows(QList<InspectorListRow> rows)
 {
     if (rows == m_rows)
-        return;
+        return false;
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
+    return true;
 }
 
 int InspectorRowListModel::rowCount(const QModelIndex &parent) const
@@ -183,9 +182,9 @@ InspectorRowListView::InspectorRowListView(const QString &accessibleName, QWidge
     setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     setContextMenuPolicy(Qt::CustomContextMenu);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    // Its height is fixed to its rows at its width whenever either changes,
+    // so layouts never ask it to measure at trial widths.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
         emit rowActivated(index.data(InspectorRowListModel::rowIDRole).toString());
     });
@@ -198,7 +197,8 @@ InspectorRowListView::InspectorRowListView(const QString &accessibleName, QWidge
 
 void InspectorRowListView::setRows(QList<InspectorListRow> rows)
 {
-    m_model->setRows(std::move(rows));
+    if (!m_model->setRows(std::move(rows)))
+        return;
     m_cachedWidth = -1;
     updateGeometry();
     setFixedHeight(heightForWidth(width()));
@@ -222,26 +222,36 @@ int InspectorRowListView::rowHeight(const InspectorListRow &row, int width)
     return std::max(height, 14) + rowSpacing;
 }
 
-bool InspectorRowListView::hasHeightForWidth() const
+void InspectorRowListView::measure(int width) const
 {
-    return true;
+    if (width == m_cachedWidth)
+        return;
+    m_rowHeights.clear();
+    m_rowHeights.reserve(m_model->rows().size());
+    int total = 0;
+    for (const InspectorListRow &row : m_model->rows()) {
+        m_rowHeights.append(rowHeight(row, width));
+        total += m_rowHeights.last();
+    }
+    m_cachedWidth = width;
+    m_cachedHeight = total;
 }
 
 int InspectorRowListView::heightForWidth(int width) const
 {
-    if (width != m_cachedWidth) {
-        int total = 0;
-        for (const InspectorListRow &row : m_model->rows())
-            total += rowHeight(row, width);
-        m_cachedWidth = width;
-        m_cachedHeight = total;
-    }
+    measure(width);
     return m_cachedHeight;
+}
+
+int InspectorRowListView::cachedRowHeight(int row) const
+{
+    measure(viewport()->width());
+    return m_rowHeights.value(row);
 }
 
 QSize InspectorRowListView::sizeHint() const
 {
-    return {200, heightForWidth(std::max(width(), 200))};
+    return {200, height()};
 }
 
 QSize InspectorRowListView::minimumSizeHint() const

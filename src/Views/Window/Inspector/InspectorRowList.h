@@ -34,8 +34,8 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
-    // Resets the model only when the rows differ.
-    void setRows(QList<InspectorListRow> rows);
+    // Resets the model only when the rows differ; true when it did.
+    bool setRows(QList<InspectorListRow> rows);
     const QList<InspectorListRow> &rows() const { return m_rows; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -58,12 +58,13 @@ public:
     // The row's rectangle in viewport coordinates, for tests and menus.
     QRect rowRect(int row) const;
 
-    bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
     static int rowHeight(const InspectorListRow &row, int width);
+    // The height of one row at the view's width, measured once per rows and width.
+    int cachedRowHeight(int row) const;
 
 signals:
     void rowActivated(const QString &id);
@@ -74,6 +75,9 @@ protected:
 
 private:
     InspectorRowListModel *m_model;
+    // Row heights at m_cachedWidth; wrapping text is the costly part of a rebuild.
+    void measure(int width) const;
     mutable int m_cachedWidth = -1;
     mutable int m_cachedHeight = 0;
+    mutable QList<int> m_rowHeights;
 };
