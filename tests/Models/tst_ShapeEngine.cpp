@@ -209,6 +209,17 @@ private slots:
         }
     }
 
+    void colourComponentsKeepTheirPrecisionAndRange()
+    {
+        // A picked colour keeps 16-bit precision; an extended one keeps values outside 0…1.
+        const CodableColor picked = CodableColor::fromColor(QColor::fromRgbF(0.3f, 0.6f, 0.9f, 0.25f));
+        QVERIFY(qAbs(picked.red - 0.3) < 1e-4 && qAbs(picked.blue - 0.9) < 1e-4 && qAbs(picked.alpha - 0.25) < 1e-4);
+        const CodableColor wide = CodableColor::fromColor(QColor::fromRgbF(1.5f, -0.25f, 0.5f).toExtendedRgb());
+        QCOMPARE(wide.red, 1.5);
+        QCOMPARE(wide.green, -0.25);
+        QCOMPARE(wide.toColor(), QColor::fromRgbF(1.0f, 0.0f, 0.5f));
+    }
+
     void duplicateIsANewFreeShape()
     {
         QuillNoteShape source = ShapeFixtures::shape(T::arrowLine, QRectF(10, 10, 80, 4));

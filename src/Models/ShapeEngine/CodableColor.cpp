@@ -5,8 +5,13 @@
 
 CodableColor CodableColor::fromColor(const QColor &color)
 {
-    // Extended RGB keeps components outside 0…1 instead of clamping them.
-    const QColor rgb = color.spec() == QColor::ExtendedRgb ? color : color.toRgb();
+    // Extended RGB keeps components outside 0…1 instead of clamping them; within range the
+    // 16-bit form is more precise than the extended form's half floats.
+    const QColor extended = color.toExtendedRgb();
+    const auto inUnitRange = [](float value) { return value >= 0.0f && value <= 1.0f; };
+    const bool outOfRange = !inUnitRange(extended.redF()) || !inUnitRange(extended.greenF())
+        || !inUnitRange(extended.blueF());
+    const QColor rgb = outOfRange ? extended : color.toRgb();
     return {rgb.redF(), rgb.greenF(), rgb.blueF(), rgb.alphaF()};
 }
 
