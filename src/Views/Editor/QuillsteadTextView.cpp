@@ -11,6 +11,8 @@
 #include "Objects/NoteOverlayPainter.h"
 #include "Objects/NoteShapesLayer.h"
 #include "Objects/ShapeMouseTracker.h"
+#include "Objects/ShapeAndTableActions.h"
+#include "TextViewContextMenu.h"
 #include "Objects/TextViewObjectLayout.h"
 
 #include "Models/EditorMode.h"
@@ -109,6 +111,7 @@ QuillsteadTextView::QuillsteadTextView(QWidget *parent)
     m_shapesLayer = new NoteShapesLayer(this);
     m_chartTracker = new ChartMouseTracker(this);
     m_shapeTracker = new ShapeMouseTracker(this);
+    m_objectActions = new ShapeAndTableActions(this);
     connect(this, &QTextEdit::cursorPositionChanged, this, &QuillsteadTextView::objectSelectionChanged);
     connect(this, &QTextEdit::selectionChanged, this, &QuillsteadTextView::objectSelectionChanged);
     preserveForegroundColorsDuringSelection();
@@ -967,8 +970,15 @@ void QuillsteadTextView::changeEvent(QEvent *event)
 
 void QuillsteadTextView::contextMenuEvent(QContextMenuEvent *event)
 {
+    std::unique_ptr<QMenu> menu(createContextMenu(event->pos(), event->reason() == QContextMenuEvent::Keyboard));
+    menu->exec(event->globalPos());
+}
+
+QMenu *QuillsteadTextView::createContextMenu(const QPoint &viewportPoint, bool fromKeyboard)
+{
+    const QPoint at = fromKeyboard ? cursorRect().center() : viewportPoint;
+    QMenu *menu = createStandardContextMenu(documentPoint(at).toPoint());
     // The stock menu's Undo and Redo would bypass the editor's stack.
-    std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
     for (QAction *action : menu->actions()) {
         if (action->objectName() == QLatin1String("edit-undo")) {
             disconnect(action, nullptr, nullptr, nullptr);
@@ -980,7 +990,8 @@ void QuillsteadTextView::contextMenuEvent(QContextMenuEvent *event)
             connect(action, &QAction::triggered, this, &QuillsteadTextView::redo);
         }
     }
-    menu->exec(event->globalPos());
+    return TextViewContextMenu::build(this, m_objectActions, menu,
+                                      fromKeyboard ? std::nullopt : std::optional(documentPoint(viewportPoint)));
 }
 
 QVariant QuillsteadTextView::loadResource(int type, const QUrl &name)

@@ -16,6 +16,8 @@
 class ChartMouseTracker;
 class ImageMouseTracker;
 class ShapeMouseTracker;
+class ShapeAndTableActions;
+class QMenu;
 class NoteShapesLayer;
 class QMimeData;
 class QPainter;
@@ -141,6 +143,10 @@ public:
     // The note's floating shapes, drawn over everything else.
     NoteShapesLayer *shapesLayer() const { return m_shapesLayer; }
     ShapeMouseTracker *shapeMouseTracker() const { return m_shapeTracker; }
+    ShapeAndTableActions *shapeAndTableActions() const { return m_objectActions; }
+    // The context menu for a point on the viewport, or for the caret when the
+    // keyboard asked; the caller owns it.
+    QMenu *createContextMenu(const QPoint &viewportPoint, bool fromKeyboard);
 
     // Whether this view's stack has a step to undo or redo; the responder
     // chain asks these before it sends undo() or redo().
@@ -241,6 +247,7 @@ private:
     TextObjectIndex *m_objectIndex = nullptr;
     ImageMouseTracker *m_imageTracker = nullptr;
     ShapeMouseTracker *m_shapeTracker = nullptr;
+    ShapeAndTableActions *m_objectActions = nullptr;
     bool m_shapePress = false;
     NoteShapesLayer *m_shapesLayer = nullptr;
     ChartMouseTracker *m_chartTracker = nullptr;
