@@ -11,12 +11,13 @@ struct Error {
     QString message;
 };
 
-// Value or Error. Chosen over exceptions so errors stay visible in signatures.
-template <typename T>
+// Value or error. Chosen over exceptions so errors stay visible in signatures.
+// E is Error unless a caller must tell kinds of failure apart.
+template <typename T, typename E = Error>
 class [[nodiscard]] Result {
 public:
     Result(T value) : m_data(std::move(value)) {}
-    Result(Error error) : m_data(std::move(error)) {}
+    Result(E error) : m_data(std::move(error)) {}
 
     bool ok() const { return std::holds_alternative<T>(m_data); }
     explicit operator bool() const { return ok(); }
@@ -29,28 +30,28 @@ public:
     const T *operator->() const { return &value(); }
     T *operator->() { return &value(); }
 
-    const Error &error() const { return std::get<Error>(m_data); }
+    const E &error() const { return std::get<E>(m_data); }
     QString errorMessage() const { return ok() ? QString() : error().message; }
 
     std::optional<T> toOptional() const & { return ok() ? std::optional<T>(value()) : std::nullopt; }
 
 private:
-    std::variant<T, Error> m_data;
+    std::variant<T, E> m_data;
 };
 
-template <>
-class [[nodiscard]] Result<void> {
+template <typename E>
+class [[nodiscard]] Result<void, E> {
 public:
     Result() = default;
-    Result(Error error) : m_error(std::move(error)) {}
+    Result(E error) : m_error(std::move(error)) {}
 
     bool ok() const { return !m_error.has_value(); }
     explicit operator bool() const { return ok(); }
-    const Error &error() const { return *m_error; }
+    const E &error() const { return *m_error; }
     QString errorMessage() const { return ok() ? QString() : m_error->message; }
 
 private:
-    std::optional<Error> m_error;
+    std::optional<E> m_error;
 };
 
 using Status = Result<void>;

@@ -1,0 +1,8 @@
+#include "KeychainError.h"
+
+QString KeychainError::errorDescription() const
+{
+    if (!message.isEmpty())
+        return message;
+    return QStringLiteral("Keychain operation failed with status %1.").arg(status);
+}

@@ -1,0 +1,62 @@
+#include "KeychainSecretStore.h"
+
+#include <qt6keychain/keychain.h>
+
+namespace {
+
+template <typename Job>
+Job *makeJob(const QString &service, const QString &account)
+{
+    auto *job = new Job(service);
+    job->setKey(account);
+    job->setInsecureFallback(false);
+    job->setAutoDelete(true);
+    return job;
+}
+
+KeychainError errorOf(const QKeychain::Job *job)
+{
+    return KeychainError{static_cast<int>(job->error()), job->errorString()};
+}
+
+} // namespace
+
+void KeychainSecretStore::load(const QString &service, const QString &account, QObject *context,
+                               std::function<void(LoadResult)> handler)
+{
+    auto *job = makeJob<QKeychain::ReadPasswordJob>(service, account);
+    QObject::connect(job, &QKeychain::Job::finished, context, [handler = std::move(handler)](QKeychain::Job *finished) {
+        auto *read = static_cast<QKeychain::ReadPasswordJob *>(finished);
+        if (read->error() == QKeychain::NoError)
+            handler(LoadResult(std::optional<QByteArray>(read->binaryData())));
+        else if (read->error() == QKeychain::EntryNotFound)
+            handler(LoadResult(std::optional<QByteArray>()));
+        else
+            handler(LoadResult(errorOf(read)));
+    });
+    job->start();
+}
+
+void KeychainSecretStore::save(const QByteArray &data, const QString &service, const QString &account,
+                               QObject *context, std::function<void(SaveResult)> handler)
+{
+    // qtkeychain's write replaces an existing entry, so nothing is deleted
+    // first and a failed write keeps the old secret.
+    auto *job = makeJob<QKeychain::WritePasswordJob>(service, account);
+    job->setBinaryData(data);
+    QObject::connect(job, &QKeychain::Job::finished, context, [handler = std::move(handler)](QKeychain::Job *finished) {
+        if (finished->error() == QKeychain::NoError)
+            handler(SaveResult());
+        else
+            handler(SaveResult(errorOf(finished)));
+    });
+    job->start();
+}
+
+void KeychainSecretStore::deleteItem(const QString &service, const QString &account, QObject *context,
+                                     std::function<void()> done)
+{
+    auto *job = makeJob<QKeychain::DeletePasswordJob>(service, account);
+    QObject::connect(job, &QKeychain::Job::finished, context, [done = std::move(done)](QKeychain::Job *) { done(); });
+    job->start();
+}
