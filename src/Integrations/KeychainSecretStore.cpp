@@ -1,5 +1,7 @@
 #include "KeychainSecretStore.h"
 
+#include <QDBusConnection>
+
 #include <qt6keychain/keychain.h>
 
 namespace {
@@ -16,6 +18,11 @@ Job *makeJob(const QString &service, const QString &account)
 
 KeychainError errorOf(const QKeychain::Job *job)
 {
+    // Without a session bus the library only says "Unknown error".
+    if (job->error() == QKeychain::NoBackendAvailable || !QDBusConnection::sessionBus().isConnected())
+        return KeychainError{static_cast<int>(QKeychain::NoBackendAvailable),
+                             QStringLiteral("No desktop keyring (Secret Service) is running, so the Google Drive "
+                                            "sign-in cannot be kept.")};
     return KeychainError{static_cast<int>(job->error()), job->errorString()};
 }
 

@@ -247,8 +247,8 @@ private slots:
         QVERIFY(base64Url.match(GoogleDrivePKCE::challenge(first)).hasMatch());
 
         // RFC 7636, Appendix B.
-        QCOMPARE(GoogleDrivePKCE::challenge(QStringLiteral("dBjftJeZ4CVP-mJ92K27uhbUJU1p1r_wW1gFWFOEjXk")),
-                 QStringLiteral("E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGUSFw-cM"));
+        QCOMPARE(GoogleDrivePKCE::challenge(QStringLiteral("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk")),
+                 QStringLiteral("E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM"));
 
         const auto failed = GoogleDrivePKCE::verifier([](QByteArray &) { return false; });
         QVERIFY(!failed);

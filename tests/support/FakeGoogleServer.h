@@ -15,7 +15,6 @@ class QTcpSocket;
 // A local HTTP server on 127.0.0.1 that plays Google's token, user-info and
 // revocation endpoints with scripted replies, and records every request.
 class FakeGoogleServer final : public QObject {
-    Q_OBJECT
 public:
     struct Reply {
         int status = 200;
