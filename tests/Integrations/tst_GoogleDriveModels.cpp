@@ -4,6 +4,7 @@
 #include "Platform/JsonCodec.h"
 #include "support/TestEnvironment.h"
 
+#include <QFile>
 #include <QJsonObject>
 #include <QRegularExpression>
 
@@ -141,6 +142,19 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(bool, decodes);
         QCOMPARE(GoogleDriveOAuthToken::decode(json).ok(), decodes);
+    }
+
+    void hostileFilesDecodeOrFail()
+    {
+        for (const QString &path : TestEnvironment::hostileInputs()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            // Each either decodes or reports an error; none may crash or hang.
+            (void)GoogleDriveOAuthToken::decode(bytes).ok();
+            (void)GoogleDriveUserInfo::decode(bytes).ok();
+            (void)GoogleDrivePickedItem::decode(bytes).ok();
+        }
     }
 
     void driveFileScope_data()
