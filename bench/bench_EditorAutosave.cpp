@@ -261,25 +261,40 @@ void BM_EditReportEncodingEveryKeystroke(benchmark::State &state)
     fixture->draft()->runAutosaveToDisk();
 }
 
-// One keystroke in the floating window: the plain body kept, the word count,
-// the session write scheduled (it runs once typing pauses). The run's pending
-// write is flushed after the timed loop, as BM_EditReport's autosave is.
+// One keystroke in the floating window: the plain body kept, the session
+// write and the word count scheduled (they run once typing pauses). The run's
+// pending write is flushed after the timed loop, as BM_EditReport's autosave is.
 void BM_RogueEditorKeystroke(benchmark::State &state)
 {
     for (auto _ : state)
         fixture->editRogue();
     fixture->rogue->persistWindowState();
+    fixture->state->waitForRogueEditorSessionWrites();
 }
 
 // One keystroke in the floating window with the session write it causes once
-// typing pauses: the RTF and rich payload encoded, the record stored and the
-// whole session encoded into the preferences and written to their file.
+// typing pauses, as far as it runs on the main thread: the RTF and rich
+// payload encoded and the window's record handed to the session's writer.
+// The file write runs on the writer's thread; it is waited for untimed.
 void BM_RogueEditorKeystrokeWithSessionWrite(benchmark::State &state)
 {
     for (auto _ : state) {
         fixture->editRogue();
         fixture->rogue->persistWindowState();
-        UserDefaults::standard().sync();
+        state.PauseTiming();
+        fixture->state->waitForRogueEditorSessionWrites();
+        state.ResumeTiming();
+    }
+}
+
+// The same until the window's record is on disk: the writer's encoding of
+// the record and its durable file write included.
+void BM_RogueEditorKeystrokeUntilSessionOnDisk(benchmark::State &state)
+{
+    for (auto _ : state) {
+        fixture->editRogue();
+        fixture->rogue->persistWindowState();
+        fixture->state->waitForRogueEditorSessionWrites();
     }
 }
 
@@ -314,6 +329,7 @@ BENCHMARK(BM_EditReport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditReportEncodingEveryKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RogueEditorKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RogueEditorKeystrokeWithSessionWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RogueEditorKeystrokeUntilSessionOnDisk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutosaveWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutosaveWriteWithSnapshot)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -1,6 +1,7 @@
 #include "AppState.h"
 
 #include "AppStateSupport.h"
+#include "RogueEditorSessionStore.h"
 
 #include "Models/PersistenceController.h"
 
@@ -27,6 +28,7 @@ AppState::AppState(QObject *parent)
     m_manifestTouchTimer->setInterval(manifestTouchDelayMilliseconds);
     connect(m_manifestTouchTimer, &QTimer::timeout, this, &AppState::writePendingManifestTouch);
     observeApplicationTermination();
+    m_rogueEditorSessionStore = std::make_unique<RogueEditorSessionStore>();
     loadRogueEditorSession();
     loadTagColors();
     loadAutoTagSettings();
@@ -63,6 +65,7 @@ void AppState::handleApplicationWillTerminate()
     assertMainThread();
     setIsAppTerminating(true);
     persistRogueEditorSession();
+    waitForRogueEditorSessionWrites();
     writePendingManifestTouch();
     PDFAssetStore::removeTemporaryURLs();
 }

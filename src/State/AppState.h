@@ -36,6 +36,7 @@
 #include <optional>
 
 class PersistenceController;
+class RogueEditorSessionStore;
 class QTextDocument;
 class QTimer;
 struct NotebookSnapshot;
@@ -373,8 +374,13 @@ public:
     void saveRogueEditorWindowState(const RogueEditorWindowState &state);
     // The windows to reopen after launch; handed out once per run.
     QStringList consumeRogueEditorRestoreIDs();
+    // Queues the records changed since the last call; their files are
+    // written off the main thread.
     void persistRogueEditorSession();
     void loadRogueEditorSession();
+    // Blocks until the queued session files are on disk; false when one
+    // could not be written.
+    bool waitForRogueEditorSessionWrites();
 
 signals:
     // Emitted before the open project is replaced or closed, while its notes
@@ -575,6 +581,9 @@ private:
     bool m_manifestTouchPending = false;
     QTimer *m_manifestTouchTimer = nullptr;
     QHash<QString, RogueEditorWindowState> m_rogueEditorStates;
+    // Ids whose record changed since the session was last persisted.
+    QSet<QString> m_unsavedRogueEditorIDs;
+    std::unique_ptr<RogueEditorSessionStore> m_rogueEditorSessionStore;
     QStringList m_pendingRogueEditorRestoreIDs;
     bool m_consumedRogueEditorRestoreIDs = false;
     QList<QUuid> m_mainEditorHistory;

@@ -1,12 +1,11 @@
 #include "AppState.h"
+#include "RogueEditorSessionStore.h"
 
 #include "Platform/JsonCodec.h"
 #include "Platform/MainThread.h"
 #include "Platform/UserDefaults.h"
 
 #include <QJsonArray>
-
-#include <algorithm>
 
 namespace {
 
@@ -17,29 +16,47 @@ RogueEditorWindowState blankWindowState(const QString &id)
     return state;
 }
 
+// The session as the preferences held it before it moved to files of its own:
+// a JSON array of records. One damaged element discards the whole session.
+std::optional<QList<RogueEditorWindowState>> preferencesSession(const QString &key)
+{
+    const std::optional<QByteArray> data = UserDefaults::standard().dataValue(key);
+    const std::optional<QJsonArray> array = data ? JsonCodec::parseArray(*data) : std::nullopt;
+    if (!array)
+        return std::nullopt;
+    QList<RogueEditorWindowState> states;
+    states.reserve(array->size());
+    for (const QJsonValue &element : *array) {
+        Result<RogueEditorWindowState> state = element.isObject() ? RogueEditorWindowState::fromJson(element.toObject())
+                                                                  : Result<RogueEditorWindowState>(Error{});
+        if (!state)
+            return std::nullopt;
+        states.append(std::move(state).value());
+    }
+    return states;
+}
+
 } // namespace
 
 void AppState::loadRogueEditorSession()
 {
     assertMainThread();
     m_rogueEditorStates.clear();
+    m_unsavedRogueEditorIDs.clear();
     m_pendingRogueEditorRestoreIDs.clear();
-    const std::optional<QByteArray> data = UserDefaults::standard().dataValue(rogueEditorSessionKey);
-    const std::optional<QJsonArray> array = data ? JsonCodec::parseArray(*data) : std::nullopt;
-    if (!array)
+    UserDefaults &defaults = UserDefaults::standard();
+    std::optional<QList<RogueEditorWindowState>> states = m_rogueEditorSessionStore->load();
+    // Once the folder holds the session, an earlier copy in the preferences
+    // is left over from a move that stopped short of removing it.
+    const bool moveToFiles = !states;
+    if (states)
+        defaults.removeObject(rogueEditorSessionKey);
+    else
+        states = preferencesSession(rogueEditorSessionKey);
+    if (!states)
         return;
 
-    QList<RogueEditorWindowState> states;
-    states.reserve(array->size());
-    for (const QJsonValue &element : *array) {
-        // One damaged element discards the whole session.
-        Result<RogueEditorWindowState> state = element.isObject() ? RogueEditorWindowState::fromJson(element.toObject())
-                                                                  : Result<RogueEditorWindowState>(Error{});
-        if (!state)
-            return;
-        states.append(std::move(state).value());
-    }
-    for (const RogueEditorWindowState &state : states) {
+    for (const RogueEditorWindowState &state : std::as_const(*states)) {
         // A hand-edited session may repeat an id: the first state counts.
         if (m_rogueEditorStates.contains(state.id))
             continue;
@@ -47,19 +64,30 @@ void AppState::loadRogueEditorSession()
         if (state.isOpen)
             m_pendingRogueEditorRestoreIDs.append(state.id);
     }
+    if (moveToFiles) {
+        for (const RogueEditorWindowState &state : std::as_const(m_rogueEditorStates))
+            m_rogueEditorSessionStore->write(state);
+        // The preferences keep their copy until every file is on disk.
+        if (m_rogueEditorSessionStore->waitForWrites())
+            defaults.removeObject(rogueEditorSessionKey);
+    }
 }
 
 void AppState::persistRogueEditorSession()
 {
     assertMainThread();
-    // Sorting the ids, not the states, keeps the (large) states from being
-    // moved around, which also keeps GCC's optimiser from misreading them.
-    QStringList ids = m_rogueEditorStates.keys();
-    std::sort(ids.begin(), ids.end());
-    QJsonArray array;
-    for (const QString &id : std::as_const(ids))
-        array.append(m_rogueEditorStates.constFind(id)->toJson());
-    UserDefaults::standard().setData(rogueEditorSessionKey, JsonCodec::compactBytes(array));
+    for (const QString &id : std::as_const(m_unsavedRogueEditorIDs)) {
+        const auto found = m_rogueEditorStates.constFind(id);
+        if (found != m_rogueEditorStates.cend())
+            m_rogueEditorSessionStore->write(*found);
+    }
+    m_unsavedRogueEditorIDs.clear();
+}
+
+bool AppState::waitForRogueEditorSessionWrites()
+{
+    assertMainThread();
+    return m_rogueEditorSessionStore->waitForWrites();
 }
 
 QString AppState::createRogueEditorWindowID()
@@ -69,6 +97,7 @@ QString AppState::createRogueEditorWindowID()
     RogueEditorWindowState state = blankWindowState(id);
     state.isOpen = true;
     m_rogueEditorStates.insert(id, state);
+    m_unsavedRogueEditorIDs.insert(id);
     persistRogueEditorSession();
     return id;
 }
@@ -87,6 +116,7 @@ QString AppState::createRogueEditorWindowID(const QUuid &noteID)
     state.richBody = note->richContentPayload;
     state.isOpen = true;
     m_rogueEditorStates.insert(id, state);
+    m_unsavedRogueEditorIDs.insert(id);
     persistRogueEditorSession();
     return id;
 }
@@ -106,6 +136,7 @@ void AppState::markRogueEditorWindowOpen(const QString &id)
     RogueEditorWindowState state = m_rogueEditorStates.value(id, blankWindowState(id));
     state.isOpen = true;
     m_rogueEditorStates.insert(id, state);
+    m_unsavedRogueEditorIDs.insert(id);
     persistRogueEditorSession();
 }
 
@@ -119,6 +150,7 @@ void AppState::markRogueEditorWindowClosed(const QString &id)
     if (found == m_rogueEditorStates.end())
         return;
     found->isOpen = false;
+    m_unsavedRogueEditorIDs.insert(id);
     persistRogueEditorSession();
 }
 
@@ -126,6 +158,7 @@ void AppState::saveRogueEditorWindowState(const RogueEditorWindowState &state)
 {
     assertMainThread();
     m_rogueEditorStates.insert(state.id, state);
+    m_unsavedRogueEditorIDs.insert(state.id);
     persistRogueEditorSession();
 }
 

@@ -282,11 +282,12 @@ private slots:
         QCOMPARE(window.view->formattingToolbar()->commands()->targetNoteID(), window.view->rogueNoteID());
         QCOMPARE(EditorTextBridge::textView(window.view->rogueNoteID()), window.textView());
         window.type(QStringLiteral("word"));
-        QCOMPARE(window.view->statusBar()->text(), QStringLiteral("1 words"));
+        // Counted once typing pauses.
+        QTRY_COMPARE(window.view->statusBar()->text(), QStringLiteral("1 words"));
         QTextCursor end = window.textView()->textCursor();
         end.movePosition(QTextCursor::End);
         end.insertText(QStringLiteral(" \u00A0two\u2028three\tfour"));
-        QCOMPARE(window.view->wordCount(), 4);
+        QTRY_COMPARE(window.view->wordCount(), 4);
 
         // Toolbar: one bubble between two spaces, not customisable.
         QToolBar *toolbar = window.view->toolbarConfigurator()->toolbar();

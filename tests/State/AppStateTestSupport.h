@@ -12,17 +12,20 @@
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"
 
+#include "State/RogueEditorSessionStore.h"
+
 #include <QDir>
 #include <QTest>
 
 namespace AppStateTest {
 
-// Empties both library roots and the defaults: every AppState made after
-// this starts from a fresh install (the legacy library aside).
+// Empties both library roots, the floating-editor session and the defaults:
+// every AppState made after this starts from a fresh install (the legacy library aside).
 inline UserDefaults &resetWorkspace()
 {
     QDir(TestEnvironment::instance().documents() + QStringLiteral("/Quillstead")).removeRecursively();
     QDir(TestEnvironment::instance().documents() + QStringLiteral("/Quillbook")).removeRecursively();
+    QDir(RogueEditorSessionStore::defaultDirectory()).removeRecursively();
     return TestEnvironment::instance().resetDefaults();
 }
 

@@ -2,7 +2,9 @@
 
 #include "State/AppState.h"
 
-#include <QJsonArray>
+#include "Platform/AtomicFile.h"
+
+#include <QFileInfo>
 
 using namespace AppStateTest;
 
@@ -10,9 +12,18 @@ namespace {
 
 const QString sessionKey = QStringLiteral("session.rogueEditor.windows.v1");
 
-QJsonArray storedSession()
+// The records on disk, by id.
+QList<RogueEditorWindowState> storedSession()
 {
-    return JsonCodec::parseArray(UserDefaults::standard().dataValue(sessionKey).value_or(QByteArray())).value_or(QJsonArray());
+    return RogueEditorSessionStore().load().value_or(QList<RogueEditorWindowState>());
+}
+
+QStringList storedIDs()
+{
+    QStringList ids;
+    for (const RogueEditorWindowState &state : storedSession())
+        ids.append(state.id);
+    return ids;
 }
 
 } // namespace
@@ -29,6 +40,8 @@ private slots:
     void damagedSessionsLoadEmpty_data();
     void damagedSessionsLoadEmpty();
     void storedOrderIsRewrittenById();
+    void onlyTheChangedWindowIsRewritten();
+    void unreadableRecordsAreSkippedOneByOne();
 };
 
 void AppStateRogueEditorTest::sessionSurvivesQuitAndRelaunch()
@@ -70,6 +83,7 @@ void AppStateRogueEditorTest::sessionSurvivesQuitAndRelaunch()
     relaunched.markRogueEditorWindowOpen(u"unknown-window"_qs);
     QCOMPARE(relaunched.rogueEditorWindowState(u"unknown-window"_qs)->plainBody, QString());
     QVERIFY(relaunched.rogueEditorWindowState(u"unknown-window"_qs)->isOpen);
+    QVERIFY(relaunched.waitForRogueEditorSessionWrites());
     QCOMPARE(storedSession().size(), 3);
 }
 
@@ -120,6 +134,15 @@ void AppStateRogueEditorTest::stateRoundTripsEveryField()
     state.backgroundBlue = 0.3;
     state.backgroundAlpha = 0.4;
     QCOMPARE(RogueEditorWindowState::fromJson(state.toJson()).value(), state);
+    {
+        // The same through the session's file, with text JSON must escape.
+        RogueEditorWindowState awkward = state;
+        awkward.plainBody = u"\"quoted\" \\ line\nbreak \x01 é 😀 \u2028"_qs;
+        RogueEditorSessionStore store;
+        store.write(awkward);
+        QVERIFY(store.waitForWrites());
+        QCOMPARE(store.load().value(), QList<RogueEditorWindowState>{awkward});
+    }
 
     const QJsonObject minimal{{u"id"_qs, u"w"_qs}, {u"plainBody"_qs, u""_qs}, {u"isOpen"_qs, false}, {u"windowX"_qs, QJsonValue()}};
     QCOMPARE(RogueEditorWindowState::fromJson(minimal)->windowX, std::nullopt);
@@ -163,11 +186,61 @@ void AppStateRogueEditorTest::storedOrderIsRewrittenById()
     AppState state;
     QCOMPARE(state.consumeRogueEditorRestoreIDs(), (QStringList{u"C"_qs, u"A"_qs}));
     QCOMPARE(state.rogueEditorWindowState(u"C"_qs)->plainBody, u"c"_qs);
+    // The preferences' session moved into files of its own.
+    QCOMPARE(storedIDs(), (QStringList{u"A"_qs, u"C"_qs}));
+    QVERIFY(!UserDefaults::standard().contains(sessionKey));
     state.markRogueEditorWindowOpen(u"B"_qs);
-    QStringList ids;
-    for (const QJsonValue &element : storedSession())
-        ids.append(element.toObject().value(u"id"_qs).toString());
-    QCOMPARE(ids, (QStringList{u"A"_qs, u"B"_qs, u"C"_qs}));
+    QVERIFY(state.waitForRogueEditorSessionWrites());
+    QCOMPARE(storedIDs(), (QStringList{u"A"_qs, u"B"_qs, u"C"_qs}));
+
+    AppState relaunched;
+    QCOMPARE(relaunched.consumeRogueEditorRestoreIDs(), (QStringList{u"A"_qs, u"B"_qs, u"C"_qs}));
+    QCOMPARE(relaunched.rogueEditorWindowState(u"C"_qs)->plainBody, u"c"_qs);
+}
+
+void AppStateRogueEditorTest::onlyTheChangedWindowIsRewritten()
+{
+    AppState state;
+    const QString first = state.createRogueEditorWindowID();
+    const QString second = state.createRogueEditorWindowID();
+    QVERIFY(state.waitForRogueEditorSessionWrites());
+    const RogueEditorSessionStore store;
+    QVERIFY(QFile::remove(store.filePath(second)));
+
+    RogueEditorWindowState edited = *state.rogueEditorWindowState(first);
+    edited.plainBody = u"edited"_qs;
+    state.saveRogueEditorWindowState(edited);
+    state.markRogueEditorWindowClosed(first);
+    state.handleApplicationWillTerminate();
+    QVERIFY(!QFile::exists(store.filePath(second)));
+    QCOMPARE(storedSession().size(), 1);
+    QCOMPARE(storedSession().first().plainBody, u"edited"_qs);
+    QVERIFY(!storedSession().first().isOpen);
+}
+
+void AppStateRogueEditorTest::unreadableRecordsAreSkippedOneByOne()
+{
+    QString kept;
+    {
+        AppState state;
+        kept = state.createRogueEditorWindowID();
+        // Any id names one file inside the session folder.
+        state.markRogueEditorWindowOpen(u"../../escape"_qs);
+    }
+    const RogueEditorSessionStore store;
+    QCOMPARE(QFileInfo(store.filePath(u"../../escape"_qs)).absolutePath(), QFileInfo(store.directory()).absoluteFilePath());
+    QVERIFY(QFile::exists(store.filePath(u"../../escape"_qs)));
+
+    const QByteArray damaged = "{\"id\":";
+    QVERIFY(AtomicFile::write(store.filePath(u"damaged"_qs), damaged));
+    // A record under another window's file name is not that window's.
+    QVERIFY(QFile::copy(store.filePath(kept), store.filePath(u"other"_qs)));
+
+    AppState relaunched;
+    QCOMPARE(relaunched.consumeRogueEditorRestoreIDs().size(), 2);
+    QVERIFY(relaunched.rogueEditorWindowState(kept));
+    QVERIFY(!relaunched.rogueEditorWindowState(u"other"_qs));
+    QCOMPARE(AtomicFile::read(store.filePath(u"damaged"_qs)), std::optional<QByteArray>(damaged));
 }
 
 QUILLSTEAD_TEST_MAIN(AppStateRogueEditorTest)

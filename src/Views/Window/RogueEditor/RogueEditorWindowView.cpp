@@ -92,6 +92,10 @@ RogueEditorWindowView::RogueEditorWindowView(AppState *appState, const QString &
     m_persistTimer->setSingleShot(true);
     m_persistTimer->setInterval(persistDelayMs);
     connect(m_persistTimer, &QTimer::timeout, this, &RogueEditorWindowView::persistWindowState);
+    m_wordCountTimer = new QTimer(this);
+    m_wordCountTimer->setSingleShot(true);
+    m_wordCountTimer->setInterval(wordCountIdleMs);
+    connect(m_wordCountTimer, &QTimer::timeout, this, &RogueEditorWindowView::refreshWordCount);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -214,7 +218,7 @@ void RogueEditorWindowView::restoreFromSavedState()
         applySavedState(*record);
     else
         persistWindowState();
-    m_wordCount = NoteVersionHistoryStore::wordCount(m_plainBody);
+    refreshWordCount();
     rebuildFormattingToolbar();
     refresh();
 }
@@ -295,6 +299,13 @@ void RogueEditorWindowView::schedulePersist()
     m_persistTimer->start();
 }
 
+void RogueEditorWindowView::refreshWordCount()
+{
+    m_wordCountTimer->stop();
+    m_wordCount = NoteVersionHistoryStore::wordCount(m_plainBody);
+    m_statusBar->setWordCount(m_wordCount);
+}
+
 void RogueEditorWindowView::contentChanged(const QString &plain, const std::shared_ptr<DeferredRichContent> &richContent)
 {
     // The first edit detaches the window from the note it came from.
@@ -306,8 +317,7 @@ void RogueEditorWindowView::contentChanged(const QString &plain, const std::shar
         m_bodyRTF.reset();
         m_richBody.reset();
     }
-    m_wordCount = NoteVersionHistoryStore::wordCount(m_plainBody);
-    m_statusBar->setWordCount(m_wordCount);
+    m_wordCountTimer->start();
     schedulePersist();
 }
 

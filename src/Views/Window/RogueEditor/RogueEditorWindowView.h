@@ -42,6 +42,9 @@ class RogueEditorWindowView final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int persistDelayMs = 250;
+    // Counting a long text takes longer than a keystroke: the status bar
+    // counts once typing pauses.
+    static constexpr int wordCountIdleMs = 300;
 
     RogueEditorWindowView(AppState *appState, const QString &windowID, QWidget *parent = nullptr);
     // The window disappears: pending text is saved and the record marked closed
@@ -117,6 +120,7 @@ private:
     void dismissFindStrip();
     void contentChanged(const QString &plain, const std::shared_ptr<DeferredRichContent> &richContent);
     void schedulePersist();
+    void refreshWordCount();
     void resolvePendingRichContent();
     void projectChanged();
     RichTextViewInputs editorInputs();
@@ -161,6 +165,7 @@ private:
     // Text edits reported but not yet written into the session.
     std::shared_ptr<DeferredRichContent> m_pendingRichContent;
     QTimer *m_persistTimer = nullptr;
+    QTimer *m_wordCountTimer = nullptr;
 
     QWidget *m_column = nullptr;
     QPointer<FormattingToolbar> m_formattingToolbar;

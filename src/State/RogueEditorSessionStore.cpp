@@ -1,0 +1,139 @@
+#include "RogueEditorSessionStore.h"
+
+#include "Platform/AtomicFile.h"
+#include "Platform/Diagnostics.h"
+#include "Platform/FileLocations.h"
+#include "Platform/JsonCodec.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QJsonArray>
+#include <QMutexLocker>
+
+#include <algorithm>
+
+namespace {
+
+const QString recordSuffix = QStringLiteral(".json");
+
+// The record's JSON, with the text members spliced in as bytes: going
+// through QJsonObject would copy megabytes of Base64 into UTF-16 and back.
+QByteArray recordBytes(const RogueEditorWindowState &state)
+{
+    RogueEditorWindowState small = state;
+    small.plainBody.clear();
+    small.bodyRTF.reset();
+    small.richBody.reset();
+    small.typingAttributesPayload.reset();
+    QJsonObject members = small.toJson();
+    members.remove(QStringLiteral("plainBody"));
+    QByteArray bytes = JsonCodec::compactBytes(members);
+    bytes.chop(1); // the closing brace
+
+    const QByteArray plain = JsonCodec::compactBytes(QJsonArray{state.plainBody});
+    qsizetype size = bytes.size() + plain.size() + 32;
+    for (const std::optional<QByteArray> *data : {&state.bodyRTF, &state.richBody, &state.typingAttributesPayload})
+        size += *data ? (*data)->size() * 4 / 3 + 40 : 0;
+    bytes.reserve(size);
+    bytes += ",\"plainBody\":";
+    bytes += QByteArrayView(plain).sliced(1, plain.size() - 2);
+    const auto putBytes = [&bytes](const char *key, const std::optional<QByteArray> &data) {
+        if (!data)
+            return;
+        bytes += ",\"";
+        bytes += key;
+        bytes += "\":\"";
+        bytes += data->toBase64();
+        bytes += '"';
+    };
+    putBytes("bodyRTF", state.bodyRTF);
+    putBytes("richBody", state.richBody);
+    putBytes("typingAttributesPayload", state.typingAttributesPayload);
+    bytes += '}';
+    return bytes;
+}
+
+} // namespace
+
+RogueEditorSessionStore::RogueEditorSessionStore(const QString &directory)
+    : m_directory(directory)
+{
+    m_writer.setMaxThreadCount(1);
+}
+
+RogueEditorSessionStore::~RogueEditorSessionStore()
+{
+    m_writer.waitForDone();
+}
+
+QString RogueEditorSessionStore::defaultDirectory()
+{
+    return FileLocations::applicationSupportDirectory() + QStringLiteral("/Floating Editors");
+}
+
+QString RogueEditorSessionStore::filePath(const QString &windowID) const
+{
+    const QByteArray name = QCryptographicHash::hash(windowID.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return m_directory + QLatin1Char('/') + QString::fromLatin1(name) + recordSuffix;
+}
+
+std::optional<QList<RogueEditorWindowState>> RogueEditorSessionStore::load() const
+{
+    const QStringList names = QDir(m_directory).entryList({QLatin1Char('*') + recordSuffix}, QDir::Files);
+    if (names.isEmpty())
+        return std::nullopt;
+    QList<RogueEditorWindowState> states;
+    for (const QString &name : names) {
+        const QString path = m_directory + QLatin1Char('/') + name;
+        const std::optional<QByteArray> bytes = AtomicFile::read(path);
+        const std::optional<QJsonObject> object = bytes ? JsonCodec::parseObject(*bytes) : std::nullopt;
+        Result<RogueEditorWindowState> state = object ? RogueEditorWindowState::fromJson(*object)
+                                                      : Result<RogueEditorWindowState>(Error{});
+        if (!state || filePath(state->id) != path) {
+            Diagnostics::printLine(QStringLiteral("[RogueEditorSession] Unreadable window record skipped: %1").arg(path));
+            continue;
+        }
+        states.append(std::move(state).value());
+    }
+    std::sort(states.begin(), states.end(),
+              [](const RogueEditorWindowState &a, const RogueEditorWindowState &b) { return a.id < b.id; });
+    return states;
+}
+
+void RogueEditorSessionStore::write(const RogueEditorWindowState &state)
+{
+    bool alreadyQueued = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        alreadyQueued = m_queued.contains(state.id);
+        m_queued.insert(state.id, state);
+    }
+    if (!alreadyQueued) {
+        const QString id = state.id;
+        m_writer.start([this, id] { writeNext(id); });
+    }
+}
+
+void RogueEditorSessionStore::writeNext(const QString &windowID)
+{
+    RogueEditorWindowState state;
+    {
+        QMutexLocker lock(&m_mutex);
+        state = m_queued.take(windowID);
+    }
+    const Status status = AtomicFile::write(filePath(windowID), recordBytes(state));
+    if (!status) {
+        Diagnostics::printLine(QStringLiteral("[RogueEditorSession] %1").arg(status.errorMessage()));
+        QMutexLocker lock(&m_mutex);
+        m_failed = true;
+    }
+}
+
+bool RogueEditorSessionStore::waitForWrites()
+{
+    m_writer.waitForDone();
+    QMutexLocker lock(&m_mutex);
+    const bool succeeded = !m_failed;
+    m_failed = false;
+    return succeeded;
+}

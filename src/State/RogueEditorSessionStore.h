@@ -1,0 +1,53 @@
+#pragma once
+
+#include "RogueEditorWindowState.h"
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QSet>
+#include <QString>
+#include <QThreadPool>
+
+#include <optional>
+
+// The floating-editor session on disk: one JSON file per window in a folder
+// of its own, so a change rewrites only that window's record. A record holds
+// a long note's text three times over (megabytes), so files are written on a
+// worker thread, one at a time and in order; a record queued again before its
+// write starts is written once, in its latest form.
+class RogueEditorSessionStore {
+public:
+    explicit RogueEditorSessionStore(const QString &directory = defaultDirectory());
+    // Waits for the queued writes.
+    ~RogueEditorSessionStore();
+
+    RogueEditorSessionStore(const RogueEditorSessionStore &) = delete;
+    RogueEditorSessionStore &operator=(const RogueEditorSessionStore &) = delete;
+
+    static QString defaultDirectory();
+
+    QString directory() const { return m_directory; }
+    // A file name made from the id, so any id (even "../x") names one file
+    // inside the folder.
+    QString filePath(const QString &windowID) const;
+
+    // Every readable record, ordered by id; a file that does not read, or
+    // that holds another id than its name says, is skipped and left alone.
+    // Absent when the folder holds no record file at all.
+    std::optional<QList<RogueEditorWindowState>> load() const;
+
+    void write(const RogueEditorWindowState &state);
+    // Blocks until every queued write is on disk; false when one failed
+    // since the last call.
+    bool waitForWrites();
+
+private:
+    void writeNext(const QString &windowID);
+
+    QString m_directory;
+    QThreadPool m_writer;
+    QMutex m_mutex;
+    QHash<QString, RogueEditorWindowState> m_queued;
+    bool m_failed = false;
+};
