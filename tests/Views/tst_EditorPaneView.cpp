@@ -443,7 +443,7 @@ private slots:
         QTextDocument reported(plain);
         const bool rich = mode == QStringLiteral("Rich Text");
         // The editor hands over rich forms only in rich text.
-        draft.updateDraftContent(m_first.id, plain, rich ? std::make_shared<DeferredRichContent>(&reported) : nullptr);
+        draft.updateDraftContent(m_first.id, std::make_shared<DeferredRichContent>(&reported, rich));
         QVERIFY(draft.draft().isDirty);
         QCOMPARE(draft.draft().bodyPlain, plain);
         if (rich) {
@@ -453,7 +453,7 @@ private slots:
             QCOMPARE(payload->toPlainText(), plain);
             QVERIFY(draft.draft().bodyRTF && draft.draft().bodyRTF->contains("body"));
             // ... and absent ones too.
-            draft.updateDraftContent(m_first.id, plain, nullptr);
+            draft.updateDraftContent(m_first.id, std::make_shared<DeferredRichContent>(&reported, false));
             QCOMPARE(draft.draft().bodyRTF, std::nullopt);
             QCOMPARE(draft.draft().bodyRich, std::nullopt);
         } else {
@@ -479,7 +479,8 @@ private slots:
 
         // Reports made from any note but the selected one are dropped.
         draft.handleBodyShapesChange(m_second.id, QByteArrayLiteral("shapes"));
-        draft.updateDraftContent(m_second.id, QStringLiteral("Second body"), nullptr);
+        QTextDocument secondBody(QStringLiteral("Second body"));
+        draft.updateDraftContent(m_second.id, std::make_shared<DeferredRichContent>(&secondBody, false));
         QCOMPARE(draft.draft().shapesPayload, std::nullopt);
         QCOMPARE(draft.draft().bodyPlain, m_first.body);
         draft.handleBodyShapesChange(m_first.id, QByteArrayLiteral("shapes"));

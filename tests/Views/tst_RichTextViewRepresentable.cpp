@@ -103,9 +103,9 @@ Inputs tst_RichTextViewRepresentable::inputs(const QUuid &noteID)
     in.fontName = QStringLiteral("DejaVu Serif");
     in.fontSize = 15;
     in.textColor = QColor(40, 50, 60);
-    in.onContentChange = [this](const QUuid &noteID, const QString &plain,
-                                const std::shared_ptr<DeferredRichContent> &rich) {
-        m_reports.append({noteID, plain, rich ? rich->encoded().rtf : std::nullopt, rich ? rich->encoded().payload : std::nullopt});
+    in.onContentChange = [this](const QUuid &noteID, const std::shared_ptr<DeferredRichContent> &content) {
+        // Outside rich text both rich forms read as absent.
+        m_reports.append({noteID, content->plainText(), content->encoded().rtf, content->encoded().payload});
     };
     in.onTypingAttributesChange = [this](const QUuid &, const std::optional<QByteArray> &data) {
         m_typingReports.append(data);
@@ -310,7 +310,7 @@ void tst_RichTextViewRepresentable::reportsNormalisedPlainTextAndRichForms()
 {
     QTextDocument document;
     QTextCursor(&document).insertText(QStringLiteral("a") + QChar(0xFFFC) + QChar(0x2028) + QStringLiteral("b\u00A0c"));
-    QCOMPARE(RichTextViewCoordinator::reportedPlainText(document), QStringLiteral("a \nb\u00A0c"));
+    QCOMPARE(DeferredRichContent::plainText(document), QStringLiteral("a \nb\u00A0c"));
 
     RichTextViewRepresentable *editor = make(inputs());
     QuillsteadTextView *view = editor->textView();
@@ -364,8 +364,8 @@ void tst_RichTextViewRepresentable::unreadRichReportIsKeptAcrossReloadAndTeardow
 {
     std::shared_ptr<DeferredRichContent> unread;
     Inputs in = inputs();
-    in.onContentChange = [&unread](const QUuid &, const QString &, const std::shared_ptr<DeferredRichContent> &rich) {
-        unread = rich;
+    in.onContentChange = [&unread](const QUuid &, const std::shared_ptr<DeferredRichContent> &content) {
+        unread = content;
     };
     RichTextViewRepresentable *editor = make(in);
     editor->textView()->moveCursor(QTextCursor::End);
@@ -382,6 +382,7 @@ void tst_RichTextViewRepresentable::unreadRichReportIsKeptAcrossReloadAndTeardow
     QVERIFY(first);
     QCOMPARE(first->toPlainText(), QStringLiteral("plain body typed"));
     QVERIFY(beforeReload->encoded().rtf.has_value());
+    QCOMPARE(beforeReload->plainText(), QStringLiteral("plain body typed"));
 
     QTest::keyClicks(editor->textView(), QStringLiteral("!"));
     std::shared_ptr<DeferredRichContent> beforeTeardown = unread;
@@ -389,6 +390,7 @@ void tst_RichTextViewRepresentable::unreadRichReportIsKeptAcrossReloadAndTeardow
     const std::unique_ptr<QTextDocument> second = AttachmentManager::attributedString(beforeTeardown->encoded().payload);
     QVERIFY(second);
     QCOMPARE(second->toPlainText(), QStringLiteral("!another note"));
+    QCOMPARE(beforeTeardown->plainText(), QStringLiteral("!another note"));
 }
 
 void tst_RichTextViewRepresentable::saveAndReloadKeepsEveryCommandAttribute()

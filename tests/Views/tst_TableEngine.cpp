@@ -703,8 +703,8 @@ void tst_TableEngine::survivesSaveAndReopenThroughThePayload()
     RichTextViewRepresentable::Inputs inputs;
     inputs.noteID = QUuid::createUuid();
     inputs.plainFallback = QStringLiteral("Groceries");
-    inputs.onContentChange = [&saved](const QUuid &, const QString &, const std::shared_ptr<DeferredRichContent> &rich) {
-        saved = rich ? rich->encoded().payload : std::nullopt;
+    inputs.onContentChange = [&saved](const QUuid &, const std::shared_ptr<DeferredRichContent> &content) {
+        saved = content->encoded().payload;
     };
     auto *editor = new RichTextViewRepresentable(inputs, &window);
     QuillsteadTextView *view = editor->textView();

@@ -2,15 +2,18 @@
 
 #include <QByteArray>
 #include <QPointer>
+#include <QString>
 #include <QTextDocument>
 
 #include <optional>
 
-// A rich note's RTF and rich payload, encoded only when first asked for:
-// encoding a long note takes tens of milliseconds, too much for every
-// keystroke. The text view's owner freezes it (encodes it at once) before the
-// document is reloaded with other content or goes away, so a later read always
-// gets the text as it was edited. An empty text encodes as absent.
+// A text view's edited text, read only when first asked for: the plain text
+// of a long note is a copy of the whole note, and its RTF and rich payload
+// take tens of milliseconds to encode, too much for every keystroke. The
+// text view's owner freezes it (reads it at once) before the document is
+// reloaded with other content or goes away, so a later read always gets the
+// text as it was edited. Each report supersedes the one before: only the
+// latest may be read later. An empty text encodes as absent.
 class DeferredRichContent {
 public:
     struct Encoded {
@@ -18,12 +21,24 @@ public:
         std::optional<QByteArray> payload;
     };
 
-    explicit DeferredRichContent(QTextDocument *document);
+    // `rich`: the text is kept as RTF and a rich payload too ("Rich Text" mode).
+    explicit DeferredRichContent(QTextDocument *document, bool rich = true);
 
-    // Encodes on the first call; later calls return the same bytes.
+    bool isRich() const { return m_rich; }
+    // Read on the first call; later calls return the same text.
+    const QString &plainText();
+    // Encoded on the first call; both absent for text that is not rich.
     const Encoded &encoded();
+    // Reads every form now, while the document still holds the text.
+    void freeze();
+
+    // The text as the editor reports it: U+FFFC becomes a space, line and
+    // paragraph separators and table edges line feeds.
+    static QString plainText(const QTextDocument &document);
 
 private:
     QPointer<QTextDocument> m_document;
+    bool m_rich = true;
+    std::optional<QString> m_plainText;
     std::optional<Encoded> m_encoded;
 };

@@ -59,18 +59,21 @@ EditorDraftController::~EditorDraftController()
 
 const EditorDraft &EditorDraftController::draft()
 {
-    encodePendingRichContent();
+    readPendingContent();
     return m_draft;
 }
 
-void EditorDraftController::encodePendingRichContent()
+void EditorDraftController::readPendingContent()
 {
-    if (!m_pendingRichContent)
+    if (!m_pendingContent)
         return;
-    const DeferredRichContent::Encoded &encoded = m_pendingRichContent->encoded();
-    m_draft.bodyRTF = encoded.rtf;
-    m_draft.bodyRich = encoded.payload;
-    m_pendingRichContent.reset();
+    m_draft.bodyPlain = m_pendingContent->plainText();
+    if (m_pendingContent->isRich()) {
+        const DeferredRichContent::Encoded &encoded = m_pendingContent->encoded();
+        m_draft.bodyRTF = encoded.rtf;
+        m_draft.bodyRich = encoded.payload;
+    }
+    m_pendingContent.reset();
 }
 
 const NoteRecord *EditorDraftController::activeNote() const
@@ -108,7 +111,7 @@ QString EditorDraftController::currentTitle() const
 QString EditorDraftController::currentBodyPlain() const
 {
     if (currentDraftMatchesSelection())
-        return m_draft.bodyPlain;
+        return m_pendingContent ? m_pendingContent->plainText() : m_draft.bodyPlain;
     const NoteRecord *note = activeNote();
     return note ? note->body : QString();
 }
@@ -117,7 +120,7 @@ void EditorDraftController::syncDraftsFromSelection(bool resetFindUI)
 {
     if (resetFindUI)
         emit findUIResetRequested();
-    m_pendingRichContent.reset();
+    m_pendingContent.reset();
     if (const NoteRecord *note = activeNote()) {
         m_draft = EditorDraft{note->id,
                               storedTitle(*note),
@@ -144,7 +147,7 @@ bool EditorDraftController::writeDraft(const QUuid &noteID)
     // The draft goes only into the note it was made for.
     if (m_draft.noteID != noteID)
         return false;
-    encodePendingRichContent();
+    readPendingContent();
     const bool written = m_appState->updateNote(noteID, m_draft.title, m_draft.bodyPlain, m_draft.bodyRTF,
                                                 m_draft.bodyRich, m_draft.editorTypingAttributesPayload,
                                                 m_draft.shapesPayload);
@@ -242,26 +245,28 @@ bool EditorDraftController::adoptReportFor(const QUuid &noteID)
     return true;
 }
 
-void EditorDraftController::updateDraftContent(const QUuid &noteID, const QString &plain,
-                                               const std::shared_ptr<DeferredRichContent> &richContent)
+void EditorDraftController::updateDraftContent(const QUuid &noteID, const std::shared_ptr<DeferredRichContent> &content)
 {
     if (!adoptReportFor(noteID))
         return;
-    const bool plainChanged = m_draft.bodyPlain != plain;
-    m_draft.bodyPlain = plain;
     if (EditorPaneSettings::stringValue(EditorPaneSettings::editorMode) == EditorPaneSettings::richTextMode) {
-        m_pendingRichContent = richContent;
-        if (!richContent) {
+        m_pendingContent = content;
+        if (!content->isRich()) {
             m_draft.bodyRTF.reset();
             m_draft.bodyRich.reset();
         }
-    } else if (plainChanged) {
-        // Plain text and Markdown store the note as plain text only.
-        m_pendingRichContent.reset();
-        m_draft.bodyRTF.reset();
-        m_draft.bodyRich.reset();
-        m_draft.editorTypingAttributesPayload.reset();
-        m_draft.shapesPayload.reset();
+    } else {
+        // Plain text and Markdown store the note as plain text only. The
+        // report is read now: the next edit changes the text it reads.
+        readPendingContent();
+        const QString &plain = content->plainText();
+        if (m_draft.bodyPlain != plain) {
+            m_draft.bodyRTF.reset();
+            m_draft.bodyRich.reset();
+            m_draft.editorTypingAttributesPayload.reset();
+            m_draft.shapesPayload.reset();
+        }
+        m_draft.bodyPlain = plain;
     }
     m_draft.isDirty = true;
     logEditorSelection(QStringLiteral("contentChanged"));

@@ -27,8 +27,11 @@ public:
     // A pane that goes away writes its dirty draft first.
     ~EditorDraftController() override;
 
-    // Encodes a pending rich edit first.
+    // Reads a pending edit's text first.
     const EditorDraft &draft();
+    // The draft as it stands, a pending edit's text unread: its id, title,
+    // typing attributes and shapes are current, its body may lag.
+    const EditorDraft &draftWithoutPendingText() const { return m_draft; }
     std::optional<QUuid> lastStableEditingNoteID() const { return m_lastStableEditingNoteID; }
     bool isAutosavePending() const { return m_autosaveTimer.isActive(); }
 
@@ -46,10 +49,9 @@ public:
 
     // The editor's reports, each for the note whose text it was made from;
     // a report for any note but the selected one is dropped.
-    // `richContent` is the rich edit's RTF and payload, encoded on demand;
-    // null outside "Rich Text" mode.
-    void updateDraftContent(const QUuid &noteID, const QString &plain,
-                            const std::shared_ptr<DeferredRichContent> &richContent);
+    // `content` is the edited text, read on demand: in "Rich Text" mode the
+    // plain text, RTF and payload are read when the draft is read or written.
+    void updateDraftContent(const QUuid &noteID, const std::shared_ptr<DeferredRichContent> &content);
     void updateDraftTypingAttributes(const QUuid &noteID, const std::optional<QByteArray> &payload);
     void handleBodyShapesChange(const QUuid &noteID, const std::optional<QByteArray> &payload);
     // The title line's edit: the draft follows without being dirtied.
@@ -74,7 +76,7 @@ private:
     void handleNotesChanged();
     void flushBeforeProjectChange();
     void handleTermination();
-    void encodePendingRichContent();
+    void readPendingContent();
     bool writeDraft(const QUuid &noteID);
     QString storedTitle(const NoteRecord &note) const;
     // The stored title, text and rich body are the ones the clean draft holds.
@@ -83,8 +85,8 @@ private:
 
     QPointer<AppState> m_appState;
     EditorDraft m_draft;
-    // The last rich edit, not yet encoded into the draft's RTF and payload.
-    std::shared_ptr<DeferredRichContent> m_pendingRichContent;
+    // The last rich edit, not yet read into the draft's plain text, RTF and payload.
+    std::shared_ptr<DeferredRichContent> m_pendingContent;
     std::optional<QUuid> m_lastStableEditingNoteID;
     std::optional<QUuid> m_previousSelection;
     std::optional<QDateTime> m_observedUpdatedAt;

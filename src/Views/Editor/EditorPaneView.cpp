@@ -121,9 +121,8 @@ RichTextViewInputs EditorPaneView::mainRichTextEditorInputs(const NoteRecord &no
     inputs.appState = m_appState;
     EditorDraftController *controller = m_draft;
     QPointer<const EditorPaneView> self(this);
-    inputs.onContentChange = [controller, self](const QUuid &noteID, const QString &plain,
-                                                const std::shared_ptr<DeferredRichContent> &richContent) {
-        controller->updateDraftContent(noteID, plain, richContent);
+    inputs.onContentChange = [controller, self](const QUuid &noteID, const std::shared_ptr<DeferredRichContent> &content) {
+        controller->updateDraftContent(noteID, content);
         if (self)
             self->dropShapesLeftOutOfDraft(noteID);
         controller->scheduleAutosave();
@@ -145,7 +144,8 @@ void EditorPaneView::dropShapesLeftOutOfDraft(const QUuid &noteID) const
     if (!view)
         return;
     NoteShapesLayer *layer = view->shapesLayer();
-    const EditorDraft &draft = m_draft->draft();
+    // Called on every edit: the edit's text stays unread.
+    const EditorDraft &draft = m_draft->draftWithoutPendingText();
     if (layer->shapesNoteID() == noteID && !layer->shapes().isEmpty() && draft.noteID == noteID
         && !draft.shapesPayload)
         layer->dropShapes();

@@ -183,7 +183,7 @@ void RichTextViewCoordinator::loadText(const QTextDocument *chosen)
 void RichTextViewCoordinator::freezeReportedRichContent()
 {
     if (m_reportedRichContent)
-        m_reportedRichContent->encoded();
+        m_reportedRichContent->freeze();
     m_reportedRichContent.reset();
 }
 
@@ -304,27 +304,6 @@ QTextCharFormat RichTextViewCoordinator::normalizedTypingAttributes(const QTextC
     return normalized;
 }
 
-QString RichTextViewCoordinator::reportedPlainText(const QTextDocument &text)
-{
-    QString plain = text.toRawText();
-    for (QChar &c : plain) {
-        switch (c.unicode()) {
-        case 0xFFFC:
-            c = u' ';
-            break;
-        case 0x2028:
-        case 0x2029:
-        case 0xFDD0: // a table or frame begins
-        case 0xFDD1: // and ends
-            c = u'\n';
-            break;
-        default:
-            break;
-        }
-    }
-    return plain;
-}
-
 std::optional<QByteArray> RichTextViewCoordinator::encodedTypingAttributes() const
 {
     if (!m_textView)
@@ -342,10 +321,9 @@ void RichTextViewCoordinator::emitChange()
         return;
     QTextDocument *text = view->document();
     // Each report supersedes the one before; only the latest can still be read.
-    m_reportedRichContent =
-        EditorModes::isRich(*m_appliedEditorMode) ? std::make_shared<DeferredRichContent>(text) : nullptr;
+    m_reportedRichContent = std::make_shared<DeferredRichContent>(text, EditorModes::isRich(*m_appliedEditorMode));
     if (m_parent.onContentChange)
-        m_parent.onContentChange(*m_loadedNoteID, reportedPlainText(*text), m_reportedRichContent);
+        m_parent.onContentChange(*m_loadedNoteID, m_reportedRichContent);
 }
 
 void RichTextViewCoordinator::emitTypingAttributesChange()

@@ -51,15 +51,13 @@ public:
     static QTextCharFormat documentTypingAttributes(const QTextDocument &text, const Inputs &inputs);
     // Adds the editor font and the text colour where the format lacks them.
     static QTextCharFormat normalizedTypingAttributes(const QTextCharFormat &format, const Inputs &inputs);
-    // The view's text as reported: U+FFFC becomes a space, U+2028 a line feed.
-    static QString reportedPlainText(const QTextDocument &text);
 
     void emitChange();
     void emitTypingAttributesChange();
 
 private:
     void reload();
-    // Encodes the last reported rich content before the text it reads changes
+    // Reads the last reported content before the text it reads changes
     // without a report (a reload) or goes away.
     void freezeReportedRichContent();
     void mergeTypingAttributes();

@@ -22,10 +22,10 @@ class DeferredRichContent;
 struct RichTextViewInputs {
     // Every report names the note whose text it was made from: the note
     // loaded in the view, which can lag behind `noteID` until the view
-    // reloads. In "Rich Text" mode the edit's RTF and rich payload come
-    // encoded on demand; in the other modes `richContent` is null.
-    using ContentCallback = std::function<void(const QUuid &noteID, const QString &plainText,
-                                               const std::shared_ptr<DeferredRichContent> &richContent)>;
+    // reloads. The edited text is read on demand: its plain text in every
+    // mode, and in "Rich Text" mode its RTF and rich payload too.
+    using ContentCallback =
+        std::function<void(const QUuid &noteID, const std::shared_ptr<DeferredRichContent> &content)>;
     using TypingAttributesCallback = std::function<void(const QUuid &noteID, const std::optional<QByteArray> &payload)>;
     // After each shape edit, with the shapes payload (none for no shapes).
     using ShapesCallback = std::function<void(const QUuid &noteID, const std::optional<QByteArray> &payload)>;

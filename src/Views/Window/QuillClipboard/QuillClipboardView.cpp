@@ -8,8 +8,8 @@
 #include "State/AppState.h"
 #include "State/QuickSettingsDefaults.h"
 #include "Utilities/PasteboardRichText.h"
+#include "Views/Editor/DeferredRichContent.h"
 #include "Views/Editor/QuillsteadTextView.h"
-#include "Views/Editor/RichTextViewCoordinator.h"
 #include "Utilities/GlassPainter.h"
 #include "Views/Window/QuickSettingsToolbarConfigurator.h"
 #include "Views/Window/SceneIdentifiers.h"
@@ -320,10 +320,10 @@ QString QuillClipboardView::clipboardPlainText(const QMimeData *mime)
     if (mime->hasText())
         return mime->text();
     if (std::unique_ptr<QTextDocument> rtf = PasteboardRichText::readRtf(mime))
-        return RichTextViewCoordinator::reportedPlainText(*rtf);
+        return DeferredRichContent::plainText(*rtf);
     // Read through a document that loads no file or network resource.
     if (std::unique_ptr<QTextDocument> html = PasteboardRichText::readHtml(mime))
-        return RichTextViewCoordinator::reportedPlainText(*html);
+        return DeferredRichContent::plainText(*html);
     return {};
 }
 

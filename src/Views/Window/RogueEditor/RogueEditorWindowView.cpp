@@ -238,7 +238,7 @@ void RogueEditorWindowView::applySavedState(const RogueEditorWindowState &record
     }
     // A new identity: the text view loads the restored content as a new document.
     m_rogueNoteID = QUuid::createUuid();
-    m_pendingRichContent.reset();
+    m_pendingContent.reset();
     m_persistTimer->stop();
     m_plainBody = record.plainBody;
     m_bodyRTF = record.bodyRTF;
@@ -254,14 +254,24 @@ void RogueEditorWindowView::applySavedState(const RogueEditorWindowState &record
     m_backgroundAlpha = record.backgroundAlpha.value_or(m_backgroundAlpha);
 }
 
-void RogueEditorWindowView::resolvePendingRichContent()
+const QString &RogueEditorWindowView::plainBody() const
 {
-    if (!m_pendingRichContent)
+    return m_pendingContent ? m_pendingContent->plainText() : m_plainBody;
+}
+
+void RogueEditorWindowView::readPendingContent()
+{
+    if (!m_pendingContent)
         return;
-    const DeferredRichContent::Encoded &encoded = m_pendingRichContent->encoded();
+    m_plainBody = m_pendingContent->plainText();
+    if (!m_pendingContent->isRich()) {
+        m_pendingContent.reset();
+        return;
+    }
+    const DeferredRichContent::Encoded &encoded = m_pendingContent->encoded();
     m_bodyRTF = encoded.rtf;
     m_richBody = encoded.payload;
-    m_pendingRichContent.reset();
+    m_pendingContent.reset();
 }
 
 bool RogueEditorWindowView::hasPendingPersist() const
@@ -274,7 +284,7 @@ void RogueEditorWindowView::persistWindowState()
     if (!m_appState)
         return;
     m_persistTimer->stop();
-    resolvePendingRichContent();
+    readPendingContent();
     RogueEditorWindowState state;
     state.id = m_windowID;
     state.sourceNoteID = m_sourceNoteID;
@@ -302,18 +312,17 @@ void RogueEditorWindowView::schedulePersist()
 void RogueEditorWindowView::refreshWordCount()
 {
     m_wordCountTimer->stop();
-    m_wordCount = NoteVersionHistoryStore::wordCount(m_plainBody);
+    m_wordCount = NoteVersionHistoryStore::wordCount(plainBody());
     m_statusBar->setWordCount(m_wordCount);
 }
 
-void RogueEditorWindowView::contentChanged(const QString &plain, const std::shared_ptr<DeferredRichContent> &richContent)
+void RogueEditorWindowView::contentChanged(const std::shared_ptr<DeferredRichContent> &content)
 {
     // The first edit detaches the window from the note it came from.
     m_loadedImportedNote.reset();
     m_sourceNoteID.reset();
-    m_plainBody = plain;
-    m_pendingRichContent = richContent;
-    if (!richContent) {
+    m_pendingContent = content;
+    if (!content->isRich()) {
         m_bodyRTF.reset();
         m_richBody.reset();
     }
@@ -512,7 +521,7 @@ RichTextViewInputs RogueEditorWindowView::editorInputs()
     inputs.noteID = m_rogueNoteID;
     inputs.rtfData = m_bodyRTF;
     inputs.richContentPayload = m_richBody;
-    inputs.plainFallback = m_plainBody;
+    inputs.plainFallback = plainBody();
     inputs.editorTypingAttributesData = m_typingAttributesPayload;
     applyTextPreferences(inputs);
     inputs.textColor = typingColor();
@@ -526,10 +535,9 @@ RichTextViewInputs RogueEditorWindowView::editorInputs()
     }
     inputs.appState = m_appState;
     // A report of text loaded under an earlier identity is stale.
-    inputs.onContentChange = [this](const QUuid &noteID, const QString &plain,
-                                     const std::shared_ptr<DeferredRichContent> &richContent) {
+    inputs.onContentChange = [this](const QUuid &noteID, const std::shared_ptr<DeferredRichContent> &content) {
         if (noteID == m_rogueNoteID)
-            contentChanged(plain, richContent);
+            contentChanged(content);
     };
     inputs.onTypingAttributesChange = [this](const QUuid &noteID, const std::optional<QByteArray> &payload) {
         if (noteID != m_rogueNoteID)

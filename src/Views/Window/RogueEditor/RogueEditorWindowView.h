@@ -54,7 +54,7 @@ public:
     QString windowID() const { return m_windowID; }
     // The identity of the window's text view on the editor command bus; no note's id.
     QUuid rogueNoteID() const { return m_rogueNoteID; }
-    const QString &plainBody() const { return m_plainBody; }
+    const QString &plainBody() const;
     std::optional<QUuid> sourceNoteID() const { return m_sourceNoteID; }
     const std::optional<NoteRecord> &loadedImportedNote() const { return m_loadedImportedNote; }
     qint64 wordCount() const { return m_wordCount; }
@@ -118,10 +118,10 @@ private:
     void observeCommands();
     void toggleFindStripInKeyWindow();
     void dismissFindStrip();
-    void contentChanged(const QString &plain, const std::shared_ptr<DeferredRichContent> &richContent);
+    void contentChanged(const std::shared_ptr<DeferredRichContent> &content);
     void schedulePersist();
     void refreshWordCount();
-    void resolvePendingRichContent();
+    void readPendingContent();
     void projectChanged();
     RichTextViewInputs editorInputs();
     void rebuildFormattingToolbar();
@@ -163,7 +163,7 @@ private:
     bool m_appeared = false;
 
     // Text edits reported but not yet written into the session.
-    std::shared_ptr<DeferredRichContent> m_pendingRichContent;
+    std::shared_ptr<DeferredRichContent> m_pendingContent;
     QTimer *m_persistTimer = nullptr;
     QTimer *m_wordCountTimer = nullptr;
 
