@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QUndoStack>
 
 namespace Key = EditorFormatNotifications::UserInfoKey;
@@ -35,6 +36,7 @@ private slots:
     void plainFallbackTakesEditorFontAndTextColor();
     void sameNoteAndModeKeepsTextAndSelection();
     void modeOrNoteChangeReloads();
+    void markdownModeAloneIsColoured();
     void storedTypingAttributesAreRestoredAndReportedOnlyWhenChanged();
     void editorFontMergeRespectsTolerance();
     void reportsNormalisedPlainTextAndRichForms();
@@ -247,6 +249,40 @@ void tst_RichTextViewRepresentable::modeOrNoteChangeReloads()
     QCOMPARE(textOf(editor), QStringLiteral("another note"));
     QCOMPARE(editor->textView()->editorNoteID(), std::optional<QUuid>(another));
     QCOMPARE(EditorTextBridge::textView(another), editor->textView());
+}
+
+void tst_RichTextViewRepresentable::markdownModeAloneIsColoured()
+{
+    Inputs in = inputs();
+    in.editorMode = EditorModes::markdown;
+    in.plainFallback = QStringLiteral("# Title");
+    RichTextViewRepresentable *editor = make(in);
+    QTextDocument *document = editor->textView()->document();
+    auto coloured = [document] { return !document->firstBlock().layout()->formats().isEmpty(); };
+    QVERIFY(coloured());
+
+    // Typing is one undo step and reports the text alone; the colours follow it.
+    QTextCursor end(document);
+    end.movePosition(QTextCursor::End);
+    editor->textView()->setTextCursor(end);
+    m_reports.clear();
+    QTest::keyClicks(editor->textView(), QStringLiteral("s"));
+    QCOMPARE(editor->textView()->undoStack()->count(), 1);
+    QCOMPARE(m_reports.size(), 1);
+    QCOMPARE(m_reports.last().plain, QStringLiteral("# Titles"));
+    QVERIFY(coloured());
+
+    Inputs plain = in;
+    plain.editorMode = EditorModes::plainText;
+    editor->update(plain);
+    QVERIFY(!coloured());
+    Inputs rich = in;
+    rich.editorMode = EditorModes::richText;
+    editor->update(rich);
+    QVERIFY(!coloured());
+    // Attached to text already shown, it colours it on the next turn of the event loop.
+    editor->update(in);
+    QTRY_VERIFY(coloured());
 }
 
 void tst_RichTextViewRepresentable::storedTypingAttributesAreRestoredAndReportedOnlyWhenChanged()

@@ -15,6 +15,7 @@
 #include "Utilities/CharacterFormatting.h"
 #include "Utilities/EditorFont.h"
 #include "Utilities/LinkTextAppearance.h"
+#include "Utilities/MarkdownSyntaxHighlighter.h"
 #include "Utilities/NoteEditorTypingAttributesCodec.h"
 #include "Utilities/Rtf/RtfDocumentReader.h"
 #include "Utilities/TextFormatProperties.h"
@@ -149,6 +150,7 @@ void RichTextViewCoordinator::applyParent(Inputs inputs, bool reloadContent)
     QTextDocument *linkDocument = EditorModes::isRich(m_parent.editorMode) ? view->document() : nullptr;
     if (m_linkAppearance->document() != linkDocument)
         m_linkAppearance->setDocument(linkDocument);
+    updateMarkdownHighlighter();
     if (!reloadContent && m_loadedNoteID == m_parent.noteID) {
         m_appliedEditorMode = m_parent.editorMode;
         mergeTypingAttributes();
@@ -156,6 +158,24 @@ void RichTextViewCoordinator::applyParent(Inputs inputs, bool reloadContent)
         return;
     }
     reload();
+}
+
+void RichTextViewCoordinator::updateMarkdownHighlighter()
+{
+    QuillsteadTextView *view = m_textView;
+    if (m_parent.editorMode != EditorModes::markdown) {
+        // Detaching takes its colours off the text.
+        delete m_markdownHighlighter;
+        return;
+    }
+    const QFont base = editorFont(m_parent.fontName, m_parent.fontSize);
+    if (m_markdownHighlighter && m_markdownHighlighter->document() == view->document()) {
+        m_markdownHighlighter->setBaseStyle(base, m_parent.textColor);
+        return;
+    }
+    delete m_markdownHighlighter;
+    m_markdownHighlighter = new MarkdownSyntaxHighlighter(view->document(), base, m_parent.textColor);
+    m_markdownHighlighter->setParent(this);
 }
 
 void RichTextViewCoordinator::installFormatObserversIfNeeded()

@@ -12,6 +12,7 @@
 class DeferredRichContent;
 class EditorCommandRouter;
 class LinkTextAppearance;
+class MarkdownSyntaxHighlighter;
 class QuillsteadTextView;
 class QTextDocument;
 
@@ -57,6 +58,8 @@ public:
 
 private:
     void reload();
+    // Colours the text while the mode is exactly "Markdown"; gone in the other modes.
+    void updateMarkdownHighlighter();
     // Reads the last reported content before the text it reads changes
     // without a report (a reload) or goes away.
     void freezeReportedRichContent();
@@ -79,6 +82,7 @@ private:
     std::optional<QByteArray> m_lastEmittedTypingAttributesData;
     EditorCommandRouter *m_router = nullptr;
     LinkTextAppearance *m_linkAppearance = nullptr;
+    QPointer<MarkdownSyntaxHighlighter> m_markdownHighlighter;
     std::shared_ptr<DeferredRichContent> m_reportedRichContent;
     bool m_loading = false;
 };

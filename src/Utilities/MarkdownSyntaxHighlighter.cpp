@@ -1,0 +1,257 @@
+#include "MarkdownSyntaxHighlighter.h"
+
+#include "EditorFont.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QPalette>
+#include <QRegularExpression>
+#include <QTextCharFormat>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace {
+
+constexpr auto anchored = QRegularExpression::MultilineOption | QRegularExpression::UseUnicodePropertiesOption;
+constexpr auto unanchored = QRegularExpression::UseUnicodePropertiesOption;
+
+struct Rules {
+    QRegularExpression fenceOpen{QStringLiteral("^(`{3,})"), anchored};
+    QRegularExpression heading{QStringLiteral("^(#{1,6})\\s(.+)$"), anchored};
+    QRegularExpression bold{QStringLiteral("(\\*\\*|__)(.+?)\\1"), unanchored};
+    QRegularExpression italic{QStringLiteral("(?<!\\*|\\w)(\\*|_)(?!\\*|\\s)(.+?)(?<!\\*|\\s)\\1(?!\\*|\\w)"), unanchored};
+    QRegularExpression strikethrough{QStringLiteral("~~(.+?)~~"), unanchored};
+    QRegularExpression inlineCode{QStringLiteral("`([^`\\n]+?)`"), unanchored};
+    QRegularExpression link{QStringLiteral("\\[([^\\]]+)\\]\\(([^)]+)\\)"), unanchored};
+    QRegularExpression blockquote{QStringLiteral("^(>\\s?)(.*)$"), anchored};
+    QRegularExpression unorderedList{QStringLiteral("^(\\s*)([-*+])\\s"), anchored};
+    QRegularExpression orderedList{QStringLiteral("^(\\s*)(\\d+\\.)\\s"), anchored};
+    QRegularExpression taskList{QStringLiteral("^(\\s*[-*+]\\s)\\[([ xX])\\]\\s"), anchored};
+    QRegularExpression horizontalRule{QStringLiteral("^([-*_]){3,}\\s*$"), anchored};
+
+    Rules()
+    {
+        for (QRegularExpression *rule : {&fenceOpen, &heading, &bold, &italic, &strikethrough, &inlineCode, &link,
+                                         &blockquote, &unorderedList, &orderedList, &taskList, &horizontalRule})
+            rule->optimize();
+    }
+};
+
+const Rules &rules()
+{
+    static const Rules compiled;
+    return compiled;
+}
+
+constexpr std::array<double, 6> headingScale{1.8, 1.5, 1.3, 1.15, 1.05, 1.0};
+
+// The formats of one line as the rules lay them over each other: each unit
+// points at one of a few distinct formats, so a long line stays cheap.
+class LineFormats {
+public:
+    explicit LineFormats(int length) : m_index(size_t(length), 0) { m_formats.append(QTextCharFormat()); }
+
+    void merge(int start, int count, const QTextCharFormat &format)
+    {
+        const int end = std::min<int>(int(m_index.size()), start + count);
+        QHash<int, int> merged;
+        for (int i = std::max(0, start); i < end; ++i) {
+            const int from = m_index[size_t(i)];
+            auto found = merged.constFind(from);
+            if (found == merged.constEnd()) {
+                QTextCharFormat combined = m_formats.at(from);
+                combined.merge(format);
+                m_formats.append(combined);
+                found = merged.insert(from, int(m_formats.size()) - 1);
+            }
+            m_index[size_t(i)] = *found;
+        }
+    }
+
+    template <typename Apply>
+    void forEachRun(Apply apply) const
+    {
+        int runStart = 0;
+        for (int i = 1; i <= int(m_index.size()); ++i) {
+            if (i < int(m_index.size()) && m_index[size_t(i)] == m_index[size_t(runStart)])
+                continue;
+            if (m_index[size_t(runStart)] != 0)
+                apply(runStart, i - runStart, m_formats.at(m_index[size_t(runStart)]));
+            runStart = i;
+        }
+    }
+
+private:
+    std::vector<int> m_index;
+    QList<QTextCharFormat> m_formats;
+};
+
+QTextCharFormat colored(const QColor &color)
+{
+    QTextCharFormat format;
+    format.setForeground(color);
+    return format;
+}
+
+QTextCharFormat withFont(const QFont &font)
+{
+    QTextCharFormat format;
+    format.setFont(font, QTextCharFormat::FontPropertiesAll);
+    return format;
+}
+
+bool isDarkAppearance()
+{
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(float(color.alphaF() * alpha));
+    return color;
+}
+
+} // namespace
+
+MarkdownSyntaxHighlighter::MarkdownSyntaxHighlighter(QTextDocument *document, const QFont &baseFont,
+                                                     const QColor &textColor)
+    : QSyntaxHighlighter(static_cast<QObject *>(nullptr))
+{
+    m_baseFont = baseFont;
+    m_textColor = textColor;
+    m_theme = theme(textColor);
+    m_codeFont = editorFont(m_theme.codeFontName, baseFont.pointSizeF());
+    // Attached last, so the first pass already has the style.
+    setDocument(document);
+}
+
+void MarkdownSyntaxHighlighter::setBaseStyle(const QFont &baseFont, const QColor &textColor)
+{
+    if (baseFont == m_baseFont && textColor == m_textColor)
+        return;
+    m_baseFont = baseFont;
+    m_textColor = textColor;
+    m_theme = theme(textColor);
+    m_codeFont = editorFont(m_theme.codeFontName, baseFont.pointSizeF());
+    rehighlight();
+}
+
+MarkdownSyntaxHighlighter::Theme MarkdownSyntaxHighlighter::theme(const QColor &textColor)
+{
+    const bool dark = isDarkAppearance();
+    const QColor label = QGuiApplication::palette().color(QPalette::Text);
+    Theme theme;
+    theme.headingColor = textColor;
+    theme.boldColor = textColor;
+    theme.emphasisColor = textColor;
+    theme.codeColor = dark ? QColor(255, 159, 10) : QColor(255, 149, 0);
+    theme.codeFontName = QStringLiteral("Menlo");
+    theme.linkColor = dark ? QColor(10, 132, 255) : QColor(0, 122, 255);
+    theme.blockquoteColor = withAlpha(label, 0.55);
+    theme.listMarkerColor = dark ? QColor(191, 90, 242) : QColor(175, 82, 222);
+    theme.taskCheckboxColor = dark ? QColor(48, 209, 88) : QColor(52, 199, 89);
+    theme.syntaxPunctuationColor = withAlpha(label, 0.3);
+    return theme;
+}
+
+void MarkdownSyntaxHighlighter::highlightBlock(const QString &text)
+{
+    const Rules &r = rules();
+    const int length = int(text.size());
+    const int openFence = std::max(0, previousBlockState());
+    setCurrentBlockState(0);
+
+    // A fenced block runs from its opening line to a line of the same backticks
+    // alone; every line of it, fences included, is code and nothing else.
+    QTextCharFormat code = withFont(m_codeFont);
+    code.setForeground(m_theme.codeColor);
+    if (openFence > 0) {
+        static const QRegularExpression closing(QStringLiteral("^(`+)\\s*$"), unanchored);
+        const QRegularExpressionMatch close = closing.match(text);
+        if (!close.hasMatch() || close.capturedLength(1) != openFence)
+            setCurrentBlockState(openFence);
+        setFormat(0, length, code);
+        return;
+    }
+    if (const QRegularExpressionMatch open = r.fenceOpen.match(text); open.hasMatch()) {
+        setCurrentBlockState(int(open.capturedLength(1)));
+        setFormat(0, length, code);
+        return;
+    }
+
+    LineFormats formats(length);
+    const QTextCharFormat punctuation = colored(m_theme.syntaxPunctuationColor);
+    const double baseSize = m_baseFont.pointSizeF();
+
+    if (const QRegularExpressionMatch m = r.heading.match(text); m.hasMatch()) {
+        QFont font = m_baseFont;
+        font.setBold(true);
+        font.setPointSizeF(baseSize * headingScale[size_t(std::min<qsizetype>(m.capturedLength(1), 6) - 1)]);
+        QTextCharFormat heading = withFont(font);
+        heading.setForeground(m_theme.headingColor);
+        formats.merge(int(m.capturedStart()), int(m.capturedLength()), heading);
+        formats.merge(int(m.capturedStart(1)), int(m.capturedLength(1)), punctuation);
+    }
+
+    const QString inlineText = length > inlineScanLimit ? text.left(inlineScanLimit) : text;
+    auto eachMatch = [&inlineText](const QRegularExpression &rule, auto apply) {
+        QRegularExpressionMatchIterator it = rule.globalMatch(inlineText);
+        while (it.hasNext())
+            apply(it.next());
+    };
+    auto emphasis = [&](const QRegularExpression &rule, const QTextCharFormat &trait) {
+        eachMatch(rule, [&](const QRegularExpressionMatch &m) {
+            const int open = int(m.capturedLength(1));
+            formats.merge(int(m.capturedStart(2)), int(m.capturedLength(2)), trait);
+            formats.merge(int(m.capturedStart(1)), open, punctuation);
+            formats.merge(int(m.capturedEnd(2)), open, punctuation);
+        });
+    };
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    emphasis(r.bold, bold);
+    QTextCharFormat italic;
+    italic.setFontItalic(true);
+    emphasis(r.italic, italic);
+
+    QTextCharFormat struck;
+    struck.setFontStrikeOut(true);
+    eachMatch(r.strikethrough, [&](const QRegularExpressionMatch &m) {
+        formats.merge(int(m.capturedStart(1)), int(m.capturedLength(1)), struck);
+        formats.merge(int(m.capturedStart()), 2, punctuation);
+        formats.merge(int(m.capturedEnd(1)), 2, punctuation);
+    });
+    eachMatch(r.inlineCode, [&](const QRegularExpressionMatch &m) {
+        formats.merge(int(m.capturedStart()), int(m.capturedLength()), code);
+        formats.merge(int(m.capturedStart()), 1, punctuation);
+        formats.merge(int(m.capturedEnd()) - 1, 1, punctuation);
+    });
+    QTextCharFormat linkText = colored(m_theme.linkColor);
+    linkText.setFontUnderline(true);
+    const QTextCharFormat linkTarget = colored(withAlpha(m_theme.linkColor, 0.6));
+    eachMatch(r.link, [&](const QRegularExpressionMatch &m) {
+        formats.merge(int(m.capturedStart(1)), int(m.capturedLength(1)), linkText);
+        formats.merge(int(m.capturedStart(2)), int(m.capturedLength(2)), linkTarget);
+        formats.merge(int(m.capturedStart()), 1, punctuation);
+        formats.merge(int(m.capturedEnd(1)), 2, punctuation);
+        formats.merge(int(m.capturedEnd()) - 1, 1, punctuation);
+    });
+
+    if (const QRegularExpressionMatch m = r.blockquote.match(text); m.hasMatch()) {
+        formats.merge(int(m.capturedStart()), int(m.capturedLength()), colored(m_theme.blockquoteColor));
+        formats.merge(int(m.capturedStart(1)), int(m.capturedLength(1)), punctuation);
+    }
+    const QTextCharFormat marker = colored(m_theme.listMarkerColor);
+    if (const QRegularExpressionMatch m = r.unorderedList.match(text); m.hasMatch())
+        formats.merge(int(m.capturedStart(2)), int(m.capturedLength(2)), marker);
+    if (const QRegularExpressionMatch m = r.orderedList.match(text); m.hasMatch())
+        formats.merge(int(m.capturedStart(2)), int(m.capturedLength(2)), marker);
+    if (const QRegularExpressionMatch m = r.taskList.match(text); m.hasMatch())
+        formats.merge(int(m.capturedEnd(1)), 3, colored(m_theme.taskCheckboxColor));
+    if (const QRegularExpressionMatch m = r.horizontalRule.match(text); m.hasMatch())
+        formats.merge(int(m.capturedStart()), int(m.capturedLength()), punctuation);
+
+    formats.forEachRun([this](int start, int count, const QTextCharFormat &format) { setFormat(start, count, format); });
+}
