@@ -1,5 +1,6 @@
 #include "RichTextViewCoordinator.h"
 
+#include "AutoTagEngine.h"
 #include "DeferredRichContent.h"
 #include "EditorCommandRouter.h"
 #include "EditorSelectionSnapshotPost.h"
@@ -11,6 +12,7 @@
 
 #include "Platform/Logging.h"
 #include "Platform/MainThread.h"
+#include "State/AppState.h"
 #include "Utilities/AttachmentManager.h"
 #include "Utilities/CharacterFormatting.h"
 #include "Utilities/EditorFont.h"
@@ -26,6 +28,7 @@
 #include <QTextDocumentFragment>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -122,11 +125,17 @@ void RichTextViewCoordinator::setTextView(QuillsteadTextView *view)
     if (m_textView == view)
         return;
     freezeReportedRichContent();
-    if (m_textView)
+    if (m_textView) {
         disconnect(m_textView, nullptr, this, nullptr);
+        if (TextEditUndoRecorder *recorder = m_textView->undoRecorder())
+            disconnect(recorder, nullptr, this, nullptr);
+    }
     m_textView = view;
     if (!view)
         return;
+    // Undo and redo put back text as it was; automatic tagging must not act on it again.
+    if (TextEditUndoRecorder *recorder = view->undoRecorder())
+        connect(recorder, &TextEditUndoRecorder::stepRestored, this, [this] { m_stepRestored = true; });
     connect(view, &QuillsteadTextView::contentEdited, this, &RichTextViewCoordinator::textDidChange);
     connect(view, &QTextEdit::cursorPositionChanged, this, &RichTextViewCoordinator::selectionDidChange);
     connect(view, &QTextEdit::currentCharFormatChanged, this, &RichTextViewCoordinator::typingAttributesDidChange);
@@ -362,6 +371,8 @@ void RichTextViewCoordinator::textDidChange()
         return;
     emitChange();
     emitTypingAttributesChange();
+    if (!std::exchange(m_stepRestored, false) && m_parent.appState && m_loadedNoteID)
+        AutoTagEngine::processTextChange(m_textView, *m_loadedNoteID, m_parent.appState);
     RichTextViewConfiguration::maintainTypewriterViewportIfNeeded(m_textView, m_parent);
 }
 

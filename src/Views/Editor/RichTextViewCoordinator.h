@@ -85,4 +85,5 @@ private:
     QPointer<MarkdownSyntaxHighlighter> m_markdownHighlighter;
     std::shared_ptr<DeferredRichContent> m_reportedRichContent;
     bool m_loading = false;
+    bool m_stepRestored = false;
 };
