@@ -1,6 +1,5 @@
 #include "../State/AppStateTestSupport.h"
 
-#include "Models/TableEngine.h"
 #include "State/AppState.h"
 #include "Utilities/TagColorPalette.h"
 #include "Utilities/TextFormatProperties.h"
@@ -68,7 +67,7 @@ QuillsteadTextView *tst_AutoTagEngine::editorWith(const QString &text)
     in.fontName = QStringLiteral("DejaVu Sans");
     in.fontSize = 14;
     in.appState = m_state.get();
-    in.onContentChange = [](const QUuid &, const QString &, const std::shared_ptr<DeferredRichContent> &) {};
+    in.onContentChange = [](const QUuid &, const std::shared_ptr<DeferredRichContent> &) {};
     m_editor = std::make_unique<RichTextViewRepresentable>(in);
     m_editor->resize(500, 300);
     m_editor->show();
