@@ -1,0 +1,95 @@
+// The PDF export of the 100-page rich note (one tall page) against
+// QTextDocument::print of the same text to a QPdfWriter set up for US Letter
+// pages. Run with QT_QPA_PLATFORM=offscreen.
+
+#include "RichNoteFixture.h"
+
+#include "Platform/UserDefaults.h"
+#include "Utilities/AttachmentManager.h"
+#include "Utilities/ExportManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+namespace {
+
+NoteRecord &richNote()
+{
+    static NoteRecord note = [] {
+        QTextDocument document;
+        fillRichNote(&document);
+        NoteRecord record;
+        record.id = QUuid::createUuid();
+        record.title = QStringLiteral("A hundred pages");
+        record.body = document.toPlainText();
+        record.richContentPayload = AttachmentManager::archivePayload(document);
+        return record;
+    }();
+    return note;
+}
+
+// The whole export: the page built from the stored note, drawn as one page.
+void BM_ExportPDF(benchmark::State &state)
+{
+    const NoteRecord &note = richNote();
+    double height = 0;
+    for (auto _ : state) {
+        const ExportManager::PrintablePage page = ExportManager::printablePage(note);
+        const QByteArray pdf = ExportManager::pdfData(page);
+        height = page.size.height();
+        benchmark::DoNotOptimize(pdf.data());
+    }
+    state.counters["pageHeight"] = height;
+}
+
+// Only the drawing of the laid-out page.
+void BM_ExportDrawOnly(benchmark::State &state)
+{
+    const ExportManager::PrintablePage page = ExportManager::printablePage(richNote());
+    for (auto _ : state) {
+        const QByteArray pdf = ExportManager::pdfData(page);
+        benchmark::DoNotOptimize(pdf.data());
+    }
+}
+
+// Qt's own pagination of the same page document into US Letter pages.
+void BM_PrintToLetterPages(benchmark::State &state)
+{
+    const ExportManager::PrintablePage page = ExportManager::printablePage(richNote());
+    int pages = 0;
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QPageSize::Letter));
+        page.document->print(&writer);
+        benchmark::DoNotOptimize(buffer.data().data());
+        pages = int(buffer.data().count("/Type /Page\n")) + int(buffer.data().count("/Type /Page\r"));
+    }
+    state.counters["letterPagesApprox"] = pages;
+}
+
+BENCHMARK(BM_ExportPDF)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
+BENCHMARK(BM_ExportDrawOnly)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
+BENCHMARK(BM_PrintToLetterPages)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QTemporaryDir home;
+    UserDefaults defaults(home.filePath(QStringLiteral("defaults.json")));
+    UserDefaults::setStandard(&defaults);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    UserDefaults::setStandard(nullptr);
+    return 0;
+}

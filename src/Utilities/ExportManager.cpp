@@ -1,0 +1,376 @@
+#include "ExportManager.h"
+
+#include "AnnotatedPDFDocument.h"
+#include "AttachmentManager.h"
+#include "ChartObjectHandler.h"
+#include "ImageObjectHandler.h"
+#include "PDFAssetStore.h"
+#include "Rtf/RtfDocumentReader.h"
+
+#include "Models/PageSizePreset.h"
+
+#include "Platform/AtomicFile.h"
+#include "Platform/UserDefaults.h"
+#include "Platform/UserInteraction.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QDate>
+#include <QFontDatabase>
+#include <QImage>
+#include <QLocale>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ExportManager {
+
+PrintablePage::PrintablePage() = default;
+PrintablePage::PrintablePage(PrintablePage &&) noexcept = default;
+PrintablePage &PrintablePage::operator=(PrintablePage &&) noexcept = default;
+PrintablePage::~PrintablePage() = default;
+
+namespace {
+
+const QString pageSizePresetKey = QStringLiteral("settings.editor.pageSizePreset");
+const QString pageMarginLeftKey = QStringLiteral("settings.editor.pageMarginLeft");
+const QString pageMarginTopKey = QStringLiteral("settings.editor.pageMarginTop");
+const QString pageModeKey = QStringLiteral("settings.appearance.export.pageMode");
+const QString paperKey = QStringLiteral("settings.appearance.pagePaper.background");
+
+constexpr double defaultMargin = 72;
+// The narrowest text column a page keeps, whatever margins are stored.
+constexpr double minimumColumnWidth = 36;
+constexpr double luminanceThreshold = 0.45;
+const QString itemSeparator = QStringLiteral("  \u2022  ");
+
+// Layout in points: fonts and sizes land in the PDF as the numbers they carry.
+QPaintDevice *pointLayoutDevice()
+{
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32);
+        constexpr int dotsPerMeterAt72Dpi = 2835; // 72 / 0.0254
+        image.setDotsPerMeterX(dotsPerMeterAt72Dpi);
+        image.setDotsPerMeterY(dotsPerMeterAt72Dpi);
+        return image;
+    }();
+    return &device;
+}
+
+// A stored length that is a finite, non-negative number; else the fallback.
+double lengthPreference(const UserDefaults &defaults, const QString &key)
+{
+    const std::optional<double> value = defaults.doubleValue(key);
+    return value && std::isfinite(*value) && *value >= 0 ? *value : defaultMargin;
+}
+
+double componentPreference(const UserDefaults &defaults, const QString &key, double fallback)
+{
+    const std::optional<double> value = defaults.doubleValue(key);
+    return value && std::isfinite(*value) ? std::clamp(*value, 0.0, 1.0) : fallback;
+}
+
+QColor srgb(const QColor &color)
+{
+    return color.isValid() ? color.toRgb() : QColor(Qt::white);
+}
+
+QFont systemFont(double pointSize, QFont::Weight weight = QFont::Normal)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSizeF(pointSize);
+    font.setWeight(weight);
+    return font;
+}
+
+// The platform's medium date: the locale's long form with the month
+// abbreviated and without the weekday ("Dec 14, 2026", "14. Dez. 2026").
+QString mediumDate(const QDate &date)
+{
+    const QLocale locale;
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    static const QRegularExpression weekday(QStringLiteral("d{4}[,.\\s]*|[,\\s]*d{4}"));
+    static const QRegularExpression fullMonth(QStringLiteral("M{4}"));
+    format.remove(weekday);
+    format.replace(fullMonth, QStringLiteral("MMM"));
+    return locale.toString(date, format.trimmed());
+}
+
+std::optional<QString> headerFooterText(const NoteRecord &note, bool isHeader)
+{
+    const UserDefaults &defaults = UserDefaults::standard();
+    const QString prefix = QStringLiteral("settings.editor.") + (isHeader ? QStringLiteral("header") : QStringLiteral("footer"));
+    if (!defaults.boolValue(prefix + QStringLiteral("Enabled"), false))
+        return std::nullopt;
+    QStringList items;
+    if (defaults.boolValue(prefix + QStringLiteral("IncludeTitle"), false))
+        items.append(note.titleForList());
+    const QString text = defaults.stringValue(prefix + QStringLiteral("Text"), QString());
+    if (!text.isEmpty())
+        items.append(text);
+    if (defaults.boolValue(prefix + QStringLiteral("IncludeDate"), false))
+        items.append(mediumDate(QDate::currentDate()));
+    if (items.isEmpty())
+        return std::nullopt;
+    return items.join(itemSeparator);
+}
+
+void insertHeaderFooter(QTextCursor &cursor, const QString &text, const QColor &textColor)
+{
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    cursor.setBlockFormat(centred);
+    QTextCharFormat format;
+    format.setFont(systemFont(9));
+    QColor color = textColor;
+    color.setAlphaF(0.72f);
+    format.setForeground(color);
+    cursor.insertText(text, format);
+}
+
+// Two line breaks that carry no attributes of the text around them.
+void insertParagraphBreak(QTextCursor &cursor)
+{
+    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+}
+
+// Gives every run without a colour of its own the page's text colour.
+void colourUncolouredRuns(QTextDocument &document, const QColor &color)
+{
+    QTextCursor cursor(&document);
+    QTextCharFormat coloured;
+    coloured.setForeground(color);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || fragment.charFormat().hasProperty(QTextFormat::ForegroundBrush))
+                continue;
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.mergeCharFormat(coloured);
+        }
+    }
+}
+
+// The note's rich body: its payload, else its RTF; null when neither gives text.
+std::unique_ptr<QTextDocument> richBody(const NoteRecord &note)
+{
+    if (std::unique_ptr<QTextDocument> text = AttachmentManager::attributedString(note.richContentPayload);
+        text && !text->isEmpty())
+        return text;
+    if (note.bodyRTF) {
+        if (std::unique_ptr<QTextDocument> text = RtfDocumentReader::read(*note.bodyRTF); text && !text->isEmpty())
+            return text;
+    }
+    return nullptr;
+}
+
+std::optional<QString> chooseSaveLocation(const NoteRecord &note, const QString &title, const QString &extension,
+                                          const QString &filter)
+{
+    UserInteraction::FilePanel panel;
+    panel.title = title;
+    panel.suggestedName = suggestedFileName(note, extension);
+    panel.nameFilters = {filter};
+    return UserInteraction::current().chooseSaveFile(panel);
+}
+
+void showFailure(const QString &title, const QString &message)
+{
+    UserInteraction::current().showAlert({title, message, UserInteraction::AlertStyle::Warning});
+}
+
+void exportBody(const NoteRecord &note, const QString &panelTitle, const QString &extension, const QString &filter,
+                const QString &failureTitle)
+{
+    const std::optional<QString> path = chooseSaveLocation(note, panelTitle, extension, filter);
+    if (!path)
+        return;
+    if (const Status written = AtomicFile::write(*path, note.body.toUtf8()); !written)
+        showFailure(failureTitle, written.errorMessage());
+}
+
+Result<QByteArray> embeddedPDFData(const NoteRecord &note, const std::optional<QString> &projectRootURL)
+{
+    const std::unique_ptr<AnnotatedPDFDocument> document = PDFAssetStore::document(note, projectRootURL);
+    if (!document)
+        return Error{fileWriteUnknownMessage};
+    if (document->isEncrypted()) {
+        // Never rewritten: an encrypted file leaves as it is stored.
+        if (const std::optional<QString> path = PDFAssetStore::resolvedPDFURL(note, projectRootURL)) {
+            if (std::optional<QByteArray> bytes = AtomicFile::read(*path))
+                return *bytes;
+            return Error{fileWriteUnknownMessage};
+        }
+        return *note.embeddedFilePayload;
+    }
+    Result<QByteArray> bytes = PDFAssetStore::dataRepresentation(*document);
+    if (!bytes)
+        return Error{fileWriteUnknownMessage};
+    return bytes;
+}
+
+} // namespace
+
+QString suggestedFileName(const NoteRecord &note, const QString &extension)
+{
+    return note.titleForList().replace(QLatin1Char('/'), QLatin1Char('-')) + QLatin1Char('.') + extension;
+}
+
+QColor opaqueColor(const QColor &color, const QColor &base)
+{
+    const QColor top = srgb(color);
+    const QColor bottom = srgb(base);
+    const double a = top.alphaF();
+    const auto mix = [a](double over, double under) { return std::clamp(a * over + (1 - a) * under, 0.0, 1.0); };
+    return QColor::fromRgbF(float(mix(top.redF(), bottom.redF())), float(mix(top.greenF(), bottom.greenF())),
+                            float(mix(top.blueF(), bottom.blueF())), 1.0f);
+}
+
+QColor resolvedExportPageBackgroundColor(const UserDefaults &defaults)
+{
+    if (defaults.stringValue(pageModeKey, QStringLiteral("whitePage")) != QLatin1String("appPageColor"))
+        return Qt::white;
+    if (defaults.boolValue(paperKey + QStringLiteral(".enabled")) == std::optional<bool>(false))
+        return Qt::white;
+    const double red = componentPreference(defaults, paperKey + QStringLiteral(".red"), 1.0);
+    const double green = componentPreference(defaults, paperKey + QStringLiteral(".green"), 1.0);
+    const double blue = componentPreference(defaults, paperKey + QStringLiteral(".blue"), 1.0);
+    const double alpha = componentPreference(defaults, paperKey + QStringLiteral(".alpha"), 0.92);
+    return opaqueColor(QColor::fromRgbF(float(red), float(green), float(blue), float(alpha)), Qt::white);
+}
+
+QColor resolvedExportTextColor(const QColor &background)
+{
+    const QColor color = srgb(background);
+    const double luminance = 0.2126 * color.redF() + 0.7152 * color.greenF() + 0.0722 * color.blueF();
+    return luminance < luminanceThreshold ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+PrintablePage printablePage(const NoteRecord &note)
+{
+    const UserDefaults &defaults = UserDefaults::standard();
+    PrintablePage page;
+    const QSizeF paper = PageSizePresets::pageSize(defaults.stringValue(pageSizePresetKey, QStringLiteral("US Letter")));
+    page.marginLeft = std::min(lengthPreference(defaults, pageMarginLeftKey), (paper.width() - minimumColumnWidth) / 2);
+    page.marginTop = std::min(lengthPreference(defaults, pageMarginTopKey), paper.height());
+    page.background = resolvedExportPageBackgroundColor(defaults);
+    page.textColor = resolvedExportTextColor(page.background);
+
+    page.document = std::make_unique<QTextDocument>();
+    QTextDocument &document = *page.document;
+    document.documentLayout()->setPaintDevice(pointLayoutDevice());
+    ImageObjectHandler::install(&document);
+    ChartObjectHandler::install(&document);
+    document.setDocumentMargin(0);
+    document.setDefaultFont(systemFont(13));
+    if (page.background != QColor(Qt::white)) {
+        // Printing pages the document itself, so the colour travels with it.
+        QTextFrameFormat root = document.rootFrame()->frameFormat();
+        root.setBackground(page.background);
+        document.rootFrame()->setFrameFormat(root);
+    }
+
+    QTextCursor cursor(&document);
+    if (const std::optional<QString> header = headerFooterText(note, true)) {
+        insertHeaderFooter(cursor, *header, page.textColor);
+        insertParagraphBreak(cursor);
+    }
+    QTextCharFormat titleFormat;
+    titleFormat.setFont(systemFont(20, QFont::DemiBold));
+    titleFormat.setForeground(page.textColor);
+    cursor.insertText(note.titleForList(), titleFormat);
+    insertParagraphBreak(cursor);
+
+    if (const std::unique_ptr<QTextDocument> body = richBody(note)) {
+        colourUncolouredRuns(*body, page.textColor);
+        cursor.insertFragment(QTextDocumentFragment(body.get()));
+    } else {
+        QTextCharFormat bodyFormat;
+        bodyFormat.setFont(systemFont(13));
+        bodyFormat.setForeground(page.textColor);
+        cursor.insertText(note.body, bodyFormat);
+    }
+
+    if (const std::optional<QString> footer = headerFooterText(note, false)) {
+        cursor.movePosition(QTextCursor::End);
+        insertParagraphBreak(cursor);
+        insertHeaderFooter(cursor, *footer, page.textColor);
+    }
+
+    document.setTextWidth(paper.width() - 2 * page.marginLeft);
+    const double used = document.documentLayout()->documentSize().height();
+    page.size = QSizeF(paper.width(), std::max(paper.height(), used + 2 * page.marginTop));
+    return page;
+}
+
+QByteArray pdfData(const PrintablePage &page)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(page.size, QPageSize::Point, QString(), QPageSize::ExactMatch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setCreator(QStringLiteral("Quillstead"));
+        QPainter painter(&writer);
+        painter.fillRect(QRectF(QPointF(0, 0), page.size), page.background);
+        painter.translate(page.marginLeft, page.marginTop);
+        page.document->drawContents(&painter);
+    }
+    return buffer.data();
+}
+
+Result<QByteArray> exportedPDFData(const NoteRecord &note, const std::optional<QString> &projectRootURL)
+{
+    if (note.isEmbeddedPDF())
+        return embeddedPDFData(note, projectRootURL);
+    return pdfData(printablePage(note));
+}
+
+void exportNoteAsPDF(const NoteRecord &note, const std::optional<QString> &projectRootURL)
+{
+    const std::optional<QString> path =
+        chooseSaveLocation(note, QStringLiteral("Export as PDF"), QStringLiteral("pdf"), QStringLiteral("PDF (*.pdf)"));
+    if (!path)
+        return;
+    const Result<QByteArray> bytes = exportedPDFData(note, projectRootURL);
+    if (!bytes) {
+        showFailure(pdfFailureTitle, bytes.errorMessage());
+        return;
+    }
+    if (const Status written = AtomicFile::write(*path, *bytes); !written)
+        showFailure(pdfFailureTitle, note.isEmbeddedPDF() ? fileWriteUnknownMessage : written.errorMessage());
+}
+
+void exportNoteAsPlainText(const NoteRecord &note)
+{
+    exportBody(note, QStringLiteral("Export as Plain Text"), QStringLiteral("txt"), QStringLiteral("Text (*.txt)"),
+               plainTextFailureTitle);
+}
+
+void exportNoteAsMarkdown(const NoteRecord &note)
+{
+    exportBody(note, QStringLiteral("Export as Markdown"), QStringLiteral("md"), QStringLiteral("Markdown (*.md)"),
+               markdownFailureTitle);
+}
+
+void printNote(const NoteRecord &note, QPagedPaintDevice *printer)
+{
+    if (!printer)
+        return;
+    const PrintablePage page = printablePage(note);
+    page.document->print(printer);
+}
+
+} // namespace ExportManager

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Models/NoteRecord.h"
+
+#include "Platform/Result.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QPagedPaintDevice;
+class QTextDocument;
+class UserDefaults;
+
+// Turns one note into a file the user chooses, or into printed pages. The
+// page settings and colours are read afresh from the preferences each time.
+// Save panels and failure alerts go through UserInteraction. Main thread only.
+namespace ExportManager {
+
+// A note laid out as one page column: the header, the title, the body and
+// the footer, in points (1 unit = 1 pt). The page is as wide as the paper and
+// at least as tall; a long note makes it taller, never a second page.
+struct PrintablePage {
+    std::unique_ptr<QTextDocument> document;
+    QSizeF size;
+    double marginLeft = 0;
+    double marginTop = 0;
+    QColor background;
+    QColor textColor;
+
+    PrintablePage();
+    PrintablePage(PrintablePage &&) noexcept;
+    PrintablePage &operator=(PrintablePage &&) noexcept;
+    ~PrintablePage();
+};
+
+inline const QString pdfFailureTitle = QStringLiteral("Unable to Export PDF");
+inline const QString plainTextFailureTitle = QStringLiteral("Unable to Export Plain Text");
+inline const QString markdownFailureTitle = QStringLiteral("Unable to Export Markdown");
+// Said when a PDF note's document cannot be had or written.
+inline const QString fileWriteUnknownMessage = QStringLiteral("The file couldn't be saved.");
+
+// The note's list title with every "/" made "-", then "." and the extension.
+QString suggestedFileName(const NoteRecord &note, const QString &extension);
+
+// White, unless the export page mode is "appPageColor" and the paper colour
+// is not switched off: then that colour made opaque over white.
+QColor resolvedExportPageBackgroundColor(const UserDefaults &defaults);
+// White on a dark background (luminance under 0.45), else black.
+QColor resolvedExportTextColor(const QColor &background);
+// `color` painted over `base`, fully opaque.
+QColor opaqueColor(const QColor &color, const QColor &base);
+
+// The page for the note from the standard preferences.
+PrintablePage printablePage(const NoteRecord &note);
+// The page as a PDF of one page exactly its size.
+QByteArray pdfData(const PrintablePage &page);
+// What the PDF export writes for the note: a PDF note's own document (its
+// annotation ids kept), any other note's page.
+Result<QByteArray> exportedPDFData(const NoteRecord &note, const std::optional<QString> &projectRootURL);
+
+// Each asks for a place in a save panel, writes atomically and shows the
+// failure alert; a cancelled panel writes nothing.
+void exportNoteAsPDF(const NoteRecord &note, const std::optional<QString> &projectRootURL);
+void exportNoteAsPlainText(const NoteRecord &note);
+void exportNoteAsMarkdown(const NoteRecord &note);
+
+// Prints the note's page on the device; its own page size paginates it.
+void printNote(const NoteRecord &note, QPagedPaintDevice *printer);
+
+} // namespace ExportManager
