@@ -101,7 +101,7 @@ void InspectorViewTest::selectionContext_data()
     QTest::newRow("folder, document") << InspectorPrimaryTab::document << "folder" << false << Kind::folderMetadata << "Info";
     QTest::newRow("chart, text") << InspectorPrimaryTab::text << "note" << true << Kind::chartSelection << "Chart";
     QTest::newRow("chart, document") << InspectorPrimaryTab::document << "note" << true << Kind::chartSelection << "Chart";
-    QTest::newRow("chart, shape") << InspectorPrimaryTab::shape << "note" << true << Kind::textSelection << "Shape";
+    QTest::newRow("chart, shape") << InspectorPrimaryTab::shape << "note" << true << Kind::textSelection << "Insert";
 }
 
 void InspectorViewTest::selectionContext()
@@ -194,7 +194,8 @@ void InspectorViewTest::shapeSnapshotClearsWithTheNoteSelection()
     NotificationCenter::defaultCenter().post(EditorShapeSelectionSnapshotNotifications::didChange, nullptr,
                                              {{EditorShapeSelectionSnapshot::userInfoKey, 3}});
     QCOMPARE(f.view->state().shapeSnapshot.selectedCount, 2);
-    QCOMPARE(InspectorTest::visibleCardTitles(*f.view), QStringList{u"Selection"_qs});
+    QCOMPARE(InspectorTest::visibleCardTitles(*f.view),
+             (QStringList{u"Insert"_qs, u"Selection"_qs, u"Appearance"_qs, u"Arrange"_qs}));
 
     f.state().selectNote(two.id);
     QCOMPARE(f.view->state().shapeSnapshot.selectedCount, 2);
@@ -231,7 +232,7 @@ void InspectorViewTest::editorModeNotice()
 
     const auto *icon = f.view->findChild<QLabel *>(symbol.isEmpty() ? u"-"_qs : symbol);
     if (symbol.isEmpty()) {
-        QCOMPARE(InspectorTest::visibleCardTitles(*f.view), QStringList{u"Style"_qs});
+        QCOMPARE(InspectorTest::visibleCardTitles(*f.view), (QStringList{u"Paragraph"_qs, u"Spacing"_qs}));
         return;
     }
     QVERIFY(icon && icon->isVisibleTo(f.view.get()));

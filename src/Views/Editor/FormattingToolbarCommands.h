@@ -94,7 +94,7 @@ public:
     void presentForegroundColorPanel();
     void presentHighlightColorPanel();
     void presentNativeFontPanel();
-    void openBulletLibrarySettings();
+    static void openBulletLibrarySettings();
 
 signals:
     // Any shown value changed.

@@ -3,6 +3,9 @@
 #include "InspectorCards.h"
 #include "InspectorDocumentTab.h"
 #include "InspectorTabPicker.h"
+#include "Formatting/InspectorChartCard.h"
+#include "Formatting/InspectorShapeTab.h"
+#include "Formatting/InspectorTextPage.h"
 
 #include "Models/ShapeEngine/EditorShapeSelectionSnapshot.h"
 #include "Platform/NotificationCenter.h"
@@ -109,21 +112,9 @@ void InspectorView::buildPages()
 {
     QWidget *host = m_pages->parentWidget();
 
-    m_shapePage = cardColumn(host);
-    m_shapeNoNoteCard = InspectorCards::emptyStateCard(QStringLiteral("Shape"), tr("Select a note first to edit shapes."),
-                                                       SemanticFont::Role::caption);
-    m_shapeNoSelectionCard = InspectorCards::emptyStateCard(
-        QStringLiteral("Shape"), tr("Select one or more shapes in the editor to customize them."), SemanticFont::Role::caption);
-    m_shapeCard = InspectorCards::sectionCard(QStringLiteral("Selection"));
-    for (QWidget *card : {static_cast<QWidget *>(m_shapeNoNoteCard), static_cast<QWidget *>(m_shapeNoSelectionCard),
-                          static_cast<QWidget *>(m_shapeCard)})
-        m_shapePage->layout()->addWidget(card);
-
-    m_chartPage = cardColumn(host);
-    m_chartPage->layout()->addWidget(InspectorCards::sectionCard(QStringLiteral("Chart")));
-
-    m_textPage = cardColumn(host);
-    m_textPage->layout()->addWidget(InspectorCards::sectionCard(QStringLiteral("Style")));
+    m_shapePage = new InspectorShapeTab(m_appState, &m_state, host);
+    m_chartPage = new InspectorChartCard(m_appState, host);
+    m_textPage = new InspectorTextPage(m_appState, &m_state, host);
 
     // The editor-mode notice: the mode's name with its symbol, then why the
     // rich text controls are missing.
@@ -148,8 +139,8 @@ void InspectorView::buildPages()
 
     m_documentTab = new InspectorDocumentTab(this, host);
 
-    for (QWidget *page : {m_shapePage, m_chartPage, m_textPage, m_noticePage, m_emptyPage,
-                          static_cast<QWidget *>(m_documentTab)}) {
+    for (QWidget *page : {static_cast<QWidget *>(m_shapePage), static_cast<QWidget *>(m_chartPage),
+                          static_cast<QWidget *>(m_textPage), m_noticePage, m_emptyPage, static_cast<QWidget *>(m_documentTab)}) {
         page->hide();
         m_pages->addWidget(page);
     }
@@ -229,13 +220,14 @@ void InspectorView::refresh()
     }
     m_refreshPending = false;
     if (m_state.primaryTab == InspectorPrimaryTab::shape) {
-        refreshShapePage();
+        m_shapePage->refresh();
         showPage(m_shapePage);
         return;
     }
     const InspectorSelectionContext current = context();
     switch (current.kind) {
     case InspectorSelectionContext::Kind::chartSelection:
+        m_chartPage->refresh(*current.chart);
         showPage(m_chartPage);
         break;
     case InspectorSelectionContext::Kind::noteMetadata:
@@ -246,6 +238,7 @@ void InspectorView::refresh()
         break;
     case InspectorSelectionContext::Kind::textSelection:
         if (m_state.editorMode() == richTextMode) {
+            m_textPage->refresh();
             showPage(m_textPage);
         } else {
             refreshNotice();
@@ -268,14 +261,6 @@ void InspectorView::showPage(QWidget *page)
         m_documentTab->leftScreen();
     m_currentPage = page;
     page->show();
-}
-
-void InspectorView::refreshShapePage()
-{
-    const bool hasNote = m_appState && m_appState->selectedNoteID();
-    m_shapeNoNoteCard->setVisible(!hasNote);
-    m_shapeNoSelectionCard->setVisible(hasNote && m_state.shapeSnapshot.selectedCount == 0);
-    m_shapeCard->setVisible(hasNote && m_state.shapeSnapshot.selectedCount > 0);
 }
 
 void InspectorView::refreshNotice()

@@ -13,8 +13,10 @@
 
 class AppState;
 class InspectorDocumentTab;
-class InspectorSectionCard;
 class InspectorTabPicker;
+class InspectorTextPage;
+class InspectorShapeTab;
+class InspectorChartCard;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -56,6 +58,9 @@ public:
     void refresh();
 
     InspectorDocumentTab *documentTab() const { return m_documentTab; }
+    InspectorTextPage *textPage() const { return m_textPage; }
+    InspectorShapeTab *shapeTab() const { return m_shapePage; }
+    InspectorChartCard *chartCard() const { return m_chartPage; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -68,7 +73,6 @@ private:
     void handleSelectedNoteChanged();
     void logSelection(const QString &reason, const std::optional<QUuid> &selectedID) const;
     void showPage(QWidget *page);
-    void refreshShapePage();
     void refreshNotice();
 
     AppState *m_appState;
@@ -76,12 +80,9 @@ private:
     QScrollArea *m_scrollArea = nullptr;
     InspectorTabPicker *m_tabPicker = nullptr;
     QVBoxLayout *m_pages = nullptr;
-    QWidget *m_shapePage = nullptr;
-    InspectorSectionCard *m_shapeNoNoteCard = nullptr;
-    InspectorSectionCard *m_shapeNoSelectionCard = nullptr;
-    InspectorSectionCard *m_shapeCard = nullptr;
-    QWidget *m_chartPage = nullptr;
-    QWidget *m_textPage = nullptr;
+    InspectorShapeTab *m_shapePage = nullptr;
+    InspectorChartCard *m_chartPage = nullptr;
+    InspectorTextPage *m_textPage = nullptr;
     QWidget *m_noticePage = nullptr;
     QLabel *m_noticeTitle = nullptr;
     QLabel *m_noticeIcon = nullptr;

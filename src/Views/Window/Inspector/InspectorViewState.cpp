@@ -1,13 +1,13 @@
 #include "InspectorViewState.h"
 
+#include "Formatting/InspectorControls.h"
+
 #include "Platform/UserDefaults.h"
 #include "Utilities/ParagraphStyleValues.h"
 
 #include <QApplication>
 #include <QPalette>
 #include <QTextBlockFormat>
-
-#include <cmath>
 
 namespace InspectorTabs {
 
@@ -132,7 +132,5 @@ EditorSelectionSnapshot InspectorViewState::defaultSnapshot()
 
 QString InspectorViewState::fontSizeString(double size)
 {
-    if (std::isfinite(size) && size == std::floor(size) && std::abs(size) < 1e15)
-        return QString::number(qint64(size));
-    return QString::asprintf("%.1f", size);
+    return InspectorControls::fontSizeString(size);
 }

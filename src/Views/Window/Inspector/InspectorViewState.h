@@ -73,6 +73,7 @@ struct InspectorViewState {
     // Georgia 16 in the label colour, body role, left aligned, no list, every
     // metric 0 but the default tab interval, nothing selected.
     static EditorSelectionSnapshot defaultSnapshot();
-    // A whole size as an integer ("16"), any other with one decimal ("10.5").
+    // A whole size as an integer ("16"), any other with one decimal ("10.5"),
+    // one that is not finite as "—".
     static QString fontSizeString(double size);
 };
