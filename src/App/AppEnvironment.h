@@ -4,9 +4,11 @@
 #include "Views/Window/OpenWindowAction.h"
 
 class AppState;
+class MainToolbarStore;
 class QuickSettingsController;
 class QuillsteadProjectSearchModel;
 class SplitPaneLayoutModel;
+class TeleprompterController;
 
 // What the application object hands to every window it opens: the same
 // long-lived stores for all of them, created once on the first window's
@@ -19,6 +21,11 @@ struct AppEnvironment {
     QuillsteadProjectSearchModel *projectSearch = nullptr;
     SplitPaneLayoutModel *paneLayout = nullptr;
     QuickSettingsController *quickSettings = nullptr;
+    TeleprompterController *teleprompter = nullptr;
+    MainToolbarStore *toolbarStore = nullptr;
 
-    MainWindowStores mainWindowStores() const { return {appState, projectSearch, paneLayout, quickSettings, openWindow}; }
+    MainWindowStores mainWindowStores() const
+    {
+        return {appState, projectSearch, paneLayout, quickSettings, openWindow, teleprompter, toolbarStore};
+    }
 };

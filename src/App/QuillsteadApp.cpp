@@ -21,7 +21,9 @@
 #include "State/AppState.h"
 #include "State/AppearanceThemeLibrary.h"
 #include "State/AppearanceSettingsKeys.h"
+#include "State/MainToolbarStore.h"
 #include "State/QuickSettingsController.h"
+#include "State/TeleprompterController.h"
 #include "State/QuillsteadProjectSearchModel.h"
 #include "State/SplitPaneLayoutModel.h"
 #include "Views/BrainMap/BrainMapWindowView.h"
@@ -130,6 +132,8 @@ const AppEnvironment &QuillsteadApp::environment()
         m_environment->projectSearch = new QuillsteadProjectSearchModel(this);
         m_environment->paneLayout = new SplitPaneLayoutModel(this);
         m_environment->quickSettings = new QuickSettingsController(this);
+        m_environment->teleprompter = new TeleprompterController(this);
+        m_environment->toolbarStore = new MainToolbarStore(nullptr, this);
     }
     return *m_environment;
 }
@@ -161,7 +165,7 @@ std::vector<SceneDefinition> QuillsteadApp::scenes()
         return new RogueEditorWindowView(environment().appState, value, window);
     });
     const auto settings = rooted(SceneIdentifiers::settings, [this](const QString &, QWidget *window) {
-        return new SettingsView(SettingsPaneStores{environment().appState}, window);
+        return new SettingsView(SettingsPaneStores{environment().appState, environment().teleprompter, environment().toolbarStore}, window);
     });
     const auto brainMap = rooted(SceneIdentifiers::brainMap, [this](const QString &, QWidget *window) {
         return new BrainMapWindowView(environment().appState, window);

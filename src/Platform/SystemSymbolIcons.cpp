@@ -148,6 +148,17 @@ const QHash<QString, QString> &table()
         {QStringLiteral("doc.viewfinder"), QStringLiteral("document-preview")},
         {QStringLiteral("text.magnifyingglass"), QStringLiteral("edit-find-replace")},
         {QStringLiteral("character.cursor.ibeam"), QStringLiteral("edit-select-text")},
+        {QStringLiteral("sidebar.leading"), QStringLiteral("view-left-new")},
+        {QStringLiteral("sidebar.trailing"), QStringLiteral("view-right-new")},
+        {QStringLiteral("point.3.connected.trianglepath.dotted"), QStringLiteral("distribute-graph")},
+        {QStringLiteral("externaldrive.connected.to.line.below"), QStringLiteral("folder-cloud")},
+        {QStringLiteral("tray.and.arrow.down"), QStringLiteral("document-import")},
+        {QStringLiteral("ruler"), QStringLiteral("measure")},
+        {QStringLiteral("sparkles.rectangle.stack"), QStringLiteral("tools-wizard")},
+        {QStringLiteral("doc.plaintext"), QStringLiteral("text-plain")},
+        {QStringLiteral("arrow.left.and.right"), QStringLiteral("transform-move-horizontal")},
+        {QStringLiteral("arrow.left.and.right.square"), QStringLiteral("zoom-fit-width")},
+        {QStringLiteral("rectangle.split.1x2"), QStringLiteral("view-split-top-bottom")},
     };
     return names;
 }

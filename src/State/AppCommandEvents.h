@@ -27,6 +27,7 @@ inline const QString mainEditorBack = QStringLiteral("Quillstead.MainEditorBack"
 inline const QString mainEditorForward = QStringLiteral("Quillstead.MainEditorForward");
 inline const QString customizeMainToolbar = QStringLiteral("Quillstead.CustomizeMainToolbar");
 inline const QString shareCurrentNote = QStringLiteral("Quillstead.ShareCurrentNote");
+// User info: UserInfoKey::kind, "clipboard", "file" or "pdf".
 inline const QString openEditorImport = QStringLiteral("Quillstead.OpenEditorImport");
 inline const QString openIconsAndTitles = QStringLiteral("Quillstead.OpenIconsAndTitles");
 inline const QString openNotesLibrary = QStringLiteral("Quillstead.OpenNotesLibrary");
@@ -119,6 +120,7 @@ inline const QString pdfNoteID = QStringLiteral("pdfNoteID");
 inline const QString pdfPageIndex = QStringLiteral("pdfPageIndex");
 inline const QString pdfAnnotationID = QStringLiteral("pdfAnnotationID");
 inline const QString teleprompterFileID = QStringLiteral("Quillstead.TeleprompterFileID");
+inline const QString kind = QStringLiteral("kind");
 } // namespace UserInfoKey
 
 } // namespace AppCommandEvents

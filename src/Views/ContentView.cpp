@@ -11,11 +11,13 @@
 #include "Views/Window/EditorColumnRoot.h"
 #include "Utilities/GlassPainter.h"
 #include "Views/Window/InspectorPaneRoot.h"
+#include "Views/Window/MainToolbar/QuillsteadToolbarConfigurator.h"
 #include "Views/Window/QuillsteadRootSplitContainer.h"
 #include "Views/Window/QuillsteadSplitViewController.h"
 #include "Views/Window/SavedToast.h"
 
 #include <QLinearGradient>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -61,6 +63,10 @@ ContentView::ContentView(MainWindowStores stores, QWidget *parent) : QWidget(par
     // Persistence observers first, then the commands, as the scene attaches them.
     m_persistence = new WorkspaceStatePersistence(m_stores.appState, m_stores.paneLayout, m_stores.quickSettings, this);
     m_dispatcher = new MainWindowCommandDispatcher(m_stores.appState, m_stores.openWindow, this);
+    // The toolbar lives as long as the workspace is shown.
+    if (m_stores.toolbarStore)
+        m_toolbarConfigurator = new QuillsteadToolbarConfigurator(
+            {m_stores.appState, m_stores.toolbarStore, m_stores.quickSettings, m_stores.teleprompter}, this);
     m_dispatcher->setBinderFocusAction([binderPane = QPointer<BinderPaneRoot>(binderPane)] {
         if (binderPane)
             binderPane->focusBinder();
@@ -135,6 +141,8 @@ void ContentView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     applyWindowMinimumSize();
     ProjectsWindowConfigurator::schedule(this, RootPresentationMode::editor);
+    if (m_toolbarConfigurator)
+        m_toolbarConfigurator->attachToolbarIfNeeded(qobject_cast<QMainWindow *>(window()));
     m_persistence->sceneShown();
 }
 

@@ -11,6 +11,7 @@
 
 class MainWindowCommandDispatcher;
 class QuillsteadRootSplitContainer;
+class QuillsteadToolbarConfigurator;
 class QuillsteadSplitViewController;
 class SavedToast;
 class WorkspaceStatePersistence;
@@ -30,6 +31,8 @@ public:
     MainWindowCommandDispatcher *dispatcher() const { return m_dispatcher; }
     WorkspaceStatePersistence *persistence() const { return m_persistence; }
     SavedToast *savedToast() const { return m_savedToast; }
+    // The main toolbar's, when the window has a toolbar store.
+    QuillsteadToolbarConfigurator *toolbarConfigurator() const { return m_toolbarConfigurator; }
 
     // The backdrop's two gradient colours from its stored components: equal
     // when the gradient is off.
@@ -51,4 +54,5 @@ private:
     SavedToast *m_savedToast = nullptr;
     MainWindowCommandDispatcher *m_dispatcher = nullptr;
     WorkspaceStatePersistence *m_persistence = nullptr;
+    QuillsteadToolbarConfigurator *m_toolbarConfigurator = nullptr;
 };

@@ -44,7 +44,7 @@ struct WorkspaceFixture {
         appState.openNote(chapter.id);
         NotificationCenter::defaultCenter().addObserver(AppCommandEvents::splitLayoutRestored, &receiver,
                                                         [this](const Notification &) { ++restoredNotices; });
-        content = new ContentView(MainWindowStores{&appState, &projectSearch, &layout, &quickSettings, {}});
+        content = new ContentView(MainWindowStores{&appState, &projectSearch, &layout, &quickSettings, {}, nullptr, nullptr});
         window.setCentralWidget(content);
         window.resize(1320, 820);
     }

@@ -34,7 +34,8 @@ struct RootFixture {
         MainWindowStores stores{&appState, &projectSearch, &layout, &quickSettings,
                                 [this](const QString &sceneID, const std::optional<QString> &value) {
                                     opened.append({sceneID, value.value_or(QString())});
-                                }};
+                                },
+                                nullptr, nullptr};
         auto *root = new RootContentView(stores);
         window->setCentralWidget(root);
         window->resize(1320, 820);

@@ -346,7 +346,7 @@ private slots:
         AppState state;
         state.openProject(project.id, false);
         UserDefaults::standard().setData(QStringLiteral("colorRing.palette.v1"), "{\"swatches\":[{\"red\":1e999}]}");
-        SettingsView view({&state});
+        SettingsView view({&state, nullptr, nullptr});
         view.resize(960, 720);
         view.show();
         QStringList unnamed;

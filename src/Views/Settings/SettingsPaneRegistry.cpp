@@ -4,6 +4,7 @@
 #include "BinderNavigationSettingsPane.h"
 #include "EditorSettingsPane.h"
 #include "GeneralSettingsPane.h"
+#include "MainToolbarSettingsView.h"
 #include "ShortcutsSettingsPane.h"
 #include "TagsSettingsPane.h"
 
@@ -17,6 +18,7 @@ const SettingsPaneRegistry &SettingsPaneRegistry::standard()
         panes.registerPane(SettingsPane::binder, &BinderNavigationSettingsPane::build);
         panes.registerPane(SettingsPane::tags, &TagsSettingsPane::build);
         panes.registerPane(SettingsPane::shortcuts, &ShortcutsSettingsPane::build);
+        panes.registerPane(SettingsPane::toolbar, &MainToolbarSettingsView::build);
         return panes;
     }();
     return registry;

@@ -6,11 +6,15 @@
 #include <map>
 
 class AppState;
+class MainToolbarStore;
 class QWidget;
+class TeleprompterController;
 
 // The long-lived stores a settings page may need, handed to its builder.
 struct SettingsPaneStores {
     AppState *appState = nullptr;
+    TeleprompterController *teleprompter = nullptr;
+    MainToolbarStore *toolbarStore = nullptr;
 };
 
 // Which page each settings pane shows. The window asks it once per pane, the

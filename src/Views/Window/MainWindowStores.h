@@ -3,9 +3,11 @@
 #include "Views/Window/OpenWindowAction.h"
 
 class AppState;
+class MainToolbarStore;
 class QuickSettingsController;
 class QuillsteadProjectSearchModel;
 class SplitPaneLayoutModel;
+class TeleprompterController;
 
 // The long-lived stores a main document window shows, shared by every main
 // window, and the action that opens the other windows.
@@ -15,4 +17,6 @@ struct MainWindowStores {
     SplitPaneLayoutModel *paneLayout = nullptr;
     QuickSettingsController *quickSettings = nullptr;
     OpenWindowAction openWindow;
+    TeleprompterController *teleprompter = nullptr;
+    MainToolbarStore *toolbarStore = nullptr;
 };

@@ -1,0 +1,116 @@
+#include "QuillsteadToolbarActionTarget.h"
+
+#include "Platform/NotificationCenter.h"
+#include "Platform/UserDefaults.h"
+#include "Platform/UserInteraction.h"
+#include "State/AppCommandEvents.h"
+#include "Views/Editor/EditorFormatNotifications.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QUrl>
+
+QuillsteadToolbarActionTarget::QuillsteadToolbarActionTarget(QObject *parent) : QObject(parent) {}
+
+QString QuillsteadToolbarActionTarget::commandName(MainToolbarItemID id)
+{
+    namespace E = AppCommandEvents;
+    switch (id) {
+    case MainToolbarItemID::toggleBinder: return E::toggleBinder;
+    case MainToolbarItemID::toggleInspector: return E::toggleInspector;
+    case MainToolbarItemID::mainBack: return E::mainEditorBack;
+    case MainToolbarItemID::mainForward: return E::mainEditorForward;
+    case MainToolbarItemID::quillClipboard: return E::openQuillClipboard;
+    case MainToolbarItemID::brainMap: return E::openBrainMap;
+    case MainToolbarItemID::newNote: return E::newNote;
+    case MainToolbarItemID::newFolder: return E::newFolder;
+    case MainToolbarItemID::newNoteFromTemplate: return E::newNoteFromTemplate;
+    case MainToolbarItemID::findInCurrentFile: return E::toggleDocumentFind;
+    case MainToolbarItemID::findInBinder: return E::projectSearch;
+    case MainToolbarItemID::insertLink: return E::insertEditLink;
+    case MainToolbarItemID::toggleFormattingToolbar: return E::toggleFormattingBar;
+    case MainToolbarItemID::toggleRuler: return E::toggleRuler;
+    case MainToolbarItemID::togglePageView: return E::togglePageView;
+    case MainToolbarItemID::iconsAndTitles: return E::openIconsAndTitles;
+    case MainToolbarItemID::versionHistory: return E::openVersionHistoryFolder;
+    case MainToolbarItemID::showInFinder: return E::openNotesLibrary;
+    case MainToolbarItemID::print: return E::printCurrentNote;
+    case MainToolbarItemID::exportPDF: return E::exportCurrentNoteAsPDF;
+    case MainToolbarItemID::exportMarkdown: return E::exportCurrentNoteAsMarkdown;
+    case MainToolbarItemID::exportPlainText: return E::exportCurrentNoteAsPlainText;
+    case MainToolbarItemID::teleprompter: return E::toggleTeleprompter;
+    default: return {};
+    }
+}
+
+bool QuillsteadToolbarActionTarget::hasAction(MainToolbarItemID id)
+{
+    return id == MainToolbarItemID::settings || id == MainToolbarItemID::dictation || !commandName(id).isEmpty();
+}
+
+void QuillsteadToolbarActionTarget::perform(MainToolbarItemID id)
+{
+    if (id == MainToolbarItemID::settings) {
+        openSettings();
+        return;
+    }
+    if (id == MainToolbarItemID::dictation) {
+        startDictation();
+        return;
+    }
+    const QString name = commandName(id);
+    if (!name.isEmpty())
+        NotificationCenter::defaultCenter().post(name);
+}
+
+void QuillsteadToolbarActionTarget::customizeToolbar()
+{
+    NotificationCenter::defaultCenter().post(AppCommandEvents::customizeMainToolbar);
+}
+
+void QuillsteadToolbarActionTarget::openSettings()
+{
+    // The main window answers with the settings window bridge.
+    NotificationCenter::defaultCenter().post(AppCommandEvents::openSettingsWindow);
+}
+
+void QuillsteadToolbarActionTarget::startDictation()
+{
+    if (!m_dictationActive) {
+        UserDefaults &defaults = UserDefaults::standard();
+        if (!defaults.boolValue(dictationHintShownKey, false)) {
+            defaults.setBool(dictationHintShownKey, true);
+            showDictationHintAlert();
+        }
+        m_dictationActive = true;
+        if (onToolbarStateChanged)
+            onToolbarStateChanged();
+        NotificationCenter::defaultCenter().post(EditorFormatNotifications::startDictation);
+        return;
+    }
+    m_dictationActive = false;
+    if (onToolbarStateChanged)
+        onToolbarStateChanged();
+    QWidget *window = QApplication::activeWindow();
+    if (!window)
+        return;
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+    QApplication::sendEvent(target, &release);
+}
+
+void QuillsteadToolbarActionTarget::showDictationHintAlert()
+{
+    UserInteraction::Confirmation tip;
+    tip.title = QStringLiteral("Dictation Tip");
+    tip.message = QStringLiteral("For speech-to-text to work, macOS Dictation must be enabled.\n\nGo to System Settings "
+                                 "\u2192 Keyboard \u2192 Dictation and make sure it\u2019s turned on.");
+    tip.confirmLabel = QStringLiteral("Open System Settings");
+    tip.cancelLabel = QStringLiteral("Got It");
+    tip.style = UserInteraction::AlertStyle::Informational;
+    if (UserInteraction::current().confirm(tip))
+        UserInteraction::current().openUrl(
+            QUrl(QStringLiteral("x-apple.systempreferences:com.apple.Keyboard-Settings.extension?Dictation")));
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Models/MainToolbarItemID.h"
+
+#include <QObject>
+
+#include <functional>
+
+// What the main toolbar's command items do: each posts one command-bus name,
+// except Dictation, which runs the toolbar's own dictation switch.
+class QuillsteadToolbarActionTarget final : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString dictationHintShownKey = QStringLiteral("dictation.firstUseHintShown");
+
+    explicit QuillsteadToolbarActionTarget(QObject *parent = nullptr);
+
+    // Called after the target changes what the toolbar shows (dictation).
+    std::function<void()> onToolbarStateChanged;
+    bool isDictationActive() const { return m_dictationActive; }
+
+    // Whether the item is a command with an action here; menus, bubbles and
+    // structure items have none.
+    static bool hasAction(MainToolbarItemID id);
+    // The command-bus name an item posts; empty for Settings, Dictation and
+    // the items without an action.
+    static QString commandName(MainToolbarItemID id);
+    void perform(MainToolbarItemID id);
+
+    void customizeToolbar();
+    void openSettings();
+    // First click: the one-time tip, then dictation starts. Second click: an
+    // Escape press goes to the focused widget of the active window.
+    void startDictation();
+
+private:
+    void showDictationHintAlert();
+
+    bool m_dictationActive = false;
+};
