@@ -87,7 +87,10 @@ QuillsteadToolbarConfigurator::QuillsteadToolbarConfigurator(Stores stores, QObj
 
 QuillsteadToolbarConfigurator::~QuillsteadToolbarConfigurator()
 {
-    // The menus and the sheet reach back into this object.
+    // An open sheet puts the opening configuration back, as on Cancel; the
+    // menus and the sheet reach back into this object, so they go first.
+    if (m_sheet)
+        m_sheet->reject();
     delete m_sheet;
     delete m_toolbar;
 }
