@@ -306,6 +306,7 @@ private slots:
         QCOMPARE(menu->title(), QStringLiteral("Toolbar"));
         QCOMPARE(entryTitles(menu), QStringList({"Teleprompter", "-", "Customize Toolbar…"}));
         QCOMPARE(menu->actions().first()->menu()->title(), QStringLiteral("Teleprompter"));
+        QVERIFY(!renderToPng(menu, QStringLiteral("main-toolbar-context-menu")).isEmpty());
         menu->close();
 
         fixture.store.setConfiguration(config({newNote}));
@@ -349,6 +350,10 @@ private slots:
         QVERIFY(menu);
         QCOMPARE(fixture.item(shareExport)->menu(), menu);
         QCOMPARE(entryTitles(menu), entries);
+        if (selected == QLatin1String("pdf")) {
+            menu->adjustSize();
+            QVERIFY(!renderToPng(menu, QStringLiteral("main-toolbar-share-export-menu")).isEmpty());
+        }
 
         PostRecorder customize(AppCommandEvents::customizeMainToolbar);
         menu->actions().last()->trigger();
@@ -556,6 +561,18 @@ private slots:
         fixture.settle();
         QCOMPARE(fixture.quickSettings.openPane(), std::nullopt);
         QVERIFY(!binder->isOpen());
+
+        // With labels shown, the title sits beneath the bubble.
+        const auto titleShown = [&fixture] {
+            const QLabel *title = fixture.configurator->bubble(QuickSettingsPane::inspector)->parentWidget()->findChild<QLabel *>();
+            return title && !title->isHidden() && title->text() == QStringLiteral("Inspector Quick Settings");
+        };
+        QVERIFY(!titleShown());
+        MainToolbarConfiguration labelled = MainToolbarConfiguration::defaultConfiguration();
+        labelled.displayMode = MainToolbarDisplayMode::iconAndText;
+        fixture.store.setConfiguration(labelled);
+        fixture.settle();
+        QVERIFY(titleShown());
     }
 
     void editorBubbleSitsAtTheWindowCentre()

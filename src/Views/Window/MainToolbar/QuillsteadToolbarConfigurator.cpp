@@ -21,11 +21,13 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFrame>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWidgetAction>
 
 namespace {
@@ -299,7 +301,7 @@ ToolbarQuickSettingsBubble *QuillsteadToolbarConfigurator::bubble(QuickSettingsP
     static const MainToolbarItemID ids[] = {MainToolbarItemID::binderQuickSettings, MainToolbarItemID::editorQuickSettings,
                                             MainToolbarItemID::inspectorQuickSettings};
     auto *item = qobject_cast<QWidgetAction *>(action(identifierFor(ids[int(pane)])));
-    return item ? qobject_cast<ToolbarQuickSettingsBubble *>(item->defaultWidget()) : nullptr;
+    return item && item->defaultWidget() ? item->defaultWidget()->findChild<ToolbarQuickSettingsBubble *>() : nullptr;
 }
 
 void QuillsteadToolbarConfigurator::rebuildToolbarIfNeeded()
@@ -407,7 +409,18 @@ QAction *QuillsteadToolbarConfigurator::bubbleToolbarItem(const QString &identif
     item->setObjectName(identifier);
     item->setText(bubbleTitle(pane));
     item->setToolTip(bubbleTitle(pane));
-    auto *shown = new ToolbarQuickSettingsBubble(bubbleTitle(pane));
+    // The bubble, with its title beneath it when the toolbar shows labels.
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *shown = new ToolbarQuickSettingsBubble(bubbleTitle(pane), holder);
+    column->addWidget(shown, 0, Qt::AlignHCenter);
+    auto *label = new QLabel(bubbleTitle(pane), holder);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignHCenter);
+    label->setVisible(m_toolbar->toolButtonStyle() != Qt::ToolButtonIconOnly);
+    column->addWidget(label);
     connect(shown, &QAbstractButton::clicked, this, [this, pane] {
         if (m_stores.quickSettings)
             m_stores.quickSettings->togglePane(pane);
@@ -416,7 +429,7 @@ QAction *QuillsteadToolbarConfigurator::bubbleToolbarItem(const QString &identif
     connect(item, &QAction::triggered, shown, &QAbstractButton::click);
     if (pane == QuickSettingsPane::editor)
         m_editorBubble = shown;
-    item->setDefaultWidget(shown);
+    item->setDefaultWidget(holder);
     return item;
 }
 
@@ -547,7 +560,7 @@ void QuillsteadToolbarConfigurator::centreEditorBubble()
         return;
     }
     const int desired = m_toolbar->mapFrom(m_hostWindow, QPoint(m_hostWindow->width() / 2, 0)).x();
-    const int delta = desired - (centred->x() + centred->width() / 2);
+    const int delta = desired - centred->mapTo(m_toolbar, QPoint(centred->width() / 2, 0)).x();
     int beforeTotal = 0;
     for (QWidget *gap : before)
         beforeTotal += gap->width();
@@ -575,7 +588,7 @@ bool QuillsteadToolbarConfigurator::eventFilter(QObject *watched, QEvent *event)
     // Installed on the application: every event passes here, so test the type first.
     const QEvent::Type type = event->type();
     if ((type == QEvent::Resize && watched == m_toolbar)
-        || ((type == QEvent::Move || type == QEvent::Show) && watched == m_editorBubble && watched))
+        || ((type == QEvent::Move || type == QEvent::Show) && m_editorBubble && watched == m_editorBubble->parentWidget()))
         scheduleCentring();
     if (contextMenuRequested(watched, event))
         return true;
