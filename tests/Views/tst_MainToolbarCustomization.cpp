@@ -14,6 +14,7 @@
 #include "Views/Window/MainToolbar/ToolbarStrip.h"
 
 #include <QComboBox>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMimeData>
@@ -135,6 +136,37 @@ private slots:
         QVERIFY(!view.isOwnDrag(&own));
         QVERIFY(!view.performDrop(1, view.isOwnDrag(&own)));
         QCOMPARE(view.draft().items, fourItems);
+    }
+
+    void foreignTextLightsASlotButDropsNothing()
+    {
+        MainToolbarStore store;
+        store.setConfiguration(config(fourItems));
+        MainToolbarCustomizationView view(store);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCoreApplication::processEvents();
+        ToolbarInsertionSlot *slot = view.fieldStrip()->insertionSlots().at(1);
+        QMimeData text;
+        text.setText(QStringLiteral("newNote"));
+        const QPoint centre = slot->rect().center();
+        QDragEnterEvent enter(centre, Qt::CopyAction | Qt::MoveAction, &text, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(slot, &enter);
+        QVERIFY(enter.isAccepted());
+        QVERIFY(slot->isActive());
+        QDropEvent drop(QPointF(centre), Qt::CopyAction | Qt::MoveAction, &text, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(slot, &drop);
+        QVERIFY(!drop.isAccepted());
+        QCOMPARE(view.draft().items, fourItems);
+        QVERIFY(!view.dropTargetIndex());
+
+        // Anything that is not text is not let in at all.
+        QMimeData image;
+        image.setData(QStringLiteral("image/png"), QByteArray("png"));
+        QDragEnterEvent picture(centre, Qt::CopyAction, &image, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(slot, &picture);
+        QVERIFY(!picture.isAccepted());
+        QVERIFY(!view.dropTargetIndex());
     }
 
     void removeZoneTakesOnlyTheDraggedFieldItem()
