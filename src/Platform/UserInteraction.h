@@ -56,6 +56,26 @@ public:
         QString placeholder;
         QString acceptLabel;
         QString cancelLabel;
+        // What the field holds when the prompt opens.
+        QString text;
+    };
+
+    // An alert whose buttons keep the order given, the first being the
+    // confirming one; with `textField` set it also holds a line of text
+    // (260 × 22 points) that starts with that value.
+    struct ButtonAlert {
+        QString title;
+        QString message;
+        QStringList buttons;
+        std::optional<QString> textField;
+        AlertStyle style = AlertStyle::Informational;
+    };
+
+    // The index of the button chosen (-1 when the alert was dismissed
+    // otherwise), and the field's text, untrimmed.
+    struct ButtonAlertAnswer {
+        int buttonIndex = -1;
+        QString text;
     };
 
     virtual ~UserInteraction() = default;
@@ -75,6 +95,7 @@ public:
     virtual std::optional<QString> editLink(const LinkPanel &panel) = 0;
     // The text typed, untrimmed; absent when cancelled.
     virtual std::optional<QString> promptText(const TextPrompt &prompt) = 0;
+    virtual ButtonAlertAnswer runButtonAlert(const ButtonAlert &alert) = 0;
     virtual void beep() = 0;
     virtual bool openUrl(const QUrl &url) = 0;
 
@@ -95,6 +116,7 @@ public:
     std::optional<QFont> chooseFont(const QFont &, const QString &) override { return std::nullopt; }
     std::optional<QString> editLink(const LinkPanel &) override { return std::nullopt; }
     std::optional<QString> promptText(const TextPrompt &) override { return std::nullopt; }
+    ButtonAlertAnswer runButtonAlert(const ButtonAlert &) override { return {}; }
     void beep() override {}
     bool openUrl(const QUrl &) override { return false; }
 };

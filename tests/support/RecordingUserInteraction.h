@@ -17,6 +17,7 @@ public:
     QList<QUrl> openedUrls;
     QList<LinkPanel> linkPanels;
     QList<TextPrompt> textPrompts;
+    QList<ButtonAlert> buttonAlerts;
     int beeps = 0;
 
     bool confirmAnswer = true;
@@ -27,6 +28,9 @@ public:
     std::optional<QFont> fontAnswer;
     std::optional<QString> linkAnswer;
     std::optional<QString> textAnswer;
+    // Answers of the button alerts, first first; once used up, each is
+    // dismissed (-1). The text goes into the answer of an alert with a field.
+    QList<ButtonAlertAnswer> buttonAnswers;
 
     void showAlert(const Alert &alert) override { alerts.append(alert); }
     bool confirm(const Confirmation &c) override { confirmations.append(c); return confirmAnswer; }
@@ -41,6 +45,11 @@ public:
     std::optional<QFont> chooseFont(const QFont &, const QString &) override { return fontAnswer; }
     std::optional<QString> editLink(const LinkPanel &panel) override { linkPanels.append(panel); return linkAnswer; }
     std::optional<QString> promptText(const TextPrompt &prompt) override { textPrompts.append(prompt); return textAnswer; }
+    ButtonAlertAnswer runButtonAlert(const ButtonAlert &alert) override
+    {
+        buttonAlerts.append(alert);
+        return buttonAnswers.isEmpty() ? ButtonAlertAnswer() : buttonAnswers.takeFirst();
+    }
     void beep() override { ++beeps; }
     bool openUrl(const QUrl &url) override { openedUrls.append(url); return true; }
 };

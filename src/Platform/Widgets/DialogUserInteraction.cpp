@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QLineEdit>
@@ -145,6 +146,7 @@ std::optional<QString> DialogUserInteraction::promptText(const TextPrompt &promp
     layout->addWidget(title);
     layout->addWidget(new QLabel(prompt.message, &dialog));
     auto *field = new QLineEdit(&dialog);
+    field->setText(prompt.text);
     field->setPlaceholderText(prompt.placeholder);
     field->setAccessibleName(prompt.placeholder);
     field->setFixedSize(280, 24);
@@ -160,6 +162,46 @@ std::optional<QString> DialogUserInteraction::promptText(const TextPrompt &promp
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return field->text();
+}
+
+UserInteraction::ButtonAlertAnswer DialogUserInteraction::runButtonAlert(const ButtonAlert &alert)
+{
+    // A plain dialog: a message box or button box would reorder the buttons
+    // by desktop style, and the order given is the one the user must see.
+    QDialog dialog(parentWidget());
+    dialog.setWindowTitle(alert.title);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(alert.title.toHtmlEscaped()), &dialog));
+    if (!alert.message.isEmpty()) {
+        auto *message = new QLabel(alert.message, &dialog);
+        message->setWordWrap(true);
+        layout->addWidget(message);
+    }
+    QLineEdit *field = nullptr;
+    if (alert.textField) {
+        field = new QLineEdit(*alert.textField, &dialog);
+        field->setAccessibleName(alert.title);
+        field->setFixedSize(260, 22);
+        layout->addWidget(field);
+        field->selectAll();
+        field->setFocus();
+    }
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    int chosen = -1;
+    for (int index = 0; index < alert.buttons.size(); ++index) {
+        auto *button = new QPushButton(alert.buttons.at(index), &dialog);
+        button->setAutoDefault(false);
+        button->setDefault(index == 0);
+        QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &chosen, index] {
+            chosen = index;
+            dialog.accept();
+        });
+        row->addWidget(button);
+    }
+    layout->addLayout(row);
+    dialog.exec();
+    return {chosen, field ? field->text() : QString()};
 }
 
 void DialogUserInteraction::beep() { QApplication::beep(); }

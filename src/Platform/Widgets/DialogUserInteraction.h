@@ -21,6 +21,7 @@ public:
     std::optional<QFont> chooseFont(const QFont &initial, const QString &title) override;
     std::optional<QString> editLink(const LinkPanel &panel) override;
     std::optional<QString> promptText(const TextPrompt &prompt) override;
+    ButtonAlertAnswer runButtonAlert(const ButtonAlert &alert) override;
     void beep() override;
     bool openUrl(const QUrl &url) override;
 

@@ -1,0 +1,81 @@
+#include "PaneChooserCard.h"
+
+#include "PaneChromePainting.h"
+
+#include "Utilities/GlassPainter.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace PaneChromePainting;
+
+PaneChooserCard::PaneChooserCard(const QString &title, QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAccessibleName(title);
+    m_content = new QVBoxLayout(this);
+    m_content->setContentsMargins(12, 12, 12, 12);
+    m_content->setSpacing(10);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(6);
+    m_title = makeCaption(title);
+    QFont titleFont = m_title->font();
+    titleFont.setWeight(QFont::DemiBold);
+    m_title->setFont(titleFont);
+    m_title->setWordWrap(false);
+    header->addWidget(m_title, 0, Qt::AlignVCenter);
+    header->addStretch(1);
+    m_close = new QPushButton(tr("Close"), this);
+    m_close->setFlat(true);
+    m_close->setFont(m_title->font());
+    m_close->setAccessibleName(tr("Close"));
+    m_close->setCursor(Qt::PointingHandCursor);
+    header->addWidget(m_close, 0, Qt::AlignVCenter);
+    m_content->addLayout(header);
+    connect(m_close, &QPushButton::clicked, this, &PaneChooserCard::closeRequested);
+}
+
+QString PaneChooserCard::title() const
+{
+    return m_title->text();
+}
+
+QLabel *PaneChooserCard::makeCaption(const QString &text, bool smaller)
+{
+    auto *label = new QLabel(text, this);
+    QFont font = label->font();
+    font.setPixelSize(smaller ? 10 : 11);
+    label->setFont(font);
+    QPalette secondary = label->palette();
+    QColor color = secondary.color(QPalette::WindowText);
+    color.setAlphaF(0.6f);
+    secondary.setColor(QPalette::WindowText, color);
+    label->setPalette(secondary);
+    label->setWordWrap(true);
+    return label;
+}
+
+void PaneChooserCard::mousePressEvent(QMouseEvent *event)
+{
+    // The card swallows clicks so the backdrop behind it does not close it.
+    event->accept();
+}
+
+void PaneChooserCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6);
+    QPainterPath shape;
+    shape.addRoundedRect(card, cornerRadius, cornerRadius);
+    GlassPainter::paint(painter, shape, palette(), 0.92);
+    painter.fillPath(shape, withOpacity(Qt::white, 0.07));
+    painter.strokePath(shape, QPen(withOpacity(Qt::white, 0.24), 1.1));
+    painter.strokePath(shape, QPen(withOpacity(accentColor(this), 0.22), 1.2));
+}

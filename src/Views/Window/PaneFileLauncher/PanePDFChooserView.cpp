@@ -1,0 +1,166 @@
+#include "PanePDFChooserView.h"
+
+#include "PaneChooserNoteList.h"
+#include "PaneDuplicateTitleResolution.h"
+
+#include "Platform/AtomicFile.h"
+#include "Platform/UserInteraction.h"
+#include "State/AppState.h"
+#include "Utilities/AnnotatedPDFDocument.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+bool opensAsPDF(const QString &path)
+{
+    const std::optional<QByteArray> bytes = AtomicFile::read(path);
+    return bytes && AnnotatedPDFDocument::fromData(*bytes) != nullptr;
+}
+
+} // namespace
+
+PanePDFChooserView::PanePDFChooserView(AppState *appState, PaneHostKind hostKind, OpenEntry onOpenEntry,
+                                       QWidget *parent)
+    : PaneChooserCard(QStringLiteral("Open PDF in ") + paneHostName(hostKind), parent), m_appState(appState),
+      m_onOpenEntry(std::move(onOpenEntry))
+{
+    m_sourcePicker = new QComboBox(this);
+    m_sourcePicker->setAccessibleName(tr("Source"));
+    m_sourcePicker->addItem(QStringLiteral("Current Project PDFs"));
+    m_sourcePicker->addItem(QStringLiteral("Import from Finder"));
+    contentLayout()->addWidget(m_sourcePicker);
+
+    m_searchField = new QLineEdit(this);
+    m_searchField->setPlaceholderText(QStringLiteral("Search PDF name"));
+    m_searchField->setAccessibleName(QStringLiteral("Search PDF name"));
+    m_searchField->setClearButtonEnabled(true);
+    contentLayout()->addWidget(m_searchField);
+
+    m_body = new QStackedWidget(this);
+    auto *finder = new QWidget(m_body);
+    auto *finderColumn = new QVBoxLayout(finder);
+    finderColumn->setContentsMargins(0, 0, 0, 0);
+    finderColumn->setSpacing(10);
+    finderColumn->addWidget(makeCaption(QStringLiteral("Supported: .pdf")));
+    auto *choose = new QPushButton(QStringLiteral("Choose PDF from Finder\u2026"), finder);
+    choose->setDefault(true);
+    finderColumn->addWidget(choose, 0, Qt::AlignLeft);
+    finderColumn->addStretch(1);
+    finder->setMinimumHeight(130);
+    m_emptyLabel = makeCaption(QStringLiteral("No PDFs in this project yet."));
+    m_emptyLabel->setAlignment(Qt::AlignCenter);
+    m_emptyLabel->setMinimumHeight(120);
+    m_list = new PaneChooserNoteList(m_body);
+    m_list->setAccessibleName(QStringLiteral("Current Project PDFs"));
+    m_body->addWidget(finder);
+    m_body->addWidget(m_emptyLabel);
+    m_body->addWidget(m_list);
+    contentLayout()->addWidget(m_body, 1);
+
+    connect(choose, &QPushButton::clicked, this, &PanePDFChooserView::openFinderPDF);
+    connect(m_sourcePicker, &QComboBox::currentIndexChanged, this,
+            [this](int index) { setSelectedSource(index == 1 ? Source::finder : Source::currentProject); });
+    connect(m_searchField, &QLineEdit::textChanged, this, &PanePDFChooserView::refreshBody);
+    connect(m_list, &PaneChooserNoteList::entryChosen, this, [this](int index) {
+        if (index >= 0 && index < m_shownEntries.size())
+            m_onOpenEntry(PaneNavigationEntry::file(m_shownEntries.at(index), QStringLiteral("Current Project")));
+    });
+    refreshBody();
+}
+
+void PanePDFChooserView::setSelectedSource(Source source)
+{
+    if (source == m_selectedSource)
+        return;
+    m_selectedSource = source;
+    const QSignalBlocker blocker(m_sourcePicker);
+    m_sourcePicker->setCurrentIndex(source == Source::finder ? 1 : 0);
+    m_searchField->clear();
+    reloadEntries();
+}
+
+void PanePDFChooserView::showEvent(QShowEvent *event)
+{
+    PaneChooserCard::showEvent(event);
+    reloadEntries();
+}
+
+void PanePDFChooserView::reloadEntries()
+{
+    m_stagedEntries = m_selectedSource == Source::currentProject && m_appState ? m_appState->currentProjectPDFNotes()
+                                                                              : QList<NoteRecord>();
+    refreshBody();
+}
+
+QList<NoteRecord> PanePDFChooserView::filteredEntries() const
+{
+    const QString query = m_searchField->text().trimmed().toLower();
+    if (query.isEmpty())
+        return m_stagedEntries;
+    QList<NoteRecord> matches;
+    for (const NoteRecord &note : m_stagedEntries) {
+        if (note.titleForList().toLower().contains(query))
+            matches.append(note);
+    }
+    return matches;
+}
+
+void PanePDFChooserView::refreshBody()
+{
+    const bool finder = m_selectedSource == Source::finder;
+    m_searchField->setVisible(!finder);
+    if (finder) {
+        m_body->setCurrentIndex(0);
+        return;
+    }
+    m_shownEntries = filteredEntries();
+    m_list->clear();
+    for (int index = 0; index < m_shownEntries.size(); ++index)
+        m_list->addRow(index, m_shownEntries.at(index).titleForList(), QString(), QStringLiteral("doc.richtext"));
+    m_body->setCurrentWidget(m_shownEntries.isEmpty() ? static_cast<QWidget *>(m_emptyLabel) : m_list);
+}
+
+void PanePDFChooserView::openFinderPDF()
+{
+    UserInteraction &interaction = UserInteraction::current();
+    UserInteraction::FilePanel panel;
+    panel.title = QStringLiteral("Choose PDF from Finder");
+    panel.nameFilters = {QStringLiteral("PDF (*.pdf *.PDF)")};
+    const QStringList files = interaction.chooseOpenFiles(panel, false);
+    if (files.isEmpty() || files.first().isEmpty())
+        return;
+    const QString path = files.first();
+    if (!opensAsPDF(path)) {
+        presentPDFRenderFailureAlert(path);
+        return;
+    }
+    const PaneDuplicateTitleResolution resolution(*m_appState, PaneDuplicateTitleResolution::pdfTexts(), m_onOpenEntry);
+    const std::optional<QString> title = resolution.resolveDuplicateTitle(QFileInfo(path).completeBaseName());
+    if (!title)
+        return;
+    const std::optional<NoteRecord> note = m_appState->importPDFFileIntoCurrentProject(path, *title);
+    if (!note) {
+        interaction.beep();
+        return;
+    }
+    m_onOpenEntry(PaneNavigationEntry::file(*note, QStringLiteral("Imported PDF")));
+}
+
+void PanePDFChooserView::presentPDFRenderFailureAlert(const QString &pdfPath)
+{
+    UserInteraction::ButtonAlert alert;
+    alert.title = QStringLiteral("Unable to Render PDF");
+    alert.message = QStringLiteral("Quillstead couldn't render this PDF. You can open it in Preview instead.");
+    alert.buttons = {QStringLiteral("Open in Preview"), QStringLiteral("Cancel")};
+    alert.style = UserInteraction::AlertStyle::Warning;
+    if (UserInteraction::current().runButtonAlert(alert).buttonIndex == 0)
+        UserInteraction::current().openUrl(QUrl::fromLocalFile(pdfPath));
+}

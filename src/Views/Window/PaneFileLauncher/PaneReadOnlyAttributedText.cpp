@@ -1,0 +1,34 @@
+#include "PaneReadOnlyAttributedText.h"
+
+#include "Utilities/ChartObjectHandler.h"
+#include "Utilities/ImageObjectHandler.h"
+
+#include <QTextDocument>
+
+PaneReadOnlyAttributedText::PaneReadOnlyAttributedText(QWidget *parent) : QTextEdit(parent)
+{
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setAcceptDrops(false);
+    viewport()->setAutoFillBackground(false);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
+    setAccessibleName(tr("Note content"));
+}
+
+void PaneReadOnlyAttributedText::setAttributed(std::unique_ptr<QTextDocument> attributed)
+{
+    QTextDocument *previous = document();
+    QTextDocument *next = attributed.release();
+    next->setParent(this);
+    next->setDocumentMargin(10);
+    ImageObjectHandler::install(next);
+    ChartObjectHandler::install(next);
+    setDocument(next);
+    if (previous && previous != next && previous->parent() == this)
+        previous->deleteLater();
+}

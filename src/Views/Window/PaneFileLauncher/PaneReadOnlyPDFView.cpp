@@ -1,0 +1,132 @@
+#include "PaneReadOnlyPDFView.h"
+
+#include "Platform/AtomicFile.h"
+#include "Platform/UserInteraction.h"
+#include "Utilities/AnnotatedPDFDocument.h"
+#include "Utilities/PDFAssetStore.h"
+#include "Views/Editor/Pdf/PdfPageView.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+
+PaneReadOnlyPDFView::PaneReadOnlyPDFView(QWidget *parent) : QWidget(parent)
+{
+    m_pdfView = new PdfPageView(this);
+    m_pdfView->setFrameShape(QFrame::NoFrame);
+    m_pdfView->setAccessibleName(tr("PDF"));
+    m_failureLabel = new QLabel(tr("Unable to render PDF."), this);
+    m_failureLabel->setAlignment(Qt::AlignCenter);
+    QPalette secondary = m_failureLabel->palette();
+    QColor text = secondary.color(QPalette::WindowText);
+    text.setAlphaF(0.6f);
+    secondary.setColor(QPalette::WindowText, text);
+    m_failureLabel->setPalette(secondary);
+    m_failureLabel->hide();
+    m_previewButton = new QPushButton(tr("Open in Preview"), this);
+    m_previewButton->setAccessibleName(tr("Open in Preview"));
+    m_previewButton->hide();
+    connect(m_previewButton, &QPushButton::clicked, this, &PaneReadOnlyPDFView::openInPreview);
+}
+
+PaneReadOnlyPDFView::~PaneReadOnlyPDFView()
+{
+    m_pdfView->setDocument(nullptr);
+    forgetTemporaryCopy();
+}
+
+void PaneReadOnlyPDFView::loadNote(const NoteRecord &note, const std::optional<QString> &projectRootURL)
+{
+    m_noteID = note.id;
+    if (m_temporaryCopyNoteID && *m_temporaryCopyNoteID != note.id)
+        forgetTemporaryCopy();
+    const std::optional<QString> asset = PDFAssetStore::resolvedPDFURL(note, projectRootURL);
+    if (asset) {
+        const std::optional<QByteArray> bytes = AtomicFile::read(*asset);
+        if (std::unique_ptr<AnnotatedPDFDocument> document = bytes ? AnnotatedPDFDocument::fromData(*bytes) : nullptr) {
+            m_payload.reset();
+            m_fallbackURL = *asset;
+            showDocument(std::move(document));
+            return;
+        }
+    }
+    if (note.isEmbeddedPDF() && note.embeddedFilePayload) {
+        if (std::unique_ptr<AnnotatedPDFDocument> document = AnnotatedPDFDocument::fromData(*note.embeddedFilePayload)) {
+            m_payload = note.embeddedFilePayload;
+            m_fallbackURL = PDFAssetStore::temporaryURL(*note.embeddedFilePayload, note.id);
+            if (m_fallbackURL)
+                m_temporaryCopyNoteID = note.id;
+            showDocument(std::move(document));
+            return;
+        }
+    }
+    // Nothing of an earlier note may linger behind the button: it opens the
+    // note's own asset file when that exists (it just would not parse), or
+    // is not offered at all.
+    m_payload.reset();
+    showFailure(asset);
+}
+
+void PaneReadOnlyPDFView::openInPreview()
+{
+    UserInteraction &interaction = UserInteraction::current();
+    if (m_fallbackURL) {
+        interaction.openUrl(QUrl::fromLocalFile(*m_fallbackURL));
+        return;
+    }
+    if (!m_payload)
+        return;
+    const std::optional<QString> copy = PDFAssetStore::temporaryURL(*m_payload, m_noteID);
+    if (!copy) {
+        interaction.beep();
+        return;
+    }
+    m_fallbackURL = copy;
+    m_temporaryCopyNoteID = m_noteID;
+    interaction.openUrl(QUrl::fromLocalFile(*copy));
+}
+
+void PaneReadOnlyPDFView::showDocument(std::unique_ptr<AnnotatedPDFDocument> document)
+{
+    m_pdfView->setDocument(document.get());
+    m_document = std::move(document);
+    m_pdfView->show();
+    m_failureLabel->hide();
+    m_previewButton->hide();
+}
+
+void PaneReadOnlyPDFView::showFailure(std::optional<QString> fallbackURL)
+{
+    m_pdfView->setDocument(nullptr);
+    m_document.reset();
+    m_fallbackURL = std::move(fallbackURL);
+    m_failureLabel->show();
+    m_previewButton->setVisible(m_fallbackURL.has_value());
+    placeFailureViews();
+}
+
+void PaneReadOnlyPDFView::forgetTemporaryCopy()
+{
+    if (!m_temporaryCopyNoteID)
+        return;
+    PDFAssetStore::removeTemporaryURL(*m_temporaryCopyNoteID);
+    m_temporaryCopyNoteID.reset();
+}
+
+void PaneReadOnlyPDFView::placeFailureViews()
+{
+    const QSize labelSize = m_failureLabel->sizeHint().boundedTo(QSize(width(), 1000));
+    const QPoint centre(width() / 2, height() / 2 - 10);
+    m_failureLabel->setGeometry(QRect(QPoint(centre.x() - labelSize.width() / 2, centre.y() - labelSize.height() / 2),
+                                      labelSize));
+    const QSize buttonSize = m_previewButton->sizeHint();
+    m_previewButton->setGeometry(
+        QRect(QPoint(width() / 2 - buttonSize.width() / 2, m_failureLabel->geometry().bottom() + 1 + 8), buttonSize));
+}
+
+void PaneReadOnlyPDFView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_pdfView->setGeometry(rect());
+    placeFailureViews();
+}

@@ -1,0 +1,234 @@
+#include "Views/Window/PaneFileLauncher/PaneReadOnlyAttributedText.h"
+#include "Views/Window/PaneFileLauncher/PaneReadOnlyNoteView.h"
+#include "Views/Window/PaneFileLauncher/PaneReadOnlyPDFView.h"
+
+#include "support/PdfFixtures.h"
+#include "support/RecordingUserInteraction.h"
+#include "support/TestEnvironment.h"
+
+#include "State/AppStateOperationsFixture.h"
+#include "Utilities/AttachmentManager.h"
+#include "Utilities/PDFAssetStore.h"
+#include "Utilities/QuillsteadRTF.h"
+#include "Utilities/RichNoteContentPayload.h"
+#include "Views/Editor/Pdf/PdfPageView.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+
+std::optional<QByteArray> richPayload(const QString &text)
+{
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    cursor.insertText(text, bold);
+    return AttachmentManager::archivePayload(document);
+}
+
+std::optional<QByteArray> rtf(const QString &text)
+{
+    QTextDocument document(text);
+    return QuillsteadRTF::data(document);
+}
+
+NoteRecord pdfNote()
+{
+    NoteRecord note;
+    note.id = QUuid::createUuid();
+    note.title = QStringLiteral("Paper");
+    note.embeddedFileType = QString::fromLatin1(NoteRecord::pdfFileType);
+    return note;
+}
+
+} // namespace
+
+class TestPaneReadOnlyViewers : public QObject {
+    Q_OBJECT
+
+private slots:
+    void textFallsBackFromPayloadToRtfToPlain_data()
+    {
+        QTest::addColumn<std::optional<QByteArray>>("payload");
+        QTest::addColumn<std::optional<QByteArray>>("bodyRTF");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("bold");
+        const std::optional<QByteArray> none;
+        RichNoteContentPayload otherVersion = *RichNoteContentPayload::fromJson(*richPayload(QStringLiteral("v2")));
+        otherVersion.version = 2;
+        QTest::newRow("payload") << richPayload(QStringLiteral("Rich")) << rtf(QStringLiteral("Rtf")) << "Rich" << true;
+        QTest::newRow("other version") << std::optional<QByteArray>(otherVersion.toJson()) << rtf(QStringLiteral("Rtf"))
+                                       << "Rtf" << false;
+        QTest::newRow("garbage payload") << std::optional<QByteArray>("{]") << rtf(QStringLiteral("Rtf")) << "Rtf" << false;
+        QTest::newRow("broken rtf") << none << std::optional<QByteArray>("{\\rtf1 ") << "Plain body" << false;
+        QTest::newRow("plain") << none << none << "Plain body" << false;
+    }
+    void textFallsBackFromPayloadToRtfToPlain()
+    {
+        QFETCH(std::optional<QByteArray>, payload);
+        QFETCH(std::optional<QByteArray>, bodyRTF);
+        QFETCH(QString, expected);
+        QFETCH(bool, bold);
+        NoteRecord note;
+        note.body = QStringLiteral("Plain body");
+        note.richContentPayload = payload;
+        note.bodyRTF = bodyRTF;
+        const std::unique_ptr<QTextDocument> text = PaneReadOnlyNoteView::attributed(note);
+        QCOMPARE(text->toPlainText(), expected);
+        const QTextCharFormat format = text->begin().begin().fragment().charFormat();
+        QCOMPARE(format.fontWeight() >= QFont::Bold, bold);
+        if (expected == QLatin1String("Plain body"))
+            QCOMPARE(format.font().pixelSize(), 14);
+    }
+
+    void textIsSelectableButNotEditable()
+    {
+        NoteRecord note;
+        note.title = QStringLiteral("Draft");
+        note.body = QStringLiteral("Read me");
+        PaneReadOnlyNoteView view(nullptr);
+        view.resize(300, 400);
+        view.setNote(note, QStringLiteral("Current Project"));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        PaneReadOnlyAttributedText *text = view.textView();
+        QVERIFY(text->isReadOnly());
+        text->setFocus();
+        QTest::keyClicks(text, QStringLiteral("xyz"));
+        QCOMPARE(text->toPlainText(), QStringLiteral("Read me"));
+        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(text->textCursor().selectedText(), QStringLiteral("Read me"));
+        QCOMPARE(view.sourceLabelView()->text(), QStringLiteral("Current Project"));
+    }
+
+    void longTitleKeepsToTwoLines()
+    {
+        const QString title = QStringLiteral("word ").repeated(60).trimmed();
+        QFont font;
+        font.setPixelSize(13);
+        const QString cut = PaneReadOnlyNoteView::elidedToLines(title, font, 200, 2);
+        QVERIFY(cut.endsWith(QChar(0x2026)));
+        QVERIFY(cut.size() < title.size());
+        QCOMPARE(PaneReadOnlyNoteView::elidedToLines(QStringLiteral("Short"), font, 200, 2), QStringLiteral("Short"));
+    }
+
+    void pdfRendersFromTheAssetOrInlineBytes()
+    {
+        RecordingUserInteraction interaction;
+        QTemporaryDir root;
+        NoteRecord note = pdfNote();
+        note.embeddedFileAssetID = JsonCodec::uuidString(QUuid::createUuid());
+        const QString asset = root.path() + QStringLiteral("/.quillstead/assets/pdfs/") + *note.embeddedFileAssetID
+            + QStringLiteral(".pdf");
+        QDir().mkpath(QFileInfo(asset).absolutePath());
+        QFile file(asset);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(PdfFixtures::makePdf(2));
+        file.close();
+
+        PaneReadOnlyPDFView view;
+        view.resize(300, 400);
+        view.loadNote(note, root.path());
+        QVERIFY(view.showsDocument());
+        QCOMPARE(view.pdfView()->pageCount(), 2);
+        QVERIFY(view.previewButton()->isHidden());
+        QCOMPARE(view.fallbackURL(), std::optional<QString>(asset));
+
+        // A legacy note with only its bytes renders from them, with a
+        // private copy for the desktop's viewer that goes with the view.
+        NoteRecord legacy = pdfNote();
+        legacy.embeddedFilePayload = PdfFixtures::makePdf(1);
+        view.loadNote(legacy, std::nullopt);
+        QVERIFY(view.showsDocument());
+        const std::optional<QString> copy = view.fallbackURL();
+        QVERIFY(copy && QFileInfo(*copy).fileName().startsWith(QStringLiteral("Quillstead-LegacyPDF-")));
+        QVERIFY(QFile::exists(*copy));
+        QCOMPARE(QFile(*copy).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+        view.openInPreview();
+        QCOMPARE(interaction.openedUrls, QList<QUrl>{QUrl::fromLocalFile(*copy)});
+
+        // Failing afterwards leaves nothing of that note behind the button.
+        NoteRecord missing = pdfNote();
+        missing.embeddedFileAssetID = JsonCodec::uuidString(QUuid::createUuid());
+        view.loadNote(missing, root.path());
+        QVERIFY(!view.showsDocument());
+        QVERIFY(!view.failureLabel()->isHidden());
+        QVERIFY(view.previewButton()->isHidden());
+        QVERIFY(!view.hasPayload());
+        QVERIFY(!view.fallbackURL());
+        QVERIFY(!QFile::exists(*copy));
+        view.openInPreview();
+        QCOMPARE(interaction.openedUrls.size(), 1);
+    }
+
+    void unreadableAssetOffersTheFileItself()
+    {
+        RecordingUserInteraction interaction;
+        QTemporaryDir root;
+        NoteRecord note = pdfNote();
+        note.embeddedFileAssetID = JsonCodec::uuidString(QUuid::createUuid());
+        const QString asset = root.path() + QStringLiteral("/.quillstead/assets/pdfs/") + *note.embeddedFileAssetID
+            + QStringLiteral(".pdf");
+        QDir().mkpath(QFileInfo(asset).absolutePath());
+        QFile file(asset);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a pdf at all");
+        file.close();
+        PaneReadOnlyPDFView view;
+        view.resize(300, 400);
+        view.show();
+        view.loadNote(note, root.path());
+        QVERIFY(!view.showsDocument());
+        QCOMPARE(view.failureLabel()->text(), QStringLiteral("Unable to render PDF."));
+        QVERIFY(view.previewButton()->isVisible());
+        QTest::mouseClick(view.previewButton(), Qt::LeftButton);
+        QCOMPARE(interaction.openedUrls, QList<QUrl>{QUrl::fromLocalFile(asset)});
+        QVERIFY(!renderToPng(&view, QStringLiteral("pane-readonly-pdf-failure")).isEmpty());
+    }
+
+    void hostileInputsNeverCrashThePDFView()
+    {
+        PaneReadOnlyPDFView view;
+        view.resize(200, 300);
+        for (const QString &path : TestEnvironment::hostileInputs()) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            NoteRecord note = pdfNote();
+            note.embeddedFilePayload = file.read(8 * 1024 * 1024);
+            view.loadNote(note, std::nullopt);
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(true);
+    }
+
+    void rendersANoteWithItsHeader()
+    {
+        AppState state;
+        NoteRecord note;
+        note.title = QStringLiteral("A note launched into the pane with a title long enough to wrap twice or more");
+        note.richContentPayload = richPayload(QStringLiteral("Bold opening words of the note."));
+        PaneReadOnlyNoteView view(&state);
+        view.resize(260, 300);
+        view.setNote(note, QStringLiteral("Imported from Finder"));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(!renderToPng(&view, QStringLiteral("pane-readonly-note")).isEmpty());
+
+        NoteRecord pdf = pdfNote();
+        pdf.embeddedFilePayload = PdfFixtures::makePdf(2);
+        view.setNote(pdf, QStringLiteral("Dropped PDF"));
+        QVERIFY(view.pdfView() && view.pdfView()->showsDocument());
+        QVERIFY(view.textView()->isHidden());
+        QVERIFY(!renderToPng(&view, QStringLiteral("pane-readonly-pdf")).isEmpty());
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(TestPaneReadOnlyViewers)
+#include "tst_PaneReadOnlyViewers.moc"
