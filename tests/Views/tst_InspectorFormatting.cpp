@@ -159,6 +159,7 @@ private slots:
     void sizeDraftCommits_data();
     void sizeDraftCommits();
     void untouchedDraftFollowsSnapshotsAndSteps();
+    void valuesBeyondTheirRangesShowWithoutHarm();
     void controlPosts_data();
     void controlPosts();
     void defaultsAndSubTabsStay();
@@ -283,6 +284,37 @@ void InspectorFormattingTest_::untouchedDraftFollowsSnapshotsAndSteps()
     f.show(snapshot);
     QVERIFY(!style(f)->sizeRow()->decrementButton()->isEnabled());
     QVERIFY(style(f)->sizeRow()->incrementButton()->isEnabled());
+}
+
+// Values a snapshot should never hold still show, and a stepper with no
+// finite value to step from offers no step.
+void InspectorFormattingTest_::valuesBeyondTheirRangesShowWithoutHarm()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    Fixture f;
+    EditorSelectionSnapshot snapshot = InspectorViewState::defaultSnapshot();
+    snapshot.fontSize = nan;
+    snapshot.lineSpacing = inf;
+    snapshot.headIndent = 1e300;
+    snapshot.hyphenationFactor = -inf;
+    snapshot.selectedImage = picture();
+    snapshot.selectedImage->width = nan;
+    snapshot.selectedImage->originalHeight = 1e300;
+    f.show(snapshot);
+    QWidget *page = f.view().textPage();
+    QCOMPARE(style(f)->sizeRow()->field()->text(), u"—"_qs);
+    QVERIFY(!style(f)->sizeRow()->incrementButton()->isEnabled());
+    QCOMPARE(named<StepperRow>(page, u"Line"_qs)->valueText(), u"—"_qs);
+    QCOMPARE(named<StepperRow>(page, u"Width"_qs)->valueText(), u"—"_qs);
+    QVERIFY(!named<StepperRow>(page, u"Width"_qs)->incrementButton()->isEnabled());
+    QVERIFY(InspectorTest::metadataRows(page).contains(u"Original=1024 × "_qs + QString::asprintf("%.1f", 1e300)));
+    chooseSubTab(f, InspectorTextTab::layout);
+    QCOMPARE(layoutSection(f)->row(u"Left"_qs)->valueText(), QString::asprintf("%.1f", 1e300) + u" pt"_qs);
+    for (const LineSpacingPresetButton *button : layoutSection(f)->presetButtons())
+        QVERIFY(!button->isSelected());
+    chooseSubTab(f, InspectorTextTab::more);
+    QCOMPARE(f.view().textPage()->moreSection()->hyphenation()->valueText(), u"—"_qs);
 }
 
 void InspectorFormattingTest_::controlPosts_data()

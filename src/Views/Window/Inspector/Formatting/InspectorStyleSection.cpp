@@ -50,15 +50,16 @@ QWidget *labelledRow(const QString &title, const QList<QWidget *> &controls)
 
 struct AlignmentButton {
     const char *symbol;
+    const char *title;
     Qt::Alignment alignment;
     const QString *notification;
 };
 
 const AlignmentButton alignmentTable[] = {
-    {"text.alignleft", Qt::AlignLeft, &EditorFormatNotifications::alignLeft},
-    {"text.aligncenter", Qt::AlignHCenter, &EditorFormatNotifications::alignCenter},
-    {"text.alignright", Qt::AlignRight, &EditorFormatNotifications::alignRight},
-    {"text.justify", Qt::AlignJustify, &EditorFormatNotifications::alignJustified},
+    {"text.alignleft", "Align Left", Qt::AlignLeft, &EditorFormatNotifications::alignLeft},
+    {"text.aligncenter", "Align Center", Qt::AlignHCenter, &EditorFormatNotifications::alignCenter},
+    {"text.alignright", "Align Right", Qt::AlignRight, &EditorFormatNotifications::alignRight},
+    {"text.justify", "Justify", Qt::AlignJustify, &EditorFormatNotifications::alignJustified},
 };
 
 QColor systemYellow()
@@ -154,6 +155,8 @@ void InspectorStyleSection::buildParagraphCard()
     QList<QWidget *> alignments;
     for (const AlignmentButton &entry : alignmentTable) {
         auto *button = new TileButton(QString(), QString::fromLatin1(entry.symbol), QSize(28, 24));
+        button->setAccessibleName(QString::fromLatin1(entry.title));
+        button->setToolTip(button->accessibleName());
         const QString name = *entry.notification;
         connect(button, &QAbstractButton::clicked, this, [this, name] { postFormat(name); });
         m_alignments.append(button);
