@@ -1,7 +1,9 @@
+#include "support/ShapeFixtures.h"
 #include "support/TestEnvironment.h"
 #include "../State/AppStateTestSupport.h"
 
 #include "Models/NoteVersionSnapshot.h"
+#include "Models/ShapeEngine/ShapeStore.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "State/AppCommandEvents.h"
@@ -19,6 +21,7 @@
 #include "Views/Editor/Pdf/QuillPDFEditorView.h"
 #include "Views/Editor/FormattingToolbar.h"
 #include "Views/Editor/FormattingToolbarCommands.h"
+#include "Views/Editor/Objects/NoteShapesLayer.h"
 #include "Views/Editor/PerNoteEditorProfiles.h"
 #include "Views/Editor/QuillsteadTextView.h"
 #include "Views/Editor/RichTextViewRepresentable.h"
@@ -674,6 +677,29 @@ private slots:
         QCOMPARE(m_pane->noteSurface()->statusBar()->modeButton()->text(), QStringLiteral("Rich Text"));
         m_state->selectNote(m_second.id);
         QCOMPARE(defaults.stringValue(QStringLiteral("settings.editor.mode")), QStringLiteral("Markdown"));
+    }
+
+    // Plain text keeps no shapes: after the first edit the view must stop
+    // showing them, or the next save would drop shapes the user still sees.
+    void plainTextEditDropsShapesFromViewAndStore()
+    {
+        setAutosave(true, 600);
+        UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Plain Text"));
+        const QList<QuillNoteShape> shapes = {
+            ShapeFixtures::shape(QuillNoteShapeType::rectangle, QRectF(40, 40, 120, 80))};
+        m_state->saveShapesPayload(*ShapeStore::encode(shapes).value(), m_second.id);
+        m_state->selectNote(m_second.id);
+        openPane();
+        NoteShapesLayer *layer = textView()->shapesLayer();
+        QCOMPARE(layer->shapes().size(), 1);
+
+        typeAtEnd(QStringLiteral("!"));
+        QVERIFY(layer->shapes().isEmpty());
+        NotificationCenter::defaultCenter().post(AppCommandEvents::saveDocument);
+        const std::optional<NoteRecord> stored = storedNote(m_project, m_second.id);
+        QVERIFY(stored);
+        QCOMPARE(stored->body, QStringLiteral("Second body!"));
+        QCOMPARE(stored->shapesPayload, std::nullopt);
     }
 
     // The editor column puts the formatting toolbar above the pane; its
