@@ -817,9 +817,9 @@ private slots:
         }
         QCOMPARE(redElsewhere, 0);
 
-        // Changing the setting reaches the editor at once.
+        // Changing the setting reaches the editor on the next turn of the event loop.
         setColour(QStringLiteral("settings.appearance.editor.cursor"), 0, 1, 0);
-        QCOMPARE(view->caretColor(), QColor(Qt::green));
+        QTRY_COMPARE(view->caretColor(), QColor(Qt::green));
     }
 
     void rendersTheNoteView()

@@ -69,7 +69,7 @@ EditorPaneView::EditorPaneView(AppState *appState, QWidget *parent)
         connect(appState, signal, this, &EditorPaneView::refresh);
     connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, [this](const QString &key) {
         if (key.startsWith(QLatin1String("settings.")))
-            refresh();
+            scheduleSettingsRefresh();
     });
 
     EditorFindStrip *strip = m_noteSurface->findStrip();
@@ -149,6 +149,20 @@ void EditorPaneView::dropShapesLeftOutOfDraft(const QUuid &noteID) const
     if (layer->shapesNoteID() == noteID && !layer->shapes().isEmpty() && draft.noteID == noteID
         && !draft.shapesPayload)
         layer->dropShapes();
+}
+
+void EditorPaneView::scheduleSettingsRefresh()
+{
+    if (m_settingsRefreshPending)
+        return;
+    m_settingsRefreshPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_settingsRefreshPending = false;
+            refresh();
+        },
+        Qt::QueuedConnection);
 }
 
 void EditorPaneView::refresh()

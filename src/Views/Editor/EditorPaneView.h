@@ -63,6 +63,7 @@ private:
     void showEmptyState();
     void refreshWordCount();
     void scheduleWordCount();
+    void scheduleSettingsRefresh();
     void toggleFindStripInKeyWindow();
     void resetFindUI();
     void takeFindStateFromStrip();
@@ -79,6 +80,8 @@ private:
     // Counting a long note takes milliseconds, so typing counts once it pauses.
     QTimer *m_wordCountTimer = nullptr;
     Presentation m_presentation = Presentation::emptyState;
+    // A theme writes over a hundred keys at once: one refresh answers them all.
+    bool m_settingsRefreshPending = false;
 
     bool m_showFindStrip = false;
     QString m_findQuery;
