@@ -4,6 +4,7 @@
 
 #include "RichNoteFixture.h"
 
+#include "App/ShortcutCenter.h"
 #include "Models/QuillNoteImageAttachment.h"
 #include "Platform/NotificationCenter.h"
 #include "Utilities/EditorSelectionSnapshot.h"
@@ -91,6 +92,15 @@ void typeKey(QWidget *widget, Qt::Key key, const QString &text)
     QApplication::sendEvent(widget, &release);
 }
 
+// A key as the platform delivers it: the shortcut override first (which the
+// application's key monitor sees too), then the key itself.
+void typeKeyWithOverride(QWidget *widget, Qt::Key key, const QString &text)
+{
+    QKeyEvent override(QEvent::ShortcutOverride, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &override);
+    typeKey(widget, key, text);
+}
+
 template <typename Edit>
 std::unique_ptr<Edit> makeEditor(const std::function<void(QTextDocument *)> &fill = [](QTextDocument *d) { fillRichNote(d); })
 {
@@ -129,6 +139,33 @@ void keystroke(benchmark::State &state, Qt::Key key, const QString &text,
         QCoreApplication::processEvents();
     }
     benchmark::DoNotOptimize(listener.lastSize);
+}
+
+// The same keystroke with and without the application-wide shortcut centre,
+// which sees every key before the view does.
+void keystrokeThroughShortcutCentre(benchmark::State &state, bool centreInstalled)
+{
+    SnapshotListener listener;
+    const auto edit = makeEditor<QuillsteadTextView>();
+    edit->setFocus();
+    if (centreInstalled)
+        ShortcutCenter::shared().start();
+    for (auto _ : state) {
+        typeKeyWithOverride(edit.get(), Qt::Key_A, QStringLiteral("a"));
+        QCoreApplication::processEvents();
+    }
+    ShortcutCenter::shared().stop();
+    benchmark::DoNotOptimize(listener.lastSize);
+}
+
+void BM_Keystroke_NoteTextView_WithoutShortcutCentre(benchmark::State &state)
+{
+    keystrokeThroughShortcutCentre(state, false);
+}
+
+void BM_Keystroke_NoteTextView_WithShortcutCentre(benchmark::State &state)
+{
+    keystrokeThroughShortcutCentre(state, true);
 }
 
 void BM_Keystroke_BareQTextEdit(benchmark::State &state)
@@ -224,6 +261,8 @@ void BM_ReadRtf_1MB(benchmark::State &state)
 
 BENCHMARK(BM_Keystroke_BareQTextEdit)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_Keystroke_NoteTextView)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_Keystroke_NoteTextView_WithoutShortcutCentre)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_Keystroke_NoteTextView_WithShortcutCentre)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_Keystroke_NoteTextView_NoImages)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_Keystroke_NoteTextView_50Images)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_Keystroke_BareQTextEdit_Bracket)->Unit(benchmark::kMicrosecond)->MinTime(2.0);

@@ -6,6 +6,7 @@
 class AppState;
 class MainToolbarStore;
 class QuickSettingsController;
+class QuillsteadUpdateManager;
 class QuillsteadProjectSearchModel;
 class SplitPaneLayoutModel;
 class TeleprompterController;
@@ -23,9 +24,11 @@ struct AppEnvironment {
     QuickSettingsController *quickSettings = nullptr;
     TeleprompterController *teleprompter = nullptr;
     MainToolbarStore *toolbarStore = nullptr;
+    // Handed to main windows only.
+    QuillsteadUpdateManager *updateManager = nullptr;
 
     MainWindowStores mainWindowStores() const
     {
-        return {appState, projectSearch, paneLayout, quickSettings, openWindow, teleprompter, toolbarStore};
+        return {appState, projectSearch, paneLayout, quickSettings, openWindow, teleprompter, toolbarStore, updateManager};
     }
 };

@@ -52,6 +52,9 @@ QList<Menu> layout()
          {{title("Chart"),
            {QStringLiteral("insertBarChart"), QStringLiteral("insertLineChart"), QStringLiteral("insertPieChart"),
             QStringLiteral("insertDonutChart")}}}},
+        {title("He&lp"),
+         {QStringLiteral("helpGuide"), QStringLiteral("helpCharts"), QStringLiteral("helpSupport"), divider,
+          QStringLiteral("helpPrivacy")}},
     };
 }
 

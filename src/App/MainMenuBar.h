@@ -23,7 +23,7 @@ struct Menu {
     QList<Menu> submenus;
 };
 
-// The application menu, File, Edit, Format, View, Headings, Transform and Insert.
+// The application menu, File, Edit, Format, View, Headings, Transform, Insert and Help.
 QList<Menu> layout();
 
 // Fills `bar` with the menus of `layout()`; the actions belong to the bar.

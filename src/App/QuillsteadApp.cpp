@@ -1,11 +1,13 @@
 #include "QuillsteadApp.h"
 
 #include "App/AppCommands.h"
+#include "App/AppHelpCommands.h"
 #include "App/MainDocumentWindow.h"
 #include "App/QuillsteadAppDelegate.h"
+#include "App/QuillsteadDefaultsMigration.h"
 #include "App/SceneDefinition.h"
 #include "App/SceneWindow.h"
-#include "App/ShortcutRecordingMonitor.h"
+#include "App/ShortcutCenter.h"
 #include "App/StandardCommands.h"
 #include "App/WindowRegistry.h"
 #include "Models/ProjectLibraryController.h"
@@ -25,6 +27,8 @@
 #include "State/QuickSettingsController.h"
 #include "State/TeleprompterController.h"
 #include "State/QuillsteadProjectSearchModel.h"
+#include "State/QuillsteadUpdateManager.h"
+#include "State/QuillsteadUpdateService.h"
 #include "State/SplitPaneLayoutModel.h"
 #include "Views/BrainMap/BrainMapWindowView.h"
 #include "Views/Settings/SettingsView.h"
@@ -53,8 +57,7 @@ QuillsteadApp::QuillsteadApp(QObject *parent) : QObject(parent)
     };
     StandardCommands::registerCommands(m_commands, m_openWindow);
     AppCommands::registerCommands(m_commands);
-    // Stays installed for the life of the process.
-    new ShortcutRecordingMonitor(this);
+    AppHelpCommands::registerCommands(m_commands);
 }
 
 QuillsteadApp::~QuillsteadApp() = default;
@@ -90,8 +93,9 @@ void QuillsteadApp::installDelegate()
 
 void QuillsteadApp::migrateEarlierPreferences()
 {
-    // The earlier product's preferences are not carried over yet; copying
-    // them belongs here, before anything reads a preference.
+    // Before anything reads a preference: the theme library and every store
+    // made later see what was carried over.
+    QuillsteadDefaultsMigration::migrateFromLegacyBundleIfNeeded(UserDefaults::standard());
 }
 
 void QuillsteadApp::createThemeLibrary()
@@ -108,7 +112,8 @@ void QuillsteadApp::migrateLegacyAppearanceKeys()
 
 void QuillsteadApp::startShortcutCentre()
 {
-    // There are no custom shortcuts yet; their key-down monitor starts here.
+    // Stays installed for the life of the process.
+    ShortcutCenter::shared().start();
 }
 
 void QuillsteadApp::clearPaneLocks()
@@ -134,6 +139,7 @@ const AppEnvironment &QuillsteadApp::environment()
         m_environment->quickSettings = new QuickSettingsController(this);
         m_environment->teleprompter = new TeleprompterController(this);
         m_environment->toolbarStore = new MainToolbarStore(nullptr, this);
+        m_environment->updateManager = new QuillsteadUpdateManager(QuillsteadUpdateService::defaultManifestURL(), this);
     }
     return *m_environment;
 }

@@ -1,5 +1,6 @@
 #include "StandardCommands.h"
 
+#include "App/AppUndoRedoRouter.h"
 #include "App/CommandRegistry.h"
 #include "App/SettingsWindowCommandBridge.h"
 #include "Platform/ApplicationTermination.h"
@@ -45,12 +46,13 @@ void closeKeyWindow()
         window->close();
 }
 
-// Undo and Redo with nothing to act on sound the beep.
-std::function<void()> undoAction(const char *action)
+// Undo and Redo with nothing to act on sound the beep. Their titles never
+// name the step.
+std::function<void()> undoAction(bool isRedo)
 {
-    return [action] {
+    return [isRedo] {
         assertMainThread();
-        if (!ResponderChain::send(action))
+        if (!AppUndoRedoRouter::perform(isRedo))
             UserInteraction::current().beep();
     };
 }
@@ -76,8 +78,8 @@ void registerCommands(CommandRegistry &registry, const OpenWindowAction &openWin
     add("quit", "Quit Quillstead", Qt::CTRL | Qt::Key_Q, quitApplication);
     add("closeWindow", "Close Window", Qt::CTRL | Qt::Key_W, closeKeyWindow);
 
-    add("undo", "Undo", Qt::CTRL | Qt::Key_Z, undoAction("undo"));
-    add("redo", "Redo", Qt::CTRL | Qt::SHIFT | Qt::Key_Z, undoAction("redo"));
+    add("undo", "Undo", Qt::CTRL | Qt::Key_Z, undoAction(false));
+    add("redo", "Redo", Qt::CTRL | Qt::SHIFT | Qt::Key_Z, undoAction(true));
     add("cut", "Cut", Qt::CTRL | Qt::Key_X, editAction("cut"));
     add("copy", "Copy", Qt::CTRL | Qt::Key_C, editAction("copy"));
     add("paste", "Paste", Qt::CTRL | Qt::Key_V, editAction("paste"));

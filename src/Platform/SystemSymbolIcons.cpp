@@ -18,6 +18,7 @@ const QHash<QString, QString> &table()
         {QStringLiteral("arrow.uturn.forward"), QStringLiteral("edit-redo")},
         {QStringLiteral("arrow.up.arrow.down"), QStringLiteral("view-sort")},
         {QStringLiteral("arrow.down.doc"), QStringLiteral("document-import")},
+        {QStringLiteral("arrow.down.circle.fill"), QStringLiteral("download")},
         {QStringLiteral("arrow.up.arrow.down.circle"), QStringLiteral("view-sort")},
         {QStringLiteral("line.3.horizontal"), QStringLiteral("view-list-text")},
         {QStringLiteral("line.3.horizontal.decrease.circle.fill"), QStringLiteral("view-filter")},

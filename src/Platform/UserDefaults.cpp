@@ -176,8 +176,11 @@ QString UserDefaults::standardDomainName() { return QStringLiteral("com.quillste
 
 QString UserDefaults::domainFilePath(const QString &domainName)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/Quillstead/") + domainName + QStringLiteral(".json");
+    // The earlier product kept its domains in a folder named after it.
+    const QString folder = domainName.startsWith(QStringLiteral("com.quillbook.")) ? QStringLiteral("/Quillbook/")
+                                                                                   : QStringLiteral("/Quillstead/");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + folder + domainName
+        + QStringLiteral(".json");
 }
 
 UserDefaults &UserDefaults::standard()

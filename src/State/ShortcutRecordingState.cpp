@@ -12,13 +12,13 @@ Snapshot state;
 
 } // namespace
 
-void start(ShortcutAction action)
+void begin(ShortcutAction action)
 {
     const QMutexLocker locker(&lock);
     state = {true, action};
 }
 
-void clear()
+void end()
 {
     const QMutexLocker locker(&lock);
     state = {};

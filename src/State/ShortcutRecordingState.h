@@ -19,9 +19,10 @@ struct Snapshot {
     std::optional<ShortcutAction> recordingAction;
 };
 
-void start(ShortcutAction action);
-// Clears both values.
-void clear();
+// Recording starts for `action`.
+void begin(ShortcutAction action);
+// Back to idle: clears both values.
+void end();
 Snapshot current();
 
 } // namespace ShortcutRecordingState

@@ -99,6 +99,8 @@ const QStringList directItems = {
     QStringLiteral("Edit/Redo"),            QStringLiteral("Edit/Cut"),
     QStringLiteral("Edit/Copy"),            QStringLiteral("Edit/Paste"),
     QStringLiteral("Edit/Select All"),
+    QStringLiteral("Help/Quillstead Help"), QStringLiteral("Help/Charts and Graphs Guide"),
+    QStringLiteral("Help/Quillstead Support"), QStringLiteral("Help/Privacy Policy"),
 };
 
 QString shownTitle(const QAction *action)
@@ -176,7 +178,29 @@ private slots:
             titles << QString(menu->text()).remove(QLatin1Char('&'));
         QCOMPARE(titles, (QStringList{QStringLiteral("Quillstead"), QStringLiteral("File"), QStringLiteral("Edit"),
                                       QStringLiteral("Format"), QStringLiteral("View"), QStringLiteral("Headings"),
-                                      QStringLiteral("Transform"), QStringLiteral("Insert")}));
+                                      QStringLiteral("Transform"), QStringLiteral("Insert"), QStringLiteral("Help")}));
+    }
+
+    void helpItemsOpenTheirPages()
+    {
+        RecordingUserInteraction interaction;
+        const QMenu *help = m_window->menuBar()->findChild<QMenu *>(QStringLiteral("menu.Help"));
+        QVERIFY(help);
+        QStringList titles;
+        const QList<QAction *> actions = help->actions();
+        for (QAction *action : actions) {
+            titles << (action->isSeparator() ? QStringLiteral("-") : shownTitle(action));
+            QVERIFY(action->shortcut().isEmpty());
+            action->trigger();
+        }
+        QCOMPARE(titles, (QStringList{QStringLiteral("Quillstead Help"), QStringLiteral("Charts and Graphs Guide"),
+                                      QStringLiteral("Quillstead Support"), QStringLiteral("-"),
+                                      QStringLiteral("Privacy Policy")}));
+        QCOMPARE(interaction.openedUrls,
+                 (QList<QUrl>{QUrl(QStringLiteral("https://quillstead.app/guide.html")),
+                              QUrl(QStringLiteral("https://quillstead.app/guide.html#charts")),
+                              QUrl(QStringLiteral("https://quillstead.app/support.html")),
+                              QUrl(QStringLiteral("https://quillstead.app/privacy.html"))}));
     }
 
     void everyItemPostsItsCommand()

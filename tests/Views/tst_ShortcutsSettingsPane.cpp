@@ -1,6 +1,6 @@
 #include "support/TestEnvironment.h"
 
-#include "App/ShortcutRecordingMonitor.h"
+#include "App/ShortcutCenter.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "State/ShortcutRecordingState.h"
@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 
 namespace {
@@ -45,7 +46,7 @@ private slots:
     void init()
     {
         TestEnvironment::instance().resetDefaults();
-        ShortcutRecordingState::clear();
+        ShortcutRecordingState::end();
     }
 
     void rowsShowDefaultsAndRestoreLeavesKeyAbsent()
@@ -65,7 +66,8 @@ private slots:
 
     void recordingThroughTheMonitor()
     {
-        ShortcutRecordingMonitor monitor;
+        ShortcutCenter::shared().start();
+        const auto stop = qScopeGuard([] { ShortcutCenter::shared().stop(); });
         ShortcutsSettingsPane pane;
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
@@ -85,7 +87,7 @@ private slots:
 
         QTest::keyClick(&note, Qt::Key_Q);
         QCOMPARE(note.text(), QString());
-        QCOMPARE(bold->displayText(), ShortcutRecordingMonitor::keepHoldingHint);
+        QCOMPARE(bold->displayText(), ShortcutCenter::keepHoldingHint);
         QVERIFY(bold->isRecording());
         // Shift alone and Caps-Lock-like extras never make a binding.
         QTest::keyClick(&note, Qt::Key_Q, Qt::ShiftModifier | Qt::KeypadModifier);
@@ -191,11 +193,11 @@ private slots:
         QFETCH(int, keyCode);
         QFETCH(bool, acceptable);
         const QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
-        const std::optional<ShortcutData> shortcut = ShortcutRecordingMonitor::shortcutFor(event);
+        const std::optional<ShortcutData> shortcut = ShortcutCenter::shortcutFor(event);
         QVERIFY(shortcut);
         QCOMPARE(int(shortcut->keyCode), keyCode);
-        QCOMPARE(ShortcutRecordingMonitor::isAcceptable(*shortcut), acceptable);
-        QCOMPARE(shortcut->modifierFlags & ~(ShortcutData::shift | ShortcutData::control | ShortcutData::option | ShortcutData::command), 0u);
+        QCOMPARE(ShortcutCenter::isAcceptable(*shortcut), acceptable);
+        QCOMPARE(shortcut->modifierFlags & ShortcutData::numericPad, (modifiers & Qt::KeypadModifier) ? ShortcutData::numericPad : 0u);
     }
 };
 

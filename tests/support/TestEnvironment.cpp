@@ -30,6 +30,8 @@ void TestEnvironment::prepareProcess()
     ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(s_rootPath + QStringLiteral("/runtime")).constData(), 1);
     ::setenv("XDG_DOCUMENTS_DIR", (home + "/Documents").constData(), 1);
     ::setenv("TMPDIR", QFile::encodeName(s_rootPath).constData(), 1);
+    // No test reaches the real update feed: nothing listens on this port.
+    ::setenv("QuillsteadUpdateManifestURL", "http://127.0.0.1:9/updates/latest.json", 1);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }

@@ -63,6 +63,12 @@ QWidget *target(const char *action)
     return nullptr;
 }
 
+bool canSend(const char *action)
+{
+    QWidget *widget = target(action);
+    return widget && canPerform(widget, action);
+}
+
 bool send(const char *action)
 {
     QWidget *widget = target(action);

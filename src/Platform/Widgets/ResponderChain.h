@@ -10,6 +10,9 @@ namespace ResponderChain {
 // The widget that would receive `action`, or none.
 QWidget *target(const char *action);
 
+// Whether send() would find a target able to act; changes nothing.
+bool canSend(const char *action);
+
 // Calls the action on its target. False when no widget answers it, or when
 // the target is a text field that has nothing to undo or redo.
 bool send(const char *action);

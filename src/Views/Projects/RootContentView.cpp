@@ -9,7 +9,9 @@
 #include "Platform/UserInteraction.h"
 #include "State/AppCommandEvents.h"
 #include "State/AppState.h"
+#include "State/QuillsteadUpdateManager.h"
 #include "Views/ContentView.h"
+#include "Views/Window/QuillsteadUpdateBadge.h"
 #include "Views/Window/SceneIdentifiers.h"
 
 #include <QVBoxLayout>
@@ -27,6 +29,11 @@ RootContentView::RootContentView(MainWindowStores stores, QWidget *parent) : QWi
     connect(m_stores.appState, &AppState::storeSaveFailureAlertChanged, this,
             &RootContentView::presentSaveFailureAlertIfNeeded, Qt::QueuedConnection);
     installCommandHandlers();
+    if (m_stores.updateManager) {
+        connect(m_stores.updateManager, &QuillsteadUpdateManager::availableUpdateChanged, this,
+                &RootContentView::showUpdateBadgeIfNeeded);
+        showUpdateBadgeIfNeeded();
+    }
 }
 
 ContentView *RootContentView::workspace() const
@@ -37,6 +44,11 @@ ContentView *RootContentView::workspace() const
 ProjectsBrowserView *RootContentView::projectsBrowser() const
 {
     return qobject_cast<ProjectsBrowserView *>(m_content);
+}
+
+QuillsteadUpdateBadge *RootContentView::updateBadge() const
+{
+    return m_updateBadge;
 }
 
 void RootContentView::showContentForMode()
@@ -56,11 +68,16 @@ void RootContentView::showContentForMode()
         m_content = new ProjectsBrowserView(m_stores.appState, m_stores.openWindow, this);
     layout()->addWidget(m_content);
     m_content->show();
+    if (m_updateBadge)
+        m_updateBadge->raise();
 }
 
 void RootContentView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Every main window asks; the feed is read once per run all the same.
+    if (m_stores.updateManager)
+        m_stores.updateManager->checkForUpdatesIfNeeded(false);
     if (m_appeared)
         return;
     m_appeared = true;
@@ -72,6 +89,42 @@ void RootContentView::showEvent(QShowEvent *event)
     }
     presentLoadProtectionAlertIfNeeded();
     presentSaveFailureAlertIfNeeded();
+}
+
+void RootContentView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeUpdateBadge();
+}
+
+void RootContentView::showUpdateBadgeIfNeeded()
+{
+    const std::optional<QuillsteadAvailableUpdate> &update = m_stores.updateManager->availableUpdate();
+    if (!update) {
+        if (m_updateBadge)
+            m_updateBadge->present(false);
+        return;
+    }
+    if (!m_updateBadge) {
+        m_updateBadge = new QuillsteadUpdateBadge(*update, this);
+        m_updateBadge->setObjectName(QStringLiteral("QuillsteadUpdateBadge"));
+        m_updateBadge->hide();
+        connect(m_updateBadge, &QAbstractButton::clicked, m_stores.updateManager,
+                &QuillsteadUpdateManager::openDownloadPage);
+    }
+    m_updateBadge->setUpdate(*update);
+    placeUpdateBadge();
+    m_updateBadge->raise();
+    m_updateBadge->present(true);
+}
+
+// Over the content's top-trailing corner: the capsule 8 points down and 74 in.
+void RootContentView::placeUpdateBadge()
+{
+    if (!m_updateBadge)
+        return;
+    const QRect capsule = m_updateBadge->capsuleRect();
+    m_updateBadge->move(width() - 74 - capsule.right() - 1, 8 - capsule.top());
 }
 
 void RootContentView::installCommandHandlers()

@@ -7,11 +7,14 @@
 
 class ContentView;
 class ProjectsBrowserView;
+class QuillsteadUpdateBadge;
 
 // The root of every main document window: the projects browser or the
 // workspace of the open project, after the workspace store's presentation
-// mode. When the window first comes on screen it reopens the floating
-// editors of the last session (once per run). It opens floating editors on
+// mode. Each time it comes on screen it asks for the once-per-run update
+// check, and shows the update badge while a newer build is offered; the
+// first time it reopens the floating editors of the last session (once per
+// run). It opens floating editors on
 // the command bus, letting only one main window act on each post, goes back
 // to the projects browser on request, and shows the load-protection alert
 // when opening a project was stopped and the alert of a failed save.
@@ -24,17 +27,23 @@ public:
     QWidget *currentContent() const { return m_content; }
     ContentView *workspace() const;
     ProjectsBrowserView *projectsBrowser() const;
+    // Present while the update manager has an offer.
+    QuillsteadUpdateBadge *updateBadge() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void showContentForMode();
     void installCommandHandlers();
     void presentLoadProtectionAlertIfNeeded();
     void presentSaveFailureAlertIfNeeded();
+    void showUpdateBadgeIfNeeded();
+    void placeUpdateBadge();
 
     MainWindowStores m_stores;
     QPointer<QWidget> m_content;
+    QPointer<QuillsteadUpdateBadge> m_updateBadge;
     bool m_appeared = false;
 };

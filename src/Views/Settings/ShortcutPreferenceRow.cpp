@@ -88,7 +88,7 @@ void ShortcutPreferenceRow::startRecording()
     m_conflictMessage.reset();
     m_liveDisplay.clear();
     m_recording = true;
-    ShortcutRecordingState::start(m_action);
+    ShortcutRecordingState::begin(m_action);
     refresh();
     emit recordingStarted();
 }
@@ -96,7 +96,7 @@ void ShortcutPreferenceRow::startRecording()
 void ShortcutPreferenceRow::cancelRecording()
 {
     if (m_recording && ShortcutRecordingState::current().recordingAction == m_action)
-        ShortcutRecordingState::clear();
+        ShortcutRecordingState::end();
     m_recording = false;
     m_conflictMessage.reset();
     m_liveDisplay.clear();

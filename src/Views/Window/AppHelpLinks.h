@@ -10,9 +10,20 @@ inline QUrl guide()
     return QUrl(QStringLiteral("https://quillstead.app/guide.html"));
 }
 
+// The charts section of the guide.
+inline QUrl charts()
+{
+    return QUrl(QStringLiteral("https://quillstead.app/guide.html#charts"));
+}
+
 inline QUrl support()
 {
     return QUrl(QStringLiteral("https://quillstead.app/support.html"));
+}
+
+inline QUrl privacy()
+{
+    return QUrl(QStringLiteral("https://quillstead.app/privacy.html"));
 }
 
 } // namespace AppHelpLinks

@@ -5,6 +5,7 @@
 class AppState;
 class MainToolbarStore;
 class QuickSettingsController;
+class QuillsteadUpdateManager;
 class QuillsteadProjectSearchModel;
 class SplitPaneLayoutModel;
 class TeleprompterController;
@@ -19,4 +20,6 @@ struct MainWindowStores {
     OpenWindowAction openWindow;
     TeleprompterController *teleprompter = nullptr;
     MainToolbarStore *toolbarStore = nullptr;
+    // Absent in views built without one.
+    QuillsteadUpdateManager *updateManager = nullptr;
 };

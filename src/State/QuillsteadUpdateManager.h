@@ -1,0 +1,64 @@
+#pragma once
+
+#include "State/QuillsteadAvailableUpdate.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// Asks the update feed, once per run, whether a newer build exists, and
+// publishes the offer. It never installs anything and never interrupts the
+// user: a failure is only recorded in lastCheckError(). Main thread only.
+class QuillsteadUpdateManager final : public QObject {
+    Q_OBJECT
+public:
+    // Bodies past this size are refused: a manifest is a few hundred bytes.
+    static constexpr qint64 maximumFeedSize = 64 * 1024;
+    static constexpr int defaultTimeoutMilliseconds = 8000;
+
+    explicit QuillsteadUpdateManager(const QUrl &manifestURL, QObject *parent = nullptr);
+    ~QuillsteadUpdateManager() override;
+
+    const std::optional<QuillsteadAvailableUpdate> &availableUpdate() const { return m_availableUpdate; }
+    const std::optional<QString> &lastCheckError() const { return m_lastCheckError; }
+    QUrl manifestURL() const { return m_manifestURL; }
+    bool hasChecked() const { return m_hasChecked; }
+    bool isChecking() const { return !m_reply.isNull(); }
+
+    // Starts a check unless one was started already and `force` is false; a
+    // forced check replaces the running one.
+    void checkForUpdatesIfNeeded(bool force);
+    // Opens the offer's download page in the browser; without an offer, or
+    // for an address that is not https, does nothing.
+    void openDownloadPage() const;
+
+    // How long a stalled transfer may take (tests).
+    void setTransferTimeout(int milliseconds) { m_timeoutMilliseconds = milliseconds; }
+
+signals:
+    void availableUpdateChanged();
+    void lastCheckErrorChanged();
+    // A check ended, with an offer, with none, or with a failure.
+    void checkFinished();
+
+private:
+    void finish(QNetworkReply *reply);
+    void succeed(const QByteArray &body);
+    void fail(const QString &reason);
+    void setAvailableUpdate(const std::optional<QuillsteadAvailableUpdate> &update);
+    void setLastCheckError(const std::optional<QString> &error);
+
+    QUrl m_manifestURL;
+    QNetworkAccessManager *m_network = nullptr;
+    QPointer<QNetworkReply> m_reply;
+    bool m_hasChecked = false;
+    bool m_replyTooLarge = false;
+    int m_timeoutMilliseconds = defaultTimeoutMilliseconds;
+    std::optional<QuillsteadAvailableUpdate> m_availableUpdate;
+    std::optional<QString> m_lastCheckError;
+};
