@@ -52,9 +52,10 @@ std::optional<ShortcutData> ShortcutData::fromJson(const QJsonValue &value)
         return std::nullopt;
     const double keyNumber = key.toDouble();
     const double flagNumber = flags.toDouble();
-    // JSON numbers are doubles: whole values in range only.
+    // JSON numbers are doubles: whole values in range only; modifier flags
+    // are 32 bits.
     if (keyNumber != std::floor(keyNumber) || keyNumber < 0 || keyNumber > 65535 || flagNumber != std::floor(flagNumber) ||
-        flagNumber < 0 || flagNumber > 9007199254740992.0)
+        flagNumber < 0 || flagNumber > 4294967295.0)
         return std::nullopt;
     return ShortcutData{quint16(keyNumber), quint64(flagNumber)};
 }

@@ -31,6 +31,7 @@ struct ShortcutData {
 
     // {"keyCode": n, "modifierFlags": n}
     QJsonObject toJson() const;
-    // Absent unless both keys hold whole numbers in range.
+    // Absent unless both keys hold whole numbers in range (a 16-bit key
+    // code, 32-bit flags).
     static std::optional<ShortcutData> fromJson(const QJsonValue &value);
 };

@@ -17,8 +17,11 @@ QuillsteadUpdateManager::QuillsteadUpdateManager(const QUrl &manifestURL, QObjec
 
 QuillsteadUpdateManager::~QuillsteadUpdateManager()
 {
-    if (m_reply)
+    // Ends the transfer without reporting it.
+    if (m_reply) {
+        m_reply->disconnect(this);
         m_reply->abort();
+    }
 }
 
 void QuillsteadUpdateManager::checkForUpdatesIfNeeded(bool force)
@@ -31,7 +34,9 @@ void QuillsteadUpdateManager::checkForUpdatesIfNeeded(bool force)
         // A superseded reply reports nothing.
         QNetworkReply *previous = m_reply;
         m_reply = nullptr;
+        previous->disconnect(this);
         previous->abort();
+        previous->deleteLater();
     }
     m_replyTooLarge = false;
 

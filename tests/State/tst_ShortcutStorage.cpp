@@ -37,7 +37,8 @@ private slots:
         QVERIFY(ShortcutStorage::loadOverrides().isEmpty());
         defaults.setData(ShortcutStorage::preferenceKey,
                          R"({"bold":{"keyCode":3,"modifierFlags":1179648},"nothing":{"keyCode":1,"modifierFlags":0},)"
-                         R"("italic":{"keyCode":"3","modifierFlags":0},"underline":{"keyCode":70000,"modifierFlags":0}})");
+                         R"("italic":{"keyCode":"3","modifierFlags":0},"underline":{"keyCode":70000,"modifierFlags":0},)"
+                         R"("strikethrough":{"keyCode":7,"modifierFlags":4294967296}})");
         const ShortcutStorage::Overrides loaded = ShortcutStorage::loadOverrides();
         QCOMPARE(loaded.size(), 1);
         QCOMPARE(loaded.value(ShortcutAction::bold).displayString(), QStringLiteral("⇧ ⌘ F"));

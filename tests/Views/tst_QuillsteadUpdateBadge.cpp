@@ -65,10 +65,12 @@ private slots:
         badge.show();
         QVERIFY(QTest::qWaitForWindowExposed(&badge));
         const QImage rest = badge.grab().toImage();
+        QVERIFY(QFileInfo::exists(renderToPng(&badge, QStringLiteral("update-badge-alone-rest"))));
         hover(&badge, true);
         QVERIFY(badge.hoverProgress() < 1);
         QTRY_COMPARE(badge.hoverProgress(), 1.0);
         QVERIFY(badge.grab().toImage() != rest);
+        QVERIFY(QFileInfo::exists(renderToPng(&badge, QStringLiteral("update-badge-alone-hover"))));
         // The badge keeps its size (room for the growth is reserved) and one line.
         QCOMPARE(badge.size(), size);
         hover(&badge, false);
