@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Integrations/GoogleDrive/GoogleDriveAPIModels.h"
 #include "Integrations/GoogleDrive/GoogleDriveIntegrationModels.h"
 #include "Integrations/GoogleDrive/GoogleDriveOAuthModels.h"
 #include "Integrations/KeychainError.h"
@@ -14,13 +15,17 @@ struct GoogleDriveListenerError {
 
 // Any failure of the Drive integration. Callers word it for the user by its
 // kind (std::get_if), and show errorDescription() where a kind has no wording.
-using GoogleDriveError = std::variant<GoogleDriveOAuthError, GoogleDriveIntegrationError, KeychainError,
-                                      GoogleDriveDecodingError, GoogleDriveListenerError>;
+using GoogleDriveError =
+    std::variant<GoogleDriveOAuthError, GoogleDriveIntegrationError, KeychainError, GoogleDriveDecodingError,
+                 GoogleDriveListenerError, GoogleDriveAPIError, GoogleDriveNetworkError, GoogleDriveFileError,
+                 GoogleDriveDescribedError>;
 
 QString errorDescription(const GoogleDriveError &error);
 
 // The OAuth error it holds, or null when it holds another type.
 const GoogleDriveOAuthError *oauthError(const GoogleDriveError &error);
+// True for the user's own refusal or Cancel, which ends a workflow silently.
+bool isCancellation(const GoogleDriveError &error);
 
 template <typename T>
 using GoogleDriveResult = Result<T, GoogleDriveError>;
