@@ -78,6 +78,29 @@ public:
         QString text;
     };
 
+    // A list to pick one entry from, shown between a question's text and its buttons.
+    struct Chooser {
+        QString label;
+        QStringList items;
+        int selected = 0;
+        int width = 260;
+    };
+
+    // A question with one to three buttons, in order; the first is the default.
+    struct Question {
+        QString title;
+        QString message;
+        AlertStyle style = AlertStyle::Informational;
+        QStringList buttons;
+        std::optional<Chooser> chooser;
+    };
+
+    // The index of the button that answered, and the chooser's row (-1 without one).
+    struct Answer {
+        int button = 0;
+        int chosenRow = -1;
+    };
+
     virtual ~UserInteraction() = default;
 
     virtual void showAlert(const Alert &alert) = 0;
@@ -98,6 +121,10 @@ public:
     virtual ButtonAlertAnswer runButtonAlert(const ButtonAlert &alert) = 0;
     virtual void beep() = 0;
     virtual bool openUrl(const QUrl &url) = 0;
+    // Application-modal over the raised main window; its texts are shown as
+    // plain text, never as markup. Without a dialog of its own, the last
+    // button answers, which is the cancel of every multi-button question.
+    virtual Answer ask(const Question &question);
 
     // The process-wide instance; the application installs the real one.
     static UserInteraction &current();

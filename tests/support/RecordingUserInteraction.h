@@ -18,6 +18,7 @@ public:
     QList<LinkPanel> linkPanels;
     QList<TextPrompt> textPrompts;
     QList<ButtonAlert> buttonAlerts;
+    QList<Question> questions;
     int beeps = 0;
 
     bool confirmAnswer = true;
@@ -31,6 +32,8 @@ public:
     // Answers of the button alerts, first first; once used up, each is
     // dismissed (-1). The text goes into the answer of an alert with a field.
     QList<ButtonAlertAnswer> buttonAnswers;
+    // Answers to ask(), in order; once used up, the first button and the preselected row.
+    QList<Answer> answers;
 
     void showAlert(const Alert &alert) override { alerts.append(alert); }
     bool confirm(const Confirmation &c) override { confirmations.append(c); return confirmAnswer; }
@@ -52,4 +55,19 @@ public:
     }
     void beep() override { ++beeps; }
     bool openUrl(const QUrl &url) override { openedUrls.append(url); return true; }
+    Answer ask(const Question &question) override
+    {
+        questions.append(question);
+        if (!answers.isEmpty())
+            return answers.takeFirst();
+        return {0, question.chooser ? question.chooser->selected : -1};
+    }
+    // The titles of the questions asked, in order.
+    QStringList questionTitles() const
+    {
+        QStringList titles;
+        for (const Question &question : questions)
+            titles.append(question.title);
+        return titles;
+    }
 };

@@ -1,5 +1,8 @@
 #include "DialogUserInteraction.h"
 
+#include "Platform/Widgets/QuestionDialog.h"
+#include "Platform/Widgets/WindowOrdering.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -207,3 +210,15 @@ UserInteraction::ButtonAlertAnswer DialogUserInteraction::runButtonAlert(const B
 void DialogUserInteraction::beep() { QApplication::beep(); }
 
 bool DialogUserInteraction::openUrl(const QUrl &url) { return QDesktopServices::openUrl(url); }
+
+UserInteraction::Answer DialogUserInteraction::ask(const Question &question)
+{
+    QWidget *main = WindowOrdering::mainWindow();
+    if (main) {
+        main->raise();
+        main->activateWindow();
+    }
+    QuestionDialog dialog(question, main ? main : parentWidget());
+    dialog.exec();
+    return dialog.answer();
+}

@@ -24,6 +24,7 @@ public:
     ButtonAlertAnswer runButtonAlert(const ButtonAlert &alert) override;
     void beep() override;
     bool openUrl(const QUrl &url) override;
+    Answer ask(const Question &question) override;
 
 private:
     QWidget *parentWidget() const;
