@@ -2,6 +2,7 @@
 #include "Integrations/GoogleDrive/GoogleDriveOAuthService.h"
 #include "Integrations/GoogleDrive/GoogleDrivePKCE.h"
 #include "Platform/UserDefaults.h"
+#include "support/FakeBrowser.h"
 #include "support/FakeGoogleServer.h"
 #include "support/InMemorySecretStore.h"
 #include "support/TestEnvironment.h"
@@ -13,6 +14,8 @@
 #include <QUrlQuery>
 
 using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
@@ -43,41 +46,6 @@ struct Pending {
     QString message() const { return result && !result->ok() ? errorDescription(result->error()) : QString(); }
 };
 
-// Plays the user's browser: records the authorization URL and requests the
-// redirect URI the way the scenario says.
-class FakeBrowser {
-public:
-    enum class Scenario { Approve, Deny, WrongState, NoQuery, Refuse, Ignore };
-    Scenario scenario = Scenario::Approve;
-    QList<QUrl> opened;
-    std::unique_ptr<QTcpSocket> socket;
-
-    bool open(const QUrl &url)
-    {
-        opened.append(url);
-        if (scenario == Scenario::Refuse)
-            return false;
-        if (scenario == Scenario::Ignore)
-            return true;
-        const QUrlQuery query(url);
-        const QUrl redirect(query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
-        const QString state = query.queryItemValue(QStringLiteral("state"));
-        QByteArray target = "/oauth2redirect";
-        switch (scenario) {
-        case Scenario::Approve: target += "?code=4%2FCODE&state=" + state.toLatin1() + "&scope=email"; break;
-        case Scenario::Deny: target += "?error=access_denied&state=" + state.toLatin1(); break;
-        case Scenario::WrongState: target += "?code=C&state=" + state.toLower().toLatin1(); break;
-        default: break;
-        }
-        socket = std::make_unique<QTcpSocket>();
-        QTcpSocket *client = socket.get();
-        QObject::connect(client, &QTcpSocket::connected, client, [client, target] {
-            client->write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-        });
-        client->connectToHost(QHostAddress::LocalHost, quint16(redirect.port()));
-        return true;
-    }
-};
 
 quint16 closedPort()
 {
@@ -391,6 +359,100 @@ private slots:
         QTRY_VERIFY(done && disconnected.done());
         QCOMPARE(disconnected.oauthKind(), std::optional<Kind>(Kind::authorizationCancelled));
         QVERIFY(m_server->requests.isEmpty());
+    }
+
+    Pending<GoogleDriveDesktopPickerResult> pick(bool allowMultiple = true, std::optional<QString> mimetypes = {})
+    {
+        Pending<GoogleDriveDesktopPickerResult> pending;
+        m_service->pickItemsInBrowser(allowMultiple, mimetypes, pending.handler());
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(pending.done(), 10000); }();
+        return pending;
+    }
+
+    void pickReturnsTheIdsAndATokenAndStoresNothing()
+    {
+        storeToken(3600);
+        const QByteArray before = m_store->items.value(itemKey);
+        UserDefaults::standard().setString(QLatin1String(GoogleDriveOAuthService::connectedAccountEmailKey), QStringLiteral("me@example.com"));
+        makeService();
+        m_server->script(QStringLiteral("/token"), 200, tokenReply);
+        m_browser->pickedFileIDs = "%20a%20%2C%20%2Cb%2Ca%2C";
+        const auto pending = pick();
+        QVERIFY2(pending.result->ok(), qPrintable(pending.message()));
+        QCOMPARE(pending.result->value().accessToken, QStringLiteral("AT"));
+        QCOMPARE(pending.result->value().fileIDs, (QStringList{"a", "b", "a"}));
+
+        const QUrlQuery query(m_browser->opened.first());
+        QStringList names;
+        for (const auto &item : query.queryItems())
+            names.append(item.first);
+        QCOMPARE(names, (QStringList{"client_id", "redirect_uri", "response_type", "scope", "access_type", "prompt",
+                                     "code_challenge", "code_challenge_method", "state", "trigger_onepick", "allow_multiple"}));
+        QCOMPARE(query.queryItemValue(QStringLiteral("scope"), QUrl::FullyDecoded),
+                 QStringLiteral("https://www.googleapis.com/auth/drive.file"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("trigger_onepick")), QStringLiteral("true"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("allow_multiple")), QStringLiteral("true"));
+        QCOMPARE(m_server->requestsTo(QStringLiteral("/token")).size(), 1);
+        QVERIFY(m_server->requestsTo(QStringLiteral("/v1/userinfo")).isEmpty());
+        QCOMPARE(m_store->items.value(itemKey), before);
+        QCOMPARE(m_store->saves, 0);
+        QCOMPARE(m_service->connectedAccountEmail(), QStringLiteral("me@example.com"));
+    }
+
+    void pickerQueryItems_data()
+    {
+        QTest::addColumn<bool>("allowMultiple");
+        QTest::addColumn<std::optional<QString>>("mimetypes");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("single, no filter") << false << std::optional<QString>() << QStringList{"trigger_onepick=true", "allow_multiple=false"};
+        QTest::newRow("empty filter") << true << std::optional<QString>(QString()) << QStringList{"trigger_onepick=true", "allow_multiple=true"};
+        QTest::newRow("filter unchanged") << true << std::optional<QString>("application/pdf,text/plain")
+                                          << QStringList{"trigger_onepick=true", "allow_multiple=true", "mimetypes=application/pdf,text/plain"};
+    }
+
+    void pickerQueryItems()
+    {
+        QFETCH(bool, allowMultiple);
+        QFETCH(std::optional<QString>, mimetypes);
+        QFETCH(QStringList, items);
+        QStringList joined;
+        for (const auto &item : GoogleDriveOAuthService::pickerQueryItems(allowMultiple, mimetypes))
+            joined.append(item.first + QLatin1Char('=') + item.second);
+        QCOMPARE(joined, items);
+    }
+
+    void pickWithoutUsableIdsOrCode_data()
+    {
+        QTest::addColumn<int>("scenario");
+        QTest::addColumn<QByteArray>("ids");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("only commas and spaces") << int(FakeBrowser::Scenario::Approve) << QByteArray("%2C%20%2C") << int(Kind::missingPickedFiles);
+        QTest::newRow("no ids at all") << int(FakeBrowser::Scenario::Approve) << QByteArray() << int(Kind::missingPickedFiles);
+        QTest::newRow("denied") << int(FakeBrowser::Scenario::Deny) << QByteArray("a") << int(Kind::authorizationFailed);
+        QTest::newRow("wrong state") << int(FakeBrowser::Scenario::WrongState) << QByteArray("a") << int(Kind::callbackStateMismatch);
+        QTest::newRow("browser refused") << int(FakeBrowser::Scenario::Refuse) << QByteArray("a") << int(Kind::unableToOpenBrowser);
+    }
+
+    void pickWithoutUsableIdsOrCode()
+    {
+        QFETCH(int, scenario);
+        QFETCH(QByteArray, ids);
+        QFETCH(int, kind);
+        m_browser->scenario = FakeBrowser::Scenario(scenario);
+        m_browser->pickedFileIDs = ids;
+        m_server->script(QStringLiteral("/token"), 200, tokenReply);
+        QCOMPARE(pick().oauthKind(), std::optional<Kind>(Kind(kind)));
+        QVERIFY(m_server->requests.isEmpty());
+    }
+
+    void waitingPickEndsOnCancel()
+    {
+        m_browser->scenario = FakeBrowser::Scenario::Ignore;
+        Pending<GoogleDriveDesktopPickerResult> pending;
+        m_service->pickItemsInBrowser(true, std::nullopt, pending.handler());
+        m_service->cancelAuthorization();
+        QTRY_VERIFY(pending.done());
+        QCOMPARE(pending.oauthKind(), std::optional<Kind>(Kind::authorizationCancelled));
     }
 
     void refreshBoundary_data()

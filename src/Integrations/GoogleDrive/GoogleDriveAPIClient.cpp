@@ -194,11 +194,13 @@ GoogleDriveTransfer *GoogleDriveAPIClient::send(const QNetworkRequest &request, 
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         return status.isValid() && status.toInt() >= 200 && status.toInt() <= 299;
     };
-    connect(reply, &QNetworkReply::readyRead, transfer, [reply, sink, state, successful] {
+    // The sink may go away with its owner while the reply is still running.
+    const QPointer<QIODevice> output = sink;
+    connect(reply, &QNetworkReply::readyRead, transfer, [reply, sink, output, state, successful] {
         if (sink && successful()) {
             const QByteArray chunk = reply->readAll();
-            if (sink->write(chunk) != chunk.size()) {
-                state->writeFailure = sink->errorString();
+            if (!output || output->write(chunk) != chunk.size()) {
+                state->writeFailure = output ? output->errorString() : QStringLiteral("The download has no file.");
                 reply->abort();
                 return;
             }

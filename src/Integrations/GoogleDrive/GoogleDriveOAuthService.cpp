@@ -143,17 +143,21 @@ Result<QString, GoogleDriveOAuthError> GoogleDriveOAuthService::authorizationCod
     return code;
 }
 
-void GoogleDriveOAuthService::signIn(std::function<void(GoogleDriveResult<QString>)> handler)
+void GoogleDriveOAuthService::authorizeInBrowser(const QStringList &scopes, const FormFields &extraItems,
+                                                  const QString &unbuildableURLText, CallbackHandler onCallback)
 {
     assertMainThread();
     auto configuration = GoogleDriveOAuthConfiguration::load();
     if (!configuration)
-        return handler(GoogleDriveError(configuration.error()));
+        return onCallback(GoogleDriveError(configuration.error()), {});
     auto verifier = GoogleDrivePKCE::verifier();
     if (!verifier)
-        return handler(GoogleDriveError(verifier.error()));
+        return onCallback(GoogleDriveError(verifier.error()), {});
+    BrowserAuthorization authorization;
+    authorization.configuration = *configuration;
+    authorization.verifier = *verifier;
     const QString challenge = GoogleDrivePKCE::challenge(*verifier);
-    const QString state = GoogleDrivePKCE::state();
+    authorization.state = GoogleDrivePKCE::state();
 
     // An earlier authorization still waiting keeps its own receiver.
     auto *receiver = new GoogleDriveLoopbackReceiver(this);
@@ -161,59 +165,70 @@ void GoogleDriveOAuthService::signIn(std::function<void(GoogleDriveResult<QStrin
     const GoogleDriveResult<quint16> port = receiver->start();
     if (!port) {
         receiver->deleteLater();
-        return handler(port.error());
+        return onCallback(port.error(), {});
     }
-    const QString redirectURI = QStringLiteral("http://127.0.0.1:%1%2").arg(QString::number(*port), QLatin1String(GoogleDriveLoopbackReceiver::path));
+    authorization.redirectURI = QStringLiteral("http://127.0.0.1:%1%2").arg(QString::number(*port), QLatin1String(GoogleDriveLoopbackReceiver::path));
 
     QUrl authorizationURL = m_dependencies.endpoints.authorization;
     QUrlQuery query;
     query.setQueryItems({
         {QStringLiteral("client_id"), configuration->clientID},
-        {QStringLiteral("redirect_uri"), redirectURI},
+        {QStringLiteral("redirect_uri"), authorization.redirectURI},
         {QStringLiteral("response_type"), QStringLiteral("code")},
-        {QStringLiteral("scope"), configuration->scopes.join(QLatin1Char(' '))},
+        {QStringLiteral("scope"), (scopes.isEmpty() ? configuration->scopes : scopes).join(QLatin1Char(' '))},
         {QStringLiteral("access_type"), QStringLiteral("offline")},
         {QStringLiteral("prompt"), QStringLiteral("consent")},
         {QStringLiteral("code_challenge"), challenge},
         {QStringLiteral("code_challenge_method"), QStringLiteral("S256")},
-        {QStringLiteral("state"), state},
+        {QStringLiteral("state"), authorization.state},
     });
+    for (const auto &item : extraItems)
+        query.addQueryItem(item.first, item.second);
     authorizationURL.setQuery(query);
     if (!GoogleDriveEndpoints::isSecure(authorizationURL)) {
         receiver->cancel();
         receiver->deleteLater();
-        return handler(GoogleDriveError(
-            GoogleDriveOAuthError::authorizationFailed(QStringLiteral("Quillstead could not build the Google sign-in URL."))));
+        return onCallback(GoogleDriveError(GoogleDriveOAuthError::authorizationFailed(unbuildableURLText)), {});
     }
     if (!m_dependencies.openUrl(authorizationURL)) {
         receiver->cancel();
         receiver->deleteLater();
-        return handler(oauthFailure(Kind::unableToOpenBrowser));
+        return onCallback(oauthFailure(Kind::unableToOpenBrowser), {});
     }
 
-    const GoogleDriveOAuthConfiguration config = *configuration;
-    const QString codeVerifier = *verifier;
-    receiver->waitForCallback(m_dependencies.callbackTimeLimit, [this, receiver, config, codeVerifier, state, redirectURI,
-                                                                 handler](GoogleDriveResult<QUrl> callback) {
-        receiver->deleteLater();
-        if (m_activeReceiver == receiver)
-            m_activeReceiver = nullptr;
+    receiver->waitForCallback(m_dependencies.callbackTimeLimit,
+                              [this, receiver, authorization, onCallback](GoogleDriveResult<QUrl> callback) {
+                                  receiver->deleteLater();
+                                  if (m_activeReceiver == receiver)
+                                      m_activeReceiver = nullptr;
+                                  onCallback(std::move(callback), authorization);
+                              });
+}
+
+void GoogleDriveOAuthService::exchangeCode(const BrowserAuthorization &authorization, const QString &code, TokenHandler handler)
+{
+    FormFields fields{
+        {QStringLiteral("client_id"), authorization.configuration.clientID},
+        {QStringLiteral("code"), code},
+        {QStringLiteral("code_verifier"), authorization.verifier},
+        {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
+        {QStringLiteral("redirect_uri"), authorization.redirectURI},
+    };
+    if (authorization.configuration.clientSecret)
+        fields.append({QStringLiteral("client_secret"), *authorization.configuration.clientSecret});
+    exchange(m_dependencies.endpoints.token, fields, std::nullopt, std::move(handler));
+}
+
+void GoogleDriveOAuthService::signIn(std::function<void(GoogleDriveResult<QString>)> handler)
+{
+    authorizeInBrowser({}, {}, QStringLiteral("Quillstead could not build the Google sign-in URL."),
+                       [this, handler](GoogleDriveResult<QUrl> callback, const BrowserAuthorization &authorization) {
         if (!callback)
             return handler(callback.error());
-        const auto code = authorizationCode(*callback, state);
+        const auto code = authorizationCode(*callback, authorization.state);
         if (!code)
             return handler(GoogleDriveError(code.error()));
-
-        FormFields fields{
-            {QStringLiteral("client_id"), config.clientID},
-            {QStringLiteral("code"), *code},
-            {QStringLiteral("code_verifier"), codeVerifier},
-            {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
-            {QStringLiteral("redirect_uri"), redirectURI},
-        };
-        if (config.clientSecret)
-            fields.append({QStringLiteral("client_secret"), *config.clientSecret});
-        exchange(m_dependencies.endpoints.token, fields, std::nullopt, [this, handler](GoogleDriveResult<GoogleDriveOAuthToken> token) {
+        exchangeCode(authorization, *code, [this, handler](GoogleDriveResult<GoogleDriveOAuthToken> token) {
             if (!token)
                 return handler(token.error());
             const GoogleDriveOAuthToken issued = *token;
@@ -230,6 +245,60 @@ void GoogleDriveOAuthService::signIn(std::function<void(GoogleDriveResult<QStrin
                                                      handler(connectedEmail);
                                                  });
             });
+        });
+    });
+}
+
+GoogleDriveOAuthService::FormFields GoogleDriveOAuthService::pickerQueryItems(bool allowMultiple,
+                                                                               const std::optional<QString> &mimetypes)
+{
+    FormFields items{
+        {QStringLiteral("trigger_onepick"), QStringLiteral("true")},
+        {QStringLiteral("allow_multiple"), allowMultiple ? QStringLiteral("true") : QStringLiteral("false")},
+    };
+    if (mimetypes && !mimetypes->isEmpty())
+        items.append({QStringLiteral("mimetypes"), *mimetypes});
+    return items;
+}
+
+Result<QStringList, GoogleDriveOAuthError> GoogleDriveOAuthService::pickedFileIDs(const QUrl &callback)
+{
+    if (!callback.isValid())
+        return GoogleDriveOAuthError{Kind::invalidCallback, {}};
+    const QString value = QUrlQuery(callback).queryItemValue(QStringLiteral("picked_file_ids"), QUrl::FullyDecoded);
+    QStringList ids;
+    for (const QString &piece : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString id = piece.trimmed();
+        if (!id.isEmpty())
+            ids.append(id);
+    }
+    if (ids.isEmpty())
+        return GoogleDriveOAuthError{Kind::missingPickedFiles, {}};
+    return ids;
+}
+
+void GoogleDriveOAuthService::pickItemsInBrowser(bool allowMultiple, const std::optional<QString> &mimetypes,
+                                                 std::function<void(GoogleDriveResult<GoogleDriveDesktopPickerResult>)> handler)
+{
+    const QStringList scopes{QLatin1String(GoogleDriveOAuthConfiguration::driveFileScope)};
+    authorizeInBrowser(scopes, pickerQueryItems(allowMultiple, mimetypes),
+                       QStringLiteral("Quillstead could not build the Google Drive picker URL."),
+                       [this, handler](GoogleDriveResult<QUrl> callback, const BrowserAuthorization &authorization) {
+        if (!callback)
+            return handler(callback.error());
+        const auto code = authorizationCode(*callback, authorization.state);
+        if (!code)
+            return handler(GoogleDriveError(code.error()));
+        // No ids, no token request.
+        const auto ids = pickedFileIDs(*callback);
+        if (!ids)
+            return handler(GoogleDriveError(ids.error()));
+        const QStringList fileIDs = *ids;
+        // The token serves this import only: it is neither stored nor published.
+        exchangeCode(authorization, *code, [handler, fileIDs](GoogleDriveResult<GoogleDriveOAuthToken> token) {
+            if (!token)
+                return handler(token.error());
+            handler(GoogleDriveDesktopPickerResult{token->accessToken, fileIDs});
         });
     });
 }

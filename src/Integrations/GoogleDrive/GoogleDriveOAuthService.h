@@ -8,11 +8,19 @@
 #include <QPair>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
 
 class GoogleDriveLoopbackReceiver;
+
+// What one browser pick gives: the ids in the callback's order, duplicates
+// kept and never empty, and the access token issued with them.
+struct GoogleDriveDesktopPickerResult {
+    QString accessToken;
+    QStringList fileIDs;
+};
 class QNetworkAccessManager;
 class QNetworkRequest;
 class SecretStore;
@@ -59,8 +67,18 @@ public:
     // The whole browser sign-in. Nothing is stored unless every step
     // succeeds; then the token is saved and the e-mail published.
     void signIn(std::function<void(GoogleDriveResult<QString>)> handler);
-    // Ends a sign-in that is waiting for the browser with authorizationCancelled.
+    // Ends a sign-in or a pick that is waiting for the browser with authorizationCancelled.
     void cancelAuthorization();
+
+    // One browser authorization with the per-file Drive scope alone in which
+    // Google's picker chooses the files. Stores nothing and publishes nothing:
+    // the token lives only in the result.
+    void pickItemsInBrowser(bool allowMultiple, const std::optional<QString> &mimetypes,
+                            std::function<void(GoogleDriveResult<GoogleDriveDesktopPickerResult>)> handler);
+    // "trigger_onepick", "allow_multiple", and "mimetypes" only when given and not empty.
+    static FormFields pickerQueryItems(bool allowMultiple, const std::optional<QString> &mimetypes);
+    // The trimmed, non-blank pieces of "picked_file_ids"; missingPickedFiles when none.
+    static Result<QStringList, GoogleDriveOAuthError> pickedFileIDs(const QUrl &callback);
 
     // The stored token: missingAccessToken when none; a decoding error leaves the item in place.
     void loadToken(std::function<void(GoogleDriveResult<GoogleDriveOAuthToken>)> handler);
@@ -82,10 +100,25 @@ signals:
 
 private:
     struct TokenReply;
+    // What a browser authorization keeps until its code is exchanged.
+    struct BrowserAuthorization {
+        GoogleDriveOAuthConfiguration configuration;
+        QString verifier;
+        QString state;
+        QString redirectURI;
+    };
+    using CallbackHandler = std::function<void(GoogleDriveResult<QUrl>, const BrowserAuthorization &)>;
     using BodyHandler = std::function<void(Result<QByteArray, GoogleDriveOAuthError>)>;
     using TokenHandler = std::function<void(GoogleDriveResult<GoogleDriveOAuthToken>)>;
 
     void setConnectedEmail(const QString &email);
+    // Configuration, PKCE, a loopback receiver and the browser, asking for the
+    // configuration's scopes unless `scopes` names others; the callback
+    // (or the failure of any of these) goes to `onCallback`.
+    void authorizeInBrowser(const QStringList &scopes, const FormFields &extraItems, const QString &unbuildableURLText,
+                            CallbackHandler onCallback);
+    void exchangeCode(const BrowserAuthorization &authorization, const QString &code,
+                      std::function<void(GoogleDriveResult<GoogleDriveOAuthToken>)> handler);
     void postForm(const QUrl &url, const FormFields &fields, BodyHandler handler);
     void perform(QNetworkRequest request, const QByteArray *postBody, BodyHandler handler);
     void exchange(const QUrl &url, const FormFields &fields, const std::optional<GoogleDriveOAuthToken> &previous,
