@@ -5,6 +5,7 @@
 #include "ChartObjectHandler.h"
 #include "ImageObjectHandler.h"
 #include "PDFAssetStore.h"
+#include "QuillsteadRTF.h"
 #include "Rtf/RtfDocumentReader.h"
 
 #include "Models/PageSizePreset.h"
@@ -371,6 +372,92 @@ void printNote(const NoteRecord &note, QPagedPaintDevice *printer)
         return;
     const PrintablePage page = printablePage(note);
     page.document->print(printer);
+}
+
+QString GoogleDriveExportPayloadError::errorDescription() const
+{
+    switch (kind) {
+    case Kind::unableToBuildPDF: return QStringLiteral("Quillstead could not prepare the PDF export.");
+    case Kind::unableToEncodeText: return QStringLiteral("Quillstead could not prepare the text export.");
+    case Kind::unableToWriteFile: return fileWriteUnknownMessage;
+    }
+    return {};
+}
+
+namespace {
+
+// RTF of the first source that gives text: the rich content, the RTF body,
+// then the plain body at 13 pt; uncoloured text takes the export colour.
+std::optional<QByteArray> googleDriveRichText(const NoteRecord &note)
+{
+    const QColor background = resolvedExportPageBackgroundColor(UserDefaults::standard());
+    const QColor textColor = resolvedExportTextColor(background);
+    const auto rtfOf = [&](std::unique_ptr<QTextDocument> text) -> std::optional<QByteArray> {
+        if (!text || text->isEmpty())
+            return std::nullopt;
+        colourUncolouredRuns(*text, textColor);
+        std::optional<QByteArray> rtf = QuillsteadRTF::data(*text, background);
+        if (rtf && rtf->isEmpty())
+            return std::nullopt;
+        return rtf;
+    };
+    if (std::optional<QByteArray> rtf = rtfOf(AttachmentManager::attributedString(note.richContentPayload)))
+        return rtf;
+    if (note.bodyRTF) {
+        if (std::optional<QByteArray> rtf = rtfOf(RtfDocumentReader::read(*note.bodyRTF)))
+            return rtf;
+    }
+    auto plain = std::make_unique<QTextDocument>();
+    QTextCharFormat format;
+    format.setFont(systemFont(13));
+    format.setForeground(textColor);
+    QTextCursor(plain.get()).insertText(note.body, format);
+    return rtfOf(std::move(plain));
+}
+
+} // namespace
+
+Result<GoogleDriveExportPayload, GoogleDriveExportPayloadError>
+googleDrivePayload(const NoteRecord &note, GoogleDriveNoteExportFormat format, const std::optional<QString> &projectRootURL)
+{
+    using Kind = GoogleDriveExportPayloadError::Kind;
+    GoogleDriveExportPayload payload;
+    QString extension;
+    switch (format) {
+    case GoogleDriveNoteExportFormat::markdown:
+    case GoogleDriveNoteExportFormat::plainText:
+        extension = format == GoogleDriveNoteExportFormat::markdown ? QStringLiteral("md") : QStringLiteral("txt");
+        payload.mimeType = format == GoogleDriveNoteExportFormat::markdown ? QStringLiteral("text/markdown") : QStringLiteral("text/plain");
+        payload.data = note.body.toUtf8();
+        break;
+    case GoogleDriveNoteExportFormat::pdf: {
+        extension = QStringLiteral("pdf");
+        payload.mimeType = QStringLiteral("application/pdf");
+        if (note.isEmbeddedPDF()) {
+            // The asset's bytes, read in place: no copy is left anywhere.
+            Result<QByteArray> bytes = embeddedPDFData(note, projectRootURL);
+            if (!bytes)
+                return GoogleDriveExportPayloadError{Kind::unableToWriteFile};
+            payload.data = *bytes;
+        } else {
+            payload.data = pdfData(printablePage(note));
+        }
+        if (payload.data.isEmpty())
+            return GoogleDriveExportPayloadError{Kind::unableToBuildPDF};
+        break;
+    }
+    case GoogleDriveNoteExportFormat::richText: {
+        extension = QStringLiteral("rtf");
+        payload.mimeType = QStringLiteral("application/rtf");
+        std::optional<QByteArray> rtf = googleDriveRichText(note);
+        if (!rtf)
+            return GoogleDriveExportPayloadError{Kind::unableToEncodeText};
+        payload.data = *rtf;
+        break;
+    }
+    }
+    payload.fileName = suggestedFileName(note, extension);
+    return payload;
 }
 
 } // namespace ExportManager

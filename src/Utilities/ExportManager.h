@@ -72,4 +72,31 @@ void exportNoteAsMarkdown(const NoteRecord &note);
 // Prints the note's page on the device; its own page size paginates it.
 void printNote(const NoteRecord &note, QPagedPaintDevice *printer);
 
+// --- Google Drive uploads --------------------------------------------------
+
+enum class GoogleDriveNoteExportFormat { pdf, richText, markdown, plainText };
+
+// One file for a Drive upload, built in memory.
+struct GoogleDriveExportPayload {
+    QString fileName;
+    QString mimeType;
+    QByteArray data;
+};
+
+struct GoogleDriveExportPayloadError {
+    // unableToWriteFile: a PDF note whose document cannot be had.
+    enum class Kind { unableToBuildPDF, unableToEncodeText, unableToWriteFile };
+    Kind kind;
+
+    QString errorDescription() const;
+};
+
+// The note as a Drive upload: the suggested file name with the format's
+// extension, its MIME type, and the bytes. Markdown and plain text are the
+// UTF-8 body; rich text is RTF of the rich content, else of the RTF body,
+// else of the plain body, in the export colours; PDF is a PDF note's own
+// document or the note's one tall page. No temporary file is made.
+Result<GoogleDriveExportPayload, GoogleDriveExportPayloadError>
+googleDrivePayload(const NoteRecord &note, GoogleDriveNoteExportFormat format, const std::optional<QString> &projectRootURL);
+
 } // namespace ExportManager
