@@ -4,6 +4,8 @@
 #include "Views/Window/OpenWindowAction.h"
 
 class AppState;
+class GoogleDriveAPIClient;
+class GoogleDriveOAuthService;
 class MainToolbarStore;
 class QuickSettingsController;
 class QuillsteadUpdateManager;
@@ -26,9 +28,12 @@ struct AppEnvironment {
     MainToolbarStore *toolbarStore = nullptr;
     // Handed to main windows only.
     QuillsteadUpdateManager *updateManager = nullptr;
+    GoogleDriveOAuthService *googleDrive = nullptr;
+    GoogleDriveAPIClient *googleDriveClient = nullptr;
 
     MainWindowStores mainWindowStores() const
     {
-        return {appState, projectSearch, paneLayout, quickSettings, openWindow, teleprompter, toolbarStore, updateManager};
+        return {appState, projectSearch, paneLayout, quickSettings, openWindow, teleprompter, toolbarStore, updateManager,
+                googleDrive, googleDriveClient};
     }
 };

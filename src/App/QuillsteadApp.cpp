@@ -10,6 +10,9 @@
 #include "App/ShortcutCenter.h"
 #include "App/StandardCommands.h"
 #include "App/WindowRegistry.h"
+#include "Integrations/GoogleDrive/GoogleDriveAPIClient.h"
+#include "Integrations/GoogleDrive/GoogleDriveOAuthService.h"
+#include "Integrations/KeychainSecretStore.h"
 #include "Models/ProjectLibraryController.h"
 #include "Platform/BundleInfo.h"
 #include "Platform/FileLocations.h"
@@ -139,6 +142,11 @@ const AppEnvironment &QuillsteadApp::environment()
         m_environment->quickSettings = new QuickSettingsController(this);
         m_environment->teleprompter = new TeleprompterController(this);
         m_environment->toolbarStore = new MainToolbarStore(nullptr, this);
+        m_secretStore = std::make_unique<KeychainSecretStore>();
+        GoogleDriveOAuthService::Dependencies oauth;
+        oauth.secretStore = m_secretStore.get();
+        m_environment->googleDrive = new GoogleDriveOAuthService(oauth, this);
+        m_environment->googleDriveClient = new GoogleDriveAPIClient({}, this);
         m_environment->updateManager = new QuillsteadUpdateManager(QuillsteadUpdateService::defaultManifestURL(), this);
     }
     return *m_environment;

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QuillsteadAppDelegate;
+class SecretStore;
 class SceneWindow;
 class WindowRegistry;
 struct SceneDefinition;
@@ -64,4 +65,6 @@ private:
     WindowRegistry *m_windows = nullptr;
     OpenWindowAction m_openWindow;
     CommandRegistry m_commands;
+    // Outlives the Drive service made with it.
+    std::unique_ptr<SecretStore> m_secretStore;
 };

@@ -1,6 +1,10 @@
 #include "ContentView.h"
 
 #include "MainWindowCommandDispatcher.h"
+#include "Integrations/GoogleDrive/GoogleDriveAPIClient.h"
+#include "Integrations/GoogleDrive/GoogleDriveOAuthService.h"
+#include "State/AppState.h"
+#include "Views/GoogleDrive/GoogleDriveCommands.h"
 #include "WorkspaceStatePersistence.h"
 
 #include "Platform/MainThread.h"
@@ -63,6 +67,8 @@ ContentView::ContentView(MainWindowStores stores, QWidget *parent) : QWidget(par
     // Persistence observers first, then the commands, as the scene attaches them.
     m_persistence = new WorkspaceStatePersistence(m_stores.appState, m_stores.paneLayout, m_stores.quickSettings, this);
     m_dispatcher = new MainWindowCommandDispatcher(m_stores.appState, m_stores.openWindow, this);
+    if (m_stores.googleDrive && m_stores.googleDriveClient)
+        new GoogleDriveCommands({m_stores.appState, m_stores.googleDrive, m_stores.googleDriveClient}, this);
     // The toolbar lives as long as the workspace is shown.
     if (m_stores.toolbarStore)
         m_toolbarConfigurator = new QuillsteadToolbarConfigurator(

@@ -3,6 +3,8 @@
 #include "Views/Window/OpenWindowAction.h"
 
 class AppState;
+class GoogleDriveAPIClient;
+class GoogleDriveOAuthService;
 class MainToolbarStore;
 class QuickSettingsController;
 class QuillsteadUpdateManager;
@@ -22,4 +24,7 @@ struct MainWindowStores {
     MainToolbarStore *toolbarStore = nullptr;
     // Absent in views built without one.
     QuillsteadUpdateManager *updateManager = nullptr;
+    // The Drive sign-in and REST client the Drive commands use.
+    GoogleDriveOAuthService *googleDrive = nullptr;
+    GoogleDriveAPIClient *googleDriveClient = nullptr;
 };

@@ -1,0 +1,112 @@
+#include "GoogleDriveCommands.h"
+
+#include "GoogleDriveExportRun.h"
+
+#include "Integrations/GoogleDrive/GoogleDriveOAuthService.h"
+#include "Integrations/GoogleDrive/GoogleDriveUserMessages.h"
+#include "Platform/MainThread.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/UserDefaults.h"
+#include "State/AppCommandEvents.h"
+
+#include <QUrl>
+
+namespace {
+
+// The sign-in and disconnect commands: a wait in the browser, then one alert.
+class GoogleDriveConnectionRun final : public GoogleDriveRun {
+public:
+    using GoogleDriveRun::GoogleDriveRun;
+
+    void signIn()
+    {
+        if (!m_services.oauth)
+            return finish();
+        waitForBrowser(QStringLiteral("Waiting for Google sign-in in your browser…"));
+        m_services.oauth->signIn(guarded([this](GoogleDriveResult<QString> email) {
+            hideProgress();
+            if (email)
+                showShellAlert(QStringLiteral("Google Drive Connected"),
+                               QStringLiteral("Connected as ") + *email
+                                   + QStringLiteral(". Quillstead will only access Google Drive when you explicitly import or export."));
+            else if (!cancelledByUser())
+                showShellAlert(QStringLiteral("Unable to Connect Google Drive"),
+                               googleDriveUserMessage(email.error(), GoogleDriveOperation::signIn));
+            finish();
+        }));
+    }
+
+    void disconnect()
+    {
+        if (!m_services.oauth)
+            return finish();
+        m_services.oauth->disconnect(true, guarded([this] {
+            showShellAlert(QStringLiteral("Google Drive Disconnected"),
+                           QStringLiteral("Local Google Drive tokens and connection state have been cleared. Imported "
+                                          "Quillstead files are not deleted."));
+            finish();
+        }));
+    }
+};
+
+} // namespace
+
+GoogleDriveCommands::GoogleDriveCommands(GoogleDriveServices services, QObject *parent)
+    : QObject(parent), m_services(std::move(services))
+{
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    const auto on = [this, &center](const QString &name, void (GoogleDriveCommands::*action)()) {
+        center.addObserver(name, this, [this, action](const Notification &) {
+            assertMainThread();
+            (this->*action)();
+        });
+    };
+    on(AppCommandEvents::googleDriveSignIn, &GoogleDriveCommands::signInToGoogleDrive);
+    on(AppCommandEvents::googleDriveDisconnect, &GoogleDriveCommands::disconnectGoogleDrive);
+    on(AppCommandEvents::googleDriveOpenLastExport, &GoogleDriveCommands::openLastGoogleDriveExport);
+    center.addObserver(AppCommandEvents::googleDriveExportCurrentNote, this,
+                       [this](const Notification &) { prepareGoogleDriveExport(false); });
+    center.addObserver(AppCommandEvents::googleDriveExportCurrentPDF, this,
+                       [this](const Notification &) { prepareGoogleDriveExport(true); });
+}
+
+void GoogleDriveCommands::adopt(GoogleDriveRun *run)
+{
+    connect(run, &GoogleDriveRun::progressWindowShown, this,
+            [this](GoogleDriveProgressWindow *window) { m_latestProgress = window; });
+}
+
+void GoogleDriveCommands::signInToGoogleDrive()
+{
+    auto *run = new GoogleDriveConnectionRun(m_services, this);
+    adopt(run);
+    run->signIn();
+}
+
+void GoogleDriveCommands::disconnectGoogleDrive()
+{
+    auto *run = new GoogleDriveConnectionRun(m_services, this);
+    adopt(run);
+    run->disconnect();
+}
+
+void GoogleDriveCommands::prepareGoogleDriveExport(bool pdfOnly)
+{
+    auto *run = new GoogleDriveExportRun(
+        m_services, pdfOnly ? GoogleDriveExportRun::Request::currentPDF : GoogleDriveExportRun::Request::currentNote, this);
+    adopt(run);
+    run->start();
+}
+
+void GoogleDriveCommands::openLastGoogleDriveExport()
+{
+    const std::optional<QString> stored =
+        UserDefaults::standard().stringValue(QLatin1String(GoogleDriveOAuthService::lastExportWebURLKey));
+    // The link came from a server and sat in a preference: only https opens.
+    const QUrl url = stored ? QUrl(*stored, QUrl::StrictMode) : QUrl();
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
+        UserInteraction::current().beep();
+        return;
+    }
+    UserInteraction::current().openUrl(url);
+}

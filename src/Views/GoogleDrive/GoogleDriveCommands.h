@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Views/GoogleDrive/GoogleDriveProgressWindow.h"
+#include "Views/GoogleDrive/GoogleDriveRun.h"
+
+#include <QObject>
+
+
+// Performs the Drive commands of the command bus while the workspace is on
+// screen: sign-in, disconnect, the two exports and opening the last export. Each starts its own run; nothing cancels a run but its own Cancel.
+// (The Drive settings command belongs to the main window's dispatcher.)
+class GoogleDriveCommands final : public QObject {
+    Q_OBJECT
+public:
+    GoogleDriveCommands(GoogleDriveServices services, QObject *parent = nullptr);
+
+    // The progress window of the run that showed one last, if it is still there.
+    GoogleDriveProgressWindow *latestProgressWindow() const { return m_latestProgress; }
+
+    void signInToGoogleDrive();
+    void disconnectGoogleDrive();
+    void prepareGoogleDriveExport(bool pdfOnly);
+    // Opens the stored link of the last export when it is an https link; beeps otherwise.
+    void openLastGoogleDriveExport();
+
+private:
+    void adopt(GoogleDriveRun *run);
+
+    GoogleDriveServices m_services;
+    QPointer<GoogleDriveProgressWindow> m_latestProgress;
+};
