@@ -159,8 +159,21 @@ void BM_ShapeDragStep_200(benchmark::State &state)
         shapes[index].groupID = group;
         shapes[index].isLocked = false;
     }
-    shapes.append(*ShapeConnectors::makeConnector(shapes, {shapes[40].id, shapes[90].id}, true));
-    shapes.append(*ShapeConnectors::makeConnector(shapes, {shapes[42].id, shapes[95].id}, false));
+    // Lines cannot be connector ends: take the next solid shape.
+    const auto solid = [&shapes](int index) {
+        while (shapes[index].isConnector())
+            ++index;
+        return index;
+    };
+    for (auto [from, to, arrow] : {std::tuple{40, 90, true}, std::tuple{42, 95, false}}) {
+        const std::optional<QuillNoteShape> connector =
+            ShapeConnectors::makeConnector(shapes, {shapes[solid(from)].id, shapes[solid(to)].id}, arrow);
+        if (!connector) {
+            state.SkipWithError("no connector between the shapes");
+            return;
+        }
+        shapes.append(*connector);
+    }
     layer->shapes() = shapes;
     // The top of the group's first shape, clear of its handles.
     const QuillNoteShape &grabbed = layer->shapes()[40];
