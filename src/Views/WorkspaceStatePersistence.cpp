@@ -94,7 +94,8 @@ void WorkspaceStatePersistence::observe()
             visibilityChanged(binderVisibleKey, m_binderVisible);
         else if (key == inspectorVisibleKey)
             visibilityChanged(inspectorVisibleKey, m_inspectorVisible);
-        syncPaneLockStateIntoLayoutModel();
+        else if (key.startsWith(QLatin1String("settings.layout.lock.")))
+            syncPaneLockStateIntoLayoutModel();
     });
 
     connect(quickSettings, &QuickSettingsController::openPaneChanged, this, [this] {

@@ -1,13 +1,17 @@
 #include "State/AppStateTestSupport.h"
 
 #include "Platform/NotificationCenter.h"
+#include "Platform/UserDefaults.h"
 #include "State/AppCommandEvents.h"
 #include "State/AppState.h"
+#include "State/AppearanceThemeLibrary.h"
+#include "State/BundledAppearanceThemes.h"
 #include "State/QuickSettingsController.h"
 #include "State/QuillsteadProjectSearchModel.h"
 #include "State/SplitPaneLayoutModel.h"
 #include "Views/ContentView.h"
 #include "Views/Editor/RichTextViewRepresentable.h"
+#include "Views/Editor/EditorNoteSurface.h"
 #include "Views/Editor/EditorPaneView.h"
 #include "Views/Editor/QuillsteadTextView.h"
 #include "Views/Binder/BinderListView.h"
@@ -163,6 +167,35 @@ private slots:
         QCOMPARE(fixture.content->savedToast()->geometry().top(), 6);
         renderToPng(&fixture.window, QStringLiteral("workspace-saved"));
         QTRY_VERIFY_WITH_TIMEOUT(!fixture.content->savedToast()->isVisible(), 4000);
+    }
+
+    // A theme writes over a hundred keys at once; the open window's side
+    // panes and editor canvas follow each switch.
+    void appliedThemesRepaintPanesAndCanvas()
+    {
+        WorkspaceFixture fixture;
+        QVERIFY(fixture.showAndSettle());
+        AppearanceThemeLibrary library(UserDefaults::standard());
+        const QUuid workspace(BundledAppearanceThemes::googleWorkspaceBundleID);
+        const QUuid signature(BundledAppearanceThemes::quillsteadSignatureBundleID);
+        QVERIFY(library.bundle(workspace) && library.bundle(signature));
+        auto *binder = fixture.content->findChild<BinderPaneRoot *>();
+        auto *canvas = fixture.content->findChild<EditorNoteSurface *>();
+        QVERIFY(binder && canvas);
+        // The mean lightness of what each one shows.
+        const auto lightness = [](QWidget *widget) {
+            return widget->grab().toImage().scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .pixelColor(0, 0).lightnessF();
+        };
+
+        library.applyTheme(workspace, AppearanceThemeMode::light);
+        QTRY_VERIFY(lightness(binder) > 0.6 && lightness(canvas) > 0.6);
+        renderToPng(&fixture.window, QStringLiteral("theme-google-workspace-light"));
+        library.applyTheme(signature, AppearanceThemeMode::dark);
+        QTRY_VERIFY(lightness(binder) < 0.4 && lightness(canvas) < 0.4);
+        renderToPng(&fixture.window, QStringLiteral("theme-signature-dark"));
+        library.applyTheme(signature, AppearanceThemeMode::light);
+        QTRY_VERIFY(lightness(binder) > 0.6 && lightness(canvas) > 0.6);
     }
 
     void lockedEditorDoesNotKeepRewritingTheState()

@@ -17,6 +17,7 @@
 #include "Models/NoteRecord.h"
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/CoalescedCall.h"
 #include "Platform/UserDefaults.h"
 #include "State/AppCommandEvents.h"
 #include "State/AppState.h"
@@ -67,9 +68,10 @@ EditorPaneView::EditorPaneView(AppState *appState, QWidget *parent)
     for (auto signal : {&AppState::notesChanged, &AppState::selectedNoteIDChanged, &AppState::selectedFolderIDChanged,
                         &AppState::foldersChanged, &AppState::currentProjectChanged})
         connect(appState, signal, this, &EditorPaneView::refresh);
+    m_settingsRefresh = new CoalescedCall(this, [this] { refresh(); });
     connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, [this](const QString &key) {
         if (key.startsWith(QLatin1String("settings.")))
-            scheduleSettingsRefresh();
+            m_settingsRefresh->schedule();
     });
 
     EditorFindStrip *strip = m_noteSurface->findStrip();
@@ -149,20 +151,6 @@ void EditorPaneView::dropShapesLeftOutOfDraft(const QUuid &noteID) const
     if (layer->shapesNoteID() == noteID && !layer->shapes().isEmpty() && draft.noteID == noteID
         && !draft.shapesPayload)
         layer->dropShapes();
-}
-
-void EditorPaneView::scheduleSettingsRefresh()
-{
-    if (m_settingsRefreshPending)
-        return;
-    m_settingsRefreshPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_settingsRefreshPending = false;
-            refresh();
-        },
-        Qt::QueuedConnection);
 }
 
 void EditorPaneView::refresh()

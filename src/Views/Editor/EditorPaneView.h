@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class AppState;
+class CoalescedCall;
 class EditorContentUnavailableView;
 class EditorDraftController;
 class EditorNoteSurface;
@@ -63,7 +64,6 @@ private:
     void showEmptyState();
     void refreshWordCount();
     void scheduleWordCount();
-    void scheduleSettingsRefresh();
     void toggleFindStripInKeyWindow();
     void resetFindUI();
     void takeFindStateFromStrip();
@@ -80,8 +80,7 @@ private:
     // Counting a long note takes milliseconds, so typing counts once it pauses.
     QTimer *m_wordCountTimer = nullptr;
     Presentation m_presentation = Presentation::emptyState;
-    // A theme writes over a hundred keys at once: one refresh answers them all.
-    bool m_settingsRefreshPending = false;
+    CoalescedCall *m_settingsRefresh = nullptr;
 
     bool m_showFindStrip = false;
     QString m_findQuery;

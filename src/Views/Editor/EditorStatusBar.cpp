@@ -5,6 +5,7 @@
 #include "EditorPaneSettings.h"
 #include "EditorStatusBubble.h"
 
+#include "Platform/CoalescedCall.h"
 #include "Platform/UserDefaults.h"
 #include "State/NoteVersionHistoryStore.h"
 
@@ -66,7 +67,9 @@ EditorStatusBar::EditorStatusBar(QWidget *parent)
     trailing->addWidget(m_lockButton);
     layout->addLayout(trailing);
 
-    connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, &EditorStatusBar::refresh);
+    // Restyling relays the row: once for a whole theme's keys.
+    auto *settingsRefresh = new CoalescedCall(this, [this] { refresh(); });
+    connect(&UserDefaults::standard(), &UserDefaults::valueChanged, settingsRefresh, &CoalescedCall::schedule);
     setBodyText(QString());
     refresh();
 }
