@@ -674,7 +674,7 @@ private slots:
         defaults.setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Markdown"));
         m_state->selectNote(m_first.id);
         QCOMPARE(defaults.stringValue(QStringLiteral("settings.editor.mode")), QStringLiteral("Rich Text"));
-        QCOMPARE(m_pane->noteSurface()->statusBar()->modeButton()->text(), QStringLiteral("Rich Text"));
+        QTRY_COMPARE(m_pane->noteSurface()->statusBar()->modeButton()->text(), QStringLiteral("Rich Text"));
         m_state->selectNote(m_second.id);
         QCOMPARE(defaults.stringValue(QStringLiteral("settings.editor.mode")), QStringLiteral("Markdown"));
     }

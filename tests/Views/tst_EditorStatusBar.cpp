@@ -47,7 +47,8 @@ private slots:
         QVERIFY(!actions.at(2)->isCheckable());
         actions.at(2)->trigger();
         QCOMPARE(UserDefaults::standard().stringValue(EditorPaneSettings::editorMode), QStringLiteral("Markdown"));
-        QCOMPARE(bar.modeButton()->text(), QStringLiteral("Markdown"));
+        // Settings reach the bar on the next turn of the event loop.
+        QTRY_COMPARE(bar.modeButton()->text(), QStringLiteral("Markdown"));
     }
 
     void lockIsSharedBetweenBars()
@@ -64,7 +65,7 @@ private slots:
         QCOMPARE(toggled.size(), 1);
         QCOMPARE(toggled.at(0).at(0).toBool(), true);
         QCOMPARE(UserDefaults::standard().boolValue(EditorPaneSettings::editorPaneLocked), true);
-        QCOMPARE(second.lockButton()->systemName(), QStringLiteral("lock.fill"));
+        QTRY_COMPARE(second.lockButton()->systemName(), QStringLiteral("lock.fill"));
         QCOMPARE(second.lockButton()->accessibleName(), QStringLiteral("Unlock editor width"));
         QVERIFY(second.lockButton()->isActive());
     }
