@@ -32,7 +32,7 @@ MainToolbarConfiguration MainToolbarStore::loadConfiguration(const UserDefaults 
     if (!data || data->size() > maximumStoredSize)
         return MainToolbarConfiguration::defaultConfiguration();
     const std::optional<MainToolbarConfiguration> decoded = MainToolbarConfiguration::decoded(*data);
-    if (!decoded)
+    if (!decoded || decoded->items.size() > maximumStoredItems)
         return MainToolbarConfiguration::defaultConfiguration();
     return MainToolbarRegistry::validatedConfiguration(*decoded);
 }

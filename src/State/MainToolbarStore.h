@@ -16,6 +16,9 @@ public:
     static inline const QString configurationKey = QStringLiteral("settings.mainToolbar.configuration.v1");
     // A stored value larger than this is not read at all.
     static constexpr qsizetype maximumStoredSize = 64 * 1024;
+    // Nor one listing more items than this, which no toolbar could show:
+    // each becomes widgets in every main window and tiles in the sheet.
+    static constexpr qsizetype maximumStoredItems = 256;
 
     // The standard defaults when none are given.
     explicit MainToolbarStore(UserDefaults *defaults = nullptr, QObject *parent = nullptr);

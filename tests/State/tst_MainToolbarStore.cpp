@@ -111,6 +111,12 @@ private slots:
             huge += R"("newNote",)";
         huge += R"("print"],"displayMode":"textOnly","iconStyle":"theme"})";
         QTest::newRow("too large") << QVariant(huge) << fallback;
+        QByteArray many = R"({"items":["print")";
+        for (qsizetype i = 0; i < MainToolbarStore::maximumStoredItems; ++i)
+            many += R"(,"divider")";
+        many += R"(],"displayMode":"textOnly","iconStyle":"theme"})";
+        QVERIFY(many.size() < MainToolbarStore::maximumStoredSize);
+        QTest::newRow("too many items") << QVariant(many) << fallback;
     }
 
     void loading()
