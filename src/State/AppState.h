@@ -37,8 +37,11 @@
 
 class PersistenceController;
 class RogueEditorSessionStore;
+class QMimeData;
 class QTextDocument;
+class QTextFormat;
 class QTimer;
+class QuillNoteImageAttachment;
 struct NotebookSnapshot;
 struct PDFSourceExcerpt;
 struct PersistentStoreRecovery;
@@ -244,28 +247,75 @@ public:
     void createNote(const NoteTemplateRecord &templateRecord);
     // Always at the project root; absent without an open project.
     std::optional<NoteRecord> createNote(const PDFSourceExcerpt &excerpt);
-    // The trimmed text as a note at the project root, selected and saved. Its
-    // title is the trimmed override, else the text's first non-empty line.
-    // Absent for blank text or without an open project.
-    std::optional<NoteRecord> importPlainTextIntoCurrentProject(const QString &text,
-                                                                 const std::optional<QString> &titleOverride);
     // Inside the selected folder, else at the top level. A blank name creates nothing.
     void createFolder(const QString &name);
 
     // --- Imports ------------------------------------------------------------------
-    // A PDF note at the end of the project root, selected and saved, its file
-    // copied into the project's PDF assets. Titled with the override unless
-    // that is blank, else with the file's name without its extension, else
-    // "Imported Note". Absent, with nothing copied or changed, without an
-    // open project; absent when the copy fails.
-    std::optional<NoteRecord> importPDFFileIntoCurrentProject(const QString &filePath,
-                                                              const std::optional<QString> &titleOverride);
-    // Text gathered from a PDF's annotations as a note at the project root,
-    // selected and saved, linking back to its source. The body is trimmed;
-    // a blank title gives "Imported Note". Absent for a blank body or
-    // without an open project.
-    std::optional<NoteRecord> importPDFAnnotationNote(const QString &body, const QString &titleOverride,
-                                                      const std::optional<QString> &sourceURLString);
+    // What a file or the clipboard gives a new note. The RTF and the rich
+    // payload come from the same text, and only for rich sources.
+    struct ImportedNotePayload {
+        QString title;
+        QString body;
+        std::optional<QByteArray> bodyRTF;
+        std::optional<QByteArray> richContentPayload;
+
+        bool operator==(const ImportedNotePayload &) const = default;
+    };
+    // Text, RTF and HTML files larger than this are refused unread.
+    static constexpr qint64 maxImportFileBytes = 64 * 1024 * 1024;
+
+    // Each import files one new note at the end of the project root, selects
+    // it and saves the project. On failure nothing changes, nothing is left
+    // copied, and the error says why in one sentence. A title that is blank
+    // once trimmed becomes "Imported Note"; other titles keep their blanks.
+    //
+    // A note of another project, read with its content. A PDF note's file is
+    // copied from that project's assets into this one's under a new id.
+    Result<NoteRecord> copyNoteIntoCurrentProject(const NoteRecord &source,
+                                                  const std::optional<QString> &sourceProjectRootURL);
+    // A text, Markdown, RTF or HTML file, titled with its name without the
+    // extension. The file is read before the open project is looked for.
+    Result<NoteRecord> importFinderFileIntoCurrentProject(const QString &filePath);
+    // A PDF note, its file checked to open and then copied into the project's
+    // PDF assets. Titled with the override unless that is blank, else with
+    // the file's name without its extension.
+    Result<NoteRecord> importPDFFileIntoCurrentProject(const QString &filePath,
+                                                       const std::optional<QString> &titleOverride);
+    // The application clipboard, or the given contents.
+    Result<NoteRecord> importClipboardIntoCurrentProject(const std::optional<QString> &titleOverride);
+    Result<NoteRecord> importClipboardIntoCurrentProject(const QMimeData *mime,
+                                                         const std::optional<QString> &titleOverride);
+    // The trimmed text; titled with the trimmed override, else its first line.
+    Result<NoteRecord> importPlainTextIntoCurrentProject(const QString &text,
+                                                         const std::optional<QString> &titleOverride);
+    // Text gathered from a PDF's annotations, linking back to its source. The
+    // body is trimmed; the title is taken as given.
+    Result<NoteRecord> importPDFAnnotationNote(const QString &body, const QString &titleOverride,
+                                               const std::optional<QString> &sourceURLString);
+
+    // The payload of a file, chosen by its lower-cased extension: "txt", "md"
+    // and "markdown" as strict UTF-8 text, "rtf", "html" and "htm" as rich
+    // text. HTML never reaches a file or the network.
+    static Result<ImportedNotePayload> importPayload(const QString &filePath);
+    // The first source that works: RTF, HTML, a string (even an empty one),
+    // then PNG, else TIFF or another image. Image bytes that do not decode end
+    // the search. Reading has no side effect.
+    static Result<ImportedNotePayload> clipboardImportPayload();
+    static Result<ImportedNotePayload> clipboardImportPayload(const QMimeData *mime);
+    // Rich text from the clipboard: pictures kept, other attachments replaced
+    // by a placeholder; only the plain body has its checklists and tabs rewritten.
+    static ImportedNotePayload importedPayload(const QTextDocument &attributedClipboard);
+    // A copy whose attachments are program pictures or the placeholder text.
+    static std::unique_ptr<QTextDocument> normalizeImportedAttributed(const QTextDocument &text);
+    // The picture an object character shows, as a program picture; null when it gives none.
+    static std::shared_ptr<QuillNoteImageAttachment> quillImageAttachment(const QTextDocument &document,
+                                                                          const QTextFormat &format);
+    // Checkbox glyphs to "[ ]" and "[x]"; lines holding tabs become cells
+    // joined by " | ". A CR LF pair is one character here, not a line break.
+    static QString normalizeChecklistAndTableText(const QString &text);
+    // The first piece of the text between line breaks that is not empty (it
+    // may be all blanks); empty when there is none.
+    static QString firstLine(const QString &text);
 
     // --- Note updates and version snapshots ----------------------------------
     // Stores an edited note; every argument replaces the stored value. Takes an
@@ -494,6 +544,9 @@ private:
     // Where createNote() and its template and body forms file a new note.
     std::optional<QUuid> newNoteTargetFolderID() const;
     NoteRecord makeNewNote(const QUuid &folderID) const;
+    // A blank title candidate becomes "Imported Note"; any other stays as it is.
+    static QString importedTitle(const QString &candidate);
+    static Error noOpenProjectError();
     void fileNewNote(const NoteRecord &note);
     void captureVersionSnapshotIfNeeded(const NoteRecord &previous, const NoteRecord &current);
     // After the selected note left the binder's context: its first note, or none.

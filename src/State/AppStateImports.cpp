@@ -4,42 +4,176 @@
 
 #include "Platform/MainThread.h"
 
+#include <QClipboard>
 #include <QFileInfo>
+#include <QGuiApplication>
 
-std::optional<NoteRecord> AppState::importPDFFileIntoCurrentProject(const QString &filePath,
-                                                                    const std::optional<QString> &titleOverride)
+namespace {
+
+const QString pdfImportBody = QStringLiteral("PDF import");
+
+} // namespace
+
+QString AppState::importedTitle(const QString &candidate)
+{
+    return candidate.trimmed().isEmpty() ? QStringLiteral("Imported Note") : candidate;
+}
+
+Error AppState::noOpenProjectError()
+{
+    return Error{QStringLiteral("No project is open.")};
+}
+
+Result<NoteRecord> AppState::copyNoteIntoCurrentProject(const NoteRecord &source,
+                                                        const std::optional<QString> &sourceProjectRootURL)
 {
     assertMainThread();
     const std::optional<QUuid> root = projectRootContainerID();
     if (!m_currentProject || !root)
-        return std::nullopt;
-    const Result<QString> assetID = PDFAssetStore::importPDF(filePath, m_currentProject->rootURL);
-    if (!assetID)
-        return std::nullopt;
-    QString title = titleOverride && !titleOverride->trimmed().isEmpty() ? *titleOverride
-                                                                         : QFileInfo(filePath).completeBaseName();
-    if (title.trimmed().isEmpty())
-        title = QStringLiteral("Imported Note");
+        return noOpenProjectError();
+    // A record read without its content would copy an empty note.
+    if (!source.contentLoaded)
+        return Error{QStringLiteral("The note's content couldn't be read.")};
 
     NoteRecord note = makeNewNote(*root);
-    note.title = title;
-    note.body = QStringLiteral("PDF import");
+    note.title = importedTitle(source.title);
+    note.body = source.body;
+    note.bodyRTF = source.bodyRTF;
+    note.richContentPayload = source.richContentPayload;
+    note.editorTypingAttributesPayload = source.editorTypingAttributesPayload;
+    note.titleRTF = source.titleRTF;
+    note.iconName = source.iconName;
+    note.tags = normalizeTags(source.tags);
+    note.embeddedFileType = source.embeddedFileType;
+    note.embeddedFilePayload = source.embeddedFilePayload;
+    note.pdfSourceURLString = source.pdfSourceURLString;
+    // The asset id names a file of the other project: the copy gets its own
+    // file here, or keeps only the PDF bytes it carries itself.
+    if (source.embeddedFileAssetID && !source.embeddedFileAssetID->trimmed().isEmpty()) {
+        const Result<QString> asset =
+            sourceProjectRootURL ? PDFAssetStore::copyPDFAsset(*source.embeddedFileAssetID, *sourceProjectRootURL,
+                                                               m_currentProject->rootURL, note.id)
+                                 : Result<QString>(Error{QStringLiteral("The PDF of this note could not be found.")});
+        if (asset)
+            note.embeddedFileAssetID = asset.value();
+        else if (!source.embeddedFilePayload || source.embeddedFilePayload->isEmpty())
+            return asset.error();
+    } else {
+        note.embeddedFileAssetID = source.embeddedFileAssetID;
+    }
+    fileNewNote(note);
+    return note;
+}
+
+Result<NoteRecord> AppState::importFinderFileIntoCurrentProject(const QString &filePath)
+{
+    assertMainThread();
+    const Result<ImportedNotePayload> payload = importPayload(filePath);
+    if (!payload)
+        return payload.error();
+    const std::optional<QUuid> root = projectRootContainerID();
+    if (!root)
+        return noOpenProjectError();
+    NoteRecord note = makeNewNote(*root);
+    note.title = importedTitle(payload->title);
+    note.body = payload->body;
+    note.bodyRTF = payload->bodyRTF;
+    note.richContentPayload = payload->richContentPayload;
+    fileNewNote(note);
+    return note;
+}
+
+Result<NoteRecord> AppState::importPDFFileIntoCurrentProject(const QString &filePath,
+                                                             const std::optional<QString> &titleOverride)
+{
+    assertMainThread();
+    const std::optional<QUuid> root = projectRootContainerID();
+    if (!m_currentProject || !root)
+        return noOpenProjectError();
+    // Checked before anything is copied, so a failure leaves no asset behind.
+    if (const Status opens = PDFAssetStore::checkOpensAsPDF(filePath); !opens)
+        return opens.error();
+    const Result<QString> assetID = PDFAssetStore::importPDF(filePath, m_currentProject->rootURL);
+    if (!assetID)
+        return assetID.error();
+    const QString candidate = titleOverride && !titleOverride->trimmed().isEmpty()
+                                  ? *titleOverride
+                                  : QFileInfo(filePath).completeBaseName();
+
+    NoteRecord note = makeNewNote(*root);
+    note.title = importedTitle(candidate);
+    note.body = pdfImportBody;
     note.embeddedFileType = QString::fromLatin1(NoteRecord::pdfFileType);
     note.embeddedFileAssetID = assetID.value();
     fileNewNote(note);
     return note;
 }
 
-std::optional<NoteRecord> AppState::importPDFAnnotationNote(const QString &body, const QString &titleOverride,
-                                                            const std::optional<QString> &sourceURLString)
+Result<NoteRecord> AppState::importClipboardIntoCurrentProject(const std::optional<QString> &titleOverride)
+{
+    return importClipboardIntoCurrentProject(QGuiApplication::clipboard()->mimeData(), titleOverride);
+}
+
+Result<NoteRecord> AppState::importClipboardIntoCurrentProject(const QMimeData *mime,
+                                                               const std::optional<QString> &titleOverride)
+{
+    assertMainThread();
+    const std::optional<QUuid> root = projectRootContainerID();
+    if (!root)
+        return noOpenProjectError();
+    const Result<ImportedNotePayload> payload = clipboardImportPayload(mime);
+    if (!payload)
+        return payload.error();
+    NoteRecord note = makeNewNote(*root);
+    QString title = titleOverride.value_or(QString()).trimmed();
+    if (title.isEmpty())
+        title = payload->title.trimmed();
+    if (title.isEmpty())
+        title = firstLine(payload->body).trimmed();
+    if (title.isEmpty())
+        title = QStringLiteral("Clipboard Import");
+    note.title = importedTitle(title);
+    note.body = payload->body;
+    note.bodyRTF = payload->bodyRTF;
+    note.richContentPayload = payload->richContentPayload;
+    fileNewNote(note);
+    return note;
+}
+
+Result<NoteRecord> AppState::importPlainTextIntoCurrentProject(const QString &text,
+                                                               const std::optional<QString> &titleOverride)
+{
+    assertMainThread();
+    const QString body = text.trimmed();
+    if (body.isEmpty())
+        return Error{QStringLiteral("There is no text to import.")};
+    const std::optional<QUuid> root = projectRootContainerID();
+    if (!root)
+        return noOpenProjectError();
+    QString title = titleOverride.value_or(QString()).trimmed();
+    if (title.isEmpty())
+        title = firstLine(body).trimmed();
+    if (title.isEmpty())
+        title = QStringLiteral("Clipboard Note");
+    NoteRecord note = makeNewNote(*root);
+    note.title = importedTitle(title);
+    note.body = body;
+    fileNewNote(note);
+    return note;
+}
+
+Result<NoteRecord> AppState::importPDFAnnotationNote(const QString &body, const QString &titleOverride,
+                                                     const std::optional<QString> &sourceURLString)
 {
     assertMainThread();
     const QString text = body.trimmed();
+    if (text.isEmpty())
+        return Error{QStringLiteral("The annotations hold no text to import.")};
     const std::optional<QUuid> root = projectRootContainerID();
-    if (text.isEmpty() || !root)
-        return std::nullopt;
+    if (!root)
+        return noOpenProjectError();
     NoteRecord note = makeNewNote(*root);
-    note.title = titleOverride.trimmed().isEmpty() ? QStringLiteral("Imported Note") : titleOverride;
+    note.title = importedTitle(titleOverride);
     note.body = text;
     note.pdfSourceURLString = sourceURLString;
     fileNewNote(note);

@@ -4,7 +4,6 @@
 
 #include "Platform/MainThread.h"
 
-#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
 namespace {
@@ -124,25 +123,6 @@ std::optional<NoteRecord> AppState::createNote(const PDFSourceExcerpt &excerpt)
     note.title = QStringLiteral("Excerpt - ") + excerpt.pdfTitle + QStringLiteral(" p. ") + page;
     note.body = excerpt.selectedText + QStringLiteral("\n\n---\nSource: ") + excerpt.pdfTitle + QStringLiteral(", page ") + page;
     note.pdfSourceURLString = excerpt.sourceURLString();
-    fileNewNote(note);
-    return note;
-}
-
-std::optional<NoteRecord> AppState::importPlainTextIntoCurrentProject(const QString &text,
-                                                                       const std::optional<QString> &titleOverride)
-{
-    assertMainThread();
-    const QString body = text.trimmed();
-    const std::optional<QUuid> root = projectRootContainerID();
-    if (body.isEmpty() || !root)
-        return std::nullopt;
-    QString title = titleOverride.value_or(QString()).trimmed();
-    // The text is trimmed, so its first line is its first non-empty one.
-    if (title.isEmpty())
-        title = body.section(QRegularExpression(QStringLiteral("[\\n\\r\\x{2028}\\x{2029}]")), 0, 0).trimmed();
-    NoteRecord note = makeNewNote(*root);
-    note.title = title;
-    note.body = body;
     fileNewNote(note);
     return note;
 }

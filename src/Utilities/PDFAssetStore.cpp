@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <poppler-qt6.h>
+
 namespace PDFAssetStore {
 
 namespace {
@@ -104,24 +106,54 @@ Result<QString> importPDF(const QString &sourcePath, const QString &projectRootU
     return assetID;
 }
 
+Status checkOpensAsPDF(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return Error{QStringLiteral("The file couldn't be read.")};
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    if (!document)
+        return Error{QStringLiteral("The file is not a PDF that Quillstead can open.")};
+    if (document->isLocked())
+        return Error{QStringLiteral("The PDF is locked with a password.")};
+    return {};
+}
+
 Result<QString> duplicatePDFAsset(const QString &assetID, const QString &projectRootURL, const QUuid &noteID)
 {
-    const std::optional<QString> source = PDFAssetPaths::file(projectRootURL, assetID, PDFAssetPaths::pdfExtension);
+    return copyPDFAsset(assetID, projectRootURL, projectRootURL, noteID);
+}
+
+Result<QString> copyPDFAsset(const QString &assetID, const QString &sourceProjectRootURL,
+                             const QString &destinationProjectRootURL, const QUuid &noteID)
+{
+    const std::optional<QString> source = PDFAssetPaths::file(sourceProjectRootURL, assetID, PDFAssetPaths::pdfExtension);
     if (!source || !QFileInfo(*source).isFile())
         return Error{QStringLiteral("The PDF of this note could not be found.")};
     const QString newAssetID = JsonCodec::uuidString(QUuid::createUuid());
-    const std::optional<QString> destination = PDFAssetPaths::file(projectRootURL, newAssetID, PDFAssetPaths::pdfExtension);
+    const std::optional<QString> destination =
+        PDFAssetPaths::file(destinationProjectRootURL, newAssetID, PDFAssetPaths::pdfExtension);
+    const QString folder = PDFAssetPaths::folder(destinationProjectRootURL);
+    if (!destination || !QDir().mkpath(folder))
+        return Error{QStringLiteral("The folder “%1” couldn't be created.").arg(folder)};
     QFile file(*source);
-    if (!destination || !file.copy(*destination))
+    if (!file.copy(*destination))
         return Error{QStringLiteral("The PDF could not be copied: %1").arg(file.errorString())};
-    if (std::optional<PDFDocumentSidecar> sidecar = loadSidecar(assetID, projectRootURL)) {
+    if (std::optional<PDFDocumentSidecar> sidecar = loadSidecar(assetID, sourceProjectRootURL)) {
         sidecar->noteID = noteID;
         sidecar->assetID = newAssetID;
         sidecar->updatedAt = QDateTime::currentDateTimeUtc();
         // A copy without its sidecar is still a copy; the save logs its failure.
-        saveSidecar(*sidecar, projectRootURL);
+        saveSidecar(*sidecar, destinationProjectRootURL);
     }
     return newAssetID;
+}
+
+void removePDFAsset(const QString &assetID, const QString &projectRootURL)
+{
+    for (const QLatin1String extension : {PDFAssetPaths::pdfExtension, PDFAssetPaths::sidecarExtension}) {
+        if (const std::optional<QString> path = PDFAssetPaths::file(projectRootURL, assetID, extension))
+            QFile::remove(*path);
+    }
 }
 
 } // namespace PDFAssetStore

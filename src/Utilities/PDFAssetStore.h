@@ -54,11 +54,18 @@ std::optional<QString> sourceURL(const NoteRecord &note, const std::optional<QSt
 // Copies the file byte for byte into the asset folder (creating it) under a
 // new asset id and returns that id.
 Result<QString> importPDF(const QString &sourcePath, const QString &projectRootURL);
+// Whether the file opens as a PDF without a password; the reason when not.
+Status checkOpensAsPDF(const QString &path);
 // Copies an asset's PDF under a new asset id for the note `noteID` and
 // returns that id. The sidecar, when one reads, is copied too with the new
 // note id, asset id and update time; a missing or unreadable sidecar leaves
 // the copy without one. Fails when the PDF is missing or the copy fails.
 Result<QString> duplicatePDFAsset(const QString &assetID, const QString &projectRootURL, const QUuid &noteID);
+// The same from one project's asset folder into another's.
+Result<QString> copyPDFAsset(const QString &assetID, const QString &sourceProjectRootURL,
+                             const QString &destinationProjectRootURL, const QUuid &noteID);
+// Removes an asset's PDF and sidecar, as when the note it was made for was never kept.
+void removePDFAsset(const QString &assetID, const QString &projectRootURL);
 
 // --- Sidecars ---------------------------------------------------------------
 

@@ -1,5 +1,7 @@
 #include "AppStateOperationsFixture.h"
 
+#include "support/PdfFixtures.h"
+
 #include "Utilities/PDFAssetStore.h"
 #include "Utilities/PDFSourceExcerpt.h"
 
@@ -284,10 +286,11 @@ void AppStateNoteCreationTest::importPDF()
     const QString source = incoming.filePath(fileName);
     QFile file(source);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("%PDF-1.4 bytes copied as they are");
+    const QByteArray bytes = PdfFixtures::makePdf(1);
+    file.write(bytes);
     file.close();
 
-    const std::optional<NoteRecord> created = opened->state->importPDFFileIntoCurrentProject(source, titleOverride);
+    const Result<NoteRecord> created = opened->state->importPDFFileIntoCurrentProject(source, titleOverride);
     QVERIFY(created);
     QTEST(created->title, "title");
     QCOMPARE(created->body, u"PDF import"_qs);
@@ -299,7 +302,7 @@ void AppStateNoteCreationTest::importPDF()
     QCOMPARE(PDFAssetStore::resolvedPDFURL(*created, opened->project.rootURL).has_value(), true);
     QFile copy(*PDFAssetStore::resolvedPDFURL(*created, opened->project.rootURL));
     QVERIFY(copy.open(QIODevice::ReadOnly));
-    QCOMPARE(copy.readAll(), QByteArray("%PDF-1.4 bytes copied as they are"));
+    QCOMPARE(copy.readAll(), bytes);
     QCOMPARE(opened->state->noteOrderByFolder().value(opened->project.id).last(), created->id);
     QCOMPARE(opened->state->selectedNoteID(), std::optional<QUuid>(created->id));
     QCOMPARE(*opened->noteOnDisk(created->id), *created);
@@ -311,7 +314,7 @@ void AppStateNoteCreationTest::importPDFNeedsAProjectAndAFile()
     const QString source = incoming.filePath(u"Paper.pdf"_qs);
     QFile file(source);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("%PDF");
+    file.write(PdfFixtures::makePdf(1));
     file.close();
 
     AppState noProject;
@@ -348,7 +351,7 @@ void AppStateNoteCreationTest::annotationNote()
     const qsizetype before = opened->state->notes().size();
     const std::optional<QString> source(u"quillstead://pdf/3F2A9C1E-0000-4000-8000-000000000000?page=2"_qs);
 
-    const std::optional<NoteRecord> created = opened->state->importPDFAnnotationNote(body, titleOverride, source);
+    const Result<NoteRecord> created = opened->state->importPDFAnnotationNote(body, titleOverride, source);
     if (title.isNull()) {
         QVERIFY(!created);
         QCOMPARE(opened->state->notes().size(), before);

@@ -86,7 +86,8 @@ NoteRecord importPaper(AppState &state, const QTemporaryDir &dir)
                        QStringLiteral("<< /Type /Annot /Subtype /FreeText /Rect [72 400 272 440] /Contents (Boxed) "
                                       "/DA (/Helv 12 Tf 0 g) >>")}}}));
     file.close();
-    return state.importPDFFileIntoCurrentProject(path, std::nullopt).value_or(NoteRecord());
+    const Result<NoteRecord> imported = state.importPDFFileIntoCurrentProject(path, std::nullopt);
+    return imported ? imported.value() : NoteRecord();
 }
 
 } // namespace

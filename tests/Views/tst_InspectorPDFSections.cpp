@@ -265,7 +265,7 @@ void InspectorPDFSectionsTest::summariesComeFromThePDFWithoutASidecar()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(PdfFixtures::popplerBytes(*document));
     }
-    const std::optional<NoteRecord> imported = f.state().importPDFFileIntoCurrentProject(path, u"Marked"_qs);
+    const Result<NoteRecord> imported = f.state().importPDFFileIntoCurrentProject(path, u"Marked"_qs);
     QVERIFY(imported);
     f.showDocumentOf(imported->id);
     InspectorPDFAnnotationsSection *card = f.view->documentTab()->pdfAnnotations();

@@ -893,7 +893,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(makePdf(2));
         file.close();
-        const std::optional<NoteRecord> note = state.importPDFFileIntoCurrentProject(source, std::nullopt);
+        const Result<NoteRecord> note = state.importPDFFileIntoCurrentProject(source, std::nullopt);
         QVERIFY(note);
         m_view = std::make_unique<QuillPDFEditorView>(&state);
         m_view->resize(900, 700);

@@ -204,7 +204,7 @@ void BinderListView::dropEvent(QDropEvent *event)
     if (const QStringList files = droppedPDFFiles(event->mimeData()); !files.isEmpty() && m_model->appState()) {
         bool imported = false;
         for (const QString &file : files)
-            imported = m_model->appState()->importPDFFileIntoCurrentProject(file, std::nullopt).has_value() || imported;
+            imported = m_model->appState()->importPDFFileIntoCurrentProject(file, std::nullopt).ok() || imported;
         event->setDropAction(Qt::CopyAction);
         event->setAccepted(imported);
         return;

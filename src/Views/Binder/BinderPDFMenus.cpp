@@ -78,7 +78,8 @@ void extractAnnotations(AppState &state, const NoteRecord &note, const Extractio
         return;
     }
     const QString title = note.titleForList();
-    state.importPDFAnnotationNote(label + QStringLiteral(" from ") + title + QStringLiteral("\n\n") + extracted.text
+    // The body holds at least the label and title, so the import cannot come back empty.
+    (void)state.importPDFAnnotationNote(label + QStringLiteral(" from ") + title + QStringLiteral("\n\n") + extracted.text
                                       + QStringLiteral("\n\nSource: ") + title,
                                   label + QStringLiteral(" - ") + title, extracted.sourceURLString);
 }

@@ -359,7 +359,7 @@ void QuillClipboardView::saveAsNewNote()
         return;
     }
     const QString title = UserDefaults::standard().stringValue(titleKey, defaultTitle).trimmed();
-    const std::optional<NoteRecord> note = m_appState->importPlainTextIntoCurrentProject(text, title);
+    const Result<NoteRecord> note = m_appState->importPlainTextIntoCurrentProject(text, title);
     if (note)
         m_appState->selectNote(note->id);
     else

@@ -1,0 +1,338 @@
+#include "AppState.h"
+
+#include "Models/QuillNoteImageAttachment.h"
+#include "Models/TextAttachment.h"
+#include "Utilities/AttachmentManager.h"
+#include "Utilities/ImageDecoding.h"
+#include "Utilities/ListMarkerRecognizer.h"
+#include "Utilities/PasteboardRichText.h"
+#include "Utilities/QuillsteadRTF.h"
+#include "Utilities/Rtf/RtfDocumentReader.h"
+#include "Utilities/SafeHtmlDocument.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace {
+
+const QString clipboardImportTitle = QStringLiteral("Clipboard Import");
+const QString clipboardImageTitle = QStringLiteral("Clipboard Image");
+const QString clipboardImageLine = QStringLiteral("Imported image from clipboard");
+const QString attachmentPlaceholder = QStringLiteral("[Attachment: Embedded content (not yet supported in v1)]");
+constexpr QChar objectReplacement(0xFFFC);
+
+Error unreadableFile()
+{
+    return Error{QStringLiteral("The file couldn't be read.")};
+}
+
+// The whole file when it is a regular file within the import bound; what is
+// past the bound is never read.
+Result<QByteArray> readBoundedFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return unreadableFile();
+    if (info.size() > AppState::maxImportFileBytes)
+        return Error{QStringLiteral("The file is larger than %1 MB.").arg(AppState::maxImportFileBytes / (1024 * 1024))};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadableFile();
+    QByteArray bytes = file.read(AppState::maxImportFileBytes + 1);
+    if (bytes.size() > AppState::maxImportFileBytes)
+        return Error{QStringLiteral("The file is larger than %1 MB.").arg(AppState::maxImportFileBytes / (1024 * 1024))};
+    if (file.error() != QFileDevice::NoError)
+        return unreadableFile();
+    return bytes;
+}
+
+// Strict UTF-8; a NUL byte marks a binary file, which is no text either.
+std::optional<QString> utf8Text(const QByteArray &bytes)
+{
+    if (bytes.contains('\0'))
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+// The plain string of rich text: an object character reads as a space and
+// a line separator as a line feed.
+QString plainString(const QTextDocument &text)
+{
+    QString plain = text.toPlainText();
+    plain.replace(objectReplacement, QLatin1Char(' '));
+    plain.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return plain;
+}
+
+AppState::ImportedNotePayload richPayload(const QString &title, const QString &body, const QTextDocument &text)
+{
+    return {title, body, QuillsteadRTF::data(text), AttachmentManager::archivePayload(text)};
+}
+
+bool isCellBlank(QChar c)
+{
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
+
+QString trimmedCell(const QString &cell)
+{
+    qsizetype start = 0;
+    qsizetype end = cell.size();
+    while (start < end && isCellBlank(cell.at(start)))
+        ++start;
+    while (end > start && isCellBlank(cell.at(end - 1)))
+        --end;
+    return cell.mid(start, end - start);
+}
+
+// Splits at every line feed that is not the second half of a CR LF pair.
+QStringList linesKeepingCRLF(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('\n') && !(i > 0 && text.at(i - 1) == QLatin1Char('\r'))) {
+            lines.append(text.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    lines.append(text.mid(start));
+    return lines;
+}
+
+QTextCharFormat systemTextFormat(double pointSize, const QColor &color)
+{
+    QTextCharFormat format;
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSizeF(pointSize);
+    format.setFont(font);
+    format.setForeground(color);
+    return format;
+}
+
+// The clipboard's picture: PNG as found, else TIFF or another image made PNG,
+// so the bytes kept are what their type says.
+Result<QByteArray> clipboardImageData(const QMimeData *mime)
+{
+    const Error undecodable{QStringLiteral("The image on the clipboard couldn't be read.")};
+    const QByteArray png = mime->data(QStringLiteral("image/png"));
+    if (!png.isEmpty())
+        return ImageDecoding::decode(png) ? Result<QByteArray>(png) : Result<QByteArray>(undecodable);
+    const QByteArray tiff = mime->data(QStringLiteral("image/tiff"));
+    std::optional<QImage> image;
+    if (!tiff.isEmpty()) {
+        image = ImageDecoding::decode(tiff);
+    } else {
+        const QImage held = qvariant_cast<QImage>(mime->imageData());
+        if (!held.isNull() && qint64(held.width()) * held.height() <= ImageDecoding::maxPixels)
+            image = held;
+    }
+    if (!image)
+        return undecodable;
+    if (std::optional<QByteArray> bytes = ImageDecoding::pngData(*image))
+        return *bytes;
+    return undecodable;
+}
+
+bool hasImage(const QMimeData *mime)
+{
+    return mime->hasFormat(QStringLiteral("image/png")) || mime->hasFormat(QStringLiteral("image/tiff"))
+        || mime->hasImage();
+}
+
+} // namespace
+
+QString AppState::firstLine(const QString &text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|[\\n\\x{000B}\\f\\r\\x{0085}\\x{2028}\\x{2029}]"));
+    const QStringList lines = text.split(lineBreak, Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QString() : lines.first();
+}
+
+QString AppState::normalizeChecklistAndTableText(const QString &text)
+{
+    QString rewritten = text;
+    rewritten.replace(QChar(0x2610), QStringLiteral("[ ]"));
+    rewritten.replace(QChar(0x2611), QStringLiteral("[x]"));
+    rewritten.replace(QChar(0x2705), QStringLiteral("[x]"));
+    rewritten.replace(QChar(0x2713), QStringLiteral("[x]"));
+    QStringList lines = linesKeepingCRLF(rewritten);
+    for (QString &line : lines) {
+        if (!line.contains(QLatin1Char('\t')))
+            continue;
+        QStringList cells = line.split(QLatin1Char('\t'));
+        for (QString &cell : cells)
+            cell = trimmedCell(cell);
+        line = cells.join(QStringLiteral(" | "));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::shared_ptr<QuillNoteImageAttachment> AppState::quillImageAttachment(const QTextDocument &document,
+                                                                         const QTextFormat &format)
+{
+    const auto fromBytes = [](const QByteArray &bytes) -> std::shared_ptr<QuillNoteImageAttachment> {
+        if (bytes.isEmpty() || !ImageDecoding::decode(bytes))
+            return nullptr;
+        return std::make_shared<QuillNoteImageAttachment>(bytes);
+    };
+    if (const TextAttachmentPtr attachment = TextAttachment::fromFormat(format)) {
+        if (auto image = std::dynamic_pointer_cast<QuillNoteImageAttachment>(attachment)) {
+            image->prepareForDisplay();
+            return image;
+        }
+        if (attachment->fileWrapper()) {
+            if (auto image = fromBytes(attachment->fileWrapper()->contents))
+                return image;
+        }
+        // What the attachment draws: a chart its rendered picture.
+        if (const std::optional<QImage> drawn = ImageDecoding::decode(attachment->contents())) {
+            if (const std::optional<QByteArray> png = ImageDecoding::pngData(*drawn))
+                return std::make_shared<QuillNoteImageAttachment>(*png);
+        }
+        return nullptr;
+    }
+    if (format.isImageFormat()) {
+        // Only resources the document already holds; SafeHtmlDocument never loads one.
+        const QVariant resource = document.resource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name()));
+        QImage image = qvariant_cast<QImage>(resource);
+        if (image.isNull() && resource.typeId() == QMetaType::QByteArray)
+            return fromBytes(resource.toByteArray());
+        if (!image.isNull() && qint64(image.width()) * image.height() <= ImageDecoding::maxPixels) {
+            if (const std::optional<QByteArray> png = ImageDecoding::pngData(image))
+                return std::make_shared<QuillNoteImageAttachment>(*png);
+        }
+    }
+    return nullptr;
+}
+
+std::unique_ptr<QTextDocument> AppState::normalizeImportedAttributed(const QTextDocument &text)
+{
+    std::unique_ptr<QTextDocument> copy(text.clone());
+    struct Run {
+        int position;
+        QTextCharFormat format;
+    };
+    QList<Run> runs;
+    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!format.isImageFormat() && !TextAttachment::fromFormat(format))
+                continue;
+            const QString fragmentText = fragment.text();
+            for (int i = 0; i < fragmentText.size(); ++i) {
+                if (fragmentText.at(i) == objectReplacement)
+                    runs.append({fragment.position() + i, format});
+            }
+        }
+    }
+    QTextCursor cursor(copy.get());
+    const QTextCharFormat placeholder = systemTextFormat(12, QColor::fromRgbF(0, 0, 0, 0.5f));
+    // Last to first, so the earlier positions stay valid as lengths change.
+    for (auto it = runs.crbegin(); it != runs.crend(); ++it) {
+        cursor.setPosition(it->position);
+        cursor.setPosition(it->position + 1, QTextCursor::KeepAnchor);
+        if (const auto image = quillImageAttachment(*copy, it->format))
+            cursor.insertText(QString(objectReplacement), TextAttachment::objectFormat(image));
+        else
+            cursor.insertText(attachmentPlaceholder, placeholder);
+    }
+    return copy;
+}
+
+AppState::ImportedNotePayload AppState::importedPayload(const QTextDocument &attributedClipboard)
+{
+    const std::unique_ptr<QTextDocument> cleaned = normalizeImportedAttributed(attributedClipboard);
+    const QString body = normalizeChecklistAndTableText(plainString(*cleaned));
+    QString title = firstLine(body).trimmed();
+    if (title.isEmpty())
+        title = clipboardImportTitle;
+    return richPayload(title, body, *cleaned);
+}
+
+Result<AppState::ImportedNotePayload> AppState::importPayload(const QString &filePath)
+{
+    const QString name = QFileInfo(filePath).fileName();
+    // A leading dot starts a name, not an extension.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString title = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot + 1).toLower() : QString();
+
+    const bool isText = extension == QLatin1String("txt") || extension == QLatin1String("md")
+                     || extension == QLatin1String("markdown");
+    const bool isRtf = extension == QLatin1String("rtf");
+    const bool isHtml = extension == QLatin1String("html") || extension == QLatin1String("htm");
+    if (!isText && !isRtf && !isHtml)
+        return Error{QStringLiteral("Quillstead imports text, Markdown, RTF and HTML files only.")};
+
+    const Result<QByteArray> bytes = readBoundedFile(filePath);
+    if (!bytes)
+        return bytes.error();
+    if (isText) {
+        const std::optional<QString> text = utf8Text(*bytes);
+        if (!text)
+            return Error{QStringLiteral("The file is not UTF-8 text.")};
+        return ImportedNotePayload{title, *text, std::nullopt, std::nullopt};
+    }
+    std::unique_ptr<QTextDocument> document;
+    if (isRtf) {
+        document = RtfDocumentReader::read(*bytes);
+        if (!document)
+            return Error{QStringLiteral("The file is not RTF that Quillstead can read.")};
+    } else {
+        auto html = std::make_unique<SafeHtmlDocument>();
+        html->setHtml(QString::fromUtf8(*bytes));
+        html->adoptInlineImages();
+        document = std::move(html);
+    }
+    ListMarkerRecognizer::convertNativeLists(document.get());
+    return richPayload(title, plainString(*document), *document);
+}
+
+Result<AppState::ImportedNotePayload> AppState::clipboardImportPayload()
+{
+    return clipboardImportPayload(QGuiApplication::clipboard()->mimeData());
+}
+
+Result<AppState::ImportedNotePayload> AppState::clipboardImportPayload(const QMimeData *mime)
+{
+    const Error nothing{QStringLiteral("The clipboard holds nothing that Quillstead can import.")};
+    if (!mime)
+        return nothing;
+    if (const std::unique_ptr<QTextDocument> rtf = PasteboardRichText::readRtf(mime))
+        return importedPayload(*rtf);
+    if (const std::unique_ptr<QTextDocument> html = PasteboardRichText::readHtml(mime))
+        return importedPayload(*html);
+    if (mime->hasText()) {
+        const QString body = normalizeChecklistAndTableText(mime->text());
+        QString title = firstLine(body).trimmed();
+        if (title.isEmpty())
+            title = clipboardImportTitle;
+        return ImportedNotePayload{title, body, std::nullopt, std::nullopt};
+    }
+    if (!hasImage(mime))
+        return nothing;
+    const Result<QByteArray> png = clipboardImageData(mime);
+    if (!png)
+        return png.error();
+    QTextDocument text;
+    QTextCursor cursor(&text);
+    cursor.insertText(clipboardImageLine + QLatin1Char('\n'), systemTextFormat(14, QColor(Qt::black)));
+    cursor.insertText(QString(objectReplacement),
+                      TextAttachment::objectFormat(std::make_shared<QuillNoteImageAttachment>(*png)));
+    return richPayload(clipboardImageTitle, clipboardImageLine, text);
+}

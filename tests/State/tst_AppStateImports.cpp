@@ -1,0 +1,393 @@
+#include "AppStateOperationsFixture.h"
+
+#include "support/PdfFixtures.h"
+
+#include "Models/QuillNoteImageAttachment.h"
+#include "Models/TextAttachment.h"
+#include "Utilities/AttachmentManager.h"
+#include "Utilities/ImageDecoding.h"
+#include "Utilities/PDFAssetStore.h"
+#include "Utilities/Rtf/RtfDocumentReader.h"
+
+#include "Platform/AtomicFile.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+
+using namespace AppStateTest;
+using Payload = AppState::ImportedNotePayload;
+
+namespace {
+
+QByteArray imageBytes(const QSize &size, const char *format = "PNG")
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// The pictures of a rich payload, in text order.
+QList<std::shared_ptr<QuillNoteImageAttachment>> payloadImages(const std::optional<QByteArray> &payload)
+{
+    QList<std::shared_ptr<QuillNoteImageAttachment>> images;
+    const std::unique_ptr<QTextDocument> text = AttachmentManager::attributedString(payload);
+    if (!text)
+        return images;
+    for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (auto image = std::dynamic_pointer_cast<QuillNoteImageAttachment>(
+                    TextAttachment::fromFormat(it.fragment().charFormat())))
+                images.append(image);
+        }
+    }
+    return images;
+}
+
+QStringList assetFiles(const QuillProjectRecord &project)
+{
+    return QDir(ProjectLibraryController::projectDataDirectoryURL(project.rootURL) + QStringLiteral("/assets/pdfs"))
+        .entryList(QDir::Files);
+}
+
+} // namespace
+
+class AppStateImportsTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void init() { resetWorkspace(); }
+
+    void filePayloads_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("rich");
+        QTest::addColumn<QString>("reason");
+        const QByteArray text("\xe2\x98\x90 first\n\tsecond\n");
+        QTest::newRow("text, kept as read") << u"Notes.txt"_qs << text << u"Notes"_qs << QString::fromUtf8(text) << false << QString();
+        QTest::newRow("upper-case MD") << u"Plan.MD"_qs << QByteArray("# Plan") << u"Plan"_qs << u"# Plan"_qs << false << QString();
+        QTest::newRow("markdown, two extensions, blanks kept")
+            << u" draft.v2 .markdown"_qs << QByteArray("*x*") << u" draft.v2 "_qs << u"*x*"_qs << false << QString();
+        QTest::newRow("RTF, not rewritten")
+            << u"Letter.RTF"_qs << QByteArray("{\\rtf1\\ansi Dear {\\b you}\\line \\u9744? box\\par}")
+            << u"Letter"_qs << u"Dear you\n\u2610 box\n"_qs << true << QString();
+        QTest::newRow("HTML without fetched pictures")
+            << u"page.htm"_qs
+            << QByteArray("<p>Hi <b>there</b><img src='file:///etc/passwd'><img src='http://127.0.0.1:9/x.png'></p>")
+            << u"page"_qs << u"Hi there"_qs << true << QString();
+        QTest::newRow("not UTF-8") << u"bad.txt"_qs << QByteArray("ok \xff\xfe bytes") << QString() << QString() << false
+                                   << u"The file is not UTF-8 text."_qs;
+        QTest::newRow("binary named .txt") << u"image.txt"_qs << imageBytes(QSize(4, 4)) << QString() << QString() << false
+                                           << u"The file is not UTF-8 text."_qs;
+        QTest::newRow("truncated RTF") << u"cut.rtf"_qs << QByteArray("{\\rtf1 Hello {\\b there") << QString() << QString()
+                                       << false << u"The file is not RTF that Quillstead can read."_qs;
+        QTest::newRow("RTF nested to death")
+            << u"deep.rtf"_qs << QByteArray("{\\rtf1 ") + QByteArray(5000, '{') + "x" + QByteArray(5000, '}') + "}"
+            << QString() << QString() << false << u"The file is not RTF that Quillstead can read."_qs;
+        for (const char *name : {"Paper.pdf", "Bundle.rtfd", "Report.doc", "README", ".txt"})
+            QTest::newRow(name) << QString::fromLatin1(name) << QByteArray("text") << QString() << QString() << false
+                                << u"Quillstead imports text, Markdown, RTF and HTML files only."_qs;
+    }
+    void filePayloads()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, title);
+        QFETCH(QString, body);
+        QFETCH(bool, rich);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const Result<Payload> payload = AppState::importPayload(writeFile(dir, fileName, bytes));
+        if (!reason.isEmpty()) {
+            QVERIFY(!payload);
+            QCOMPARE(payload.errorMessage(), reason);
+            return;
+        }
+        QVERIFY2(payload, qPrintable(payload.errorMessage()));
+        QCOMPARE(payload->title, title);
+        QCOMPARE(payload->body, body);
+        QCOMPARE(payload->bodyRTF.has_value(), rich);
+        QCOMPARE(payload->richContentPayload.has_value(), rich);
+        if (rich) {
+            QVERIFY(RtfDocumentReader::read(*payload->bodyRTF));
+            QCOMPARE(AttachmentManager::attributedString(payload->richContentPayload)->toPlainText(), body);
+        }
+    }
+
+    void oversizedAndUnreadableFiles()
+    {
+        QTemporaryDir dir;
+        const QString big = dir.filePath(u"big.txt"_qs);
+        QFile file(big);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(AppState::maxImportFileBytes + 1));
+        file.close();
+        QCOMPARE(AppState::importPayload(big).errorMessage(), u"The file is larger than 64 MB."_qs);
+        QCOMPARE(AppState::importPayload(dir.filePath(u"missing.md"_qs)).errorMessage(), u"The file couldn't be read."_qs);
+        QDir(dir.path()).mkdir(u"folder.txt"_qs);
+        QCOMPARE(AppState::importPayload(dir.filePath(u"folder.txt"_qs)).errorMessage(), u"The file couldn't be read."_qs);
+    }
+
+    void hostileFilesAreSurvived()
+    {
+        QTemporaryDir dir;
+        for (const QString &path : TestEnvironment::hostileInputs()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            for (const char *extension : {"rtf", "txt", "html"}) {
+                const QString copy = writeFile(dir, QFileInfo(path).fileName() + QLatin1Char('.') + QLatin1String(extension), bytes);
+                const Result<Payload> payload = AppState::importPayload(copy);
+                QVERIFY2(payload || !payload.errorMessage().isEmpty(), qPrintable(copy));
+            }
+        }
+    }
+
+    void clipboardOrder_data()
+    {
+        QTest::addColumn<QVariantMap>("formats");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("rich");
+        const QByteArray rtf("{\\rtf1\\ansi From RTF\\par}");
+        const QByteArray brokenRtf("{\\rtf1 never closed");
+        QTest::newRow("RTF over a string")
+            << QVariantMap{{u"text/rtf"_qs, rtf}, {u"text/plain"_qs, QByteArray("From text")}} << u"From RTF"_qs
+            << u"From RTF\n"_qs << true;
+        QTest::newRow("application/rtf") << QVariantMap{{u"application/rtf"_qs, rtf}} << u"From RTF"_qs << u"From RTF\n"_qs
+                                         << true;
+        QTest::newRow("broken RTF, then HTML")
+            << QVariantMap{{u"text/rtf"_qs, brokenRtf}, {u"text/html"_qs, QByteArray("<p>From <i>HTML</i></p>")},
+                           {u"text/plain"_qs, QByteArray("From text")}}
+            << u"From HTML"_qs << u"From HTML"_qs << true;
+        QTest::newRow("broken RTF, then the string")
+            << QVariantMap{{u"text/rtf"_qs, brokenRtf}, {u"text/plain"_qs, QByteArray("From text")}} << u"From text"_qs
+            << u"From text"_qs << false;
+        QTest::newRow("empty string") << QVariantMap{{u"text/plain"_qs, QByteArray()}} << u"Clipboard Import"_qs << QString()
+                                      << false;
+        QTest::newRow("blank first line") << QVariantMap{{u"text/plain"_qs, QByteArray("   \nSecond")}}
+                                          << u"Clipboard Import"_qs << u"   \nSecond"_qs << false;
+        QTest::newRow("checklist and cells")
+            << QVariantMap{{u"text/plain"_qs, QByteArray("\xe2\x98\x90 buy\n\xe2\x9c\x93 done\nname\t age ")}}
+            << u"[ ] buy"_qs << u"[ ] buy\n[x] done\nname | age"_qs << false;
+        QTest::newRow("PNG") << QVariantMap{{u"image/png"_qs, imageBytes(QSize(20, 10))}} << u"Clipboard Image"_qs
+                             << u"Imported image from clipboard"_qs << true;
+        QTest::newRow("TIFF") << QVariantMap{{u"image/tiff"_qs, imageBytes(QSize(20, 10), "TIFF")}} << u"Clipboard Image"_qs
+                              << u"Imported image from clipboard"_qs << true;
+        QTest::newRow("PNG that does not decode ends the search")
+            << QVariantMap{{u"image/png"_qs, QByteArray("\x89PNG broken")}, {u"image/tiff"_qs, imageBytes(QSize(2, 2), "TIFF")}}
+            << QString() << QString() << false;
+        QTest::newRow("nothing usable") << QVariantMap{{u"application/x-other"_qs, QByteArray("x")}} << QString() << QString()
+                                        << false;
+    }
+    void clipboardOrder()
+    {
+        QFETCH(QVariantMap, formats);
+        QFETCH(QString, title);
+        QFETCH(QString, body);
+        QFETCH(bool, rich);
+        QMimeData mime;
+        for (auto it = formats.cbegin(); it != formats.cend(); ++it)
+            mime.setData(it.key(), it.value().toByteArray());
+        const Result<Payload> payload = AppState::clipboardImportPayload(&mime);
+        if (title.isNull()) {
+            QVERIFY(!payload);
+            QVERIFY(!payload.errorMessage().isEmpty());
+            return;
+        }
+        QVERIFY2(payload, qPrintable(payload.errorMessage()));
+        QCOMPARE(payload->title, title);
+        QCOMPARE(payload->body, body);
+        QCOMPARE(payload->richContentPayload.has_value(), rich);
+        if (title == u"Clipboard Image"_qs) {
+            const auto images = payloadImages(payload->richContentPayload);
+            QCOMPARE(images.size(), 1);
+            QCOMPARE(ImageDecoding::size(images.first()->imageData()), QSize(20, 10));
+        }
+        // Reading twice gives the same text (a picture gets a new attachment id each time).
+        const Result<Payload> again = AppState::clipboardImportPayload(&mime);
+        QCOMPARE(again->title, payload->title);
+        QCOMPARE(again->body, payload->body);
+    }
+
+    void checklistAndCells_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("rewritten");
+        QTest::newRow("glyphs") << u"\u2610 a\n\u2611 b\n\u2705 c\n\u2713 d"_qs << u"[ ] a\n[x] b\n[x] c\n[x] d"_qs;
+        QTest::newRow("two words") << u"left\tright"_qs << u"left | right"_qs;
+        QTest::newRow("blanks around cells, empty cell") << u" a \t\t b "_qs << u"a |  | b"_qs;
+        QTest::newRow("line without tab keeps blanks") << u"  lead\n\tx"_qs << u"  lead\n | x"_qs;
+        QTest::newRow("CR LF is no line break") << u"a\tb\r\nc\td"_qs << u"a | b\r\nc | d"_qs;
+        QTest::newRow("empty lines kept") << u"\n\n"_qs << u"\n\n"_qs;
+    }
+    void checklistAndCells()
+    {
+        QFETCH(QString, text);
+        QTEST(AppState::normalizeChecklistAndTableText(text), "rewritten");
+    }
+
+    void richClipboardAttachments()
+    {
+        QTextDocument rich;
+        QTextCursor cursor(&rich);
+        cursor.insertText(u"\u2610 Pic: "_qs);
+        cursor.insertText(u"\uFFFC"_qs, TextAttachment::objectFormat(std::make_shared<QuillNoteImageAttachment>(
+                                            imageBytes(QSize(1000, 50)))));
+        cursor.insertText(u" other: "_qs);
+        QTextImageFormat unknown;
+        unknown.setName(u"file:///etc/hostname"_qs);
+        cursor.insertImage(unknown);
+        const Payload payload = AppState::importedPayload(rich);
+
+        const QString placeholder = u"[Attachment: Embedded content (not yet supported in v1)]"_qs;
+        QCOMPARE(payload.body, u"[ ] Pic:   other: "_qs + placeholder);
+        QCOMPARE(payload.title, payload.body);
+        const auto images = payloadImages(payload.richContentPayload);
+        QCOMPARE(images.size(), 1);
+        QCOMPARE(images.first()->renderedSize(), QSizeF(440, 22));
+        const std::unique_ptr<QTextDocument> stored = AttachmentManager::attributedString(payload.richContentPayload);
+        QVERIFY(stored->toPlainText().startsWith(u"\u2610 Pic: "_qs));
+        QVERIFY(stored->toPlainText().endsWith(placeholder));
+        QVERIFY(RtfDocumentReader::read(*payload.bodyRTF)->toPlainText().contains(u"\u2610"_qs));
+        // The input is left as it was.
+        QVERIFY(!rich.toPlainText().contains(placeholder));
+    }
+
+    void titleRules()
+    {
+        const FolderRecord papers = folder(u"Papers"_qs);
+        NoteRecord source = note(u"  Keep blanks  "_qs, papers.id);
+        source.isPinned = true;
+        source.shapesPayload = QByteArray("shapes");
+        source.tags = {u" b "_qs, u"A"_qs, u"a"_qs};
+        source.iconName = u"sf:star"_qs;
+        auto opened = openProjectWith({papers}, {});
+        AppState &state = *opened->state;
+        state.selectFolder(papers.id);
+        QTemporaryDir dir;
+        QMimeData clipboard;
+        clipboard.setText(u"Clipboard body"_qs);
+
+        const Result<NoteRecord> copy = state.copyNoteIntoCurrentProject(source, std::nullopt);
+        NoteRecord blankTitled = source;
+        blankTitled.title = u" \n "_qs;
+        const Result<NoteRecord> blankCopy = state.copyNoteIntoCurrentProject(blankTitled, std::nullopt);
+        const Result<NoteRecord> file = state.importFinderFileIntoCurrentProject(writeFile(dir, u"  .txt"_qs, "x"));
+        const Result<NoteRecord> fromClipboard = state.importClipboardIntoCurrentProject(&clipboard, u"  Over  "_qs);
+        const Result<NoteRecord> text = state.importPlainTextIntoCurrentProject(u"\n\n  Hello\nworld\n"_qs, std::nullopt);
+        for (const Result<NoteRecord> *created : {&copy, &blankCopy, &file, &fromClipboard, &text})
+            QVERIFY2(*created, qPrintable(created->errorMessage()));
+
+        QCOMPARE(copy->title, u"  Keep blanks  "_qs);
+        QCOMPARE(copy->tags, (QStringList{u"A"_qs, u"b"_qs}));
+        QCOMPARE(copy->iconName, source.iconName);
+        QVERIFY(!copy->isPinned);
+        QVERIFY(!copy->shapesPayload);
+        QCOMPARE(copy->createdAt, opened->clock.now);
+        QVERIFY(copy->id != source.id);
+        QCOMPARE(blankCopy->title, u"Imported Note"_qs);
+        QCOMPARE(file->title, u"Imported Note"_qs);
+        QCOMPARE(fromClipboard->title, u"Over"_qs);
+        QCOMPARE(fromClipboard->body, u"Clipboard body"_qs);
+        QCOMPARE(text->title, u"Hello"_qs);
+        QCOMPARE(text->body, u"Hello\nworld"_qs);
+
+        // All at the end of the project root, in import order; the last is selected and all are stored.
+        const QList<QUuid> rootOrder = state.noteOrderByFolder().value(opened->project.id);
+        QCOMPARE(rootOrder.mid(rootOrder.size() - 5),
+                 (QList<QUuid>{copy->id, blankCopy->id, file->id, fromClipboard->id, text->id}));
+        QCOMPARE(state.selectedNoteID(), std::optional<QUuid>(text->id));
+        for (const Result<NoteRecord> *created : {&copy, &blankCopy, &file, &fromClipboard, &text}) {
+            QCOMPARE((*created)->folderID, opened->project.id);
+            QCOMPARE(*opened->noteOnDisk((*created)->id), created->value());
+        }
+    }
+
+    void nothingWithoutAProject()
+    {
+        QTemporaryDir dir;
+        const QString pdf = writeFile(dir, u"Paper.pdf"_qs, PdfFixtures::makePdf(1));
+        QMimeData clipboard;
+        clipboard.setText(u"x"_qs);
+        AppState state;
+        QCOMPARE(state.copyNoteIntoCurrentProject(note(u"N"_qs, QUuid::createUuid()), std::nullopt).errorMessage(),
+                 u"No project is open."_qs);
+        QCOMPARE(state.importFinderFileIntoCurrentProject(writeFile(dir, u"a.txt"_qs, "x")).errorMessage(),
+                 u"No project is open."_qs);
+        // The file is read first: its own fault is what is reported.
+        QCOMPARE(state.importFinderFileIntoCurrentProject(writeFile(dir, u"b.txt"_qs, "\xff")).errorMessage(),
+                 u"The file is not UTF-8 text."_qs);
+        QCOMPARE(state.importPDFFileIntoCurrentProject(pdf, std::nullopt).errorMessage(), u"No project is open."_qs);
+        QCOMPARE(state.importClipboardIntoCurrentProject(&clipboard, std::nullopt).errorMessage(), u"No project is open."_qs);
+        QCOMPARE(state.importPlainTextIntoCurrentProject(u"x"_qs, std::nullopt).errorMessage(), u"No project is open."_qs);
+        QCOMPARE(state.importPDFAnnotationNote(u"x"_qs, u"t"_qs, std::nullopt).errorMessage(), u"No project is open."_qs);
+        QVERIFY(state.notes().isEmpty());
+    }
+
+    void pdfImportChecksBeforeCopying()
+    {
+        auto opened = openProjectWith({}, {});
+        QTemporaryDir dir;
+        const qsizetype before = opened->state->notes().size();
+        const QString fake = writeFile(dir, u"fake.pdf"_qs, "%PDF-1.4 but nothing after");
+        QCOMPARE(opened->state->importPDFFileIntoCurrentProject(fake, std::nullopt).errorMessage(),
+                 u"The file is not a PDF that Quillstead can open."_qs);
+        const QString locked = writeFile(dir, u"locked.pdf"_qs,
+                                         PdfFixtures::editedWithQpdf(PdfFixtures::makePdf(1), {}, u"secret"_qs));
+        QCOMPARE(opened->state->importPDFFileIntoCurrentProject(locked, std::nullopt).errorMessage(),
+                 u"The PDF is locked with a password."_qs);
+        QVERIFY(assetFiles(opened->project).isEmpty());
+        QCOMPARE(opened->state->notes().size(), before);
+    }
+
+    void pdfNoteCopiedFromAnotherProject()
+    {
+        auto other = openProjectWith({}, {}, u"Other"_qs);
+        QTemporaryDir dir;
+        const Result<NoteRecord> original =
+            other->state->importPDFFileIntoCurrentProject(writeFile(dir, u"Paper.pdf"_qs, PdfFixtures::makePdf(2)), std::nullopt);
+        QVERIFY(original);
+        const QString otherRoot = other->project.rootURL;
+
+        auto opened = openProjectWith({}, {}, u"Here"_qs);
+        const Result<NoteRecord> copy = opened->state->copyNoteIntoCurrentProject(*original, otherRoot);
+        QVERIFY2(copy, qPrintable(copy.errorMessage()));
+        QVERIFY(copy->isEmbeddedPDF());
+        QVERIFY(copy->embeddedFileAssetID != original->embeddedFileAssetID);
+        const std::optional<QString> file = PDFAssetStore::resolvedPDFURL(*copy, opened->project.rootURL);
+        QVERIFY(file);
+        QCOMPARE(AtomicFile::read(*file), AtomicFile::read(*PDFAssetStore::resolvedPDFURL(*original, otherRoot)));
+
+        // Its file gone and no bytes of its own: nothing is made.
+        QFile::remove(*PDFAssetStore::resolvedPDFURL(*original, otherRoot));
+        const qsizetype before = opened->state->notes().size();
+        const Result<NoteRecord> failed = opened->state->copyNoteIntoCurrentProject(*original, otherRoot);
+        QCOMPARE(failed.errorMessage(), u"The PDF of this note could not be found."_qs);
+        QCOMPARE(opened->state->notes().size(), before);
+        QCOMPARE(assetFiles(opened->project).size(), 1);
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(AppStateImportsTest)
+#include "tst_AppStateImports.moc"
