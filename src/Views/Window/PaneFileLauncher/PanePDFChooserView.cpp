@@ -146,7 +146,7 @@ void PanePDFChooserView::openFinderPDF()
     const std::optional<QString> title = resolution.resolveDuplicateTitle(QFileInfo(path).completeBaseName());
     if (!title)
         return;
-    const std::optional<NoteRecord> note = m_appState->importPDFFileIntoCurrentProject(path, *title);
+    const Result<NoteRecord> note = m_appState->importPDFFileIntoCurrentProject(path, *title);
     if (!note) {
         interaction.beep();
         return;
