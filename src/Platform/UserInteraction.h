@@ -56,8 +56,6 @@ public:
         QString placeholder;
         QString acceptLabel;
         QString cancelLabel;
-        // What the field holds when the prompt opens.
-        QString text;
     };
 
     // An alert whose buttons keep the order given, the first being the

@@ -55,10 +55,10 @@ ContentView::ContentView(MainWindowStores stores, QWidget *parent) : QWidget(par
 {
     assertMainThread();
     setObjectName(QStringLiteral("ContentView"));
-    auto *binderPane = new BinderPaneRoot(m_stores.appState, m_stores.projectSearch);
+    auto *binderPane = new BinderPaneRoot(m_stores.appState, m_stores.paneLayout, m_stores.projectSearch);
     auto *controller = new QuillsteadSplitViewController(
-        m_stores.paneLayout, binderPane,
-        new EditorColumnRoot(m_stores.appState), new InspectorPaneRoot(m_stores.appState));
+        m_stores.paneLayout, binderPane, new EditorColumnRoot(m_stores.appState),
+        new InspectorPaneRoot(m_stores.appState, m_stores.paneLayout));
     m_splitContainer = new QuillsteadRootSplitContainer(controller, m_stores.paneLayout, this);
 
     m_savedToast = new SavedToast(this);

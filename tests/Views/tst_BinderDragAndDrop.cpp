@@ -211,7 +211,7 @@ private slots:
         QCOMPARE(order(project, names, "notes:drafts"), (QStringList{"old", "gamma", "beta", "alpha"}));
     }
 
-    void droppedPDFFilesBecomePDFNotes()
+    void droppedPDFFilesAreLeftToThePane()
     {
         AppStateTest::resetWorkspace();
         BinderTestProject project;
@@ -221,38 +221,19 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTemporaryDir dir;
-        const auto write = [&dir](const QString &name, const QByteArray &bytes) {
-            QFile file(dir.filePath(name));
-            file.open(QIODevice::WriteOnly);
-            file.write(bytes);
-            return QUrl::fromLocalFile(file.fileName());
-        };
+        QFile file(dir.filePath(QStringLiteral("Essay.pdf")));
+        file.open(QIODevice::WriteOnly);
+        file.write(PdfFixtures::makePdf(1));
+        file.close();
         QMimeData mime;
-        mime.setUrls({write(QStringLiteral("Essay.pdf"), PdfFixtures::makePdf(1)),
-                      write(QStringLiteral("notes.txt"), "plain text")});
+        mime.setUrls({QUrl::fromLocalFile(file.fileName())});
         const qsizetype before = state.notes().size();
+        // The list refuses the drag, so it reaches the pane around the binder.
         QWidget *viewport = view.listView()->viewport();
-        const QPoint point(150, 20);
-        QDragEnterEvent enter(point, Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QDragEnterEvent enter(QPoint(150, 20), Qt::CopyAction, &mime, Qt::LeftButton, {});
         QCoreApplication::sendEvent(viewport, &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(point), Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(viewport, &drop);
-        QVERIFY(drop.isAccepted());
-        // The PDF only, at the project root, selected.
-        QCOMPARE(state.notes().size(), before + 1);
-        const NoteRecord added = state.notes().back();
-        QCOMPARE(added.title, QStringLiteral("Essay"));
-        QVERIFY(added.isEmbeddedPDF());
-        QCOMPARE(added.folderID, state.currentProject()->id);
-        QCOMPARE(state.selectedNoteID(), std::optional<QUuid>(added.id));
-
-        // Text files alone are not taken.
-        QMimeData text;
-        text.setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("notes.txt")))});
-        QDragEnterEvent refused(point, Qt::CopyAction, &text, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(viewport, &refused);
-        QVERIFY(!refused.isAccepted());
+        QVERIFY(!enter.isAccepted());
+        QCOMPARE(state.notes().size(), before);
     }
 };
 

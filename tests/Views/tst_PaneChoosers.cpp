@@ -1,14 +1,23 @@
+#include "Views/Window/EditorColumnRoot.h"
+#include "Views/Window/PaneFileLauncher/EditorImportSheet.h"
 #include "Views/Window/PaneFileLauncher/PaneChooserNoteList.h"
+#include "Views/Window/PaneFileLauncher/PaneClipboardChooserView.h"
 #include "Views/Window/PaneFileLauncher/PaneDuplicateTitleResolution.h"
+#include "Views/Window/PaneFileLauncher/PaneFileChooserView.h"
 #include "Views/Window/PaneFileLauncher/PanePDFChooserView.h"
 
 #include "support/PdfFixtures.h"
 #include "support/RecordingUserInteraction.h"
 #include "support/TestEnvironment.h"
 
+#include "Platform/NotificationCenter.h"
+#include "State/AppCommandEvents.h"
 #include "State/AppStateOperationsFixture.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QPushButton>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -225,6 +234,141 @@ private slots:
         // A free title passes without a question.
         QCOMPARE(resolution.resolveDuplicateTitle(QStringLiteral("Brand new")), QStringLiteral("Brand new"));
         QCOMPARE(interaction.buttonAlerts.size(), 2);
+    }
+
+    void fileChooserListsTheProjectAndCopiesFromOthers()
+    {
+        RecordingUserInteraction interaction;
+        NoteRecord elsewhere = AppStateTest::note(QStringLiteral("Letter"), QUuid(), 8);
+        elsewhere.body = QStringLiteral("dear reader");
+        NoteRecord binned = AppStateTest::note(QStringLiteral("Binned"), FolderRecord::trashFolderID, 9);
+        auto archive = AppStateTest::openProjectWith({}, {elsewhere, binned}, QStringLiteral("Archive"));
+        auto damaged = AppStateTest::openProjectWith({}, {}, QStringLiteral("Damaged"));
+        damaged->state.reset();
+        QFile store(AppStateTest::dataDirectory(damaged->project) + QStringLiteral("/Quillstead.store"));
+        QVERIFY(store.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        store.write("this is no database");
+        store.close();
+        state().refreshProjects();
+
+        Opened opened;
+        PaneFileChooserView chooser(&state(), PaneHostKind::binder, opened.action());
+        chooser.resize(300, 360);
+        chooser.show();
+        QCOMPARE(chooser.title(), QStringLiteral("Open File in Binder"));
+        // The open project's notes outside the Trash, newest first.
+        QCOMPARE(rows(chooser.list()), (QStringList{QStringLiteral("annual report"), QStringLiteral("Paper"),
+                                                    QStringLiteral("Minutes")}));
+        QStringList sources;
+        for (int i = 0; i < chooser.sourcePicker()->count(); ++i)
+            sources.append(chooser.sourcePicker()->itemText(i));
+        QVERIFY(sources.startsWith(QStringLiteral("Current Project")));
+        QCOMPARE(sources.at(1), QStringLiteral("Open from Finder"));
+        QVERIFY(sources.contains(QStringLiteral("Archive")));
+        QCOMPARE(chooser.sourcePicker()->findData(m_project->project.id), -1);
+        QVERIFY(chooser.sourcePicker()->findData(archive->project.id) > 1);
+        // The search covers title and plain body, case ignored.
+        chooser.searchField()->setText(QStringLiteral("MINUTES"));
+        QCOMPARE(rows(chooser.list()), QStringList{QStringLiteral("Minutes")});
+
+        // A damaged store lists nothing and is left as it was.
+        chooser.sourcePicker()->setCurrentIndex(chooser.sourcePicker()->findData(damaged->project.id));
+        QVERIFY(chooser.searchField()->text().isEmpty());
+        QVERIFY(chooser.emptyLabel()->isVisible());
+        QCOMPARE(chooser.emptyLabel()->text(), QStringLiteral("No compatible files found."));
+        QVERIFY(store.open(QIODevice::ReadOnly));
+        QCOMPARE(store.readAll(), QByteArray("this is no database"));
+        store.close();
+
+        chooser.sourcePicker()->setCurrentIndex(chooser.sourcePicker()->findData(archive->project.id));
+        QCOMPARE(rows(chooser.list()), QStringList{QStringLiteral("Letter")});
+        chooser.searchField()->setText(QStringLiteral("Reader"));
+        QCOMPARE(chooser.list()->count(), 1);
+        QVERIFY(!renderToPng(&chooser, QStringLiteral("pane-file-chooser")).isEmpty());
+        emit chooser.list()->entryChosen(0);
+        QCOMPARE(opened.entries.size(), 1);
+        const PaneNavigationEntry &copied = opened.entries.first();
+        QCOMPARE(copied.sourceLabel(), QStringLiteral("Imported from Archive"));
+        QVERIFY(copied.note().id != elsewhere.id);
+        QCOMPARE(copied.note().body, QStringLiteral("dear reader"));
+        QVERIFY(AppStateTest::findNote(state(), copied.note().id));
+    }
+
+    void fileChooserImportsFromTheFileManager()
+    {
+        RecordingUserInteraction interaction;
+        Opened opened;
+        PaneFileChooserView chooser(&state(), PaneHostKind::inspector, opened.action());
+        chooser.setSelectedSource({PaneFileChooserView::Source::Kind::finder, {}});
+        QVERIFY(chooser.searchField()->isHidden());
+        interaction.openAnswer = {writeFile(QStringLiteral("Ideas.md"), "# Ideas\nmore")};
+        chooser.openFinderFile();
+        QCOMPARE(opened.entries.size(), 1);
+        QCOMPARE(opened.entries.first().sourceLabel(), QStringLiteral("Imported from Finder"));
+        QCOMPARE(opened.entries.first().note().title, QStringLiteral("Ideas"));
+
+        // Not UTF-8: a beep and the reason, and no note.
+        const qsizetype notesBefore = state().notes().size();
+        interaction.openAnswer = {writeFile(QStringLiteral("binary.txt"), QByteArray("\xff\xfe\x00\x81", 4))};
+        chooser.openFinderFile();
+        QCOMPARE(interaction.beeps, 1);
+        QCOMPARE(interaction.alerts.size(), 1);
+        QVERIFY(!interaction.alerts.first().message.isEmpty());
+        QCOMPARE(state().notes().size(), notesBefore);
+        QCOMPARE(opened.entries.size(), 1);
+    }
+
+    void clipboardChooserImportsOrSaysWhy()
+    {
+        RecordingUserInteraction interaction;
+        Opened opened;
+        PaneClipboardChooserView chooser(&state(), PaneHostKind::editor, opened.action());
+        QCOMPARE(chooser.title(), QStringLiteral("Import from Clipboard in Editor"));
+        QApplication::clipboard()->clear();
+        chooser.importButton()->click();
+        QCOMPARE(interaction.alerts.size(), 1);
+        QCOMPARE(interaction.alerts.first().title, QStringLiteral("Unable to Import from Clipboard"));
+        QCOMPARE(interaction.alerts.first().message,
+                 QStringLiteral("Clipboard content isn't in a supported format yet. Copy text, rich text, HTML, or an "
+                                "image and try again."));
+        QVERIFY(opened.entries.isEmpty());
+
+        QApplication::clipboard()->setText(QStringLiteral("Shopping list\nmilk"));
+        chooser.importButton()->click();
+        QCOMPARE(opened.entries.size(), 1);
+        QCOMPARE(opened.entries.first().sourceLabel(), QStringLiteral("Imported from Clipboard"));
+        QCOMPARE(opened.entries.first().note().title, QStringLiteral("Shopping list"));
+
+        // The same title again: the clipboard's own question, then the existing note.
+        interaction.buttonAnswers = {Answer{1, {}}};
+        chooser.importButton()->click();
+        QCOMPARE(interaction.buttonAlerts.size(), 1);
+        QCOMPARE(interaction.buttonAlerts.first().message,
+                 QStringLiteral("Do you want to rename the imported clipboard content or open the existing version?"));
+        QCOMPARE(opened.entries.size(), 2);
+        QCOMPARE(opened.entries.at(1).note().id, opened.entries.at(0).note().id);
+        QCOMPARE(opened.entries.at(1).sourceLabel(), QStringLiteral("Current Project"));
+        QApplication::clipboard()->clear();
+    }
+
+    void editorImportSheetOpensTheChosenNoteInTheEditor()
+    {
+        EditorColumnRoot column(&state());
+        column.resize(640, 520);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        NotificationCenter::defaultCenter().post(AppCommandEvents::openEditorImport, nullptr,
+                                                 {{AppCommandEvents::UserInfoKey::kind, QStringLiteral("pdf")}});
+        EditorImportSheet *sheet = column.importSheet();
+        QVERIFY(sheet && sheet->isVisible());
+        QCOMPARE(sheet->currentChooser(), EditorImportSheet::Chooser::pdf);
+        auto *pdfs = qobject_cast<PanePDFChooserView *>(sheet->chooser());
+        QVERIFY(pdfs);
+        QCOMPARE(pdfs->title(), QStringLiteral("Open PDF in Editor"));
+        QVERIFY(!renderToPng(&column, QStringLiteral("editor-import-sheet")).isEmpty());
+        emit pdfs->list()->entryChosen(0);
+        QCOMPARE(state().selectedNoteID(), std::optional<QUuid>(m_report.id));
+        QTRY_VERIFY(!column.importSheet());
     }
 };
 

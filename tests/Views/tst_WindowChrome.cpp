@@ -3,10 +3,12 @@
 #include "Platform/SceneStorage.h"
 #include "Platform/UserDefaults.h"
 #include "State/AppState.h"
+#include "State/SplitPaneLayoutModel.h"
 #include "Utilities/QuillPaneChrome.h"
 #include "Views/Window/HostingWindowReader.h"
 #include "Views/Window/Inspector/InspectorView.h"
 #include "Views/Window/InspectorPaneRoot.h"
+#include "Views/Window/PaneFileLauncher/SlidingPaneTrack.h"
 #include "Views/Window/QuillGlassCardView.h"
 #include "Views/Window/WindowFrameAutosave.h"
 
@@ -116,16 +118,19 @@ private slots:
     {
         UserDefaults &defaults = UserDefaults::standard();
         AppState appState;
-        InspectorPaneRoot pane(&appState);
-        // The surface alone: the inspector's cards, and the title row at the
-        // middle once they are hidden, would cover the pixels read.
-        pane.inspector()->hide();
-        pane.resize(240, 200);
+        SplitPaneLayoutModel layout;
+        InspectorPaneRoot host(&appState, &layout);
+        host.resize(240, 244);
+        host.show();
+        // The track's surface alone: its content would cover the pixels read.
+        SlidingPaneTrack &pane = *host.track();
+        pane.content()->hide();
+        QCOMPARE(pane.size(), QSize(238, 200));
         defaults.setDouble(QStringLiteral("settings.appearance.inspector.background.red"), 1.7);
         defaults.setDouble(QStringLiteral("settings.appearance.inspector.background.green"), -0.2);
         defaults.setDouble(QStringLiteral("settings.appearance.inspector.background.blue"), 0.5);
         defaults.setDouble(QStringLiteral("settings.appearance.inspector.background.alpha"), 1);
-        QCOMPARE(pane.solidFallbackColor(), std::optional(QColor::fromRgbF(1, 0, 0.5f, 1)));
+        QCOMPARE(host.fallbackColor(), std::optional(QColor::fromRgbF(1, 0, 0.5f, 1)));
 
         // Glass on: top corners rounded, bottom corners square.
         const QImage glass = painted(pane);
@@ -137,7 +142,7 @@ private slots:
         QCOMPARE(painted(pane).pixel(120, 190), QColor::fromRgbF(1, 0, 0.5f, 1).rgba());
         // Background off as well: the window material.
         defaults.setBool(QStringLiteral("settings.appearance.inspector.background.enabled"), false);
-        QCOMPARE(pane.solidFallbackColor(), std::nullopt);
+        QCOMPARE(host.fallbackColor(), std::nullopt);
         QVERIFY(painted(pane).pixelColor(120, 190).alpha() < 255);
     }
 

@@ -11,29 +11,10 @@
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QMimeData>
-#include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QScrollBar>
 
 using Kind = BinderListRow::Kind;
-
-namespace {
-
-// The local PDF files a drag carries from outside, in order.
-QStringList droppedPDFFiles(const QMimeData *data)
-{
-    QStringList files;
-    if (!data || !data->hasUrls())
-        return files;
-    const QMimeDatabase types;
-    for (const QUrl &url : data->urls()) {
-        if (url.isLocalFile() && types.mimeTypeForFile(url.toLocalFile()).inherits(QStringLiteral("application/pdf")))
-            files.append(url.toLocalFile());
-    }
-    return files;
-}
-
-} // namespace
 
 BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListView(parent), m_model(model)
 {
@@ -174,10 +155,7 @@ void BinderListView::startRowDrag(int rowNumber)
 
 void BinderListView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!droppedPDFFiles(event->mimeData()).isEmpty()) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else if (BinderDragPayload::fromMimeData(event->mimeData())) {
+    if (BinderDragPayload::fromMimeData(event->mimeData())) {
         event->setDropAction(Qt::MoveAction);
         event->accept();
     } else {
@@ -187,10 +165,7 @@ void BinderListView::dragEnterEvent(QDragEnterEvent *event)
 
 void BinderListView::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (!droppedPDFFiles(event->mimeData()).isEmpty()) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else if (BinderDragPayload::fromMimeData(event->mimeData()) && outlineRowAt(event->position().toPoint())) {
+    if (BinderDragPayload::fromMimeData(event->mimeData()) && outlineRowAt(event->position().toPoint())) {
         event->setDropAction(Qt::MoveAction);
         event->accept();
     } else {
@@ -200,15 +175,6 @@ void BinderListView::dragMoveEvent(QDragMoveEvent *event)
 
 void BinderListView::dropEvent(QDropEvent *event)
 {
-    // PDF files become PDF notes at the project root, wherever they land.
-    if (const QStringList files = droppedPDFFiles(event->mimeData()); !files.isEmpty() && m_model->appState()) {
-        bool imported = false;
-        for (const QString &file : files)
-            imported = m_model->appState()->importPDFFileIntoCurrentProject(file, std::nullopt).ok() || imported;
-        event->setDropAction(Qt::CopyAction);
-        event->setAccepted(imported);
-        return;
-    }
     const std::optional<int> rowNumber = outlineRowAt(event->position().toPoint());
     if (!rowNumber) {
         event->ignore();

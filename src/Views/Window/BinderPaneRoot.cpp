@@ -1,19 +1,38 @@
 #include "BinderPaneRoot.h"
 
 #include "Platform/Widgets/WindowOrdering.h"
+#include "State/AppCommandEvents.h"
 #include "Views/Binder/BinderListView.h"
 #include "Views/Binder/BinderView.h"
 
-#include <QVBoxLayout>
+BinderPaneRoot::Config BinderPaneRoot::config()
+{
+    Config config;
+    config.kind = PaneHostKind::binder;
+    config.pane = QStringLiteral("binder");
+    config.visibilityKey = QStringLiteral("settings.layout.binderVisible");
+    config.lockKey = QStringLiteral("settings.layout.lock.binder");
+    config.topRailPrefix = QStringLiteral("settings.appearance.binderTopRail.");
+    config.railPrefix = QStringLiteral("settings.appearance.binderRail.");
+    config.trackBeforeCrease = true;
+    config.hiddenXOffsetSign = -1;
+    config.appliesOffscreenOffsetWhenHidden = false;
+    config.dropLabel = QStringLiteral("Open PDF in Binder");
+    config.openFileTitle = QStringLiteral("Open file in Binder pane");
+    config.importPDFTitle = QStringLiteral("Import PDF in Binder pane");
+    config.lockTitle = QStringLiteral("Lock Binder width");
+    config.unlockTitle = QStringLiteral("Unlock Binder width");
+    config.openNoteCommand = AppCommandEvents::openNoteInBinderPane;
+    return config;
+}
 
-BinderPaneRoot::BinderPaneRoot(AppState *appState, QuillsteadProjectSearchModel *projectSearch, QWidget *parent)
-    : SidePaneSurface(QStringLiteral("binder"), parent)
+BinderPaneRoot::BinderPaneRoot(AppState *appState, SplitPaneLayoutModel *paneLayout,
+                               QuillsteadProjectSearchModel *projectSearch, QWidget *parent)
+    : SidePaneHost(config(), appState, paneLayout, new BinderView(appState, projectSearch, true), parent),
+      m_binder(static_cast<BinderView *>(baseContent()))
 {
     setObjectName(QStringLiteral("BinderPaneRoot"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_binder = new BinderView(appState, projectSearch, true, this);
-    layout->addWidget(m_binder);
+    setAccessibleName(tr("Binder"));
 }
 
 void BinderPaneRoot::focusBinder()

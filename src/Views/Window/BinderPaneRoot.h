@@ -1,21 +1,25 @@
 #pragma once
 
-#include "SidePaneSurface.h"
+#include "PaneFileLauncher/SidePaneHost.h"
 
 class AppState;
 class BinderView;
 class QuillsteadProjectSearchModel;
+class SplitPaneLayoutModel;
 
-// The left-hand pane of the workspace: the binder on its pane surface.
-class BinderPaneRoot final : public SidePaneSurface {
+// The left-hand pane of the workspace: the binder in a side pane host.
+class BinderPaneRoot final : public SidePaneHost {
     Q_OBJECT
 public:
-    BinderPaneRoot(AppState *appState, QuillsteadProjectSearchModel *projectSearch, QWidget *parent = nullptr);
+    BinderPaneRoot(AppState *appState, SplitPaneLayoutModel *paneLayout, QuillsteadProjectSearchModel *projectSearch,
+                   QWidget *parent = nullptr);
+
+    static Config config();
 
     BinderView *binder() const { return m_binder; }
     // Gives the binder's list the keyboard focus, bringing its window forward.
     void focusBinder();
 
 private:
-    BinderView *m_binder = nullptr;
+    BinderView *m_binder;
 };

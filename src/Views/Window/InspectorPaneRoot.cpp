@@ -3,17 +3,51 @@
 #include "Inspector/InspectorTabPicker.h"
 #include "Inspector/InspectorView.h"
 
+#include "State/AppCommandEvents.h"
+
 #include <QVBoxLayout>
 
-InspectorPaneRoot::InspectorPaneRoot(AppState *appState, QWidget *parent)
-    : SidePaneSurface(QStringLiteral("inspector"), parent)
+namespace {
+
+// The title row over the inspector, which fills the rest.
+QWidget *makeInspectorContent(AppState *appState)
+{
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new InspectorChromeTitle(content));
+    layout->addWidget(new InspectorView(appState, content), 1);
+    return content;
+}
+
+} // namespace
+
+InspectorPaneRoot::Config InspectorPaneRoot::config()
+{
+    Config config;
+    config.kind = PaneHostKind::inspector;
+    config.pane = QStringLiteral("inspector");
+    config.visibilityKey = QStringLiteral("settings.layout.inspectorVisible");
+    config.lockKey = QStringLiteral("settings.layout.lock.inspector");
+    config.topRailPrefix = QStringLiteral("settings.appearance.inspectorTopRail.");
+    config.railPrefix = QStringLiteral("settings.appearance.inspectorRail.");
+    config.trackBeforeCrease = false;
+    config.hiddenXOffsetSign = 1;
+    config.appliesOffscreenOffsetWhenHidden = true;
+    config.dropLabel = QStringLiteral("Open PDF in Inspector");
+    config.openFileTitle = QStringLiteral("Open file in Inspector pane");
+    config.importPDFTitle = QStringLiteral("Import PDF in Inspector pane");
+    config.lockTitle = QStringLiteral("Lock Inspector width");
+    config.unlockTitle = QStringLiteral("Unlock Inspector width");
+    config.openNoteCommand = AppCommandEvents::openNoteInInspectorPane;
+    return config;
+}
+
+InspectorPaneRoot::InspectorPaneRoot(AppState *appState, SplitPaneLayoutModel *paneLayout, QWidget *parent)
+    : SidePaneHost(config(), appState, paneLayout, makeInspectorContent(appState), parent)
 {
     setObjectName(QStringLiteral("InspectorPaneRoot"));
     setAccessibleName(tr("Inspector"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new InspectorChromeTitle(this));
-    m_inspector = new InspectorView(appState, this);
-    layout->addWidget(m_inspector, 1);
+    m_inspector = baseContent()->findChild<InspectorView *>();
 }

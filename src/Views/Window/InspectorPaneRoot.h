@@ -1,19 +1,22 @@
 #pragma once
 
-#include "SidePaneSurface.h"
+#include "PaneFileLauncher/SidePaneHost.h"
 
 class AppState;
 class InspectorView;
+class SplitPaneLayoutModel;
 
 // The right-hand pane of the workspace: the inspector's title row over the
-// inspector, on the pane's surface.
-class InspectorPaneRoot final : public SidePaneSurface {
+// inspector, in a side pane host.
+class InspectorPaneRoot final : public SidePaneHost {
     Q_OBJECT
 public:
-    explicit InspectorPaneRoot(AppState *appState, QWidget *parent = nullptr);
+    InspectorPaneRoot(AppState *appState, SplitPaneLayoutModel *paneLayout, QWidget *parent = nullptr);
+
+    static Config config();
 
     InspectorView *inspector() const { return m_inspector; }
 
 private:
-    InspectorView *m_inspector;
+    InspectorView *m_inspector = nullptr;
 };

@@ -74,6 +74,9 @@ void PaneChooserCard::paintEvent(QPaintEvent *)
     const QRectF card = QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6);
     QPainterPath shape;
     shape.addRoundedRect(card, cornerRadius, cornerRadius);
+    // Glass here cannot blur what lies behind, so the card is nearly opaque
+    // to keep its rows readable over the pane.
+    painter.fillPath(shape, withOpacity(palette().color(QPalette::Window), 0.94));
     GlassPainter::paint(painter, shape, palette(), 0.92);
     painter.fillPath(shape, withOpacity(Qt::white, 0.07));
     painter.strokePath(shape, QPen(withOpacity(Qt::white, 0.24), 1.1));

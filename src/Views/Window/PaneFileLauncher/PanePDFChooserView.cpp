@@ -149,9 +149,11 @@ void PanePDFChooserView::openFinderPDF()
     const Result<NoteRecord> note = m_appState->importPDFFileIntoCurrentProject(path, *title);
     if (!note) {
         interaction.beep();
+        interaction.showAlert({QStringLiteral("Unable to Import PDF"), note.errorMessage(),
+                               UserInteraction::AlertStyle::Warning});
         return;
     }
-    m_onOpenEntry(PaneNavigationEntry::file(*note, QStringLiteral("Imported PDF")));
+    m_onOpenEntry(PaneNavigationEntry::file(note.value(), QStringLiteral("Imported PDF")));
 }
 
 void PanePDFChooserView::presentPDFRenderFailureAlert(const QString &pdfPath)

@@ -1,0 +1,62 @@
+#include "PaneClipboardChooserView.h"
+
+#include "PaneDuplicateTitleResolution.h"
+
+#include "Platform/UserInteraction.h"
+#include "State/AppState.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+PaneClipboardChooserView::PaneClipboardChooserView(AppState *appState, PaneHostKind hostKind, OpenEntry onOpenEntry,
+                                                   QWidget *parent)
+    : PaneChooserCard(QStringLiteral("Import from Clipboard in ") + paneHostName(hostKind), parent),
+      m_appState(appState), m_onOpenEntry(std::move(onOpenEntry))
+{
+    auto *hints = new QVBoxLayout;
+    hints->setSpacing(6);
+    hints->addWidget(makeCaption(QStringLiteral("Copy text or rich content in any app first, then import here.")));
+    hints->addWidget(makeCaption(QStringLiteral("Tip: This works with Apple Notes and any app that supports copy."), true));
+    contentLayout()->addLayout(hints);
+
+    auto *actions = new QWidget(this);
+    auto *actionColumn = new QVBoxLayout(actions);
+    actionColumn->setContentsMargins(0, 0, 0, 0);
+    actionColumn->setSpacing(10);
+    m_importButton = new QPushButton(QStringLiteral("Import from Clipboard"), actions);
+    m_importButton->setDefault(true);
+    actionColumn->addWidget(m_importButton, 0, Qt::AlignLeft);
+    actionColumn->addStretch(1);
+    actions->setMinimumHeight(130);
+    contentLayout()->addWidget(actions, 1);
+    connect(m_importButton, &QPushButton::clicked, this, &PaneClipboardChooserView::importClipboard);
+}
+
+void PaneClipboardChooserView::importClipboard()
+{
+    const auto payload = AppState::clipboardImportPayload();
+    const QString proposed = payload ? payload.value().title : QStringLiteral("Clipboard Import");
+    if (!m_appState)
+        return;
+    const PaneDuplicateTitleResolution resolution(*m_appState, PaneDuplicateTitleResolution::clipboardTexts(),
+                                                  m_onOpenEntry);
+    const std::optional<QString> title = resolution.resolveDuplicateTitle(proposed);
+    if (!title)
+        return;
+    const Result<NoteRecord> note = m_appState->importClipboardIntoCurrentProject(*title);
+    if (!note) {
+        presentClipboardFailureAlert();
+        return;
+    }
+    m_onOpenEntry(PaneNavigationEntry::file(note.value(), QStringLiteral("Imported from Clipboard")));
+}
+
+void PaneClipboardChooserView::presentClipboardFailureAlert()
+{
+    UserInteraction::current().showAlert(
+        {QStringLiteral("Unable to Import from Clipboard"),
+         QStringLiteral("Clipboard content isn't in a supported format yet. Copy text, rich text, HTML, or an image "
+                        "and try again."),
+         UserInteraction::AlertStyle::Warning});
+}
