@@ -174,8 +174,54 @@ void BM_CanvasPaintRaw(benchmark::State &bench)
     }
 }
 
+// 10,000 notes of three tags each, as an autosave publishes them.
+QList<NoteRecord> autosavedNotes()
+{
+    QList<NoteRecord> notes;
+    notes.reserve(10000);
+    for (int k = 0; k < 10000; ++k) {
+        NoteRecord note;
+        note.id = QUuid(static_cast<uint>(k + 1), 2, 0x4002, 0x82, 2, 2, 2, 2, 2, 2, 2);
+        note.folderID = QUuid(0xF00, 0, 0x4000, 0x80, 0, 0, 0, 0, 0, 0, 1);
+        note.tags = {QStringLiteral("tag%1").arg(k % 97), QStringLiteral("topic%1").arg(k % 31),
+                     QStringLiteral("area%1").arg(k % 7)};
+        notes.append(note);
+    }
+    return notes;
+}
+
+// The window's check on every notes publication: would-be node ids against
+// the store's, with no (note, tag) pair changed.
+void BM_NotesChangedCheck(benchmark::State &bench)
+{
+    Graph::instance();
+    const QList<NoteRecord> notes = autosavedNotes();
+    BrainMapViewModel vm;
+    vm.rebuild(notes, tagColor);
+    for (auto _ : bench) {
+        const bool same = vm.hasNodeIDs(BrainMapViewModel::nodeIDs(notes));
+        benchmark::DoNotOptimize(same);
+    }
+}
+
+// The floor: the same id strings built into a set, nothing compared.
+void BM_NotesChangedRaw(benchmark::State &bench)
+{
+    const QList<NoteRecord> notes = autosavedNotes();
+    for (auto _ : bench) {
+        QSet<QString> ids;
+        for (const NoteRecord &note : notes) {
+            for (const QString &tag : note.tags)
+                ids.insert(BrainMapViewModel::nodeID(note.id, tag));
+        }
+        benchmark::DoNotOptimize(ids);
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_NotesChangedCheck)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_NotesChangedRaw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LayoutTick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LayoutTickNaive)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CanvasPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);

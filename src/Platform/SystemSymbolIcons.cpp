@@ -160,6 +160,12 @@ const QHash<QString, QString> &table()
         {QStringLiteral("arrow.left.and.right"), QStringLiteral("transform-move-horizontal")},
         {QStringLiteral("arrow.left.and.right.square"), QStringLiteral("zoom-fit-width")},
         {QStringLiteral("rectangle.split.1x2"), QStringLiteral("view-split-top-bottom")},
+        {QStringLiteral("circle"), QStringLiteral("draw-circle")},
+        {QStringLiteral("chevron.down.circle.fill"), QStringLiteral("go-down")},
+        {QStringLiteral("chevron.up.circle"), QStringLiteral("go-up")},
+        {QStringLiteral("forward.end.fill"), QStringLiteral("media-skip-forward")},
+        {QStringLiteral("plus.magnifyingglass"), QStringLiteral("zoom-in")},
+        {QStringLiteral("minus.magnifyingglass"), QStringLiteral("zoom-out")},
     };
     return names;
 }

@@ -180,6 +180,17 @@ QSet<QString> BrainMapViewModel::nodeIDs(const QList<NoteRecord> &notes)
     return ids;
 }
 
+bool BrainMapViewModel::hasNodeIDs(const QSet<QString> &ids) const
+{
+    if (ids.size() != m_nodeIndex.size())
+        return false;
+    for (const QString &id : ids) {
+        if (!m_nodeIndex.contains(id))
+            return false;
+    }
+    return true;
+}
+
 void BrainMapViewModel::rebuild(const QList<NoteRecord> &notes, const TagColorFunction &tagColor)
 {
     assertMainThread();

@@ -102,6 +102,9 @@ public:
     static QSet<QString> nodeIDs(const QList<NoteRecord> &notes);
     // A note's tags as the graph takes them, or none for a Trash note.
     static QStringList graphTags(const NoteRecord &note);
+    // Whether the graph's nodes are exactly these ids; checked on every
+    // autosave, so it uses the node index instead of collecting the ids.
+    bool hasNodeIDs(const QSet<QString> &ids) const;
 
     // --- Layout ----------------------------------------------------------
     bool isSimulating() const { return m_isSimulating; }

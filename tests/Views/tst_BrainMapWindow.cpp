@@ -6,10 +6,27 @@
 #include "State/AppState.h"
 #include "State/BrainMapViewModel.h"
 #include "Utilities/TagColorPalette.h"
+#include "Platform/NotificationCenter.h"
+#include "State/AppCommandEvents.h"
+#include "State/BrainMapEvents.h"
+#include "Views/BrainMap/BrainMapGlassCard.h"
 #include "Views/BrainMap/BrainMapGraphView.h"
+#include "Views/BrainMap/BrainMapNodeInfoBar.h"
+#include "Views/BrainMap/BrainMapSymbolButton.h"
+#include "Views/BrainMap/BrainMapTagIndexPanel.h"
+#include "Views/BrainMap/BrainMapToolbarPanel.h"
 #include "Views/BrainMap/BrainMapWindowView.h"
+#include "Views/MainWindowCommandDispatcher.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -22,6 +39,14 @@ NoteRecord note(int k, const QStringList &tags, QUuid folder = QUuid(0xF00, 0, 0
     record.tags = tags;
     return record;
 }
+
+void click(QWidget *widget)
+{
+    QVERIFY(widget);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+using Values = QList<QPair<QString, QVariant>>;
 
 } // namespace
 
@@ -78,7 +103,224 @@ private slots:
         QVERIFY(!vm->isSimulating());
     }
 
-    void windowRendersTheGraph()
+    void appearanceKeys_data()
+    {
+        QTest::addColumn<Values>("values");
+        QTest::addColumn<QVariant>("background");
+        QTest::addColumn<QVariant>("glass");
+        const QVariant none;
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("defaults") << Values{} << none << QVariant(0.96);
+        QTest::newRow("background on, default alpha")
+            << Values{{BrainMapWindowView::backgroundEnabledKey, true}}
+            << QVariant(QColor::fromRgbF(0, 0, 0, 0.45f)) << QVariant(0.96);
+        QTest::newRow("components clamped")
+            << Values{{BrainMapWindowView::backgroundEnabledKey, true},
+                      {BrainMapWindowView::backgroundRedKey, 1.7},
+                      {BrainMapWindowView::backgroundGreenKey, QStringLiteral("0.5")},
+                      {BrainMapWindowView::backgroundBlueKey, nan},
+                      {BrainMapWindowView::backgroundAlphaKey, -0.2}}
+            << QVariant(QColor::fromRgbF(1, 0, 0, 0)) << QVariant(0.96);
+        QTest::newRow("glass mid strength") << Values{{BrainMapWindowView::quillStrengthKey, 0.525}} << none
+                                            << QVariant(0.67);
+        QTest::newRow("glass weakest") << Values{{BrainMapWindowView::quillStrengthKey, 0.0}} << none << QVariant(0.38);
+        QTest::newRow("glass past strongest") << Values{{BrainMapWindowView::quillStrengthKey, 2.0}} << none
+                                              << QVariant(0.96);
+        QTest::newRow("glass NaN") << Values{{BrainMapWindowView::quillStrengthKey, nan}} << none << QVariant(0.96);
+        QTest::newRow("glass off") << Values{{BrainMapWindowView::quillEnabledKey, false}} << none << none;
+    }
+
+    void appearanceKeys()
+    {
+        QFETCH(Values, values);
+        QFETCH(QVariant, background);
+        QFETCH(QVariant, glass);
+        UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
+        for (const auto &entry : values)
+            defaults.setValue(entry.first, entry.second);
+        const std::optional<QColor> color = BrainMapWindowView::backgroundColor(defaults);
+        QCOMPARE(color.has_value(), background.isValid());
+        if (color) {
+            const QColor expected = background.value<QColor>();
+            QVERIFY(std::abs(color->redF() - expected.redF()) < 1e-3);
+            QVERIFY(std::abs(color->greenF() - expected.greenF()) < 1e-3);
+            QVERIFY(std::abs(color->blueF() - expected.blueF()) < 1e-3);
+            QVERIFY(std::abs(color->alphaF() - expected.alphaF()) < 1e-3);
+        }
+        const std::optional<double> opacity = BrainMapWindowView::glassOpacity(defaults);
+        QCOMPARE(opacity.has_value(), glass.isValid());
+        if (opacity)
+            QVERIFY(std::abs(*opacity - glass.toDouble()) < 1e-9);
+        // Reading rewrites nothing.
+        for (const auto &entry : values)
+            QVERIFY(defaults.value(entry.first).isValid());
+    }
+
+    void panelsFollowTheStore()
+    {
+        AppState state;
+        state.setNotes({note(0, {"a", "b"}), note(1, {"a"})});
+        BrainMapWindowView window(&state);
+        window.resize(900, 600);
+        window.show();
+        QVERIFY(window.toolbarCard()->isVisible());
+        QVERIFY(!window.showToolbarCard()->isVisible());
+        QVERIFY(window.tagIndexCard()->isVisible());
+        QVERIFY(!window.infoBarCard()->isVisible());
+        QCOMPARE(window.windowSize(), QSize(900, 600));
+
+        click(window.toolbarPanel()->button(QStringLiteral("Hide Toolbar")));
+        QVERIFY(!window.toolbarCard()->isVisible());
+        QVERIFY(window.showToolbarCard()->isVisible());
+        QVERIFY(window.showToolbarCard()->geometry().top() < 20);
+        click(window.showToolbarCard()->content());
+        QVERIFY(window.toolbarCard()->isVisible());
+
+        click(window.toolbarPanel()->button(QStringLiteral("Tag Index")));
+        QVERIFY(!window.tagIndexCard()->isVisible());
+        QVERIFY(!window.toolbarPanel()->button(QStringLiteral("Tag Index"))->isActive());
+        click(window.toolbarPanel()->button(QStringLiteral("Tag Index")));
+        QVERIFY(window.tagIndexCard()->isVisible());
+
+        // A rebuild that drops the selected node hides the bar, and brings it
+        // back when the node returns.
+        const QString selected = window.viewModel()->nodes().constLast().id;
+        window.viewModel()->setSelectedNodeID(selected);
+        QVERIFY(window.infoBarCard()->isVisible());
+        QVERIFY(window.infoBarCard()->geometry().bottom() >= 590);
+        const QList<NoteRecord> before = state.notes();
+        state.setNotes({note(0, {"a", "b"})});
+        QVERIFY(!window.infoBarCard()->isVisible());
+        state.setNotes(before);
+        QVERIFY(window.infoBarCard()->isVisible());
+    }
+
+    void toolbarActions()
+    {
+        AppState state;
+        state.setNotes({note(0, {"a", "b"}), note(1, {"a"}), note(2, {"b"})});
+        BrainMapWindowView window(&state);
+        window.resize(1000, 700);
+        window.show();
+        BrainMapViewModel *vm = window.viewModel();
+        BrainMapToolbarPanel *toolbar = window.toolbarPanel();
+        QCOMPARE(toolbar->nodeCountLabel()->text(), QStringLiteral("4 nodes"));
+        QCOMPARE(toolbar->edgeCountLabel()->text(), QStringLiteral("3 edges"));
+        vm->setShowSameTagEdges(false);
+        QCOMPARE(toolbar->nodeCountLabel()->text(), QStringLiteral("4 nodes"));
+        QCOMPARE(toolbar->edgeCountLabel()->text(), QStringLiteral("1 edges"));
+
+        // Play/pause follows the run, whoever starts or stops it.
+        BrainMapSymbolButton *play = toolbar->button(QStringLiteral("Resume Simulation"));
+        QVERIFY(play && !play->isActive());
+        click(play);
+        QVERIFY(vm->isSimulating());
+        QCOMPARE(play->toolTip(), QStringLiteral("Pause Simulation"));
+        QCOMPARE(play->symbol(), QStringLiteral("pause.fill"));
+        QVERIFY(play->isActive());
+        click(play);
+        QVERIFY(!vm->isSimulating());
+        QCOMPARE(play->symbol(), QStringLiteral("play.fill"));
+
+        QSignalSpy rebuilt(vm, &BrainMapViewModel::edgesChanged);
+        click(toolbar->button(QStringLiteral("Rebuild Graph")));
+        QCOMPARE(rebuilt.count(), 1);
+
+        QVERIFY(toolbar->clearHighlightLink()->isHidden());
+        vm->setHighlight(QStringLiteral("a"));
+        QVERIFY(!toolbar->clearHighlightLink()->isHidden());
+        click(toolbar->clearHighlightLink());
+        QCOMPARE(vm->highlightedTag(), std::nullopt);
+        QVERIFY(std::none_of(vm->nodes().cbegin(), vm->nodes().cend(),
+                             [](const BrainMapNode &n) { return n.isHighlighted; }));
+        QVERIFY(toolbar->clearHighlightLink()->isHidden());
+
+        // Fit All fits the window's size as it is now.
+        window.resize(640, 480);
+        QCOMPARE(toolbar->canvasSize(), QSizeF(640, 480));
+        click(toolbar->button(QStringLiteral("Fit All")));
+        const double fitted = vm->zoom();
+        vm->zoomToFit(QSizeF(640, 480));
+        QCOMPARE(vm->zoom(), fitted);
+
+        click(toolbar->button(QStringLiteral("Graph Settings")));
+        QVERIFY(vm->showSettings());
+        QVERIFY(toolbar->button(QStringLiteral("Graph Settings"))->isActive());
+    }
+
+    void tagIndexListsAndHighlights()
+    {
+        AppState state;
+        BrainMapWindowView window(&state);
+        window.resize(900, 600);
+        window.show();
+        BrainMapTagIndexPanel *index = window.tagIndexPanel();
+        QVERIFY(index->rowNames().isEmpty());
+        QVERIFY(!index->emptyLabel()->isHidden());
+
+        state.setNotes({note(0, {"b", "Work"}), note(1, {"A", "Work"}), note(2, {"c", "work"})});
+        QCOMPARE(index->rowNames(), (QStringList{"A", "b", "c", "Work", "work"}));
+        QVERIFY(index->emptyLabel()->isHidden());
+
+        click(index->row(QStringLiteral("A")));
+        QCOMPARE(window.viewModel()->highlightedTag(), std::optional<QString>(QStringLiteral("A")));
+        click(index->row(QStringLiteral("A")));
+        QCOMPARE(window.viewModel()->highlightedTag(), std::nullopt);
+
+        QList<NoteRecord> many;
+        for (int k = 0; k < 40; ++k)
+            many << note(k, {QStringLiteral("tag %1").arg(k, 2, 10, QLatin1Char('0'))});
+        state.setNotes(many);
+        QVERIFY(window.tagIndexCard()->height() <= BrainMapTagIndexPanel::maximumHeight + 2 * BrainMapGlassCard::shadowMargin);
+        QTRY_VERIFY(index->scrollArea()->verticalScrollBar()->maximum() > 0);
+        QVERIFY(!index->scrollArea()->verticalScrollBar()->isVisible());
+    }
+
+    void infoBarAndTheOpenNotePaths()
+    {
+        AppState state;
+        NoteRecord target = note(0, {"a", "<b>bold</b>"});
+        target.title = QStringLiteral("<i>Not italic</i>");
+        state.setNotes({target, note(1, {"a"})});
+        MainWindowCommandDispatcher dispatcher(&state, [](const QString &, const std::optional<QString> &) {});
+        BrainMapWindowView window(&state);
+        window.resize(900, 600);
+        window.show();
+        BrainMapViewModel *vm = window.viewModel();
+        const QString id = BrainMapViewModel::nodeID(target.id, QStringLiteral("<b>bold</b>"));
+        vm->setSelectedNodeID(id);
+        BrainMapNodeInfoBar *bar = window.nodeInfoBar();
+        QCOMPARE(bar->titleLabel()->text(), QStringLiteral("<i>Not italic</i>"));
+        QCOMPARE(bar->titleLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(bar->tagLabel()->text(), QStringLiteral("<b>bold</b>"));
+        QCOMPARE(bar->tagLabel()->palette().color(QPalette::WindowText), vm->selectedNode()->color);
+
+        QCOMPARE(bar->pinButton()->text(), QStringLiteral("Pin"));
+        click(bar->pinButton());
+        QVERIFY(vm->selectedNode()->isPinned);
+        QCOMPARE(bar->pinButton()->text(), QStringLiteral("Unpin"));
+        click(bar->pinButton());
+        QCOMPARE(bar->pinButton()->text(), QStringLiteral("Pin"));
+
+        // The bar's Open Note: the main window's observer selects the note.
+        QCOMPARE(state.selectedNoteID(), std::nullopt);
+        click(bar->openButton());
+        QCOMPARE(state.selectedNoteID(), std::optional<QUuid>(target.id));
+
+        // A double click on the node: the same post.
+        state.selectNote(std::nullopt);
+        vm->zoomToFit(window.graphView()->size());
+        QTRY_COMPARE(window.graphView()->drawnZoom(), vm->zoom());
+        const QPoint dot = window.graphView()->screenPoint(vm->indexOfNode(id)).toPoint();
+        QTest::mouseDClick(window.graphView(), Qt::LeftButton, {}, dot);
+        QCOMPARE(state.selectedNoteID(), std::optional<QUuid>(target.id));
+
+        click(bar->closeButton());
+        QCOMPARE(vm->selectedNodeID(), std::nullopt);
+        QVERIFY(!window.infoBarCard()->isVisible());
+    }
+
+    void windowRenders()
     {
         AppState state;
         QList<NoteRecord> notes;
@@ -86,16 +328,31 @@ private slots:
             notes << note(k, {QStringLiteral("t%1").arg(k % 3), QStringLiteral("shared")});
         state.setNotes(notes);
         BrainMapWindowView window(&state);
-        window.resize(700, 500);
+        window.resize(1000, 640);
         window.show();
         window.viewModel()->zoomToFit(window.graphView()->size());
         QTRY_COMPARE(window.graphView()->drawnZoom(), window.viewModel()->zoom());
-        const QImage image = window.grab().toImage();
         renderToPng(&window, QStringLiteral("brain-map-window"));
-        // A dark surface with coloured dots on it.
-        QCOMPARE(image.pixelColor(2, 2), QColor(0x1E, 0x20, 0x26));
+        const QImage glass = window.grab().toImage();
         const QPoint dot = window.graphView()->screenPoint(0).toPoint();
-        QVERIFY(image.pixelColor(dot) != QColor(0x1E, 0x20, 0x26));
+        QVERIFY(glass.pixelColor(dot) != glass.pixelColor(500, 600));
+
+        window.viewModel()->setHighlight(QStringLiteral("t1"));
+        window.viewModel()->setSelectedNodeID(window.viewModel()->nodes().constFirst().id);
+        window.viewModel()->setShowSettings(true);
+        renderToPng(&window, QStringLiteral("brain-map-window-selected"));
+
+        UserDefaults &defaults = UserDefaults::standard();
+        defaults.setBool(BrainMapWindowView::quillEnabledKey, false);
+        defaults.setBool(BrainMapWindowView::backgroundEnabledKey, true);
+        defaults.setDouble(BrainMapWindowView::backgroundRedKey, 0.1);
+        defaults.setDouble(BrainMapWindowView::backgroundGreenKey, 0.2);
+        defaults.setDouble(BrainMapWindowView::backgroundBlueKey, 0.5);
+        defaults.setDouble(BrainMapWindowView::backgroundAlphaKey, 1.0);
+        window.viewModel()->setShowToolbar(false);
+        renderToPng(&window, QStringLiteral("brain-map-window-background"));
+        const QImage background = window.grab().toImage();
+        QCOMPARE(background.pixelColor(995, 200).rgb(), QColor::fromRgbF(0.1f, 0.2f, 0.5f).rgb());
     }
 };
 

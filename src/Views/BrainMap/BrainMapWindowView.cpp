@@ -1,20 +1,57 @@
 #include "BrainMapWindowView.h"
 
+#include "BrainMapGlassCard.h"
 #include "BrainMapGraphView.h"
+#include "BrainMapNodeInfoBar.h"
+#include "BrainMapSymbolButton.h"
+#include "BrainMapTagIndexPanel.h"
+#include "BrainMapToolbarPanel.h"
 
+#include "Platform/UserDefaults.h"
 #include "State/AppState.h"
 #include "State/BrainMapViewModel.h"
 #include "Utilities/ColorExtensions.h"
+#include "Utilities/GlassPainter.h"
 #include "Utilities/TagColorPalette.h"
 
 #include <QPainter>
-#include <QVBoxLayout>
+#include <QPainterPath>
+#include <QPaintEvent>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
-// The canvas draws white labels and edges; until the window has its own
-// appearance settings it sits on this dark surface.
-const QColor backgroundColor(0x1E, 0x20, 0x26);
+// The canvas draws white edges and light labels, so the window and its
+// cards take a dark look whatever the application's palette.
+const QColor darkSurface(0x1E, 0x20, 0x26);
+
+QPalette brainMapPalette(QPalette palette)
+{
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Window, darkSurface);
+        palette.setColor(group, QPalette::WindowText, QColor(0xF2, 0xF3, 0xF5));
+        palette.setColor(group, QPalette::Text, QColor(0xF2, 0xF3, 0xF5));
+        palette.setColor(group, QPalette::Button, QColor(0x3A, 0x3D, 0x45));
+        palette.setColor(group, QPalette::ButtonText, QColor(0xF2, 0xF3, 0xF5));
+        palette.setColor(group, QPalette::Base, QColor(0x2A, 0x2C, 0x33));
+    }
+    return palette;
+}
+
+// A stored component as 0…1; absent, NaN or of another type gives the default.
+double unitValue(const UserDefaults &defaults, const QString &key, double fallback)
+{
+    const double value = defaults.doubleValue(key, fallback);
+    if (std::isnan(value))
+        return fallback;
+    return std::clamp(value, 0.0, 1.0);
+}
+
+constexpr int panelInset = 12;
+constexpr int panelTop = 8;
+constexpr int infoBarBottom = 10;
 
 } // namespace
 
@@ -23,14 +60,43 @@ BrainMapWindowView::BrainMapWindowView(AppState *appState, QWidget *parent)
     , m_appState(appState)
     , m_vm(new BrainMapViewModel(this))
     , m_graphView(new BrainMapGraphView(m_vm, this))
+    , m_toolbar(new BrainMapToolbarPanel(m_vm))
+    , m_tagIndex(new BrainMapTagIndexPanel(m_vm))
+    , m_infoBar(new BrainMapNodeInfoBar(m_vm))
+    , m_toolbarCard(new BrainMapGlassCard(m_toolbar, 18, this))
+    , m_showToolbarCard(nullptr)
+    , m_tagIndexCard(new BrainMapGlassCard(m_tagIndex, 16, this))
+    , m_infoBarCard(new BrainMapGlassCard(m_infoBar, 14, this))
 {
     setAccessibleName(tr("Brain Map"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_graphView);
+    setPalette(brainMapPalette(palette()));
+    setAutoFillBackground(false);
+    // The window must be translucent before its native window exists: Qt
+    // cannot switch it later. Without a compositor the desktop shows black.
+    if (parent) {
+        QWidget *window = parent->window();
+        window->setAttribute(Qt::WA_TranslucentBackground);
+        window->setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+    auto *showToolbar = new BrainMapSymbolButton(QStringLiteral("chevron.down.circle.fill"), tr("Show Toolbar"), 40, 20);
+    connect(showToolbar, &QAbstractButton::clicked, this, [this] { m_vm->setShowToolbar(true); });
+    m_showToolbarCard = new BrainMapGlassCard(showToolbar, 22, this);
+
+    m_toolbar->setOnRebuild([this] { rebuildGraph(); });
 
     connect(appState, &AppState::notesChanged, this, &BrainMapWindowView::notesChanged);
     connect(appState, &AppState::tagColorHexesChanged, this, &BrainMapWindowView::rebuildGraph);
+    connect(m_vm, &BrainMapViewModel::panelVisibilityChanged, this, &BrainMapWindowView::refreshPanels);
+    connect(m_vm, &BrainMapViewModel::selectedNodeIDChanged, this, &BrainMapWindowView::refreshPanels);
+    // A rebuild can drop or restore the selected node; layout frames keep
+    // the node set, so the bar's presence only needs checking on rebuilds.
+    connect(m_vm, &BrainMapViewModel::edgesChanged, this, &BrainMapWindowView::refreshPanels);
+    connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, [this](const QString &key) {
+        if (key.startsWith(QLatin1String("settings.appearance.brainMap.")))
+            update();
+    });
+    refreshPanels();
 }
 
 BrainMapWindowView::~BrainMapWindowView()
@@ -48,6 +114,27 @@ QColor BrainMapWindowView::tagColor(const AppState &appState, const QString &tag
     return TagColorPalette::autoColor(tagName);
 }
 
+std::optional<QColor> BrainMapWindowView::backgroundColor(const UserDefaults &defaults)
+{
+    if (!defaults.boolValue(backgroundEnabledKey, false))
+        return std::nullopt;
+    return QColor::fromRgbF(static_cast<float>(unitValue(defaults, backgroundRedKey, 0)),
+                            static_cast<float>(unitValue(defaults, backgroundGreenKey, 0)),
+                            static_cast<float>(unitValue(defaults, backgroundBlueKey, 0)),
+                            static_cast<float>(unitValue(defaults, backgroundAlphaKey, 0.45)));
+}
+
+std::optional<double> BrainMapWindowView::glassOpacity(const UserDefaults &defaults)
+{
+    if (!defaults.boolValue(quillEnabledKey, true))
+        return std::nullopt;
+    double strength = defaults.doubleValue(quillStrengthKey, 1.0);
+    if (std::isnan(strength))
+        strength = 1.0;
+    const double t = std::clamp((strength - 0.05) / 0.95, 0.0, 1.0);
+    return 0.38 + 0.58 * t;
+}
+
 void BrainMapWindowView::rebuildGraph()
 {
     const AppState *appState = m_appState;
@@ -56,13 +143,49 @@ void BrainMapWindowView::rebuildGraph()
 
 void BrainMapWindowView::notesChanged()
 {
-    // Edits that keep every (note, tag) pair leave the graph and its layout be.
-    QSet<QString> current;
-    current.reserve(m_vm->nodes().size());
-    for (const BrainMapNode &node : m_vm->nodes())
-        current.insert(node.id);
-    if (BrainMapViewModel::nodeIDs(m_appState->notes()) != current)
+    // Edits that keep every (note, tag) pair leave the graph and its layout
+    // be. The ids are formed as a rebuild forms them (Trash notes left out):
+    // counting those would rebuild on every autosave while one exists.
+    if (!m_vm->hasNodeIDs(BrainMapViewModel::nodeIDs(m_appState->notes())))
         rebuildGraph();
+}
+
+void BrainMapWindowView::refreshPanels()
+{
+    const bool toolbar = m_vm->showToolbar();
+    m_toolbarCard->setVisible(toolbar);
+    m_showToolbarCard->setVisible(!toolbar);
+    m_tagIndexCard->setVisible(m_vm->showTagIndex());
+    const bool selected = m_vm->selectedNode().has_value();
+    if (selected)
+        m_infoBar->refresh();
+    m_infoBarCard->setVisible(selected);
+    layoutPanels();
+}
+
+void BrainMapWindowView::layoutPanels()
+{
+    // Card geometry includes the shadow margin; the insets are the cards'
+    // visible edges.
+    const int side = BrainMapGlassCard::shadowMargin;
+    const int above = BrainMapGlassCard::shadowMargin - 4;
+    const int below = BrainMapGlassCard::shadowMargin + 4;
+    const int inset = panelInset - side;
+    const int width = this->width();
+    BrainMapGlassCard *top = m_vm->showToolbar() ? m_toolbarCard : m_showToolbarCard;
+    const int topWidth = top == m_toolbarCard ? std::max(0, width - 2 * inset) : top->sizeHint().width();
+    top->setGeometry(inset, panelTop - above, topWidth, top->sizeHint().height());
+    const int rowTop = top->geometry().bottom() + 1 - below + panelTop - above;
+
+    const int barHeight = m_infoBarCard->sizeHint().height();
+    const int barTop = height() - infoBarBottom + below - barHeight;
+    m_infoBarCard->setGeometry(inset, barTop, std::max(0, width - 2 * inset), barHeight);
+
+    const int room = std::max(0, (m_infoBarCard->isVisibleTo(this) ? barTop : height()) - rowTop);
+    // Asked of the panel itself: the card's layout keeps a stale hint when
+    // rows come and go.
+    const int indexHeight = std::min(m_tagIndex->sizeHint().height() + above + below, room);
+    m_tagIndexCard->setGeometry(inset, rowTop, m_tagIndexCard->sizeHint().width(), indexHeight);
 }
 
 void BrainMapWindowView::showEvent(QShowEvent *event)
@@ -77,8 +200,27 @@ void BrainMapWindowView::hideEvent(QHideEvent *event)
     m_vm->cancelLayout();
 }
 
-void BrainMapWindowView::paintEvent(QPaintEvent *)
+void BrainMapWindowView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_windowSize = size();
+    m_toolbar->setCanvasSize(QSizeF(m_windowSize));
+    m_graphView->setGeometry(rect());
+    layoutPanels();
+}
+
+void BrainMapWindowView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), backgroundColor);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(event->rect(), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const UserDefaults &defaults = UserDefaults::standard();
+    if (const std::optional<QColor> background = backgroundColor(defaults))
+        painter.fillRect(rect(), *background);
+    if (const std::optional<double> opacity = glassOpacity(defaults)) {
+        QPainterPath shape;
+        shape.addRect(QRectF(rect()).adjusted(-1, -1, 1, 1));
+        GlassPainter::paint(painter, shape, palette(), *opacity);
+    }
 }

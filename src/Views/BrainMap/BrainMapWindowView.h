@@ -1,37 +1,80 @@
 #pragma once
 
 #include <QColor>
+#include <QSize>
 #include <QWidget>
 
+#include <optional>
+
 class AppState;
+class BrainMapGlassCard;
 class BrainMapGraphView;
+class BrainMapNodeInfoBar;
+class BrainMapSymbolButton;
+class BrainMapTagIndexPanel;
+class BrainMapToolbarPanel;
 class BrainMapViewModel;
+class UserDefaults;
 
 // The brain map window's root: one store of its own, kept in step with the
-// workspace's notes and tag colours, and the graph canvas over a plain
-// background.
+// workspace's notes and tag colours; from back to front the optional
+// background colour, the glass, the graph canvas and the floating panels.
 class BrainMapWindowView final : public QWidget {
     Q_OBJECT
 public:
+    static inline const QString backgroundEnabledKey =
+        QStringLiteral("settings.appearance.brainMap.background.enabled");
+    static inline const QString backgroundRedKey = QStringLiteral("settings.appearance.brainMap.background.red");
+    static inline const QString backgroundGreenKey = QStringLiteral("settings.appearance.brainMap.background.green");
+    static inline const QString backgroundBlueKey = QStringLiteral("settings.appearance.brainMap.background.blue");
+    static inline const QString backgroundAlphaKey = QStringLiteral("settings.appearance.brainMap.background.alpha");
+    static inline const QString quillEnabledKey = QStringLiteral("settings.appearance.brainMap.quill.enabled");
+    static inline const QString quillStrengthKey = QStringLiteral("settings.appearance.brainMap.quill.strength");
+
     explicit BrainMapWindowView(AppState *appState, QWidget *parent = nullptr);
     ~BrainMapWindowView() override;
 
     BrainMapViewModel *viewModel() const { return m_vm; }
     BrainMapGraphView *graphView() const { return m_graphView; }
+    BrainMapToolbarPanel *toolbarPanel() const { return m_toolbar; }
+    BrainMapTagIndexPanel *tagIndexPanel() const { return m_tagIndex; }
+    BrainMapNodeInfoBar *nodeInfoBar() const { return m_infoBar; }
+    BrainMapGlassCard *toolbarCard() const { return m_toolbarCard; }
+    BrainMapGlassCard *showToolbarCard() const { return m_showToolbarCard; }
+    BrainMapGlassCard *tagIndexCard() const { return m_tagIndexCard; }
+    BrainMapGlassCard *infoBarCard() const { return m_infoBarCard; }
+    QSize windowSize() const { return m_windowSize; }
+
     // The user's colour for the lower-cased tag, else its automatic colour.
     static QColor tagColor(const AppState &appState, const QString &tagName);
+    // The background colour the settings ask for, each component in 0…1;
+    // none while the background is off.
+    static std::optional<QColor> backgroundColor(const UserDefaults &defaults);
+    // The glass layer's opacity, none while the glass is off.
+    static std::optional<double> glassOpacity(const UserDefaults &defaults);
     void rebuildGraph();
 
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void notesChanged();
+    void refreshPanels();
+    void layoutPanels();
 
     // Made before any window and kept until quit.
     AppState *m_appState;
     BrainMapViewModel *m_vm;
     BrainMapGraphView *m_graphView;
+    BrainMapToolbarPanel *m_toolbar;
+    BrainMapTagIndexPanel *m_tagIndex;
+    BrainMapNodeInfoBar *m_infoBar;
+    BrainMapGlassCard *m_toolbarCard;
+    BrainMapGlassCard *m_showToolbarCard;
+    BrainMapGlassCard *m_tagIndexCard;
+    BrainMapGlassCard *m_infoBarCard;
+    QSize m_windowSize{1400, 900};
 };

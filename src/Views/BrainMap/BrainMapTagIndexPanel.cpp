@@ -1,0 +1,225 @@
+#include "BrainMapTagIndexPanel.h"
+
+#include "BrainMapSymbolButton.h"
+
+#include "Platform/SystemSymbolIcons.h"
+#include "State/BrainMapViewModel.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(alpha * color.alphaF());
+    return color;
+}
+
+// One tag: dot (ringed while active), name on one line, count badge.
+class TagRow final : public QAbstractButton {
+public:
+    TagRow(const BrainMapViewModel::TagSummaryEntry &entry, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_entry(entry)
+    {
+        setAccessibleName(entry.name);
+        setToolTip(entry.name);
+        setFixedHeight(30);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    const QString &name() const { return m_entry.name; }
+    void setActive(bool active)
+    {
+        if (active == m_active)
+            return;
+        m_active = active;
+        update();
+    }
+    bool isActive() const { return m_active; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor primary = palette().color(QPalette::WindowText);
+        if (m_active) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(withAlpha(m_entry.color, 0.18));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(6, 0, -6, 0), 9, 9);
+        }
+        const double midY = height() / 2.0;
+        double x = 14;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_entry.color);
+        painter.drawEllipse(QPointF(x + 5.5, midY), 5.5, 5.5);
+        if (m_active) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(QColor(255, 255, 255, 153), 1.5));
+            painter.drawEllipse(QPointF(x + 5.5, midY), 6.5, 6.5);
+        }
+        x += 11 + 9;
+
+        QFont badgeFont = font();
+        badgeFont.setPixelSize(10);
+        badgeFont.setWeight(QFont::DemiBold);
+        const QString count = QString::number(m_entry.count);
+        const QFontMetricsF badgeMetrics(badgeFont);
+        const QSizeF badge(badgeMetrics.horizontalAdvance(count) + 10, badgeMetrics.height() + 4);
+        const QRectF badgeRect(width() - 14 - badge.width(), midY - badge.height() / 2, badge.width(), badge.height());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withAlpha(primary, 0.07));
+        painter.drawRoundedRect(badgeRect, badge.height() / 2, badge.height() / 2);
+        painter.setFont(badgeFont);
+        painter.setPen(withAlpha(primary, 0.6));
+        painter.drawText(badgeRect, Qt::AlignCenter, count);
+
+        QFont nameFont = font();
+        nameFont.setPixelSize(12);
+        painter.setFont(nameFont);
+        painter.setPen(m_active ? primary : withAlpha(primary, 0.6));
+        const QRectF nameRect(x, 0, std::max(0.0, badgeRect.left() - 4 - x), height());
+        // Names are shown as they are typed: plain text, one line, elided.
+        QString shown = m_entry.name;
+        shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        shown = QFontMetricsF(nameFont).elidedText(shown, Qt::ElideRight, nameRect.width());
+        painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    }
+
+private:
+    BrainMapViewModel::TagSummaryEntry m_entry;
+    bool m_active = false;
+};
+
+} // namespace
+
+BrainMapTagIndexPanel::BrainMapTagIndexPanel(BrainMapViewModel *vm, QWidget *parent)
+    : QWidget(parent)
+    , m_vm(vm)
+    , m_scroll(new QScrollArea(this))
+    , m_rows(nullptr)
+    , m_empty(new QLabel(tr("No tags yet.")))
+{
+    setAccessibleName(tr("Tags"));
+    setFixedWidth(panelWidth);
+    setMaximumHeight(maximumHeight);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(14, 14, 14, 8);
+    header->setSpacing(6);
+    auto *tagSymbol = new QLabel;
+    QPixmap glyph = SystemSymbolIcons::icon(QStringLiteral("tag.fill")).pixmap(QSize(11, 11), devicePixelRatioF());
+    if (!glyph.isNull()) {
+        QPainter recolour(&glyph);
+        recolour.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        recolour.fillRect(glyph.rect(), withAlpha(palette().color(QPalette::WindowText), 0.6));
+    }
+    tagSymbol->setPixmap(glyph);
+    header->addWidget(tagSymbol);
+    auto *title = new QLabel(tr("Tags"));
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(13);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    header->addWidget(title);
+    header->addStretch(1);
+    auto *close = new BrainMapSymbolButton(QStringLiteral("xmark.circle.fill"), tr("Close"), 18, 15, this);
+    connect(close, &QAbstractButton::clicked, this, [this] { m_vm->setShowTagIndex(false); });
+    header->addWidget(close);
+    column->addLayout(header);
+
+    auto *divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 77);"));
+    column->addWidget(divider);
+
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto *list = new QWidget;
+    list->setAutoFillBackground(false);
+    m_rows = new QVBoxLayout(list);
+    m_rows->setContentsMargins(0, 8, 0, 8);
+    m_rows->setSpacing(2);
+    QFont emptyFont = m_empty->font();
+    emptyFont.setPixelSize(11);
+    m_empty->setFont(emptyFont);
+    m_empty->setContentsMargins(14, 8, 14, 0);
+    QPalette emptyPalette = m_empty->palette();
+    emptyPalette.setColor(QPalette::WindowText, withAlpha(emptyPalette.color(QPalette::WindowText), 0.6));
+    m_empty->setPalette(emptyPalette);
+    m_rows->addWidget(m_empty);
+    m_rows->addStretch(1);
+    m_scroll->setWidget(list);
+    column->addWidget(m_scroll, 1);
+
+    // Rows change with a rebuild, the active row with the highlight; layout
+    // frames touch neither.
+    connect(vm, &BrainMapViewModel::edgesChanged, this, &BrainMapTagIndexPanel::rebuildRows);
+    connect(vm, &BrainMapViewModel::highlightedTagChanged, this, &BrainMapTagIndexPanel::refreshActive);
+    rebuildRows();
+}
+
+QSize BrainMapTagIndexPanel::sizeHint() const
+{
+    const int header = 14 + 20 + 8 + 1;
+    const int list = m_scroll->widget()->sizeHint().height();
+    return QSize(panelWidth, std::min(maximumHeight, header + list));
+}
+
+QStringList BrainMapTagIndexPanel::rowNames() const
+{
+    QStringList names;
+    for (QWidget *widget : m_rowWidgets)
+        names.append(static_cast<TagRow *>(widget)->name());
+    return names;
+}
+
+QWidget *BrainMapTagIndexPanel::row(const QString &name) const
+{
+    for (QWidget *widget : m_rowWidgets) {
+        if (static_cast<TagRow *>(widget)->name() == name)
+            return widget;
+    }
+    return nullptr;
+}
+
+void BrainMapTagIndexPanel::rebuildRows()
+{
+    qDeleteAll(m_rowWidgets);
+    m_rowWidgets.clear();
+    const QList<BrainMapViewModel::TagSummaryEntry> summary = m_vm->tagSummary();
+    m_empty->setVisible(summary.isEmpty());
+    for (const BrainMapViewModel::TagSummaryEntry &entry : summary) {
+        auto *row = new TagRow(entry, m_scroll->widget());
+        const QString name = entry.name;
+        connect(row, &QAbstractButton::clicked, this, [this, row, name] {
+            m_vm->setHighlight(row->isActive() ? std::nullopt : std::optional<QString>(name));
+        });
+        m_rows->insertWidget(m_rows->count() - 1, row);
+        m_rowWidgets.append(row);
+    }
+    refreshActive();
+    updateGeometry();
+}
+
+void BrainMapTagIndexPanel::refreshActive()
+{
+    const std::optional<QString> &highlighted = m_vm->highlightedTag();
+    for (QWidget *widget : m_rowWidgets) {
+        auto *row = static_cast<TagRow *>(widget);
+        row->setActive(highlighted && *highlighted == row->name());
+    }
+}
