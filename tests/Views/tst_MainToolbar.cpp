@@ -13,6 +13,7 @@
 #include "Utilities/ChromeIconTint.h"
 #include "Views/ContentView.h"
 #include "Views/Editor/EditorFormatNotifications.h"
+#include "Views/Projects/WindowCommandDeduplicator.h"
 #include "Views/Window/MainToolbar/MainToolbarCustomizationView.h"
 #include "Views/Window/MainToolbar/MenuToolbarButton.h"
 #include "Views/Window/MainToolbar/QuillsteadToolbarActionTarget.h"
@@ -619,6 +620,8 @@ private slots:
         ToolbarFixture fixture;
         fixture.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&fixture.window));
+        // Only one window answers a request per claim window: let an earlier test's claim lapse.
+        QTest::qWait(int(WindowCommandDeduplicator::claimWindowMs) + 50);
         NotificationCenter::defaultCenter().post(AppCommandEvents::customizeMainToolbar);
         QTRY_VERIFY(fixture.configurator->customizationSheet());
         MainToolbarCustomizationView *sheet = fixture.configurator->customizationSheet();
