@@ -99,6 +99,16 @@ public:
         int chosenRow = -1;
     };
 
+    // One item picked from a list in an alert with a confirm and a cancel
+    // button; the first item starts selected.
+    struct Choice {
+        QString title;
+        QString message;
+        QStringList items;
+        QString confirmLabel;
+        QString cancelLabel;
+    };
+
     virtual ~UserInteraction() = default;
 
     virtual void showAlert(const Alert &alert) = 0;
@@ -117,6 +127,8 @@ public:
     // The text typed, untrimmed; absent when cancelled.
     virtual std::optional<QString> promptText(const TextPrompt &prompt) = 0;
     virtual ButtonAlertAnswer runButtonAlert(const ButtonAlert &alert) = 0;
+    // The index of the item chosen with the confirm button; absent when cancelled.
+    virtual std::optional<int> chooseItem(const Choice &choice) = 0;
     virtual void beep() = 0;
     virtual bool openUrl(const QUrl &url) = 0;
     // Application-modal over the raised main window; its texts are shown as
@@ -142,6 +154,7 @@ public:
     std::optional<QString> editLink(const LinkPanel &) override { return std::nullopt; }
     std::optional<QString> promptText(const TextPrompt &) override { return std::nullopt; }
     ButtonAlertAnswer runButtonAlert(const ButtonAlert &) override { return {}; }
+    std::optional<int> chooseItem(const Choice &) override { return std::nullopt; }
     void beep() override {}
     bool openUrl(const QUrl &) override { return false; }
 };

@@ -1,7 +1,11 @@
 #include "ColorRingPalette.h"
 
+#include "Models/ProjectLibraryController.h"
 #include "Platform/JsonCodec.h"
+#include "Platform/UserDefaults.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 
 #include <cmath>
@@ -62,7 +66,7 @@ std::optional<ColorRingPalette> ColorRingPalette::fromJson(const QByteArray &dat
     if (!object)
         return std::nullopt;
     const QJsonValue list = object->value(QStringLiteral("swatches"));
-    if (!list.isArray())
+    if (!list.isArray() || list.toArray().size() > largestSwatchCount)
         return std::nullopt;
     ColorRingPalette palette;
     for (const QJsonValue &entry : list.toArray()) {
@@ -92,4 +96,31 @@ std::optional<ColorRingPalette> ColorRingPalette::normalizedPalette(const QByteA
 {
     const std::optional<ColorRingPalette> palette = fromJson(data);
     return palette ? std::optional(palette->padded()) : std::nullopt;
+}
+
+void ColorRingPalette::storeInPreferences(const QByteArray &json)
+{
+    UserDefaults &defaults = UserDefaults::standard();
+    if (defaults.contains(preferenceKey) && !defaults.contains(unreadableCopyKey)) {
+        const std::optional<QByteArray> stored = defaults.dataValue(preferenceKey);
+        if (!stored || !fromJson(*stored))
+            defaults.setValue(unreadableCopyKey, defaults.value(preferenceKey));
+    }
+    defaults.setData(preferenceKey, json);
+}
+
+std::optional<QByteArray> ColorRingPalette::readProjectFile(const QString &projectRootURL)
+{
+    const QString path = ProjectLibraryController::projectDataDirectoryURL(projectRootURL) + QLatin1Char('/') + projectFileName;
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > largestProjectFileSize)
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // The size is checked again on the read itself: the file may grow meanwhile.
+    QByteArray data = file.read(largestProjectFileSize + 1);
+    if (data.size() > largestProjectFileSize)
+        return std::nullopt;
+    return data;
 }

@@ -19,6 +19,7 @@ public:
     QList<TextPrompt> textPrompts;
     QList<ButtonAlert> buttonAlerts;
     QList<Question> questions;
+    QList<Choice> choices;
     int beeps = 0;
 
     bool confirmAnswer = true;
@@ -34,6 +35,8 @@ public:
     QList<ButtonAlertAnswer> buttonAnswers;
     // Answers to ask(), in order; once used up, the first button and the preselected row.
     QList<Answer> answers;
+    // Taken from the front, one per choice; none left answers "cancelled".
+    QList<std::optional<int>> choiceAnswers;
 
     void showAlert(const Alert &alert) override { alerts.append(alert); }
     bool confirm(const Confirmation &c) override { confirmations.append(c); return confirmAnswer; }
@@ -52,6 +55,11 @@ public:
     {
         buttonAlerts.append(alert);
         return buttonAnswers.isEmpty() ? ButtonAlertAnswer() : buttonAnswers.takeFirst();
+    }
+    std::optional<int> chooseItem(const Choice &choice) override
+    {
+        choices.append(choice);
+        return choiceAnswers.isEmpty() ? std::nullopt : choiceAnswers.takeFirst();
     }
     void beep() override { ++beeps; }
     bool openUrl(const QUrl &url) override { openedUrls.append(url); return true; }

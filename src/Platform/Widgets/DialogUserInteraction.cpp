@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -204,6 +205,34 @@ UserInteraction::ButtonAlertAnswer DialogUserInteraction::runButtonAlert(const B
     layout->addLayout(row);
     dialog.exec();
     return {chosen, field ? field->text() : QString()};
+}
+
+std::optional<int> DialogUserInteraction::chooseItem(const Choice &choice)
+{
+    QDialog dialog(parentWidget());
+    dialog.setWindowTitle(choice.title);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(choice.title.toHtmlEscaped()), &dialog));
+    auto *message = new QLabel(choice.message, &dialog);
+    message->setTextFormat(Qt::PlainText);
+    layout->addWidget(message);
+    auto *items = new QComboBox(&dialog);
+    items->addItems(choice.items);
+    items->setAccessibleName(choice.title);
+    items->setFixedSize(420, 30);
+    layout->addWidget(items);
+    auto *buttons = new QDialogButtonBox(&dialog);
+    QPushButton *confirm = buttons->addButton(choice.confirmLabel, QDialogButtonBox::AcceptRole);
+    buttons->addButton(choice.cancelLabel, QDialogButtonBox::RejectRole);
+    confirm->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    items->setFocus();
+    if (dialog.exec() != QDialog::Accepted || items->currentIndex() < 0)
+        return std::nullopt;
+    return items->currentIndex();
 }
 
 void DialogUserInteraction::beep() { QApplication::beep(); }

@@ -22,6 +22,7 @@ public:
     std::optional<QString> editLink(const LinkPanel &panel) override;
     std::optional<QString> promptText(const TextPrompt &prompt) override;
     ButtonAlertAnswer runButtonAlert(const ButtonAlert &alert) override;
+    std::optional<int> chooseItem(const Choice &choice) override;
     void beep() override;
     bool openUrl(const QUrl &url) override;
     Answer ask(const Question &question) override;

@@ -2,6 +2,7 @@
 
 #include "EditorContentUnavailableView.h"
 #include "EditorDraftController.h"
+#include "EditorPaneCommandHandlers.h"
 #include "EditorFindStrip.h"
 #include "EditorNoteSurface.h"
 #include "EditorPageHost.h"
@@ -79,6 +80,11 @@ EditorPaneView::EditorPaneView(AppState *appState, QWidget *parent)
     connect(strip, &EditorFindStrip::dismissed, this, &EditorPaneView::resetFindUI);
     NotificationCenter::defaultCenter().addObserver(AppCommandEvents::toggleDocumentFind, this,
                                                     [this](const Notification &) { toggleFindStripInKeyWindow(); });
+    m_commands = new EditorPaneCommandHandlers(this, appState, [this]() -> QWidget * {
+        if (m_editor && m_editor->textView())
+            return m_editor->textView();
+        return m_presentation == Presentation::emptyState ? nullptr : m_noteSurface;
+    });
 
     resetFindUI();
     refresh();
@@ -92,6 +98,19 @@ EditorPaneView::~EditorPaneView()
         disconnect(m_appState, nullptr, this, nullptr);
     delete m_editor;
     delete m_draft;
+}
+
+void EditorPaneView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_commands->paneShown();
+}
+
+void EditorPaneView::hideEvent(QHideEvent *event)
+{
+    // A ring left open in a closed window would go on taking keys unseen.
+    m_commands->closeRings();
+    QWidget::hideEvent(event);
 }
 
 RichTextViewInputs EditorPaneView::mainRichTextEditorInputs(const NoteRecord &note) const
@@ -111,6 +130,7 @@ RichTextViewInputs EditorPaneView::mainRichTextEditorInputs(const NoteRecord &no
         fromDraft ? draft.editorTypingAttributesPayload : note.editorTypingAttributesPayload;
     inputs.shapesPayload = fromDraft ? draft.shapesPayload : note.shapesPayload;
     applyTextPreferences(inputs);
+    inputs.rulerVisible = boolValue(rulerVisible);
     inputs.textColor = EditorPaneCanvas::typingColor(palette());
     inputs.cursorColor = EditorPaneCanvas::cursorColor(palette());
     inputs.backgroundColor =

@@ -7,6 +7,7 @@
 
 class AppState;
 class CoalescedCall;
+class EditorPaneCommandHandlers;
 class EditorContentUnavailableView;
 class EditorDraftController;
 class EditorNoteSurface;
@@ -43,6 +44,9 @@ public:
     // The PDF note's viewer while one is shown, else null.
     QuillPDFEditorView *pdfView() const;
 
+    // The view toggles, the picker rings and linking the selection to a note.
+    EditorPaneCommandHandlers *commandHandlers() const { return m_commands; }
+
     bool showFindStrip() const { return m_showFindStrip; }
     QString findQuery() const { return m_findQuery; }
     QString replaceQuery() const { return m_replaceQuery; }
@@ -54,6 +58,10 @@ public:
 
 public slots:
     void refresh();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     // A Plain Text or Markdown edit leaves the draft without shapes; the view
@@ -71,6 +79,7 @@ private:
 
     QPointer<AppState> m_appState;
     EditorDraftController *m_draft = nullptr;
+    EditorPaneCommandHandlers *m_commands = nullptr;
     QStackedLayout *m_stack = nullptr;
     EditorContentUnavailableView *m_emptyState = nullptr;
     EditorNoteSurface *m_noteSurface = nullptr;

@@ -53,6 +53,8 @@ struct RichTextViewInputs {
     std::optional<double> fixedLayoutHorizontalMargin;
     std::optional<double> fixedLayoutVerticalMargin;
     bool pageViewEnabled = false;
+    // A ruler strip above the text: point marks and the caret paragraph's indents.
+    bool rulerVisible = false;
     double pageMarginH = 72;
     double pageMarginV = 72;
     bool focusModeEnabled = false;

@@ -1,6 +1,7 @@
 #include "RichTextViewRepresentable.h"
 
 #include "EditorLinkClickHandler.h"
+#include "EditorRuler.h"
 #include "EditorTextBridge.h"
 #include "QuillsteadTextView.h"
 #include "RichTextViewCoordinator.h"
@@ -43,6 +44,7 @@ RichTextViewRepresentable::RichTextViewRepresentable(Inputs inputs, QWidget *par
     layout->activate();
 
     m_coordinator->setTextView(m_textView);
+    applyRulerVisibility(inputs.rulerVisible);
     m_coordinator->applyParent(std::move(inputs), true);
     new EditorLinkClickHandler(m_coordinator);
     m_coordinator->installFormatObserversIfNeeded();
@@ -61,8 +63,24 @@ void RichTextViewRepresentable::update(Inputs inputs)
 {
     assertMainThread();
     const bool reload = m_coordinator->needsReload(inputs);
+    applyRulerVisibility(inputs.rulerVisible);
     m_coordinator->applyParent(std::move(inputs), reload);
     EditorTextBridge::setTextView(m_textView);
+}
+
+EditorRuler *RichTextViewRepresentable::ruler() const
+{
+    return m_ruler && m_ruler->isVisibleTo(this) ? m_ruler : nullptr;
+}
+
+void RichTextViewRepresentable::applyRulerVisibility(bool visible)
+{
+    if (visible && !m_ruler) {
+        m_ruler = new EditorRuler(m_textView, this);
+        static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_ruler);
+    }
+    if (m_ruler)
+        m_ruler->setVisible(visible);
 }
 
 QuillsteadTextView *RichTextViewRepresentable::textView() const

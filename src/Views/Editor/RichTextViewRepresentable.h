@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class EditorRuler;
 class QuillsteadTextView;
 class RichTextViewCoordinator;
 
@@ -24,8 +25,13 @@ public:
 
     QuillsteadTextView *textView() const;
     RichTextViewCoordinator *coordinator() const { return m_coordinator; }
+    // The ruler above the text while the inputs ask for one, else null.
+    EditorRuler *ruler() const;
 
 private:
+    void applyRulerVisibility(bool visible);
+
     RichTextViewCoordinator *m_coordinator = nullptr;
     QuillsteadTextView *m_textView = nullptr;
+    EditorRuler *m_ruler = nullptr;
 };

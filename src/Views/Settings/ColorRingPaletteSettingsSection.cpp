@@ -166,7 +166,7 @@ void ColorRingPaletteSettingsSection::resetToDefaults()
 
 void ColorRingPaletteSettingsSection::savePalette()
 {
-    UserDefaults::standard().setData(ColorRingPalette::preferenceKey, m_palette.toJson());
+    ColorRingPalette::storeInPreferences(m_palette.toJson());
     NotificationCenter::defaultCenter().post(ColorRingPalette::didChangeNotification);
 }
 
