@@ -17,6 +17,7 @@
 #include "Views/Editor/QuillsteadTextView.h"
 #include "Views/Editor/RichTextViewRepresentable.h"
 #include "Views/Editor/Rings/ColorRingOverlay.h"
+#include "Views/Editor/Rings/EditorRings.h"
 
 #include <QFile>
 #include <QTextBlock>
@@ -108,8 +109,8 @@ class tst_EditorPaneCommands : public QObject {
                                                         [this](const Notification &post) { m_posts.append(post); });
     }
 
-    ColorRingController *colorRing() const { return m_pane->commandHandlers()->colorRing(); }
-    BulletRingController *bulletRing() const { return m_pane->commandHandlers()->bulletRing(); }
+    ColorRingController *colorRing() const { return m_pane->commandHandlers()->rings()->colorRing(); }
+    BulletRingController *bulletRing() const { return m_pane->commandHandlers()->rings()->bulletRing(); }
 
 private slots:
     void init()
@@ -188,8 +189,8 @@ private slots:
         NotificationCenter &center = NotificationCenter::defaultCenter();
         center.post(AppCommandEvents::showColorRing);
         QVERIFY(colorRing()->isPresented());
-        QVERIFY(m_pane->commandHandlers()->colorRingOverlay()->isVisible());
-        QCOMPARE(m_pane->commandHandlers()->colorRingOverlay()->parentWidget(), static_cast<QWidget *>(textView()));
+        QVERIFY(m_pane->commandHandlers()->rings()->colorRingOverlay()->isVisible());
+        QCOMPARE(m_pane->commandHandlers()->rings()->colorRingOverlay()->parentWidget(), static_cast<QWidget *>(textView()));
         center.post(AppCommandEvents::showColorRing);
         QVERIFY(!colorRing()->isPresented());
 

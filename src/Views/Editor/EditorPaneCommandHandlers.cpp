@@ -1,11 +1,8 @@
 #include "EditorPaneCommandHandlers.h"
 
 #include "EditorPaneSettings.h"
-#include "EditorTextBridge.h"
 #include "LinkSelectionToNote.h"
-#include "Rings/BulletRingOverlay.h"
-#include "Rings/ColorRingOverlay.h"
-#include "Rings/RingFormatPosts.h"
+#include "Rings/EditorRings.h"
 
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
@@ -15,7 +12,6 @@
 #include "State/ColorRingController.h"
 
 #include <QApplication>
-#include <QColor>
 #include <QWidget>
 
 EditorPaneCommandHandlers::EditorPaneCommandHandlers(QWidget *pane, AppState *appState,
@@ -24,30 +20,13 @@ EditorPaneCommandHandlers::EditorPaneCommandHandlers(QWidget *pane, AppState *ap
     , m_pane(pane)
     , m_appState(appState)
     , m_ringHost(std::move(ringHost))
-    , m_colorRing(new ColorRingController(this))
-    , m_bulletRing(new BulletRingController(this))
+    , m_rings(new EditorRings(this))
 {
-    // The callbacks hold no note: the active document text view takes the command.
-    m_colorRing->onApplyColor = [](const QColor &color) { RingFormatPosts::postForegroundColor(color); };
-    m_colorRing->onResetDefault = [] { RingFormatPosts::postForegroundColor(Qt::white); };
-    m_bulletRing->onApplyBullet = [](const CustomBullet &bullet) { RingFormatPosts::postCustomBullet(bullet); };
-    m_bulletRing->onRemoveBullet = [] { RingFormatPosts::postRemoveCustomBullet(); };
-
     if (appState) {
         connect(appState, &AppState::selectedNoteIDChanged, this, &EditorPaneCommandHandlers::closeRings);
         connect(appState, &AppState::currentProjectChanged, this, &EditorPaneCommandHandlers::projectMayHaveChanged);
     }
     observeCommands();
-}
-
-ColorRingOverlay *EditorPaneCommandHandlers::colorRingOverlay() const
-{
-    return m_colorOverlay;
-}
-
-BulletRingOverlay *EditorPaneCommandHandlers::bulletRingOverlay() const
-{
-    return m_bulletOverlay;
 }
 
 bool EditorPaneCommandHandlers::isInKeyWindow() const
@@ -69,15 +48,15 @@ void EditorPaneCommandHandlers::observeCommands()
         if (isInKeyWindow() && m_appState)
             LinkSelectionToNote::linkSelectionToNote(*m_appState);
     });
-    center.addObserver(AppCommandEvents::showColorRing, this, [this](const Notification &) { showColorRing(); });
-    center.addObserver(AppCommandEvents::showBulletRing, this, [this](const Notification &) { showBulletRing(); });
-    center.addObserver(ColorRingController::paletteDidChangeNotification, this,
-                       [this](const Notification &) { m_colorRing->reloadPalette(std::nullopt); });
-    for (const QString &name : {ColorRingController::openSettingsNotification, BulletRingController::openSettingsNotification}) {
-        center.addObserver(name, this, [](const Notification &) {
-            NotificationCenter::defaultCenter().post(AppCommandEvents::openSettingsWindow);
-        });
-    }
+    EditorRings *rings = m_rings;
+    center.addObserver(AppCommandEvents::showColorRing, this, [this, rings](const Notification &) {
+        showRing([rings](QWidget *host) { rings->toggleColorRing(host); },
+                 [rings] { rings->colorRing()->setPresented(false); });
+    });
+    center.addObserver(AppCommandEvents::showBulletRing, this, [this, rings](const Notification &) {
+        showRing([rings](QWidget *host) { rings->toggleBulletRing(host); },
+                 [rings] { rings->bulletRing()->setPresented(false); });
+    });
 }
 
 void EditorPaneCommandHandlers::flipInKeyWindow(const QString &key)
@@ -86,47 +65,21 @@ void EditorPaneCommandHandlers::flipInKeyWindow(const QString &key)
         UserDefaults::standard().setBool(key, !EditorPaneSettings::boolValue(key));
 }
 
-QWidget *EditorPaneCommandHandlers::currentRingHost() const
-{
-    return m_ringHost ? m_ringHost() : nullptr;
-}
-
-void EditorPaneCommandHandlers::showColorRing()
+void EditorPaneCommandHandlers::showRing(const std::function<void(QWidget *host)> &toggle,
+                                         const std::function<void()> &close)
 {
     if (!isInKeyWindow()) {
-        m_colorRing->setPresented(false);
+        close();
         return;
     }
-    QWidget *host = currentRingHost();
-    if (!m_appState || !m_appState->selectedNoteID() || !host)
-        return;
-    if (!m_colorOverlay || m_colorOverlay->parentWidget() != host) {
-        delete m_colorOverlay;
-        m_colorOverlay = new ColorRingOverlay(m_colorRing, host);
-    }
-    m_colorRing->toggle(EditorTextBridge::cursorRectInScrollView());
-}
-
-void EditorPaneCommandHandlers::showBulletRing()
-{
-    if (!isInKeyWindow()) {
-        m_bulletRing->setPresented(false);
-        return;
-    }
-    QWidget *host = currentRingHost();
-    if (!m_appState || !m_appState->selectedNoteID() || !host)
-        return;
-    if (!m_bulletOverlay || m_bulletOverlay->parentWidget() != host) {
-        delete m_bulletOverlay;
-        m_bulletOverlay = new BulletRingOverlay(m_bulletRing, host);
-    }
-    m_bulletRing->toggle(EditorTextBridge::cursorRectInScrollView());
+    QWidget *host = m_ringHost ? m_ringHost() : nullptr;
+    if (m_appState && m_appState->selectedNoteID() && host)
+        toggle(host);
 }
 
 void EditorPaneCommandHandlers::closeRings()
 {
-    m_colorRing->setPresented(false);
-    m_bulletRing->setPresented(false);
+    m_rings->closeRings();
 }
 
 void EditorPaneCommandHandlers::paneShown()
@@ -139,10 +92,11 @@ void EditorPaneCommandHandlers::paneShown()
 
 void EditorPaneCommandHandlers::importPalette()
 {
-    const std::optional<QuillProjectRecord> &project =
-        m_appState ? m_appState->currentProject() : std::optional<QuillProjectRecord>();
+    if (!m_appState)
+        return;
+    const std::optional<QuillProjectRecord> &project = m_appState->currentProject();
     m_paletteProjectID = project ? std::optional(project->id) : std::nullopt;
-    m_colorRing->reloadPalette(m_appState ? m_appState->currentProjectRootURL() : std::nullopt);
+    m_rings->colorRing()->reloadPalette(m_appState->currentProjectRootURL());
 }
 
 void EditorPaneCommandHandlers::projectMayHaveChanged()

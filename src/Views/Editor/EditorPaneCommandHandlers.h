@@ -8,17 +8,13 @@
 #include <optional>
 
 class AppState;
-class BulletRingController;
-class BulletRingOverlay;
-class ColorRingController;
-class ColorRingOverlay;
+class EditorRings;
 class QWidget;
 
 // The editor pane's share of the command bus: the view toggles, linking the
 // selection to a note and the two picker rings at the caret, each acting only
-// in the pane whose window is the key window; the palette change and the
-// rings' settings requests act in every pane. It also keeps the colour ring's
-// palette current for the open project.
+// in the pane whose window is the key window. It also keeps the colour
+// ring's palette current for the open project.
 class EditorPaneCommandHandlers final : public QObject {
     Q_OBJECT
 public:
@@ -26,11 +22,7 @@ public:
     // view, or whatever the pane shows instead.
     EditorPaneCommandHandlers(QWidget *pane, AppState *appState, std::function<QWidget *()> ringHost);
 
-    ColorRingController *colorRing() const { return m_colorRing; }
-    BulletRingController *bulletRing() const { return m_bulletRing; }
-    // The rings' panels, once a ring has been shown over the current text view.
-    ColorRingOverlay *colorRingOverlay() const;
-    BulletRingOverlay *bulletRingOverlay() const;
+    EditorRings *rings() const { return m_rings; }
 
     // The pane's window is shown and is the application's active window.
     bool isInKeyWindow() const;
@@ -42,19 +34,15 @@ public:
 private:
     void observeCommands();
     void flipInKeyWindow(const QString &key);
-    void showColorRing();
-    void showBulletRing();
+    // Opens or closes a ring in the key window's pane, and closes it elsewhere.
+    void showRing(const std::function<void(QWidget *host)> &toggle, const std::function<void()> &close);
     void importPalette();
     void projectMayHaveChanged();
-    QWidget *currentRingHost() const;
 
     QWidget *m_pane;
     QPointer<AppState> m_appState;
     std::function<QWidget *()> m_ringHost;
-    ColorRingController *m_colorRing;
-    BulletRingController *m_bulletRing;
-    QPointer<ColorRingOverlay> m_colorOverlay;
-    QPointer<BulletRingOverlay> m_bulletOverlay;
+    EditorRings *m_rings;
     bool m_shown = false;
     std::optional<QUuid> m_paletteProjectID;
 };
