@@ -309,8 +309,8 @@ private slots:
         showPane();
         QVERIFY(!m_pane->editor()->ruler());
         NotificationCenter::defaultCenter().post(AppCommandEvents::toggleRuler);
+        QTRY_VERIFY(m_pane->editor()->ruler());
         EditorRuler *ruler = m_pane->editor()->ruler();
-        QVERIFY(ruler);
         QTRY_VERIFY(ruler->isVisible());
 
         QuillsteadTextView *view = textView();
@@ -336,7 +336,7 @@ private slots:
         QCOMPARE(view->document()->firstBlock().blockFormat().leftMargin(), 36.0);
 
         NotificationCenter::defaultCenter().post(AppCommandEvents::toggleRuler);
-        QVERIFY(!m_pane->editor()->ruler());
+        QTRY_VERIFY(!m_pane->editor()->ruler());
     }
 
     void linkNeedsRichText()
