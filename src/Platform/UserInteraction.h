@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class QObject;
+
 // What the user must see or answer. Stores and views ask through this, so the
 // widgets build uses real dialogs and tests use a recording double.
 class UserInteraction {
@@ -27,6 +29,9 @@ public:
         QString cancelLabel;
         bool destructive = false;
         AlertStyle style = AlertStyle::Warning;
+        // The window the question is about: the prompt is modal to it alone.
+        // Without one it is application-modal.
+        QObject *window = nullptr;
     };
 
     // A confirmation with a "do not show this again" box: whether the user

@@ -52,7 +52,10 @@ UserInteraction::SuppressibleAnswer DialogUserInteraction::confirmSuppressible(c
 UserInteraction::SuppressibleAnswer DialogUserInteraction::runConfirmation(const Confirmation &confirmation,
                                                                            bool withSuppression)
 {
-    QMessageBox box(parentWidget());
+    // Modal to the window the question is about, like a sheet; else to the application.
+    auto *window = qobject_cast<QWidget *>(confirmation.window);
+    QMessageBox box(window ? window->window() : parentWidget());
+    box.setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
     box.setIcon(confirmation.style == AlertStyle::Critical      ? QMessageBox::Critical
                 : confirmation.style == AlertStyle::Warning     ? QMessageBox::Warning
                                                                 : QMessageBox::Information);
