@@ -7,6 +7,7 @@
 #include "App/QuillsteadDefaultsMigration.h"
 #include "App/SceneDefinition.h"
 #include "App/SceneWindow.h"
+#include "App/SettingsWindowCommandBridge.h"
 #include "App/ShortcutCenter.h"
 #include "App/StandardCommands.h"
 #include "App/WindowRegistry.h"
@@ -148,6 +149,9 @@ const AppEnvironment &QuillsteadApp::environment()
         m_environment->googleDrive = new GoogleDriveOAuthService(oauth, this);
         m_environment->googleDriveClient = new GoogleDriveAPIClient({}, this);
         m_environment->updateManager = new QuillsteadUpdateManager(QuillsteadUpdateService::defaultManifestURL(), this);
+        // Fronting the settings window activates the application with it.
+        m_environment->teleprompter->setOpenSettingsWindowAction(
+            [] { SettingsWindowCommandBridge::shared().openSettingsWindow(); });
     }
     return *m_environment;
 }

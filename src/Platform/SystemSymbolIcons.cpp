@@ -141,6 +141,8 @@ const QHash<QString, QString> &table()
         {QStringLiteral("play.fill"), QStringLiteral("media-playback-start")},
         {QStringLiteral("pause.fill"), QStringLiteral("media-playback-pause")},
         {QStringLiteral("stop.fill"), QStringLiteral("media-playback-stop")},
+        {QStringLiteral("tortoise.fill"), QStringLiteral("media-seek-backward")},
+        {QStringLiteral("hare.fill"), QStringLiteral("media-seek-forward")},
         {QStringLiteral("mic"), QStringLiteral("audio-input-microphone")},
         {QStringLiteral("brain"), QStringLiteral("distribute-graph")},
         {QStringLiteral("brain.head.profile"), QStringLiteral("distribute-graph")},

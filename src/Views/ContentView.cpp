@@ -7,8 +7,12 @@
 #include "Views/GoogleDrive/GoogleDriveCommands.h"
 #include "WorkspaceStatePersistence.h"
 
+#include "Platform/JsonCodec.h"
 #include "Platform/MainThread.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
+#include "State/AppCommandEvents.h"
+#include "State/TeleprompterController.h"
 #include "Utilities/SplitLayoutEngine.h"
 #include "Views/Projects/ProjectsWindowConfigurator.h"
 #include "Views/Window/BinderPaneRoot.h"
@@ -20,6 +24,7 @@
 #include "Views/Window/QuillsteadSplitViewController.h"
 #include "Views/Window/SavedToast.h"
 
+#include <QApplication>
 #include <QLinearGradient>
 #include <QMainWindow>
 #include <QPainter>
@@ -57,7 +62,7 @@ ContentView::ContentView(MainWindowStores stores, QWidget *parent) : QWidget(par
     setObjectName(QStringLiteral("ContentView"));
     auto *binderPane = new BinderPaneRoot(m_stores.appState, m_stores.paneLayout, m_stores.projectSearch);
     auto *controller = new QuillsteadSplitViewController(
-        m_stores.paneLayout, binderPane, new EditorColumnRoot(m_stores.appState),
+        m_stores.paneLayout, binderPane, new EditorColumnRoot(m_stores.appState, m_stores.teleprompter),
         new InspectorPaneRoot(m_stores.appState, m_stores.paneLayout));
     m_splitContainer = new QuillsteadRootSplitContainer(controller, m_stores.paneLayout, this);
 
@@ -65,7 +70,8 @@ ContentView::ContentView(MainWindowStores stores, QWidget *parent) : QWidget(par
     m_savedToast->hide();
 
     // Persistence observers first, then the commands, as the scene attaches them.
-    m_persistence = new WorkspaceStatePersistence(m_stores.appState, m_stores.paneLayout, m_stores.quickSettings, this);
+    m_persistence = new WorkspaceStatePersistence(m_stores.appState, m_stores.paneLayout, m_stores.quickSettings, this,
+                                                  m_stores.teleprompter);
     m_dispatcher = new MainWindowCommandDispatcher(m_stores.appState, m_stores.openWindow, this);
     if (m_stores.googleDrive && m_stores.googleDriveClient)
         new GoogleDriveCommands({m_stores.appState, m_stores.googleDrive, m_stores.googleDriveClient}, this);
@@ -84,6 +90,7 @@ ContentView::ContentView(MainWindowStores stores, QWidget *parent) : QWidget(par
             m_savedToast->raise();
         }
     });
+    observeTeleprompterCommands();
     connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, [this](const QString &key) {
         if (key == QLatin1String("settings.appearance.editorPageWidth"))
             applyWindowMinimumSize();
@@ -93,6 +100,30 @@ ContentView::ContentView(MainWindowStores stores, QWidget *parent) : QWidget(par
 }
 
 ContentView::~ContentView() = default;
+
+void ContentView::observeTeleprompterCommands()
+{
+    if (!m_stores.teleprompter || !m_stores.appState)
+        return;
+    // The posts carry no window: the active main window acts, or this one
+    // when none is active.
+    const auto isTarget = [this] {
+        const QWidget *active = QApplication::activeWindow();
+        return !active || active == window();
+    };
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.addObserver(AppCommandEvents::toggleTeleprompter, this, [this, isTarget](const Notification &) {
+        if (isTarget() && m_stores.teleprompter && m_stores.appState)
+            m_stores.teleprompter->handleToolbarLeftClick(window(), *m_stores.appState);
+    });
+    center.addObserver(AppCommandEvents::openTeleprompterFile, this, [this, isTarget](const Notification &post) {
+        const QVariant value = post.userInfo.value(AppCommandEvents::UserInfoKey::teleprompterFileID);
+        const auto id = value.typeId() == QMetaType::QUuid ? std::optional<QUuid>(value.toUuid())
+                                                           : JsonCodec::parseUuid(value.toString());
+        if (id && isTarget() && m_stores.teleprompter && m_stores.appState)
+            m_stores.teleprompter->openFile(*id, *m_stores.appState);
+    });
+}
 
 QuillsteadSplitViewController *ContentView::splitController() const
 {

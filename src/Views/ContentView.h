@@ -47,6 +47,8 @@ protected:
 
 private:
     void applyWindowMinimumSize();
+    // The main toolbar's Teleprompter button and its menu of recent files.
+    void observeTeleprompterCommands();
     void placeSavedToast();
 
     MainWindowStores m_stores;

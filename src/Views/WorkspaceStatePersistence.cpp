@@ -8,6 +8,7 @@
 #include "State/AppState.h"
 #include "State/QuickSettingsController.h"
 #include "State/SplitPaneLayoutModel.h"
+#include "State/TeleprompterController.h"
 
 #include <QTimer>
 
@@ -29,8 +30,10 @@ std::optional<QUuid> projectID(const AppState &appState)
 } // namespace
 
 WorkspaceStatePersistence::WorkspaceStatePersistence(AppState *appState, SplitPaneLayoutModel *paneLayout,
-                                                     QuickSettingsController *quickSettings, QObject *parent)
-    : QObject(parent), m_appState(appState), m_paneLayout(paneLayout), m_quickSettings(quickSettings)
+                                                     QuickSettingsController *quickSettings, QObject *parent,
+                                                     TeleprompterController *teleprompter)
+    : QObject(parent), m_appState(appState), m_paneLayout(paneLayout), m_quickSettings(quickSettings),
+      m_teleprompter(teleprompter)
 {
 }
 
@@ -155,6 +158,8 @@ void WorkspaceStatePersistence::loadStep(bool force)
 {
     m_canPersistWorkspaceState = false;
     m_quickSettings->loadProjectState(m_appState->currentProject(), m_paneLayout, force);
+    if (m_teleprompter)
+        m_teleprompter->loadLibrary(m_appState->currentProjectRootURL());
     syncPaneLockStateIntoLayoutModel();
     schedulePersistenceUnlock();
 }

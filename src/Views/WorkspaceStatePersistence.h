@@ -12,10 +12,11 @@
 class AppState;
 class QuickSettingsController;
 class SplitPaneLayoutModel;
+class TeleprompterController;
 
 // Keeps the open project's "workspace-state.json" in step with the main
 // window. When the scene comes on screen and after every project switch it
-// loads the project's look and widths, copies the pane locks into the layout
+// loads the project's look, widths and teleprompter library, copies the pane locks into the layout
 // model and suspends saving for one second, or until the split view reports
 // its layout restored. While saving is allowed it writes a fresh snapshot on
 // every change of selection, pane notes, pane visibility, open quick-settings
@@ -26,7 +27,8 @@ public:
     static constexpr int persistenceUnlockDelayMs = 1000;
 
     WorkspaceStatePersistence(AppState *appState, SplitPaneLayoutModel *paneLayout,
-                              QuickSettingsController *quickSettings, QObject *parent = nullptr);
+                              QuickSettingsController *quickSettings, QObject *parent = nullptr,
+                              TeleprompterController *teleprompter = nullptr);
 
     // The scene came on screen: loads without force and starts observing.
     // Later calls do nothing.
@@ -45,6 +47,7 @@ private:
     QPointer<AppState> m_appState;
     QPointer<SplitPaneLayoutModel> m_paneLayout;
     QPointer<QuickSettingsController> m_quickSettings;
+    QPointer<TeleprompterController> m_teleprompter;
     bool m_shown = false;
     bool m_canPersistWorkspaceState = false;
     qint64 m_persistenceUnlockGeneration = 0;

@@ -84,6 +84,14 @@ void EditorNoteSurface::setStatusBarVisible(bool visible)
     m_statusBar->setVisible(visible);
 }
 
+void EditorNoteSurface::setTeleprompterMode(bool teleprompterMode)
+{
+    if (teleprompterMode == m_teleprompterMode)
+        return;
+    m_teleprompterMode = teleprompterMode;
+    update();
+}
+
 void EditorNoteSurface::layoutLayers()
 {
     m_column->setGeometry(rect());
@@ -107,5 +115,5 @@ void EditorNoteSurface::paintEvent(QPaintEvent *)
     const double deskGlass = EditorPaneCanvas::deskGlassOpacity();
     if (deskGlass >= 0)
         painter.fillRect(rect(), EditorPaneCanvas::glassColor(palette(), deskGlass));
-    painter.fillRect(rect(), EditorPaneCanvas::deskBackgroundColor(false));
+    painter.fillRect(rect(), EditorPaneCanvas::deskBackgroundColor(m_teleprompterMode));
 }

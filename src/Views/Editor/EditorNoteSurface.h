@@ -28,6 +28,8 @@ public:
     bool isFindStripVisible() const;
     // The status bar shows only for a note in its text editor.
     void setStatusBarVisible(bool visible);
+    // The desk behind a playing teleprompter is the dimmed black of that mode.
+    void setTeleprompterMode(bool teleprompterMode);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -43,4 +45,5 @@ private:
     EditorPageHost *m_pageHost = nullptr;
     EditorStatusBar *m_statusBar = nullptr;
     QWidget *m_outline = nullptr;
+    bool m_teleprompterMode = false;
 };

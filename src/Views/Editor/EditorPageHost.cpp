@@ -76,6 +76,10 @@ void EditorPageHost::layoutContent()
 {
     if (!m_content)
         return;
+    if (m_sizing == Sizing::whole) {
+        m_content->setGeometry(rect());
+        return;
+    }
     if (m_sizing == Sizing::fill) {
         m_content->setGeometry(rect().adjusted(10, 0, -10, -6));
         return;

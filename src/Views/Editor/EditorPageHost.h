@@ -7,11 +7,12 @@
 // the note's text editor, which it sizes to the text column (612 points times
 // the display zoom, centred) and, in page view, sets on a shadowed page
 // inset 24 points left and right and 12 top and bottom; or any other content,
-// which fills the area inset 10 points left and right and 6 at the bottom.
+// which fills the area inset 10 points left and right and 6 at the bottom, or
+// the whole area.
 class EditorPageHost final : public QWidget {
     Q_OBJECT
 public:
-    enum class Sizing { textColumn, fill };
+    enum class Sizing { textColumn, fill, whole };
 
     explicit EditorPageHost(QWidget *parent = nullptr);
 

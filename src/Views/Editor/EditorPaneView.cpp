@@ -14,6 +14,7 @@
 #include "QuillsteadTextView.h"
 #include "Pdf/QuillPDFEditorView.h"
 #include "RichTextViewRepresentable.h"
+#include "TeleprompterView.h"
 
 #include "Models/NoteRecord.h"
 #include "Platform/MainThread.h"
@@ -22,6 +23,7 @@
 #include "Platform/UserDefaults.h"
 #include "State/AppCommandEvents.h"
 #include "State/AppState.h"
+#include "State/TeleprompterController.h"
 
 #include <QApplication>
 #include <QStackedLayout>
@@ -31,9 +33,10 @@
 
 using namespace EditorPaneSettings;
 
-EditorPaneView::EditorPaneView(AppState *appState, QWidget *parent)
+EditorPaneView::EditorPaneView(AppState *appState, QWidget *parent, TeleprompterController *teleprompter)
     : QWidget(parent)
     , m_appState(appState)
+    , m_teleprompter(teleprompter)
 {
     assertMainThread();
     setAttribute(Qt::WA_TranslucentBackground);
@@ -74,6 +77,12 @@ EditorPaneView::EditorPaneView(AppState *appState, QWidget *parent)
         if (key.startsWith(QLatin1String("settings.")))
             m_settingsRefresh->schedule();
     });
+    // Play state and speed are the playback view's own concern.
+    if (teleprompter) {
+        for (auto signal : {&TeleprompterController::isActiveChanged, &TeleprompterController::activeFileIDChanged,
+                            &TeleprompterController::libraryChanged})
+            connect(teleprompter, signal, this, &EditorPaneView::refresh);
+    }
 
     EditorFindStrip *strip = m_noteSurface->findStrip();
     connect(strip, &EditorFindStrip::stateEdited, this, &EditorPaneView::takeFindStateFromStrip);
@@ -176,7 +185,9 @@ void EditorPaneView::dropShapesLeftOutOfDraft(const QUuid &noteID) const
 void EditorPaneView::refresh()
 {
     if (const NoteRecord *note = m_draft->activeNote()) {
-        if (note->isEmbeddedPDF())
+        if (isTeleprompterModeForCurrentNote())
+            showTeleprompter(*note);
+        else if (note->isEmbeddedPDF())
             showPdfNote(*note);
         else
             showNote(*note);
@@ -198,11 +209,13 @@ void EditorPaneView::showNote(const NoteRecord &note)
         m_editor = new RichTextViewRepresentable(std::move(inputs));
         host->setContent(m_editor, EditorPageHost::Sizing::textColumn);
         m_pdfView = nullptr;
+        m_teleprompterView = nullptr;
     }
     m_titleLine->update({note.id, note.titleRTF, m_draft->currentTitle(), EditorPaneCanvas::typingColor(palette()),
                          doubleValue(displayZoom)});
     m_titleLine->setVisible(true);
     m_noteSurface->setStatusBarVisible(true);
+    m_noteSurface->setTeleprompterMode(false);
     m_noteSurface->update();
     m_presentation = Presentation::note;
     m_stack->setCurrentWidget(m_noteSurface);
@@ -219,11 +232,43 @@ void EditorPaneView::showPdfNote(const NoteRecord &note)
         m_pdfView = new QuillPDFEditorView(m_appState);
         m_noteSurface->pageHost()->setContent(m_pdfView, EditorPageHost::Sizing::fill);
         m_editor = nullptr;
+        m_teleprompterView = nullptr;
     }
     m_pdfView->configure(note, m_appState ? m_appState->currentProjectRootURL() : std::nullopt);
     m_titleLine->setVisible(false);
     m_noteSurface->setStatusBarVisible(false);
+    m_noteSurface->setTeleprompterMode(false);
     m_presentation = Presentation::pdfNote;
+    m_stack->setCurrentWidget(m_noteSurface);
+}
+
+TeleprompterView *EditorPaneView::teleprompterView() const
+{
+    return m_teleprompterView;
+}
+
+bool EditorPaneView::isTeleprompterModeForCurrentNote() const
+{
+    if (!m_teleprompter || !m_appState || !m_teleprompter->isActive() || !m_teleprompter->activeFileID())
+        return false;
+    const auto file = m_teleprompter->fileWithID(*m_teleprompter->activeFileID());
+    return file && m_appState->selectedNoteID() == file->noteID;
+}
+
+void EditorPaneView::showTeleprompter(const NoteRecord &note)
+{
+    if (m_teleprompterView) {
+        m_teleprompterView->setNote(note);
+    } else {
+        m_teleprompterView = new TeleprompterView(m_teleprompter, note);
+        m_noteSurface->pageHost()->setContent(m_teleprompterView, EditorPageHost::Sizing::whole);
+        m_editor = nullptr;
+        m_pdfView = nullptr;
+    }
+    m_titleLine->setVisible(false);
+    m_noteSurface->setStatusBarVisible(false);
+    m_noteSurface->setTeleprompterMode(true);
+    m_presentation = Presentation::teleprompter;
     m_stack->setCurrentWidget(m_noteSurface);
 }
 
@@ -233,6 +278,7 @@ void EditorPaneView::showEmptyState()
     m_noteSurface->pageHost()->setContent(nullptr, EditorPageHost::Sizing::fill);
     m_editor = nullptr;
     m_pdfView = nullptr;
+    m_teleprompterView = nullptr;
     m_presentation = Presentation::emptyState;
     m_stack->setCurrentWidget(m_emptyState);
 }
@@ -276,7 +322,8 @@ void EditorPaneView::takeFindStateFromStrip()
 
 void EditorPaneView::applyFindState()
 {
-    const bool visible = m_showFindStrip && m_presentation != Presentation::emptyState;
+    const bool visible = m_showFindStrip && m_presentation != Presentation::emptyState
+        && m_presentation != Presentation::teleprompter;
     if (visible && !m_noteSurface->isFindStripVisible())
         m_noteSurface->findStrip()->setState(m_findQuery, m_replaceQuery, m_showReplaceControls);
     m_noteSurface->setFindStripVisible(visible);

@@ -16,21 +16,25 @@ class QuillPDFEditorView;
 class QStackedLayout;
 class QTimer;
 class RichTextViewRepresentable;
+class TeleprompterController;
+class TeleprompterView;
 struct NoteRecord;
 
 // The editor pane: edits the note selected in AppState through a draft that
 // is written back after a pause in typing, on Save, and before the note or
 // the project changes. With a note selected it shows the note view (find
 // strip, title line, content, status bar); a PDF note shows no title line and
-// no status bar; with nothing to edit it shows its empty state.
+// no status bar; a note that plays as a teleprompter shows only the playback
+// view; with nothing to edit it shows its empty state.
 class EditorPaneView final : public QWidget {
     Q_OBJECT
 public:
-    enum class Presentation { emptyState, note, pdfNote };
+    enum class Presentation { emptyState, note, pdfNote, teleprompter };
     // How long typing must pause before the status bar counts the words again.
     static constexpr int wordCountIdleMilliseconds = 300;
 
-    explicit EditorPaneView(AppState *appState, QWidget *parent = nullptr);
+    explicit EditorPaneView(AppState *appState, QWidget *parent = nullptr,
+                            TeleprompterController *teleprompter = nullptr);
     ~EditorPaneView() override;
 
     Presentation presentation() const { return m_presentation; }
@@ -43,6 +47,10 @@ public:
     RichTextViewRepresentable *editor() const { return m_editor; }
     // The PDF note's viewer while one is shown, else null.
     QuillPDFEditorView *pdfView() const;
+    // The playback view while the selected note plays, else null.
+    TeleprompterView *teleprompterView() const;
+    // Teleprompter mode is on and its active file plays the selected note.
+    bool isTeleprompterModeForCurrentNote() const;
 
     // The view toggles, the picker rings and linking the selection to a note.
     EditorPaneCommandHandlers *commandHandlers() const { return m_commands; }
@@ -69,6 +77,7 @@ private:
     void dropShapesLeftOutOfDraft(const QUuid &noteID) const;
     void showNote(const NoteRecord &note);
     void showPdfNote(const NoteRecord &note);
+    void showTeleprompter(const NoteRecord &note);
     void showEmptyState();
     void refreshWordCount();
     void scheduleWordCount();
@@ -86,6 +95,8 @@ private:
     EditorTitleLine *m_titleLine = nullptr;
     QPointer<RichTextViewRepresentable> m_editor;
     QPointer<QuillPDFEditorView> m_pdfView;
+    QPointer<TeleprompterController> m_teleprompter;
+    QPointer<TeleprompterView> m_teleprompterView;
     // Counting a long note takes milliseconds, so typing counts once it pauses.
     QTimer *m_wordCountTimer = nullptr;
     Presentation m_presentation = Presentation::emptyState;

@@ -25,7 +25,8 @@ constexpr int toolbarOverlap = 4;
 
 } // namespace
 
-EditorColumnRoot::EditorColumnRoot(AppState *appState, QWidget *parent) : QWidget(parent), m_appState(appState)
+EditorColumnRoot::EditorColumnRoot(AppState *appState, TeleprompterController *teleprompter, QWidget *parent)
+    : QWidget(parent), m_appState(appState)
 {
     setObjectName(QStringLiteral("EditorColumnRoot"));
     // The bar serves the selected note: its font picks format that note and
@@ -34,7 +35,7 @@ EditorColumnRoot::EditorColumnRoot(AppState *appState, QWidget *parent) : QWidge
     m_toolbar = new FormattingToolbar(appState, appState->selectedNoteID(), this);
     connect(appState, &AppState::selectedNoteIDChanged, m_toolbar,
             [this] { m_toolbar->commands()->setTargetNoteID(m_appState->selectedNoteID()); });
-    m_editorPane = new EditorPaneView(appState, this);
+    m_editorPane = new EditorPaneView(appState, this, teleprompter);
     m_toolbar->raise();
 
     connect(appState, &AppState::selectedNoteIDChanged, this, &EditorColumnRoot::updateToolbarVisibility);

@@ -8,6 +8,7 @@ class AppState;
 class EditorImportSheet;
 class EditorPaneView;
 class FormattingToolbar;
+class TeleprompterController;
 
 // The middle pane of the workspace: the formatting toolbar, when its rule
 // allows, above the one editor pane, which edits the selected note. The
@@ -15,7 +16,8 @@ class FormattingToolbar;
 class EditorColumnRoot final : public QWidget {
     Q_OBJECT
 public:
-    explicit EditorColumnRoot(AppState *appState, QWidget *parent = nullptr);
+    explicit EditorColumnRoot(AppState *appState, TeleprompterController *teleprompter = nullptr,
+                              QWidget *parent = nullptr);
 
     EditorPaneView *editorPane() const { return m_editorPane; }
     FormattingToolbar *formattingToolbar() const { return m_toolbar; }

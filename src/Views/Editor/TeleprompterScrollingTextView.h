@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QPointer>
+#include <QString>
+
+class QTextDocument;
+class QTimer;
+class TeleprompterController;
+
+// What the playback view plays: the note's characters and the one font and
+// colour over all of them. Two equal scripts lay out the same.
+struct TeleprompterScript {
+    QString text;
+    QFont font;
+    QColor color;
+
+    bool operator==(const TeleprompterScript &other) const
+    {
+        return text == other.text && font == other.font && color == other.color;
+    }
+};
+
+// The read-only script, centred between wide insets, scrolled upwards while
+// the controller plays. The position is fractional and the script is drawn
+// at it, so slow speeds glide instead of stepping a pixel at a time. Each
+// tick advances by the time that really passed (capped), so a late tick
+// catches up rather than slowing the script. While the view's window is
+// active, Up, Down and Space belong to the teleprompter, whatever has focus.
+class TeleprompterScrollingTextView final : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    static constexpr int horizontalInset = 48;
+    static constexpr int verticalInset = 240;
+    static constexpr int linePadding = 8;
+    static constexpr int tickIntervalMs = 16;
+    static constexpr double maximumTickSeconds = 0.1;
+    // At 100 %.
+    static constexpr double pointsPerSecond = 5;
+
+    explicit TeleprompterScrollingTextView(TeleprompterController *controller, QWidget *parent = nullptr);
+    ~TeleprompterScrollingTextView() override;
+
+    // Replaces the shown script only when it differs; the position is kept.
+    void setScript(const TeleprompterScript &script);
+    const TeleprompterScript &script() const { return m_script; }
+    const QTextDocument *document() const { return m_document; }
+
+    double position() const { return m_position; }
+    // Held between the top and the end.
+    void setPosition(double position);
+    // Where the script's end reaches the bottom of the view; 0 for a short one.
+    double endPosition() const;
+    void resetScrollToTop() { setPosition(0); }
+
+    // Advances by `elapsedSeconds` at the live speed; at the end it stops
+    // there and pauses the controller.
+    void tick(double elapsedSeconds);
+    bool isTimerRunning() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void applyPlaying(bool playing);
+    void startTimerIfNeeded();
+    void stopTimer();
+    void timerFired();
+    void layOutDocument();
+    void syncScrollBar();
+    bool handleKey(int key);
+
+    QPointer<TeleprompterController> m_controller;
+    QTextDocument *m_document = nullptr;
+    TeleprompterScript m_script;
+    double m_position = 0;
+    QTimer *m_timer = nullptr;
+    QElapsedTimer m_sinceLastTick;
+    bool m_syncingScrollBar = false;
+};
+
+// Lets the playback bar's Stop reach the scrolling view on screen: the one
+// made last, until it goes.
+class TeleprompterScrollCoordinatorRegistry {
+public:
+    static TeleprompterScrollCoordinatorRegistry &shared();
+
+    QPointer<TeleprompterScrollingTextView> current;
+    void resetScrollToTop();
+};

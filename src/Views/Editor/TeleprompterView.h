@@ -1,0 +1,62 @@
+#pragma once
+
+#include "TeleprompterScrollingTextView.h"
+
+#include "Models/NoteRecord.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QSlider;
+class QToolButton;
+class TeleprompterController;
+
+// What the editor pane shows while its note plays as a teleprompter: the
+// note's characters as a large centred script in the colour of the
+// "settings.teleprompter.textColor*" preferences, scrolling under a floating
+// capsule of playback controls. Play state and live speed live in the
+// controller; the stored file's speed is never written from here.
+class TeleprompterView final : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString emptyScriptText = QStringLiteral("(This teleprompter file is empty.)");
+    static constexpr int barBottomSpace = 14;
+
+    TeleprompterView(TeleprompterController *controller, const NoteRecord &note, QWidget *parent = nullptr);
+
+    // A note with the same text keeps the shown script and its position.
+    void setNote(const NoteRecord &note);
+
+    // The RTF's characters, else the plain body; the placeholder when there are none.
+    static QString scriptText(const NoteRecord &note);
+    // The script: Georgia 28 (the system font at 28 without it) in the preferences' colour.
+    static TeleprompterScript buildAttributedString(const NoteRecord &note);
+
+    TeleprompterScrollingTextView *scrollingView() const { return m_scrollingView; }
+    QWidget *playbackControlsBar() const { return m_bar; }
+    QToolButton *playPauseButton() const { return m_playPause; }
+    QToolButton *stopButton() const { return m_stop; }
+    QSlider *speedSlider() const { return m_slider; }
+    QLabel *speedLabel() const { return m_speedLabel; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    static TeleprompterScript styledScript(const QString &text);
+    QWidget *makeBar();
+    void refreshScript();
+    void refreshControls();
+    void placeBar();
+
+    QPointer<TeleprompterController> m_controller;
+    NoteRecord m_note;
+    QString m_text;
+    TeleprompterScrollingTextView *m_scrollingView = nullptr;
+    QWidget *m_bar = nullptr;
+    QToolButton *m_playPause = nullptr;
+    QToolButton *m_stop = nullptr;
+    QSlider *m_slider = nullptr;
+    QLabel *m_speedLabel = nullptr;
+};
