@@ -7,6 +7,7 @@
 #include "MainToolbarSettingsView.h"
 #include "ShortcutsSettingsPane.h"
 #include "TagsSettingsPane.h"
+#include "TeleprompterSettingsView.h"
 
 const SettingsPaneRegistry &SettingsPaneRegistry::standard()
 {
@@ -19,6 +20,7 @@ const SettingsPaneRegistry &SettingsPaneRegistry::standard()
         panes.registerPane(SettingsPane::tags, &TagsSettingsPane::build);
         panes.registerPane(SettingsPane::shortcuts, &ShortcutsSettingsPane::build);
         panes.registerPane(SettingsPane::toolbar, &MainToolbarSettingsView::build);
+        panes.registerPane(SettingsPane::teleprompter, &TeleprompterSettingsView::build);
         return panes;
     }();
     return registry;

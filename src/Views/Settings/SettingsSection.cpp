@@ -16,6 +16,7 @@ SettingsSection::SettingsSection(const QString &title, const QString &anchor, QW
     auto *heading = new QLabel(title, this);
     heading->setTextFormat(Qt::PlainText);
     heading->setFont(SemanticFont::font(SemanticFont::Role::body, QFont::DemiBold));
+    heading->setVisible(!title.isEmpty());
     layout->addWidget(heading);
 
     auto *group = new QFrame(this);

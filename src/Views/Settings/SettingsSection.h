@@ -5,7 +5,7 @@
 class QLabel;
 class QVBoxLayout;
 
-// One section of a settings pane: a heading, its rows in a rounded group and
+// One section of a settings pane: a heading (none for an empty title), its rows in a rounded group and
 // an optional wrapped caption below. The section's object name is its search
 // anchor ("settings-row-<pane>-<section>"), which the window scrolls to.
 class SettingsSection final : public QWidget {
