@@ -311,6 +311,14 @@ private slots:
         controller.setCurrentSpeedPercent(20);
         QTest::keyClick(field, Qt::Key_Up);
         QCOMPARE(controller.currentSpeedPercent(), 50);
+        // Stored speeds at the 64-bit limits step into the range without overflowing.
+        controller.setCurrentSpeedPercent(std::numeric_limits<qint64>::max());
+        QTest::keyClick(field, Qt::Key_Up);
+        QCOMPARE(controller.currentSpeedPercent(), 300);
+        controller.setCurrentSpeedPercent(std::numeric_limits<qint64>::min());
+        QTest::keyClick(field, Qt::Key_Down);
+        QCOMPARE(controller.currentSpeedPercent(), 50);
+        controller.setCurrentSpeedPercent(50);
 
         QLineEdit other;
         other.show();

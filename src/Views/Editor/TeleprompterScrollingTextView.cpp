@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -182,14 +183,16 @@ bool TeleprompterScrollingTextView::handleKey(int key)
 {
     if (!m_controller)
         return false;
+    // A hand-edited stored speed may sit at the 64-bit limits: step without overflowing.
+    constexpr qint64 limit = std::numeric_limits<qint64>::max();
+    const qint64 speed = m_controller->currentSpeedPercent();
     switch (key) {
     case Qt::Key_Up:
-        m_controller->setCurrentSpeedPercent(
-            TeleprompterFile::clampSpeedPercent(m_controller->currentSpeedPercent() + 5));
+        m_controller->setCurrentSpeedPercent(TeleprompterFile::clampSpeedPercent(speed > limit - 5 ? limit : speed + 5));
         return true;
     case Qt::Key_Down:
         m_controller->setCurrentSpeedPercent(
-            TeleprompterFile::clampSpeedPercent(m_controller->currentSpeedPercent() - 5));
+            TeleprompterFile::clampSpeedPercent(speed < -limit + 4 ? -limit - 1 : speed - 5));
         return true;
     case Qt::Key_Space:
         m_controller->setPlaying(!m_controller->isPlaying());
