@@ -13,7 +13,6 @@ public:
     CoalescedCall(QObject *context, std::function<void()> call);
 
     void schedule();
-    bool isPending() const { return m_pending; }
 
 private:
     std::function<void()> m_call;
