@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -46,8 +47,10 @@ std::optional<PDFSourceLink> PDFSourceLink::fromURLString(const QString &urlStri
     if (authorityStart < 0)
         return std::nullopt;
     const QString afterScheme = urlString.mid(authorityStart + 3);
-    const qsizetype authorityEnd = afterScheme.indexOf(QRegularExpression(QStringLiteral("[/?#]")));
-    QString authority = afterScheme.left(authorityEnd < 0 ? afterScheme.size() : authorityEnd);
+    const auto authorityEnd = std::find_if(afterScheme.cbegin(), afterScheme.cend(), [](QChar c) {
+        return c == QLatin1Char('/') || c == QLatin1Char('?') || c == QLatin1Char('#');
+    });
+    QString authority = afterScheme.left(authorityEnd - afterScheme.cbegin());
     authority = authority.mid(authority.lastIndexOf(QLatin1Char('@')) + 1);
     if (const qsizetype port = authority.indexOf(QLatin1Char(':')); port >= 0)
         authority.truncate(port);

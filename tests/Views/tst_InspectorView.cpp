@@ -73,6 +73,7 @@ private slots:
     void editorModeNotice();
     void infoRows_data();
     void infoRows();
+    void infoRowsFollowStoreChanges();
     void tagSuggestions_data();
     void tagSuggestions();
     void addingAndRemovingTags();
@@ -309,6 +310,28 @@ void InspectorViewTest::infoRows()
     shown.removeIf([](const QString &row) { return row.startsWith(u"Created="_qs) || row.startsWith(u"Modified="_qs); });
     QCOMPARE(shown, rows);
     QCOMPARE(InspectorTest::visibleCardTitles(*f.view), cards);
+}
+
+// Rows are kept across a store change that leaves their text alone, and
+// replaced when a value changes.
+void InspectorViewTest::infoRowsFollowStoreChanges()
+{
+    const FolderRecord drafts = AppStateTest::folder(u"Drafts"_qs);
+    NoteRecord filed = AppStateTest::note(u"Filed"_qs, drafts.id);
+    filed.body = u"one two"_qs;
+    Fixture f({drafts}, {filed});
+    f.showDocumentOf(filed.id);
+    QWidget *card = f.view->documentTab()->infoCard();
+    QVERIFY(InspectorTest::metadataRows(card).contains(u"Words=2"_qs));
+
+    const QList<QWidget *> rows = card->findChildren<QWidget *>(QStringLiteral("metadataRow"));
+    emit f.state().notesChanged();
+    QCOMPARE(card->findChildren<QWidget *>(QStringLiteral("metadataRow")), rows);
+
+    QVERIFY(f.state().updateNote(filed.id, filed.title, u"one two three"_qs, std::nullopt, std::nullopt, std::nullopt,
+                                 std::nullopt));
+    QTRY_VERIFY(InspectorTest::metadataRows(card).contains(u"Words=3"_qs));
+    QCOMPARE(InspectorTest::metadataRows(card).filter(u"Words="_qs).size(), 1);
 }
 
 void InspectorViewTest::tagSuggestions_data()

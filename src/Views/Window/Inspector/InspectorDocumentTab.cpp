@@ -100,6 +100,11 @@ void InspectorDocumentTab::updateInfo(const std::optional<NoteRecord> &note, con
         rows.append({QStringLiteral("Parent"),
                      folder->parentFolderID ? parentName(*folder->parentFolderID) : QStringLiteral("Root")});
     }
+    // A store change usually leaves every value as it was; rebuilding the
+    // rows would re-wrap and lay out each label again for nothing.
+    if (rows == m_infoRowTexts)
+        return;
+    m_infoRowTexts = rows;
     for (QWidget *row : std::as_const(m_infoRows))
         delete row;
     m_infoRows.clear();

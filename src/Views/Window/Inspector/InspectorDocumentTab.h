@@ -47,6 +47,7 @@ private:
     InspectorView *m_view;
     InspectorSectionCard *m_info;
     QList<QWidget *> m_infoRows;
+    QList<std::pair<QString, QString>> m_infoRowTexts;
     InspectorPDFAnnotationsSection *m_pdfAnnotations;
     InspectorLinkedNotesSection *m_linkedNotes;
     InspectorPDFSourceSection *m_pdfSource;

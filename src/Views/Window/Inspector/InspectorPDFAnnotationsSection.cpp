@@ -91,16 +91,24 @@ void InspectorPDFAnnotationsSection::renderList()
     m_pickers->setVisible(any);
     m_rows->setVisible(any && !m_listing.filtered.isEmpty());
     m_noMatch->setVisible(any && m_listing.filtered.isEmpty());
-    delete m_showingRow;
-    m_showingRow = nullptr;
+    const QString showing =
+        any ? tr("%1 of %2").arg(m_listing.filtered.size()).arg(m_listing.all.size()) : QString();
+    // Only a changed count replaces the row: a new row is laid out again.
+    if (!any || showing != m_showingText) {
+        delete m_showingRow;
+        m_showingRow = nullptr;
+        m_showingText.clear();
+    }
     if (!any) {
         m_rows->setRows({});
         return;
     }
     renderPickers();
-    m_showingRow = InspectorCards::metadataRow(QStringLiteral("Showing"), tr("%1 of %2").arg(m_listing.filtered.size())
-                                                                              .arg(m_listing.all.size()));
-    insertBlock(blocks()->indexOf(m_pickers) + 1, m_showingRow);
+    if (!m_showingRow) {
+        m_showingRow = InspectorCards::metadataRow(QStringLiteral("Showing"), showing);
+        m_showingText = showing;
+        insertBlock(blocks()->indexOf(m_pickers) + 1, m_showingRow);
+    }
 
     QList<InspectorListRow> rows;
     rows.reserve(m_listing.filtered.size());

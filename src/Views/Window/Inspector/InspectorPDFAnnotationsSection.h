@@ -54,6 +54,7 @@ private:
     QComboBox *m_color;
     QComboBox *m_page;
     QWidget *m_showingRow = nullptr;
+    QString m_showingText;
     InspectorRowListView *m_rows;
     QLabel *m_noMatch;
 };
