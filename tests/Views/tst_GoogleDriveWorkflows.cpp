@@ -1,6 +1,7 @@
 #include "../State/AppStateTestSupport.h"
 #include "Integrations/GoogleDrive/GoogleDriveAPIClient.h"
 #include "Integrations/GoogleDrive/GoogleDriveOAuthService.h"
+#include "Platform/FileLocations.h"
 #include "Platform/NotificationCenter.h"
 #include "State/AppCommandEvents.h"
 #include "State/AppState.h"
@@ -14,6 +15,8 @@
 #include "support/RecordingUserInteraction.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -68,6 +71,21 @@ QJsonObject uploadMetadata(const FakeNetworkTransport::Request &request)
     const qsizetype start = request.body.indexOf("\r\n\r\n") + 4;
     const qsizetype end = request.body.indexOf("\r\n--", start);
     return QJsonDocument::fromJson(request.body.mid(start, end - start)).object();
+}
+
+// A Drive file's metadata reply.
+QByteArray driveFile(const QString &id, const QString &name, const QString &mimeType)
+{
+    return QJsonDocument(QJsonObject{{"id", id}, {"name", name}, {"mimeType", mimeType}}).toJson(QJsonDocument::Compact);
+}
+
+// The folders downloads are written to that are still on disk.
+QStringList importFolders()
+{
+    const std::optional<QString> privateTemp = FileLocations::privateTemporaryDirectory();
+    if (!privateTemp)
+        return {};
+    return QDir(*privateTemp).entryList({QStringLiteral("Quillstead-GoogleDrive-Import-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -137,7 +155,7 @@ class tst_GoogleDriveWorkflows : public QObject {
         return m_commands->findChildren<GoogleDriveRun *>().isEmpty();
     }
 
-    void runExport(const QString &command = AppCommandEvents::googleDriveExportCurrentNote)
+    void runCommand(const QString &command = AppCommandEvents::googleDriveExportCurrentNote)
     {
         post(command);
         QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
@@ -153,6 +171,41 @@ class tst_GoogleDriveWorkflows : public QObject {
     }
 
     void scriptFolders() { m_transport->script("GET", drivePath, 200, folders({"F1", "Reports", "F2", "Travel"})); }
+
+    // Connected; the picker returns these ids (comma-separated) with the token "AT-pick".
+    void pickInBrowser(const QByteArray &ids)
+    {
+        connectDrive();
+        m_browser->pickedFileIDs = ids;
+        m_server->script(QStringLiteral("/token"), 200, "{\"access_token\":\"AT-pick\",\"token_type\":\"Bearer\"}");
+    }
+
+    // The metadata reply, then the content, both on the file's own path.
+    void scriptDriveFile(const QString &id, const QString &name, const QString &mimeType, const QByteArray &content)
+    {
+        m_transport->script("GET", drivePath + '/' + id, 200, driveFile(id, name, mimeType));
+        m_transport->script("GET", drivePath + '/' + id, 200, content);
+    }
+
+    // The ids whose content was asked for, in order.
+    QStringList downloadedIDs() const
+    {
+        QStringList ids;
+        for (const FakeNetworkTransport::Request &request : m_transport->requests) {
+            if (request.query(QStringLiteral("alt")) == QLatin1String("media"))
+                ids.append(request.path().section('/', -1));
+        }
+        return ids;
+    }
+
+    const NoteRecord *noteTitled(const QString &title) const
+    {
+        for (const NoteRecord &note : m_state->notes()) {
+            if (note.title == title)
+                return &note;
+        }
+        return nullptr;
+    }
 
 private slots:
     void initTestCase() { qputenv("GOOGLE_DRIVE_OAUTH_CLIENT_ID", clientID.toUtf8()); }
@@ -200,19 +253,19 @@ private slots:
     {
         m_server->script(QStringLiteral("/token"), 200, "{\"access_token\":\"AT\",\"token_type\":\"Bearer\",\"refresh_token\":\"RT\"}");
         m_server->script(QStringLiteral("/v1/userinfo"), 200, "{}");
-        runExport(AppCommandEvents::googleDriveSignIn);
+        runCommand(AppCommandEvents::googleDriveSignIn);
         QCOMPARE(m_ui->questionTitles(), QStringList{"Google Drive Connected"});
         QCOMPARE(m_ui->questions[0].message, "Connected as Google Account. Quillstead will only access Google Drive when you "
                                              "explicitly import or export.\n\n" + accessSentence);
         QCOMPARE(m_ui->questions[0].buttons, QStringList{"OK"});
 
         m_browser->scenario = FakeBrowser::Scenario::Deny;
-        runExport(AppCommandEvents::googleDriveSignIn);
+        runCommand(AppCommandEvents::googleDriveSignIn);
         QCOMPARE(m_ui->questions.last().title, QStringLiteral("Unable to Connect Google Drive"));
         QCOMPARE(m_ui->questions.last().message, "access_denied\n\n" + accessSentence);
 
         UserDefaults::standard().setString(folderNameKey, QStringLiteral("Reports"));
-        runExport(AppCommandEvents::googleDriveDisconnect);
+        runCommand(AppCommandEvents::googleDriveDisconnect);
         QCOMPARE(m_ui->questions.last().title, QStringLiteral("Google Drive Disconnected"));
         QCOMPARE(m_server->requestsTo(QStringLiteral("/revoke")).size(), 1);
         QVERIFY(!m_store->items.contains(itemKey));
@@ -250,7 +303,7 @@ private slots:
         scriptFolders();
         m_transport->script("GET", drivePath, 200, "{\"files\":[]}");
         m_transport->script("POST", uploadPath, 200, uploaded(QStringLiteral("Paper.pdf")));
-        runExport();
+        runCommand();
         QCOMPARE(m_ui->questionTitles(), (QStringList{"Choose Google Drive Destination", "Export to Google Drive",
                                                       "Exported to Google Drive"}));
         const UserInteraction::Question &destination = question(QStringLiteral("Choose Google Drive Destination"));
@@ -298,7 +351,7 @@ private slots:
         m_transport->script(method, path, 200, uploaded(name));
         // Markdown in Reports, Export, then the overwrite choice; the success alert's "Done".
         m_ui->answers = {Answer{0, 2}, Answer{0, 1}, Answer{0, -1}, Answer{choice, -1}, Answer{2, -1}};
-        runExport();
+        runCommand();
         QCOMPARE(m_ui->questionTitles(), (QStringList{"Export Current Note to Google Drive", "Choose Google Drive Destination",
                                                       "Export to Google Drive", "File Already Exists", "Exported to Google Drive"}));
         const UserInteraction::Question &format = question(QStringLiteral("Export Current Note to Google Drive"));
@@ -325,7 +378,7 @@ private slots:
         m_transport->script("POST", uploadPath, 403, forbidden(QStringLiteral("Insufficient permissions for this file")));
         m_transport->script("POST", uploadPath, 200, uploaded(QStringLiteral("Paper.pdf")));
         m_ui->answers = {Answer{0, 1}, Answer{0, -1}, Answer{0, -1}, Answer{2, -1}};
-        runExport();
+        runCommand();
         QCOMPARE(m_ui->questionTitles(), (QStringList{"Choose Google Drive Destination", "Export to Google Drive",
                                                       "Folder Access Denied", "Exported to Google Drive"}));
         QCOMPARE(question(QStringLiteral("Folder Access Denied")).message,
@@ -347,7 +400,7 @@ private slots:
         m_transport->script("GET", drivePath, 200, "{\"files\":[]}");
         m_transport->script("POST", uploadPath, 403, forbidden(QStringLiteral("The user has exceeded their Drive storage quota")));
         UserDefaults::standard().setString(webURLKey, QStringLiteral("https://drive.google.com/old"));
-        runExport();
+        runCommand();
         QCOMPARE(m_ui->questionTitles(), (QStringList{"Choose Google Drive Destination", "Export to Google Drive", "Export Failed"}));
         QCOMPARE(m_ui->questions.last().message,
                  "Google Drive is temporarily quota-limited. Try again later.\n\n" + accessSentence);
@@ -368,7 +421,7 @@ private slots:
         m_server->script(QStringLiteral("/token"), 200,
                          "{\"access_token\":\"AT-new\",\"token_type\":\"Bearer\",\"scope\":\"openid email https://www.googleapis.com/auth/drive.file\"}");
         m_server->script(QStringLiteral("/v1/userinfo"), 200, "{\"email\":\"me@example.com\"}");
-        runExport();
+        runCommand();
         QCOMPARE(m_ui->questionTitles(), (QStringList{"Choose Google Drive Destination", "Export to Google Drive",
                                                       "Refresh Google Drive Permission", "Choose Google Drive Destination",
                                                       "Export to Google Drive", "Export Failed"}));
@@ -385,7 +438,7 @@ private slots:
     {
         connectDrive(QStringLiteral("openid email"));
         m_ui->answers = {Answer{1, -1}};
-        runExport();
+        runCommand();
         QCOMPARE(m_ui->questionTitles(), QStringList{"Refresh Google Drive Permission"});
         QVERIFY(m_transport->requests.isEmpty());
         QVERIFY(m_store->items.contains(itemKey));
@@ -399,7 +452,7 @@ private slots:
         m_transport->script("GET", drivePath, 200, "{\"files\":[]}");
         m_transport->script("POST", uploadPath, 200, uploaded(QStringLiteral("Paper.pdf"), false));
         UserDefaults::standard().setString(webURLKey, QStringLiteral("https://drive.google.com/old"));
-        runExport();
+        runCommand();
         QCOMPARE(m_ui->questions.last().buttons, QStringList{"Done"});
         QCOMPARE(UserDefaults::standard().stringValue(webURLKey), std::optional<QString>(QStringLiteral("https://drive.google.com/old")));
         QCOMPARE(UserDefaults::standard().stringValue(folderIDKey), std::optional<QString>(QStringLiteral("root")));
@@ -414,7 +467,7 @@ private slots:
         timeout.error = QNetworkReply::TimeoutError;
         m_transport->script("GET", drivePath, timeout);
         m_ui->answers = {Answer{1, 0}};
-        runExport();
+        runCommand();
         const UserInteraction::Question &destination = question(QStringLiteral("Choose Google Drive Destination"));
         QVERIFY(destination.message.endsWith(QLatin1String("Quillstead could not load Drive folders, so My Drive is available. "
                                                             "Google Drive took too long to respond. Try again.")));
@@ -453,10 +506,10 @@ private slots:
     void selectionChecks()
     {
         connectDrive();
-        runExport(AppCommandEvents::googleDriveExportCurrentPDF);
+        runCommand(AppCommandEvents::googleDriveExportCurrentPDF);
         QCOMPARE(m_ui->questions.last().message, "Select a PDF before exporting a PDF to Google Drive.\n\n" + accessSentence);
         m_state->selectNote(std::nullopt);
-        runExport(AppCommandEvents::googleDriveExportCurrentPDF);
+        runCommand(AppCommandEvents::googleDriveExportCurrentPDF);
         QCOMPARE(m_ui->questions.last().title, QStringLiteral("Export Failed"));
         QCOMPARE(m_ui->questions.last().message, "Select a note before exporting to Google Drive.\n\n" + accessSentence);
         QVERIFY(m_transport->requests.isEmpty());
@@ -466,9 +519,136 @@ private slots:
     {
         UserDefaults::standard().setString(emailKey, QStringLiteral("me@example.com"));
         makeServices();
-        runExport();
+        runCommand();
         QCOMPARE(m_ui->questionTitles(), QStringList{"Export Failed"});
         QCOMPARE(m_ui->questions.last().message, "Google Drive session expired. Please sign in again.\n\n" + accessSentence);
+    }
+
+    void importsFilesAndSkipsGoogleDocs()
+    {
+        pickInBrowser("P1%2CD1%2CT1");
+        scriptDriveFile(QStringLiteral("P1"), QStringLiteral("Quarterly Report"), QStringLiteral("application/pdf"),
+                        PdfFixtures::makePdf(1));
+        m_transport->script("GET", drivePath + "/D1", 200, driveFile("D1", "Plan", "application/vnd.google-apps.document"));
+        scriptDriveFile(QStringLiteral("T1"), QStringLiteral("notes.txt"), QStringLiteral("text/plain"), "Hello from Drive");
+        const qsizetype notesBefore = m_state->notes().size();
+        runCommand(AppCommandEvents::googleDriveImport);
+
+        QCOMPARE(m_ui->questionTitles(), (QStringList{"Import from Google Drive", "Google Drive Import Complete"}));
+        QCOMPARE(m_ui->questions[0].buttons, (QStringList{"Open in Main Editor", "Add to Binder Only", "Cancel"}));
+        QCOMPARE(m_ui->questions[1].message, "2 files copied into the current Quillstead project.\n\nSkipped unsupported files: Plan\n\n"
+                     + accessSentence);
+        // The Google Doc's content is never asked for, nor exported.
+        QCOMPARE(downloadedIDs(), (QStringList{"P1", "T1"}));
+        for (const FakeNetworkTransport::Request &request : m_transport->requests) {
+            QVERIFY(!request.path().endsWith(QLatin1String("/export")));
+            QCOMPARE(request.headers.value("Authorization"), QByteArray("Bearer AT-pick"));
+        }
+        QCOMPARE(m_state->notes().size(), notesBefore + 2);
+        const NoteRecord *pdf = noteTitled(QStringLiteral("Quarterly Report"));
+        QVERIFY(pdf && pdf->isEmbeddedPDF());
+        const NoteRecord *text = noteTitled(QStringLiteral("notes"));
+        QVERIFY(text);
+        QCOMPARE(text->body, QStringLiteral("Hello from Drive"));
+        QCOMPARE(m_state->selectedNoteID(), std::optional<QUuid>(text->id));
+        QVERIFY(importFolders().isEmpty());
+    }
+
+    void aFolderAloneImportsNothing()
+    {
+        pickInBrowser("F1");
+        m_transport->script("GET", drivePath + "/F1", 200, driveFile("F1", "Reports", "application/vnd.google-apps.folder"));
+        const qsizetype notesBefore = m_state->notes().size();
+        runCommand(AppCommandEvents::googleDriveImport);
+        QCOMPARE(m_ui->questions.last().title, QStringLiteral("No Drive Files Imported"));
+        QCOMPARE(m_ui->questions.last().message,
+                 "0 files copied into the current Quillstead project.\n\nSkipped unsupported files: Reports\n\n" + accessSentence);
+        QCOMPARE(m_transport->requests.size(), 1);
+        QCOMPARE(m_state->notes().size(), notesBefore);
+    }
+
+    void cancelInTheOpenChoiceReadsNothing()
+    {
+        pickInBrowser("T1");
+        m_ui->answers = {Answer{2, -1}};
+        runCommand(AppCommandEvents::googleDriveImport);
+        QCOMPARE(m_ui->questionTitles(), QStringList{"Import from Google Drive"});
+        QVERIFY(m_transport->requests.isEmpty());
+    }
+
+    // Notes made before a failure stay, and the message says so instead of
+    // claiming nothing was created.
+    void aFailedSecondDownloadKeepsTheFirstNote_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("server error") << 500 << "Google Drive is temporarily unavailable. Try again later.";
+        QTest::newRow("other status") << 400 << "Import failed.";
+    }
+
+    void aFailedSecondDownloadKeepsTheFirstNote()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, reason);
+        pickInBrowser("T1%2CT2%2CT3");
+        scriptDriveFile(QStringLiteral("T1"), QStringLiteral("first.md"), QStringLiteral("text/markdown"), "# First");
+        m_transport->script("GET", drivePath + "/T2", 200, driveFile("T2", "second.txt", "text/plain"));
+        m_transport->script("GET", drivePath + "/T2", status, "{\"error\":{\"message\":\"Backend Error\"}}");
+        runCommand(AppCommandEvents::googleDriveImport);
+        QCOMPARE(m_ui->questions.last().title, QStringLiteral("Import Failed"));
+        QCOMPARE(m_ui->questions.last().message, "1 file copied into the current Quillstead project before the import stopped.\n\n"
+                     + reason + "\n\n" + accessSentence);
+        QVERIFY(noteTitled(QStringLiteral("first")));
+        QVERIFY(!noteTitled(QStringLiteral("second")));
+        QVERIFY(m_transport->requestsTo("GET", drivePath + "/T3").isEmpty());
+        QVERIFY(importFolders().isEmpty());
+    }
+
+    void cancellingADownloadKeepsEarlierNotes()
+    {
+        pickInBrowser("T1%2CT2%2CT3");
+        scriptDriveFile(QStringLiteral("T1"), QStringLiteral("first.md"), QStringLiteral("text/markdown"), "# First");
+        m_transport->script("GET", drivePath + "/T2", 200, driveFile("T2", "second.txt", "text/plain"));
+        FakeNetworkTransport::Reply held;
+        held.body = QByteArray(64 * 1024, 'x');
+        held.chunks = 4;
+        held.hold = true;
+        m_transport->script("GET", drivePath + "/T2", held);
+        m_ui->answers = {Answer{1, -1}};
+        post(AppCommandEvents::googleDriveImport);
+        QTRY_VERIFY_WITH_TIMEOUT(m_transport->hasHeldReply(), 10000);
+
+        GoogleDriveProgressWindow *progress = m_commands->latestProgressWindow();
+        QVERIFY(progress && progress->isVisible());
+        QCOMPARE(progress->stepText(), QStringLiteral("Downloading from Google Drive…"));
+        QCOMPARE(progress->fileText(), QStringLiteral("second.txt"));
+        // The partial download sits in a folder and file only this user can read.
+        const QStringList folders = importFolders();
+        QCOMPARE(folders.size(), 1);
+        const QString folder = *FileLocations::privateTemporaryDirectory() + '/' + folders.first();
+        const auto ownerAndOthers = [](const QString &path) { return int(QFileInfo(path).permissions() & 0x7077); };
+        QCOMPARE(ownerAndOthers(folder), int(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QCOMPARE(ownerAndOthers(folder + "/second.txt"), int(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+
+        QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(settled());
+        QCOMPARE(m_ui->questionTitles(), (QStringList{"Import from Google Drive", "Google Drive Import Complete"}));
+        QCOMPARE(m_ui->questions.last().message, "1 file copied into the current Quillstead project.\n\n" + accessSentence);
+        QVERIFY(noteTitled(QStringLiteral("first")));
+        QVERIFY(!noteTitled(QStringLiteral("second")));
+        QVERIFY(m_transport->requestsTo("GET", drivePath + "/T3").isEmpty());
+        QVERIFY(importFolders().isEmpty());
+    }
+
+    void importWithoutAProjectFailsFirst()
+    {
+        m_state->setCurrentProject(std::nullopt);
+        runCommand(AppCommandEvents::googleDriveImport);
+        QCOMPARE(m_ui->questionTitles(), QStringList{"Import Failed"});
+        QCOMPARE(m_ui->questions.last().message,
+                 "Open or create a Quillstead project before importing from Google Drive.\n\n" + accessSentence);
+        QVERIFY(m_browser->opened.isEmpty());
+        QVERIFY(m_server->requests.isEmpty());
     }
 };
 

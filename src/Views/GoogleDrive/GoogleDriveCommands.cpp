@@ -1,6 +1,7 @@
 #include "GoogleDriveCommands.h"
 
 #include "GoogleDriveExportRun.h"
+#include "GoogleDriveImportRun.h"
 
 #include "Integrations/GoogleDrive/GoogleDriveOAuthService.h"
 #include "Integrations/GoogleDrive/GoogleDriveUserMessages.h"
@@ -63,6 +64,7 @@ GoogleDriveCommands::GoogleDriveCommands(GoogleDriveServices services, QObject *
     };
     on(AppCommandEvents::googleDriveSignIn, &GoogleDriveCommands::signInToGoogleDrive);
     on(AppCommandEvents::googleDriveDisconnect, &GoogleDriveCommands::disconnectGoogleDrive);
+    on(AppCommandEvents::googleDriveImport, &GoogleDriveCommands::prepareGoogleDriveImport);
     on(AppCommandEvents::googleDriveOpenLastExport, &GoogleDriveCommands::openLastGoogleDriveExport);
     center.addObserver(AppCommandEvents::googleDriveExportCurrentNote, this,
                        [this](const Notification &) { prepareGoogleDriveExport(false); });
@@ -88,6 +90,13 @@ void GoogleDriveCommands::disconnectGoogleDrive()
     auto *run = new GoogleDriveConnectionRun(m_services, this);
     adopt(run);
     run->disconnect();
+}
+
+void GoogleDriveCommands::prepareGoogleDriveImport()
+{
+    auto *run = new GoogleDriveImportRun(m_services, this);
+    adopt(run);
+    run->start();
 }
 
 void GoogleDriveCommands::prepareGoogleDriveExport(bool pdfOnly)

@@ -7,7 +7,7 @@
 
 
 // Performs the Drive commands of the command bus while the workspace is on
-// screen: sign-in, disconnect, the two exports and opening the last export. Each starts its own run; nothing cancels a run but its own Cancel.
+// screen: sign-in, disconnect, import, the two exports and opening the last export. Each starts its own run; nothing cancels a run but its own Cancel.
 // (The Drive settings command belongs to the main window's dispatcher.)
 class GoogleDriveCommands final : public QObject {
     Q_OBJECT
@@ -19,6 +19,7 @@ public:
 
     void signInToGoogleDrive();
     void disconnectGoogleDrive();
+    void prepareGoogleDriveImport();
     void prepareGoogleDriveExport(bool pdfOnly);
     // Opens the stored link of the last export when it is an https link; beeps otherwise.
     void openLastGoogleDriveExport();
