@@ -554,6 +554,19 @@ private slots:
         QVERIFY(importFolders().isEmpty());
     }
 
+    // Drive may not know a PDF's type; its extension, in any case, still makes it one.
+    void aPdfUntypedByDriveGoesToThePdfImport()
+    {
+        pickInBrowser("P1");
+        scriptDriveFile(QStringLiteral("P1"), QStringLiteral("Scan.PDF"), QStringLiteral("application/octet-stream"),
+                        PdfFixtures::makePdf(1));
+        m_ui->answers = {Answer{1, -1}};
+        runCommand(AppCommandEvents::googleDriveImport);
+        QCOMPARE(m_ui->questions.last().title, QStringLiteral("Google Drive Import Complete"));
+        const NoteRecord *pdf = noteTitled(QStringLiteral("Scan.PDF"));
+        QVERIFY(pdf && pdf->isEmbeddedPDF());
+    }
+
     void aFolderAloneImportsNothing()
     {
         pickInBrowser("F1");
