@@ -16,6 +16,7 @@
 #include "Utilities/SplitLayoutEngine.h"
 #include "Views/Projects/ProjectsWindowConfigurator.h"
 #include "Views/Window/BinderPaneRoot.h"
+#include "Views/Window/DeskMatConfigurator.h"
 #include "Views/Window/EditorColumnRoot.h"
 #include "Utilities/GlassPainter.h"
 #include "Views/Window/InspectorPaneRoot.h"
@@ -91,6 +92,7 @@ ContentView::ContentView(MainWindowStores stores, QWidget *parent) : QWidget(par
         }
     });
     observeTeleprompterCommands();
+    new DeskMatConfigurator(this);
     connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, [this](const QString &key) {
         if (key == QLatin1String("settings.appearance.editorPageWidth"))
             applyWindowMinimumSize();

@@ -1,0 +1,237 @@
+#include "DeskMatConfigurator.h"
+
+#include "Platform/Diagnostics.h"
+#include "Platform/MainThread.h"
+#include "Platform/UserDefaults.h"
+#include "Views/Window/X11WindowStacking.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString enabledKey = QStringLiteral("settings.appearance.deskmat.enabled");
+const QString strengthKey = QStringLiteral("settings.appearance.deskmat.strength");
+
+// The veil itself: an opaque dark fill; the window's opacity makes it a veil.
+class DeskMatPanel final : public QWidget {
+public:
+    DeskMatPanel()
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowTransparentForInput
+                               | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)
+    {
+        setObjectName(QStringLiteral("DeskMatPanel"));
+        setAccessibleName(QStringLiteral("Desktop Shield"));
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(18, 18, 22));
+    }
+};
+
+} // namespace
+
+DeskMatConfigurator::Availability DeskMatConfigurator::detectAvailability()
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("xcb"))
+        return X11WindowStacking::compositorRunning() ? Availability::available : Availability::noCompositor;
+    if (platform.startsWith(QLatin1String("wayland")))
+        return Availability::waylandSession;
+    return Availability::unsupportedPlatform;
+}
+
+double DeskMatConfigurator::clampedOpacity(double strength)
+{
+    return std::isnan(strength) ? 0.0 : std::clamp(strength, 0.0, 1.0);
+}
+
+std::optional<QRect> DeskMatConfigurator::mainScreenGeometry(const QWidget *mainWindow)
+{
+    const QWindow *handle = mainWindow ? mainWindow->windowHandle() : nullptr;
+    QScreen *screen = handle ? handle->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen && !QGuiApplication::screens().isEmpty())
+        screen = QGuiApplication::screens().constFirst();
+    if (!screen)
+        return std::nullopt;
+    return screen->geometry();
+}
+
+DeskMatConfigurator::DeskMatConfigurator(QWidget *host, Availability availability, ScreenGeometry screenGeometry)
+    : QObject(host), m_host(host), m_availability(availability), m_screenGeometry(std::move(screenGeometry))
+{
+    assertMainThread();
+    host->installEventFilter(this);
+    connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, [this](const QString &key) {
+        if (key == enabledKey || key == strengthKey)
+            scheduleUpdate();
+    });
+    scheduleUpdate();
+}
+
+DeskMatConfigurator::~DeskMatConfigurator()
+{
+    tearDown();
+}
+
+void DeskMatConfigurator::scheduleUpdate()
+{
+    if (m_updateScheduled)
+        return;
+    m_updateScheduled = true;
+    QMetaObject::invokeMethod(this, &DeskMatConfigurator::runScheduledUpdate, Qt::QueuedConnection);
+}
+
+void DeskMatConfigurator::runScheduledUpdate()
+{
+    m_updateScheduled = false;
+    // Not yet in a shown window: the next update tries again.
+    QWidget *mainWindow = m_host ? m_host->window() : nullptr;
+    if (!mainWindow || mainWindow == m_host || !mainWindow->isVisible())
+        return;
+    const UserDefaults &defaults = UserDefaults::standard();
+    update(mainWindow, defaults.boolValue(enabledKey, false), defaults.doubleValue(strengthKey, 0.7));
+}
+
+void DeskMatConfigurator::update(QWidget *mainWindow, bool isEnabled, double strength)
+{
+    assertMainThread();
+    if (!isEnabled) {
+        if (m_matPanel)
+            m_matPanel->hide();
+        return;
+    }
+    if (m_availability != Availability::available) {
+        reportUnavailable();
+        return;
+    }
+    ensurePanel(mainWindow);
+    if (!m_matPanel)
+        return;
+    m_matPanel->setWindowOpacity(clampedOpacity(strength));
+    if (!m_matPanel->isVisible())
+        showPanel();
+}
+
+void DeskMatConfigurator::ensurePanel(QWidget *mainWindow)
+{
+    const std::optional<QRect> geometry = m_screenGeometry(mainWindow);
+    if (m_matPanel) {
+        if (geometry)
+            m_matPanel->setGeometry(*geometry);
+        return;
+    }
+    // No screen at all: make nothing now; the next update tries again.
+    if (!geometry)
+        return;
+    m_matPanel = std::make_unique<DeskMatPanel>();
+    m_matPanel->setGeometry(*geometry);
+    observe(mainWindow);
+}
+
+void DeskMatConfigurator::observe(QWidget *mainWindow)
+{
+    m_observedWindow = mainWindow;
+    mainWindow->installEventFilter(this);
+    if (QWindow *handle = mainWindow->windowHandle())
+        m_screenConnection = connect(handle, &QWindow::screenChanged, this, &DeskMatConfigurator::mainWindowDidChangeScreen);
+}
+
+void DeskMatConfigurator::mainWindowDidChangeScreen()
+{
+    if (!m_matPanel || !m_observedWindow)
+        return;
+    if (const std::optional<QRect> geometry = m_screenGeometry(m_observedWindow))
+        m_matPanel->setGeometry(*geometry);
+}
+
+void DeskMatConfigurator::showPanel()
+{
+    m_matPanel->winId();
+    X11WindowStacking::keepOnAllDesktopsOutsideTaskbar(m_matPanel->windowHandle());
+    m_matPanel->show();
+    restack();
+}
+
+void DeskMatConfigurator::restack()
+{
+    if (!m_matPanel || !m_matPanel->isVisible() || !m_observedWindow)
+        return;
+    if (!X11WindowStacking::isX11Session()
+        || X11WindowStacking::restackBelow(m_matPanel->windowHandle(), m_observedWindow->windowHandle()))
+        return;
+    // A window manager without the EWMH restack request: raise both in order.
+    m_matPanel->raise();
+    m_observedWindow->raise();
+}
+
+void DeskMatConfigurator::tearDown()
+{
+    if (m_screenConnection)
+        disconnect(m_screenConnection);
+    if (m_observedWindow)
+        m_observedWindow->removeEventFilter(this);
+    m_observedWindow = nullptr;
+    m_matPanel.reset();
+}
+
+void DeskMatConfigurator::reportUnavailable()
+{
+    if (m_reportedUnavailable)
+        return;
+    m_reportedUnavailable = true;
+    switch (m_availability) {
+    case Availability::waylandSession:
+        Diagnostics::printLine(QStringLiteral(
+            "Desktop Shield: not shown under Wayland; start with QT_QPA_PLATFORM=xcb for an X11 session"));
+        break;
+    case Availability::noCompositor:
+        Diagnostics::printLine(QStringLiteral("Desktop Shield: not shown; no compositing manager is running"));
+        break;
+    case Availability::unsupportedPlatform:
+        Diagnostics::printLine(QStringLiteral("Desktop Shield: not shown on the \"%1\" platform")
+                                   .arg(QGuiApplication::platformName()));
+        break;
+    case Availability::available:
+        break;
+    }
+}
+
+bool DeskMatConfigurator::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_host) {
+        if (event->type() == QEvent::Show)
+            scheduleUpdate();
+    } else if (watched == m_observedWindow && m_matPanel) {
+        switch (event->type()) {
+        case QEvent::Show:
+            scheduleUpdate();
+            break;
+        case QEvent::WindowActivate:
+            restack();
+            break;
+        case QEvent::Hide:
+            // The veil goes with its window (minimised or closed) and comes back with it.
+            m_matPanel->hide();
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
