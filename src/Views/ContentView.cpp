@@ -21,6 +21,7 @@
 #include "Utilities/GlassPainter.h"
 #include "Views/Window/InspectorPaneRoot.h"
 #include "Views/Window/MainToolbar/QuillsteadToolbarConfigurator.h"
+#include "Views/Window/QuickSettingsOverlay.h"
 #include "Views/Window/QuillsteadRootSplitContainer.h"
 #include "Views/Window/QuillsteadSplitViewController.h"
 #include "Views/Window/SavedToast.h"
@@ -67,6 +68,9 @@ ContentView::ContentView(MainWindowStores stores, QWidget *parent) : QWidget(par
         new InspectorPaneRoot(m_stores.appState, m_stores.paneLayout));
     m_splitContainer = new QuillsteadRootSplitContainer(controller, m_stores.paneLayout, this);
 
+    if (m_stores.appState && m_stores.paneLayout && m_stores.quickSettings)
+        m_quickSettingsOverlay =
+            new QuickSettingsOverlay(m_stores.appState, m_stores.paneLayout, m_stores.quickSettings, this);
     m_savedToast = new SavedToast(this);
     m_savedToast->hide();
 
@@ -172,6 +176,8 @@ void ContentView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_splitContainer->setGeometry(rect());
+    if (m_quickSettingsOverlay)
+        m_quickSettingsOverlay->setGeometry(rect());
     placeSavedToast();
 }
 

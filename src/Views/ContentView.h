@@ -10,6 +10,7 @@
 #include <utility>
 
 class MainWindowCommandDispatcher;
+class QuickSettingsOverlay;
 class QuillsteadRootSplitContainer;
 class QuillsteadToolbarConfigurator;
 class QuillsteadSplitViewController;
@@ -31,6 +32,8 @@ public:
     MainWindowCommandDispatcher *dispatcher() const { return m_dispatcher; }
     WorkspaceStatePersistence *persistence() const { return m_persistence; }
     SavedToast *savedToast() const { return m_savedToast; }
+    // Over the workspace; absent without the quick-settings stores.
+    QuickSettingsOverlay *quickSettingsOverlay() const { return m_quickSettingsOverlay; }
     // The main toolbar's, when the window has a toolbar store.
     QuillsteadToolbarConfigurator *toolbarConfigurator() const { return m_toolbarConfigurator; }
 
@@ -54,6 +57,7 @@ private:
     MainWindowStores m_stores;
     QuillsteadRootSplitContainer *m_splitContainer = nullptr;
     SavedToast *m_savedToast = nullptr;
+    QuickSettingsOverlay *m_quickSettingsOverlay = nullptr;
     MainWindowCommandDispatcher *m_dispatcher = nullptr;
     WorkspaceStatePersistence *m_persistence = nullptr;
     QuillsteadToolbarConfigurator *m_toolbarConfigurator = nullptr;

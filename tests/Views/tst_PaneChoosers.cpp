@@ -1,5 +1,3 @@
-#include "Views/Window/EditorColumnRoot.h"
-#include "Views/Window/PaneFileLauncher/EditorImportSheet.h"
 #include "Views/Window/PaneFileLauncher/PaneChooserNoteList.h"
 #include "Views/Window/PaneFileLauncher/PaneClipboardChooserView.h"
 #include "Views/Window/PaneFileLauncher/PaneDuplicateTitleResolution.h"
@@ -349,26 +347,6 @@ private slots:
         QCOMPARE(opened.entries.at(1).note().id, opened.entries.at(0).note().id);
         QCOMPARE(opened.entries.at(1).sourceLabel(), QStringLiteral("Current Project"));
         QApplication::clipboard()->clear();
-    }
-
-    void editorImportSheetOpensTheChosenNoteInTheEditor()
-    {
-        EditorColumnRoot column(&state());
-        column.resize(640, 520);
-        column.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&column));
-        NotificationCenter::defaultCenter().post(AppCommandEvents::openEditorImport, nullptr,
-                                                 {{AppCommandEvents::UserInfoKey::kind, QStringLiteral("pdf")}});
-        EditorImportSheet *sheet = column.importSheet();
-        QVERIFY(sheet && sheet->isVisible());
-        QCOMPARE(sheet->currentChooser(), EditorImportSheet::Chooser::pdf);
-        auto *pdfs = qobject_cast<PanePDFChooserView *>(sheet->chooser());
-        QVERIFY(pdfs);
-        QCOMPARE(pdfs->title(), QStringLiteral("Open PDF in Editor"));
-        QVERIFY(!renderToPng(&column, QStringLiteral("editor-import-sheet")).isEmpty());
-        emit pdfs->list()->entryChosen(0);
-        QCOMPARE(state().selectedNoteID(), std::optional<QUuid>(m_report.id));
-        QTRY_VERIFY(!column.importSheet());
     }
 };
 

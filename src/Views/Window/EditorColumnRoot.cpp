@@ -1,15 +1,12 @@
 #include "EditorColumnRoot.h"
 
-#include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppCommandEvents.h"
 #include "State/AppState.h"
 // Complete before the pane's header, whose getters hand it out.
 #include "Views/Editor/RichTextViewRepresentable.h"
 #include "Views/Editor/EditorPaneView.h"
 #include "Views/Editor/FormattingToolbar.h"
 #include "Views/Editor/FormattingToolbarCommands.h"
-#include "Views/Window/PaneFileLauncher/EditorImportSheet.h"
 
 #include <QResizeEvent>
 
@@ -45,25 +42,6 @@ EditorColumnRoot::EditorColumnRoot(AppState *appState, TeleprompterController *t
             updateToolbarVisibility();
     });
     updateToolbarVisibility();
-    NotificationCenter::defaultCenter().addObserver(AppCommandEvents::openEditorImport, this,
-                                                    [this](const Notification &post) {
-        openImportSheet(post.userInfo.value(AppCommandEvents::UserInfoKey::kind).toString());
-    });
-}
-
-EditorImportSheet *EditorColumnRoot::importSheet() const
-{
-    return m_importSheet;
-}
-
-void EditorColumnRoot::openImportSheet(const QString &kind)
-{
-    if (!m_importSheet)
-        m_importSheet = new EditorImportSheet(m_appState, this);
-    m_importSheet->showChooser(EditorImportSheet::chooser(kind));
-    m_importSheet->setGeometry(rect());
-    m_importSheet->show();
-    m_importSheet->raise();
 }
 
 bool EditorColumnRoot::shouldShowFormattingToolbar() const
@@ -119,6 +97,4 @@ void EditorColumnRoot::layoutChildren()
         top = toolbarHeight - toolbarOverlap;
     }
     m_editorPane->setGeometry(0, top, width(), height() - top);
-    if (m_importSheet)
-        m_importSheet->setGeometry(rect());
 }

@@ -5,7 +5,6 @@
 #include <QWidget>
 
 class AppState;
-class EditorImportSheet;
 class EditorPaneView;
 class FormattingToolbar;
 class TeleprompterController;
@@ -21,10 +20,6 @@ public:
 
     EditorPaneView *editorPane() const { return m_editorPane; }
     FormattingToolbar *formattingToolbar() const { return m_toolbar; }
-    // The sheet of import choosers over the column, while it is open.
-    EditorImportSheet *importSheet() const;
-    // Opens the sheet on the chooser named "file", "pdf" or "clipboard".
-    void openImportSheet(const QString &kind);
 
     // The toolbar shows when it is switched on, the editor mode is exactly
     // "Rich Text", and the selected note (if any) is not a PDF.
@@ -43,5 +38,4 @@ private:
     QPointer<AppState> m_appState;
     FormattingToolbar *m_toolbar = nullptr;
     EditorPaneView *m_editorPane = nullptr;
-    QPointer<EditorImportSheet> m_importSheet;
 };
