@@ -118,8 +118,8 @@ private slots:
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(&pill, &leave);
         QVERIFY(!pill.isHovering());
-        QCOMPARE(pill.scale(), 1.0);
         QTRY_COMPARE(pill.offset(), QPointF(0, 0));
+        QCOMPARE(pill.scale(), 1.0);
     }
 
     void rendersToPng()

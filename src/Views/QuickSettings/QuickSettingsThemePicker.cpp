@@ -34,6 +34,7 @@ public:
         setProperty("active", active);
         setFont(SemanticFont::font(SemanticFont::Role::caption));
         setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 

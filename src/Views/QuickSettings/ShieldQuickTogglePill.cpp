@@ -41,10 +41,14 @@ ShieldQuickTogglePill::ShieldQuickTogglePill(QuickSettingsBinding<bool> isOn, QS
     setFixedSize(sizeHint());
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
-    m_offsetAnimation = new QVariantAnimation(this);
-    m_offsetAnimation->setEasingCurve(QEasingCurve::OutQuad);
-    connect(m_offsetAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_offset = value.toPointF();
+    m_hoverAnimation = new QVariantAnimation(this);
+    m_hoverAnimation->setEasingCurve(QEasingCurve::OutQuad);
+    m_hoverAnimation->setStartValue(0.0);
+    m_hoverAnimation->setEndValue(1.0);
+    connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        const double t = value.toDouble();
+        m_offset = m_startOffset + (m_targetOffset - m_startOffset) * t;
+        m_hoverProgress = m_startProgress + (m_targetProgress - m_startProgress) * t;
         update();
     });
     connect(this, &QAbstractButton::clicked, this, [this] {
@@ -79,14 +83,19 @@ QPointF ShieldQuickTogglePill::leanTowards(const QPointF &position, const QSizeF
 
 ShieldQuickTogglePill::Look ShieldQuickTogglePill::look(bool on, bool hovering)
 {
+    return look(on, hovering ? 1.0 : 0.0);
+}
+
+ShieldQuickTogglePill::Look ShieldQuickTogglePill::look(bool on, double hoverProgress)
+{
     const QColor standard = on ? standardGreen : standardRed;
     Look result;
     result.base = withAlpha(standard, on ? 0.72 : 0.68);
     result.tint = withAlpha(standard, 0.18);
-    result.rimOpacity = hovering ? 0.95 : 0.78;
+    result.rimOpacity = 0.78 + (0.95 - 0.78) * hoverProgress;
     result.rimWidth = on ? 1.8 : 1.4;
     result.shadowOpacity = on ? 0.30 : 0.24;
-    result.shadowRadius = hovering ? 10 : 8;
+    result.shadowRadius = 8 + 2 * hoverProgress;
     return result;
 }
 
@@ -101,20 +110,22 @@ void ShieldQuickTogglePill::lean(const QPointF &widgetPosition)
     const QPointF local = widgetPosition - capsuleRect().topLeft();
     if (!QRectF(QPointF(), m_capsuleSize).contains(local))
         return;
-    if (!m_hovering) {
-        m_hovering = true;
-        update();
-    }
-    animateOffset(leanTowards(local, m_capsuleSize), 120);
+    // The hovered look comes at once; only the lean eases in.
+    m_hovering = true;
+    m_hoverProgress = 1;
+    animateHover(leanTowards(local, m_capsuleSize), 1, 120);
 }
 
-void ShieldQuickTogglePill::animateOffset(const QPointF &target, int durationMs)
+void ShieldQuickTogglePill::animateHover(const QPointF &offset, double progress, int durationMs)
 {
-    m_offsetAnimation->stop();
-    m_offsetAnimation->setDuration(durationMs);
-    m_offsetAnimation->setStartValue(m_offset);
-    m_offsetAnimation->setEndValue(target);
-    m_offsetAnimation->start();
+    m_hoverAnimation->stop();
+    m_startOffset = m_offset;
+    m_targetOffset = offset;
+    m_startProgress = m_hoverProgress;
+    m_targetProgress = progress;
+    m_hoverAnimation->setDuration(durationMs);
+    m_hoverAnimation->start();
+    update();
 }
 
 void ShieldQuickTogglePill::enterEvent(QEnterEvent *event)
@@ -134,8 +145,7 @@ void ShieldQuickTogglePill::leaveEvent(QEvent *event)
     QAbstractButton::leaveEvent(event);
     assertMainThread();
     m_hovering = false;
-    update();
-    animateOffset(QPointF(), 160);
+    animateHover(QPointF(), 0, 160);
 }
 
 void ShieldQuickTogglePill::paintEvent(QPaintEvent *)
@@ -143,7 +153,7 @@ void ShieldQuickTogglePill::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool on = isOn();
-    const Look current = look(on, m_hovering);
+    const Look current = look(on, m_hoverProgress);
 
     // Scale about the centre and lean by a transform, never by resizing.
     const QRectF rect = capsuleRect();

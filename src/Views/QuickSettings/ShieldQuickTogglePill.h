@@ -25,8 +25,8 @@ public:
     QSizeF capsuleSize() const { return m_capsuleSize; }
     bool isHovering() const { return m_hovering; }
     QPointF offset() const { return m_offset; }
-    // Scale about the centre: 1.06 while hovering.
-    double scale() const { return m_hovering ? 1.06 : 1.0; }
+    // Scale about the centre: 1.06 while hovering, easing back after.
+    double scale() const { return 1.0 + 0.06 * m_hoverProgress; }
     // The capsule's rectangle at rest, in widget coordinates.
     QRectF capsuleRect() const;
 
@@ -43,6 +43,8 @@ public:
         double shadowRadius;
     };
     static Look look(bool on, bool hovering);
+    // Between the resting (0) and hovered (1) looks, while it eases back.
+    static Look look(bool on, double hoverProgress);
 
     QSize sizeHint() const override;
 
@@ -59,11 +61,16 @@ protected:
 
 private:
     void lean(const QPointF &widgetPosition);
-    void animateOffset(const QPointF &target, int durationMs);
+    void animateHover(const QPointF &offset, double progress, int durationMs);
 
     QuickSettingsBinding<bool> m_isOn;
     QSizeF m_capsuleSize;
     bool m_hovering = false;
     QPointF m_offset;
-    QVariantAnimation *m_offsetAnimation = nullptr;
+    double m_hoverProgress = 0;
+    QVariantAnimation *m_hoverAnimation = nullptr;
+    QPointF m_startOffset;
+    QPointF m_targetOffset;
+    double m_startProgress = 0;
+    double m_targetProgress = 0;
 };
