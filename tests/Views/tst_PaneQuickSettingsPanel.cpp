@@ -197,6 +197,11 @@ private slots:
         QCOMPARE(m_panel->appearanceControls()->titleLabel()->text(), QString("Pane Material"));
         QVERIFY(m_panel->lockSwitch()->isVisible());
         QVERIFY(!m_panel->presetEditorCard()->isVisible());
+        // The narrowest card a host makes still holds everything: 220 for a
+        // side pane, 300 for an editor (its column is never below 320).
+        const int narrowest = pane == QuickSettingsPane::editor ? 300 : 220;
+        QVERIFY2(m_panel->minimumSizeHint().width() <= narrowest,
+                 qPrintable(QString::number(m_panel->minimumSizeHint().width())));
     }
 
     void launcherBubblesReportTheirKind()

@@ -112,6 +112,7 @@ private slots:
         m_library->saveCurrentAsTheme(QStringLiteral("<b>Bold</b>"));
         m_library->saveCurrentAsTheme(QStringLiteral("Third"));
         QCOMPARE(m_picker->rows().size(), 3);
+        QVERIFY(m_picker->rows().at(2)->isVisible());
         const int lineHeight = m_picker->rows().at(2)->sizeHint().height();
         QCOMPARE(m_picker->rows().at(0)->sizeHint().height(), lineHeight);
         QVERIFY(m_picker->rows().at(0)->sizeHint().width() < 400);

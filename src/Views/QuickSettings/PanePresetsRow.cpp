@@ -36,6 +36,7 @@ void PanePresetsRow::setCollection(const PanePresetCollection &collection)
             menu->popup(global);
         });
         m_layout->insertWidget(m_layout->count() - 1, bubble);
+        bubble->show();
         m_bubbles.append(bubble);
     }
     for (qsizetype index = 0; index < count; ++index) {

@@ -199,6 +199,8 @@ void QuickSettingsThemePicker::rebuildRows()
             m_library.applyTheme(id, m_library.activeMode());
         });
         m_list->addWidget(row);
+        // Shown now rather than on the next turn of the event loop.
+        row->show();
         m_rows.append(row);
     }
     m_emptyLabel->setVisible(m_rows.isEmpty());
