@@ -1,6 +1,8 @@
 // Rebuilding the binder list for a large project: 5,000 notes in 200 folders,
 // every folder open, one title in ten rich. This runs after every change the
-// workspace publishes, so it must stay well inside one frame.
+// workspace publishes, so it must stay well inside one frame. The folder
+// outline page of one folder of 2,000 notes is measured against the binder
+// list of the same rows.
 // Run with QT_QPA_PLATFORM=offscreen.
 
 #include "Models/BinderSortOrder.h"
@@ -8,6 +10,7 @@
 #include "State/AppState.h"
 #include "Utilities/QuillsteadRTF.h"
 #include "Views/Binder/BinderListModel.h"
+#include "Views/Binder/FolderOutlineView.h"
 
 #include <benchmark/benchmark.h>
 
@@ -90,6 +93,76 @@ void rebuild(benchmark::State &run, const QString &order)
     run.counters["rows"] = double(model.rowCount());
 }
 
+// One open folder of 2,000 notes with bodies, one title in ten rich, one
+// note in fifty pinned and one in five with an icon of its own.
+struct OneLargeFolder {
+    static constexpr int notesInFolder = 2000;
+    AppState state;
+    FolderRecord folder;
+    OneLargeFolder()
+    {
+        QuillProjectRecord project;
+        project.id = QUuid::createUuid();
+        project.name = QStringLiteral("One folder");
+        folder.id = QUuid::createUuid();
+        folder.name = QStringLiteral("Inbox");
+        const QStringList icons{QStringLiteral("sf:star"), QStringLiteral("emoji:\u2728"), QStringLiteral("text:AB"),
+                                QStringLiteral("image:missing.png"), QStringLiteral("lightbulb")};
+        QList<NoteRecord> notes;
+        const QDateTime start(QDate(2024, 1, 1), QTime(9, 0), Qt::UTC);
+        for (int i = 0; i < notesInFolder; ++i) {
+            NoteRecord note;
+            note.id = QUuid::createUuid();
+            note.folderID = folder.id;
+            note.title = QStringLiteral("Note %1 about the harbour").arg((i * 7919) % notesInFolder);
+            note.body = QStringLiteral("The tide came in at dawn.\nBoats %1 rocked against the pier while the gulls "
+                                       "argued over what the night had left on the stones.")
+                            .arg(i)
+                            .repeated(3);
+            note.createdAt = start.addSecs(i * 60);
+            note.updatedAt = start.addSecs(((i * 104729) % notesInFolder) * 60);
+            if (i % 10 == 0)
+                note.titleRTF = richTitle(note.title);
+            note.isPinned = i % 50 == 0;
+            if (i % 5 == 0)
+                note.iconName = icons.at((i / 5) % icons.size());
+            notes.append(note);
+        }
+        state.setCurrentProject(project);
+        state.setFolders({folder});
+        state.setRootFolderOrder({folder.id});
+        state.setNotes(notes);
+        state.setExpandedFolderIDs({folder.id});
+    }
+};
+
+void BM_FolderOutlineBuild(benchmark::State &run)
+{
+    OneLargeFolder fixture;
+    FolderOutlineView page(&fixture.state, fixture.folder);
+    page.ensureCurrent();
+    for (auto _ : run) {
+        page.model()->scheduleRebuild();
+        page.ensureCurrent();
+        benchmark::DoNotOptimize(page.model()->rowCount());
+    }
+    run.counters["rows"] = double(page.model()->rowCount());
+}
+
+void BM_BinderRebuildOneFolder(benchmark::State &run)
+{
+    UserDefaults::standard().setString(BinderSortOrders::preferenceKey, QStringLiteral("Custom"));
+    OneLargeFolder fixture;
+    BinderListModel model(&fixture.state);
+    model.ensureCurrent();
+    for (auto _ : run) {
+        model.scheduleRebuild();
+        model.ensureCurrent();
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    run.counters["rows"] = double(model.rowCount());
+}
+
 void BM_BinderRebuildCustom(benchmark::State &run)
 {
     rebuild(run, QStringLiteral("Custom"));
@@ -110,6 +183,8 @@ void BM_BinderRebuildRecent(benchmark::State &run)
 BENCHMARK(BM_BinderRebuildCustom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinderRebuildAlphabetical)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinderRebuildRecent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FolderOutlineBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinderRebuildOneFolder)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

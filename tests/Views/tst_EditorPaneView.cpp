@@ -241,7 +241,7 @@ private slots:
         QCOMPARE(storedNote(m_project, m_second.id)->body, QStringLiteral("Second body edited"));
         QCOMPARE(storedNote(m_project, m_first.id)->body, m_first.body);
         QVERIFY(!m_pane->draftController()->draft().noteID);
-        QCOMPARE(m_pane->presentation(), EditorPaneView::Presentation::emptyState);
+        QCOMPARE(m_pane->presentation(), EditorPaneView::Presentation::folderOutline);
     }
 
     void switchingProjectsFlushesTheDraftIntoTheOldProject_data()
@@ -537,14 +537,14 @@ private slots:
         QVERIFY(m_pane->noteSurface()->statusBar()->isVisible());
 
         m_state->selectProjectRoot();
+        QCOMPARE(m_pane->presentation(), EditorPaneView::Presentation::projectOutline);
+        QVERIFY(!m_pane->editor());
+
+        // A selection naming no record shows the empty state.
+        m_state->setSelectedNoteID(QUuid::createUuid());
         QCOMPARE(m_pane->presentation(), EditorPaneView::Presentation::emptyState);
         QCOMPARE(m_pane->emptyState()->title(), QStringLiteral("No Note Selected"));
         QCOMPARE(m_pane->emptyState()->description(), QStringLiteral("Create a note or select one from the list."));
-        QVERIFY(!m_pane->editor());
-
-        // A selection naming no record shows the empty state too.
-        m_state->setSelectedNoteID(QUuid::createUuid());
-        QCOMPARE(m_pane->presentation(), EditorPaneView::Presentation::emptyState);
 
         m_state->selectNote(m_second.id);
         QCOMPARE(m_pane->presentation(), EditorPaneView::Presentation::note);

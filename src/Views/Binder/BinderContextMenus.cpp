@@ -68,6 +68,23 @@ void postWithNote(const QString &name, const QString &key, const QUuid &id)
     NotificationCenter::defaultCenter().post(name, nullptr, {{key, QVariant::fromValue(id)}});
 }
 
+void openInMainEditor(const QPointer<AppState> &state, const QUuid &id)
+{
+    if (!state)
+        return;
+    // Cleared first, so the editor reloads even a note that is already selected.
+    state->setSelectedNoteID(std::nullopt);
+    QTimer::singleShot(0, state.data(), [state, id] {
+        if (state)
+            state->selectNote(id);
+    });
+}
+
+void openInRogueEditor(const QUuid &id)
+{
+    postWithNote(AppCommandEvents::openRogueEditorWithNote, AppCommandEvents::UserInfoKey::noteID, id);
+}
+
 } // namespace
 
 QList<FolderRecord> moveTargets(const QList<FolderRecord> &folders)
@@ -159,19 +176,8 @@ QMenu *noteContextMenu(const NoteRecord &note, AppState *appState, TagRequest re
     const QUuid id = note.id;
 
     QMenu *openMenu = menu->addMenu(QObject::tr("Open in"));
-    addAction(openMenu, QObject::tr("Main Editor"), [state, id] {
-        if (!state)
-            return;
-        // Cleared first, so the editor reloads even a note that is already selected.
-        state->setSelectedNoteID(std::nullopt);
-        QTimer::singleShot(0, state.data(), [state, id] {
-            if (state)
-                state->selectNote(id);
-        });
-    });
-    addAction(openMenu, QObject::tr("Doduz Arazuz"), [id] {
-        postWithNote(AppCommandEvents::openRogueEditorWithNote, AppCommandEvents::UserInfoKey::noteID, id);
-    });
+    addAction(openMenu, QObject::tr("Main Editor"), [state, id] { openInMainEditor(state, id); });
+    addAction(openMenu, QObject::tr("Doduz Arazuz"), [id] { openInRogueEditor(id); });
     addAction(openMenu, QObject::tr("Left Pane"), [id] {
         postWithNote(AppCommandEvents::openNoteInBinderPane, AppCommandEvents::UserInfoKey::paneNoteID, id);
     });
@@ -279,6 +285,15 @@ QMenu *projectRootContextMenu(AppState *appState, QWidget *parent)
         UserInteraction::current().showAlert(
             {QObject::tr("Project Info"), state->currentProject()->rootURL, UserInteraction::AlertStyle::Informational});
     });
+    return menu;
+}
+
+QMenu *outlineNoteContextMenu(const QUuid &noteID, AppState *appState, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    const QPointer<AppState> state(appState);
+    addAction(menu, QObject::tr("Open in Main Editor"), [state, noteID] { openInMainEditor(state, noteID); });
+    addAction(menu, QObject::tr("Open in Doduz Arazuz"), [noteID] { openInRogueEditor(noteID); });
     return menu;
 }
 

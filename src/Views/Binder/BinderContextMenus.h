@@ -22,6 +22,8 @@ using TagRequest = std::function<void(const BinderIconEditTarget &)>;
 QMenu *folderContextMenu(const FolderRecord &folder, AppState *appState, TagRequest requestTag, QWidget *parent);
 QMenu *noteContextMenu(const NoteRecord &note, AppState *appState, TagRequest requestTag, QWidget *parent);
 QMenu *projectRootContextMenu(AppState *appState, QWidget *parent);
+// The note rows' menu on the outline pages: the main editor or a floating one.
+QMenu *outlineNoteContextMenu(const QUuid &noteID, AppState *appState, QWidget *parent);
 
 // The folders offered by the "Move to" submenus: every folder but the
 // Trash, by name A to Z (locale-aware, ignoring case; equal names keep

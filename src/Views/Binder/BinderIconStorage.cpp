@@ -1,15 +1,33 @@
 #include "BinderIconStorage.h"
 
 #include "Platform/FileLocations.h"
+#include "Platform/MainThread.h"
 #include "Utilities/ImageDecoding.h"
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 
 namespace {
 
 constexpr qint64 maxIconFileBytes = 16 * 1024 * 1024;
+constexpr qsizetype maxCachedImages = 256;
+
+struct CachedImage {
+    QDateTime modified;
+    qint64 size = 0;
+    std::optional<QImage> image;
+};
+
+std::optional<QByteArray> readIconFile(const QString &path)
+{
+    QFile file(path);
+    if (file.size() > maxIconFileBytes || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
 
 QString makeIconDirectory()
 {
@@ -63,10 +81,28 @@ std::optional<QImage> loadImage(const QString &fileName)
     const std::optional<QString> path = resolvedImagePath(fileName);
     if (!path)
         return std::nullopt;
-    QFile file(*path);
-    if (file.size() > maxIconFileBytes || !file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = readIconFile(*path);
+    return bytes ? ImageDecoding::decode(*bytes) : std::nullopt;
+}
+
+std::optional<QImage> cachedImage(const QString &fileName)
+{
+    assertMainThread();
+    static QHash<QString, CachedImage> cache;
+    const std::optional<QString> path = resolvedImagePath(fileName);
+    if (!path)
         return std::nullopt;
-    return ImageDecoding::decode(file.readAll());
+    const QFileInfo info(*path);
+    const QDateTime modified = info.lastModified();
+    const auto found = cache.constFind(*path);
+    if (found != cache.cend() && found->modified == modified && found->size == info.size())
+        return found->image;
+    const std::optional<QByteArray> bytes = readIconFile(*path);
+    std::optional<QImage> image = bytes ? ImageDecoding::decodeForDisplay(*bytes, drawnImageSide) : std::nullopt;
+    if (cache.size() >= maxCachedImages)
+        cache.clear();
+    cache.insert(*path, CachedImage{modified, info.size(), image});
+    return image;
 }
 
 } // namespace BinderIconStorage

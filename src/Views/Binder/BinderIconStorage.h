@@ -23,4 +23,11 @@ std::optional<QString> resolvedImagePath(const QString &fileName);
 // missing, larger than a sane icon file or not an image.
 std::optional<QImage> loadImage(const QString &fileName);
 
+// Images drawn as icons are at most this many pixels a side.
+constexpr int drawnImageSide = 128;
+// The icon image as loadImage gives it, scaled down to drawnImageSide, kept
+// by path and modification time so lists painted again and again read each
+// file once. Main thread only.
+std::optional<QImage> cachedImage(const QString &fileName);
+
 } // namespace BinderIconStorage

@@ -1,12 +1,9 @@
 #include "BinderListModel.h"
 
-#include "BinderTitleColor.h"
-
 #include "Models/BinderSortOrder.h"
 #include "Platform/UserDefaults.h"
 #include "State/AppState.h"
 #include "State/BinderRowOrdering.h"
-#include "Utilities/BinderRTF.h"
 #include "Utilities/ColorExtensions.h"
 #include "Utilities/TagColorPalette.h"
 
@@ -15,8 +12,6 @@
 #include <QTimer>
 
 namespace {
-
-constexpr qsizetype titleCacheLimit = 4096;
 
 BinderListRow rowOfKind(BinderListRow::Kind kind, bool expanded = false)
 {
@@ -120,19 +115,6 @@ void BinderListModel::rebuild()
     emit dataChanged(index(0), index(int(m_rows.size()) - 1));
 }
 
-const BinderListModel::TitleInfo &BinderListModel::titleInfo(const std::optional<QByteArray> &titleRTF)
-{
-    static const TitleInfo none;
-    if (!titleRTF)
-        return none;
-    auto found = m_titleCache.constFind(*titleRTF);
-    if (found != m_titleCache.cend())
-        return *found;
-    if (m_titleCache.size() >= titleCacheLimit)
-        m_titleCache.clear();
-    return *m_titleCache.insert(*titleRTF, TitleInfo{BinderRTF::plainString(titleRTF), binderTitleColor(titleRTF, QColor())});
-}
-
 QList<BinderListRow> BinderListModel::buildRows()
 {
     QList<BinderListRow> rows;
@@ -160,7 +142,7 @@ QList<BinderListRow> BinderListModel::buildRows()
         row.id = note.id;
         row.depth = depth;
         row.depthOffset = depthOffset;
-        const TitleInfo &title = titleInfo(note.titleRTF);
+        const BinderTitleCache::TitleInfo &title = m_titleCache.titleInfo(note.titleRTF);
         row.title = title.plain.value_or(QString());
         if (!title.plain)
             row.title = note.titleForList();
@@ -177,7 +159,7 @@ QList<BinderListRow> BinderListModel::buildRows()
         row.id = folder.id;
         row.depth = depth;
         row.depthOffset = depthOffset;
-        const TitleInfo &title = titleInfo(folder.titleRTF);
+        const BinderTitleCache::TitleInfo &title = m_titleCache.titleInfo(folder.titleRTF);
         row.title = title.plain.value_or(folder.name);
         row.titleColor = title.color;
         row.iconName = folder.iconName;
@@ -201,7 +183,7 @@ QList<BinderListRow> BinderListModel::buildRows()
             BinderListRow row;
             row.kind = Kind::projectRoot;
             row.id = project->id;
-            const TitleInfo &title = titleInfo(project->titleRTF);
+            const BinderTitleCache::TitleInfo &title = m_titleCache.titleInfo(project->titleRTF);
             row.title = title.plain.value_or(project->titleForDisplay());
             row.titleColor = title.color;
             row.iconName = project->iconName;

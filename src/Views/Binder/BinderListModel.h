@@ -1,10 +1,9 @@
 #pragma once
 
 #include "BinderListRow.h"
+#include "BinderTitleCache.h"
 
 #include <QAbstractListModel>
-#include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QPointer>
 
@@ -36,19 +35,12 @@ public slots:
     void scheduleRebuild();
 
 private:
-    struct TitleInfo {
-        std::optional<QString> plain;
-        QColor color;
-    };
-
     void rebuild();
     QList<BinderListRow> buildRows();
-    const TitleInfo &titleInfo(const std::optional<QByteArray> &titleRTF);
 
     QPointer<AppState> m_appState;
     QList<BinderListRow> m_rows;
     bool m_trashExpanded = false;
     bool m_rebuildPending = false;
-    // Rich titles parse once per distinct RTF; the cache is cleared when large.
-    QHash<QByteArray, TitleInfo> m_titleCache;
+    BinderTitleCache m_titleCache;
 };

@@ -1,32 +1,8 @@
 #include "BinderRowIconView.h"
 
-#include "BinderIconStorage.h"
-#include "BinderIconValue.h"
-
-#include "Platform/SystemSymbolIcons.h"
+#include "BinderIconPainter.h"
 
 #include <QPainter>
-
-namespace {
-
-void paintSymbol(QPainter *painter, const QRect &square, const QString &name)
-{
-    const QIcon icon = SystemSymbolIcons::icon(name);
-    if (!icon.isNull())
-        icon.paint(painter, square);
-}
-
-void paintText(QPainter *painter, const QRect &square, const QString &text, const QColor &color)
-{
-    painter->save();
-    painter->setPen(color);
-    // Wider text is allowed to spill; the row clips it at its own edges.
-    const QRect wide = square.adjusted(-square.width(), 0, square.width(), 0);
-    painter->drawText(wide, Qt::AlignCenter | Qt::TextSingleLine, text);
-    painter->restore();
-}
-
-} // namespace
 
 BinderRowIconView::BinderRowIconView(const std::optional<QString> &iconName, const QString &fallbackSystemSymbol,
                                      const QColor &tintColor, QWidget *parent)
@@ -49,32 +25,9 @@ void BinderRowIconView::paint(QPainter *painter, const QRect &rect, const std::o
                               const QString &fallbackSystemSymbol, const QColor &tintColor, const QColor &textColor)
 {
     const QRect square(rect.center().x() - side / 2 + 1, rect.center().y() - side / 2 + 1, side, side);
-    const BinderIconValue value = BinderIconValue::fromStoredValue(iconName)
-                                      .value_or(BinderIconValue{BinderIconValue::Kind::sfSymbol, fallbackSystemSymbol});
-    switch (value.kind) {
-    case BinderIconValue::Kind::sfSymbol:
-        paintSymbol(painter, square, value.payload);
-        return;
-    case BinderIconValue::Kind::emoji:
-        paintText(painter, square, value.payload, textColor);
-        return;
-    case BinderIconValue::Kind::text:
-        paintText(painter, square, value.payload, tintColor);
-        return;
-    case BinderIconValue::Kind::image:
-        if (const std::optional<QImage> image = BinderIconStorage::loadImage(value.payload)) {
-            const QSize fitted = image->size().scaled(square.size(), Qt::KeepAspectRatio);
-            QRect target(QPoint(), fitted);
-            target.moveCenter(square.center());
-            painter->save();
-            painter->setRenderHint(QPainter::SmoothPixmapTransform);
-            painter->drawImage(target, *image);
-            painter->restore();
-        } else {
-            paintSymbol(painter, square, fallbackSystemSymbol);
-        }
-        return;
-    }
+    // Emoji and text use the painter's font: the row's own.
+    const QFont font = painter->font();
+    BinderIconPainter::paint(painter, square, iconName, fallbackSystemSymbol, {font, textColor, font, tintColor, QColor()});
 }
 
 void BinderRowIconView::paintEvent(QPaintEvent *)

@@ -16,6 +16,9 @@
 #include "RichTextViewRepresentable.h"
 #include "TeleprompterView.h"
 
+#include "Views/Binder/FolderOutlineView.h"
+#include "Views/Binder/ProjectOutlineView.h"
+
 #include "Models/NoteRecord.h"
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
@@ -70,7 +73,7 @@ EditorPaneView::EditorPaneView(AppState *appState, QWidget *parent, Teleprompter
     connect(m_draft, &EditorDraftController::draftEdited, this, &EditorPaneView::scheduleWordCount);
     connect(m_draft, &EditorDraftController::findUIResetRequested, this, &EditorPaneView::resetFindUI);
     for (auto signal : {&AppState::notesChanged, &AppState::selectedNoteIDChanged, &AppState::selectedFolderIDChanged,
-                        &AppState::foldersChanged, &AppState::currentProjectChanged})
+                        &AppState::foldersChanged, &AppState::currentProjectChanged, &AppState::selectedProjectIDChanged})
         connect(appState, signal, this, &EditorPaneView::refresh);
     m_settingsRefresh = new CoalescedCall(this, [this] { refresh(); });
     connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, [this](const QString &key) {
@@ -92,7 +95,7 @@ EditorPaneView::EditorPaneView(AppState *appState, QWidget *parent, Teleprompter
     m_commands = new EditorPaneCommandHandlers(this, appState, [this]() -> QWidget * {
         if (m_editor && m_editor->textView())
             return m_editor->textView();
-        return m_presentation == Presentation::emptyState ? nullptr : m_noteSurface;
+        return showsNoteSurface() ? m_noteSurface : nullptr;
     });
 
     resetFindUI();
@@ -191,6 +194,10 @@ void EditorPaneView::refresh()
             showPdfNote(*note);
         else
             showNote(*note);
+    } else if (const FolderRecord *folder = selectedOutlineFolder()) {
+        showFolderOutline(*folder);
+    } else if (showsProjectRoot()) {
+        showProjectOutline(*m_appState->currentProject());
     } else {
         showEmptyState();
     }
@@ -219,6 +226,7 @@ void EditorPaneView::showNote(const NoteRecord &note)
     m_noteSurface->update();
     m_presentation = Presentation::note;
     m_stack->setCurrentWidget(m_noteSurface);
+    dropOutlinePages();
 }
 
 QuillPDFEditorView *EditorPaneView::pdfView() const
@@ -240,6 +248,7 @@ void EditorPaneView::showPdfNote(const NoteRecord &note)
     m_noteSurface->setTeleprompterMode(false);
     m_presentation = Presentation::pdfNote;
     m_stack->setCurrentWidget(m_noteSurface);
+    dropOutlinePages();
 }
 
 TeleprompterView *EditorPaneView::teleprompterView() const
@@ -270,17 +279,104 @@ void EditorPaneView::showTeleprompter(const NoteRecord &note)
     m_noteSurface->setTeleprompterMode(true);
     m_presentation = Presentation::teleprompter;
     m_stack->setCurrentWidget(m_noteSurface);
+    dropOutlinePages();
 }
 
-void EditorPaneView::showEmptyState()
+void EditorPaneView::releaseNoteViews()
 {
-    // The editor leaves the pane with its note; the next note gets a new one.
     m_noteSurface->pageHost()->setContent(nullptr, EditorPageHost::Sizing::fill);
     m_editor = nullptr;
     m_pdfView = nullptr;
     m_teleprompterView = nullptr;
+}
+
+void EditorPaneView::showEmptyState()
+{
+    releaseNoteViews();
     m_presentation = Presentation::emptyState;
     m_stack->setCurrentWidget(m_emptyState);
+    dropOutlinePages();
+}
+
+const FolderRecord *EditorPaneView::selectedOutlineFolder() const
+{
+    const std::optional<QUuid> selected = m_appState ? m_appState->selectedFolderID() : std::nullopt;
+    if (!selected)
+        return nullptr;
+    for (const FolderRecord &folder : m_appState->folders()) {
+        if (folder.id == *selected)
+            return &folder;
+    }
+    return nullptr;
+}
+
+bool EditorPaneView::showsProjectRoot() const
+{
+    if (!m_appState || !m_appState->currentProject())
+        return false;
+    return m_appState->selectedProjectID() == std::optional<QUuid>(m_appState->currentProject()->id)
+           && !m_appState->selectedFolderID() && !m_appState->selectedNoteID();
+}
+
+FolderOutlineView *EditorPaneView::folderOutline() const
+{
+    return m_folderOutline;
+}
+
+ProjectOutlineView *EditorPaneView::projectOutline() const
+{
+    return m_projectOutline;
+}
+
+void EditorPaneView::showFolderOutline(const FolderRecord &folder)
+{
+    releaseNoteViews();
+    if (m_folderOutline) {
+        m_folderOutline->setFolder(folder);
+    } else {
+        m_folderOutline = new FolderOutlineView(m_appState, folder, this);
+        m_stack->addWidget(m_folderOutline);
+    }
+    m_presentation = Presentation::folderOutline;
+    m_stack->setCurrentWidget(m_folderOutline);
+    dropOutlinePages(m_folderOutline);
+}
+
+void EditorPaneView::showProjectOutline(const QuillProjectRecord &project)
+{
+    releaseNoteViews();
+    if (m_projectOutline) {
+        m_projectOutline->setProject(project);
+    } else {
+        m_projectOutline = new ProjectOutlineView(m_appState, project, this);
+        m_stack->addWidget(m_projectOutline);
+    }
+    m_presentation = Presentation::projectOutline;
+    m_stack->setCurrentWidget(m_projectOutline);
+    dropOutlinePages(m_projectOutline);
+}
+
+void EditorPaneView::dropOutlinePages(QWidget *keep)
+{
+    // A page can be what asked for the switch (a click on one of its rows),
+    // so it goes once that event is over.
+    for (QWidget *page : {static_cast<QWidget *>(m_folderOutline.data()), static_cast<QWidget *>(m_projectOutline.data())}) {
+        if (!page || page == keep)
+            continue;
+        m_stack->removeWidget(page);
+        page->hide();
+        page->deleteLater();
+    }
+    if (static_cast<QWidget *>(m_folderOutline.data()) != keep)
+        m_folderOutline = nullptr;
+    if (static_cast<QWidget *>(m_projectOutline.data()) != keep)
+        m_projectOutline = nullptr;
+}
+
+bool EditorPaneView::showsNoteSurface() const
+{
+    return m_presentation == Presentation::note || m_presentation == Presentation::pdfNote
+           || m_presentation == Presentation::teleprompter;
 }
 
 void EditorPaneView::scheduleWordCount()
@@ -322,8 +418,7 @@ void EditorPaneView::takeFindStateFromStrip()
 
 void EditorPaneView::applyFindState()
 {
-    const bool visible = m_showFindStrip && m_presentation != Presentation::emptyState
-        && m_presentation != Presentation::teleprompter;
+    const bool visible = m_showFindStrip && showsNoteSurface() && m_presentation != Presentation::teleprompter;
     if (visible && !m_noteSurface->isFindStripVisible())
         m_noteSurface->findStrip()->setState(m_findQuery, m_replaceQuery, m_showReplaceControls);
     m_noteSurface->setFindStripVisible(visible);

@@ -12,24 +12,29 @@ class EditorContentUnavailableView;
 class EditorDraftController;
 class EditorNoteSurface;
 class EditorTitleLine;
+class FolderOutlineView;
+class ProjectOutlineView;
 class QuillPDFEditorView;
 class QStackedLayout;
 class QTimer;
 class RichTextViewRepresentable;
 class TeleprompterController;
 class TeleprompterView;
+struct FolderRecord;
 struct NoteRecord;
+struct QuillProjectRecord;
 
 // The editor pane: edits the note selected in AppState through a draft that
 // is written back after a pause in typing, on Save, and before the note or
 // the project changes. With a note selected it shows the note view (find
 // strip, title line, content, status bar); a PDF note shows no title line and
 // no status bar; a note that plays as a teleprompter shows only the playback
-// view; with nothing to edit it shows its empty state.
+// view. Without a note it shows the selected folder's outline page, or the
+// project's when the project root is selected, and otherwise its empty state.
 class EditorPaneView final : public QWidget {
     Q_OBJECT
 public:
-    enum class Presentation { emptyState, note, pdfNote, teleprompter };
+    enum class Presentation { emptyState, note, pdfNote, teleprompter, folderOutline, projectOutline };
     // How long typing must pause before the status bar counts the words again.
     static constexpr int wordCountIdleMilliseconds = 300;
 
@@ -45,6 +50,9 @@ public:
     EditorTitleLine *titleOnBlackCanvas() const { return m_titleLine; }
     // The note's text editor while one is shown, else null.
     RichTextViewRepresentable *editor() const { return m_editor; }
+    // The outline pages while one is shown, else null.
+    FolderOutlineView *folderOutline() const;
+    ProjectOutlineView *projectOutline() const;
     // The PDF note's viewer while one is shown, else null.
     QuillPDFEditorView *pdfView() const;
     // The playback view while the selected note plays, else null.
@@ -79,6 +87,16 @@ private:
     void showPdfNote(const NoteRecord &note);
     void showTeleprompter(const NoteRecord &note);
     void showEmptyState();
+    void showFolderOutline(const FolderRecord &folder);
+    void showProjectOutline(const QuillProjectRecord &project);
+    // The folder the pane shows a page for, or the project when its root is selected.
+    const FolderRecord *selectedOutlineFolder() const;
+    bool showsProjectRoot() const;
+    // The note views leave the pane with their note; the next note gets new ones.
+    void releaseNoteViews();
+    // Drops the outline pages other than `keep`.
+    void dropOutlinePages(QWidget *keep = nullptr);
+    bool showsNoteSurface() const;
     void refreshWordCount();
     void scheduleWordCount();
     void toggleFindStripInKeyWindow();
@@ -97,6 +115,8 @@ private:
     QPointer<QuillPDFEditorView> m_pdfView;
     QPointer<TeleprompterController> m_teleprompter;
     QPointer<TeleprompterView> m_teleprompterView;
+    QPointer<FolderOutlineView> m_folderOutline;
+    QPointer<ProjectOutlineView> m_projectOutline;
     // Counting a long note takes milliseconds, so typing counts once it pauses.
     QTimer *m_wordCountTimer = nullptr;
     Presentation m_presentation = Presentation::emptyState;

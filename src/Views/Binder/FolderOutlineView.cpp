@@ -1,0 +1,123 @@
+#include "FolderOutlineView.h"
+
+#include "OutlineListView.h"
+
+#include "State/AppState.h"
+
+#include <QHash>
+
+FolderOutlineView::FolderOutlineView(AppState *appState, const FolderRecord &folder, QWidget *parent)
+    : OutlinePageView(appState, parent)
+    , m_folder(folder)
+{
+    setAccessibleName(tr("Folder Outline"));
+    setUpList([this] { return outlineRows(); }, true);
+    refreshHeader();
+}
+
+void FolderOutlineView::setFolder(const FolderRecord &folder)
+{
+    if (folder == m_folder)
+        return;
+    const bool otherFolder = folder.id != m_folder.id;
+    m_folder = folder;
+    if (otherFolder) {
+        // Another folder's page starts afresh, at the top.
+        model()->scheduleRebuild();
+        model()->ensureCurrent();
+        listView()->scrollToTop();
+    } else {
+        refreshHeader();
+    }
+}
+
+QString FolderOutlineView::summaryText(int subfolders, int notes)
+{
+    return countLine(subfolders, notes, tr("Empty folder"), true);
+}
+
+void FolderOutlineView::refreshHeader()
+{
+    setHeader(m_folder.iconName, QStringLiteral("folder.fill"),
+              titleCache().titleInfo(m_folder.titleRTF).plain.value_or(m_folder.name),
+              summaryText(m_subfolderCount, m_noteCount));
+}
+
+QList<OutlineRow> FolderOutlineView::outlineRows() const
+{
+    QList<OutlineRow> rows;
+    const AppState *state = appState();
+    if (!state)
+        return rows;
+    BinderTitleCache &titles = titleCache();
+    const QList<FolderRecord> subfolders = state->orderedChildFolders(m_folder.id);
+    const QList<NoteRecord> notes = state->orderedNotes(m_folder.id);
+    m_subfolderCount = int(subfolders.size());
+    m_noteCount = int(notes.size());
+    int section = 0;
+
+    const auto heading = [&](const QString &title) {
+        OutlineRow row;
+        row.kind = OutlineRow::Kind::sectionHeader;
+        row.section = section;
+        row.title = title;
+        rows.append(row);
+    };
+
+    if (!subfolders.isEmpty()) {
+        // The badges count each subfolder's own notes, whatever their order.
+        QHash<QUuid, int> noteCounts;
+        for (const FolderRecord &subfolder : subfolders)
+            noteCounts.insert(subfolder.id, 0);
+        for (const NoteRecord &note : state->notes()) {
+            const auto found = noteCounts.find(note.folderID);
+            if (found != noteCounts.end())
+                ++*found;
+        }
+        heading(tr("Subfolders"));
+        for (int i = 0; i < subfolders.size(); ++i) {
+            const FolderRecord &subfolder = subfolders.at(i);
+            OutlineRow row;
+            row.kind = OutlineRow::Kind::folder;
+            row.id = subfolder.id;
+            row.section = section;
+            row.offset = i;
+            row.title = titles.titleInfo(subfolder.titleRTF).plain.value_or(subfolder.name);
+            row.iconName = subfolder.iconName;
+            row.fallbackSymbol = QStringLiteral("folder");
+            row.badgeCount = noteCounts.value(subfolder.id);
+            row.hasChevron = true;
+            rows.append(row);
+        }
+        ++section;
+    }
+
+    heading(tr("Notes"));
+    if (notes.isEmpty()) {
+        OutlineRow message;
+        message.kind = OutlineRow::Kind::message;
+        message.section = section;
+        message.title = tr("No notes in this folder yet.");
+        rows.append(message);
+    }
+    for (int i = 0; i < notes.size(); ++i)
+        rows.append(noteRow(notes.at(i), 0, section, i, titles));
+    return rows;
+}
+
+void FolderOutlineView::moveRows(int section, const QSet<int> &fromOffsets, int toOffset)
+{
+    AppState *state = appState();
+    if (!state)
+        return;
+    // The offsets are those of the rows shown; their kind says which order they are in.
+    for (const OutlineRow &row : model()->rows()) {
+        if (!row.isItem() || row.section != section)
+            continue;
+        if (row.kind == OutlineRow::Kind::folder)
+            state->reorderChildFolders(m_folder.id, fromOffsets, toOffset);
+        else
+            state->reorderNotes(m_folder.id, fromOffsets, toOffset);
+        return;
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+struct OutlineRow;
+
+// Paints the rows of an outline page (headings, messages, folder and note
+// rows) and gives each its height. Rows are inset from the list's edges and
+// indented by their depth.
+class OutlineRowDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int sideInset = 24;
+    static constexpr int indentPerLevel = 18;
+    static constexpr int partSpacing = 10;
+    static constexpr int rowIconSize = 14;
+    static constexpr int rowIconFrameWidth = 20;
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // The label colour at the strengths of the secondary and tertiary styles.
+    static QColor secondaryColor(const QPalette &palette);
+    static QColor tertiaryColor(const QPalette &palette);
+    // Where a folder or note row's icon frame stands inside the item.
+    static QRect iconFrame(const QRect &itemRect, const OutlineRow &row);
+
+private:
+    void paintItem(QPainter *painter, const QStyleOptionViewItem &option, const OutlineRow &row) const;
+};

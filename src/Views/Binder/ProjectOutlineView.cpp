@@ -1,0 +1,127 @@
+#include "ProjectOutlineView.h"
+
+#include "Models/FolderRecord.h"
+#include "State/AppState.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+ProjectOutlineView::ProjectOutlineView(AppState *appState, const QuillProjectRecord &project, QWidget *parent)
+    : OutlinePageView(appState, parent)
+    , m_project(project)
+{
+    setAccessibleName(tr("Project Outline"));
+    setUpList([this] { return outlineRows(); }, false);
+    refreshHeader();
+}
+
+void ProjectOutlineView::setProject(const QuillProjectRecord &project)
+{
+    if (project == m_project)
+        return;
+    m_project = project;
+    refreshHeader();
+    model()->scheduleRebuild();
+}
+
+QString ProjectOutlineView::summaryText(int folders, int notes)
+{
+    return countLine(folders, notes, tr("Empty project"));
+}
+
+int ProjectOutlineView::folderCount() const
+{
+    const QList<FolderRecord> &folders = appState()->folders();
+    return int(std::count_if(folders.cbegin(), folders.cend(),
+                             [](const FolderRecord &folder) { return folder.id != FolderRecord::trashFolderID; }));
+}
+
+int ProjectOutlineView::noteCount() const
+{
+    const QList<NoteRecord> &notes = appState()->notes();
+    return int(std::count_if(notes.cbegin(), notes.cend(),
+                             [](const NoteRecord &note) { return note.folderID != FolderRecord::trashFolderID; }));
+}
+
+void ProjectOutlineView::refreshHeader()
+{
+    setHeader(m_project.iconName, QStringLiteral("archivebox.fill"), m_project.titleForDisplay(),
+              summaryText(folderCount(), noteCount()));
+}
+
+QList<OutlineRow> ProjectOutlineView::outlineRows() const
+{
+    QList<OutlineRow> rows;
+    const AppState *state = appState();
+    if (!state)
+        return rows;
+    BinderTitleCache &titles = titleCache();
+    OutlineRow heading;
+    heading.kind = OutlineRow::Kind::sectionHeader;
+    heading.title = tr("Project Outline");
+    rows.append(heading);
+
+    int offset = 0;
+    // Depth first with an explicit stack and a visited set: a stored order
+    // with a cycle, or a folder listed twice, ends the walk instead of
+    // recursing forever or repeating rows.
+    struct Pending {
+        FolderRecord folder;
+        int depth;
+    };
+    QList<Pending> stack;
+    const QList<FolderRecord> roots = state->orderedRootFolders();
+    for (auto root = roots.crbegin(); root != roots.crend(); ++root)
+        stack.append({*root, 0});
+    QSet<QUuid> visitedFolders;
+    QSet<QUuid> listedNotes;
+    while (!stack.isEmpty()) {
+        const Pending pending = stack.takeLast();
+        const FolderRecord &folder = pending.folder;
+        if (folder.id == FolderRecord::trashFolderID || visitedFolders.contains(folder.id))
+            continue;
+        visitedFolders.insert(folder.id);
+        const QList<NoteRecord> notes = state->orderedNotes(folder.id);
+        const QList<FolderRecord> children = state->orderedChildFolders(folder.id);
+        const int childCount = int(std::count_if(children.cbegin(), children.cend(), [](const FolderRecord &child) {
+            return child.id != FolderRecord::trashFolderID;
+        }));
+
+        OutlineRow row;
+        row.kind = OutlineRow::Kind::folder;
+        row.id = folder.id;
+        row.depth = pending.depth;
+        row.offset = offset++;
+        row.title = titles.titleInfo(folder.titleRTF).plain.value_or(folder.name);
+        row.detail = countLine(childCount, int(notes.size()), tr("Empty folder"));
+        row.iconName = folder.iconName;
+        row.fallbackSymbol = QStringLiteral("folder");
+        row.hasChevron = true;
+        rows.append(row);
+        for (const NoteRecord &note : notes) {
+            if (!listedNotes.contains(note.id)) {
+                listedNotes.insert(note.id);
+                rows.append(noteRow(note, pending.depth + 1, 0, offset++, titles));
+            }
+        }
+        for (auto child = children.crbegin(); child != children.crend(); ++child)
+            stack.append({*child, pending.depth + 1});
+    }
+
+    if (const std::optional<QUuid> rootID = state->projectRootContainerID()) {
+        for (const NoteRecord &note : state->orderedNotes(*rootID)) {
+            if (!listedNotes.contains(note.id)) {
+                listedNotes.insert(note.id);
+                rows.append(noteRow(note, 0, 0, offset++, titles));
+            }
+        }
+    }
+    if (rows.size() == 1) {
+        OutlineRow message;
+        message.kind = OutlineRow::Kind::message;
+        message.title = tr("No folders or notes in this project yet.");
+        rows.append(message);
+    }
+    return rows;
+}
