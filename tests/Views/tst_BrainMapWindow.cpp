@@ -9,16 +9,20 @@
 #include "Platform/NotificationCenter.h"
 #include "State/AppCommandEvents.h"
 #include "State/BrainMapEvents.h"
+#include "Views/BrainMap/BrainMapDisclosureGroup.h"
 #include "Views/BrainMap/BrainMapGlassCard.h"
 #include "Views/BrainMap/BrainMapGraphView.h"
 #include "Views/BrainMap/BrainMapNodeInfoBar.h"
+#include "Views/BrainMap/BrainMapSettingsPanel.h"
 #include "Views/BrainMap/BrainMapSymbolButton.h"
+#include "Views/BrainMap/BrainMapTagGroupsSection.h"
 #include "Views/BrainMap/BrainMapTagIndexPanel.h"
 #include "Views/BrainMap/BrainMapToolbarPanel.h"
 #include "Views/BrainMap/BrainMapWindowView.h"
 #include "Views/MainWindowCommandDispatcher.h"
 
 #include <QDir>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -170,13 +174,17 @@ private slots:
         QCOMPARE(window.windowSize(), QSize(900, 600));
 
         click(window.toolbarPanel()->button(QStringLiteral("Hide Toolbar")));
+        window.finishPanelTransitions();
         QVERIFY(!window.toolbarCard()->isVisible());
         QVERIFY(window.showToolbarCard()->isVisible());
         QVERIFY(window.showToolbarCard()->geometry().top() < 20);
         click(window.showToolbarCard()->content());
+        window.finishPanelTransitions();
         QVERIFY(window.toolbarCard()->isVisible());
+        QVERIFY(!window.showToolbarCard()->isVisible());
 
         click(window.toolbarPanel()->button(QStringLiteral("Tag Index")));
+        window.finishPanelTransitions();
         QVERIFY(!window.tagIndexCard()->isVisible());
         QVERIFY(!window.toolbarPanel()->button(QStringLiteral("Tag Index"))->isActive());
         click(window.toolbarPanel()->button(QStringLiteral("Tag Index")));
@@ -190,9 +198,60 @@ private slots:
         QVERIFY(window.infoBarCard()->geometry().bottom() >= 590);
         const QList<NoteRecord> before = state.notes();
         state.setNotes({note(0, {"a", "b"})});
+        window.finishPanelTransitions();
         QVERIFY(!window.infoBarCard()->isVisible());
         state.setNotes(before);
         QVERIFY(window.infoBarCard()->isVisible());
+    }
+
+    void panelsSlideInAndOutFromTheirEdges()
+    {
+        AppState state;
+        state.setNotes({note(0, {"a", "b"}), note(1, {"a"})});
+        BrainMapWindowView window(&state);
+        window.resize(1000, 700);
+        window.show();
+        BrainMapViewModel *vm = window.viewModel();
+        BrainMapGlassCard *settings = window.settingsCard();
+        QVERIFY(!settings->isVisible());
+
+        // The settings come in from the trailing edge, fading in, and rest
+        // against it, level with the tag index.
+        vm->setShowSettings(true);
+        QVERIFY(settings->isVisible());
+        QVERIFY(settings->geometry().left() > 1000 - settings->width());
+        QVERIFY(settings->graphicsEffect()->isEnabled());
+        QTRY_VERIFY(!settings->graphicsEffect()->isEnabled());
+        QCOMPARE(settings->geometry().right(), 1000 - 1 - 12 + BrainMapGlassCard::shadowMargin);
+        QCOMPARE(settings->geometry().top(), window.tagIndexCard()->geometry().top());
+        QVERIFY(settings->geometry().bottom() < 700);
+
+        // The info bar rises from the bottom edge and leaves the same way.
+        vm->setSelectedNodeID(vm->nodes().constFirst().id);
+        QVERIFY(window.infoBarCard()->isVisible());
+        const int restingTop = 700 - 10 + BrainMapGlassCard::shadowMargin + 4 - window.infoBarCard()->height();
+        QVERIFY(window.infoBarCard()->geometry().top() > restingTop);
+        QTRY_COMPARE(window.infoBarCard()->geometry().top(), restingTop);
+        // Room for the panels ends above the bar.
+        QTRY_VERIFY(settings->geometry().bottom() < restingTop + BrainMapGlassCard::shadowMargin);
+        vm->setSelectedNodeID(std::nullopt);
+        QVERIFY(window.infoBarCard()->isVisible());
+        QTRY_VERIFY(!window.infoBarCard()->isVisible());
+
+        // The toolbar leaves upwards; the chevron button fades in in place.
+        vm->setShowToolbar(false);
+        QVERIFY(window.toolbarCard()->isVisible());
+        QVERIFY(window.showToolbarCard()->isVisible());
+        QTRY_VERIFY(!window.toolbarCard()->isVisible());
+        QVERIFY(window.toolbarCard()->geometry().bottom() <= 0);
+        QCOMPARE(window.showToolbarCard()->geometry().topLeft(), QPoint(12 - BrainMapGlassCard::shadowMargin, 8 - 4));
+
+        // Closed before it has arrived, a panel turns back from where it is.
+        vm->setShowSettings(false);
+        vm->setShowSettings(true);
+        vm->setShowSettings(false);
+        window.finishPanelTransitions();
+        QVERIFY(!settings->isVisible());
     }
 
     void toolbarActions()
@@ -317,6 +376,7 @@ private slots:
 
         click(bar->closeButton());
         QCOMPARE(vm->selectedNodeID(), std::nullopt);
+        window.finishPanelTransitions();
         QVERIFY(!window.infoBarCard()->isVisible());
     }
 
@@ -340,6 +400,13 @@ private slots:
         window.viewModel()->setHighlight(QStringLiteral("t1"));
         window.viewModel()->setSelectedNodeID(window.viewModel()->nodes().constFirst().id);
         window.viewModel()->setShowSettings(true);
+        window.finishPanelTransitions();
+        QWidget *groupRow = window.settingsPanel()->groupsSection()->row(QStringLiteral("t2"));
+        QTRY_VERIFY(groupRow->height() > 0 && groupRow->mapTo(&window, QPoint()).y() < 400);
+        // The card grows with the rows, down to the last section's header.
+        QWidget *forces = window.settingsPanel()->sections().constLast();
+        QTRY_VERIFY(forces->height() > 0
+                    && forces->mapTo(&window, QPoint(0, forces->height())).y() <= window.settingsCard()->geometry().bottom());
         renderToPng(&window, QStringLiteral("brain-map-window-selected"));
 
         UserDefaults &defaults = UserDefaults::standard();
@@ -350,6 +417,8 @@ private slots:
         defaults.setDouble(BrainMapWindowView::backgroundBlueKey, 0.5);
         defaults.setDouble(BrainMapWindowView::backgroundAlphaKey, 1.0);
         window.viewModel()->setShowToolbar(false);
+        window.viewModel()->setShowSettings(false);
+        window.finishPanelTransitions();
         renderToPng(&window, QStringLiteral("brain-map-window-background"));
         const QImage background = window.grab().toImage();
         QCOMPARE(background.pixelColor(995, 200).rgb(), QColor::fromRgbF(0.1f, 0.2f, 0.5f).rgb());

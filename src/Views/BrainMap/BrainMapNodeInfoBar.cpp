@@ -62,7 +62,8 @@ BrainMapNodeInfoBar::BrainMapNodeInfoBar(BrainMapViewModel *vm, QWidget *parent)
     QLabel *tagCaption = plainLabel(11, QFont::Normal);
     tagCaption->setText(tr("Tag:"));
     QPalette secondary = tagCaption->palette();
-    QColor text = secondary.color(QPalette::WindowText);
+    // Muted from the bar's palette: the new label does not have it yet.
+    QColor text = palette().color(QPalette::WindowText);
     text.setAlphaF(0.6);
     secondary.setColor(QPalette::WindowText, text);
     tagCaption->setPalette(secondary);

@@ -39,6 +39,14 @@ void BrainMapSymbolButton::setActive(bool active)
     update();
 }
 
+void BrainMapSymbolButton::setTint(const QColor &tint)
+{
+    if (m_tint == tint)
+        return;
+    m_tint = tint;
+    update();
+}
+
 QSize BrainMapSymbolButton::sizeHint() const
 {
     return QSize(m_side, m_side);
@@ -57,7 +65,9 @@ void BrainMapSymbolButton::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(QRectF(rect()), 7, 7);
     }
     QColor tint = m_active ? accent : palette().color(QPalette::WindowText);
-    if (!m_active)
+    if (!m_active && m_tint.isValid())
+        tint = m_tint;
+    else if (!m_active)
         tint.setAlphaF(isDown() ? 0.85 : 0.6);
     const QIcon icon = SystemSymbolIcons::icon(m_symbol);
     if (icon.isNull())

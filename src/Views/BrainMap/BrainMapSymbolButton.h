@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QColor>
 
 // A flat button showing one symbol, recoloured: the accent colour on a
 // faint accent plate while active, the secondary text colour otherwise. Its
@@ -16,6 +17,9 @@ public:
     void setTip(const QString &tip);
     bool isActive() const { return m_active; }
     void setActive(bool active);
+    // Draws the symbol in this colour, pressed or not, in place of the
+    // secondary text colour; an invalid colour goes back to that.
+    void setTint(const QColor &tint);
 
     QSize sizeHint() const override;
 
@@ -27,4 +31,5 @@ private:
     int m_side;
     int m_iconSize;
     bool m_active = false;
+    QColor m_tint;
 };

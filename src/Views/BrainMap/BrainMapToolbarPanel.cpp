@@ -27,9 +27,10 @@ QFrame *separator()
     return line;
 }
 
-QLabel *secondaryLabel(const QString &text, int pointSize)
+// Made in place, so its muted colour comes from the panel's palette.
+QLabel *secondaryLabel(const QString &text, int pointSize, QWidget *parent)
 {
-    auto *label = new QLabel(text);
+    auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
     font.setPixelSize(pointSize);
@@ -85,12 +86,12 @@ BrainMapToolbarPanel::BrainMapToolbarPanel(BrainMapViewModel *vm, QWidget *paren
     nameFont.setWeight(QFont::DemiBold);
     name->setFont(nameFont);
     title->addWidget(name);
-    title->addWidget(secondaryLabel(QStringLiteral("\u00B7"), 13));
-    m_nodeCount = secondaryLabel(QString(), 11);
-    m_edgeCount = secondaryLabel(QString(), 11);
+    title->addWidget(secondaryLabel(QStringLiteral("\u00B7"), 13, this));
+    m_nodeCount = secondaryLabel(QString(), 11, this);
+    m_edgeCount = secondaryLabel(QString(), 11, this);
     title->addWidget(m_nodeCount);
     title->addWidget(m_edgeCount);
-    m_highlightDot = secondaryLabel(QStringLiteral("\u00B7"), 13);
+    m_highlightDot = secondaryLabel(QStringLiteral("\u00B7"), 13, this);
     title->addWidget(m_highlightDot);
     m_clearHighlight = new QPushButton(tr("Clear Highlight"));
     m_clearHighlight->setFlat(true);

@@ -3,6 +3,8 @@
 #include "BrainMapGlassCard.h"
 #include "BrainMapGraphView.h"
 #include "BrainMapNodeInfoBar.h"
+#include "BrainMapPanelTransition.h"
+#include "BrainMapSettingsPanel.h"
 #include "BrainMapSymbolButton.h"
 #include "BrainMapTagIndexPanel.h"
 #include "BrainMapToolbarPanel.h"
@@ -52,6 +54,10 @@ double unitValue(const UserDefaults &defaults, const QString &key, double fallba
 constexpr int panelInset = 12;
 constexpr int panelTop = 8;
 constexpr int infoBarBottom = 10;
+// The springs' response times: the toolbar and the info bar, then the side
+// panels.
+constexpr int columnTransitionMs = 300;
+constexpr int sidePanelTransitionMs = 350;
 
 } // namespace
 
@@ -59,16 +65,10 @@ BrainMapWindowView::BrainMapWindowView(AppState *appState, QWidget *parent)
     : QWidget(parent)
     , m_appState(appState)
     , m_vm(new BrainMapViewModel(this))
-    , m_graphView(new BrainMapGraphView(m_vm, this))
-    , m_toolbar(new BrainMapToolbarPanel(m_vm))
-    , m_tagIndex(new BrainMapTagIndexPanel(m_vm))
-    , m_infoBar(new BrainMapNodeInfoBar(m_vm))
-    , m_toolbarCard(new BrainMapGlassCard(m_toolbar, 18, this))
-    , m_showToolbarCard(nullptr)
-    , m_tagIndexCard(new BrainMapGlassCard(m_tagIndex, 16, this))
-    , m_infoBarCard(new BrainMapGlassCard(m_infoBar, 14, this))
 {
     setAccessibleName(tr("Brain Map"));
+    // Set before the panels are made: they derive their muted text colours
+    // from the palette they start with.
     setPalette(brainMapPalette(palette()));
     setAutoFillBackground(false);
     // The window must be translucent before its native window exists: Qt
@@ -79,9 +79,26 @@ BrainMapWindowView::BrainMapWindowView(AppState *appState, QWidget *parent)
         window->setAttribute(Qt::WA_NoSystemBackground);
     }
 
-    auto *showToolbar = new BrainMapSymbolButton(QStringLiteral("chevron.down.circle.fill"), tr("Show Toolbar"), 40, 20);
+    m_graphView = new BrainMapGraphView(m_vm, this);
+    m_toolbar = new BrainMapToolbarPanel(m_vm, this);
+    m_tagIndex = new BrainMapTagIndexPanel(m_vm, this);
+    m_infoBar = new BrainMapNodeInfoBar(m_vm, this);
+    m_settings = new BrainMapSettingsPanel(m_vm, appState, this);
+    m_toolbarCard = new BrainMapGlassCard(m_toolbar, 18, this);
+    m_tagIndexCard = new BrainMapGlassCard(m_tagIndex, 16, this);
+    m_infoBarCard = new BrainMapGlassCard(m_infoBar, 14, this);
+    m_settingsCard = new BrainMapGlassCard(m_settings, 16, this);
+    auto *showToolbar =
+        new BrainMapSymbolButton(QStringLiteral("chevron.down.circle.fill"), tr("Show Toolbar"), 40, 20, this);
     connect(showToolbar, &QAbstractButton::clicked, this, [this] { m_vm->setShowToolbar(true); });
     m_showToolbarCard = new BrainMapGlassCard(showToolbar, 22, this);
+
+    using Edge = BrainMapPanelTransition::Edge;
+    m_toolbarMove = new BrainMapPanelTransition(m_toolbarCard, Edge::top, columnTransitionMs, this);
+    m_showToolbarFade = new BrainMapPanelTransition(m_showToolbarCard, Edge::none, columnTransitionMs, this);
+    m_tagIndexMove = new BrainMapPanelTransition(m_tagIndexCard, Edge::leading, sidePanelTransitionMs, this);
+    m_settingsMove = new BrainMapPanelTransition(m_settingsCard, Edge::trailing, sidePanelTransitionMs, this);
+    m_infoBarMove = new BrainMapPanelTransition(m_infoBarCard, Edge::bottom, columnTransitionMs, this);
 
     m_toolbar->setOnRebuild([this] { rebuildGraph(); });
 
@@ -153,14 +170,25 @@ void BrainMapWindowView::notesChanged()
 void BrainMapWindowView::refreshPanels()
 {
     const bool toolbar = m_vm->showToolbar();
-    m_toolbarCard->setVisible(toolbar);
-    m_showToolbarCard->setVisible(!toolbar);
-    m_tagIndexCard->setVisible(m_vm->showTagIndex());
+    m_toolbarMove->setShown(toolbar);
+    m_showToolbarFade->setShown(!toolbar);
+    m_tagIndexMove->setShown(m_vm->showTagIndex());
+    const bool settings = m_vm->showSettings();
+    // Each showing starts the panel afresh.
+    if (settings && !m_settingsMove->isShown())
+        m_settings->reset();
+    m_settingsMove->setShown(settings);
     const bool selected = m_vm->selectedNode().has_value();
     if (selected)
         m_infoBar->refresh();
-    m_infoBarCard->setVisible(selected);
+    m_infoBarMove->setShown(selected);
     layoutPanels();
+}
+
+void BrainMapWindowView::finishPanelTransitions()
+{
+    for (BrainMapPanelTransition *move : {m_toolbarMove, m_showToolbarFade, m_tagIndexMove, m_settingsMove, m_infoBarMove})
+        move->finish();
 }
 
 void BrainMapWindowView::layoutPanels()
@@ -172,20 +200,35 @@ void BrainMapWindowView::layoutPanels()
     const int below = BrainMapGlassCard::shadowMargin + 4;
     const int inset = panelInset - side;
     const int width = this->width();
-    BrainMapGlassCard *top = m_vm->showToolbar() ? m_toolbarCard : m_showToolbarCard;
-    const int topWidth = top == m_toolbarCard ? std::max(0, width - 2 * inset) : top->sizeHint().width();
-    top->setGeometry(inset, panelTop - above, topWidth, top->sizeHint().height());
-    const int rowTop = top->geometry().bottom() + 1 - below + panelTop - above;
+    const QRect toolbar(inset, panelTop - above, std::max(0, width - 2 * inset), m_toolbarCard->sizeHint().height());
+    m_toolbarMove->setRestGeometry(toolbar);
+    const QRect chevron(QPoint(inset, panelTop - above), m_showToolbarCard->sizeHint());
+    m_showToolbarFade->setRestGeometry(chevron);
+    const QRect &top = m_vm->showToolbar() ? toolbar : chevron;
+    const int rowTop = top.bottom() + 1 - below + panelTop - above;
 
     const int barHeight = m_infoBarCard->sizeHint().height();
     const int barTop = height() - infoBarBottom + below - barHeight;
-    m_infoBarCard->setGeometry(inset, barTop, std::max(0, width - 2 * inset), barHeight);
+    m_infoBarMove->setRestGeometry(QRect(inset, barTop, std::max(0, width - 2 * inset), barHeight));
 
-    const int room = std::max(0, (m_infoBarCard->isVisibleTo(this) ? barTop : height()) - rowTop);
-    // Asked of the panel itself: the card's layout keeps a stale hint when
-    // rows come and go.
+    const int room = std::max(0, (m_infoBarMove->isShown() ? barTop : height()) - rowTop);
+    // Asked of the panels themselves: a card's layout keeps a stale hint
+    // when rows come and go.
     const int indexHeight = std::min(m_tagIndex->sizeHint().height() + above + below, room);
-    m_tagIndexCard->setGeometry(inset, rowTop, m_tagIndexCard->sizeHint().width(), indexHeight);
+    const int indexWidth = m_tagIndexCard->sizeHint().width();
+    m_tagIndexMove->setRestGeometry(QRect(inset, rowTop, indexWidth, indexHeight));
+    const int settingsWidth = BrainMapSettingsPanel::panelWidth + 2 * side;
+    const int settingsHeight = std::min(m_settings->sizeHint().height() + above + below, room);
+    m_settingsMove->setRestGeometry(QRect(width - inset - settingsWidth, rowTop, settingsWidth, settingsHeight));
+}
+
+bool BrainMapWindowView::event(QEvent *event)
+{
+    // The cards have no layout above them: a panel that grows or shrinks (a
+    // section opened, rows added) asks here.
+    if (event->type() == QEvent::LayoutRequest)
+        layoutPanels();
+    return QWidget::event(event);
 }
 
 void BrainMapWindowView::showEvent(QShowEvent *event)

@@ -10,6 +10,8 @@ class AppState;
 class BrainMapGlassCard;
 class BrainMapGraphView;
 class BrainMapNodeInfoBar;
+class BrainMapPanelTransition;
+class BrainMapSettingsPanel;
 class BrainMapSymbolButton;
 class BrainMapTagIndexPanel;
 class BrainMapToolbarPanel;
@@ -39,10 +41,14 @@ public:
     BrainMapToolbarPanel *toolbarPanel() const { return m_toolbar; }
     BrainMapTagIndexPanel *tagIndexPanel() const { return m_tagIndex; }
     BrainMapNodeInfoBar *nodeInfoBar() const { return m_infoBar; }
+    BrainMapSettingsPanel *settingsPanel() const { return m_settings; }
     BrainMapGlassCard *toolbarCard() const { return m_toolbarCard; }
     BrainMapGlassCard *showToolbarCard() const { return m_showToolbarCard; }
     BrainMapGlassCard *tagIndexCard() const { return m_tagIndexCard; }
     BrainMapGlassCard *infoBarCard() const { return m_infoBarCard; }
+    BrainMapGlassCard *settingsCard() const { return m_settingsCard; }
+    // Ends every panel's slide at once, as if its time had run out.
+    void finishPanelTransitions();
     QSize windowSize() const { return m_windowSize; }
 
     // The user's colour for the lower-cased tag, else its automatic colour.
@@ -55,6 +61,7 @@ public:
     void rebuildGraph();
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -72,9 +79,16 @@ private:
     BrainMapToolbarPanel *m_toolbar;
     BrainMapTagIndexPanel *m_tagIndex;
     BrainMapNodeInfoBar *m_infoBar;
+    BrainMapSettingsPanel *m_settings;
     BrainMapGlassCard *m_toolbarCard;
     BrainMapGlassCard *m_showToolbarCard;
     BrainMapGlassCard *m_tagIndexCard;
     BrainMapGlassCard *m_infoBarCard;
+    BrainMapGlassCard *m_settingsCard;
+    BrainMapPanelTransition *m_toolbarMove;
+    BrainMapPanelTransition *m_showToolbarFade;
+    BrainMapPanelTransition *m_tagIndexMove;
+    BrainMapPanelTransition *m_settingsMove;
+    BrainMapPanelTransition *m_infoBarMove;
     QSize m_windowSize{1400, 900};
 };
