@@ -260,6 +260,7 @@ private slots:
         QTest::newRow("empty last paragraph") << QStringLiteral("one\ntwo\n");
         QTest::newRow("leading empty paragraphs") << QStringLiteral("\n\nthree");
         QTest::newRow("rtf specials") << QStringLiteral("a {b} c\\d");
+        QTest::newRow("specials ending runs") << QStringLiteral("{plain run}\\") + QChar(0x00E9) + QStringLiteral("{");
         QTest::newRow("tabs and line breaks") << QStringLiteral("a\tb") + QChar(QChar::LineSeparator) + QStringLiteral("c");
         QTest::newRow("unicode") << QString::fromUtf8("Grüße — 日本語 😀 \u00A0x");
         QTest::newRow("only spaces") << QStringLiteral("   ");

@@ -7,6 +7,7 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -367,16 +368,16 @@ private:
     {
         const int value = twips(points);
         if (value != 0)
-            out += word + QByteArray::number(value);
+            appendControl(out, word, value);
     }
 
     void appendCharacterFormat(QByteArray &out, const QTextCharFormat &format) const
     {
         const QString family = fontFamily(format);
         if (!family.isEmpty())
-            out += "\\f" + QByteArray::number(m_fontIndex.value(family));
+            appendControl(out, "\\f", m_fontIndex.value(family));
         if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0)
-            out += "\\fs" + QByteArray::number(rtfNumber(format.fontPointSize() * 2));
+            appendControl(out, "\\fs", rtfNumber(format.fontPointSize() * 2));
         if (format.fontWeight() >= QFont::DemiBold)
             out += "\\b";
         if (format.fontItalic())
@@ -386,10 +387,11 @@ private:
         if (format.fontStrikeOut())
             out += "\\strike";
         if (const QColor color = brushColor(format, QTextFormat::ForegroundBrush); color.isValid())
-            out += "\\cf" + QByteArray::number(m_colorIndex.value(color.rgb()));
+            appendControl(out, "\\cf", m_colorIndex.value(color.rgb()));
         if (const QColor color = brushColor(format, QTextFormat::BackgroundBrush); color.isValid()) {
-            const QByteArray index = QByteArray::number(m_colorIndex.value(color.rgb()));
-            out += "\\cb" + index + "\\chcbpat" + index;
+            const int index = m_colorIndex.value(color.rgb());
+            appendControl(out, "\\cb", index);
+            appendControl(out, "\\chcbpat", index);
         }
         if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript)
             out += "\\super";
@@ -397,10 +399,35 @@ private:
             out += "\\sub";
     }
 
+    static void appendControl(QByteArray &out, const char *word, int value)
+    {
+        out += word;
+        char digits[12];
+        const char *end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        out.append(digits, end - digits);
+    }
+
+    static bool isPlainCharacter(char16_t u) { return u >= 0x20 && u < 0x7F && u != '\\' && u != '{' && u != '}'; }
+
     static void appendText(QByteArray &out, const QString &text)
     {
-        for (const QChar c : text) {
-            const char16_t u = c.unicode();
+        // Runs of plain ASCII are copied in one step: notes are mostly that,
+        // and appending byte by byte dominated encoding a long note.
+        const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+        const qsizetype length = text.size();
+        qsizetype i = 0;
+        while (i < length) {
+            const qsizetype runStart = i;
+            while (i < length && isPlainCharacter(units[i]))
+                ++i;
+            if (i > runStart) {
+                const qsizetype offset = out.size();
+                out.resize(offset + (i - runStart));
+                std::copy(units + runStart, units + i, out.data() + offset);
+            }
+            if (i == length)
+                break;
+            const char16_t u = units[i++];
             if (u == '\\' || u == '{' || u == '}') {
                 out += '\\';
                 out += char(u);
@@ -416,10 +443,9 @@ private:
                 out += "\\_";
             } else if (u == QChar::ObjectReplacementCharacter || u < 0x20 || u == 0x7F || (u >= 0xFDD0 && u <= 0xFDEF)) {
                 // Attachments, controls and the document's own frame markers carry no text.
-            } else if (u < 0x80) {
-                out += char(u);
             } else {
-                out += "\\u" + QByteArray::number(static_cast<qint16>(u)) + '?';
+                appendControl(out, "\\u", static_cast<qint16>(u));
+                out += '?';
             }
         }
     }
