@@ -61,7 +61,9 @@ private slots:
         QCOMPARE(formatAt(view, 0).font().pointSizeF(), 13.0);
         QVERIFY(formatAt(view, 0).font().bold());
         QCOMPARE(formatAt(view, 0).foreground().color(), QColor(200, 0, 0));
-        QCOMPARE(formatAt(view, 5).foreground().color(), QColor(10, 20, 30));
+        // An uncoloured run stays uncoloured and is drawn in the text colour.
+        QVERIFY(!formatAt(view, 5).hasProperty(QTextFormat::ForegroundBrush));
+        QCOMPARE(view->palette().color(QPalette::Text), QColor(10, 20, 30));
         QVERIFY(m_changes.isEmpty());
 
         BinderTitleRichTextEditor keepsSize(description(QUuid::createUuid(), richTitle(), false));
@@ -74,8 +76,25 @@ private slots:
                                                       std::optional<QByteArray>("{\\rtf1 }")}) {
             BinderTitleRichTextEditor editor(description(QUuid::createUuid(), rtf, true));
             QCOMPARE(editor.textView()->toPlainText(), QStringLiteral("Fallback"));
-            QCOMPARE(formatAt(editor.textView(), 0).foreground().color(), QColor(10, 20, 30));
+            QVERIFY(!formatAt(editor.textView(), 0).hasProperty(QTextFormat::ForegroundBrush));
+            QCOMPARE(editor.textView()->palette().color(QPalette::Text), QColor(10, 20, 30));
         }
+    }
+
+    void aNewTextColourShowsWithoutTouchingTheTitle()
+    {
+        const QUuid id = QUuid::createUuid();
+        BinderTitleRichTextEditor editor(description(id, richTitle(), true));
+        QTextEdit *view = editor.textView();
+        view->document()->setModified(false);
+        BinderTitleRichTextEditor::Description light = description(id, richTitle(), true);
+        light.textColor = QColor(230, 235, 240);
+        editor.update(light);
+        QCOMPARE(view->palette().color(QPalette::Text), QColor(230, 235, 240));
+        QCOMPARE(formatAt(view, 0).foreground().color(), QColor(200, 0, 0));
+        QVERIFY(!view->document()->isModified());
+        QVERIFY(!view->document()->isUndoAvailable());
+        QVERIFY(m_changes.isEmpty());
     }
 
     void reloadsOnlyForANewItem()

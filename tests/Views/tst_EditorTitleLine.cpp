@@ -143,7 +143,8 @@ private slots:
         QCOMPARE(first.charFormat().foreground().color(), QColor(200, 0, 0));
         QTextCursor last(textOf(*line)->document());
         last.setPosition(8);
-        QCOMPARE(last.charFormat().foreground().color(), QColor(20, 20, 20));
+        QVERIFY(!last.charFormat().hasProperty(QTextFormat::ForegroundBrush));
+        QCOMPARE(textOf(*line)->palette().color(QPalette::Text), QColor(20, 20, 20));
         QCOMPARE(first.charFormat().font().pointSizeF(), 13.0);
     }
 

@@ -34,6 +34,8 @@ private slots:
     void loadOrderAndModes_data();
     void loadOrderAndModes();
     void plainFallbackTakesEditorFontAndTextColor();
+    void plainModesFollowANewTextColourWithoutAnEdit_data();
+    void plainModesFollowANewTextColourWithoutAnEdit();
     void sameNoteAndModeKeepsTextAndSelection();
     void modeOrNoteChangeReloads();
     void markdownModeAloneIsColoured();
@@ -204,6 +206,42 @@ void tst_RichTextViewRepresentable::plainFallbackTakesEditorFontAndTextColor()
     QCOMPARE(editor->textView()->document()->blockCount(), 2);
     // The typing format starts as the editor font and colour too.
     QCOMPARE(editor->textView()->typingAttributes().foreground().color(), in.textColor);
+}
+
+void tst_RichTextViewRepresentable::plainModesFollowANewTextColourWithoutAnEdit_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("plain text") << EditorModes::plainText;
+    QTest::newRow("markdown") << EditorModes::markdown;
+}
+
+void tst_RichTextViewRepresentable::plainModesFollowANewTextColourWithoutAnEdit()
+{
+    // The text carries no colour of its own, so a new editor text colour (a
+    // theme switch) shows at once without editing, reporting or saving.
+    QFETCH(QString, mode);
+    Inputs in = inputs();
+    in.editorMode = mode;
+    in.plainFallback = QStringLiteral("# Heading\nbody text");
+    RichTextViewRepresentable *editor = make(in);
+    QuillsteadTextView *view = editor->textView();
+    view->document()->setModified(false);
+
+    Inputs light = in;
+    light.textColor = QColor(230, 237, 243);
+    editor->update(light);
+    QCOMPARE(view->palette().color(QPalette::Text), light.textColor);
+    QTextCursor probe(view->document());
+    probe.movePosition(QTextCursor::End);
+    QVERIFY(!probe.charFormat().hasProperty(QTextFormat::ForegroundBrush));
+    QVERIFY(!view->typingAttributes().hasProperty(QTextFormat::ForegroundBrush));
+    QVERIFY(!view->document()->isModified());
+    QCOMPARE(view->undoStack()->count(), 0);
+    QVERIFY(m_reports.isEmpty());
+    QVERIFY(m_typingReports.isEmpty());
+    // Typed text takes no colour either.
+    QTest::keyClicks(view, QStringLiteral("x"));
+    QVERIFY(!view->textCursor().charFormat().hasProperty(QTextFormat::ForegroundBrush));
 }
 
 void tst_RichTextViewRepresentable::sameNoteAndModeKeepsTextAndSelection()

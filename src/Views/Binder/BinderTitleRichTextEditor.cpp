@@ -14,7 +14,7 @@
 namespace {
 
 // Runs without a font get `font`; with `matchSize` every font takes its size.
-void normalizeRuns(QTextDocument &document, const QFont &font, const QColor &textColor, bool matchSize)
+void normalizeRuns(QTextDocument &document, const QFont &font, bool matchSize)
 {
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -28,8 +28,6 @@ void normalizeRuns(QTextDocument &document, const QFont &font, const QColor &tex
                 runFont.setPointSizeF(font.pointSizeF());
             QTextCharFormat change;
             change.setFont(runFont, QTextCharFormat::FontPropertiesAll);
-            if (!format.hasProperty(QTextFormat::ForegroundBrush))
-                change.setForeground(textColor);
             QTextCursor cursor(&document);
             cursor.setPosition(fragment.position());
             cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
@@ -70,6 +68,14 @@ void BinderTitleRichTextEditor::apply(bool reload)
     const int inset = m_description.textContainerVerticalInset;
     setFixedHeight(m_description.editorHeight);
     m_textView->setVerticalInset(inset);
+    // Runs without a colour of their own, and new typing, are drawn in the
+    // palette's text colour: a new colour shows at once, and it is never
+    // written into the title.
+    if (m_description.textColor.isValid()) {
+        QPalette palette = m_textView->palette();
+        palette.setColor(QPalette::Text, m_description.textColor);
+        m_textView->setPalette(palette);
+    }
     if (!reload && m_loadedID == m_description.itemID)
         return;
     m_loadedID = m_description.itemID;
@@ -80,20 +86,18 @@ void BinderTitleRichTextEditor::apply(bool reload)
         stored = RtfDocumentReader::read(*m_description.rtfData);
     QTextDocument *document = m_textView->document();
     if (stored && !stored->toPlainText().isEmpty()) {
-        normalizeRuns(*stored, m_description.font, m_description.textColor, m_description.usesEditorFontSize);
+        normalizeRuns(*stored, m_description.font, m_description.usesEditorFontSize);
         document->clear();
         QTextCursor(document).insertFragment(QTextDocumentFragment(stored.get()));
     } else {
         document->clear();
         QTextCharFormat format;
         format.setFont(m_description.font, QTextCharFormat::FontPropertiesAll);
-        format.setForeground(m_description.textColor);
         QTextCursor(document).insertText(m_description.plainFallback, format);
     }
     document->clearUndoRedoStacks();
     QTextCharFormat typing;
     typing.setFont(m_description.font, QTextCharFormat::FontPropertiesAll);
-    typing.setForeground(m_description.textColor);
     if (!m_textView->textCursor().hasSelection())
         m_textView->setCurrentCharFormat(typing);
 }

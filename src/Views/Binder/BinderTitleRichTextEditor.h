@@ -23,6 +23,7 @@ public:
         std::optional<QByteArray> rtfData;
         QString plainFallback;
         QFont font;
+        // Draws runs without a colour and new typing; never written into the title.
         QColor textColor;
         int editorHeight = 20;
         int textContainerVerticalInset = 1;

@@ -23,6 +23,7 @@
 #include "Utilities/TextFormatProperties.h"
 #include "Utilities/TextRuns.h"
 
+#include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -45,11 +46,20 @@ bool hasFont(const QTextCharFormat &format)
         || format.hasProperty(QTextFormat::FontPointSize);
 }
 
+// Only rich text stores colours. The other modes leave the colour to the
+// view's palette, so their text follows the editor text colour as it changes
+// without touching the document, its undo steps or what is saved.
+bool colorsText(const RichTextViewInputs &inputs)
+{
+    return EditorModes::isRich(inputs.editorMode);
+}
+
 QTextCharFormat baseFormat(const RichTextViewInputs &inputs)
 {
     QTextCharFormat format;
     format.setFont(editorFont(inputs.fontName, inputs.fontSize), QTextCharFormat::FontPropertiesAll);
-    format.setForeground(inputs.textColor);
+    if (colorsText(inputs))
+        format.setForeground(inputs.textColor);
     return format;
 }
 
@@ -179,6 +189,8 @@ void RichTextViewCoordinator::updateMarkdownHighlighter()
     }
     const QFont base = editorFont(m_parent.fontName, m_parent.fontSize);
     if (m_markdownHighlighter && m_markdownHighlighter->document() == view->document()) {
+        // Re-colouring marks the document changed; the text itself is not.
+        const QScopedValueRollback<bool> quiet(m_loading, true);
         m_markdownHighlighter->setBaseStyle(base, m_parent.textColor);
         return;
     }
@@ -299,7 +311,7 @@ void RichTextViewCoordinator::mergeTypingAttributes()
             changed = true;
         }
     }
-    if (!typing.hasProperty(QTextFormat::ForegroundBrush)) {
+    if (colorsText(m_parent) && !typing.hasProperty(QTextFormat::ForegroundBrush)) {
         typing.setForeground(m_parent.textColor);
         changed = true;
     }
@@ -323,12 +335,14 @@ QTextCharFormat RichTextViewCoordinator::documentTypingAttributes(const QTextDoc
 QTextCharFormat RichTextViewCoordinator::normalizedTypingAttributes(const QTextCharFormat &format, const Inputs &inputs)
 {
     // The format's own properties win; the editor font fills in only when it has none.
-    if (hasFont(format) && format.hasProperty(QTextFormat::ForegroundBrush))
+    const bool colors = colorsText(inputs);
+    if (hasFont(format) && (!colors || format.hasProperty(QTextFormat::ForegroundBrush)))
         return format;
     QTextCharFormat normalized;
     if (!hasFont(format))
         normalized.setFont(editorFont(inputs.fontName, inputs.fontSize), QTextCharFormat::FontPropertiesAll);
-    normalized.setForeground(inputs.textColor);
+    if (colors)
+        normalized.setForeground(inputs.textColor);
     normalized.merge(format);
     return normalized;
 }

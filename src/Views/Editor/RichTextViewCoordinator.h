@@ -50,7 +50,7 @@ public:
     // The typing format of a freshly loaded text: the editor font and text
     // colour with the last character's format laid over them.
     static QTextCharFormat documentTypingAttributes(const QTextDocument &text, const Inputs &inputs);
-    // Adds the editor font and the text colour where the format lacks them.
+    // Adds the editor font, and in rich text the text colour, where the format lacks them.
     static QTextCharFormat normalizedTypingAttributes(const QTextCharFormat &format, const Inputs &inputs);
 
     void emitChange();
