@@ -13,17 +13,25 @@
 #include "Views/Editor/RichTextViewRepresentable.h"
 #include "Views/Editor/EditorNoteSurface.h"
 #include "Views/Editor/EditorPaneView.h"
+#include "Views/Editor/EditorTitleLine.h"
 #include "Views/Editor/QuillsteadTextView.h"
+#include "Views/Binder/BinderListModel.h"
 #include "Views/Binder/BinderListView.h"
+#include "Views/Binder/BinderRowDelegate.h"
+#include "Views/Binder/BinderTitleEditorTextView.h"
+#include "Views/Binder/BinderTitleRichTextEditor.h"
 #include "Views/Binder/BinderView.h"
 #include "Views/MainWindowCommandDispatcher.h"
 #include "Views/Window/BinderPaneRoot.h"
+#include "Views/Window/Inspector/InspectorView.h"
+#include "Views/Window/InspectorPaneRoot.h"
 #include "Views/Window/QuillsteadSplitViewController.h"
 #include "Views/Window/SavedToast.h"
 #include "Views/Window/ThreePaneSplitter.h"
 
 #include <QFile>
 #include <QMainWindow>
+#include <QUndoStack>
 
 using namespace AppStateTest;
 
@@ -170,7 +178,8 @@ private slots:
     }
 
     // A theme writes over a hundred keys at once; the open window's side
-    // panes and editor canvas follow each switch.
+    // panes, editor canvas, note text, inspector and binder icons follow
+    // each switch, and the note is neither edited nor saved by it.
     void appliedThemesRepaintPanesAndCanvas()
     {
         WorkspaceFixture fixture;
@@ -180,22 +189,79 @@ private slots:
         const QUuid signature(BundledAppearanceThemes::quillsteadSignatureBundleID);
         QVERIFY(library.bundle(workspace) && library.bundle(signature));
         auto *binder = fixture.content->findChild<BinderPaneRoot *>();
+        auto *inspector = fixture.content->findChild<InspectorPaneRoot *>();
         auto *canvas = fixture.content->findChild<EditorNoteSurface *>();
-        QVERIFY(binder && canvas);
-        // The mean lightness of what each one shows.
+        auto *pane = fixture.content->findChild<EditorPaneView *>();
+        QVERIFY(binder && inspector && canvas && pane && pane->editor());
+        QuillsteadTextView *text = pane->editor()->textView();
+        QTextEdit *title = pane->findChild<EditorTitleLine *>()->editor()->textView();
+        BinderListView *list = binder->binder()->listView();
+        const QDateTime savedAt = fixture.appState.selectedNote()->updatedAt;
+
+        // The mean lightness of what a widget shows, and the lightest and
+        // darkest pixel of one part of it.
         const auto lightness = [](QWidget *widget) {
             return widget->grab().toImage().scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                 .pixelColor(0, 0).lightnessF();
         };
+        const auto extremes = [](QWidget *widget, const QRect &area) {
+            const QImage image = widget->grab(area).toImage();
+            float lightest = 0, darkest = 1;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    lightest = std::max(lightest, image.pixelColor(x, y).lightnessF());
+                    darkest = std::min(darkest, image.pixelColor(x, y).lightnessF());
+                }
+            }
+            return std::pair{lightest, darkest};
+        };
+        const auto rowOf = [list](BinderListRow::Kind kind) {
+            for (int i = 0; i < list->binderModel()->rowCount(); ++i) {
+                if (list->binderModel()->row(i).kind == kind)
+                    return i;
+            }
+            return -1;
+        };
+        const auto rootIcon = [&] {
+            const int row = rowOf(BinderListRow::Kind::projectRoot);
+            const QRect item = list->visualRect(list->binderModel()->index(row));
+            return extremes(list->viewport(), BinderRowDelegate::iconRect(item, list->binderModel()->row(row)));
+        };
+        const auto trashHeader = [&] {
+            QWidget *header = list->indexWidget(list->binderModel()->index(rowOf(BinderListRow::Kind::trashHeader)));
+            return header ? extremes(header, header->rect()) : std::pair{0.5f, 0.5f};
+        };
 
         library.applyTheme(workspace, AppearanceThemeMode::light);
-        QTRY_VERIFY(lightness(binder) > 0.6 && lightness(canvas) > 0.6);
+        QTRY_VERIFY(lightness(binder) > 0.6 && lightness(canvas) > 0.6 && lightness(inspector->inspector()) > 0.6);
+        QTRY_VERIFY(rootIcon().second < 0.4 && trashHeader().second < 0.4);
         renderToPng(&fixture.window, QStringLiteral("theme-google-workspace-light"));
+
         library.applyTheme(signature, AppearanceThemeMode::dark);
         QTRY_VERIFY(lightness(binder) < 0.4 && lightness(canvas) < 0.4);
+        // The inspector's body and cards sit on its dark surface.
+        QTRY_VERIFY(lightness(inspector->inspector()) < 0.4);
+        // Icons and the Trash row take the binder's light text colour.
+        QTRY_VERIFY(rootIcon().first > 0.6 && trashHeader().first > 0.6);
+        // The plain text note and its title are drawn in the theme's text colour.
+        const QColor themeText = QColor::fromRgbF(0xE6 / 255.0f, 0xED / 255.0f, 0xF3 / 255.0f);
+        QTRY_COMPARE(text->palette().color(QPalette::Text).name(), themeText.name());
+        QCOMPARE(title->palette().color(QPalette::Text).name(), themeText.name());
+        QVERIFY(extremes(text->viewport(), text->viewport()->rect()).first > 0.85);
+        QVERIFY(extremes(title->viewport(), title->viewport()->rect()).first > 0.85);
         renderToPng(&fixture.window, QStringLiteral("theme-signature-dark"));
+        renderToPng(inspector, QStringLiteral("theme-signature-dark-inspector"));
+        renderToPng(binder, QStringLiteral("theme-signature-dark-binder"));
+
         library.applyTheme(signature, AppearanceThemeMode::light);
-        QTRY_VERIFY(lightness(binder) > 0.6 && lightness(canvas) > 0.6);
+        QTRY_VERIFY(lightness(binder) > 0.6 && lightness(canvas) > 0.6 && lightness(inspector->inspector()) > 0.6);
+        QTRY_VERIFY(rootIcon().second < 0.4 && trashHeader().second < 0.4);
+
+        // No switch edited the note: no undo step, nothing to save.
+        QTest::qWait(0);
+        QCOMPARE(text->undoStack()->count(), 0);
+        QVERIFY(!text->document()->isModified());
+        QCOMPARE(fixture.appState.selectedNote()->updatedAt, savedAt);
     }
 
     void lockedEditorDoesNotKeepRewritingTheState()

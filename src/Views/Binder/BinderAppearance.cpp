@@ -21,10 +21,15 @@ bool customTextEnabled()
 
 } // namespace
 
+bool isTextColorKey(const QString &key)
+{
+    return key == textEnabledKey || key == textRedKey || key == textGreenKey || key == textBlueKey || key == textAlphaKey;
+}
+
 bool affectsBinder(const QString &key)
 {
-    return key == BinderSortOrders::preferenceKey || key == tagsVisibleKey || key == textEnabledKey || key == textRedKey
-           || key == textGreenKey || key == textBlueKey || key == textAlphaKey || ChromeIconTint::isChromeIconKey(key);
+    return key == BinderSortOrders::preferenceKey || key == tagsVisibleKey || isTextColorKey(key)
+           || ChromeIconTint::isChromeIconKey(key);
 }
 
 QColor binderPrimaryTextColor(const QPalette &palette)

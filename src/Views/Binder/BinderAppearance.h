@@ -20,6 +20,8 @@ inline const QString textAlphaKey = QStringLiteral("settings.appearance.binder.t
 
 // Whether a change of this preference changes what the binder shows.
 bool affectsBinder(const QString &key);
+// Whether it is one of the binder's text-colour preferences.
+bool isTextColorKey(const QString &key);
 
 // The custom text colour (each component clamped to 0…1) while it is
 // enabled, else the palette's text colour.

@@ -1,10 +1,13 @@
 #include "BinderListView.h"
 
+#include "BinderAppearance.h"
 #include "BinderDragPayload.h"
 #include "BinderListModel.h"
 #include "BinderRowDelegate.h"
 #include "BinderRowDropDelegate.h"
 
+#include "Platform/CoalescedCall.h"
+#include "Platform/UserDefaults.h"
 #include "State/AppState.h"
 
 #include <QApplication>
@@ -45,6 +48,23 @@ BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListV
         QMetaObject::invokeMethod(this, [this, scroll] { verticalScrollBar()->setValue(scroll); }, Qt::QueuedConnection);
     });
     connect(model, &QAbstractItemModel::dataChanged, this, &BinderListView::refreshRowWidgets);
+    // The row widgets are built in the colours of their time.
+    m_recolor = new CoalescedCall(this, [this] {
+        m_widgetRows.clear();
+        refreshRowWidgets();
+        viewport()->update();
+    });
+    connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, [this](const QString &key) {
+        if (BinderAppearance::isTextColorKey(key))
+            m_recolor->schedule();
+    });
+}
+
+void BinderListView::changeEvent(QEvent *event)
+{
+    QListView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_recolor)
+        m_recolor->schedule();
 }
 
 void BinderListView::setRowWidgetFactory(RowWidgetFactory factory)

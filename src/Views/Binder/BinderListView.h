@@ -9,6 +9,7 @@
 #include <optional>
 
 class BinderListModel;
+class CoalescedCall;
 
 // The list of the binder: no selection of its own (rows draw AppState's),
 // clicks turned into AppState calls by the owner, folder and note rows as
@@ -29,6 +30,7 @@ signals:
     void rowContextMenuRequested(int row, const QPoint &globalPosition);
 
 protected:
+    void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -48,6 +50,7 @@ private:
     RowWidgetFactory m_rowWidgetFactory;
     // The rows the current widgets were made from, by row number.
     QHash<int, BinderListRow> m_widgetRows;
+    CoalescedCall *m_recolor = nullptr;
     std::optional<int> m_pressedRow;
     QPoint m_pressPosition;
     bool m_dragStarted = false;

@@ -1,11 +1,11 @@
 #include "BinderRowDelegate.h"
 
 #include "BinderAppearance.h"
+#include "BinderIconPainter.h"
 #include "BinderListModel.h"
 #include "BinderRowIconView.h"
 
 #include "Platform/SemanticFont.h"
-#include "Platform/SystemSymbolIcons.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -63,13 +63,11 @@ int paintBadge(QPainter *painter, int right, int centerY, const QString &text, c
     return capsule.left();
 }
 
-int paintPin(QPainter *painter, int right, int centerY)
+int paintPin(QPainter *painter, int right, int centerY, const QColor &color)
 {
-    const QIcon icon = SystemSymbolIcons::icon(QStringLiteral("pin.fill"));
     constexpr int side = 11;
     const QRect rect(right - side, centerY - side / 2, side, side);
-    if (!icon.isNull())
-        icon.paint(painter, rect);
+    BinderIconPainter::paintSymbol(painter, rect, QStringLiteral("pin.fill"), color);
     return rect.left();
 }
 
@@ -188,7 +186,7 @@ void BinderRowDelegate::paintOutlineRow(QPainter *painter, const QStyleOptionVie
                 - partSpacing;
     }
     if (row.isPinned && row.kind != Kind::projectRoot)
-        right = paintPin(painter, right, centerY) - partSpacing;
+        right = paintPin(painter, right, centerY, secondary) - partSpacing;
 
     const int titleLeft = icon.right() + 1 + partSpacing;
     const QRect titleRect(titleLeft, background.top(), qMax(0, right - titleLeft), background.height());

@@ -25,9 +25,10 @@ void BinderRowIconView::paint(QPainter *painter, const QRect &rect, const std::o
                               const QString &fallbackSystemSymbol, const QColor &tintColor, const QColor &textColor)
 {
     const QRect square(rect.center().x() - side / 2 + 1, rect.center().y() - side / 2 + 1, side, side);
-    // Emoji and text use the painter's font: the row's own.
+    // Emoji and text use the painter's font: the row's own. Symbols are
+    // templates, drawn in the colour of the row around them.
     const QFont font = painter->font();
-    BinderIconPainter::paint(painter, square, iconName, fallbackSystemSymbol, {font, textColor, font, tintColor, QColor()});
+    BinderIconPainter::paint(painter, square, iconName, fallbackSystemSymbol, {font, textColor, font, tintColor, textColor});
 }
 
 void BinderRowIconView::paintEvent(QPaintEvent *)

@@ -22,8 +22,10 @@ public:
     void setIcon(const std::optional<QString> &iconName, const QString &fallbackSystemSymbol, const QColor &tintColor);
     QSize sizeHint() const override { return {side, side}; }
 
-    // Paints into the 16 × 16 square centred in `rect`. An unknown symbol
-    // draws nothing; an image that does not load draws the fallback symbol.
+    // Paints into the 16 × 16 square centred in `rect`: symbols and emoji in
+    // `textColor` (the row's), text in `tintColor`. An unknown symbol draws
+    // nothing; an image that does not load draws the fallback symbol. The
+    // widget form takes its palette's window text as `textColor`.
     static void paint(QPainter *painter, const QRect &rect, const std::optional<QString> &iconName,
                       const QString &fallbackSystemSymbol, const QColor &tintColor, const QColor &textColor);
 

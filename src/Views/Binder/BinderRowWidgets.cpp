@@ -75,19 +75,21 @@ QLabel *label(const QString &text, const QFont &font, const QColor &color)
 // The Trash disclosure: the whole row is one button.
 class TrashDisclosure final : public QWidget {
 public:
-    TrashDisclosure(const BinderListRow &row, std::function<void()> onToggle)
+    TrashDisclosure(const BinderListRow &row, const QPalette &listPalette, std::function<void()> onToggle)
         : m_expanded(row.isExpanded), m_onToggle(std::move(onToggle))
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setAccessibleName(tr("Trash"));
         setAccessibleDescription(row.isExpanded ? tr("Expanded") : tr("Collapsed"));
-        const QColor secondary = BinderAppearance::binderSecondaryTextColor(palette());
+        const QColor secondary = BinderAppearance::binderSecondaryTextColor(listPalette);
         auto *layout = rowLayout(this, 8);
         layout->setContentsMargins(sideInset + 14, 0, sideInset, 0);
-        layout->addWidget(new BinderRowIconView(row.iconName, row.fallbackSymbol, secondary));
+        auto *icon = new BinderRowIconView(row.iconName, row.fallbackSymbol, secondary);
+        setTextColor(icon, secondary);
+        layout->addWidget(icon);
         layout->addWidget(label(row.title, SemanticFont::font(SemanticFont::Role::subheadline, QFont::DemiBold),
-                                BinderAppearance::binderPrimaryTextColor(palette())));
+                                BinderAppearance::binderPrimaryTextColor(listPalette)));
         layout->addWidget(label(QStringLiteral("(%1)").arg(row.noteCount),
                                 SemanticFont::font(SemanticFont::Role::caption, QFont::DemiBold), secondary));
         layout->addStretch(1);
@@ -139,34 +141,36 @@ QWidget *filterBanner(std::function<void()> onClear)
     return row;
 }
 
-QWidget *tagsHeader(bool tagsVisible, std::function<void()> onToggle)
+QWidget *tagsHeader(bool tagsVisible, const QPalette &listPalette, std::function<void()> onToggle)
 {
     auto *row = new QWidget;
     auto *layout = rowLayout(row, 4);
     layout->addWidget(label(QObject::tr("Tags"), SemanticFont::font(SemanticFont::Role::caption, QFont::Bold),
-                            BinderAppearance::binderSecondaryTextColor(row->palette())));
+                            BinderAppearance::binderSecondaryTextColor(listPalette)));
     layout->addStretch(1);
-    const QColor color = tagsVisible ? row->palette().color(QPalette::Highlight)
-                                     : BinderAppearance::binderSecondaryTextColor(row->palette());
+    const QColor color = tagsVisible ? listPalette.color(QPalette::Highlight)
+                                     : BinderAppearance::binderSecondaryTextColor(listPalette);
     layout->addWidget(symbolButton(tagsVisible ? QStringLiteral("eye.fill") : QStringLiteral("eye.slash"), color,
                                    tagsVisible ? QObject::tr("Hide tags from binder") : QObject::tr("Show tags in binder"),
                                    std::move(onToggle)));
     return row;
 }
 
-QWidget *trashHeader(const BinderListRow &row, std::function<void()> onToggle)
+QWidget *trashHeader(const BinderListRow &row, const QPalette &listPalette, std::function<void()> onToggle)
 {
-    return new TrashDisclosure(row, std::move(onToggle));
+    return new TrashDisclosure(row, listPalette, std::move(onToggle));
 }
 
-QWidget *trashedNote(const BinderListRow &row, std::function<void()> onPutBack)
+QWidget *trashedNote(const BinderListRow &row, const QPalette &listPalette, std::function<void()> onPutBack)
 {
     auto *widget = new QWidget;
     auto *layout = rowLayout(widget, 8);
-    const QColor label = widget->palette().color(QPalette::Text);
-    layout->addWidget(new BinderRowIconView(row.iconName, row.fallbackSymbol,
-                                            row.titleColor.isValid() ? row.titleColor : label));
-    auto *title = ::label(row.title, widget->font(), BinderAppearance::binderPrimaryTextColor(widget->palette()));
+    const QColor label = listPalette.color(QPalette::Text);
+    const QColor primary = BinderAppearance::binderPrimaryTextColor(listPalette);
+    auto *icon = new BinderRowIconView(row.iconName, row.fallbackSymbol, row.titleColor.isValid() ? row.titleColor : label);
+    setTextColor(icon, primary);
+    layout->addWidget(icon);
+    auto *title = ::label(row.title, widget->font(), primary);
     title->setMinimumWidth(0);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(title, 1);

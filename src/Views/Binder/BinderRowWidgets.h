@@ -4,21 +4,23 @@
 
 #include <functional>
 
+class QPalette;
 class QWidget;
 
 // The binder rows that hold buttons, built as real widgets so every button
 // can be focused, clicked and named for assistive technology. Each returns a
-// parentless widget that the list lays over the row's place.
+// parentless widget that the list lays over the row's place, coloured for
+// the list's palette; the list builds them again when its colours change.
 namespace BinderRowWidgets {
 
 // "Filtered by Tag" and its "Clear" button.
 QWidget *filterBanner(std::function<void()> onClear);
 // "Tags" and the button that shows or hides the tag rows.
-QWidget *tagsHeader(bool tagsVisible, std::function<void()> onToggle);
+QWidget *tagsHeader(bool tagsVisible, const QPalette &listPalette, std::function<void()> onToggle);
 // The Trash group's disclosure: icon, "Trash" and the count; a click toggles it.
-QWidget *trashHeader(const BinderListRow &row, std::function<void()> onToggle);
+QWidget *trashHeader(const BinderListRow &row, const QPalette &listPalette, std::function<void()> onToggle);
 // A trashed note with its "Put Back" button.
-QWidget *trashedNote(const BinderListRow &row, std::function<void()> onPutBack);
+QWidget *trashedNote(const BinderListRow &row, const QPalette &listPalette, std::function<void()> onPutBack);
 // "Empty Trash…".
 QWidget *emptyTrashButton(std::function<void()> onEmpty);
 

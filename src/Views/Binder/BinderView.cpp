@@ -162,14 +162,14 @@ QWidget *BinderView::makeRowWidget(const BinderListRow &row)
                 state->setActiveTagFilter({});
         });
     case Kind::tagsHeader:
-        return BinderRowWidgets::tagsHeader(row.isExpanded, [] {
+        return BinderRowWidgets::tagsHeader(row.isExpanded, m_listView->palette(), [] {
             UserDefaults &defaults = UserDefaults::standard();
             defaults.setBool(BinderAppearance::tagsVisibleKey, !defaults.boolValue(BinderAppearance::tagsVisibleKey, true));
         });
     case Kind::trashHeader:
-        return BinderRowWidgets::trashHeader(row, [this] { setTrashExpanded(!trashExpanded()); });
+        return BinderRowWidgets::trashHeader(row, m_listView->palette(), [this] { setTrashExpanded(!trashExpanded()); });
     case Kind::trashedNote:
-        return BinderRowWidgets::trashedNote(row, [state, id = row.id] {
+        return BinderRowWidgets::trashedNote(row, m_listView->palette(), [state, id = row.id] {
             if (state)
                 state->restoreNoteFromTrash(id);
         });

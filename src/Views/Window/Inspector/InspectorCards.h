@@ -44,6 +44,7 @@ InspectorSectionCard *emptyStateCard(const QString &title, const QString &text, 
 // Plain text only: names, titles and contents show literally.
 QLabel *label(const QString &text, SemanticFont::Role role, Tone tone = Tone::primary,
               QFont::Weight weight = QFont::Normal, QWidget *parent = nullptr);
+// The widget's texts in the tone of the palette around it, kept as that palette changes.
 void setTone(QWidget *widget, Tone tone);
 QColor toneColor(const QPalette &palette, Tone tone);
 // Label, a gap of at least 8, and the value, right-aligned where it wraps;

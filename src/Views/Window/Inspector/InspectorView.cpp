@@ -15,6 +15,7 @@
 #include "State/AppStateSupport.h"
 #include "State/NoteVersionHistoryStore.h"
 #include "Utilities/BinderRTF.h"
+#include "Utilities/ColorExtensions.h"
 #include "Utilities/EditorSelectionSnapshot.h"
 #include "Views/Editor/EditorFormatNotifications.h"
 
@@ -65,7 +66,6 @@ InspectorView::InspectorView(AppState *appState, QWidget *parent) : QWidget(pare
     outer->addWidget(m_scrollArea);
 
     auto *column = new QWidget;
-    column->setAutoFillBackground(false);
     auto *columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(14, 14, 14, 14);
     columnLayout->setSpacing(16);
@@ -81,6 +81,8 @@ InspectorView::InspectorView(AppState *appState, QWidget *parent) : QWidget(pare
     columnLayout->addWidget(pages);
     columnLayout->addStretch(1);
     m_scrollArea->setWidget(column);
+    // The scroll area fills its widget with the window colour; the cards sit on the pane's own surface.
+    column->setAutoFillBackground(false);
     buildPages();
 
     connect(m_tabPicker, &InspectorTabPicker::currentIndexChanged, this,
@@ -204,6 +206,13 @@ void InspectorView::loadVersionSnapshots(const QUuid &noteID)
                                           : QList<NoteVersionSnapshot>();
 }
 
+void InspectorView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_noticeTitle)
+        refreshNotice();
+}
+
 void InspectorView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -269,8 +278,10 @@ void InspectorView::refreshNotice()
     const bool markdown = mode == markdownMode;
     m_noticeTitle->setText(mode);
     const int size = m_noticeTitle->fontMetrics().height();
-    m_noticeIcon->setPixmap(SystemSymbolIcons::icon(markdown ? QStringLiteral("number") : QStringLiteral("textformat"))
-                                .pixmap(size, size));
+    // The symbol takes its title's colour.
+    m_noticeIcon->setPixmap(ColorExtensions::tintedForChromeIcon(
+        SystemSymbolIcons::icon(markdown ? QStringLiteral("number") : QStringLiteral("textformat")).pixmap(size, size),
+        InspectorCards::toneColor(palette(), InspectorCards::Tone::secondary)));
     m_noticeIcon->setObjectName(markdown ? QStringLiteral("number") : QStringLiteral("textformat"));
     m_noticeText->setText(markdown ? tr("Markdown mode uses lightweight syntax for formatting. Rich text controls are not available.")
                                    : tr("Plain Text mode stores content without formatting. Rich text controls are not available."));

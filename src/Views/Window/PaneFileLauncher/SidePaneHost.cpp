@@ -18,6 +18,8 @@
 #include "State/AppState.h"
 #include "State/PaneNavigationController.h"
 #include "State/SplitPaneLayoutModel.h"
+#include "Utilities/QuillPaneChrome.h"
+#include "Views/Window/WindowColorScheme.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -35,6 +37,20 @@ const QString quillEnabledKey = QStringLiteral("settings.appearance.quill.enable
 constexpr int baseLiftPoints = 22;
 constexpr int chooserSideInset = 10;
 constexpr int chooserBottomInset = 54;
+
+// Over a mostly opaque colour of the user's (a theme's pane colour), texts
+// and controls take the light or dark look that reads on it; over glass or
+// the material they keep the application's.
+WindowColorScheme::Scheme surfaceScheme(const SlidingPaneTrack::Surface &surface)
+{
+    const bool solid = QuillPaneSurface::look(surface.quillEnabled, surface.paneQuillAllowed,
+                                              QuillPaneSurface::reducesTransparency(), surface.paneOpacity)
+                       == QuillPaneSurface::Look::solid;
+    const std::optional<QColor> &fill = surface.solidFallbackColor;
+    if (!solid || !fill || fill->alphaF() < 0.5)
+        return WindowColorScheme::applicationScheme();
+    return fill->lightnessF() < 0.5 ? WindowColorScheme::Scheme::dark : WindowColorScheme::Scheme::light;
+}
 
 // Clicks on it close the chooser; it is all but transparent.
 class ChooserBackdrop final : public QWidget {
@@ -404,6 +420,9 @@ void SidePaneHost::refreshAppearance()
     surface.solidFallbackColor = fallbackColor();
     surface.roundsBottomCorners = false;
     m_track->setSurface(surface);
+    const WindowColorScheme::Scheme scheme = surfaceScheme(surface);
+    m_trackColumn->setPalette(scheme == WindowColorScheme::applicationScheme() ? QPalette()
+                                                                               : WindowColorScheme::palette(scheme));
     m_topRail->setLook(PaneRailLook::fromDefaults(m_config.topRailPrefix, quillEnabled));
     m_bottomRail->setLook(PaneRailLook::fromDefaults(m_config.railPrefix, quillEnabled));
     m_crease->setVisible(quillEnabled);
