@@ -22,13 +22,15 @@ PaneReadOnlyAttributedText::PaneReadOnlyAttributedText(QWidget *parent) : QTextE
 
 void PaneReadOnlyAttributedText::setAttributed(std::unique_ptr<QTextDocument> attributed)
 {
+    // Asked before the switch: the editor's own first document is deleted by it.
     QTextDocument *previous = document();
+    const bool ownedHere = previous && previous->parent() == this;
     QTextDocument *next = attributed.release();
     next->setParent(this);
     next->setDocumentMargin(10);
     ImageObjectHandler::install(next);
     ChartObjectHandler::install(next);
     setDocument(next);
-    if (previous && previous != next && previous->parent() == this)
+    if (ownedHere && previous != next)
         previous->deleteLater();
 }
