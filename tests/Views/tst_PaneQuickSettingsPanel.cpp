@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 
 #include <cmath>
@@ -200,8 +202,8 @@ private slots:
         // The narrowest card a host makes still holds everything: 220 for a
         // side pane, 300 for an editor (its column is never below 320).
         const int narrowest = pane == QuickSettingsPane::editor ? 300 : 220;
-        QVERIFY2(m_panel->minimumSizeHint().width() <= narrowest,
-                 qPrintable(QString::number(m_panel->minimumSizeHint().width())));
+        const int minimum = m_panel->findChild<QWidget *>("quickSettingsContent")->minimumSizeHint().width();
+        QVERIFY2(minimum <= narrowest, qPrintable(QString::number(minimum)));
     }
 
     void launcherBubblesReportTheirKind()
@@ -230,6 +232,35 @@ private slots:
         QApplication::sendEvent(&panel, &menu);
         QCOMPARE(parent.presses, 0);
         QCOMPARE(parent.contextMenus, 0);
+    }
+
+    // A host that places the card by hand sets its width; the card grows
+    // and shrinks with the preset editor.
+    void placedCardFollowsItsContent()
+    {
+        QWidget host;
+        host.resize(500, 900);
+        auto *panel = new PaneQuickSettingsPanel(m_host->inputs(QuickSettingsPane::binder), &host);
+        panel->setGeometry(10, 8, 300, panel->sizeHint().height());
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const int closed = panel->height();
+        trigger(panel, 0, "Edit Preset…");
+        QTRY_VERIFY(panel->height() > closed);
+        QCOMPARE(panel->width(), 300);
+        QVERIFY(panel->presetEditorCard()->geometry().bottom() < panel->height());
+        QTest::mouseClick(panel->presetEditorCard()->cancelButton(), Qt::LeftButton);
+        QTRY_COMPARE(panel->height(), closed);
+
+        // In a short window the card keeps to the room left and scrolls.
+        host.resize(500, 300);
+        QTRY_COMPARE(host.height(), 300);
+        panel->setGeometry(10, 8, 300, panel->sizeHint().height());
+        QCOMPARE(panel->height(), 300 - 8 - 8);
+        auto *scroll = panel->findChild<QScrollArea *>();
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        scroll->ensureWidgetVisible(panel->lockSwitch());
+        QVERIFY(panel->lockSwitch()->visibleRegion().boundingRect().height() > 0);
     }
 
     void bubblesShowTheCollection()
@@ -624,7 +655,18 @@ private slots:
         AppearanceThemeLibrary::shared().saveCurrentAsTheme("<b>Paper</b> & Ink");
         show(m_host->inputs(QuickSettingsPane::editor));
         trigger(m_panel.get(), 1, "Edit Preset…");
+        QApplication::sendPostedEvents();
+        const int fullHeight = m_panel->sizeHint().height();
+        m_panel->resize(320, fullHeight);
+        QTRY_COMPARE(m_panel->height(), fullHeight);
+        QApplication::sendPostedEvents();
         QVERIFY(!renderToPng(m_panel.get(), "quicksettings-editor-panel-editing").isEmpty());
+
+        // Too short for its content: it scrolls, nothing is squeezed.
+        m_panel->resize(320, 400);
+        QTRY_COMPARE(m_panel->height(), 400);
+        QApplication::sendPostedEvents();
+        QVERIFY(!renderToPng(m_panel.get(), "quicksettings-editor-panel-short").isEmpty());
     }
 
 private:

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -79,7 +80,11 @@ PaneQuickSettingsPanel::PaneQuickSettingsPanel(Inputs inputs, QWidget *parent)
     setContextMenuPolicy(Qt::PreventContextMenu);
     const bool editor = m_inputs.pane == QuickSettingsPane::editor;
 
-    auto *column = new QVBoxLayout(this);
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("quickSettingsContent"));
+    // Never squeezed below its natural height: the scroll area scrolls instead.
+    m_content->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(14);
     column->addWidget(buildHeader());
@@ -156,6 +161,21 @@ PaneQuickSettingsPanel::PaneQuickSettingsPanel(Inputs inputs, QWidget *parent)
 
     m_lockSwitch = new QuickSettingsSwitch(tr("Lock pane width"), this);
     column->addWidget(m_lockSwitch);
+
+    // A short window scrolls the card rather than cutting off its end.
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(m_content);
+    m_content->installEventFilter(this);
+    if (parent)
+        parent->installEventFilter(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
     connect(m_lockSwitch, &QuickSettingsSwitch::clicked, this, [this](bool locked) {
         assertMainThread();
         m_inputs.paneLocked.set(locked);
@@ -359,6 +379,58 @@ void PaneQuickSettingsPanel::clearEditing()
     m_editingPresetIndex.reset();
     m_presetDraft.reset();
     refresh();
+}
+
+QSize PaneQuickSettingsPanel::sizeHint() const
+{
+    return m_content->sizeHint();
+}
+
+bool PaneQuickSettingsPanel::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::ParentAboutToChange:
+        if (parentWidget())
+            parentWidget()->removeEventFilter(this);
+        break;
+    case QEvent::ParentChange:
+        if (parentWidget())
+            parentWidget()->installEventFilter(this);
+        fitHeight();
+        break;
+    case QEvent::Resize:
+    case QEvent::Move:
+        fitHeight();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+bool PaneQuickSettingsPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    // The content asks for a new size when the preset editor opens or
+    // closes; the room left changes with the parent's height.
+    if ((watched == m_content && event->type() == QEvent::LayoutRequest) ||
+        (watched == parentWidget() && event->type() == QEvent::Resize))
+        fitHeight();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PaneQuickSettingsPanel::fitHeight()
+{
+    QWidget *host = parentWidget();
+    if (!host || host->layout() || isWindow())
+        return;
+    constexpr int bottomRoom = 8;
+    constexpr int shortest = 160;
+    int needed = m_content->sizeHint().height();
+    const int room = host->height() - y() - bottomRoom;
+    needed = std::min(needed, std::max(room, shortest));
+    if (needed > 0 && needed != height())
+        resize(width(), needed);
 }
 
 void PaneQuickSettingsPanel::paintEvent(QPaintEvent *)

@@ -27,7 +27,10 @@ class QSlider;
 // material controls, the editor's theme picker and the width lock. It keeps
 // nothing but the preset being edited: every value goes through the host's
 // bindings, so the host decides where it lives. The host calls refresh()
-// whenever a bound value may have changed elsewhere.
+// whenever a bound value may have changed elsewhere. Placed by hand (its
+// parent has no layout), it keeps the width it is given and takes the height
+// its content needs, also when the preset editor opens or closes, up to the
+// room left in its parent; the content scrolls when it needs more.
 class PaneQuickSettingsPanel final : public QWidget {
     Q_OBJECT
 public:
@@ -60,6 +63,9 @@ public:
 
     QuickSettingsPane pane() const { return m_inputs.pane; }
 
+    // The whole content's size, scrolled or not.
+    QSize sizeHint() const override;
+
     // Re-reads every binding into the controls; writes nothing.
     void refresh();
 
@@ -85,6 +91,8 @@ public:
     void cancelPresetEditing();
 
 protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
@@ -96,8 +104,10 @@ private:
     void refreshShieldColumn(ShieldQuickTogglePill *pill, QSlider *slider, bool on, double strength,
                              const QString &onHelp, const QString &offHelp);
     void clearEditing();
+    void fitHeight();
 
     Inputs m_inputs;
+    QWidget *m_content = nullptr;
     std::optional<qint64> m_editingPresetIndex;
     std::optional<PaneAppearancePreset> m_presetDraft;
 
