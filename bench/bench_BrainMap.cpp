@@ -199,7 +199,22 @@ void BM_NotesChangedCheck(benchmark::State &bench)
     BrainMapViewModel vm;
     vm.rebuild(notes, tagColor);
     for (auto _ : bench) {
-        const bool same = vm.hasNodeIDs(BrainMapViewModel::nodeIDs(notes));
+        const bool same = vm.hasNodesFor(notes);
+        benchmark::DoNotOptimize(same);
+    }
+}
+
+// The same check on notes read afresh (a reload): equal tag lists that
+// share no data, so every tag is compared as text.
+void BM_NotesChangedCheckReloaded(benchmark::State &bench)
+{
+    Graph::instance();
+    const QList<NoteRecord> notes = autosavedNotes();
+    BrainMapViewModel vm;
+    vm.rebuild(notes, tagColor);
+    const QList<NoteRecord> reloaded = autosavedNotes();
+    for (auto _ : bench) {
+        const bool same = vm.hasNodesFor(reloaded);
         benchmark::DoNotOptimize(same);
     }
 }
@@ -221,6 +236,7 @@ void BM_NotesChangedRaw(benchmark::State &bench)
 } // namespace
 
 BENCHMARK(BM_NotesChangedCheck)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_NotesChangedCheckReloaded)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_NotesChangedRaw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LayoutTick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LayoutTickNaive)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -180,15 +180,31 @@ QSet<QString> BrainMapViewModel::nodeIDs(const QList<NoteRecord> &notes)
     return ids;
 }
 
-bool BrainMapViewModel::hasNodeIDs(const QSet<QString> &ids) const
+bool BrainMapViewModel::hasNodesFor(const QList<NoteRecord> &notes) const
 {
-    if (ids.size() != m_nodeIndex.size())
-        return false;
-    for (const QString &id : ids) {
-        if (!m_nodeIndex.contains(id))
+    if (m_noteIDsRepeat) {
+        const QSet<QString> ids = nodeIDs(notes);
+        if (ids.size() != m_nodeIndex.size())
+            return false;
+        return std::all_of(ids.cbegin(), ids.cend(), [this](const QString &id) { return m_nodeIndex.contains(id); });
+    }
+    qsizetype tagged = 0;
+    for (const NoteRecord &note : notes) {
+        const bool trashed = note.folderID == FolderRecord::trashFolderID;
+        const auto taken = m_graphTagsByNote.constFind(note.id);
+        if (taken == m_graphTagsByNote.constEnd()) {
+            if (!trashed && !note.tags.isEmpty())
+                return false;
+            continue;
+        }
+        if (trashed)
+            return false;
+        ++tagged;
+        if (note.tags != *taken && graphTags(note) != *taken)
             return false;
     }
-    return true;
+    // A note that gave the graph tags and is gone leaves a count short.
+    return tagged == m_graphTagsByNote.size();
 }
 
 void BrainMapViewModel::rebuild(const QList<NoteRecord> &notes, const TagColorFunction &tagColor)
@@ -205,10 +221,14 @@ void BrainMapViewModel::rebuild(const QList<NoteRecord> &notes, const TagColorFu
     QList<BrainMapEdge> edges;
     QHash<QString, qsizetype> groupIndex;
     QList<QStringList> groups;
+    QHash<QUuid, QStringList> graphTagsByNote;
+    bool noteIDsRepeat = false;
     for (const NoteRecord &note : notes) {
         const QStringList tags = graphTags(note);
         if (tags.isEmpty())
             continue;
+        noteIDsRepeat = noteIDsRepeat || graphTagsByNote.contains(note.id);
+        graphTagsByNote.insert(note.id, tags == note.tags ? note.tags : tags);
         const QString title = note.titleForList();
         QStringList ids;
         for (const QString &tag : tags) {
@@ -257,6 +277,8 @@ void BrainMapViewModel::rebuild(const QList<NoteRecord> &notes, const TagColorFu
     }
 
     m_nodes = std::move(nodes);
+    m_graphTagsByNote = std::move(graphTagsByNote);
+    m_noteIDsRepeat = noteIDsRepeat;
     m_nodeIndex.clear();
     m_nodeIndex.reserve(m_nodes.size());
     for (qsizetype i = 0; i < m_nodes.size(); ++i)

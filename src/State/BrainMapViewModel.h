@@ -15,6 +15,8 @@
 #include <QSet>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
+#include <QUuid>
 
 #include <functional>
 #include <optional>
@@ -102,9 +104,10 @@ public:
     static QSet<QString> nodeIDs(const QList<NoteRecord> &notes);
     // A note's tags as the graph takes them, or none for a Trash note.
     static QStringList graphTags(const NoteRecord &note);
-    // Whether the graph's nodes are exactly these ids; checked on every
-    // autosave, so it uses the node index instead of collecting the ids.
-    bool hasNodeIDs(const QSet<QString> &ids) const;
+    // Whether a rebuild from these notes would make exactly the graph's
+    // nodes. Checked on every autosave, so it compares each note's tags with
+    // the ones the graph took from it, without forming any id.
+    bool hasNodesFor(const QList<NoteRecord> &notes) const;
 
     // --- Layout ----------------------------------------------------------
     bool isSimulating() const { return m_isSimulating; }
@@ -210,6 +213,11 @@ private:
 
     QList<BrainMapNode> m_nodes;
     QHash<QString, int> m_nodeIndex;
+    // The tags each note gave the graph (the note's own list where it was
+    // taken whole, so an unchanged note compares by shared data).
+    QHash<QUuid, QStringList> m_graphTagsByNote;
+    // Two notes of one id: only the id sets compare them correctly.
+    bool m_noteIDsRepeat = false;
     QList<BrainMapEdge> m_edges;
     QList<BrainMapRenderEdge> m_renderEdges;
     QList<BrainMapRenderEdge> m_activeRenderEdges;

@@ -157,6 +157,50 @@ private slots:
         }
     }
 
+    void hasNodesForTheSamePairsOnly_data()
+    {
+        QTest::addColumn<QStringList>("built");
+        QTest::addColumn<QStringList>("published");
+        QTest::addColumn<bool>("same");
+        const QStringList base{"a,b", "", "T:c", "b"};
+        QTest::newRow("unchanged") << base << base << true;
+        QTest::newRow("tags listed again, repeated") << base << QStringList{"a,b,a", "", "T:c", "b"} << true;
+        QTest::newRow("a tag added") << base << QStringList{"a,b,c", "", "T:c", "b"} << false;
+        QTest::newRow("a tag removed") << base << QStringList{"a", "", "T:c", "b"} << false;
+        QTest::newRow("a tag renamed by case") << base << QStringList{"a,B", "", "T:c", "b"} << false;
+        QTest::newRow("an untagged note tagged") << base << QStringList{"a,b", "x", "T:c", "b"} << false;
+        QTest::newRow("a Trash note retagged") << base << QStringList{"a,b", "", "T:c,d", "b"} << true;
+        QTest::newRow("a tagged note trashed") << base << QStringList{"a,b", "", "T:c", "T:b"} << false;
+        QTest::newRow("a tagged note gone") << base << QStringList{"a,b", "", "T:c"} << false;
+        QTest::newRow("no notes, none before") << QStringList() << QStringList() << true;
+    }
+
+    void hasNodesForTheSamePairsOnly()
+    {
+        QFETCH(QStringList, built);
+        QFETCH(QStringList, published);
+        QFETCH(bool, same);
+        BrainMapViewModel vm;
+        vm.rebuild(notesFrom(built), grey);
+        QCOMPARE(vm.hasNodesFor(notesFrom(published)), same);
+        // The same answer as comparing every id.
+        QSet<QString> ids;
+        for (const BrainMapNode &node : vm.nodes())
+            ids.insert(node.id);
+        QCOMPARE(ids == BrainMapViewModel::nodeIDs(notesFrom(published)), same);
+    }
+
+    void hasNodesForNotesSharingAnID()
+    {
+        QList<NoteRecord> notes = notesFrom({"a", "b"});
+        notes[1].id = notes[0].id;
+        BrainMapViewModel vm;
+        vm.rebuild(notes, grey);
+        QVERIFY(vm.hasNodesFor(notes));
+        notes[1].tags = QStringList{"c"};
+        QVERIFY(!vm.hasNodesFor(notes));
+    }
+
     void rebuildNamesNodesAndEdgesInOrder()
     {
         BrainMapViewModel vm;

@@ -163,7 +163,7 @@ void BrainMapWindowView::notesChanged()
     // Edits that keep every (note, tag) pair leave the graph and its layout
     // be. The ids are formed as a rebuild forms them (Trash notes left out):
     // counting those would rebuild on every autosave while one exists.
-    if (!m_vm->hasNodeIDs(BrainMapViewModel::nodeIDs(m_appState->notes())))
+    if (!m_vm->hasNodesFor(m_appState->notes()))
         rebuildGraph();
 }
 
