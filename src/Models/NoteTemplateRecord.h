@@ -23,6 +23,15 @@ struct NoteTemplateRecord {
     std::optional<QByteArray> titleRTF;
     std::optional<QString> iconName;
     QStringList tags;
+    // Where the listed template was read from; neither stored nor compared.
+    QString filePath;
 
-    bool operator==(const NoteTemplateRecord &other) const = default;
+    bool operator==(const NoteTemplateRecord &other) const
+    {
+        return id == other.id && name == other.name && createdAt == other.createdAt && updatedAt == other.updatedAt
+            && title == other.title && body == other.body && bodyRTF == other.bodyRTF
+            && richContentPayload == other.richContentPayload
+            && editorTypingAttributesPayload == other.editorTypingAttributesPayload && titleRTF == other.titleRTF
+            && iconName == other.iconName && tags == other.tags;
+    }
 };

@@ -5,6 +5,7 @@
 #include "Integrations/GoogleDrive/GoogleDriveOAuthService.h"
 #include "State/AppState.h"
 #include "Views/GoogleDrive/GoogleDriveCommands.h"
+#include "NoteOutputActions.h"
 #include "WorkspaceStatePersistence.h"
 
 #include "Platform/JsonCodec.h"
@@ -84,6 +85,8 @@ ContentView::ContentView(MainWindowStores stores, QWidget *parent) : QWidget(par
     if (m_stores.toolbarStore)
         m_toolbarConfigurator = new QuillsteadToolbarConfigurator(
             {m_stores.appState, m_stores.toolbarStore, m_stores.quickSettings, m_stores.teleprompter}, this);
+    m_outputActions = new NoteOutputActions(m_stores.appState, this);
+    m_dispatcher->setNoteOutputActions(m_outputActions);
     m_dispatcher->setBinderFocusAction([binderPane = QPointer<BinderPaneRoot>(binderPane)] {
         if (binderPane)
             binderPane->focusBinder();

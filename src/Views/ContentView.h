@@ -10,6 +10,7 @@
 #include <utility>
 
 class MainWindowCommandDispatcher;
+class NoteOutputActions;
 class QuickSettingsOverlay;
 class QuillsteadRootSplitContainer;
 class QuillsteadToolbarConfigurator;
@@ -30,6 +31,7 @@ public:
 
     QuillsteadSplitViewController *splitController() const;
     MainWindowCommandDispatcher *dispatcher() const { return m_dispatcher; }
+    NoteOutputActions *outputActions() const { return m_outputActions; }
     WorkspaceStatePersistence *persistence() const { return m_persistence; }
     SavedToast *savedToast() const { return m_savedToast; }
     // Over the workspace; absent without the quick-settings stores.
@@ -59,6 +61,7 @@ private:
     SavedToast *m_savedToast = nullptr;
     QuickSettingsOverlay *m_quickSettingsOverlay = nullptr;
     MainWindowCommandDispatcher *m_dispatcher = nullptr;
+    NoteOutputActions *m_outputActions = nullptr;
     WorkspaceStatePersistence *m_persistence = nullptr;
     QuillsteadToolbarConfigurator *m_toolbarConfigurator = nullptr;
 };

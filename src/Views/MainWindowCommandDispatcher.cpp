@@ -1,5 +1,7 @@
 #include "MainWindowCommandDispatcher.h"
 
+#include "NoteOutputActions.h"
+
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
@@ -102,6 +104,28 @@ MainWindowCommandDispatcher::MainWindowCommandDispatcher(AppState *appState, Ope
     on(AppCommandEvents::saveSelectionToNewNote,
        [this](const Notification &notification) { saveSelectionToNewNote(notification.userInfo); });
     on(AppCommandEvents::googleDriveSettings, run([this] { openSettingsFromDriveCommand(); }));
+
+    const auto output = [this](void (NoteOutputActions::*action)()) {
+        return [this, action](const Notification &) {
+            if (m_outputActions)
+                (m_outputActions->*action)();
+        };
+    };
+    on(AppCommandEvents::newNoteFromTemplate, output(&NoteOutputActions::presentTemplatesSheet));
+    on(AppCommandEvents::shareCurrentNote, output(&NoteOutputActions::presentShareSheetForCurrentNote));
+    on(AppCommandEvents::exportCurrentNoteAsPDF, output(&NoteOutputActions::exportCurrentNoteAsPDF));
+    on(AppCommandEvents::exportCurrentNoteAsPlainText, output(&NoteOutputActions::exportCurrentNoteAsPlainText));
+    on(AppCommandEvents::exportCurrentNoteAsMarkdown, output(&NoteOutputActions::exportCurrentNoteAsMarkdown));
+    on(AppCommandEvents::printCurrentNote, output(&NoteOutputActions::printCurrentNote));
+    on(AppCommandEvents::openNotesLibrary, output(&NoteOutputActions::showCurrentProjectInFinder));
+    on(AppCommandEvents::openVersionHistoryFolder, output(&NoteOutputActions::openVersionHistoryFolder));
+    on(AppCommandEvents::saveCurrentNoteAsTemplate, output(&NoteOutputActions::saveCurrentNoteAsTemplate));
+    on(AppCommandEvents::googleDriveOpenLastExport, output(&NoteOutputActions::openLastGoogleDriveExport));
+}
+
+void MainWindowCommandDispatcher::setNoteOutputActions(NoteOutputActions *actions)
+{
+    m_outputActions = actions;
 }
 
 void MainWindowCommandDispatcher::togglePane(const QString &visibilityKey, const QString &lockKey)

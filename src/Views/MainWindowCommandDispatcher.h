@@ -8,12 +8,14 @@
 #include <functional>
 
 class AppState;
+class NoteOutputActions;
 class QTimer;
 
 // Turns the command bus into actions on the open project while the
 // workspace scene is on screen: note and folder creation, binder navigation
 // and focus, pane toggles, editor history, the secondary windows, and the
-// "Saved" toast after a manual save. Lives as long as the scene; with the
+// "Saved" toast after a manual save; the templates sheet and the note output
+// commands through NoteOutputActions. Lives as long as the scene; with the
 // projects browser on screen there is none, and these commands do nothing.
 class MainWindowCommandDispatcher final : public QObject {
     Q_OBJECT
@@ -27,6 +29,9 @@ public:
     // Gives the binder the keyboard focus; without one, focusing the binder
     // only shows it and makes sure it has a selection.
     void setBinderFocusAction(std::function<void()> action) { m_focusBinderView = std::move(action); }
+    // Performs the sharing, export, print, template and folder commands;
+    // without one they do nothing.
+    void setNoteOutputActions(NoteOutputActions *actions);
 
     // Shows or hides a pane after a toggle: a locked pane that is visible
     // only beeps; a locked hidden pane may still be shown.
@@ -50,6 +55,7 @@ private:
     QPointer<AppState> m_appState;
     OpenWindowAction m_openWindow;
     std::function<void()> m_focusBinderView;
+    QPointer<NoteOutputActions> m_outputActions;
     bool m_showSavedToast = false;
     QTimer *m_savedToastTimer = nullptr;
 };

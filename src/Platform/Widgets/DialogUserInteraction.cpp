@@ -154,7 +154,8 @@ std::optional<QString> DialogUserInteraction::promptText(const TextPrompt &promp
     layout->addWidget(new QLabel(prompt.message, &dialog));
     auto *field = new QLineEdit(&dialog);
     field->setPlaceholderText(prompt.placeholder);
-    field->setAccessibleName(prompt.placeholder);
+    field->setAccessibleName(prompt.placeholder.isEmpty() ? prompt.title : prompt.placeholder);
+    field->selectAll();
     field->setFixedSize(280, 24);
     layout->addWidget(field);
     auto *buttons = new QDialogButtonBox(&dialog);

@@ -1,0 +1,241 @@
+#include "NoteOutputActions.h"
+
+#include "Models/NoteTemplateStore.h"
+#include "Models/ProjectLibraryController.h"
+#include "State/AppState.h"
+#include "State/NoteVersionHistoryStore.h"
+#include "Utilities/ExportManager.h"
+#include "Views/Binder/TemplatesSheet.h"
+
+#include "Platform/FileRevealer.h"
+#include "Platform/MainThread.h"
+#include "Platform/UserDefaults.h"
+#include "Platform/UserInteraction.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QWidget>
+
+namespace {
+
+const QString binderVisibleKey = QStringLiteral("settings.layout.binderVisible");
+
+bool showPrintPanel(QPrinter &printer, QWidget *parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void beep()
+{
+    UserInteraction::current().beep();
+}
+
+} // namespace
+
+NoteOutputActions::NoteOutputActions(AppState *appState, QWidget *host)
+    : QObject(host), m_appState(appState), m_host(host), m_choosePrinter(showPrintPanel), m_reveal(FileRevealer::reveal)
+{
+}
+
+namespace {
+
+// The selected note with its content, or none.
+std::optional<NoteRecord> selectedNoteWithContent(AppState *state)
+{
+    if (!state)
+        return std::nullopt;
+    const std::optional<NoteRecord> selected = state->selectedNote();
+    if (!selected || selected->contentLoaded)
+        return selected;
+    return state->noteWithContent(selected->id);
+}
+
+} // namespace
+
+QUrl NoteOutputActions::shareMailURL(const QString &title, const QString &shareText)
+{
+    const QByteArray query = "subject=" + QUrl::toPercentEncoding(title) + "&body=" + QUrl::toPercentEncoding(shareText);
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+    return url;
+}
+
+void NoteOutputActions::presentShareSheetForCurrentNote()
+{
+    assertMainThread();
+    const std::optional<QUuid> id = m_appState ? m_appState->selectedNoteID() : std::nullopt;
+    const std::optional<NoteRecord> note = id ? m_appState->noteWithContent(*id) : std::nullopt;
+    if (!note) {
+        beep();
+        return;
+    }
+    QWidget *window = m_host ? m_host->window() : nullptr;
+    if (!window)
+        return;
+    const QString shareText = note->title + QStringLiteral("\n\n") + note->body;
+    const QString title = note->title;
+    if (m_shareMenu)
+        m_shareMenu->close();
+    auto *menu = new QMenu(window);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setAccessibleName(tr("Share"));
+    menu->addAction(tr("Copy"), menu, [shareText] { QGuiApplication::clipboard()->setText(shareText); });
+    menu->addAction(tr("Email…"), menu,
+                    [title, shareText] { UserInteraction::current().openUrl(shareMailURL(title, shareText)); });
+    m_shareMenu = menu;
+    const QRect bounds = window->rect();
+    menu->popup(window->mapToGlobal(QPoint(bounds.right() + 1 - 6, bounds.bottom() + 1 - 6)));
+}
+
+void NoteOutputActions::exportCurrentNoteAsPDF()
+{
+    assertMainThread();
+    const std::optional<NoteRecord> note = selectedNoteWithContent(m_appState);
+    if (!note) {
+        beep();
+        return;
+    }
+    ExportManager::exportNoteAsPDF(*note, m_appState->currentProjectRootURL());
+}
+
+void NoteOutputActions::exportCurrentNoteAsPlainText()
+{
+    assertMainThread();
+    const std::optional<NoteRecord> note = selectedNoteWithContent(m_appState);
+    if (!note) {
+        beep();
+        return;
+    }
+    ExportManager::exportNoteAsPlainText(*note);
+}
+
+void NoteOutputActions::exportCurrentNoteAsMarkdown()
+{
+    assertMainThread();
+    const std::optional<NoteRecord> note = selectedNoteWithContent(m_appState);
+    if (!note) {
+        beep();
+        return;
+    }
+    ExportManager::exportNoteAsMarkdown(*note);
+}
+
+void NoteOutputActions::printCurrentNote()
+{
+    assertMainThread();
+    const std::optional<NoteRecord> note = selectedNoteWithContent(m_appState);
+    if (!note) {
+        beep();
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(note->titleForList());
+    if (m_choosePrinter && m_choosePrinter(printer, m_host ? m_host->window() : nullptr))
+        ExportManager::printNote(*note, &printer);
+}
+
+void NoteOutputActions::showCurrentProjectInFinder()
+{
+    assertMainThread();
+    UserDefaults::standard().setBool(binderVisibleKey, true);
+    QString target;
+    if (const std::optional<QString> root = m_appState ? m_appState->currentProjectRootURL() : std::nullopt) {
+        const QString data = ProjectLibraryController::projectDataDirectoryURL(*root);
+        target = QFileInfo::exists(data) ? data : *root;
+    } else {
+        target = ProjectLibraryController::projectsDirectoryURL();
+        // Shown even when it cannot be made; the file manager says why.
+        QDir().mkpath(target);
+    }
+    if (m_reveal)
+        m_reveal(target);
+}
+
+void NoteOutputActions::openVersionHistoryFolder()
+{
+    assertMainThread();
+    const std::optional<QString> folder =
+        NoteVersionHistoryStore::historyDirectoryURL(m_appState ? m_appState->currentProjectRootURL() : std::nullopt);
+    if (!folder) {
+        beep();
+        return;
+    }
+    QDir().mkpath(*folder);
+    UserInteraction::current().openUrl(QUrl::fromLocalFile(*folder));
+}
+
+void NoteOutputActions::saveCurrentNoteAsTemplate()
+{
+    assertMainThread();
+    const std::optional<NoteRecord> note = selectedNoteWithContent(m_appState);
+    if (!note) {
+        beep();
+        return;
+    }
+    UserInteraction::TextPrompt prompt;
+    prompt.title = tr("Save as Template");
+    prompt.message = tr("Enter a name for this template.");
+    prompt.acceptLabel = tr("Save");
+    prompt.cancelLabel = tr("Cancel");
+    prompt.text = note->titleForList();
+    const std::optional<QString> answer = UserInteraction::current().promptText(prompt);
+    if (!answer)
+        return;
+    const QString name = answer->trimmed();
+    if (name.isEmpty()) {
+        beep();
+        return;
+    }
+    const Result<NoteTemplateRecord> saved = NoteTemplateStore::saveTemplate(name, *note);
+    if (!saved) {
+        beep();
+        UserInteraction::current().showAlert(
+            {tr("Unable to Save Template"), saved.errorMessage(), UserInteraction::AlertStyle::Warning});
+    }
+}
+
+void NoteOutputActions::openLastGoogleDriveExport()
+{
+    assertMainThread();
+    const std::optional<QString> stored = UserDefaults::standard().stringValue(lastDriveExportKey);
+    const QUrl url = stored ? QUrl(*stored, QUrl::StrictMode) : QUrl();
+    // Only a web address: a stored "file:" or other scheme is never opened.
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
+        beep();
+        return;
+    }
+    UserInteraction::current().openUrl(url);
+}
+
+void NoteOutputActions::presentTemplatesSheet()
+{
+    assertMainThread();
+    if (!m_appState || !m_host)
+        return;
+    if (m_templatesSheet) {
+        m_templatesSheet->raise();
+        return;
+    }
+    auto *sheet = new TemplatesSheet(
+        [this](const NoteTemplateRecord &record) {
+            if (m_appState)
+                m_appState->createNote(record);
+            if (m_templatesSheet)
+                m_templatesSheet->done(QDialog::Accepted);
+        },
+        [this] {
+            if (m_templatesSheet)
+                m_templatesSheet->done(QDialog::Rejected);
+        },
+        m_host->window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_templatesSheet = sheet;
+    sheet->open();
+}

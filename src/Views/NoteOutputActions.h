@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class AppState;
+class QMenu;
+class QPrinter;
+class QWidget;
+class TemplatesSheet;
+
+// What takes the selected note or the open project out of the workspace: the
+// share menu, the three exports, printing, the project in the file manager,
+// the version-history folder, saving a template and the last Drive export;
+// and the templates sheet a new note starts from. An action that needs a
+// selected note beeps without one. Main thread only; panels are modal.
+class NoteOutputActions final : public QObject {
+    Q_OBJECT
+public:
+    // Confirms a printer for the page, as the print panel does; false cancels.
+    using PrinterChooser = std::function<bool(QPrinter &printer, QWidget *parent)>;
+    // Shows a file or folder selected in the file manager.
+    using RevealAction = std::function<void(const QString &path)>;
+
+    static inline const QString lastDriveExportKey = QStringLiteral("settings.integrations.googleDrive.lastExportWebURL");
+
+    NoteOutputActions(AppState *appState, QWidget *host);
+
+    void setPrinterChooser(PrinterChooser chooser) { m_choosePrinter = std::move(chooser); }
+    void setRevealAction(RevealAction reveal) { m_reveal = std::move(reveal); }
+
+    void presentShareSheetForCurrentNote();
+    void exportCurrentNoteAsPDF();
+    void exportCurrentNoteAsPlainText();
+    void exportCurrentNoteAsMarkdown();
+    void printCurrentNote();
+    void showCurrentProjectInFinder();
+    void openVersionHistoryFolder();
+    void saveCurrentNoteAsTemplate();
+    void openLastGoogleDriveExport();
+    void presentTemplatesSheet();
+
+    // The share menu while it is up, and the sheet while it is presented.
+    QMenu *shareMenu() const { return m_shareMenu; }
+    TemplatesSheet *templatesSheet() const { return m_templatesSheet; }
+
+    // The mail a note is shared by: subject the title, body the share text.
+    static QUrl shareMailURL(const QString &title, const QString &shareText);
+
+private:
+    QPointer<AppState> m_appState;
+    QPointer<QWidget> m_host;
+    PrinterChooser m_choosePrinter;
+    RevealAction m_reveal;
+    QPointer<QMenu> m_shareMenu;
+    QPointer<TemplatesSheet> m_templatesSheet;
+};

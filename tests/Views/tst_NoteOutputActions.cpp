@@ -1,0 +1,349 @@
+#include "State/AppStateTestSupport.h"
+
+#include "support/RecordingUserInteraction.h"
+
+#include "Models/NoteTemplateStore.h"
+#include "Platform/NotificationCenter.h"
+#include "State/AppCommandEvents.h"
+#include "State/AppState.h"
+#include "State/NoteVersionHistoryStore.h"
+#include "Views/Binder/TemplatesSheet.h"
+#include "Views/Editor/EditorContentUnavailableView.h"
+#include "Views/MainWindowCommandDispatcher.h"
+#include "Views/NoteOutputActions.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPrinter>
+#include <QPushButton>
+#include <QUrlQuery>
+
+#include <poppler-qt6.h>
+
+using namespace AppStateTest;
+
+namespace {
+
+void post(const QString &name)
+{
+    NotificationCenter::defaultCenter().post(name, nullptr, {});
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList listedNames(const QListWidget *list)
+{
+    QStringList names;
+    for (int row = 0; row < list->count(); ++row)
+        names.append(list->item(row)->text());
+    return names;
+}
+
+// A template file saved `day` days into 2025, so the newest lists first.
+void storeTemplate(const QString &name, const QString &title, int day, const QString &body = u"body"_qs)
+{
+    NoteTemplateRecord record;
+    record.id = QUuid::createUuid();
+    record.name = name;
+    record.createdAt = QDateTime(QDate(2025, 1, day), QTime(9, 0), Qt::UTC);
+    record.updatedAt = record.createdAt;
+    record.title = title;
+    record.body = body;
+    QDir().mkpath(NoteTemplateStore::templatesDirectoryURL());
+    QFile file(NoteTemplateStore::templatesDirectoryURL() + QLatin1Char('/') + JsonCodec::uuidString(record.id)
+               + u".json"_qs);
+    if (!file.open(QIODevice::WriteOnly) || file.write(NoteTemplateStore::encode(record)) <= 0)
+        qFatal("cannot write a template");
+}
+
+} // namespace
+
+// An open project with one selected note, shown in a window whose workspace
+// answers the command bus; the file manager and the print panel are recorded.
+struct OutputFixture {
+    FolderRecord inbox = folder(u"Inbox"_qs);
+    NoteRecord plan = note(u"Plan/Q1"_qs, inbox.id, 1);
+    QuillProjectRecord project;
+    AppState appState;
+    QWidget window;
+    std::unique_ptr<MainWindowCommandDispatcher> dispatcher;
+    NoteOutputActions *actions = nullptr;
+    QStringList revealed;
+    QString printPath;
+    bool printerConfirmed = true;
+
+    OutputFixture()
+    {
+        plan.body = u"Line one\nLine two"_qs;
+        project = makeProject(u"Output"_qs, NotebookSnapshot{{inbox}, {plan}, std::nullopt});
+        appState.openProject(project.id, false);
+        appState.selectNote(plan.id);
+        window.resize(640, 420);
+        window.show();
+        dispatcher = std::make_unique<MainWindowCommandDispatcher>(&appState, OpenWindowAction());
+        actions = new NoteOutputActions(&appState, &window);
+        actions->setRevealAction([this](const QString &path) { revealed.append(path); });
+        actions->setPrinterChooser([this](QPrinter &printer, QWidget *) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printPath);
+            return printerConfirmed;
+        });
+        dispatcher->setNoteOutputActions(actions);
+    }
+};
+
+class NoteOutputActionsTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void init() { resetWorkspace(); }
+
+    void actionsWithoutANoteBeep()
+    {
+        RecordingUserInteraction ui;
+        OutputFixture fixture;
+        fixture.appState.selectProjectRoot();
+        for (const QString &name : {AppCommandEvents::shareCurrentNote, AppCommandEvents::exportCurrentNoteAsPDF,
+                                    AppCommandEvents::exportCurrentNoteAsPlainText,
+                                    AppCommandEvents::exportCurrentNoteAsMarkdown, AppCommandEvents::printCurrentNote,
+                                    AppCommandEvents::saveCurrentNoteAsTemplate})
+            post(name);
+        QCOMPARE(ui.beeps, 6);
+        QVERIFY(ui.savePanels.isEmpty());
+        QVERIFY(ui.textPrompts.isEmpty());
+        QVERIFY(!fixture.actions->shareMenu());
+    }
+
+    void exportsAndPrinting()
+    {
+        RecordingUserInteraction ui;
+        OutputFixture fixture;
+        ui.saveAnswer = m_dir.filePath(u"plan.md"_qs);
+        post(AppCommandEvents::exportCurrentNoteAsMarkdown);
+        QCOMPARE(ui.savePanels.last().suggestedName, u"Plan-Q1.md"_qs);
+        QCOMPARE(readFile(*ui.saveAnswer), QByteArray("Line one\nLine two"));
+
+        ui.saveAnswer = m_dir.filePath(u"plan.pdf"_qs);
+        post(AppCommandEvents::exportCurrentNoteAsPDF);
+        std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(readFile(*ui.saveAnswer));
+        QVERIFY(pdf);
+        QVERIFY(pdf->page(0)->text(QRectF()).contains(u"Line two"_qs));
+
+        fixture.printPath = m_dir.filePath(u"printed.pdf"_qs);
+        fixture.printerConfirmed = false;
+        post(AppCommandEvents::printCurrentNote);
+        QVERIFY(!QFile::exists(fixture.printPath));
+        fixture.printerConfirmed = true;
+        post(AppCommandEvents::printCurrentNote);
+        pdf = Poppler::Document::loadFromData(readFile(fixture.printPath));
+        QVERIFY(pdf);
+        QVERIFY(pdf->page(0)->text(QRectF()).contains(u"Plan/Q1"_qs));
+        QCOMPARE(ui.beeps, 0);
+        QVERIFY(ui.alerts.isEmpty());
+    }
+
+    void shareMenu()
+    {
+        RecordingUserInteraction ui;
+        OutputFixture fixture;
+        post(AppCommandEvents::shareCurrentNote);
+        QMenu *menu = fixture.actions->shareMenu();
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        const QList<QAction *> items = menu->actions();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[0]->text(), u"Copy"_qs);
+        QCOMPARE(items[1]->text(), u"Email…"_qs);
+        items[0]->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"Plan/Q1\n\nLine one\nLine two"_qs);
+        items[1]->trigger();
+        QCOMPARE(ui.openedUrls.size(), 1);
+        const QUrl mail = ui.openedUrls.first();
+        QCOMPARE(mail.scheme(), u"mailto"_qs);
+        const QUrlQuery query(mail);
+        QCOMPARE(query.queryItemValue(u"subject"_qs, QUrl::FullyDecoded), u"Plan/Q1"_qs);
+        QCOMPARE(query.queryItemValue(u"body"_qs, QUrl::FullyDecoded), u"Plan/Q1\n\nLine one\nLine two"_qs);
+        menu->close();
+
+        // A note without a title still shares its body after the blank line.
+        const QUrl untitled = NoteOutputActions::shareMailURL(QString(), u"\n\nA & B = c?"_qs);
+        QCOMPARE(QUrlQuery(untitled).queryItemValue(u"body"_qs, QUrl::FullyDecoded), u"\n\nA & B = c?"_qs);
+    }
+
+    void projectAndHistoryFolders()
+    {
+        RecordingUserInteraction ui;
+        UserDefaults::standard().setBool(u"settings.layout.binderVisible"_qs, false);
+        {
+            OutputFixture fixture;
+            const QString data = ProjectLibraryController::projectDataDirectoryURL(fixture.project.rootURL);
+            post(AppCommandEvents::openNotesLibrary);
+            QCOMPARE(fixture.revealed, QStringList{data});
+            QCOMPARE(UserDefaults::standard().boolValue(u"settings.layout.binderVisible"_qs), std::optional<bool>(true));
+
+            post(AppCommandEvents::openVersionHistoryFolder);
+            const QString history = *NoteVersionHistoryStore::historyDirectoryURL(fixture.project.rootURL);
+            QVERIFY(QFileInfo(history).isDir());
+            QCOMPARE(ui.openedUrls, QList<QUrl>{QUrl::fromLocalFile(history)});
+
+            QDir(data).removeRecursively();
+            post(AppCommandEvents::openNotesLibrary);
+            QCOMPARE(fixture.revealed.last(), fixture.project.rootURL);
+        }
+        // Without a project: the library, made when missing; no history folder.
+        AppState closed;
+        QWidget host;
+        NoteOutputActions actions(&closed, &host);
+        QStringList revealed;
+        actions.setRevealAction([&revealed](const QString &path) { revealed.append(path); });
+        QDir(ProjectLibraryController::projectsDirectoryURL()).removeRecursively();
+        actions.showCurrentProjectInFinder();
+        QCOMPARE(revealed, QStringList{ProjectLibraryController::projectsDirectoryURL()});
+        QVERIFY(QFileInfo(revealed.first()).isDir());
+        const int beeps = ui.beeps;
+        actions.openVersionHistoryFolder();
+        QCOMPARE(ui.beeps, beeps + 1);
+    }
+
+    void saveAsTemplate()
+    {
+        RecordingUserInteraction ui;
+        OutputFixture fixture;
+        post(AppCommandEvents::saveCurrentNoteAsTemplate);
+        QCOMPARE(ui.textPrompts.size(), 1);
+        QCOMPARE(ui.textPrompts[0].title, u"Save as Template"_qs);
+        QCOMPARE(ui.textPrompts[0].message, u"Enter a name for this template."_qs);
+        QCOMPARE(ui.textPrompts[0].text, u"Plan/Q1"_qs);
+        QCOMPARE(ui.textPrompts[0].acceptLabel, u"Save"_qs);
+        QCOMPARE(ui.beeps, 0); // cancelled: silent
+        ui.textAnswer = u"   "_qs;
+        post(AppCommandEvents::saveCurrentNoteAsTemplate);
+        QCOMPARE(ui.beeps, 1);
+        QVERIFY(NoteTemplateStore::loadTemplates().isEmpty());
+        ui.textAnswer = u"  Weekly plan \n"_qs;
+        post(AppCommandEvents::saveCurrentNoteAsTemplate);
+        const QList<NoteTemplateRecord> saved = NoteTemplateStore::loadTemplates();
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved[0].name, u"Weekly plan"_qs);
+        QCOMPARE(saved[0].body, u"Line one\nLine two"_qs);
+
+        QFile::setPermissions(NoteTemplateStore::templatesDirectoryURL(), QFile::ReadOwner | QFile::ExeOwner);
+        post(AppCommandEvents::saveCurrentNoteAsTemplate);
+        QFile::setPermissions(NoteTemplateStore::templatesDirectoryURL(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (NoteTemplateStore::loadTemplates().size() == 2)
+            QSKIP("running with rights that ignore folder permissions");
+        QCOMPARE(ui.beeps, 2);
+        QCOMPARE(ui.alerts.size(), 1);
+        QCOMPARE(ui.alerts[0].title, u"Unable to Save Template"_qs);
+    }
+
+    void lastDriveExportOpensOnlyWebAddresses_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("never exported") << QVariant() << false;
+        QTest::newRow("web address") << QVariant(u"https://drive.google.com/file/d/abc/view"_qs) << true;
+        QTest::newRow("local file") << QVariant(u"file:///etc/passwd"_qs) << false;
+        QTest::newRow("plain http") << QVariant(u"http://drive.google.com/file/d/abc"_qs) << false;
+        QTest::newRow("script") << QVariant(u"javascript:alert(1)"_qs) << false;
+        QTest::newRow("not an address") << QVariant(u"https://"_qs) << false;
+        QTest::newRow("wrong type") << QVariant(12.0) << false;
+    }
+    void lastDriveExportOpensOnlyWebAddresses()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, opens);
+        RecordingUserInteraction ui;
+        OutputFixture fixture;
+        if (stored.isValid())
+            UserDefaults::standard().setValue(NoteOutputActions::lastDriveExportKey, stored);
+        post(AppCommandEvents::googleDriveOpenLastExport);
+        QCOMPARE(ui.openedUrls.size(), opens ? 1 : 0);
+        QCOMPARE(ui.beeps, opens ? 0 : 1);
+        if (opens)
+            QCOMPARE(ui.openedUrls[0], QUrl(stored.toString()));
+    }
+
+    void templatesSheet()
+    {
+        RecordingUserInteraction ui;
+        OutputFixture fixture;
+        storeTemplate(u"Meeting Notes"_qs, u"Agenda"_qs, 1);
+        storeTemplate(u"Journal"_qs, u"MEETING recap"_qs, 2);
+        storeTemplate(u"Blank"_qs, QString(), 3, u"meeting only in the body"_qs);
+
+        post(AppCommandEvents::newNoteFromTemplate);
+        TemplatesSheet *sheet = fixture.actions->templatesSheet();
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        QCOMPARE(listedNames(sheet->list()), (QStringList{u"Blank"_qs, u"Journal"_qs, u"Meeting Notes"_qs}));
+        QCOMPARE(sheet->list()->item(0)->data(Qt::UserRole + 1).toString(), u"Untitled content"_qs);
+        sheet->resize(520, 380);
+        renderToPng(sheet, u"templates-sheet"_qs);
+
+        sheet->searchField()->setText(u"   "_qs);
+        QCOMPARE(sheet->list()->count(), 3);
+        sheet->searchField()->setText(u"meeting"_qs);
+        QCOMPARE(listedNames(sheet->list()), (QStringList{u"Journal"_qs, u"Meeting Notes"_qs}));
+        // Delete the first shown row: the first match, not the first template.
+        sheet->list()->setCurrentRow(0);
+        sheet->list()->setFocus();
+        QTest::keyClick(sheet->list(), Qt::Key_Delete);
+        QCOMPARE(listedNames(sheet->list()), QStringList{u"Meeting Notes"_qs});
+        QCOMPARE(sheet->searchField()->text(), u"meeting"_qs);
+        sheet->searchField()->setText(u"nothing like it"_qs);
+        QVERIFY(sheet->showsEmptyState());
+        QCOMPARE(sheet->emptyView()->title(), u"No Templates"_qs);
+        sheet->searchField()->clear();
+
+        const qsizetype notes = fixture.appState.notes().size();
+        const QRect second = sheet->list()->visualItemRect(sheet->list()->item(1));
+        QTest::mouseClick(sheet->list()->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(fixture.appState.notes().size(), notes + 1);
+        const NoteRecord created = *fixture.appState.selectedNote();
+        QCOMPARE(created.title, u"Agenda"_qs);
+        QCOMPARE(created.folderID, fixture.inbox.id);
+        QTRY_VERIFY(!fixture.actions->templatesSheet());
+
+        // A new presentation starts with an empty query; Cancel closes it.
+        post(AppCommandEvents::newNoteFromTemplate);
+        sheet = fixture.actions->templatesSheet();
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        QVERIFY(sheet->searchField()->text().isEmpty());
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QTRY_VERIFY(!fixture.actions->templatesSheet());
+        post(AppCommandEvents::newNoteFromTemplate);
+        sheet = fixture.actions->templatesSheet();
+        QTRY_VERIFY(sheet && sheet->isVisible());
+        sheet->cancelButton()->click();
+        QTRY_VERIFY(!fixture.actions->templatesSheet());
+    }
+
+    void emptyTemplatesSheet()
+    {
+        TemplatesSheet sheet([](const NoteTemplateRecord &) {}, [] {});
+        sheet.resize(520, 380);
+        sheet.show();
+        QVERIFY(sheet.showsEmptyState());
+        QCOMPARE(sheet.emptyView()->description(), u"Save the current note as a template first."_qs);
+        renderToPng(&sheet, u"templates-sheet-empty"_qs);
+        // The sheet never closes itself.
+        sheet.reject();
+        QVERIFY(sheet.isVisible());
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(NoteOutputActionsTest)
+#include "tst_NoteOutputActions.moc"
