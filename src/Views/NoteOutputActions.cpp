@@ -58,6 +58,16 @@ std::optional<NoteRecord> selectedNoteWithContent(AppState *state)
 
 } // namespace
 
+QMenu *NoteOutputActions::shareMenu() const
+{
+    return m_shareMenu;
+}
+
+TemplatesSheet *NoteOutputActions::templatesSheet() const
+{
+    return m_templatesSheet;
+}
+
 QUrl NoteOutputActions::shareMailURL(const QString &title, const QString &shareText)
 {
     const QByteArray query = "subject=" + QUrl::toPercentEncoding(title) + "&body=" + QUrl::toPercentEncoding(shareText);

@@ -45,8 +45,8 @@ public:
     void presentTemplatesSheet();
 
     // The share menu while it is up, and the sheet while it is presented.
-    QMenu *shareMenu() const { return m_shareMenu; }
-    TemplatesSheet *templatesSheet() const { return m_templatesSheet; }
+    QMenu *shareMenu() const;
+    TemplatesSheet *templatesSheet() const;
 
     // The mail a note is shared by: subject the title, body the share text.
     static QUrl shareMailURL(const QString &title, const QString &shareText);
