@@ -61,6 +61,8 @@ public:
         QString placeholder;
         QString acceptLabel;
         QString cancelLabel;
+        // What the field holds when the prompt opens.
+        QString text;
     };
 
     // An alert whose buttons keep the order given, the first being the

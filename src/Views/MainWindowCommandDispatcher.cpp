@@ -120,7 +120,6 @@ MainWindowCommandDispatcher::MainWindowCommandDispatcher(AppState *appState, Ope
     on(AppCommandEvents::openNotesLibrary, output(&NoteOutputActions::showCurrentProjectInFinder));
     on(AppCommandEvents::openVersionHistoryFolder, output(&NoteOutputActions::openVersionHistoryFolder));
     on(AppCommandEvents::saveCurrentNoteAsTemplate, output(&NoteOutputActions::saveCurrentNoteAsTemplate));
-    on(AppCommandEvents::googleDriveOpenLastExport, output(&NoteOutputActions::openLastGoogleDriveExport));
 }
 
 void MainWindowCommandDispatcher::setNoteOutputActions(NoteOutputActions *actions)

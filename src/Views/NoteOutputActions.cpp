@@ -211,19 +211,6 @@ void NoteOutputActions::saveCurrentNoteAsTemplate()
     }
 }
 
-void NoteOutputActions::openLastGoogleDriveExport()
-{
-    assertMainThread();
-    const std::optional<QString> stored = UserDefaults::standard().stringValue(lastDriveExportKey);
-    const QUrl url = stored ? QUrl(*stored, QUrl::StrictMode) : QUrl();
-    // Only a web address: a stored "file:" or other scheme is never opened.
-    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
-        beep();
-        return;
-    }
-    UserInteraction::current().openUrl(url);
-}
-
 void NoteOutputActions::presentTemplatesSheet()
 {
     assertMainThread();

@@ -15,8 +15,8 @@ class TemplatesSheet;
 
 // What takes the selected note or the open project out of the workspace: the
 // share menu, the three exports, printing, the project in the file manager,
-// the version-history folder, saving a template and the last Drive export;
-// and the templates sheet a new note starts from. An action that needs a
+// the version-history folder and saving a template; and the templates sheet
+// a new note starts from. An action that needs a
 // selected note beeps without one. Main thread only; panels are modal.
 class NoteOutputActions final : public QObject {
     Q_OBJECT
@@ -25,8 +25,6 @@ public:
     using PrinterChooser = std::function<bool(QPrinter &printer, QWidget *parent)>;
     // Shows a file or folder selected in the file manager.
     using RevealAction = std::function<void(const QString &path)>;
-
-    static inline const QString lastDriveExportKey = QStringLiteral("settings.integrations.googleDrive.lastExportWebURL");
 
     NoteOutputActions(AppState *appState, QWidget *host);
 
@@ -41,7 +39,6 @@ public:
     void showCurrentProjectInFinder();
     void openVersionHistoryFolder();
     void saveCurrentNoteAsTemplate();
-    void openLastGoogleDriveExport();
     void presentTemplatesSheet();
 
     // The share menu while it is up, and the sheet while it is presented.

@@ -7,11 +7,17 @@
 #include "Platform/UserDefaults.h"
 #include "State/AppCommandEvents.h"
 #include "State/AppState.h"
+#include "Views/Binder/BinderContextMenus.h"
+#include "Views/Binder/TemplatesSheet.h"
 #include "Views/ContentView.h"
+#include "Views/NoteOutputActions.h"
 #include "Views/Editor/QuillsteadTextView.h"
 #include "Views/Editor/RichTextViewRepresentable.h"
 #include "Views/Editor/EditorPaneView.h"
+#include "Models/NoteTemplateStore.h"
+#include "Models/ProjectLibraryController.h"
 #include "Models/QXChartAttachment.h"
+#include "State/NoteVersionHistoryStore.h"
 #include "Utilities/AttachmentManager.h"
 #include "Utilities/TextRuns.h"
 #include "Views/Editor/EditorFormatNotifications.h"
@@ -23,6 +29,9 @@
 #include "Views/Projects/WelcomeToQuillsteadSheet.h"
 
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -205,6 +214,92 @@ private slots:
             QCOMPARE(interaction.beeps, 0);
             closeAllWindows();
         }
+    }
+
+    // Every note output item of the menus, and the binder's "Save as
+    // Template…", reaches the workspace and does its work.
+    void noteOutputItemsAct()
+    {
+        RecordingUserInteraction interaction;
+        QTemporaryDir out;
+        QuillsteadApp app;
+        SceneWindow *window = app.showInitialWindows();
+        auto *root = window->findChild<RootContentView *>();
+        QTRY_VERIFY(root->workspace());
+        AppState *appState = app.environment().appState;
+        QVERIFY(appState->selectedNote());
+        const NoteRecord note = *appState->selectedNote();
+        NoteOutputActions *actions = root->workspace()->outputActions();
+        QStringList revealed;
+        actions->setRevealAction([&revealed](const QString &path) { revealed.append(path); });
+        const QString printed = out.filePath(QStringLiteral("printed.pdf"));
+        actions->setPrinterChooser([&printed](QPrinter &printer, QWidget *) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printed);
+            return true;
+        });
+        const auto item = [window](const QString &menu, const QString &title) {
+            QAction *found = menuItem(window->menuBar(), {menu, title});
+            if (!found)
+                qFatal("no menu item %s", qPrintable(title));
+            return found;
+        };
+
+        for (const QString &extension : {QStringLiteral("md"), QStringLiteral("txt"), QStringLiteral("pdf")}) {
+            const QString title = extension == QLatin1String("md")    ? QStringLiteral("Export as Markdown…")
+                                  : extension == QLatin1String("txt") ? QStringLiteral("Export as Plain Text…")
+                                                                      : QStringLiteral("Export as PDF…");
+            interaction.saveAnswer = out.filePath(QStringLiteral("note.") + extension);
+            item(QStringLiteral("File"), title)->trigger();
+            QVERIFY2(QFileInfo(*interaction.saveAnswer).size() > 0, qPrintable(title));
+        }
+        QCOMPARE(interaction.savePanels.size(), 3);
+
+        item(QStringLiteral("File"), QStringLiteral("Print…"))->trigger();
+        QVERIFY(QFileInfo(printed).size() > 0);
+
+        interaction.textAnswer = QStringLiteral("From the menu");
+        item(QStringLiteral("File"), QStringLiteral("Save Current Note as Template…"))->trigger();
+        QCOMPARE(interaction.textPrompts.last().text, note.titleForList());
+        interaction.textAnswer = QStringLiteral("From the binder");
+        std::unique_ptr<QMenu> binderMenu(BinderContextMenus::noteContextMenu(note, appState, {}, nullptr));
+        QAction *saveAsTemplate = nullptr;
+        for (QAction *action : binderMenu->actions()) {
+            if (action->text() == QStringLiteral("Save as Template…"))
+                saveAsTemplate = action;
+        }
+        QVERIFY(saveAsTemplate);
+        saveAsTemplate->trigger();
+        QStringList names;
+        for (const NoteTemplateRecord &record : NoteTemplateStore::loadTemplates())
+            names.append(record.name);
+        names.sort();
+        QCOMPARE(names, (QStringList{QStringLiteral("From the binder"), QStringLiteral("From the menu")}));
+
+        const qsizetype notes = appState->notes().size();
+        item(QStringLiteral("File"), QStringLiteral("New Note from Template…"))->trigger();
+        QTRY_VERIFY(actions->templatesSheet() && actions->templatesSheet()->isVisible());
+        QListWidget *list = actions->templatesSheet()->list();
+        QCOMPARE(list->count(), 2);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QCOMPARE(appState->notes().size(), notes + 1);
+        QTRY_VERIFY(!actions->templatesSheet());
+
+        item(QStringLiteral("File"), QStringLiteral("Open Version History Folder"))->trigger();
+        const QString history = *NoteVersionHistoryStore::historyDirectoryURL(appState->currentProject()->rootURL);
+        QCOMPARE(interaction.openedUrls.last(), QUrl::fromLocalFile(history));
+        item(QStringLiteral("File"), QStringLiteral("Show Project Library in Finder…"))->trigger();
+        QCOMPARE(revealed, QStringList{ProjectLibraryController::projectDataDirectoryURL(appState->currentProject()->rootURL)});
+
+        item(QStringLiteral("View"), QStringLiteral("Share Note…"))->trigger();
+        QVERIFY(actions->shareMenu());
+        QTRY_VERIFY(actions->shareMenu()->isVisible());
+        renderToPng(actions->shareMenu(), QStringLiteral("share-menu"));
+        actions->shareMenu()->close();
+
+        QCOMPARE(interaction.beeps, 0);
+        QVERIFY(interaction.alerts.isEmpty());
+        closeAllWindows();
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 
 namespace {
@@ -117,14 +118,29 @@ private slots:
 
     void failedWriteGivesNoRecord()
     {
-        QDir().mkpath(folder());
-        QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner);
+        // A file where the folder should be fails the write, even for root.
+        QDir().mkpath(ProjectLibraryController::projectsDirectoryURL());
+        QFile blocker(folder());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
         const Result<NoteTemplateRecord> saved = NoteTemplateStore::saveTemplate(u"Nowhere"_qs, sourceNote());
-        QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        if (saved)
-            QSKIP("running with rights that ignore folder permissions");
+        QVERIFY(!saved);
         QVERIFY(!saved.errorMessage().isEmpty());
         QVERIFY(NoteTemplateStore::loadTemplates().isEmpty());
+    }
+
+    void hostileFilesLeaveTheOthersListed()
+    {
+        const QStringList inputs = TestEnvironment::hostileInputs();
+        QVERIFY(!inputs.isEmpty());
+        for (const QString &input : inputs) {
+            QFile file(input);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            writeFile(QFileInfo(input).fileName() + u".json"_qs, file.readAll());
+        }
+        writeFile(u"nested.json"_qs, QByteArray(200000, '[') + QByteArray(200000, ']'));
+        writeFile(u"good.json"_qs, JsonCodec::prettyBytes(templateObject(u"Good"_qs, u"2025-01-01T10:00:00Z"_qs)));
+        QCOMPARE(names(NoteTemplateStore::loadTemplates()), QStringList{u"Good"_qs});
     }
 
     void listingOrderAndFilters()

@@ -4,6 +4,7 @@
 
 #include "Models/NoteTemplateStore.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/Widgets/DialogUserInteraction.h"
 #include "State/AppCommandEvents.h"
 #include "State/AppState.h"
 #include "State/NoteVersionHistoryStore.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <poppler-qt6.h>
@@ -83,8 +85,12 @@ struct OutputFixture {
     {
         plan.body = u"Line one\nLine two"_qs;
         project = makeProject(u"Output"_qs, NotebookSnapshot{{inbox}, {plan}, std::nullopt});
+        // The store listed the library before the project was written.
+        appState.refreshProjects();
         appState.openProject(project.id, false);
         appState.selectNote(plan.id);
+        if (!appState.selectedNote())
+            qFatal("the fixture's note is not selected");
         window.resize(640, 420);
         window.show();
         dispatcher = std::make_unique<MainWindowCommandDispatcher>(&appState, OpenWindowAction());
@@ -129,6 +135,8 @@ private slots:
         OutputFixture fixture;
         ui.saveAnswer = m_dir.filePath(u"plan.md"_qs);
         post(AppCommandEvents::exportCurrentNoteAsMarkdown);
+        QCOMPARE(ui.beeps, 0);
+        QCOMPARE(ui.savePanels.size(), 1);
         QCOMPARE(ui.savePanels.last().suggestedName, u"Plan-Q1.md"_qs);
         QCOMPARE(readFile(*ui.saveAnswer), QByteArray("Line one\nLine two"));
 
@@ -236,42 +244,51 @@ private slots:
         QCOMPARE(saved[0].name, u"Weekly plan"_qs);
         QCOMPARE(saved[0].body, u"Line one\nLine two"_qs);
 
-        QFile::setPermissions(NoteTemplateStore::templatesDirectoryURL(), QFile::ReadOwner | QFile::ExeOwner);
+        // A file in the folder's place fails the write even for root.
+        const QString folder = NoteTemplateStore::templatesDirectoryURL();
+        QVERIFY(QDir().rename(folder, folder + u".kept"_qs));
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
         post(AppCommandEvents::saveCurrentNoteAsTemplate);
-        QFile::setPermissions(NoteTemplateStore::templatesDirectoryURL(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        if (NoteTemplateStore::loadTemplates().size() == 2)
-            QSKIP("running with rights that ignore folder permissions");
+        QVERIFY(QFile::remove(folder));
+        QVERIFY(QDir().rename(folder + u".kept"_qs, folder));
+        QCOMPARE(NoteTemplateStore::loadTemplates().size(), 1);
         QCOMPARE(ui.beeps, 2);
         QCOMPARE(ui.alerts.size(), 1);
         QCOMPARE(ui.alerts[0].title, u"Unable to Save Template"_qs);
     }
 
-    void lastDriveExportOpensOnlyWebAddresses_data()
+    // The real prompt starts with the note's list title, selected, and saves
+    // what the user typed.
+    void namePromptStartsWithTheListTitle()
     {
-        QTest::addColumn<QVariant>("stored");
-        QTest::addColumn<bool>("opens");
-        QTest::newRow("never exported") << QVariant() << false;
-        QTest::newRow("web address") << QVariant(u"https://drive.google.com/file/d/abc/view"_qs) << true;
-        QTest::newRow("local file") << QVariant(u"file:///etc/passwd"_qs) << false;
-        QTest::newRow("plain http") << QVariant(u"http://drive.google.com/file/d/abc"_qs) << false;
-        QTest::newRow("script") << QVariant(u"javascript:alert(1)"_qs) << false;
-        QTest::newRow("not an address") << QVariant(u"https://"_qs) << false;
-        QTest::newRow("wrong type") << QVariant(12.0) << false;
-    }
-    void lastDriveExportOpensOnlyWebAddresses()
-    {
-        QFETCH(QVariant, stored);
-        QFETCH(bool, opens);
-        RecordingUserInteraction ui;
         OutputFixture fixture;
-        if (stored.isValid())
-            UserDefaults::standard().setValue(NoteOutputActions::lastDriveExportKey, stored);
-        post(AppCommandEvents::googleDriveOpenLastExport);
-        QCOMPARE(ui.openedUrls.size(), opens ? 1 : 0);
-        QCOMPARE(ui.beeps, opens ? 0 : 1);
-        if (opens)
-            QCOMPARE(ui.openedUrls[0], QUrl(stored.toString()));
+        DialogUserInteraction dialogs;
+        UserInteraction::setCurrent(&dialogs);
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            QWidget *prompt = QApplication::activeModalWidget();
+            QLineEdit *field = prompt ? prompt->findChild<QLineEdit *>() : nullptr;
+            if (!field) {
+                if (prompt)
+                    prompt->close();
+                return;
+            }
+            shown = field->text();
+            renderToPng(prompt, u"save-as-template-prompt"_qs);
+            QTest::keyClicks(field, u"Typed name"_qs);
+            for (QPushButton *button : prompt->findChildren<QPushButton *>()) {
+                if (button->text() == u"Save"_qs)
+                    button->click();
+            }
+        });
+        post(AppCommandEvents::saveCurrentNoteAsTemplate);
+        UserInteraction::setCurrent(nullptr);
+        QCOMPARE(shown, u"Plan/Q1"_qs);
+        const QList<NoteTemplateRecord> saved = NoteTemplateStore::loadTemplates();
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved[0].name, u"Typed name"_qs);
     }
 
     void templatesSheet()

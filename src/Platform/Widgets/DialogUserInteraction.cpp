@@ -153,6 +153,7 @@ std::optional<QString> DialogUserInteraction::promptText(const TextPrompt &promp
     layout->addWidget(title);
     layout->addWidget(new QLabel(prompt.message, &dialog));
     auto *field = new QLineEdit(&dialog);
+    field->setText(prompt.text);
     field->setPlaceholderText(prompt.placeholder);
     field->setAccessibleName(prompt.placeholder.isEmpty() ? prompt.title : prompt.placeholder);
     field->selectAll();

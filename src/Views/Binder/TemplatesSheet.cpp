@@ -3,6 +3,7 @@
 #include "Models/NoteTemplateStore.h"
 #include "Views/Editor/EditorContentUnavailableView.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -63,9 +64,11 @@ public:
     {
         QStyleOptionViewItem base = option;
         initStyleOption(&base, index);
-        base.text.clear();
         // The row's highlight and focus frame, without the default text.
-        QStyledItemDelegate::paint(painter, base, QModelIndex());
+        base.text.clear();
+        base.features &= ~QStyleOptionViewItem::HasDisplay;
+        QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &base, painter, option.widget);
         const bool selected = option.state & QStyle::State_Selected;
         const QRect area = option.rect.adjusted(horizontalPadding, verticalPadding + 4, -horizontalPadding, -verticalPadding);
         painter->save();

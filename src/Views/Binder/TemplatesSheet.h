@@ -28,8 +28,8 @@ public:
     TemplatesSheet(UseTemplateAction onUseTemplate, CancelAction onCancel, QWidget *parent = nullptr);
 
     const QList<NoteTemplateRecord> &templates() const { return m_templates; }
-    // The templates whose name, else title, holds the trimmed query (case
-    // and diacritics as the locale compares them); all of them for a blank one.
+    // The templates whose name, else title, holds the trimmed query, case
+    // ignored; all of them for a blank one.
     QList<NoteTemplateRecord> filteredTemplates() const;
     // Removes the files of the shown rows at those positions, then reloads.
     void deleteTemplates(const QSet<int> &positions);

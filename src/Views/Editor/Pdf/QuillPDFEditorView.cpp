@@ -704,7 +704,7 @@ void QuillPDFEditorView::addComment()
         return;
     const std::optional<QString> typed = UserInteraction::current().promptText(
         {QStringLiteral("PDF Comment"), QStringLiteral("Add a sticky note comment to this page."),
-         QStringLiteral("Comment"), QStringLiteral("Add"), QStringLiteral("Cancel")});
+         QStringLiteral("Comment"), QStringLiteral("Add"), QStringLiteral("Cancel"), QString()});
     if (!typed)
         return;
     const QString text = typed->trimmed();
