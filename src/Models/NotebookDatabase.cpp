@@ -13,6 +13,8 @@
 #include <QSqlError>
 
 #include <atomic>
+#include <future>
+#include <utility>
 #include <type_traits>
 
 #include <sqlite3.h>
@@ -110,34 +112,78 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open()
 {
     assertMainThread();
     close();
-    // A damaged file is examined read-only first: a read-write connection
-    // would check-point or remove the "-wal" file on close, and that file may
-    // hold the newest committed notes of a store that is about to be set aside.
+    // A damaged file is examined read-only first: a connection that wrote,
+    // or check-pointed on close, would change the "-wal" file that may hold
+    // the newest committed notes of a store about to be set aside. The check
+    // reads the whole file, so it runs on a thread of its own while this
+    // connection, writing nothing until the verdict, reads the outline.
     const QFileInfo file(m_filePath);
-    if (file.exists() && file.size() > 0) {
-        if (auto problem = inspect())
-            return problem;
-    }
+    std::future<std::optional<OpenFailure>> check;
+    if (file.exists() && file.size() > 0)
+        check = std::async(std::launch::async, &NotebookDatabase::inspect, m_filePath);
 
+    std::optional<OpenFailure> problem = connect();
+    // A rollback journal left by a crash would be rolled back by the first
+    // read of a writable connection: only read once the check has passed.
+    if (!problem && check.valid() && !QFileInfo::exists(m_filePath + QStringLiteral("-journal")))
+        preloadOutline();
+    if (check.valid()) {
+        if (auto damaged = check.get())
+            problem = std::move(damaged);
+    }
+    if (!problem)
+        problem = prepareSchema();
+    // The outline's read prepared the statements already.
+    if (!problem && !m_preloadedOutline) {
+        if (Status prepared = prepareStatements(); !prepared)
+            problem = OpenFailure{FailureKind::Other, prepared.error()};
+    }
+    if (problem) {
+        close();
+        return problem;
+    }
+    setCheckpointOnClose(true);
+    m_open = true;
+    return std::nullopt;
+}
+
+std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::connect()
+{
     m_connectionName = nextConnectionName();
     m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_database.setDatabaseName(m_filePath);
     m_database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!m_database.open()) {
-        auto result = openFailure(m_database.lastError());
-        close();
-        return result;
-    }
-    if (auto schemaFailure = prepareSchema()) {
-        close();
-        return schemaFailure;
-    }
-    if (Status prepared = prepareStatements(); !prepared) {
-        close();
-        return OpenFailure{FailureKind::Other, prepared.error()};
-    }
-    m_open = true;
+    if (!m_database.open())
+        return openFailure(m_database.lastError());
+    setCheckpointOnClose(false);
     return std::nullopt;
+}
+
+void NotebookDatabase::setCheckpointOnClose(bool enabled)
+{
+    if (sqlite3 *handle = SqlStatement::handle(m_database))
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, enabled ? 0 : 1, nullptr);
+}
+
+void NotebookDatabase::preloadOutline()
+{
+    // Only a store whose schema needs no change is read before it is set up;
+    // any failure leaves the read to the first load.
+    SchemaInfo info;
+    if (readSchema(m_database, info) || info.tables.isEmpty() || missingSchemaPart(info))
+        return;
+    for (const auto &entity : QuillsteadCoreDataModel::make()) {
+        const QSet<QString> columns = info.columns.value(entity.name);
+        for (const auto &attribute : entity.attributes) {
+            if (!columns.contains(attribute.name))
+                return;
+        }
+    }
+    if (!prepareStatements())
+        return;
+    Contents contents = readContents(NoteContent::leftOut);
+    if (m_indexValid)
+        m_preloadedOutline = std::move(contents);
 }
 
 std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::openReadOnly()
@@ -222,13 +268,13 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::missingSchemaPart
     return std::nullopt;
 }
 
-std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::inspect()
+std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::inspect(const QString &filePath)
 {
     const QString name = nextConnectionName() + QStringLiteral(".inspect");
     std::optional<OpenFailure> problem;
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        database.setDatabaseName(m_filePath);
+        database.setDatabaseName(filePath);
         database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
         if (!database.open())
             problem = openFailure(database.lastError());
@@ -414,6 +460,7 @@ void NotebookDatabase::close()
                         &m_selectNoteContent, &m_selectMeta, &m_insertMeta, &m_updateMeta,
                         &m_dataVersion})
         statement->reset();
+    m_preloadedOutline.reset();
     m_folders.index.clear();
     m_notes.index.clear();
     invalidateIndex();
@@ -529,10 +576,21 @@ QList<Record> NotebookDatabase::readTable(Table<Record> &table, SqlStatement &se
 NotebookDatabase::Contents NotebookDatabase::readAll(NoteContent noteContent)
 {
     assertMainThread();
-    Contents contents;
     if (!m_open)
-        return contents;
+        return {};
+    if (std::optional<Contents> preloaded = std::exchange(m_preloadedOutline, std::nullopt)) {
+        if (noteContent == NoteContent::leftOut && m_indexValid) {
+            const auto version = dataVersion();
+            if (version && *version == m_indexDataVersion)
+                return std::move(*preloaded);
+        }
+    }
+    return readContents(noteContent);
+}
 
+NotebookDatabase::Contents NotebookDatabase::readContents(NoteContent noteContent)
+{
+    Contents contents;
     invalidateIndex();
     SqlTransaction transaction(m_database, SqlTransaction::Mode::Read);
     const auto version = dataVersion();
@@ -728,6 +786,7 @@ Status NotebookDatabase::inTransaction(Operation operation)
     assertMainThread();
     if (!m_open)
         return Error{QStringLiteral("The notebook store isn't open.")};
+    m_preloadedOutline.reset();
     // A store file deleted or moved away while open still takes writes, into
     // a file nobody will open again: that is a failed save, not a saved one.
     int moved = 0;

@@ -104,7 +104,13 @@ private:
         QHash<QString, QSet<QString>> columns;
     };
 
-    std::optional<OpenFailure> inspect();
+    // Opens the file, then checks it read-only on a connection of its own;
+    // safe on any thread.
+    static std::optional<OpenFailure> inspect(const QString &filePath);
+    std::optional<OpenFailure> connect();
+    void setCheckpointOnClose(bool enabled);
+    void preloadOutline();
+    Contents readContents(NoteContent noteContent);
     static std::optional<OpenFailure> readSchema(const QSqlDatabase &database, SchemaInfo &info);
     static std::optional<OpenFailure> missingSchemaPart(const SchemaInfo &info);
     std::optional<OpenFailure> prepareSchema();
@@ -146,6 +152,9 @@ private:
     std::unique_ptr<SqlStatement> m_updateMeta;
     std::unique_ptr<SqlStatement> m_dataVersion;
     MetaRow m_meta;
+    // The outline read while the store was being checked, handed to the
+    // first outline read unless the store changed in between.
+    std::optional<Contents> m_preloadedOutline;
     bool m_indexValid = false;
     qint64 m_indexDataVersion = 0;
 };

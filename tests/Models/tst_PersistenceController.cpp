@@ -488,6 +488,89 @@ private slots:
         QCOMPARE(controller.load().notes.first().title, QStringLiteral("Mine"));
     }
 
+    // Opening reads the outline before anything asks for it; a change made
+    // in between, here or by another program, must still show.
+    void changesAfterOpeningShowInTheFirstOutline()
+    {
+        const FolderRecord folder = makeFolder("F", 0);
+        NoteRecord note = makeNote("Stored", folder.id, 1);
+        {
+            PersistenceController writer(dataFolder());
+            QVERIFY(writer.save({{folder}, {note}, std::nullopt}));
+        }
+        {
+            PersistenceController controller(dataFolder());
+            QCOMPARE(controller.loadOutline().notes.first().title, QStringLiteral("Stored"));
+        }
+        {
+            PersistenceController controller(dataFolder());
+            RawStore raw(storePath());
+            QVERIFY(raw.exec("UPDATE QuillNote SET title = 'Theirs'"));
+            QCOMPARE(controller.loadOutline().notes.first().title, QStringLiteral("Theirs"));
+        }
+        {
+            PersistenceController controller(dataFolder());
+            note.title = QStringLiteral("Mine");
+            QVERIFY(controller.saveNote(note));
+            QCOMPARE(controller.loadOutline().notes.first().title, QStringLiteral("Mine"));
+        }
+        {
+            PersistenceController controller(dataFolder());
+            QCOMPARE(controller.load().notes.first().body, note.body);
+            QCOMPARE(controller.loadOutline().notes.first().title, QStringLiteral("Mine"));
+        }
+    }
+
+    // A store whose rows read fine but whose integrity check fails is set
+    // aside untouched, its log included, and none of its rows are shown.
+    void storeFailingItsCheckIsSetAsideWithItsLog()
+    {
+        const FolderRecord folder = makeFolder("F", 0);
+        QList<NoteRecord> notes;
+        for (int i = 0; i < 300; ++i)
+            notes.append(makeNote(QStringLiteral("Note %1").arg(i), folder.id, i));
+        {
+            PersistenceController writer(dataFolder());
+            QVERIFY(writer.save({{folder}, notes, std::nullopt}));
+        }
+        qint64 indexPage = 0;
+        {
+            RawStore raw(storePath());
+            indexPage = raw.scalar("SELECT rootpage FROM sqlite_master WHERE name = 'QuillNote_id'").toLongLong();
+        }
+        QVERIFY(indexPage > 1);
+        // The id index's root page gets an invalid page type: only the check reads it.
+        {
+            QFile store(storePath());
+            QVERIFY(store.open(QIODevice::ReadWrite));
+            QVERIFY(store.seek((indexPage - 1) * 4096));
+            QCOMPARE(store.write(QByteArray(1, '\x7f')), qint64(1));
+        }
+        const QString copy = m_dir->filePath("copy");
+        QDir().mkpath(copy);
+        {
+            // A commit that stays in the log, as after a crash.
+            RawStore raw(storePath());
+            QVERIFY(raw.exec("CREATE TABLE scratch (x)"));
+            QVERIFY(QFileInfo(storePath() + "-wal").size() > 0);
+            QVERIFY(QFile::copy(storePath(), copy + "/Quillstead.store"));
+            QVERIFY(QFile::copy(storePath() + "-wal", copy + "/Quillstead.store-wal"));
+        }
+        const QByteArray storeBytes = readFile(copy + "/Quillstead.store");
+        const QByteArray logBytes = readFile(copy + "/Quillstead.store-wal");
+
+        StdoutCapture output;
+        PersistenceController controller(copy);
+        QVERIFY2(output.text().contains("The store is damaged"), qPrintable(output.text()));
+        QVERIFY(controller.hadExistingPersistentStore());
+        QVERIFY(controller.persistentStoreRecovery().has_value());
+        QVERIFY(controller.loadOutline().notes.isEmpty());
+        const QStringList folders = recoveryFolders(copy);
+        QCOMPARE(folders.size(), 1);
+        QCOMPARE(readFile(copy + '/' + folders.first() + "/Quillstead.store"), storeBytes);
+        QCOMPARE(readFile(copy + '/' + folders.first() + "/Quillstead.store-wal"), logBytes);
+    }
+
     void failedSaveRollsBackAndNextSaveCatchesUp()
     {
         FolderRecord folder = makeFolder("Before", 0);
