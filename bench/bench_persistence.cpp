@@ -195,6 +195,19 @@ void BM_OpenAndFirstLoad(benchmark::State &state)
     }
 }
 
+// What opening a project reads from its store: a new controller and its first outline.
+void BM_OpenAndFirstOutline(benchmark::State &state)
+{
+    const QString storage = fixture->controller->storageDirectoryURL();
+    for (auto _ : state) {
+        PersistenceController controller(storage);
+        NotebookSnapshot loaded = controller.loadOutline();
+        benchmark::DoNotOptimize(loaded);
+        if (loaded.notes.size() != noteCount)
+            state.SkipWithError("wrong note count");
+    }
+}
+
 void BM_OpenProjectStore(benchmark::State &state)
 {
     const QString storage = fixture->controller->storageDirectoryURL();
@@ -215,6 +228,7 @@ BENCHMARK(BM_RawUpsert)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveWholeNotebookWithOneChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenProjectStore)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndFirstLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndFirstOutline)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -12,9 +12,12 @@
 #include <QSet>
 #include <QSqlError>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
+#include <numeric>
 #include <utility>
+#include <vector>
 #include <type_traits>
 
 #include <sqlite3.h>
@@ -68,6 +71,54 @@ QString createTableStatement(const QuillsteadCoreDataModel::Entity &entity)
     for (const auto &attribute : entity.attributes)
         columns.append(columnDefinition(attribute));
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(entity.name, columns.join(QStringLiteral(", ")));
+}
+
+// A note read without its content keeps its body only when its title is
+// blank (the list shows the body's first line then), and its embedded file
+// when that alone makes it a PDF note (a type and no asset id); the blanks
+// trimmed are those QString::trimmed() removes. A body of the wrong type is
+// read as it is, so the note is refused as in a full read.
+struct OutlineSql {
+    QString body;
+    QString embeddedFile;
+    // True exactly for the rows where either of the two keeps something.
+    QString needsContent;
+};
+
+OutlineSql outlineSql(const QuillsteadCoreDataModel::Entity &notes)
+{
+    const auto column = [&notes](int attribute) { return notes.attributes.at(attribute).name; };
+    const QString blanks = QStringLiteral("char(32, 9, 10, 11, 12, 13, 133, 160, 5760, 8192, 8193, 8194, 8195, 8196, "
+                                          "8197, 8198, 8199, 8200, 8201, 8202, 8232, 8233, 8239, 8287, 12288)");
+    const QString bodyKept = QStringLiteral("typeof(%1) <> 'text' OR trim(%2, %3) = ''")
+                                 .arg(column(NotebookRowCodec::noteBodyAttribute),
+                                      column(NotebookRowCodec::noteTitleAttribute), blanks);
+    const QString fileKept = QStringLiteral("typeof(%1) = 'text' AND (typeof(%2) <> 'text' OR trim(%2, %3) = '')")
+                                 .arg(column(NotebookRowCodec::noteEmbeddedFileTypeAttribute),
+                                      column(NotebookRowCodec::noteEmbeddedFileAssetAttribute), blanks);
+    return {QStringLiteral("CASE WHEN %1 THEN %2 ELSE '' END").arg(bodyKept, column(NotebookRowCodec::noteBodyAttribute)),
+            QStringLiteral("CASE WHEN %1 THEN %2 END").arg(fileKept, column(NotebookRowCodec::noteEmbeddedFileAttribute)),
+            QStringLiteral("%1 OR (%2)").arg(bodyKept, fileKept)};
+}
+
+// The two indexes that let the outline be read without touching the rows,
+// whose content would make SQLite walk every row's overflow pages: one
+// holding exactly the outline's columns, one listing the rows that keep
+// some content (normally few or none).
+const QString outlineIndexName = QStringLiteral("QuillNote_outline");
+const QString outlineContentIndexName = QStringLiteral("QuillNote_outlineContent");
+
+QStringList outlineIndexStatements(const QuillsteadCoreDataModel::Entity &notes)
+{
+    QStringList columns;
+    for (int i = 0; i < notes.attributes.size(); ++i) {
+        if (!NotebookRowCodec::isNoteContentAttribute(i))
+            columns.append(notes.attributes.at(i).name);
+    }
+    return {QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                .arg(outlineIndexName, notes.name, columns.join(QStringLiteral(", "))),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3) WHERE %4")
+                .arg(outlineContentIndexName, notes.name, notes.attributes.at(0).name, outlineSql(notes).needsContent)};
 }
 
 QString nextConnectionName()
@@ -167,10 +218,11 @@ void NotebookDatabase::setCheckpointOnClose(bool enabled)
 
 void NotebookDatabase::preloadOutline()
 {
-    // Only a store whose schema needs no change is read before it is set up;
+    // Only a store whose schema and indexes need no change is read before it is set up;
     // any failure leaves the read to the first load.
     SchemaInfo info;
-    if (readSchema(m_database, info) || info.tables.isEmpty() || missingSchemaPart(info))
+    if (readSchema(m_database, info) || info.tables.isEmpty() || missingSchemaPart(info)
+        || !info.indexes.contains(outlineIndexName) || !info.indexes.contains(outlineContentIndexName))
         return;
     for (const auto &entity : QuillsteadCoreDataModel::make()) {
         const QSet<QString> columns = info.columns.value(entity.name);
@@ -223,11 +275,11 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::readSchema(const 
                                                                           SchemaInfo &info)
 {
     // The first read of the file: a file that is not SQLite fails here.
-    SqlStatement tables(database, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    SqlStatement tables(database, QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'index')"));
     if (!tables.exec())
         return failure(tables);
     while (tables.next())
-        info.tables.insert(tables.value(0).toString());
+        (tables.value(0).toString() == QLatin1String("table") ? info.tables : info.indexes).insert(tables.value(1).toString());
     if (tables.failed())
         return failure(tables);
 
@@ -347,6 +399,11 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::prepareSchema()
         if (auto problem = run(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_id ON %1 (id)").arg(name)))
             return problem;
     }
+    // Built once when a store made before them opens; older builds keep them up to date too.
+    for (const QString &statement : outlineIndexStatements(QuillsteadCoreDataModel::make().at(1))) {
+        if (auto problem = run(statement))
+            return problem;
+    }
 
     SqlStatement version(m_database, QStringLiteral("PRAGMA user_version"));
     if (!version.exec() || !version.next())
@@ -393,22 +450,10 @@ Status NotebookDatabase::prepareStatements()
     };
     bool prepared = setUp(m_folders, entities.at(0)) && setUp(m_notes, entities.at(1));
 
-    // A note without its content keeps its body only when its title is blank
-    // (the list shows the body's first line then), and its embedded file
-    // when that alone makes it a PDF note (a type and no asset id); the
-    // blanks trimmed are those QString::trimmed() removes. A body of the
-    // wrong type is read as it is, so the note is refused as in a full read.
+    // The outline comes without an order, so SQLite can answer it from the
+    // outline index alone; the rows are put in store order after reading.
     const QuillsteadCoreDataModel::Entity &notes = entities.at(1);
-    const auto column = [&notes](int attribute) { return notes.attributes.at(attribute).name; };
-    const QString blanks = QStringLiteral("char(32, 9, 10, 11, 12, 13, 133, 160, 5760, 8192, 8193, 8194, 8195, 8196, "
-                                          "8197, 8198, 8199, 8200, 8201, 8202, 8232, 8233, 8239, 8287, 12288)");
-    const QString outlineBody = QStringLiteral("CASE WHEN typeof(%1) <> 'text' OR trim(%2, %3) = '' THEN %1 ELSE '' END")
-                                    .arg(column(NotebookRowCodec::noteBodyAttribute),
-                                         column(NotebookRowCodec::noteTitleAttribute), blanks);
-    const QString outlineEmbeddedFile =
-        QStringLiteral("CASE WHEN typeof(%2) = 'text' AND (typeof(%3) <> 'text' OR trim(%3, %4) = '') THEN %1 END")
-            .arg(column(NotebookRowCodec::noteEmbeddedFileAttribute), column(NotebookRowCodec::noteEmbeddedFileTypeAttribute),
-                 column(NotebookRowCodec::noteEmbeddedFileAssetAttribute), blanks);
+    const OutlineSql outline = outlineSql(notes);
     QStringList outlineColumns;
     QStringList outlineAssignments;
     QStringList contentColumns;
@@ -416,9 +461,7 @@ Status NotebookDatabase::prepareStatements()
         const QString &name = notes.attributes.at(i).name;
         const bool content = NotebookRowCodec::isNoteContentAttribute(i);
         if (i == NotebookRowCodec::noteBodyAttribute)
-            outlineColumns.append(outlineBody);
-        else if (i == NotebookRowCodec::noteEmbeddedFileAttribute)
-            outlineColumns.append(outlineEmbeddedFile);
+            outlineColumns.append(QStringLiteral("''"));
         else
             outlineColumns.append(content ? QStringLiteral("NULL") : name);
         if (!content)
@@ -426,15 +469,18 @@ Status NotebookDatabase::prepareStatements()
         contentColumns.append(content ? name : QStringLiteral("NULL"));
     }
     m_selectNoteOutlines = std::make_unique<SqlStatement>(
-        m_database, QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
-                        .arg(outlineColumns.join(QStringLiteral(", ")), notes.name));
+        m_database, QStringLiteral("SELECT rowid, %1 FROM %2").arg(outlineColumns.join(QStringLiteral(", ")), notes.name));
+    m_selectOutlineContent = std::make_unique<SqlStatement>(
+        m_database, QStringLiteral("SELECT rowid, %1, %2 FROM %3 WHERE %4")
+                        .arg(outline.body, outline.embeddedFile, notes.name, outline.needsContent));
     m_updateNoteOutline = std::make_unique<SqlStatement>(
         m_database, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
                         .arg(notes.name, outlineAssignments.join(QStringLiteral(", "))));
     m_selectNoteContent = std::make_unique<SqlStatement>(
         m_database, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
                         .arg(contentColumns.join(QStringLiteral(", ")), notes.name));
-    prepared = prepared && m_selectNoteOutlines->isPrepared() && m_updateNoteOutline->isPrepared()
+    prepared = prepared && m_selectNoteOutlines->isPrepared() && m_selectOutlineContent->isPrepared()
+        && m_updateNoteOutline->isPrepared()
         && m_selectNoteContent->isPrepared();
 
     const QString meta = QString::fromLatin1(QuillsteadCoreDataModel::metaEntityName);
@@ -456,7 +502,7 @@ void NotebookDatabase::close()
 {
     for (auto *statement : {&m_folders.insert, &m_folders.update, &m_folders.remove, &m_folders.selectAll,
                         &m_folders.selectIds, &m_notes.insert, &m_notes.update, &m_notes.remove,
-                        &m_notes.selectAll, &m_notes.selectIds, &m_selectNoteOutlines, &m_updateNoteOutline,
+                        &m_notes.selectAll, &m_notes.selectIds, &m_selectNoteOutlines, &m_selectOutlineContent, &m_updateNoteOutline,
                         &m_selectNoteContent, &m_selectMeta, &m_insertMeta, &m_updateMeta,
                         &m_dataVersion})
         statement->reset();
@@ -538,7 +584,8 @@ Status NotebookDatabase::ensureIndex()
 }
 
 template <typename Record>
-QList<Record> NotebookDatabase::readTable(Table<Record> &table, SqlStatement &select, bool *ok)
+QList<Record> NotebookDatabase::readTable(Table<Record> &table, SqlStatement &select, bool *ok,
+                                          const QHash<qint64, OutlineContent> *outlineContent)
 {
     // The last read's size is a good guess and spares rehashing and regrowth.
     const qsizetype expected = table.index.size();
@@ -551,26 +598,71 @@ QList<Record> NotebookDatabase::readTable(Table<Record> &table, SqlStatement &se
         *ok = false;
         return records;
     }
+    struct Row {
+        qint64 rowid = 0;
+        std::optional<QString> id;
+        std::optional<Record> record;
+    };
+    std::vector<Row> rows;
+    rows.reserve(size_t(expected));
     SqlStatement &statement = select;
-    const NotebookRowCodec::ColumnReader column = [&statement](int attribute) { return statement.value(attribute + 1); };
+    const OutlineContent *kept = nullptr;
+    const NotebookRowCodec::ColumnReader column = [&statement, &kept](int attribute) {
+        if (kept && attribute == NotebookRowCodec::noteBodyAttribute)
+            return kept->body;
+        if (kept && attribute == NotebookRowCodec::noteEmbeddedFileAttribute)
+            return kept->embeddedFile;
+        return statement.value(attribute + 1);
+    };
     NotebookRowCodec::TagListCache tags;
     while (statement.next()) {
-        auto record = RowTraits<Record>::map(column, tags);
-        if constexpr (std::is_same_v<Record, NoteRecord>) {
-            if (record && &select == m_selectNoteOutlines.get())
-                record->contentLoaded = false;
+        Row row;
+        row.rowid = statement.value(0).toLongLong();
+        if (outlineContent) {
+            const auto found = outlineContent->constFind(row.rowid);
+            kept = found == outlineContent->cend() ? nullptr : &found.value();
         }
-        // A later row with the same id text is the one saves update.
-        if (const auto id = NotebookRowCodec::decodeText(statement.value(1)))
-            table.index.insert(*id, IndexedRow{statement.value(0).toLongLong(), record ? records.size() : -1});
-        if (record)
-            records.append(std::move(*record));
+        row.record = RowTraits<Record>::map(column, tags);
+        if constexpr (std::is_same_v<Record, NoteRecord>) {
+            if (row.record && &select == m_selectNoteOutlines.get())
+                row.record->contentLoaded = false;
+        }
+        row.id = NotebookRowCodec::decodeText(statement.value(1));
+        rows.push_back(std::move(row));
     }
     if (statement.failed())
         *ok = false;
     statement.reset();
+
+    // Store order; the outline arrives in the outline index's order. Records
+    // are large, so their positions are sorted and each record moves once.
+    std::vector<size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    const auto byRowid = [&rows](size_t a, size_t b) { return rows[a].rowid < rows[b].rowid; };
+    if (!std::is_sorted(order.begin(), order.end(), byRowid))
+        std::sort(order.begin(), order.end(), byRowid);
+    for (size_t position : order) {
+        Row &row = rows[position];
+        // A later row with the same id text is the one saves update.
+        if (row.id)
+            table.index.insert(*row.id, IndexedRow{row.rowid, row.record ? records.size() : -1});
+        if (row.record)
+            records.append(std::move(*row.record));
+    }
     table.known = records;
     return records;
+}
+
+bool NotebookDatabase::readOutlineContent(QHash<qint64, OutlineContent> &kept)
+{
+    SqlStatement &select = *m_selectOutlineContent;
+    if (!select.exec())
+        return false;
+    while (select.next())
+        kept.insert(select.value(0).toLongLong(), OutlineContent{select.value(1), select.value(2)});
+    const bool read = !select.failed();
+    select.reset();
+    return read;
 }
 
 NotebookDatabase::Contents NotebookDatabase::readAll(NoteContent noteContent)
@@ -596,8 +688,14 @@ NotebookDatabase::Contents NotebookDatabase::readContents(NoteContent noteConten
     const auto version = dataVersion();
     bool complete = transaction.isActive() && version.ok();
     contents.folders = readTable(m_folders, *m_folders.selectAll, &complete);
-    contents.notes = readTable(m_notes, noteContent == NoteContent::included ? *m_notes.selectAll : *m_selectNoteOutlines,
-                               &complete);
+    if (noteContent == NoteContent::included) {
+        contents.notes = readTable(m_notes, *m_notes.selectAll, &complete);
+    } else {
+        QHash<qint64, OutlineContent> kept;
+        if (!readOutlineContent(kept))
+            complete = false;
+        contents.notes = readTable(m_notes, *m_selectNoteOutlines, &complete, &kept);
+    }
 
     m_selectMeta->bind(0, metaKey);
     if (m_selectMeta->exec()) {

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 #include <optional>
@@ -99,8 +100,15 @@ private:
         std::optional<QByteArray> layoutJSON;
     };
 
+    // What a note read without its content keeps of it: see outlineSql().
+    struct OutlineContent {
+        QVariant body;
+        QVariant embeddedFile;
+    };
+
     struct SchemaInfo {
         QSet<QString> tables;
+        QSet<QString> indexes;
         QHash<QString, QSet<QString>> columns;
     };
 
@@ -125,7 +133,9 @@ private:
     template <typename Record>
     Status rebuildIndex(Table<Record> &table);
     template <typename Record>
-    QList<Record> readTable(Table<Record> &table, SqlStatement &select, bool *ok);
+    QList<Record> readTable(Table<Record> &table, SqlStatement &select, bool *ok,
+                            const QHash<qint64, OutlineContent> *outlineContent = nullptr);
+    bool readOutlineContent(QHash<qint64, OutlineContent> &kept);
     // Writes the columns a note without its content holds; the content stays.
     Status updateNoteOutline(qint64 rowid, const NoteRecord &note);
     template <typename Record>
@@ -145,6 +155,8 @@ private:
     Table<NoteRecord> m_notes;
     // Notes without their content, then one note's content by rowid.
     std::unique_ptr<SqlStatement> m_selectNoteOutlines;
+    // The rows among them that keep some of their content.
+    std::unique_ptr<SqlStatement> m_selectOutlineContent;
     std::unique_ptr<SqlStatement> m_updateNoteOutline;
     std::unique_ptr<SqlStatement> m_selectNoteContent;
     std::unique_ptr<SqlStatement> m_selectMeta;

@@ -294,8 +294,18 @@ private slots:
         NoteRecord blank = makeNote(QStringLiteral(" \u2003\t\u3000"), folder.id, 2);
         blank.body = QStringLiteral("\n\u00a0Lead line\nrest");
         blank.bodyRTF = QByteArray("{\\rtf1 lead}");
+        // A PDF note known only by its embedded file keeps it; one with an asset id does not.
+        NoteRecord embeddedPDF = makeNote("Embedded PDF", folder.id, 3);
+        embeddedPDF.embeddedFileType = QStringLiteral("pdf");
+        embeddedPDF.embeddedFileAssetID = QStringLiteral(" \u2003");
+        embeddedPDF.embeddedFilePayload = QByteArray("%PDF-1.4 embedded");
+        NoteRecord assetPDF = embeddedPDF;
+        assetPDF.id = QUuid::createUuid();
+        assetPDF.title = QStringLiteral("Asset PDF");
+        assetPDF.updatedAt = at(4);
+        assetPDF.embeddedFileAssetID = QStringLiteral("asset");
         PersistenceController controller(dataFolder());
-        QVERIFY(controller.save({{folder}, {full, blank}, std::nullopt}));
+        QVERIFY(controller.save({{folder}, {full, blank, embeddedPDF, assetPDF}, std::nullopt}));
         RawStore raw(storePath());
         QVERIFY(raw.exec("INSERT INTO QuillNote (id, folderID, title, body, createdAt, updatedAt, tagsJSON) "
                          "VALUES (?, ?, 'Blob body', ?, 1.0, 2.0, '[]')",
@@ -304,34 +314,56 @@ private slots:
         raw.countWrites();
 
         const NotebookSnapshot loaded = controller.load();
-        NotebookSnapshot outline = controller.loadOutline();
-        QCOMPARE(outline.folders, loaded.folders);
-        QCOMPARE(outline.notes.size(), 2);
-        for (qsizetype i = 0; i < outline.notes.size(); ++i) {
-            NoteRecord expected = loaded.notes.at(i);
-            expected.unloadContent();
-            QCOMPARE(outline.notes.at(i), expected);
-            QVERIFY(!outline.notes.at(i).richContentPayload && !outline.notes.at(i).embeddedFilePayload);
+        QCOMPARE(loaded.notes.size(), 4);
+        const auto checkOutline = [&loaded](const NotebookSnapshot &outline) {
+            QCOMPARE(outline.folders, loaded.folders);
+            QCOMPARE(outline.notes.size(), loaded.notes.size());
+            for (qsizetype i = 0; i < outline.notes.size(); ++i) {
+                NoteRecord expected = loaded.notes.at(i);
+                expected.unloadContent();
+                QCOMPARE(outline.notes.at(i), expected);
+                QVERIFY(!outline.notes.at(i).richContentPayload);
+            }
+            QVERIFY(!outline.notes.at(0).embeddedFilePayload);
+            QCOMPARE(outline.notes.at(1).embeddedFilePayload.value_or(QByteArray()), QByteArray("%PDF-1.4 embedded"));
+            QCOMPARE(outline.notes.at(2).titleForList(), QStringLiteral("Lead line"));
+            QVERIFY(outline.notes.at(3).body.isEmpty());
+        };
+        // Read by this controller, then by one that reads it while checking the store.
+        checkOutline(controller.loadOutline());
+        {
+            PersistenceController reopened(dataFolder());
+            checkOutline(reopened.loadOutline());
         }
-        QCOMPARE(outline.notes.at(0).titleForList(), QStringLiteral("Lead line"));
-        QVERIFY(outline.notes.at(1).body.isEmpty());
+        // A store made before the outline's indexes gets them, and reads the same.
+        QVERIFY(raw.exec("DROP INDEX QuillNote_outline"));
+        QVERIFY(raw.exec("DROP INDEX QuillNote_outlineContent"));
+        {
+            PersistenceController upgraded(dataFolder());
+            checkOutline(upgraded.loadOutline());
+            QCOMPARE(raw.column("SELECT name FROM sqlite_master WHERE name LIKE 'QuillNote_outline%' ORDER BY name"),
+                     (QVariantList{"QuillNote_outline", "QuillNote_outlineContent"}));
+        }
+        // Older code reads such a store as it always did: the indexes change no table.
+        QCOMPARE(raw.scalar("SELECT count(*) FROM QuillNote").toInt(), 5);
+        NotebookSnapshot outline = controller.loadOutline();
 
-        NoteRecord read = outline.notes.at(1);
+        NoteRecord read = outline.notes.at(3);
         QVERIFY(controller.loadNoteContent(read));
-        QCOMPARE(read, loaded.notes.at(1));
+        QCOMPARE(read, loaded.notes.at(3));
 
         // Only the row neither load could read goes, as with any whole save.
         QVERIFY(controller.save(outline));
         QCOMPARE(raw.writes(), QStringList{"QuillNote DELETE"});
-        NoteRecord retitled = outline.notes.at(1);
+        NoteRecord retitled = outline.notes.at(3);
         retitled.title = QStringLiteral("Retitled");
         retitled.isPinned = true;
         QVERIFY(controller.saveNote(retitled));
         QCOMPARE(raw.writes(), QStringList{"QuillNote UPDATE"});
-        NoteRecord expected = loaded.notes.at(1);
+        NoteRecord expected = loaded.notes.at(3);
         expected.title = retitled.title;
         expected.isPinned = true;
-        QCOMPARE(controller.load().notes.at(1), expected);
+        QCOMPARE(controller.load().notes.at(3), expected);
 
         // A note without its content cannot become a new row, nor be read once gone.
         NoteRecord stray = retitled;
