@@ -214,8 +214,18 @@ void RichTextViewCoordinator::loadText(const QTextDocument *chosen)
     QTextDocument *document = m_textView->document();
     document->clear();
     document->setDefaultFont(editorFont(m_parent.fontName, m_parent.fontSize));
+    // Qt lays a document out lazily (the visible part first, the rest on a timer)
+    // only after a change that covers the whole document; an insertion is laid out
+    // at once, all of it. With a zero page size nothing is laid out, and giving the
+    // size back counts as such a whole-document change.
+    const QSizeF pageSize = document->pageSize();
+    document->setPageSize(QSizeF(0, 0));
     QTextCursor cursor(document);
     cursor.insertFragment(QTextDocumentFragment(chosen));
+    // The insertion pushed the caret to the end; asking where it is drawn there
+    // would lay out the whole note, so it goes back to the start first.
+    m_textView->setTextCursor(QTextCursor(document));
+    document->setPageSize(pageSize);
     // The empty first paragraph of an empty note keeps the chosen text's format.
     if (!hasText(chosen))
         cursor.setBlockCharFormat(chosen->begin().charFormat());
