@@ -479,9 +479,13 @@ Status NotebookDatabase::prepareStatements()
     m_selectNoteContent = std::make_unique<SqlStatement>(
         m_database, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
                         .arg(contentColumns.join(QStringLiteral(", ")), notes.name));
+    m_selectBodyPrefixes = std::make_unique<SqlStatement>(
+        m_database, QStringLiteral("SELECT %1, substr(%2, 1, ?) FROM %3 WHERE typeof(%2) = 'text'")
+                        .arg(notes.attributes.at(0).name, notes.attributes.at(NotebookRowCodec::noteBodyAttribute).name,
+                             notes.name));
     prepared = prepared && m_selectNoteOutlines->isPrepared() && m_selectOutlineContent->isPrepared()
         && m_updateNoteOutline->isPrepared()
-        && m_selectNoteContent->isPrepared();
+        && m_selectNoteContent->isPrepared() && m_selectBodyPrefixes->isPrepared();
 
     const QString meta = QString::fromLatin1(QuillsteadCoreDataModel::metaEntityName);
     m_selectMeta = std::make_unique<SqlStatement>(
@@ -503,7 +507,7 @@ void NotebookDatabase::close()
     for (auto *statement : {&m_folders.insert, &m_folders.update, &m_folders.remove, &m_folders.selectAll,
                         &m_folders.selectIds, &m_notes.insert, &m_notes.update, &m_notes.remove,
                         &m_notes.selectAll, &m_notes.selectIds, &m_selectNoteOutlines, &m_selectOutlineContent, &m_updateNoteOutline,
-                        &m_selectNoteContent, &m_selectMeta, &m_insertMeta, &m_updateMeta,
+                        &m_selectNoteContent, &m_selectBodyPrefixes, &m_selectMeta, &m_insertMeta, &m_updateMeta,
                         &m_dataVersion})
         statement->reset();
     m_preloadedOutline.reset();
@@ -748,6 +752,29 @@ Status NotebookDatabase::readNoteContent(NoteRecord &note)
         return error;
     note = std::move(loaded);
     return {};
+}
+
+Result<QHash<QString, QString>> NotebookDatabase::readBodyPrefixes(int length)
+{
+    assertMainThread();
+    if (!m_open)
+        return Error{QStringLiteral("The notebook store isn't open.")};
+    SqlTransaction transaction(m_database, SqlTransaction::Mode::Read);
+    if (!transaction.isActive())
+        return Error{QStringLiteral("The notebook store couldn't be read.")};
+    SqlStatement &select = *m_selectBodyPrefixes;
+    select.bind(0, length);
+    if (Status ran = select.exec(); !ran)
+        return ran.error();
+    QHash<QString, QString> prefixes;
+    while (select.next())
+        prefixes.insert(select.value(0).toString(), select.value(1).toString());
+    const bool failed = select.failed();
+    const Error error = failed ? select.error() : Error{};
+    select.reset();
+    if (failed)
+        return error;
+    return prefixes;
 }
 
 Result<bool> NotebookDatabase::hasFoldersOrNotes()

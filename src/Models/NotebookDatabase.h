@@ -67,6 +67,9 @@ public:
     Contents readAll(NoteContent noteContent = NoteContent::included);
     // The stored content of the note's row, filled into `note`.
     Status readNoteContent(NoteRecord &note);
+    // The first `length` characters of every note's stored plain body, by the
+    // note's id text, without reading the rest of its content.
+    Result<QHash<QString, QString>> readBodyPrefixes(int length);
     Result<bool> hasFoldersOrNotes();
 
     Status writeSnapshot(const NotebookSnapshot &snapshot);
@@ -159,6 +162,7 @@ private:
     std::unique_ptr<SqlStatement> m_selectOutlineContent;
     std::unique_ptr<SqlStatement> m_updateNoteOutline;
     std::unique_ptr<SqlStatement> m_selectNoteContent;
+    std::unique_ptr<SqlStatement> m_selectBodyPrefixes;
     std::unique_ptr<SqlStatement> m_selectMeta;
     std::unique_ptr<SqlStatement> m_insertMeta;
     std::unique_ptr<SqlStatement> m_updateMeta;

@@ -71,6 +71,9 @@ public:
     NotebookSnapshot loadOutline();
     // Reads the stored content of a note loaded without it.
     Status loadNoteContent(NoteRecord &note);
+    // The first `length` characters of every note's stored plain body, by
+    // note id: previews for notes loaded without their content.
+    Result<QHash<QUuid, QString>> loadBodyPrefixes(int length);
     // Makes the store equal to the snapshot in one transaction, writing only
     // rows that changed. A failure rolls everything back; the caller's records
     // stay authoritative and the next whole save brings the store in line.

@@ -404,6 +404,10 @@ public:
     // theirs. This is the note with its content, read from the store when
     // needed; absent for an unknown id or a row that cannot be read.
     std::optional<NoteRecord> noteWithContent(const QUuid &id) const;
+    // The start of a note's plain body, `length` characters where it has
+    // them, for previews: the record's body when it holds it, else read from
+    // the store for every note at once and kept while the note is unchanged.
+    QString bodyPrefix(const NoteRecord &note, int length) const;
     // Notes outside the Trash of any listed project, newest first. Another
     // project's store is only read, never repaired or changed.
     QList<NoteRecord> notesInProject(const QUuid &projectID) const;
@@ -627,6 +631,14 @@ private:
     // Notes whose content was read on demand and matches the store, least
     // recently used first: the ones that may give it up again.
     QList<QUuid> m_notesWithReadContent;
+    struct StoredBodyPrefix {
+        QDateTime updatedAt;
+        QString text;
+    };
+    // Body prefixes read from the store, for the project and length named.
+    mutable QHash<QUuid, StoredBodyPrefix> m_bodyPrefixes;
+    mutable std::optional<QUuid> m_bodyPrefixesProjectID;
+    mutable int m_bodyPrefixLength = 0;
     std::function<QDateTime()> m_clock;
     // Note id → time of its last version snapshot in this run, across projects.
     QHash<QUuid, QDateTime> m_lastSnapshotTimes;

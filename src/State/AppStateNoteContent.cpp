@@ -30,6 +30,42 @@ std::optional<NoteRecord> AppState::withContent(const NoteRecord &note) const
     return loaded;
 }
 
+QString AppState::bodyPrefix(const NoteRecord &note, int length) const
+{
+    assertMainThread();
+    // An untitled note read without its content keeps its body.
+    if (note.contentLoaded || !note.body.isEmpty())
+        return note.body.left(length);
+    const std::optional<QUuid> projectID = m_currentProject ? std::optional<QUuid>(m_currentProject->id) : std::nullopt;
+    if (m_bodyPrefixesProjectID != projectID || m_bodyPrefixLength < length) {
+        m_bodyPrefixes.clear();
+        m_bodyPrefixesProjectID = projectID;
+        m_bodyPrefixLength = length;
+    }
+    auto found = m_bodyPrefixes.constFind(note.id);
+    if (found != m_bodyPrefixes.cend() && found->updatedAt == note.updatedAt)
+        return found->text.left(length);
+    // One read for every note: a page of previews misses them all at once.
+    if (m_persistenceController) {
+        const Result<QHash<QUuid, QString>> read = m_persistenceController->loadBodyPrefixes(m_bodyPrefixLength);
+        if (read) {
+            for (const NoteRecord &record : m_notes) {
+                const auto stored = read->constFind(record.id);
+                if (stored != read->cend())
+                    m_bodyPrefixes.insert(record.id, StoredBodyPrefix{record.updatedAt, *stored});
+            }
+        } else {
+            Diagnostics::printLine(QStringLiteral("Quillstead note content read error: ") + read.errorMessage());
+        }
+    }
+    found = m_bodyPrefixes.constFind(note.id);
+    if (found != m_bodyPrefixes.cend() && found->updatedAt == note.updatedAt)
+        return found->text.left(length);
+    // Not in the store as the record stands: no preview until the note changes.
+    m_bodyPrefixes.insert(note.id, StoredBodyPrefix{note.updatedAt, QString()});
+    return {};
+}
+
 bool AppState::ensureNoteContent(qsizetype index)
 {
     assertMainThread();

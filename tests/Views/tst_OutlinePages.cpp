@@ -159,6 +159,7 @@ private slots:
     void projectPageOfAnEmptyProject();
     void walkSurvivesCyclesAndFoldersListedTwice();
     void folderPageListsDirectChildrenInSections();
+    void previewsOfNotesOpenedWithoutTheirContent();
     void dragsReorderWithinASectionOnly();
     void clicksAndMenusSelectThroughAppState();
     void paneShowsThePageTheSelectionNames();
@@ -336,6 +337,23 @@ void OutlinePagesTest::folderPageListsDirectChildrenInSections()
     QCOMPARE(page.headerTitle(), QStringLiteral("The Book"));
 }
 
+void OutlinePagesTest::previewsOfNotesOpenedWithoutTheirContent()
+{
+    // A project opens without its notes' bodies; the previews come from the store.
+    BinderTestProject project;
+    AppState &state = project.state();
+    QVERIFY(!AppStateTest::findNote(state, project.gamma.id)->contentLoaded);
+    QVERIFY(AppStateTest::findNote(state, project.gamma.id)->body.isEmpty());
+    FolderOutlineView page(&state, *AppStateTest::findFolder(state, project.drafts.id));
+    QCOMPARE(dump(page).mid(3), (QStringList{"Gamma@0: Gamma body", "Beta@0: Beta body", "alpha@0: alpha body"}));
+
+    // An edited note shows its new text; the others keep theirs.
+    state.selectNote(project.beta.id);
+    state.updateNote(project.beta.id, QStringLiteral("Beta"), QStringLiteral("Rewritten\nopening"), std::nullopt,
+                     std::nullopt, std::nullopt, std::nullopt);
+    QCOMPARE(dump(page).mid(3), (QStringList{"Gamma@0: Gamma body", "Beta@0: Rewritten opening", "alpha@0: alpha body"}));
+}
+
 void OutlinePagesTest::dragsReorderWithinASectionOnly()
 {
     BinderTestProject project;
@@ -361,10 +379,10 @@ void OutlinePagesTest::dragsReorderWithinASectionOnly()
     sendDrop(list, list->moveMimeData(gamma), QPoint(alphaRect.center().x(), alphaRect.bottom() - 2), &accepted);
     QVERIFY(accepted);
     QCOMPARE(notesOf(), (QStringList{"Beta", "alpha", "Gamma"}));
-    QCOMPARE(dump(page).mid(3), (QStringList{"Beta@0", "alpha@0", "Gamma@0"}));
+    QCOMPARE(dump(page).mid(3), (QStringList{"Beta@0: Beta body", "alpha@0: alpha body", "Gamma@0: Gamma body"}));
     // The project page and the stored layout follow.
     const QStringList outline = dump(projectPage);
-    QVERIFY(outline.indexOf(QStringLiteral("alpha@1")) < outline.indexOf(QStringLiteral("Gamma@1")));
+    QVERIFY(outline.indexOf(QStringLiteral("alpha@1: alpha body")) < outline.indexOf(QStringLiteral("Gamma@1: Gamma body")));
     const std::optional<BinderLayoutSnapshot> layout = project.opened->onDisk().binderLayout;
     QVERIFY(layout);
     const auto stored = std::find_if(layout->noteOrderEntries.cbegin(), layout->noteOrderEntries.cend(),

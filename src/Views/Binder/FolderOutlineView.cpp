@@ -101,7 +101,7 @@ QList<OutlineRow> FolderOutlineView::outlineRows() const
         rows.append(message);
     }
     for (int i = 0; i < notes.size(); ++i)
-        rows.append(noteRow(notes.at(i), 0, section, i, titles));
+        rows.append(noteRow(*state, notes.at(i), 0, section, i, titles));
     return rows;
 }
 

@@ -120,7 +120,8 @@ void OutlinePageView::setUpList(OutlineListModel::RowBuilder builder, bool reord
     connect(m_list, &OutlineListView::moveRequested, this, &OutlinePageView::moveRows);
 }
 
-OutlineRow OutlinePageView::noteRow(const NoteRecord &note, int depth, int section, int offset, BinderTitleCache &titles)
+OutlineRow OutlinePageView::noteRow(const AppState &state, const NoteRecord &note, int depth, int section, int offset,
+                                    BinderTitleCache &titles)
 {
     OutlineRow row;
     row.kind = OutlineRow::Kind::note;
@@ -131,7 +132,8 @@ OutlineRow OutlinePageView::noteRow(const NoteRecord &note, int depth, int secti
     row.title = titles.titleInfo(note.titleRTF).plain.value_or(QString());
     if (row.title.isEmpty())
         row.title = note.titleForList();
-    row.detail = OutlineRow::preview(note.body);
+    // A project opens without its notes' bodies; the store keeps their starts.
+    row.detail = OutlineRow::preview(state.bodyPrefix(note, OutlineRow::previewLength + 1));
     row.iconName = note.iconName;
     row.fallbackSymbol = QStringLiteral("doc.text");
     row.isPinned = note.isPinned;

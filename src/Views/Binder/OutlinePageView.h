@@ -44,7 +44,8 @@ protected:
     // Kept across rebuilds, so each rich title is read once.
     BinderTitleCache &titleCache() const { return m_titleCache; }
     // A note's row: its rich title else its list title, the preview, icon and pin.
-    static OutlineRow noteRow(const NoteRecord &note, int depth, int section, int offset, BinderTitleCache &titles);
+    static OutlineRow noteRow(const AppState &state, const NoteRecord &note, int depth, int section, int offset,
+                              BinderTitleCache &titles);
     // "2 folders, 1 note" (or "2 subfolders, 1 note"); `whenEmpty` for none.
     static QString countLine(int folders, int notes, const QString &whenEmpty, bool subfolders = false);
 

@@ -51,11 +51,12 @@ struct OutlineRow {
         return {};
     }
 
+    static constexpr int previewLength = 80;
     // A note's preview: the body's first 80 characters (a surrogate pair is
     // never split) with line feeds as spaces.
     static QString preview(const QString &body)
     {
-        qsizetype length = qMin<qsizetype>(body.size(), 80);
+        qsizetype length = qMin<qsizetype>(body.size(), previewLength);
         if (length > 0 && length < body.size() && body.at(length - 1).isHighSurrogate())
             --length;
         return body.first(length).replace(QLatin1Char('\n'), QLatin1Char(' '));

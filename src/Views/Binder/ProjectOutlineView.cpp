@@ -102,7 +102,7 @@ QList<OutlineRow> ProjectOutlineView::outlineRows() const
         for (const NoteRecord &note : notes) {
             if (!listedNotes.contains(note.id)) {
                 listedNotes.insert(note.id);
-                rows.append(noteRow(note, pending.depth + 1, 0, offset++, titles));
+                rows.append(noteRow(*state, note, pending.depth + 1, 0, offset++, titles));
             }
         }
         for (auto child = children.crbegin(); child != children.crend(); ++child)
@@ -113,7 +113,7 @@ QList<OutlineRow> ProjectOutlineView::outlineRows() const
         for (const NoteRecord &note : state->orderedNotes(*rootID)) {
             if (!listedNotes.contains(note.id)) {
                 listedNotes.insert(note.id);
-                rows.append(noteRow(note, 0, 0, offset++, titles));
+                rows.append(noteRow(*state, note, 0, 0, offset++, titles));
             }
         }
     }
