@@ -1,7 +1,8 @@
 // Note operations of the workspace store on a generated project of 10,000
 // notes (rich bodies with a payload and RTF, 10% rich titles) in 200 folders:
 //   updateNote()                       vs saveNote() alone and a raw single-row upsert
-//   projectSearchResults()             for a word in about one title in five
+//   projectSearchResults()             for a word in about one title in five, and
+//                                      for a query of 5,000 characters (ASCII, accented)
 //   replaceAllBodyMatchesInProject()   with matches in 1,000 of the notes
 // Runs in a private HOME; run with QT_QPA_PLATFORM=offscreen.
 #include "BenchFixtures.h"
@@ -12,6 +13,7 @@
 #include "Models/ProjectLibraryController.h"
 
 #include "Utilities/AttachmentManager.h"
+#include "Utilities/CaselessTextSearch.h"
 #include "Utilities/QuillsteadRTF.h"
 
 #include "Platform/JsonCodec.h"
@@ -196,6 +198,38 @@ void BM_ProjectSearchCommonWord(benchmark::State &state)
     state.counters["results"] = double(found);
 }
 
+// A pasted query thousands of characters long: every keystroke in the field
+// searches again with it.
+void projectSearchLongQuery(benchmark::State &state, QChar letter)
+{
+    const QString query = QStringLiteral("draft ") + QString(5000, letter);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fixture->state->projectSearchResults(query).size());
+}
+
+void BM_ProjectSearchLongQuery(benchmark::State &state)
+{
+    projectSearchLongQuery(state, u'x');
+}
+
+void BM_ProjectSearchLongAccentedQuery(benchmark::State &state)
+{
+    projectSearchLongQuery(state, QChar(0x00E9));
+}
+
+// For comparison: the note titles alone matched with the query folded again
+// for each title, as the search did before it prepared the query once.
+void BM_TitlesMatchedRefoldingLongAccentedQuery(benchmark::State &state)
+{
+    const QString query = (QStringLiteral("draft ") + QString(5000, QChar(0x00E9))).toLower();
+    for (auto _ : state) {
+        int found = 0;
+        for (const NoteRecord &note : fixture->state->notes())
+            found += CaselessTextSearch::contains(note.title, query, CaselessTextSearch::Folding::lowerCase);
+        benchmark::DoNotOptimize(found);
+    }
+}
+
 // Each run swaps the word in the same 1,000 notes, so every run replaces.
 // Which spelling the notes hold carries over between repetitions.
 bool replaceWordSwappedInNotes = false;
@@ -221,6 +255,9 @@ BENCHMARK(BM_RawUpsert)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenProjectToBinderRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSelectAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectSearchCommonWord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectSearchLongQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectSearchLongAccentedQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TitlesMatchedRefoldingLongAccentedQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceInThousandNotes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)

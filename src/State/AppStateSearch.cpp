@@ -102,7 +102,8 @@ QList<ProjectSearchResult> AppState::projectSearchResults(const QString &query) 
     const QString needle = query.trimmed().toLower();
     if (needle.isEmpty())
         return {};
-    const auto matches = [&needle](const QString &text) { return CaselessTextSearch::contains(text, needle, Folding::lowerCase); };
+    const CaselessTextSearch::PreparedQuery prepared(needle, Folding::lowerCase);
+    const auto matches = [&prepared](const QString &text) { return CaselessTextSearch::contains(text, prepared); };
 
     QList<ScoredResult> ranked;
     for (const NoteRecord &note : m_notes) {

@@ -49,15 +49,23 @@ FoldedText foldByCharacter(const QString &text, Folding folding)
 
 } // namespace
 
-QList<Range> matches(const QString &text, const QString &query, Folding folding, bool firstOnly)
+PreparedQuery::PreparedQuery(const QString &query, Folding folding)
+    : m_folding(folding), m_needle(folded(query, folding)), m_plainAscii(isPlainAscii(query))
+{
+}
+
+QList<Range> matches(const QString &text, const PreparedQuery &query, bool firstOnly)
 {
     QList<Range> found;
-    if (query.isEmpty() || text.isEmpty())
+    const QString &needle = query.m_needle;
+    if (needle.isEmpty() || text.isEmpty())
         return found;
 
-    if (isPlainAscii(text) && isPlainAscii(query)) {
-        const QString haystack = folded(text, folding);
-        const QString needle = folded(query, folding);
+    if (query.m_plainAscii && isPlainAscii(text)) {
+        // Folding keeps ASCII's length, so a longer query cannot be inside.
+        if (needle.size() > text.size())
+            return found;
+        const QString haystack = folded(text, query.m_folding);
         for (qsizetype at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + needle.size())) {
             found.append({at, needle.size()});
             if (firstOnly)
@@ -66,13 +74,10 @@ QList<Range> matches(const QString &text, const QString &query, Folding folding,
         return found;
     }
 
-    const QString needle = folded(query, folding);
-    if (needle.isEmpty())
-        return found;
     // Cheap refusal first: most texts do not hold the query at all.
-    if (!folded(text, folding).contains(needle))
+    if (!folded(text, query.m_folding).contains(needle))
         return found;
-    const FoldedText haystack = foldByCharacter(text, folding);
+    const FoldedText haystack = foldByCharacter(text, query.m_folding);
     qsizetype from = 0;
     while (from <= haystack.text.size() - needle.size()) {
         const qsizetype at = haystack.text.indexOf(needle, from);
@@ -92,9 +97,19 @@ QList<Range> matches(const QString &text, const QString &query, Folding folding,
     return found;
 }
 
+QList<Range> matches(const QString &text, const QString &query, Folding folding, bool firstOnly)
+{
+    return matches(text, PreparedQuery(query, folding), firstOnly);
+}
+
 bool contains(const QString &text, const QString &query, Folding folding)
 {
-    return !matches(text, query, folding, true).isEmpty();
+    return contains(text, PreparedQuery(query, folding));
+}
+
+bool contains(const QString &text, const PreparedQuery &query)
+{
+    return !matches(text, query, true).isEmpty();
 }
 
 } // namespace CaselessTextSearch

@@ -22,9 +22,24 @@ struct Range {
     bool operator==(const Range &other) const = default;
 };
 
+// A query folded once, for looking through many texts: folding a long query
+// again for every text would cost more than the texts themselves.
+class PreparedQuery {
+public:
+    PreparedQuery(const QString &query, Folding folding);
+
+private:
+    friend QList<Range> matches(const QString &text, const PreparedQuery &query, bool firstOnly);
+    Folding m_folding;
+    QString m_needle;
+    bool m_plainAscii;
+};
+
 // Non-overlapping matches from the start; a search goes on after the end of
 // the previous match. An empty query matches nothing.
 QList<Range> matches(const QString &text, const QString &query, Folding folding, bool firstOnly = false);
+QList<Range> matches(const QString &text, const PreparedQuery &query, bool firstOnly = false);
 bool contains(const QString &text, const QString &query, Folding folding);
+bool contains(const QString &text, const PreparedQuery &query);
 
 } // namespace CaselessTextSearch

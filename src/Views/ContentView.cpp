@@ -1,6 +1,7 @@
 #include "ContentView.h"
 
 #include "MainWindowCommandDispatcher.h"
+#include "ProjectSearchResultsPanel.h"
 #include "Integrations/GoogleDrive/GoogleDriveAPIClient.h"
 #include "Integrations/GoogleDrive/GoogleDriveOAuthService.h"
 #include "State/AppState.h"
@@ -74,6 +75,7 @@ ContentView::ContentView(MainWindowStores stores, QWidget *parent) : QWidget(par
             new QuickSettingsOverlay(m_stores.appState, m_stores.paneLayout, m_stores.quickSettings, this);
     m_savedToast = new SavedToast(this);
     m_savedToast->hide();
+    m_searchPanel = new ProjectSearchResultsPanel(m_stores.appState, m_stores.projectSearch, this);
 
     // Persistence observers first, then the commands, as the scene attaches them.
     m_persistence = new WorkspaceStatePersistence(m_stores.appState, m_stores.paneLayout, m_stores.quickSettings, this,
@@ -87,10 +89,6 @@ ContentView::ContentView(MainWindowStores stores, QWidget *parent) : QWidget(par
             {m_stores.appState, m_stores.toolbarStore, m_stores.quickSettings, m_stores.teleprompter}, this);
     m_outputActions = new NoteOutputActions(m_stores.appState, this);
     m_dispatcher->setNoteOutputActions(m_outputActions);
-    m_dispatcher->setBinderFocusAction([binderPane = QPointer<BinderPaneRoot>(binderPane)] {
-        if (binderPane)
-            binderPane->focusBinder();
-    });
     connect(m_dispatcher, &MainWindowCommandDispatcher::savedToastChanged, this, [this](bool shown) {
         m_savedToast->setVisible(shown);
         if (shown) {

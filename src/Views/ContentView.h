@@ -12,6 +12,7 @@
 class MainWindowCommandDispatcher;
 class NoteOutputActions;
 class QuickSettingsOverlay;
+class ProjectSearchResultsPanel;
 class QuillsteadRootSplitContainer;
 class QuillsteadToolbarConfigurator;
 class QuillsteadSplitViewController;
@@ -20,9 +21,10 @@ class WorkspaceStatePersistence;
 
 // The workspace of the open project inside a main document window: the
 // shield and backdrop behind the three-pane split view, with the "Saved"
-// toast over it. It keeps the project's workspace-state file in step and
-// performs the command bus's workspace commands while it is on screen. A new
-// one is made each time the window switches from the projects browser.
+// toast and the project search results over it. It keeps the project's
+// workspace-state file in step and performs the command bus's workspace
+// commands while it is on screen. A new one is made each time the window
+// switches from the projects browser.
 class ContentView final : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +38,7 @@ public:
     SavedToast *savedToast() const { return m_savedToast; }
     // Over the workspace; absent without the quick-settings stores.
     QuickSettingsOverlay *quickSettingsOverlay() const { return m_quickSettingsOverlay; }
+    ProjectSearchResultsPanel *searchPanel() const { return m_searchPanel; }
     // The main toolbar's, when the window has a toolbar store.
     QuillsteadToolbarConfigurator *toolbarConfigurator() const { return m_toolbarConfigurator; }
 
@@ -60,6 +63,7 @@ private:
     QuillsteadRootSplitContainer *m_splitContainer = nullptr;
     SavedToast *m_savedToast = nullptr;
     QuickSettingsOverlay *m_quickSettingsOverlay = nullptr;
+    ProjectSearchResultsPanel *m_searchPanel = nullptr;
     MainWindowCommandDispatcher *m_dispatcher = nullptr;
     NoteOutputActions *m_outputActions = nullptr;
     WorkspaceStatePersistence *m_persistence = nullptr;

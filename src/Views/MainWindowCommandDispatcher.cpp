@@ -10,6 +10,7 @@
 #include "State/AppCommandEvents.h"
 #include "State/AppState.h"
 #include "State/BrainMapEvents.h"
+#include "Views/Binder/BinderFocusController.h"
 #include "Views/Window/SceneIdentifiers.h"
 
 #include <QApplication>
@@ -147,8 +148,7 @@ void MainWindowCommandDispatcher::focusBinder()
     showBinder();
     if (m_appState)
         m_appState->focusBinderSelection();
-    if (m_focusBinderView)
-        m_focusBinderView();
+    BinderFocusController::giveFocus();
 }
 
 void MainWindowCommandDispatcher::toggleBinder()

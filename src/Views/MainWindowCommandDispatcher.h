@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
 
 class AppState;
 class NoteOutputActions;
@@ -26,9 +25,6 @@ public:
     MainWindowCommandDispatcher(AppState *appState, OpenWindowAction openWindow, QObject *parent = nullptr);
 
     bool showSavedToast() const { return m_showSavedToast; }
-    // Gives the binder the keyboard focus; without one, focusing the binder
-    // only shows it and makes sure it has a selection.
-    void setBinderFocusAction(std::function<void()> action) { m_focusBinderView = std::move(action); }
     // Performs the sharing, export, print, template and folder commands;
     // without one they do nothing.
     void setNoteOutputActions(NoteOutputActions *actions);
@@ -54,7 +50,6 @@ private:
 
     QPointer<AppState> m_appState;
     OpenWindowAction m_openWindow;
-    std::function<void()> m_focusBinderView;
     QPointer<NoteOutputActions> m_outputActions;
     bool m_showSavedToast = false;
     QTimer *m_savedToastTimer = nullptr;

@@ -1,5 +1,6 @@
 #include "State/AppStateTestSupport.h"
 
+#include "App/ShortcutCenter.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "State/AppCommandEvents.h"
@@ -20,8 +21,10 @@
 #include "Views/Binder/BinderRowDelegate.h"
 #include "Views/Binder/BinderTitleEditorTextView.h"
 #include "Views/Binder/BinderTitleRichTextEditor.h"
+#include "Views/Binder/BinderSearchControl.h"
 #include "Views/Binder/BinderView.h"
 #include "Views/MainWindowCommandDispatcher.h"
+#include "Views/ProjectSearchResultsPanel.h"
 #include "Views/Window/BinderPaneRoot.h"
 #include "Views/Window/Inspector/InspectorView.h"
 #include "Views/Window/InspectorPaneRoot.h"
@@ -30,6 +33,10 @@
 #include "Views/Window/ThreePaneSplitter.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
+#include <QScopeGuard>
 #include <QMainWindow>
 #include <QUndoStack>
 
@@ -38,9 +45,9 @@ using namespace AppStateTest;
 // A main window showing the workspace of an open project with two notes.
 struct WorkspaceFixture {
     FolderRecord drafts = folder(QStringLiteral("Drafts"));
-    NoteRecord chapter = note(QStringLiteral("Chapter One"), drafts.id);
-    QuillProjectRecord project =
-        makeProject(QStringLiteral("Novel"), NotebookSnapshot{{drafts}, {chapter}, std::nullopt});
+    NoteRecord chapter = note(QStringLiteral("Chapter One"), drafts.id, 2);
+    NoteRecord chapterTwo = note(QStringLiteral("Chapter Two"), drafts.id, 1);
+    QuillProjectRecord project;
     AppState appState;
     QuillsteadProjectSearchModel projectSearch;
     SplitPaneLayoutModel layout;
@@ -50,7 +57,10 @@ struct WorkspaceFixture {
     int restoredNotices = 0;
     QObject receiver;
 
-    WorkspaceFixture()
+    explicit WorkspaceFixture(const QList<NoteRecord> &moreNotes = {}, const QList<FolderRecord> &moreFolders = {})
+        : project(makeProject(QStringLiteral("Novel"),
+                              NotebookSnapshot{QList<FolderRecord>{drafts} + moreFolders,
+                                               QList<NoteRecord>{chapter, chapterTwo} + moreNotes, std::nullopt}))
     {
         appState.openProject(project.id, false);
         appState.openNote(chapter.id);
@@ -68,8 +78,25 @@ struct WorkspaceFixture {
             && QTest::qWaitFor([this] { return restoredNotices == 1; }, 2000);
     }
 
+    // The binder's search field, opened as Edit ▸ Project Search opens it.
+    QLineEdit *openSearchField()
+    {
+        NotificationCenter::defaultCenter().post(AppCommandEvents::projectSearch);
+        auto *field = content->findChild<BinderSearchControl *>()->field();
+        return QTest::qWaitFor([field] { return QApplication::focusWidget() == field; }, 2000) ? field : nullptr;
+    }
+
     QString stateFile() const { return dataDirectory(project) + QStringLiteral("/workspace-state.json"); }
 };
+
+QuillsteadTextView *visibleEditor(const QWidget &window)
+{
+    for (QuillsteadTextView *view : window.findChildren<QuillsteadTextView *>()) {
+        if (view->isVisible())
+            return view;
+    }
+    return nullptr;
+}
 
 class ContentViewTest : public QObject {
     Q_OBJECT
@@ -161,6 +188,222 @@ private slots:
         QTRY_VERIFY(!fixture.content->splitController()->splitView()->isCollapsed(0));
         auto *binder = fixture.content->findChild<BinderPaneRoot *>();
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(binder->binder()->listView()));
+    }
+
+    // The binder keys act once whether the application's key monitor or the
+    // list itself takes them, and never while the caret is in a note.
+    void binderKeysActOnlyOutsideText_data()
+    {
+        QTest::addColumn<bool>("keyMonitor");
+        QTest::newRow("list handles the keys") << false;
+        QTest::newRow("key monitor installed") << true;
+    }
+    void binderKeysActOnlyOutsideText()
+    {
+        QFETCH(bool, keyMonitor);
+        WorkspaceFixture fixture;
+        QVERIFY(fixture.showAndSettle());
+        if (keyMonitor)
+            ShortcutCenter::shared().start();
+        const auto stopMonitor = qScopeGuard([] { ShortcutCenter::shared().stop(); });
+        QStringList posts;
+        QObject receiver;
+        for (const QString &name : {AppCommandEvents::binderPreviousItem, AppCommandEvents::binderNextItem,
+                                    AppCommandEvents::binderExpandFolder, AppCommandEvents::binderCollapseFolder,
+                                    AppCommandEvents::binderActivateSelection})
+            NotificationCenter::defaultCenter().addObserver(name, &receiver,
+                                                            [&posts](const Notification &n) { posts << n.name; });
+        QuillsteadTextView *editor = visibleEditor(fixture.window);
+        QVERIFY(editor);
+        const QString body = editor->toPlainText();
+
+        NotificationCenter::defaultCenter().post(AppCommandEvents::focusBinder);
+        QWidget *list = fixture.content->findChild<BinderPaneRoot *>()->binder()->listView();
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        QTest::keyClicks(list, QStringLiteral("typed"));
+        QCOMPARE(editor->toPlainText(), body);
+
+        // Chapter One (newest) is selected: up goes to the folder, which
+        // collapses and opens again, and Return opens its first note.
+        QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(fixture.appState.selectedFolderID(), std::optional<QUuid>(fixture.drafts.id));
+        QCOMPARE(fixture.appState.selectedNoteID(), std::nullopt);
+        QTest::keyClick(list, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(!fixture.appState.expandedFolderIDs().contains(fixture.drafts.id));
+        QTest::keyClick(list, Qt::Key_Right, Qt::ControlModifier);
+        QVERIFY(fixture.appState.expandedFolderIDs().contains(fixture.drafts.id));
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(fixture.appState.selectedNoteID(), std::optional<QUuid>(fixture.chapter.id));
+        QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(fixture.appState.selectedNoteID(), std::optional<QUuid>(fixture.chapterTwo.id));
+        // Shift+Return is no binder key.
+        QTest::keyClick(list, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(posts, (QStringList{AppCommandEvents::binderPreviousItem, AppCommandEvents::binderCollapseFolder,
+                                     AppCommandEvents::binderExpandFolder, AppCommandEvents::binderActivateSelection,
+                                     AppCommandEvents::binderNextItem}));
+
+        // With the caret in the note the same keys edit text.
+        posts.clear();
+        editor = nullptr;
+        QTRY_VERIFY((editor = visibleEditor(fixture.window)));
+        editor->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor));
+        const int blocks = editor->document()->blockCount();
+        QTest::keyClick(editor, Qt::Key_Up, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(editor->document()->blockCount(), blocks + 1);
+        QCOMPARE(fixture.appState.selectedNoteID(), std::optional<QUuid>(fixture.chapterTwo.id));
+        QVERIFY(posts.isEmpty());
+        // The workspace goes with the test: let the edit be saved first.
+        QTRY_VERIFY(fixture.appState.selectedNote()->body.contains(u'\n'));
+    }
+
+    void searchResultRows_data()
+    {
+        QTest::addColumn<ProjectSearchResult>("result");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("subtitle");
+        NoteRecord tagged = note(QStringLiteral("Plot"), QUuid::createUuid());
+        tagged.tags = {QStringLiteral("draft"), QStringLiteral("Act One")};
+        NoteRecord untitled = note(QString(), QUuid::createUuid());
+        untitled.body = QStringLiteral("First line\nsecond");
+        FolderRecord rich = folder(QStringLiteral("plain name"));
+        rich.titleRTF = QByteArray("{\\rtf1\\ansi Rich {\\b Name}}");
+        rich.tags = {QStringLiteral("b"), QStringLiteral("a")};
+        FolderRecord emptyRich = folder(QStringLiteral("Fallback"));
+        emptyRich.titleRTF = QByteArray("{\\rtf1 }");
+        FolderRecord unreadable = folder(QStringLiteral("Broken"));
+        unreadable.titleRTF = QByteArray("not rtf at all");
+        QTest::newRow("note with tags") << ProjectSearchResult::note(tagged) << QStringLiteral("Plot")
+                                        << QStringLiteral("Note  •  Tags: draft, Act One");
+        QTest::newRow("note without tags") << ProjectSearchResult::note(untitled) << untitled.titleForList()
+                                           << QStringLiteral("Note");
+        QTest::newRow("folder, one note, no tags") << ProjectSearchResult::folder(emptyRich, 1) << QStringLiteral("Fallback")
+                                                   << QStringLiteral("1 notes  •  Tags: No tags");
+        QTest::newRow("folder with rich title and tags") << ProjectSearchResult::folder(rich, 12) << QStringLiteral("Rich Name")
+                                                         << QStringLiteral("12 notes  •  Tags: b, a");
+        QTest::newRow("unreadable rich title") << ProjectSearchResult::folder(unreadable, 0) << QStringLiteral("Broken")
+                                               << QStringLiteral("0 notes  •  Tags: No tags");
+    }
+    void searchResultRows()
+    {
+        QFETCH(ProjectSearchResult, result);
+        QFETCH(QString, title);
+        QFETCH(QString, subtitle);
+        QCOMPARE(ProjectSearchResultsPanel::searchResultTitle(result), title);
+        QCOMPARE(ProjectSearchResultsPanel::searchResultSubtitle(result), subtitle);
+    }
+
+    // Typed into the binder's field, the query brings up the panel without
+    // taking the keyboard from the field.
+    void searchPanelFollowsTheQuery()
+    {
+        FolderRecord research = folder(QStringLiteral("Chapter Research"));
+        WorkspaceFixture fixture({note(QStringLiteral("Notes on chapters"), research.id)}, {research});
+        QVERIFY(fixture.showAndSettle());
+        ProjectSearchResultsPanel *panel = fixture.content->searchPanel();
+        QLineEdit *field = fixture.openSearchField();
+        QVERIFY(field);
+        QTest::keyClicks(field, QStringLiteral("   "));
+        QTest::qWait(50);
+        QVERIFY(!panel->isVisible());
+
+        QTest::keyClicks(field, QStringLiteral("chap"));
+        QTRY_VERIFY(panel->isVisible());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field));
+        QStringList titles;
+        for (const ProjectSearchResult &result : panel->shownResults())
+            titles << ProjectSearchResultsPanel::searchResultTitle(result);
+        // In the store's order: a folder name outranks a note title; notes newest first.
+        QCOMPARE(titles, (QStringList{QStringLiteral("Chapter Research"), QStringLiteral("Chapter One"),
+                                      QStringLiteral("Chapter Two"), QStringLiteral("Notes on chapters")}));
+        QCOMPARE(panel->resultsView()->model()->rowCount(), 4);
+        QVERIFY(qAbs(panel->x() + panel->width() / 2 - fixture.content->width() / 2) <= 1);
+        QCOMPARE(panel->y(), ProjectSearchResultsPanel::topPadding);
+        QVERIFY(panel->width() <= ProjectSearchResultsPanel::maxWidth && panel->height() <= ProjectSearchResultsPanel::maxHeight);
+        renderToPng(&fixture.window, QStringLiteral("search-panel-results"));
+
+        // The results follow the project's notes.
+        fixture.appState.createFolder(QStringLiteral("Chapter Ideas"));
+        QTRY_COMPARE(panel->shownResults().size(), 5);
+
+        QTest::keyClicks(field, QStringLiteral("zzz"));
+        QTRY_VERIFY(panel->shownResults().isEmpty());
+        QVERIFY(panel->isVisible());
+        QCOMPARE(field->text(), QStringLiteral("   chapzzz"));
+        renderToPng(&fixture.window, QStringLiteral("search-panel-empty"));
+
+        fixture.projectSearch.setQuery(QStringLiteral(" \n "));
+        QVERIFY(!panel->isVisible());
+    }
+
+    // A note opens in place and the binder stays as it was; a folder shows
+    // the binder with the folder selected and the keyboard on it.
+    void choosingAResult_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("note") << QStringLiteral("two") << false;
+        QTest::newRow("folder") << QStringLiteral("drafts") << true;
+    }
+    void choosingAResult()
+    {
+        QFETCH(QString, query);
+        QFETCH(bool, folder);
+        WorkspaceFixture fixture;
+        QVERIFY(fixture.showAndSettle());
+        const QString binderVisible = QStringLiteral("settings.layout.binderVisible");
+        UserDefaults::standard().setBool(binderVisible, false);
+        QTRY_VERIFY(fixture.content->splitController()->splitView()->isCollapsed(0));
+        ProjectSearchResultsPanel *panel = fixture.content->searchPanel();
+        fixture.projectSearch.setQuery(query);
+        QTRY_VERIFY(panel->isVisible());
+        QCOMPARE(panel->shownResults().size(), 1);
+
+        QListView *list = panel->resultsView();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(fixture.projectSearch.query(), QString());
+        QWidget *binderList = fixture.content->findChild<BinderPaneRoot *>()->binder()->listView();
+        if (folder) {
+            QCOMPARE(fixture.appState.selectedFolderID(), std::optional<QUuid>(fixture.drafts.id));
+            QCOMPARE(fixture.appState.selectedNoteID(), std::nullopt);
+            QCOMPARE(UserDefaults::standard().boolValue(binderVisible), true);
+            QTRY_COMPARE(QApplication::focusWidget(), binderList);
+        } else {
+            QCOMPARE(fixture.appState.selectedNoteID(), std::optional<QUuid>(fixture.chapterTwo.id));
+            QCOMPARE(UserDefaults::standard().boolValue(binderVisible), false);
+            QVERIFY(QApplication::focusWidget() != binderList);
+        }
+    }
+
+    // Thousands of matches show the first 60 in a panel that scrolls; a
+    // query thousands of characters long finds nothing.
+    void searchPanelHoldsSixtyRows()
+    {
+        QList<NoteRecord> many;
+        for (int i = 0; i < 3000; ++i)
+            many << note(QStringLiteral("Scene %1").arg(i), QUuid(), i);
+        WorkspaceFixture fixture(many);
+        QVERIFY(fixture.showAndSettle());
+        ProjectSearchResultsPanel *panel = fixture.content->searchPanel();
+        QLineEdit *field = fixture.openSearchField();
+        QVERIFY(field);
+        QTest::keyClicks(field, QStringLiteral("scene"));
+        QTRY_VERIFY(panel->isVisible());
+        QCOMPARE(panel->shownResults().size(), ProjectSearchResultsPanel::maxShownResults);
+        QCOMPARE(panel->resultsView()->model()->rowCount(), ProjectSearchResultsPanel::maxShownResults);
+        QCOMPARE(ProjectSearchResultsPanel::searchResultTitle(panel->shownResults().first()), QStringLiteral("Scene 2999"));
+        QCOMPARE(panel->size(), QSize(ProjectSearchResultsPanel::maxWidth, ProjectSearchResultsPanel::maxHeight));
+        QTRY_VERIFY(panel->resultsView()->verticalScrollBar()->maximum() > 0);
+        renderToPng(&fixture.window, QStringLiteral("search-panel-sixty"));
+
+        fixture.projectSearch.setQuery(QStringLiteral("scene ") + QString(5000, u'x'));
+        QTest::keyClick(field, Qt::Key_Y);
+        QTRY_VERIFY(panel->shownResults().isEmpty());
+        QVERIFY(panel->isVisible());
+        QCOMPARE(fixture.projectSearch.query().size(), 5007);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field));
     }
 
     void savedToastTakesNoClicks()

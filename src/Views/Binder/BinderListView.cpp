@@ -2,17 +2,21 @@
 
 #include "BinderAppearance.h"
 #include "BinderDragPayload.h"
+#include "BinderFocusController.h"
 #include "BinderListModel.h"
 #include "BinderRowDelegate.h"
 #include "BinderRowDropDelegate.h"
 
 #include "Platform/CoalescedCall.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/NotificationCenter.h"
+#include "State/AppCommandEvents.h"
 #include "State/AppState.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -58,6 +62,7 @@ BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListV
         if (BinderAppearance::isTextColorKey(key))
             m_recolor->schedule();
     });
+    BinderFocusController::setFocusView(this);
 }
 
 void BinderListView::changeEvent(QEvent *event)
@@ -65,6 +70,38 @@ void BinderListView::changeEvent(QEvent *event)
     QListView::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && m_recolor)
         m_recolor->schedule();
+}
+
+void BinderListView::showEvent(QShowEvent *event)
+{
+    QListView::showEvent(event);
+    BinderFocusController::setFocusView(this);
+}
+
+void BinderListView::keyPressEvent(QKeyEvent *event)
+{
+    // The application's key monitor, when installed, takes these keys before
+    // any widget sees them; only without it do they arrive here, so each key
+    // posts once either way.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    QString command;
+    if (modifiers & Qt::ControlModifier) {
+        switch (event->key()) {
+        case Qt::Key_Up: command = AppCommandEvents::binderPreviousItem; break;
+        case Qt::Key_Down: command = AppCommandEvents::binderNextItem; break;
+        case Qt::Key_Right: command = AppCommandEvents::binderExpandFolder; break;
+        case Qt::Key_Left: command = AppCommandEvents::binderCollapseFolder; break;
+        default: break;
+        }
+    } else if (event->key() == Qt::Key_Return && modifiers == Qt::NoModifier) {
+        command = AppCommandEvents::binderActivateSelection;
+    }
+    if (command.isEmpty()) {
+        QListView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    NotificationCenter::defaultCenter().post(command);
 }
 
 void BinderListView::setRowWidgetFactory(RowWidgetFactory factory)

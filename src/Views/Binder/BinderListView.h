@@ -14,6 +14,8 @@ class CoalescedCall;
 // The list of the binder: no selection of its own (rows draw AppState's),
 // clicks turned into AppState calls by the owner, folder and note rows as
 // drag sources and drop targets, and widgets laid over the rows with buttons.
+// It is the binder's keyboard focus target: with the focus here, Ctrl+arrows
+// and a plain Return post the binder's navigation commands.
 class BinderListView final : public QListView {
     Q_OBJECT
 public:
@@ -31,6 +33,8 @@ signals:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -1,8 +1,6 @@
 #include "BinderPaneRoot.h"
 
-#include "Platform/Widgets/WindowOrdering.h"
 #include "State/AppCommandEvents.h"
-#include "Views/Binder/BinderListView.h"
 #include "Views/Binder/BinderView.h"
 
 BinderPaneRoot::Config BinderPaneRoot::config()
@@ -33,12 +31,4 @@ BinderPaneRoot::BinderPaneRoot(AppState *appState, SplitPaneLayoutModel *paneLay
 {
     setObjectName(QStringLiteral("BinderPaneRoot"));
     setAccessibleName(tr("Binder"));
-}
-
-void BinderPaneRoot::focusBinder()
-{
-    if (!isVisible())
-        return;
-    WindowOrdering::makeKeyAndOrderFront(window());
-    m_binder->listView()->setFocus(Qt::ShortcutFocusReason);
 }

@@ -17,8 +17,6 @@ public:
     static Config config();
 
     BinderView *binder() const { return m_binder; }
-    // Gives the binder's list the keyboard focus, bringing its window forward.
-    void focusBinder();
 
 private:
     BinderView *m_binder;
