@@ -1,5 +1,6 @@
 // Keystroke cost of the note text view against a bare QTextEdit on the same
-// 100-page rich note, and smart paste of about 1 MB of RTF.
+// 100-page rich note, smart paste of about 1 MB of RTF, and keystrokes into a
+// 100-page Markdown note with and without its syntax colouring.
 // Run with QT_QPA_PLATFORM=offscreen.
 
 #include "RichNoteFixture.h"
@@ -8,6 +9,7 @@
 #include "Models/QuillNoteImageAttachment.h"
 #include "Platform/NotificationCenter.h"
 #include "Utilities/EditorSelectionSnapshot.h"
+#include "Utilities/MarkdownSyntaxHighlighter.h"
 #include "Utilities/Rtf/RtfDocumentReader.h"
 #include "Utilities/Rtf/RtfWriter.h"
 #include "Views/Editor/EditorSelectionSnapshotPost.h"
@@ -26,6 +28,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUndoStack>
+
+#include <QRandomGenerator>
 
 #include <functional>
 
@@ -76,10 +80,13 @@ void fillNoteWithPictures(QTextDocument *document, bool withPictures)
     }
 }
 
-// The caret at the end of the middle list item.
+// The caret at the end of the middle list item, when the note has one.
 void placeCaretInMiddleListItem(QTextEdit *edit)
 {
-    QTextCursor cursor(middleListItem(edit->document()));
+    const QTextBlock item = middleListItem(edit->document());
+    if (!item.isValid())
+        return;
+    QTextCursor cursor(item);
     cursor.movePosition(QTextCursor::EndOfBlock);
     edit->setTextCursor(cursor);
 }
@@ -257,6 +264,126 @@ void BM_ReadRtf_1MB(benchmark::State &state)
         benchmark::DoNotOptimize(RtfDocumentReader::read(rtf));
 }
 
+// About 100 pages of Markdown, 1,500 lines: headings, paragraphs with bold,
+// italic, code and links, bulleted and numbered lists, task lists, quotes
+// and a fenced block every 60 lines.
+QString markdownNoteText()
+{
+    QRandomGenerator random(11);
+    static const QStringList vocabulary = QStringLiteral(
+        "the draft chapter river lantern quiet harbour notes outline scene winter letter garden "
+        "morning argument evidence margin revision sketch voice thread archive signal").split(u' ');
+    const auto words = [&random](int count) {
+        QStringList picked;
+        for (int i = 0; i < count; ++i)
+            picked << vocabulary.at(random.bounded(int(vocabulary.size())));
+        return picked.join(u' ');
+    };
+    QStringList lines;
+    while (lines.size() < 1500) {
+        const int section = int(lines.size() / 60);
+        lines << QStringLiteral("## Section %1: %2").arg(section).arg(words(3)) << QString();
+        for (int p = 0; p < 4; ++p)
+            lines << words(12) + QStringLiteral(" **") + words(2) + QStringLiteral("** ") + words(10) + QStringLiteral(" *")
+                       + words(2) + QStringLiteral("* and `") + words(1) + QStringLiteral("` see [") + words(2)
+                       + QStringLiteral("](https://example.com/") + words(1) + QStringLiteral(") ") + words(14)
+                  << QString();
+        for (int i = 0; i < 6; ++i)
+            lines << QStringLiteral("- ") + words(8);
+        lines << QString();
+        for (int i = 1; i <= 4; ++i)
+            lines << QStringLiteral("%1. ").arg(i) + words(7);
+        lines << QString();
+        for (int i = 0; i < 4; ++i)
+            lines << (i % 2 ? QStringLiteral("- [x] ") : QStringLiteral("- [ ] ")) + words(6);
+        lines << QString() << QStringLiteral("> ") + words(16) << QString();
+        lines << QStringLiteral("```cpp");
+        for (int i = 0; i < 8; ++i)
+            lines << QStringLiteral("    auto %1 = %2(%3);").arg(vocabulary.at(i), vocabulary.at(i + 1), vocabulary.at(i + 2));
+        lines << QStringLiteral("```") << QString();
+        for (int p = 0; p < 6; ++p)
+            lines << words(30) + QStringLiteral(" ~~") + words(2) + QStringLiteral("~~ ") + words(10) << QString();
+    }
+    return lines.join(u'\n');
+}
+
+void fillMarkdownNote(QTextDocument *document)
+{
+    document->setPlainText(markdownNoteText());
+}
+
+// The caret at the end of a paragraph line with inline marks, mid-note.
+void placeCaretInMiddleParagraph(QTextEdit *edit)
+{
+    QTextBlock block = edit->document()->findBlockByNumber(edit->document()->blockCount() / 2);
+    while (block.isValid() && !block.text().contains(QStringLiteral("**")))
+        block = block.next();
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    edit->setTextCursor(cursor);
+}
+
+MarkdownSyntaxHighlighter *attachMarkdownHighlighter(QTextEdit *edit)
+{
+    return new MarkdownSyntaxHighlighter(edit->document(), QFont(QStringLiteral("DejaVu Sans"), 14), Qt::black);
+}
+
+void markdownKeystroke(benchmark::State &state, bool highlighted)
+{
+    SnapshotListener listener;
+    const auto edit = makeEditor<QuillsteadTextView>(fillMarkdownNote);
+    if (highlighted)
+        attachMarkdownHighlighter(edit.get());
+    placeCaretInMiddleParagraph(edit.get());
+    // The first full colouring runs on the next turn; it is measured apart.
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        typeKey(edit.get(), Qt::Key_A, QStringLiteral("a"));
+        QCoreApplication::processEvents();
+    }
+    benchmark::DoNotOptimize(listener.lastSize);
+}
+
+void BM_Keystroke_Markdown_NoHighlighter(benchmark::State &state)
+{
+    markdownKeystroke(state, false);
+}
+
+void BM_Keystroke_Markdown_WithHighlighter(benchmark::State &state)
+{
+    markdownKeystroke(state, true);
+}
+
+// The highlighter attached to the shown note: its first pass over every line
+// and the layout that follows it.
+void BM_MarkdownHighlighter_FirstPass(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto edit = makeEditor<QuillsteadTextView>(fillMarkdownNote);
+        state.ResumeTiming();
+        MarkdownSyntaxHighlighter *highlighter = attachMarkdownHighlighter(edit.get());
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(highlighter);
+        state.PauseTiming();
+        edit.reset();
+        state.ResumeTiming();
+    }
+}
+
+// For scale: loading the same text into the shown view, uncoloured.
+void BM_MarkdownNote_Load(benchmark::State &state)
+{
+    const QString text = markdownNoteText();
+    QuillsteadTextView view;
+    view.resize(900, 700);
+    view.show();
+    for (auto _ : state) {
+        view.setPlainText(text);
+        QCoreApplication::processEvents();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Keystroke_BareQTextEdit)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
@@ -271,6 +398,10 @@ BENCHMARK(BM_SnapshotPost)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReturnInList_NoteTextView)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_ReadRtf_1MB)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SmartPaste_1MB_RTF)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Keystroke_Markdown_NoHighlighter)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_Keystroke_Markdown_WithHighlighter)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_MarkdownHighlighter_FirstPass)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MarkdownNote_Load)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {

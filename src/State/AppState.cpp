@@ -27,6 +27,11 @@ AppState::AppState(QObject *parent)
     m_manifestTouchTimer->setSingleShot(true);
     m_manifestTouchTimer->setInterval(manifestTouchDelayMilliseconds);
     connect(m_manifestTouchTimer, &QTimer::timeout, this, &AppState::writePendingManifestTouch);
+    // Connected first, so every other observer of these reads fresh tag words.
+    const auto forgetTagWords = [this] { m_tagWordIndex.reset(); };
+    connect(this, &AppState::notesChanged, this, forgetTagWords);
+    connect(this, &AppState::foldersChanged, this, forgetTagWords);
+    connect(this, &AppState::tagAliasesChanged, this, forgetTagWords);
     observeApplicationTermination();
     m_rogueEditorSessionStore = std::make_unique<RogueEditorSessionStore>();
     loadRogueEditorSession();

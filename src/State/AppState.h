@@ -217,8 +217,11 @@ public:
     void toggleExpanded(const QUuid &folderID);
 
     // --- Tags ------------------------------------------------------------------
-    // Every known tag word (names and aliases) in lower case → the tag it stands for.
+    // Every known tag word (names and aliases) in lower case → the tag it stands
+    // for. Kept between calls and built again after notes, folders or aliases change.
     QHash<QString, QString> allTagNamesOriginal() const;
+    // The most space-separated words of any of those keys; 1 when there are none.
+    int longestTagWordCount() const;
     QStringList tagsForNote(const QUuid &noteID) const;
     // False when there is no such note, the note already carries the tag, or
     // the tag is blank or longer than 50 characters once trimmed.
@@ -626,6 +629,13 @@ private:
     bool m_autoUnderlineTagWords = false;
     QStringList m_autoTagExceptions;
     AliasMap m_tagAliases;
+    struct TagWordIndex {
+        QHash<QString, QString> words;
+        int longestWordCount = 1;
+    };
+    const TagWordIndex &tagWordIndex() const;
+    // Empty while it must be built again; the auto-tag engine reads it after every typed boundary.
+    mutable std::optional<TagWordIndex> m_tagWordIndex;
 
     std::unique_ptr<PersistenceController> m_persistenceController;
     // Notes whose content was read on demand and matches the store, least

@@ -72,8 +72,21 @@ QStringList AppState::normalizeTags(const QStringList &tags)
 
 QHash<QString, QString> AppState::allTagNamesOriginal() const
 {
+    return tagWordIndex().words;
+}
+
+int AppState::longestTagWordCount() const
+{
+    return tagWordIndex().longestWordCount;
+}
+
+const AppState::TagWordIndex &AppState::tagWordIndex() const
+{
     assertMainThread();
-    QHash<QString, QString> words;
+    if (m_tagWordIndex)
+        return *m_tagWordIndex;
+    TagWordIndex index;
+    QHash<QString, QString> &words = index.words;
     // The first writer of a word keeps it.
     const auto claim = [&words](const QString &word, const QString &tag) {
         if (!words.contains(word))
@@ -92,7 +105,10 @@ QHash<QString, QString> AppState::allTagNamesOriginal() const
         for (const QString &tag : folder.tags)
             add(tag);
     }
-    return words;
+    for (auto it = words.keyBegin(); it != words.keyEnd(); ++it)
+        index.longestWordCount = std::max(index.longestWordCount, int(it->count(u' ')) + 1);
+    m_tagWordIndex = std::move(index);
+    return *m_tagWordIndex;
 }
 
 QStringList AppState::tagsForNote(const QUuid &noteID) const

@@ -48,6 +48,7 @@ private slots:
     void init() { resetWorkspace(); }
 
     void libraryCountsAndWords();
+    void tagWordsFollowEveryChange();
     void addTagToNote_data();
     void addTagToNote();
     void tagFilterMatchesAllTagsIgnoringCase();
@@ -95,6 +96,39 @@ void AppStateTagsTest::libraryCountsAndWords()
     QCOMPARE(words.value(u"binned"_qs), u"binned"_qs);
     QCOMPARE(state->tagsForNote(work.id), work.tags);
     QVERIFY(state->tagsForNote(QUuid::createUuid()).isEmpty());
+}
+
+// The words are kept between calls; each change of tags, aliases or records
+// shows in the very next call.
+void AppStateTagsTest::tagWordsFollowEveryChange()
+{
+    FolderRecord folder = AppStateTest::folder(u"Folder"_qs);
+    const NoteRecord work = tagged(u"work note"_qs, folder.id, {u"Work"_qs});
+    auto state = openWith({folder}, {work});
+    QCOMPARE(state->allTagNamesOriginal().keys(), QStringList{u"work"_qs});
+    QCOMPARE(state->longestTagWordCount(), 1);
+
+    QVERIFY(state->addTagToNote(work.id, u"Big Plot Point"_qs));
+    QCOMPARE(state->allTagNamesOriginal().value(u"big plot point"_qs), u"Big Plot Point"_qs);
+    QCOMPARE(state->longestTagWordCount(), 3);
+    state->addAlias(u"job"_qs, u"Work"_qs);
+    QCOMPARE(state->allTagNamesOriginal().value(u"job"_qs), u"Work"_qs);
+    state->updateFolderTags(folder.id, {u"Setting"_qs});
+    QCOMPARE(state->allTagNamesOriginal().value(u"setting"_qs), u"Setting"_qs);
+    state->renameTag(u"Work"_qs, u"Day Job"_qs);
+    QVERIFY(!state->allTagNamesOriginal().contains(u"work"_qs));
+    QCOMPARE(state->allTagNamesOriginal().value(u"day job"_qs), u"Day Job"_qs);
+    state->removeTagFromLibrary(u"Big Plot Point"_qs);
+    QVERIFY(!state->allTagNamesOriginal().contains(u"big plot point"_qs));
+    QCOMPARE(state->longestTagWordCount(), 2);
+    state->setTagAliases({});
+    QVERIFY(!state->allTagNamesOriginal().contains(u"job"_qs));
+
+    // Another project brings its own words.
+    const QuillProjectRecord other = makeProject(u"Other"_qs, NotebookSnapshot{{}, {tagged(u"n"_qs, QUuid(), {u"Elsewhere"_qs})}, std::nullopt});
+    state->refreshProjects();
+    state->openProject(other.id, false);
+    QCOMPARE(state->allTagNamesOriginal().keys(), QStringList{u"elsewhere"_qs});
 }
 
 void AppStateTagsTest::addTagToNote_data()

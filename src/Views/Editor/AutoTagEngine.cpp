@@ -38,11 +38,6 @@ QString trimmedSpaces(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-int wordCount(const QString &key)
-{
-    return int(key.count(u' ')) + 1;
-}
-
 struct FontRun {
     int position;
     int length;
@@ -164,9 +159,7 @@ void AutoTagEngine::processTextChange(QTextEdit *view, const QUuid &noteID, AppS
     const QHash<QString, QString> tagMap = appState->allTagNamesOriginal();
     if (tagMap.isEmpty())
         return;
-    int maxWords = 1;
-    for (auto it = tagMap.keyBegin(); it != tagMap.keyEnd(); ++it)
-        maxWords = std::max(maxWords, wordCount(*it));
+    const int maxWords = appState->longestTagWordCount();
 
     // A name never spans a line break, so the text of the line before the
     // boundary is enough.
