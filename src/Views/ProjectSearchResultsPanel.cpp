@@ -280,12 +280,10 @@ void ProjectSearchResultsPanel::followQuery()
         m_refresh->schedule();
         return;
     }
+    // The rows stay until the next search: the query may have been emptied
+    // by a click on one of them, which the list is still handling.
     hide();
     m_shadow->hide();
-    if (!m_results.isEmpty()) {
-        m_results.clear();
-        static_cast<ResultsModel *>(m_list->model())->setResults(m_results);
-    }
 }
 
 void ProjectSearchResultsPanel::refreshResults()
