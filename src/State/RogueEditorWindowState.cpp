@@ -5,6 +5,7 @@
 #include "Platform/JsonCodec.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -39,6 +40,7 @@ QJsonObject RogueEditorWindowState::toJson() const
     putValue(object, QStringLiteral("windowWidth"), windowWidth);
     putValue(object, QStringLiteral("windowHeight"), windowHeight);
     putValue(object, QStringLiteral("shieldEnabled"), shieldEnabled);
+    putValue(object, QStringLiteral("shieldStrength"), shieldStrength);
     putValue(object, QStringLiteral("quillEnabled"), quillEnabled);
     putValue(object, QStringLiteral("quillStrength"), quillStrength);
     putValue(object, QStringLiteral("paneLocked"), paneLocked);
@@ -66,11 +68,13 @@ Result<RogueEditorWindowState> RogueEditorWindowState::fromJson(const QJsonObjec
     state.windowHeight = reader.optionalDouble(QStringLiteral("windowHeight"));
     state.shieldEnabled = reader.optionalBool(QStringLiteral("shieldEnabled"));
     state.quillEnabled = reader.optionalBool(QStringLiteral("quillEnabled"));
-    // The strength and the colour components are 0…1 whatever the file holds.
+    // The strengths and the colour components are 0…1 whatever the file
+    // holds; a value that is not finite reads as absent, so the default.
     const auto unit = [&reader](const QString &key) -> std::optional<double> {
         const std::optional<double> stored = reader.optionalDouble(key);
-        return stored ? std::optional<double>(std::clamp(*stored, 0.0, 1.0)) : std::nullopt;
+        return stored && std::isfinite(*stored) ? std::optional<double>(std::clamp(*stored, 0.0, 1.0)) : std::nullopt;
     };
+    state.shieldStrength = unit(QStringLiteral("shieldStrength"));
     state.quillStrength = unit(QStringLiteral("quillStrength"));
     state.paneLocked = reader.optionalBool(QStringLiteral("paneLocked"));
     state.backgroundRed = unit(QStringLiteral("backgroundRed"));

@@ -25,6 +25,8 @@ struct RogueEditorWindowState {
     std::optional<double> windowWidth;
     std::optional<double> windowHeight;
     std::optional<bool> shieldEnabled;
+    // The window's own Workspace Shield strength.
+    std::optional<double> shieldStrength;
     std::optional<bool> quillEnabled;
     std::optional<double> quillStrength;
     std::optional<bool> paneLocked;

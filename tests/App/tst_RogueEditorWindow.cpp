@@ -2,6 +2,7 @@
 #include "support/TestEnvironment.h"
 
 #include "State/AppStateOperationsFixture.h"
+#include "State/PaneNavigationEntry.h"
 
 #include "App/QuillsteadApp.h"
 #include "App/SceneWindow.h"
@@ -371,6 +372,7 @@ private slots:
             values.quillStrength = 0.4;
             values.backgroundColor = {0.1, 0.2, 0.3, 0.9};
             values.shieldEnabled = false;
+            values.shieldStrength = 0.35;
             values.paneLocked = true;
             values.cursorColor = Qt::red;
             values = WindowLocalEditorQuickSettingsOverlay::applyingPreset(values, 3);
@@ -385,9 +387,28 @@ private slots:
         QCOMPARE(values.quillStrength, 1.0);
         QCOMPARE(values.backgroundColor, (CodableRGBAColor{0, 0, 0, 0.4}));
         QCOMPARE(values.shieldEnabled, false);
+        QCOMPARE(values.shieldStrength, 0.35);
         QCOMPARE(values.paneLocked, true);
         QCOMPARE(values.cursorColor, QColor(Qt::white));
         QCOMPARE(values.presetCollection.activeIndex, std::optional<qint64>(1));
+    }
+
+    // A note chosen in the quick settings' choosers becomes the window's document.
+    void chosenNoteLoadsIntoTheWindow()
+    {
+        const QString id = state().createRogueEditorWindowID();
+        FloatingWindow window(&state(), id);
+        window.view->setShowQuickSettings(true);
+        NoteRecord chosen = m_note;
+        chosen.body = QStringLiteral("Chosen words");
+        window.view->quickSettingsOverlay()->openEditorEntry(PaneNavigationEntry::file(chosen, QStringLiteral("Current Project")));
+        QVERIFY(!window.view->showQuickSettings());
+        QVERIFY(!window.view->quickSettingsOverlay()->isVisible());
+        QCOMPARE(window.view->plainBody(), QStringLiteral("Chosen words"));
+        QCOMPARE(window.view->sourceNoteID(), std::optional(m_note.id));
+        QCOMPARE(stored(state(), id)->plainBody, QStringLiteral("Chosen words"));
+        window.view->openImportedEntry(PaneNavigationEntry::base());
+        QCOMPARE(window.view->plainBody(), QStringLiteral("Chosen words"));
     }
 
     void pdfNoteStaysShownAcrossAProjectSwitch()

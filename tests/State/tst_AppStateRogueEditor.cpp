@@ -126,6 +126,7 @@ void AppStateRogueEditorTest::stateRoundTripsEveryField()
     state.windowWidth = 3;
     state.windowHeight = 4;
     state.shieldEnabled = false;
+    state.shieldStrength = 0.25;
     state.quillEnabled = true;
     state.quillStrength = 0.5;
     state.paneLocked = true;
@@ -155,6 +156,15 @@ void AppStateRogueEditorTest::stateRoundTripsEveryField()
     const RogueEditorWindowState held = RogueEditorWindowState::fromJson(hostile).value();
     QCOMPARE(held.quillStrength, std::optional<double>(1.0));
     QCOMPARE(held.backgroundRed, std::optional<double>(0.0));
+
+    // Values that are not finite read as absent: the window's defaults.
+    hostile.insert(u"shieldStrength"_qs, qInf());
+    hostile.insert(u"quillStrength"_qs, qQNaN());
+    hostile.insert(u"backgroundGreen"_qs, -qInf());
+    const RogueEditorWindowState defaulted = RogueEditorWindowState::fromJson(hostile).value();
+    QCOMPARE(defaulted.shieldStrength, std::nullopt);
+    QCOMPARE(defaulted.quillStrength, std::nullopt);
+    QCOMPARE(defaulted.backgroundGreen, std::nullopt);
 }
 
 void AppStateRogueEditorTest::damagedSessionsLoadEmpty_data()

@@ -1,141 +1,25 @@
 #include "WindowLocalEditorQuickSettingsOverlay.h"
 
-#include "Platform/UserInteraction.h"
+#include "Platform/MainThread.h"
+#include "Platform/UserDefaults.h"
+#include "State/PaneNavigationEntry.h"
+#include "Views/QuickSettings/PaneQuickSettingsPanel.h"
+#include "Views/Window/EditorChooserLayer.h"
+#include "Views/Window/QuickSettingsPreferenceBindings.h"
 
-#include <QCheckBox>
 #include <QEvent>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPushButton>
-#include <QSlider>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-QSlider *makeSlider(const QString &name, QWidget *parent)
+double WindowLocalEditorQuickSettingsOverlay::panelWidth(double layerWidth)
 {
-    auto *slider = new QSlider(Qt::Horizontal, parent);
-    slider->setRange(0, 100);
-    slider->setAccessibleName(name);
-    slider->setToolTip(name);
-    return slider;
-}
-
-QCheckBox *makeCheckBox(const QString &title, QWidget *parent)
-{
-    auto *box = new QCheckBox(title, parent);
-    box->setAccessibleName(title);
-    return box;
-}
-
-int percent(double value)
-{
-    return std::isfinite(value) ? int(std::lround(std::clamp(value, 0.0, 1.0) * 100)) : 0;
-}
-
-} // namespace
-
-WindowLocalEditorQuickSettingsOverlay::WindowLocalEditorQuickSettingsOverlay(const SceneStorage &scene, QWidget *parent)
-    : QWidget(parent), m_scene(scene)
-{
-    setAccessibleName(tr("Editor Quick Settings"));
-    hide();
-    parent->installEventFilter(this);
-    setGeometry(parent->rect());
-
-    m_card = new QFrame(this);
-    m_card->setObjectName(QStringLiteral("quickSettingsCard"));
-    m_card->setAutoFillBackground(true);
-    m_card->setFrameShape(QFrame::StyledPanel);
-    auto *column = new QVBoxLayout(m_card);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(10);
-    auto *title = new QLabel(tr("Quick Settings"), m_card);
-    QFont bold = title->font();
-    bold.setWeight(QFont::DemiBold);
-    title->setFont(bold);
-    column->addWidget(title);
-
-    m_presetRow = new QHBoxLayout;
-    m_presetRow->setSpacing(6);
-    column->addLayout(m_presetRow);
-
-    m_glass = makeCheckBox(tr("Glass"), m_card);
-    column->addWidget(m_glass);
-    m_strength = makeSlider(tr("Glass strength"), m_card);
-    column->addWidget(m_strength);
-    connect(m_glass, &QCheckBox::toggled, this, [this](bool on) { edit([on](Values &v) { v.quillEnabled = on; }); });
-    connect(m_strength, &QSlider::valueChanged, this,
-            [this](int value) { edit([value](Values &v) { v.quillStrength = value / 100.0; }); });
-
-    auto *colors = new QHBoxLayout;
-    auto *background = new QPushButton(tr("Background Color…"), m_card);
-    background->setAccessibleName(background->text());
-    auto *typing = new QPushButton(tr("Typing Color…"), m_card);
-    typing->setAccessibleName(typing->text());
-    colors->addWidget(background);
-    colors->addWidget(typing);
-    column->addLayout(colors);
-    connect(background, &QPushButton::clicked, this, [this] {
-        const CodableRGBAColor &c = m_values.backgroundColor;
-        chooseColor(tr("Background Color"), QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), float(c.alpha)),
-                    [](Values &v, const QColor &color) { v.backgroundColor = CodableRGBAColor::fromColor(color); });
-    });
-    connect(typing, &QPushButton::clicked, this, [this] {
-        chooseColor(tr("Typing Color"), m_values.cursorColor,
-                    [](Values &v, const QColor &color) { v.cursorColor = color.toRgb(); });
-    });
-
-    m_shield = makeCheckBox(tr("Shield"), m_card);
-    column->addWidget(m_shield);
-    m_shieldStrength = makeSlider(tr("Shield strength"), m_card);
-    column->addWidget(m_shieldStrength);
-    m_lock = makeCheckBox(tr("Lock"), m_card);
-    column->addWidget(m_lock);
-    connect(m_shield, &QCheckBox::toggled, this, [this](bool on) { edit([on](Values &v) { v.shieldEnabled = on; }); });
-    connect(m_lock, &QCheckBox::toggled, this, [this](bool on) { edit([on](Values &v) { v.paneLocked = on; }); });
-    connect(m_shieldStrength, &QSlider::valueChanged, this, [this](int value) {
-        if (!m_refreshing)
-            m_scene.setDouble(shieldStrengthKey, value / 100.0);
-    });
-    refresh();
-}
-
-double WindowLocalEditorQuickSettingsOverlay::shieldStrength() const
-{
-    return m_scene.doubleValue(shieldStrengthKey, 1.0);
-}
-
-void WindowLocalEditorQuickSettingsOverlay::setValues(const Values &values)
-{
-    if (m_values == values)
-        return;
-    const bool presetsChanged = m_values.presetCollection != values.presetCollection;
-    m_values = values;
-    if (presetsChanged) {
-        while (QLayoutItem *item = m_presetRow->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        for (qsizetype index = 0; index < m_values.presetCollection.presets.size(); ++index) {
-            auto *button = new QPushButton(m_values.presetCollection.presets.at(index).name, m_card);
-            button->setAccessibleName(button->text());
-            button->setCheckable(true);
-            connect(button, &QPushButton::clicked, this, [this, index] { applyPreset(index); });
-            m_presetRow->addWidget(button);
-        }
-    }
-    refresh();
+    return std::clamp(0.52 * layerWidth, 300.0, 520.0);
 }
 
 WindowLocalEditorQuickSettingsOverlay::Values WindowLocalEditorQuickSettingsOverlay::applyingPreset(Values values,
-                                                                                                  qsizetype index)
+                                                                                                  qint64 index)
 {
     if (index < 0 || index >= values.presetCollection.presets.size())
         return values;
@@ -147,68 +31,158 @@ WindowLocalEditorQuickSettingsOverlay::Values WindowLocalEditorQuickSettingsOver
     return values;
 }
 
-void WindowLocalEditorQuickSettingsOverlay::applyPreset(qsizetype index)
+WindowLocalEditorQuickSettingsOverlay::WindowLocalEditorQuickSettingsOverlay(AppState *appState, Options options,
+                                                                             QWidget *parent)
+    : QWidget(parent), m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("WindowLocalEditorQuickSettingsOverlay"));
+    setAccessibleName(QStringLiteral("Editor Quick Settings"));
+    hide();
+    parent->installEventFilter(this);
+    setGeometry(parent->rect());
+    m_chooserLayer = new EditorChooserLayer(appState, this);
+    connect(m_chooserLayer, &EditorChooserLayer::entryChosen, this,
+            &WindowLocalEditorQuickSettingsOverlay::openEditorEntry);
+    // The Desktop Shield is shared: another window may switch it.
+    connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, [this](const QString &key) {
+        if (m_panel && key.startsWith(QLatin1String("settings.appearance.")))
+            m_panel->refresh();
+    });
+}
+
+WindowLocalEditorQuickSettingsOverlay::~WindowLocalEditorQuickSettingsOverlay() = default;
+
+void WindowLocalEditorQuickSettingsOverlay::setValues(const Values &values)
+{
+    if (m_values == values)
+        return;
+    m_values = values;
+    if (m_panel)
+        m_panel->refresh();
+}
+
+void WindowLocalEditorQuickSettingsOverlay::applyPreset(qint64 index)
 {
     edit([index](Values &values) { values = applyingPreset(values, index); });
 }
 
 void WindowLocalEditorQuickSettingsOverlay::edit(const std::function<void(Values &)> &change)
 {
-    if (m_refreshing)
-        return;
+    assertMainThread();
     Values edited = m_values;
     change(edited);
     if (edited == m_values)
         return;
     m_values = edited;
-    refresh();
+    if (m_panel)
+        m_panel->refresh();
     emit valuesEdited(m_values);
 }
 
-void WindowLocalEditorQuickSettingsOverlay::chooseColor(const QString &title, const QColor &initial,
-                                                        const std::function<void(Values &, const QColor &)> &store)
+void WindowLocalEditorQuickSettingsOverlay::buildPanel()
 {
-    const std::optional<QColor> chosen = UserInteraction::current().chooseColor(initial, title);
-    if (chosen)
-        edit([&](Values &values) { store(values, *chosen); });
+    namespace Bindings = QuickSettingsPreferenceBindings;
+    // One member of the window's values, read and edited through the layer.
+    const auto member = [this](auto Values::*field) {
+        using T = std::remove_reference_t<decltype(m_values.*field)>;
+        return QuickSettingsBinding<T>{[this, field] { return m_values.*field; },
+                                       [this, field](const T &value) { edit([&](Values &v) { v.*field = value; }); }};
+    };
+    PaneQuickSettingsPanel::Inputs inputs;
+    inputs.pane = QuickSettingsPane::editor;
+    inputs.presetCollection = member(&Values::presetCollection);
+    inputs.shieldEnabled = member(&Values::shieldEnabled);
+    inputs.shieldStrength = member(&Values::shieldStrength);
+    inputs.deskMatEnabled = Bindings::deskMatEnabled();
+    inputs.deskMatStrength = Bindings::deskMatStrength();
+    inputs.quillEnabled = member(&Values::quillEnabled);
+    inputs.quillStrength = member(&Values::quillStrength);
+    inputs.backgroundColor = member(&Values::backgroundColor);
+    inputs.paneLocked = member(&Values::paneLocked);
+    inputs.cursorColor = member(&Values::cursorColor);
+    if (m_options.showImportButtons)
+        inputs.onEditorImportLaunch = [this](EditorQuickImportKind kind) { launchEditorChooser(kind); };
+    inputs.onPresetApply = [this](qint64 index) { applyPreset(index); };
+    inputs.swatches = PaneQuickSettingsPanel::defaultSwatches();
+    m_panel = new PaneQuickSettingsPanel(std::move(inputs), this);
+    m_panel->show();
+    m_chooserLayer->raise();
+    placePanel();
 }
 
-void WindowLocalEditorQuickSettingsOverlay::refresh()
+void WindowLocalEditorQuickSettingsOverlay::placePanel()
 {
-    m_refreshing = true;
-    m_glass->setChecked(m_values.quillEnabled);
-    m_strength->setValue(percent(m_values.quillStrength));
-    m_strength->setEnabled(m_values.quillEnabled);
-    m_shield->setChecked(m_values.shieldEnabled);
-    m_shieldStrength->setValue(percent(shieldStrength()));
-    m_lock->setChecked(m_values.paneLocked);
-    for (int index = 0; index < m_presetRow->count(); ++index) {
-        if (auto *button = qobject_cast<QPushButton *>(m_presetRow->itemAt(index)->widget()))
-            button->setChecked(m_values.presetCollection.activeIndex == index);
-    }
-    m_refreshing = false;
-    m_card->adjustSize();
-    m_card->move((width() - m_card->width()) / 2, std::max(12, (height() - m_card->height()) / 3));
+    if (!m_panel)
+        return;
+    const int panelWidth = int(std::lround(WindowLocalEditorQuickSettingsOverlay::panelWidth(width())));
+    const int panelHeight = m_panel->hasHeightForWidth() ? m_panel->heightForWidth(panelWidth)
+                                                         : m_panel->sizeHint().height();
+    m_panel->setGeometry((width() - panelWidth) / 2, panelTopPadding, panelWidth, panelHeight);
+}
+
+void WindowLocalEditorQuickSettingsOverlay::launchEditorChooser(EditorQuickImportKind kind)
+{
+    if (m_options.showImportButtons)
+        m_chooserLayer->launch(kind);
+}
+
+void WindowLocalEditorQuickSettingsOverlay::dismissChooser()
+{
+    m_chooserLayer->dismiss();
+}
+
+void WindowLocalEditorQuickSettingsOverlay::dismissAll()
+{
+    dismissChooser();
+    emit dismissed();
+}
+
+void WindowLocalEditorQuickSettingsOverlay::openEditorEntry(const PaneNavigationEntry &entry)
+{
+    dismissAll();
+    if (m_options.onOpenEntry)
+        m_options.onOpenEntry(entry);
+}
+
+std::optional<EditorQuickImportKind> WindowLocalEditorQuickSettingsOverlay::openChooser() const
+{
+    return m_chooserLayer->openKind();
+}
+
+PaneChooserCard *WindowLocalEditorQuickSettingsOverlay::chooser() const
+{
+    return m_chooserLayer->chooser();
 }
 
 bool WindowLocalEditorQuickSettingsOverlay::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         setGeometry(parentWidget()->rect());
-        refresh();
+        placePanel();
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void WindowLocalEditorQuickSettingsOverlay::mousePressEvent(QMouseEvent *event)
+void WindowLocalEditorQuickSettingsOverlay::showEvent(QShowEvent *event)
 {
-    if (!m_card->geometry().contains(event->position().toPoint()))
-        emit dismissed();
-    event->accept();
+    QWidget::showEvent(event);
+    // A fresh panel each time the layer shows: no preset draft survives it.
+    if (!m_panel)
+        buildPanel();
 }
 
-void WindowLocalEditorQuickSettingsOverlay::paintEvent(QPaintEvent *)
+void WindowLocalEditorQuickSettingsOverlay::hideEvent(QHideEvent *event)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 70));
+    QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    m_chooserLayer->dismiss();
+    delete m_panel;
+    m_panel = nullptr;
+}
+
+void WindowLocalEditorQuickSettingsOverlay::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    dismissAll();
 }

@@ -1,27 +1,34 @@
 #pragma once
 
-#include "Platform/SceneStorage.h"
 #include "State/CodableRGBAColor.h"
+#include "State/EditorQuickImportKind.h"
 #include "State/PanePresetCollection.h"
 
 #include <QColor>
 #include <QWidget>
 
-class QCheckBox;
-class QFrame;
-class QHBoxLayout;
-class QSlider;
+#include <functional>
+#include <optional>
 
-// The quick-settings layer of a secondary window, drawn over the whole window
-// while presented, with a plain card of the window's bound look: presets,
-// glass and its strength, background and typing colours, shield and lock.
-// The window owns the values; the card shows them and reports each edit. A
-// click on the layer outside the card dismisses it. The shield strength is
-// the layer's own value, kept per window scene.
+class AppState;
+class EditorChooserLayer;
+class PaneChooserCard;
+class PaneNavigationEntry;
+class PaneQuickSettingsPanel;
+
+// The quick-settings layer of a window with one editor of its own (a floating
+// editor or the clipboard pad): the editor's panel over the whole window,
+// bound to the window's own values, which the window keeps and stores. The
+// Desktop Shield values are the shared preferences. With import buttons the
+// panel's launchers open the editor content choosers above it, and chosen
+// content goes to the window. A click beside the panel closes the layer; one
+// beside a chooser closes only the chooser.
 class WindowLocalEditorQuickSettingsOverlay final : public QWidget {
     Q_OBJECT
 public:
+    // The window's Workspace Shield strength, one per window.
     static inline const QString shieldStrengthKey = QStringLiteral("rogue.quicksettings.shieldStrength");
+    static constexpr int panelTopPadding = 10;
 
     struct Values {
         PanePresetCollection presetCollection;
@@ -31,48 +38,61 @@ public:
         CodableRGBAColor backgroundColor;
         bool paneLocked = false;
         QColor cursorColor = Qt::white;
+        double shieldStrength = 1.0;
 
         bool operator==(const Values &other) const = default;
     };
 
-    // Covers `parent` and follows its size; hidden until presented.
-    WindowLocalEditorQuickSettingsOverlay(const SceneStorage &scene, QWidget *parent);
+    struct Options {
+        // The floating editor's launchers and choosers; the clipboard pad has none.
+        bool showImportButtons = false;
+        // Receives the content chosen in a chooser.
+        std::function<void(const PaneNavigationEntry &)> onOpenEntry;
+    };
+
+    // The panel's width in a layer: 52%, held to 300…520.
+    static double panelWidth(double layerWidth);
+    // A preset inside the collection becomes the active one and sets the glass,
+    // its strength (unclamped) and the background colour; nothing else. Any
+    // other index changes nothing.
+    static Values applyingPreset(Values values, qint64 index);
+
+    // Covers `parent` and follows its size; hidden until the host shows it.
+    WindowLocalEditorQuickSettingsOverlay(AppState *appState, Options options, QWidget *parent);
+    ~WindowLocalEditorQuickSettingsOverlay() override;
 
     const Values &values() const { return m_values; }
     void setValues(const Values &values);
+    void applyPreset(qint64 index);
 
-    // A preset inside the collection becomes the active one and sets the glass,
-    // its strength and the background colour; its background switch is not
-    // applied. Any other index changes nothing.
-    static Values applyingPreset(Values values, qsizetype index);
-    void applyPreset(qsizetype index);
+    void launchEditorChooser(EditorQuickImportKind kind);
+    void dismissChooser();
+    // Closes the chooser and asks the host to close the layer.
+    void dismissAll();
+    void openEditorEntry(const PaneNavigationEntry &entry);
 
-    double shieldStrength() const;
-    QFrame *card() const { return m_card; }
+    PaneQuickSettingsPanel *panel() const { return m_panel; }
+    std::optional<EditorQuickImportKind> openChooser() const;
+    PaneChooserCard *chooser() const;
 
 signals:
     void valuesEdited(const WindowLocalEditorQuickSettingsOverlay::Values &values);
-    // A click on the layer outside the card.
+    // The layer closed itself; the host clears its flag and hides it.
     void dismissed();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void edit(const std::function<void(Values &)> &change);
-    void chooseColor(const QString &title, const QColor &initial, const std::function<void(Values &, const QColor &)> &store);
-    void refresh();
+    void buildPanel();
+    void placePanel();
 
-    SceneStorage m_scene;
+    Options m_options;
     Values m_values;
-    QFrame *m_card = nullptr;
-    QHBoxLayout *m_presetRow = nullptr;
-    QCheckBox *m_glass = nullptr;
-    QSlider *m_strength = nullptr;
-    QCheckBox *m_shield = nullptr;
-    QSlider *m_shieldStrength = nullptr;
-    QCheckBox *m_lock = nullptr;
-    bool m_refreshing = false;
+    PaneQuickSettingsPanel *m_panel = nullptr;
+    EditorChooserLayer *m_chooserLayer = nullptr;
 };

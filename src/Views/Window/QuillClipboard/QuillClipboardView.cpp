@@ -146,7 +146,7 @@ QuillClipboardView::QuillClipboardView(AppState *appState, QWidget *parent)
     connect(m_textSaveTimer, &QTimer::timeout, this, &QuillClipboardView::storeText);
     connect(&ApplicationTermination::shared(), &ApplicationTermination::willTerminate, this, &QuillClipboardView::flushText);
 
-    m_overlay = new WindowLocalEditorQuickSettingsOverlay(m_scene, this);
+    m_overlay = new WindowLocalEditorQuickSettingsOverlay(appState, {}, this);
     connect(m_overlay, &WindowLocalEditorQuickSettingsOverlay::valuesEdited, this, &QuillClipboardView::quickSettingsEdited);
     connect(m_overlay, &WindowLocalEditorQuickSettingsOverlay::dismissed, this, [this] { setShowQuickSettings(false); });
     m_toolbarConfigurator = new QuickSettingsToolbarConfigurator(
@@ -504,13 +504,17 @@ void QuillClipboardView::setShowQuickSettings(bool show)
     m_toolbarConfigurator->setOpen(show);
     const QColor cursor = storedColor(m_scene, cursorKey);
     const QColor background = storedColor(m_scene, backgroundKey);
+    const double storedStrength =
+        m_scene.doubleValue(WindowLocalEditorQuickSettingsOverlay::shieldStrengthKey, 1.0);
+    const double shieldStrength = std::isfinite(storedStrength) ? storedStrength : 1.0;
     m_overlay->setValues({m_presetCollection,
                           m_scene.boolValue(shieldEnabledKey, true),
                           m_scene.boolValue(quillEnabledKey, true),
                           m_scene.doubleValue(quillStrengthKey, 0.92),
                           CodableRGBAColor::fromColor(background),
                           m_scene.boolValue(paneLockedKey, false),
-                          cursor});
+                          cursor,
+                          shieldStrength});
     m_overlay->setVisible(show);
     if (show)
         m_overlay->raise();
@@ -524,6 +528,7 @@ void QuillClipboardView::quickSettingsEdited()
         persistPresetCollection();
     }
     m_scene.setBool(shieldEnabledKey, values.shieldEnabled);
+    m_scene.setDouble(WindowLocalEditorQuickSettingsOverlay::shieldStrengthKey, values.shieldStrength);
     m_scene.setBool(quillEnabledKey, values.quillEnabled);
     m_scene.setDouble(quillStrengthKey, values.quillStrength);
     m_scene.setBool(paneLockedKey, values.paneLocked);

@@ -6,11 +6,11 @@
 
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
-#include "Platform/SceneStorage.h"
 #include "Platform/UserDefaults.h"
 #include "State/AppCommandEvents.h"
 #include "State/AppState.h"
 #include "State/NoteVersionHistoryStore.h"
+#include "State/PaneNavigationEntry.h"
 #include "State/QuickSettingsDefaults.h"
 #include "Views/Editor/DeferredRichContent.h"
 #include "Views/Editor/EditorContentUnavailableView.h"
@@ -22,7 +22,6 @@
 #include "Views/Editor/RichTextViewRepresentable.h"
 #include "Utilities/GlassPainter.h"
 #include "Views/Window/QuickSettingsToolbarConfigurator.h"
-#include "Views/Window/SceneIdentifiers.h"
 #include "Views/Window/WindowColorScheme.h"
 
 #include <QApplication>
@@ -117,7 +116,8 @@ RogueEditorWindowView::RogueEditorWindowView(AppState *appState, const QString &
     m_colorRing = makeRingStandIn(tr("Color Ring"), this);
     m_bulletRing = makeRingStandIn(tr("Bullet Ring"), this);
 
-    m_overlay = new WindowLocalEditorQuickSettingsOverlay(SceneStorage(SceneIdentifiers::rogueEditor, windowID), this);
+    m_overlay = new WindowLocalEditorQuickSettingsOverlay(
+        appState, {true, [this](const PaneNavigationEntry &entry) { openImportedEntry(entry); }}, this);
     connect(m_overlay, &WindowLocalEditorQuickSettingsOverlay::valuesEdited, this,
             &RogueEditorWindowView::setQuickSettingsValues);
     connect(m_overlay, &WindowLocalEditorQuickSettingsOverlay::dismissed, this,
@@ -245,6 +245,7 @@ void RogueEditorWindowView::applySavedState(const RogueEditorWindowState &record
     m_richBody = record.richBody;
     m_typingAttributesPayload = record.typingAttributesPayload;
     m_shieldEnabled = record.shieldEnabled.value_or(m_shieldEnabled);
+    m_shieldStrength = record.shieldStrength.value_or(m_shieldStrength);
     m_quillEnabled = record.quillEnabled.value_or(m_quillEnabled);
     m_quillStrength = record.quillStrength.value_or(m_quillStrength);
     m_paneLocked = record.paneLocked.value_or(m_paneLocked);
@@ -294,6 +295,7 @@ void RogueEditorWindowView::persistWindowState()
     state.typingAttributesPayload = m_typingAttributesPayload;
     state.isOpen = true;
     state.shieldEnabled = m_shieldEnabled;
+    state.shieldStrength = m_shieldStrength;
     state.quillEnabled = m_quillEnabled;
     state.quillStrength = m_quillStrength;
     state.paneLocked = m_paneLocked;
@@ -330,6 +332,28 @@ void RogueEditorWindowView::contentChanged(const std::shared_ptr<DeferredRichCon
     schedulePersist();
 }
 
+void RogueEditorWindowView::openImportedEntry(const PaneNavigationEntry &entry)
+{
+    if (!entry.isFile())
+        return;
+    const NoteRecord &note = entry.note();
+    m_sourceNoteID = note.id;
+    m_loadedImportedNote.reset();
+    if (note.isEmbeddedPDF())
+        m_loadedImportedNote = note;
+    // A new identity: the text view loads the note as a new document.
+    m_rogueNoteID = QUuid::createUuid();
+    m_pendingContent.reset();
+    m_plainBody = note.body;
+    m_bodyRTF = note.bodyRTF;
+    m_richBody = note.richContentPayload;
+    m_typingAttributesPayload = note.editorTypingAttributesPayload;
+    persistWindowState();
+    refreshWordCount();
+    rebuildFormattingToolbar();
+    refresh();
+}
+
 WindowLocalEditorQuickSettingsOverlay::Values RogueEditorWindowView::quickSettingsValues() const
 {
     return {m_presetCollection,
@@ -338,7 +362,8 @@ WindowLocalEditorQuickSettingsOverlay::Values RogueEditorWindowView::quickSettin
             m_quillStrength,
             {m_backgroundRed, m_backgroundGreen, m_backgroundBlue, m_backgroundAlpha},
             m_paneLocked,
-            m_cursorColor};
+            m_cursorColor,
+            m_shieldStrength};
 }
 
 void RogueEditorWindowView::setQuickSettingsValues(const WindowLocalEditorQuickSettingsOverlay::Values &values)
@@ -357,7 +382,8 @@ void RogueEditorWindowView::setQuickSettingsValues(const WindowLocalEditorQuickS
     m_backgroundBlue = values.backgroundColor.blue;
     m_backgroundAlpha = values.backgroundColor.alpha;
     m_paneLocked = values.paneLocked;
-    const bool saved = before.shieldEnabled != values.shieldEnabled || before.quillEnabled != values.quillEnabled
+    m_shieldStrength = values.shieldStrength;
+    const bool saved = before.shieldEnabled != values.shieldEnabled || before.shieldStrength != values.shieldStrength || before.quillEnabled != values.quillEnabled
                        || before.quillStrength != values.quillStrength
                        || before.backgroundColor != values.backgroundColor || before.paneLocked != values.paneLocked;
     if (saved)

@@ -16,6 +16,7 @@ class AppState;
 class DeferredRichContent;
 class EditorContentUnavailableView;
 class FormattingToolbar;
+class PaneNavigationEntry;
 class QLabel;
 class QTimer;
 class QuickSettingsToolbarConfigurator;
@@ -58,6 +59,10 @@ public:
     std::optional<QUuid> sourceNoteID() const { return m_sourceNoteID; }
     const std::optional<NoteRecord> &loadedImportedNote() const { return m_loadedImportedNote; }
     qint64 wordCount() const { return m_wordCount; }
+
+    // Loads the note of a file entry chosen in the quick settings' choosers
+    // as the window's new document; a base entry changes nothing.
+    void openImportedEntry(const PaneNavigationEntry &entry);
 
     WindowLocalEditorQuickSettingsOverlay::Values quickSettingsValues() const;
     // What the quick-settings overlay edits: saved at once, except the typing
@@ -140,6 +145,7 @@ private:
     std::optional<QUuid> m_sourceNoteID;
     std::optional<NoteRecord> m_loadedImportedNote;
     bool m_shieldEnabled = true;
+    double m_shieldStrength = 1.0;
     bool m_quillEnabled = true;
     double m_quillStrength = 0.92;
     double m_backgroundRed = 0;
