@@ -11,6 +11,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/SceneStorage.h"
 #include "State/AppCommandEvents.h"
+#include "Views/Editor/Rings/ColorRingOverlay.h"
 #include "Views/Editor/EditorContentUnavailableView.h"
 #include "Views/Editor/EditorTextBridge.h"
 #include "Views/Editor/FormattingToolbar.h"
@@ -218,6 +219,11 @@ private slots:
         center.post(AppCommandEvents::showColorRing);
         QVERIFY(second.view->colorRingPresented());
         QVERIFY(!first.view->colorRingPresented());
+        // The real ring, over the key window's text.
+        auto *ring = second.view->findChild<ColorRingOverlay *>();
+        QVERIFY(ring);
+        QCOMPARE(ring->parentWidget(), second.view->editor()->textView());
+        QTRY_VERIFY(ring->isVisible());
         center.post(AppCommandEvents::showBulletRing);
         QVERIFY(second.view->bulletRingPresented());
 

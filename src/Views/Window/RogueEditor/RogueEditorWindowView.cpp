@@ -9,6 +9,8 @@
 #include "Platform/UserDefaults.h"
 #include "State/AppCommandEvents.h"
 #include "State/AppState.h"
+#include "State/BulletRingController.h"
+#include "State/ColorRingController.h"
 #include "State/NoteVersionHistoryStore.h"
 #include "State/PaneNavigationEntry.h"
 #include "State/QuickSettingsDefaults.h"
@@ -20,12 +22,12 @@
 #include "Views/Editor/FormattingToolbar.h"
 #include "Views/Editor/QuillsteadTextView.h"
 #include "Views/Editor/RichTextViewRepresentable.h"
+#include "Views/Editor/Rings/EditorRings.h"
 #include "Utilities/GlassPainter.h"
 #include "Views/Window/QuickSettingsToolbarConfigurator.h"
 #include "Views/Window/WindowColorScheme.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPainter>
@@ -43,8 +45,6 @@ namespace Settings = EditorPaneSettings;
 
 const QString fixedLayoutEnabledKey = QStringLiteral("settings.appearance.rogueEditor.fixedLayoutEnabled");
 const QString displayZoomKey = QStringLiteral("settings.appearance.rogueEditor.displayZoom");
-const QString colorRingOpenSettings = QStringLiteral("Quillstead.ColorRing.OpenSettings");
-const QString bulletRingOpenSettings = QStringLiteral("Quillstead.BulletRing.OpenSettings");
 constexpr double baseWidth = 612;
 
 // The floating windows' own zoom, held to the range the fixed layout caps at.
@@ -62,17 +62,6 @@ QColor rgba(double red, double green, double blue, double alpha)
 {
     return QColor::fromRgbF(float(clamped01(red)), float(clamped01(green)), float(clamped01(blue)),
                             float(clamped01(alpha)));
-}
-
-QLabel *makeRingStandIn(const QString &title, QWidget *parent)
-{
-    auto *ring = new QLabel(title, parent);
-    ring->setAccessibleName(title);
-    ring->setAlignment(Qt::AlignCenter);
-    ring->setStyleSheet(QStringLiteral("background: rgba(30, 30, 34, 220); color: white; border-radius: 16px;"
-                                       " border: 1px solid rgba(255, 255, 255, 60); padding: 8px 14px;"));
-    ring->hide();
-    return ring;
 }
 
 } // namespace
@@ -113,8 +102,8 @@ RogueEditorWindowView::RogueEditorWindowView(AppState *appState, const QString &
     });
     connect(m_findStrip, &EditorFindStrip::dismissed, this, &RogueEditorWindowView::dismissFindStrip);
 
-    m_colorRing = makeRingStandIn(tr("Color Ring"), this);
-    m_bulletRing = makeRingStandIn(tr("Bullet Ring"), this);
+    m_rings = new EditorRings(this);
+    m_rings->colorRing()->reloadPalette(m_appState->currentProjectRootURL());
 
     m_overlay = new WindowLocalEditorQuickSettingsOverlay(
         appState, {true, [this](const PaneNavigationEntry &entry) { openImportedEntry(entry); }}, this);
@@ -195,11 +184,6 @@ void RogueEditorWindowView::observeCommands()
                        [this](const Notification &) { toggleFindStripInKeyWindow(); });
     center.addObserver(AppCommandEvents::showColorRing, this, [this](const Notification &) { handleShowColorRing(); });
     center.addObserver(AppCommandEvents::showBulletRing, this, [this](const Notification &) { handleShowBulletRing(); });
-    for (const QString &name : {colorRingOpenSettings, bulletRingOpenSettings}) {
-        center.addObserver(name, this, [](const Notification &) {
-            NotificationCenter::defaultCenter().post(AppCommandEvents::openSettingsWindow);
-        });
-    }
 }
 
 FormattingToolbar *RogueEditorWindowView::formattingToolbar() const { return m_formattingToolbar; }
@@ -425,42 +409,24 @@ void RogueEditorWindowView::dismissFindStrip()
 
 void RogueEditorWindowView::handleShowColorRing()
 {
-    if (!isKeyFloatingWindow()) {
-        m_colorRingPresented = false;
-        placeRing(m_colorRing, false);
+    if (!isKeyFloatingWindow() || !m_editor || !m_editor->textView()) {
+        m_rings->colorRing()->setPresented(false);
         return;
     }
-    m_ringCursorRect = EditorTextBridge::cursorRectInScrollView();
-    m_colorRingPresented = !m_colorRingPresented;
-    placeRing(m_colorRing, m_colorRingPresented);
+    m_rings->toggleColorRing(m_editor->textView());
 }
+
+bool RogueEditorWindowView::colorRingPresented() const { return m_rings->colorRing()->isPresented(); }
+
+bool RogueEditorWindowView::bulletRingPresented() const { return m_rings->bulletRing()->isPresented(); }
 
 void RogueEditorWindowView::handleShowBulletRing()
 {
-    if (!isKeyFloatingWindow()) {
-        m_bulletRingPresented = false;
-        placeRing(m_bulletRing, false);
+    if (!isKeyFloatingWindow() || !m_editor || !m_editor->textView()) {
+        m_rings->bulletRing()->setPresented(false);
         return;
     }
-    m_ringCursorRect = EditorTextBridge::cursorRectInScrollView();
-    m_bulletRingPresented = !m_bulletRingPresented;
-    placeRing(m_bulletRing, m_bulletRingPresented);
-}
-
-void RogueEditorWindowView::placeRing(QLabel *ring, bool presented)
-{
-    ring->setVisible(presented);
-    if (!presented)
-        return;
-    ring->adjustSize();
-    // Beside the caret, in the editor's coordinates.
-    QPoint anchor = m_ringCursorRect.bottomRight() + QPoint(12, 8);
-    if (m_editor)
-        anchor = m_editor->mapTo(this, anchor);
-    anchor.setX(std::clamp(anchor.x(), 0, std::max(0, width() - ring->width())));
-    anchor.setY(std::clamp(anchor.y(), 0, std::max(0, height() - ring->height())));
-    ring->move(anchor);
-    ring->raise();
+    m_rings->toggleBulletRing(m_editor->textView());
 }
 
 void RogueEditorWindowView::projectChanged()
@@ -470,6 +436,8 @@ void RogueEditorWindowView::projectChanged()
     if (current == m_projectID)
         return;
     m_projectID = current;
+    m_rings->closeRings();
+    m_rings->colorRing()->reloadPalette(m_appState->currentProjectRootURL());
     if (!m_sourceNoteID)
         return;
     for (const NoteRecord &note : m_appState->notes()) {

@@ -17,7 +17,7 @@ class DeferredRichContent;
 class EditorContentUnavailableView;
 class FormattingToolbar;
 class PaneNavigationEntry;
-class QLabel;
+class EditorRings;
 class QTimer;
 class QuickSettingsToolbarConfigurator;
 class RichTextViewRepresentable;
@@ -75,8 +75,8 @@ public:
     QString findQuery() const { return m_findQuery; }
     QString replaceQuery() const { return m_replaceQuery; }
     bool showReplaceControls() const { return m_showReplaceControls; }
-    bool colorRingPresented() const { return m_colorRingPresented; }
-    bool bulletRingPresented() const { return m_bulletRingPresented; }
+    bool colorRingPresented() const;
+    bool bulletRingPresented() const;
     // Shown and the application's key window.
     bool isKeyFloatingWindow() const;
 
@@ -133,7 +133,6 @@ private:
     // Re-reads the preferences and the window's values into every part.
     void refresh();
     void refreshEditorArea();
-    void placeRing(QLabel *ring, bool presented);
 
     QPointer<AppState> m_appState;
     QString m_windowID;
@@ -160,9 +159,6 @@ private:
     bool m_showQuickSettings = false;
     QString m_findQuery;
     QString m_replaceQuery;
-    bool m_colorRingPresented = false;
-    bool m_bulletRingPresented = false;
-    QRect m_ringCursorRect;
     QPointer<QWidget> m_hostWindow;
     qint64 m_wordCount = 0;
     std::optional<QUuid> m_projectID;
@@ -180,8 +176,7 @@ private:
     QPointer<RichTextViewRepresentable> m_editor;
     QPointer<EditorContentUnavailableView> m_pdfPlaceholder;
     RogueEditorStatusBar *m_statusBar = nullptr;
-    QLabel *m_colorRing = nullptr;
-    QLabel *m_bulletRing = nullptr;
+    EditorRings *m_rings = nullptr;
     WindowLocalEditorQuickSettingsOverlay *m_overlay = nullptr;
     QuickSettingsToolbarConfigurator *m_toolbarConfigurator = nullptr;
     RogueEditorWindowConfigurator *m_windowConfigurator = nullptr;
