@@ -84,6 +84,11 @@ QString toHex(const QColor &color)
         .toUpper();
 }
 
+QColor inRgbSpace(const QColor &color)
+{
+    return color == color.toExtendedRgb() ? color : color.toRgb();
+}
+
 QPixmap tintedForChromeIcon(const QPixmap &image, const QColor &color)
 {
     if (image.isNull())

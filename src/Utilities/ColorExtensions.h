@@ -18,6 +18,10 @@ std::optional<QColor> colorFromHex(const QString &text);
 // range) are held to 00…FF, so the text always reads back.
 QString toHex(const QColor &color);
 
+// The colour in sRGB, extended-range components kept as they are (a picker
+// may hand over another colour model).
+QColor inRgbSpace(const QColor &color);
+
 // The image painted in one colour wherever it has coverage, keeping its
 // alpha (a translucent colour keeps the image's shape); the original is left
 // as it was.

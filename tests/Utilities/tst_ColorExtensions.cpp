@@ -77,6 +77,17 @@ private slots:
         }
     }
 
+    void inRgbSpaceKeepsExtendedComponents()
+    {
+        const QColor extended = QColor::fromRgbF(1.25f, -0.1f, 0.5f, 0.8f);
+        QCOMPARE(ColorExtensions::inRgbSpace(extended), extended);
+        const QColor rgb = QColor::fromRgb(10, 20, 30, 40);
+        QCOMPARE(ColorExtensions::inRgbSpace(rgb), rgb);
+        const QColor hsv = QColor::fromHsv(120, 255, 255);
+        QCOMPARE(ColorExtensions::inRgbSpace(hsv), hsv.toRgb());
+        QVERIFY(!ColorExtensions::inRgbSpace(QColor()).isValid());
+    }
+
     void tintKeepsTheImagesAlpha()
     {
         // A dot: opaque in the middle, half covered at its rim, clear elsewhere.

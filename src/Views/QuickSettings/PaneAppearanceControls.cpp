@@ -5,6 +5,7 @@
 
 #include "Platform/MainThread.h"
 #include "Platform/SemanticFont.h"
+#include "Utilities/ColorExtensions.h"
 #include "Views/Settings/SettingsColorWell.h"
 #include "Views/Window/Inspector/InspectorCards.h"
 
@@ -172,7 +173,7 @@ PaneAppearanceControls::PaneAppearanceControls(Bindings bindings, QList<CodableR
             assertMainThread();
             if (!picked.isValid())
                 return;
-            m_bindings.cursorColor->set(picked.spec() == QColor::ExtendedRgb ? picked : picked.toRgb());
+            m_bindings.cursorColor->set(ColorExtensions::inRgbSpace(picked));
             emit edited();
         });
     }

@@ -1,5 +1,7 @@
 #include "QuickSettingsDisplay.h"
 
+#include "Utilities/ColorExtensions.h"
+
 #include <QTextDocument>
 
 #include <algorithm>
@@ -29,8 +31,7 @@ std::optional<CodableRGBAColor> storedColor(const QColor &picked)
 {
     if (!picked.isValid())
         return std::nullopt;
-    // Extended-range components pass through unclamped.
-    const QColor rgb = picked.spec() == QColor::ExtendedRgb ? picked : picked.toRgb();
+    const QColor rgb = ColorExtensions::inRgbSpace(picked);
     float red = 0, green = 0, blue = 0, alpha = 1;
     rgb.getRgbF(&red, &green, &blue, &alpha);
     return CodableRGBAColor{red, green, blue, alpha};

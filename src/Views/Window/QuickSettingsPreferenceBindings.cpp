@@ -2,6 +2,7 @@
 
 #include "Platform/UserDefaults.h"
 #include "State/QuickSettingsDefaults.h"
+#include "Utilities/ColorExtensions.h"
 
 #include <algorithm>
 
@@ -105,10 +106,7 @@ QuickSettingsBinding<QColor> editorCursorColor(const QColor &textColor)
                 return textColor;
             },
             [](const QColor &picked) {
-                const QColor color =
-                    picked.spec() == QColor::Rgb || picked.spec() == QColor::ExtendedRgb || !picked.isValid()
-                        ? picked
-                        : picked.toRgb();
+                const QColor color = ColorExtensions::inRgbSpace(picked);
                 UserDefaults &defaults = UserDefaults::standard();
                 defaults.setBool(editorKey("cursor", "enabled"), true);
                 defaults.setDouble(editorKey("cursor", "red"), color.redF());
