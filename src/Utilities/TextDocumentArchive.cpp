@@ -243,7 +243,11 @@ public:
         auto document = std::make_unique<QTextDocument>();
         document->setUndoRedoEnabled(false);
         QTextCursor cursor(document.get());
+        // One edit: outside an edit block every insertion places the caret's
+        // x, which shapes the whole paragraph again, once per fragment.
+        cursor.beginEditBlock();
         buildContainer(cursor);
+        cursor.endEditBlock();
         document->setUndoRedoEnabled(true);
         return document;
     }
