@@ -134,18 +134,25 @@ std::optional<QByteArray> archivePayload(const QTextDocument &text)
 
 std::unique_ptr<QTextDocument> attributedString(const std::optional<QByteArray> &payload)
 {
-    if (!payload)
-        return nullptr;
-    const auto decoded = RichNoteContentPayload::fromJson(*payload);
-    if (!decoded || decoded->version != 1)
-        return nullptr;
-    auto document = TextDocumentArchive::decode(decoded->archiveData);
-    if (!document)
-        return nullptr;
+    auto document = std::make_unique<QTextDocument>();
     document->setUndoRedoEnabled(false);
-    normalizeAttachments(*document, false);
+    if (!attributedString(payload, *document))
+        return nullptr;
     document->setUndoRedoEnabled(true);
     return document;
+}
+
+bool attributedString(const std::optional<QByteArray> &payload, QTextDocument &document)
+{
+    if (!payload)
+        return false;
+    const auto decoded = RichNoteContentPayload::fromJson(*payload);
+    if (!decoded || decoded->version != 1)
+        return false;
+    if (!TextDocumentArchive::decode(decoded->archiveData, document))
+        return false;
+    normalizeAttachments(document, false);
+    return true;
 }
 
 std::optional<QByteArray> imageData(const QString &filePath)

@@ -21,6 +21,10 @@ std::optional<QByteArray> archivePayload(const QTextDocument &text);
 // A new document, or null for an absent, unreadable or other-version
 // payload. An empty document comes back empty; callers treat it as absent.
 std::unique_ptr<QTextDocument> attributedString(const std::optional<QByteArray> &payload);
+// The same built into `document`, which must be empty (a view's own document
+// saves copying a long note into it); false, with nothing built, where the
+// other gives null. With undo on, the changes are undo steps of `document`.
+bool attributedString(const std::optional<QByteArray> &payload, QTextDocument &document);
 
 // PNG bytes of the image in a file, whatever format the file holds; absent
 // when it does not decode or is larger than a decoder may allocate.

@@ -228,28 +228,25 @@ public:
     {
     }
 
-    std::unique_ptr<QTextDocument> decode()
+    bool decode(QTextDocument &document)
     {
         if (!m_in.expect(magic) || m_in.u16() != TextDocumentArchive::currentVersion)
-            return nullptr;
+            return false;
         if (!readObjects() || !readFormats() || !readLists())
-            return nullptr;
+            return false;
         // The whole body is checked before anything is built, so a broken or
         // hostile archive costs no more than reading its bytes.
         ArchiveReader scan = m_in;
         if (!scanContainer(scan, 0) || !scan.atEnd())
-            return nullptr;
+            return false;
 
-        auto document = std::make_unique<QTextDocument>();
-        document->setUndoRedoEnabled(false);
-        QTextCursor cursor(document.get());
+        QTextCursor cursor(&document);
         // One edit: outside an edit block every insertion places the caret's
         // x, which shapes the whole paragraph again, once per fragment.
         cursor.beginEditBlock();
         buildContainer(cursor);
         cursor.endEditBlock();
-        document->setUndoRedoEnabled(true);
-        return document;
+        return true;
     }
 
 private:
@@ -532,6 +529,16 @@ namespace TextDocumentArchive {
 
 QByteArray encode(const QTextDocument &document) { return Encoder(document).encode(); }
 
-std::unique_ptr<QTextDocument> decode(const QByteArray &data) { return Decoder(data).decode(); }
+std::unique_ptr<QTextDocument> decode(const QByteArray &data)
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    if (!Decoder(data).decode(*document))
+        return nullptr;
+    document->setUndoRedoEnabled(true);
+    return document;
+}
+
+bool decode(const QByteArray &data, QTextDocument &document) { return Decoder(data).decode(document); }
 
 } // namespace TextDocumentArchive

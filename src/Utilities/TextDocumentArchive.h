@@ -20,5 +20,8 @@ constexpr quint16 currentVersion = 1;
 QByteArray encode(const QTextDocument &document);
 // Null for anything that is not a complete, well-formed archive.
 std::unique_ptr<QTextDocument> decode(const QByteArray &data);
+// Builds the archive into `document`, which must be empty, as one edit; false,
+// with nothing built, for anything decode() refuses.
+bool decode(const QByteArray &data, QTextDocument &document);
 
 } // namespace TextDocumentArchive

@@ -73,23 +73,6 @@ std::unique_ptr<QTextDocument> plainDocument(const RichTextViewInputs &inputs)
     return document;
 }
 
-// The stored form to show, best first; in the plain modes only the plain text.
-std::unique_ptr<QTextDocument> chooseText(const RichTextViewInputs &inputs)
-{
-    if (EditorModes::isRich(inputs.editorMode)) {
-        if (inputs.richContentPayload) {
-            if (std::unique_ptr<QTextDocument> payload = AttachmentManager::attributedString(inputs.richContentPayload);
-                hasText(payload.get()))
-                return payload;
-        }
-        if (inputs.rtfData) {
-            if (std::unique_ptr<QTextDocument> rtf = RtfDocumentReader::read(*inputs.rtfData); hasText(rtf.get()))
-                return rtf;
-        }
-    }
-    return plainDocument(inputs);
-}
-
 // Text that carries no font of its own gets the editor font; fonts stay.
 void applyDefaultFontToFullDocument(QTextDocument *document, const RichTextViewInputs &inputs)
 {
@@ -102,6 +85,51 @@ void applyDefaultFontToFullDocument(QTextDocument *document, const RichTextViewI
         updated.setFontPointSize(font.pointSizeF());
         return updated;
     });
+}
+
+// The stored form to show when the payload gives no text, best first; in the
+// plain modes only the plain text.
+std::unique_ptr<QTextDocument> fallbackText(const RichTextViewInputs &inputs)
+{
+    if (EditorModes::isRich(inputs.editorMode) && inputs.rtfData) {
+        if (std::unique_ptr<QTextDocument> rtf = RtfDocumentReader::read(*inputs.rtfData); hasText(rtf.get()))
+            return rtf;
+    }
+    return plainDocument(inputs);
+}
+
+// Puts the note into the empty `document` as one edit, so listeners hear of it
+// once. The payload, the usual form, is decoded in place: a long note is then
+// built once instead of built and copied.
+void fillDocument(QTextDocument *document, const RichTextViewInputs &inputs)
+{
+    const bool rich = EditorModes::isRich(inputs.editorMode);
+    QTextCursor edit(document);
+    edit.beginEditBlock();
+    bool filled = false;
+    if (rich && inputs.richContentPayload && AttachmentManager::attributedString(inputs.richContentPayload, *document)) {
+        filled = hasText(document);
+        if (!filled) {
+            // Qt clears a document only outside an edit block.
+            edit.endEditBlock();
+            const QFont font = document->defaultFont();
+            document->clear();
+            document->setDefaultFont(font);
+            edit = QTextCursor(document);
+            edit.beginEditBlock();
+        }
+    }
+    if (!filled) {
+        const std::unique_ptr<QTextDocument> text = fallbackText(inputs);
+        QTextCursor cursor(document);
+        cursor.insertFragment(QTextDocumentFragment(text.get()));
+        // The empty first paragraph of an empty note keeps the text's format.
+        if (!hasText(text.get()))
+            cursor.setBlockCharFormat(text->begin().charFormat());
+    }
+    if (rich && hasText(document))
+        applyDefaultFontToFullDocument(document, inputs);
+    edit.endEditBlock();
 }
 
 // Object characters (images, charts) must not hand their object to typed text.
@@ -209,7 +237,7 @@ void RichTextViewCoordinator::removeFormatObservers()
     m_router->removeFormatObservers();
 }
 
-void RichTextViewCoordinator::loadText(const QTextDocument *chosen)
+void RichTextViewCoordinator::loadText()
 {
     QTextDocument *document = m_textView->document();
     document->clear();
@@ -220,15 +248,15 @@ void RichTextViewCoordinator::loadText(const QTextDocument *chosen)
     // size back counts as such a whole-document change.
     const QSizeF pageSize = document->pageSize();
     document->setPageSize(QSizeF(0, 0));
-    QTextCursor cursor(document);
-    cursor.insertFragment(QTextDocumentFragment(chosen));
+    // Loading is no undo step; recording one would keep a second copy of the note.
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    fillDocument(document, m_parent);
+    document->setUndoRedoEnabled(undo);
     // The insertion pushed the caret to the end; asking where it is drawn there
     // would lay out the whole note, so it goes back to the start first.
     m_textView->setTextCursor(QTextCursor(document));
     document->setPageSize(pageSize);
-    // The empty first paragraph of an empty note keeps the chosen text's format.
-    if (!hasText(chosen))
-        cursor.setBlockCharFormat(chosen->begin().charFormat());
 }
 
 void RichTextViewCoordinator::freezeReportedRichContent()
@@ -252,13 +280,7 @@ void RichTextViewCoordinator::reload()
     m_lastMergedFontName = m_parent.fontName;
     m_lastMergedFontSize = m_parent.fontSize;
     const bool rich = EditorModes::isRich(m_parent.editorMode);
-
-    const std::unique_ptr<QTextDocument> chosen = chooseText(m_parent);
-    // Formatted before it reaches the view: the view's document is laid out
-    // after every change, and a change per run would lay a table out once per cell.
-    if (rich && hasText(chosen.get()))
-        applyDefaultFontToFullDocument(chosen.get(), m_parent);
-    loadText(chosen.get());
+    loadText();
 
     QTextCharFormat typing;
     if (!rich) {
@@ -269,7 +291,7 @@ void RichTextViewCoordinator::reload()
                stored && stored->isCharFormat()) {
         typing = stored->toCharFormat();
     } else {
-        typing = documentTypingAttributes(*chosen, m_parent);
+        typing = documentTypingAttributes(*view->document(), m_parent);
     }
     QTextCursor cursor(view->document());
     cursor.setCharFormat(withoutObjectProperties(normalizedTypingAttributes(typing, m_parent)));
@@ -336,9 +358,13 @@ QTextCharFormat RichTextViewCoordinator::documentTypingAttributes(const QTextDoc
     QTextCharFormat attributes = baseFormat(inputs);
     if (!hasText(&text))
         return attributes;
-    QTextCursor last(const_cast<QTextDocument *>(&text));
-    last.movePosition(QTextCursor::End);
-    attributes.merge(last.charFormat());
+    // The format of the last character, read from the fragments: moving a
+    // cursor there would lay the whole document out to place it.
+    const QTextBlock block = text.lastBlock();
+    QTextCharFormat last = block.charFormat();
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+        last = it.fragment().charFormat();
+    attributes.merge(last);
     return withoutObjectProperties(attributes);
 }
 

@@ -64,7 +64,7 @@ private:
     // without a report (a reload) or goes away.
     void freezeReportedRichContent();
     void mergeTypingAttributes();
-    void loadText(const QTextDocument *chosen);
+    void loadText();
     std::optional<QByteArray> encodedTypingAttributes() const;
 
     void textDidChange();
