@@ -2,16 +2,18 @@
 
 #include "Platform/JsonCodec.h"
 
+#include <array>
 #include <cmath>
 
 namespace {
+
+constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // Base64 (RFC 4648, with padding) written straight into `out`: payloads are
 // rebuilt on every autosave, and a separate encoded copy of a note with
 // pictures costs megabytes of copying.
 void appendBase64(QByteArray &out, const QByteArray &data)
 {
-    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     const auto *in = reinterpret_cast<const unsigned char *>(data.constData());
     const qsizetype size = data.size();
     const qsizetype start = out.size();
@@ -50,6 +52,52 @@ QByteArray RichNoteContentPayload::toJson() const
 
 namespace {
 
+// Base64 exactly as appendBase64 writes it (padded, no stray bits), one table
+// look-up per character; null for anything else, which Qt's decoder then
+// judges. Showing a long note with pictures decodes megabytes of it.
+std::optional<QByteArray> decodeCanonicalBase64(QByteArrayView text)
+{
+    static constexpr std::array<qint8, 256> values = [] {
+        std::array<qint8, 256> table{};
+        table.fill(-1);
+        for (int i = 0; i < 64; ++i)
+            table[static_cast<unsigned char>(alphabet[i])] = static_cast<qint8>(i);
+        return table;
+    }();
+    const qsizetype size = text.size();
+    if (size % 4 != 0)
+        return std::nullopt;
+    const auto *in = reinterpret_cast<const unsigned char *>(text.data());
+    const qsizetype padding = size == 0 ? 0 : in[size - 1] != '=' ? 0 : in[size - 2] != '=' ? 1 : 2;
+    QByteArray out(size / 4 * 3 - padding, Qt::Uninitialized);
+    auto *o = reinterpret_cast<unsigned char *>(out.data());
+    // Whole groups; a group holding padding is the last one, read below.
+    const qsizetype whole = padding ? size - 4 : size;
+    for (qsizetype i = 0; i < whole; i += 4) {
+        const qint8 a = values[in[i]], b = values[in[i + 1]], c = values[in[i + 2]], d = values[in[i + 3]];
+        if ((a | b | c | d) < 0)
+            return std::nullopt;
+        const quint32 v = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6) | quint32(d);
+        *o++ = static_cast<unsigned char>(v >> 16);
+        *o++ = static_cast<unsigned char>(v >> 8);
+        *o++ = static_cast<unsigned char>(v);
+    }
+    if (padding) {
+        const qint8 a = values[in[size - 4]], b = values[in[size - 3]];
+        const qint8 c = padding == 1 ? values[in[size - 2]] : 0;
+        if ((a | b | c) < 0)
+            return std::nullopt;
+        const quint32 v = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6);
+        // Bits past the last byte must be zero, as an encoder writes them.
+        if (v & (padding == 1 ? 0xffu : 0xffffu))
+            return std::nullopt;
+        *o++ = static_cast<unsigned char>(v >> 16);
+        if (padding == 1)
+            *o++ = static_cast<unsigned char>(v >> 8);
+    }
+    return out;
+}
+
 // The payload exactly as toJson() writes it, read without building a JSON
 // tree and a UTF-16 copy of the Base64 text; anything else is left to the
 // JSON parser. Gives the same answer the parser would for what it accepts.
@@ -80,6 +128,8 @@ std::optional<std::optional<RichNoteContentPayload>> fromCompactJson(const QByte
     // A quote or an escape belongs to the parser.
     if (base64.contains('"') || base64.contains('\\'))
         return std::nullopt;
+    if (std::optional<QByteArray> canonical = decodeCanonicalBase64(base64))
+        return std::optional<RichNoteContentPayload>(RichNoteContentPayload{version, std::move(*canonical)});
     auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::optional<RichNoteContentPayload>();

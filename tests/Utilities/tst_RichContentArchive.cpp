@@ -269,6 +269,23 @@ private slots:
         }
     }
 
+    // Whatever the Base64, the payload reads what Qt's strict decoder reads.
+    void envelopeBase64ReadsAsQtDecodes()
+    {
+        const QList<QByteArray> texts{"",         "YQ==",     "YWI=",     "YWJj",     "YR==",     "YWJ=",
+                                      "YQ",       "YWI",      "Y",        "YQ=",      "YQ===",    "====",
+                                      "YQ==YWJj", "YW=j",     "YW Jj",    "YWJj\n",   "-_-_",     "/+/+",
+                                      QByteArray(256, 'A'),   QByteArray(255, 'A') + "=", "AAA=AAAA"};
+        for (const QByteArray &text : texts) {
+            const QByteArray json = "{\"version\":1,\"archiveData\":\"" + text + "\"}";
+            const auto expected = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+            const std::optional<RichNoteContentPayload> read = RichNoteContentPayload::fromJson(json);
+            QVERIFY2(read.has_value() == bool(expected), text.constData());
+            if (read)
+                QCOMPARE(read->archiveData, expected.decoded);
+        }
+    }
+
     // The envelope as written is read without the JSON parser; any other
     // spelling of the same JSON reads the same, and broken JSON stays broken.
     void envelopeSpellings_data()
