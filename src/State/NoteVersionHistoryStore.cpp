@@ -63,6 +63,14 @@ bool writeHistory(const QString &path, const QList<NoteVersionSnapshot> &history
     return file.commit();
 }
 
+// Characters that nothing joins to a neighbour in one grapheme (CR LF aside,
+// both white space): a text made only of them is counted per character, with
+// the same result and without the boundary pass over a long note.
+bool standsAlone(char16_t c)
+{
+    return c < 0x300 || (c >= 0x2000 && c <= 0x206f && c != 0x200c && c != 0x200d) || c == 0xfffc || c == 0xfffd;
+}
+
 } // namespace
 
 std::optional<QString> historyDirectoryURL(const std::optional<QString> &projectRootURL)
@@ -97,6 +105,15 @@ qint64 wordCount(const QString &text)
 {
     qint64 words = 0;
     bool inWord = false;
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return standsAlone(c.unicode()); })) {
+        for (const QChar c : text) {
+            const bool separator = c.isSpace();
+            if (!separator && !inWord)
+                ++words;
+            inWord = !separator;
+        }
+        return words;
+    }
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
     qsizetype start = 0;
     for (qsizetype end = graphemes.toNextBoundary(); end != -1; end = graphemes.toNextBoundary()) {

@@ -156,6 +156,10 @@ private slots:
         QTest::newRow("astral characters") << QString::fromUtf8("\U0001F600 \U0001F389x\U0001F1EB\U0001F1F7 y") << qint64(3);
         QTest::newRow("lone surrogates") << (QString(QChar(0xD800)) + QStringLiteral(" a ") + QChar(0xDC00)) << qint64(3);
         QTest::newRow("unicode separators") << QString::fromUtf8("one\u2028two\u00a0three\u3000four\u0085five") << qint64(5);
+        QTest::newRow("Latin punctuation, CR LF") << QString::fromUtf8("l\u2019\u00e9t\u00e9\u2014d\u00e9j\u00e0\r\n\u00ab ok \u00bb")
+                                                   << qint64(4);
+        QTest::newRow("spaces and objects") << QString::fromUtf8("a\u2003b\ufffc c\u200b\u2009\ufffc") << qint64(4);
+        QTest::newRow("a joiner among them") << QString::fromUtf8("a \u200d b\u2003\u0301 c") << qint64(3);
     }
     void wordCount()
     {
