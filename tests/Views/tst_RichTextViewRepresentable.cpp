@@ -20,6 +20,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <QTextList>
+#include <QTextTable>
 #include <QUndoStack>
 
 namespace Key = EditorFormatNotifications::UserInfoKey;
@@ -34,6 +36,8 @@ private slots:
     void loadOrderAndModes_data();
     void loadOrderAndModes();
     void plainFallbackTakesEditorFontAndTextColor();
+    void richPayloadShowsAsDecodedWithTheEditorFontFilledIn();
+    void longNoteFindsAndScrollsToItsLastParagraph();
     void plainModesFollowANewTextColourWithoutAnEdit_data();
     void plainModesFollowANewTextColourWithoutAnEdit();
     void sameNoteAndModeKeepsTextAndSelection();
@@ -206,6 +210,110 @@ void tst_RichTextViewRepresentable::plainFallbackTakesEditorFontAndTextColor()
     QCOMPARE(editor->textView()->document()->blockCount(), 2);
     // The typing format starts as the editor font and colour too.
     QCOMPARE(editor->textView()->typingAttributes().foreground().color(), in.textColor);
+}
+
+// The view's document holds exactly the payload's text and structure; only
+// text without a font of its own gains the editor font.
+void tst_RichTextViewRepresentable::richPayloadShowsAsDecodedWithTheEditorFontFilledIn()
+{
+    QTextDocument source;
+    QTextCursor cursor(&source);
+    QTextBlockFormat heading;
+    heading.setHeadingLevel(2);
+    heading.setAlignment(Qt::AlignHCenter);
+    cursor.setBlockFormat(heading);
+    cursor.insertText(QStringLiteral("Heading without a font"));
+    QTextCharFormat mono;
+    mono.setFontFamilies({QStringLiteral("DejaVu Sans Mono")});
+    mono.setFontPointSize(11);
+    mono.setFontWeight(QFont::Bold);
+    cursor.insertBlock();
+    cursor.insertText(QStringLiteral("own font "), mono);
+    QTextCharFormat link;
+    link.setAnchor(true);
+    link.setAnchorHref(QStringLiteral("https://example.org"));
+    cursor.insertText(QStringLiteral("a link"), link);
+    cursor.insertBlock();
+    cursor.createList(QTextListFormat::ListDisc);
+    cursor.insertText(QStringLiteral("first item"));
+    cursor.insertBlock();
+    cursor.insertText(QStringLiteral("second item"), mono);
+    cursor.insertBlock(QTextBlockFormat());
+    QTextTable *table = cursor.insertTable(3, 3);
+    table->mergeCells(0, 0, 1, 2);
+    table->cellAt(2, 2).firstCursorPosition().insertText(QStringLiteral("last cell"));
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("after the table"));
+    cursor.insertBlock();
+
+    Inputs in = inputs();
+    in.richContentPayload = AttachmentManager::archivePayload(source);
+    RichTextViewRepresentable *editor = make(in);
+    const std::unique_ptr<QTextDocument> decoded = AttachmentManager::attributedString(in.richContentPayload);
+    const QTextDocument *shown = editor->textView()->document();
+    QCOMPARE(shown->toPlainText(), decoded->toPlainText());
+    QCOMPARE(shown->blockCount(), decoded->blockCount());
+    const QFont font = editorFont(in.fontName, in.fontSize);
+    const auto withFont = [&](QTextCharFormat format) {
+        if (!format.hasProperty(QTextFormat::FontFamilies) && !format.hasProperty(QTextFormat::FontPointSize)) {
+            format.setFontFamilies({font.family()});
+            format.setFontPointSize(font.pointSizeF());
+        }
+        return format.properties();
+    };
+    int fonted = 0;
+    for (QTextBlock a = decoded->begin(), b = shown->begin(); a.isValid(); a = a.next(), b = b.next()) {
+        QCOMPARE(b.blockFormat().properties(), a.blockFormat().properties());
+        QCOMPARE(bool(b.textList()), bool(a.textList()));
+        if (a.textList())
+            QCOMPARE(b.textList()->format().properties(), a.textList()->format().properties());
+        auto fa = a.begin();
+        auto fb = b.begin();
+        for (; !fa.atEnd(); ++fa, ++fb) {
+            QVERIFY(!fb.atEnd());
+            QCOMPARE(fb.fragment().text(), fa.fragment().text());
+            QCOMPARE(fb.fragment().charFormat().properties(), withFont(fa.fragment().charFormat()));
+            fonted += fb.fragment().charFormat().fontPointSize() == font.pointSizeF();
+        }
+        QVERIFY(fb.atEnd());
+    }
+    QVERIFY(fonted >= 3);
+    QTextTable *shownTable = nullptr;
+    for (QTextFrame *frame : shown->rootFrame()->childFrames())
+        shownTable = qobject_cast<QTextTable *>(frame);
+    QVERIFY(shownTable);
+    QCOMPARE(shownTable->rows(), 3);
+    QCOMPARE(shownTable->cellAt(0, 0).columnSpan(), 2);
+    QCOMPARE(shownTable->cellAt(2, 2).firstCursorPosition().block().text(), QStringLiteral("last cell"));
+    // Loading is no undo step, and the document records none.
+    QCOMPARE(editor->textView()->undoStack()->count(), 0);
+    QVERIFY(!shown->isUndoAvailable());
+    QVERIFY(shown->isUndoRedoEnabled());
+    QCOMPARE(editor->textView()->textCursor().position(), 0);
+}
+
+// A long note is laid out lazily after it is shown; finding its last words
+// still lays out and scrolls to them.
+void tst_RichTextViewRepresentable::longNoteFindsAndScrollsToItsLastParagraph()
+{
+    QTextDocument source;
+    QTextCursor cursor(&source);
+    for (int i = 0; i < 600; ++i) {
+        cursor.insertText(QStringLiteral("Paragraph %1 with a few words to wrap around the line. ").arg(i).repeated(3));
+        cursor.insertBlock();
+    }
+    cursor.insertText(QStringLiteral("the closing words"));
+    Inputs in = inputs();
+    in.richContentPayload = AttachmentManager::archivePayload(source);
+    RichTextViewRepresentable *editor = make(in);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QuillsteadTextView *view = editor->textView();
+    QCOMPARE(view->verticalScrollBar()->value(), 0);
+    QVERIFY(view->find(QStringLiteral("the closing words")));
+    QCOMPARE(view->textCursor().block().blockNumber(), view->document()->blockCount() - 1);
+    QVERIFY(view->verticalScrollBar()->value() > 0);
+    QVERIFY(view->viewport()->rect().contains(view->cursorRect().center()));
 }
 
 void tst_RichTextViewRepresentable::plainModesFollowANewTextColourWithoutAnEdit_data()
