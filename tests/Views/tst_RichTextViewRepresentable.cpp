@@ -289,6 +289,7 @@ void tst_RichTextViewRepresentable::richPayloadShowsAsDecodedWithTheEditorFontFi
     QCOMPARE(editor->textView()->undoStack()->count(), 0);
     QVERIFY(!shown->isUndoAvailable());
     QVERIFY(shown->isUndoRedoEnabled());
+    QVERIFY(!shown->isModified());
     QCOMPARE(editor->textView()->textCursor().position(), 0);
 }
 

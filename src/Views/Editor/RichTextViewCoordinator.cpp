@@ -252,6 +252,8 @@ void RichTextViewCoordinator::loadText()
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
     fillDocument(document, m_parent);
+    // Changes made without undo mark a document modified for good once undo is back on.
+    document->setModified(false);
     document->setUndoRedoEnabled(undo);
     // The insertion pushed the caret to the end; asking where it is drawn there
     // would lay out the whole note, so it goes back to the start first.
