@@ -132,6 +132,27 @@ std::optional<QByteArray> archivePayload(const QTextDocument &text)
     return RichNoteContentPayload{1, TextDocumentArchive::encode(text)}.toJson();
 }
 
+std::optional<QByteArray> archivePayload(const QTextDocument &text, TextDocumentArchive::BlockCache &cache)
+{
+    QByteArray json = RichNoteContentPayload::jsonHead(1);
+    const bool encoded = cache.appendBase64(text, json, [](const QList<TextAttachmentPtr> &attachments, bool chartData) {
+        const bool charts = chartData || std::any_of(attachments.cbegin(), attachments.cend(), [](const TextAttachmentPtr &a) {
+            return std::dynamic_pointer_cast<QXChartAttachment>(a) != nullptr;
+        });
+        if (charts)
+            return false;
+        assertMainThread();
+        for (const TextAttachmentPtr &attachment : attachments)
+            prepareImage(attachment);
+        return true;
+    });
+    // Charts are stamped on a copy of the text first, which the cache cannot follow.
+    if (!encoded)
+        return archivePayload(text);
+    json += RichNoteContentPayload::jsonTail;
+    return json;
+}
+
 std::unique_ptr<QTextDocument> attributedString(const std::optional<QByteArray> &payload)
 {
     auto document = std::make_unique<QTextDocument>();

@@ -7,6 +7,10 @@
 #include <memory>
 #include <optional>
 
+namespace TextDocumentArchive {
+class BlockCache;
+}
+
 // The only code that writes and reads rich-content payloads. Both
 // directions normalise the image and chart attachments in the text; every
 // failure is an absent result, and callers then fall back to the note's RTF
@@ -17,6 +21,8 @@ namespace AttachmentManager {
 // they are, but attachment objects it shares with the copy are prepared in
 // place (a chart is normalised and re-rendered, an image gains its file).
 std::optional<QByteArray> archivePayload(const QTextDocument &text);
+// The same payload, encoded through the cache kept for `text`.
+std::optional<QByteArray> archivePayload(const QTextDocument &text, TextDocumentArchive::BlockCache &cache);
 
 // A new document, or null for an absent, unreadable or other-version
 // payload. An empty document comes back empty; callers treat it as absent.

@@ -1,58 +1,32 @@
 #include "RichNoteContentPayload.h"
 
+#include "Base64Stream.h"
+
 #include "Platform/JsonCodec.h"
 
 #include <array>
 #include <cmath>
 
-namespace {
-
-constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-// Base64 (RFC 4648, with padding) written straight into `out`: payloads are
-// rebuilt on every autosave, and a separate encoded copy of a note with
-// pictures costs megabytes of copying.
-void appendBase64(QByteArray &out, const QByteArray &data)
+QByteArray RichNoteContentPayload::jsonHead(qint64 version)
 {
-    const auto *in = reinterpret_cast<const unsigned char *>(data.constData());
-    const qsizetype size = data.size();
-    const qsizetype start = out.size();
-    out.resize(start + (size + 2) / 3 * 4);
-    char *o = out.data() + start;
-    qsizetype i = 0;
-    for (; i + 2 < size; i += 3) {
-        const quint32 v = (quint32(in[i]) << 16) | (quint32(in[i + 1]) << 8) | in[i + 2];
-        *o++ = alphabet[(v >> 18) & 63];
-        *o++ = alphabet[(v >> 12) & 63];
-        *o++ = alphabet[(v >> 6) & 63];
-        *o++ = alphabet[v & 63];
-    }
-    if (i < size) {
-        const quint32 v = (quint32(in[i]) << 16) | (i + 1 < size ? quint32(in[i + 1]) << 8 : 0);
-        *o++ = alphabet[(v >> 18) & 63];
-        *o++ = alphabet[(v >> 12) & 63];
-        *o++ = i + 1 < size ? alphabet[(v >> 6) & 63] : '=';
-        *o++ = '=';
-    }
+    // Written by hand to keep the declared key order; Base64 needs no escaping.
+    return "{\"version\":" + QByteArray::number(version) + ",\"archiveData\":\"";
 }
-
-} // namespace
 
 QByteArray RichNoteContentPayload::toJson() const
 {
-    // Written by hand to keep the declared key order; Base64 needs no escaping.
-    const QByteArray head = "{\"version\":" + QByteArray::number(version) + ",\"archiveData\":\"";
+    const QByteArray head = jsonHead(version);
     QByteArray json;
     json.reserve(head.size() + (archiveData.size() + 2) / 3 * 4 + 2);
     json += head;
-    appendBase64(json, archiveData);
-    json += "\"}";
+    Base64Stream::append(json, archiveData);
+    json += jsonTail;
     return json;
 }
 
 namespace {
 
-// Base64 exactly as appendBase64 writes it (padded, no stray bits), one table
+// Base64 exactly as Base64Stream writes it (padded, no stray bits), one table
 // look-up per character; null for anything else, which Qt's decoder then
 // judges. Showing a long note with pictures decodes megabytes of it.
 std::optional<QByteArray> decodeCanonicalBase64(QByteArrayView text)
@@ -61,7 +35,7 @@ std::optional<QByteArray> decodeCanonicalBase64(QByteArrayView text)
         std::array<qint8, 256> table{};
         table.fill(-1);
         for (int i = 0; i < 64; ++i)
-            table[static_cast<unsigned char>(alphabet[i])] = static_cast<qint8>(i);
+            table[static_cast<unsigned char>(Base64Stream::alphabet[i])] = static_cast<qint8>(i);
         return table;
     }();
     const qsizetype size = text.size();

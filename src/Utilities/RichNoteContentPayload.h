@@ -12,6 +12,9 @@ struct RichNoteContentPayload {
     QByteArray archiveData;
 
     QByteArray toJson() const;
+    // toJson() is jsonHead(version), the archive in Base64, then jsonTail.
+    static QByteArray jsonHead(qint64 version);
+    static constexpr char jsonTail[] = "\"}";
     // Both keys are required; "version" must be an integer and
     // "archiveData" strict Base64. Any other version is read as given, for
     // the caller to refuse.

@@ -1,6 +1,8 @@
 #include "TextDocumentArchive.h"
 
 #include "ArchiveStream.h"
+#include "Base64Stream.h"
+#include "TextBlockKeys.h"
 #include "TextFormatProperties.h"
 #include "TextMetricLimits.h"
 
@@ -14,6 +16,7 @@
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
+#include <QtEndian>
 
 #include <vector>
 
@@ -51,18 +54,171 @@ QString sanitizedText(QString text)
     return text;
 }
 
+// One paragraph as encoded before: the formats it refers to, in the order
+// the encoder meets them (as ids that stay the same while the cache lives),
+// and its node with the table references and list it was written with.
+struct BlockChunk {
+    bool keyed = false;
+    bool hasList = false;
+    // Block format, character format, the list's format when in a list, then
+    // each fragment's format.
+    QList<int> formats;
+    // The fragments' attachments, one per run of the same attachment.
+    QList<TextAttachmentPtr> attachments;
+    bool chartData = false;
+    QByteArray bytes;
+    QList<quint32> refs;
+    qint32 list = -1;
+    QByteArray base64[3];
+};
+
+// A distinct format table entry: its type, its properties as written, and
+// its attachment, whose place in the object table completes the entry.
+struct TableEntry {
+    qint32 type = 0;
+    QByteArray properties;
+    TextAttachmentPtr attachment;
+};
+
+} // namespace
+
+struct TextDocumentArchive::BlockCache::Private {
+    TextBlockKeys *keys = nullptr;
+    BlockChunkCache<BlockChunk> chunks;
+    // The document's formats by index, each with the entry it makes; an index
+    // is trusted only while the document still holds the same format there.
+    std::vector<std::pair<QTextFormat, int>> entryOfFormat;
+    QHash<QByteArray, int> entryIDs;
+    std::vector<TableEntry> entries;
+    std::vector<int> entryPass, entryRef;
+    int pass = 0;
+    qsizetype lastSize = 0;
+
+    int entryID(const QList<QTextFormat> &formats, int documentIndex)
+    {
+        const QTextFormat format = formats.value(documentIndex);
+        const std::size_t slot = std::size_t(documentIndex);
+        if (documentIndex >= 0 && slot < entryOfFormat.size() && entryOfFormat[slot].second >= 0
+            && entryOfFormat[slot].first == format)
+            return entryOfFormat[slot].second;
+        ArchiveWriter properties;
+        properties.formatProperties(format, structuralProperties);
+        TextAttachmentPtr attachment = TextAttachment::fromFormat(format);
+        QByteArray content = properties.data();
+        const qint32 type = format.type();
+        const quintptr address = quintptr(attachment.get());
+        content.append(reinterpret_cast<const char *>(&type), sizeof type);
+        content.append(reinterpret_cast<const char *>(&address), sizeof address);
+        int id = entryIDs.value(content, -1);
+        if (id < 0) {
+            id = int(entries.size());
+            entries.push_back({type, properties.data(), std::move(attachment)});
+            entryIDs.insert(content, id);
+            entryPass.push_back(0);
+            entryRef.push_back(0);
+        }
+        if (documentIndex >= 0) {
+            if (slot >= entryOfFormat.size())
+                entryOfFormat.resize(slot + 1, {QTextFormat(), -1});
+            entryOfFormat[slot] = {format, id};
+        }
+        return id;
+    }
+};
+
+namespace {
+
 class Encoder {
 public:
-    explicit Encoder(const QTextDocument &document)
+    explicit Encoder(const QTextDocument &document, TextDocumentArchive::BlockCache::Private *cache = nullptr)
         : m_document(document)
         , m_allFormats(document.allFormats())
+        , m_cache(cache)
     {
     }
 
     QByteArray encode()
     {
         writeContainer(m_document.rootFrame()->begin());
+        ArchiveWriter out;
+        writeHead(out, m_body.data().size());
+        out.raw(m_body.data());
+        return out.data();
+    }
 
+    // The Base64 of what encode() gives, from the paragraphs as kept where
+    // they have not changed; false, writing nothing, when `prepare` refuses.
+    bool appendBase64(QByteArray &out, const TextDocumentArchive::BlockCache::AttachmentCheck &prepare)
+    {
+        TextDocumentArchive::BlockCache::Private &cache = *m_cache;
+        const std::vector<quint64> &keys = cache.keys->keys();
+        cache.chunks.beginPass(cache.keys->lastKey(), keys.size());
+        ++cache.pass;
+        m_blocks.reserve(keys.size());
+        std::size_t at = 0;
+        for (QTextBlock block = m_document.begin(); block.isValid() && at < keys.size(); block = block.next(), ++at) {
+            BlockChunk &chunk = cache.chunks.take(keys[at]);
+            if (!chunk.keyed)
+                keyChunk(chunk, block);
+            m_blocks.push_back({block, &chunk});
+        }
+        QList<TextAttachmentPtr> attachments;
+        bool chartData = false;
+        for (const auto &[block, chunk] : m_blocks) {
+            attachments += chunk->attachments;
+            chartData = chartData || chunk->chartData;
+        }
+        if (!prepare(attachments, chartData))
+            return false;
+
+        writeContainer(m_document.rootFrame()->begin());
+        flushPiece();
+        ArchiveWriter head;
+        writeHead(head, 0);
+        out.reserve(out.size() + cache.lastSize + 1024);
+        const qsizetype start = out.size();
+        Base64Stream stream(out);
+        stream.write(head.data());
+        for (Piece &piece : m_pieces) {
+            if (piece.chunk)
+                stream.write(piece.chunk->bytes, piece.chunk->base64);
+            else
+                stream.write(piece.bytes);
+        }
+        stream.finish();
+        cache.lastSize = out.size() - start;
+        return true;
+    }
+
+private:
+    void keyChunk(BlockChunk &chunk, const QTextBlock &block)
+    {
+        TextDocumentArchive::BlockCache::Private &cache = *m_cache;
+        chunk.formats.append(cache.entryID(m_allFormats, block.blockFormatIndex()));
+        chunk.formats.append(cache.entryID(m_allFormats, block.charFormatIndex()));
+        if (QTextList *list = block.textList()) {
+            chunk.hasList = true;
+            chunk.formats.append(cache.entryID(m_allFormats, list->formatIndex()));
+        }
+        bool open = false;
+        TextAttachmentPtr last;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            chunk.formats.append(cache.entryID(m_allFormats, fragment.charFormatIndex()));
+            const QTextCharFormat format = fragment.charFormat();
+            const TextAttachmentPtr attachment = TextAttachment::fromFormat(format);
+            if (attachment && (!open || attachment != last))
+                chunk.attachments.append(attachment);
+            open = true;
+            last = attachment;
+            chunk.chartData = chunk.chartData
+                || format.property(TextFormatProperties::ChartBlockData).metaType() == QMetaType::fromType<QByteArray>();
+        }
+        chunk.keyed = true;
+    }
+
+    void writeHead(ArchiveWriter &out, qsizetype bodySize)
+    {
         ArchiveWriter objects;
         objects.u32(quint32(m_objects.size()));
         for (const TextAttachmentPtr &object : std::as_const(m_objects)) {
@@ -81,30 +237,59 @@ public:
         }
 
         ArchiveWriter tables;
-        tables.u32(quint32(m_formats.size()));
-        for (const QByteArray &format : std::as_const(m_formats))
-            tables.raw(format);
+        if (m_cache) {
+            tables.u32(quint32(m_entryOrder.size()));
+            for (const int id : m_entryOrder) {
+                const TableEntry &entry = m_cache->entries[std::size_t(id)];
+                tables.i32(entry.type);
+                tables.u32(entry.attachment ? quint32(objectRef(entry.attachment) + 1) : 0);
+                tables.raw(entry.properties);
+            }
+        } else {
+            tables.u32(quint32(m_formats.size()));
+            for (const QByteArray &format : std::as_const(m_formats))
+                tables.raw(format);
+        }
         tables.u32(quint32(m_lists.size()));
         for (const QTextList *list : std::as_const(m_lists))
             tables.u32(formatRef(list->formatIndex()));
 
         // One allocation for the whole archive; notes with pictures run to megabytes.
-        ArchiveWriter out;
-        out.data().reserve(6 + objects.data().size() + tables.data().size() + m_body.data().size());
+        out.data().reserve(6 + objects.data().size() + tables.data().size() + bodySize);
         out.raw(magic);
         out.u16(TextDocumentArchive::currentVersion);
         out.raw(objects.data());
         out.raw(tables.data());
-        out.raw(m_body.data());
-        return out.data();
     }
 
-private:
+    // The document's entry for a format, numbered on first use.
+    quint32 cachedFormatRef(int documentIndex)
+    {
+        TextDocumentArchive::BlockCache::Private &cache = *m_cache;
+        return entryRef(cache.entryID(m_allFormats, documentIndex));
+    }
+
+    quint32 entryRef(int id)
+    {
+        TextDocumentArchive::BlockCache::Private &cache = *m_cache;
+        const std::size_t slot = std::size_t(id);
+        if (cache.entryPass[slot] != cache.pass) {
+            cache.entryPass[slot] = cache.pass;
+            cache.entryRef[slot] = int(m_entryOrder.size());
+            m_entryOrder.push_back(id);
+            if (cache.entries[slot].attachment)
+                objectRef(cache.entries[slot].attachment);
+        }
+        return quint32(cache.entryRef[slot]);
+    }
+
     // Formats that differ only in what is rebuilt on reading (object
     // indexes, spans) share one entry, so the archive does not depend on
     // how the document's own format table happens to be laid out.
     quint32 formatRef(int documentIndex)
     {
+        if (m_cache)
+            return cachedFormatRef(documentIndex);
         const auto known = m_formatRefs.constFind(documentIndex);
         if (known != m_formatRefs.constEnd())
             return *known;
@@ -134,7 +319,9 @@ private:
         return ref;
     }
 
-    qint32 listRef(QTextList *list)
+    // `withFormat`: a new list's format is numbered here; a cached pass
+    // numbers it with the paragraph's other formats, in the same place.
+    qint32 listRef(QTextList *list, bool withFormat = true)
     {
         if (!list)
             return -1;
@@ -144,37 +331,89 @@ private:
         const qint32 ref = qint32(m_lists.size());
         m_lists.append(list);
         m_listRefs.insert(list, ref);
-        formatRef(list->formatIndex());
+        if (withFormat)
+            formatRef(list->formatIndex());
         return ref;
     }
 
     void writeContainer(QTextFrame::iterator it)
     {
+        // A cached pass has the body in pieces; the count goes into the piece
+        // being written now.
+        const std::size_t piece = m_pieces.size();
         const qsizetype countAt = m_body.placeholderU32();
         quint32 children = 0;
         for (; !it.atEnd(); ++it, ++children) {
             if (QTextFrame *frame = it.currentFrame())
                 writeFrame(frame);
+            else if (m_cache)
+                writeCachedBlock(it.currentBlock());
             else
-                writeBlock(it.currentBlock());
+                writeBlock(m_body, it.currentBlock());
         }
-        m_body.patchU32(countAt, children);
+        if (piece == m_pieces.size())
+            m_body.patchU32(countAt, children);
+        else
+            qToBigEndian<quint32>(children, m_pieces[piece].bytes.data() + countAt);
     }
 
-    void writeBlock(const QTextBlock &block)
+    void writeBlock(ArchiveWriter &out, const QTextBlock &block)
     {
-        m_body.u8(BlockNode);
-        m_body.u32(formatRef(block.blockFormatIndex()));
-        m_body.u32(formatRef(block.charFormatIndex()));
-        m_body.i32(listRef(block.textList()));
-        const qsizetype countAt = m_body.placeholderU32();
+        out.u8(BlockNode);
+        out.u32(formatRef(block.blockFormatIndex()));
+        out.u32(formatRef(block.charFormatIndex()));
+        out.i32(listRef(block.textList()));
+        const qsizetype countAt = out.placeholderU32();
         quint32 fragments = 0;
         for (auto it = block.begin(); !it.atEnd(); ++it, ++fragments) {
             const QTextFragment fragment = it.fragment();
-            m_body.u32(formatRef(fragment.charFormatIndex()));
-            m_body.string(fragment.text());
+            out.u32(formatRef(fragment.charFormatIndex()));
+            out.string(fragment.text());
         }
-        m_body.patchU32(countAt, fragments);
+        out.patchU32(countAt, fragments);
+    }
+
+    // A paragraph's node as kept when the table references and list it was
+    // written with still hold, else written again and kept. References are
+    // numbered in the order writeBlock() would number them.
+    void writeCachedBlock(const QTextBlock &block)
+    {
+        if (m_nextBlock >= m_blocks.size() || m_blocks[m_nextBlock].first != block) {
+            writeBlock(m_body, block);
+            return;
+        }
+        BlockChunk &chunk = *m_blocks[m_nextBlock++].second;
+        qint32 list = -1;
+        bool same = !chunk.bytes.isNull() && chunk.refs.size() == chunk.formats.size();
+        for (qsizetype i = 0; i < chunk.formats.size(); ++i) {
+            if (i == 2 && chunk.hasList) {
+                // listRef() numbers a list on first use, then its format.
+                list = listRef(block.textList(), false);
+            }
+            const quint32 ref = entryRef(chunk.formats.at(i));
+            same = same && chunk.refs.at(i) == ref;
+        }
+        if (!same || chunk.list != list) {
+            ArchiveWriter node;
+            writeBlock(node, block);
+            chunk.bytes = node.data();
+            chunk.refs.clear();
+            for (const int id : std::as_const(chunk.formats))
+                chunk.refs.append(entryRef(id));
+            chunk.list = list;
+            for (QByteArray &encoding : chunk.base64)
+                encoding.clear();
+        }
+        flushPiece();
+        m_pieces.push_back({QByteArray(), &chunk});
+    }
+
+    void flushPiece()
+    {
+        if (m_body.data().isEmpty())
+            return;
+        m_pieces.push_back({m_body.data(), nullptr});
+        m_body.data() = QByteArray();
     }
 
     void writeFrame(QTextFrame *frame)
@@ -209,8 +448,20 @@ private:
         }
     }
 
+    struct Piece {
+        QByteArray bytes;
+        BlockChunk *chunk = nullptr;
+    };
+
     const QTextDocument &m_document;
     const QList<QTextFormat> m_allFormats;
+    TextDocumentArchive::BlockCache::Private *m_cache = nullptr;
+    // A cached pass: the paragraphs in document order with their chunks, the
+    // body as pieces, and the format entries in the order first used.
+    std::vector<std::pair<QTextBlock, BlockChunk *>> m_blocks;
+    std::size_t m_nextBlock = 0;
+    std::vector<Piece> m_pieces;
+    std::vector<int> m_entryOrder;
     ArchiveWriter m_body;
     QList<QByteArray> m_formats;
     QHash<QByteArray, quint32> m_formatsByContent;
@@ -540,5 +791,19 @@ std::unique_ptr<QTextDocument> decode(const QByteArray &data)
 }
 
 bool decode(const QByteArray &data, QTextDocument &document) { return Decoder(data).decode(document); }
+
+BlockCache::BlockCache(TextBlockKeys *keys)
+    : d(std::make_unique<Private>())
+{
+    d->keys = keys;
+}
+
+BlockCache::~BlockCache() = default;
+
+bool BlockCache::appendBase64(const QTextDocument &document, QByteArray &out, const AttachmentCheck &prepare)
+{
+    return Encoder(document, d.get()).appendBase64(out, prepare);
+}
+
 
 } // namespace TextDocumentArchive

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "Models/TextAttachment.h"
+
 #include <QByteArray>
 #include <QTextDocument>
 
+#include <functional>
 #include <memory>
+
+class TextBlockKeys;
 
 // This app's versioned binary archive of a QTextDocument: frames, tables
 // with their spans, blocks with their formats and lists, fragments with
@@ -23,5 +28,32 @@ std::unique_ptr<QTextDocument> decode(const QByteArray &data);
 // Builds the archive into `document`, which must be empty, as one edit; false,
 // with nothing built, for anything decode() refuses.
 bool decode(const QByteArray &data, QTextDocument &document);
+
+// encode() for one document encoded again and again: each paragraph's node
+// is kept under its key, so an encode after a small edit writes only the
+// paragraphs that changed, and the Base64 of the rest is copied. Gives
+// exactly what encode() gives. Main thread only.
+class BlockCache {
+public:
+    // Called before the attachments are written, with every attachment of the
+    // text's fragments (once per run) and whether any fragment carries chart
+    // data; false abandons the encode.
+    using AttachmentCheck = std::function<bool(const QList<TextAttachmentPtr> &attachments, bool chartData)>;
+
+    // `keys` belong to the document this cache is used with, and outlive it.
+    explicit BlockCache(TextBlockKeys *keys);
+    ~BlockCache();
+    BlockCache(const BlockCache &) = delete;
+    BlockCache &operator=(const BlockCache &) = delete;
+
+    // Appends the Base64 of encode(document) to `out`; false, appending
+    // nothing, when `prepare` refuses.
+    bool appendBase64(const QTextDocument &document, QByteArray &out, const AttachmentCheck &prepare);
+
+    struct Private;
+
+private:
+    std::unique_ptr<Private> d;
+};
 
 } // namespace TextDocumentArchive

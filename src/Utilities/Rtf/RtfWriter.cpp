@@ -1,5 +1,7 @@
 #include "RtfWriter.h"
 
+#include "Utilities/TextBlockKeys.h"
+
 #include <QHash>
 #include <QTextBlock>
 #include <QTextFrame>
@@ -49,23 +51,89 @@ int numberFormat(QTextListFormat::Style style)
     }
 }
 
+// One paragraph as written before: the fonts and colours it names (as ids
+// that stay the same while the cache lives), and its RTF with the table
+// indexes and list position it was written with.
+struct BlockChunk {
+    bool keyed = false;
+    bool hasList = false;
+    QList<int> fonts;
+    QList<int> colors;
+    QByteArray bytes;
+    bool inTable = false;
+    int list = 0;
+    int listFormat = -1;
+    int listItem = -1;
+    QList<int> fontIndexes;
+    QList<int> colorIndexes;
+};
+
+} // namespace
+
+struct RtfWriter::BlockCache::Private {
+    TextBlockKeys *keys = nullptr;
+    BlockChunkCache<BlockChunk> chunks;
+    // Font families and colours get ids in the order first seen; a pass
+    // numbers those it meets in document order for its tables.
+    QHash<QString, int> familyIDs;
+    QStringList families;
+    QHash<QRgb, int> colorIDs;
+    QList<QColor> colors;
+    std::vector<int> familyPass, familyIndex, colorPass, colorIndex;
+    int pass = 0;
+    // What a paragraph's RTF depends on beyond the paragraph itself.
+    qreal indentWidth = -1;
+    Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
+    qsizetype lastSize = 0;
+
+    int familyID(const QString &family)
+    {
+        const auto found = familyIDs.constFind(family);
+        if (found != familyIDs.constEnd())
+            return *found;
+        const int id = int(families.size());
+        families.append(family);
+        familyIDs.insert(family, id);
+        familyPass.push_back(0);
+        familyIndex.push_back(0);
+        return id;
+    }
+
+    int colorID(const QColor &color)
+    {
+        const auto found = colorIDs.constFind(color.rgb());
+        if (found != colorIDs.constEnd())
+            return *found;
+        const int id = int(colors.size());
+        colors.append(color);
+        colorIDs.insert(color.rgb(), id);
+        colorPass.push_back(0);
+        colorIndex.push_back(0);
+        return id;
+    }
+};
+
+namespace {
+
 class Writer {
 public:
-    Writer(const QTextDocument &document, const QColor &background)
+    Writer(const QTextDocument &document, const QColor &background, RtfWriter::BlockCache::Private *cache = nullptr)
         : m_document(document)
         , m_background(background)
+        , m_cache(cache)
     {
     }
 
     QByteArray write()
     {
-        collectTables();
-        QByteArray body;
-        body.reserve(m_document.characterCount() * 2);
-        writeFrameContent(body, m_document.rootFrame(), false);
-
         QByteArray out;
-        out.reserve(body.size() + 1024);
+        if (m_cache) {
+            beginCachedPass();
+            out.reserve(m_cache->lastSize + 1024);
+        } else {
+            collectTables();
+            out.reserve(m_document.characterCount() * 2 + 1024);
+        }
         out += "{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0";
         if (m_background.isValid())
             out += "\\viewbksp1";
@@ -88,8 +156,10 @@ public:
             out += "{\\*\\background{\\shp{\\*\\shpinst{\\sp{\\sn fillColor}{\\sv " + QByteArray::number(value)
                 + "}}{\\sp{\\sn fFilled}{\\sv 1}}}}}\n";
         }
-        out += body;
+        writeFrameContent(out, m_document.rootFrame(), false);
         out += "}\n";
+        if (m_cache)
+            m_cache->lastSize = out.size();
         return out;
     }
 
@@ -108,6 +178,89 @@ private:
                 m_listIndex.insert(list, int(m_lists.size()));
             }
         }
+    }
+
+    // The tables from each paragraph's fonts and colours as kept; only the
+    // paragraphs with new keys are read for them.
+    void beginCachedPass()
+    {
+        RtfWriter::BlockCache::Private &cache = *m_cache;
+        const qreal indentWidth = m_document.indentWidth();
+        const Qt::LayoutDirection direction = m_document.defaultTextOption().textDirection();
+        if (cache.indentWidth != indentWidth || cache.direction != direction) {
+            cache.chunks.clear();
+            cache.indentWidth = indentWidth;
+            cache.direction = direction;
+        }
+        const std::vector<quint64> &keys = cache.keys->keys();
+        cache.chunks.beginPass(cache.keys->lastKey(), keys.size());
+        const int pass = ++cache.pass;
+
+        const QString defaultFamily = m_document.defaultFont().family();
+        m_fonts.append(defaultFamily.isEmpty() ? QStringLiteral("Helvetica") : defaultFamily);
+        m_fontIndex.insert(m_fonts.first(), 0);
+        const int defaultID = cache.familyID(m_fonts.first());
+        cache.familyPass[defaultID] = pass;
+        cache.familyIndex[defaultID] = 0;
+
+        m_blocks.reserve(keys.size());
+        m_chunks.reserve(keys.size());
+        std::size_t at = 0;
+        for (QTextBlock block = m_document.begin(); block.isValid() && at < keys.size(); block = block.next(), ++at) {
+            BlockChunk &chunk = cache.chunks.take(keys[at]);
+            if (!chunk.keyed)
+                keyChunk(chunk, block);
+            for (const int id : std::as_const(chunk.fonts)) {
+                if (cache.familyPass[id] == pass)
+                    continue;
+                cache.familyPass[id] = pass;
+                cache.familyIndex[id] = int(m_fonts.size());
+                m_fontIndex.insert(cache.families.at(id), int(m_fonts.size()));
+                m_fonts.append(cache.families.at(id));
+            }
+            for (const int id : std::as_const(chunk.colors)) {
+                if (cache.colorPass[id] == pass)
+                    continue;
+                cache.colorPass[id] = pass;
+                m_colors.append(cache.colors.at(id));
+                cache.colorIndex[id] = int(m_colors.size());
+                m_colorIndex.insert(cache.colors.at(id).rgb(), int(m_colors.size()));
+            }
+            if (chunk.hasList) {
+                if (QTextList *list = block.textList(); list && !m_listIndex.contains(list)) {
+                    m_lists.append(list);
+                    m_listIndex.insert(list, int(m_lists.size()));
+                }
+            }
+            m_blocks.push_back(block);
+            m_chunks.push_back(&chunk);
+        }
+    }
+
+    void keyChunk(BlockChunk &chunk, const QTextBlock &block)
+    {
+        RtfWriter::BlockCache::Private &cache = *m_cache;
+        const auto note = [&](const QTextCharFormat &format) {
+            const QString family = fontFamily(format);
+            if (!family.isEmpty()) {
+                const int id = cache.familyID(family);
+                if (!chunk.fonts.contains(id))
+                    chunk.fonts.append(id);
+            }
+            for (const int property : {int(QTextFormat::ForegroundBrush), int(QTextFormat::BackgroundBrush)}) {
+                const QColor color = brushColor(format, property);
+                if (!color.isValid())
+                    continue;
+                const int id = cache.colorID(color);
+                if (!chunk.colors.contains(id))
+                    chunk.colors.append(id);
+            }
+        };
+        note(block.charFormat());
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            note(it.fragment().charFormat());
+        chunk.hasList = block.textList() != nullptr;
+        chunk.keyed = true;
     }
 
     void collectFormat(const QTextCharFormat &format)
@@ -293,7 +446,50 @@ private:
         return edges;
     }
 
+    // A paragraph's RTF as kept when nothing it was written with has
+    // changed, else written again and kept.
     void writeBlock(QByteArray &out, const QTextBlock &block, bool inTable)
+    {
+        if (!m_cache || m_nextChunk >= m_chunks.size() || m_blocks[m_nextChunk] != block) {
+            writeBlockContent(out, block, inTable);
+            return;
+        }
+        BlockChunk &chunk = *m_chunks[m_nextChunk++];
+        int list = 0;
+        int listFormat = -1;
+        int listItem = -1;
+        if (chunk.hasList) {
+            if (QTextList *textList = block.textList()) {
+                list = m_listIndex.value(textList);
+                listFormat = textList->formatIndex();
+                listItem = m_listItems[textList]++;
+            }
+        }
+        const RtfWriter::BlockCache::Private &cache = *m_cache;
+        bool same = !chunk.bytes.isNull() && chunk.inTable == inTable && chunk.list == list
+            && chunk.listFormat == listFormat && chunk.listItem == listItem;
+        for (qsizetype i = 0; same && i < chunk.fonts.size(); ++i)
+            same = chunk.fontIndexes.at(i) == cache.familyIndex[chunk.fonts.at(i)];
+        for (qsizetype i = 0; same && i < chunk.colors.size(); ++i)
+            same = chunk.colorIndexes.at(i) == cache.colorIndex[chunk.colors.at(i)];
+        if (!same) {
+            chunk.bytes.clear();
+            writeBlockContent(chunk.bytes, block, inTable);
+            chunk.inTable = inTable;
+            chunk.list = list;
+            chunk.listFormat = listFormat;
+            chunk.listItem = listItem;
+            chunk.fontIndexes.clear();
+            for (const int id : std::as_const(chunk.fonts))
+                chunk.fontIndexes.append(cache.familyIndex[id]);
+            chunk.colorIndexes.clear();
+            for (const int id : std::as_const(chunk.colors))
+                chunk.colorIndexes.append(cache.colorIndex[id]);
+        }
+        out += chunk.bytes;
+    }
+
+    void writeBlockContent(QByteArray &out, const QTextBlock &block, bool inTable)
     {
         const QTextBlockFormat format = block.blockFormat();
         out += "\\pard";
@@ -452,6 +648,12 @@ private:
 
     const QTextDocument &m_document;
     QColor m_background;
+    RtfWriter::BlockCache::Private *m_cache = nullptr;
+    // The paragraphs of a cached pass in document order, with their chunks.
+    std::vector<QTextBlock> m_blocks;
+    std::vector<BlockChunk *> m_chunks;
+    std::size_t m_nextChunk = 0;
+    QHash<const QTextList *, int> m_listItems;
     QStringList m_fonts;
     QHash<QString, int> m_fontIndex;
     QList<QColor> m_colors;
@@ -467,6 +669,19 @@ namespace RtfWriter {
 QByteArray write(const QTextDocument &document, const QColor &documentBackground)
 {
     return Writer(document, documentBackground).write();
+}
+
+BlockCache::BlockCache(TextBlockKeys *keys)
+    : d(std::make_unique<Private>())
+{
+    d->keys = keys;
+}
+
+BlockCache::~BlockCache() = default;
+
+QByteArray BlockCache::write(const QTextDocument &document, const QColor &documentBackground)
+{
+    return Writer(document, documentBackground, d.get()).write();
 }
 
 } // namespace RtfWriter

@@ -4,6 +4,10 @@
 #include <QColor>
 #include <QTextDocument>
 
+#include <memory>
+
+class TextBlockKeys;
+
 // QTextDocument to RTF: a font table, a colour table (sRGB components), a
 // list table, character and paragraph attributes, links as HYPERLINK
 // fields, tables as RTF rows, and optionally a document background.
@@ -12,5 +16,25 @@ namespace RtfWriter {
 
 // The output is 7-bit: other characters are written as \uN with a "?" fallback.
 QByteArray write(const QTextDocument &document, const QColor &documentBackground = QColor());
+
+// write() for one document written again and again: what each paragraph came
+// to is kept under its key, so a write after a small edit writes only the
+// paragraphs that changed and copies the rest. Gives exactly what write()
+// gives. Main thread only.
+class BlockCache {
+public:
+    // `keys` belong to the document this cache is used with, and outlive it.
+    explicit BlockCache(TextBlockKeys *keys);
+    ~BlockCache();
+    BlockCache(const BlockCache &) = delete;
+    BlockCache &operator=(const BlockCache &) = delete;
+
+    QByteArray write(const QTextDocument &document, const QColor &documentBackground = QColor());
+
+    struct Private;
+
+private:
+    std::unique_ptr<Private> d;
+};
 
 } // namespace RtfWriter

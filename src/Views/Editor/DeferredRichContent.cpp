@@ -1,7 +1,6 @@
 #include "DeferredRichContent.h"
 
-#include "Utilities/AttachmentManager.h"
-#include "Utilities/QuillsteadRTF.h"
+#include "Utilities/RichTextEncodingCache.h"
 
 DeferredRichContent::DeferredRichContent(QTextDocument *document, bool rich)
     : m_document(document), m_rich(rich)
@@ -11,7 +10,7 @@ DeferredRichContent::DeferredRichContent(QTextDocument *document, bool rich)
 const QString &DeferredRichContent::plainText()
 {
     if (!m_plainText)
-        m_plainText = m_document ? plainText(*m_document) : QString();
+        m_plainText = m_document ? RichTextEncodingCache::of(m_document)->plainText() : QString();
     return *m_plainText;
 }
 
@@ -20,8 +19,9 @@ const DeferredRichContent::Encoded &DeferredRichContent::encoded()
     if (!m_encoded) {
         Encoded encoded;
         if (m_rich && m_document && m_document->characterCount() > 1) {
-            encoded.rtf = QuillsteadRTF::data(*m_document);
-            encoded.payload = AttachmentManager::archivePayload(*m_document);
+            RichTextEncodingCache *cache = RichTextEncodingCache::of(m_document);
+            encoded.rtf = cache->rtf();
+            encoded.payload = cache->payload();
         }
         m_encoded = std::move(encoded);
     }
@@ -37,21 +37,5 @@ void DeferredRichContent::freeze()
 
 QString DeferredRichContent::plainText(const QTextDocument &document)
 {
-    QString plain = document.toRawText();
-    for (QChar &c : plain) {
-        switch (c.unicode()) {
-        case 0xFFFC:
-            c = u' ';
-            break;
-        case 0x2028:
-        case 0x2029:
-        case 0xFDD0: // a table or frame begins
-        case 0xFDD1: // and ends
-            c = u'\n';
-            break;
-        default:
-            break;
-        }
-    }
-    return plain;
+    return RichTextEncodingCache::plainText(document);
 }

@@ -1,0 +1,89 @@
+#include "Base64Stream.h"
+
+namespace {
+
+constexpr const char *alphabet = Base64Stream::alphabet;
+
+// Whole groups only: `size` is a multiple of three.
+void encodeGroups(char *o, const unsigned char *in, qsizetype size)
+{
+    for (qsizetype i = 0; i < size; i += 3) {
+        const quint32 v = (quint32(in[i]) << 16) | (quint32(in[i + 1]) << 8) | in[i + 2];
+        *o++ = alphabet[(v >> 18) & 63];
+        *o++ = alphabet[(v >> 12) & 63];
+        *o++ = alphabet[(v >> 6) & 63];
+        *o++ = alphabet[v & 63];
+    }
+}
+
+void appendGroups(QByteArray &out, QByteArrayView data)
+{
+    const qsizetype start = out.size();
+    out.resize(start + data.size() / 3 * 4);
+    encodeGroups(out.data() + start, reinterpret_cast<const unsigned char *>(data.data()), data.size());
+}
+
+} // namespace
+
+void Base64Stream::append(QByteArray &out, QByteArrayView data)
+{
+    Base64Stream stream(out);
+    stream.write(data);
+    stream.finish();
+}
+
+// Completes a group begun by an earlier piece from the start of `data`.
+void Base64Stream::fillGroup(QByteArrayView &data)
+{
+    while (m_grouped > 0 && m_grouped < 3 && !data.isEmpty()) {
+        m_group[m_grouped++] = static_cast<unsigned char>(data.front());
+        data = data.sliced(1);
+    }
+    if (m_grouped == 3) {
+        appendGroups(m_out, QByteArrayView(reinterpret_cast<const char *>(m_group), 3));
+        m_grouped = 0;
+    }
+}
+
+void Base64Stream::write(QByteArrayView data)
+{
+    fillGroup(data);
+    if (m_grouped > 0)
+        return;
+    const qsizetype whole = data.size() / 3 * 3;
+    appendGroups(m_out, data.first(whole));
+    for (qsizetype i = whole; i < data.size(); ++i)
+        m_group[m_grouped++] = static_cast<unsigned char>(data[i]);
+}
+
+void Base64Stream::write(const QByteArray &data, QByteArray (&encodings)[3])
+{
+    QByteArrayView rest(data);
+    fillGroup(rest);
+    if (m_grouped > 0)
+        return;
+    const qsizetype offset = data.size() - rest.size();
+    const qsizetype whole = rest.size() / 3 * 3;
+    QByteArray &encoding = encodings[offset];
+    if (encoding.isNull()) {
+        encoding.reserve(whole / 3 * 4);
+        appendGroups(encoding, rest.first(whole));
+        if (encoding.isNull())
+            encoding = QByteArray("");
+    }
+    m_out += encoding;
+    for (qsizetype i = whole; i < rest.size(); ++i)
+        m_group[m_grouped++] = static_cast<unsigned char>(rest[i]);
+}
+
+void Base64Stream::finish()
+{
+    if (m_grouped == 0)
+        return;
+    const quint32 v = (quint32(m_group[0]) << 16) | (m_grouped > 1 ? quint32(m_group[1]) << 8 : 0);
+    m_out += alphabet[(v >> 18) & 63];
+    m_out += alphabet[(v >> 12) & 63];
+    m_out += m_grouped > 1 ? alphabet[(v >> 6) & 63] : '=';
+    m_out += '=';
+    m_grouped = 0;
+}

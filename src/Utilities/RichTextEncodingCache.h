@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QTextDocument;
+class TextBlockKeys;
+namespace RtfWriter {
+class BlockCache;
+}
+namespace TextDocumentArchive {
+class BlockCache;
+}
+
+// A document's plain text, RTF and rich payload, made again after each edit
+// from what its unchanged paragraphs came to the time before: exactly what
+// plainText(document), QuillsteadRTF::data and AttachmentManager::archivePayload
+// give for the whole document, at the cost of the paragraphs that changed
+// (and a copy of the rest). A long note is saved after every pause in typing,
+// and encoding all of it each time takes tens of milliseconds. Lives as a
+// child of the document. Main thread only.
+class RichTextEncodingCache final : public QObject {
+    Q_OBJECT
+public:
+    // The document's cache, made on first use.
+    static RichTextEncodingCache *of(QTextDocument *document);
+    ~RichTextEncodingCache() override;
+
+    QString plainText();
+    // Absent for an empty document.
+    std::optional<QByteArray> rtf();
+    std::optional<QByteArray> payload();
+
+    // The text of a whole document as the editor reports it: U+FFFC becomes a
+    // space, line and paragraph separators and table edges line feeds.
+    static QString plainText(const QTextDocument &document);
+
+private:
+    explicit RichTextEncodingCache(QTextDocument *document);
+
+    struct PlainChunk {
+        bool made = false;
+        QString text;
+    };
+    struct PlainChunks;
+
+    QTextDocument *m_document;
+    TextBlockKeys *m_keys;
+    std::unique_ptr<PlainChunks> m_plain;
+    std::unique_ptr<RtfWriter::BlockCache> m_rtf;
+    std::unique_ptr<TextDocumentArchive::BlockCache> m_archive;
+};

@@ -1,0 +1,305 @@
+#include "support/TestEnvironment.h"
+
+#include "Models/QuillNoteImageAttachment.h"
+#include "Utilities/AttachmentManager.h"
+#include "Utilities/QuillsteadRTF.h"
+#include "Utilities/RichTextEncodingCache.h"
+#include "Utilities/TextBlockKeys.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextList>
+#include <QTextTable>
+
+#include <functional>
+
+namespace {
+
+using Edit = std::function<void(QTextDocument &)>;
+struct Edits {
+    QList<Edit> steps;
+};
+
+QByteArray pngBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Thirty paragraphs: headings, plain, bold, coloured italic and linked runs,
+// a tab, and text outside ASCII.
+void fill(QTextDocument &document)
+{
+    QTextCursor cursor(&document);
+    QTextCharFormat plain;
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    QTextCharFormat italic;
+    italic.setFontItalic(true);
+    italic.setForeground(QColor(40, 90, 160));
+    italic.setFontFamilies({QStringLiteral("Georgia")});
+    QTextCharFormat heading;
+    heading.setFontPointSize(22);
+    heading.setFontWeight(QFont::Bold);
+    QTextCharFormat link;
+    link.setAnchor(true);
+    link.setAnchorHref(QStringLiteral("https://example.com/a"));
+    for (int paragraph = 0; paragraph < 30; ++paragraph) {
+        if (paragraph > 0)
+            cursor.insertBlock();
+        if (paragraph % 10 == 0) {
+            cursor.insertText(QStringLiteral("Chapter %1").arg(paragraph / 10 + 1), heading);
+            continue;
+        }
+        cursor.insertText(QStringLiteral("the quiet harbour kept its boats close "), plain);
+        cursor.insertText(QStringLiteral("marked words "), bold);
+        cursor.insertText(QStringLiteral("while evening light settled\t"), italic);
+        if (paragraph % 7 == 0)
+            cursor.insertText(QStringLiteral("a link"), link);
+        if (paragraph == 4)
+            cursor.insertText(QStringLiteral(" café – ☃ {braces} \\ back"), plain);
+    }
+}
+
+QTextCursor at(QTextDocument &document, int block, int offset = 0)
+{
+    QTextCursor cursor(document.findBlockByNumber(block));
+    cursor.setPosition(cursor.block().position() + std::min(offset, cursor.block().length() - 1));
+    return cursor;
+}
+
+QTextCursor endOf(QTextDocument &document)
+{
+    QTextCursor cursor(&document);
+    cursor.movePosition(QTextCursor::End);
+    return cursor;
+}
+
+Edit typeAt(int block, int offset, const QString &text)
+{
+    return [=](QTextDocument &document) { at(document, block, offset).insertText(text); };
+}
+
+Edit typeAtEnd(const QString &text)
+{
+    return [=](QTextDocument &document) { endOf(document).insertText(text); };
+}
+
+Edit select(int fromBlock, int fromOffset, int toBlock, int toOffset, const std::function<void(QTextCursor &)> &action)
+{
+    return [=](QTextDocument &document) {
+        QTextCursor cursor = at(document, fromBlock, fromOffset);
+        cursor.setPosition(at(document, toBlock, toOffset).position(), QTextCursor::KeepAnchor);
+        action(cursor);
+    };
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Edit)
+Q_DECLARE_METATYPE(Edits)
+
+class RichTextEncodingCacheTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void matchesWholeEncodingAfterEachEdit_data()
+    {
+        QTest::addColumn<Edits>("edits");
+        QTest::addColumn<bool>("withLayout");
+
+        QTest::newRow("typing at the end") << Edits{{typeAtEnd("x"), typeAtEnd("y"), typeAtEnd(" and more")}} << true;
+        QTest::newRow("typing at the start") << Edits{{typeAt(0, 0, "A"), typeAt(0, 0, "B")}} << true;
+        QTest::newRow("typing in the middle") << Edits{{typeAt(12, 10, "x"), typeAt(12, 11, "y"), typeAt(3, 5, "é")}}
+                                              << true;
+        QTest::newRow("deleting across paragraphs")
+            << Edits{{select(3, 10, 6, 20, [](QTextCursor &c) { c.removeSelectedText(); }), typeAt(3, 10, "z")}} << true;
+        QTest::newRow("splitting and merging paragraphs")
+            << Edits{{[](QTextDocument &d) { at(d, 10, 15).insertBlock(); }, typeAt(11, 0, "new start "),
+                      [](QTextDocument &d) {
+                          QTextCursor c(d.findBlockByNumber(5));
+                          c.movePosition(QTextCursor::EndOfBlock);
+                          c.deleteChar();
+                      },
+                      [](QTextDocument &d) { at(d, 20, 0).deletePreviousChar(); }}}
+            << true;
+        QTest::newRow("a format on a range") << Edits{{select(2, 4, 8, 9, [](QTextCursor &c) {
+            QTextCharFormat format;
+            format.setFontUnderline(true);
+            format.setFontStrikeOut(true);
+            c.mergeCharFormat(format);
+        }), typeAt(5, 3, "q")}} << true;
+        QTest::newRow("a new font, then colours, early on")
+            << Edits{{select(1, 0, 1, 5, [](QTextCursor &c) {
+                          QTextCharFormat format;
+                          format.setFontFamilies({QStringLiteral("Courier New")});
+                          c.mergeCharFormat(format);
+                      }),
+                      typeAtEnd("x"), select(1, 0, 1, 5, [](QTextCursor &c) {
+                          QTextCharFormat format;
+                          format.setForeground(QColor(200, 10, 10));
+                          format.setBackground(QColor(250, 250, 0));
+                          c.mergeCharFormat(format);
+                      }),
+                      typeAtEnd("x"),
+                      select(1, 0, 1, 5, [](QTextCursor &c) { c.setCharFormat(QTextCharFormat()); }), typeAtEnd("y")}}
+            << true;
+        QTest::newRow("a paragraph's own character format")
+            << Edits{{[](QTextDocument &d) {
+                          QTextCharFormat format;
+                          format.setFontFamilies({QStringLiteral("Serif Pro")});
+                          at(d, 7).setBlockCharFormat(format);
+                      },
+                      typeAtEnd("x")}}
+            << true;
+        QTest::newRow("lists") << Edits{{select(2, 0, 5, 0, [](QTextCursor &c) { c.createList(QTextListFormat::ListDecimal); }),
+                                         [](QTextDocument &d) { at(d, 3, 4).insertBlock(); }, typeAt(4, 0, "inserted item "),
+                                         [](QTextDocument &d) {
+                                             QTextList *list = d.findBlockByNumber(2).textList();
+                                             QTextListFormat format = list->format();
+                                             format.setStyle(QTextListFormat::ListUpperRoman);
+                                             list->setFormat(format);
+                                         },
+                                         select(8, 0, 9, 0, [](QTextCursor &c) { c.createList(QTextListFormat::ListDisc); }),
+                                         [](QTextDocument &d) {
+                                             QTextBlock block = d.findBlockByNumber(3);
+                                             block.textList()->remove(block);
+                                         }}}
+                               << true;
+        QTest::newRow("a table and its cells")
+            << Edits{{[](QTextDocument &d) {
+                          QTextTableFormat format;
+                          format.setBorder(1);
+                          at(d, 7, 3).insertTable(2, 3, format);
+                      },
+                      [](QTextDocument &d) {
+                          QTextTable *table = at(d, 8).currentTable();
+                          table->cellAt(0, 1).firstCursorPosition().insertText(QStringLiteral("cell text"));
+                      },
+                      [](QTextDocument &d) {
+                          QTextTable *table = at(d, 8).currentTable();
+                          QTextCursor cursor = table->cellAt(1, 2).firstCursorPosition();
+                          cursor.insertText(QStringLiteral("second"));
+                          cursor.insertBlock();
+                          cursor.insertText(QStringLiteral("line"));
+                      },
+                      [](QTextDocument &d) { at(d, 8).currentTable()->mergeCells(0, 0, 1, 2); },
+                      typeAtEnd("after")}}
+            << true;
+        QTest::newRow("an image") << Edits{{[](QTextDocument &d) {
+            auto image = std::make_shared<QuillNoteImageAttachment>(pngBytes(16, 8), QSizeF(32, 16));
+            at(d, 3, 6).insertText(QString(QChar::ObjectReplacementCharacter), TextAttachment::objectFormat(image));
+        }, typeAt(3, 2, "w"), typeAtEnd("x")}} << true;
+        QTest::newRow("undo and redo") << Edits{{typeAt(6, 3, "abc"), select(9, 0, 12, 4, [](QTextCursor &c) { c.removeSelectedText(); }),
+                                                 [](QTextDocument &d) { d.undo(); }, [](QTextDocument &d) { d.undo(); },
+                                                 [](QTextDocument &d) { d.redo(); }, typeAtEnd("z")}}
+                                       << true;
+        QTest::newRow("a large paste") << Edits{{[](QTextDocument &d) {
+            QTextDocument source;
+            fill(source);
+            at(d, 14, 8).insertFragment(QTextDocumentFragment(&source));
+        }, typeAtEnd("x")}} << true;
+        QTest::newRow("paragraph formats") << Edits{{[](QTextDocument &d) {
+            QTextBlockFormat format;
+            format.setAlignment(Qt::AlignCenter);
+            format.setIndent(2);
+            format.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
+            at(d, 4).mergeBlockFormat(format);
+        }, [](QTextDocument &d) { d.setIndentWidth(25); }, typeAtEnd("x")}} << true;
+        QTest::newRow("the document's font") << Edits{{[](QTextDocument &d) {
+            QFont font = d.defaultFont();
+            font.setFamilies({QStringLiteral("Another Family")});
+            d.setDefaultFont(font);
+        }, typeAtEnd("x")}} << true;
+        QTest::newRow("replaced and emptied") << Edits{{[](QTextDocument &d) { d.setPlainText(QStringLiteral("one\ntwo")); },
+                                                        typeAtEnd("x"), [](QTextDocument &d) { d.clear(); }, typeAtEnd("y")}}
+                                              << true;
+        QTest::newRow("an edit made while an edit is reported") << Edits{{[](QTextDocument &d) {
+            auto connection = std::make_shared<QMetaObject::Connection>();
+            *connection = QObject::connect(&d, &QTextDocument::contentsChange, &d, [&d, connection](int, int, int) {
+                QObject::disconnect(*connection);
+                at(d, 2, 1).insertText(QStringLiteral("unreported"));
+            });
+            typeAt(20, 1, "reported")(d);
+        }, typeAtEnd("x")}} << true;
+        QTest::newRow("no layout") << Edits{{typeAtEnd("x"), typeAt(5, 5, "y"), [](QTextDocument &d) { at(d, 9, 2).insertBlock(); }}}
+                                   << false;
+    }
+
+    // After every step the cache gives exactly what the whole-document
+    // encoders give: plain text, RTF and rich payload, byte for byte.
+    void matchesWholeEncodingAfterEachEdit()
+    {
+        QFETCH(Edits, edits);
+        QFETCH(bool, withLayout);
+        QTextDocument document;
+        if (withLayout)
+            document.documentLayout();
+        fill(document);
+        RichTextEncodingCache *cache = RichTextEncodingCache::of(&document);
+        QCOMPARE(RichTextEncodingCache::of(&document), cache);
+        for (qsizetype step = 0; step <= edits.steps.size(); ++step) {
+            if (step > 0)
+                edits.steps.at(step - 1)(document);
+            const QByteArray where = "after step " + QByteArray::number(step);
+            QCOMPARE(cache->plainText(), RichTextEncodingCache::plainText(document));
+            QVERIFY2(cache->rtf() == QuillsteadRTF::data(document), where.constData());
+            QVERIFY2(cache->payload() == AttachmentManager::archivePayload(document), where.constData());
+            // A second read with no edit between gives the same again.
+            QVERIFY2(cache->rtf() == QuillsteadRTF::data(document), where.constData());
+        }
+    }
+
+    void keysChangeOnlyForChangedParagraphs_data()
+    {
+        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<QList<int>>("renewed"); // block numbers after the edit
+        QTest::addColumn<int>("blockDelta");
+
+        QTest::newRow("typing") << typeAt(7, 3, "x") << QList<int>{7} << 0;
+        QTest::newRow("typing at the end") << typeAtEnd("x") << QList<int>{29} << 0;
+        QTest::newRow("a split") << Edit([](QTextDocument &d) { at(d, 7, 3).insertBlock(); }) << QList<int>{7, 8} << 1;
+        QTest::newRow("a merge") << Edit([](QTextDocument &d) { at(d, 8, 0).deletePreviousChar(); }) << QList<int>{7} << -1;
+        QTest::newRow("a format on two paragraphs") << select(4, 2, 5, 3, [](QTextCursor &c) {
+            QTextCharFormat format;
+            format.setFontItalic(true);
+            c.mergeCharFormat(format);
+        }) << QList<int>{4, 5} << 0;
+    }
+
+    // The rest keep their keys, so their encodings are reused.
+    void keysChangeOnlyForChangedParagraphs()
+    {
+        QFETCH(Edit, edit);
+        QFETCH(QList<int>, renewed);
+        QFETCH(int, blockDelta);
+        QTextDocument document;
+        document.documentLayout();
+        fill(document);
+        TextBlockKeys *keys = TextBlockKeys::of(&document);
+        const std::vector<quint64> before = keys->keys();
+        edit(document);
+        const std::vector<quint64> after = keys->keys();
+        QCOMPARE(qsizetype(after.size()), qsizetype(before.size()) + blockDelta);
+        for (int block = 0; block < int(after.size()); ++block) {
+            const bool isRenewed = renewed.contains(block);
+            const std::size_t old = std::size_t(block > renewed.last() ? block - blockDelta : block);
+            QVERIFY2(isRenewed == (after[std::size_t(block)] > before.back()), qPrintable(QString::number(block)));
+            if (!isRenewed)
+                QCOMPARE(after[std::size_t(block)], before[old]);
+        }
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(RichTextEncodingCacheTest)
+#include "tst_RichTextEncodingCache.moc"
