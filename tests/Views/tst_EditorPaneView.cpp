@@ -217,6 +217,24 @@ private slots:
         QCOMPARE(storedNote(m_project, m_first.id)->body, QStringLiteral("First body closing"));
     }
 
+    // The column listens to the store: the write of the pending typing, as
+    // the column goes away, must not reach it once its toolbar has gone.
+    void droppingTheEditorColumnWritesItsDraft()
+    {
+        setAutosave(true, 10);
+        auto column = std::make_unique<EditorColumnRoot>(m_state.get());
+        column->resize(1000, 600);
+        column->show();
+        QVERIFY(QTest::qWaitForWindowExposed(column.get()));
+        QuillsteadTextView *view = column->editorPane()->editor()->textView();
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(view, QStringLiteral(" dropped"));
+        QVERIFY(column->editorPane()->draftController()->isAutosavePending());
+        column.reset();
+        QCOMPARE(storedNote(m_project, m_first.id)->body, QStringLiteral("First body dropped"));
+    }
+
     void switchingNotesFlushesOnlyADirtyDraftAndClosesFind()
     {
         setAutosave(false);

@@ -26,7 +26,7 @@ EditorDraftController::EditorDraftController(AppState *appState, QObject *parent
     assertMainThread();
     m_autosaveTimer.setSingleShot(true);
     connect(&m_autosaveTimer, &QTimer::timeout, this, &EditorDraftController::runAutosaveToDisk);
-    connect(m_appState, &AppState::projectWillChange, this, &EditorDraftController::flushBeforeProjectChange);
+    connect(m_appState, &AppState::projectWillChange, this, &EditorDraftController::flushPendingDraft);
     connect(m_appState, &AppState::noteDraftsFlushRequested, this, [this](const QUuid &noteID) {
         if (m_draft.noteID != noteID)
             return;
@@ -214,7 +214,7 @@ bool EditorDraftController::storedContentMatchesDraft(const NoteRecord &note) co
         && note.richContentPayload == m_draft.bodyRich;
 }
 
-void EditorDraftController::flushBeforeProjectChange()
+void EditorDraftController::flushPendingDraft()
 {
     m_autosaveTimer.stop();
     if (const std::optional<QUuid> target = m_draft.noteID ? m_draft.noteID : m_lastStableEditingNoteID)
@@ -225,7 +225,7 @@ void EditorDraftController::handleTermination()
 {
     if (!m_appState->isAppTerminating())
         return;
-    flushBeforeProjectChange();
+    flushPendingDraft();
 }
 
 bool EditorDraftController::adoptReportFor(const QUuid &noteID)

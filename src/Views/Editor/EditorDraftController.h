@@ -17,7 +17,8 @@ struct NoteRecord;
 // The editor pane's draft of the selected note: loaded when the selection
 // changes, dirtied by the editor's reports, written back through AppState
 // after a pause in editing, on an explicit Save, before a switch of note or
-// project, and at termination. A draft is marked clean only once written.
+// project, when its pane is closed, and at termination. A draft is marked
+// clean only once written.
 // A rich edit's RTF and payload are encoded only when the draft is read or
 // written, not on every keystroke.
 class EditorDraftController final : public QObject {
@@ -46,6 +47,8 @@ public:
     void syncDraftsFromSelection(bool resetFindUI);
     // True when the draft was written into the note.
     bool flushDraftToDisk(const QUuid &noteID);
+    // Writes a dirty draft now, in place of the pending autosave.
+    void flushPendingDraft();
 
     // The editor's reports, each for the note whose text it was made from;
     // a report for any note but the selected one is dropped.
@@ -74,7 +77,6 @@ private:
     bool adoptReportFor(const QUuid &noteID);
     void handleSelectedNoteChanged();
     void handleNotesChanged();
-    void flushBeforeProjectChange();
     void handleTermination();
     void readPendingContent();
     bool writeDraft(const QUuid &noteID);

@@ -29,6 +29,7 @@
 #include "State/TeleprompterController.h"
 
 #include <QApplication>
+#include <QHideEvent>
 #include <QStackedLayout>
 #include <QTimer>
 
@@ -122,6 +123,11 @@ void EditorPaneView::hideEvent(QHideEvent *event)
 {
     // A ring left open in a closed window would go on taking keys unseen.
     m_commands->closeRings();
+    // Hidden by the program, not minimised: the window is closing or the
+    // workspace is leaving. The typing is written while everything the write
+    // notifies is still whole, not later from the teardown.
+    if (!event->spontaneous())
+        m_draft->flushPendingDraft();
     QWidget::hideEvent(event);
 }
 

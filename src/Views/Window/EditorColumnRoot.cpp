@@ -44,6 +44,14 @@ EditorColumnRoot::EditorColumnRoot(AppState *appState, TeleprompterController *t
     updateToolbarVisibility();
 }
 
+EditorColumnRoot::~EditorColumnRoot()
+{
+    // The pane writes its last draft while the children go, after the toolbar
+    // this column's store handlers use.
+    if (m_appState)
+        disconnect(m_appState, nullptr, this, nullptr);
+}
+
 bool EditorColumnRoot::shouldShowFormattingToolbar() const
 {
     const UserDefaults &defaults = UserDefaults::standard();

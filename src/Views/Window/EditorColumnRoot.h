@@ -17,6 +17,7 @@ class EditorColumnRoot final : public QWidget {
 public:
     explicit EditorColumnRoot(AppState *appState, TeleprompterController *teleprompter = nullptr,
                               QWidget *parent = nullptr);
+    ~EditorColumnRoot() override;
 
     EditorPaneView *editorPane() const { return m_editorPane; }
     FormattingToolbar *formattingToolbar() const { return m_toolbar; }
