@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <atomic>
 #include <future>
-#include <numeric>
 #include <utility>
 #include <vector>
 #include <type_traits>
@@ -589,26 +588,28 @@ Status NotebookDatabase::ensureIndex()
 
 template <typename Record>
 QList<Record> NotebookDatabase::readTable(Table<Record> &table, SqlStatement &select, bool *ok,
+                                          bool (*before)(const Record &, const Record &),
                                           const QHash<qint64, OutlineContent> *outlineContent)
 {
-    // The last read's size is a good guess and spares rehashing and regrowth.
-    const qsizetype expected = table.index.size();
     QList<Record> records;
-    records.reserve(expected);
     table.index.clear();
-    table.index.reserve(expected);
     table.known.clear();
     if (!select.exec()) {
         *ok = false;
         return records;
     }
-    struct Row {
+    // Records go straight into their list, sized up front, and are put in
+    // order there: a read in a new process pays more for every fresh page it
+    // touches than for the rows themselves, so nothing large is copied or
+    // grown step by step.
+    struct Key {
         qint64 rowid = 0;
         std::optional<QString> id;
-        std::optional<Record> record;
+        qsizetype record = -1;
     };
-    std::vector<Row> rows;
-    rows.reserve(size_t(expected));
+    records.reserve(rowCountHint(table));
+    std::vector<Key> keys;
+    keys.reserve(size_t(records.capacity()));
     SqlStatement &statement = select;
     const OutlineContent *kept = nullptr;
     const NotebookRowCodec::ColumnReader column = [&statement, &kept](int attribute) {
@@ -620,41 +621,78 @@ QList<Record> NotebookDatabase::readTable(Table<Record> &table, SqlStatement &se
     };
     NotebookRowCodec::TagListCache tags;
     while (statement.next()) {
-        Row row;
-        row.rowid = statement.value(0).toLongLong();
+        Key key;
+        key.rowid = statement.value(0).toLongLong();
         if (outlineContent) {
-            const auto found = outlineContent->constFind(row.rowid);
+            const auto found = outlineContent->constFind(key.rowid);
             kept = found == outlineContent->cend() ? nullptr : &found.value();
         }
-        row.record = RowTraits<Record>::map(column, tags);
-        if constexpr (std::is_same_v<Record, NoteRecord>) {
-            if (row.record && &select == m_selectNoteOutlines.get())
-                row.record->contentLoaded = false;
+        if (std::optional<Record> record = RowTraits<Record>::map(column, tags)) {
+            if constexpr (std::is_same_v<Record, NoteRecord>) {
+                if (&select == m_selectNoteOutlines.get())
+                    record->contentLoaded = false;
+            }
+            key.record = records.size();
+            records.append(std::move(*record));
         }
-        row.id = NotebookRowCodec::decodeText(statement.value(1));
-        rows.push_back(std::move(row));
+        key.id = NotebookRowCodec::decodeText(statement.value(1));
+        keys.push_back(std::move(key));
     }
     if (statement.failed())
         *ok = false;
     statement.reset();
 
-    // Store order; the outline arrives in the outline index's order. Records
-    // are large, so their positions are sorted and each record moves once.
-    std::vector<size_t> order(rows.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    const auto byRowid = [&rows](size_t a, size_t b) { return rows[a].rowid < rows[b].rowid; };
-    if (!std::is_sorted(order.begin(), order.end(), byRowid))
-        std::sort(order.begin(), order.end(), byRowid);
-    for (size_t position : order) {
-        Row &row = rows[position];
-        // A later row with the same id text is the one saves update.
-        if (row.id)
-            table.index.insert(*row.id, IndexedRow{row.rowid, row.record ? records.size() : -1});
-        if (row.record)
-            records.append(std::move(*row.record));
+    // Store order, then the caller's order with ties kept in store order; the
+    // outline arrives in the outline index's order.
+    const auto byRowid = [](const Key &a, const Key &b) { return a.rowid < b.rowid; };
+    if (!std::is_sorted(keys.cbegin(), keys.cend(), byRowid))
+        std::sort(keys.begin(), keys.end(), byRowid);
+    std::vector<qsizetype> order;
+    order.reserve(size_t(records.size()));
+    for (const Key &key : keys) {
+        if (key.record >= 0)
+            order.push_back(key.record);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&records, before](qsizetype a, qsizetype b) { return before(records.at(a), records.at(b)); });
+    std::vector<qsizetype> target(size_t(records.size()));
+    for (size_t position = 0; position < order.size(); ++position)
+        target[size_t(order[position])] = qsizetype(position);
+    for (Key &key : keys) {
+        if (key.record >= 0)
+            key.record = target[size_t(key.record)];
+    }
+    // Each record swaps straight into its place, one cycle at a time.
+    for (size_t i = 0; i < target.size(); ++i) {
+        while (size_t(target[i]) != i) {
+            const size_t j = size_t(target[i]);
+            std::swap(records[qsizetype(i)], records[qsizetype(j)]);
+            std::swap(target[i], target[j]);
+        }
+    }
+    table.index.reserve(qsizetype(keys.size()));
+    // A later row with the same id text is the one saves update.
+    for (const Key &key : keys) {
+        if (key.id)
+            table.index.insert(*key.id, IndexedRow{key.rowid, key.record});
     }
     table.known = records;
     return records;
+}
+
+template <typename Record>
+qsizetype NotebookDatabase::rowCountHint(const Table<Record> &table) const
+{
+    // The last read's size, or before any read the largest rowid: found in a
+    // few page reads, and never below the row count, as deleted rows only
+    // leave gaps. Capped, since an explicit rowid can be anything.
+    if (!table.index.isEmpty())
+        return table.index.size();
+    SqlStatement largest(m_database, QStringLiteral("SELECT max(rowid) FROM %1").arg(table.name));
+    if (!largest.exec() || !largest.next())
+        return 0;
+    constexpr qint64 cap = 1 << 17;
+    return qsizetype(std::clamp<qint64>(largest.value(0).toLongLong(), 0, cap));
 }
 
 bool NotebookDatabase::readOutlineContent(QHash<qint64, OutlineContent> &kept)
@@ -691,14 +729,18 @@ NotebookDatabase::Contents NotebookDatabase::readContents(NoteContent noteConten
     SqlTransaction transaction(m_database, SqlTransaction::Mode::Read);
     const auto version = dataVersion();
     bool complete = transaction.isActive() && version.ok();
-    contents.folders = readTable(m_folders, *m_folders.selectAll, &complete);
+    // The order a load hands out: folders oldest first, notes most recently
+    // changed first.
+    const auto folderBefore = [](const FolderRecord &a, const FolderRecord &b) { return a.createdAt < b.createdAt; };
+    const auto noteBefore = [](const NoteRecord &a, const NoteRecord &b) { return a.updatedAt > b.updatedAt; };
+    contents.folders = readTable<FolderRecord>(m_folders, *m_folders.selectAll, &complete, folderBefore);
     if (noteContent == NoteContent::included) {
-        contents.notes = readTable(m_notes, *m_notes.selectAll, &complete);
+        contents.notes = readTable<NoteRecord>(m_notes, *m_notes.selectAll, &complete, noteBefore);
     } else {
         QHash<qint64, OutlineContent> kept;
         if (!readOutlineContent(kept))
             complete = false;
-        contents.notes = readTable(m_notes, *m_selectNoteOutlines, &complete, &kept);
+        contents.notes = readTable<NoteRecord>(m_notes, *m_selectNoteOutlines, &complete, noteBefore, &kept);
     }
 
     m_selectMeta->bind(0, metaKey);

@@ -61,7 +61,8 @@ public:
     bool isOpen() const { return m_open; }
 
     enum class NoteContent { included, leftOut };
-    // Every row that maps to a record, in store order; unreadable parts give
+    // Every row that maps to a record: folders by creation date, notes most
+    // recently updated first, ties in store order; unreadable parts give
     // nothing. With the notes' content left out, each note comes without it
     // (NoteRecord::contentLoaded false) and readNoteContent() fetches it.
     Contents readAll(NoteContent noteContent = NoteContent::included);
@@ -136,7 +137,10 @@ private:
     template <typename Record>
     Status rebuildIndex(Table<Record> &table);
     template <typename Record>
+    qsizetype rowCountHint(const Table<Record> &table) const;
+    template <typename Record>
     QList<Record> readTable(Table<Record> &table, SqlStatement &select, bool *ok,
+                            bool (*before)(const Record &, const Record &),
                             const QHash<qint64, OutlineContent> *outlineContent = nullptr);
     bool readOutlineContent(QHash<qint64, OutlineContent> &kept);
     // Writes the columns a note without its content holds; the content stays.

@@ -16,29 +16,6 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <numeric>
-#include <vector>
-
-namespace {
-
-// Records are large; sorting their positions and copying each record once is
-// much cheaper than letting a merge sort move them over and over. Copies, not
-// moves: the store keeps sharing the loaded list.
-template <typename Record, typename Less>
-QList<Record> stableSorted(const QList<Record> &records, Less less)
-{
-    std::vector<qsizetype> order(size_t(records.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](qsizetype a, qsizetype b) { return less(records.at(a), records.at(b)); });
-    QList<Record> sorted;
-    sorted.reserve(records.size());
-    for (qsizetype index : order)
-        sorted.append(records.at(index));
-    return sorted;
-}
-
-} // namespace
 
 PersistenceController::PersistenceController(const QString &storageDirectoryURL, QObject *parent)
     : PersistenceController(storageDirectoryURL, QStringLiteral("/dev/null"), false, parent)
@@ -253,11 +230,9 @@ NotebookSnapshot PersistenceController::snapshotFrom(NotebookDatabase &database,
     NotebookSnapshot snapshot;
     NotebookDatabase::Contents contents = database.readAll(withNoteContent ? NotebookDatabase::NoteContent::included
                                                                            : NotebookDatabase::NoteContent::leftOut);
-    // Stable sorts over store order: ties keep the order the store returns.
-    snapshot.folders = stableSorted(contents.folders,
-                                    [](const FolderRecord &a, const FolderRecord &b) { return a.createdAt < b.createdAt; });
-    snapshot.notes = stableSorted(contents.notes,
-                                  [](const NoteRecord &a, const NoteRecord &b) { return a.updatedAt > b.updatedAt; });
+    // Already in load order; the lists stay shared with the store's own.
+    snapshot.folders = std::move(contents.folders);
+    snapshot.notes = std::move(contents.notes);
     snapshot.binderLayout = std::move(contents.layout);
 
     if (snapshot.folders.isEmpty() && !snapshot.notes.isEmpty()) {

@@ -96,7 +96,7 @@ void AppState::reconcileOrdering()
     assertMainThread();
     QSet<QUuid> folderIDs;
     folderIDs.reserve(m_folders.size());
-    for (const FolderRecord &folder : m_folders)
+    for (const FolderRecord &folder : std::as_const(m_folders))
         folderIDs.insert(folder.id);
 
     QList<QUuid> rootOrder = m_rootFolderOrder;
@@ -108,7 +108,7 @@ void AppState::reconcileOrdering()
 
     QSet<QUuid> listedAtRoot(rootOrder.cbegin(), rootOrder.cend());
     MissingIdAppender childAppender(childOrder);
-    for (const FolderRecord &folder : m_folders) {
+    for (const FolderRecord &folder : std::as_const(m_folders)) {
         if (folder.parentFolderID) {
             childAppender.append(*folder.parentFolderID, folder.id);
         } else if (folder.id != FolderRecord::trashFolderID && !listedAtRoot.contains(folder.id)) {
@@ -119,13 +119,14 @@ void AppState::reconcileOrdering()
 
     QSet<QUuid> noteIDs;
     noteIDs.reserve(m_notes.size());
-    for (const NoteRecord &note : m_notes)
+    // Read only: the published lists stay shared with the store's.
+    for (const NoteRecord &note : std::as_const(m_notes))
         noteIDs.insert(note.id);
     IdListMap noteOrder = m_noteOrderByFolder;
     for (auto it = noteOrder.begin(); it != noteOrder.end(); ++it)
         it.value() = filteredToExisting(it.value(), noteIDs);
     MissingIdAppender noteAppender(noteOrder);
-    for (const NoteRecord &note : m_notes)
+    for (const NoteRecord &note : std::as_const(m_notes))
         noteAppender.append(note.folderID, note.id);
 
     setRootFolderOrder(std::move(rootOrder));

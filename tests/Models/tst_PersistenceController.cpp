@@ -377,15 +377,34 @@ private slots:
         const FolderRecord late = makeFolder("late", 9);
         const FolderRecord tieA = makeFolder("tie A", 1);
         const FolderRecord tieB = makeFolder("tie B", 1);
-        const NoteRecord n1 = makeNote("n1", late.id, 1);
-        const NoteRecord n2 = makeNote("n2", late.id, 3);
-        const NoteRecord n3 = makeNote("n3", late.id, 3);
-        const NoteRecord n4 = makeNote("n4", late.id, 2);
+        // Ids in the reverse of store order, so the outline index gives the rows in another order.
+        const auto withID = [](NoteRecord note, const char *id) {
+            note.id = QUuid::fromString(QLatin1String(id));
+            return note;
+        };
+        const NoteRecord n1 = withID(makeNote("n1", late.id, 1), "DDDDDDDD-0000-4000-8000-000000000000");
+        const NoteRecord n2 = withID(makeNote("n2", late.id, 3), "CCCCCCCC-0000-4000-8000-000000000000");
+        const NoteRecord n3 = withID(makeNote("n3", late.id, 3), "BBBBBBBB-0000-4000-8000-000000000000");
+        const NoteRecord n4 = withID(makeNote("n4", late.id, 2), "AAAAAAAA-0000-4000-8000-000000000000");
         PersistenceController controller(dataFolder());
         QVERIFY(controller.save({{late, tieA, tieB}, {n1, n2, n3, n4}, std::nullopt}));
         const NotebookSnapshot loaded = controller.load();
         QCOMPARE(loaded.folders, (QList<FolderRecord>{tieA, tieB, late}));
         QCOMPARE(loaded.notes, (QList<NoteRecord>{n2, n3, n4, n1}));
+
+        // The outline is read in its index's order (by id) and put in the same order.
+        const auto ids = [](const QList<NoteRecord> &notes) {
+            QList<QUuid> list;
+            for (const NoteRecord &note : notes)
+                list.append(note.id);
+            return list;
+        };
+        const QList<QUuid> expected{n2.id, n3.id, n4.id, n1.id};
+        QCOMPARE(ids(controller.loadOutline().notes), expected);
+        PersistenceController reopened(dataFolder());
+        const NotebookSnapshot outline = reopened.loadOutline();
+        QCOMPARE(outline.folders, (QList<FolderRecord>{tieA, tieB, late}));
+        QCOMPARE(ids(outline.notes), expected);
     }
 
     void notesWithoutFoldersLoadIntoInbox()
