@@ -478,10 +478,10 @@ Status NotebookDatabase::prepareStatements()
     m_selectNoteContent = std::make_unique<SqlStatement>(
         m_database, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
                         .arg(contentColumns.join(QStringLiteral(", ")), notes.name));
-    m_selectBodyPrefixes = std::make_unique<SqlStatement>(
-        m_database, QStringLiteral("SELECT %1, substr(%2, 1, ?) FROM %3 WHERE typeof(%2) = 'text'")
-                        .arg(notes.attributes.at(0).name, notes.attributes.at(NotebookRowCodec::noteBodyAttribute).name,
-                             notes.name));
+    m_bodyPrefixesSql = QStringLiteral("SELECT %1, substr(%2, 1, ?) FROM %3 WHERE typeof(%2) = 'text'")
+                            .arg(notes.attributes.at(0).name,
+                                 notes.attributes.at(NotebookRowCodec::noteBodyAttribute).name, notes.name);
+    m_selectBodyPrefixes = std::make_unique<SqlStatement>(m_database, m_bodyPrefixesSql);
     prepared = prepared && m_selectNoteOutlines->isPrepared() && m_selectOutlineContent->isPrepared()
         && m_updateNoteOutline->isPrepared()
         && m_selectNoteContent->isPrepared() && m_selectBodyPrefixes->isPrepared();
@@ -510,6 +510,8 @@ void NotebookDatabase::close()
                         &m_dataVersion})
         statement->reset();
     m_preloadedOutline.reset();
+    // Waits for a read still running on its own connection.
+    m_bodyPrefixPrefetch.reset();
     m_folders.index.clear();
     m_notes.index.clear();
     invalidateIndex();
@@ -801,10 +803,53 @@ Result<QHash<QString, QString>> NotebookDatabase::readBodyPrefixes(int length)
     assertMainThread();
     if (!m_open)
         return Error{QStringLiteral("The notebook store isn't open.")};
+    if (std::optional<BodyPrefixPrefetch> prefetch = std::exchange(m_bodyPrefixPrefetch, std::nullopt)) {
+        Result<QHash<QString, QString>> read = prefetch->result.get();
+        // Another connection's commit shows as a new data version.
+        const auto version = dataVersion();
+        if (read && !prefetch->stale && prefetch->length == length && version && *version == prefetch->dataVersion)
+            return read;
+    }
     SqlTransaction transaction(m_database, SqlTransaction::Mode::Read);
     if (!transaction.isActive())
         return Error{QStringLiteral("The notebook store couldn't be read.")};
-    SqlStatement &select = *m_selectBodyPrefixes;
+    return collectBodyPrefixes(*m_selectBodyPrefixes, length);
+}
+
+void NotebookDatabase::prefetchBodyPrefixes(int length)
+{
+    assertMainThread();
+    if (!m_open || m_bodyPrefixPrefetch)
+        return;
+    const auto version = dataVersion();
+    if (!version)
+        return;
+    m_bodyPrefixPrefetch = BodyPrefixPrefetch{
+        length, *version, false,
+        std::async(std::launch::async, &NotebookDatabase::readBodyPrefixesApart, m_filePath, m_bodyPrefixesSql, length)};
+}
+
+Result<QHash<QString, QString>> NotebookDatabase::readBodyPrefixesApart(const QString &filePath, const QString &sql,
+                                                                         int length)
+{
+    const QString name = nextConnectionName() + QStringLiteral(".prefixes");
+    Result<QHash<QString, QString>> result = Error{QStringLiteral("The notebook store couldn't be read.")};
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        database.setDatabaseName(filePath);
+        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (database.open()) {
+            SqlStatement select(database, sql);
+            result = collectBodyPrefixes(select, length);
+        }
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return result;
+}
+
+Result<QHash<QString, QString>> NotebookDatabase::collectBodyPrefixes(SqlStatement &select, int length)
+{
     select.bind(0, length);
     if (Status ran = select.exec(); !ran)
         return ran.error();
@@ -954,6 +999,8 @@ Status NotebookDatabase::inTransaction(Operation operation)
     if (!m_open)
         return Error{QStringLiteral("The notebook store isn't open.")};
     m_preloadedOutline.reset();
+    if (m_bodyPrefixPrefetch)
+        m_bodyPrefixPrefetch->stale = true;
     // A store file deleted or moved away while open still takes writes, into
     // a file nobody will open again: that is a failed save, not a saved one.
     int moved = 0;

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -71,6 +72,10 @@ public:
     // The first `length` characters of every note's stored plain body, by the
     // note's id text, without reading the rest of its content.
     Result<QHash<QString, QString>> readBodyPrefixes(int length);
+    // Starts that read on a read-only connection of its own, to be taken by
+    // the next readBodyPrefixes() of the same length; it is read again there
+    // if anything was written to the store in between.
+    void prefetchBodyPrefixes(int length);
     Result<bool> hasFoldersOrNotes();
 
     Status writeSnapshot(const NotebookSnapshot &snapshot);
@@ -119,6 +124,8 @@ private:
     // Opens the file, then checks it read-only on a connection of its own;
     // safe on any thread.
     static std::optional<OpenFailure> inspect(const QString &filePath);
+    static Result<QHash<QString, QString>> readBodyPrefixesApart(const QString &filePath, const QString &sql, int length);
+    static Result<QHash<QString, QString>> collectBodyPrefixes(SqlStatement &select, int length);
     std::optional<OpenFailure> connect();
     void setCheckpointOnClose(bool enabled);
     void preloadOutline();
@@ -167,6 +174,7 @@ private:
     std::unique_ptr<SqlStatement> m_updateNoteOutline;
     std::unique_ptr<SqlStatement> m_selectNoteContent;
     std::unique_ptr<SqlStatement> m_selectBodyPrefixes;
+    QString m_bodyPrefixesSql;
     std::unique_ptr<SqlStatement> m_selectMeta;
     std::unique_ptr<SqlStatement> m_insertMeta;
     std::unique_ptr<SqlStatement> m_updateMeta;
@@ -177,4 +185,12 @@ private:
     std::optional<Contents> m_preloadedOutline;
     bool m_indexValid = false;
     qint64 m_indexDataVersion = 0;
+    struct BodyPrefixPrefetch {
+        int length = 0;
+        qint64 dataVersion = 0;
+        // Set by a write of this connection: the result may predate it.
+        bool stale = false;
+        std::future<Result<QHash<QString, QString>>> result;
+    };
+    std::optional<BodyPrefixPrefetch> m_bodyPrefixPrefetch;
 };

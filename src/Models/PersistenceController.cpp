@@ -198,6 +198,13 @@ Status PersistenceController::loadNoteContent(NoteRecord &note)
     return m_database->readNoteContent(note);
 }
 
+void PersistenceController::prefetchBodyPrefixes(int length)
+{
+    assertMainThread();
+    if (isStoreLoaded())
+        m_database->prefetchBodyPrefixes(length);
+}
+
 Result<QHash<QUuid, QString>> PersistenceController::loadBodyPrefixes(int length)
 {
     assertMainThread();

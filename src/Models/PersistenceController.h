@@ -74,6 +74,9 @@ public:
     // The first `length` characters of every note's stored plain body, by
     // note id: previews for notes loaded without their content.
     Result<QHash<QUuid, QString>> loadBodyPrefixes(int length);
+    // Starts reading them beside the main thread, for the next
+    // loadBodyPrefixes() of that length.
+    void prefetchBodyPrefixes(int length);
     // Makes the store equal to the snapshot in one transaction, writing only
     // rows that changed. A failure rolls everything back; the caller's records
     // stay authoritative and the next whole save brings the store in line.

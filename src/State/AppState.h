@@ -411,6 +411,8 @@ public:
     // them, for previews: the record's body when it holds it, else read from
     // the store for every note at once and kept while the note is unchanged.
     QString bodyPrefix(const NoteRecord &note, int length) const;
+    // How much of a body an outline page's preview is made from.
+    static constexpr int previewBodyPrefixLength = 81;
     // Notes outside the Trash of any listed project, newest first. Another
     // project's store is only read, never repaired or changed.
     QList<NoteRecord> notesInProject(const QUuid &projectID) const;

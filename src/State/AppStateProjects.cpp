@@ -113,6 +113,10 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
                .arg(restoreLastNote ? QStringLiteral("true") : QStringLiteral("false"));
 
     loadNotebookSnapshot(snapshot, restoreLastNote, workspaceState);
+    // Without a selected note the editor shows an outline page, whose previews
+    // read every note's body start: that read runs while the window is built.
+    if (!m_selectedNoteID)
+        m_persistenceController->prefetchBodyPrefixes(previewBodyPrefixLength);
     setRootPresentationMode(RootPresentationMode::editor);
 }
 

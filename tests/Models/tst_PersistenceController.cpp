@@ -539,6 +539,45 @@ private slots:
         QCOMPARE(controller.load().notes.first().title, QStringLiteral("Mine"));
     }
 
+    // Previews read ahead on another connection match a plain read, and a
+    // change made after the read started shows instead of what it read.
+    void bodyPrefixesReadAheadShowLaterChanges_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("none") << QString() << 6 << QStringLiteral("Stored");
+        QTest::newRow("longer read asked for") << QString() << 11 << QStringLiteral("Stored body");
+        QTest::newRow("saved here") << QStringLiteral("own") << 6 << QStringLiteral("Edited");
+        QTest::newRow("saved by another program") << QStringLiteral("other") << 6 << QStringLiteral("Theirs");
+    }
+
+    void bodyPrefixesReadAheadShowLaterChanges()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, length);
+        QFETCH(QString, expected);
+        const FolderRecord folder = makeFolder("F", 0);
+        NoteRecord note = makeNote("Stored", folder.id, 1);
+        {
+            PersistenceController writer(dataFolder());
+            QVERIFY(writer.save({{folder}, {note}, std::nullopt}));
+        }
+        PersistenceController controller(dataFolder());
+        QVERIFY(controller.loadOutline().notes.size() == 1);
+        controller.prefetchBodyPrefixes(6);
+        if (change == QLatin1String("own")) {
+            note.body = QStringLiteral("Edited body");
+            QVERIFY(controller.saveNote(note));
+        } else if (change == QLatin1String("other")) {
+            RawStore raw(storePath());
+            QVERIFY(raw.exec("UPDATE QuillNote SET body = 'Theirs body'"));
+        }
+        const Result<QHash<QUuid, QString>> prefixes = controller.loadBodyPrefixes(length);
+        QVERIFY(prefixes);
+        QCOMPARE(prefixes->value(note.id), expected);
+    }
+
     // Opening reads the outline before anything asks for it; a change made
     // in between, here or by another program, must still show.
     void changesAfterOpeningShowInTheFirstOutline()

@@ -133,7 +133,8 @@ OutlineRow OutlinePageView::noteRow(const AppState &state, const NoteRecord &not
     if (row.title.isEmpty())
         row.title = note.titleForList();
     // A project opens without its notes' bodies; the store keeps their starts.
-    row.detail = OutlineRow::preview(state.bodyPrefix(note, OutlineRow::previewLength + 1));
+    static_assert(AppState::previewBodyPrefixLength == OutlineRow::previewLength + 1);
+    row.detail = OutlineRow::preview(state.bodyPrefix(note, AppState::previewBodyPrefixLength));
     row.iconName = note.iconName;
     row.fallbackSymbol = QStringLiteral("doc.text");
     row.isPinned = note.isPinned;
