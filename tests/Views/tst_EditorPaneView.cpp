@@ -840,6 +840,26 @@ private slots:
         QTRY_COMPARE(view->caretColor(), QColor(Qt::green));
     }
 
+    // The outline is kept as an image between repaints; it must follow the
+    // surface's size, or a resized pane would lose its line.
+    void outlineFollowsTheSurfaceSize()
+    {
+        EditorNoteSurface surface;
+        const auto outlined = [&surface](QPoint edge, QPoint inside) {
+            const QImage image = surface.grab().toImage();
+            return image.pixel(edge) != image.pixel(inside);
+        };
+        surface.resize(300, 200);
+        surface.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&surface));
+        QVERIFY(outlined({0, 100}, {20, 100}));
+        QVERIFY(outlined({299, 100}, {280, 100}));
+        surface.resize(360, 260);
+        QVERIFY(outlined({359, 130}, {340, 130}));
+        QVERIFY(outlined({180, 0}, {180, 20}));
+        QVERIFY(!outlined({299, 130}, {280, 130}));
+    }
+
     void rendersTheNoteView()
     {
         UserDefaults::standard().setBool(QStringLiteral("settings.editor.pageViewEnabled"), false);

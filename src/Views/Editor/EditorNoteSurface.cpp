@@ -6,12 +6,18 @@
 #include "EditorPaneCanvas.h"
 #include "EditorStatusBar.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
 // The surface's outline, drawn above every child and blind to the mouse.
+// Showing a note repaints the whole pane, and stroking the line afresh each
+// time cost about as much as the rest of that repaint: it is drawn once into
+// an image, and repaints copy the strips of it along the border.
 class SurfaceOutline final : public QWidget {
 public:
     explicit SurfaceOutline(QWidget *parent)
@@ -22,12 +28,33 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         QColor line = palette().color(QPalette::WindowText);
         line.setAlphaF(0.08f);
+        const qreal ratio = devicePixelRatioF();
+        if (m_image.isNull() || m_imageSize != size() || m_image.devicePixelRatio() != ratio || m_imageColor != line)
+            drawLine(line, ratio);
+        // The line keeps to the border, its rounded corners within a third of the radius of it.
+        const int band = int(std::ceil(EditorNoteSurface::surfaceRadius / 3)) + 2;
+        const QRegion border = QRegion(rect()) - QRegion(rect().adjusted(band, band, -band, -band));
+        QPainter painter(this);
+        for (const QRect &strip : border.intersected(event->region())) {
+            const QRectF source(QPointF(strip.topLeft()) * ratio, QSizeF(strip.size()) * ratio);
+            painter.drawImage(QPointF(strip.topLeft()), m_image, source);
+        }
+    }
+
+private:
+    void drawLine(const QColor &line, qreal ratio)
+    {
+        m_image = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        m_image.setDevicePixelRatio(ratio);
+        m_image.fill(Qt::transparent);
+        m_imageSize = size();
+        m_imageColor = line;
+        QPainter painter(&m_image);
+        painter.setRenderHint(QPainter::Antialiasing);
         QPen pen(line, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
         pen.setMiterLimit(10);
         painter.setPen(pen);
@@ -35,6 +62,10 @@ protected:
         // Stroked inside the border: the path lies half the line width in.
         painter.drawPath(BottomRoundedEditorSurfaceShape::path(rect(), EditorNoteSurface::surfaceRadius, 0.5));
     }
+
+    QImage m_image;
+    QSize m_imageSize;
+    QColor m_imageColor;
 };
 
 } // namespace
