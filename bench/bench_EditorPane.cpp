@@ -16,14 +16,18 @@
 #include "Views/Editor/EditorPaneView.h"
 #include "Views/Editor/QuillsteadTextView.h"
 #include "Views/Editor/RichTextViewRepresentable.h"
+#include "Utilities/ChartObjectHandler.h"
+#include "Utilities/ImageObjectHandler.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QVBoxLayout>
 
 #include <cstdio>
 
@@ -35,7 +39,10 @@ struct Fixture {
     NoteRecord longNote;
     NoteRecord shortNote;
     std::unique_ptr<AppState> state;
-    std::unique_ptr<EditorPaneView> pane;
+    // The pane sits in an opaque window, as in the main window; on its own it
+    // would be a translucent top-level, which paints differently.
+    std::unique_ptr<QWidget> window;
+    EditorPaneView *pane = nullptr;
 };
 
 Fixture *fixture = nullptr;
@@ -75,9 +82,13 @@ bool setUp()
     fixture->state = std::make_unique<AppState>();
     fixture->state->openProject(project->id, false);
     fixture->state->selectNote(fixture->longNote.id);
-    fixture->pane = std::make_unique<EditorPaneView>(fixture->state.get());
-    fixture->pane->resize(paneSize);
-    fixture->pane->show();
+    fixture->window = std::make_unique<QWidget>();
+    fixture->pane = new EditorPaneView(fixture->state.get(), fixture->window.get());
+    auto *layout = new QVBoxLayout(fixture->window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(fixture->pane);
+    fixture->window->resize(paneSize);
+    fixture->window->show();
     QCoreApplication::processEvents();
     return fixture->pane->editor() != nullptr;
 }
@@ -89,16 +100,54 @@ void placeCaretInTheMiddle(QTextEdit *edit)
     QTextCursor cursor(block);
     cursor.movePosition(QTextCursor::EndOfBlock);
     edit->setTextCursor(cursor);
+    edit->ensureCursorVisible();
 }
 
-void typeKey(QWidget *widget)
+// Both edits type this sentence a key at a time. Once it is complete it is
+// taken out again, untimed, so the paragraph keeps a real length however many
+// keys a run types, and every run of either edit types into the same text.
+const QString typedSentence = QStringLiteral("The quick brown fox jumps over the lazy dog. ");
+
+class SentenceTyper
 {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    QApplication::sendEvent(widget, &release);
-    QCoreApplication::processEvents();
-}
+public:
+    explicit SentenceTyper(QTextEdit *edit)
+        : m_edit(edit)
+    {
+    }
+    ~SentenceTyper() { takeBackTyped(); }
+
+    void typeNextKey(benchmark::State &state)
+    {
+        const QChar character = typedSentence.at(m_typed);
+        const int key = character.toUpper().unicode();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(m_edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(m_edit, &release);
+        QCoreApplication::processEvents();
+        if (++m_typed < typedSentence.size())
+            return;
+        state.PauseTiming();
+        takeBackTyped();
+        state.ResumeTiming();
+    }
+
+private:
+    void takeBackTyped()
+    {
+        if (m_typed == 0)
+            return;
+        QTextCursor cursor = m_edit->textCursor();
+        cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor, m_typed);
+        cursor.removeSelectedText();
+        m_typed = 0;
+        QCoreApplication::processEvents();
+    }
+
+    QTextEdit *m_edit;
+    int m_typed = 0;
+};
 
 std::unique_ptr<QTextDocument> decodedLongNote()
 {
@@ -111,22 +160,37 @@ void BM_Keystroke_EditorPane(benchmark::State &state)
     view->setFocus();
     placeCaretInTheMiddle(view);
     QCoreApplication::processEvents();
+    SentenceTyper typer(view);
     for (auto _ : state)
-        typeKey(view);
+        typer.typeNextKey(state);
 }
 
+// The bare edit shows what the pane's text view shows: the same document (as
+// the pane formatted it), the same text width and the same visible area.
 void BM_Keystroke_BareQTextEdit(benchmark::State &state)
 {
-    const std::unique_ptr<QTextDocument> document = decodedLongNote();
+    const QuillsteadTextView *view = fixture->pane->editor()->textView();
+    const std::unique_ptr<QTextDocument> document(view->document()->clone());
+    ImageObjectHandler::install(document.get());
+    ChartObjectHandler::install(document.get());
     QTextEdit edit;
-    edit.resize(paneSize);
     edit.setDocument(document.get());
+    // A QTextEdit lays out a document it made itself, as the pane's view's is,
+    // for its viewport; a document handed to it is laid out for no device.
+    document->documentLayout()->setPaintDevice(edit.viewport());
+    edit.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit.setLineWrapMode(view->lineWrapMode());
+    edit.setLineWrapColumnOrWidth(view->lineWrapColumnOrWidth());
+    edit.resize(view->size());
     edit.show();
+    QCoreApplication::processEvents();
+    edit.resize(edit.size() + view->viewport()->size() - edit.viewport()->size());
     edit.setFocus();
     placeCaretInTheMiddle(&edit);
     QCoreApplication::processEvents();
+    SentenceTyper typer(&edit);
     for (auto _ : state)
-        typeKey(&edit);
+        typer.typeNextKey(state);
 }
 
 void BM_ShowLongNote_EditorPane(benchmark::State &state)
@@ -182,7 +246,7 @@ int main(int argc, char **argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    fixture->pane.reset();
+    fixture->window.reset();
     fixture->state.reset();
     delete fixture;
     return 0;
