@@ -23,4 +23,16 @@ QPainterPath path(const QRectF &rect, qreal radius, qreal inset)
     return outline;
 }
 
+bool holdsAwayFromEdge(const QRectF &rect, qreal radius, const QRectF &area, qreal margin)
+{
+    if (!rect.adjusted(margin, margin, -margin, -margin).contains(area))
+        return false;
+    // The whole square of each rounded corner counts as near the edge.
+    const qreal rad = std::clamp(radius, qreal(0), std::min(rect.width(), rect.height()) / 2);
+    const qreal side = rad + margin;
+    const QRectF bottomLeft(rect.left(), rect.bottom() - side, side, side);
+    const QRectF bottomRight(rect.right() - side, rect.bottom() - side, side, side);
+    return !area.intersects(bottomLeft) && !area.intersects(bottomRight);
+}
+
 } // namespace BottomRoundedEditorSurfaceShape

@@ -138,11 +138,13 @@ void EditorNoteSurface::resizeEvent(QResizeEvent *event)
     layoutLayers();
 }
 
-void EditorNoteSurface::paintEvent(QPaintEvent *)
+void EditorNoteSurface::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipPath(BottomRoundedEditorSurfaceShape::path(rect(), surfaceRadius));
+    // Clipping to the rounded shape is costly and changes nothing away from its edge.
+    if (!BottomRoundedEditorSurfaceShape::holdsAwayFromEdge(rect(), surfaceRadius, event->rect(), 1))
+        painter.setClipPath(BottomRoundedEditorSurfaceShape::path(rect(), surfaceRadius));
     const double deskGlass = EditorPaneCanvas::deskGlassOpacity();
     if (deskGlass >= 0)
         painter.fillRect(rect(), EditorPaneCanvas::glassColor(palette(), deskGlass));

@@ -428,15 +428,16 @@ QRect QuillsteadTextView::caretRect() const
 
 void QuillsteadTextView::restartCaretBlink()
 {
-    const QRect old = caretRect();
+    // Called after the caret has moved, so one rectangle serves; the text
+    // control repaints where the caret was.
+    const QRect caret = caretRect();
     m_caretBlinkOn = true;
     const int flash = QApplication::cursorFlashTime();
     if (hasFocus() && flash > 0)
         m_caretBlink->start(flash / 2);
     else
         m_caretBlink->stop();
-    viewport()->update(old);
-    viewport()->update(caretRect());
+    viewport()->update(caret);
 }
 
 void QuillsteadTextView::blinkCaret()

@@ -47,15 +47,17 @@ void drawFloatingAttachments(QPainter *painter, const QList<FloatingAttachmentLa
 void drawPageBreaks(QPainter *painter, const QTextDocument *document, const TextObjectIndex *index,
                     const QRectF &exposed, const QPalette &palette)
 {
-    const QFont font = pageBreakFont();
-    const QFontMetricsF metrics(font);
-    const QSizeF labelSize(metrics.horizontalAdvance(pageBreakLabel), metrics.height());
-    QColor labelColor = palette.color(QPalette::PlaceholderText);
-    labelColor.setAlphaF(labelColor.alphaF() * 0.7f);
-
+    // Measured at the first break: most notes have none, and this runs on every paint.
+    std::optional<QFont> font;
+    QSizeF labelSize;
     for (const TextObjectIndex::Entry &entry : index->entries()) {
         if (entry.kind != TextObjectIndex::Kind::pageBreak)
             continue;
+        if (!font) {
+            font = pageBreakFont();
+            const QFontMetricsF metrics(*font);
+            labelSize = QSizeF(metrics.horizontalAdvance(pageBreakLabel), metrics.height());
+        }
         const std::optional<QRectF> band = TextObjectGeometry::lineRect(document, entry.position);
         if (!band)
             continue;
@@ -77,7 +79,9 @@ void drawPageBreaks(QPainter *painter, const QTextDocument *document, const Text
         painter->setPen(Qt::NoPen);
         painter->setBrush(palette.color(QPalette::Base));
         painter->drawRoundedRect(pill, 3, 3);
-        painter->setFont(font);
+        painter->setFont(*font);
+        QColor labelColor = palette.color(QPalette::PlaceholderText);
+        labelColor.setAlphaF(labelColor.alphaF() * 0.7f);
         painter->setPen(labelColor);
         painter->drawText(label, Qt::AlignCenter, pageBreakLabel);
         painter->restore();
