@@ -798,13 +798,13 @@ Status NotebookDatabase::readNoteContent(NoteRecord &note)
     return {};
 }
 
-Result<QHash<QString, QString>> NotebookDatabase::readBodyPrefixes(int length)
+Result<QHash<QUuid, QString>> NotebookDatabase::readBodyPrefixes(int length)
 {
     assertMainThread();
     if (!m_open)
         return Error{QStringLiteral("The notebook store isn't open.")};
     if (std::optional<BodyPrefixPrefetch> prefetch = std::exchange(m_bodyPrefixPrefetch, std::nullopt)) {
-        Result<QHash<QString, QString>> read = prefetch->result.get();
+        Result<QHash<QUuid, QString>> read = prefetch->result.get();
         // Another connection's commit shows as a new data version.
         const auto version = dataVersion();
         if (read && !prefetch->stale && prefetch->length == length && version && *version == prefetch->dataVersion)
@@ -829,11 +829,11 @@ void NotebookDatabase::prefetchBodyPrefixes(int length)
         std::async(std::launch::async, &NotebookDatabase::readBodyPrefixesApart, m_filePath, m_bodyPrefixesSql, length)};
 }
 
-Result<QHash<QString, QString>> NotebookDatabase::readBodyPrefixesApart(const QString &filePath, const QString &sql,
+Result<QHash<QUuid, QString>> NotebookDatabase::readBodyPrefixesApart(const QString &filePath, const QString &sql,
                                                                          int length)
 {
     const QString name = nextConnectionName() + QStringLiteral(".prefixes");
-    Result<QHash<QString, QString>> result = Error{QStringLiteral("The notebook store couldn't be read.")};
+    Result<QHash<QUuid, QString>> result = Error{QStringLiteral("The notebook store couldn't be read.")};
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         database.setDatabaseName(filePath);
@@ -848,14 +848,17 @@ Result<QHash<QString, QString>> NotebookDatabase::readBodyPrefixesApart(const QS
     return result;
 }
 
-Result<QHash<QString, QString>> NotebookDatabase::collectBodyPrefixes(SqlStatement &select, int length)
+Result<QHash<QUuid, QString>> NotebookDatabase::collectBodyPrefixes(SqlStatement &select, int length)
 {
     select.bind(0, length);
     if (Status ran = select.exec(); !ran)
         return ran.error();
-    QHash<QString, QString> prefixes;
-    while (select.next())
-        prefixes.insert(select.value(0).toString(), select.value(1).toString());
+    QHash<QUuid, QString> prefixes;
+    while (select.next()) {
+        const QUuid id = QUuid::fromString(select.value(0).toString());
+        if (!id.isNull())
+            prefixes.insert(id, select.value(1).toString());
+    }
     const bool failed = select.failed();
     const Error error = failed ? select.error() : Error{};
     select.reset();

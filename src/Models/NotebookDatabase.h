@@ -69,9 +69,9 @@ public:
     Contents readAll(NoteContent noteContent = NoteContent::included);
     // The stored content of the note's row, filled into `note`.
     Status readNoteContent(NoteRecord &note);
-    // The first `length` characters of every note's stored plain body, by the
-    // note's id text, without reading the rest of its content.
-    Result<QHash<QString, QString>> readBodyPrefixes(int length);
+    // The first `length` characters of every note's stored plain body, by
+    // note id, without reading the rest of its content.
+    Result<QHash<QUuid, QString>> readBodyPrefixes(int length);
     // Starts that read on a read-only connection of its own, to be taken by
     // the next readBodyPrefixes() of the same length; it is read again there
     // if anything was written to the store in between.
@@ -124,8 +124,8 @@ private:
     // Opens the file, then checks it read-only on a connection of its own;
     // safe on any thread.
     static std::optional<OpenFailure> inspect(const QString &filePath);
-    static Result<QHash<QString, QString>> readBodyPrefixesApart(const QString &filePath, const QString &sql, int length);
-    static Result<QHash<QString, QString>> collectBodyPrefixes(SqlStatement &select, int length);
+    static Result<QHash<QUuid, QString>> readBodyPrefixesApart(const QString &filePath, const QString &sql, int length);
+    static Result<QHash<QUuid, QString>> collectBodyPrefixes(SqlStatement &select, int length);
     std::optional<OpenFailure> connect();
     void setCheckpointOnClose(bool enabled);
     void preloadOutline();
@@ -190,7 +190,7 @@ private:
         qint64 dataVersion = 0;
         // Set by a write of this connection: the result may predate it.
         bool stale = false;
-        std::future<Result<QHash<QString, QString>>> result;
+        std::future<Result<QHash<QUuid, QString>>> result;
     };
     std::optional<BodyPrefixPrefetch> m_bodyPrefixPrefetch;
 };

@@ -210,17 +210,7 @@ Result<QHash<QUuid, QString>> PersistenceController::loadBodyPrefixes(int length
     assertMainThread();
     if (!isStoreLoaded())
         return Error{QStringLiteral("The notebook store isn't open.")};
-    Result<QHash<QString, QString>> read = m_database->readBodyPrefixes(length);
-    if (!read)
-        return read.error();
-    QHash<QUuid, QString> prefixes;
-    prefixes.reserve(read.value().size());
-    for (auto entry = read.value().cbegin(); entry != read.value().cend(); ++entry) {
-        const QUuid id = QUuid::fromString(entry.key());
-        if (!id.isNull())
-            prefixes.insert(id, entry.value());
-    }
-    return prefixes;
+    return m_database->readBodyPrefixes(length);
 }
 
 NotebookSnapshot PersistenceController::loadReadOnly(const QString &storageDirectoryURL)

@@ -3,6 +3,7 @@
 #include "Views/Binder/BinderIconStorage.h"
 #include "Views/Binder/BinderIconValue.h"
 #include "Views/Binder/BinderRowIconView.h"
+#include "Views/Binder/BinderTitleCache.h"
 #include "Views/Binder/BinderTitleColor.h"
 
 #include "Utilities/QuillsteadRTF.h"
@@ -110,6 +111,22 @@ private slots:
         QTextDocument plain;
         QTextCursor(&plain).insertText(QStringLiteral("Plain"));
         QCOMPARE(binderTitleColor(QuillsteadRTF::data(plain), label), label);
+    }
+
+    // Outline pages ask for the plain text alone; a later caller of the same
+    // cache still gets the colour.
+    void titleCacheReadsTheColourOnlyWhenAsked()
+    {
+        QTextDocument document;
+        QTextCharFormat green;
+        green.setForeground(QColor(0, 255, 0));
+        QTextCursor(&document).insertText(QStringLiteral("Goal"), green);
+        const std::optional<QByteArray> rtf = QuillsteadRTF::data(document);
+        BinderTitleCache cache;
+        QCOMPARE(cache.plainTitle(rtf), std::optional<QString>(QStringLiteral("Goal")));
+        QCOMPARE(cache.titleInfo(rtf).plain, std::optional<QString>(QStringLiteral("Goal")));
+        QCOMPARE(cache.titleInfo(rtf).color, QColor(0, 255, 0));
+        QCOMPARE(cache.plainTitle(std::nullopt), std::nullopt);
     }
 };
 

@@ -20,7 +20,16 @@ public:
 
     // The reference lasts until the next call.
     const TitleInfo &titleInfo(const std::optional<QByteArray> &titleRTF);
+    // The plain text alone: the colour takes a document of its own to read,
+    // so it is only read when asked for.
+    std::optional<QString> plainTitle(const std::optional<QByteArray> &titleRTF);
 
 private:
-    QHash<QByteArray, TitleInfo> m_cache;
+    struct Cached {
+        TitleInfo info;
+        bool colorRead = false;
+    };
+    Cached &cached(const QByteArray &titleRTF);
+
+    QHash<QByteArray, Cached> m_cache;
 };

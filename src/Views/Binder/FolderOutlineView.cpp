@@ -39,7 +39,7 @@ QString FolderOutlineView::summaryText(int subfolders, int notes)
 void FolderOutlineView::refreshHeader()
 {
     setHeader(m_folder.iconName, QStringLiteral("folder.fill"),
-              titleCache().titleInfo(m_folder.titleRTF).plain.value_or(m_folder.name),
+              titleCache().plainTitle(m_folder.titleRTF).value_or(m_folder.name),
               summaryText(m_subfolderCount, m_noteCount));
 }
 
@@ -82,7 +82,7 @@ QList<OutlineRow> FolderOutlineView::outlineRows() const
             row.id = subfolder.id;
             row.section = section;
             row.offset = i;
-            row.title = titles.titleInfo(subfolder.titleRTF).plain.value_or(subfolder.name);
+            row.title = titles.plainTitle(subfolder.titleRTF).value_or(subfolder.name);
             row.iconName = subfolder.iconName;
             row.fallbackSymbol = QStringLiteral("folder");
             row.badgeCount = noteCounts.value(subfolder.id);

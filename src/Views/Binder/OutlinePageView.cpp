@@ -129,7 +129,7 @@ OutlineRow OutlinePageView::noteRow(const AppState &state, const NoteRecord &not
     row.depth = depth;
     row.section = section;
     row.offset = offset;
-    row.title = titles.titleInfo(note.titleRTF).plain.value_or(QString());
+    row.title = titles.plainTitle(note.titleRTF).value_or(QString());
     if (row.title.isEmpty())
         row.title = note.titleForList();
     // A project opens without its notes' bodies; the store keeps their starts.

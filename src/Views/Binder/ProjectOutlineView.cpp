@@ -93,7 +93,7 @@ QList<OutlineRow> ProjectOutlineView::outlineRows() const
         row.id = folder.id;
         row.depth = pending.depth;
         row.offset = offset++;
-        row.title = titles.titleInfo(folder.titleRTF).plain.value_or(folder.name);
+        row.title = titles.plainTitle(folder.titleRTF).value_or(folder.name);
         row.detail = countLine(childCount, int(notes.size()), tr("Empty folder"));
         row.iconName = folder.iconName;
         row.fallbackSymbol = QStringLiteral("folder");
