@@ -132,10 +132,11 @@ std::optional<QByteArray> archivePayload(const QTextDocument &text)
     return RichNoteContentPayload{1, TextDocumentArchive::encode(text)}.toJson();
 }
 
-std::optional<QByteArray> archivePayload(const QTextDocument &text, TextDocumentArchive::BlockCache &cache)
+void archivePayload(const QTextDocument &text, TextDocumentArchive::BlockCache &cache, QByteArray &out)
 {
-    QByteArray json = RichNoteContentPayload::jsonHead(1);
-    const bool encoded = cache.appendBase64(text, json, [](const QList<TextAttachmentPtr> &attachments, bool chartData) {
+    out.resize(0);
+    out += RichNoteContentPayload::jsonHead(1);
+    const bool encoded = cache.appendBase64(text, out, [](const QList<TextAttachmentPtr> &attachments, bool chartData) {
         const bool charts = chartData || std::any_of(attachments.cbegin(), attachments.cend(), [](const TextAttachmentPtr &a) {
             return std::dynamic_pointer_cast<QXChartAttachment>(a) != nullptr;
         });
@@ -147,10 +148,11 @@ std::optional<QByteArray> archivePayload(const QTextDocument &text, TextDocument
         return true;
     });
     // Charts are stamped on a copy of the text first, which the cache cannot follow.
-    if (!encoded)
-        return archivePayload(text);
-    json += RichNoteContentPayload::jsonTail;
-    return json;
+    if (!encoded) {
+        out = *archivePayload(text);
+        return;
+    }
+    out += RichNoteContentPayload::jsonTail;
 }
 
 std::unique_ptr<QTextDocument> attributedString(const std::optional<QByteArray> &payload)

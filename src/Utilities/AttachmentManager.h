@@ -21,8 +21,9 @@ namespace AttachmentManager {
 // they are, but attachment objects it shares with the copy are prepared in
 // place (a chart is normalised and re-rendered, an image gains its file).
 std::optional<QByteArray> archivePayload(const QTextDocument &text);
-// The same payload, encoded through the cache kept for `text`.
-std::optional<QByteArray> archivePayload(const QTextDocument &text, TextDocumentArchive::BlockCache &cache);
+// Replaces `out` with the same payload, encoded through the cache kept for
+// `text`, in out's own buffer when nothing else shares it.
+void archivePayload(const QTextDocument &text, TextDocumentArchive::BlockCache &cache, QByteArray &out);
 
 // A new document, or null for an absent, unreadable or other-version
 // payload. An empty document comes back empty; callers treat it as absent.

@@ -1,12 +1,15 @@
 #include "Base64Stream.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr const char *alphabet = Base64Stream::alphabet;
 
-// Whole groups only: `size` is a multiple of three.
-void encodeGroups(char *o, const unsigned char *in, qsizetype size)
+// Whole groups only: `size` is a multiple of three. Returns the end.
+char *encodeGroups(char *o, const char *data, qsizetype size)
 {
+    const auto *in = reinterpret_cast<const unsigned char *>(data);
     for (qsizetype i = 0; i < size; i += 3) {
         const quint32 v = (quint32(in[i]) << 16) | (quint32(in[i + 1]) << 8) | in[i + 2];
         *o++ = alphabet[(v >> 18) & 63];
@@ -14,20 +17,16 @@ void encodeGroups(char *o, const unsigned char *in, qsizetype size)
         *o++ = alphabet[(v >> 6) & 63];
         *o++ = alphabet[v & 63];
     }
-}
-
-void appendGroups(QByteArray &out, QByteArrayView data)
-{
-    const qsizetype start = out.size();
-    out.resize(start + data.size() / 3 * 4);
-    encodeGroups(out.data() + start, reinterpret_cast<const unsigned char *>(data.data()), data.size());
+    return o;
 }
 
 } // namespace
 
 void Base64Stream::append(QByteArray &out, QByteArrayView data)
 {
-    Base64Stream stream(out);
+    const qsizetype start = out.size();
+    out.resize(start + encodedSize(data.size()));
+    Base64Stream stream(out.data() + start);
     stream.write(data);
     stream.finish();
 }
@@ -40,7 +39,7 @@ void Base64Stream::fillGroup(QByteArrayView &data)
         data = data.sliced(1);
     }
     if (m_grouped == 3) {
-        appendGroups(m_out, QByteArrayView(reinterpret_cast<const char *>(m_group), 3));
+        m_out = encodeGroups(m_out, reinterpret_cast<const char *>(m_group), 3);
         m_grouped = 0;
     }
 }
@@ -51,7 +50,7 @@ void Base64Stream::write(QByteArrayView data)
     if (m_grouped > 0)
         return;
     const qsizetype whole = data.size() / 3 * 3;
-    appendGroups(m_out, data.first(whole));
+    m_out = encodeGroups(m_out, data.data(), whole);
     for (qsizetype i = whole; i < data.size(); ++i)
         m_group[m_grouped++] = static_cast<unsigned char>(data[i]);
 }
@@ -66,24 +65,24 @@ void Base64Stream::write(const QByteArray &data, QByteArray (&encodings)[3])
     const qsizetype whole = rest.size() / 3 * 3;
     QByteArray &encoding = encodings[offset];
     if (encoding.isNull()) {
-        encoding.reserve(whole / 3 * 4);
-        appendGroups(encoding, rest.first(whole));
-        if (encoding.isNull())
-            encoding = QByteArray("");
+        encoding = QByteArray(whole / 3 * 4, Qt::Uninitialized);
+        encodeGroups(encoding.data(), rest.data(), whole);
     }
-    m_out += encoding;
+    std::memcpy(m_out, encoding.constData(), size_t(encoding.size()));
+    m_out += encoding.size();
     for (qsizetype i = whole; i < rest.size(); ++i)
         m_group[m_grouped++] = static_cast<unsigned char>(rest[i]);
 }
 
-void Base64Stream::finish()
+char *Base64Stream::finish()
 {
-    if (m_grouped == 0)
-        return;
-    const quint32 v = (quint32(m_group[0]) << 16) | (m_grouped > 1 ? quint32(m_group[1]) << 8 : 0);
-    m_out += alphabet[(v >> 18) & 63];
-    m_out += alphabet[(v >> 12) & 63];
-    m_out += m_grouped > 1 ? alphabet[(v >> 6) & 63] : '=';
-    m_out += '=';
-    m_grouped = 0;
+    if (m_grouped > 0) {
+        const quint32 v = (quint32(m_group[0]) << 16) | (m_grouped > 1 ? quint32(m_group[1]) << 8 : 0);
+        *m_out++ = alphabet[(v >> 18) & 63];
+        *m_out++ = alphabet[(v >> 12) & 63];
+        *m_out++ = m_grouped > 1 ? alphabet[(v >> 6) & 63] : '=';
+        *m_out++ = '=';
+        m_grouped = 0;
+    }
+    return m_out;
 }

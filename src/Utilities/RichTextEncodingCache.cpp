@@ -10,6 +10,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <cstring>
+
 namespace {
 
 void mapEditorCharacters(QChar *c, qsizetype length)
@@ -34,6 +36,22 @@ void mapEditorCharacters(QChar *c, qsizetype length)
 } // namespace
 
 struct RichTextEncodingCache::PlainChunks : BlockChunkCache<PlainChunk> {};
+
+// A buffer kept from an earlier output that nothing else holds any more, to
+// be written over: a new multi-megabyte buffer costs more in page faults
+// than filling it. The output before last is usually free again by the
+// next write (its record has been replaced), so two are kept.
+template <typename Buffer>
+Buffer &RichTextEncodingCache::spare(Buffer (&buffers)[2])
+{
+    for (Buffer &buffer : buffers) {
+        if (buffer.isNull() || buffer.isDetached())
+            return buffer;
+    }
+    buffers[0] = std::move(buffers[1]);
+    buffers[1] = Buffer();
+    return buffers[1];
+}
 
 RichTextEncodingCache *RichTextEncodingCache::of(QTextDocument *document)
 {
@@ -64,25 +82,25 @@ QString RichTextEncodingCache::plainText()
     const std::vector<quint64> &keys = m_keys->keys();
     m_plain->beginPass(m_keys->lastKey(), keys.size());
     qsizetype size = 0;
-    std::size_t at = 0;
-    for (QTextBlock block = m_document->begin(); block.isValid() && at < keys.size(); block = block.next(), ++at) {
+    for (std::size_t at = 0; at < keys.size(); ++at) {
         PlainChunk &chunk = m_plain->take(keys[at]);
         if (!chunk.made) {
-            chunk.text = block.text();
+            chunk.text = m_document->findBlockByNumber(int(at)).text();
             mapEditorCharacters(chunk.text.data(), chunk.text.size());
             chunk.made = true;
         }
         size += chunk.text.size() + 1;
     }
-    QString text(std::max<qsizetype>(size - 1, 0), Qt::Uninitialized);
+    QString &text = spare(m_plainBuffers);
+    text.resize(std::max<qsizetype>(size - 1, 0));
     QChar *out = text.data();
     bool first = true;
     for (const auto &[key, chunk] : m_plain->current()) {
         if (!first)
             *out++ = u'\n';
         first = false;
-        std::copy(chunk.text.cbegin(), chunk.text.cend(), out);
-        out += chunk.text.size();
+        std::memcpy(out, chunk->text.constData(), size_t(chunk->text.size()) * sizeof(QChar));
+        out += chunk->text.size();
     }
     return text;
 }
@@ -92,13 +110,17 @@ std::optional<QByteArray> RichTextEncodingCache::rtf()
     assertMainThread();
     if (m_document->isEmpty())
         return std::nullopt;
-    return m_rtf->write(*m_document);
+    QByteArray &rtf = spare(m_rtfBuffers);
+    m_rtf->write(*m_document, rtf);
+    return rtf;
 }
 
 std::optional<QByteArray> RichTextEncodingCache::payload()
 {
     assertMainThread();
-    return AttachmentManager::archivePayload(*m_document, *m_archive);
+    QByteArray &payload = spare(m_payloadBuffers);
+    AttachmentManager::archivePayload(*m_document, *m_archive, payload);
+    return payload;
 }
 
 QString RichTextEncodingCache::plainText(const QTextDocument &document)

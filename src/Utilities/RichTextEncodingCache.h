@@ -47,10 +47,15 @@ private:
         QString text;
     };
     struct PlainChunks;
+    template <typename Buffer>
+    static Buffer &spare(Buffer (&buffers)[2]);
 
     QTextDocument *m_document;
     TextBlockKeys *m_keys;
     std::unique_ptr<PlainChunks> m_plain;
     std::unique_ptr<RtfWriter::BlockCache> m_rtf;
     std::unique_ptr<TextDocumentArchive::BlockCache> m_archive;
+    QString m_plainBuffers[2];
+    QByteArray m_rtfBuffers[2];
+    QByteArray m_payloadBuffers[2];
 };

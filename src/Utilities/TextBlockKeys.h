@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QtGlobal>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -47,8 +48,7 @@ private:
 template <typename Chunk>
 class BlockChunkCache {
 public:
-    // Starts a pass that takes at most `blockCount` chunks; `lastKey` is
-    // TextBlockKeys::lastKey() now.
+    // Starts a pass; `lastKey` is TextBlockKeys::lastKey() now.
     void beginPass(quint64 lastKey, std::size_t blockCount)
     {
         m_previous.swap(m_current);
@@ -65,9 +65,9 @@ public:
         m_current.clear();
         m_lastKeyNow = 0;
     }
-    // The chunk the previous pass kept for `key`, moved into this pass; a
-    // new, empty chunk for a key it did not see. Chunks stay where they are
-    // until the next pass (the pass's room was reserved).
+    // The chunk the previous pass kept for `key`, now kept by this pass; a
+    // new, empty chunk for a key it did not see. A chunk stays where it is
+    // while it is kept.
     Chunk &take(quint64 key)
     {
         if (key <= m_lastKeyBefore) {
@@ -75,19 +75,19 @@ public:
                 if (m_previous[at].first == key) {
                     m_cursor = at + 1;
                     m_current.emplace_back(key, std::move(m_previous[at].second));
-                    return m_current.back().second;
+                    return *m_current.back().second;
                 }
             }
         }
-        m_current.emplace_back(key, Chunk());
-        return m_current.back().second;
+        m_current.emplace_back(key, std::make_unique<Chunk>());
+        return *m_current.back().second;
     }
     // The chunks of this pass, in the order they were taken.
-    std::vector<std::pair<quint64, Chunk>> &current() { return m_current; }
+    const std::vector<std::pair<quint64, std::unique_ptr<Chunk>>> &current() const { return m_current; }
 
 private:
-    std::vector<std::pair<quint64, Chunk>> m_previous;
-    std::vector<std::pair<quint64, Chunk>> m_current;
+    std::vector<std::pair<quint64, std::unique_ptr<Chunk>>> m_previous;
+    std::vector<std::pair<quint64, std::unique_ptr<Chunk>>> m_current;
     std::size_t m_cursor = 0;
     quint64 m_lastKeyBefore = 0;
     quint64 m_lastKeyNow = 0;

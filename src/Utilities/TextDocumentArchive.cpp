@@ -18,6 +18,7 @@
 #include <QTextTable>
 #include <QtEndian>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -70,6 +71,9 @@ struct BlockChunk {
     QList<quint32> refs;
     qint32 list = -1;
     QByteArray base64[3];
+    // The pass that last found the chunk right, and its highest reference.
+    int checkedPass = 0;
+    quint32 topRef = 0;
 };
 
 // A distinct format table entry: its type, its properties as written, and
@@ -92,7 +96,8 @@ struct TextDocumentArchive::BlockCache::Private {
     std::vector<TableEntry> entries;
     std::vector<int> entryPass, entryRef;
     int pass = 0;
-    qsizetype lastSize = 0;
+    // The format table of the last finished pass, as entry ids in order.
+    std::vector<int> entryOrder;
 
     int entryID(const QList<QTextFormat> &formats, int documentIndex)
     {
@@ -154,39 +159,57 @@ public:
         const std::vector<quint64> &keys = cache.keys->keys();
         cache.chunks.beginPass(cache.keys->lastKey(), keys.size());
         ++cache.pass;
-        m_blocks.reserve(keys.size());
-        std::size_t at = 0;
-        for (QTextBlock block = m_document.begin(); block.isValid() && at < keys.size(); block = block.next(), ++at) {
-            BlockChunk &chunk = cache.chunks.take(keys[at]);
-            if (!chunk.keyed)
-                keyChunk(chunk, block);
-            m_blocks.push_back({block, &chunk});
-        }
+        m_blocks.resize(keys.size());
+        m_chunks.reserve(keys.size());
         QList<TextAttachmentPtr> attachments;
         bool chartData = false;
-        for (const auto &[block, chunk] : m_blocks) {
-            attachments += chunk->attachments;
-            chartData = chartData || chunk->chartData;
+        for (std::size_t at = 0; at < keys.size(); ++at) {
+            BlockChunk &chunk = cache.chunks.take(keys[at]);
+            // Only new paragraphs and list items are looked up.
+            if (!chunk.keyed) {
+                m_blocks[at] = m_document.findBlockByNumber(int(at));
+                keyChunk(chunk, m_blocks[at]);
+            } else if (chunk.hasList) {
+                m_blocks[at] = m_document.findBlockByNumber(int(at));
+            }
+            m_chunks.push_back(&chunk);
+            if (!chunk.attachments.isEmpty())
+                attachments += chunk.attachments;
+            chartData = chartData || chunk.chartData;
         }
         if (!prepare(attachments, chartData))
             return false;
+        m_previousOrder = std::move(cache.entryOrder);
+        cache.entryOrder.clear();
 
-        writeContainer(m_document.rootFrame()->begin());
-        flushPiece();
+        // Without frames or tables the text is its paragraphs in order.
+        if (m_document.rootFrame()->childFrames().isEmpty()) {
+            m_body.u32(quint32(m_chunks.size()));
+            for (std::size_t at = 0; at < m_chunks.size(); ++at)
+                writeCachedBlock(at, m_blocks[at]);
+        } else {
+            writeContainer(m_document.rootFrame()->begin());
+        }
         ArchiveWriter head;
         writeHead(head, 0);
-        out.reserve(out.size() + cache.lastSize + 1024);
+        qsizetype size = head.data().size() + m_body.data().size();
+        for (const Placement &placement : m_placements)
+            size += placement.chunk->bytes.size();
         const qsizetype start = out.size();
-        Base64Stream stream(out);
+        out.resize(start + Base64Stream::encodedSize(size));
+        Base64Stream stream(out.data() + start);
         stream.write(head.data());
-        for (Piece &piece : m_pieces) {
-            if (piece.chunk)
-                stream.write(piece.chunk->bytes, piece.chunk->base64);
-            else
-                stream.write(piece.bytes);
+        const QByteArrayView body(m_body.data());
+        qsizetype from = 0;
+        for (const Placement &placement : m_placements) {
+            if (placement.at > from)
+                stream.write(body.sliced(from, placement.at - from));
+            from = placement.at;
+            stream.write(placement.chunk->bytes, placement.chunk->base64);
         }
+        stream.write(body.sliced(from));
         stream.finish();
-        cache.lastSize = out.size() - start;
+        cache.entryOrder = std::move(m_entryOrder);
         return true;
     }
 
@@ -274,6 +297,8 @@ private:
         TextDocumentArchive::BlockCache::Private &cache = *m_cache;
         const std::size_t slot = std::size_t(id);
         if (cache.entryPass[slot] != cache.pass) {
+            const std::size_t index = m_entryOrder.size();
+            m_orderAgrees = m_orderAgrees && index < m_previousOrder.size() && m_previousOrder[index] == id;
             cache.entryPass[slot] = cache.pass;
             cache.entryRef[slot] = int(m_entryOrder.size());
             m_entryOrder.push_back(id);
@@ -338,23 +363,22 @@ private:
 
     void writeContainer(QTextFrame::iterator it)
     {
-        // A cached pass has the body in pieces; the count goes into the piece
-        // being written now.
-        const std::size_t piece = m_pieces.size();
         const qsizetype countAt = m_body.placeholderU32();
         quint32 children = 0;
         for (; !it.atEnd(); ++it, ++children) {
-            if (QTextFrame *frame = it.currentFrame())
+            if (QTextFrame *frame = it.currentFrame()) {
                 writeFrame(frame);
-            else if (m_cache)
-                writeCachedBlock(it.currentBlock());
+                continue;
+            }
+            // The frame walk meets the paragraphs in document order.
+            const QTextBlock block = it.currentBlock();
+            const std::size_t at = m_nextBlock++;
+            if (m_cache && at < m_chunks.size() && block.blockNumber() == int(at))
+                writeCachedBlock(at, block);
             else
-                writeBlock(m_body, it.currentBlock());
+                writeBlock(m_body, block);
         }
-        if (piece == m_pieces.size())
-            m_body.patchU32(countAt, children);
-        else
-            qToBigEndian<quint32>(children, m_pieces[piece].bytes.data() + countAt);
+        m_body.patchU32(countAt, children);
     }
 
     void writeBlock(ArchiveWriter &out, const QTextBlock &block)
@@ -374,26 +398,33 @@ private:
     }
 
     // A paragraph's node as kept when the table references and list it was
-    // written with still hold, else written again and kept. References are
-    // numbered in the order writeBlock() would number them.
-    void writeCachedBlock(const QTextBlock &block)
+    // written with still hold, else written again and kept; placed at the
+    // end of the body, to be copied in as the Base64 is written. References
+    // are numbered in the order writeBlock() would number them.
+    void writeCachedBlock(std::size_t at, QTextBlock block)
     {
-        if (m_nextBlock >= m_blocks.size() || m_blocks[m_nextBlock].first != block) {
-            writeBlock(m_body, block);
+        BlockChunk &chunk = *m_chunks[at];
+        // While the table grows as it did in the last pass, a paragraph that
+        // was right then and refers to nothing beyond it is right now.
+        if (!chunk.hasList && chunk.checkedPass == m_cache->pass - 1 && m_orderAgrees
+            && chunk.topRef < m_entryOrder.size()) {
+            chunk.checkedPass = m_cache->pass;
+            m_placements.push_back({m_body.data().size(), &chunk});
             return;
         }
-        BlockChunk &chunk = *m_blocks[m_nextBlock++].second;
         qint32 list = -1;
         bool same = !chunk.bytes.isNull() && chunk.refs.size() == chunk.formats.size();
         for (qsizetype i = 0; i < chunk.formats.size(); ++i) {
             if (i == 2 && chunk.hasList) {
                 // listRef() numbers a list on first use, then its format.
-                list = listRef(block.textList(), false);
+                list = listRef(m_blocks[at].textList(), false);
             }
             const quint32 ref = entryRef(chunk.formats.at(i));
             same = same && chunk.refs.at(i) == ref;
         }
         if (!same || chunk.list != list) {
+            if (!block.isValid())
+                block = m_document.findBlockByNumber(int(at));
             ArchiveWriter node;
             writeBlock(node, block);
             chunk.bytes = node.data();
@@ -404,16 +435,9 @@ private:
             for (QByteArray &encoding : chunk.base64)
                 encoding.clear();
         }
-        flushPiece();
-        m_pieces.push_back({QByteArray(), &chunk});
-    }
-
-    void flushPiece()
-    {
-        if (m_body.data().isEmpty())
-            return;
-        m_pieces.push_back({m_body.data(), nullptr});
-        m_body.data() = QByteArray();
+        chunk.topRef = chunk.refs.isEmpty() ? 0 : *std::max_element(chunk.refs.cbegin(), chunk.refs.cend());
+        chunk.checkedPass = m_cache->pass;
+        m_placements.push_back({m_body.data().size(), &chunk});
     }
 
     void writeFrame(QTextFrame *frame)
@@ -448,20 +472,24 @@ private:
         }
     }
 
-    struct Piece {
-        QByteArray bytes;
+    struct Placement {
+        qsizetype at = 0;
         BlockChunk *chunk = nullptr;
     };
 
     const QTextDocument &m_document;
     const QList<QTextFormat> m_allFormats;
     TextDocumentArchive::BlockCache::Private *m_cache = nullptr;
-    // A cached pass: the paragraphs in document order with their chunks, the
-    // body as pieces, and the format entries in the order first used.
-    std::vector<std::pair<QTextBlock, BlockChunk *>> m_blocks;
+    // A cached pass: the paragraphs' chunks in document order, the blocks
+    // looked up (the rest are left invalid), where each chunk goes in the
+    // body, and the format entries in the order first used.
+    std::vector<QTextBlock> m_blocks;
+    std::vector<BlockChunk *> m_chunks;
     std::size_t m_nextBlock = 0;
-    std::vector<Piece> m_pieces;
+    std::vector<Placement> m_placements;
     std::vector<int> m_entryOrder;
+    std::vector<int> m_previousOrder;
+    bool m_orderAgrees = true;
     ArchiveWriter m_body;
     QList<QByteArray> m_formats;
     QHash<QByteArray, quint32> m_formatsByContent;

@@ -131,7 +131,8 @@ private slots:
                           c.movePosition(QTextCursor::EndOfBlock);
                           c.deleteChar();
                       },
-                      [](QTextDocument &d) { at(d, 20, 0).deletePreviousChar(); }}}
+                      [](QTextDocument &d) { at(d, 20, 0).deletePreviousChar(); },
+                      [](QTextDocument &d) { at(d, 0, 0).insertBlock(); }}}
             << true;
         QTest::newRow("a format on a range") << Edits{{select(2, 4, 8, 9, [](QTextCursor &c) {
             QTextCharFormat format;
@@ -248,6 +249,13 @@ private slots:
         fill(document);
         RichTextEncodingCache *cache = RichTextEncodingCache::of(&document);
         QCOMPARE(RichTextEncodingCache::of(&document), cache);
+        // What an earlier read gave stays as it was while it is held.
+        QString heldText;
+        std::optional<QByteArray> heldRtf;
+        std::optional<QByteArray> heldPayload;
+        QString heldTextCopy;
+        QByteArray heldRtfCopy;
+        QByteArray heldPayloadCopy;
         for (qsizetype step = 0; step <= edits.steps.size(); ++step) {
             if (step > 0)
                 edits.steps.at(step - 1)(document);
@@ -257,6 +265,15 @@ private slots:
             QVERIFY2(cache->payload() == AttachmentManager::archivePayload(document), where.constData());
             // A second read with no edit between gives the same again.
             QVERIFY2(cache->rtf() == QuillsteadRTF::data(document), where.constData());
+            QCOMPARE(heldText, heldTextCopy);
+            QCOMPARE(heldRtf.value_or(QByteArray()), heldRtfCopy);
+            QCOMPARE(heldPayload.value_or(QByteArray()), heldPayloadCopy);
+            heldText = cache->plainText();
+            heldRtf = cache->rtf();
+            heldPayload = cache->payload();
+            heldTextCopy = QString(heldText.constData(), heldText.size());
+            heldRtfCopy = QByteArray(heldRtf.value_or(QByteArray()).constData(), heldRtf.value_or(QByteArray()).size());
+            heldPayloadCopy = QByteArray(heldPayload->constData(), heldPayload->size());
         }
     }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -66,6 +67,13 @@ struct BlockChunk {
     int listItem = -1;
     QList<int> fontIndexes;
     QList<int> colorIndexes;
+    // The pass that last found the chunk right, and the highest table
+    // indexes it uses (-1 for none).
+    int checkedPass = 0;
+    int topFontIndex = -1;
+    int topColorIndex = -1;
+    // This pass found its table indexes unchanged without looking at them.
+    int unchangedPass = 0;
 };
 
 } // namespace
@@ -81,10 +89,11 @@ struct RtfWriter::BlockCache::Private {
     QList<QColor> colors;
     std::vector<int> familyPass, familyIndex, colorPass, colorIndex;
     int pass = 0;
+    // The tables of the last pass, as ids in table order.
+    std::vector<int> familyOrder, colorOrder;
     // What a paragraph's RTF depends on beyond the paragraph itself.
     qreal indentWidth = -1;
     Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
-    qsizetype lastSize = 0;
 
     int familyID(const QString &family)
     {
@@ -124,12 +133,14 @@ public:
     {
     }
 
-    QByteArray write()
+    // A cached pass puts its output together in `result`, whose buffer it reuses.
+    void write(QByteArray &result)
     {
         QByteArray out;
         if (m_cache) {
+            // Only what joins the kept paragraphs is written here.
             beginCachedPass();
-            out.reserve(m_cache->lastSize + 1024);
+            out.reserve(4096);
         } else {
             collectTables();
             out.reserve(m_document.characterCount() * 2 + 1024);
@@ -156,11 +167,21 @@ public:
             out += "{\\*\\background{\\shp{\\*\\shpinst{\\sp{\\sn fillColor}{\\sv " + QByteArray::number(value)
                 + "}}{\\sp{\\sn fFilled}{\\sv 1}}}}}\n";
         }
-        writeFrameContent(out, m_document.rootFrame(), false);
+        if (!m_cache) {
+            writeFrameContent(out, m_document.rootFrame(), false);
+            out += "}\n";
+            result = std::move(out);
+            return;
+        }
+        // Without frames or tables the text is its paragraphs in order.
+        if (m_document.rootFrame()->childFrames().isEmpty()) {
+            for (std::size_t at = 0; at < m_chunks.size(); ++at)
+                writeCachedBlock(out, at, m_blocks[at], false, at > 0);
+        } else {
+            writeFrameContent(out, m_document.rootFrame(), false);
+        }
         out += "}\n";
-        if (m_cache)
-            m_cache->lastSize = out.size();
-        return out;
+        assemble(out, result);
     }
 
 private:
@@ -199,42 +220,92 @@ private:
         const QString defaultFamily = m_document.defaultFont().family();
         m_fonts.append(defaultFamily.isEmpty() ? QStringLiteral("Helvetica") : defaultFamily);
         m_fontIndex.insert(m_fonts.first(), 0);
+        const std::vector<int> previousFamilies = std::move(cache.familyOrder);
+        const std::vector<int> previousColors = std::move(cache.colorOrder);
+        cache.familyOrder.clear();
+        cache.colorOrder.clear();
         const int defaultID = cache.familyID(m_fonts.first());
         cache.familyPass[defaultID] = pass;
         cache.familyIndex[defaultID] = 0;
+        cache.familyOrder.push_back(defaultID);
+        // While the tables grow as they did in the last pass, a paragraph
+        // that was right then and names nothing beyond them is right now.
+        bool familiesAgree = !previousFamilies.empty() && previousFamilies.front() == defaultID;
+        bool colorsAgree = true;
 
-        m_blocks.reserve(keys.size());
+        m_blocks.resize(keys.size());
         m_chunks.reserve(keys.size());
-        std::size_t at = 0;
-        for (QTextBlock block = m_document.begin(); block.isValid() && at < keys.size(); block = block.next(), ++at) {
+        for (std::size_t at = 0; at < keys.size(); ++at) {
             BlockChunk &chunk = cache.chunks.take(keys[at]);
-            if (!chunk.keyed)
-                keyChunk(chunk, block);
-            for (const int id : std::as_const(chunk.fonts)) {
-                if (cache.familyPass[id] == pass)
-                    continue;
-                cache.familyPass[id] = pass;
-                cache.familyIndex[id] = int(m_fonts.size());
-                m_fontIndex.insert(cache.families.at(id), int(m_fonts.size()));
-                m_fonts.append(cache.families.at(id));
+            // Only new paragraphs and list items are looked up.
+            if (!chunk.keyed) {
+                m_blocks[at] = m_document.findBlockByNumber(int(at));
+                keyChunk(chunk, m_blocks[at]);
             }
-            for (const int id : std::as_const(chunk.colors)) {
-                if (cache.colorPass[id] == pass)
-                    continue;
-                cache.colorPass[id] = pass;
-                m_colors.append(cache.colors.at(id));
-                cache.colorIndex[id] = int(m_colors.size());
-                m_colorIndex.insert(cache.colors.at(id).rgb(), int(m_colors.size()));
+            if (chunk.checkedPass == pass - 1 && familiesAgree && colorsAgree
+                && chunk.topFontIndex < int(cache.familyOrder.size()) && chunk.topColorIndex <= int(cache.colorOrder.size())) {
+                chunk.unchangedPass = pass;
+            } else {
+                for (const int id : std::as_const(chunk.fonts)) {
+                    if (cache.familyPass[id] == pass)
+                        continue;
+                    const std::size_t index = cache.familyOrder.size();
+                    familiesAgree = familiesAgree && index < previousFamilies.size() && previousFamilies[index] == id;
+                    cache.familyPass[id] = pass;
+                    cache.familyIndex[id] = int(m_fonts.size());
+                    cache.familyOrder.push_back(id);
+                    m_fontIndex.insert(cache.families.at(id), int(m_fonts.size()));
+                    m_fonts.append(cache.families.at(id));
+                }
+                for (const int id : std::as_const(chunk.colors)) {
+                    if (cache.colorPass[id] == pass)
+                        continue;
+                    const std::size_t index = cache.colorOrder.size();
+                    colorsAgree = colorsAgree && index < previousColors.size() && previousColors[index] == id;
+                    cache.colorPass[id] = pass;
+                    cache.colorOrder.push_back(id);
+                    m_colors.append(cache.colors.at(id));
+                    cache.colorIndex[id] = int(m_colors.size());
+                    m_colorIndex.insert(cache.colors.at(id).rgb(), int(m_colors.size()));
+                }
             }
             if (chunk.hasList) {
-                if (QTextList *list = block.textList(); list && !m_listIndex.contains(list)) {
+                if (!m_blocks[at].isValid())
+                    m_blocks[at] = m_document.findBlockByNumber(int(at));
+                if (QTextList *list = m_blocks[at].textList(); list && !m_listIndex.contains(list)) {
                     m_lists.append(list);
                     m_listIndex.insert(list, int(m_lists.size()));
                 }
             }
-            m_blocks.push_back(block);
             m_chunks.push_back(&chunk);
         }
+    }
+
+    // The output with each kept paragraph copied in where it was placed.
+    void assemble(const QByteArray &frame, QByteArray &out) const
+    {
+        static constexpr QByteArrayView paragraphBreak = "\\par\n";
+        qsizetype size = frame.size();
+        for (const Placement &placement : m_placements)
+            size += placement.bytes->size() + (placement.paragraphBreak ? paragraphBreak.size() : 0);
+        out.resize(size);
+        char *o = out.data();
+        qsizetype from = 0;
+        const auto copy = [&o](const char *data, qsizetype length) {
+            std::memcpy(o, data, size_t(length));
+            o += length;
+        };
+        for (const Placement &placement : m_placements) {
+            if (placement.at > from)
+                copy(frame.constData() + from, placement.at - from);
+            from = placement.at;
+            if (placement.paragraphBreak) {
+                for (const char c : paragraphBreak)
+                    *o++ = c;
+            }
+            copy(placement.bytes->constData(), placement.bytes->size());
+        }
+        copy(frame.constData() + from, frame.size() - from);
     }
 
     void keyChunk(BlockChunk &chunk, const QTextBlock &block)
@@ -446,20 +517,28 @@ private:
         return edges;
     }
 
-    // A paragraph's RTF as kept when nothing it was written with has
-    // changed, else written again and kept.
     void writeBlock(QByteArray &out, const QTextBlock &block, bool inTable)
     {
-        if (!m_cache || m_nextChunk >= m_chunks.size() || m_blocks[m_nextChunk] != block) {
+        // The frame walk meets the paragraphs in document order.
+        const std::size_t at = m_nextChunk++;
+        if (!m_cache || at >= m_chunks.size() || block.blockNumber() != int(at)) {
             writeBlockContent(out, block, inTable);
             return;
         }
-        BlockChunk &chunk = *m_chunks[m_nextChunk++];
+        writeCachedBlock(out, at, block, inTable, false);
+    }
+
+    // A paragraph's RTF as kept when nothing it was written with has
+    // changed, else written again and kept; placed at the end of `out`, to
+    // be copied in once the whole output is known.
+    void writeCachedBlock(QByteArray &out, std::size_t at, QTextBlock block, bool inTable, bool paragraphBreak)
+    {
+        BlockChunk &chunk = *m_chunks[at];
         int list = 0;
         int listFormat = -1;
         int listItem = -1;
         if (chunk.hasList) {
-            if (QTextList *textList = block.textList()) {
+            if (QTextList *textList = m_blocks[at].textList()) {
                 list = m_listIndex.value(textList);
                 listFormat = textList->formatIndex();
                 listItem = m_listItems[textList]++;
@@ -468,11 +547,15 @@ private:
         const RtfWriter::BlockCache::Private &cache = *m_cache;
         bool same = !chunk.bytes.isNull() && chunk.inTable == inTable && chunk.list == list
             && chunk.listFormat == listFormat && chunk.listItem == listItem;
-        for (qsizetype i = 0; same && i < chunk.fonts.size(); ++i)
-            same = chunk.fontIndexes.at(i) == cache.familyIndex[chunk.fonts.at(i)];
-        for (qsizetype i = 0; same && i < chunk.colors.size(); ++i)
-            same = chunk.colorIndexes.at(i) == cache.colorIndex[chunk.colors.at(i)];
+        if (chunk.unchangedPass != cache.pass) {
+            for (qsizetype i = 0; same && i < chunk.fonts.size(); ++i)
+                same = chunk.fontIndexes.at(i) == cache.familyIndex[chunk.fonts.at(i)];
+            for (qsizetype i = 0; same && i < chunk.colors.size(); ++i)
+                same = chunk.colorIndexes.at(i) == cache.colorIndex[chunk.colors.at(i)];
+        }
         if (!same) {
+            if (!block.isValid())
+                block = m_document.findBlockByNumber(int(at));
             chunk.bytes.clear();
             writeBlockContent(chunk.bytes, block, inTable);
             chunk.inTable = inTable;
@@ -485,8 +568,11 @@ private:
             chunk.colorIndexes.clear();
             for (const int id : std::as_const(chunk.colors))
                 chunk.colorIndexes.append(cache.colorIndex[id]);
+            chunk.topFontIndex = chunk.fontIndexes.isEmpty() ? -1 : *std::max_element(chunk.fontIndexes.cbegin(), chunk.fontIndexes.cend());
+            chunk.topColorIndex = chunk.colorIndexes.isEmpty() ? -1 : *std::max_element(chunk.colorIndexes.cbegin(), chunk.colorIndexes.cend());
         }
-        out += chunk.bytes;
+        chunk.checkedPass = cache.pass;
+        m_placements.push_back({out.size(), &chunk.bytes, paragraphBreak});
     }
 
     void writeBlockContent(QByteArray &out, const QTextBlock &block, bool inTable)
@@ -649,10 +735,17 @@ private:
     const QTextDocument &m_document;
     QColor m_background;
     RtfWriter::BlockCache::Private *m_cache = nullptr;
-    // The paragraphs of a cached pass in document order, with their chunks.
+    // A cached pass: the paragraphs' chunks in document order, the blocks
+    // looked up (the rest are left invalid), and where each chunk goes.
+    struct Placement {
+        qsizetype at = 0;
+        const QByteArray *bytes = nullptr;
+        bool paragraphBreak = false;
+    };
     std::vector<QTextBlock> m_blocks;
     std::vector<BlockChunk *> m_chunks;
     std::size_t m_nextChunk = 0;
+    std::vector<Placement> m_placements;
     QHash<const QTextList *, int> m_listItems;
     QStringList m_fonts;
     QHash<QString, int> m_fontIndex;
@@ -668,7 +761,9 @@ namespace RtfWriter {
 
 QByteArray write(const QTextDocument &document, const QColor &documentBackground)
 {
-    return Writer(document, documentBackground).write();
+    QByteArray out;
+    Writer(document, documentBackground).write(out);
+    return out;
 }
 
 BlockCache::BlockCache(TextBlockKeys *keys)
@@ -679,9 +774,9 @@ BlockCache::BlockCache(TextBlockKeys *keys)
 
 BlockCache::~BlockCache() = default;
 
-QByteArray BlockCache::write(const QTextDocument &document, const QColor &documentBackground)
+void BlockCache::write(const QTextDocument &document, QByteArray &out, const QColor &documentBackground)
 {
-    return Writer(document, documentBackground, d.get()).write();
+    Writer(document, documentBackground, d.get()).write(out);
 }
 
 } // namespace RtfWriter

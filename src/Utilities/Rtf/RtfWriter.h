@@ -29,7 +29,9 @@ public:
     BlockCache(const BlockCache &) = delete;
     BlockCache &operator=(const BlockCache &) = delete;
 
-    QByteArray write(const QTextDocument &document, const QColor &documentBackground = QColor());
+    // Replaces `out` with write(document, documentBackground), in its own
+    // buffer when nothing else shares it.
+    void write(const QTextDocument &document, QByteArray &out, const QColor &documentBackground = QColor());
 
     struct Private;
 
