@@ -49,6 +49,7 @@ QString AppState::bodyPrefix(const NoteRecord &note, int length) const
     if (m_persistenceController) {
         const Result<QHash<QUuid, QString>> read = m_persistenceController->loadBodyPrefixes(m_bodyPrefixLength);
         if (read) {
+            m_bodyPrefixes.reserve(m_notes.size());
             for (const NoteRecord &record : m_notes) {
                 const auto stored = read->constFind(record.id);
                 if (stored != read->cend())

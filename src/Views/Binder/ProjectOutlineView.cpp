@@ -57,6 +57,9 @@ QList<OutlineRow> ProjectOutlineView::outlineRows() const
     if (!state)
         return rows;
     BinderTitleCache &titles = titleCache();
+    // A row per folder and note and the heading: sized once, as growing a
+    // list of ten thousand rows copies them into fresh memory at every step.
+    rows.reserve(state->folders().size() + state->notes().size() + 1);
     OutlineRow heading;
     heading.kind = OutlineRow::Kind::sectionHeader;
     heading.title = tr("Project Outline");
