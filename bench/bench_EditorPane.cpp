@@ -103,6 +103,25 @@ void placeCaretInTheMiddle(QTextEdit *edit)
     edit->ensureCursorVisible();
 }
 
+// Keys go to the focused view of the active window, as when a user types; the
+// other benchmark's window may have taken the activation.
+bool focusForTyping(QWidget *edit)
+{
+    edit->window()->activateWindow();
+    edit->setFocus();
+    for (int turn = 0; turn < 100 && !edit->hasFocus(); ++turn)
+        QCoreApplication::processEvents();
+    return edit->hasFocus();
+}
+
+// Qt lays out a long note's later pages in steps while nothing else happens, and
+// a key costs more the further that has gone. A note shown a moment before
+// typing is laid out to its end.
+void layOutToTheEnd(QTextEdit *edit)
+{
+    edit->document()->documentLayout()->documentSize();
+}
+
 // Both edits type this sentence a key at a time. Once it is complete it is
 // taken out again, untimed, so the paragraph keeps a real length however many
 // keys a run types, and every run of either edit types into the same text.
@@ -157,7 +176,11 @@ std::unique_ptr<QTextDocument> decodedLongNote()
 void BM_Keystroke_EditorPane(benchmark::State &state)
 {
     QuillsteadTextView *view = fixture->pane->editor()->textView();
-    view->setFocus();
+    if (!focusForTyping(view)) {
+        state.SkipWithError("the pane's text view did not get the focus");
+        return;
+    }
+    layOutToTheEnd(view);
     placeCaretInTheMiddle(view);
     QCoreApplication::processEvents();
     SentenceTyper typer(view);
@@ -185,7 +208,11 @@ void BM_Keystroke_BareQTextEdit(benchmark::State &state)
     edit.show();
     QCoreApplication::processEvents();
     edit.resize(edit.size() + view->viewport()->size() - edit.viewport()->size());
-    edit.setFocus();
+    if (!focusForTyping(&edit)) {
+        state.SkipWithError("the bare edit did not get the focus");
+        return;
+    }
+    layOutToTheEnd(&edit);
     placeCaretInTheMiddle(&edit);
     QCoreApplication::processEvents();
     SentenceTyper typer(&edit);
