@@ -1,6 +1,7 @@
 // Keystroke cost of the note text view against a bare QTextEdit on the same
 // 100-page rich note, smart paste of about 1 MB of RTF, and keystrokes into a
-// 100-page Markdown note with and without its syntax colouring.
+// 100-page Markdown note with and without its syntax colouring, and that note
+// coloured again while shown.
 // Run with QT_QPA_PLATFORM=offscreen.
 
 #include "RichNoteFixture.h"
@@ -15,15 +16,18 @@
 #include "Views/Editor/EditorSelectionSnapshotPost.h"
 #include "Views/Editor/ListContinuationHelper.h"
 #include "Views/Editor/QuillsteadTextView.h"
+#include "Views/Editor/RichTextViewRepresentable.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -384,6 +388,78 @@ void BM_MarkdownNote_Load(benchmark::State &state)
     }
 }
 
+// The editor's inputs for the Markdown note, in the highlighter rows' font.
+RichTextViewInputs markdownNoteInputs()
+{
+    RichTextViewInputs inputs;
+    inputs.noteID = QUuid::createUuid();
+    inputs.editorMode = EditorModes::markdown;
+    inputs.plainFallback = markdownNoteText();
+    inputs.fontName = QStringLiteral("DejaVu Sans");
+    inputs.fontSize = 14;
+    return inputs;
+}
+
+// The shown note coloured again in the editor (a text colour change, as a
+// theme switch makes), read from its middle, up to the whole note laid out.
+void BM_MarkdownNote_Recolour(benchmark::State &state)
+{
+    RichTextViewInputs inputs = markdownNoteInputs();
+    RichTextViewRepresentable editor(inputs);
+    editor.resize(900, 700);
+    editor.show();
+    QTextDocument *document = editor.textView()->document();
+    document->documentLayout()->documentSize();
+    QCoreApplication::processEvents();
+    QScrollBar *scroll = editor.textView()->verticalScrollBar();
+    scroll->setValue(scroll->maximum() / 2);
+    bool dark = false;
+    for (auto _ : state) {
+        dark = !dark;
+        inputs.textColor = dark ? QColor(230, 237, 243) : QColor(Qt::black);
+        editor.update(inputs);
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(document->documentLayout()->documentSize());
+    }
+}
+
+// The shown note switched from rich text to Markdown: reloaded as plain text
+// and coloured for the first time, up to the whole note laid out.
+void BM_MarkdownNote_SwitchFromRichText(benchmark::State &state)
+{
+    const RichTextViewInputs markdown = markdownNoteInputs();
+    RichTextViewInputs rich = markdown;
+    rich.editorMode = EditorModes::richText;
+    RichTextViewRepresentable editor(rich);
+    editor.resize(900, 700);
+    editor.show();
+    QTextDocument *document = editor.textView()->document();
+    for (auto _ : state) {
+        state.PauseTiming();
+        editor.update(rich);
+        document->documentLayout()->documentSize();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        editor.update(markdown);
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(document->documentLayout()->documentSize());
+    }
+}
+
+// Baseline: the same colouring of the same note in a document that is not shown.
+void BM_MarkdownNote_RecolourUnshown(benchmark::State &state)
+{
+    QTextDocument document;
+    document.setPlainText(markdownNoteText());
+    MarkdownSyntaxHighlighter highlighter(&document, QFont(QStringLiteral("DejaVu Sans"), 14), Qt::black);
+    highlighter.rehighlight();
+    bool dark = false;
+    for (auto _ : state) {
+        dark = !dark;
+        highlighter.setBaseStyle(highlighter.baseFont(), dark ? QColor(230, 237, 243) : QColor(Qt::black));
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Keystroke_BareQTextEdit)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
@@ -402,6 +478,9 @@ BENCHMARK(BM_Keystroke_Markdown_NoHighlighter)->Unit(benchmark::kMicrosecond)->M
 BENCHMARK(BM_Keystroke_Markdown_WithHighlighter)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_MarkdownHighlighter_FirstPass)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_MarkdownNote_Load)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MarkdownNote_SwitchFromRichText)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MarkdownNote_Recolour)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MarkdownNote_RecolourUnshown)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {

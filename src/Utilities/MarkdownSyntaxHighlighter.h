@@ -37,6 +37,7 @@ public:
     // Re-colours the whole document when either differs from what it has.
     void setBaseStyle(const QFont &baseFont, const QColor &textColor);
     QFont baseFont() const { return m_baseFont; }
+    QColor textColor() const { return m_textColor; }
 
     // The colours for a text colour, with the system colours of the light or
     // dark appearance.

@@ -6,6 +6,7 @@
 #include "State/AppCommandEvents.h"
 #include "Utilities/AttachmentManager.h"
 #include "Utilities/EditorFont.h"
+#include "Utilities/MarkdownSyntaxHighlighter.h"
 #include "Utilities/NoteEditorTypingAttributesCodec.h"
 #include "Utilities/QuillsteadRTF.h"
 #include "Utilities/RichNoteContentPayload.h"
@@ -16,6 +17,7 @@
 #include "Views/Editor/RichTextViewCoordinator.h"
 #include "Views/Editor/RichTextViewRepresentable.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -43,6 +45,8 @@ private slots:
     void sameNoteAndModeKeepsTextAndSelection();
     void modeOrNoteChangeReloads();
     void markdownModeAloneIsColoured();
+    void recolouringALongMarkdownNoteKeepsItsPlace_data();
+    void recolouringALongMarkdownNoteKeepsItsPlace();
     void storedTypingAttributesAreRestoredAndReportedOnlyWhenChanged();
     void editorFontMergeRespectsTolerance();
     void reportsNormalisedPlainTextAndRichForms();
@@ -430,6 +434,97 @@ void tst_RichTextViewRepresentable::markdownModeAloneIsColoured()
     // Attached to text already shown, it colours it on the next turn of the event loop.
     editor->update(in);
     QTRY_VERIFY(coloured());
+}
+
+void tst_RichTextViewRepresentable::recolouringALongMarkdownNoteKeepsItsPlace_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("fromRichText");
+    QTest::newRow("text colour (a theme switch)") << "colour" << false;
+    QTest::newRow("larger font") << "font" << false;
+    QTest::newRow("highlighter attached to the shown note") << "attach" << false;
+    QTest::newRow("switched from rich text") << "mode" << true;
+}
+
+void tst_RichTextViewRepresentable::recolouringALongMarkdownNoteKeepsItsPlace()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, fromRichText);
+    QStringList lines;
+    for (int section = 0; section < 60; ++section) {
+        lines << QStringLiteral("## Section %1").arg(section) << QString();
+        for (int i = 0; i < 6; ++i)
+            lines << QStringLiteral("Words with **bold %1**, *italic*, `code` and [a link](https://example.com/%1) "
+                                    "running on long enough to wrap across the width of the view.").arg(i);
+        lines << QStringLiteral("```") << QStringLiteral("code line") << QStringLiteral("```") << QStringLiteral("- item");
+    }
+    Inputs in = inputs();
+    in.editorMode = fromRichText ? EditorModes::richText : EditorModes::markdown;
+    in.plainFallback = lines.join(u'\n');
+    RichTextViewRepresentable *editor = make(in);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QuillsteadTextView *view = editor->textView();
+    QTextDocument *document = view->document();
+    QAbstractTextDocumentLayout *layout = document->documentLayout();
+    if (change == "attach") {
+        // The same note shown uncoloured; the next inputs attach a new highlighter.
+        delete editor->coordinator()->findChild<MarkdownSyntaxHighlighter *>();
+        QVERIFY(document->firstBlock().layout()->formats().isEmpty());
+        m_reports.clear();
+    }
+    layout->documentSize();
+
+    // Read from somewhere past the middle, the top line partly scrolled off;
+    // a selection lower down.
+    QScrollBar *scroll = view->verticalScrollBar();
+    scroll->setValue(scroll->maximum() * 3 / 5);
+    const QTextBlock top = view->cursorForPosition(QPoint(0, 0)).block();
+    scroll->setValue(qRound(layout->blockBoundingRect(top).top()) + 7);
+    const int before = scroll->value();
+    QTextCursor selection(document->findBlock(view->cursorForPosition(QPoint(0, 80)).position()));
+    selection.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor, 3);
+    view->setTextCursor(selection);
+
+    Inputs next = in;
+    next.editorMode = EditorModes::markdown;
+    if (change == "colour")
+        next.textColor = QColor(230, 237, 243);
+    if (change == "font")
+        next.fontSize = 19;
+    if (change == "attach") {
+        // The same inputs again attach a new highlighter; nothing reloads.
+        editor->coordinator()->applyParent(next, false);
+    } else {
+        editor->update(next);
+    }
+    if (change != "mode") {
+        QCOMPARE(view->cursorForPosition(QPoint(0, 0)).block().blockNumber(), top.blockNumber());
+        QCOMPARE(scroll->value(), qRound(layout->blockBoundingRect(top).top()) + 7);
+        // Colours alone move no line.
+        if (change == "colour")
+            QCOMPARE(scroll->value(), before);
+        QCOMPARE(view->textCursor().anchor(), selection.anchor());
+        QCOMPARE(view->textCursor().position(), selection.position());
+    }
+    // Still there once the rest is laid out.
+    layout->documentSize();
+    QCoreApplication::processEvents();
+    if (change != "mode")
+        QCOMPARE(view->cursorForPosition(QPoint(0, 0)).block().blockNumber(), top.blockNumber());
+
+    // Every line coloured as a plain pass over the same text colours it.
+    QTextDocument reference;
+    reference.setPlainText(document->toPlainText());
+    MarkdownSyntaxHighlighter plain(&reference, editorFont(next.fontName, next.fontSize), next.textColor);
+    plain.rehighlight();
+    QCOMPARE(reference.blockCount(), document->blockCount());
+    for (QTextBlock a = document->firstBlock(), b = reference.firstBlock(); a.isValid(); a = a.next(), b = b.next())
+        QVERIFY2(a.layout()->formats() == b.layout()->formats(), qPrintable(a.text()));
+    QVERIFY(!document->firstBlock().layout()->formats().isEmpty());
+    QVERIFY(!document->isModified());
+    // Colouring is no edit; a mode switch reloads and reports its text.
+    QCOMPARE(m_reports.isEmpty(), change != "mode");
 }
 
 void tst_RichTextViewRepresentable::storedTypingAttributesAreRestoredAndReportedOnlyWhenChanged()

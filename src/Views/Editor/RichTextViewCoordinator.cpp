@@ -23,11 +23,14 @@
 #include "Utilities/TextFormatProperties.h"
 #include "Utilities/TextRuns.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -132,6 +135,27 @@ void fillDocument(QTextDocument *document, const RichTextViewInputs &inputs)
     edit.endEditBlock();
 }
 
+// Colouring a laid-out document line by line makes Qt place every later line
+// again after each one: quadratic in lines. With the layout suspended the
+// colours go on unlaid, and giving the page size back lays the document out
+// lazily once. That starts again from the top, so the line at the top of the
+// view goes back to where it was; the caret and selection stay as they are.
+template <typename Recolour>
+void recolourKeepingPlace(QTextEdit *view, Recolour recolour)
+{
+    QTextDocument *document = view->document();
+    QAbstractTextDocumentLayout *layout = document->documentLayout();
+    QScrollBar *scroll = view->verticalScrollBar();
+    const QTextBlock anchor = view->cursorForPosition(QPoint(0, 0)).block();
+    const qreal offset = scroll->value() - layout->blockBoundingRect(anchor).top();
+    const QSizeF pageSize = document->pageSize();
+    document->setPageSize(QSizeF(0, 0));
+    recolour();
+    document->setPageSize(pageSize);
+    const QRectF anchorRect = layout->blockBoundingRect(anchor);
+    scroll->setValue(qRound(anchorRect.top() + std::clamp(offset, 0.0, anchorRect.height())));
+}
+
 // Object characters (images, charts) must not hand their object to typed text.
 QTextCharFormat withoutObjectProperties(QTextCharFormat format)
 {
@@ -218,13 +242,21 @@ void RichTextViewCoordinator::updateMarkdownHighlighter()
     const QFont base = editorFont(m_parent.fontName, m_parent.fontSize);
     if (m_markdownHighlighter && m_markdownHighlighter->document() == view->document()) {
         // Re-colouring marks the document changed; the text itself is not.
+        if (m_markdownHighlighter->baseFont() == base && m_markdownHighlighter->textColor() == m_parent.textColor)
+            return;
         const QScopedValueRollback<bool> quiet(m_loading, true);
-        m_markdownHighlighter->setBaseStyle(base, m_parent.textColor);
+        recolourKeepingPlace(view, [&] { m_markdownHighlighter->setBaseStyle(base, m_parent.textColor); });
         return;
     }
     delete m_markdownHighlighter;
-    m_markdownHighlighter = new MarkdownSyntaxHighlighter(view->document(), base, m_parent.textColor);
-    m_markdownHighlighter->setParent(this);
+    // Attached to text already there, Qt would colour it all on the next turn,
+    // over the laid-out text, and colour no edit (not even a reload) before.
+    const QScopedValueRollback<bool> quiet(m_loading, true);
+    recolourKeepingPlace(view, [&] {
+        m_markdownHighlighter = new MarkdownSyntaxHighlighter(view->document(), base, m_parent.textColor);
+        m_markdownHighlighter->setParent(this);
+        m_markdownHighlighter->rehighlight();
+    });
 }
 
 void RichTextViewCoordinator::installFormatObserversIfNeeded()
