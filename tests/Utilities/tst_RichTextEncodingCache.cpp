@@ -1,10 +1,12 @@
 #include "support/TestEnvironment.h"
 
+#include "Models/QXChartAttachment.h"
 #include "Models/QuillNoteImageAttachment.h"
 #include "Utilities/AttachmentManager.h"
 #include "Utilities/QuillsteadRTF.h"
 #include "Utilities/RichTextEncodingCache.h"
 #include "Utilities/TextBlockKeys.h"
+#include "Utilities/TextFormatProperties.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -201,6 +203,15 @@ private slots:
             auto image = std::make_shared<QuillNoteImageAttachment>(pngBytes(16, 8), QSizeF(32, 16));
             at(d, 3, 6).insertText(QString(QChar::ObjectReplacementCharacter), TextAttachment::objectFormat(image));
         }, typeAt(3, 2, "w"), typeAtEnd("x")}} << true;
+        QTest::newRow("a chart") << Edits{{[](QTextDocument &d) {
+            QXChartBlock block;
+            block.kind = QXChartKind::line;
+            block.title = QStringLiteral("Trend");
+            auto chart = std::make_shared<QXChartAttachment>(block);
+            QTextCharFormat format = TextAttachment::objectFormat(chart);
+            format.setProperty(TextFormatProperties::ChartBlockData, chart->chartBlock().toJsonData());
+            at(d, 5, 2).insertText(QString(QChar::ObjectReplacementCharacter), format);
+        }, typeAtEnd("x")}} << true;
         QTest::newRow("undo and redo") << Edits{{typeAt(6, 3, "abc"), select(9, 0, 12, 4, [](QTextCursor &c) { c.removeSelectedText(); }),
                                                  [](QTextDocument &d) { d.undo(); }, [](QTextDocument &d) { d.undo(); },
                                                  [](QTextDocument &d) { d.redo(); }, typeAtEnd("z")}}
