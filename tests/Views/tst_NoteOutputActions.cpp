@@ -203,7 +203,9 @@ private slots:
             QVERIFY(QFileInfo(history).isDir());
             QCOMPARE(ui.openedUrls, QList<QUrl>{QUrl::fromLocalFile(history)});
 
-            QDir(data).removeRecursively();
+            // The store's background read of body previews may still be
+            // opening a file in the folder; retry until the folder is gone.
+            QTRY_VERIFY(QDir(data).removeRecursively());
             post(AppCommandEvents::openNotesLibrary);
             QCOMPARE(fixture.revealed.last(), fixture.project.rootURL);
         }
