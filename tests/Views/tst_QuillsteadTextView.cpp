@@ -10,6 +10,7 @@
 #include "Utilities/TextFormatProperties.h"
 #include "Views/Editor/QuillsteadTextView.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -17,6 +18,8 @@
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
+#include <QTextList>
+#include <QTextTable>
 #include <QUndoStack>
 
 namespace {
@@ -48,6 +51,20 @@ void putOnClipboard(QMimeData *mime)
 std::shared_ptr<QuillNoteImageAttachment> imageAt(const QTextEdit *view, int index)
 {
     return std::dynamic_pointer_cast<QuillNoteImageAttachment>(TextAttachment::fromFormat(formatAt(view, index)));
+}
+
+// Where every paragraph and line lies, the whole document laid out.
+QList<QRectF> blockRects(QTextDocument *document)
+{
+    QList<QRectF> rects;
+    QAbstractTextDocumentLayout *layout = document->documentLayout();
+    layout->documentSize();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        rects.append(layout->blockBoundingRect(block));
+        for (int i = 0; i < block.layout()->lineCount(); ++i)
+            rects.append(block.layout()->lineAt(i).naturalTextRect());
+    }
+    return rects;
 }
 
 } // namespace
@@ -606,6 +623,39 @@ private slots:
         posts.clear();
         m_view->changeColor(Qt::green);
         QCOMPARE(posts.size(), 1);
+    }
+
+    // --- Layout ---
+
+    // The document is laid out for a device standing in for the viewport; the
+    // text must fall exactly where it would when laid out for the viewport.
+    void layoutMatchesTheViewportsOwn()
+    {
+        QTextCursor cursor(m_view->document());
+        QTextCharFormat large;
+        large.setFontPointSize(22);
+        QTextBlockFormat spaced;
+        spaced.setTopMargin(12);
+        spaced.setBottomMargin(6);
+        spaced.setLeftMargin(18);
+        cursor.insertText(QStringLiteral("A heading in 22 points"), large);
+        cursor.insertBlock(spaced);
+        cursor.insertText(QStringLiteral("A paragraph with margins that runs long enough to wrap onto a second "
+                                         "line and a third in a view six hundred points wide, or so it is hoped."));
+        cursor.insertList(QTextListFormat::ListDisc);
+        cursor.insertText(QStringLiteral("a list item"));
+        cursor.insertBlock();
+        cursor.insertTable(2, 2)->cellAt(1, 1).firstCursorPosition().insertText(QStringLiteral("cell"));
+
+        QAbstractTextDocumentLayout *layout = m_view->document()->documentLayout();
+        QVERIFY(layout->paintDevice());
+        QCOMPARE(layout->paintDevice()->logicalDpiY(), m_view->viewport()->logicalDpiY());
+        QCOMPARE(layout->paintDevice()->devicePixelRatioF(), m_view->viewport()->devicePixelRatioF());
+        const QList<QRectF> laidOut = blockRects(m_view->document());
+
+        layout->setPaintDevice(m_view->viewport());
+        m_view->document()->markContentsDirty(0, m_view->document()->characterCount());
+        QCOMPARE(blockRects(m_view->document()), laidOut);
     }
 };
 

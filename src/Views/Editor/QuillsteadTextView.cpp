@@ -5,6 +5,7 @@
 #include "ListContinuationHelper.h"
 #include "AutoBracketing.h"
 #include "TextEditUndoRecorder.h"
+#include "TextLayoutDevice.h"
 #include "Objects/ChartMouseTracker.h"
 #include "Objects/EditorChartCommands.h"
 #include "Objects/ImageMouseTracker.h"
@@ -124,6 +125,10 @@ QuillsteadTextView::QuillsteadTextView(QWidget *parent)
     connect(m_caretBlink, &QTimer::timeout, this, &QuillsteadTextView::blinkCaret);
     connect(this, &QTextEdit::cursorPositionChanged, this, &QuillsteadTextView::restartCaretBlink);
     connect(document(), &QTextDocument::contentsChanged, this, &QuillsteadTextView::restartCaretBlink);
+
+    // QTextEdit lays its own document out for the viewport itself.
+    m_layoutDevice = std::make_unique<TextLayoutDevice>(viewport());
+    document()->documentLayout()->setPaintDevice(m_layoutDevice.get());
 }
 
 QuillsteadTextView::~QuillsteadTextView()
@@ -132,6 +137,9 @@ QuillsteadTextView::~QuillsteadTextView()
     delete m_recorder;
     m_recorder = nullptr;
     disconnect(document(), nullptr, this, nullptr);
+    // The document, a child, outlives this body; its layout must not keep the device.
+    if (document()->documentLayout()->paintDevice() == m_layoutDevice.get())
+        document()->documentLayout()->setPaintDevice(nullptr);
 }
 
 void QuillsteadTextView::setEditorMode(const QString &mode)
@@ -960,6 +968,22 @@ void QuillsteadTextView::hideEvent(QHideEvent *event)
     m_imageTracker->endWithoutRelease();
     m_chartTracker->endWithoutRelease();
     QTextEdit::hideEvent(event);
+}
+
+bool QuillsteadTextView::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ScreenChangeInternal:
+    case QEvent::Show:
+    case QEvent::ParentChange:
+        // Parent changes arrive before the constructor has made the device.
+        if (m_layoutDevice)
+            m_layoutDevice->refresh();
+        break;
+    default:
+        break;
+    }
+    return QTextEdit::event(event);
 }
 
 void QuillsteadTextView::changeEvent(QEvent *event)

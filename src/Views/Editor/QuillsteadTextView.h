@@ -11,6 +11,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ChartMouseTracker;
@@ -24,6 +25,7 @@ class QPainter;
 class QTimer;
 class QUndoStack;
 class TextEditUndoRecorder;
+class TextLayoutDevice;
 class TextObjectIndex;
 class TextViewObjectLayout;
 struct QXChartBlock;
@@ -172,6 +174,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    bool event(QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -238,6 +241,7 @@ private:
     int m_caretWidth = 1;
     bool m_caretBlinkOn = true;
     QTimer *m_caretBlink = nullptr;
+    std::unique_ptr<TextLayoutDevice> m_layoutDevice;
     int m_bottomOverscroll = 0;
     bool m_extendingScrollRange = false;
     bool m_inDrop = false;
