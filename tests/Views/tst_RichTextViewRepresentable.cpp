@@ -19,6 +19,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -802,7 +803,19 @@ void tst_RichTextViewRepresentable::layoutGeometry()
     in.fixedLayoutWidth = 640;
     editor->update(in);
     QCOMPARE(editor->textView()->lineWrapMode(), QTextEdit::FixedPixelWidth);
-    QCOMPARE(editor->textView()->lineWrapColumnOrWidth(), 640 - 2 * expected.left());
+    const int bar = editor->textView()->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                             editor->textView()->verticalScrollBar());
+    QCOMPARE(editor->textView()->lineWrapColumnOrWidth(), 640 - expected.left() - std::max(expected.left(), bar));
+    // In a column exactly that wide, the scroll bar of a long text leaves every line whole.
+    in.plainFallback = QStringLiteral("word ").repeated(4000);
+    in.noteID = QUuid::createUuid();
+    editor->update(in);
+    editor->textView()->setGeometry(0, 0, 640, 300);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTRY_VERIFY(editor->textView()->verticalScrollBar()->isVisible());
+    QVERIFY2(editor->textView()->viewport()->width() >= editor->textView()->lineWrapColumnOrWidth(),
+             qPrintable(QString::number(editor->textView()->viewport()->width())));
     in.fixedLayoutWidth.reset();
     editor->update(in);
     QCOMPARE(editor->textView()->lineWrapMode(), QTextEdit::WidgetWidth);

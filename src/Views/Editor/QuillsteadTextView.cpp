@@ -386,10 +386,11 @@ void QuillsteadTextView::changeFont(const FontConversion &change)
 
 // --- Geometry ---
 
-void QuillsteadTextView::setTextContainerInset(int horizontal, int vertical)
+void QuillsteadTextView::setTextContainerInset(int horizontal, int vertical, int scrollBarRoom)
 {
-    if (viewportMargins() != QMargins(horizontal, vertical, horizontal, vertical))
-        setViewportMargins(horizontal, vertical, horizontal, vertical);
+    const QMargins inset(horizontal, vertical, std::max(0, horizontal - scrollBarRoom), vertical);
+    if (viewportMargins() != inset)
+        setViewportMargins(inset);
 }
 
 void QuillsteadTextView::setBottomOverscroll(int points)

@@ -108,7 +108,8 @@ public:
     void changeFont(const FontConversion &change);
 
     // Space between the view's edges and its text, left and right, top and bottom.
-    void setTextContainerInset(int horizontal, int vertical);
+    // `scrollBarRoom` of the right inset is left to the vertical scroll bar.
+    void setTextContainerInset(int horizontal, int vertical, int scrollBarRoom = 0);
     QMargins textContainerInset() const { return viewportMargins(); }
     // Extra room to scroll the end of the text up into the view.
     void setBottomOverscroll(int points);

@@ -3,6 +3,7 @@
 #include "QuillsteadTextView.h"
 
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextCursor>
 
 #include <cmath>
@@ -42,11 +43,19 @@ void configureLayoutGeometry(QuillsteadTextView *view, const RichTextViewInputs 
                                                                                                   : defaultInset);
     const double vertical = inputs.fixedLayoutVerticalMargin.value_or(inputs.pageViewEnabled ? inputs.pageMarginV
                                                                                               : defaultInset);
-    view->setTextContainerInset(int(std::lround(horizontal)), int(std::lround(vertical)));
+    // A fixed-width column holds the vertical scroll bar too: the bar takes its
+    // room from the right inset, or it would cover the end of every long line.
+    const int scrollBarRoom =
+        inputs.fixedLayoutWidth
+            ? view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view->verticalScrollBar())
+            : 0;
+    view->setTextContainerInset(int(std::lround(horizontal)), int(std::lround(vertical)), scrollBarRoom);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if (inputs.fixedLayoutWidth) {
-        // The text is as wide as the fixed layout minus its insets, whatever the view's width.
-        const int textWidth = std::max(1, int(std::lround(*inputs.fixedLayoutWidth - 2 * horizontal)));
+        // The text is as wide as the fixed layout minus its insets, whatever the view's width;
+        // an inset narrower than the scroll bar gives way to it.
+        const int textWidth = std::max(
+            1, int(std::lround(*inputs.fixedLayoutWidth - horizontal - std::max(horizontal, double(scrollBarRoom)))));
         if (view->lineWrapMode() != QTextEdit::FixedPixelWidth || std::abs(view->lineWrapColumnOrWidth() - textWidth) > 0) {
             view->setLineWrapMode(QTextEdit::FixedPixelWidth);
             view->setLineWrapColumnOrWidth(textWidth);
