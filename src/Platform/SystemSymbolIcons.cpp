@@ -1,6 +1,7 @@
 #include "SystemSymbolIcons.h"
 
 #include <QHash>
+#include <QPainter>
 #include <QStandardPaths>
 
 namespace SystemSymbolIcons {
@@ -204,6 +205,17 @@ QIcon icon(const QString &symbolName)
     if (name.isEmpty())
         return {};
     return QIcon::fromTheme(name);
+}
+
+QPixmap tintedPixmap(const QString &symbolName, QSize size, qreal devicePixelRatio, const QColor &color)
+{
+    QPixmap glyph = icon(symbolName).pixmap(size, devicePixelRatio);
+    if (!glyph.isNull()) {
+        QPainter painter(&glyph);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(glyph.rect(), color);
+    }
+    return glyph;
 }
 
 } // namespace SystemSymbolIcons

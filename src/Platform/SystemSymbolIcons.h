@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QIcon>
+#include <QPixmap>
 #include <QString>
 
 // Stored icon strings name symbols ("sf:trash"); here each maps to a
@@ -10,5 +12,8 @@ namespace SystemSymbolIcons {
 // The theme icon name for a symbol, empty when the table has none.
 QString themeIconName(const QString &symbolName);
 QIcon icon(const QString &symbolName);
+// The symbol at `size` filled with `color` wherever it has coverage (its
+// edges keep their softness); null for an unknown symbol.
+QPixmap tintedPixmap(const QString &symbolName, QSize size, qreal devicePixelRatio, const QColor &color);
 
 } // namespace SystemSymbolIcons

@@ -102,4 +102,10 @@ QPixmap tintedForChromeIcon(const QPixmap &image, const QColor &color)
     return QPixmap::fromImage(std::move(tinted));
 }
 
+QColor withAlphaScaled(QColor color, double factor)
+{
+    color.setAlphaF(float(color.alphaF() * factor));
+    return color;
+}
+
 } // namespace ColorExtensions

@@ -22,6 +22,10 @@ QString toHex(const QColor &color);
 // may hand over another colour model).
 QColor inRgbSpace(const QColor &color);
 
+// The colour with its opacity multiplied by `factor` (0.6 of a half-opaque
+// colour is 0.3 opaque).
+QColor withAlphaScaled(QColor color, double factor);
+
 // The image painted in one colour wherever it has coverage, keeping its
 // alpha (a translucent colour keeps the image's shape); the original is left
 // as it was.

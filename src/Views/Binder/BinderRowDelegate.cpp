@@ -6,6 +6,7 @@
 #include "BinderRowIconView.h"
 
 #include "Platform/SemanticFont.h"
+#include "Utilities/ColorExtensions.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -28,12 +29,6 @@ const BinderListRow *rowAt(const QModelIndex &index)
     if (!model || index.row() < 0 || index.row() >= model->rowCount())
         return nullptr;
     return &model->row(index.row());
-}
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(color.alphaF() * alpha));
-    return color;
 }
 
 void fillRounded(QPainter *painter, const QRectF &rect, qreal radius, const QColor &color)
@@ -168,7 +163,7 @@ void BinderRowDelegate::paintOutlineRow(QPainter *painter, const QStyleOptionVie
     const QColor primary = BinderAppearance::binderPrimaryTextColor(option.palette);
     const QColor secondary = BinderAppearance::binderSecondaryTextColor(option.palette);
     if (row.isSelected)
-        fillRounded(painter, background, rowCornerRadius, withAlpha(accent, row.kind == Kind::note ? 0.16 : 0.18));
+        fillRounded(painter, background, rowCornerRadius, ColorExtensions::withAlphaScaled(accent, row.kind == Kind::note ? 0.16 : 0.18));
 
     const int centerY = background.center().y();
     if (row.kind == Kind::folder && row.hasChevron)
@@ -182,7 +177,7 @@ void BinderRowDelegate::paintOutlineRow(QPainter *painter, const QStyleOptionVie
 
     int right = background.right() - contentPadding;
     if (row.kind == Kind::folder && row.noteCount > 0) {
-        right = paintBadge(painter, right, centerY, QString::number(row.noteCount), secondary, withAlpha(label, 0.06), 6)
+        right = paintBadge(painter, right, centerY, QString::number(row.noteCount), secondary, ColorExtensions::withAlphaScaled(label, 0.06), 6)
                 - partSpacing;
     }
     if (row.isPinned && row.kind != Kind::projectRoot)
@@ -200,7 +195,7 @@ void BinderRowDelegate::paintTagRow(QPainter *painter, const QStyleOptionViewIte
 {
     const QRect background = backgroundRect(option.rect, row.kind);
     if (row.isActiveTag)
-        fillRounded(painter, background, tagCornerRadius, withAlpha(row.tagColor, 0.15));
+        fillRounded(painter, background, tagCornerRadius, ColorExtensions::withAlphaScaled(row.tagColor, 0.15));
     const int centerY = background.center().y();
 
     const QRectF dot(background.left() + contentPadding, centerY - 5, 10, 10);
@@ -217,7 +212,7 @@ void BinderRowDelegate::paintTagRow(QPainter *painter, const QStyleOptionViewIte
     const QColor secondary = BinderAppearance::binderSecondaryTextColor(option.palette);
     const QColor label = option.palette.color(QPalette::Text);
     const int badgeLeft = paintBadge(painter, background.right() - contentPadding, centerY, QString::number(row.noteCount),
-                                     secondary, withAlpha(label, 0.06), 5);
+                                     secondary, ColorExtensions::withAlphaScaled(label, 0.06), 5);
 
     const QFont font = SemanticFont::font(SemanticFont::Role::subheadline);
     const QFontMetrics metrics(font);

@@ -5,6 +5,7 @@
 #include "OutlineListModel.h"
 
 #include "Platform/SemanticFont.h"
+#include "Utilities/ColorExtensions.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -26,12 +27,6 @@ const OutlineRow *rowAt(const QModelIndex &index)
     return &model->row(index.row());
 }
 
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(color.alphaF() * alpha));
-    return color;
-}
-
 QFont headingFont()
 {
     return SemanticFont::font(SemanticFont::Role::subheadline, QFont::DemiBold);
@@ -49,12 +44,12 @@ int paintSymbolAtRight(QPainter *painter, int right, int centerY, const QString 
 
 QColor OutlineRowDelegate::secondaryColor(const QPalette &palette)
 {
-    return withAlpha(palette.color(QPalette::Text), 0.55);
+    return ColorExtensions::withAlphaScaled(palette.color(QPalette::Text), 0.55);
 }
 
 QColor OutlineRowDelegate::tertiaryColor(const QPalette &palette)
 {
-    return withAlpha(palette.color(QPalette::Text), 0.30);
+    return ColorExtensions::withAlphaScaled(palette.color(QPalette::Text), 0.30);
 }
 
 QRect OutlineRowDelegate::iconFrame(const QRect &itemRect, const OutlineRow &row)
@@ -120,7 +115,7 @@ void OutlineRowDelegate::paintItem(QPainter *painter, const QStyleOptionViewItem
         // The keyboard's place in the list; rows have no selection of their own.
         QPainterPath path;
         path.addRoundedRect(QRectF(item.adjusted(sideInset - 8, 1, -(sideInset - 8), -1)), 8, 8);
-        painter->fillPath(path, withAlpha(palette.color(QPalette::Highlight), 0.14));
+        painter->fillPath(path, ColorExtensions::withAlphaScaled(palette.color(QPalette::Highlight), 0.14));
     }
     const int centerY = item.center().y();
     const QRect frame = iconFrame(item, row);
@@ -142,7 +137,7 @@ void OutlineRowDelegate::paintItem(QPainter *painter, const QStyleOptionViewItem
         const QRect capsule(right - width, centerY - height / 2, width, height);
         QPainterPath path;
         path.addRoundedRect(QRectF(capsule), height / 2.0, height / 2.0);
-        painter->fillPath(path, withAlpha(palette.color(QPalette::Text), 0.06));
+        painter->fillPath(path, ColorExtensions::withAlphaScaled(palette.color(QPalette::Text), 0.06));
         painter->setFont(font);
         painter->setPen(secondary);
         painter->drawText(capsule, Qt::AlignCenter, text);

@@ -61,17 +61,12 @@ protected:
         painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          fontMetrics().elidedText(text(), Qt::ElideRight, titleRect.width()));
 
-        const QIcon icon = SystemSymbolIcons::icon(QStringLiteral("chevron.right"));
-        if (icon.isNull())
+        QColor secondary = primary;
+        secondary.setAlphaF(isDown() ? 0.85 : 0.6);
+        const QPixmap glyph = SystemSymbolIcons::tintedPixmap(QStringLiteral("chevron.right"),
+                                                              QSize(chevronSize, chevronSize), devicePixelRatioF(), secondary);
+        if (glyph.isNull())
             return;
-        QPixmap glyph = icon.pixmap(QSize(chevronSize, chevronSize), devicePixelRatioF());
-        {
-            QColor secondary = primary;
-            secondary.setAlphaF(isDown() ? 0.85 : 0.6);
-            QPainter tint(&glyph);
-            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tint.fillRect(glyph.rect(), secondary);
-        }
         painter.translate(chevronBox.center());
         painter.rotate(m_angle);
         const QSizeF drawn = QSizeF(glyph.size()) / glyph.devicePixelRatio();

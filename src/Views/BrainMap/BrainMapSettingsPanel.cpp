@@ -1,12 +1,13 @@
 #include "BrainMapSettingsPanel.h"
 
 #include "BrainMapDisclosureGroup.h"
+#include "BrainMapPanelHeader.h"
 #include "BrainMapSliderRow.h"
 #include "BrainMapSymbolButton.h"
 #include "BrainMapTagGroupsSection.h"
 
-#include "Platform/SystemSymbolIcons.h"
 #include "State/BrainMapViewModel.h"
+#include "Utilities/ColorExtensions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +15,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -23,12 +23,6 @@
 #include <algorithm>
 
 namespace {
-
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(alpha * color.alphaF());
-    return color;
-}
 
 QFrame *divider(double opacity, int inset, QWidget *parent)
 {
@@ -94,7 +88,7 @@ QPushButton *addResetButton(QVBoxLayout *column, const QString &text)
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(captionFont(button));
-    const QColor secondary = withAlpha(button->palette().color(QPalette::WindowText), 0.6);
+    const QColor secondary = ColorExtensions::withAlphaScaled(button->palette().color(QPalette::WindowText), 0.6);
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; color: %1; }")
                               .arg(secondary.name(QColor::HexArgb)));
     column->addWidget(button, 0, Qt::AlignLeft);
@@ -135,29 +129,8 @@ BrainMapSettingsPanel::BrainMapSettingsPanel(BrainMapViewModel *vm, AppState *ap
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(14, 14, 14, 8);
-    header->setSpacing(6);
-    auto *symbol = new QLabel;
-    QPixmap glyph =
-        SystemSymbolIcons::icon(QStringLiteral("slider.horizontal.3")).pixmap(QSize(11, 11), devicePixelRatioF());
-    if (!glyph.isNull()) {
-        QPainter recolour(&glyph);
-        recolour.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        recolour.fillRect(glyph.rect(), withAlpha(palette().color(QPalette::WindowText), 0.6));
-    }
-    symbol->setPixmap(glyph);
-    header->addWidget(symbol);
-    auto *title = new QLabel(tr("Graph Settings"));
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(13);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    header->addWidget(title);
-    header->addStretch(1);
     connect(m_close, &QAbstractButton::clicked, this, [this] { m_vm->setShowSettings(false); });
-    header->addWidget(m_close);
-    column->addLayout(header);
+    column->addLayout(makeBrainMapPanelHeader(this, QStringLiteral("slider.horizontal.3"), tr("Graph Settings"), m_close));
     column->addWidget(divider(0.3, 0, this));
 
     m_scroll->setFrameShape(QFrame::NoFrame);

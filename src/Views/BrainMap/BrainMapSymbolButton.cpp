@@ -69,16 +69,10 @@ void BrainMapSymbolButton::paintEvent(QPaintEvent *)
         tint = m_tint;
     else if (!m_active)
         tint.setAlphaF(isDown() ? 0.85 : 0.6);
-    const QIcon icon = SystemSymbolIcons::icon(m_symbol);
-    if (icon.isNull())
+    const QPixmap glyph =
+        SystemSymbolIcons::tintedPixmap(m_symbol, QSize(m_iconSize, m_iconSize), devicePixelRatioF(), tint);
+    if (glyph.isNull())
         return;
-    const qreal dpr = devicePixelRatioF();
-    QPixmap glyph = icon.pixmap(QSize(m_iconSize, m_iconSize), dpr);
-    {
-        QPainter recolour(&glyph);
-        recolour.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        recolour.fillRect(glyph.rect(), tint);
-    }
     const QSizeF drawn = QSizeF(glyph.size()) / glyph.devicePixelRatio();
     painter.drawPixmap(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), glyph);
 }

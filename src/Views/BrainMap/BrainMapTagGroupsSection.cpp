@@ -20,12 +20,6 @@
 
 namespace {
 
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(alpha * color.alphaF());
-    return color;
-}
-
 // An 18 × 18 swatch of the tag's colour; a click asks for a new one.
 class ColorWell final : public QAbstractButton {
 public:
@@ -53,7 +47,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(withAlpha(palette().color(QPalette::WindowText), isDown() ? 0.6 : 0.3), 1));
+        painter.setPen(QPen(ColorExtensions::withAlphaScaled(palette().color(QPalette::WindowText), isDown() ? 0.6 : 0.3), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(frame, 4, 4);
         painter.setPen(Qt::NoPen);
@@ -131,7 +125,7 @@ public:
 
         m_renameButton = new BrainMapSymbolButton(QStringLiteral("pencil"), tr("Rename tag"), 16, 9, m_line);
         m_renameButton->setObjectName(QStringLiteral("renameButton"));
-        m_renameButton->setTint(withAlpha(palette().color(QPalette::WindowText), 0.35));
+        m_renameButton->setTint(ColorExtensions::withAlphaScaled(palette().color(QPalette::WindowText), 0.35));
         line->addWidget(m_renameButton);
         m_highlightButton = new BrainMapSymbolButton(QStringLiteral("circle"), tr("Highlight tag"), 16, 10, m_line);
         m_highlightButton->setObjectName(QStringLiteral("highlightButton"));
@@ -177,11 +171,11 @@ public:
         m_highlighted = highlighted;
         const QColor primary = palette().color(QPalette::WindowText);
         QPalette names = m_label->palette();
-        names.setColor(QPalette::WindowText, highlighted ? primary : withAlpha(primary, 0.6));
+        names.setColor(QPalette::WindowText, highlighted ? primary : ColorExtensions::withAlphaScaled(primary, 0.6));
         m_label->setPalette(names);
         m_highlightButton->setSymbol(highlighted ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"));
         m_highlightButton->setTip(highlighted ? tr("Remove highlight") : tr("Highlight tag"));
-        m_highlightButton->setTint(withAlpha(palette().color(QPalette::Highlight), highlighted ? 1.0 : 0.22));
+        m_highlightButton->setTint(ColorExtensions::withAlphaScaled(palette().color(QPalette::Highlight), highlighted ? 1.0 : 0.22));
         m_line->update();
     }
 
@@ -213,7 +207,7 @@ protected:
             QPainter painter(m_line);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(withAlpha(m_nodeColor, 0.15));
+            painter.setBrush(ColorExtensions::withAlphaScaled(m_nodeColor, 0.15));
             painter.drawRoundedRect(QRectF(m_line->rect()), 7, 7);
         }
         return QWidget::eventFilter(watched, event);
@@ -251,7 +245,7 @@ BrainMapTagGroupsSection::BrainMapTagGroupsSection(BrainMapViewModel *vm, AppSta
     hintFont.setPixelSize(10);
     m_hint->setFont(hintFont);
     QPalette tertiary = m_hint->palette();
-    tertiary.setColor(QPalette::WindowText, withAlpha(tertiary.color(QPalette::WindowText), 0.35));
+    tertiary.setColor(QPalette::WindowText, ColorExtensions::withAlphaScaled(tertiary.color(QPalette::WindowText), 0.35));
     m_hint->setPalette(tertiary);
     m_column->addWidget(m_hint);
 

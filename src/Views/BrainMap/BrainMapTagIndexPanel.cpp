@@ -1,25 +1,19 @@
 #include "BrainMapTagIndexPanel.h"
 
+#include "BrainMapPanelHeader.h"
 #include "BrainMapSymbolButton.h"
 
-#include "Platform/SystemSymbolIcons.h"
 #include "State/BrainMapViewModel.h"
+#include "Utilities/ColorExtensions.h"
 
 #include <QAbstractButton>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
-
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(alpha * color.alphaF());
-    return color;
-}
 
 // One tag: dot (ringed while active), name on one line, count badge.
 class TagRow final : public QAbstractButton {
@@ -52,7 +46,7 @@ protected:
         const QColor primary = palette().color(QPalette::WindowText);
         if (m_active) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(withAlpha(m_entry.color, 0.18));
+            painter.setBrush(ColorExtensions::withAlphaScaled(m_entry.color, 0.18));
             painter.drawRoundedRect(QRectF(rect()).adjusted(6, 0, -6, 0), 9, 9);
         }
         const double midY = height() / 2.0;
@@ -75,16 +69,16 @@ protected:
         const QSizeF badge(badgeMetrics.horizontalAdvance(count) + 10, badgeMetrics.height() + 4);
         const QRectF badgeRect(width() - 14 - badge.width(), midY - badge.height() / 2, badge.width(), badge.height());
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(primary, 0.07));
+        painter.setBrush(ColorExtensions::withAlphaScaled(primary, 0.07));
         painter.drawRoundedRect(badgeRect, badge.height() / 2, badge.height() / 2);
         painter.setFont(badgeFont);
-        painter.setPen(withAlpha(primary, 0.6));
+        painter.setPen(ColorExtensions::withAlphaScaled(primary, 0.6));
         painter.drawText(badgeRect, Qt::AlignCenter, count);
 
         QFont nameFont = font();
         nameFont.setPixelSize(12);
         painter.setFont(nameFont);
-        painter.setPen(m_active ? primary : withAlpha(primary, 0.6));
+        painter.setPen(m_active ? primary : ColorExtensions::withAlphaScaled(primary, 0.6));
         const QRectF nameRect(x, 0, std::max(0.0, badgeRect.left() - 4 - x), height());
         // Names are shown as they are typed: plain text, one line, elided.
         QString shown = m_entry.name;
@@ -114,29 +108,9 @@ BrainMapTagIndexPanel::BrainMapTagIndexPanel(BrainMapViewModel *vm, QWidget *par
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(14, 14, 14, 8);
-    header->setSpacing(6);
-    auto *tagSymbol = new QLabel;
-    QPixmap glyph = SystemSymbolIcons::icon(QStringLiteral("tag.fill")).pixmap(QSize(11, 11), devicePixelRatioF());
-    if (!glyph.isNull()) {
-        QPainter recolour(&glyph);
-        recolour.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        recolour.fillRect(glyph.rect(), withAlpha(palette().color(QPalette::WindowText), 0.6));
-    }
-    tagSymbol->setPixmap(glyph);
-    header->addWidget(tagSymbol);
-    auto *title = new QLabel(tr("Tags"));
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(13);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    header->addWidget(title);
-    header->addStretch(1);
     auto *close = new BrainMapSymbolButton(QStringLiteral("xmark.circle.fill"), tr("Close"), 18, 15, this);
     connect(close, &QAbstractButton::clicked, this, [this] { m_vm->setShowTagIndex(false); });
-    header->addWidget(close);
-    column->addLayout(header);
+    column->addLayout(makeBrainMapPanelHeader(this, QStringLiteral("tag.fill"), tr("Tags"), close));
 
     auto *divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
@@ -158,7 +132,7 @@ BrainMapTagIndexPanel::BrainMapTagIndexPanel(BrainMapViewModel *vm, QWidget *par
     m_empty->setFont(emptyFont);
     m_empty->setContentsMargins(14, 8, 14, 0);
     QPalette emptyPalette = m_empty->palette();
-    emptyPalette.setColor(QPalette::WindowText, withAlpha(emptyPalette.color(QPalette::WindowText), 0.6));
+    emptyPalette.setColor(QPalette::WindowText, ColorExtensions::withAlphaScaled(emptyPalette.color(QPalette::WindowText), 0.6));
     m_empty->setPalette(emptyPalette);
     m_rows->addWidget(m_empty);
     m_rows->addStretch(1);
