@@ -116,6 +116,9 @@ QImage stretchedFrame(const QImage &tile, int corner, const QSize &size)
     return frame;
 }
 
+// How much straight edge and middle the kept frame holds in each direction.
+constexpr int frameRepeat = 256;
+
 QString cornerKey(const QuillPaneRoundedCornerShape &shape)
 {
     return QStringLiteral("%1%2%3%4").arg(int(shape.topLeading)).arg(int(shape.topTrailing))
@@ -160,17 +163,40 @@ void paint(QPainter &painter, const QuillPaneRoundedCornerShape &shape, const QR
     }
     // A shape just wide enough that its middle column and row see straight
     // edges only: its blurred corners are drawn as they are and its edges
-    // stretched into a frame of the target's size, kept per size. The frame
-    // is then drawn unscaled, which is a plain blend, where a stretched draw
-    // each paint would go through the span fillers and their thread pool.
+    // stretched into a small frame with a stretch of straight edge and middle
+    // in each direction, kept per corner set, radius and blur. Every row of a
+    // top or bottom edge is one colour, as is every column of a side and the
+    // whole middle, so the frame at any size is its cells laid side by side,
+    // drawn unscaled: a plain blend, where a stretched draw would go through
+    // the span fillers and their thread pool, and no frame of the target's
+    // size, which for a pane the size of a window was megabytes of fresh
+    // memory to fault in on a first paint.
     const int side = 2 * (r + margin) + 1;
     const QString tileKey = QStringLiteral("nine/%1/%2/%3").arg(cornerKey(outline)).arg(r).arg(blurRadius);
-    const QString frameKey = tileKey + QStringLiteral("/%1x%2").arg(outer.width()).arg(outer.height());
-    const QImage &frame = cached(frameKey, [&] {
+    const QImage &frame = cached(tileKey + QStringLiteral("/frame"), [&] {
         const QImage tile = cached(tileKey, [&] { return blurredShape(outline, QSizeF(side, side), margin, sigma); });
-        return stretchedFrame(tile, corner, outer.size());
+        return stretchedFrame(tile, corner, QSize(2 * corner + frameRepeat, 2 * corner + frameRepeat));
     });
-    painter.drawImage(outer.topLeft(), frame);
+    // The three columns and rows of cells: in the frame, and in the target.
+    const int fromStart[3] = {0, corner, corner + frameRepeat};
+    const int fromLength[3] = {corner, frameRepeat, corner};
+    const int toX[3] = {outer.left(), outer.left() + corner, outer.right() + 1 - corner};
+    const int toY[3] = {outer.top(), outer.top() + corner, outer.bottom() + 1 - corner};
+    const int toWidth[3] = {corner, outer.width() - 2 * corner, corner};
+    const int toHeight[3] = {corner, outer.height() - 2 * corner, corner};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const int right = toX[column] + toWidth[column];
+            const int bottom = toY[row] + toHeight[row];
+            for (int y = toY[row]; y < bottom; y += fromLength[row]) {
+                for (int x = toX[column]; x < right; x += fromLength[column]) {
+                    painter.drawImage(QPoint(x, y), frame,
+                                      QRect(fromStart[column], fromStart[row], std::min(fromLength[column], right - x),
+                                            std::min(fromLength[row], bottom - y)));
+                }
+            }
+        }
+    }
     painter.restore();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Platform/UserDefaults.h"
 #include "Utilities/QuillPaneChrome.h"
+#include "Utilities/SoftShadow.h"
 #include "Utilities/VisualEffectView.h"
 
 #include <QImage>
@@ -212,6 +213,63 @@ private slots:
         QuillPaneSurface::paint(painter, QRectF(5, 5, 40, 40), lightPalette(), settings);
         painter.end();
         QVERIFY(image.pixelColor(25, 25).alpha() > 0);
+    }
+
+    // A large shadow is laid out from one kept frame: whatever its size, its
+    // corners are the same, every row of its top and bottom edges and every
+    // column of its sides is one colour, its middle is one colour, and the
+    // shadow of a symmetric shape is symmetric.
+    void shadowKeepsItsCornersAndStraightEdgesAtEverySize_data()
+    {
+        QTest::addColumn<QSize>("size");
+        // The corner cell is 42 wide (radius 12, blur reach 15); the kept
+        // frame holds 256 pixels of straight edge.
+        QTest::newRow("just stretchable") << QSize(55, 55);
+        QTest::newRow("one short of the kept stretch") << QSize(54 + 255, 54 + 255);
+        QTest::newRow("the kept stretch") << QSize(54 + 256, 54 + 256);
+        QTest::newRow("one past it") << QSize(54 + 257, 54 + 40);
+        QTest::newRow("window sized") << QSize(1290, 760);
+    }
+
+    void shadowKeepsItsCornersAndStraightEdgesAtEverySize()
+    {
+        QFETCH(QSize, size);
+        const int corner = 42;
+        const auto shadow = [](const QSize &shape) {
+            QImage image(shape + QSize(30, 30), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            SoftShadow::paint(painter, QuillPaneRoundedCornerShape{12, true, true, true, true, 0},
+                              QRectF(QPointF(15, 15), QSizeF(shape)), 10, QPointF(), Qt::black);
+            return image;
+        };
+        const QImage image = shadow(size);
+        const QImage reference = shadow(QSize(55, 55));
+        // Symmetric up to the rasteriser's rounding of the blurred outline.
+        const QImage mirrored = image.mirrored(true, true);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                QVERIFY(std::abs(qAlpha(image.pixel(x, y)) - qAlpha(mirrored.pixel(x, y))) <= 1);
+        }
+        const int right = image.width() - corner;
+        const int bottom = image.height() - corner;
+        const int referenceFar = reference.width() - corner;
+        QCOMPARE(image.copy(0, 0, corner, corner), reference.copy(0, 0, corner, corner));
+        QCOMPARE(image.copy(right, 0, corner, corner), reference.copy(referenceFar, 0, corner, corner));
+        QCOMPARE(image.copy(0, bottom, corner, corner), reference.copy(0, referenceFar, corner, corner));
+        QCOMPARE(image.copy(right, bottom, corner, corner), reference.copy(referenceFar, referenceFar, corner, corner));
+        for (int x = corner; x < right; ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                if (y >= corner && y < bottom)
+                    QCOMPARE(image.pixel(x, y), image.pixel(corner, corner));
+                else
+                    QCOMPARE(image.pixel(x, y), reference.pixel(corner, y < corner ? y : y - bottom + referenceFar));
+            }
+        }
+        for (int y = corner; y < bottom; ++y) {
+            for (int x : {0, 7, corner - 1, right, image.width() - 1})
+                QCOMPARE(image.pixel(x, y), reference.pixel(x < corner ? x : x - right + referenceFar, corner));
+        }
     }
 
     void glassCardRimFadesAcrossTheCard()
