@@ -14,6 +14,8 @@
 #include "Views/Window/QuillsteadUpdateBadge.h"
 #include "Views/Window/SceneIdentifiers.h"
 
+#include <QEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 RootContentView::RootContentView(MainWindowStores stores, QWidget *parent) : QWidget(parent), m_stores(std::move(stores))
@@ -76,8 +78,10 @@ void RootContentView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // Every main window asks; the feed is read once per run all the same.
-    if (m_stores.updateManager)
-        m_stores.updateManager->checkForUpdatesIfNeeded(false);
+    // Asked once the window has painted: the first request sets up the
+    // network and TLS libraries, which the first frame does not need.
+    if (m_stores.updateManager && window())
+        window()->installEventFilter(this);
     if (m_appeared)
         return;
     m_appeared = true;
@@ -89,6 +93,17 @@ void RootContentView::showEvent(QShowEvent *event)
     }
     presentLoadProtectionAlertIfNeeded();
     presentSaveFailureAlertIfNeeded();
+}
+
+bool RootContentView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == window() && event->type() == QEvent::Paint) {
+        watched->removeEventFilter(this);
+        QTimer::singleShot(0, m_stores.updateManager, [manager = m_stores.updateManager] {
+            manager->checkForUpdatesIfNeeded(false);
+        });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void RootContentView::resizeEvent(QResizeEvent *event)

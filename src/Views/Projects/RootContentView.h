@@ -12,7 +12,7 @@ class QuillsteadUpdateBadge;
 // The root of every main document window: the projects browser or the
 // workspace of the open project, after the workspace store's presentation
 // mode. Each time it comes on screen it asks for the once-per-run update
-// check, and shows the update badge while a newer build is offered; the
+// check (just after the window's next paint), and shows the update badge while a newer build is offered; the
 // first time it reopens the floating editors of the last session (once per
 // run). It opens floating editors on
 // the command bus, letting only one main window act on each post, goes back
@@ -32,6 +32,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
