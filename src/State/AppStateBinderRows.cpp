@@ -107,6 +107,17 @@ QList<NoteRecord> AppState::orderedNotes(const QUuid &folderID) const
     return copies(inSavedOrder(inFolder, m_noteOrderByFolder.value(folderID), updatedLater));
 }
 
+QHash<QUuid, QList<const NoteRecord *>> AppState::orderedNotesByContainer() const
+{
+    assertMainThread();
+    QHash<QUuid, QList<const NoteRecord *>> byContainer;
+    for (const NoteRecord &note : m_notes)
+        byContainer[note.folderID].append(&note);
+    for (auto container = byContainer.begin(); container != byContainer.end(); ++container)
+        *container = inSavedOrder(*container, m_noteOrderByFolder.value(container.key()), updatedLater);
+    return byContainer;
+}
+
 QList<FolderRecord> AppState::orderedChildFolders(const QUuid &parentID) const
 {
     assertMainThread();
@@ -141,9 +152,16 @@ QList<BinderDisplayRow> AppState::visibleBinderRows() const
     QList<BinderDisplayRow> rows;
     QSet<QUuid> pinned;
 
+    // Rows name their records in the lists they share with this store.
+    const auto folderRow = [this](const FolderRecord *folder, int depth) {
+        return BinderDisplayRow::folder(m_folders, folder - m_folders.constData(), depth);
+    };
+    const auto noteRow = [this](const NoteRecord *note, int depth) {
+        return BinderDisplayRow::note(m_notes, note - m_notes.constData(), depth);
+    };
     for (const FolderRecord &folder : m_folders) {
         if (folder.isPinned && folder.id != FolderRecord::trashFolderID) {
-            rows.append(BinderDisplayRow::folder(folder, 0));
+            rows.append(folderRow(&folder, 0));
             pinned.insert(folder.id);
         }
     }
@@ -152,7 +170,7 @@ QList<BinderDisplayRow> AppState::visibleBinderRows() const
     QHash<QUuid, QList<const NoteRecord *>> notesByFolder;
     for (const NoteRecord &note : m_notes) {
         if (note.isPinned) {
-            rows.append(BinderDisplayRow::note(note, 0));
+            rows.append(noteRow(&note, 0));
             pinned.insert(note.id);
         }
         notesByFolder[note.folderID].append(&note);
@@ -171,7 +189,7 @@ QList<BinderDisplayRow> AppState::visibleBinderRows() const
             return;
         for (const NoteRecord *note : inSavedOrder(*found, m_noteOrderByFolder.value(containerID), updatedLater)) {
             if (!pinned.contains(note->id))
-                rows.append(BinderDisplayRow::note(*note, depth));
+                rows.append(noteRow(note, depth));
         }
     };
 
@@ -191,7 +209,7 @@ QList<BinderDisplayRow> AppState::visibleBinderRows() const
                 // A pinned folder stands among the pinned rows alone, without its subtree.
                 if (folder->id == FolderRecord::trashFolderID || pinned.contains(folder->id))
                     continue;
-                rows.append(BinderDisplayRow::folder(*folder, depth));
+                rows.append(folderRow(folder, depth));
                 if (m_expandedFolderIDs.contains(folder->id)) {
                     appendNotes(folder->id, depth + 1);
                     appendChildren(folder->id, depth + 1);
@@ -269,7 +287,7 @@ QList<BinderDisplayRow> AppState::tagFilteredBinderRows() const
     assertMainThread();
     if (m_activeTagFilter.isEmpty())
         return {};
-    QList<NoteRecord> matching;
+    QList<const NoteRecord *> matching;
     for (const NoteRecord &note : m_notes) {
         if (note.folderID == FolderRecord::trashFolderID)
             continue;
@@ -278,12 +296,12 @@ QList<BinderDisplayRow> AppState::tagFilteredBinderRows() const
                                [&tag](const QString &own) { return sameIgnoringCase(own, tag); });
         });
         if (carriesAll)
-            matching.append(note);
+            matching.append(&note);
     }
-    sortByLatestUpdate(matching);
+    std::stable_sort(matching.begin(), matching.end(), updatedLater);
     QList<BinderDisplayRow> rows;
     rows.reserve(matching.size());
-    for (const NoteRecord &note : matching)
-        rows.append(BinderDisplayRow::note(note, 0));
+    for (const NoteRecord *note : matching)
+        rows.append(BinderDisplayRow::note(m_notes, note - m_notes.constData(), 0));
     return rows;
 }

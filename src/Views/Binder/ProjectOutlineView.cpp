@@ -79,13 +79,17 @@ QList<OutlineRow> ProjectOutlineView::outlineRows() const
         stack.append({*root, 0});
     QSet<QUuid> visitedFolders;
     QSet<QUuid> listedNotes;
+    listedNotes.reserve(state->notes().size());
+    // One pass over the notes for every folder: ten thousand notes in two
+    // hundred folders would otherwise be scanned and copied once per folder.
+    const QHash<QUuid, QList<const NoteRecord *>> notesByContainer = state->orderedNotesByContainer();
     while (!stack.isEmpty()) {
         const Pending pending = stack.takeLast();
         const FolderRecord &folder = pending.folder;
         if (folder.id == FolderRecord::trashFolderID || visitedFolders.contains(folder.id))
             continue;
         visitedFolders.insert(folder.id);
-        const QList<NoteRecord> notes = state->orderedNotes(folder.id);
+        const QList<const NoteRecord *> notes = notesByContainer.value(folder.id);
         const QList<FolderRecord> children = state->orderedChildFolders(folder.id);
         const int childCount = int(std::count_if(children.cbegin(), children.cend(), [](const FolderRecord &child) {
             return child.id != FolderRecord::trashFolderID;
@@ -102,10 +106,10 @@ QList<OutlineRow> ProjectOutlineView::outlineRows() const
         row.fallbackSymbol = QStringLiteral("folder");
         row.hasChevron = true;
         rows.append(row);
-        for (const NoteRecord &note : notes) {
-            if (!listedNotes.contains(note.id)) {
-                listedNotes.insert(note.id);
-                rows.append(noteRow(*state, note, pending.depth + 1, 0, offset++, titles));
+        for (const NoteRecord *note : notes) {
+            if (!listedNotes.contains(note->id)) {
+                listedNotes.insert(note->id);
+                rows.append(noteRow(*state, *note, pending.depth + 1, 0, offset++, titles));
             }
         }
         for (auto child = children.crbegin(); child != children.crend(); ++child)
@@ -113,10 +117,10 @@ QList<OutlineRow> ProjectOutlineView::outlineRows() const
     }
 
     if (const std::optional<QUuid> rootID = state->projectRootContainerID()) {
-        for (const NoteRecord &note : state->orderedNotes(*rootID)) {
-            if (!listedNotes.contains(note.id)) {
-                listedNotes.insert(note.id);
-                rows.append(noteRow(*state, note, 0, 0, offset++, titles));
+        for (const NoteRecord *note : notesByContainer.value(*rootID)) {
+            if (!listedNotes.contains(note->id)) {
+                listedNotes.insert(note->id);
+                rows.append(noteRow(*state, *note, 0, 0, offset++, titles));
             }
         }
     }
