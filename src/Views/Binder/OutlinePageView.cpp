@@ -123,6 +123,14 @@ void OutlinePageView::setUpList(OutlineListModel::RowBuilder builder, bool reord
 OutlineRow OutlinePageView::noteRow(const AppState &state, const NoteRecord &note, int depth, int section, int offset,
                                     BinderTitleCache &titles)
 {
+    OutlineRow row = noteRowWithoutPreview(note, depth, section, offset, titles);
+    row.detail = notePreview(state, note);
+    return row;
+}
+
+OutlineRow OutlinePageView::noteRowWithoutPreview(const NoteRecord &note, int depth, int section, int offset,
+                                                  BinderTitleCache &titles)
+{
     OutlineRow row;
     row.kind = OutlineRow::Kind::note;
     row.id = note.id;
@@ -132,13 +140,17 @@ OutlineRow OutlinePageView::noteRow(const AppState &state, const NoteRecord &not
     row.title = titles.plainTitle(note.titleRTF).value_or(QString());
     if (row.title.isEmpty())
         row.title = note.titleForList();
-    // A project opens without its notes' bodies; the store keeps their starts.
-    static_assert(AppState::previewBodyPrefixLength == OutlineRow::previewLength + 1);
-    row.detail = OutlineRow::preview(state.bodyPrefix(note, AppState::previewBodyPrefixLength));
     row.iconName = note.iconName;
     row.fallbackSymbol = QStringLiteral("doc.text");
     row.isPinned = note.isPinned;
     return row;
+}
+
+QString OutlinePageView::notePreview(const AppState &state, const NoteRecord &note)
+{
+    // A project opens without its notes' bodies; the store keeps their starts.
+    static_assert(AppState::previewBodyPrefixLength == OutlineRow::previewLength + 1);
+    return OutlineRow::preview(state.bodyPrefix(note, AppState::previewBodyPrefixLength));
 }
 
 QString OutlinePageView::countLine(int folders, int notes, const QString &whenEmpty, bool subfolders)

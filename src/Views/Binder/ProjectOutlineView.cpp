@@ -83,6 +83,17 @@ QList<OutlineRow> ProjectOutlineView::outlineRows() const
     // One pass over the notes for every folder: ten thousand notes in two
     // hundred folders would otherwise be scanned and copied once per folder.
     const QHash<QUuid, QList<const NoteRecord *>> notesByContainer = state->orderedNotesByContainer();
+    // Previews come last: right after a project opens the store's body starts
+    // are read on another thread, and the rest of the rows is built meanwhile.
+    QList<std::pair<qsizetype, const NoteRecord *>> previewed;
+    previewed.reserve(state->notes().size());
+    const auto appendNote = [&](const NoteRecord *note, int depth) {
+        if (listedNotes.contains(note->id))
+            return;
+        listedNotes.insert(note->id);
+        previewed.append({rows.size(), note});
+        rows.append(noteRowWithoutPreview(*note, depth, 0, offset++, titles));
+    };
     while (!stack.isEmpty()) {
         const Pending pending = stack.takeLast();
         const FolderRecord &folder = pending.folder;
@@ -106,24 +117,18 @@ QList<OutlineRow> ProjectOutlineView::outlineRows() const
         row.fallbackSymbol = QStringLiteral("folder");
         row.hasChevron = true;
         rows.append(row);
-        for (const NoteRecord *note : notes) {
-            if (!listedNotes.contains(note->id)) {
-                listedNotes.insert(note->id);
-                rows.append(noteRow(*state, *note, pending.depth + 1, 0, offset++, titles));
-            }
-        }
+        for (const NoteRecord *note : notes)
+            appendNote(note, pending.depth + 1);
         for (auto child = children.crbegin(); child != children.crend(); ++child)
             stack.append({*child, pending.depth + 1});
     }
 
     if (const std::optional<QUuid> rootID = state->projectRootContainerID()) {
-        for (const NoteRecord *note : notesByContainer.value(*rootID)) {
-            if (!listedNotes.contains(note->id)) {
-                listedNotes.insert(note->id);
-                rows.append(noteRow(*state, *note, 0, 0, offset++, titles));
-            }
-        }
+        for (const NoteRecord *note : notesByContainer.value(*rootID))
+            appendNote(note, 0);
     }
+    for (const auto &[row, note] : previewed)
+        rows[row].detail = notePreview(*state, *note);
     if (rows.size() == 1) {
         OutlineRow message;
         message.kind = OutlineRow::Kind::message;
