@@ -6,6 +6,7 @@
 #include "SqlTransaction.h"
 
 #include "Platform/JsonCodec.h"
+#include "Platform/LargePages.h"
 #include "Platform/MainThread.h"
 
 #include <QFileInfo>
@@ -610,6 +611,7 @@ QList<Record> NotebookDatabase::readTable(Table<Record> &table, SqlStatement &se
         qsizetype record = -1;
     };
     records.reserve(rowCountHint(table));
+    LargePages::advise(records.data(), size_t(records.capacity()) * sizeof(Record));
     std::vector<Key> keys;
     keys.reserve(size_t(records.capacity()));
     SqlStatement &statement = select;
