@@ -7,7 +7,12 @@
 // Before measuring, one autosave is checked to change exactly one note row.
 // The same note also lies open in a floating editor window, whose keystroke
 // (the record written into the session a moment later) is measured beside it.
-// Runs in a private HOME; run with QT_QPA_PLATFORM=offscreen.
+// Every benchmark types the same sentence a real key at a time into the
+// middle paragraph of its view (see BenchTyping.h), so all of them type into
+// the same text. Runs in a private HOME; run with QT_QPA_PLATFORM=offscreen.
+
+#include "BenchFixtures.h"
+#include "BenchTyping.h"
 
 #include "Models/FolderRecord.h"
 #include "Models/NoteRecord.h"
@@ -34,9 +39,9 @@
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QVBoxLayout>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -114,11 +119,14 @@ struct Fixture {
     QuillProjectRecord project;
     QUuid bigNoteID;
     std::unique_ptr<AppState> state;
-    std::unique_ptr<EditorPaneView> pane;
+    // The pane sits in an opaque window, as in the main window; on its own it
+    // would be a translucent top-level, which paints differently.
+    std::unique_ptr<QWidget> paneWindow;
+    EditorPaneView *pane = nullptr;
+    // The floating window's view in a main window, as the application hosts it.
     std::unique_ptr<QMainWindow> rogueWindow;
     RogueEditorWindowView *rogue = nullptr;
     QDateTime clock = QDateTime::currentDateTimeUtc();
-    int edits = 0;
 
     QString storePath() const
     {
@@ -127,24 +135,15 @@ struct Fixture {
     }
 
     EditorDraftController *draft() const { return pane->draftController(); }
+    QuillsteadTextView *paneView() const { return pane->editor()->textView(); }
+    QuillsteadTextView *rogueView() const { return rogue->editor()->textView(); }
 
-    // One keystroke at the end of the note: the editor reports the note's
-    // plain text and its rich forms, to be encoded later, and the draft keeps them.
-    void edit()
+    // The floating window's pending text written into the session, the file
+    // on disk: what happens once typing pauses.
+    void flushRogue() const
     {
-        QuillsteadTextView *view = pane->editor()->textView();
-        QTextCursor cursor(view->document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText(QStringLiteral("x"));
-        ++edits;
-    }
-
-    // The same keystroke in the floating window's copy of the note.
-    void editRogue()
-    {
-        QTextCursor cursor(rogue->editor()->textView()->document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText(QStringLiteral("x"));
+        rogue->persistWindowState();
+        state->waitForRogueEditorSessionWrites();
     }
 };
 
@@ -205,9 +204,13 @@ bool setUp()
     fixture->state->refreshProjects();
     fixture->state->openProject(fixture->project.id, false);
     fixture->state->selectNote(big.id);
-    fixture->pane = std::make_unique<EditorPaneView>(fixture->state.get());
-    fixture->pane->resize(1100, 800);
-    fixture->pane->show();
+    fixture->paneWindow = std::make_unique<QWidget>();
+    fixture->pane = new EditorPaneView(fixture->state.get(), fixture->paneWindow.get());
+    auto *layout = new QVBoxLayout(fixture->paneWindow.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(fixture->pane);
+    fixture->paneWindow->resize(1100, 800);
+    fixture->paneWindow->show();
     QCoreApplication::processEvents();
 
     fixture->rogueWindow = std::make_unique<QMainWindow>();
@@ -217,18 +220,40 @@ bool setUp()
     fixture->rogueWindow->setCentralWidget(fixture->rogue);
     fixture->rogueWindow->show();
     QCoreApplication::processEvents();
-    return fixture->pane->editor() != nullptr && fixture->rogue->editor() != nullptr;
+    if (!fixture->pane->editor() || !fixture->rogue->editor())
+        return false;
+    // A window's first write after a note is opened encodes the whole note and
+    // keeps its pieces for the writes after later keys; it is done here, as
+    // when the window has been typed into before.
+    if (!BenchTyping::prepareForTyping(fixture->rogueView()))
+        return false;
+    {
+        BenchTyping::SentenceTyper typer(fixture->rogueView(), [] { fixture->flushRogue(); });
+        typer.typeNextKeyUntimed();
+    }
+    std::printf("text width: pane %.0f, floating window %.0f\n", fixture->paneView()->document()->textWidth(),
+                fixture->rogueView()->document()->textWidth());
+    return true;
 }
 
-// One edit, one autosave: exactly the edited note's row changes, nothing else.
+// One key, one autosave: exactly the edited note's row changes, nothing else.
+// The key is taken out again and saved, so the pane and the floating window
+// hold the same note.
 bool verifyOneRowPerSave()
 {
-    const QMap<QString, QByteArray> before = storeRows(fixture->storePath());
-    fixture->edit();
-    if (!fixture->draft()->draft().isDirty)
+    if (!BenchTyping::prepareForTyping(fixture->paneView()))
         return false;
+    const QMap<QString, QByteArray> before = storeRows(fixture->storePath());
+    QMap<QString, QByteArray> after;
+    {
+        BenchTyping::SentenceTyper typer(fixture->paneView());
+        typer.typeNextKeyUntimed();
+        if (!fixture->draft()->draft().isDirty)
+            return false;
+        fixture->draft()->runAutosaveToDisk();
+        after = storeRows(fixture->storePath());
+    }
     fixture->draft()->runAutosaveToDisk();
-    const QMap<QString, QByteArray> after = storeRows(fixture->storePath());
     QStringList changed;
     for (auto it = after.cbegin(); it != after.cend(); ++it) {
         if (before.value(it.key()) != it.value())
@@ -241,12 +266,19 @@ bool verifyOneRowPerSave()
                                                                                              Qt::CaseInsensitive);
 }
 
-// One keystroke's main-thread cost: the text edit, the editor's report kept
-// in the draft, the word count and the autosave restarted.
+// One keystroke's main-thread cost: the key press, the text edit, the
+// editor's report kept in the draft, the word count and the autosave restarted.
 void BM_EditReport(benchmark::State &state)
 {
-    for (auto _ : state)
-        fixture->edit();
+    if (!BenchTyping::prepareForTyping(fixture->paneView())) {
+        state.SkipWithError("the pane's text view did not get the focus");
+        return;
+    }
+    {
+        BenchTyping::SentenceTyper typer(fixture->paneView());
+        for (auto _ : state)
+            typer.typeNextKey(state);
+    }
     fixture->draft()->runAutosaveToDisk();
 }
 
@@ -254,32 +286,48 @@ void BM_EditReport(benchmark::State &state)
 // they were when the editor encoded them in its report.
 void BM_EditReportEncodingEveryKeystroke(benchmark::State &state)
 {
-    for (auto _ : state) {
-        fixture->edit();
-        benchmark::DoNotOptimize(fixture->draft()->draft().bodyRich);
+    if (!BenchTyping::prepareForTyping(fixture->paneView())) {
+        state.SkipWithError("the pane's text view did not get the focus");
+        return;
+    }
+    {
+        BenchTyping::SentenceTyper typer(fixture->paneView());
+        for (auto _ : state) {
+            typer.typeNextKey(state);
+            benchmark::DoNotOptimize(fixture->draft()->draft().bodyRich);
+        }
     }
     fixture->draft()->runAutosaveToDisk();
 }
 
 // One keystroke in the floating window: the plain body kept, the session
-// write and the word count scheduled (they run once typing pauses). The run's
-// pending write is flushed after the timed loop, as BM_EditReport's autosave is.
+// write and the word count scheduled (they run once typing pauses). The text
+// taken out again after each sentence is written untimed, as typing paused.
 void BM_RogueEditorKeystroke(benchmark::State &state)
 {
+    if (!BenchTyping::prepareForTyping(fixture->rogueView())) {
+        state.SkipWithError("the floating window's text view did not get the focus");
+        return;
+    }
+    BenchTyping::SentenceTyper typer(fixture->rogueView(), [] { fixture->flushRogue(); });
     for (auto _ : state)
-        fixture->editRogue();
-    fixture->rogue->persistWindowState();
-    fixture->state->waitForRogueEditorSessionWrites();
+        typer.typeNextKey(state);
 }
 
 // One keystroke in the floating window with the session write it causes once
 // typing pauses, as far as it runs on the main thread: the RTF and rich
 // payload encoded and the window's record handed to the session's writer.
-// The file write runs on the writer's thread; it is waited for untimed.
+// The write is run at once, as its timer would run it; the file write runs on
+// the writer's thread and is waited for untimed.
 void BM_RogueEditorKeystrokeWithSessionWrite(benchmark::State &state)
 {
+    if (!BenchTyping::prepareForTyping(fixture->rogueView())) {
+        state.SkipWithError("the floating window's text view did not get the focus");
+        return;
+    }
+    BenchTyping::SentenceTyper typer(fixture->rogueView(), [] { fixture->flushRogue(); });
     for (auto _ : state) {
-        fixture->editRogue();
+        typer.typeNextKey(state);
         fixture->rogue->persistWindowState();
         state.PauseTiming();
         fixture->state->waitForRogueEditorSessionWrites();
@@ -291,36 +339,49 @@ void BM_RogueEditorKeystrokeWithSessionWrite(benchmark::State &state)
 // the record and its durable file write included.
 void BM_RogueEditorKeystrokeUntilSessionOnDisk(benchmark::State &state)
 {
+    if (!BenchTyping::prepareForTyping(fixture->rogueView())) {
+        state.SkipWithError("the floating window's text view did not get the focus");
+        return;
+    }
+    BenchTyping::SentenceTyper typer(fixture->rogueView(), [] { fixture->flushRogue(); });
     for (auto _ : state) {
-        fixture->editRogue();
-        fixture->rogue->persistWindowState();
-        fixture->state->waitForRogueEditorSessionWrites();
+        typer.typeNextKey(state);
+        fixture->flushRogue();
     }
 }
 
-// The autosave's write of the edited note, its encoding included; no version
-// snapshot is due.
+// The autosave's write of the note after one key, its encoding included; no
+// version snapshot is due. With `snapshotDue`, an automatic version snapshot
+// is due before every write, and the note's history grows by one snapshot per
+// iteration.
+void autosaveAfterEveryKey(benchmark::State &state, bool snapshotDue)
+{
+    if (!BenchTyping::prepareForTyping(fixture->paneView())) {
+        state.SkipWithError("the pane's text view did not get the focus");
+        return;
+    }
+    {
+        BenchTyping::SentenceTyper typer(fixture->paneView());
+        for (auto _ : state) {
+            state.PauseTiming();
+            typer.typeNextKeyUntimed();
+            if (snapshotDue)
+                fixture->clock = fixture->clock.addSecs(301);
+            state.ResumeTiming();
+            fixture->draft()->runAutosaveToDisk();
+        }
+    }
+    fixture->draft()->runAutosaveToDisk();
+}
+
 void BM_AutosaveWrite(benchmark::State &state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        fixture->edit();
-        state.ResumeTiming();
-        fixture->draft()->runAutosaveToDisk();
-    }
+    autosaveAfterEveryKey(state, false);
 }
 
-// The same with an automatic version snapshot due before every write; the
-// note's history grows by one snapshot per iteration.
 void BM_AutosaveWriteWithSnapshot(benchmark::State &state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        fixture->edit();
-        fixture->clock = fixture->clock.addSecs(301);
-        state.ResumeTiming();
-        fixture->draft()->runAutosaveToDisk();
-    }
+    autosaveAfterEveryKey(state, true);
 }
 
 } // namespace
@@ -336,15 +397,7 @@ BENCHMARK(BM_AutosaveWriteWithSnapshot)->Unit(benchmark::kMillisecond)->Iteratio
 int main(int argc, char **argv)
 {
     static QTemporaryDir root(QDir::tempPath() + QStringLiteral("/quillstead-bench-XXXXXX"));
-    const QByteArray home = QFile::encodeName(root.path() + QStringLiteral("/home"));
-    QDir().mkpath(root.path() + QStringLiteral("/home/Documents"));
-    ::setenv("HOME", home.constData(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home + "/.config").constData(), 1);
-    ::setenv("XDG_DATA_HOME", (home + "/.local/share").constData(), 1);
-    ::setenv("XDG_CACHE_HOME", (home + "/.cache").constData(), 1);
-    ::setenv("XDG_DOCUMENTS_DIR", (home + "/Documents").constData(), 1);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchFixtures::usePrivateHome(root.path());
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (!setUp() || !verifyOneRowPerSave()) {
@@ -354,7 +407,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     fixture->rogueWindow.reset();
-    fixture->pane.reset();
+    fixture->paneWindow.reset();
     fixture->state.reset();
     delete fixture;
     return 0;

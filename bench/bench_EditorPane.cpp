@@ -8,6 +8,7 @@
 // Runs in a private HOME; run with QT_QPA_PLATFORM=offscreen.
 
 #include "BenchFixtures.h"
+#include "BenchTyping.h"
 
 #include "Models/PersistenceController.h"
 #include "Models/ProjectLibraryController.h"
@@ -23,9 +24,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QTemporaryDir>
-#include <QTextBlock>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -93,81 +92,6 @@ bool setUp()
     return fixture->pane->editor() != nullptr;
 }
 
-// The caret at the end of the middle paragraph.
-void placeCaretInTheMiddle(QTextEdit *edit)
-{
-    const QTextBlock block = edit->document()->findBlockByNumber(edit->document()->blockCount() / 2);
-    QTextCursor cursor(block);
-    cursor.movePosition(QTextCursor::EndOfBlock);
-    edit->setTextCursor(cursor);
-    edit->ensureCursorVisible();
-}
-
-// Keys go to the focused view of the active window, as when a user types; the
-// other benchmark's window may have taken the activation.
-bool focusForTyping(QWidget *edit)
-{
-    edit->window()->activateWindow();
-    edit->setFocus();
-    for (int turn = 0; turn < 100 && !edit->hasFocus(); ++turn)
-        QCoreApplication::processEvents();
-    return edit->hasFocus();
-}
-
-// Qt lays out a long note's later pages in steps while nothing else happens, and
-// a key costs more the further that has gone. A note shown a moment before
-// typing is laid out to its end.
-void layOutToTheEnd(QTextEdit *edit)
-{
-    edit->document()->documentLayout()->documentSize();
-}
-
-// Both edits type this sentence a key at a time. Once it is complete it is
-// taken out again, untimed, so the paragraph keeps a real length however many
-// keys a run types, and every run of either edit types into the same text.
-const QString typedSentence = QStringLiteral("The quick brown fox jumps over the lazy dog. ");
-
-class SentenceTyper
-{
-public:
-    explicit SentenceTyper(QTextEdit *edit)
-        : m_edit(edit)
-    {
-    }
-    ~SentenceTyper() { takeBackTyped(); }
-
-    void typeNextKey(benchmark::State &state)
-    {
-        const QChar character = typedSentence.at(m_typed);
-        const int key = character.toUpper().unicode();
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(character));
-        QApplication::sendEvent(m_edit, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(character));
-        QApplication::sendEvent(m_edit, &release);
-        QCoreApplication::processEvents();
-        if (++m_typed < typedSentence.size())
-            return;
-        state.PauseTiming();
-        takeBackTyped();
-        state.ResumeTiming();
-    }
-
-private:
-    void takeBackTyped()
-    {
-        if (m_typed == 0)
-            return;
-        QTextCursor cursor = m_edit->textCursor();
-        cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor, m_typed);
-        cursor.removeSelectedText();
-        m_typed = 0;
-        QCoreApplication::processEvents();
-    }
-
-    QTextEdit *m_edit;
-    int m_typed = 0;
-};
-
 std::unique_ptr<QTextDocument> decodedLongNote()
 {
     return AttachmentManager::attributedString(fixture->longNote.richContentPayload);
@@ -176,14 +100,11 @@ std::unique_ptr<QTextDocument> decodedLongNote()
 void BM_Keystroke_EditorPane(benchmark::State &state)
 {
     QuillsteadTextView *view = fixture->pane->editor()->textView();
-    if (!focusForTyping(view)) {
+    if (!BenchTyping::prepareForTyping(view)) {
         state.SkipWithError("the pane's text view did not get the focus");
         return;
     }
-    layOutToTheEnd(view);
-    placeCaretInTheMiddle(view);
-    QCoreApplication::processEvents();
-    SentenceTyper typer(view);
+    BenchTyping::SentenceTyper typer(view);
     for (auto _ : state)
         typer.typeNextKey(state);
 }
@@ -208,14 +129,11 @@ void BM_Keystroke_BareQTextEdit(benchmark::State &state)
     edit.show();
     QCoreApplication::processEvents();
     edit.resize(edit.size() + view->viewport()->size() - edit.viewport()->size());
-    if (!focusForTyping(&edit)) {
+    if (!BenchTyping::prepareForTyping(&edit)) {
         state.SkipWithError("the bare edit did not get the focus");
         return;
     }
-    layOutToTheEnd(&edit);
-    placeCaretInTheMiddle(&edit);
-    QCoreApplication::processEvents();
-    SentenceTyper typer(&edit);
+    BenchTyping::SentenceTyper typer(&edit);
     for (auto _ : state)
         typer.typeNextKey(state);
 }
