@@ -43,6 +43,7 @@ class QTextFormat;
 class QTimer;
 class QuillNoteImageAttachment;
 struct NotebookSnapshot;
+struct RichTextPieces;
 struct PDFSourceExcerpt;
 struct PersistentStoreRecovery;
 struct ProjectWorkspaceState;
@@ -434,6 +435,11 @@ public:
     void markRogueEditorWindowOpen(const QString &id);
     void markRogueEditorWindowClosed(const QString &id);
     void saveRogueEditorWindowState(const RogueEditorWindowState &state);
+    // The same with the window's text as pieces in place of the state's
+    // plainBody, bodyRTF and richBody, so saving a long text copies none of
+    // it here: rogueEditorWindowState() joins them, the session's writer
+    // joins them off the main thread.
+    void saveRogueEditorWindowState(const RogueEditorWindowState &state, std::shared_ptr<const RichTextPieces> text);
     // The windows to reopen after launch; handed out once per run.
     QStringList consumeRogueEditorRestoreIDs();
     // Queues the records changed since the last call; their files are
@@ -661,6 +667,8 @@ private:
     bool m_manifestTouchPending = false;
     QTimer *m_manifestTouchTimer = nullptr;
     QHash<QString, RogueEditorWindowState> m_rogueEditorStates;
+    // The text of the records saved with pieces, in place of their own.
+    QHash<QString, std::shared_ptr<const RichTextPieces>> m_rogueEditorTexts;
     // Ids whose record changed since the session was last persisted.
     QSet<QString> m_unsavedRogueEditorIDs;
     std::unique_ptr<RogueEditorSessionStore> m_rogueEditorSessionStore;

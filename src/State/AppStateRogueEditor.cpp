@@ -4,6 +4,7 @@
 #include "Platform/JsonCodec.h"
 #include "Platform/MainThread.h"
 #include "Platform/UserDefaults.h"
+#include "Utilities/RichTextPieces.h"
 
 #include <QJsonArray>
 
@@ -42,6 +43,7 @@ void AppState::loadRogueEditorSession()
 {
     assertMainThread();
     m_rogueEditorStates.clear();
+    m_rogueEditorTexts.clear();
     m_unsavedRogueEditorIDs.clear();
     m_pendingRogueEditorRestoreIDs.clear();
     UserDefaults &defaults = UserDefaults::standard();
@@ -79,7 +81,7 @@ void AppState::persistRogueEditorSession()
     for (const QString &id : std::as_const(m_unsavedRogueEditorIDs)) {
         const auto found = m_rogueEditorStates.constFind(id);
         if (found != m_rogueEditorStates.cend())
-            m_rogueEditorSessionStore->write(*found);
+            m_rogueEditorSessionStore->write(*found, m_rogueEditorTexts.value(id));
     }
     m_unsavedRogueEditorIDs.clear();
 }
@@ -127,7 +129,13 @@ std::optional<RogueEditorWindowState> AppState::rogueEditorWindowState(const QSt
     const auto found = m_rogueEditorStates.constFind(id);
     if (found == m_rogueEditorStates.cend())
         return std::nullopt;
-    return *found;
+    RogueEditorWindowState state = *found;
+    if (const std::shared_ptr<const RichTextPieces> text = m_rogueEditorTexts.value(id)) {
+        state.plainBody = text->plainText.joined();
+        state.bodyRTF = RichTextPieces::joined(text->rtf);
+        state.richBody = RichTextPieces::joined(text->payload);
+    }
+    return state;
 }
 
 void AppState::markRogueEditorWindowOpen(const QString &id)
@@ -156,8 +164,17 @@ void AppState::markRogueEditorWindowClosed(const QString &id)
 
 void AppState::saveRogueEditorWindowState(const RogueEditorWindowState &state)
 {
+    saveRogueEditorWindowState(state, nullptr);
+}
+
+void AppState::saveRogueEditorWindowState(const RogueEditorWindowState &state, std::shared_ptr<const RichTextPieces> text)
+{
     assertMainThread();
     m_rogueEditorStates.insert(state.id, state);
+    if (text)
+        m_rogueEditorTexts.insert(state.id, std::move(text));
+    else
+        m_rogueEditorTexts.remove(state.id);
     m_unsavedRogueEditorIDs.insert(state.id);
     persistRogueEditorSession();
 }

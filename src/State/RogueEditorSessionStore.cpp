@@ -4,6 +4,7 @@
 #include "Platform/Diagnostics.h"
 #include "Platform/FileLocations.h"
 #include "Platform/JsonCodec.h"
+#include "Utilities/RichTextPieces.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -100,13 +101,15 @@ std::optional<QList<RogueEditorWindowState>> RogueEditorSessionStore::load() con
     return states;
 }
 
-void RogueEditorSessionStore::write(const RogueEditorWindowState &state)
+void RogueEditorSessionStore::write(const RogueEditorWindowState &state, std::shared_ptr<const RichTextPieces> text)
 {
     bool alreadyQueued = false;
     {
         QMutexLocker lock(&m_mutex);
         alreadyQueued = m_queued.contains(state.id);
-        m_queued.insert(state.id, state);
+        m_queued.insert(state.id, {state, std::move(text)});
+        if (!alreadyQueued)
+            ++m_unfinished;
     }
     if (!alreadyQueued) {
         const QString id = state.id;
@@ -116,23 +119,32 @@ void RogueEditorSessionStore::write(const RogueEditorWindowState &state)
 
 void RogueEditorSessionStore::writeNext(const QString &windowID)
 {
-    RogueEditorWindowState state;
+    Queued queued;
     {
         QMutexLocker lock(&m_mutex);
-        state = m_queued.take(windowID);
+        queued = m_queued.take(windowID);
+    }
+    RogueEditorWindowState &state = queued.state;
+    if (queued.text) {
+        state.plainBody = queued.text->plainText.joined();
+        state.bodyRTF = RichTextPieces::joined(queued.text->rtf);
+        state.richBody = RichTextPieces::joined(queued.text->payload);
     }
     const Status status = AtomicFile::write(filePath(windowID), recordBytes(state));
-    if (!status) {
+    if (!status)
         Diagnostics::printLine(QStringLiteral("[RogueEditorSession] %1").arg(status.errorMessage()));
-        QMutexLocker lock(&m_mutex);
-        m_failed = true;
-    }
+    QMutexLocker lock(&m_mutex);
+    m_failed = m_failed || !status;
+    if (--m_unfinished == 0)
+        m_allFinished.wakeAll();
 }
 
 bool RogueEditorSessionStore::waitForWrites()
 {
-    m_writer.waitForDone();
+    // Not QThreadPool::waitForDone(), which also ends the pool's thread.
     QMutexLocker lock(&m_mutex);
+    while (m_unfinished > 0)
+        m_allFinished.wait(&m_mutex);
     const bool succeeded = !m_failed;
     m_failed = false;
     return succeeded;

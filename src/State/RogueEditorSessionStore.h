@@ -8,8 +8,12 @@
 #include <QSet>
 #include <QString>
 #include <QThreadPool>
+#include <QWaitCondition>
 
+#include <memory>
 #include <optional>
+
+struct RichTextPieces;
 
 // The floating-editor session on disk: one JSON file per window in a folder
 // of its own, so a change rewrites only that window's record. A record holds
@@ -37,9 +41,11 @@ public:
     // Absent when the folder holds no record file at all.
     std::optional<QList<RogueEditorWindowState>> load() const;
 
-    void write(const RogueEditorWindowState &state);
+    // With `text`, the record's plainBody, bodyRTF and richBody are those
+    // pieces joined, on the writer's thread.
+    void write(const RogueEditorWindowState &state, std::shared_ptr<const RichTextPieces> text = nullptr);
     // Blocks until every queued write is on disk; false when one failed
-    // since the last call.
+    // since the last call. The writer's thread stays for the next write.
     bool waitForWrites();
 
 private:
@@ -48,6 +54,13 @@ private:
     QString m_directory;
     QThreadPool m_writer;
     QMutex m_mutex;
-    QHash<QString, RogueEditorWindowState> m_queued;
+    struct Queued {
+        RogueEditorWindowState state;
+        std::shared_ptr<const RichTextPieces> text;
+    };
+    QHash<QString, Queued> m_queued;
+    // Writes started and not yet finished.
+    int m_unfinished = 0;
+    QWaitCondition m_allFinished;
     bool m_failed = false;
 };

@@ -132,27 +132,44 @@ std::optional<QByteArray> archivePayload(const QTextDocument &text)
     return RichNoteContentPayload{1, TextDocumentArchive::encode(text)}.toJson();
 }
 
+namespace {
+
+// Refuses texts with charts, which are stamped on a copy of the text first,
+// which a cache cannot follow; prepares the images.
+bool prepareForCache(const QList<TextAttachmentPtr> &attachments, bool chartData)
+{
+    const bool charts = chartData || std::any_of(attachments.cbegin(), attachments.cend(), [](const TextAttachmentPtr &a) {
+        return std::dynamic_pointer_cast<QXChartAttachment>(a) != nullptr;
+    });
+    if (charts)
+        return false;
+    assertMainThread();
+    for (const TextAttachmentPtr &attachment : attachments)
+        prepareImage(attachment);
+    return true;
+}
+
+} // namespace
+
 void archivePayload(const QTextDocument &text, TextDocumentArchive::BlockCache &cache, QByteArray &out)
 {
     out.resize(0);
     out += RichNoteContentPayload::jsonHead(1);
-    const bool encoded = cache.appendBase64(text, out, [](const QList<TextAttachmentPtr> &attachments, bool chartData) {
-        const bool charts = chartData || std::any_of(attachments.cbegin(), attachments.cend(), [](const TextAttachmentPtr &a) {
-            return std::dynamic_pointer_cast<QXChartAttachment>(a) != nullptr;
-        });
-        if (charts)
-            return false;
-        assertMainThread();
-        for (const TextAttachmentPtr &attachment : attachments)
-            prepareImage(attachment);
-        return true;
-    });
-    // Charts are stamped on a copy of the text first, which the cache cannot follow.
-    if (!encoded) {
+    if (!cache.appendBase64(text, out, prepareForCache)) {
         out = *archivePayload(text);
         return;
     }
     out += RichNoteContentPayload::jsonTail;
+}
+
+SharedPieces<QByteArray> archivePayloadPieces(const QTextDocument &text, TextDocumentArchive::BlockCache &cache)
+{
+    SharedPieces<QByteArray> out;
+    out.append(RichNoteContentPayload::jsonHead(1));
+    if (!cache.appendBase64(text, out, prepareForCache))
+        return SharedPieces<QByteArray>(*archivePayload(text));
+    out.append(QByteArray::fromRawData(RichNoteContentPayload::jsonTail, sizeof RichNoteContentPayload::jsonTail - 1));
+    return out;
 }
 
 std::unique_ptr<QTextDocument> attributedString(const std::optional<QByteArray> &payload)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utilities/SharedPieces.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTextDocument>
@@ -24,6 +26,8 @@ std::optional<QByteArray> archivePayload(const QTextDocument &text);
 // Replaces `out` with the same payload, encoded through the cache kept for
 // `text`, in out's own buffer when nothing else shares it.
 void archivePayload(const QTextDocument &text, TextDocumentArchive::BlockCache &cache, QByteArray &out);
+// The same payload as pieces shared with what the cache keeps.
+SharedPieces<QByteArray> archivePayloadPieces(const QTextDocument &text, TextDocumentArchive::BlockCache &cache);
 
 // A new document, or null for an absent, unreadable or other-version
 // payload. An empty document comes back empty; callers treat it as absent.

@@ -1,5 +1,6 @@
 #include "Base64Stream.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -39,6 +40,7 @@ void Base64Stream::fillGroup(QByteArrayView &data)
         data = data.sliced(1);
     }
     if (m_grouped == 3) {
+        makeRoom(4);
         m_out = encodeGroups(m_out, reinterpret_cast<const char *>(m_group), 3);
         m_grouped = 0;
     }
@@ -50,6 +52,7 @@ void Base64Stream::write(QByteArrayView data)
     if (m_grouped > 0)
         return;
     const qsizetype whole = data.size() / 3 * 3;
+    makeRoom(whole / 3 * 4);
     m_out = encodeGroups(m_out, data.data(), whole);
     for (qsizetype i = whole; i < data.size(); ++i)
         m_group[m_grouped++] = static_cast<unsigned char>(data[i]);
@@ -68,15 +71,33 @@ void Base64Stream::write(const QByteArray &data, QByteArray (&encodings)[3])
         encoding = QByteArray(whole / 3 * 4, Qt::Uninitialized);
         encodeGroups(encoding.data(), rest.data(), whole);
     }
-    std::memcpy(m_out, encoding.constData(), size_t(encoding.size()));
-    m_out += encoding.size();
+    if (m_pieces) {
+        const qsizetype used = freshUsed();
+        m_spans.push_back({QByteArray(), m_spanFrom, used - m_spanFrom});
+        m_spans.push_back({encoding, 0, encoding.size()});
+        m_spanFrom = used;
+    } else {
+        std::memcpy(m_out, encoding.constData(), size_t(encoding.size()));
+        m_out += encoding.size();
+    }
     for (qsizetype i = whole; i < rest.size(); ++i)
         m_group[m_grouped++] = static_cast<unsigned char>(rest[i]);
+}
+
+void Base64Stream::makeRoom(qsizetype size)
+{
+    if (!m_pieces)
+        return;
+    const qsizetype used = freshUsed();
+    if (used + size > m_fresh.size())
+        m_fresh.resize(std::max(used + size, m_fresh.size() * 2));
+    m_out = m_fresh.data() + used;
 }
 
 char *Base64Stream::finish()
 {
     if (m_grouped > 0) {
+        makeRoom(4);
         const quint32 v = (quint32(m_group[0]) << 16) | (m_grouped > 1 ? quint32(m_group[1]) << 8 : 0);
         *m_out++ = alphabet[(v >> 18) & 63];
         *m_out++ = alphabet[(v >> 12) & 63];
@@ -84,5 +105,14 @@ char *Base64Stream::finish()
         *m_out++ = '=';
         m_grouped = 0;
     }
-    return m_out;
+    if (!m_pieces)
+        return m_out;
+    const qsizetype used = freshUsed();
+    m_fresh.truncate(used);
+    m_spans.push_back({QByteArray(), m_spanFrom, used - m_spanFrom});
+    m_pieces->reserve(m_spans.size());
+    for (const Span &span : m_spans)
+        m_pieces->append(span.shared.isNull() ? m_fresh : span.shared, span.from, span.size);
+    m_spans.clear();
+    return nullptr;
 }

@@ -73,15 +73,10 @@ RichTextEncodingCache::RichTextEncodingCache(QTextDocument *document)
 
 RichTextEncodingCache::~RichTextEncodingCache() = default;
 
-// Blocks are separated by one character each (a paragraph separator or a
-// frame edge), and each becomes a line feed, so the text is the blocks' own
-// texts joined by line feeds.
-QString RichTextEncodingCache::plainText()
+void RichTextEncodingCache::updatePlainChunks()
 {
-    assertMainThread();
     const std::vector<quint64> &keys = m_keys->keys();
     m_plain->beginPass(m_keys->lastKey(), keys.size());
-    qsizetype size = 0;
     for (std::size_t at = 0; at < keys.size(); ++at) {
         PlainChunk &chunk = m_plain->take(keys[at]);
         if (!chunk.made) {
@@ -89,8 +84,19 @@ QString RichTextEncodingCache::plainText()
             mapEditorCharacters(chunk.text.data(), chunk.text.size());
             chunk.made = true;
         }
-        size += chunk.text.size() + 1;
     }
+}
+
+// Blocks are separated by one character each (a paragraph separator or a
+// frame edge), and each becomes a line feed, so the text is the blocks' own
+// texts joined by line feeds.
+QString RichTextEncodingCache::plainText()
+{
+    assertMainThread();
+    updatePlainChunks();
+    qsizetype size = 0;
+    for (const auto &[key, chunk] : m_plain->current())
+        size += chunk->text.size() + 1;
     QString &text = spare(m_plainBuffers);
     text.resize(std::max<qsizetype>(size - 1, 0));
     QChar *out = text.data();
@@ -121,6 +127,26 @@ std::optional<QByteArray> RichTextEncodingCache::payload()
     QByteArray &payload = spare(m_payloadBuffers);
     AttachmentManager::archivePayload(*m_document, *m_archive, payload);
     return payload;
+}
+
+RichTextPieces RichTextEncodingCache::pieces()
+{
+    assertMainThread();
+    static const QString lineFeed = QStringLiteral("\n");
+    RichTextPieces pieces;
+    updatePlainChunks();
+    pieces.plainText.reserve(m_plain->current().size() * 2);
+    bool first = true;
+    for (const auto &[key, chunk] : m_plain->current()) {
+        if (!first)
+            pieces.plainText.append(lineFeed);
+        first = false;
+        pieces.plainText.append(chunk->text);
+    }
+    if (!m_document->isEmpty())
+        pieces.rtf = m_rtf->pieces(*m_document);
+    pieces.payload = AttachmentManager::archivePayloadPieces(*m_document, *m_archive);
+    return pieces;
 }
 
 QString RichTextEncodingCache::plainText(const QTextDocument &document)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RichTextPieces.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -34,6 +36,9 @@ public:
     // Absent for an empty document.
     std::optional<QByteArray> rtf();
     std::optional<QByteArray> payload();
+    // The three as pieces shared with what is kept here, nothing copied: for
+    // handing them to another thread, which joins them.
+    RichTextPieces pieces();
 
     // The text of a whole document as the editor reports it: U+FFFC becomes a
     // space, line and paragraph separators and table edges line feeds.
@@ -49,6 +54,8 @@ private:
     struct PlainChunks;
     template <typename Buffer>
     static Buffer &spare(Buffer (&buffers)[2]);
+    // Each paragraph's plain text made where its key is new.
+    void updatePlainChunks();
 
     QTextDocument *m_document;
     TextBlockKeys *m_keys;

@@ -155,6 +155,33 @@ public:
     // they have not changed; false, writing nothing, when `prepare` refuses.
     bool appendBase64(QByteArray &out, const TextDocumentArchive::BlockCache::AttachmentCheck &prepare)
     {
+        if (!writeCached(prepare))
+            return false;
+        qsizetype size = m_head.data().size() + m_body.data().size();
+        for (const Placement &placement : m_placements)
+            size += placement.chunk->bytes.size();
+        const qsizetype start = out.size();
+        out.resize(start + Base64Stream::encodedSize(size));
+        Base64Stream stream(out.data() + start);
+        writeBase64(stream);
+        return true;
+    }
+
+    // The same as pieces, the kept paragraphs' Base64 shared.
+    bool appendBase64(SharedPieces<QByteArray> &out, const TextDocumentArchive::BlockCache::AttachmentCheck &prepare)
+    {
+        if (!writeCached(prepare))
+            return false;
+        Base64Stream stream(&out);
+        writeBase64(stream);
+        return true;
+    }
+
+private:
+    // A cached pass: the head and the body around the kept paragraphs, with
+    // m_placements saying where each goes; false when `prepare` refuses.
+    bool writeCached(const TextDocumentArchive::BlockCache::AttachmentCheck &prepare)
+    {
         TextDocumentArchive::BlockCache::Private &cache = *m_cache;
         const std::vector<quint64> &keys = cache.keys->keys();
         cache.chunks.beginPass(cache.keys->lastKey(), keys.size());
@@ -190,15 +217,14 @@ public:
         } else {
             writeContainer(m_document.rootFrame()->begin());
         }
-        ArchiveWriter head;
-        writeHead(head, 0);
-        qsizetype size = head.data().size() + m_body.data().size();
-        for (const Placement &placement : m_placements)
-            size += placement.chunk->bytes.size();
-        const qsizetype start = out.size();
-        out.resize(start + Base64Stream::encodedSize(size));
-        Base64Stream stream(out.data() + start);
-        stream.write(head.data());
+        writeHead(m_head, 0);
+        cache.entryOrder = std::move(m_entryOrder);
+        return true;
+    }
+
+    void writeBase64(Base64Stream &stream)
+    {
+        stream.write(m_head.data());
         const QByteArrayView body(m_body.data());
         qsizetype from = 0;
         for (const Placement &placement : m_placements) {
@@ -209,11 +235,8 @@ public:
         }
         stream.write(body.sliced(from));
         stream.finish();
-        cache.entryOrder = std::move(m_entryOrder);
-        return true;
     }
 
-private:
     void keyChunk(BlockChunk &chunk, const QTextBlock &block)
     {
         TextDocumentArchive::BlockCache::Private &cache = *m_cache;
@@ -490,6 +513,7 @@ private:
     std::vector<int> m_entryOrder;
     std::vector<int> m_previousOrder;
     bool m_orderAgrees = true;
+    ArchiveWriter m_head;
     ArchiveWriter m_body;
     QList<QByteArray> m_formats;
     QHash<QByteArray, quint32> m_formatsByContent;
@@ -829,6 +853,11 @@ BlockCache::BlockCache(TextBlockKeys *keys)
 BlockCache::~BlockCache() = default;
 
 bool BlockCache::appendBase64(const QTextDocument &document, QByteArray &out, const AttachmentCheck &prepare)
+{
+    return Encoder(document, d.get()).appendBase64(out, prepare);
+}
+
+bool BlockCache::appendBase64(const QTextDocument &document, SharedPieces<QByteArray> &out, const AttachmentCheck &prepare)
 {
     return Encoder(document, d.get()).appendBase64(out, prepare);
 }

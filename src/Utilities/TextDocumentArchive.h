@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/TextAttachment.h"
+#include "Utilities/SharedPieces.h"
 
 #include <QByteArray>
 #include <QTextDocument>
@@ -49,6 +50,8 @@ public:
     // Appends the Base64 of encode(document) to `out`; false, appending
     // nothing, when `prepare` refuses.
     bool appendBase64(const QTextDocument &document, QByteArray &out, const AttachmentCheck &prepare);
+    // The same appended as pieces, each kept paragraph's Base64 shared.
+    bool appendBase64(const QTextDocument &document, SharedPieces<QByteArray> &out, const AttachmentCheck &prepare);
 
     struct Private;
 

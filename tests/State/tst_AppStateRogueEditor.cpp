@@ -3,8 +3,14 @@
 #include "State/AppState.h"
 
 #include "Platform/AtomicFile.h"
+#include "Utilities/AttachmentManager.h"
+#include "Utilities/QuillsteadRTF.h"
+#include "Utilities/RichTextEncodingCache.h"
 
 #include <QFileInfo>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 using namespace AppStateTest;
 
@@ -42,6 +48,7 @@ private slots:
     void storedOrderIsRewrittenById();
     void onlyTheChangedWindowIsRewritten();
     void unreadableRecordsAreSkippedOneByOne();
+    void textSavedAsPiecesIsWrittenWhole();
 };
 
 void AppStateRogueEditorTest::sessionSurvivesQuitAndRelaunch()
@@ -251,6 +258,56 @@ void AppStateRogueEditorTest::unreadableRecordsAreSkippedOneByOne()
     QVERIFY(relaunched.rogueEditorWindowState(kept));
     QVERIFY(!relaunched.rogueEditorWindowState(u"other"_qs));
     QCOMPARE(AtomicFile::read(store.filePath(u"damaged"_qs)), std::optional<QByteArray>(damaged));
+}
+
+// A window's text handed over as pieces of its encodings reads back, and
+// reaches the file, exactly as the whole forms would, also once the record
+// changes again without its text.
+void AppStateRogueEditorTest::textSavedAsPiecesIsWrittenWhole()
+{
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    for (int i = 0; i < 40; ++i) {
+        cursor.insertText(u"Paragraph %1 with "_qs.arg(i));
+        cursor.insertText(u"bold words"_qs, bold);
+        cursor.insertText(u" and an é.\n"_qs, QTextCharFormat());
+    }
+    RichTextEncodingCache *cache = RichTextEncodingCache::of(&document);
+    cache->pieces();
+    // Kept paragraphs and one written again.
+    QTextCursor(document.findBlockByNumber(20)).insertText(u"Edited "_qs);
+    const auto pieces = std::make_shared<const RichTextPieces>(cache->pieces());
+
+    AppState state;
+    const QString id = state.createRogueEditorWindowID();
+    RogueEditorWindowState whole = *state.rogueEditorWindowState(id);
+    whole.plainBody = RichTextEncodingCache::plainText(document);
+    whole.bodyRTF = QuillsteadRTF::data(document);
+    whole.richBody = AttachmentManager::archivePayload(document);
+    const RogueEditorSessionStore store;
+
+    state.saveRogueEditorWindowState(whole);
+    QVERIFY(state.waitForRogueEditorSessionWrites());
+    const std::optional<QByteArray> wholeFile = AtomicFile::read(store.filePath(id));
+    QVERIFY(wholeFile);
+
+    RogueEditorWindowState withoutText = whole;
+    withoutText.plainBody.clear();
+    withoutText.bodyRTF.reset();
+    withoutText.richBody.reset();
+    state.saveRogueEditorWindowState(withoutText, pieces);
+    QCOMPARE(*state.rogueEditorWindowState(id), whole);
+    QVERIFY(state.waitForRogueEditorSessionWrites());
+    QCOMPARE(AtomicFile::read(store.filePath(id)), wholeFile);
+
+    state.markRogueEditorWindowClosed(id);
+    QVERIFY(state.waitForRogueEditorSessionWrites());
+    RogueEditorWindowState closed = whole;
+    closed.isOpen = false;
+    QCOMPARE(storedSession(), QList<RogueEditorWindowState>{closed});
+    QCOMPARE(*state.rogueEditorWindowState(id), closed);
 }
 
 QUILLSTEAD_TEST_MAIN(AppStateRogueEditorTest)

@@ -267,6 +267,11 @@ private slots:
         QString heldTextCopy;
         QByteArray heldRtfCopy;
         QByteArray heldPayloadCopy;
+        // The same for the pieces handed to another thread.
+        RichTextPieces heldPieces;
+        QString heldPiecesText;
+        std::optional<QByteArray> heldPiecesRtf;
+        std::optional<QByteArray> heldPiecesPayload;
         for (qsizetype step = 0; step <= edits.steps.size(); ++step) {
             if (step > 0)
                 edits.steps.at(step - 1)(document);
@@ -279,6 +284,19 @@ private slots:
             QCOMPARE(heldText, heldTextCopy);
             QCOMPARE(heldRtf.value_or(QByteArray()), heldRtfCopy);
             QCOMPARE(heldPayload.value_or(QByteArray()), heldPayloadCopy);
+            QCOMPARE(heldPieces.plainText.joined(), heldPiecesText);
+            QVERIFY2(RichTextPieces::joined(heldPieces.rtf) == heldPiecesRtf, where.constData());
+            QVERIFY2(RichTextPieces::joined(heldPieces.payload) == heldPiecesPayload, where.constData());
+            // Pieces made right after a whole read, and the reads after them,
+            // give what the whole-document encoders give.
+            heldPieces = cache->pieces();
+            heldPiecesText = heldPieces.plainText.joined();
+            heldPiecesRtf = RichTextPieces::joined(heldPieces.rtf);
+            heldPiecesPayload = RichTextPieces::joined(heldPieces.payload);
+            QCOMPARE(heldPiecesText, RichTextEncodingCache::plainText(document));
+            QVERIFY2(heldPiecesRtf == QuillsteadRTF::data(document), where.constData());
+            QVERIFY2(heldPiecesPayload == AttachmentManager::archivePayload(document), where.constData());
+            QVERIFY2(cache->payload() == heldPiecesPayload, where.constData());
             heldText = cache->plainText();
             heldRtf = cache->rtf();
             heldPayload = cache->payload();

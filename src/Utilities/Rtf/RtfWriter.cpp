@@ -136,6 +136,34 @@ public:
     // A cached pass puts its output together in `result`, whose buffer it reuses.
     void write(QByteArray &result)
     {
+        if (!m_cache) {
+            result = writeFrame();
+            return;
+        }
+        assemble(writeFrame(), result);
+    }
+
+    // A cached pass's output as the frame's slices and the kept paragraphs, shared.
+    void write(SharedPieces<QByteArray> &result)
+    {
+        const QByteArray frame = writeFrame();
+        result.reserve(m_placements.size() * 3 + 1);
+        qsizetype from = 0;
+        for (const Placement &placement : m_placements) {
+            result.append(frame, from, placement.at - from);
+            from = placement.at;
+            if (placement.paragraphBreak)
+                result.append(paragraphBreak);
+            result.append(*placement.bytes);
+        }
+        result.append(frame, from, frame.size() - from);
+    }
+
+private:
+    // The whole output, or for a cached pass what joins the kept paragraphs,
+    // with m_placements saying where each goes.
+    QByteArray writeFrame()
+    {
         QByteArray out;
         if (m_cache) {
             // Only what joins the kept paragraphs is written here.
@@ -167,24 +195,17 @@ public:
             out += "{\\*\\background{\\shp{\\*\\shpinst{\\sp{\\sn fillColor}{\\sv " + QByteArray::number(value)
                 + "}}{\\sp{\\sn fFilled}{\\sv 1}}}}}\n";
         }
-        if (!m_cache) {
-            writeFrameContent(out, m_document.rootFrame(), false);
-            out += "}\n";
-            result = std::move(out);
-            return;
-        }
         // Without frames or tables the text is its paragraphs in order.
-        if (m_document.rootFrame()->childFrames().isEmpty()) {
+        if (m_cache && m_document.rootFrame()->childFrames().isEmpty()) {
             for (std::size_t at = 0; at < m_chunks.size(); ++at)
                 writeCachedBlock(out, at, m_blocks[at], false, at > 0);
         } else {
             writeFrameContent(out, m_document.rootFrame(), false);
         }
         out += "}\n";
-        assemble(out, result);
+        return out;
     }
 
-private:
     void collectTables()
     {
         const QString defaultFamily = m_document.defaultFont().family();
@@ -284,7 +305,6 @@ private:
     // The output with each kept paragraph copied in where it was placed.
     void assemble(const QByteArray &frame, QByteArray &out) const
     {
-        static constexpr QByteArrayView paragraphBreak = "\\par\n";
         qsizetype size = frame.size();
         for (const Placement &placement : m_placements)
             size += placement.bytes->size() + (placement.paragraphBreak ? paragraphBreak.size() : 0);
@@ -732,6 +752,9 @@ private:
         }
     }
 
+    // Between kept paragraphs written one after another.
+    static inline const QByteArray paragraphBreak = QByteArrayLiteral("\\par\n");
+
     const QTextDocument &m_document;
     QColor m_background;
     RtfWriter::BlockCache::Private *m_cache = nullptr;
@@ -777,6 +800,13 @@ BlockCache::~BlockCache() = default;
 void BlockCache::write(const QTextDocument &document, QByteArray &out, const QColor &documentBackground)
 {
     Writer(document, documentBackground, d.get()).write(out);
+}
+
+SharedPieces<QByteArray> BlockCache::pieces(const QTextDocument &document, const QColor &documentBackground)
+{
+    SharedPieces<QByteArray> out;
+    Writer(document, documentBackground, d.get()).write(out);
+    return out;
 }
 
 } // namespace RtfWriter

@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QTextDocument>
 
+#include "Utilities/SharedPieces.h"
+
 #include <memory>
 
 class TextBlockKeys;
@@ -32,6 +34,8 @@ public:
     // Replaces `out` with write(document, documentBackground), in its own
     // buffer when nothing else shares it.
     void write(const QTextDocument &document, QByteArray &out, const QColor &documentBackground = QColor());
+    // The same output as pieces shared with the kept paragraphs; nothing is copied.
+    SharedPieces<QByteArray> pieces(const QTextDocument &document, const QColor &documentBackground = QColor());
 
     struct Private;
 

@@ -28,6 +28,26 @@ const DeferredRichContent::Encoded &DeferredRichContent::encoded()
     return *m_encoded;
 }
 
+RichTextPieces DeferredRichContent::pieces()
+{
+    // Once read (or frozen), the forms are what was read then.
+    if (!m_document || (m_plainText && m_encoded)) {
+        RichTextPieces pieces;
+        pieces.plainText = SharedPieces<QString>(plainText());
+        if (const std::optional<QByteArray> &rtf = encoded().rtf)
+            pieces.rtf = SharedPieces<QByteArray>(*rtf);
+        if (const std::optional<QByteArray> &payload = encoded().payload)
+            pieces.payload = SharedPieces<QByteArray>(*payload);
+        return pieces;
+    }
+    RichTextPieces pieces = RichTextEncodingCache::of(m_document)->pieces();
+    if (!m_rich || m_document->characterCount() <= 1) {
+        pieces.rtf.reset();
+        pieces.payload.reset();
+    }
+    return pieces;
+}
+
 void DeferredRichContent::freeze()
 {
     plainText();

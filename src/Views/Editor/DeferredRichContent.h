@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utilities/RichTextPieces.h"
+
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
@@ -29,6 +31,9 @@ public:
     const QString &plainText();
     // Encoded on the first call; both absent for text that is not rich.
     const Encoded &encoded();
+    // Every form as shared pieces, joined only by whoever reads them (any
+    // thread): plainText() and encoded() without the copies of the whole text.
+    RichTextPieces pieces();
     // Reads every form now, while the document still holds the text.
     void freeze();
 

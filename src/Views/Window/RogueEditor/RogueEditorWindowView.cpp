@@ -24,6 +24,7 @@
 #include "Views/Editor/RichTextViewRepresentable.h"
 #include "Views/Editor/Rings/EditorRings.h"
 #include "Utilities/GlassPainter.h"
+#include "Utilities/RichTextPieces.h"
 #include "Views/Window/QuickSettingsToolbarConfigurator.h"
 #include "Views/Window/WindowColorScheme.h"
 
@@ -223,6 +224,7 @@ void RogueEditorWindowView::applySavedState(const RogueEditorWindowState &record
     // A new identity: the text view loads the restored content as a new document.
     m_rogueNoteID = QUuid::createUuid();
     m_pendingContent.reset();
+    m_text.reset();
     m_persistTimer->stop();
     m_plainBody = record.plainBody;
     m_bodyRTF = record.bodyRTF;
@@ -239,24 +241,31 @@ void RogueEditorWindowView::applySavedState(const RogueEditorWindowState &record
     m_backgroundAlpha = record.backgroundAlpha.value_or(m_backgroundAlpha);
 }
 
-const QString &RogueEditorWindowView::plainBody() const
+const QString &RogueEditorWindowView::plainBody()
 {
-    return m_pendingContent ? m_pendingContent->plainText() : m_plainBody;
+    if (m_pendingContent)
+        return m_pendingContent->plainText();
+    joinText();
+    return m_plainBody;
 }
 
 void RogueEditorWindowView::readPendingContent()
 {
     if (!m_pendingContent)
         return;
-    m_plainBody = m_pendingContent->plainText();
-    if (!m_pendingContent->isRich()) {
-        m_pendingContent.reset();
-        return;
-    }
-    const DeferredRichContent::Encoded &encoded = m_pendingContent->encoded();
-    m_bodyRTF = encoded.rtf;
-    m_richBody = encoded.payload;
+    m_text = std::make_shared<const RichTextPieces>(m_pendingContent->pieces());
     m_pendingContent.reset();
+}
+
+void RogueEditorWindowView::joinText()
+{
+    if (!m_text)
+        return;
+    m_plainBody = m_text->plainText.joined();
+    m_bodyRTF = RichTextPieces::joined(m_text->rtf);
+    m_richBody = RichTextPieces::joined(m_text->payload);
+    // Whole forms are handed on as cheaply as their pieces.
+    m_text.reset();
 }
 
 bool RogueEditorWindowView::hasPendingPersist() const
@@ -273,9 +282,11 @@ void RogueEditorWindowView::persistWindowState()
     RogueEditorWindowState state;
     state.id = m_windowID;
     state.sourceNoteID = m_sourceNoteID;
-    state.plainBody = m_plainBody;
-    state.bodyRTF = m_bodyRTF;
-    state.richBody = m_richBody;
+    if (!m_text) {
+        state.plainBody = m_plainBody;
+        state.bodyRTF = m_bodyRTF;
+        state.richBody = m_richBody;
+    }
     state.typingAttributesPayload = m_typingAttributesPayload;
     state.isOpen = true;
     state.shieldEnabled = m_shieldEnabled;
@@ -287,7 +298,7 @@ void RogueEditorWindowView::persistWindowState()
     state.backgroundGreen = m_backgroundGreen;
     state.backgroundBlue = m_backgroundBlue;
     state.backgroundAlpha = m_backgroundAlpha;
-    m_appState->saveRogueEditorWindowState(state);
+    m_appState->saveRogueEditorWindowState(state, m_text);
 }
 
 void RogueEditorWindowView::schedulePersist()
@@ -298,7 +309,16 @@ void RogueEditorWindowView::schedulePersist()
 void RogueEditorWindowView::refreshWordCount()
 {
     m_wordCountTimer->stop();
-    m_wordCount = NoteVersionHistoryStore::wordCount(plainBody());
+    if (m_text && !m_pendingContent) {
+        // No word runs across a line feed: the paragraphs are counted as they
+        // are, without joining a long text.
+        m_wordCount = 0;
+        m_text->plainText.forEachPiece([this](const QString &text, qsizetype from, qsizetype size) {
+            m_wordCount += NoteVersionHistoryStore::wordCount(from == 0 && size == text.size() ? text : text.sliced(from, size));
+        });
+    } else {
+        m_wordCount = NoteVersionHistoryStore::wordCount(plainBody());
+    }
     m_statusBar->setWordCount(m_wordCount);
 }
 
@@ -309,6 +329,7 @@ void RogueEditorWindowView::contentChanged(const std::shared_ptr<DeferredRichCon
     m_sourceNoteID.reset();
     m_pendingContent = content;
     if (!content->isRich()) {
+        m_text.reset();
         m_bodyRTF.reset();
         m_richBody.reset();
     }
@@ -328,6 +349,7 @@ void RogueEditorWindowView::openImportedEntry(const PaneNavigationEntry &entry)
     // A new identity: the text view loads the note as a new document.
     m_rogueNoteID = QUuid::createUuid();
     m_pendingContent.reset();
+    m_text.reset();
     m_plainBody = note.body;
     m_bodyRTF = note.bodyRTF;
     m_richBody = note.richContentPayload;
@@ -511,6 +533,7 @@ RichTextViewInputs RogueEditorWindowView::editorInputs()
     const bool pageView = boolValue(pageViewEnabled);
     const double zoom = rogueZoom(0.0);
 
+    joinText();
     RichTextViewInputs inputs;
     inputs.noteID = m_rogueNoteID;
     inputs.rtfData = m_bodyRTF;

@@ -25,6 +25,7 @@ class RogueEditorArea;
 class EditorFindStrip;
 class RogueEditorStatusBar;
 class RogueEditorWindowConfigurator;
+struct RichTextPieces;
 struct RichTextViewInputs;
 struct RogueEditorWindowState;
 
@@ -55,7 +56,7 @@ public:
     QString windowID() const { return m_windowID; }
     // The identity of the window's text view on the editor command bus; no note's id.
     QUuid rogueNoteID() const { return m_rogueNoteID; }
-    const QString &plainBody() const;
+    const QString &plainBody();
     std::optional<QUuid> sourceNoteID() const { return m_sourceNoteID; }
     const std::optional<NoteRecord> &loadedImportedNote() const { return m_loadedImportedNote; }
     qint64 wordCount() const { return m_wordCount; }
@@ -127,6 +128,8 @@ private:
     void schedulePersist();
     void refreshWordCount();
     void readPendingContent();
+    // The whole forms of the text written last, joined from its pieces.
+    void joinText();
     void projectChanged();
     RichTextViewInputs editorInputs();
     void rebuildFormattingToolbar();
@@ -166,6 +169,9 @@ private:
 
     // Text edits reported but not yet written into the session.
     std::shared_ptr<DeferredRichContent> m_pendingContent;
+    // The text written last, as pieces handed to the session as they are; the
+    // three whole forms above are joined from them only when read.
+    std::shared_ptr<const RichTextPieces> m_text;
     QTimer *m_persistTimer = nullptr;
     QTimer *m_wordCountTimer = nullptr;
 

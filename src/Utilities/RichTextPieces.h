@@ -1,0 +1,23 @@
+#pragma once
+
+#include "SharedPieces.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// A text's saved forms as shared pieces (see SharedPieces): its plain text
+// and, for rich text, its RTF and rich payload. Joining them gives the
+// whole forms; any thread may join them. The plain text's pieces are whole
+// paragraphs and the line feeds between them.
+struct RichTextPieces {
+    SharedPieces<QString> plainText;
+    std::optional<SharedPieces<QByteArray>> rtf;
+    std::optional<SharedPieces<QByteArray>> payload;
+
+    static std::optional<QByteArray> joined(const std::optional<SharedPieces<QByteArray>> &pieces)
+    {
+        return pieces ? std::optional<QByteArray>(pieces->joined()) : std::nullopt;
+    }
+};
