@@ -171,6 +171,13 @@ void AppStateSelectionTest::visibleRowsWithPinsAndCollapsedFolders()
     state().setCurrentProject(std::nullopt);
     QVERIFY(!describe(state().visibleBinderRows()).contains(u"root@0"_qs));
     QVERIFY(describe(state().visibleBinderRows()).contains(u"B@0"_qs));
+
+    // Rows keep the records they were made from when the notes change after them.
+    const QList<BinderDisplayRow> shown = state().visibleBinderRows();
+    const QStringList shownText = describe(shown);
+    state().setNotes({n1});
+    QVERIFY(!describe(state().visibleBinderRows()).contains(u"deep@2"_qs));
+    QCOMPARE(describe(shown), shownText);
 }
 
 void AppStateSelectionTest::savedOrderFallsBackToDates()
