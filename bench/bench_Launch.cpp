@@ -17,6 +17,7 @@
 #include "Models/PersistenceController.h"
 #include "Models/ProjectLibraryController.h"
 #include "Platform/JsonCodec.h"
+#include "Platform/LargePages.h"
 #include "Platform/UserDefaults.h"
 
 #include <benchmark/benchmark.h>
@@ -76,6 +77,8 @@ private:
 
 int runChild(const QString &role, int argc, char **argv)
 {
+    if (role != QLatin1String("bare"))
+        LargePages::useForHeap();
     QApplication application(argc, argv);
     if (role == QLatin1String("bare")) {
         QWidget window;

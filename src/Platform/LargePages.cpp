@@ -1,9 +1,23 @@
 #include "LargePages.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 #include <sys/mman.h>
 #include <unistd.h>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+// Sanitizers bring their own allocator; leave them alone.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define LARGE_PAGES_FOREIGN_ALLOCATOR
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define LARGE_PAGES_FOREIGN_ALLOCATOR
+#endif
+#endif
 
 namespace LargePages {
 
@@ -18,6 +32,28 @@ void advise(void *start, std::size_t bytes)
 #else
     (void)start;
     (void)bytes;
+#endif
+}
+
+void useForHeap()
+{
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && !defined(LARGE_PAGES_FOREIGN_ALLOCATOR)
+    constexpr int mib = 1024 * 1024;
+    // Buffers under 32 MiB come from the heap, and freed ones stay there to be
+    // reused instead of being unmapped and faulted in afresh.
+    mallopt(M_MMAP_THRESHOLD, 32 * mib);
+    mallopt(M_TRIM_THRESHOLD, 128 * mib);
+    // Grow the heap by 64 MiB now, in one step, so one advice covers what
+    // start-up fills; a later step would add a region the advice misses.
+    // Pages not yet touched cost no memory.
+    mallopt(M_TOP_PAD, 64 * mib);
+    char *const before = static_cast<char *>(sbrk(0));
+    void *volatile block = std::malloc(2 * mib); // volatile: kept, not folded away
+    std::free(block);
+    char *const after = static_cast<char *>(sbrk(0));
+    mallopt(M_TOP_PAD, 128 * 1024);
+    if (after > before)
+        advise(before, std::size_t(after - before));
 #endif
 }
 

@@ -11,4 +11,10 @@ namespace LargePages {
 // system offers no large pages.
 void advise(void *start, std::size_t bytes);
 
+// Once, first thing in main: grows the allocator's heap in one large step
+// backed by large pages, and keeps large buffers that are freed for reuse
+// instead of handing them back to the kernel to fault in again. Start-up
+// otherwise spends much of its time in page faults. Linux with glibc only.
+void useForHeap();
+
 } // namespace LargePages

@@ -1,0 +1,76 @@
+#include "Platform/LargePages.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace {
+
+// The "VmFlags" of the mapping that holds address, from the kernel's account.
+QByteArray mappingFlags(const void *address)
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return {};
+    const auto at = std::uintptr_t(address);
+    bool inside = false;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        const int dash = line.indexOf('-');
+        const int space = line.indexOf(' ');
+        const int colon = line.indexOf(':');
+        if (dash > 0 && space > dash && (colon < 0 || colon > space)) {
+            bool ok = false;
+            const auto begin = std::uintptr_t(line.left(dash).toULongLong(&ok, 16));
+            const auto end = std::uintptr_t(line.mid(dash + 1, space - dash - 1).toULongLong(&ok, 16));
+            inside = at >= begin && at < end;
+        } else if (inside && line.startsWith("VmFlags:")) {
+            return line.mid(8).trimmed();
+        }
+    }
+    return {};
+}
+
+bool hasLargePages()
+{
+#if defined(__GLIBC__) && defined(__linux__)
+    return QFile::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
+class LargePagesTest : public QObject {
+    Q_OBJECT
+private slots:
+    // The heap grows once by the pad, the new part is advised, and memory
+    // from it (and buffers above the old mapping threshold) works as before.
+    void heapGrowsAdvised()
+    {
+        if (!hasLargePages())
+            QSKIP("no large pages here");
+        char *const before = static_cast<char *>(sbrk(0));
+        LargePages::useForHeap();
+        char *const after = static_cast<char *>(sbrk(0));
+        QVERIFY2(after - before >= 64 * 1024 * 1024, "the heap did not grow by the pad");
+        const QList<QByteArray> flags = mappingFlags(after - 1).split(' ');
+        QVERIFY(flags.contains("hg"));
+
+        for (const std::size_t bytes : {std::size_t(100), std::size_t(1) << 20, std::size_t(40) << 20}) {
+            auto *block = static_cast<unsigned char *>(std::malloc(bytes));
+            QVERIFY(block);
+            std::memset(block, 0xA5, bytes);
+            QCOMPARE(block[bytes - 1], 0xA5);
+            std::free(block);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(LargePagesTest)
+#include "tst_LargePages.moc"
