@@ -38,6 +38,7 @@ void advise(void *start, std::size_t bytes)
 void useForHeap()
 {
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && !defined(LARGE_PAGES_FOREIGN_ALLOCATOR)
+#if __GLIBC_PREREQ(2, 33)
     constexpr int mib = 1024 * 1024;
     // Buffers under 32 MiB come from the heap, and freed ones stay there to be
     // reused instead of being unmapped and faulted in afresh.
@@ -47,13 +48,15 @@ void useForHeap()
     // start-up fills; a later step would add a region the advice misses.
     // Pages not yet touched cost no memory.
     mallopt(M_TOP_PAD, 64 * mib);
+    // Ask for more than the heap's free top holds, so that it has to grow.
     char *const before = static_cast<char *>(sbrk(0));
-    void *volatile block = std::malloc(2 * mib); // volatile: kept, not folded away
+    void *volatile block = std::malloc(mallinfo2().keepcost + mib); // volatile: kept, not folded away
     std::free(block);
     char *const after = static_cast<char *>(sbrk(0));
     mallopt(M_TOP_PAD, 128 * 1024);
     if (after > before)
         advise(before, std::size_t(after - before));
+#endif
 #endif
 }
 

@@ -55,6 +55,13 @@ private slots:
     {
         if (!hasLargePages())
             QSKIP("no large pages here");
+        // Leave the heap a free top of megabytes, as an early large buffer can
+        // (freeing a mapped block raises the allocator's thresholds): it must
+        // not stop the growth.
+        void *volatile mapped = std::malloc(std::size_t(4) << 20);
+        std::free(mapped);
+        void *volatile fromHeap = std::malloc(std::size_t(3) << 20);
+        std::free(fromHeap);
         char *const before = static_cast<char *>(sbrk(0));
         LargePages::useForHeap();
         char *const after = static_cast<char *>(sbrk(0));
