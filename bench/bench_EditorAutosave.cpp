@@ -36,6 +36,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QMainWindow>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -335,6 +336,26 @@ void BM_RogueEditorKeystrokeWithSessionWrite(benchmark::State &state)
     }
 }
 
+// The keystroke alone after a pause as long as the session's file write
+// (untimed): a key typed after the main thread has slept costs more than one
+// typed right after another, whatever the pause was for. The keystroke with
+// the session write pays this too, as it waits for the write between keys;
+// the difference between the two is the write's own cost.
+void BM_RogueEditorKeystrokeAfterPause(benchmark::State &state)
+{
+    if (!BenchTyping::prepareForTyping(fixture->rogueView())) {
+        state.SkipWithError("the floating window's text view did not get the focus");
+        return;
+    }
+    BenchTyping::SentenceTyper typer(fixture->rogueView(), [] { fixture->flushRogue(); });
+    for (auto _ : state) {
+        typer.typeNextKey(state);
+        state.PauseTiming();
+        QThread::msleep(20);
+        state.ResumeTiming();
+    }
+}
+
 // The same until the window's record is on disk: the writer's encoding of
 // the record and its durable file write included.
 void BM_RogueEditorKeystrokeUntilSessionOnDisk(benchmark::State &state)
@@ -390,6 +411,7 @@ BENCHMARK(BM_EditReport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditReportEncodingEveryKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RogueEditorKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RogueEditorKeystrokeWithSessionWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RogueEditorKeystrokeAfterPause)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RogueEditorKeystrokeUntilSessionOnDisk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutosaveWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutosaveWriteWithSnapshot)->Unit(benchmark::kMillisecond)->Iterations(10);
