@@ -61,6 +61,15 @@ inline bool prepareForTyping(QTextEdit *edit)
     return true;
 }
 
+// The same, or the benchmark skipped with `failure` as its reason.
+inline bool prepareForTyping(benchmark::State &state, QTextEdit *edit, const char *failure)
+{
+    if (prepareForTyping(edit))
+        return true;
+    state.SkipWithError(failure);
+    return false;
+}
+
 // Every benchmark types this sentence a key at a time. Once it is complete it
 // is taken out again before the next key, untimed, so the paragraph keeps a
 // real length however many keys a run types, and every run types into the

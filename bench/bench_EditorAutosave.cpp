@@ -271,10 +271,8 @@ bool verifyOneRowPerSave()
 // editor's report kept in the draft, the word count and the autosave restarted.
 void BM_EditReport(benchmark::State &state)
 {
-    if (!BenchTyping::prepareForTyping(fixture->paneView())) {
-        state.SkipWithError("the pane's text view did not get the focus");
+    if (!BenchTyping::prepareForTyping(state, fixture->paneView(), "the pane's text view did not get the focus"))
         return;
-    }
     {
         BenchTyping::SentenceTyper typer(fixture->paneView());
         for (auto _ : state)
@@ -287,10 +285,8 @@ void BM_EditReport(benchmark::State &state)
 // they were when the editor encoded them in its report.
 void BM_EditReportEncodingEveryKeystroke(benchmark::State &state)
 {
-    if (!BenchTyping::prepareForTyping(fixture->paneView())) {
-        state.SkipWithError("the pane's text view did not get the focus");
+    if (!BenchTyping::prepareForTyping(state, fixture->paneView(), "the pane's text view did not get the focus"))
         return;
-    }
     {
         BenchTyping::SentenceTyper typer(fixture->paneView());
         for (auto _ : state) {
@@ -306,10 +302,8 @@ void BM_EditReportEncodingEveryKeystroke(benchmark::State &state)
 // taken out again after each sentence is written untimed, as typing paused.
 void BM_RogueEditorKeystroke(benchmark::State &state)
 {
-    if (!BenchTyping::prepareForTyping(fixture->rogueView())) {
-        state.SkipWithError("the floating window's text view did not get the focus");
+    if (!BenchTyping::prepareForTyping(state, fixture->rogueView(), "the floating window's text view did not get the focus"))
         return;
-    }
     BenchTyping::SentenceTyper typer(fixture->rogueView(), [] { fixture->flushRogue(); });
     for (auto _ : state)
         typer.typeNextKey(state);
@@ -322,10 +316,8 @@ void BM_RogueEditorKeystroke(benchmark::State &state)
 // the writer's thread and is waited for untimed.
 void BM_RogueEditorKeystrokeWithSessionWrite(benchmark::State &state)
 {
-    if (!BenchTyping::prepareForTyping(fixture->rogueView())) {
-        state.SkipWithError("the floating window's text view did not get the focus");
+    if (!BenchTyping::prepareForTyping(state, fixture->rogueView(), "the floating window's text view did not get the focus"))
         return;
-    }
     BenchTyping::SentenceTyper typer(fixture->rogueView(), [] { fixture->flushRogue(); });
     for (auto _ : state) {
         typer.typeNextKey(state);
@@ -343,10 +335,8 @@ void BM_RogueEditorKeystrokeWithSessionWrite(benchmark::State &state)
 // the difference between the two is the write's own cost.
 void BM_RogueEditorKeystrokeAfterPause(benchmark::State &state)
 {
-    if (!BenchTyping::prepareForTyping(fixture->rogueView())) {
-        state.SkipWithError("the floating window's text view did not get the focus");
+    if (!BenchTyping::prepareForTyping(state, fixture->rogueView(), "the floating window's text view did not get the focus"))
         return;
-    }
     BenchTyping::SentenceTyper typer(fixture->rogueView(), [] { fixture->flushRogue(); });
     for (auto _ : state) {
         typer.typeNextKey(state);
@@ -360,10 +350,8 @@ void BM_RogueEditorKeystrokeAfterPause(benchmark::State &state)
 // the record and its durable file write included.
 void BM_RogueEditorKeystrokeUntilSessionOnDisk(benchmark::State &state)
 {
-    if (!BenchTyping::prepareForTyping(fixture->rogueView())) {
-        state.SkipWithError("the floating window's text view did not get the focus");
+    if (!BenchTyping::prepareForTyping(state, fixture->rogueView(), "the floating window's text view did not get the focus"))
         return;
-    }
     BenchTyping::SentenceTyper typer(fixture->rogueView(), [] { fixture->flushRogue(); });
     for (auto _ : state) {
         typer.typeNextKey(state);
@@ -377,10 +365,8 @@ void BM_RogueEditorKeystrokeUntilSessionOnDisk(benchmark::State &state)
 // iteration.
 void autosaveAfterEveryKey(benchmark::State &state, bool snapshotDue)
 {
-    if (!BenchTyping::prepareForTyping(fixture->paneView())) {
-        state.SkipWithError("the pane's text view did not get the focus");
+    if (!BenchTyping::prepareForTyping(state, fixture->paneView(), "the pane's text view did not get the focus"))
         return;
-    }
     {
         BenchTyping::SentenceTyper typer(fixture->paneView());
         for (auto _ : state) {

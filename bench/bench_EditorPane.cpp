@@ -100,10 +100,8 @@ std::unique_ptr<QTextDocument> decodedLongNote()
 void BM_Keystroke_EditorPane(benchmark::State &state)
 {
     QuillsteadTextView *view = fixture->pane->editor()->textView();
-    if (!BenchTyping::prepareForTyping(view)) {
-        state.SkipWithError("the pane's text view did not get the focus");
+    if (!BenchTyping::prepareForTyping(state, view, "the pane's text view did not get the focus"))
         return;
-    }
     BenchTyping::SentenceTyper typer(view);
     for (auto _ : state)
         typer.typeNextKey(state);
@@ -129,10 +127,8 @@ void BM_Keystroke_BareQTextEdit(benchmark::State &state)
     edit.show();
     QCoreApplication::processEvents();
     edit.resize(edit.size() + view->viewport()->size() - edit.viewport()->size());
-    if (!BenchTyping::prepareForTyping(&edit)) {
-        state.SkipWithError("the bare edit did not get the focus");
+    if (!BenchTyping::prepareForTyping(state, &edit, "the bare edit did not get the focus"))
         return;
-    }
     BenchTyping::SentenceTyper typer(&edit);
     for (auto _ : state)
         typer.typeNextKey(state);

@@ -130,11 +130,8 @@ std::optional<RogueEditorWindowState> AppState::rogueEditorWindowState(const QSt
     if (found == m_rogueEditorStates.cend())
         return std::nullopt;
     RogueEditorWindowState state = *found;
-    if (const std::shared_ptr<const RichTextPieces> text = m_rogueEditorTexts.value(id)) {
-        state.plainBody = text->plainText.joined();
-        state.bodyRTF = RichTextPieces::joined(text->rtf);
-        state.richBody = RichTextPieces::joined(text->payload);
-    }
+    if (const std::shared_ptr<const RichTextPieces> text = m_rogueEditorTexts.value(id))
+        text->joinInto(state.plainBody, state.bodyRTF, state.richBody);
     return state;
 }
 

@@ -125,11 +125,8 @@ void RogueEditorSessionStore::writeNext(const QString &windowID)
         queued = m_queued.take(windowID);
     }
     RogueEditorWindowState &state = queued.state;
-    if (queued.text) {
-        state.plainBody = queued.text->plainText.joined();
-        state.bodyRTF = RichTextPieces::joined(queued.text->rtf);
-        state.richBody = RichTextPieces::joined(queued.text->payload);
-    }
+    if (queued.text)
+        queued.text->joinInto(state.plainBody, state.bodyRTF, state.richBody);
     const Status status = AtomicFile::write(filePath(windowID), recordBytes(state));
     if (!status)
         Diagnostics::printLine(QStringLiteral("[RogueEditorSession] %1").arg(status.errorMessage()));

@@ -16,6 +16,14 @@ struct RichTextPieces {
     std::optional<SharedPieces<QByteArray>> rtf;
     std::optional<SharedPieces<QByteArray>> payload;
 
+    // The whole forms.
+    void joinInto(QString &wholePlainText, std::optional<QByteArray> &wholeRtf, std::optional<QByteArray> &wholePayload) const
+    {
+        wholePlainText = plainText.joined();
+        wholeRtf = joined(rtf);
+        wholePayload = joined(payload);
+    }
+
     static std::optional<QByteArray> joined(const std::optional<SharedPieces<QByteArray>> &pieces)
     {
         return pieces ? std::optional<QByteArray>(pieces->joined()) : std::nullopt;

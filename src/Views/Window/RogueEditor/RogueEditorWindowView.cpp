@@ -261,9 +261,7 @@ void RogueEditorWindowView::joinText()
 {
     if (!m_text)
         return;
-    m_plainBody = m_text->plainText.joined();
-    m_bodyRTF = RichTextPieces::joined(m_text->rtf);
-    m_richBody = RichTextPieces::joined(m_text->payload);
+    m_text->joinInto(m_plainBody, m_bodyRTF, m_richBody);
     // Whole forms are handed on as cheaply as their pieces.
     m_text.reset();
 }
