@@ -281,6 +281,26 @@ void BM_EditReport(benchmark::State &state)
     fixture->draft()->runAutosaveToDisk();
 }
 
+// The same key after a pause as long as the floating window's session write,
+// the pair of BM_RogueEditorKeystrokeAfterPause: a key typed some
+// milliseconds after the one before costs more than one typed at once after
+// it, in any view and whatever the pause was for.
+void BM_EditReportAfterPause(benchmark::State &state)
+{
+    if (!BenchTyping::prepareForTyping(state, fixture->paneView(), "the pane's text view did not get the focus"))
+        return;
+    {
+        BenchTyping::SentenceTyper typer(fixture->paneView());
+        for (auto _ : state) {
+            typer.typeNextKey(state);
+            state.PauseTiming();
+            QThread::msleep(20);
+            state.ResumeTiming();
+        }
+    }
+    fixture->draft()->runAutosaveToDisk();
+}
+
 // The same with the draft's rich forms encoded after every keystroke, as
 // they were when the editor encoded them in its report.
 void BM_EditReportEncodingEveryKeystroke(benchmark::State &state)
@@ -326,6 +346,24 @@ void BM_RogueEditorKeystrokeWithSessionWrite(benchmark::State &state)
         fixture->state->waitForRogueEditorSessionWrites();
         state.ResumeTiming();
     }
+}
+
+// The same with keys typed one right after another, as BM_EditReport types
+// them, each followed at once by the session write; the writer thread writes
+// alongside, a record queued while it writes taking the place of the one
+// queued before.
+void BM_RogueEditorKeystrokeWithSessionWriteBackToBack(benchmark::State &state)
+{
+    if (!BenchTyping::prepareForTyping(state, fixture->rogueView(), "the floating window's text view did not get the focus"))
+        return;
+    {
+        BenchTyping::SentenceTyper typer(fixture->rogueView(), [] { fixture->flushRogue(); });
+        for (auto _ : state) {
+            typer.typeNextKey(state);
+            fixture->rogue->persistWindowState();
+        }
+    }
+    fixture->state->waitForRogueEditorSessionWrites();
 }
 
 // The keystroke alone after a pause as long as the session's file write
@@ -394,9 +432,11 @@ void BM_AutosaveWriteWithSnapshot(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_EditReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditReportAfterPause)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditReportEncodingEveryKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RogueEditorKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RogueEditorKeystrokeWithSessionWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RogueEditorKeystrokeWithSessionWriteBackToBack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RogueEditorKeystrokeAfterPause)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RogueEditorKeystrokeUntilSessionOnDisk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutosaveWrite)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "RogueEditorSessionStore.h"
 
 #include "Platform/AtomicFile.h"
+#include "Platform/BackgroundPriority.h"
 #include "Platform/Diagnostics.h"
 #include "Platform/FileLocations.h"
 #include "Platform/JsonCodec.h"
@@ -119,6 +120,7 @@ void RogueEditorSessionStore::write(const RogueEditorWindowState &state, std::sh
 
 void RogueEditorSessionStore::writeNext(const QString &windowID)
 {
+    BackgroundPriority::applyToCurrentThread();
     Queued queued;
     {
         QMutexLocker lock(&m_mutex);
