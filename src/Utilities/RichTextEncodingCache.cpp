@@ -35,7 +35,8 @@ void mapEditorCharacters(QChar *c, qsizetype length)
 
 } // namespace
 
-struct RichTextEncodingCache::PlainChunks : BlockChunkCache<PlainChunk> {};
+// A run's text is its paragraphs' texts joined by line feeds.
+struct RichTextEncodingCache::PlainChunks : BlockRunCache<PlainChunk, QString> {};
 
 // A buffer kept from an earlier output that nothing else holds any more, to
 // be written over: a new multi-megabyte buffer costs more in page faults
@@ -75,39 +76,57 @@ RichTextEncodingCache::~RichTextEncodingCache() = default;
 
 void RichTextEncodingCache::updatePlainChunks()
 {
-    const std::vector<quint64> &keys = m_keys->keys();
-    m_plain->beginPass(m_keys->lastKey(), keys.size());
-    for (std::size_t at = 0; at < keys.size(); ++at) {
-        PlainChunk &chunk = m_plain->take(keys[at]);
-        if (!chunk.made) {
-            chunk.text = m_document->findBlockByNumber(int(at)).text();
-            mapEditorCharacters(chunk.text.data(), chunk.text.size());
-            chunk.made = true;
+    m_plain->beginPass(m_keys->lastKey(), m_keys->keys());
+    for (const auto &run : m_plain->runs()) {
+        if (run->kept)
+            continue;
+        qsizetype size = 0;
+        for (std::size_t at = 0; at < run->chunks.size(); ++at) {
+            PlainChunk &chunk = *run->chunks[at];
+            if (!chunk.made) {
+                chunk.text = m_document->findBlockByNumber(int(run->first + at)).text();
+                mapEditorCharacters(chunk.text.data(), chunk.text.size());
+                chunk.made = true;
+            }
+            size += chunk.text.size() + 1;
         }
+        run->data = joinedLines(run->chunks, size - 1, [](const std::unique_ptr<PlainChunk> &chunk) -> const QString & {
+            return chunk->text;
+        });
     }
 }
 
 // Blocks are separated by one character each (a paragraph separator or a
 // frame edge), and each becomes a line feed, so the text is the blocks' own
 // texts joined by line feeds.
+template <typename Items, typename TextOf>
+QString RichTextEncodingCache::joinedLines(const Items &items, qsizetype size, TextOf textOf, QString *into)
+{
+    QString joined;
+    QString &text = into ? *into : joined;
+    text.resize(std::max<qsizetype>(size, 0));
+    QChar *out = text.data();
+    bool first = true;
+    for (const auto &item : items) {
+        const QString &part = textOf(item);
+        if (!first)
+            *out++ = u'\n';
+        first = false;
+        std::memcpy(out, part.constData(), size_t(part.size()) * sizeof(QChar));
+        out += part.size();
+    }
+    return joined;
+}
+
 QString RichTextEncodingCache::plainText()
 {
     assertMainThread();
     updatePlainChunks();
     qsizetype size = 0;
-    for (const auto &[key, chunk] : m_plain->current())
-        size += chunk->text.size() + 1;
+    for (const auto &run : m_plain->runs())
+        size += run->data.size() + 1;
     QString &text = spare(m_plainBuffers);
-    text.resize(std::max<qsizetype>(size - 1, 0));
-    QChar *out = text.data();
-    bool first = true;
-    for (const auto &[key, chunk] : m_plain->current()) {
-        if (!first)
-            *out++ = u'\n';
-        first = false;
-        std::memcpy(out, chunk->text.constData(), size_t(chunk->text.size()) * sizeof(QChar));
-        out += chunk->text.size();
-    }
+    joinedLines(m_plain->runs(), size - 1, [](const auto &run) -> const QString & { return run->data; }, &text);
     return text;
 }
 
@@ -135,13 +154,13 @@ RichTextPieces RichTextEncodingCache::pieces()
     static const QString lineFeed = QStringLiteral("\n");
     RichTextPieces pieces;
     updatePlainChunks();
-    pieces.plainText.reserve(m_plain->current().size() * 2);
+    pieces.plainText.reserve(m_plain->runs().size() * 2);
     bool first = true;
-    for (const auto &[key, chunk] : m_plain->current()) {
+    for (const auto &run : m_plain->runs()) {
         if (!first)
             pieces.plainText.append(lineFeed);
         first = false;
-        pieces.plainText.append(chunk->text);
+        pieces.plainText.append(run->data);
     }
     if (!m_document->isEmpty())
         pieces.rtf = m_rtf->pieces(*m_document);

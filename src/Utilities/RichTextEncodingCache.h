@@ -54,8 +54,12 @@ private:
     struct PlainChunks;
     template <typename Buffer>
     static Buffer &spare(Buffer (&buffers)[2]);
-    // Each paragraph's plain text made where its key is new.
+    // Each paragraph's plain text made where its key is new, and each run's
+    // where any of its keys is.
     void updatePlainChunks();
+    // `items`' texts joined by line feeds, `size` in all; into `into` when given.
+    template <typename Items, typename TextOf>
+    static QString joinedLines(const Items &items, qsizetype size, TextOf textOf, QString *into = nullptr);
 
     QTextDocument *m_document;
     TextBlockKeys *m_keys;

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -43,52 +44,113 @@ private:
 };
 
 // What an encoder made of each block at its previous pass, found again by
-// the block's key. Blocks that stay keep their order, so a pass reads the
-// previous pass's chunks front to back, once.
-template <typename Chunk>
-class BlockChunkCache {
+// the block's key, in runs of consecutive blocks. A run whose blocks all keep
+// their keys, in order, is kept whole (`kept`), so an encoder can reuse what
+// it made of the run as one unit and a pass after a small edit costs a step
+// per run, not per block. The other blocks, with their kept chunks, go into
+// new runs. Blocks that stay keep their order, so a pass reads the previous
+// pass's runs front to back, once.
+template <typename Chunk, typename RunData>
+class BlockRunCache {
 public:
+    // Short enough that redoing the run an edit falls in stays cheap.
+    static constexpr std::size_t runLength = 24;
+
+    struct Run {
+        std::vector<quint64> keys;
+        std::vector<std::unique_ptr<Chunk>> chunks;
+        // The number of its first block in this pass.
+        std::size_t first = 0;
+        // Every block and key as at the previous pass; `data` is as the
+        // encoder left it then. A new run's data is empty.
+        bool kept = false;
+        RunData data;
+    };
+
     // Starts a pass; `lastKey` is TextBlockKeys::lastKey() now.
-    void beginPass(quint64 lastKey, std::size_t blockCount)
+    void beginPass(quint64 lastKey, const std::vector<quint64> &keys)
     {
-        m_previous.swap(m_current);
-        m_current.clear();
-        m_current.reserve(blockCount);
-        m_cursor = 0;
-        m_lastKeyBefore = m_lastKeyNow;
+        m_previous.swap(m_runs);
+        m_runs.clear();
+        const quint64 lastKeyBefore = m_lastKeyNow;
         m_lastKeyNow = lastKey;
+        std::size_t run = 0;
+        std::size_t inRun = 0;
+        std::unique_ptr<Run> open;
+        const auto close = [this, &open] {
+            if (open)
+                m_runs.push_back(std::move(open));
+        };
+        for (std::size_t at = 0; at < keys.size();) {
+            // The rest of a run was removed: the next run may still be whole.
+            if (inRun != 0 && run + 1 < m_previous.size() && m_previous[run + 1]->keys.front() == keys[at]) {
+                ++run;
+                inRun = 0;
+            }
+            if (inRun == 0 && run < m_previous.size()) {
+                Run &previous = *m_previous[run];
+                const std::size_t length = previous.keys.size();
+                // A short open run takes in a short kept one rather than
+                // leaving runs to grow fewer blocks with each edit.
+                const bool join = open && open->keys.size() + length <= runLength;
+                if (!join && at + length <= keys.size()
+                    && std::equal(previous.keys.cbegin(), previous.keys.cend(), keys.cbegin() + std::ptrdiff_t(at))) {
+                    close();
+                    previous.first = at;
+                    previous.kept = true;
+                    m_runs.push_back(std::move(m_previous[run]));
+                    ++run;
+                    at += length;
+                    continue;
+                }
+            }
+            std::unique_ptr<Chunk> chunk;
+            if (keys[at] <= lastKeyBefore) {
+                for (std::size_t r = run, i = inRun; r < m_previous.size() && !chunk; ++r, i = 0) {
+                    Run &previous = *m_previous[r];
+                    for (; i < previous.keys.size(); ++i) {
+                        if (previous.keys[i] == keys[at]) {
+                            chunk = std::move(previous.chunks[i]);
+                            run = r;
+                            inRun = i + 1;
+                            if (inRun == previous.keys.size()) {
+                                ++run;
+                                inRun = 0;
+                            }
+                            break;
+                        }
+                    }
+                }
+            }
+            if (!chunk)
+                chunk = std::make_unique<Chunk>();
+            if (!open) {
+                open = std::make_unique<Run>();
+                open->first = at;
+                open->keys.reserve(runLength);
+                open->chunks.reserve(runLength);
+            }
+            open->keys.push_back(keys[at]);
+            open->chunks.push_back(std::move(chunk));
+            if (open->keys.size() == runLength)
+                close();
+            ++at;
+        }
+        close();
+        m_previous.clear();
     }
     // Drops every chunk.
     void clear()
     {
         m_previous.clear();
-        m_current.clear();
+        m_runs.clear();
         m_lastKeyNow = 0;
     }
-    // The chunk the previous pass kept for `key`, now kept by this pass; a
-    // new, empty chunk for a key it did not see. A chunk stays where it is
-    // while it is kept.
-    Chunk &take(quint64 key)
-    {
-        if (key <= m_lastKeyBefore) {
-            for (std::size_t at = m_cursor; at < m_previous.size(); ++at) {
-                if (m_previous[at].first == key) {
-                    m_cursor = at + 1;
-                    m_current.emplace_back(key, std::move(m_previous[at].second));
-                    return *m_current.back().second;
-                }
-            }
-        }
-        m_current.emplace_back(key, std::make_unique<Chunk>());
-        return *m_current.back().second;
-    }
-    // The chunks of this pass, in the order they were taken.
-    const std::vector<std::pair<quint64, std::unique_ptr<Chunk>>> &current() const { return m_current; }
+    // The runs of this pass, in document order.
+    const std::vector<std::unique_ptr<Run>> &runs() const { return m_runs; }
 
 private:
-    std::vector<std::pair<quint64, std::unique_ptr<Chunk>>> m_previous;
-    std::vector<std::pair<quint64, std::unique_ptr<Chunk>>> m_current;
-    std::size_t m_cursor = 0;
-    quint64 m_lastKeyBefore = 0;
+    std::vector<std::unique_ptr<Run>> m_previous;
+    std::vector<std::unique_ptr<Run>> m_runs;
     quint64 m_lastKeyNow = 0;
 };

@@ -19,6 +19,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -76,6 +77,26 @@ struct BlockChunk {
     quint32 topRef = 0;
 };
 
+// A run of paragraphs encoded one after another, as kept: their nodes
+// joined, with their Base64 as for BlockChunk, the formats they refer to in
+// the order first met with the references they were written with, and their
+// attachments. Null bytes for a run that is not kept whole (one with a list
+// item, or inside frames).
+struct RunChunk {
+    QByteArray bytes;
+    QByteArray base64[3];
+    QList<int> formats;
+    QList<quint32> refs;
+    quint32 topRef = 0;
+    QList<TextAttachmentPtr> attachments;
+    bool chartData = false;
+    int checkedPass = 0;
+    // This pass writes the run whole if its references still hold.
+    int wholePass = 0;
+};
+
+using BlockRuns = BlockRunCache<BlockChunk, RunChunk>;
+
 // A distinct format table entry: its type, its properties as written, and
 // its attachment, whose place in the object table completes the entry.
 struct TableEntry {
@@ -88,7 +109,7 @@ struct TableEntry {
 
 struct TextDocumentArchive::BlockCache::Private {
     TextBlockKeys *keys = nullptr;
-    BlockChunkCache<BlockChunk> chunks;
+    BlockRuns chunks;
     // The document's formats by index, each with the entry it makes; an index
     // is trusted only while the document still holds the same format there.
     std::vector<std::pair<QTextFormat, int>> entryOfFormat;
@@ -159,7 +180,7 @@ public:
             return false;
         qsizetype size = m_head.data().size() + m_body.data().size();
         for (const Placement &placement : m_placements)
-            size += placement.chunk->bytes.size();
+            size += placement.bytes->size();
         const qsizetype start = out.size();
         out.resize(start + Base64Stream::encodedSize(size));
         Base64Stream stream(out.data() + start);
@@ -184,25 +205,42 @@ private:
     {
         TextDocumentArchive::BlockCache::Private &cache = *m_cache;
         const std::vector<quint64> &keys = cache.keys->keys();
-        cache.chunks.beginPass(cache.keys->lastKey(), keys.size());
+        cache.chunks.beginPass(cache.keys->lastKey(), keys);
         ++cache.pass;
+        const bool flat = m_document.rootFrame()->childFrames().isEmpty();
         m_blocks.resize(keys.size());
-        m_chunks.reserve(keys.size());
+        m_chunks.resize(keys.size(), nullptr);
         QList<TextAttachmentPtr> attachments;
         bool chartData = false;
-        for (std::size_t at = 0; at < keys.size(); ++at) {
-            BlockChunk &chunk = cache.chunks.take(keys[at]);
-            // Only new paragraphs and list items are looked up.
-            if (!chunk.keyed) {
-                m_blocks[at] = m_document.findBlockByNumber(int(at));
-                keyChunk(chunk, m_blocks[at]);
-            } else if (chunk.hasList) {
-                m_blocks[at] = m_document.findBlockByNumber(int(at));
+        for (const auto &runPointer : cache.chunks.runs()) {
+            BlockRuns::Run &run = *runPointer;
+            RunChunk &data = run.data;
+            if (!flat) {
+                data = RunChunk();
+            } else if (run.kept && !data.bytes.isNull()) {
+                // A kept run is looked at as one; its paragraphs only if it
+                // has to be written again.
+                data.wholePass = cache.pass;
+                if (!data.attachments.isEmpty())
+                    attachments += data.attachments;
+                chartData = chartData || data.chartData;
+                continue;
             }
-            m_chunks.push_back(&chunk);
-            if (!chunk.attachments.isEmpty())
-                attachments += chunk.attachments;
-            chartData = chartData || chunk.chartData;
+            for (std::size_t i = 0; i < run.chunks.size(); ++i) {
+                const std::size_t at = run.first + i;
+                BlockChunk &chunk = *run.chunks[i];
+                // Only new paragraphs and list items are looked up.
+                if (!chunk.keyed) {
+                    m_blocks[at] = m_document.findBlockByNumber(int(at));
+                    keyChunk(chunk, m_blocks[at]);
+                } else if (chunk.hasList) {
+                    m_blocks[at] = m_document.findBlockByNumber(int(at));
+                }
+                m_chunks[at] = &chunk;
+                if (!chunk.attachments.isEmpty())
+                    attachments += chunk.attachments;
+                chartData = chartData || chunk.chartData;
+            }
         }
         if (!prepare(attachments, chartData))
             return false;
@@ -210,10 +248,10 @@ private:
         cache.entryOrder.clear();
 
         // Without frames or tables the text is its paragraphs in order.
-        if (m_document.rootFrame()->childFrames().isEmpty()) {
+        if (flat) {
             m_body.u32(quint32(m_chunks.size()));
-            for (std::size_t at = 0; at < m_chunks.size(); ++at)
-                writeCachedBlock(at, m_blocks[at]);
+            for (const auto &run : cache.chunks.runs())
+                writeCachedRun(*run);
         } else {
             writeContainer(m_document.rootFrame()->begin());
         }
@@ -231,7 +269,7 @@ private:
             if (placement.at > from)
                 stream.write(body.sliced(from, placement.at - from));
             from = placement.at;
-            stream.write(placement.chunk->bytes, placement.chunk->base64);
+            stream.write(*placement.bytes, *placement.base64);
         }
         stream.write(body.sliced(from));
         stream.finish();
@@ -396,7 +434,7 @@ private:
             // The frame walk meets the paragraphs in document order.
             const QTextBlock block = it.currentBlock();
             const std::size_t at = m_nextBlock++;
-            if (m_cache && at < m_chunks.size() && block.blockNumber() == int(at))
+            if (m_cache && at < m_chunks.size() && m_chunks[at] && block.blockNumber() == int(at))
                 writeCachedBlock(at, block);
             else
                 writeBlock(m_body, block);
@@ -420,6 +458,70 @@ private:
         out.patchU32(countAt, fragments);
     }
 
+    // A run's nodes as kept when the references they were written with still
+    // hold; else its paragraphs one by one, and the run kept again.
+    void writeCachedRun(BlockRuns::Run &run)
+    {
+        RunChunk &data = run.data;
+        const int pass = m_cache->pass;
+        if (data.wholePass == pass) {
+            // As for a paragraph (see writeCachedBlock).
+            bool same = data.checkedPass == pass - 1 && m_orderAgrees && data.topRef < m_entryOrder.size();
+            if (!same) {
+                same = data.refs.size() == data.formats.size();
+                for (qsizetype i = 0; i < data.formats.size(); ++i) {
+                    const quint32 ref = entryRef(data.formats.at(i));
+                    same = same && data.refs.at(i) == ref;
+                }
+            }
+            if (same) {
+                data.checkedPass = pass;
+                m_placements.push_back({m_body.data().size(), &data.bytes, &data.base64});
+                return;
+            }
+        }
+        for (std::size_t i = 0; i < run.chunks.size(); ++i) {
+            const std::size_t at = run.first + i;
+            m_chunks[at] = run.chunks[i].get();
+            writeCachedBlock(at, m_blocks[at]);
+        }
+        keepRun(run);
+    }
+
+    // What the run's paragraphs came to this pass, joined, with the formats
+    // they refer to and the references they were written with.
+    void keepRun(BlockRuns::Run &run) const
+    {
+        RunChunk data;
+        qsizetype size = 0;
+        for (const auto &chunk : run.chunks) {
+            if (chunk->hasList) {
+                // List references are checked paragraph by paragraph.
+                run.data = RunChunk();
+                return;
+            }
+            size += chunk->bytes.size();
+            for (qsizetype i = 0; i < chunk->formats.size(); ++i) {
+                if (!data.formats.contains(chunk->formats.at(i))) {
+                    data.formats.append(chunk->formats.at(i));
+                    data.refs.append(chunk->refs.at(i));
+                    data.topRef = std::max(data.topRef, chunk->refs.at(i));
+                }
+            }
+            if (!chunk->attachments.isEmpty())
+                data.attachments += chunk->attachments;
+            data.chartData = data.chartData || chunk->chartData;
+        }
+        data.bytes = QByteArray(size, Qt::Uninitialized);
+        char *out = data.bytes.data();
+        for (const auto &chunk : run.chunks) {
+            std::memcpy(out, chunk->bytes.constData(), size_t(chunk->bytes.size()));
+            out += chunk->bytes.size();
+        }
+        data.checkedPass = m_cache->pass;
+        run.data = std::move(data);
+    }
+
     // A paragraph's node as kept when the table references and list it was
     // written with still hold, else written again and kept; placed at the
     // end of the body, to be copied in as the Base64 is written. References
@@ -432,7 +534,7 @@ private:
         if (!chunk.hasList && chunk.checkedPass == m_cache->pass - 1 && m_orderAgrees
             && chunk.topRef < m_entryOrder.size()) {
             chunk.checkedPass = m_cache->pass;
-            m_placements.push_back({m_body.data().size(), &chunk});
+            m_placements.push_back({m_body.data().size(), &chunk.bytes, &chunk.base64});
             return;
         }
         qint32 list = -1;
@@ -460,7 +562,7 @@ private:
         }
         chunk.topRef = chunk.refs.isEmpty() ? 0 : *std::max_element(chunk.refs.cbegin(), chunk.refs.cend());
         chunk.checkedPass = m_cache->pass;
-        m_placements.push_back({m_body.data().size(), &chunk});
+        m_placements.push_back({m_body.data().size(), &chunk.bytes, &chunk.base64});
     }
 
     void writeFrame(QTextFrame *frame)
@@ -497,7 +599,8 @@ private:
 
     struct Placement {
         qsizetype at = 0;
-        BlockChunk *chunk = nullptr;
+        const QByteArray *bytes = nullptr;
+        QByteArray (*base64)[3] = nullptr;
     };
 
     const QTextDocument &m_document;

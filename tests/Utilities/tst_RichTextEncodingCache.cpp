@@ -38,9 +38,9 @@ QByteArray pngBytes(int width, int height)
     return bytes;
 }
 
-// Thirty paragraphs: headings, plain, bold, coloured italic and linked runs,
-// a tab, and text outside ASCII.
-void fill(QTextDocument &document)
+// Thirty paragraphs by default: headings, plain, bold, coloured italic and
+// linked runs, a tab, and text outside ASCII.
+void fill(QTextDocument &document, int paragraphs = 30)
 {
     QTextCursor cursor(&document);
     QTextCharFormat plain;
@@ -56,7 +56,7 @@ void fill(QTextDocument &document)
     QTextCharFormat link;
     link.setAnchor(true);
     link.setAnchorHref(QStringLiteral("https://example.com/a"));
-    for (int paragraph = 0; paragraph < 30; ++paragraph) {
+    for (int paragraph = 0; paragraph < paragraphs; ++paragraph) {
         if (paragraph > 0)
             cursor.insertBlock();
         if (paragraph % 10 == 0) {
@@ -119,13 +119,14 @@ private slots:
     {
         QTest::addColumn<Edits>("edits");
         QTest::addColumn<bool>("withLayout");
+        QTest::addColumn<int>("paragraphs");
 
-        QTest::newRow("typing at the end") << Edits{{typeAtEnd("x"), typeAtEnd("y"), typeAtEnd(" and more")}} << true;
-        QTest::newRow("typing at the start") << Edits{{typeAt(0, 0, "A"), typeAt(0, 0, "B")}} << true;
+        QTest::newRow("typing at the end") << Edits{{typeAtEnd("x"), typeAtEnd("y"), typeAtEnd(" and more")}} << true << 30;
+        QTest::newRow("typing at the start") << Edits{{typeAt(0, 0, "A"), typeAt(0, 0, "B")}} << true << 30;
         QTest::newRow("typing in the middle") << Edits{{typeAt(12, 10, "x"), typeAt(12, 11, "y"), typeAt(3, 5, "é")}}
-                                              << true;
+                                              << true << 30;
         QTest::newRow("deleting across paragraphs")
-            << Edits{{select(3, 10, 6, 20, [](QTextCursor &c) { c.removeSelectedText(); }), typeAt(3, 10, "z")}} << true;
+            << Edits{{select(3, 10, 6, 20, [](QTextCursor &c) { c.removeSelectedText(); }), typeAt(3, 10, "z")}} << true << 30;
         QTest::newRow("splitting and merging paragraphs")
             << Edits{{[](QTextDocument &d) { at(d, 10, 15).insertBlock(); }, typeAt(11, 0, "new start "),
                       [](QTextDocument &d) {
@@ -135,13 +136,13 @@ private slots:
                       },
                       [](QTextDocument &d) { at(d, 20, 0).deletePreviousChar(); },
                       [](QTextDocument &d) { at(d, 0, 0).insertBlock(); }}}
-            << true;
+            << true << 30;
         QTest::newRow("a format on a range") << Edits{{select(2, 4, 8, 9, [](QTextCursor &c) {
             QTextCharFormat format;
             format.setFontUnderline(true);
             format.setFontStrikeOut(true);
             c.mergeCharFormat(format);
-        }), typeAt(5, 3, "q")}} << true;
+        }), typeAt(5, 3, "q")}} << true << 30;
         QTest::newRow("a new font, then colours, early on")
             << Edits{{select(1, 0, 1, 5, [](QTextCursor &c) {
                           QTextCharFormat format;
@@ -156,7 +157,7 @@ private slots:
                       }),
                       typeAtEnd("x"),
                       select(1, 0, 1, 5, [](QTextCursor &c) { c.setCharFormat(QTextCharFormat()); }), typeAtEnd("y")}}
-            << true;
+            << true << 30;
         QTest::newRow("a paragraph's own character format")
             << Edits{{[](QTextDocument &d) {
                           QTextCharFormat format;
@@ -164,7 +165,7 @@ private slots:
                           at(d, 7).setBlockCharFormat(format);
                       },
                       typeAtEnd("x")}}
-            << true;
+            << true << 30;
         QTest::newRow("lists") << Edits{{select(2, 0, 5, 0, [](QTextCursor &c) { c.createList(QTextListFormat::ListDecimal); }),
                                          [](QTextDocument &d) { at(d, 3, 4).insertBlock(); }, typeAt(4, 0, "inserted item "),
                                          [](QTextDocument &d) {
@@ -178,7 +179,7 @@ private slots:
                                              QTextBlock block = d.findBlockByNumber(3);
                                              block.textList()->remove(block);
                                          }}}
-                               << true;
+                               << true << 30;
         QTest::newRow("a table and its cells")
             << Edits{{[](QTextDocument &d) {
                           QTextTableFormat format;
@@ -198,11 +199,11 @@ private slots:
                       },
                       [](QTextDocument &d) { at(d, 8).currentTable()->mergeCells(0, 0, 1, 2); },
                       typeAtEnd("after")}}
-            << true;
+            << true << 30;
         QTest::newRow("an image") << Edits{{[](QTextDocument &d) {
             auto image = std::make_shared<QuillNoteImageAttachment>(pngBytes(16, 8), QSizeF(32, 16));
             at(d, 3, 6).insertText(QString(QChar::ObjectReplacementCharacter), TextAttachment::objectFormat(image));
-        }, typeAt(3, 2, "w"), typeAtEnd("x")}} << true;
+        }, typeAt(3, 2, "w"), typeAtEnd("x")}} << true << 30;
         QTest::newRow("a chart") << Edits{{[](QTextDocument &d) {
             QXChartBlock block;
             block.kind = QXChartKind::line;
@@ -211,31 +212,31 @@ private slots:
             QTextCharFormat format = TextAttachment::objectFormat(chart);
             format.setProperty(TextFormatProperties::ChartBlockData, chart->chartBlock().toJsonData());
             at(d, 5, 2).insertText(QString(QChar::ObjectReplacementCharacter), format);
-        }, typeAtEnd("x")}} << true;
+        }, typeAtEnd("x")}} << true << 30;
         QTest::newRow("undo and redo") << Edits{{typeAt(6, 3, "abc"), select(9, 0, 12, 4, [](QTextCursor &c) { c.removeSelectedText(); }),
                                                  [](QTextDocument &d) { d.undo(); }, [](QTextDocument &d) { d.undo(); },
                                                  [](QTextDocument &d) { d.redo(); }, typeAtEnd("z")}}
-                                       << true;
+                                       << true << 30;
         QTest::newRow("a large paste") << Edits{{[](QTextDocument &d) {
             QTextDocument source;
             fill(source);
             at(d, 14, 8).insertFragment(QTextDocumentFragment(&source));
-        }, typeAtEnd("x")}} << true;
+        }, typeAtEnd("x")}} << true << 30;
         QTest::newRow("paragraph formats") << Edits{{[](QTextDocument &d) {
             QTextBlockFormat format;
             format.setAlignment(Qt::AlignCenter);
             format.setIndent(2);
             format.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
             at(d, 4).mergeBlockFormat(format);
-        }, [](QTextDocument &d) { d.setIndentWidth(25); }, typeAtEnd("x")}} << true;
+        }, [](QTextDocument &d) { d.setIndentWidth(25); }, typeAtEnd("x")}} << true << 30;
         QTest::newRow("the document's font") << Edits{{[](QTextDocument &d) {
             QFont font = d.defaultFont();
             font.setFamilies({QStringLiteral("Another Family")});
             d.setDefaultFont(font);
-        }, typeAtEnd("x")}} << true;
+        }, typeAtEnd("x")}} << true << 30;
         QTest::newRow("replaced and emptied") << Edits{{[](QTextDocument &d) { d.setPlainText(QStringLiteral("one\ntwo")); },
                                                         typeAtEnd("x"), [](QTextDocument &d) { d.clear(); }, typeAtEnd("y")}}
-                                              << true;
+                                              << true << 30;
         QTest::newRow("an edit made while an edit is reported") << Edits{{[](QTextDocument &d) {
             auto connection = std::make_shared<QMetaObject::Connection>();
             *connection = QObject::connect(&d, &QTextDocument::contentsChange, &d, [&d, connection](int, int, int) {
@@ -243,9 +244,75 @@ private slots:
                 at(d, 2, 1).insertText(QStringLiteral("unreported"));
             });
             typeAt(20, 1, "reported")(d);
-        }, typeAtEnd("x")}} << true;
+        }, typeAtEnd("x")}} << true << 30;
         QTest::newRow("no layout") << Edits{{typeAtEnd("x"), typeAt(5, 5, "y"), [](QTextDocument &d) { at(d, 9, 2).insertBlock(); }}}
-                                   << false;
+                                   << false << 30;
+
+        // Paragraphs are kept in runs of 24: the rows below edit around
+        // the edges at 24, 48, 72 and 96 of a 100-paragraph note.
+        const auto font = [](const QString &family) {
+            return [family](QTextCursor &c) {
+                QTextCharFormat format;
+                format.setFontFamilies({family});
+                c.mergeCharFormat(format);
+            };
+        };
+        const auto colour = [](const QColor &color) {
+            return [color](QTextCursor &c) {
+                QTextCharFormat format;
+                format.setForeground(color);
+                c.mergeCharFormat(format);
+            };
+        };
+        QTest::newRow("runs: a run's first and last paragraph")
+            << Edits{{typeAt(24, 0, "a"), typeAt(47, 300, "b"), typeAt(23, 300, "c"), typeAt(48, 0, "d"), typeAt(99, 300, "e")}}
+            << true << 100;
+        QTest::newRow("runs: split and merge across an edge")
+            << Edits{{[](QTextDocument &d) { at(d, 23, 5).insertBlock(); }, typeAt(24, 0, "moved "),
+                      [](QTextDocument &d) { at(d, 48, 0).deletePreviousChar(); }, typeAt(47, 2, "x"),
+                      select(22, 3, 26, 4, [](QTextCursor &c) { c.removeSelectedText(); }), typeAt(30, 1, "y")}}
+            << true << 100;
+        QTest::newRow("runs: a list across an edge")
+            << Edits{{select(20, 0, 30, 0, [](QTextCursor &c) { c.createList(QTextListFormat::ListDecimal); }),
+                      typeAt(26, 3, "x"), [](QTextDocument &d) { at(d, 21, 4).insertBlock(); }, typeAt(60, 1, "y"),
+                      [](QTextDocument &d) {
+                          QTextBlock block = d.findBlockByNumber(22);
+                          block.textList()->remove(block);
+                      },
+                      typeAt(80, 1, "z")}}
+            << true << 100;
+        QTest::newRow("runs: a table across an edge, then gone")
+            << Edits{{[](QTextDocument &d) { at(d, 23, 3).insertTable(2, 2); }, typeAt(60, 1, "x"), [](QTextDocument &d) { d.undo(); },
+                      typeAt(60, 2, "y"), typeAt(25, 1, "z")}}
+            << true << 100;
+        QTest::newRow("runs: a font and a colour first named in a later run")
+            << Edits{{select(80, 0, 80, 5, font(QStringLiteral("Courier New"))), typeAt(50, 1, "x"),
+                      select(0, 0, 0, 5, font(QStringLiteral("Courier New"))), typeAt(50, 2, "y"),
+                      select(75, 0, 75, 4, colour(QColor(200, 10, 10))), typeAt(90, 1, "z"),
+                      select(0, 0, 0, 4, colour(QColor(200, 10, 10))), typeAt(90, 2, "w"),
+                      select(0, 0, 0, 5, [](QTextCursor &c) { c.setCharFormat(QTextCharFormat()); }), typeAt(50, 3, "v")}}
+            << true << 100;
+        QTest::newRow("runs: shrinking below one run and growing back")
+            << Edits{{select(5, 0, 95, 0, [](QTextCursor &c) { c.removeSelectedText(); }), typeAt(3, 1, "x"),
+                      [](QTextDocument &d) {
+                          QTextDocument source;
+                          fill(source, 60);
+                          at(d, 4, 2).insertFragment(QTextDocumentFragment(&source));
+                      },
+                      typeAt(40, 1, "y"), typeAt(2, 1, "z")}}
+            << true << 100;
+        QTest::newRow("runs: an undo that restores a run")
+            << Edits{{select(30, 0, 60, 0, [](QTextCursor &c) { c.removeSelectedText(); }), typeAt(70, 1, "x"),
+                      [](QTextDocument &d) { d.undo(); }, [](QTextDocument &d) { d.undo(); }, typeAt(45, 1, "y"),
+                      [](QTextDocument &d) { d.redo(); }, typeAt(10, 1, "z")}}
+            << true << 100;
+        QTest::newRow("runs: an image in a later run") << Edits{{[](QTextDocument &d) {
+            auto image = std::make_shared<QuillNoteImageAttachment>(pngBytes(16, 8), QSizeF(32, 16));
+            at(d, 70, 6).insertText(QString(QChar::ObjectReplacementCharacter), TextAttachment::objectFormat(image));
+        }, typeAt(20, 2, "w"), [](QTextDocument &d) {
+            auto image = std::make_shared<QuillNoteImageAttachment>(pngBytes(8, 8), QSizeF(8, 8));
+            at(d, 5, 6).insertText(QString(QChar::ObjectReplacementCharacter), TextAttachment::objectFormat(image));
+        }, typeAt(90, 1, "x")}} << true << 100;
     }
 
     // After every step the cache gives exactly what the whole-document
@@ -254,10 +321,11 @@ private slots:
     {
         QFETCH(Edits, edits);
         QFETCH(bool, withLayout);
+        QFETCH(int, paragraphs);
         QTextDocument document;
         if (withLayout)
             document.documentLayout();
-        fill(document);
+        fill(document, paragraphs);
         RichTextEncodingCache *cache = RichTextEncodingCache::of(&document);
         QCOMPARE(RichTextEncodingCache::of(&document), cache);
         // What an earlier read gave stays as it was while it is held.

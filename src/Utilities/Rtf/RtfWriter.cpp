@@ -76,11 +76,31 @@ struct BlockChunk {
     int unchangedPass = 0;
 };
 
+// A run of paragraphs written one after another, as kept: their RTF joined
+// by paragraph breaks, the fonts and colours they name in the order first
+// named, and the table indexes they were written with. Null bytes for a run
+// that is not kept whole (one with a list item, or inside frames).
+struct RunChunk {
+    QByteArray bytes;
+    QList<int> fonts;
+    QList<int> colors;
+    QList<int> fontIndexes;
+    QList<int> colorIndexes;
+    int checkedPass = 0;
+    int topFontIndex = -1;
+    int topColorIndex = -1;
+    int unchangedPass = 0;
+    // This pass writes the run whole if its table indexes still hold.
+    int wholePass = 0;
+};
+
+using BlockRuns = BlockRunCache<BlockChunk, RunChunk>;
+
 } // namespace
 
 struct RtfWriter::BlockCache::Private {
     TextBlockKeys *keys = nullptr;
-    BlockChunkCache<BlockChunk> chunks;
+    BlockRuns chunks;
     // Font families and colours get ids in the order first seen; a pass
     // numbers those it meets in document order for its tables.
     QHash<QString, int> familyIDs;
@@ -196,9 +216,9 @@ private:
                 + "}}{\\sp{\\sn fFilled}{\\sv 1}}}}}\n";
         }
         // Without frames or tables the text is its paragraphs in order.
-        if (m_cache && m_document.rootFrame()->childFrames().isEmpty()) {
-            for (std::size_t at = 0; at < m_chunks.size(); ++at)
-                writeCachedBlock(out, at, m_blocks[at], false, at > 0);
+        if (m_cache && m_flat) {
+            for (const auto &run : m_cache->chunks.runs())
+                writeCachedRun(out, *run);
         } else {
             writeFrameContent(out, m_document.rootFrame(), false);
         }
@@ -235,8 +255,9 @@ private:
             cache.direction = direction;
         }
         const std::vector<quint64> &keys = cache.keys->keys();
-        cache.chunks.beginPass(cache.keys->lastKey(), keys.size());
+        cache.chunks.beginPass(cache.keys->lastKey(), keys);
         const int pass = ++cache.pass;
+        m_flat = m_document.rootFrame()->childFrames().isEmpty();
 
         const QString defaultFamily = m_document.defaultFont().family();
         m_fonts.append(defaultFamily.isEmpty() ? QStringLiteral("Helvetica") : defaultFamily);
@@ -253,52 +274,75 @@ private:
         // that was right then and names nothing beyond them is right now.
         bool familiesAgree = !previousFamilies.empty() && previousFamilies.front() == defaultID;
         bool colorsAgree = true;
+        const auto unchanged = [&](int checkedPass, int topFontIndex, int topColorIndex) {
+            return checkedPass == pass - 1 && familiesAgree && colorsAgree && topFontIndex < int(cache.familyOrder.size())
+                && topColorIndex <= int(cache.colorOrder.size());
+        };
+        // Numbers the fonts and colours not yet in this pass's tables.
+        const auto number = [&](const QList<int> &fonts, const QList<int> &colors) {
+            for (const int id : fonts) {
+                if (cache.familyPass[id] == pass)
+                    continue;
+                const std::size_t index = cache.familyOrder.size();
+                familiesAgree = familiesAgree && index < previousFamilies.size() && previousFamilies[index] == id;
+                cache.familyPass[id] = pass;
+                cache.familyIndex[id] = int(m_fonts.size());
+                cache.familyOrder.push_back(id);
+                m_fontIndex.insert(cache.families.at(id), int(m_fonts.size()));
+                m_fonts.append(cache.families.at(id));
+            }
+            for (const int id : colors) {
+                if (cache.colorPass[id] == pass)
+                    continue;
+                const std::size_t index = cache.colorOrder.size();
+                colorsAgree = colorsAgree && index < previousColors.size() && previousColors[index] == id;
+                cache.colorPass[id] = pass;
+                cache.colorOrder.push_back(id);
+                m_colors.append(cache.colors.at(id));
+                cache.colorIndex[id] = int(m_colors.size());
+                m_colorIndex.insert(cache.colors.at(id).rgb(), int(m_colors.size()));
+            }
+        };
 
         m_blocks.resize(keys.size());
-        m_chunks.reserve(keys.size());
-        for (std::size_t at = 0; at < keys.size(); ++at) {
-            BlockChunk &chunk = cache.chunks.take(keys[at]);
-            // Only new paragraphs and list items are looked up.
-            if (!chunk.keyed) {
-                m_blocks[at] = m_document.findBlockByNumber(int(at));
-                keyChunk(chunk, m_blocks[at]);
+        m_chunks.resize(keys.size(), nullptr);
+        for (const auto &runPointer : cache.chunks.runs()) {
+            BlockRuns::Run &run = *runPointer;
+            RunChunk &data = run.data;
+            if (!m_flat) {
+                data = RunChunk();
+            } else if (run.kept && !data.bytes.isNull()) {
+                // A kept run is looked at as one; its paragraphs only if it
+                // has to be written again.
+                data.wholePass = pass;
+                if (unchanged(data.checkedPass, data.topFontIndex, data.topColorIndex))
+                    data.unchangedPass = pass;
+                else
+                    number(data.fonts, data.colors);
+                continue;
             }
-            if (chunk.checkedPass == pass - 1 && familiesAgree && colorsAgree
-                && chunk.topFontIndex < int(cache.familyOrder.size()) && chunk.topColorIndex <= int(cache.colorOrder.size())) {
-                chunk.unchangedPass = pass;
-            } else {
-                for (const int id : std::as_const(chunk.fonts)) {
-                    if (cache.familyPass[id] == pass)
-                        continue;
-                    const std::size_t index = cache.familyOrder.size();
-                    familiesAgree = familiesAgree && index < previousFamilies.size() && previousFamilies[index] == id;
-                    cache.familyPass[id] = pass;
-                    cache.familyIndex[id] = int(m_fonts.size());
-                    cache.familyOrder.push_back(id);
-                    m_fontIndex.insert(cache.families.at(id), int(m_fonts.size()));
-                    m_fonts.append(cache.families.at(id));
-                }
-                for (const int id : std::as_const(chunk.colors)) {
-                    if (cache.colorPass[id] == pass)
-                        continue;
-                    const std::size_t index = cache.colorOrder.size();
-                    colorsAgree = colorsAgree && index < previousColors.size() && previousColors[index] == id;
-                    cache.colorPass[id] = pass;
-                    cache.colorOrder.push_back(id);
-                    m_colors.append(cache.colors.at(id));
-                    cache.colorIndex[id] = int(m_colors.size());
-                    m_colorIndex.insert(cache.colors.at(id).rgb(), int(m_colors.size()));
-                }
-            }
-            if (chunk.hasList) {
-                if (!m_blocks[at].isValid())
+            for (std::size_t i = 0; i < run.chunks.size(); ++i) {
+                const std::size_t at = run.first + i;
+                BlockChunk &chunk = *run.chunks[i];
+                // Only new paragraphs and list items are looked up.
+                if (!chunk.keyed) {
                     m_blocks[at] = m_document.findBlockByNumber(int(at));
-                if (QTextList *list = m_blocks[at].textList(); list && !m_listIndex.contains(list)) {
-                    m_lists.append(list);
-                    m_listIndex.insert(list, int(m_lists.size()));
+                    keyChunk(chunk, m_blocks[at]);
                 }
+                if (unchanged(chunk.checkedPass, chunk.topFontIndex, chunk.topColorIndex))
+                    chunk.unchangedPass = pass;
+                else
+                    number(chunk.fonts, chunk.colors);
+                if (chunk.hasList) {
+                    if (!m_blocks[at].isValid())
+                        m_blocks[at] = m_document.findBlockByNumber(int(at));
+                    if (QTextList *list = m_blocks[at].textList(); list && !m_listIndex.contains(list)) {
+                        m_lists.append(list);
+                        m_listIndex.insert(list, int(m_lists.size()));
+                    }
+                }
+                m_chunks[at] = &chunk;
             }
-            m_chunks.push_back(&chunk);
         }
     }
 
@@ -541,11 +585,83 @@ private:
     {
         // The frame walk meets the paragraphs in document order.
         const std::size_t at = m_nextChunk++;
-        if (!m_cache || at >= m_chunks.size() || block.blockNumber() != int(at)) {
+        if (!m_cache || at >= m_chunks.size() || !m_chunks[at] || block.blockNumber() != int(at)) {
             writeBlockContent(out, block, inTable);
             return;
         }
         writeCachedBlock(out, at, block, inTable, false);
+    }
+
+    // A run's RTF as kept when the table indexes it was written with still
+    // hold; else its paragraphs one by one, and the run kept again.
+    void writeCachedRun(QByteArray &out, BlockRuns::Run &run)
+    {
+        RunChunk &data = run.data;
+        const RtfWriter::BlockCache::Private &cache = *m_cache;
+        if (data.wholePass == cache.pass) {
+            bool same = true;
+            if (data.unchangedPass != cache.pass) {
+                for (qsizetype i = 0; same && i < data.fonts.size(); ++i)
+                    same = data.fontIndexes.at(i) == cache.familyIndex[data.fonts.at(i)];
+                for (qsizetype i = 0; same && i < data.colors.size(); ++i)
+                    same = data.colorIndexes.at(i) == cache.colorIndex[data.colors.at(i)];
+            }
+            if (same) {
+                data.checkedPass = cache.pass;
+                m_placements.push_back({out.size(), &data.bytes, run.first > 0});
+                return;
+            }
+        }
+        for (std::size_t i = 0; i < run.chunks.size(); ++i) {
+            const std::size_t at = run.first + i;
+            m_chunks[at] = run.chunks[i].get();
+            writeCachedBlock(out, at, m_blocks[at], false, at > 0);
+        }
+        keepRun(run);
+    }
+
+    // What the run's paragraphs came to this pass, joined, with the fonts
+    // and colours they name and the indexes they were written with.
+    void keepRun(BlockRuns::Run &run) const
+    {
+        const RtfWriter::BlockCache::Private &cache = *m_cache;
+        RunChunk data;
+        qsizetype size = 0;
+        for (const auto &chunk : run.chunks) {
+            if (chunk->hasList) {
+                // List positions are checked paragraph by paragraph.
+                run.data = RunChunk();
+                return;
+            }
+            size += chunk->bytes.size() + paragraphBreak.size();
+            for (qsizetype i = 0; i < chunk->fonts.size(); ++i) {
+                if (!data.fonts.contains(chunk->fonts.at(i))) {
+                    data.fonts.append(chunk->fonts.at(i));
+                    data.fontIndexes.append(chunk->fontIndexes.at(i));
+                }
+            }
+            for (qsizetype i = 0; i < chunk->colors.size(); ++i) {
+                if (!data.colors.contains(chunk->colors.at(i))) {
+                    data.colors.append(chunk->colors.at(i));
+                    data.colorIndexes.append(chunk->colorIndexes.at(i));
+                }
+            }
+        }
+        data.bytes.reserve(size);
+        for (std::size_t i = 0; i < run.chunks.size(); ++i) {
+            if (i > 0)
+                data.bytes += paragraphBreak;
+            data.bytes += run.chunks[i]->bytes;
+        }
+        // Not null, even when empty: null marks a run not kept.
+        if (data.bytes.isNull())
+            data.bytes = QByteArray("", 0);
+        for (const int index : std::as_const(data.fontIndexes))
+            data.topFontIndex = std::max(data.topFontIndex, index);
+        for (const int index : std::as_const(data.colorIndexes))
+            data.topColorIndex = std::max(data.topColorIndex, index);
+        data.checkedPass = cache.pass;
+        run.data = std::move(data);
     }
 
     // A paragraph's RTF as kept when nothing it was written with has
@@ -758,6 +874,8 @@ private:
     const QTextDocument &m_document;
     QColor m_background;
     RtfWriter::BlockCache::Private *m_cache = nullptr;
+    // A cached pass over a document without frames or tables.
+    bool m_flat = false;
     // A cached pass: the paragraphs' chunks in document order, the blocks
     // looked up (the rest are left invalid), and where each chunk goes.
     struct Placement {
