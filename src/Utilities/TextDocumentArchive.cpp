@@ -93,6 +93,8 @@ struct RunChunk {
     int checkedPass = 0;
     // This pass writes the run whole if its references still hold.
     int wholePass = 0;
+    // The paragraphs' own Base64 is let go once the run is written whole.
+    bool paragraphEncodingsKept = true;
 };
 
 using BlockRuns = BlockRunCache<BlockChunk, RunChunk>;
@@ -477,6 +479,13 @@ private:
             if (same) {
                 data.checkedPass = pass;
                 m_placements.push_back({m_body.data().size(), &data.bytes, &data.base64});
+                if (data.paragraphEncodingsKept) {
+                    for (const auto &chunk : run.chunks) {
+                        for (QByteArray &encoding : chunk->base64)
+                            encoding.clear();
+                    }
+                    data.paragraphEncodingsKept = false;
+                }
                 return;
             }
         }
