@@ -26,6 +26,38 @@ namespace {
 
 const QString metaKey = QStringLiteral("main");
 
+// A statement's row as a record's attributes, after `offset` columns of its own.
+class StatementColumns final : public NotebookRowCodec::ColumnReader {
+public:
+    StatementColumns(const SqlStatement &statement, int offset) : m_statement(statement), m_offset(offset) {}
+
+    Type type(int attribute) const override
+    {
+        switch (m_statement.type(attribute + m_offset)) {
+        case SqlStatement::Type::integer:
+            return Type::integer;
+        case SqlStatement::Type::real:
+            return Type::real;
+        case SqlStatement::Type::text:
+            return Type::text;
+        case SqlStatement::Type::blob:
+            return Type::blob;
+        case SqlStatement::Type::null:
+            break;
+        }
+        return Type::null;
+    }
+    qint64 integer(int attribute) const override { return m_statement.integer(attribute + m_offset); }
+    double real(int attribute) const override { return m_statement.real(attribute + m_offset); }
+    QByteArrayView utf8(int attribute) const override { return m_statement.utf8(attribute + m_offset); }
+    QString text(int attribute) const override { return m_statement.text(attribute + m_offset); }
+    QByteArray bytes(int attribute) const override { return m_statement.blob(attribute + m_offset); }
+
+private:
+    const SqlStatement &m_statement;
+    int m_offset;
+};
+
 template <typename Record>
 struct RowTraits;
 
@@ -615,31 +647,33 @@ QList<Record> NotebookDatabase::readTable(Table<Record> &table, SqlStatement &se
     std::vector<Key> keys;
     keys.reserve(size_t(records.capacity()));
     SqlStatement &statement = select;
-    const OutlineContent *kept = nullptr;
-    const NotebookRowCodec::ColumnReader column = [&statement, &kept](int attribute) {
-        if (kept && attribute == NotebookRowCodec::noteBodyAttribute)
-            return kept->body;
-        if (kept && attribute == NotebookRowCodec::noteEmbeddedFileAttribute)
-            return kept->embeddedFile;
-        return statement.value(attribute + 1);
-    };
+    const StatementColumns column(statement, 1);
     NotebookRowCodec::TagListCache tags;
     while (statement.next()) {
         Key key;
-        key.rowid = statement.value(0).toLongLong();
-        if (outlineContent) {
-            const auto found = outlineContent->constFind(key.rowid);
-            kept = found == outlineContent->cend() ? nullptr : &found.value();
-        }
-        if (std::optional<Record> record = RowTraits<Record>::map(column, tags)) {
-            if constexpr (std::is_same_v<Record, NoteRecord>) {
-                if (&select == m_selectNoteOutlines.get())
-                    record->contentLoaded = false;
+        key.rowid = statement.integer(0);
+        std::optional<Record> record = RowTraits<Record>::map(column, tags);
+        if constexpr (std::is_same_v<Record, NoteRecord>) {
+            if (record && &select == m_selectNoteOutlines.get())
+                record->contentLoaded = false;
+            // The content an outline row keeps stands in for the statement's blanks.
+            const auto found = record && outlineContent ? outlineContent->constFind(key.rowid)
+                                                        : QHash<qint64, OutlineContent>::const_iterator();
+            if (record && outlineContent && found != outlineContent->cend()) {
+                if (std::optional<QString> body = NotebookRowCodec::decodeText(found->body)) {
+                    record->body = std::move(*body);
+                    record->embeddedFilePayload = NotebookRowCodec::decodeBytes(found->embeddedFile);
+                } else {
+                    record.reset();
+                }
             }
+        }
+        if (record) {
             key.record = records.size();
             records.append(std::move(*record));
         }
-        key.id = NotebookRowCodec::decodeText(statement.value(1));
+        if (statement.type(1) == SqlStatement::Type::text)
+            key.id = statement.text(1);
         keys.push_back(std::move(key));
     }
     if (statement.failed())
@@ -791,7 +825,7 @@ Status NotebookDatabase::readNoteContent(NoteRecord &note)
         return ran;
     NoteRecord loaded = note;
     const bool read = select.next()
-        && NotebookRowCodec::mapNoteContent([&select](int attribute) { return select.value(attribute); }, loaded);
+        && NotebookRowCodec::mapNoteContent(StatementColumns(select, 0), loaded);
     const Error error = select.failed() ? select.error() : Error{QStringLiteral("The note's stored content can't be read.")};
     select.reset();
     if (!read)

@@ -59,31 +59,9 @@ QVariant encodeUuid(const QUuid &id)
     return JsonCodec::uuidString(id);
 }
 
-std::optional<QUuid> decodeUuid(const QVariant &value)
-{
-    const auto text = decodeText(value);
-    return text ? JsonCodec::parseUuid(*text) : std::nullopt;
-}
-
 QVariant encodeDate(const QDateTime &date)
 {
     return JsonCodec::referenceSeconds(date);
-}
-
-std::optional<QDateTime> decodeDate(const QVariant &value)
-{
-    if (isNull(value))
-        return std::nullopt;
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::LongLong:
-    case QMetaType::Int: {
-        const QDateTime date = JsonCodec::dateFromReferenceSeconds(value.toDouble());
-        return date.isValid() ? std::optional<QDateTime>(date) : std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
 }
 
 QString encodeTags(const QStringList &tags)
@@ -93,12 +71,11 @@ QString encodeTags(const QStringList &tags)
     return QString::fromUtf8(JsonCodec::compactBytes(QJsonArray::fromStringList(tags)));
 }
 
-QStringList decodeTags(const QVariant &value)
+QStringList decodeTags(const QString &json)
 {
-    const auto text = decodeText(value);
-    if (!text || *text == QLatin1String("[]"))
+    if (json == QLatin1String("[]"))
         return {};
-    const auto array = JsonCodec::parseArray(text->toUtf8());
+    const auto array = JsonCodec::parseArray(json.toUtf8());
     if (!array)
         return {};
     QStringList tags;
@@ -111,77 +88,118 @@ QStringList decodeTags(const QVariant &value)
     return tags;
 }
 
-bool decodeBool(const QVariant &value)
+namespace {
+
+using Type = ColumnReader::Type;
+
+bool isText(const ColumnReader &row, int attribute)
 {
-    if (isNull(value))
-        return false;
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool();
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-        return value.toLongLong() != 0;
-    case QMetaType::Double:
-        return value.toDouble() != 0.0;
+    return row.type(attribute) == Type::text;
+}
+
+std::optional<QString> textAt(const ColumnReader &row, int attribute)
+{
+    return isText(row, attribute) ? std::optional<QString>(row.text(attribute)) : std::nullopt;
+}
+
+std::optional<QByteArray> bytesAt(const ColumnReader &row, int attribute)
+{
+    return row.type(attribute) == Type::blob ? std::optional<QByteArray>(row.bytes(attribute)) : std::nullopt;
+}
+
+std::optional<QUuid> uuidAt(const ColumnReader &row, int attribute)
+{
+    return isText(row, attribute) ? JsonCodec::parseUuidUtf8(row.utf8(attribute)) : std::nullopt;
+}
+
+std::optional<QDateTime> dateAt(const ColumnReader &row, int attribute)
+{
+    double seconds;
+    switch (row.type(attribute)) {
+    case Type::integer:
+        seconds = double(row.integer(attribute));
+        break;
+    case Type::real:
+        seconds = row.real(attribute);
+        break;
+    default:
+        return std::nullopt;
+    }
+    const QDateTime date = JsonCodec::dateFromReferenceSeconds(seconds);
+    return date.isValid() ? std::optional<QDateTime>(date) : std::nullopt;
+}
+
+// A non-zero number is true; anything else false.
+bool flagAt(const ColumnReader &row, int attribute)
+{
+    switch (row.type(attribute)) {
+    case Type::integer:
+        return row.integer(attribute) != 0;
+    case Type::real:
+        return row.real(attribute) != 0.0;
     default:
         return false;
     }
 }
 
-QStringList TagListCache::decode(const QVariant &value)
+} // namespace
+
+QStringList TagListCache::decode(const ColumnReader &row, int attributeIndex)
 {
-    const auto text = decodeText(value);
-    if (!text)
+    if (!isText(row, attributeIndex))
         return {};
-    auto found = m_lists.constFind(*text);
+    const QByteArrayView utf8 = row.utf8(attributeIndex);
+    if (utf8 == QByteArrayView("[]"))
+        return {};
+    // Looked up by the stored bytes, so a known text is neither copied nor converted.
+    auto found = m_lists.constFind(QByteArray::fromRawData(utf8.data(), utf8.size()));
     if (found == m_lists.constEnd())
-        found = m_lists.insert(*text, decodeTags(value));
+        found = m_lists.insert(utf8.toByteArray(), decodeTags(row.text(attributeIndex)));
     return *found;
 }
 
 std::optional<FolderRecord> mapFolder(const ColumnReader &column, TagListCache &tags)
 {
-    const auto id = decodeUuid(column(0));
-    const auto name = decodeText(column(1));
-    const auto createdAt = decodeDate(column(2));
+    const auto id = uuidAt(column, 0);
+    const auto name = textAt(column, 1);
+    const auto createdAt = dateAt(column, 2);
     if (!id || !name || !createdAt)
         return std::nullopt;
     FolderRecord folder;
     folder.id = *id;
     folder.name = *name;
     folder.createdAt = *createdAt;
-    folder.parentFolderID = decodeUuid(column(3));
-    folder.iconName = decodeText(column(4));
-    folder.titleRTF = decodeBytes(column(5));
-    folder.tags = tags.decode(column(6));
-    folder.isPinned = decodeBool(column(7));
+    folder.parentFolderID = uuidAt(column, 3);
+    folder.iconName = textAt(column, 4);
+    folder.titleRTF = bytesAt(column, 5);
+    folder.tags = tags.decode(column, 6);
+    folder.isPinned = flagAt(column, 7);
     return folder;
 }
 
 std::optional<NoteRecord> mapNote(const ColumnReader &column, TagListCache &tags)
 {
-    const auto id = decodeUuid(column(0));
-    const auto folderID = decodeUuid(column(1));
-    const auto title = decodeText(column(noteTitleAttribute));
-    const auto body = decodeText(column(noteBodyAttribute));
-    const auto createdAt = decodeDate(column(4));
-    const auto updatedAt = decodeDate(column(5));
-    const QVariant tagsJSON = column(6);
-    if (!id || !folderID || !title || !body || !createdAt || !updatedAt || !decodeText(tagsJSON))
+    const auto id = uuidAt(column, 0);
+    const auto folderID = uuidAt(column, 1);
+    auto title = textAt(column, noteTitleAttribute);
+    const auto createdAt = dateAt(column, 4);
+    const auto updatedAt = dateAt(column, 5);
+    if (!id || !folderID || !title || !isText(column, noteBodyAttribute) || !createdAt || !updatedAt
+        || !isText(column, 6))
         return std::nullopt;
     NoteRecord note;
     note.id = *id;
     note.folderID = *folderID;
-    note.title = *title;
+    note.title = std::move(*title);
     note.createdAt = *createdAt;
     note.updatedAt = *updatedAt;
-    note.tags = tags.decode(tagsJSON);
-    note.titleRTF = decodeBytes(column(10));
-    note.iconName = decodeText(column(11));
-    note.embeddedFileType = decodeText(column(12));
-    note.embeddedFileAssetID = decodeText(column(13));
-    note.isPinned = decodeBool(column(15));
-    note.pdfSourceURLString = decodeText(column(17));
+    note.tags = tags.decode(column, 6);
+    note.titleRTF = bytesAt(column, 10);
+    note.iconName = textAt(column, 11);
+    note.embeddedFileType = textAt(column, 12);
+    note.embeddedFileAssetID = textAt(column, 13);
+    note.isPinned = flagAt(column, 15);
+    note.pdfSourceURLString = textAt(column, 17);
     mapNoteContent(column, note);
     return note;
 }
@@ -203,15 +221,15 @@ bool isNoteContentAttribute(int attributeIndex)
 
 bool mapNoteContent(const ColumnReader &column, NoteRecord &note)
 {
-    const auto body = decodeText(column(noteBodyAttribute));
+    auto body = textAt(column, noteBodyAttribute);
     if (!body)
         return false;
-    note.body = *body;
-    note.bodyRTF = decodeBytes(column(7));
-    note.richContentPayload = decodeBytes(column(8));
-    note.editorTypingAttributesPayload = decodeBytes(column(9));
-    note.embeddedFilePayload = decodeBytes(column(14));
-    note.shapesPayload = decodeBytes(column(16));
+    note.body = std::move(*body);
+    note.bodyRTF = bytesAt(column, 7);
+    note.richContentPayload = bytesAt(column, 8);
+    note.editorTypingAttributesPayload = bytesAt(column, 9);
+    note.embeddedFilePayload = bytesAt(column, 14);
+    note.shapesPayload = bytesAt(column, 16);
     note.contentLoaded = true;
     return true;
 }

@@ -8,7 +8,6 @@
 #include <QVariant>
 #include <QVariantList>
 
-#include <functional>
 #include <optional>
 
 // Turns store rows into records and back. A row's values come in the order of
@@ -16,15 +15,31 @@
 // type a value was written with, so every read checks the type it gets.
 namespace NotebookRowCodec {
 
-using ColumnReader = std::function<QVariant(int attributeIndex)>;
+// A row's values by attribute index with SQLite's own types, read in place:
+// text and bytes are made only for what a record keeps. Each value is read
+// only through the call for its type.
+class ColumnReader {
+public:
+    enum class Type { null, integer, real, text, blob };
+    virtual Type type(int attributeIndex) const = 0;
+    virtual qint64 integer(int attributeIndex) const = 0;
+    virtual double real(int attributeIndex) const = 0;
+    // Text's UTF-8 bytes, valid while the row is.
+    virtual QByteArrayView utf8(int attributeIndex) const = 0;
+    virtual QString text(int attributeIndex) const = 0;
+    virtual QByteArray bytes(int attributeIndex) const = 0;
+
+protected:
+    ~ColumnReader() = default;
+};
 
 // Decodes each distinct tag text once; notes that share tags then share one list.
 class TagListCache {
 public:
-    QStringList decode(const QVariant &value);
+    QStringList decode(const ColumnReader &row, int attributeIndex);
 
 private:
-    QHash<QString, QStringList> m_lists;
+    QHash<QByteArray, QStringList> m_lists;
 };
 
 // Absent when "id", "name" or "createdAt" is missing or mistyped.
@@ -51,18 +66,15 @@ QVariantList noteValues(const NoteRecord &note);
 // Compact JSON array text; "[]" when empty.
 QString encodeTags(const QStringList &tags);
 // Anything but a JSON array of strings gives no tags.
-QStringList decodeTags(const QVariant &value);
-// A stored Boolean or a non-zero number is true; anything else false.
-bool decodeBool(const QVariant &value);
+QStringList decodeTags(const QString &json);
 
 // The date form in the store: seconds since 2001-01-01 UTC, with milliseconds.
 QVariant encodeDate(const QDateTime &date);
-std::optional<QDateTime> decodeDate(const QVariant &value);
 
+// A value read as a QVariant: only text, or only bytes.
 std::optional<QString> decodeText(const QVariant &value);
 std::optional<QByteArray> decodeBytes(const QVariant &value);
 // Text in the upper-case 8-4-4-4-12 form, or absent.
 QVariant encodeUuid(const QUuid &id);
-std::optional<QUuid> decodeUuid(const QVariant &value);
 
 } // namespace NotebookRowCodec

@@ -145,23 +145,64 @@ bool SqlStatement::next()
 
 QVariant SqlStatement::value(int column) const
 {
+    switch (type(column)) {
+    case Type::integer:
+        return qlonglong(integer(column));
+    case Type::real:
+        return real(column);
+    case Type::text:
+        return text(column);
+    case Type::blob:
+        return blob(column);
+    case Type::null:
+        break;
+    }
+    return QVariant();
+}
+
+SqlStatement::Type SqlStatement::type(int column) const
+{
     switch (sqlite3_column_type(m_statement, column)) {
     case SQLITE_INTEGER:
-        return qlonglong(sqlite3_column_int64(m_statement, column));
+        return Type::integer;
     case SQLITE_FLOAT:
-        return sqlite3_column_double(m_statement, column);
-    case SQLITE_TEXT: {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
-        return QString::fromUtf8(text ? text : "", sqlite3_column_bytes(m_statement, column));
-    }
-    case SQLITE_BLOB: {
-        const auto *data = static_cast<const char *>(sqlite3_column_blob(m_statement, column));
-        const int size = sqlite3_column_bytes(m_statement, column);
-        return data ? QByteArray(data, size) : QByteArray("", 0);
-    }
+        return Type::real;
+    case SQLITE_TEXT:
+        return Type::text;
+    case SQLITE_BLOB:
+        return Type::blob;
     default:
-        return QVariant();
+        return Type::null;
     }
+}
+
+qint64 SqlStatement::integer(int column) const
+{
+    return qint64(sqlite3_column_int64(m_statement, column));
+}
+
+double SqlStatement::real(int column) const
+{
+    return sqlite3_column_double(m_statement, column);
+}
+
+QByteArrayView SqlStatement::utf8(int column) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(m_statement, column)) : QByteArrayView("", 0);
+}
+
+QString SqlStatement::text(int column) const
+{
+    const QByteArrayView bytes = utf8(column);
+    return QString::fromUtf8(bytes.data(), bytes.size());
+}
+
+QByteArray SqlStatement::blob(int column) const
+{
+    const auto *data = static_cast<const char *>(sqlite3_column_blob(m_statement, column));
+    const int size = sqlite3_column_bytes(m_statement, column);
+    return data ? QByteArray(data, size) : QByteArray("", 0);
 }
 
 qint64 SqlStatement::lastInsertRowId() const

@@ -32,6 +32,16 @@ public:
     // The column's value with SQLite's own type: qlonglong, double, QString,
     // QByteArray, or a null QVariant.
     QVariant value(int column) const;
+    // The same without a QVariant: ask the type first, then read the value
+    // with the matching call only (SQLite converts a value read as another type).
+    enum class Type { null, integer, real, text, blob };
+    Type type(int column) const;
+    qint64 integer(int column) const;
+    double real(int column) const;
+    // The text's UTF-8 bytes, valid until the cursor moves.
+    QByteArrayView utf8(int column) const;
+    QString text(int column) const;
+    QByteArray blob(int column) const;
     qint64 lastInsertRowId() const;
     void reset();
 

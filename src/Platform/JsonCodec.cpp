@@ -99,27 +99,56 @@ QDateTime dateFromReferenceSeconds(double seconds)
     if (!std::isfinite(seconds))
         return {};
     // Held to the representable years before any integer conversion can overflow.
-    const double earliest = referenceSeconds(earliestDate());
-    const double latest = referenceSeconds(latestDate());
+    static const double earliest = referenceSeconds(earliestDate());
+    static const double latest = referenceSeconds(latestDate());
     const double held = std::clamp(seconds, earliest, latest);
     return referenceDate().addMSecs(static_cast<qint64>(std::llround(held * 1000.0)));
 }
 
 QString uuidString(const QUuid &id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
 
+namespace {
+// Stores parse two ids per note row, so the one form they hold is read by
+// hand; any other length or character (non-ASCII included) is refused.
+struct HexDigits {
+    signed char value[256];
+    constexpr HexDigits() : value()
+    {
+        for (int c = 0; c < 256; ++c)
+            value[c] = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    }
+};
+constexpr HexDigits hexDigits;
+
+template <typename Char>
+std::optional<QUuid> parseCanonicalUuid(const Char *text, qsizetype size)
+{
+    if (size != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
+        return std::nullopt;
+    constexpr int firstDigits[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+    uchar bytes[16];
+    for (int i = 0; i < 16; ++i) {
+        const auto high = char32_t(text[firstDigits[i]]);
+        const auto low = char32_t(text[firstDigits[i] + 1]);
+        const int h = high < 256 ? hexDigits.value[high] : -1;
+        const int l = low < 256 ? hexDigits.value[low] : -1;
+        if ((h | l) < 0)
+            return std::nullopt;
+        bytes[i] = uchar(h << 4 | l);
+    }
+    return QUuid::fromRfc4122(QByteArrayView(bytes, 16));
+}
+} // namespace
+
 std::optional<QUuid> parseUuid(const QString &text)
 {
-    // Checked by hand: stores parse two ids per note row, and this runs for each.
-    if (text.size() != 36)
-        return std::nullopt;
-    for (qsizetype i = 0; i < 36; ++i) {
-        const char16_t c = text.at(i).unicode();
-        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-        if (dash ? c != u'-' : !hex)
-            return std::nullopt;
-    }
-    return QUuid::fromString(QStringView(text));
+    return parseCanonicalUuid(text.utf16(), text.size());
+}
+
+std::optional<QUuid> parseUuidUtf8(QByteArrayView utf8)
+{
+    // A non-ASCII character takes more than one byte and fails as a character anyway.
+    return parseCanonicalUuid(reinterpret_cast<const uchar *>(utf8.data()), utf8.size());
 }
 
 std::optional<QByteArray> decodeBase64Strict(const QString &text)

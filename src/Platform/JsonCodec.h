@@ -46,6 +46,8 @@ QDateTime dateFromReferenceSeconds(double seconds);
 QString uuidString(const QUuid &id);
 // Exactly 36 characters in the 8-4-4-4-12 form, any case; braces are refused.
 std::optional<QUuid> parseUuid(const QString &text);
+// The same from UTF-8 text.
+std::optional<QUuid> parseUuidUtf8(QByteArrayView utf8);
 
 // Refuses any character outside the Base64 alphabet instead of skipping it.
 std::optional<QByteArray> decodeBase64Strict(const QString &text);

@@ -470,6 +470,74 @@ private slots:
         QCOMPARE(raw.scalar("SELECT tagsJSON FROM QuillFolder").toString(), QStringLiteral("{\"a\":1}"));
     }
 
+    // Each value is read by the type SQLite kept it with, in the full load
+    // and in the outline alike.
+    void storedValueTypesAreReadByType()
+    {
+        createEmptyStore();
+        const QUuid folderID = QUuid::createUuid();
+        const QString reference = QStringLiteral("2001-01-01T00:00:00Z");
+        const QDateTime origin = QDateTime::fromString(reference, Qt::ISODate);
+        struct Row {
+            const char *name;
+            QVariant id;
+            QVariant createdAt;
+            QVariant isPinned;
+            QVariant titleRTF;
+            QVariant iconName;
+            QVariant tagsJSON;
+        };
+        const QString lower = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+        const QList<Row> rows = {
+            {"lower-case id", lower, qlonglong(86400), 0.5, QByteArray("{\\rtf1 t}"), "sf:doc", "[\"a\",\"b\"]"},
+            {"same tags again", JsonCodec::uuidString(QUuid::createUuid()), 1.25, "yes", "{\\rtf1 text}", QByteArray("icon"), "[\"a\",\"b\"]"},
+            {"other tags, zero flag", JsonCodec::uuidString(QUuid::createUuid()), 2.0, 0.0, QVariant(), QVariant(), "[\"c\"]"},
+            {"tags as bytes", JsonCodec::uuidString(QUuid::createUuid()), 3.0, qlonglong(2), QVariant(), QVariant(), QByteArray("[\"d\"]")},
+            {"braced id", QUuid::createUuid().toString(), 4.0, 1, QVariant(), QVariant(), "[]"},
+            {"non-ASCII id", QStringLiteral("6f9619ff-8b86-d011-b42d-00cf4fc964f\u00e9"), 5.0, 1, QVariant(), QVariant(), "[]"},
+            {"id as bytes", JsonCodec::uuidString(QUuid::createUuid()).toUtf8(), 6.0, 1, QVariant(), QVariant(), "[]"},
+        };
+        {
+            RawStore raw(storePath());
+            QVERIFY(raw.exec("INSERT INTO QuillFolder (id, name, createdAt) VALUES (?, 'F', 0)", {JsonCodec::uuidString(folderID).toLower()}));
+            for (const Row &row : rows) {
+                QVERIFY2(raw.exec("INSERT INTO QuillNote (id, folderID, title, body, createdAt, updatedAt, tagsJSON, isPinned, "
+                                  "titleRTF, iconName) VALUES (?, ?, ?, 'b', ?, 1, ?, ?, ?, ?)",
+                                  {row.id, JsonCodec::uuidString(folderID), QString::fromLatin1(row.name), row.createdAt,
+                                   row.tagsJSON, row.isPinned, row.titleRTF, row.iconName}),
+                         row.name);
+            }
+        }
+        PersistenceController controller(dataFolder());
+        const NotebookSnapshot outline = controller.loadOutline();
+        const NotebookSnapshot full = controller.load();
+        for (const NotebookSnapshot *loaded : {&full, &outline}) {
+            QCOMPARE(loaded->folders.size(), 1);
+            QCOMPARE(loaded->folders.first().id, folderID);
+            QMap<QString, NoteRecord> byTitle;
+            for (const NoteRecord &note : loaded->notes)
+                byTitle.insert(note.title, note);
+            QCOMPARE(byTitle.keys(), (QStringList{"lower-case id", "other tags, zero flag", "same tags again"}));
+            const NoteRecord first = byTitle.value("lower-case id");
+            QCOMPARE(first.id, QUuid::fromString(lower));
+            QCOMPARE(first.folderID, folderID);
+            QCOMPARE(first.createdAt, origin.addDays(1));
+            QVERIFY(first.isPinned);
+            QCOMPARE(first.titleRTF, std::optional<QByteArray>("{\\rtf1 t}"));
+            QCOMPARE(first.iconName, std::optional<QString>("sf:doc"));
+            QCOMPARE(first.tags, (QStringList{"a", "b"}));
+            const NoteRecord again = byTitle.value("same tags again");
+            QCOMPARE(again.createdAt, origin.addMSecs(1250));
+            QVERIFY(!again.isPinned);
+            QVERIFY(!again.titleRTF);
+            QVERIFY(!again.iconName);
+            QCOMPARE(again.tags, (QStringList{"a", "b"}));
+            QCOMPARE(byTitle.value("other tags, zero flag").tags, QStringList{"c"});
+            QVERIFY(!byTitle.value("other tags, zero flag").isPinned);
+            QCOMPARE(first.body, loaded == &full ? QStringLiteral("b") : QString());
+        }
+    }
+
     void savesWriteOnlyWhatChanged()
     {
         FolderRecord folder = makeFolder("F", 0);

@@ -63,6 +63,10 @@ private slots:
         QTest::newRow("short") << "6f9619ff-8b86-d011-b42d-00cf4fc964f" << false;
         QTest::newRow("no dashes") << "6f9619ff8b86d011b42d00cf4fc964ff0000" << false;
         QTest::newRow("not hex") << "6f9619ff-8b86-d011-b42d-00cf4fc964fg" << false;
+        QTest::newRow("mixed case, every digit") << "0123abcd-EF45-6789-aBcD-ef0123456789" << true;
+        QTest::newRow("dash moved") << "6f9619f-f8b86-d011-b42d-00cf4fc964ff" << false;
+        QTest::newRow("non-ASCII") << QStringLiteral("6f9619ff-8b86-d011-b42d-00cf4fc964f\u00e9") << false;
+        QTest::newRow("full-width digit") << QStringLiteral("6f9619ff-8b86-d011-b42d-00cf4fc964f\uff11") << false;
     }
     void uuids()
     {
@@ -70,8 +74,11 @@ private slots:
         QFETCH(bool, valid);
         const auto id = JsonCodec::parseUuid(text);
         QCOMPARE(id.has_value(), valid);
-        if (valid)
+        QCOMPARE(JsonCodec::parseUuidUtf8(text.toUtf8()), id);
+        if (valid) {
             QCOMPARE(JsonCodec::uuidString(*id), text.toUpper());
+            QCOMPARE(*id, QUuid::fromString(text));
+        }
     }
 
     void strictBase64()
