@@ -73,9 +73,19 @@ QSize OutlineRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
     case Kind::note:
         break;
     }
-    int height = option.fontMetrics.height();
-    if (!row->detail.isEmpty())
-        height += lineSpacing + QFontMetrics(SemanticFont::font(SemanticFont::Role::caption)).height();
+    if (!m_itemMetrics || *m_itemMetrics != option.fontMetrics) {
+        m_itemMetrics = option.fontMetrics;
+        m_itemLineHeight = option.fontMetrics.height();
+    }
+    int height = m_itemLineHeight;
+    if (!row->detail.isEmpty()) {
+        QFont caption = SemanticFont::font(SemanticFont::Role::caption);
+        if (!m_captionFont || *m_captionFont != caption) {
+            m_captionLineHeight = QFontMetrics(caption).height();
+            m_captionFont = std::move(caption);
+        }
+        height += lineSpacing + m_captionLineHeight;
+    }
     return QSize(option.rect.width(), qMax(minimumItemHeight, height + 2 * verticalPadding));
 }
 

@@ -2,6 +2,8 @@
 
 #include <QStyledItemDelegate>
 
+#include <optional>
+
 struct OutlineRow;
 
 // Paints the rows of an outline page (headings, messages, folder and note
@@ -29,4 +31,11 @@ public:
 
 private:
     void paintItem(QPainter *painter, const QStyleOptionViewItem &option, const OutlineRow &row) const;
+
+    // A font's line height, measured again only when the font changes: a
+    // list asks every row's height each time it lays itself out.
+    mutable std::optional<QFontMetrics> m_itemMetrics;
+    mutable int m_itemLineHeight = 0;
+    mutable std::optional<QFont> m_captionFont;
+    mutable int m_captionLineHeight = 0;
 };
