@@ -114,10 +114,6 @@ void InspectorView::buildPages()
 {
     QWidget *host = m_pages->parentWidget();
 
-    m_shapePage = new InspectorShapeTab(m_appState, &m_state, host);
-    m_chartPage = new InspectorChartCard(m_appState, host);
-    m_textPage = new InspectorTextPage(m_appState, &m_state, host);
-
     // The editor-mode notice: the mode's name with its symbol, then why the
     // rich text controls are missing.
     m_noticePage = new QWidget(host);
@@ -139,13 +135,52 @@ void InspectorView::buildPages()
     m_emptyPage->layout()->addWidget(InspectorCards::emptyStateCard(
         QStringLiteral("Inspector"), tr("Select a note, folder, or image to edit its details."), SemanticFont::Role::callout));
 
-    m_documentTab = new InspectorDocumentTab(this, host);
+    // The other pages hold many controls and only one page shows at a time,
+    // so each is built when first needed.
+    addPage(m_noticePage);
+    addPage(m_emptyPage);
+}
 
-    for (QWidget *page : {static_cast<QWidget *>(m_shapePage), static_cast<QWidget *>(m_chartPage),
-                          static_cast<QWidget *>(m_textPage), m_noticePage, m_emptyPage, static_cast<QWidget *>(m_documentTab)}) {
-        page->hide();
-        m_pages->addWidget(page);
+void InspectorView::addPage(QWidget *page)
+{
+    page->hide();
+    m_pages->addWidget(page);
+}
+
+InspectorShapeTab *InspectorView::shapeTab()
+{
+    if (!m_shapePage) {
+        m_shapePage = new InspectorShapeTab(m_appState, &m_state, m_pages->parentWidget());
+        addPage(m_shapePage);
     }
+    return m_shapePage;
+}
+
+InspectorChartCard *InspectorView::chartCard()
+{
+    if (!m_chartPage) {
+        m_chartPage = new InspectorChartCard(m_appState, m_pages->parentWidget());
+        addPage(m_chartPage);
+    }
+    return m_chartPage;
+}
+
+InspectorTextPage *InspectorView::textPage()
+{
+    if (!m_textPage) {
+        m_textPage = new InspectorTextPage(m_appState, &m_state, m_pages->parentWidget());
+        addPage(m_textPage);
+    }
+    return m_textPage;
+}
+
+InspectorDocumentTab *InspectorView::documentTab()
+{
+    if (!m_documentTab) {
+        m_documentTab = new InspectorDocumentTab(this, m_pages->parentWidget());
+        addPage(m_documentTab);
+    }
+    return m_documentTab;
 }
 
 void InspectorView::setPrimaryTab(InspectorPrimaryTab tab)
@@ -229,25 +264,25 @@ void InspectorView::refresh()
     }
     m_refreshPending = false;
     if (m_state.primaryTab == InspectorPrimaryTab::shape) {
-        m_shapePage->refresh();
+        shapeTab()->refresh();
         showPage(m_shapePage);
         return;
     }
     const InspectorSelectionContext current = context();
     switch (current.kind) {
     case InspectorSelectionContext::Kind::chartSelection:
-        m_chartPage->refresh(*current.chart);
+        chartCard()->refresh(*current.chart);
         showPage(m_chartPage);
         break;
     case InspectorSelectionContext::Kind::noteMetadata:
     case InspectorSelectionContext::Kind::folderMetadata:
         // Before the tab shows: the version card loads when it comes on screen.
-        m_documentTab->update(current.note, current.note ? std::nullopt : current.folder);
+        documentTab()->update(current.note, current.note ? std::nullopt : current.folder);
         showPage(m_documentTab);
         break;
     case InspectorSelectionContext::Kind::textSelection:
         if (m_state.editorMode() == richTextMode) {
-            m_textPage->refresh();
+            textPage()->refresh();
             showPage(m_textPage);
         } else {
             refreshNotice();
@@ -266,7 +301,7 @@ void InspectorView::showPage(QWidget *page)
         return;
     if (m_currentPage)
         m_currentPage->hide();
-    if (m_currentPage == m_documentTab)
+    if (m_documentTab && m_currentPage == m_documentTab)
         m_documentTab->leftScreen();
     m_currentPage = page;
     page->show();
@@ -324,7 +359,9 @@ void InspectorView::handleVersionHistoryChange(const Notification &notification)
     if (!noteID || !m_appState || m_appState->selectedNoteID() != noteID)
         return;
     loadVersionSnapshots(*noteID);
-    m_documentTab->versionSnapshotsReloaded();
+    // A document tab not built yet reads the snapshots when it is.
+    if (m_documentTab)
+        m_documentTab->versionSnapshotsReloaded();
 }
 
 void InspectorView::handleSelectedNoteChanged()

@@ -57,10 +57,11 @@ public:
     // Shows the page for the current context and brings it up to date.
     void refresh();
 
-    InspectorDocumentTab *documentTab() const { return m_documentTab; }
-    InspectorTextPage *textPage() const { return m_textPage; }
-    InspectorShapeTab *shapeTab() const { return m_shapePage; }
-    InspectorChartCard *chartCard() const { return m_chartPage; }
+    // The pages, each built when first shown or asked for.
+    InspectorDocumentTab *documentTab();
+    InspectorTextPage *textPage();
+    InspectorShapeTab *shapeTab();
+    InspectorChartCard *chartCard();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -68,6 +69,7 @@ protected:
 
 private:
     void buildPages();
+    void addPage(QWidget *page);
     void handleSelectionSnapshot(const Notification &notification);
     void handleShapeSnapshot(const Notification &notification);
     void handleVersionHistoryChange(const Notification &notification);
