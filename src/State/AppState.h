@@ -233,6 +233,8 @@ public:
     bool isTagExcludedFromAutoColor(const QString &word) const;
     QList<TagRecord> tagLibrary() const;
     int tagCount(const QString &tag) const;
+    // tagCount() for each of `tags`, in one pass over the notes.
+    QList<int> tagCounts(const QStringList &tags) const;
     void toggleTagFilter(const QString &tag);
     void loadTagColors();
     void saveTagColors();

@@ -172,10 +172,40 @@ QList<TagRecord> AppState::tagLibrary() const
 
 int AppState::tagCount(const QString &tag) const
 {
+    return tagCounts({tag}).constFirst();
+}
+
+QList<int> AppState::tagCounts(const QStringList &tags) const
+{
     assertMainThread();
-    return static_cast<int>(std::count_if(m_notes.cbegin(), m_notes.cend(), [&tag](const NoteRecord &note) {
-        return note.folderID != FolderRecord::trashFolderID && containsIgnoringCase(note.tags, tag);
-    }));
+    QList<int> counts(tags.size(), 0);
+    // Which of `tags` each distinct stored tag text matches, letter case
+    // ignored: notes share few tag texts, so each is compared once.
+    QHash<QString, QList<qsizetype>> matches;
+    QList<bool> countedForNote(tags.size(), false);
+    for (const NoteRecord &note : m_notes) {
+        if (note.folderID == FolderRecord::trashFolderID || note.tags.isEmpty())
+            continue;
+        countedForNote.fill(false);
+        for (const QString &noteTag : note.tags) {
+            auto found = matches.constFind(noteTag);
+            if (found == matches.cend()) {
+                QList<qsizetype> matching;
+                for (qsizetype i = 0; i < tags.size(); ++i) {
+                    if (sameIgnoringCase(noteTag, tags.at(i)))
+                        matching.append(i);
+                }
+                found = matches.insert(noteTag, matching);
+            }
+            for (const qsizetype i : *found) {
+                if (!countedForNote.at(i)) {
+                    countedForNote[i] = true;
+                    ++counts[i];
+                }
+            }
+        }
+    }
+    return counts;
 }
 
 void AppState::toggleTagFilter(const QString &tag)

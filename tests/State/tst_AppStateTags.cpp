@@ -48,6 +48,7 @@ private slots:
     void init() { resetWorkspace(); }
 
     void libraryCountsAndWords();
+    void tagCountsCountEachNoteOnce();
     void tagWordsFollowEveryChange();
     void addTagToNote_data();
     void addTagToNote();
@@ -72,6 +73,19 @@ std::unique_ptr<AppState> AppStateTagsTest::openWith(const QList<FolderRecord> &
     auto state = std::make_unique<AppState>();
     state->openProject(m_project.id, false);
     return state;
+}
+
+void AppStateTagsTest::tagCountsCountEachNoteOnce()
+{
+    const FolderRecord folder = AppStateTest::folder(u"Folder"_qs);
+    auto state = openWith({folder}, {tagged(u"a"_qs, folder.id, {u"Work"_qs, u"work"_qs, u"Home"_qs}),
+                                     tagged(u"b"_qs, folder.id, {u"WORK"_qs}),
+                                     tagged(u"c"_qs, FolderRecord::trashFolderID, {u"work"_qs, u"home"_qs}),
+                                     tagged(u"d"_qs, folder.id, {u"Ünïcode"_qs}), tagged(u"e"_qs, folder.id, {})});
+    const QStringList asked{u"work"_qs, u"HOME"_qs, u"none"_qs, u"Work"_qs, u"üNÏCODE"_qs};
+    QCOMPARE(state->tagCounts(asked), (QList<int>{2, 1, 0, 2, 1}));
+    QCOMPARE(state->tagCount(u"wOrK"_qs), 2);
+    QCOMPARE(state->tagCounts({}), QList<int>());
 }
 
 void AppStateTagsTest::libraryCountsAndWords()

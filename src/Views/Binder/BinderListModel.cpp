@@ -212,11 +212,17 @@ QList<BinderListRow> BinderListModel::buildRows()
         const bool tagsVisible = UserDefaults::standard().boolValue(BinderAppearance::tagsVisibleKey, true);
         rows.append(rowOfKind(Kind::tagsHeader, tagsVisible));
         if (tagsVisible) {
-            for (const TagRecord &tag : tags) {
+            QStringList names;
+            names.reserve(tags.size());
+            for (const TagRecord &tag : tags)
+                names.append(tag.name);
+            const QList<int> counts = state.tagCounts(names);
+            for (qsizetype i = 0; i < tags.size(); ++i) {
+                const TagRecord &tag = tags.at(i);
                 BinderListRow row;
                 row.kind = Kind::tag;
                 row.title = tag.name;
-                row.noteCount = state.tagCount(tag.name);
+                row.noteCount = counts.at(i);
                 row.tagColor = ColorExtensions::colorFromHex(state.tagColorHexes().value(tag.name.toLower()))
                                    .value_or(TagColorPalette::autoColor(tag.name));
                 for (const QString &active : state.activeTagFilter()) {
