@@ -2,6 +2,7 @@
 
 #include "App/AppCommands.h"
 #include "App/AppHelpCommands.h"
+#include "App/LazyStandardIconStyle.h"
 #include "App/MainDocumentWindow.h"
 #include "App/QuillsteadAppDelegate.h"
 #include "App/QuillsteadDefaultsMigration.h"
@@ -49,6 +50,7 @@
 QuillsteadApp::QuillsteadApp(QObject *parent) : QObject(parent)
 {
     assertMainThread();
+    LazyStandardIconStyle::installOnApplication();
     for (const StartUpStep &step : startUpSequence())
         (this->*step.run)();
 
