@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QtGlobal>
 
@@ -154,3 +155,17 @@ private:
     std::vector<std::unique_ptr<Run>> m_runs;
     quint64 m_lastKeyNow = 0;
 };
+
+// Adds each of `ids` that `into` lacks, with its number from `numbers`
+// (parallel to `ids`) to `intoNumbers`: what a run names, gathered from its
+// blocks in order, with the table numbers they were written with.
+template <typename Number>
+void appendNewIDs(QList<int> &into, QList<Number> &intoNumbers, const QList<int> &ids, const QList<Number> &numbers)
+{
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (!into.contains(ids.at(i))) {
+            into.append(ids.at(i));
+            intoNumbers.append(numbers.at(i));
+        }
+    }
+}

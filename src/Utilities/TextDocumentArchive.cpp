@@ -510,17 +510,13 @@ private:
                 return;
             }
             size += chunk->bytes.size();
-            for (qsizetype i = 0; i < chunk->formats.size(); ++i) {
-                if (!data.formats.contains(chunk->formats.at(i))) {
-                    data.formats.append(chunk->formats.at(i));
-                    data.refs.append(chunk->refs.at(i));
-                    data.topRef = std::max(data.topRef, chunk->refs.at(i));
-                }
-            }
+            appendNewIDs(data.formats, data.refs, chunk->formats, chunk->refs);
             if (!chunk->attachments.isEmpty())
                 data.attachments += chunk->attachments;
             data.chartData = data.chartData || chunk->chartData;
         }
+        for (const quint32 ref : std::as_const(data.refs))
+            data.topRef = std::max(data.topRef, ref);
         data.bytes = QByteArray(size, Qt::Uninitialized);
         char *out = data.bytes.data();
         for (const auto &chunk : run.chunks) {

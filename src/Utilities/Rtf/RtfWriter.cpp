@@ -634,28 +634,16 @@ private:
                 return;
             }
             size += chunk->bytes.size() + paragraphBreak.size();
-            for (qsizetype i = 0; i < chunk->fonts.size(); ++i) {
-                if (!data.fonts.contains(chunk->fonts.at(i))) {
-                    data.fonts.append(chunk->fonts.at(i));
-                    data.fontIndexes.append(chunk->fontIndexes.at(i));
-                }
-            }
-            for (qsizetype i = 0; i < chunk->colors.size(); ++i) {
-                if (!data.colors.contains(chunk->colors.at(i))) {
-                    data.colors.append(chunk->colors.at(i));
-                    data.colorIndexes.append(chunk->colorIndexes.at(i));
-                }
-            }
+            appendNewIDs(data.fonts, data.fontIndexes, chunk->fonts, chunk->fontIndexes);
+            appendNewIDs(data.colors, data.colorIndexes, chunk->colors, chunk->colorIndexes);
         }
+        // Never null: null marks a run not kept.
         data.bytes.reserve(size);
         for (std::size_t i = 0; i < run.chunks.size(); ++i) {
             if (i > 0)
                 data.bytes += paragraphBreak;
             data.bytes += run.chunks[i]->bytes;
         }
-        // Not null, even when empty: null marks a run not kept.
-        if (data.bytes.isNull())
-            data.bytes = QByteArray("", 0);
         for (const int index : std::as_const(data.fontIndexes))
             data.topFontIndex = std::max(data.topFontIndex, index);
         for (const int index : std::as_const(data.colorIndexes))
