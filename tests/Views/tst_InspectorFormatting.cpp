@@ -154,6 +154,7 @@ class InspectorFormattingTest_ : public QObject {
 private slots:
     void init() { AppStateTest::resetWorkspace(); }
 
+    void textPageIsBuiltWhenFirstShown();
     void numberFormats_data();
     void numberFormats();
     void sizeDraftCommits_data();
@@ -177,6 +178,24 @@ private slots:
     void endToEndWithTheEditor();
     void rendersTextTabs();
 };
+
+void InspectorFormattingTest_::textPageIsBuiltWhenFirstShown()
+{
+    Fixture f(false);
+    QVERIFY(f.view().findChildren<InspectorTextPage *>().isEmpty());
+    // A sub-tab restored before the page exists is the one it opens on.
+    f.view().state().textTab = InspectorTextTab::layout;
+    f.inspector.state().selectNote(f.note.id);
+    const QList<InspectorTextPage *> pages = f.view().findChildren<InspectorTextPage *>();
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(f.view().textPage(), pages.first());
+    QVERIFY(pages.first()->isVisible());
+    QVERIFY(pages.first()->layoutSection()->isVisible());
+    QVERIFY(!pages.first()->styleSection()->isVisible());
+    QAbstractButton *bold = named<QAbstractButton>(&f.view(), u"B"_qs);
+    QVERIFY(bold);
+    QVERIFY(pages.first()->isAncestorOf(bold));
+}
 
 void InspectorFormattingTest_::numberFormats_data()
 {
