@@ -6,9 +6,12 @@
 #include "State/QuillsteadUpdateManifest.h"
 #include "State/QuillsteadUpdateService.h"
 
+#include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslSocket>
+#include <QtConcurrent/QtConcurrentRun>
 
 QuillsteadUpdateManager::QuillsteadUpdateManager(const QUrl &manifestURL, QObject *parent)
     : QObject(parent), m_manifestURL(manifestURL), m_network(new QNetworkAccessManager(this))
@@ -22,6 +25,17 @@ QuillsteadUpdateManager::~QuillsteadUpdateManager()
         m_reply->disconnect(this);
         m_reply->abort();
     }
+}
+
+void QuillsteadUpdateManager::checkForUpdatesOnceNetworkIsReady()
+{
+    assertMainThread();
+    auto *ready = new QFutureWatcher<void>(this);
+    connect(ready, &QFutureWatcher<void>::finished, this, [this, ready] {
+        ready->deleteLater();
+        checkForUpdatesIfNeeded(false);
+    });
+    ready->setFuture(QtConcurrent::run([] { QSslSocket::supportsSsl(); }));
 }
 
 void QuillsteadUpdateManager::checkForUpdatesIfNeeded(bool force)

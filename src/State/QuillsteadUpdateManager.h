@@ -33,6 +33,10 @@ public:
     // Starts a check unless one was started already and `force` is false; a
     // forced check replaces the running one.
     void checkForUpdatesIfNeeded(bool force);
+    // The once-per-run check, started once the TLS library has been loaded on
+    // a worker thread: loading it with the first request would stall the
+    // main thread for tens of milliseconds just after the window appears.
+    void checkForUpdatesOnceNetworkIsReady();
     // Opens the offer's download page in the browser; without an offer, or
     // for an address that is not https, does nothing.
     void openDownloadPage() const;

@@ -7,6 +7,8 @@
 #include "State/QuillsteadUpdateManifest.h"
 #include "State/QuillsteadUpdateService.h"
 
+#include <QThreadPool>
+
 namespace {
 
 // JSON written with ' for ".
@@ -186,6 +188,28 @@ private slots:
         QCOMPARE(server.requests.size(), 2);
         QCOMPARE(manager.availableUpdate(), std::nullopt);
         QCOMPARE(manager.lastCheckError(), QStringLiteral("Update check returned HTTP 503."));
+    }
+
+    // The launch's check waits for the TLS library on a worker thread; a
+    // manager gone by then is never called back.
+    void checkOnceNetworkIsReady()
+    {
+        LocalFeedServer server;
+        server.body = goodFeed;
+        qputenv("QuillsteadUpdateManifestURL", server.url().toEncoded());
+        QuillsteadUpdateManager manager(QuillsteadUpdateService::defaultManifestURL());
+        QSignalSpy finished(&manager, &QuillsteadUpdateManager::checkFinished);
+        manager.checkForUpdatesOnceNetworkIsReady();
+        QVERIFY(finished.wait());
+        QVERIFY(manager.availableUpdate());
+        QCOMPARE(server.requests.size(), 1);
+
+        auto *gone = new QuillsteadUpdateManager(QuillsteadUpdateService::defaultManifestURL());
+        gone->checkForUpdatesOnceNetworkIsReady();
+        delete gone;
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(server.requests.size(), 1);
     }
 
     void failuresLeaveNoOffer_data()

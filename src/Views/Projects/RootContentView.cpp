@@ -100,7 +100,7 @@ bool RootContentView::eventFilter(QObject *watched, QEvent *event)
     if (watched == window() && event->type() == QEvent::Paint) {
         watched->removeEventFilter(this);
         QTimer::singleShot(0, m_stores.updateManager, [manager = m_stores.updateManager] {
-            manager->checkForUpdatesIfNeeded(false);
+            manager->checkForUpdatesOnceNetworkIsReady();
         });
     }
     return QWidget::eventFilter(watched, event);
