@@ -267,6 +267,28 @@ bool verifyOneRowPerSave()
                                                                                              Qt::CaseInsensitive);
 }
 
+// A pause as long as the floating window's session write, untimed.
+void pauseUntimed(benchmark::State &state)
+{
+    state.PauseTiming();
+    QThread::msleep(20);
+    state.ResumeTiming();
+}
+
+// Types into the floating window a key per iteration, `afterKey` run after
+// each; the typed text taken out again is saved untimed.
+template <typename AfterKey>
+void typeInFloatingWindow(benchmark::State &state, AfterKey afterKey)
+{
+    if (!BenchTyping::prepareForTyping(state, fixture->rogueView(), "the floating window's text view did not get the focus"))
+        return;
+    BenchTyping::SentenceTyper typer(fixture->rogueView(), [] { fixture->flushRogue(); });
+    for (auto _ : state) {
+        typer.typeNextKey(state);
+        afterKey();
+    }
+}
+
 // One keystroke's main-thread cost: the key press, the text edit, the
 // editor's report kept in the draft, the word count and the autosave restarted.
 void BM_EditReport(benchmark::State &state)
@@ -322,11 +344,7 @@ void BM_EditReportEncodingEveryKeystroke(benchmark::State &state)
 // taken out again after each sentence is written untimed, as typing paused.
 void BM_RogueEditorKeystroke(benchmark::State &state)
 {
-    if (!BenchTyping::prepareForTyping(state, fixture->rogueView(), "the floating window's text view did not get the focus"))
-        return;
-    BenchTyping::SentenceTyper typer(fixture->rogueView(), [] { fixture->flushRogue(); });
-    for (auto _ : state)
-        typer.typeNextKey(state);
+    typeInFloatingWindow(state, [] {});
 }
 
 // One keystroke in the floating window with the session write it causes once
@@ -336,16 +354,12 @@ void BM_RogueEditorKeystroke(benchmark::State &state)
 // the writer's thread and is waited for untimed.
 void BM_RogueEditorKeystrokeWithSessionWrite(benchmark::State &state)
 {
-    if (!BenchTyping::prepareForTyping(state, fixture->rogueView(), "the floating window's text view did not get the focus"))
-        return;
-    BenchTyping::SentenceTyper typer(fixture->rogueView(), [] { fixture->flushRogue(); });
-    for (auto _ : state) {
-        typer.typeNextKey(state);
+    typeInFloatingWindow(state, [&state] {
         fixture->rogue->persistWindowState();
         state.PauseTiming();
         fixture->state->waitForRogueEditorSessionWrites();
         state.ResumeTiming();
-    }
+    });
 }
 
 // The same with keys typed one right after another, as BM_EditReport types
@@ -354,15 +368,7 @@ void BM_RogueEditorKeystrokeWithSessionWrite(benchmark::State &state)
 // queued before.
 void BM_RogueEditorKeystrokeWithSessionWriteBackToBack(benchmark::State &state)
 {
-    if (!BenchTyping::prepareForTyping(state, fixture->rogueView(), "the floating window's text view did not get the focus"))
-        return;
-    {
-        BenchTyping::SentenceTyper typer(fixture->rogueView(), [] { fixture->flushRogue(); });
-        for (auto _ : state) {
-            typer.typeNextKey(state);
-            fixture->rogue->persistWindowState();
-        }
-    }
+    typeInFloatingWindow(state, [] { fixture->rogue->persistWindowState(); });
     fixture->state->waitForRogueEditorSessionWrites();
 }
 
@@ -373,28 +379,14 @@ void BM_RogueEditorKeystrokeWithSessionWriteBackToBack(benchmark::State &state)
 // the difference between the two is the write's own cost.
 void BM_RogueEditorKeystrokeAfterPause(benchmark::State &state)
 {
-    if (!BenchTyping::prepareForTyping(state, fixture->rogueView(), "the floating window's text view did not get the focus"))
-        return;
-    BenchTyping::SentenceTyper typer(fixture->rogueView(), [] { fixture->flushRogue(); });
-    for (auto _ : state) {
-        typer.typeNextKey(state);
-        state.PauseTiming();
-        QThread::msleep(20);
-        state.ResumeTiming();
-    }
+    typeInFloatingWindow(state, [&state] { pauseUntimed(state); });
 }
 
 // The same until the window's record is on disk: the writer's encoding of
 // the record and its durable file write included.
 void BM_RogueEditorKeystrokeUntilSessionOnDisk(benchmark::State &state)
 {
-    if (!BenchTyping::prepareForTyping(state, fixture->rogueView(), "the floating window's text view did not get the focus"))
-        return;
-    BenchTyping::SentenceTyper typer(fixture->rogueView(), [] { fixture->flushRogue(); });
-    for (auto _ : state) {
-        typer.typeNextKey(state);
-        fixture->flushRogue();
-    }
+    typeInFloatingWindow(state, [] { fixture->flushRogue(); });
 }
 
 // The autosave's write of the note after one key, its encoding included; no
