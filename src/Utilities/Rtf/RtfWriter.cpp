@@ -52,23 +52,17 @@ int numberFormat(QTextListFormat::Style style)
     }
 }
 
-// One paragraph as written before: the fonts and colours it names (as ids
-// that stay the same while the cache lives), and its RTF with the table
-// indexes and list position it was written with.
-struct BlockChunk {
-    bool keyed = false;
-    bool hasList = false;
+// The font and colour tables as a paragraph or run of paragraphs used
+// them: the fonts and colours it names (as ids that stay the same while the
+// cache lives) in the order first named, and the table indexes it was
+// written with.
+struct TableUse {
     QList<int> fonts;
     QList<int> colors;
-    QByteArray bytes;
-    bool inTable = false;
-    int list = 0;
-    int listFormat = -1;
-    int listItem = -1;
     QList<int> fontIndexes;
     QList<int> colorIndexes;
-    // The pass that last found the chunk right, and the highest table
-    // indexes it uses (-1 for none).
+    // The pass that last found the indexes right, and the highest ones used
+    // (-1 for none).
     int checkedPass = 0;
     int topFontIndex = -1;
     int topColorIndex = -1;
@@ -76,20 +70,23 @@ struct BlockChunk {
     int unchangedPass = 0;
 };
 
-// A run of paragraphs written one after another, as kept: their RTF joined
-// by paragraph breaks, the fonts and colours they name in the order first
-// named, and the table indexes they were written with. Null bytes for a run
-// that is not kept whole (one with a list item, or inside frames).
-struct RunChunk {
+// One paragraph as written before: its RTF with the table indexes and list
+// position it was written with.
+struct BlockChunk : TableUse {
+    bool keyed = false;
+    bool hasList = false;
     QByteArray bytes;
-    QList<int> fonts;
-    QList<int> colors;
-    QList<int> fontIndexes;
-    QList<int> colorIndexes;
-    int checkedPass = 0;
-    int topFontIndex = -1;
-    int topColorIndex = -1;
-    int unchangedPass = 0;
+    bool inTable = false;
+    int list = 0;
+    int listFormat = -1;
+    int listItem = -1;
+};
+
+// A run of paragraphs written one after another, as kept: their RTF joined
+// by paragraph breaks. Null bytes for a run that is not kept whole (one with
+// a list item, or inside frames).
+struct RunChunk : TableUse {
+    QByteArray bytes;
     // This pass writes the run whole if its table indexes still hold.
     int wholePass = 0;
 };
@@ -274,9 +271,9 @@ private:
         // that was right then and names nothing beyond them is right now.
         bool familiesAgree = !previousFamilies.empty() && previousFamilies.front() == defaultID;
         bool colorsAgree = true;
-        const auto unchanged = [&](int checkedPass, int topFontIndex, int topColorIndex) {
-            return checkedPass == pass - 1 && familiesAgree && colorsAgree && topFontIndex < int(cache.familyOrder.size())
-                && topColorIndex <= int(cache.colorOrder.size());
+        const auto unchanged = [&](const TableUse &use) {
+            return use.checkedPass == pass - 1 && familiesAgree && colorsAgree
+                && use.topFontIndex < int(cache.familyOrder.size()) && use.topColorIndex <= int(cache.colorOrder.size());
         };
         // Numbers the fonts and colours not yet in this pass's tables.
         const auto number = [&](const QList<int> &fonts, const QList<int> &colors) {
@@ -315,7 +312,7 @@ private:
                 // A kept run is looked at as one; its paragraphs only if it
                 // has to be written again.
                 data.wholePass = pass;
-                if (unchanged(data.checkedPass, data.topFontIndex, data.topColorIndex))
+                if (unchanged(data))
                     data.unchangedPass = pass;
                 else
                     number(data.fonts, data.colors);
@@ -329,7 +326,7 @@ private:
                     m_blocks[at] = m_document.findBlockByNumber(int(at));
                     keyChunk(chunk, m_blocks[at]);
                 }
-                if (unchanged(chunk.checkedPass, chunk.topFontIndex, chunk.topColorIndex))
+                if (unchanged(chunk))
                     chunk.unchangedPass = pass;
                 else
                     number(chunk.fonts, chunk.colors);
