@@ -16,6 +16,7 @@
 #include "App/SceneWindow.h"
 #include "Models/PersistenceController.h"
 #include "Models/ProjectLibraryController.h"
+#include "Platform/FontConfigurationPreload.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/LargePages.h"
 #include "Platform/UserDefaults.h"
@@ -32,6 +33,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -77,8 +79,12 @@ private:
 
 int runChild(const QString &role, int argc, char **argv)
 {
-    if (role != QLatin1String("bare"))
+    // The application's own start-up, as its main() does it.
+    std::optional<FontConfigurationPreload> fonts;
+    if (role != QLatin1String("bare")) {
         LargePages::useForHeap();
+        fonts.emplace();
+    }
     QApplication application(argc, argv);
     if (role == QLatin1String("bare")) {
         QWidget window;

@@ -184,7 +184,9 @@ QIcon icon(const QString &symbolName)
 {
     // A platform that names no icon theme of its own (the offscreen one, bare
     // window managers) would find no icon at all: look in the system's icon
-    // folders, through hicolor, then breeze, which setup installs.
+    // folders, in breeze, which setup installs. Such a platform names hicolor,
+    // which holds only applications' own icons and has by far the largest
+    // index to read: breeze falls back to it, as every theme does.
     static const bool themePrepared = [] {
         QStringList searchPaths = QIcon::themeSearchPaths();
         const QStringList systemPaths = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
@@ -194,8 +196,9 @@ QIcon icon(const QString &symbolName)
                 searchPaths.append(path);
         }
         QIcon::setThemeSearchPaths(searchPaths);
-        if (QIcon::themeName().isEmpty())
-            QIcon::setThemeName(QStringLiteral("hicolor"));
+        const QString platformTheme = QIcon::themeName();
+        if (platformTheme.isEmpty() || platformTheme == QLatin1String("hicolor"))
+            QIcon::setThemeName(QStringLiteral("breeze"));
         if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
             QIcon::setFallbackThemeName(QStringLiteral("breeze"));
         return true;

@@ -4,10 +4,14 @@
 
 #include "Platform/BundleInfo.h"
 #include "Platform/FileLocations.h"
+#include "Platform/FontConfigurationPreload.h"
 #include "Platform/SingleInstanceGuard.h"
 #include "Platform/SystemSymbolIcons.h"
 
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QIcon>
 
 #include <sys/stat.h>
 
@@ -52,6 +56,21 @@ private slots:
     {
         QCOMPARE(SystemSymbolIcons::themeIconName(QStringLiteral("trash")), QStringLiteral("user-trash"));
         QVERIFY(SystemSymbolIcons::icon(QStringLiteral("no.such.symbol")).isNull());
+        // The offscreen platform names no theme of its own: breeze is looked in first.
+        QVERIFY(!SystemSymbolIcons::icon(QStringLiteral("trash")).isNull());
+        QCOMPARE(QIcon::themeName(), QStringLiteral("breeze"));
+    }
+
+    void fontsResolveWhileTheirConfigurationIsReadAhead()
+    {
+        // Qt's first font use can race the read ahead: either may build the
+        // configuration, and fonts resolve the same.
+        {
+            FontConfigurationPreload preload;
+            QVERIFY(QFontMetrics(QFont()).height() > 0);
+        }
+        FontConfigurationPreload again;
+        QVERIFY(!QFontDatabase::families().isEmpty());
     }
 
     void bundleKeysHonourEnvironment()
