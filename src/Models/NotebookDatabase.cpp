@@ -5,6 +5,7 @@
 #include "SqlStatement.h"
 #include "SqlTransaction.h"
 
+#include "Platform/BackgroundPriority.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/LargePages.h"
 #include "Platform/MainThread.h"
@@ -191,7 +192,7 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::openFailure(const
     return failure(ok ? code : SQLITE_CANTOPEN, SqlErrors::describe(QStringLiteral("The store couldn't be opened"), error));
 }
 
-std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open()
+std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open(std::optional<int> bodyPrefixReadAhead)
 {
     assertMainThread();
     close();
@@ -201,15 +202,37 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open()
     // reads the whole file, so it runs on a thread of its own while this
     // connection, writing nothing until the verdict, reads the outline.
     const QFileInfo file(m_filePath);
-    std::future<std::optional<OpenFailure>> check;
-    if (file.exists() && file.size() > 0)
-        check = std::async(std::launch::async, &NotebookDatabase::inspect, m_filePath);
-
-    std::optional<OpenFailure> problem = connect();
     // A rollback journal left by a crash would be rolled back by the first
     // read of a writable connection: only read once the check has passed.
-    if (!problem && check.valid() && !QFileInfo::exists(m_filePath + QStringLiteral("-journal")))
+    const bool readsBeforeVerdict = !QFileInfo::exists(m_filePath + QStringLiteral("-journal"));
+    std::future<std::optional<OpenFailure>> check;
+    // The body starts are read once this connection has read the outline and
+    // taken the store's version: a commit from elsewhere after that shows as
+    // a new version, and the read is then not used.
+    std::promise<bool> readAheadMayRead;
+    std::future<Result<QHash<QUuid, QString>>> readAhead;
+    if (file.exists() && file.size() > 0) {
+        if (bodyPrefixReadAhead && readsBeforeVerdict) {
+            std::promise<std::optional<OpenFailure>> verdict;
+            check = verdict.get_future();
+            readAhead = std::async(std::launch::async, &NotebookDatabase::inspectThenReadBodyPrefixes, m_filePath,
+                                   *bodyPrefixReadAhead, std::move(verdict), readAheadMayRead.get_future());
+        } else {
+            check = std::async(std::launch::async, &NotebookDatabase::inspect, m_filePath);
+        }
+    }
+
+    std::optional<OpenFailure> problem = connect();
+    if (!problem && check.valid() && readsBeforeVerdict)
         preloadOutline();
+    std::optional<qint64> readAheadVersion;
+    if (readAhead.valid()) {
+        if (m_preloadedOutline) {
+            if (const Result<qint64> version = dataVersion())
+                readAheadVersion = *version;
+        }
+        readAheadMayRead.set_value(readAheadVersion.has_value());
+    }
     if (check.valid()) {
         if (auto damaged = check.get())
             problem = std::move(damaged);
@@ -227,6 +250,8 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open()
     }
     setCheckpointOnClose(true);
     m_open = true;
+    if (readAheadVersion)
+        m_bodyPrefixPrefetch = BodyPrefixPrefetch{*bodyPrefixReadAhead, *readAheadVersion, false, std::move(readAhead)};
     return std::nullopt;
 }
 
@@ -511,10 +536,7 @@ Status NotebookDatabase::prepareStatements()
     m_selectNoteContent = std::make_unique<SqlStatement>(
         m_database, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
                         .arg(contentColumns.join(QStringLiteral(", ")), notes.name));
-    m_bodyPrefixesSql = QStringLiteral("SELECT %1, substr(%2, 1, ?) FROM %3 WHERE typeof(%2) = 'text'")
-                            .arg(notes.attributes.at(0).name,
-                                 notes.attributes.at(NotebookRowCodec::noteBodyAttribute).name, notes.name);
-    m_selectBodyPrefixes = std::make_unique<SqlStatement>(m_database, m_bodyPrefixesSql);
+    m_selectBodyPrefixes = std::make_unique<SqlStatement>(m_database, bodyPrefixesStatement());
     prepared = prepared && m_selectNoteOutlines->isPrepared() && m_selectOutlineContent->isPrepared()
         && m_updateNoteOutline->isPrepared()
         && m_selectNoteContent->isPrepared() && m_selectBodyPrefixes->isPrepared();
@@ -862,11 +884,31 @@ void NotebookDatabase::prefetchBodyPrefixes(int length)
         return;
     m_bodyPrefixPrefetch = BodyPrefixPrefetch{
         length, *version, false,
-        std::async(std::launch::async, &NotebookDatabase::readBodyPrefixesApart, m_filePath, m_bodyPrefixesSql, length)};
+        std::async(std::launch::async, &NotebookDatabase::readBodyPrefixesApart, m_filePath, length)};
 }
 
-Result<QHash<QUuid, QString>> NotebookDatabase::readBodyPrefixesApart(const QString &filePath, const QString &sql,
-                                                                         int length)
+QString NotebookDatabase::bodyPrefixesStatement()
+{
+    const auto notes = QuillsteadCoreDataModel::make().at(1);
+    return QStringLiteral("SELECT %1, substr(%2, 1, ?) FROM %3 WHERE typeof(%2) = 'text'")
+        .arg(notes.attributes.at(0).name, notes.attributes.at(NotebookRowCodec::noteBodyAttribute).name, notes.name);
+}
+
+Result<QHash<QUuid, QString>> NotebookDatabase::inspectThenReadBodyPrefixes(const QString &filePath, int length,
+                                                                            std::promise<std::optional<OpenFailure>> verdict,
+                                                                            std::future<bool> mayRead)
+{
+    std::optional<OpenFailure> problem = inspect(filePath);
+    const bool passed = !problem;
+    verdict.set_value(std::move(problem));
+    if (!passed || !mayRead.get())
+        return Error{QStringLiteral("The notebook store couldn't be read.")};
+    // The verdict is given: what is left is not on the way to the first window.
+    BackgroundPriority::applyToCurrentThread();
+    return readBodyPrefixesApart(filePath, length);
+}
+
+Result<QHash<QUuid, QString>> NotebookDatabase::readBodyPrefixesApart(const QString &filePath, int length)
 {
     const QString name = nextConnectionName() + QStringLiteral(".prefixes");
     Result<QHash<QUuid, QString>> result = Error{QStringLiteral("The notebook store couldn't be read.")};
@@ -875,7 +917,7 @@ Result<QHash<QUuid, QString>> NotebookDatabase::readBodyPrefixesApart(const QStr
         database.setDatabaseName(filePath);
         database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
         if (database.open()) {
-            SqlStatement select(database, sql);
+            SqlStatement select(database, bodyPrefixesStatement());
             result = collectBodyPrefixes(select, length);
         }
         database.close();

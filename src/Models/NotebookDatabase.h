@@ -53,8 +53,11 @@ public:
     NotebookDatabase(const NotebookDatabase &) = delete;
     NotebookDatabase &operator=(const NotebookDatabase &) = delete;
 
-    // Opens the file in WAL mode and brings its schema up to date.
-    std::optional<OpenFailure> open();
+    // Opens the file in WAL mode and brings its schema up to date. With
+    // `bodyPrefixReadAhead`, the thread that checks the store goes on to read
+    // the start of every note's body, for the first readBodyPrefixes() of that
+    // length.
+    std::optional<OpenFailure> open(std::optional<int> bodyPrefixReadAhead = std::nullopt);
     // Reads an existing store as it is: no schema change, no migration, and
     // every write fails. For looking into a project that is not open.
     std::optional<OpenFailure> openReadOnly();
@@ -124,7 +127,13 @@ private:
     // Opens the file, then checks it read-only on a connection of its own;
     // safe on any thread.
     static std::optional<OpenFailure> inspect(const QString &filePath);
-    static Result<QHash<QUuid, QString>> readBodyPrefixesApart(const QString &filePath, const QString &sql, int length);
+    // inspect(), then, if the store passed and `mayRead` says so, the body
+    // starts, on their own connection.
+    static Result<QHash<QUuid, QString>> inspectThenReadBodyPrefixes(const QString &filePath, int length,
+                                                                     std::promise<std::optional<OpenFailure>> verdict,
+                                                                     std::future<bool> mayRead);
+    static Result<QHash<QUuid, QString>> readBodyPrefixesApart(const QString &filePath, int length);
+    static QString bodyPrefixesStatement();
     static Result<QHash<QUuid, QString>> collectBodyPrefixes(SqlStatement &select, int length);
     std::optional<OpenFailure> connect();
     void setCheckpointOnClose(bool enabled);
@@ -174,7 +183,6 @@ private:
     std::unique_ptr<SqlStatement> m_updateNoteOutline;
     std::unique_ptr<SqlStatement> m_selectNoteContent;
     std::unique_ptr<SqlStatement> m_selectBodyPrefixes;
-    QString m_bodyPrefixesSql;
     std::unique_ptr<SqlStatement> m_selectMeta;
     std::unique_ptr<SqlStatement> m_insertMeta;
     std::unique_ptr<SqlStatement> m_updateMeta;

@@ -18,12 +18,24 @@
 #include <algorithm>
 
 PersistenceController::PersistenceController(const QString &storageDirectoryURL, QObject *parent)
-    : PersistenceController(storageDirectoryURL, QStringLiteral("/dev/null"), false, parent)
+    : PersistenceController(storageDirectoryURL, QStringLiteral("/dev/null"), false, std::nullopt, parent)
+{
+}
+
+PersistenceController::PersistenceController(const QString &storageDirectoryURL, int bodyPrefixReadAhead, QObject *parent)
+    : PersistenceController(storageDirectoryURL, QStringLiteral("/dev/null"), false, bodyPrefixReadAhead, parent)
 {
 }
 
 PersistenceController::PersistenceController(const QString &storageDirectoryURL, const QString &legacyJSONURL,
                                              bool shouldImportLegacyJSON, QObject *parent)
+    : PersistenceController(storageDirectoryURL, legacyJSONURL, shouldImportLegacyJSON, std::nullopt, parent)
+{
+}
+
+PersistenceController::PersistenceController(const QString &storageDirectoryURL, const QString &legacyJSONURL,
+                                             bool shouldImportLegacyJSON, std::optional<int> bodyPrefixReadAhead,
+                                             QObject *parent)
     : QObject(parent),
       m_storageDirectoryURL(storageDirectoryURL),
       m_legacyJSONURL(legacyJSONURL),
@@ -39,7 +51,7 @@ PersistenceController::PersistenceController(const QString &storageDirectoryURL,
     });
 
     m_database = std::make_unique<NotebookDatabase>(m_storeURL);
-    if (const auto failure = m_database->open()) {
+    if (const auto failure = m_database->open(bodyPrefixReadAhead)) {
         if (failure->kind == NotebookDatabase::FailureKind::Unloadable) {
             recover(failure->error);
         } else {

@@ -34,6 +34,9 @@ public:
 
     // A project store: no legacy import.
     explicit PersistenceController(const QString &storageDirectoryURL, QObject *parent = nullptr);
+    // A project store whose body starts of that length are read while it is
+    // checked, for an outline page about to be shown (see loadBodyPrefixes).
+    PersistenceController(const QString &storageDirectoryURL, int bodyPrefixReadAhead, QObject *parent = nullptr);
     // The legacy library's store, which imports `legacyJSONURL` once when it is empty.
     PersistenceController(const QString &storageDirectoryURL, const QString &legacyJSONURL,
                           bool shouldImportLegacyJSON, QObject *parent = nullptr);
@@ -87,6 +90,8 @@ public:
     Status saveLayout(const BinderLayoutSnapshot &layout);
 
 private:
+    PersistenceController(const QString &storageDirectoryURL, const QString &legacyJSONURL, bool shouldImportLegacyJSON,
+                          std::optional<int> bodyPrefixReadAhead, QObject *parent);
     static QString storeURLIn(const QString &directory);
     static QStringList persistentStoreFiles(const QString &storeURL);
     static std::optional<QString> makeRecoveryDirectory(const QString &parent);

@@ -15,6 +15,22 @@
 
 using namespace AppStateSupport;
 
+namespace {
+
+// Whether opening the project will show no note, and so an outline page whose
+// previews need every note's body start. A guess made before the notes are
+// read: it only decides whether that read starts while the store is checked.
+bool likelyOpensWithoutNote(const std::optional<ProjectWorkspaceState> &workspace, bool restoresStoredNote)
+{
+    if (workspace && workspace->selectedNoteID)
+        return false;
+    if (workspace && (workspace->selectedFolderID || workspace->selectedProjectRoot))
+        return true;
+    return !restoresStoredNote;
+}
+
+} // namespace
+
 std::optional<QuillProjectRecord> AppState::listedProject(const QUuid &id) const
 {
     for (const QuillProjectRecord &project : m_projects) {
@@ -72,9 +88,15 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
         return;
     }
 
+    const std::optional<ProjectWorkspaceState> workspaceState = ProjectWorkspaceState::read(dataDirectory);
+    const bool restoresStoredNote =
+        restoreLastNote && launchDestination() == QuillsteadLaunchDestination::lastNote
+        && !UserDefaults::standard().stringValue(lastOpenedNoteIDKeyPrefix + JsonCodec::uuidString(id), QString()).isEmpty();
     // The open project keeps its store until this one has opened, so a
     // refused open cannot cost it a save.
-    auto controller = std::make_unique<PersistenceController>(dataDirectory);
+    auto controller = likelyOpensWithoutNote(workspaceState, restoresStoredNote)
+                          ? std::make_unique<PersistenceController>(dataDirectory, previewBodyPrefixLength)
+                          : std::make_unique<PersistenceController>(dataDirectory);
     if (controller->hadExistingPersistentStore() && controller->persistentStoreRecovery()) {
         const PersistentStoreRecovery recovery = *controller->persistentStoreRecovery();
         controller.reset();
@@ -103,7 +125,6 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
 
     // The notes' content is read when something asks for it.
     const NotebookSnapshot snapshot = m_persistenceController->loadOutline();
-    const std::optional<ProjectWorkspaceState> workspaceState = ProjectWorkspaceState::read(dataDirectory);
 
     qCInfo(lcProjectBootstrap).noquote()
         << QStringLiteral("openProject projectID=%1 projectName=%2 folders=%3 notes=%4 restoreLastNote=%5")
@@ -114,7 +135,8 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
 
     loadNotebookSnapshot(snapshot, restoreLastNote, workspaceState);
     // Without a selected note the editor shows an outline page, whose previews
-    // read every note's body start: that read runs while the window is built.
+    // read every note's body start: that read runs while the window is built,
+    // unless it was started when the store was opened.
     if (!m_selectedNoteID)
         m_persistenceController->prefetchBodyPrefixes(previewBodyPrefixLength);
     setRootPresentationMode(RootPresentationMode::editor);

@@ -607,21 +607,28 @@ private slots:
         QCOMPARE(controller.load().notes.first().title, QStringLiteral("Mine"));
     }
 
-    // Previews read ahead on another connection match a plain read, and a
-    // change made after the read started shows instead of what it read.
+    // Previews read ahead on another connection, after the outline loads or
+    // while the store is checked, match a plain read, and a change made after
+    // the read started shows instead of what it read.
     void bodyPrefixesReadAheadShowLaterChanges_data()
     {
+        QTest::addColumn<bool>("whileChecked");
         QTest::addColumn<QString>("change");
         QTest::addColumn<int>("length");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("none") << QString() << 6 << QStringLiteral("Stored");
-        QTest::newRow("longer read asked for") << QString() << 11 << QStringLiteral("Stored body");
-        QTest::newRow("saved here") << QStringLiteral("own") << 6 << QStringLiteral("Edited");
-        QTest::newRow("saved by another program") << QStringLiteral("other") << 6 << QStringLiteral("Theirs");
+        for (const bool whileChecked : {false, true}) {
+            const char *when = whileChecked ? "while checked: " : "after the outline: ";
+            QTest::addRow("%snone", when) << whileChecked << QString() << 6 << QStringLiteral("Stored");
+            QTest::addRow("%slonger read asked for", when) << whileChecked << QString() << 11 << QStringLiteral("Stored body");
+            QTest::addRow("%ssaved here", when) << whileChecked << QStringLiteral("own") << 6 << QStringLiteral("Edited");
+            QTest::addRow("%ssaved by another program", when)
+                << whileChecked << QStringLiteral("other") << 6 << QStringLiteral("Theirs");
+        }
     }
 
     void bodyPrefixesReadAheadShowLaterChanges()
     {
+        QFETCH(bool, whileChecked);
         QFETCH(QString, change);
         QFETCH(int, length);
         QFETCH(QString, expected);
@@ -631,17 +638,19 @@ private slots:
             PersistenceController writer(dataFolder());
             QVERIFY(writer.save({{folder}, {note}, std::nullopt}));
         }
-        PersistenceController controller(dataFolder());
-        QVERIFY(controller.loadOutline().notes.size() == 1);
-        controller.prefetchBodyPrefixes(6);
+        auto controller = whileChecked ? std::make_unique<PersistenceController>(dataFolder(), 6)
+                                       : std::make_unique<PersistenceController>(dataFolder());
+        QVERIFY(controller->loadOutline().notes.size() == 1);
+        if (!whileChecked)
+            controller->prefetchBodyPrefixes(6);
         if (change == QLatin1String("own")) {
             note.body = QStringLiteral("Edited body");
-            QVERIFY(controller.saveNote(note));
+            QVERIFY(controller->saveNote(note));
         } else if (change == QLatin1String("other")) {
             RawStore raw(storePath());
             QVERIFY(raw.exec("UPDATE QuillNote SET body = 'Theirs body'"));
         }
-        const Result<QHash<QUuid, QString>> prefixes = controller.loadBodyPrefixes(length);
+        const Result<QHash<QUuid, QString>> prefixes = controller->loadBodyPrefixes(length);
         QVERIFY(prefixes);
         QCOMPARE(prefixes->value(note.id), expected);
     }
@@ -681,8 +690,16 @@ private slots:
 
     // A store whose rows read fine but whose integrity check fails is set
     // aside untouched, its log included, and none of its rows are shown.
+    void storeFailingItsCheckIsSetAsideWithItsLog_data()
+    {
+        QTest::addColumn<bool>("readsPreviewsWhileChecked");
+        QTest::newRow("check alone") << false;
+        QTest::newRow("previews read after the check") << true;
+    }
+
     void storeFailingItsCheckIsSetAsideWithItsLog()
     {
+        QFETCH(bool, readsPreviewsWhileChecked);
         const FolderRecord folder = makeFolder("F", 0);
         QList<NoteRecord> notes;
         for (int i = 0; i < 300; ++i)
@@ -718,11 +735,13 @@ private slots:
         const QByteArray logBytes = readFile(copy + "/Quillstead.store-wal");
 
         StdoutCapture output;
-        PersistenceController controller(copy);
+        auto controller = readsPreviewsWhileChecked ? std::make_unique<PersistenceController>(copy, 6)
+                                                    : std::make_unique<PersistenceController>(copy);
         QVERIFY2(output.text().contains("The store is damaged"), qPrintable(output.text()));
-        QVERIFY(controller.hadExistingPersistentStore());
-        QVERIFY(controller.persistentStoreRecovery().has_value());
-        QVERIFY(controller.loadOutline().notes.isEmpty());
+        QVERIFY(controller->hadExistingPersistentStore());
+        QVERIFY(controller->persistentStoreRecovery().has_value());
+        QVERIFY(controller->loadOutline().notes.isEmpty());
+        QVERIFY(controller->loadBodyPrefixes(6)->isEmpty());
         const QStringList folders = recoveryFolders(copy);
         QCOMPARE(folders.size(), 1);
         QCOMPARE(readFile(copy + '/' + folders.first() + "/Quillstead.store"), storeBytes);
