@@ -72,6 +72,28 @@ private slots:
             QCOMPARE(result.value_or(QStringLiteral("<absent>")), plain);
     }
 
+    // The thread keeps its decoders from one text to the next: what one text
+    // leaves unfinished never reaches the next, and a text naming more code
+    // pages than are kept still decodes each of them.
+    void decodersStartAfreshForEveryText()
+    {
+        QVERIFY(BinderRTF::plainString(QByteArray("{\\rtf1\\ansi\\ansicpg65001 x\\'e3\\'81}")));
+        const std::optional<QString> next = BinderRTF::plainString(QByteArray("{\\rtf1\\ansi\\ansicpg65001 \\'82y}"));
+        QVERIFY(next && next->endsWith(QLatin1Char('y')) && !next->contains(QString::fromUtf8("あ")));
+
+        const std::pair<int, const char *> pages[] = {{0, "e9"},   {161, "e1"}, {162, "fe"}, {177, "e0"},
+                                                     {178, "c7"}, {186, "e0"}, {204, "c4"}, {238, "9a"},
+                                                     {163, "e0"}, {222, "a1"}};
+        QByteArray fonts("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl");
+        QByteArray text;
+        for (int i = 0; i < int(std::size(pages)); ++i) {
+            fonts += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset" + QByteArray::number(pages[i].first) + " F;}";
+            text += "\\f" + QByteArray::number(i) + " \\'" + pages[i].second;
+        }
+        for (int pass = 0; pass < 2; ++pass)
+            QCOMPARE(BinderRTF::plainString(fonts + "}" + text + "}"), QString::fromUtf8("éαşאاąДšàก"));
+    }
+
     void absentBytesGiveAbsent()
     {
         QVERIFY(!BinderRTF::plainString(std::optional<QByteArray>()));

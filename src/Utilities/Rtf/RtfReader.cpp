@@ -195,7 +195,6 @@ private:
     RtfTables &m_tables;
     std::vector<GroupState> m_stack;
     std::vector<Field> m_fields;
-    std::unordered_map<int, std::unique_ptr<QStringDecoder>> m_decoders;
 
     QByteArray m_pendingBytes;
     QString m_pendingText;
@@ -456,13 +455,24 @@ int RtfParser::currentCodePage() const
 
 QString RtfParser::decode(const QByteArray &bytes, int codePage)
 {
-    auto &decoder = m_decoders[codePage];
-    if (!decoder) {
-        decoder = std::make_unique<QStringDecoder>(encodingName(codePage).constData(), QStringConverter::Flag::Stateless);
+    const auto make = [codePage] {
+        auto decoder = std::make_unique<QStringDecoder>(encodingName(codePage).constData(), QStringConverter::Flag::Stateless);
         if (!decoder->isValid())
             decoder = std::make_unique<QStringDecoder>(QStringConverter::Latin1, QStringConverter::Flag::Stateless);
-    }
-    QString text = (*decoder)(bytes);
+        return decoder;
+    };
+    // Finding an encoding by its name costs more than decoding a title, and a
+    // stateless decoder carries nothing from one text to the next: the
+    // thread keeps one per code page for every document it reads, up to a
+    // few, so a document naming many code pages cannot grow the set.
+    constexpr std::size_t keptCodePages = 8;
+    thread_local std::unordered_map<int, std::unique_ptr<QStringDecoder>> kept;
+    auto found = kept.find(codePage);
+    if (found == kept.end() && kept.size() < keptCodePages)
+        found = kept.emplace(codePage, make()).first;
+    std::unique_ptr<QStringDecoder> once;
+    QStringDecoder &decoder = found != kept.end() ? *found->second : *(once = make());
+    QString text = decoder(bytes);
     sanitize(text);
     return text;
 }
