@@ -80,12 +80,13 @@ private:
 int runChild(const QString &role, int argc, char **argv)
 {
     // The application's own start-up, as its main() does it.
+    std::optional<QApplication> application;
     std::optional<FontConfigurationPreload> fonts;
     if (role != QLatin1String("bare")) {
         LargePages::useForHeap();
         fonts.emplace();
     }
-    QApplication application(argc, argv);
+    application.emplace(argc, argv);
     if (role == QLatin1String("bare")) {
         QWidget window;
         window.resize(1320, 820);

@@ -18,12 +18,15 @@
 #include "Models/ProjectLibraryController.h"
 #include "Platform/BundleInfo.h"
 #include "Platform/FileLocations.h"
+#include "Platform/FontConfigurationPreload.h"
 #include "Platform/MainThread.h"
 #include "Platform/SingleInstanceGuard.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserInteraction.h"
 #include "Platform/Widgets/DialogUserInteraction.h"
 #include "Platform/Widgets/WindowOrdering.h"
+
+#include <optional>
 #include "State/AppCommandEvents.h"
 #include "State/AppState.h"
 #include "State/AppearanceThemeLibrary.h"
@@ -209,7 +212,11 @@ std::vector<SceneDefinition> QuillsteadApp::scenes()
 
 int QuillsteadApp::main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
+    // Declared first, so gone last: closing its font database ends the font
+    // configuration, which the read ahead must have finished building.
+    std::optional<QApplication> application;
+    const FontConfigurationPreload fonts;
+    application.emplace(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillstead"));
     QApplication::setOrganizationDomain(QStringLiteral("quillstead.app"));
     QApplication::setApplicationVersion(BundleInfo::shortVersion());
