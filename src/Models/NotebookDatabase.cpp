@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <future>
+#include <limits>
 #include <utility>
 #include <vector>
 #include <type_traits>
@@ -208,15 +209,17 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open(std::optiona
     std::future<std::optional<OpenFailure>> check;
     // The body starts are read once this connection has read the outline and
     // taken the store's version: a commit from elsewhere after that shows as
-    // a new version, and the read is then not used.
-    std::promise<bool> readAheadMayRead;
+    // a new version, and the read is then not used. This connection reads
+    // the first half of the rows while the check runs; the checking thread
+    // reads the rest, after the row it is given, once the store has passed.
+    std::promise<std::optional<qint64>> readAheadAfterRow;
     std::future<Result<QHash<QUuid, QString>>> readAhead;
     if (file.exists() && file.size() > 0) {
         if (bodyPrefixReadAhead && readsBeforeVerdict) {
             std::promise<std::optional<OpenFailure>> verdict;
             check = verdict.get_future();
             readAhead = std::async(std::launch::async, &NotebookDatabase::inspectThenReadBodyPrefixes, m_filePath,
-                                   *bodyPrefixReadAhead, std::move(verdict), readAheadMayRead.get_future());
+                                   *bodyPrefixReadAhead, std::move(verdict), readAheadAfterRow.get_future());
         } else {
             check = std::async(std::launch::async, &NotebookDatabase::inspect, m_filePath);
         }
@@ -226,12 +229,21 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open(std::optiona
     if (!problem && check.valid() && readsBeforeVerdict)
         preloadOutline();
     std::optional<qint64> readAheadVersion;
+    Result<QHash<QUuid, QString>> readAheadFirstRows = QHash<QUuid, QString>();
     if (readAhead.valid()) {
+        std::optional<std::pair<qint64, qint64>> rows;
         if (m_preloadedOutline) {
-            if (const Result<qint64> version = dataVersion())
+            if (const Result<qint64> version = dataVersion()) {
                 readAheadVersion = *version;
+                rows = rowBounds(m_database);
+            }
         }
-        readAheadMayRead.set_value(readAheadVersion.has_value());
+        const qint64 middle = rows ? rows->first + (rows->second - rows->first) / 2 : std::numeric_limits<qint64>::min();
+        readAheadAfterRow.set_value(readAheadVersion ? std::optional<qint64>(middle) : std::nullopt);
+        if (rows) {
+            SqlStatement firstRows(m_database, bodyPrefixesStatement() + QStringLiteral(" AND rowid <= %1").arg(middle));
+            readAheadFirstRows = collectBodyPrefixes(firstRows, *bodyPrefixReadAhead);
+        }
     }
     if (check.valid()) {
         if (auto damaged = check.get())
@@ -250,8 +262,9 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open(std::optiona
     }
     setCheckpointOnClose(true);
     m_open = true;
-    if (readAheadVersion)
-        m_bodyPrefixPrefetch = BodyPrefixPrefetch{*bodyPrefixReadAhead, *readAheadVersion, false, std::move(readAhead)};
+    if (readAheadVersion && readAheadFirstRows)
+        m_bodyPrefixPrefetch = BodyPrefixPrefetch{*bodyPrefixReadAhead, *readAheadVersion, false, std::move(readAhead),
+                                                  std::move(*readAheadFirstRows)};
     return std::nullopt;
 }
 
@@ -865,8 +878,10 @@ Result<QHash<QUuid, QString>> NotebookDatabase::readBodyPrefixes(int length)
         Result<QHash<QUuid, QString>> read = prefetch->result.get();
         // Another connection's commit shows as a new data version.
         const auto version = dataVersion();
-        if (read && !prefetch->stale && prefetch->length == length && version && *version == prefetch->dataVersion)
+        if (read && !prefetch->stale && prefetch->length == length && version && *version == prefetch->dataVersion) {
+            read->insert(prefetch->readHere);
             return read;
+        }
     }
     SqlTransaction transaction(m_database, SqlTransaction::Mode::Read);
     if (!transaction.isActive())
@@ -884,7 +899,8 @@ void NotebookDatabase::prefetchBodyPrefixes(int length)
         return;
     m_bodyPrefixPrefetch = BodyPrefixPrefetch{
         length, *version, false,
-        std::async(std::launch::async, &NotebookDatabase::readBodyPrefixesApart, m_filePath, length)};
+        std::async(std::launch::async, [filePath = m_filePath, length] { return readBodyPrefixesApart(filePath, length); }),
+        {}};
 }
 
 QString NotebookDatabase::bodyPrefixesStatement()
@@ -896,19 +912,30 @@ QString NotebookDatabase::bodyPrefixesStatement()
 
 Result<QHash<QUuid, QString>> NotebookDatabase::inspectThenReadBodyPrefixes(const QString &filePath, int length,
                                                                             std::promise<std::optional<OpenFailure>> verdict,
-                                                                            std::future<bool> mayRead)
+                                                                            std::future<std::optional<qint64>> afterRow)
 {
     std::optional<OpenFailure> problem = inspect(filePath);
     const bool passed = !problem;
     verdict.set_value(std::move(problem));
-    if (!passed || !mayRead.get())
+    const std::optional<qint64> after = afterRow.get();
+    if (!passed || !after)
         return Error{QStringLiteral("The notebook store couldn't be read.")};
     // The verdict is given: what is left is not on the way to the first window.
     BackgroundPriority::applyToCurrentThread();
-    return readBodyPrefixesApart(filePath, length);
+    return readBodyPrefixesApart(filePath, length, *after);
 }
 
-Result<QHash<QUuid, QString>> NotebookDatabase::readBodyPrefixesApart(const QString &filePath, int length)
+std::optional<std::pair<qint64, qint64>> NotebookDatabase::rowBounds(const QSqlDatabase &database)
+{
+    SqlStatement select(database, QStringLiteral("SELECT min(rowid), max(rowid) FROM %1")
+                                      .arg(QString::fromLatin1(QuillsteadCoreDataModel::noteEntityName)));
+    if (!select.exec() || !select.next() || select.value(0).isNull())
+        return std::nullopt;
+    return std::pair(select.value(0).toLongLong(), select.value(1).toLongLong());
+}
+
+Result<QHash<QUuid, QString>> NotebookDatabase::readBodyPrefixesApart(const QString &filePath, int length,
+                                                                         std::optional<qint64> afterRow)
 {
     const QString name = nextConnectionName() + QStringLiteral(".prefixes");
     Result<QHash<QUuid, QString>> result = Error{QStringLiteral("The notebook store couldn't be read.")};
@@ -917,7 +944,8 @@ Result<QHash<QUuid, QString>> NotebookDatabase::readBodyPrefixesApart(const QStr
         database.setDatabaseName(filePath);
         database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
         if (database.open()) {
-            SqlStatement select(database, bodyPrefixesStatement());
+            SqlStatement select(database, bodyPrefixesStatement()
+                                              + (afterRow ? QStringLiteral(" AND rowid > %1").arg(*afterRow) : QString()));
             result = collectBodyPrefixes(select, length);
         }
         database.close();

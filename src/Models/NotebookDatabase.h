@@ -127,12 +127,15 @@ private:
     // Opens the file, then checks it read-only on a connection of its own;
     // safe on any thread.
     static std::optional<OpenFailure> inspect(const QString &filePath);
-    // inspect(), then, if the store passed and `mayRead` says so, the body
-    // starts, on their own connection.
+    // inspect(), then, if the store passed and `afterRow` gives a row, the
+    // body starts of the rows after it, on their own connection.
     static Result<QHash<QUuid, QString>> inspectThenReadBodyPrefixes(const QString &filePath, int length,
                                                                      std::promise<std::optional<OpenFailure>> verdict,
-                                                                     std::future<bool> mayRead);
-    static Result<QHash<QUuid, QString>> readBodyPrefixesApart(const QString &filePath, int length);
+                                                                     std::future<std::optional<qint64>> afterRow);
+    static Result<QHash<QUuid, QString>> readBodyPrefixesApart(const QString &filePath, int length,
+                                                               std::optional<qint64> afterRow = std::nullopt);
+    // The notes' first and last row numbers; none when there are no notes.
+    static std::optional<std::pair<qint64, qint64>> rowBounds(const QSqlDatabase &database);
     static QString bodyPrefixesStatement();
     static Result<QHash<QUuid, QString>> collectBodyPrefixes(SqlStatement &select, int length);
     std::optional<OpenFailure> connect();
@@ -199,6 +202,8 @@ private:
         // Set by a write of this connection: the result may predate it.
         bool stale = false;
         std::future<Result<QHash<QUuid, QString>>> result;
+        // Read on this connection while the store was checked, added to `result`.
+        QHash<QUuid, QString> readHere;
     };
     std::optional<BodyPrefixPrefetch> m_bodyPrefixPrefetch;
 };

@@ -633,14 +633,18 @@ private slots:
         QFETCH(int, length);
         QFETCH(QString, expected);
         const FolderRecord folder = makeFolder("F", 0);
-        NoteRecord note = makeNote("Stored", folder.id, 1);
+        // Several rows: a read ahead may take them in parts.
+        QList<NoteRecord> notes;
+        for (int i = 0; i < 7; ++i)
+            notes.append(makeNote("Stored", folder.id, i));
+        NoteRecord note = notes.at(3);
         {
             PersistenceController writer(dataFolder());
-            QVERIFY(writer.save({{folder}, {note}, std::nullopt}));
+            QVERIFY(writer.save({{folder}, notes, std::nullopt}));
         }
         auto controller = whileChecked ? std::make_unique<PersistenceController>(dataFolder(), 6)
                                        : std::make_unique<PersistenceController>(dataFolder());
-        QVERIFY(controller->loadOutline().notes.size() == 1);
+        QCOMPARE(controller->loadOutline().notes.size(), notes.size());
         if (!whileChecked)
             controller->prefetchBodyPrefixes(6);
         if (change == QLatin1String("own")) {
@@ -652,7 +656,12 @@ private slots:
         }
         const Result<QHash<QUuid, QString>> prefixes = controller->loadBodyPrefixes(length);
         QVERIFY(prefixes);
-        QCOMPARE(prefixes->value(note.id), expected);
+        QCOMPARE(prefixes->size(), notes.size());
+        const QString unchanged = QStringLiteral("Stored body").left(length);
+        for (const NoteRecord &each : notes) {
+            const bool changed = each.id == note.id || change == QLatin1String("other");
+            QCOMPARE(prefixes->value(each.id), changed ? expected : unchanged);
+        }
     }
 
     // Opening reads the outline before anything asks for it; a change made
