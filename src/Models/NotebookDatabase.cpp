@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <limits>
 #include <utility>
@@ -210,8 +211,8 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open(std::optiona
     // The body starts are read once this connection has read the outline and
     // taken the store's version: a commit from elsewhere after that shows as
     // a new version, and the read is then not used. This connection reads
-    // the first half of the rows while the check runs; the checking thread
-    // reads the rest, after the row it is given, once the store has passed.
+    // rows until the check is done; the checking thread reads the rest, after
+    // the last row read here, once the store has passed.
     std::promise<std::optional<qint64>> readAheadAfterRow;
     std::future<Result<QHash<QUuid, QString>>> readAhead;
     if (file.exists() && file.size() > 0) {
@@ -229,21 +230,17 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open(std::optiona
     if (!problem && check.valid() && readsBeforeVerdict)
         preloadOutline();
     std::optional<qint64> readAheadVersion;
-    Result<QHash<QUuid, QString>> readAheadFirstRows = QHash<QUuid, QString>();
+    QHash<QUuid, QString> readAheadFirstRows;
     if (readAhead.valid()) {
-        std::optional<std::pair<qint64, qint64>> rows;
+        std::optional<qint64> lastRowRead;
         if (m_preloadedOutline) {
             if (const Result<qint64> version = dataVersion()) {
-                readAheadVersion = *version;
-                rows = rowBounds(m_database);
+                lastRowRead = readBodyPrefixesUntil(check, *bodyPrefixReadAhead, readAheadFirstRows);
+                if (lastRowRead)
+                    readAheadVersion = *version;
             }
         }
-        const qint64 middle = rows ? rows->first + (rows->second - rows->first) / 2 : std::numeric_limits<qint64>::min();
-        readAheadAfterRow.set_value(readAheadVersion ? std::optional<qint64>(middle) : std::nullopt);
-        if (rows) {
-            SqlStatement firstRows(m_database, bodyPrefixesStatement() + QStringLiteral(" AND rowid <= %1").arg(middle));
-            readAheadFirstRows = collectBodyPrefixes(firstRows, *bodyPrefixReadAhead);
-        }
+        readAheadAfterRow.set_value(lastRowRead);
     }
     if (check.valid()) {
         if (auto damaged = check.get())
@@ -262,9 +259,9 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open(std::optiona
     }
     setCheckpointOnClose(true);
     m_open = true;
-    if (readAheadVersion && readAheadFirstRows)
+    if (readAheadVersion)
         m_bodyPrefixPrefetch = BodyPrefixPrefetch{*bodyPrefixReadAhead, *readAheadVersion, false, std::move(readAhead),
-                                                  std::move(*readAheadFirstRows)};
+                                                  std::move(readAheadFirstRows)};
     return std::nullopt;
 }
 
@@ -925,13 +922,36 @@ Result<QHash<QUuid, QString>> NotebookDatabase::inspectThenReadBodyPrefixes(cons
     return readBodyPrefixesApart(filePath, length, *after);
 }
 
-std::optional<std::pair<qint64, qint64>> NotebookDatabase::rowBounds(const QSqlDatabase &database)
+std::optional<qint64> NotebookDatabase::readBodyPrefixesUntil(const std::future<std::optional<OpenFailure>> &check,
+                                                             int length, QHash<QUuid, QString> &prefixes)
 {
-    SqlStatement select(database, QStringLiteral("SELECT min(rowid), max(rowid) FROM %1")
-                                      .arg(QString::fromLatin1(QuillsteadCoreDataModel::noteEntityName)));
-    if (!select.exec() || !select.next() || select.value(0).isNull())
+    // In row order, so that the rest is every row after the last one read.
+    SqlStatement select(m_database, QStringLiteral("SELECT rowid, %1 ORDER BY rowid").arg(bodyPrefixesStatement().mid(7)));
+    select.bind(0, length);
+    if (!select.exec())
         return std::nullopt;
-    return std::pair(select.value(0).toLongLong(), select.value(1).toLongLong());
+    qint64 last = std::numeric_limits<qint64>::min();
+    int sinceLooked = 0;
+    while (select.next()) {
+        last = select.value(0).toLongLong();
+        addBodyPrefix(select, 1, prefixes);
+        if (++sinceLooked == 64) {
+            sinceLooked = 0;
+            if (check.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+                break;
+        }
+    }
+    if (select.failed())
+        return std::nullopt;
+    select.reset();
+    return last;
+}
+
+void NotebookDatabase::addBodyPrefix(const SqlStatement &select, int idColumn, QHash<QUuid, QString> &prefixes)
+{
+    const QUuid id = QUuid::fromString(select.value(idColumn).toString());
+    if (!id.isNull())
+        prefixes.insert(id, select.value(idColumn + 1).toString());
 }
 
 Result<QHash<QUuid, QString>> NotebookDatabase::readBodyPrefixesApart(const QString &filePath, int length,
@@ -960,11 +980,8 @@ Result<QHash<QUuid, QString>> NotebookDatabase::collectBodyPrefixes(SqlStatement
     if (Status ran = select.exec(); !ran)
         return ran.error();
     QHash<QUuid, QString> prefixes;
-    while (select.next()) {
-        const QUuid id = QUuid::fromString(select.value(0).toString());
-        if (!id.isNull())
-            prefixes.insert(id, select.value(1).toString());
-    }
+    while (select.next())
+        addBodyPrefix(select, 0, prefixes);
     const bool failed = select.failed();
     const Error error = failed ? select.error() : Error{};
     select.reset();

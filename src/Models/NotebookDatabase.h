@@ -134,8 +134,11 @@ private:
                                                                      std::future<std::optional<qint64>> afterRow);
     static Result<QHash<QUuid, QString>> readBodyPrefixesApart(const QString &filePath, int length,
                                                                std::optional<qint64> afterRow = std::nullopt);
-    // The notes' first and last row numbers; none when there are no notes.
-    static std::optional<std::pair<qint64, qint64>> rowBounds(const QSqlDatabase &database);
+    // Reads body starts into `prefixes`, in row order, until `check` is done;
+    // the last row read, or none when the read failed.
+    std::optional<qint64> readBodyPrefixesUntil(const std::future<std::optional<OpenFailure>> &check, int length,
+                                                QHash<QUuid, QString> &prefixes);
+    static void addBodyPrefix(const SqlStatement &select, int idColumn, QHash<QUuid, QString> &prefixes);
     static QString bodyPrefixesStatement();
     static Result<QHash<QUuid, QString>> collectBodyPrefixes(SqlStatement &select, int length);
     std::optional<OpenFailure> connect();

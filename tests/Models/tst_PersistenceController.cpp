@@ -633,9 +633,9 @@ private slots:
         QFETCH(int, length);
         QFETCH(QString, expected);
         const FolderRecord folder = makeFolder("F", 0);
-        // Several rows: a read ahead may take them in parts.
+        // Enough rows for a read ahead to take them in parts.
         QList<NoteRecord> notes;
-        for (int i = 0; i < 7; ++i)
+        for (int i = 0; i < 150; ++i)
             notes.append(makeNote("Stored", folder.id, i));
         NoteRecord note = notes.at(3);
         {

@@ -8,6 +8,8 @@
 #include "Views/Binder/OutlineIconView.h"
 #include "Views/Binder/OutlineListView.h"
 #include "Views/Binder/ProjectOutlineView.h"
+
+#include <algorithm>
 #include "Views/Editor/EditorPaneView.h"
 #include "Views/Editor/RichTextViewRepresentable.h"
 
@@ -352,6 +354,22 @@ void OutlinePagesTest::previewsOfNotesOpenedWithoutTheirContent()
     state.updateNote(project.beta.id, QStringLiteral("Beta"), QStringLiteral("Rewritten\nopening"), std::nullopt,
                      std::nullopt, std::nullopt, std::nullopt);
     QCOMPARE(dump(page).mid(3), (QStringList{"Gamma@0: Gamma body", "Beta@0: Rewritten opening", "alpha@0: alpha body"}));
+
+    // The project page reads its previews when its rows are first used. The
+    // notes listed again in another order before that give no row another
+    // note's preview, and the rebuild the change schedules shows them all.
+    ProjectOutlineView projectPage(&state, *state.currentProject());
+    QList<NoteRecord> reversed = state.notes();
+    std::reverse(reversed.begin(), reversed.end());
+    state.setNotes(reversed);
+    for (const OutlineRow &row : projectPage.model()->rows()) {
+        if (row.kind == Kind::note && !row.detail.isEmpty())
+            QCOMPARE(row.detail, row.title == QLatin1String("Beta") ? QStringLiteral("Rewritten opening") : row.title + QStringLiteral(" body"));
+    }
+    const QStringList outline = dump(projectPage);
+    QVERIFY(outline.contains(QStringLiteral("Gamma@1: Gamma body")));
+    QVERIFY(outline.contains(QStringLiteral("Beta@1: Rewritten opening")));
+    QVERIFY(outline.contains(QStringLiteral("alpha@1: alpha body")));
 }
 
 void OutlinePagesTest::dragsReorderWithinASectionOnly()

@@ -6,10 +6,11 @@
 
 #include <algorithm>
 
-OutlineListModel::OutlineListModel(AppState *appState, RowBuilder builder, QObject *parent)
+OutlineListModel::OutlineListModel(AppState *appState, RowBuilder builder, RowCompleter completer, QObject *parent)
     : QAbstractListModel(parent)
     , m_appState(appState)
     , m_builder(std::move(builder))
+    , m_completer(std::move(completer))
 {
     const auto signalsToFollow = {
         &AppState::foldersChanged,         &AppState::notesChanged,          &AppState::currentProjectChanged,
@@ -18,6 +19,17 @@ OutlineListModel::OutlineListModel(AppState *appState, RowBuilder builder, QObje
     for (auto signal : signalsToFollow)
         connect(appState, signal, this, &OutlineListModel::scheduleRebuild);
     m_rows = m_builder();
+    m_incomplete = bool(m_completer);
+}
+
+const QList<OutlineRow> &OutlineListModel::rows() const
+{
+    if (m_incomplete) {
+        m_incomplete = false;
+        if (m_appState)
+            m_completer(m_rows);
+    }
+    return m_rows;
 }
 
 int OutlineListModel::rowCount(const QModelIndex &parent) const
@@ -29,7 +41,7 @@ QVariant OutlineListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    const OutlineRow &row = m_rows.at(index.row());
+    const OutlineRow &row = rows().at(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -72,7 +84,12 @@ void OutlineListModel::ensureCurrent()
 void OutlineListModel::rebuild()
 {
     m_rebuildPending = false;
+    // The rows shown are completed first: the builder may reuse what the
+    // completer reads.
+    this->rows();
     QList<OutlineRow> rows = m_appState ? m_builder() : QList<OutlineRow>();
+    if (m_appState && m_completer)
+        m_completer(rows);
     const bool sameShape = rows.size() == m_rows.size()
                            && std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(), [](const OutlineRow &a, const OutlineRow &b) {
                                   // A line appearing or going changes the row's height.

@@ -13,13 +13,15 @@ using Kind = OutlineRow::Kind;
 
 OutlineListView::OutlineListView(OutlineListModel *model, QWidget *parent) : QListView(parent), m_model(model)
 {
+    // Set before the model: set after, it lays out every row at once, and the
+    // model's rows would be completed then, not when the list is first shown.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setModel(model);
     setItemDelegate(new OutlineRowDelegate(this));
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     setDropIndicatorShown(false);

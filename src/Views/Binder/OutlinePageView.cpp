@@ -108,9 +108,10 @@ AppState *OutlinePageView::appState() const
     return m_appState;
 }
 
-void OutlinePageView::setUpList(OutlineListModel::RowBuilder builder, bool reorderable)
+void OutlinePageView::setUpList(OutlineListModel::RowBuilder builder, bool reorderable,
+                                OutlineListModel::RowCompleter completer)
 {
-    m_model = new OutlineListModel(m_appState, std::move(builder), this);
+    m_model = new OutlineListModel(m_appState, std::move(builder), std::move(completer), this);
     m_list = new OutlineListView(m_model, this);
     m_list->setReorderable(reorderable);
     static_cast<QVBoxLayout *>(layout())->addWidget(m_list, 1);

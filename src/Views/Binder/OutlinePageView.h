@@ -37,7 +37,7 @@ protected:
 
     // Called once by the page's constructor: the rows and whether a row can
     // be dragged within its section. The header follows every rebuild.
-    void setUpList(OutlineListModel::RowBuilder builder, bool reorderable);
+    void setUpList(OutlineListModel::RowBuilder builder, bool reorderable, OutlineListModel::RowCompleter completer = {});
     void setHeader(const std::optional<QString> &iconName, const QString &fallbackSymbol, const QString &title,
                    const QString &countLine);
     AppState *appState() const;

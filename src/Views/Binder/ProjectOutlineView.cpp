@@ -6,13 +6,16 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 ProjectOutlineView::ProjectOutlineView(AppState *appState, const QuillProjectRecord &project, QWidget *parent)
     : OutlinePageView(appState, parent)
     , m_project(project)
 {
     setAccessibleName(tr("Project Outline"));
-    setUpList([this] { return outlineRows(); }, false);
+    // Previews come last: right after a project opens the store's body starts
+    // may still be read on another thread while the rest of the window is built.
+    setUpList([this] { return outlineRows(); }, false, [this](QList<OutlineRow> &rows) { addPreviews(rows); });
     refreshHeader();
 }
 
@@ -23,6 +26,21 @@ void ProjectOutlineView::setProject(const QuillProjectRecord &project)
     m_project = project;
     refreshHeader();
     model()->scheduleRebuild();
+}
+
+void ProjectOutlineView::addPreviews(QList<OutlineRow> &rows) const
+{
+    // The notes the rows were built from, by their place in the store's list;
+    // one moved or gone since is left to the rebuild its change schedules.
+    const AppState *state = appState();
+    const QList<std::pair<qsizetype, qsizetype>> previewed = std::exchange(m_previewedNotes, {});
+    if (!state)
+        return;
+    const QList<NoteRecord> &notes = state->notes();
+    for (const auto &[row, note] : previewed) {
+        if (row < rows.size() && note < notes.size() && notes.at(note).id == rows.at(row).id)
+            rows[row].detail = notePreview(*state, notes.at(note));
+    }
 }
 
 QString ProjectOutlineView::summaryText(int folders, int notes)
@@ -53,6 +71,7 @@ void ProjectOutlineView::refreshHeader()
 QList<OutlineRow> ProjectOutlineView::outlineRows() const
 {
     QList<OutlineRow> rows;
+    m_previewedNotes.clear();
     const AppState *state = appState();
     if (!state)
         return rows;
@@ -83,15 +102,12 @@ QList<OutlineRow> ProjectOutlineView::outlineRows() const
     // One pass over the notes for every folder: ten thousand notes in two
     // hundred folders would otherwise be scanned and copied once per folder.
     const QHash<QUuid, QList<const NoteRecord *>> notesByContainer = state->orderedNotesByContainer();
-    // Previews come last: right after a project opens the store's body starts
-    // are read on another thread, and the rest of the rows is built meanwhile.
-    QList<std::pair<qsizetype, const NoteRecord *>> previewed;
-    previewed.reserve(state->notes().size());
+    m_previewedNotes.reserve(state->notes().size());
     const auto appendNote = [&](const NoteRecord *note, int depth) {
         if (listedNotes.contains(note->id))
             return;
         listedNotes.insert(note->id);
-        previewed.append({rows.size(), note});
+        m_previewedNotes.append({rows.size(), note - state->notes().constData()});
         rows.append(noteRowWithoutPreview(*note, depth, 0, offset++, titles));
     };
     while (!stack.isEmpty()) {
@@ -127,8 +143,6 @@ QList<OutlineRow> ProjectOutlineView::outlineRows() const
         for (const NoteRecord *note : notesByContainer.value(*rootID))
             appendNote(note, 0);
     }
-    for (const auto &[row, note] : previewed)
-        rows[row].detail = notePreview(*state, *note);
     if (rows.size() == 1) {
         OutlineRow message;
         message.kind = OutlineRow::Kind::message;
