@@ -25,8 +25,6 @@
 #include "Platform/UserInteraction.h"
 #include "Platform/Widgets/DialogUserInteraction.h"
 #include "Platform/Widgets/WindowOrdering.h"
-
-#include <optional>
 #include "State/AppCommandEvents.h"
 #include "State/AppState.h"
 #include "State/AppearanceThemeLibrary.h"
@@ -49,6 +47,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <optional>
 
 QuillsteadApp::QuillsteadApp(QObject *parent) : QObject(parent)
 {

@@ -900,11 +900,12 @@ void NotebookDatabase::prefetchBodyPrefixes(int length)
         {}};
 }
 
-QString NotebookDatabase::bodyPrefixesStatement()
+QString NotebookDatabase::bodyPrefixesStatement(bool withRowNumber)
 {
     const auto notes = QuillsteadCoreDataModel::make().at(1);
-    return QStringLiteral("SELECT %1, substr(%2, 1, ?) FROM %3 WHERE typeof(%2) = 'text'")
-        .arg(notes.attributes.at(0).name, notes.attributes.at(NotebookRowCodec::noteBodyAttribute).name, notes.name);
+    return QStringLiteral("SELECT %1%2, substr(%3, 1, ?) FROM %4 WHERE typeof(%3) = 'text'")
+        .arg(withRowNumber ? QStringLiteral("rowid, ") : QString(), notes.attributes.at(0).name,
+             notes.attributes.at(NotebookRowCodec::noteBodyAttribute).name, notes.name);
 }
 
 Result<QHash<QUuid, QString>> NotebookDatabase::inspectThenReadBodyPrefixes(const QString &filePath, int length,
@@ -926,7 +927,7 @@ std::optional<qint64> NotebookDatabase::readBodyPrefixesUntil(const std::future<
                                                              int length, QHash<QUuid, QString> &prefixes)
 {
     // In row order, so that the rest is every row after the last one read.
-    SqlStatement select(m_database, QStringLiteral("SELECT rowid, %1 ORDER BY rowid").arg(bodyPrefixesStatement().mid(7)));
+    SqlStatement select(m_database, bodyPrefixesStatement(true) + QStringLiteral(" ORDER BY rowid"));
     select.bind(0, length);
     if (!select.exec())
         return std::nullopt;

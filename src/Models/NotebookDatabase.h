@@ -54,9 +54,8 @@ public:
     NotebookDatabase &operator=(const NotebookDatabase &) = delete;
 
     // Opens the file in WAL mode and brings its schema up to date. With
-    // `bodyPrefixReadAhead`, the thread that checks the store goes on to read
-    // the start of every note's body, for the first readBodyPrefixes() of that
-    // length.
+    // `bodyPrefixReadAhead`, the start of every note's body is read while the
+    // store is checked, for the first readBodyPrefixes() of that length.
     std::optional<OpenFailure> open(std::optional<int> bodyPrefixReadAhead = std::nullopt);
     // Reads an existing store as it is: no schema change, no migration, and
     // every write fails. For looking into a project that is not open.
@@ -139,7 +138,9 @@ private:
     std::optional<qint64> readBodyPrefixesUntil(const std::future<std::optional<OpenFailure>> &check, int length,
                                                 QHash<QUuid, QString> &prefixes);
     static void addBodyPrefix(const SqlStatement &select, int idColumn, QHash<QUuid, QString> &prefixes);
-    static QString bodyPrefixesStatement();
+    // Each text body's id and start, the length bound first; with the row
+    // number before them when asked.
+    static QString bodyPrefixesStatement(bool withRowNumber = false);
     static Result<QHash<QUuid, QString>> collectBodyPrefixes(SqlStatement &select, int length);
     std::optional<OpenFailure> connect();
     void setCheckpointOnClose(bool enabled);
