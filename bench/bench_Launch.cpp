@@ -134,28 +134,47 @@ void setLaunchDestination(const char *destination)
     defaults.sync();
 }
 
+struct Launched {
+    double seconds = 0;
+    double peakMiB = 0;
+    const char *error = nullptr;
+};
+
+Launched launchOnce(const char *role)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
+    child.start(QCoreApplication::applicationFilePath(), {QLatin1String(roleArgument) + QLatin1String(role)});
+    if (!child.waitForReadyRead(120000))
+        return {0, 0, "the child did not report"};
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const QByteArray line = child.readLine().trimmed();
+    child.waitForFinished(120000);
+    if (!line.startsWith("shown "))
+        return {0, 0, "the child did not show its window"};
+    return {seconds, line.mid(6).toDouble(), nullptr};
+}
+
 void launch(benchmark::State &state, const char *role)
 {
+    // The first launch of a role meets what the ones after it do not: the
+    // project's first session state written, files not yet read since they
+    // were made. The timed ones are the everyday reopening.
+    if (const Launched first = launchOnce(role); first.error) {
+        state.SkipWithError(first.error);
+        return;
+    }
     double memory = 0;
     for (auto _ : state) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QElapsedTimer timer;
-        timer.start();
-        child.start(QCoreApplication::applicationFilePath(), {QLatin1String(roleArgument) + QLatin1String(role)});
-        if (!child.waitForReadyRead(120000)) {
-            state.SkipWithError("the child did not report");
+        const Launched launched = launchOnce(role);
+        if (launched.error) {
+            state.SkipWithError(launched.error);
             break;
         }
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        const QByteArray line = child.readLine().trimmed();
-        child.waitForFinished(120000);
-        if (!line.startsWith("shown ")) {
-            state.SkipWithError("the child did not show its window");
-            break;
-        }
-        memory = line.mid(6).toDouble();
-        state.SetIterationTime(seconds);
+        memory = launched.peakMiB;
+        state.SetIterationTime(launched.seconds);
     }
     state.counters["peak_MiB"] = memory;
 }
