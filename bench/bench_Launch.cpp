@@ -6,7 +6,9 @@
 //              window) with one small project: the projects browser
 //   project    the same, set to reopen the last project: the generated
 //              10,000-note project, binder filled
-// Each child prints its peak memory; the parent times start to "shown".
+// Each child prints its peak memory; the parent times start to "shown". The
+// browser and project launches each alternate with a bare window's, and
+// "x_bare" compares their medians.
 // Every launch gets the same private HOME, XDG folders and TMPDIR.
 // Run with QT_QPA_PLATFORM=offscreen (the default here).
 
@@ -31,9 +33,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -157,8 +161,35 @@ Launched launchOnce(const char *role)
     return {seconds, line.mid(6).toDouble(), nullptr};
 }
 
-void launch(benchmark::State &state, const char *role)
+double median(std::vector<double> values)
 {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Times the role's launches; with `pairedWithBare`, each comes next to a bare
+// window's and "x_bare" is the ratio of their medians, so that the machine's
+// drift over a run moves both alike. Every timed launch comes right after an
+// untimed bare one: a launch runs faster after one like it, with the shared
+// libraries still in the processor's caches, and a bare window timed after a
+// ten-thousand-note project would start colder than the project after it.
+void launch(benchmark::State &state, const char *role, bool pairedWithBare)
+{
+    const auto timed = [&state](const char *which, std::vector<double> &times) {
+        for (const char *each : {"bare", which}) {
+            const Launched launched = launchOnce(each);
+            if (launched.error) {
+                state.SkipWithError(launched.error);
+                return std::optional<Launched>();
+            }
+            if (each == which) {
+                times.push_back(launched.seconds);
+                return std::optional<Launched>(launched);
+            }
+        }
+        return std::optional<Launched>();
+    };
     // The first launch of a role meets what the ones after it do not: the
     // project's first session state written, files not yet read since they
     // were made. The timed ones are the everyday reopening.
@@ -167,40 +198,46 @@ void launch(benchmark::State &state, const char *role)
         return;
     }
     double memory = 0;
+    std::vector<double> roleTimes;
+    std::vector<double> bareTimes;
     for (auto _ : state) {
-        const Launched launched = launchOnce(role);
-        if (launched.error) {
-            state.SkipWithError(launched.error);
+        if (pairedWithBare && !timed("bare", bareTimes))
             break;
-        }
-        memory = launched.peakMiB;
-        state.SetIterationTime(launched.seconds);
+        const std::optional<Launched> launched = timed(role, roleTimes);
+        if (!launched)
+            break;
+        memory = launched->peakMiB;
+        state.SetIterationTime(launched->seconds);
     }
     state.counters["peak_MiB"] = memory;
+    if (pairedWithBare && !bareTimes.empty() && roleTimes.size() == bareTimes.size()) {
+        state.counters["bare_ms"] = median(bareTimes) * 1000;
+        state.counters["x_bare"] = median(roleTimes) / median(bareTimes);
+    }
 }
 
 void BM_Launch_BareWindow(benchmark::State &state)
 {
-    launch(state, "bare");
+    launch(state, "bare", false);
 }
 
 void BM_Launch_ProjectsBrowser(benchmark::State &state)
 {
     setLaunchDestination("projects");
-    launch(state, "browser");
+    launch(state, "browser", true);
 }
 
 void BM_Launch_LargeProject(benchmark::State &state)
 {
     setLaunchDestination("lastProject");
-    launch(state, "project");
+    launch(state, "project", true);
 }
 
 } // namespace
 
-BENCHMARK(BM_Launch_BareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_Launch_ProjectsBrowser)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_Launch_LargeProject)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Launch_BareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_Launch_ProjectsBrowser)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_Launch_LargeProject)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 int main(int argc, char **argv)
 {
