@@ -689,14 +689,15 @@ QList<Record> NotebookDatabase::readTable(Table<Record> &table, SqlStatement &se
             if (record && &select == m_selectNoteOutlines.get())
                 record->contentLoaded = false;
             // The content an outline row keeps stands in for the statement's blanks.
-            const auto found = record && outlineContent ? outlineContent->constFind(key.rowid)
-                                                        : QHash<qint64, OutlineContent>::const_iterator();
-            if (record && outlineContent && found != outlineContent->cend()) {
-                if (std::optional<QString> body = NotebookRowCodec::decodeText(found->body)) {
-                    record->body = std::move(*body);
-                    record->embeddedFilePayload = NotebookRowCodec::decodeBytes(found->embeddedFile);
-                } else {
-                    record.reset();
+            if (record && outlineContent) {
+                const auto found = outlineContent->constFind(key.rowid);
+                if (found != outlineContent->cend()) {
+                    if (std::optional<QString> body = NotebookRowCodec::decodeText(found->body)) {
+                        record->body = std::move(*body);
+                        record->embeddedFilePayload = NotebookRowCodec::decodeBytes(found->embeddedFile);
+                    } else {
+                        record.reset();
+                    }
                 }
             }
         }
@@ -934,7 +935,7 @@ std::optional<qint64> NotebookDatabase::readBodyPrefixesUntil(const std::future<
     qint64 last = std::numeric_limits<qint64>::min();
     int sinceLooked = 0;
     while (select.next()) {
-        last = select.value(0).toLongLong();
+        last = select.integer(0);
         addBodyPrefix(select, 1, prefixes);
         if (++sinceLooked == 64) {
             sinceLooked = 0;
@@ -950,9 +951,10 @@ std::optional<qint64> NotebookDatabase::readBodyPrefixesUntil(const std::future<
 
 void NotebookDatabase::addBodyPrefix(const SqlStatement &select, int idColumn, QHash<QUuid, QString> &prefixes)
 {
-    const QUuid id = QUuid::fromString(select.value(idColumn).toString());
-    if (!id.isNull())
-        prefixes.insert(id, select.value(idColumn + 1).toString());
+    // Read as the notes' own ids are: a row no note was read from has no preview to give.
+    const std::optional<QUuid> id = JsonCodec::parseUuidUtf8(select.utf8(idColumn));
+    if (id && !id->isNull())
+        prefixes.insert(*id, select.text(idColumn + 1));
 }
 
 Result<QHash<QUuid, QString>> NotebookDatabase::readBodyPrefixesApart(const QString &filePath, int length,

@@ -24,6 +24,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 const QString richTextMode = QStringLiteral("Rich Text");
@@ -147,40 +149,34 @@ void InspectorView::addPage(QWidget *page)
     m_pages->addWidget(page);
 }
 
+template <typename Page, typename... Arguments>
+Page *InspectorView::builtOnce(Page *&page, Arguments &&...arguments)
+{
+    if (!page) {
+        page = new Page(std::forward<Arguments>(arguments)..., m_pages->parentWidget());
+        addPage(page);
+    }
+    return page;
+}
+
 InspectorShapeTab *InspectorView::shapeTab()
 {
-    if (!m_shapePage) {
-        m_shapePage = new InspectorShapeTab(m_appState, &m_state, m_pages->parentWidget());
-        addPage(m_shapePage);
-    }
-    return m_shapePage;
+    return builtOnce(m_shapePage, m_appState, &m_state);
 }
 
 InspectorChartCard *InspectorView::chartCard()
 {
-    if (!m_chartPage) {
-        m_chartPage = new InspectorChartCard(m_appState, m_pages->parentWidget());
-        addPage(m_chartPage);
-    }
-    return m_chartPage;
+    return builtOnce(m_chartPage, m_appState);
 }
 
 InspectorTextPage *InspectorView::textPage()
 {
-    if (!m_textPage) {
-        m_textPage = new InspectorTextPage(m_appState, &m_state, m_pages->parentWidget());
-        addPage(m_textPage);
-    }
-    return m_textPage;
+    return builtOnce(m_textPage, m_appState, &m_state);
 }
 
 InspectorDocumentTab *InspectorView::documentTab()
 {
-    if (!m_documentTab) {
-        m_documentTab = new InspectorDocumentTab(this, m_pages->parentWidget());
-        addPage(m_documentTab);
-    }
-    return m_documentTab;
+    return builtOnce(m_documentTab, this);
 }
 
 void InspectorView::setPrimaryTab(InspectorPrimaryTab tab)

@@ -70,6 +70,9 @@ protected:
 private:
     void buildPages();
     void addPage(QWidget *page);
+    // The page in `page`, made from `arguments` and the pages' host when first asked for.
+    template <typename Page, typename... Arguments>
+    Page *builtOnce(Page *&page, Arguments &&...arguments);
     void handleSelectionSnapshot(const Notification &notification);
     void handleShapeSnapshot(const Notification &notification);
     void handleVersionHistoryChange(const Notification &notification);
