@@ -2,13 +2,15 @@
 // against a bare Qt window started the same way. This program starts itself
 // again for every launch, in one of three roles:
 //   bare       a QApplication showing an empty window of the main window's size
+//   label      the same window showing one line of text: what a first text
+//              costs (the fonts found and loaded, a glyph drawn)
 //   browser    the application's start-up (application object, stores, main
 //              window) with one small project: the projects browser
 //   project    the same, set to reopen the last project: the generated
 //              10,000-note project, binder filled
 // Each child prints its peak memory; the parent times start to "shown". The
-// browser and project launches each alternate with a bare window's, and
-// "x_bare" compares their medians.
+// label, browser and project launches each alternate with a bare window's,
+// and "x_bare" compares their medians.
 // Every launch gets the same private HOME, XDG folders and TMPDIR.
 // Run with QT_QPA_PLATFORM=offscreen (the default here).
 
@@ -28,6 +30,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -91,9 +94,12 @@ int runChild(const QString &role, int argc, char **argv)
         fonts.emplace();
     }
     application.emplace(argc, argv);
-    if (role == QLatin1String("bare")) {
+    if (role == QLatin1String("bare") || role == QLatin1String("label")) {
         QWidget window;
         window.resize(1320, 820);
+        std::optional<QLabel> label;
+        if (role == QLatin1String("label"))
+            label.emplace(QStringLiteral("Projects"), &window);
         ShownReporter reporter(&window);
         window.show();
         return QApplication::exec();
@@ -221,6 +227,11 @@ void BM_Launch_BareWindow(benchmark::State &state)
     launch(state, "bare", false);
 }
 
+void BM_Launch_LabelWindow(benchmark::State &state)
+{
+    launch(state, "label", true);
+}
+
 void BM_Launch_ProjectsBrowser(benchmark::State &state)
 {
     setLaunchDestination("projects");
@@ -236,6 +247,7 @@ void BM_Launch_LargeProject(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_Launch_BareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_Launch_LabelWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_Launch_ProjectsBrowser)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_Launch_LargeProject)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
