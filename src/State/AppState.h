@@ -580,6 +580,8 @@ private:
     // Selection
     void restoreWorkspaceSelectionIfNeeded(const ProjectWorkspaceState &state, bool restoreLastNote);
     void restoreLastOpenedNoteIfNeeded();
+    // The note a reopened project returns to, where launching goes back to the last note.
+    std::optional<QUuid> lastOpenedNoteToRestore(const QUuid &projectID) const;
     void recordMainEditorHistorySelection(const QUuid &id);
     void updateMainEditorNavigationAvailability();
     void logSelectionPipeline(const QString &reason) const;

@@ -89,9 +89,7 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
     }
 
     const std::optional<ProjectWorkspaceState> workspaceState = ProjectWorkspaceState::read(dataDirectory);
-    const bool restoresStoredNote =
-        restoreLastNote && launchDestination() == QuillsteadLaunchDestination::lastNote
-        && !UserDefaults::standard().stringValue(lastOpenedNoteIDKeyPrefix + JsonCodec::uuidString(id), QString()).isEmpty();
+    const bool restoresStoredNote = restoreLastNote && lastOpenedNoteToRestore(id);
     // The open project keeps its store until this one has opened, so a
     // refused open cannot cost it a save.
     auto controller = likelyOpensWithoutNote(workspaceState, restoresStoredNote)

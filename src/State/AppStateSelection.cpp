@@ -83,12 +83,17 @@ void AppState::restoreLastOpenedNoteIfNeeded()
     assertMainThread();
     if (!m_currentProject)
         return;
-    if (launchDestination() != QuillsteadLaunchDestination::lastNote)
-        return;
-    const std::optional<QUuid> noteID = JsonCodec::parseUuid(
-        UserDefaults::standard().stringValue(lastOpenedNoteIDKeyPrefix + JsonCodec::uuidString(m_currentProject->id), QString()));
+    const std::optional<QUuid> noteID = lastOpenedNoteToRestore(m_currentProject->id);
     if (noteID && findNote(*noteID))
         openNote(*noteID);
+}
+
+std::optional<QUuid> AppState::lastOpenedNoteToRestore(const QUuid &projectID) const
+{
+    if (launchDestination() != QuillsteadLaunchDestination::lastNote)
+        return std::nullopt;
+    return JsonCodec::parseUuid(
+        UserDefaults::standard().stringValue(lastOpenedNoteIDKeyPrefix + JsonCodec::uuidString(projectID), QString()));
 }
 
 void AppState::selectProjectRoot()

@@ -23,12 +23,13 @@ public:
     int folderCount() const;
     int noteCount() const;
     QList<OutlineRow> outlineRows() const;
-    void addPreviews(QList<OutlineRow> &rows) const;
 
 protected:
     void refreshHeader() override;
 
 private:
+    void addPreviews(QList<OutlineRow> &rows) const;
+
     QuillProjectRecord m_project;
     // Each note row of the last build and its note's place in AppState::notes().
     mutable QList<std::pair<qsizetype, qsizetype>> m_previewedNotes;
