@@ -1,0 +1,523 @@
+"""Shared steps of the end-to-end journeys.
+
+A journey starts the built application on a display of its own (Xvfb with
+openbox), with a private session bus and accessibility bus and a private home,
+and drives it only through the accessibility tree and real input events.
+When a step fails, the display, the app's output and the accessibility tree
+are kept in the build folder under journey-failures/<journey>/.
+"""
+import contextlib
+import os
+import shutil
+import signal
+import sqlite3
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+import zlib
+
+DEFAULT_TIMEOUT = 30.0
+
+
+class StepFailed(AssertionError):
+    pass
+
+
+def wait_until(what, probe, timeout=DEFAULT_TIMEOUT, interval=0.1):
+    """Calls probe until it returns something truthy; raises StepFailed naming what."""
+    deadline = time.monotonic() + timeout
+    last_error = None
+    while True:
+        try:
+            value = probe()
+            if value:
+                return value
+        except StepFailed:
+            raise
+        except Exception as error:  # a control may vanish while it is read
+            last_error = error
+        if time.monotonic() > deadline:
+            detail = f" (last error: {last_error!r})" if last_error else ""
+            raise StepFailed(f"timed out after {timeout:.0f} s waiting for {what}{detail}")
+        time.sleep(interval)
+
+
+def _run(args, env, check=True, **kw):
+    return subprocess.run(args, env=env, check=check, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, text=True, timeout=60, **kw)
+
+
+# ---------------------------------------------------------------- display
+
+def read_xwd(path):
+    """Reads the Xvfb frame buffer (XWD, 24/32 bits) as (width, height, rows of RGB bytes)."""
+    with open(path, 'rb') as f:
+        data = f.read()
+    fields = struct.unpack('>25I', data[:100])
+    header_size, width, height = fields[0], fields[4], fields[5]
+    byte_order, bits_per_pixel, bytes_per_line, ncolors = fields[7], fields[11], fields[12], fields[19]
+    if bits_per_pixel != 32:
+        raise StepFailed(f'unexpected frame buffer depth {bits_per_pixel}')
+    offset = header_size + ncolors * 12
+    rows = []
+    for y in range(height):
+        line = data[offset + y * bytes_per_line: offset + y * bytes_per_line + width * 4]
+        if byte_order == 0:  # LSB first: B G R X
+            rgb = bytearray(width * 3)
+            rgb[0::3] = line[2::4]
+            rgb[1::3] = line[1::4]
+            rgb[2::3] = line[0::4]
+        else:
+            rgb = bytearray(width * 3)
+            rgb[0::3] = line[1::4]
+            rgb[1::3] = line[2::4]
+            rgb[2::3] = line[3::4]
+        rows.append(bytes(rgb))
+    return width, height, rows
+
+
+def write_png(path, width, height, rows):
+    raw = b''.join(b'\x00' + row for row in rows)
+
+    def chunk(kind, body):
+        return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body))
+    with open(path, 'wb') as f:
+        f.write(b'\x89PNG\r\n\x1a\n')
+        f.write(chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)))
+        f.write(chunk(b'IDAT', zlib.compress(raw, 6)))
+        f.write(chunk(b'IEND', b''))
+
+
+def relative_luminance(rgb):
+    def channel(c):
+        c /= 255.0
+        return c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (channel(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast_ratio(a, b):
+    la, lb = sorted((relative_luminance(a), relative_luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+
+
+# ---------------------------------------------------------------- journey
+
+class Journey:
+    """One journey: its environment, the running app and the failure report."""
+
+    def __init__(self, name):
+        self.name = name
+        self.app_binary = os.environ.get('QUILLSTEAD_APP') or os.path.join(
+            os.path.dirname(__file__), '..', '..', 'build', 'bin', 'quillstead')
+        self.artifacts = os.path.join(
+            os.environ.get('JOURNEY_ARTIFACTS') or os.path.join(os.path.dirname(self.app_binary), '..', 'journey-failures'),
+            name)
+        self.root = tempfile.mkdtemp(prefix=f'qj-{name[:12]}-')
+        self.home = os.path.join(self.root, 'home')
+        self.fbdir = os.path.join(self.root, 'fb')
+        self.app_log = os.path.join(self.root, 'app.log')
+        self.processes = []
+        self.app = None
+        self.app_pid = None
+        self.current_step = '(setting up)'
+        self.expected_failures = []
+        self.env = None
+        self.started = time.monotonic()
+
+    # -- context
+
+    def __enter__(self):
+        shutil.rmtree(self.artifacts, ignore_errors=True)
+        try:
+            self._start_session()
+        except Exception:
+            self._fail(sys.exc_info())
+        return self
+
+    def __exit__(self, kind, value, tb):
+        if kind is not None and not issubclass(kind, SystemExit):
+            self._fail((kind, value, tb))
+        self._teardown()
+        shutil.rmtree(self.root, ignore_errors=True)
+        for reason in self.expected_failures:
+            print(f'[{self.name}] expected failure: {reason}')
+        print(f'[{self.name}] passed in {time.monotonic() - self.started:.1f} s')
+        return False
+
+    @contextlib.contextmanager
+    def step(self, name):
+        self.current_step = name
+        print(f'[{self.name}] step: {name}', flush=True)
+        yield
+
+    @contextlib.contextmanager
+    def expected_to_fail(self, reason):
+        """A check of a known fault that is not mended yet: a failure is reported, not fatal."""
+        try:
+            yield
+        except (StepFailed, AssertionError) as error:
+            self.expected_failures.append(f'{self.current_step}: {reason} ({error})')
+        else:
+            print(f'[{self.name}] UNEXPECTED PASS in "{self.current_step}": {reason} -- make it a real check')
+
+    def check(self, condition, message):
+        if not condition:
+            raise StepFailed(message)
+
+    # -- environment
+
+    def _spawn(self, args, **kw):
+        proc = subprocess.Popen(args, env=self.env, **kw)
+        self.processes.append(proc)
+        return proc
+
+    def _start_session(self):
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(('QT_', 'DBUS_', 'XDG_', 'AT_SPI', 'WAYLAND', 'GOOGLE_DRIVE'))}
+        runtime = os.path.join(self.root, 'runtime')
+        for d in (self.home, self.fbdir, runtime, os.path.join(self.root, 'tmp')):
+            os.makedirs(d, mode=0o700)
+        env.update({
+            'HOME': self.home,
+            'XDG_CONFIG_HOME': os.path.join(self.home, '.config'),
+            'XDG_DATA_HOME': os.path.join(self.home, '.local', 'share'),
+            'XDG_CACHE_HOME': os.path.join(self.home, '.cache'),
+            'XDG_STATE_HOME': os.path.join(self.home, '.local', 'state'),
+            'XDG_RUNTIME_DIR': runtime,
+            'TMPDIR': os.path.join(self.root, 'tmp'),
+            'LANG': 'C.UTF-8',
+            'NO_AT_BRIDGE': '0',
+        })
+        env.pop('DISPLAY', None)
+        self.env = env
+
+        for tool in ('Xvfb', 'openbox', 'dbus-daemon', 'xdotool', 'dbus-send'):
+            if not shutil.which(tool):
+                raise StepFailed(f'{tool} is not installed: run scripts/setup')
+        launcher = '/usr/libexec/at-spi-bus-launcher'
+        if not os.path.exists(launcher):
+            raise StepFailed('at-spi-bus-launcher is not installed: run scripts/setup')
+
+        read_fd, write_fd = os.pipe()
+        self._spawn(['Xvfb', '-displayfd', str(write_fd), '-screen', '0', '1600x1000x24',
+                     '-nolisten', 'tcp', '-fbdir', self.fbdir, '-noreset'],
+                    pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            display = pipe.readline().strip()
+        if not display:
+            raise StepFailed('Xvfb did not start')
+        env['DISPLAY'] = f':{display}'
+
+        bus = self._spawn(['dbus-daemon', '--session', '--nofork', '--print-address=1'],
+                          stdout=subprocess.PIPE, stderr=open(os.path.join(self.root, 'bus.log'), 'w'), text=True)
+        address = bus.stdout.readline().strip()
+        if not address:
+            raise StepFailed('the session bus did not start')
+        env['DBUS_SESSION_BUS_ADDRESS'] = address
+
+        self._spawn(['openbox', '--sm-disable'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until('the window manager', lambda: _run(['xdotool', 'get_desktop'], env, check=False).returncode == 0)
+
+        # Asking for the address starts the bus launcher through the session bus.
+        def a11y_address():
+            out = _run(['dbus-send', '--session', '--print-reply', '--dest=org.a11y.Bus', '/org/a11y/bus',
+                        'org.a11y.Bus.GetAddress'], env, check=False)
+            return out.returncode == 0 and 'unix:' in out.stdout
+        wait_until('the accessibility bus (at-spi-bus-launcher)', a11y_address)
+        _run(['dbus-send', '--session', '--print-reply', '--dest=org.a11y.Bus', '/org/a11y/bus',
+              'org.freedesktop.DBus.Properties.Set', 'string:org.a11y.Status', 'string:IsEnabled',
+              'variant:boolean:true'], env)
+
+        # The client library reads the bus from this process's environment.
+        os.environ['DBUS_SESSION_BUS_ADDRESS'] = address
+        os.environ['DISPLAY'] = env['DISPLAY']
+        import gi
+        gi.require_version('Atspi', '2.0')
+        from gi.repository import Atspi
+        import pyatspi
+        self.Atspi = Atspi
+        self.pyatspi = pyatspi
+        Atspi.set_timeout(20000, 60000)
+
+    def _teardown(self):
+        self.quit(force=True)
+        for proc in reversed(self.processes):
+            if proc.poll() is None:
+                proc.terminate()
+        for proc in reversed(self.processes):
+            try:
+                proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+
+    def _fail(self, exc_info):
+        os.makedirs(self.artifacts, exist_ok=True)
+        report = [f'journey "{self.name}" failed at step: {self.current_step}',
+                  ''.join(traceback.format_exception(*exc_info))]
+        try:
+            self.screenshot(os.path.join(self.artifacts, 'screen.png'))
+        except Exception as error:
+            report.append(f'no screenshot: {error!r}')
+        try:
+            with open(os.path.join(self.artifacts, 'accessibility-tree.txt'), 'w') as f:
+                f.write(self.dump_tree())
+        except Exception as error:
+            report.append(f'no accessibility tree: {error!r}')
+        if os.path.exists(self.app_log):
+            shutil.copy(self.app_log, os.path.join(self.artifacts, 'app-output.txt'))
+        with open(os.path.join(self.artifacts, 'failure.txt'), 'w') as f:
+            f.write('\n'.join(report))
+        print('\n'.join(report), file=sys.stderr)
+        print(f'[{self.name}] FAILED at step "{self.current_step}"; screen, app output and '
+              f'accessibility tree kept in {os.path.abspath(self.artifacts)}', file=sys.stderr)
+        self._teardown()
+        shutil.rmtree(self.root, ignore_errors=True)
+        os._exit(1)
+
+    # -- the app
+
+    @property
+    def documents(self):
+        return os.path.join(self.home, 'Documents', 'Quillstead')
+
+    def launch(self, extra_env=None):
+        if self.app is not None and self.app.poll() is None:
+            raise StepFailed('the app is already running')
+        env = dict(self.env)
+        env.update({'QT_QPA_PLATFORM': 'xcb', 'QT_LINUX_ACCESSIBILITY_ALWAYS_ON': '1',
+                    'QT_ACCESSIBILITY': '1'})
+        env.update(extra_env or {})
+        log = open(self.app_log, 'a')
+        log.write(f'--- launch at {time.strftime("%H:%M:%S")}\n')
+        log.flush()
+        self.app = subprocess.Popen([os.path.abspath(self.app_binary)], env=env, stdout=log,
+                                    stderr=subprocess.STDOUT, cwd=self.home)
+        self.app_pid = self.app.pid
+        self._app_root = None
+        wait_until('the app on the accessibility bus', self.app_root, timeout=60)
+        return self.app
+
+    def app_root(self):
+        if self.app is not None and self.app.poll() is not None:
+            raise StepFailed(f'the app exited with status {self.app.returncode}')
+        if self._app_root is not None:
+            return self._app_root
+        desktop = self.pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            try:
+                if app is not None and app.get_process_id() == self.app_pid:
+                    app.set_cache_mask(self.Atspi.Cache.NONE)
+                    self._app_root = app
+                    return app
+            except Exception:
+                continue
+        return None
+
+    def quit(self, force=False, timeout=30):
+        """Quits through File > Quit and waits for the process to end."""
+        if self.app is None or self.app.poll() is not None:
+            self.app = None
+            return
+        if not force:
+            self.menu('File', 'Quit Quillstead')
+            try:
+                self.app.wait(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                raise StepFailed('the app did not quit')
+            self.check(self.app.returncode == 0, f'the app quit with status {self.app.returncode}')
+        else:
+            self.app.terminate()
+            try:
+                self.app.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.app.kill()
+                self.app.wait()
+        self.app = None
+
+    def kill_app(self):
+        self.app.send_signal(signal.SIGKILL)
+        self.app.wait()
+        self.app = None
+
+    def relaunch(self):
+        self.quit()
+        return self.launch()
+
+    # -- the accessibility tree
+
+    def _walk(self, node, depth=0, max_depth=60):
+        if node is None or depth > max_depth:
+            return
+        yield node, depth
+        try:
+            count = node.childCount
+        except Exception:
+            return
+        for i in range(count):
+            try:
+                child = node.getChildAtIndex(i)
+            except Exception:
+                continue
+            yield from self._walk(child, depth + 1, max_depth)
+
+    @staticmethod
+    def role_of(node):
+        return node.getRoleName()
+
+    def showing(self, node):
+        states = node.getState()
+        return states.contains(self.pyatspi.STATE_SHOWING) and states.contains(self.pyatspi.STATE_VISIBLE)
+
+    def find_all(self, role=None, name=None, within=None, showing=True, name_contains=None):
+        root = within or self.app_root()
+        found = []
+        for node, _ in self._walk(root):
+            try:
+                if role is not None and node.getRoleName() != role:
+                    continue
+                node_name = node.name or ''
+                if name is not None and node_name != name:
+                    continue
+                if name_contains is not None and name_contains not in node_name:
+                    continue
+                if showing and not self.showing(node):
+                    continue
+            except Exception:
+                continue
+            found.append(node)
+        return found
+
+    def find(self, role=None, name=None, within=None, timeout=DEFAULT_TIMEOUT, showing=True, name_contains=None):
+        """Waits for exactly one control with this role and name (the first if several match)."""
+        label = f'{role or "control"} "{name if name is not None else name_contains}"'
+        return wait_until(label, lambda: next(iter(self.find_all(role, name, within, showing, name_contains)), None),
+                          timeout=timeout)
+
+    def gone(self, role, name, timeout=DEFAULT_TIMEOUT):
+        wait_until(f'{role} "{name}" to go', lambda: not self.find_all(role, name), timeout=timeout)
+
+    def dump_tree(self):
+        lines = []
+        root = self.app_root() if self.app is not None else None
+        if root is None:
+            return '(the app is not running)\n'
+        for node, depth in self._walk(root):
+            try:
+                states = [self.pyatspi.stateToString(s) for s in node.getState().getStates()]
+                keep = [s for s in states if s in ('focused', 'checked', 'selected', 'showing', 'enabled', 'focusable')]
+                lines.append(f'{"  " * depth}[{node.getRoleName()}] "{node.name}" {",".join(keep)}')
+            except Exception as error:
+                lines.append(f'{"  " * depth}(unreadable: {error!r})')
+        return '\n'.join(lines) + '\n'
+
+    # -- acting
+
+    def actions(self, node):
+        try:
+            action = node.queryAction()
+        except NotImplementedError:
+            return {}
+        return {action.getName(i).lower(): i for i in range(action.nActions)}
+
+    def do_action(self, node, *names):
+        available = self.actions(node)
+        for name in names:
+            if name.lower() in available:
+                node.queryAction().doAction(available[name.lower()])
+                return
+        raise StepFailed(f'"{node.name}" ({node.getRoleName()}) offers none of {names}; it has {list(available)}')
+
+    def press(self, role, name, within=None):
+        node = self.find(role, name, within)
+        self.do_action(node, 'Press', 'click', 'activate', 'Toggle')
+        return node
+
+    def center(self, node):
+        box = node.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        self.check(box.width > 0 and box.height > 0, f'"{node.name}" has no size on screen')
+        return box.x + box.width // 2, box.y + box.height // 2
+
+    def click(self, node, button=1, count=1):
+        x, y = self.center(node)
+        self.xdotool('mousemove', '--sync', str(x), str(y))
+        self.xdotool('click', '--repeat', str(count), str(button))
+
+    def focus(self, node):
+        node.queryComponent().grabFocus()
+        wait_until(f'"{node.name}" to take the focus',
+                   lambda: node.getState().contains(self.pyatspi.STATE_FOCUSED), timeout=10)
+
+    def xdotool(self, *args):
+        _run(['xdotool', *args], self.env)
+
+    def type(self, text):
+        self.xdotool('type', '--delay', '15', text)
+
+    def key(self, *keys):
+        self.xdotool('key', '--clearmodifiers', *keys)
+
+    def menu(self, *path):
+        """Triggers a menu bar command through its accessible menu items."""
+        bar = self.find('menu bar', None)
+        node = bar
+        for i, name in enumerate(path):
+            node = wait_until(f'menu item "{" > ".join(path[:i + 1])}"',
+                              lambda: next((n for n in self.find_all(None, name, within=node, showing=False)
+                                            if n.getRoleName() in ('menu item', 'menu', 'check menu item',
+                                                                   'radio menu item')), None))
+        self.check(node.getState().contains(self.pyatspi.STATE_ENABLED), f'menu item "{" > ".join(path)}" is disabled')
+        self.do_action(node, 'Press', 'click')
+
+    def text_of(self, node):
+        text = node.queryText()
+        return text.getText(0, text.characterCount)
+
+    # -- what the app wrote
+
+    def store_paths(self):
+        return sorted(os.path.join(d, 'Quillstead.store') for d, _, files in os.walk(self.documents)
+                      if 'Quillstead.store' in files)
+
+    def query(self, sql, params=(), store=None):
+        path = store or wait_until('a project store on disk', lambda: next(iter(self.store_paths()), None))
+        con = sqlite3.connect(f'file:{path}?mode=ro', uri=True, timeout=10)
+        try:
+            return con.execute(sql, params).fetchall()
+        finally:
+            con.close()
+
+    # -- the display
+
+    def screenshot(self, path):
+        width, height, rows = read_xwd(os.path.join(self.fbdir, 'Xvfb_screen0'))
+        write_png(path, width, height, rows)
+
+    def screen_pixels(self, node):
+        """The RGB pixels under a control, as a list of tuples."""
+        box = node.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        width, height, rows = read_xwd(os.path.join(self.fbdir, 'Xvfb_screen0'))
+        pixels = []
+        for y in range(max(0, box.y), min(height, box.y + box.height)):
+            row = rows[y]
+            for x in range(max(0, box.x), min(width, box.x + box.width)):
+                pixels.append(tuple(row[x * 3:x * 3 + 3]))
+        return pixels
+
+    def text_contrast(self, node):
+        """The contrast between a control's most common colour (its surface) and the
+        colour that differs most from it (its text)."""
+        pixels = self.screen_pixels(node)
+        self.check(pixels, f'"{node.name}" is not on screen')
+        counts = {}
+        for p in pixels:
+            counts[p] = counts.get(p, 0) + 1
+        surface = max(counts, key=counts.get)
+        ink = max(counts, key=lambda p: contrast_ratio(p, surface))
+        return contrast_ratio(ink, surface)
