@@ -326,7 +326,7 @@ class Journey:
             self.app = None
             return
         if not force:
-            self.menu('File', 'Quit Quillstead')
+            self.menu('Quillstead', 'Quit Quillstead')
             try:
                 self.app.wait(timeout=timeout)
             except subprocess.TimeoutExpired:
@@ -453,6 +453,28 @@ class Journey:
         node.queryComponent().grabFocus()
         wait_until(f'"{node.name}" to take the focus',
                    lambda: node.getState().contains(self.pyatspi.STATE_FOCUSED), timeout=10)
+
+    def open_project(self, name):
+        """Opens a project from the projects browser, as a double click on its tile does."""
+        tile = self.find('list item', name, within=self.find('list', 'Projects', timeout=60))
+        self.click(tile, count=2)
+
+        def opened_or_asked():
+            if self.find_all('list', 'Binder'):
+                return True
+            for alert in self.find_all('alert', 'Open Quillstead project?'):
+                self.press('push button', 'Open', within=alert)
+            return False
+        wait_until(f'project "{name}" to open', opened_or_asked, timeout=60)
+
+    def is_focused(self, node):
+        return node.getState().contains(self.pyatspi.STATE_FOCUSED)
+
+    def close_stray_windows(self):
+        """Closes the secondary windows a launch may bring back (they take the keyboard)."""
+        for frame in self.find_all('frame', 'Icons and Titles'):
+            self.press('push button', 'Done', within=frame)
+            self.gone('frame', 'Icons and Titles')
 
     def xdotool(self, *args):
         _run(['xdotool', *args], self.env)
