@@ -24,6 +24,7 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/UserInteraction.h"
 #include "Platform/Widgets/DialogUserInteraction.h"
+#include "Platform/Widgets/PopupAccessibility.h"
 #include "Platform/Widgets/WindowOrdering.h"
 #include "State/AppCommandEvents.h"
 #include "State/AppState.h"
@@ -216,6 +217,7 @@ int QuillsteadApp::main(int argc, char *argv[])
     std::optional<QApplication> application;
     const FontConfigurationPreload fonts;
     application.emplace(argc, argv);
+    PopupAccessibility::install();
     QApplication::setApplicationName(QStringLiteral("Quillstead"));
     QApplication::setOrganizationDomain(QStringLiteral("quillstead.app"));
     QApplication::setApplicationVersion(BundleInfo::shortVersion());

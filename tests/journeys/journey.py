@@ -151,8 +151,10 @@ class Journey:
     @contextlib.contextmanager
     def step(self, name):
         self.current_step = name
+        began = time.monotonic()
         print(f'[{self.name}] step: {name}', flush=True)
         yield
+        print(f'[{self.name}]   done in {time.monotonic() - began:.1f} s', flush=True)
 
     @contextlib.contextmanager
     def expected_to_fail(self, reason):
@@ -352,9 +354,17 @@ class Journey:
 
     # -- the accessibility tree
 
-    def _walk(self, node, depth=0, max_depth=60):
+    def _walk(self, node, depth=0, max_depth=60, showing_only=False):
+        """Yields the tree below node; with showing_only, skips what is not on screen
+        (and so everything under it)."""
         if node is None or depth > max_depth:
             return
+        if showing_only and depth > 0:
+            try:
+                if not self.showing(node):
+                    return
+            except Exception:
+                return
         yield node, depth
         try:
             count = node.childCount
@@ -365,7 +375,7 @@ class Journey:
                 child = node.getChildAtIndex(i)
             except Exception:
                 continue
-            yield from self._walk(child, depth + 1, max_depth)
+            yield from self._walk(child, depth + 1, max_depth, showing_only)
 
     @staticmethod
     def role_of(node):
@@ -375,10 +385,8 @@ class Journey:
         states = node.getState()
         return states.contains(self.pyatspi.STATE_SHOWING) and states.contains(self.pyatspi.STATE_VISIBLE)
 
-    def find_all(self, role=None, name=None, within=None, showing=True, name_contains=None):
-        root = within or self.app_root()
-        found = []
-        for node, _ in self._walk(root):
+    def _matches(self, role, name, within, showing, name_contains):
+        for node, _ in self._walk(within or self.app_root(), showing_only=showing):
             try:
                 if role is not None and node.getRoleName() != role:
                     continue
@@ -387,17 +395,17 @@ class Journey:
                     continue
                 if name_contains is not None and name_contains not in node_name:
                     continue
-                if showing and not self.showing(node):
-                    continue
             except Exception:
                 continue
-            found.append(node)
-        return found
+            yield node
+
+    def find_all(self, role=None, name=None, within=None, showing=True, name_contains=None):
+        return list(self._matches(role, name, within, showing, name_contains))
 
     def find(self, role=None, name=None, within=None, timeout=DEFAULT_TIMEOUT, showing=True, name_contains=None):
         """Waits for exactly one control with this role and name (the first if several match)."""
         label = f'{role or "control"} "{name if name is not None else name_contains}"'
-        return wait_until(label, lambda: next(iter(self.find_all(role, name, within, showing, name_contains)), None),
+        return wait_until(label, lambda: next(self._matches(role, name, within, showing, name_contains), None),
                           timeout=timeout)
 
     def gone(self, role, name, timeout=DEFAULT_TIMEOUT):
@@ -444,6 +452,12 @@ class Journey:
         self.check(box.width > 0 and box.height > 0, f'"{node.name}" has no size on screen')
         return box.x + box.width // 2, box.y + box.height // 2
 
+    def inside(self, node, container):
+        """Whether a control lies wholly within another on screen."""
+        a = node.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        b = container.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        return b.x <= a.x and b.y <= a.y and a.x + a.width <= b.x + b.width and a.y + a.height <= b.y + b.height
+
     def click(self, node, button=1, count=1):
         x, y = self.center(node)
         self.xdotool('mousemove', '--sync', str(x), str(y))
@@ -453,6 +467,35 @@ class Journey:
         node.queryComponent().grabFocus()
         wait_until(f'"{node.name}" to take the focus',
                    lambda: node.getState().contains(self.pyatspi.STATE_FOCUSED), timeout=10)
+
+    def start_with_starter_project(self):
+        """First launch: the welcome sheet's starter project, with its stray windows closed."""
+        self.launch()
+        self.press('push button', 'Start with Starter Project')
+        self.find('list', 'Binder', timeout=60)
+        self.close_stray_windows()
+
+    def new_note(self):
+        """File > New Note; returns the new note's id once it is stored, with its text focused."""
+        before = {row[0] for row in self.query('SELECT id FROM QuillNote')}
+        self.menu('File', 'New Note')
+        ids = wait_until('the new note in the store',
+                         lambda: {row[0] for row in self.query('SELECT id FROM QuillNote')} - before)
+        editor = self.find('text', 'Note Text')
+        self.click(editor)
+        self.focus(editor)
+        return ids.pop()
+
+    def choose(self, name):
+        """Clicks an item of the popup menu on screen."""
+        item = self.find(None, name, within=self.find('popup menu', None))
+        self.click(item)
+        wait_until('the popup menu to close', lambda: not self.find_all('popup menu', None), timeout=10)
+
+    def set_editor_mode(self, mode):
+        self.click(self.find('push button', None, name_contains='Editor mode:'))
+        self.choose(mode)
+        self.find('push button', f'Editor mode: {mode}')
 
     def open_project(self, name):
         """Opens a project from the projects browser, as a double click on its tile does."""

@@ -1,0 +1,88 @@
+"""Writing: formatting by toolbar and shortcut, undo and redo, find and replace,
+switching editor modes between notes, and a hard kill after the autosave."""
+import re
+
+from journey import Journey, wait_until
+
+
+def body(j, note):
+    rows = j.query('SELECT body, bodyRTF FROM QuillNote WHERE id = ?', (note,))
+    return (rows[0][0] or '', bytes(rows[0][1] or b'').decode('latin-1')) if rows else ('', '')
+
+
+with Journey('writing') as j:
+    with j.step('a rich text note'):
+        j.start_with_starter_project()
+        note = j.new_note()
+        j.set_editor_mode('Rich Text')
+
+    with j.step('bold by shortcut, italic by the toolbar'):
+        j.type('plain ')
+        j.key('ctrl+b')
+        j.type('heavy')
+        j.key('ctrl+b')
+        j.type(' ')
+        j.press('push button', 'Italic', within=j.find(None, 'Formatting'))
+        j.type('slanted')
+        # A run's control words come before its text: bold then "heavy", italic then "slanted".
+        runs = [re.compile(r'\\b(?![a-z0-9])[^{}]{0,120}?heavy'), re.compile(r'\\i(?![a-z0-9])[^{}]{0,120}?slanted')]
+        wait_until('bold and italic runs in the stored RTF',
+                   lambda: all(run.search(body(j, note)[1]) for run in runs), timeout=30)
+        j.check(not re.search(r'\\b(?![a-z0-9])[^{}]{0,120}?plain', body(j, note)[1]), 'the text before the bold run is bold')
+
+    with j.step('a bulleted list from the toolbar'):
+        j.key('Return')
+        with j.expected_to_fail("the formatting toolbar is wider than its pane at the default size (being mended)"):
+            j.check(j.inside(j.find('push button', 'Bullet list'), j.find(None, 'Editor')),
+                    'the toolbar\'s "Bullet list" lies outside the editor pane')
+        j.click(j.find('push button', 'Bullet List Styles'))
+        popup = j.find('popup menu', None)
+        j.choose(next(item.name for item in j.find_all('menu item', None, within=popup) if item.name))
+        j.type('first point')
+        with j.expected_to_fail('a style picked in the inspector\'s Lists card is not applied (not yet mended)'):
+            wait_until('a list in the stored RTF', lambda: 'listtext' in body(j, note)[1], timeout=10)
+
+    with j.step('Edit > Undo takes the last typing back, Redo restores it'):
+        editor = j.find('text', 'Note Text')
+        j.menu('Edit', 'Undo')
+        wait_until('the undo', lambda: 'first point' not in j.text_of(editor), timeout=10)
+        j.menu('Edit', 'Redo')
+        wait_until('the redo', lambda: 'first point' in j.text_of(editor), timeout=10)
+
+    with j.step('find and replace in the note'):
+        j.menu('Edit', 'Find & Replace in Note')
+        field = j.find('text', 'Find')
+        j.click(field)
+        j.type('point')
+        replace = j.find('check box', 'Replace')
+        if not replace.getState().contains(j.pyatspi.STATE_CHECKED):
+            j.click(replace)
+        j.click(j.find('text', 'Replace'))
+        j.type('idea')
+        j.press('push button', 'Replace All')
+        wait_until('the replacement in the store', lambda: 'first idea' in body(j, note)[0])
+        j.check('point' not in body(j, note)[0], 'a match was left unreplaced')
+        j.press('push button', 'Done', within=j.find(None, 'Editor'))
+
+    with j.step('modes switched between notes keep each note its own text'):
+        start_here = j.query("SELECT id FROM QuillNote WHERE title = 'Start Here'")[0][0]
+        before = body(j, start_here)[0]
+        j.set_editor_mode('Markdown')
+        j.click(j.find('list item', 'Start Here', within=j.find('list', 'Binder')))
+        wait_until('Start Here in the editor', lambda: 'Write or paste' in j.text_of(j.find('text', 'Note Text')))
+        j.set_editor_mode('Plain Text')
+        j.click(j.find('list item', None, name_contains='plain heavy', within=j.find('list', 'Binder')))
+        wait_until('the first note back in the editor', lambda: 'first idea' in j.text_of(j.find('text', 'Note Text')))
+        j.check(body(j, start_here)[0] == before, 'Start Here changed when another note was shown')
+        j.check('Write or paste' not in body(j, note)[0], "Start Here's text landed in the new note")
+
+    with j.step('a hard kill after the autosave delay loses nothing'):
+        j.click(j.find('text', 'Note Text'))
+        j.key('ctrl+End')
+        j.type(' survives')
+        wait_until('the last words in the store', lambda: 'survives' in body(j, note)[0])
+        j.kill_app()
+        j.launch()
+        j.open_project('My Quillstead Project')
+        j.click(j.find('list item', None, name_contains='plain heavy', within=j.find('list', 'Binder')))
+        wait_until('the note with its last words', lambda: 'survives' in j.text_of(j.find('text', 'Note Text')))
