@@ -2,6 +2,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QHostAddress>
+#include <QPointer>
 #include <QTcpSocket>
 
 using namespace std::chrono_literals;
@@ -144,6 +145,34 @@ private slots:
         QCOMPARE(outcome.calls, 1);
         QVERIFY(outcome.isError(Kind::invalidCallback));
         QVERIFY(!receiver.isListening());
+    }
+
+    void pageReachesTheBrowserWhenTheOwnerDropsTheReceiverAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("callback") << QByteArray("/oauth2redirect?code=A&state=S") << true;
+        QTest::newRow("unreadable") << QByteArray("/favicon.ico") << false;
+    }
+
+    // The owner deletes the receiver inside the outcome's handler; the page
+    // written just before must still reach the browser whole.
+    void pageReachesTheBrowserWhenTheOwnerDropsTheReceiverAtOnce()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(bool, readable);
+        QPointer<GoogleDriveLoopbackReceiver> receiver = new GoogleDriveLoopbackReceiver;
+        const quint16 port = *receiver->start();
+        int calls = 0;
+        receiver->waitForCallback(10s, [&](GoogleDriveResult<QUrl> result) {
+            ++calls;
+            QCOMPARE(result.ok(), readable);
+            delete receiver.data();
+        });
+        QCOMPARE(exchange(port, get(target)), readable ? GoogleDriveLoopbackReceiver::successResponse()
+                                                       : GoogleDriveLoopbackReceiver::failureResponse());
+        QCOMPARE(calls, 1);
+        QVERIFY(receiver.isNull());
     }
 
     void earlyOutcomeWaitsForTheWait()

@@ -192,6 +192,7 @@ private slots:
         QCOMPARE(UserDefaults::standard().stringValue(QLatin1String(GoogleDriveOAuthService::connectedAccountEmailKey)),
                  std::optional<QString>(QStringLiteral("writer@example.com ")));
         QCOMPARE(published.size(), 1);
+        QTRY_COMPARE(m_browser->reply, GoogleDriveLoopbackReceiver::successResponse());
     }
 
     void signInReplyVariants_data()
@@ -308,6 +309,10 @@ private slots:
             QCOMPARE(pending.message(), message);
 
         QCOMPARE(m_server->requestsTo(QStringLiteral("/token")).size(), tokenStatus ? 1 : 0);
+        // The redirect was readable, so the browser shows the success page
+        // whatever the query said.
+        if (FakeBrowser::Scenario(scenario) != FakeBrowser::Scenario::Refuse)
+            QTRY_COMPARE(m_browser->reply, GoogleDriveLoopbackReceiver::successResponse());
         QCOMPARE(m_store->items.value(itemKey), QByteArray("earlier item"));
         QCOMPARE(m_service->connectedAccountEmail(), QStringLiteral("old@example.com"));
         QCOMPARE(UserDefaults::standard().stringValue(QLatin1String(GoogleDriveOAuthService::connectedAccountEmailKey)),

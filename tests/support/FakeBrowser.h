@@ -19,6 +19,8 @@ public:
     // The raw "picked_file_ids" value an approval carries, when not empty.
     QByteArray pickedFileIDs;
     std::unique_ptr<QTcpSocket> socket;
+    // Everything the redirect's answer carried, read as a browser reads it.
+    QByteArray reply;
 
     bool open(const QUrl &url)
     {
@@ -43,6 +45,8 @@ public:
         }
         socket = std::make_unique<QTcpSocket>();
         QTcpSocket *client = socket.get();
+        reply.clear();
+        QObject::connect(client, &QTcpSocket::readyRead, client, [this, client] { reply += client->readAll(); });
         QObject::connect(client, &QTcpSocket::connected, client, [client, target] {
             client->write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
         });

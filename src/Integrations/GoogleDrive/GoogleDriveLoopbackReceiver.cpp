@@ -92,9 +92,20 @@ void GoogleDriveLoopbackReceiver::handle(QTcpSocket *socket, const QByteArray &f
         }
     }
 
+    // An answered connection lives on its own until its page is flushed and
+    // closed: the owner usually tears the receiver down in the outcome's
+    // handler, and a socket deleted with it would leave the browser with an
+    // empty reply.
+    socket->setParent(nullptr);
     if (socket->state() == QAbstractSocket::ConnectedState) {
         socket->write(url ? successResponse() : failureResponse());
         socket->disconnectFromHost();
+        QTimer::singleShot(answeredConnectionLimit, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
+    } else {
+        socket->deleteLater();
     }
     if (url)
         finish(*url);

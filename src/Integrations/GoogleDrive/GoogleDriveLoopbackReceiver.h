@@ -23,6 +23,8 @@ public:
 
     static constexpr const char *path = "/oauth2redirect";
     static constexpr qint64 maximumRequestBytes = 8192;
+    // How long an answered connection may take to flush its page and close.
+    static constexpr std::chrono::seconds answeredConnectionLimit{10};
 
     explicit GoogleDriveLoopbackReceiver(QObject *parent = nullptr);
     ~GoogleDriveLoopbackReceiver() override;
