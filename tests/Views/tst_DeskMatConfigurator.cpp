@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 
+#include <QScopeGuard>
+
 #include <xcb/xcb.h>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -98,7 +100,6 @@ private slots:
         QVERIFY(flags.testFlag(Qt::WindowTransparentForInput));
         QVERIFY(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
         QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
-        QVERIFY(!flags.testFlag(Qt::X11BypassWindowManagerHint));
         QVERIFY(!flags.testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(panel->testAttribute(Qt::WA_ShowWithoutActivating));
         QCOMPARE(panel->focusPolicy(), Qt::NoFocus);
@@ -218,9 +219,11 @@ private slots:
                  std::optional(0.3));
     }
 
-    // Run by hand under Xvfb (QT_QPA_PLATFORM=xcb): with a compositor
-    // selection owned, the veil shows directly beneath the main window.
-    void x11StacksTheVeilBelowTheMainWindow()
+    // Under X11 (run with xvfb-run and QT_QPA_PLATFORM=xcb, with or without a
+    // window manager): with a compositor selection owned, the veil lies
+    // directly below the main window's top-level frame, and a click on the
+    // desktop beside the main window reaches the root window, not the veil.
+    void x11VeilLiesBelowTheMainWindowAndTakesNoClicks()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs an X11 session");
@@ -233,38 +236,70 @@ private slots:
             free(reply);
             return atom;
         };
+        const auto topLevel = [c](xcb_window_t window) {
+            for (;;) {
+                xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+                const bool atRoot = tree->parent == tree->root;
+                const xcb_window_t parent = tree->parent;
+                free(tree);
+                if (atRoot)
+                    return window;
+                window = parent;
+            }
+        };
         QWidget compositor;
         compositor.winId();
-        QCOMPARE(DeskMatConfigurator::detectAvailability(), DeskMatConfigurator::Availability::noCompositor);
-        xcb_set_selection_owner(c, xcb_window_t(compositor.winId()), intern("_NET_WM_CM_S0"), XCB_CURRENT_TIME);
-        xcb_flush(c);
+        const bool ownCompositor = DeskMatConfigurator::detectAvailability() == DeskMatConfigurator::Availability::noCompositor;
+        if (ownCompositor) {
+            xcb_set_selection_owner(c, xcb_window_t(compositor.winId()), intern("_NET_WM_CM_S0"), XCB_CURRENT_TIME);
+            xcb_flush(c);
+        }
+        const auto release = qScopeGuard([&] {
+            if (ownCompositor) {
+                xcb_set_selection_owner(c, XCB_WINDOW_NONE, intern("_NET_WM_CM_S0"), XCB_CURRENT_TIME);
+                xcb_flush(c);
+            }
+        });
         QCOMPARE(DeskMatConfigurator::detectAvailability(), DeskMatConfigurator::Availability::available);
 
         QMainWindow window;
-        window.resize(400, 300);
+        window.setGeometry(300, 200, 400, 300);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         DeskMatConfigurator shield(window.centralWidget() ? window.centralWidget() : &window);
         shield.update(&window, true, 0.7);
         QVERIFY(shield.matPanel());
         QTRY_VERIFY(shield.matPanel()->isVisible());
+        const xcb_window_t veil = xcb_window_t(shield.matPanel()->winId());
+        const xcb_window_t mainFrame = topLevel(xcb_window_t(window.winId()));
 
-        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
-        const xcb_window_t *children = xcb_query_tree_children(tree);
-        const int count = xcb_query_tree_children_length(tree);
-        const auto indexOf = [&](xcb_window_t id) {
-            for (int i = 0; i < count; ++i)
-                if (children[i] == id)
-                    return i;
-            return -1;
-        };
-        const int veil = indexOf(xcb_window_t(shield.matPanel()->winId()));
-        const int main = indexOf(xcb_window_t(window.winId()));
-        free(tree);
-        QVERIFY(veil >= 0);
-        QCOMPARE(main, veil + 1); // bottom-to-top order: the veil directly beneath
-        xcb_set_selection_owner(c, XCB_WINDOW_NONE, intern("_NET_WM_CM_S0"), XCB_CURRENT_TIME);
+        // Bottom-to-top order: the veil directly beneath the main window's frame.
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+            const xcb_window_t *children = xcb_query_tree_children(tree);
+            const int count = xcb_query_tree_children_length(tree);
+            int veilIndex = -1;
+            int mainIndex = -1;
+            for (int i = 0; i < count; ++i) {
+                if (children[i] == topLevel(veil))
+                    veilIndex = i;
+                if (children[i] == mainFrame)
+                    mainIndex = i;
+            }
+            free(tree);
+            return veilIndex >= 0 && mainIndex == veilIndex + 1;
+        }(), 5000);
+        QCOMPARE(topLevel(veil), veil); // no frame of a window manager's around it
+
+        // The pointer over the desktop beside the main window is over the root.
+        xcb_warp_pointer(c, XCB_WINDOW_NONE, root, 0, 0, 0, 0, 40, 40);
         xcb_flush(c);
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            xcb_query_pointer_reply_t *pointer = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
+            const bool overRoot = pointer && pointer->child == XCB_WINDOW_NONE;
+            free(pointer);
+            return overRoot;
+        }(), 5000);
     }
 };
 

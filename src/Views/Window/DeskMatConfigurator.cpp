@@ -21,11 +21,17 @@ const QString enabledKey = QStringLiteral("settings.appearance.deskmat.enabled")
 const QString strengthKey = QStringLiteral("settings.appearance.deskmat.strength");
 
 // The veil itself: an opaque dark fill; the window's opacity makes it a veil.
+// It takes no input (an empty input shape), and the window manager never
+// manages it: a managed window is put in a frame of the manager's, and that
+// frame would take the desktop's clicks and be stacked by the manager's
+// rules. Unmanaged, it is on every workspace and in no taskbar, and it is
+// stacked by hand below the main window.
 class DeskMatPanel final : public QWidget {
 public:
     DeskMatPanel()
         : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowTransparentForInput
-                               | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)
+                               | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint
+                               | Qt::X11BypassWindowManagerHint)
     {
         setObjectName(QStringLiteral("DeskMatPanel"));
         setAccessibleName(QStringLiteral("Desktop Shield"));
@@ -162,8 +168,6 @@ void DeskMatConfigurator::mainWindowDidChangeScreen()
 
 void DeskMatConfigurator::showPanel()
 {
-    m_matPanel->winId();
-    X11WindowStacking::keepOnAllDesktopsOutsideTaskbar(m_matPanel->windowHandle());
     m_matPanel->show();
     restack();
 }
@@ -175,7 +179,7 @@ void DeskMatConfigurator::restack()
     if (!X11WindowStacking::isX11Session()
         || X11WindowStacking::restackBelow(m_matPanel->windowHandle(), m_observedWindow->windowHandle()))
         return;
-    // A window manager without the EWMH restack request: raise both in order.
+    // The server refused the restack: raise both in order.
     m_matPanel->raise();
     m_observedWindow->raise();
 }

@@ -36,21 +36,19 @@ xcb_window_t rootWindow(xcb_connection_t *c)
     return screens.rem > 0 ? screens.data->root : XCB_WINDOW_NONE;
 }
 
-bool windowManagerSupports(xcb_connection_t *c, xcb_window_t root, xcb_atom_t wanted)
+// The child of the root window that holds `window`: its window manager's
+// frame, or the window itself when it is not reparented.
+xcb_window_t topLevelAncestor(xcb_connection_t *c, xcb_window_t window)
 {
-    const xcb_atom_t supported = atom(c, "_NET_SUPPORTED");
-    const Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr),
-        &std::free);
-    if (!reply || reply->format != 32 || reply->type != XCB_ATOM_ATOM)
-        return false;
-    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
-    const int count = xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_atom_t));
-    for (int index = 0; index < count; ++index) {
-        if (atoms[index] == wanted)
-            return true;
+    for (int depth = 0; depth < 16; ++depth) {
+        const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &std::free);
+        if (!tree)
+            return XCB_WINDOW_NONE;
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            return window;
+        window = tree->parent;
     }
-    return false;
+    return XCB_WINDOW_NONE;
 }
 
 } // namespace
@@ -75,42 +73,21 @@ bool compositorRunning()
     return reply && reply->owner != XCB_WINDOW_NONE;
 }
 
-void keepOnAllDesktopsOutsideTaskbar(QWindow *window)
-{
-    xcb_connection_t *c = connection();
-    if (!c || !window)
-        return;
-    const auto id = xcb_window_t(window->winId());
-    const uint32_t allDesktops = 0xFFFFFFFF;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
-                        &allDesktops);
-    const xcb_atom_t states[] = {atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), atom(c, "_NET_WM_STATE_SKIP_PAGER"),
-                                 atom(c, "_NET_WM_STATE_STICKY")};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 3, states);
-    xcb_flush(c);
-}
-
 bool restackBelow(QWindow *window, QWindow *sibling)
 {
     xcb_connection_t *c = connection();
     if (!c || !window || !sibling)
         return false;
-    const xcb_window_t root = rootWindow(c);
-    const xcb_atom_t restack = atom(c, "_NET_RESTACK_WINDOW");
-    if (root == XCB_WINDOW_NONE || restack == XCB_ATOM_NONE || !windowManagerSupports(c, root, restack))
+    const xcb_window_t frame = topLevelAncestor(c, xcb_window_t(sibling->winId()));
+    if (frame == XCB_WINDOW_NONE)
         return false;
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = xcb_window_t(window->winId());
-    message.type = restack;
-    message.data.data32[0] = 2; // source: a pager-like tool, so the request is honoured as asked
-    message.data.data32[1] = xcb_window_t(sibling->winId());
-    message.data.data32[2] = XCB_STACK_MODE_BELOW;
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&message));
-    xcb_flush(c);
-    return true;
+    const uint32_t values[] = {frame, XCB_STACK_MODE_BELOW};
+    const Reply<xcb_generic_error_t> error(
+        xcb_request_check(c, xcb_configure_window_checked(c, xcb_window_t(window->winId()),
+                                                          XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
+                                                          values)),
+        &std::free);
+    return !error;
 }
 
 } // namespace X11WindowStacking

@@ -2,8 +2,8 @@
 
 class QWindow;
 
-// The few EWMH requests the Desktop Shield needs on an X11 session. Every
-// function does nothing (or answers false) on any other platform.
+// The few X11 requests the Desktop Shield needs. Every function does nothing
+// (or answers false) on any other platform.
 namespace X11WindowStacking {
 
 // The session is X11 (Qt's xcb platform).
@@ -11,12 +11,10 @@ bool isX11Session();
 // A compositing manager owns the "_NET_WM_CM_S0" selection, so window
 // opacity turns into real translucency.
 bool compositorRunning();
-// Marks a window not yet mapped as present on every workspace and kept out of
-// the taskbar and the pager. Call before each show: a window manager drops
-// these states when the window is withdrawn.
-void keepOnAllDesktopsOutsideTaskbar(QWindow *window);
-// Asks the window manager to stack `window` directly below `sibling`. False
-// when the window manager does not offer "_NET_RESTACK_WINDOW".
+// Stacks `window`, a window the window manager does not manage (override
+// redirect), directly below the top-level frame that holds `sibling`, whether
+// the window manager reparents `sibling` into a frame or not. False when the
+// server refuses or either window is unknown.
 bool restackBelow(QWindow *window, QWindow *sibling);
 
 } // namespace X11WindowStacking
