@@ -17,6 +17,7 @@
 #include "Views/BrainMap/BrainMapSymbolButton.h"
 #include "Views/BrainMap/BrainMapTagGroupsSection.h"
 #include "Views/BrainMap/BrainMapTagIndexPanel.h"
+#include "support/RenderChecks.h"
 #include "Views/BrainMap/BrainMapToolbarPanel.h"
 #include "Views/BrainMap/BrainMapWindowView.h"
 #include "Views/MainWindowCommandDispatcher.h"
@@ -305,6 +306,36 @@ private slots:
         click(toolbar->button(QStringLiteral("Graph Settings")));
         QVERIFY(vm->showSettings());
         QVERIFY(toolbar->button(QStringLiteral("Graph Settings"))->isActive());
+    }
+
+    // A fresh window with tagged notes lays the tag index out whole on its
+    // first show: every row and the header, not one squashed row.
+    void tagIndexIsLaidOutOnTheFirstShow()
+    {
+        AppState state;
+        state.setNotes({note(0, {"a", "b"}), note(1, {"c"}), note(2, {"d", "e"})});
+        BrainMapWindowView window(&state);
+        window.resize(900, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.finishPanelTransitions();
+        BrainMapTagIndexPanel *index = window.tagIndexPanel();
+        QCOMPARE(index->rowNames().size(), 5);
+        // The header (43) and five rows of 30 with their spacing.
+        const int wanted = 43 + 8 + 5 * 30 + 4 * 2 + 8;
+        QTRY_VERIFY2(index->height() >= wanted, qPrintable(QString::number(index->height())));
+        QCOMPARE(index->height(), index->sizeHint().height());
+        for (const QString &name : index->rowNames()) {
+            QWidget *row = index->row(name);
+            QVERIFY(row->isVisible());
+            QCOMPARE(row->height(), 30);
+            const QRect shown = QRect(row->mapTo(index, QPoint(0, 0)), row->size());
+            QVERIFY2(index->rect().contains(shown), qPrintable(name));
+        }
+        const QImage shot(renderToPng(&window, QStringLiteral("brain-map-tag-index-first-show")));
+        const QRect card = window.tagIndexCard()->geometry();
+        QVERIFY(card.height() >= wanted);
+        QVERIFY(RenderChecks::showsLegibleInk(shot, QRect(card.left() + 16, card.top() + 8, 120, 30)));
     }
 
     void tagIndexListsAndHighlights()

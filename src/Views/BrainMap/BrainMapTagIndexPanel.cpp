@@ -1,5 +1,7 @@
 #include "BrainMapTagIndexPanel.h"
 
+#include "Platform/Widgets/PlainText.h"
+
 #include "BrainMapPanelHeader.h"
 #include "BrainMapSymbolButton.h"
 
@@ -23,7 +25,7 @@ public:
         , m_entry(entry)
     {
         setAccessibleName(entry.name);
-        setToolTip(entry.name);
+        setToolTip(PlainText::toolTip(entry.name));
         setFixedHeight(30);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
@@ -183,6 +185,9 @@ void BrainMapTagIndexPanel::rebuildRows()
             m_vm->setHighlight(row->isActive() ? std::nullopt : std::optional<QString>(name));
         });
         m_rows->insertWidget(m_rows->count() - 1, row);
+        // Shown now: a layout shows a row added to a visible list only on a
+        // later turn, and until then leaves it out of the size asked for.
+        row->show();
         m_rowWidgets.append(row);
     }
     refreshActive();

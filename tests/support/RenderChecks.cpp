@@ -1,0 +1,87 @@
+#include "RenderChecks.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace RenderChecks {
+
+namespace {
+
+double linear(double channel)
+{
+    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+QRect clipped(const QImage &image, const QRect &region)
+{
+    return region.intersected(image.rect());
+}
+
+} // namespace
+
+double luminance(const QColor &color)
+{
+    const QColor rgb = color.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor dominantColor(const QImage &image, const QRect &region)
+{
+    QHash<QRgb, int> counts;
+    const QRect area = clipped(image, region);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xff000000u];
+    QRgb best = 0;
+    int bestCount = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > bestCount) {
+            best = it.key();
+            bestCount = it.value();
+        }
+    }
+    return QColor::fromRgb(best);
+}
+
+int inkPixels(const QImage &image, const QRect &region, const QColor &background, double ratio)
+{
+    int count = 0;
+    const QRect area = clipped(image, region);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (contrast(QColor::fromRgb(image.pixel(x, y) | 0xff000000u), background) >= ratio)
+                ++count;
+    return count;
+}
+
+bool showsLegibleInk(const QImage &image, const QRect &region, int minimum)
+{
+    return inkPixels(image, region, dominantColor(image, region)) >= minimum;
+}
+
+int pixelsNear(const QImage &image, const QRect &region, const QColor &color, int tolerance)
+{
+    int count = 0;
+    const QRect area = clipped(image, region);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = QColor::fromRgb(image.pixel(x, y));
+            if (std::abs(pixel.red() - color.red()) <= tolerance && std::abs(pixel.green() - color.green()) <= tolerance
+                && std::abs(pixel.blue() - color.blue()) <= tolerance)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace RenderChecks

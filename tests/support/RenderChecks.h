@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+
+// What a rendered view must show, read from its pixels: a region's colour,
+// ink that stands out from its background (text or a symbol a user can
+// read), so a render check fails when a view draws nothing, draws it
+// clipped, or draws it in its background's colour.
+namespace RenderChecks {
+
+// Relative luminance of an sRGB colour, 0 (black) to 1 (white).
+double luminance(const QColor &color);
+// The contrast ratio of two colours, 1 to 21.
+double contrast(const QColor &a, const QColor &b);
+// The most common colour of the region (alpha ignored).
+QColor dominantColor(const QImage &image, const QRect &region);
+// Pixels of the region that contrast with `background` by at least `ratio`.
+int inkPixels(const QImage &image, const QRect &region, const QColor &background, double ratio = 3.0);
+// Ink against the region's own dominant colour: at least `minimum` pixels
+// at a contrast of 3:1 or more.
+bool showsLegibleInk(const QImage &image, const QRect &region, int minimum = 20);
+// Pixels of the region within `tolerance` of `color` in each channel.
+int pixelsNear(const QImage &image, const QRect &region, const QColor &color, int tolerance = 12);
+
+} // namespace RenderChecks
