@@ -28,6 +28,14 @@ std::optional<double> storedNumber(const UserDefaults &defaults, const QString &
     return value;
 }
 
+// A stored number brought into its control's range.
+std::optional<double> storedNumber(const UserDefaults &defaults, const QString &key,
+                                   BrainMapViewModel::SettingRange range)
+{
+    const std::optional<double> value = storedNumber(defaults, key);
+    return value ? std::optional<double>(range.clamped(*value)) : std::nullopt;
+}
+
 } // namespace
 
 BrainMapViewModel::BrainMapViewModel(QObject *parent)
@@ -49,9 +57,9 @@ void BrainMapViewModel::loadSettings()
         setShowSameNoteEdges(*value);
     if (const auto value = defaults.boolValue(showSameTagEdgesKey))
         setShowSameTagEdges(*value);
-    if (const auto value = storedNumber(defaults, sameNoteEdgeOpacityKey))
+    if (const auto value = storedNumber(defaults, sameNoteEdgeOpacityKey, edgeOpacityRange))
         setSameNoteEdgeOpacity(*value);
-    if (const auto value = storedNumber(defaults, sameTagEdgeOpacityKey))
+    if (const auto value = storedNumber(defaults, sameTagEdgeOpacityKey, edgeOpacityRange))
         setSameTagEdgeOpacity(*value);
     if (const auto value = defaults.integerValue(labelModeKey);
         value && *value >= std::numeric_limits<int>::min() && *value <= std::numeric_limits<int>::max())
@@ -62,9 +70,9 @@ void BrainMapViewModel::loadSettings()
     }
     if (const auto value = defaults.boolValue(grayscaleModeKey))
         setGrayscaleMode(*value);
-    if (const auto value = storedNumber(defaults, nodeOpacityKey))
+    if (const auto value = storedNumber(defaults, nodeOpacityKey, nodeOpacityRange))
         setNodeOpacity(*value);
-    if (const auto value = storedNumber(defaults, nodeRadiusKey))
+    if (const auto value = storedNumber(defaults, nodeRadiusKey, nodeRadiusRange))
         setNodeRadius(*value);
     const std::optional<bool> storedShowNodeLabels = defaults.boolValue(showNodeLabelsKey);
     if (storedShowNodeLabels)
@@ -78,24 +86,24 @@ void BrainMapViewModel::loadSettings()
     else if (storedShowNodeLabels)
         setLabelVisibility(m_showNodeLabels ? BrainMapLabelVisibility::focused : BrainMapLabelVisibility::hidden);
 
-    if (const auto value = storedNumber(defaults, labelFontSizeKey))
+    if (const auto value = storedNumber(defaults, labelFontSizeKey, labelFontSizeRange))
         setLabelFontSize(*value);
-    if (const auto value = storedNumber(defaults, repulsionKey))
+    if (const auto value = storedNumber(defaults, repulsionKey, repulsionRange))
         setRepulsion(*value);
-    if (const auto value = storedNumber(defaults, springLengthKey))
+    if (const auto value = storedNumber(defaults, springLengthKey, springLengthRange))
         setSpringLength(*value);
     const std::optional<double> legacyStrength = storedNumber(defaults, legacySpringStrengthKey);
-    if (const auto value = storedNumber(defaults, sameNoteSpringStrengthKey))
+    if (const auto value = storedNumber(defaults, sameNoteSpringStrengthKey, sameNoteSpringStrengthRange))
         setSameNoteSpringStrength(*value);
     else if (legacyStrength)
-        setSameNoteSpringStrength(*legacyStrength * 0.5);
-    if (const auto value = storedNumber(defaults, sameTagSpringStrengthKey))
+        setSameNoteSpringStrength(sameNoteSpringStrengthRange.clamped(*legacyStrength * 0.5));
+    if (const auto value = storedNumber(defaults, sameTagSpringStrengthKey, sameTagSpringStrengthRange))
         setSameTagSpringStrength(*value);
     else if (legacyStrength)
-        setSameTagSpringStrength(*legacyStrength * 1.4);
-    if (const auto value = storedNumber(defaults, gravityKey))
+        setSameTagSpringStrength(sameTagSpringStrengthRange.clamped(*legacyStrength * 1.4));
+    if (const auto value = storedNumber(defaults, gravityKey, gravityRange))
         setGravity(*value);
-    if (const auto value = storedNumber(defaults, dampingKey))
+    if (const auto value = storedNumber(defaults, dampingKey, dampingRange))
         setDamping(*value);
 }
 

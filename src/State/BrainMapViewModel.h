@@ -54,6 +54,25 @@ public:
     static constexpr int zoomAnimationMs = 250;
     static constexpr int fitAnimationMs = 450;
 
+    // The range of each setting's slider. A stored value outside it (written
+    // by hand or by an older build) is clamped on read, so the layout never
+    // runs with forces no control could set.
+    struct SettingRange {
+        double minimum;
+        double maximum;
+        double clamped(double value) const { return value < minimum ? minimum : (value > maximum ? maximum : value); }
+    };
+    static constexpr SettingRange labelFontSizeRange{7, 14};
+    static constexpr SettingRange nodeRadiusRange{2, 18};
+    static constexpr SettingRange nodeOpacityRange{0.1, 1.0};
+    static constexpr SettingRange edgeOpacityRange{0, 1};
+    static constexpr SettingRange repulsionRange{500, 8000};
+    static constexpr SettingRange springLengthRange{50, 400};
+    static constexpr SettingRange sameNoteSpringStrengthRange{0.002, 0.08};
+    static constexpr SettingRange sameTagSpringStrengthRange{0.005, 0.1};
+    static constexpr SettingRange gravityRange{0.001, 0.05};
+    static constexpr SettingRange dampingRange{0.7, 0.98};
+
     static inline const QString showSameNoteEdgesKey = QStringLiteral("settings.brainMap.showSameNoteEdges");
     static inline const QString showSameTagEdgesKey = QStringLiteral("settings.brainMap.showSameTagEdges");
     static inline const QString sameNoteEdgeOpacityKey = QStringLiteral("settings.brainMap.sameNoteEdgeOpacity");

@@ -313,8 +313,8 @@ private slots:
             << QVariantMap{{"sameNoteSpringStrength", 0.01}, {"sameTagSpringStrength", 0.02 * 1.4}}
             << QVariantMap{{key("sameNoteSpringStrength"), 0.01}, {key("sameTagSpringStrength"), 0.02 * 1.4}};
         QTest::newRow("new strength keys win over the legacy one")
-            << QVariantMap{{key("springStrength"), 0.02}, {key("sameNoteSpringStrength"), 0.5}}
-            << QVariantMap{{"sameNoteSpringStrength", 0.5}, {"sameTagSpringStrength", 0.02 * 1.4}} << QVariantMap();
+            << QVariantMap{{key("springStrength"), 0.02}, {key("sameNoteSpringStrength"), 0.05}}
+            << QVariantMap{{"sameNoteSpringStrength", 0.05}, {"sameTagSpringStrength", 0.02 * 1.4}} << QVariantMap();
         QTest::newRow("legacy labels off") << QVariantMap{{key("showNodeLabels"), false}}
                                            << QVariantMap{{"labelVisibility", "hidden"}, {"showNodeLabels", false}}
                                            << QVariantMap{{key("labelVisibility"), "hidden"}};
@@ -338,10 +338,21 @@ private slots:
             << QVariantMap() << QVariantMap();
         QTest::newRow("not finite") << QVariantMap{{key("gravity"), nan}, {key("repulsion"), inf}, {key("springStrength"), nan}}
                                     << QVariantMap() << QVariantMap();
-        QTest::newRow("absurd values are kept")
-            << QVariantMap{{key("nodeRadius"), -3.0}, {key("damping"), 7.0}, {key("labelMode"), 2.0},
-                           {key("nodeOpacity"), QVariant::fromValue<qlonglong>(2)}}
-            << QVariantMap{{"nodeRadius", -3.0}, {"damping", 7.0}, {"labelMode", 2}, {"nodeOpacity", 2.0}} << QVariantMap();
+        // A damping of 10 flings every node off the canvas; each value is
+        // brought into its slider's range, and the store keeps the sane one.
+        QTest::newRow("values outside the sliders are clamped")
+            << QVariantMap{{key("nodeRadius"), -3.0}, {key("damping"), 10.0}, {key("labelMode"), 2.0},
+                           {key("nodeOpacity"), QVariant::fromValue<qlonglong>(2)}, {key("repulsion"), 1e9},
+                           {key("springLength"), 0.0}, {key("gravity"), -1.0}, {key("sameTagEdgeOpacity"), 3.0},
+                           {key("labelFontSize"), 400.0}, {key("sameTagSpringStrength"), 0.001}}
+            << QVariantMap{{"nodeRadius", 2.0}, {"damping", 0.98}, {"labelMode", 2}, {"nodeOpacity", 1.0},
+                           {"repulsion", 8000.0}, {"springLength", 50.0}, {"gravity", 0.001},
+                           {"sameTagEdgeOpacity", 1.0}, {"labelFontSize", 14.0}, {"sameTagSpringStrength", 0.005}}
+            << QVariantMap{{key("damping"), 0.98}, {key("repulsion"), 8000.0}, {key("nodeRadius"), 2.0}};
+        QTest::newRow("legacy strength outside the sliders")
+            << QVariantMap{{key("springStrength"), 1.0}}
+            << QVariantMap{{"sameNoteSpringStrength", 0.08}, {"sameTagSpringStrength", 0.1}}
+            << QVariantMap{{key("sameNoteSpringStrength"), 0.08}, {key("sameTagSpringStrength"), 0.1}};
         QTest::newRow("every value")
             << QVariantMap{{key("showSameNoteEdges"), false}, {key("sameTagEdgeOpacity"), 0.9},
                            {key("layoutSpeed"), "animated"}, {key("grayscaleMode"), true},

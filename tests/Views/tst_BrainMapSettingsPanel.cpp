@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(row->valueLabel()->text(), maximumText);
     }
 
-    void storedValuesOutsideTheRangesAreShownNotRewritten()
+    void storedValuesOutsideTheRangesAreClampedOnRead()
     {
         UserDefaults &defaults = UserDefaults::standard();
         defaults.setDouble(BrainMapViewModel::repulsionKey, 20000);
@@ -214,9 +214,10 @@ private slots:
         OpenPanel open;
         BrainMapSettingsPanel *panel = open.panel;
 
-        QCOMPARE(panel->slider("Repulsion")->valueLabel()->text(), QStringLiteral("20000"));
+        // The store reads each number into its slider's range.
+        QCOMPARE(panel->slider("Repulsion")->valueLabel()->text(), QStringLiteral("8000"));
         QCOMPARE(panel->slider("Repulsion")->slider()->value(), BrainMapSliderRow::steps);
-        QCOMPARE(panel->slider("Damping")->valueLabel()->text(), QStringLiteral("-3.00"));
+        QCOMPARE(panel->slider("Damping")->valueLabel()->text(), QStringLiteral("0.70"));
         QCOMPARE(panel->slider("Damping")->slider()->value(), 0);
         // A number that is not one, or text, leaves the first-launch value.
         QCOMPARE(panel->slider("Node opacity")->valueLabel()->text(), QStringLiteral("1.00"));
@@ -225,11 +226,10 @@ private slots:
         QCOMPARE(panel->picker("Labels")->currentText(), QStringLiteral("Selected + Hover"));
         QCOMPARE(BrainMapSliderRow::position(std::numeric_limits<double>::quiet_NaN(), 0, 1), 0);
 
-        // Opening the panel wrote nothing over what was stored.
-        for (const QString &key : {BrainMapViewModel::repulsionKey, BrainMapViewModel::dampingKey,
-                                   BrainMapViewModel::labelModeKey})
-            QVERIFY2(!log.keys.contains(key), qPrintable(key));
-        QCOMPARE(defaults.doubleValue(BrainMapViewModel::repulsionKey), std::optional<double>(20000));
+        // The clamped numbers replace the stored ones; the rest is left as stored.
+        QCOMPARE(defaults.doubleValue(BrainMapViewModel::repulsionKey), std::optional<double>(8000));
+        QCOMPARE(defaults.doubleValue(BrainMapViewModel::dampingKey), std::optional<double>(0.7));
+        QVERIFY(!log.keys.contains(BrainMapViewModel::labelModeKey));
     }
 
     void pickersTogglesAndTheLayoutRuns()

@@ -186,21 +186,21 @@ BrainMapSettingsPanel::BrainMapSettingsPanel(BrainMapViewModel *vm, AppState *ap
                             {{tr("Tag Name"), 0}, {tr("Note Title"), 1}, {tr("Both"), 2}, {tr("None"), 3}});
     connect(m_labelMode, &QComboBox::activated, this,
             [this](int index) { m_vm->setLabelMode(m_labelMode->itemData(index).toInt()); });
-    const auto addSlider = [this, vm](QVBoxLayout *into, const QString &title, double minimum, double maximum,
-                                      const char *format, double (BrainMapViewModel::*read)() const,
+    const auto addSlider = [this, vm](QVBoxLayout *into, const QString &title,
+                                      BrainMapViewModel::SettingRange range, const char *format, double (BrainMapViewModel::*read)() const,
                                       void (BrainMapViewModel::*write)(double)) {
         auto *row = new BrainMapSliderRow(
-            title, minimum, maximum, format, [vm, read] { return (vm->*read)(); },
+            title, range.minimum, range.maximum, format, [vm, read] { return (vm->*read)(); },
             [vm, write](double value) { (vm->*write)(value); }, into->parentWidget());
         into->addWidget(row);
         m_sliders.append(row);
     };
-    addSlider(labelColumn, tr("Label size"), 7, 14, "%.0f", &BrainMapViewModel::labelFontSize,
+    addSlider(labelColumn, tr("Label size"), BrainMapViewModel::labelFontSizeRange, "%.0f", &BrainMapViewModel::labelFontSize,
               &BrainMapViewModel::setLabelFontSize);
     displayColumn->addWidget(m_labelOptions);
-    addSlider(displayColumn, tr("Node size"), 2, 18, "%.0f", &BrainMapViewModel::nodeRadius,
+    addSlider(displayColumn, tr("Node size"), BrainMapViewModel::nodeRadiusRange, "%.0f", &BrainMapViewModel::nodeRadius,
               &BrainMapViewModel::setNodeRadius);
-    addSlider(displayColumn, tr("Node opacity"), 0.1, 1.0, "%.2f", &BrainMapViewModel::nodeOpacity,
+    addSlider(displayColumn, tr("Node opacity"), BrainMapViewModel::nodeOpacityRange, "%.2f", &BrainMapViewModel::nodeOpacity,
               &BrainMapViewModel::setNodeOpacity);
     m_grayscale = addToggle(displayColumn, tr("Grayscale nodes"));
     connect(m_grayscale, &QCheckBox::clicked, vm, &BrainMapViewModel::setGrayscaleMode);
@@ -211,27 +211,27 @@ BrainMapSettingsPanel::BrainMapSettingsPanel(BrainMapViewModel *vm, AppState *ap
     // Edges.
     auto *edges = new QWidget(this);
     QVBoxLayout *edgesColumn = contentColumn(edges);
-    addSlider(edgesColumn, tr("Note edge opacity"), 0, 1, "%.2f", &BrainMapViewModel::sameNoteEdgeOpacity,
+    addSlider(edgesColumn, tr("Note edge opacity"), BrainMapViewModel::edgeOpacityRange, "%.2f", &BrainMapViewModel::sameNoteEdgeOpacity,
               &BrainMapViewModel::setSameNoteEdgeOpacity);
-    addSlider(edgesColumn, tr("Tag edge opacity"), 0, 1, "%.2f", &BrainMapViewModel::sameTagEdgeOpacity,
+    addSlider(edgesColumn, tr("Tag edge opacity"), BrainMapViewModel::edgeOpacityRange, "%.2f", &BrainMapViewModel::sameTagEdgeOpacity,
               &BrainMapViewModel::setSameTagEdgeOpacity);
     addSection(list, tr("Edges"), edges, false);
 
     // Forces.
     auto *forces = new QWidget(this);
     QVBoxLayout *forcesColumn = contentColumn(forces);
-    addSlider(forcesColumn, tr("Repulsion"), 500, 8000, "%.0f", &BrainMapViewModel::repulsion,
+    addSlider(forcesColumn, tr("Repulsion"), BrainMapViewModel::repulsionRange, "%.0f", &BrainMapViewModel::repulsion,
               &BrainMapViewModel::setRepulsion);
     // Abbreviated to fit the title column.
-    addSlider(forcesColumn, tr("Spring len."), 50, 400, "%.0f", &BrainMapViewModel::springLength,
+    addSlider(forcesColumn, tr("Spring len."), BrainMapViewModel::springLengthRange, "%.0f", &BrainMapViewModel::springLength,
               &BrainMapViewModel::setSpringLength);
-    addSlider(forcesColumn, tr("Note strength"), 0.002, 0.08, "%.3f", &BrainMapViewModel::sameNoteSpringStrength,
+    addSlider(forcesColumn, tr("Note strength"), BrainMapViewModel::sameNoteSpringStrengthRange, "%.3f", &BrainMapViewModel::sameNoteSpringStrength,
               &BrainMapViewModel::setSameNoteSpringStrength);
-    addSlider(forcesColumn, tr("Tag strength"), 0.005, 0.1, "%.3f", &BrainMapViewModel::sameTagSpringStrength,
+    addSlider(forcesColumn, tr("Tag strength"), BrainMapViewModel::sameTagSpringStrengthRange, "%.3f", &BrainMapViewModel::sameTagSpringStrength,
               &BrainMapViewModel::setSameTagSpringStrength);
-    addSlider(forcesColumn, tr("Gravity"), 0.001, 0.05, "%.3f", &BrainMapViewModel::gravity,
+    addSlider(forcesColumn, tr("Gravity"), BrainMapViewModel::gravityRange, "%.3f", &BrainMapViewModel::gravity,
               &BrainMapViewModel::setGravity);
-    addSlider(forcesColumn, tr("Damping"), 0.7, 0.98, "%.2f", &BrainMapViewModel::damping,
+    addSlider(forcesColumn, tr("Damping"), BrainMapViewModel::dampingRange, "%.2f", &BrainMapViewModel::damping,
               &BrainMapViewModel::setDamping);
     connect(addResetButton(forcesColumn, tr("Reset Forces")), &QPushButton::clicked, this,
             &BrainMapSettingsPanel::resetForces);
