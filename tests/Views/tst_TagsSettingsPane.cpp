@@ -1,6 +1,7 @@
 #include "State/AppStateTestSupport.h"
 #include "support/RecordingUserInteraction.h"
 
+#include "Platform/Widgets/DialogUserInteraction.h"
 #include "State/AppState.h"
 #include "Views/Settings/SettingsColorWell.h"
 #include "Views/Settings/SettingsPaneRegistry.h"
@@ -13,6 +14,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QApplication>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -280,6 +285,58 @@ private slots:
         answers.confirmAnswer = true;
         named<QToolButton>(tagRow(pane, u"book"_qs), "Delete tag from all notes")->click();
         QTRY_COMPARE(listedTags(pane), QStringList{u"pen"_qs});
+    }
+
+    // A tag name that looks like markup reaches the real confirmation as
+    // typed: no picture loaded from disk, no object character read aloud.
+    void deleteConfirmationShowsAMarkupNameAsTyped()
+    {
+        QTemporaryDir dir;
+        QImage red(40, 40, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        const QString picture = dir.filePath(u"r.png"_qs);
+        QVERIFY(red.save(picture));
+        const QString name = u"<img src=\"file://"_qs + picture + u"\">"_qs;
+        const FolderRecord folder = AppStateTest::folder(u"F"_qs);
+        auto state = openWith({folder}, {tagged(u"a"_qs, folder.id, {name})});
+        DialogUserInteraction dialogs;
+        UserInteraction::setCurrent(&dialogs);
+        TagsSettingsPane pane(*state);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+
+        QStringList shownTexts;
+        QList<Qt::TextFormat> formats;
+        QImage shot;
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen = true;
+            for (QLabel *label : box->findChildren<QLabel *>()) {
+                if (label->text().isEmpty())
+                    continue;
+                shownTexts << label->text() + u" | "_qs + label->accessibleName();
+                formats << label->textFormat();
+            }
+            shot = QImage(renderToPng(box, u"delete-tag-markup-name"_qs));
+            box->reject();
+        });
+        named<QToolButton>(tagRow(pane, name), "Delete tag from all notes")->click();
+        UserInteraction::setCurrent(nullptr);
+
+        QVERIFY(seen);
+        QVERIFY(formats.size() >= 2);
+        for (Qt::TextFormat format : formats)
+            QCOMPARE(format, Qt::PlainText);
+        QVERIFY2(shownTexts.join(u'\n').contains(u"Remove \""_qs + name + u"\" from every note"_qs), qPrintable(shownTexts.join(u'\n')));
+        QVERIFY(!shownTexts.join(u'\n').contains(QChar(0xFFFC)));
+        QVERIFY(!shot.isNull());
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                QVERIFY2(shot.pixelColor(x, y) != QColor(Qt::red), "the picture from disk is drawn");
+        QCOMPARE(listedTags(pane), QStringList{name});
     }
 
     void aliasesAddInOrderAndEmptyTheDraft()

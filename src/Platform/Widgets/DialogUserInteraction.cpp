@@ -1,5 +1,6 @@
 #include "DialogUserInteraction.h"
 
+#include "Platform/Widgets/PlainText.h"
 #include "Platform/Widgets/QuestionDialog.h"
 #include "Platform/Widgets/WindowOrdering.h"
 
@@ -33,8 +34,7 @@ void DialogUserInteraction::showAlert(const Alert &alert)
     box.setIcon(alert.style == AlertStyle::Critical      ? QMessageBox::Critical
                 : alert.style == AlertStyle::Warning     ? QMessageBox::Warning
                                                          : QMessageBox::Information);
-    box.setText(alert.title);
-    box.setInformativeText(alert.message);
+    PlainText::setMessageBoxTexts(box, alert.title, alert.message);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
 }
@@ -59,8 +59,7 @@ UserInteraction::SuppressibleAnswer DialogUserInteraction::runConfirmation(const
     box.setIcon(confirmation.style == AlertStyle::Critical      ? QMessageBox::Critical
                 : confirmation.style == AlertStyle::Warning     ? QMessageBox::Warning
                                                                 : QMessageBox::Information);
-    box.setText(confirmation.title);
-    box.setInformativeText(confirmation.message);
+    PlainText::setMessageBoxTexts(box, confirmation.title, confirmation.message);
     QPushButton *accept = box.addButton(confirmation.confirmLabel.isEmpty() ? QStringLiteral("OK") : confirmation.confirmLabel,
                                         confirmation.destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
     QPushButton *cancel = box.addButton(confirmation.cancelLabel.isEmpty() ? QStringLiteral("Cancel") : confirmation.cancelLabel,
@@ -151,7 +150,7 @@ std::optional<QString> DialogUserInteraction::promptText(const TextPrompt &promp
     auto *layout = new QVBoxLayout(&dialog);
     auto *title = new QLabel(QStringLiteral("<b>%1</b>").arg(prompt.title.toHtmlEscaped()), &dialog);
     layout->addWidget(title);
-    layout->addWidget(new QLabel(prompt.message, &dialog));
+    layout->addWidget(PlainText::label(prompt.message, &dialog));
     auto *field = new QLineEdit(&dialog);
     field->setText(prompt.text);
     field->setPlaceholderText(prompt.placeholder);
@@ -181,9 +180,7 @@ UserInteraction::ButtonAlertAnswer DialogUserInteraction::runButtonAlert(const B
     auto *layout = new QVBoxLayout(&dialog);
     layout->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(alert.title.toHtmlEscaped()), &dialog));
     if (!alert.message.isEmpty()) {
-        auto *message = new QLabel(alert.message, &dialog);
-        message->setWordWrap(true);
-        layout->addWidget(message);
+        layout->addWidget(PlainText::label(alert.message, &dialog));
     }
     QLineEdit *field = nullptr;
     if (alert.textField) {
@@ -219,9 +216,7 @@ std::optional<int> DialogUserInteraction::chooseItem(const Choice &choice)
     dialog.setWindowModality(Qt::ApplicationModal);
     auto *layout = new QVBoxLayout(&dialog);
     layout->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(choice.title.toHtmlEscaped()), &dialog));
-    auto *message = new QLabel(choice.message, &dialog);
-    message->setTextFormat(Qt::PlainText);
-    layout->addWidget(message);
+    layout->addWidget(PlainText::label(choice.message, &dialog));
     auto *items = new QComboBox(&dialog);
     items->addItems(choice.items);
     items->setAccessibleName(choice.title);

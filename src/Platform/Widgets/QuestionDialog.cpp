@@ -1,6 +1,7 @@
 #include "QuestionDialog.h"
 
 #include "Platform/SemanticFont.h"
+#include "Platform/Widgets/PlainText.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,11 +15,8 @@ namespace {
 
 QLabel *plainLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    // Drive names and server texts reach these labels: never read them as markup.
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setWordWrap(true);
+    // Drive names and server texts reach these labels.
+    QLabel *label = PlainText::label(text, parent);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }

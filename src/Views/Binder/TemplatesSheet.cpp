@@ -1,5 +1,7 @@
 #include "TemplatesSheet.h"
 
+#include "Platform/Widgets/PlainText.h"
+
 #include "Models/NoteTemplateStore.h"
 #include "Views/Editor/EditorContentUnavailableView.h"
 
@@ -206,7 +208,7 @@ void TemplatesSheet::rebuildList()
         auto *item = new QListWidgetItem(record.name, m_list);
         item->setData(subtitleRole, subtitle);
         item->setData(Qt::AccessibleTextRole, record.name + QStringLiteral(", ") + subtitle);
-        item->setToolTip(subtitle);
+        item->setToolTip(PlainText::toolTip(subtitle));
     }
     m_content->setCurrentWidget(shown.isEmpty() ? static_cast<QWidget *>(m_emptyView) : m_list);
     if (!shown.isEmpty())

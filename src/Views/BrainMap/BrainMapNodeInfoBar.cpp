@@ -1,5 +1,7 @@
 #include "BrainMapNodeInfoBar.h"
 
+#include "Platform/Widgets/PlainText.h"
+
 #include "BrainMapSymbolButton.h"
 
 #include "State/AppCommandEvents.h"
@@ -135,7 +137,7 @@ void BrainMapNodeInfoBar::elideTitle()
     QString title = m_fullTitle;
     title.replace(QLatin1Char('\n'), QLatin1Char(' '));
     m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, std::max(0, m_title->width())));
-    m_title->setToolTip(m_fullTitle);
+    m_title->setToolTip(PlainText::toolTip(m_fullTitle));
 }
 
 void BrainMapNodeInfoBar::resizeEvent(QResizeEvent *event)

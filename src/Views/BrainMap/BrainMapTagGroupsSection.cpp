@@ -1,5 +1,7 @@
 #include "BrainMapTagGroupsSection.h"
 
+#include "Platform/Widgets/PlainText.h"
+
 #include "BrainMapSymbolButton.h"
 #include "BrainMapWindowView.h"
 
@@ -70,7 +72,7 @@ public:
         setObjectName(QStringLiteral("nameLabel"));
         setTextFormat(Qt::PlainText);
         setWordWrap(false);
-        setToolTip(name);
+        setToolTip(PlainText::toolTip(name));
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         m_name.replace(QLatin1Char('\n'), QLatin1Char(' '));
         m_name.replace(QChar::LineSeparator, QLatin1Char(' '));

@@ -1,5 +1,7 @@
 #include "QuickSettingsDisplay.h"
 
+#include "Platform/Widgets/PlainText.h"
+
 #include "Utilities/ColorExtensions.h"
 
 #include <QTextDocument>
@@ -41,10 +43,7 @@ QString nameToolTip(const QString &name)
 {
     constexpr qsizetype longest = 120;
     const QString shown = name.size() > longest ? name.left(longest - 1) + QChar(0x2026) : name;
-    // Tooltips guess at rich text; a name that looks like markup is escaped.
-    if (Qt::mightBeRichText(shown))
-        return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(shown.toHtmlEscaped());
-    return shown;
+    return PlainText::toolTip(shown);
 }
 
 QString percentText(double value)

@@ -1,5 +1,7 @@
 #include "BulletLibrarySettingsSection.h"
 
+#include "Platform/Widgets/PlainText.h"
+
 #include "SettingsColorWell.h"
 #include "SettingsRows.h"
 
@@ -32,7 +34,7 @@ public:
     ElidedLabel(const QString &text, QWidget *parent) : QLabel(parent), m_full(text)
     {
         setTextFormat(Qt::PlainText);
-        setToolTip(text.left(500));
+        setToolTip(PlainText::toolTip(text.left(500)));
         setMinimumWidth(40);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }

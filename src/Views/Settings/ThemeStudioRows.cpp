@@ -1,6 +1,8 @@
 // The Theme Studio's saved-theme rows: members of ThemeStudioSectionContent.
 #include "AppearanceThemeSectionContent.h"
 
+#include "Platform/Widgets/PlainText.h"
+
 #include "ThemeStudioCard.h"
 
 #include "Platform/SystemSymbolIcons.h"
@@ -95,6 +97,7 @@ QWidget *ThemeStudioSectionContent::themeRow(const AppearanceThemeBundle &bundle
         auto *nameLine = new QHBoxLayout;
         nameLine->setSpacing(6);
         auto *name = new QLabel(row);
+        name->setTextFormat(Qt::PlainText);
         name->setObjectName(QStringLiteral("themeName"));
         name->setTextFormat(Qt::PlainText);
         QFont font = name->font();
@@ -102,7 +105,7 @@ QWidget *ThemeStudioSectionContent::themeRow(const AppearanceThemeBundle &bundle
         font.setWeight(active ? QFont::DemiBold : QFont::Normal);
         name->setFont(font);
         name->setText(QFontMetrics(font).elidedText(bundle.name, Qt::ElideRight, rowNameWidth));
-        name->setToolTip(bundle.name);
+        name->setToolTip(PlainText::toolTip(bundle.name));
         nameLine->addWidget(name);
         if (active) {
             auto *marker = new ThemeCapsule(row);

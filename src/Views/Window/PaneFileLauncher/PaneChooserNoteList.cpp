@@ -1,5 +1,7 @@
 #include "PaneChooserNoteList.h"
 
+#include "Platform/Widgets/PlainText.h"
+
 #include "PaneChromePainting.h"
 
 #include <QKeyEvent>
@@ -95,5 +97,5 @@ void PaneChooserNoteList::addRow(int entryIndex, const QString &title, const QSt
     item->setData(captionRole, caption);
     item->setData(symbolRole, symbolName);
     item->setData(entryIndexRole, entryIndex);
-    item->setToolTip(title);
+    item->setToolTip(PlainText::toolTip(title));
 }

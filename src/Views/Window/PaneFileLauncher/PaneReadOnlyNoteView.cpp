@@ -1,5 +1,7 @@
 #include "PaneReadOnlyNoteView.h"
 
+#include "Platform/Widgets/PlainText.h"
+
 #include "PaneReadOnlyAttributedText.h"
 #include "PaneReadOnlyPDFView.h"
 
@@ -167,7 +169,7 @@ void PaneReadOnlyNoteView::refreshHeader()
 {
     const QString title = m_note.titleForList();
     m_titleLabel->setText(elidedToLines(title, m_titleLabel->font(), m_titleLabel->width(), 2));
-    m_titleLabel->setToolTip(title);
+    m_titleLabel->setToolTip(PlainText::toolTip(title));
     m_titleLabel->setAccessibleName(title);
     const QFontMetrics metrics(m_sourceLabelView->font());
     m_sourceLabelView->setText(metrics.elidedText(m_sourceLabel, Qt::ElideRight, std::max(m_sourceLabelView->width(), 40)));
