@@ -141,8 +141,6 @@ quint64 ShortcutCenter::modifierFlagsFor(Qt::KeyboardModifiers modifiers)
         flags |= ShortcutData::option;
     if (modifiers & Qt::ShiftModifier)
         flags |= ShortcutData::shift;
-    if (modifiers & Qt::KeypadModifier)
-        flags |= ShortcutData::numericPad;
     return flags;
 }
 
@@ -265,7 +263,7 @@ ShortcutCenter::Decision ShortcutCenter::decide(const QKeyEvent &event)
     if (QApplication::activePopupWidget() || QApplication::activeModalWidget())
         return {};
 
-    const quint64 flags = modifierFlagsFor(event.modifiers()) & ShortcutData::deviceIndependentMask;
+    const quint64 flags = modifierFlagsFor(event.modifiers());
     const bool command = flags & ShortcutData::command;
     if (command && event.key() == Qt::Key_Z && !(flags & notCommandOrShift))
         return {(flags & ShortcutData::shift) ? Kind::redo : Kind::undo, {}};
@@ -302,7 +300,7 @@ ShortcutCenter::Decision ShortcutCenter::decide(const QKeyEvent &event)
     const ShortcutStorage::Overrides overrides = ShortcutStorage::loadOverrides();
     for (ShortcutAction action : ShortcutActions::allCases()) {
         const ShortcutData binding = ShortcutStorage::effectiveShortcut(action, overrides);
-        if (binding.keyCode != *code || (binding.modifierFlags & ShortcutData::deviceIndependentMask) != flags)
+        if (binding.keyCode != *code || (binding.modifierFlags & ShortcutData::modifierMask) != flags)
             continue;
         if (textFocus && !isTextAllowed(action))
             return {};
@@ -356,7 +354,6 @@ void ShortcutCenter::handleRecordingKey(const QKeyEvent &event)
     // A lone modifier key is no key press to record.
     if (!pressed)
         return;
-    pressed->modifierFlags &= ShortcutData::deviceIndependentMask;
     if (!isAcceptable(*pressed)) {
         center.post(ShortcutRecordingState::capturePreview, nullptr,
                     {{QStringLiteral("action"), action}, {QStringLiteral("display"), keepHoldingHint}});
@@ -372,7 +369,10 @@ void ShortcutCenter::handleRecordingKey(const QKeyEvent &event)
     for (ShortcutAction other : ShortcutActions::allCases()) {
         if (other == *recording.recordingAction)
             continue;
-        if (ShortcutStorage::effectiveShortcut(other, overrides) == *pressed) {
+        // A conflict is the same key a user sees: stored flags beyond the
+        // four modifiers (from an older build) do not hide one.
+        const ShortcutData binding = ShortcutStorage::effectiveShortcut(other, overrides);
+        if (binding.keyCode == pressed->keyCode && (binding.modifierFlags & ShortcutData::modifierMask) == pressed->modifierFlags) {
             info.insert(QStringLiteral("conflict"), ShortcutActions::rawValue(other));
             break;
         }

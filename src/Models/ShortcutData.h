@@ -8,8 +8,7 @@
 // One key binding: a virtual key code (the ANSI key positions the stored
 // overrides use: 1 is S, 36 is Return, 45 is N) and the modifier flag bits
 // 16 to 31 (0x20000 Shift, 0x40000 Control, 0x80000 Option, 0x100000 Command).
-// On this platform Command is the Ctrl key, Control the Meta key, Option Alt,
-// and numeric pad the keypad.
+// On this platform Command is the Ctrl key, Control the Meta key, Option Alt.
 struct ShortcutData {
     quint16 keyCode = 0;
     quint64 modifierFlags = 0;
@@ -18,9 +17,10 @@ struct ShortcutData {
     static constexpr quint64 control = 0x40000;
     static constexpr quint64 option = 0x80000;
     static constexpr quint64 command = 0x100000;
-    static constexpr quint64 numericPad = 0x200000;
-    // Bits 16 to 31, the only ones a binding keeps.
-    static constexpr quint64 deviceIndependentMask = 0xFFFF0000;
+    // The four modifiers a binding keeps and is matched by. Which of two keys
+    // that give the same character was pressed (the keypad's "1" or the
+    // main row's) is no part of a binding.
+    static constexpr quint64 modifierMask = shift | control | option | command;
 
     bool operator==(const ShortcutData &other) const = default;
 

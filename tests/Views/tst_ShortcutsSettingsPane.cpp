@@ -128,6 +128,27 @@ private slots:
         QCOMPARE(bold->conflictMessage(), std::optional(QStringLiteral("Settings")));
     }
 
+    // Ctrl with the keypad's 1 is recorded as ⌘ 1, Heading 1's key, and
+    // the conflict is named.
+    void recordingAKeypadKeyKeepsOnlyTheModifiers()
+    {
+        ShortcutCenter::shared().start();
+        const auto stop = qScopeGuard([] { ShortcutCenter::shared().stop(); });
+        ShortcutsSettingsPane pane;
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        ShortcutPreferenceRow *bold = rowFor(pane, ShortcutAction::bold);
+        recordButton(bold)->click();
+        QVERIFY(bold->isRecording());
+        QTest::keyClick(recordButton(bold), Qt::Key_1, Qt::ControlModifier | Qt::KeypadModifier);
+        QVERIFY(!bold->isRecording());
+        QCOMPARE(bold->displayText(), QStringLiteral("⌘ 1"));
+        QCOMPARE(bold->conflictMessage(), std::optional(QStringLiteral("Heading 1")));
+        QCOMPARE(ShortcutStorage::loadOverrides().value(ShortcutAction::bold), (ShortcutData{18, ShortcutData::command}));
+        QCOMPARE(UserDefaults::standard().dataValue(ShortcutStorage::preferenceKey),
+                 std::optional(QByteArray(R"({"bold":{"keyCode":18,"modifierFlags":1048576}})")));
+    }
+
     void capturedValuesAndIllTypedInfo()
     {
         ShortcutsSettingsPane pane;
@@ -185,6 +206,7 @@ private slots:
         QTest::newRow("shift letter") << int(Qt::Key_A) << int(Qt::ShiftModifier) << 0 << false;
         QTest::newRow("shift function key") << int(Qt::Key_F5) << int(Qt::ShiftModifier) << 96 << true;
         QTest::newRow("keypad only") << int(Qt::Key_5) << int(Qt::KeypadModifier) << 23 << false;
+        QTest::newRow("ctrl keypad 1 is command 1") << int(Qt::Key_1) << int(Qt::ControlModifier | Qt::KeypadModifier) << 18 << true;
     }
     void monitorTranslatesKeys()
     {
@@ -197,7 +219,9 @@ private slots:
         QVERIFY(shortcut);
         QCOMPARE(int(shortcut->keyCode), keyCode);
         QCOMPARE(ShortcutCenter::isAcceptable(*shortcut), acceptable);
-        QCOMPARE(shortcut->modifierFlags & ShortcutData::numericPad, (modifiers & Qt::KeypadModifier) ? ShortcutData::numericPad : 0u);
+        // Only the four modifiers: the keypad's "1" is the key a user sees, "1".
+        QCOMPARE(shortcut->modifierFlags & ~ShortcutData::modifierMask, 0u);
+        QCOMPARE(bool(shortcut->modifierFlags & ShortcutData::command), bool(modifiers & Qt::ControlModifier));
     }
 };
 
