@@ -11,6 +11,8 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/SceneStorage.h"
 #include "State/AppCommandEvents.h"
+#include "State/ColorRingController.h"
+#include "State/ColorRingPalette.h"
 #include "Views/Editor/Rings/ColorRingOverlay.h"
 #include "Views/Editor/EditorContentUnavailableView.h"
 #include "Views/Editor/EditorTextBridge.h"
@@ -219,10 +221,11 @@ private slots:
         center.post(AppCommandEvents::showColorRing);
         QVERIFY(second.view->colorRingPresented());
         QVERIFY(!first.view->colorRingPresented());
-        // The real ring, over the key window's text.
-        auto *ring = second.view->findChild<ColorRingOverlay *>();
+        // The real ring, placed by the key window's text, laid over that window.
+        auto *ring = second.window->findChild<ColorRingOverlay *>();
         QVERIFY(ring);
-        QCOMPARE(ring->parentWidget(), second.view->editor()->textView());
+        QCOMPARE(ring->host(), second.view->editor()->textView());
+        QCOMPARE(ring->parentWidget(), second.window.get());
         QTRY_VERIFY(ring->isVisible());
         center.post(AppCommandEvents::showBulletRing);
         QVERIFY(second.view->bulletRingPresented());
@@ -433,6 +436,25 @@ private slots:
         state().openProject(other.id, false);
         QVERIFY(window.view->pdfPlaceholder());
         QCOMPARE(window.view->loadedImportedNote()->id, pdf.id);
+    }
+
+    // Only the editor pane seeds the palette from a project's file: a
+    // floating window opened first leaves the preference empty.
+    void neverReadsTheProjectsPaletteFile()
+    {
+        ColorRingPalette greys;
+        for (int index = 0; index < 7; ++index)
+            greys.swatches.append({0.1 * index, 0.1 * index, 0.1 * index, 1});
+        QFile file(AppStateTest::dataDirectory(m_opened->project) + QStringLiteral("/color-ring-palette.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(greys.toJson());
+        file.close();
+
+        FloatingWindow floating(&state(), QStringLiteral("palette-window"));
+        QVERIFY(QTest::qWaitForWindowExposed(floating.window.get()));
+        QVERIFY(!UserDefaults::standard().contains(ColorRingPalette::preferenceKey));
+        NotificationCenter::defaultCenter().post(ColorRingController::paletteDidChangeNotification);
+        QVERIFY(!UserDefaults::standard().contains(ColorRingPalette::preferenceKey));
     }
 
     void survivesHostilePreferences()

@@ -1,4 +1,5 @@
 #include "support/RecordingUserInteraction.h"
+#include "support/RenderChecks.h"
 #include "support/TestEnvironment.h"
 #include "../State/AppStateTestSupport.h"
 
@@ -8,6 +9,7 @@
 #include "State/AppState.h"
 #include "State/BulletRingController.h"
 #include "State/ColorRingController.h"
+#include "State/ColorRingPalette.h"
 #include "Utilities/CustomBulletLibrary.h"
 #include "Views/Editor/EditorDraftController.h"
 #include "Views/Editor/EditorFormatNotifications.h"
@@ -190,7 +192,7 @@ private slots:
         center.post(AppCommandEvents::showColorRing);
         QVERIFY(colorRing()->isPresented());
         QVERIFY(m_pane->commandHandlers()->rings()->colorRingOverlay()->isVisible());
-        QCOMPARE(m_pane->commandHandlers()->rings()->colorRingOverlay()->parentWidget(), static_cast<QWidget *>(textView()));
+        QCOMPARE(m_pane->commandHandlers()->rings()->colorRingOverlay()->host(), static_cast<QWidget *>(textView()));
         center.post(AppCommandEvents::showColorRing);
         QVERIFY(!colorRing()->isPresented());
 
@@ -209,6 +211,34 @@ private slots:
         m_state->selectProjectRoot();
         center.post(AppCommandEvents::showColorRing);
         QVERIFY(!colorRing()->isPresented());
+    }
+
+    // With the caret on the first line, a three-row panel is taller than the
+    // room above the caret: it is shown whole in the window, its first row
+    // drawn, rather than cut off at the text view's top.
+    void colorRingPanelIsSeenWholeOnTheFirstLine()
+    {
+        openProject({});
+        showPane();
+        ColorRingPalette palette;
+        for (int index = 0; index < 14; ++index)
+            palette.swatches.append({index == 0 ? 1.0 : 0.2, 0.1, index == 0 ? 0.6 : 0.3, 1});
+        colorRing()->setPalette(palette);
+        select(0, 0);
+        NotificationCenter::defaultCenter().post(AppCommandEvents::showColorRing);
+        QVERIFY(colorRing()->isPresented());
+        ColorRingOverlay *overlay = m_pane->commandHandlers()->rings()->colorRingOverlay();
+        QCOMPARE(overlay->parentWidget(), m_pane->window());
+        QCOMPARE(overlay->geometry(), m_pane->window()->rect());
+        const QRectF panel = overlay->panelRect();
+        QVERIFY2(QRectF(overlay->rect()).contains(panel), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(panel.x()).arg(panel.y()).arg(panel.width()).arg(panel.height())));
+        QVERIFY(panel.height() > 120);
+
+        const QImage shot(renderToPng(m_pane->window(), QStringLiteral("color-ring-first-line")));
+        // The first swatch is drawn whole in its cell: about π × 15² of its colour.
+        const QRect first = overlay->cellRect(0, 0).toAlignedRect().translated(overlay->mapTo(m_pane->window(), QPoint()));
+        QVERIFY(RenderChecks::pixelsNear(shot, first, QColor::fromRgbF(1, 0.1f, 0.6f, 1), 6) > 550);
+        QCOMPARE(overlay->hitArea()->geometry(), panel.toAlignedRect());
     }
 
     // Picking in the ring colours the selection through the editor; the

@@ -142,8 +142,10 @@ private slots:
         ring.toggle(QRect(40, 200, 2, 20));
         QVERIFY(overlay.isVisible());
         QCOMPARE(overlay.dividerRect().height(), 78.0);
-        // Centred 120 above the line, held 166 from the left edge.
-        QCOMPARE(overlay.panelRect().center(), QPointF(166, 80));
+        // Centred 120 above the line, held 166 from the left edge by the
+        // estimate; the panel, 333 wide, is then kept inside the window.
+        QCOMPARE(overlay.panelRect().center(), QPointF(166.5, 80));
+        QCOMPARE(overlay.panelRect().left(), 0.0);
         ring.setSelection(0, 1);
         renderToPng(view.get(), QStringLiteral("color-ring-default"));
 

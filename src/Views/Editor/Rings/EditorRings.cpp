@@ -19,7 +19,7 @@ namespace {
 template <typename Overlay, typename Controller>
 void placeOver(QPointer<Overlay> &overlay, Controller *controller, QWidget *host)
 {
-    if (overlay && overlay->parentWidget() == host)
+    if (overlay && overlay->host() == host)
         return;
     delete overlay;
     overlay = new Overlay(controller, host);

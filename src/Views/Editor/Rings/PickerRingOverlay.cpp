@@ -20,6 +20,23 @@ constexpr qreal rowPaddingV = 2;
 constexpr qreal rowPaddingH = 4;
 constexpr qreal rowCornerRadius = 10;
 constexpr qreal emptyTextPixelSize = 11;
+// The least room kept between the panel and the window's top and bottom.
+constexpr qreal windowMargin = 8;
+
+// `panel` moved as little as needed to lie within `bounds`; where it cannot,
+// its top left stays in sight.
+QRectF keptWithin(QRectF panel, const QRectF &bounds)
+{
+    if (panel.right() > bounds.right())
+        panel.moveRight(bounds.right());
+    if (panel.left() < bounds.left())
+        panel.moveLeft(bounds.left());
+    if (panel.bottom() > bounds.bottom())
+        panel.moveBottom(bounds.bottom());
+    if (panel.top() < bounds.top())
+        panel.moveTop(bounds.top());
+    return panel;
+}
 
 // Takes the panel's clicks and hands them to the overlay; draws nothing.
 class RingHitArea final : public QWidget {
@@ -88,15 +105,17 @@ QColor withAlpha(QColor color, qreal alpha)
 
 PickerRingOverlay::PickerRingOverlay(PickerRingController *controller, const QString &accessibleTitle,
                                      const QString &settingsToolTip, QWidget *host)
-    : QWidget(host)
+    : QWidget(host->window())
     , m_controller(controller)
+    , m_host(host)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(accessibleTitle);
 
-    auto *hitArea = new RingHitArea([this](const QPointF &position) { handleClick(position + m_hitArea->pos()); }, host);
+    auto *hitArea = new RingHitArea([this](const QPointF &position) { handleClick(position + m_hitArea->pos()); },
+                                    parentWidget());
     m_hitArea = hitArea;
     m_hitArea->setAccessibleName(accessibleTitle);
     m_settingsButton = new QToolButton(hitArea);
@@ -110,7 +129,12 @@ PickerRingOverlay::PickerRingOverlay(PickerRingController *controller, const QSt
     m_settingsButton->setAccessibleName(settingsToolTip);
     connect(m_settingsButton, &QToolButton::clicked, this, &PickerRingOverlay::openSettings);
 
-    host->installEventFilter(this);
+    parentWidget()->installEventFilter(this);
+    if (host != parentWidget()) {
+        host->installEventFilter(this);
+        // The panel belongs to its text view: it goes when the view goes.
+        connect(host, &QObject::destroyed, this, &QObject::deleteLater);
+    }
     connect(controller, &PickerRingController::presentedChanged, this, &PickerRingOverlay::refresh);
     connect(controller, &PickerRingController::contentChanged, this, &PickerRingOverlay::refresh);
 }
@@ -155,8 +179,16 @@ PickerRingOverlay::Layout PickerRingOverlay::layout() const
     const qreal contentHeight = std::max({itemsHeight, dividerHeight, gearSize});
     const QSizeF panelSize(hudPadding + itemsWidth + slotSpacing + 1 + slotSpacing + gearSize + hudPadding,
                            verticalPadding + contentHeight + verticalPadding);
-    const QPointF center = hudCenter(QSizeF(size()));
+    QSizeF area = size();
+    QPointF origin;
+    if (m_host && m_host != parentWidget() && parentWidget()->isAncestorOf(m_host)) {
+        area = m_host->size();
+        origin = m_host->mapTo(parentWidget(), QPoint(0, 0));
+    }
+    const QPointF center = origin + hudCenter(area);
     result.panel = QRectF(center - QPointF(panelSize.width() / 2, panelSize.height() / 2), panelSize);
+    // Placed by an estimate of its width, the panel may reach past a side.
+    result.panel = keptWithin(result.panel, QRectF(rect()).adjusted(0, windowMargin, 0, -windowMargin));
 
     const qreal left = result.panel.left() + hudPadding;
     const qreal middle = result.panel.center().y();
@@ -220,6 +252,8 @@ bool PickerRingOverlay::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         followHost();
+        refresh();
+    } else if (watched == m_host && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
         refresh();
     }
     return QWidget::eventFilter(watched, event);

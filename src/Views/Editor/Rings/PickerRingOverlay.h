@@ -6,12 +6,15 @@
 class PickerRingController;
 class QToolButton;
 
-// The heads-up panel of a picker ring, laid over a host (the note text view)
-// and filling it: a translucent dark rounded panel with its shadow, the slots
-// in rows of six with the selected row and slot marked, a divider and a
-// settings button. It paints only while its ring is open and never takes the
-// mouse itself; a sibling hit area over the panel alone takes the clicks, so
-// typing and clicking in the text around the panel go on undisturbed.
+// The heads-up panel of a picker ring for a host (the note text view): a
+// translucent dark rounded panel with its shadow, the slots in rows of six
+// with the selected row and slot marked, a divider and a settings button.
+// The panel is placed in the host's area, near its caret; the overlay itself
+// fills the host's window, so a panel taller than the room above a caret on
+// the first lines is moved into sight rather than cut off at the host's top.
+// It paints only while its ring is open and never takes the mouse itself; a
+// sibling hit area over the panel alone takes the clicks, so typing and
+// clicking in the text around the panel go on undisturbed.
 class PickerRingOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +33,8 @@ public:
 
     // The panel in this overlay's coordinates; empty while the ring is closed.
     QRectF panelRect() const;
+    // The text view whose caret places the panel.
+    QWidget *host() const { return m_host.data(); }
     // The cell of slot (row, column) in this overlay's coordinates.
     QRectF cellRect(int row, int column) const;
     QRectF dividerRect() const;
@@ -47,6 +52,7 @@ protected:
 
     // The slots of each row, in order; no row draws the empty text instead.
     virtual QList<int> rowLengths() const = 0;
+    // The panel's centre in the host's coordinates, for the host's size.
     virtual QPointF hudCenter(const QSizeF &area) const = 0;
     virtual void paintSlot(QPainter &painter, const QRectF &cell, int row, int column, bool selected) const = 0;
     virtual void clickSlot(int row, int column) = 0;
@@ -75,6 +81,7 @@ private:
     void handleClick(const QPointF &overlayPosition);
 
     QPointer<PickerRingController> m_controller;
+    QPointer<QWidget> m_host;
     QPointer<QWidget> m_hitArea;
     QToolButton *m_settingsButton = nullptr;
 };

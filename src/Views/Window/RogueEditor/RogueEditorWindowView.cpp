@@ -104,7 +104,9 @@ RogueEditorWindowView::RogueEditorWindowView(AppState *appState, const QString &
     connect(m_findStrip, &EditorFindStrip::dismissed, this, &RogueEditorWindowView::dismissFindStrip);
 
     m_rings = new EditorRings(this);
-    m_rings->colorRing()->reloadPalette(m_appState->currentProjectRootURL());
+    // A floating window never reads a project's palette file: seeding the
+    // global palette is the editor pane's.
+    m_rings->colorRing()->reloadPalette(std::nullopt);
 
     m_overlay = new WindowLocalEditorQuickSettingsOverlay(
         appState, {true, [this](const PaneNavigationEntry &entry) { openImportedEntry(entry); }}, this);
@@ -457,7 +459,7 @@ void RogueEditorWindowView::projectChanged()
         return;
     m_projectID = current;
     m_rings->closeRings();
-    m_rings->colorRing()->reloadPalette(m_appState->currentProjectRootURL());
+    m_rings->colorRing()->reloadPalette(std::nullopt);
     if (!m_sourceNoteID)
         return;
     for (const NoteRecord &note : m_appState->notes()) {
