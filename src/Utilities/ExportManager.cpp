@@ -222,9 +222,14 @@ Result<QByteArray> embeddedPDFData(const NoteRecord &note, const std::optional<Q
 
 } // namespace
 
+QString suggestedBaseName(const NoteRecord &note)
+{
+    return note.titleForList().replace(QLatin1Char('/'), QLatin1Char('-'));
+}
+
 QString suggestedFileName(const NoteRecord &note, const QString &extension)
 {
-    return note.titleForList().replace(QLatin1Char('/'), QLatin1Char('-')) + QLatin1Char('.') + extension;
+    return suggestedBaseName(note) + QLatin1Char('.') + extension;
 }
 
 QColor opaqueColor(const QColor &color, const QColor &base)

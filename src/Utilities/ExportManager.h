@@ -44,7 +44,9 @@ inline const QString markdownFailureTitle = QStringLiteral("Unable to Export Mar
 // Said when a PDF note's document cannot be had or written.
 inline const QString fileWriteUnknownMessage = QStringLiteral("The file couldn't be saved.");
 
-// The note's list title with every "/" made "-", then "." and the extension.
+// The note's list title with every "/" made "-": a name, never a path.
+QString suggestedBaseName(const NoteRecord &note);
+// The base name, then "." and the extension.
 QString suggestedFileName(const NoteRecord &note, const QString &extension);
 
 // White, unless the export page mode is "appPageColor" and the paper colour

@@ -146,7 +146,9 @@ void NoteOutputActions::printCurrentNote()
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(note->titleForList());
+    // The print panel proposes "<document name>.pdf" when printing to a
+    // file: a "/" in the title would name a folder that does not exist.
+    printer.setDocName(ExportManager::suggestedBaseName(*note));
     if (m_choosePrinter && m_choosePrinter(printer, m_host ? m_host->window() : nullptr))
         ExportManager::printNote(*note, &printer);
 }

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
@@ -263,6 +264,31 @@ private slots:
 
     // The real prompt starts with the note's list title, selected, and saves
     // what the user typed.
+    // The real print panel proposes "<document name>.pdf" for printing to a
+    // file; a "/" in the title must not become a folder that is not there.
+    void printPanelProposesAFileNameNotAPath()
+    {
+        OutputFixture fixture;
+        QString docName;
+        QString proposed;
+        fixture.actions->setPrinterChooser([&](QPrinter &printer, QWidget *parent) {
+            docName = printer.docName();
+            QPrintDialog dialog(&printer, parent);
+            QTimer::singleShot(0, &dialog, [&dialog, &proposed] {
+                if (auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("filename")))
+                    proposed = field->text();
+                dialog.reject();
+            });
+            return dialog.exec() == QDialog::Accepted;
+        });
+        post(AppCommandEvents::printCurrentNote);
+        QCOMPARE(docName, u"Plan-Q1"_qs);
+        if (!proposed.isEmpty()) {
+            QVERIFY2(QFileInfo(proposed).dir().exists(), qPrintable(proposed));
+            QVERIFY2(!proposed.contains(u"Plan/Q1"_qs), qPrintable(proposed));
+        }
+    }
+
     void namePromptStartsWithTheListTitle()
     {
         OutputFixture fixture;
