@@ -590,14 +590,25 @@ private slots:
         QCOMPARE(m_view->searchStatusText(), QStringLiteral("3/3"));
         QCOMPARE(interaction.beeps, 0);
         QVERIFY(QFile::exists(renderToPng(m_view.get(), QStringLiteral("pdf-search-hit"))));
-        // An edit forgets the matches; no match beeps once.
+        const auto counterColour = [this] {
+            for (QLabel *label : m_view->toolbar()->findChildren<QLabel *>())
+                if (label->text() == m_view->searchStatusText())
+                    return label->palette().color(label->foregroundRole());
+            return QColor();
+        };
+        QVERIFY(counterColour() != QColor(Qt::red));
+        // An edit forgets the matches and shows a red "0/0" before any new
+        // search; no match beeps once and stays red.
         QTest::keyClicks(field, QStringLiteral("zzz"));
         QCOMPARE(m_view->searchStatusText(), QStringLiteral("0/0"));
+        QCOMPARE(counterColour(), QColor(Qt::red));
         m_view->runSearch();
         QTRY_COMPARE(interaction.beeps, 1);
+        QCOMPARE(counterColour(), QColor(Qt::red));
         m_view->clearSearch();
         QVERIFY(field->text().isEmpty());
         QCOMPARE(m_view->searchStatusText(), QStringLiteral("0/0"));
+        QVERIFY(counterColour() != QColor(Qt::red));
     }
 
     void anEncryptedPdfRefusesChanges()

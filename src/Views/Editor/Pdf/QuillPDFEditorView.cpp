@@ -971,7 +971,9 @@ void QuillPDFEditorView::updateSearchStatus()
         text = QStringLiteral("%1/%2%3").arg(m_searchIndex + 1).arg(m_searchMatches.size())
                    .arg(m_searchNextPage >= 0 ? QStringLiteral("+") : QString());
     m_searchStatusLabel->setText(text);
-    const bool failed = typed && m_searchMatches.isEmpty() && m_searchNextPage < 0 && !m_lastSearchQuery.isEmpty();
+    // A typed query without matches is red, also after an edit of the field
+    // that has not been searched yet; only a search still under way is not.
+    const bool failed = typed && m_searchMatches.isEmpty() && m_searchNextPage < 0;
     QPalette palette = m_searchStatusLabel->palette();
     palette.setColor(QPalette::WindowText, failed ? QColor(Qt::red) : this->palette().color(QPalette::PlaceholderText));
     m_searchStatusLabel->setForegroundRole(QPalette::WindowText);
