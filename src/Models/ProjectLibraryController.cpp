@@ -195,6 +195,34 @@ Status ensureProjectsDirectoryExists()
     return {};
 }
 
+namespace {
+
+// `path` with every link resolved: its deepest existing part made canonical,
+// followed by the parts not made yet. Empty for a dangling link.
+QString resolvedPath(const QString &path)
+{
+    QFileInfo existing(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    QString rest;
+    while (!existing.exists() && !existing.isSymLink()) {
+        const QString parent = existing.absolutePath();
+        if (parent == existing.absoluteFilePath())
+            return {};
+        rest.prepend(QLatin1Char('/') + existing.fileName());
+        existing = QFileInfo(parent);
+    }
+    const QString resolved = existing.canonicalFilePath();
+    return resolved.isEmpty() ? QString() : resolved + rest;
+}
+
+} // namespace
+
+bool staysInsideProject(const QString &projectRootURL, const QString &path)
+{
+    const QString root = resolvedPath(projectRootURL);
+    const QString resolved = resolvedPath(path);
+    return !root.isEmpty() && !resolved.isEmpty() && resolved.startsWith(root + QLatin1Char('/'));
+}
+
 QString projectDataDirectoryURL(const QString &projectRootURL)
 {
     const QDir folder(projectRootURL);

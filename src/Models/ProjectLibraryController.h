@@ -35,6 +35,12 @@ Status ensureProjectsDirectoryExists();
 QString projectDataDirectoryURL(const QString &projectRootURL);
 QString manifestURL(const QString &projectRootURL);
 QString visibleManifestURL(const QString &projectRootURL);
+// Whether `path`, once every link on the way is resolved, lies inside the
+// project's folder. A path not made yet is judged by its deepest existing
+// folder; a dangling link never passes. Every write into the hidden data
+// folder asks first: a "history" or "assets" that is a link (a project copied
+// from elsewhere) must not carry files out of the project.
+bool staysInsideProject(const QString &projectRootURL, const QString &path);
 
 // The project folders of every readable root in listing order, unsorted and
 // not de-duplicated. A folder counts when it holds any of the manifest names.

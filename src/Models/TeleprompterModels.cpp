@@ -243,6 +243,8 @@ void save(const TeleprompterLibrary &library, const std::optional<QString> &proj
     const QByteArray data = library.encode();
     if (projectRootURL) {
         const QString path = libraryFilePath(*projectRootURL);
+        if (!ProjectLibraryController::staysInsideProject(*projectRootURL, path))
+            return;
         if (QFileInfo::exists(path)) {
             const auto existing = readLibraryFile(path);
             if (!existing || !TeleprompterLibrary::decode(*existing)) {

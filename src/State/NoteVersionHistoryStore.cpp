@@ -151,8 +151,10 @@ bool appendSnapshot(const NoteRecord &note, const std::optional<QString> &projec
     if (note.richContentPayload)
         snapshot.richContentPayloadBase64 = QString::fromLatin1(note.richContentPayload->toBase64());
 
-    QDir().mkpath(*directory);
     const QString path = historyFilePath(*directory, note.id);
+    if (!ProjectLibraryController::staysInsideProject(*projectRootURL, path))
+        return false;
+    QDir().mkpath(*directory);
     auto history = loadHistory(path);
     if (!history)
         return false;
@@ -187,6 +189,8 @@ void deleteSnapshot(const QUuid &id, const QUuid &noteID, const std::optional<QS
     if (!directory)
         return;
     const QString path = historyFilePath(*directory, noteID);
+    if (!ProjectLibraryController::staysInsideProject(*projectRootURL, path))
+        return;
     auto history = loadHistory(path);
     if (!history)
         return;

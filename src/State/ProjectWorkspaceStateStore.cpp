@@ -17,8 +17,10 @@ void save(const ProjectWorkspaceState &state, const QString &projectRootURL)
     assertMainThread();
     // The write creates the data folder when it is missing.
     const QString dataDirectory = ProjectLibraryController::projectDataDirectoryURL(projectRootURL);
-    (void)AtomicFile::write(QDir(dataDirectory).filePath(QLatin1String(ProjectWorkspaceState::fileName)),
-                            JsonCodec::prettyBytes(state.toJson()));
+    const QString path = QDir(dataDirectory).filePath(QLatin1String(ProjectWorkspaceState::fileName));
+    if (!ProjectLibraryController::staysInsideProject(projectRootURL, path))
+        return;
+    (void)AtomicFile::write(path, JsonCodec::prettyBytes(state.toJson()));
 }
 
 } // namespace ProjectWorkspaceStateStore

@@ -28,6 +28,9 @@ std::optional<QString> file(const QString &projectRootURL, const QString &assetI
             || !canonicalFile.startsWith(canonicalFolder + QLatin1Char('/')))
             return std::nullopt;
     }
+    // The folder itself may be a link too.
+    if (!ProjectLibraryController::staysInsideProject(projectRootURL, path))
+        return std::nullopt;
     return path;
 }
 

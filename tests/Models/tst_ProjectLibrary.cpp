@@ -7,6 +7,7 @@
 #include "Platform/JsonCodec.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace PLC = ProjectLibraryController;
 
@@ -249,6 +250,42 @@ private slots:
         const QJsonObject written = JsonCodec::parseObject(readFile(folder + "/quillstead-project.json")).value();
         QCOMPARE(written.value("createdAt").toString(), QStringLiteral("9999-12-31T23:59:59Z"));
         QCOMPARE(names(PLC::loadProjects()), QStringList{"Novel"});
+    }
+
+    void staysInsideProject_data()
+    {
+        QTest::addColumn<QString>("layout"); // what "<data>/history" is
+        QTest::addColumn<QString>("target"); // relative to the project
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("not made yet") << "missing" << ".quillstead/history/n.json" << true;
+        QTest::newRow("a folder") << "folder" << ".quillstead/history/n.json" << true;
+        QTest::newRow("a link out of the project") << "link out" << ".quillstead/history/n.json" << false;
+        QTest::newRow("a link to a sibling inside") << "link in" << ".quillstead/history/n.json" << true;
+        QTest::newRow("a dangling link") << "dangling" << ".quillstead/history/n.json" << false;
+        QTest::newRow("climbing out by name") << "missing" << ".quillstead/../../elsewhere/n.json" << false;
+        QTest::newRow("the project folder itself") << "missing" << "." << false;
+    }
+
+    void staysInsideProject()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, target);
+        QFETCH(bool, inside);
+        QTemporaryDir scratch;
+        const QString root = scratch.filePath(QStringLiteral("Project"));
+        const QString elsewhere = scratch.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/.quillstead/kept")));
+        QVERIFY(QDir().mkpath(elsewhere));
+        const QString history = root + QStringLiteral("/.quillstead/history");
+        if (layout == u"folder")
+            QVERIFY(QDir().mkpath(history));
+        else if (layout == u"link out")
+            QVERIFY(QFile::link(elsewhere, history));
+        else if (layout == u"link in")
+            QVERIFY(QFile::link(root + QStringLiteral("/.quillstead/kept"), history));
+        else if (layout == u"dangling")
+            QVERIFY(QFile::link(scratch.filePath(QStringLiteral("gone")), history));
+        QCOMPARE(PLC::staysInsideProject(root, root + QLatin1Char('/') + target), inside);
     }
 
     void manifestJson_data()

@@ -88,6 +88,7 @@ private slots:
     void deleteKeepsTheSheetOpen();
     void openFolderOpensOnlyTheProjectsFolder_data();
     void openFolderOpensOnlyTheProjectsFolder();
+    void savePointNeverWritesThroughALinkedHistory();
     void snapshotsTakeTheEditorsUnsavedText();
 };
 
@@ -353,6 +354,25 @@ void InspectorVersionHistoryTest::openFolderOpensOnlyTheProjectsFolder()
         QVERIFY(interaction.openedUrls.isEmpty());
         QCOMPARE(interaction.beeps, 1);
     }
+}
+
+// A "history" that links out of the project takes no snapshot file; the
+// button says so with a beep.
+void InspectorVersionHistoryTest::savePointNeverWritesThroughALinkedHistory()
+{
+    RecordingUserInteraction interaction;
+    const NoteRecord note = AppStateTest::note(u"Essay"_qs, QUuid());
+    Fixture f({}, {note});
+    const QString path = *NoteVersionHistoryStore::historyDirectoryURL(f.opened->project.rootURL);
+    QTemporaryDir elsewhere;
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QVERIFY(QFile::link(elsewhere.path(), path));
+    f.showDocumentOf(note.id);
+
+    QTest::mouseClick(f.view->documentTab()->versionHistory()->savePointButton(), Qt::LeftButton);
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    QCOMPARE(interaction.beeps, 1);
+    QVERIFY(NoteVersionHistoryStore::snapshots(note.id, f.opened->project.rootURL).isEmpty());
 }
 
 // The real editor pane beside the inspector: a save point records what was

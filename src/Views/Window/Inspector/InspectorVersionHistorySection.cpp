@@ -108,7 +108,9 @@ void InspectorVersionHistorySection::savePoint()
     const std::optional<NoteRecord> note = flushedNote();
     if (!note)
         return;
-    NoteVersionHistoryStore::appendSnapshot(*note, m_view->appState()->currentProjectRootURL(), QStringLiteral("Manual Save"));
+    if (!NoteVersionHistoryStore::appendSnapshot(*note, m_view->appState()->currentProjectRootURL(),
+                                                 QStringLiteral("Manual Save")))
+        UserInteraction::current().beep();
     m_view->loadVersionSnapshots(note->id);
     render();
 }
