@@ -2,7 +2,6 @@
 
 #include "App/CommandRegistry.h"
 #include "Platform/MainThread.h"
-#include "Platform/UserInteraction.h"
 #include "Views/Window/AppHelpLinks.h"
 
 #include <QCoreApplication>
@@ -15,7 +14,7 @@ void registerCommands(CommandRegistry &registry)
         registry.add({QString::fromLatin1(id), QCoreApplication::translate("AppHelpCommands", text), QKeySequence(),
                       [page] {
                           assertMainThread();
-                          UserInteraction::current().openUrl(page());
+                          AppHelpLinks::open(page());
                       }});
     };
     add("helpGuide", "Quillstead Help", &AppHelpLinks::guide);

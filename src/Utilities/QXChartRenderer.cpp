@@ -88,6 +88,10 @@ Scale valueScale(const QList<QXChartDataPoint> &points, bool anchorZero)
             lo -= 1;
     }
     const Real pad = std::max<Real>(0.1L * std::fabs(hi - lo), 1);
+    // Bars stand on zero: an axis of values that are all on one side of it
+    // ends at zero there, not at a made-up value beyond it.
+    if (anchorZero)
+        return {lo >= 0 ? 0 : lo - pad, hi <= 0 ? 0 : hi + pad};
     return {lo - pad, hi + pad};
 }
 
@@ -120,7 +124,8 @@ double pointX(const QRectF &plot, qsizetype index, qsizetype count)
     return count == 1 ? plot.center().x() : plot.left() + double(index) * plot.width() / double(count - 1);
 }
 
-void layoutPointLabels(Layout &out, const QList<QXChartDataPoint> &points, const QRectF &plot)
+// Under each bar's centre for a bar chart (`inSlots`), else from edge to edge.
+void layoutPointLabels(Layout &out, const QList<QXChartDataPoint> &points, const QRectF &plot, bool inSlots)
 {
     const qsizetype n = points.size();
     if (n == 0)
@@ -129,7 +134,7 @@ void layoutPointLabels(Layout &out, const QList<QXChartDataPoint> &points, const
     for (qsizetype i = 0; i < n; ++i) {
         if (i % stride != 0 && i != n - 1)
             continue;
-        const double x = pointX(plot, i, n);
+        const double x = inSlots ? plot.left() + plot.width() * (double(i) + 0.5) / double(n) : pointX(plot, i, n);
         out.pointLabels.append(text(QRectF(x - 40, plot.top() - 22, 80, 16), points[i].label, 10, Qt::AlignHCenter,
                                     out.style.secondaryText));
     }
@@ -153,7 +158,7 @@ void layoutBars(Layout &out, const QList<QXChartDataPoint> &points)
                              pointColor(points[i], i)});
         }
     }
-    layoutPointLabels(out, points, plot);
+    layoutPointLabels(out, points, plot, true);
 }
 
 void layoutLine(Layout &out, const QList<QXChartDataPoint> &points)
@@ -164,7 +169,7 @@ void layoutLine(Layout &out, const QList<QXChartDataPoint> &points)
     const qsizetype n = points.size();
     for (qsizetype i = 0; i < n; ++i)
         out.linePoints.append({QPointF(pointX(plot, i, n), yFor(plot, scale, points[i].value)), pointColor(points[i], i)});
-    layoutPointLabels(out, points, plot);
+    layoutPointLabels(out, points, plot, false);
 }
 
 QList<Real> positivePieValues(const QList<QXChartDataPoint> &points)

@@ -69,26 +69,28 @@ private slots:
         const Layout l = layout(block(QXChartKind::bar));
         QVERIFY2(near(l.plotArea, QRectF(18, 16, 424, 266)), qPrintable(describe(l.plotArea)));
         QVERIFY2(near(l.axisPlot, QRectF(34, 44, 392, 210)), qPrintable(describe(l.axisPlot)));
-        QCOMPARE(l.scaleMin, -21.0);
+        // Values all above zero: the axis starts at 0 and the bars stand on it.
+        QCOMPARE(l.scaleMin, 0.0);
         QCOMPARE(l.scaleMax, 231.0);
         QCOMPARE(l.gridLines, (QList<double>{44, 114, 184, 254}));
         QStringList axis;
         for (const Text &t : l.axisLabels)
             axis.append(t.text);
-        QCOMPARE(axis, (QStringList{"-21", "63", "147", "231"}));
+        QCOMPARE(axis, (QStringList{"0", "77", "154", "231"}));
         QVERIFY(near(l.axisLabels[1].rect, QRectF(40, 116, 64, 14)));
-        QCOMPARE(l.zeroLine, 61.5);
+        QCOMPARE(l.zeroLine, 44.0);
         QCOMPARE(l.bars.size(), 4);
-        QVERIFY2(near(l.bars[0].rect, QRectF(62, 61.5, 42, 100)), qPrintable(describe(l.bars[0].rect)));
-        QVERIFY2(near(l.bars[3].rect, QRectF(356, 61.5, 42, 175)), qPrintable(describe(l.bars[3].rect)));
+        QVERIFY2(near(l.bars[0].rect, QRectF(62, 44, 42, 210.0 * 120 / 231)), qPrintable(describe(l.bars[0].rect)));
+        QVERIFY2(near(l.bars[3].rect, QRectF(356, 44, 42, 210.0 * 210 / 231)), qPrintable(describe(l.bars[3].rect)));
         QCOMPARE(l.bars[0].color, QColor::fromRgbF(0.36f, 0.63f, 0.98f, 1.0f));
         QList<double> centres;
         for (const Text &t : l.pointLabels)
             centres.append(t.rect.center().x());
+        // Each category's label sits under its bar.
         QCOMPARE(centres.size(), 4);
         for (int i = 0; i < 4; ++i)
-            QVERIFY2(near(centres[i], QList<double>{34, 164.67, 295.33, 426}[i]), qPrintable(QString::number(centres[i])));
-        QVERIFY(near(l.pointLabels[0].rect, QRectF(-6, 22, 80, 16)));
+            QVERIFY2(near(centres[i], l.bars[i].rect.center().x()), qPrintable(QString::number(centres[i])));
+        QVERIFY(near(l.pointLabels[0].rect, QRectF(43, 22, 80, 16)));
         // Dark default background: white ink.
         QVERIFY(!l.style.usesLightBackground);
         QCOMPARE(l.style.primaryText, QColor::fromRgbF(1, 1, 1, 0.9f));
@@ -103,9 +105,10 @@ private slots:
         QTest::addColumn<double>("max");
         QTest::newRow("line of the default values") << int(QXChartKind::line) << QList<double>{120, 160, 90, 210} << 78.0 << 222.0;
         QTest::newRow("line, all equal") << int(QXChartKind::line) << QList<double>{5, 5, 5} << 3.0 << 7.0;
-        QTest::newRow("bar, all equal") << int(QXChartKind::bar) << QList<double>{5, 5, 5} << -1.0 << 6.0;
-        QTest::newRow("bar, all negative") << int(QXChartKind::bar) << QList<double>{-10, -30} << -33.0 << 3.0;
-        QTest::newRow("bar, all zero") << int(QXChartKind::bar) << QList<double>{0, 0} << -1.0 << 2.0;
+        QTest::newRow("bar, all equal") << int(QXChartKind::bar) << QList<double>{5, 5, 5} << 0.0 << 6.0;
+        QTest::newRow("bar, all negative") << int(QXChartKind::bar) << QList<double>{-10, -30} << -33.0 << 0.0;
+        QTest::newRow("bar, all zero") << int(QXChartKind::bar) << QList<double>{0, 0} << 0.0 << 2.0;
+        QTest::newRow("bar, both signs") << int(QXChartKind::bar) << QList<double>{-10, 30} << -14.0 << 34.0;
     }
 
     void valueScales()

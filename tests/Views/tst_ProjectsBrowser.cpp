@@ -2,7 +2,10 @@
 
 #include "support/RecordingUserInteraction.h"
 
+#include "App/AppHelpCommands.h"
+#include "App/CommandRegistry.h"
 #include "State/AppState.h"
+#include "Views/Window/AppHelpLinks.h"
 #include "Views/Projects/NewProjectSheet.h"
 #include "Views/Projects/ProjectTileDelegate.h"
 #include "Views/Projects/ProjectTileModel.h"
@@ -93,12 +96,16 @@ private slots:
         QCOMPARE(sheet->nameField()->placeholderText(), QStringLiteral("Untitled Project"));
         QTest::keyClicks(sheet->nameField(), QStringLiteral(" \t "));
         QVERIFY(!sheet->createButton()->isEnabled());
+        // Return does nothing without a name, and accepts one.
+        QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(fixture.appState.rootPresentationMode(), RootPresentationMode::projects);
         // The ampersand is shown, not taken for a mnemonic.
         QCOMPARE(sheet->createButton()->text(), QStringLiteral("Create && Customize"));
         QCOMPARE(sheet->createButton()->accessibleName(), QStringLiteral("Create & Customize"));
         sheet->nameField()->setText(QStringLiteral("  Novel  "));
         QVERIFY(sheet->createButton()->isEnabled());
-        QTest::mouseClick(sheet->createButton(), Qt::LeftButton);
+        QTest::keyClick(sheet->nameField(), Qt::Key_Return);
 
         QCOMPARE(fixture.appState.rootPresentationMode(), RootPresentationMode::editor);
         QCOMPARE(fixture.appState.currentProject()->name, QStringLiteral("Novel"));
@@ -243,6 +250,35 @@ private slots:
         QCOMPARE(fixture.appState.folders().size(), 1); // the Trash
         QCOMPARE(fixture.openedScenes, QStringList{SceneIdentifiers::iconsAndTitles});
         QTRY_VERIFY(!fixture.browser->welcomeSheet());
+    }
+
+    // With no browser to start, the welcome's "Read Guide" and Help ▸
+    // Quillstead Help say so in an alert that names the page.
+    void guideWithoutABrowserSaysSo()
+    {
+        RecordingUserInteraction interaction;
+        interaction.openUrlAnswer = false;
+        UserDefaults::standard().removeObject(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"));
+        BrowserFixture fixture;
+        QVERIFY(fixture.show());
+        QTRY_VERIFY(fixture.browser->welcomeSheet());
+        QTest::mouseClick(fixture.browser->welcomeSheet()->guideButton(), Qt::LeftButton);
+        QCOMPARE(interaction.openedUrls, QList<QUrl>{AppHelpLinks::guide()});
+        QCOMPARE(interaction.alerts.size(), 1);
+        QCOMPARE(interaction.alerts.first().title, QStringLiteral("Unable to Open the Page"));
+        QVERIFY(interaction.alerts.first().message.contains(AppHelpLinks::guide().toString()));
+
+        CommandRegistry registry;
+        AppHelpCommands::registerCommands(registry);
+        const AppCommand *help = registry.command(QStringLiteral("helpGuide"));
+        QVERIFY(help);
+        QCOMPARE(help->title, QStringLiteral("Quillstead Help"));
+        help->perform();
+        QCOMPARE(interaction.alerts.size(), 2);
+        interaction.openUrlAnswer = true;
+        help->perform();
+        QCOMPARE(interaction.openedUrls.size(), 3);
+        QCOMPARE(interaction.alerts.size(), 2);
     }
 
     void welcomeBlankProjectLeadsToTheNewProjectSheet()

@@ -137,6 +137,7 @@ private slots:
     void rebuildKeepsPicturesInCells();
     void deleteTableLeavesPlainParagraph();
     void typingInAnEmptyCellTakesItsFontNotItsFill();
+    void tabStepsThroughCellsAndAddsARowAtTheEnd();
     void survivesSaveAndReopenThroughThePayload();
     void rendersFilledEditedTable();
 
@@ -694,6 +695,38 @@ void tst_TableEngine::typingInAnEmptyCellTakesItsFontNotItsFill()
         QCOMPARE(format.foreground().color(), m_style.textColor);
     }
     QCOMPARE(cellBackground(table, 0, 1), std::optional<QColor>(m_style.headerBackground));
+}
+
+// Tab and Shift+Tab move between cells as in a word processor, selecting
+// the cell's text; Tab in the last cell adds a row. No tab is typed.
+void tst_TableEngine::tabStepsThroughCellsAndAddsARowAtTheEnd()
+{
+    QTextTable *table = insertFixture(2, 2);
+    const QStringList texts{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")};
+    for (int index = 0; index < 4; ++index)
+        setCellText(table, index / 2, index % 2, texts.at(index));
+    m_view->setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+    const auto selected = [this] { return m_view->textCursor().selectedText(); };
+
+    QTest::keyClick(m_view.get(), Qt::Key_Tab);
+    QCOMPARE(selected(), QStringLiteral("b"));
+    QTest::keyClick(m_view.get(), Qt::Key_Tab);
+    QCOMPARE(selected(), QStringLiteral("c"));
+    QTest::keyClick(m_view.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(selected(), QStringLiteral("b"));
+    QTest::keyClick(m_view.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(m_view.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(selected(), QStringLiteral("a"));
+
+    m_view->setTextCursor(firstTable(m_view->document())->cellAt(1, 1).firstCursorPosition());
+    QTest::keyClick(m_view.get(), Qt::Key_Tab);
+    table = firstTable(m_view->document());
+    QCOMPARE(table->rows(), 3);
+    QCOMPARE(table->cellAt(m_view->textCursor()).row(), 2);
+    QCOMPARE(table->cellAt(m_view->textCursor()).column(), 0);
+    QTest::keyClicks(m_view.get(), QStringLiteral("e"));
+    QCOMPARE(cellText(table->cellAt(2, 0)), QStringLiteral("e"));
+    QVERIFY(!m_view->toPlainText().contains(QLatin1Char('\t')));
 }
 
 void tst_TableEngine::survivesSaveAndReopenThroughThePayload()

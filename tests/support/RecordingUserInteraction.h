@@ -15,6 +15,8 @@ public:
     QList<FilePanel> savePanels;
     QList<FilePanel> openPanels;
     QList<QUrl> openedUrls;
+    // What openUrl answers: false as with no browser to start.
+    bool openUrlAnswer = true;
     QList<LinkPanel> linkPanels;
     QList<TextPrompt> textPrompts;
     QList<ButtonAlert> buttonAlerts;
@@ -62,7 +64,11 @@ public:
         return choiceAnswers.isEmpty() ? std::nullopt : choiceAnswers.takeFirst();
     }
     void beep() override { ++beeps; }
-    bool openUrl(const QUrl &url) override { openedUrls.append(url); return true; }
+    bool openUrl(const QUrl &url) override
+    {
+        openedUrls.append(url);
+        return openUrlAnswer;
+    }
     Answer ask(const Question &question) override
     {
         questions.append(question);

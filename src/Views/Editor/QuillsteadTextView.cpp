@@ -39,6 +39,7 @@
 #include "Utilities/TextObjectIndex.h"
 #include "Utilities/ToolbarFontSettingName.h"
 
+#include <QTextTable>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -563,13 +564,13 @@ void QuillsteadTextView::keyPressEvent(QKeyEvent *event)
         }
         break;
     case Qt::Key_Tab:
-        if (modifiers == Qt::NoModifier && handleListIndentKey(+1)) {
+        if (modifiers == Qt::NoModifier && (handleTableTabKey(true) || handleListIndentKey(+1))) {
             event->accept();
             return;
         }
         break;
     case Qt::Key_Backtab:
-        if (handleListIndentKey(-1)) {
+        if (handleTableTabKey(false) || handleListIndentKey(-1)) {
             event->accept();
             return;
         }
@@ -585,6 +586,45 @@ void QuillsteadTextView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTextEdit::keyPressEvent(event);
+}
+
+bool QuillsteadTextView::handleTableTabKey(bool forward)
+{
+    const QTextCursor cursor = textCursor();
+    QTextTable *table = cursor.currentTable();
+    if (!table || isReadOnly())
+        return false;
+    const QTextTableCell current = table->cellAt(cursor);
+    if (!current.isValid())
+        return false;
+    const int columns = table->columns();
+    const int cells = table->rows() * columns;
+    // Merged cells cover several grid places: step until another cell.
+    QTextTableCell target;
+    for (int index = current.row() * columns + current.column() + (forward ? 1 : -1); index >= 0 && index < cells;
+         index += forward ? 1 : -1) {
+        const QTextTableCell candidate = table->cellAt(index / columns, index % columns);
+        if (candidate.isValid() && candidate.firstPosition() != current.firstPosition()) {
+            target = candidate;
+            break;
+        }
+    }
+    if (!target.isValid()) {
+        // Shift+Tab in the first cell stays there; Tab in the last adds a row.
+        if (!forward)
+            return true;
+        const int rows = table->rows();
+        TableEngine::insertRowAfter(rows - 1, this, TableEngine::TableStyle::standard(palette()));
+        table = textCursor().currentTable();
+        if (!table || table->rows() <= rows)
+            return true;
+        target = table->cellAt(rows, 0);
+    }
+    QTextCursor selection = target.firstCursorPosition();
+    selection.setPosition(target.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    setTextCursor(selection);
+    ensureCursorVisible();
+    return true;
 }
 
 // Attached connectors of removed shapes stay, detached, as free lines.

@@ -191,6 +191,9 @@ protected:
 private:
     bool handleTypedText(const QString &text);
     bool handleListIndentKey(int delta);
+    // Tab and Shift+Tab in a table cell move to the next or previous cell and
+    // select its text; Tab in the last cell adds a row first.
+    bool handleTableTabKey(bool forward);
     // Backspace just after a table, or Delete just before one, removes it whole.
     bool handleBoundaryTableDeletionKey(int key);
     bool deleteSelectedShapesByKey(int key);

@@ -56,6 +56,8 @@ NewProjectSheet::NewProjectSheet(CreateAction onCreate, QWidget *parent)
     // Return in the field does nothing of its own.
     m_cancelButton->setAutoDefault(false);
     m_createButton->setAutoDefault(false);
+    // Return accepts a valid name; while the button is disabled it does nothing.
+    m_createButton->setDefault(true);
     buttons->addWidget(m_cancelButton);
     buttons->addWidget(m_createButton);
     layout->addLayout(buttons);

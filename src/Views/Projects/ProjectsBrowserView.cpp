@@ -259,8 +259,8 @@ QWidget *ProjectsBrowserView::buildBottomActionRow()
         if (m_openWindow)
             m_openWindow(SceneIdentifiers::settings, std::nullopt);
     });
-    button(tr("Guide"), [] { UserInteraction::current().openUrl(AppHelpLinks::guide()); });
-    button(tr("Support"), [] { UserInteraction::current().openUrl(AppHelpLinks::support()); });
+    button(tr("Guide"), [] { AppHelpLinks::open(AppHelpLinks::guide()); });
+    button(tr("Support"), [] { AppHelpLinks::open(AppHelpLinks::support()); });
     layout->addStretch(1);
     return row;
 }
@@ -435,7 +435,7 @@ void ProjectsBrowserView::presentWelcomeSheet()
     m_welcomeSheet = new WelcomeToQuillsteadSheet(
         !m_appState->projects().isEmpty(), [this] { createStarterProjectFromWelcome(); },
         [this] { showBlankProjectFromWelcome(); },
-        [] { UserInteraction::current().openUrl(AppHelpLinks::guide()); }, [this] { dismissWelcome(); }, this);
+        [] { AppHelpLinks::open(AppHelpLinks::guide()); }, [this] { dismissWelcome(); }, this);
     m_welcomeSheet->setAttribute(Qt::WA_DeleteOnClose);
     // However it goes away, the welcome has been dealt with.
     connect(m_welcomeSheet, &QDialog::finished, this,

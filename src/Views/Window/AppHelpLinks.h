@@ -26,4 +26,8 @@ inline QUrl privacy()
     return QUrl(QStringLiteral("https://quillstead.app/privacy.html"));
 }
 
+// Shows `page` in the user's browser; when no browser can be started, an
+// alert names the address so the user can open it by hand.
+void open(const QUrl &page);
+
 } // namespace AppHelpLinks
