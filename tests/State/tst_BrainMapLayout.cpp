@@ -8,6 +8,7 @@
 #include "State/BrainMapViewModel.h"
 
 #include <QRandomGenerator>
+#include <QPointer>
 #include <QThreadPool>
 
 #include <cmath>
@@ -323,13 +324,19 @@ private slots:
         QVERIFY(allFinite(vm));
     }
 
-    void releasingTheStoreMidRunDoesNotWait()
+    // A store released while its layout runs: the run goes with it, the
+    // worker ends, and nothing reaches the released store.
+    void releasingTheStoreMidRunCancelsTheRun()
     {
         auto *vm = new BrainMapViewModel;
         vm->rebuild(taggedNotes(1500, 2, 40), grey);
+        QPointer<BrainMapViewModel> watched = vm;
         vm->runLayout(320, 320, false);
+        QVERIFY(vm->isSimulating());
         delete vm;
         drainWorkers();
+        QVERIFY(watched.isNull());
+        QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
     }
 };
 

@@ -5,6 +5,9 @@
 #include "State/SettingsKeyRegistry.h"
 
 #include <QSet>
+#include <QGuiApplication>
+#include <cmath>
+#include <QPalette>
 
 #include <limits>
 
@@ -74,14 +77,25 @@ private slots:
 
     void windowGreyAndKeysOutsideTheTable()
     {
-        const CodableRGBAColor grey = QuickSettingsDefaults::neutralGray();
-        for (const char *prefix : {"settings.appearance.binder.background", "settings.appearance.inspector.background"}) {
-            const QString base = QString::fromLatin1(prefix);
-            QCOMPARE(SettingsKeyRegistry::doubleValue(base + ".red"), grey.red);
-            QCOMPARE(SettingsKeyRegistry::doubleValue(base + ".green"), grey.green);
-            QCOMPARE(SettingsKeyRegistry::doubleValue(base + ".blue"), grey.blue);
-            QCOMPARE(SettingsKeyRegistry::doubleValue(base + ".alpha"), 1.0);
-        }
+        // The window's own background colour, opaque, worked out once: a
+        // palette changed later leaves the defaults as they were.
+        const QColor window = QGuiApplication::palette().color(QPalette::Window).toRgb();
+        const auto check = [&window] {
+            for (const char *prefix : {"settings.appearance.binder.background", "settings.appearance.inspector.background"}) {
+                const QString base = QString::fromLatin1(prefix);
+                QVERIFY(std::abs(SettingsKeyRegistry::doubleValue(base + ".red") - window.redF()) < 1e-6);
+                QVERIFY(std::abs(SettingsKeyRegistry::doubleValue(base + ".green") - window.greenF()) < 1e-6);
+                QVERIFY(std::abs(SettingsKeyRegistry::doubleValue(base + ".blue") - window.blueF()) < 1e-6);
+                QCOMPARE(SettingsKeyRegistry::doubleValue(base + ".alpha"), 1.0);
+            }
+        };
+        check();
+        const QPalette kept = QGuiApplication::palette();
+        QPalette other = kept;
+        other.setColor(QPalette::Window, QColor(12, 200, 40));
+        QGuiApplication::setPalette(other);
+        check();
+        QGuiApplication::setPalette(kept);
         QVERIFY(!SettingsKeyRegistry::entry("colorRing.closeOnSelection"));
         QVERIFY(!SettingsKeyRegistry::defaultValue("colorRing.closeOnSelection").isValid());
         QCOMPARE(SettingsKeyRegistry::boolValue("colorRing.closeOnSelection"), false);

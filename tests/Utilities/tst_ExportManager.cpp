@@ -1,5 +1,6 @@
 #include "support/PdfFixtures.h"
 #include "support/RecordingUserInteraction.h"
+#include "support/RenderChecks.h"
 #include "support/TestEnvironment.h"
 
 #include "Utilities/AttachmentManager.h"
@@ -345,8 +346,11 @@ private slots:
         QVERIFY(text.contains(u"Harbour notes"_qs));
         QVERIFY(text.contains(u"Draft for review"_qs));
         const QImage image = pdf->page(0)->renderToImage(96, 96);
-        // The paper colour at 0.92 over white fills the page, margins included.
-        QVERIFY(near(image.pixelColor(5, 5), ExportManager::resolvedExportPageBackgroundColor(*m_defaults)));
+        // The paper colour at 0.92 over white fills the page, margins
+        // included: 0.98, 0.93, 0.80 become 250, 239, 208.
+        QVERIFY(near(image.pixelColor(5, 5), QColor(250, 239, 208)));
+        // The header and the title are drawn on it, legibly.
+        QVERIFY(RenderChecks::showsLegibleInk(image, QRect(0, 0, image.width(), image.height() / 4), 200));
         const QString folder = QCoreApplication::applicationDirPath() + u"/screenshots"_qs;
         QDir().mkpath(folder);
         image.copy(0, 0, image.width(), image.height() / 2).save(folder + u"/export-page-top.png"_qs);

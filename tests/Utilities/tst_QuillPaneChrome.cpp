@@ -209,6 +209,11 @@ private slots:
         settings.cornerRadius = -4;
         for (const QRectF &rect : {QRectF(10, 10, 0, 0), QRectF(40, 40, -30, -30), QRectF(0, 0, qInf(), 10)})
             QuillPaneSurface::paint(painter, rect, lightPalette(), settings);
+        // Nothing at all for an empty, inverted or endless rectangle.
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                QVERIFY2(image.pixelColor(x, y).alpha() == 0, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+        // A radius beyond the rectangle is taken in: the surface is drawn.
         settings.cornerRadius = 1e9;
         QuillPaneSurface::paint(painter, QRectF(5, 5, 40, 40), lightPalette(), settings);
         painter.end();

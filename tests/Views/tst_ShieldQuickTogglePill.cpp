@@ -139,7 +139,17 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&row));
         moveTo(hoverPill, hoverPill->capsuleRect().topLeft() + QPointF(50, 4));
         QTRY_VERIFY(hoverPill->offset().x() > 1.0);
-        QVERIFY(!renderToPng(&row, "quicksettings-shield-pills").isEmpty());
+        const QImage shot(renderToPng(&row, "quicksettings-shield-pills"));
+        // On is green, off is red, whatever the backdrop: the capsule's middle.
+        const auto middle = [&row, &shot](ShieldQuickTogglePill *pill) {
+            return shot.pixelColor(pill->mapTo(&row, pill->capsuleRect().center().toPoint()));
+        };
+        for (ShieldQuickTogglePill *green : {onPill, hoverPill}) {
+            const QColor c = middle(green);
+            QVERIFY2(c.hsvHue() >= 90 && c.hsvHue() <= 170 && c.hsvSaturation() > 25, qPrintable(c.name()));
+        }
+        const QColor red = middle(offPill);
+        QVERIFY2((red.hsvHue() <= 20 || red.hsvHue() >= 340) && red.hsvSaturation() > 25, qPrintable(red.name()));
     }
 };
 
