@@ -1,3 +1,4 @@
+#include "support/RenderChecks.h"
 #include "support/TestEnvironment.h"
 
 #include "Models/QXChartModels.h"
@@ -339,8 +340,15 @@ private slots:
             if (kind == QXChartKind::line)
                 b.backgroundColor = {1, 1, 1, 1};
             const QImage drawn = image(b, 2);
-            QVERIFY(!drawn.isNull());
             savePng(drawn, QStringLiteral("chart-") + QXChartKinds::storedText(kind));
+            // What every chart must show, light or dark card alike: its size,
+            // the title and the caption legible, the first item in its colour.
+            const QString name = QXChartKinds::storedText(kind);
+            QCOMPARE(drawn.size(), QSize(920, 600));
+            QVERIFY2(RenderChecks::showsLegibleInk(drawn, QRect(20, 20, 880, 70), 400), qPrintable(name));
+            QVERIFY2(RenderChecks::showsLegibleInk(drawn, QRect(20, 520, 880, 60), 400), qPrintable(name));
+            QVERIFY2(RenderChecks::pixelsNear(drawn, QRect(20, 90, 880, 420), QColor::fromRgbF(0.36f, 0.63f, 0.98f), 10) > 300,
+                     qPrintable(name));
         }
     }
 };

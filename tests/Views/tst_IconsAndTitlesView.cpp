@@ -1,3 +1,4 @@
+#include "support/RenderChecks.h"
 #include "support/RecordingUserInteraction.h"
 #include "support/TestEnvironment.h"
 
@@ -654,10 +655,17 @@ private slots:
                                                      QStringLiteral("text:Ab"), QStringLiteral("sf:folder")}));
         m_view->resize(560, 470);
         m_view->show();
+        // Each tab shows its own content, legibly, at the window's size.
+        QList<QImage> shots;
         for (IconsTitlesTab tab : {IconsTitlesTab::icons, IconsTitlesTab::customIcons, IconsTitlesTab::titles}) {
             m_view->setTab(tab);
-            QVERIFY(QFile::exists(renderToPng(m_view.get(), QStringLiteral("icons-and-titles-%1").arg(int(tab)))));
+            const QImage shot(renderToPng(m_view.get(), QStringLiteral("icons-and-titles-%1").arg(int(tab))));
+            QCOMPARE(shot.size(), QSize(560, 470));
+            QVERIFY(RenderChecks::showsLegibleInk(shot, QRect(0, 0, 560, 80), 150));
+            QVERIFY(RenderChecks::showsLegibleInk(shot, QRect(0, 80, 560, 390), 600));
+            shots.append(shot.copy(0, 80, 560, 390));
         }
+        QVERIFY(shots[0] != shots[1] && shots[1] != shots[2]);
     }
 };
 

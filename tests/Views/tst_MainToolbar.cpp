@@ -1,4 +1,5 @@
 #include "State/AppStateTestSupport.h"
+#include "support/RenderChecks.h"
 #include "support/RecordingUserInteraction.h"
 
 #include "Models/MainToolbarRegistry.h"
@@ -604,15 +605,22 @@ private slots:
                                        teleprompter, dictation, fixedSpace, settings, toggleInspector}));
         fixture.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&fixture.window));
+        // Each mode draws the toolbar's items legibly, and each draws them
+        // differently (icons, icons with titles, titles).
+        QList<QImage> strips;
         for (MainToolbarDisplayMode mode : MainToolbarDisplayModes::allCases) {
             MainToolbarConfiguration next = fixture.store.configuration();
             next.displayMode = mode;
             fixture.store.setConfiguration(next);
             fixture.settle();
             QTest::qWait(20);
-            QVERIFY(!renderToPng(&fixture.window, QStringLiteral("main-toolbar-") + MainToolbarDisplayModes::rawValue(mode))
-                         .isEmpty());
+            const QImage shot(renderToPng(&fixture.window, QStringLiteral("main-toolbar-") + MainToolbarDisplayModes::rawValue(mode)));
+            const QRect bar = fixture.configurator->toolbar()->geometry();
+            QVERIFY(bar.height() >= 20);
+            QVERIFY2(RenderChecks::showsLegibleInk(shot, bar, 300), qPrintable(MainToolbarDisplayModes::rawValue(mode)));
+            strips.append(shot.copy(bar));
         }
+        QVERIFY(strips[0] != strips[1] && strips[1] != strips[2] && strips[0] != strips[2]);
     }
 
     void customizeRequestOpensTheSheetOnTheWindow()

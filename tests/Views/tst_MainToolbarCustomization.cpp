@@ -1,3 +1,4 @@
+#include "support/RenderChecks.h"
 #include "support/RecordingUserInteraction.h"
 #include "support/TestEnvironment.h"
 
@@ -340,7 +341,13 @@ private slots:
         view.beginFieldDrag(3);
         view.dropEntered(5, true);
         QCoreApplication::processEvents();
-        QVERIFY(!renderToPng(&view, QStringLiteral("main-toolbar-sheet")).isEmpty());
+        // The sheet shows its toolbar field and its default set legibly, in
+        // the middle of a drag.
+        const QImage shot(renderToPng(&view, QStringLiteral("main-toolbar-sheet")));
+        const auto inView = [&view](QWidget *widget) { return QRect(widget->mapTo(&view, QPoint()), widget->size()); };
+        QVERIFY(RenderChecks::showsLegibleInk(shot, inView(view.fieldStrip()), 200));
+        QVERIFY(RenderChecks::showsLegibleInk(shot, inView(view.defaultStrip()), 200));
+        QVERIFY(RenderChecks::showsLegibleInk(shot, shot.rect(), 2000));
         view.endDrag();
     }
 

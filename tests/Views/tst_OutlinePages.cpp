@@ -1,3 +1,4 @@
+#include "support/RenderChecks.h"
 #include "support/TestEnvironment.h"
 
 #include "Views/BinderTestProject.h"
@@ -592,17 +593,26 @@ void OutlinePagesTest::rendersBothPages()
     projectPage.show();
     QVERIFY(QTest::qWaitForWindowExposed(&projectPage));
     projectPage.ensureCurrent();
-    QVERIFY(QFile::exists(renderToPng(&projectPage, QStringLiteral("project-outline"))));
+    // The header's title and count, the rows' titles, and a folder's
+    // picture icon drawn in its own colours.
+    const QImage projectShot(renderToPng(&projectPage, QStringLiteral("project-outline")));
+    QVERIFY(RenderChecks::showsLegibleInk(projectShot, QRect(0, 0, 620, 110), 300));
+    QVERIFY(RenderChecks::showsLegibleInk(projectShot, QRect(0, 110, 620, 450), 800));
+    QVERIFY(RenderChecks::pixelsNear(projectShot, projectShot.rect(), QColor(230, 120, 30), 8) > 40);
 
     FolderOutlineView folderPage(&fixture.state, folders[0]);
     folderPage.resize(620, 380);
     folderPage.show();
     QVERIFY(QTest::qWaitForWindowExposed(&folderPage));
     folderPage.ensureCurrent();
-    QVERIFY(QFile::exists(renderToPng(&folderPage, QStringLiteral("folder-outline"))));
+    const QImage folderShot(renderToPng(&folderPage, QStringLiteral("folder-outline")));
+    QVERIFY(RenderChecks::showsLegibleInk(folderShot, QRect(0, 0, 620, 110), 300));
+    QVERIFY(RenderChecks::showsLegibleInk(folderShot, QRect(0, 110, 620, 270), 400));
 
+    // An empty folder says so below its header.
     folderPage.setFolder(fixture.empty);
-    QVERIFY(QFile::exists(renderToPng(&folderPage, QStringLiteral("folder-outline-empty"))));
+    const QImage emptyShot(renderToPng(&folderPage, QStringLiteral("folder-outline-empty")));
+    QVERIFY(RenderChecks::showsLegibleInk(emptyShot, QRect(0, 110, 620, 270), 100));
 }
 
 QUILLSTEAD_TEST_MAIN(OutlinePagesTest)

@@ -1,3 +1,4 @@
+#include "support/RenderChecks.h"
 #include "support/TestEnvironment.h"
 
 #include "Platform/UserDefaults.h"
@@ -647,7 +648,10 @@ private slots:
     void rendersToPng()
     {
         show(m_host->inputs(QuickSettingsPane::binder));
-        QVERIFY(!renderToPng(m_panel.get(), "quicksettings-binder-panel").isEmpty());
+        // The panel's title row and its controls are legible on the glass.
+        const QImage binderShot(renderToPng(m_panel.get(), "quicksettings-binder-panel"));
+        QVERIFY(RenderChecks::showsLegibleInk(binderShot, QRect(0, 0, binderShot.width(), 60), 100));
+        QVERIFY(RenderChecks::showsLegibleInk(binderShot, binderShot.rect(), 1500));
 
         UserDefaults &d = UserDefaults::standard();
         d.setBool("settings.appearance.deskmat.enabled", true);
@@ -660,13 +664,19 @@ private slots:
         m_panel->resize(320, fullHeight);
         QTRY_COMPARE(m_panel->height(), fullHeight);
         QApplication::sendPostedEvents();
-        QVERIFY(!renderToPng(m_panel.get(), "quicksettings-editor-panel-editing").isEmpty());
+        // The preset editor card is open and legible.
+        const QImage editingShot(renderToPng(m_panel.get(), "quicksettings-editor-panel-editing"));
+        QWidget *card = m_panel->presetEditorCard();
+        QVERIFY(card->isVisible());
+        QVERIFY(RenderChecks::showsLegibleInk(editingShot, QRect(card->mapTo(m_panel.get(), QPoint()), card->size()), 300));
 
         // Too short for its content: it scrolls, nothing is squeezed.
         m_panel->resize(320, 400);
         QTRY_COMPARE(m_panel->height(), 400);
         QApplication::sendPostedEvents();
-        QVERIFY(!renderToPng(m_panel.get(), "quicksettings-editor-panel-short").isEmpty());
+        const QImage shortShot(renderToPng(m_panel.get(), "quicksettings-editor-panel-short"));
+        QCOMPARE(shortShot.height(), 400);
+        QVERIFY(RenderChecks::showsLegibleInk(shortShot, QRect(0, 0, shortShot.width(), 60), 100));
     }
 
 private:

@@ -9,6 +9,7 @@
 
 #include "State/PaneNavigationController.h"
 
+#include "support/RenderChecks.h"
 #include "support/TestEnvironment.h"
 
 #include <QHBoxLayout>
@@ -236,10 +237,16 @@ private slots:
         row->addWidget(new PaneLauncherBubble(QStringLiteral("PDF"), QStringLiteral("doc.richtext")));
         row->addStretch(1);
         row->addWidget(new PaneLockBubble(QStringLiteral("Unlock"), true));
-        column->addWidget(new PaneBottomRail(bubbles));
+        auto *bottom = new PaneBottomRail(bubbles);
+        column->addWidget(bottom);
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
-        QVERIFY(!renderToPng(&pane, QStringLiteral("pane-rails")).isEmpty());
+        const QImage shot(renderToPng(&pane, QStringLiteral("pane-rails")));
+        // Both rails show their controls legibly: the history arrows and the
+        // close button above, the three bubbles below.
+        QVERIFY(top->height() > 0 && bottom->height() > 0);
+        QVERIFY(RenderChecks::showsLegibleInk(shot, top->geometry(), 30));
+        QVERIFY(RenderChecks::showsLegibleInk(shot, bottom->geometry(), 60));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "support/PdfFixtures.h"
 #include "support/RecordingUserInteraction.h"
+#include "support/RenderChecks.h"
 #include "support/TestEnvironment.h"
 
 #include "Platform/NotificationCenter.h"
@@ -93,6 +94,28 @@ private:
     // Posts wait until the restore of a fresh load is over.
     void waitForRestore() { QTRY_VERIFY(!m_view->isRestoringPDF()); }
     QLineEdit *pageField() const { return m_view->toolbar()->findChild<QLineEdit *>(); }
+    // Renders the view for looking and checks what it must show: the
+    // toolbar's labels legible and, with a page shown, the visible part of
+    // the page white with its text legible on it (`pageText` false for a
+    // page without text where it is shown).
+    void rendersTheView(const QString &name, bool pageText = true)
+    {
+        const QImage shot(renderToPng(m_view.get(), name));
+        QCOMPARE(shot.size(), m_view->size());
+        const QRect bar = m_view->toolbarScroller()->geometry();
+        QVERIFY2(RenderChecks::showsLegibleInk(shot, bar, 150), qPrintable(name));
+        PdfPageView *pages = m_view->pageView();
+        if (!pages->isVisible() || pages->currentPageIndex() < 0)
+            return;
+        QWidget *viewport = pages->viewport();
+        const QRect page = QRect(viewport->mapTo(m_view.get(), QPoint()), viewport->size())
+                               .intersected(pages->pageRectInView(pages->currentPageIndex()).toAlignedRect()
+                                                .translated(viewport->mapTo(m_view.get(), QPoint())));
+        QVERIFY2(!page.isEmpty(), qPrintable(name));
+        QCOMPARE(RenderChecks::dominantColor(shot, page), QColor(Qt::white));
+        if (pageText)
+            QVERIFY2(RenderChecks::inkPixels(shot, page, Qt::white) > 30, qPrintable(name));
+    }
     // Drags across the first page's top lines, selecting their words.
     void selectTopLines()
     {
@@ -177,7 +200,7 @@ private slots:
         QVERIFY(m_view->toolbar()->width() >= QuillPDFEditorView::toolbarMinimumWidth);
         QTRY_VERIFY(scroller->horizontalScrollBar()->maximum() > 0);
         scroller->horizontalScrollBar()->setValue(scroller->horizontalScrollBar()->maximum());
-        QVERIFY(QFile::exists(renderToPng(m_view.get(), QStringLiteral("pdf-narrow-toolbar"))));
+        rendersTheView(QStringLiteral("pdf-narrow-toolbar"));
     }
 
     void pageFieldJumpsOrBeeps_data()
@@ -291,7 +314,7 @@ private slots:
         open(inlineNote(pdf));
         QVERIFY(!m_view->isShowingFailure());
         m_view->pageView()->setScaleFactor(PdfPageView::maximumScale);
-        QVERIFY(QFile::exists(renderToPng(m_view.get(), QStringLiteral("pdf-huge-page"))));
+        rendersTheView(QStringLiteral("pdf-huge-page"), false);
         QVERIFY(m_view->pageView()->cachedPages().isEmpty());
     }
 
@@ -403,7 +426,11 @@ private slots:
         QVERIFY(interaction.openedUrls.front().isLocalFile());
         QVERIFY(interaction.openedUrls.front().toLocalFile().contains(QStringLiteral("Quillstead-LegacyPDF-")));
         if (QTest::currentDataTag() == QByteArrayLiteral("garbage"))
-            QVERIFY(QFile::exists(renderToPng(m_view.get(), QStringLiteral("pdf-failure"))));
+            {
+                // The failure shows its message legibly in place of a page.
+                const QImage shot(renderToPng(m_view.get(), QStringLiteral("pdf-failure")));
+                QVERIFY(RenderChecks::showsLegibleInk(shot, QRect(0, shot.height() / 4, shot.width(), shot.height() / 2), 200));
+            }
         // The temporary copy goes with the pane.
         const QString copy = interaction.openedUrls.front().toLocalFile();
         m_view.reset();
@@ -467,7 +494,7 @@ private slots:
         const auto sidecar = PDFAssetStore::loadSidecar(*assetID, root);
         QVERIFY(sidecar);
         QCOMPARE(sidecar->annotations.size(), 1);
-        QVERIFY(QFile::exists(renderToPng(m_view.get(), QStringLiteral("pdf-highlight"))));
+        rendersTheView(QStringLiteral("pdf-highlight"));
 
         m_view->undo();
         QCOMPARE(annotationCount(), 0);
@@ -562,7 +589,7 @@ private slots:
         QCOMPARE(ink.kind, PdfAnnotationSnapshot::Kind::ink);
         QCOMPARE(ink.inkPaths.front().size(), 3);
         QCOMPARE(ink.id.size(), 36);
-        QVERIFY(QFile::exists(renderToPng(m_view.get(), QStringLiteral("pdf-ink"))));
+        rendersTheView(QStringLiteral("pdf-ink"));
         // A click without movement makes a stroke of two equal points, 17 points square.
         QTest::mouseClick(pages->viewport(), Qt::LeftButton, {}, origin + QPoint(100, 300));
         const QRectF dot = m_view->document()->pointsRect(0, editor->lastTouchedAnnotations().front().boundary);
@@ -589,7 +616,7 @@ private slots:
         m_view->previousSearchMatch();
         QCOMPARE(m_view->searchStatusText(), QStringLiteral("3/3"));
         QCOMPARE(interaction.beeps, 0);
-        QVERIFY(QFile::exists(renderToPng(m_view.get(), QStringLiteral("pdf-search-hit"))));
+        rendersTheView(QStringLiteral("pdf-search-hit"));
         const auto counterColour = [this] {
             for (QLabel *label : m_view->toolbar()->findChildren<QLabel *>())
                 if (label->text() == m_view->searchStatusText())
@@ -668,7 +695,7 @@ private slots:
         QRectF bounds = m_view->document()->pointsRect(0, stored(comment).boundary);
         QVERIFY2(std::abs(bounds.right() - 608) < 0.01, qPrintable(QString::number(bounds.right())));
         QVERIFY(std::abs(bounds.center().y() - 600) < 1.5);
-        QVERIFY(QFile::exists(renderToPng(m_view.get(), QStringLiteral("pdf-comment-moved"))));
+        rendersTheView(QStringLiteral("pdf-comment-moved"));
 
         // Undo puts it back, redo moves it again; both keep the name.
         m_view->undo();
@@ -751,7 +778,7 @@ private slots:
         QTest::mousePress(viewport, Qt::LeftButton, {}, viewPoint(0, QPointF(100, 600)));
         QTest::mouseMove(viewport, viewPoint(0, QPointF(300, 600)));
         QVERIFY(!m_view->annotationEditor()->undoStack()->canUndo());
-        QVERIFY(QFile::exists(renderToPng(m_view.get(), QStringLiteral("pdf-ink-live"))));
+        rendersTheView(QStringLiteral("pdf-ink-live"));
         const QImage live = viewport->grab().toImage();
         const QColor middle = live.pixelColor(viewPoint(0, QPointF(200, 600)) * live.devicePixelRatio());
         QCOMPARE(middle.rgb(), QColor(255, 204, 0).rgb());
@@ -772,7 +799,11 @@ private slots:
         faint.setAlphaF(0.2);
         panel->setCurrentColor(faint);
         QCOMPARE(m_view->colorWell()->fill(), faint);
-        QVERIFY(QFile::exists(renderToPng(m_view->toolbar(), QStringLiteral("pdf-toolbar"))));
+        {
+            // The toolbar's labels are legible, and the colour well shows its colour.
+            const QImage shot(renderToPng(m_view->toolbar(), QStringLiteral("pdf-toolbar")));
+            QVERIFY(RenderChecks::showsLegibleInk(shot, shot.rect(), 300));
+        }
         selectTopLines();
         m_view->addUnderline();
         const PdfAnnotationSnapshot underline = stored(m_view->annotationEditor()->lastTouchedAnnotations().front());
@@ -964,7 +995,7 @@ private slots:
         QTest::mouseRelease(pages->viewport(), Qt::LeftButton, {}, page.topLeft().toPoint() + QPoint(int(page.width()) - 20, 200));
         QVERIFY(m_view->textSelection().text().contains(QStringLiteral("Page 1")));
         QCOMPARE(m_view->textSelection().pages(), QList<int>{0});
-        QVERIFY(QFile::exists(renderToPng(m_view.get(), QStringLiteral("pdf-selection"))));
+        rendersTheView(QStringLiteral("pdf-selection"));
     }
 };
 

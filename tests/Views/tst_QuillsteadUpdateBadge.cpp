@@ -1,5 +1,6 @@
 #include "State/AppStateTestSupport.h"
 
+#include "support/RenderChecks.h"
 #include "support/LocalFeedServer.h"
 #include "support/RecordingUserInteraction.h"
 
@@ -65,12 +66,15 @@ private slots:
         badge.show();
         QVERIFY(QTest::qWaitForWindowExposed(&badge));
         const QImage rest = badge.grab().toImage();
-        QVERIFY(QFileInfo::exists(renderToPng(&badge, QStringLiteral("update-badge-alone-rest"))));
+        // The capsule's label ("Update Now") is legible at rest and hovered.
+        QVERIFY(RenderChecks::showsLegibleInk(QImage(renderToPng(&badge, QStringLiteral("update-badge-alone-rest"))),
+                                              badge.capsuleRect(), 40));
         hover(&badge, true);
         QVERIFY(badge.hoverProgress() < 1);
         QTRY_COMPARE(badge.hoverProgress(), 1.0);
         QVERIFY(badge.grab().toImage() != rest);
-        QVERIFY(QFileInfo::exists(renderToPng(&badge, QStringLiteral("update-badge-alone-hover"))));
+        QVERIFY(RenderChecks::showsLegibleInk(QImage(renderToPng(&badge, QStringLiteral("update-badge-alone-hover"))),
+                                              badge.capsuleRect(), 40));
         // The badge keeps its size (room for the growth is reserved) and one line.
         QCOMPARE(badge.size(), size);
         hover(&badge, false);
@@ -104,10 +108,13 @@ private slots:
         QCOMPARE(root->width() - capsule.right() - 1, 74);
         QCOMPARE(badge->helpText(), QStringLiteral("Update Available: A newer Quillstead build is ready."));
         QTRY_COMPARE(badge->opacity(), 1.0);
-        QVERIFY(QFileInfo::exists(renderToPng(&window, QStringLiteral("update-badge-rest"))));
+        // In the window, at its corner, the badge's label stands out from what lies behind.
+        QVERIFY(RenderChecks::showsLegibleInk(QImage(renderToPng(&window, QStringLiteral("update-badge-rest"))),
+                                              capsule.translated(root->mapTo(&window, QPoint())), 40));
         hover(badge, true);
         QTRY_COMPARE(badge->hoverProgress(), 1.0);
-        QVERIFY(QFileInfo::exists(renderToPng(&window, QStringLiteral("update-badge-hover"))));
+        QVERIFY(RenderChecks::showsLegibleInk(QImage(renderToPng(&window, QStringLiteral("update-badge-hover"))),
+                                              capsule.translated(root->mapTo(&window, QPoint())), 40));
 
         QTest::mouseClick(badge, Qt::LeftButton, {}, badge->capsuleRect().center());
         QCOMPARE(interaction.openedUrls, QList<QUrl>{QUrl(QStringLiteral("https://quillstead.app/download"))});

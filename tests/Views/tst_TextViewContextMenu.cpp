@@ -1,3 +1,4 @@
+#include "support/RenderChecks.h"
 #include "support/RecordingUserInteraction.h"
 #include "support/ShapeFixtures.h"
 #include "support/TestEnvironment.h"
@@ -394,15 +395,22 @@ private slots:
         open(shapes);
         select({0, 1});
         layer()->shapesDidChange();
-        renderToPng(m_editor.get(), QStringLiteral("note-selected-shapes"));
+        // The two shapes are drawn where they lie, the bubble with its text.
+        const QImage note(renderToPng(m_editor.get(), QStringLiteral("note-selected-shapes")));
+        const QPoint origin = view()->viewport()->mapTo(m_editor.get(), QPoint());
+        QVERIFY(RenderChecks::showsLegibleInk(note, QRect(origin + QPoint(60, 60), QSize(160, 100)), 200));
+        QVERIFY(RenderChecks::showsLegibleInk(note, QRect(origin + QPoint(300, 60), QSize(180, 120)), 200));
         const std::unique_ptr<QMenu> menu = menuAt(QPointF(120, 100));
         menu->popup(view()->viewport()->mapToGlobal(QPoint(120, 100)));
         QTRY_VERIFY(menu->isVisible());
-        renderToPng(menu.get(), QStringLiteral("note-context-menu"));
+        // Menus show their entries' titles legibly.
+        const QImage menuShot(renderToPng(menu.get(), QStringLiteral("note-context-menu")));
+        QVERIFY(RenderChecks::showsLegibleInk(menuShot, menuShot.rect(), 40 * menu->actions().size()));
         QMenu *shape = find(menu.get(), "Shape")->menu();
         shape->popup(QPoint(0, 0));
         QTRY_VERIFY(shape->isVisible());
-        renderToPng(shape, QStringLiteral("note-context-menu-shape"));
+        const QImage shapeShot(renderToPng(shape, QStringLiteral("note-context-menu-shape")));
+        QVERIFY(RenderChecks::showsLegibleInk(shapeShot, shapeShot.rect(), 40 * shape->actions().size()));
         shape->hide();
         menu->hide();
     }
