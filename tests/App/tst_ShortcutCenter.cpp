@@ -161,7 +161,8 @@ private slots:
         QTest::newRow("typing passes") << int(Qt::Key_A) << 0 << Focus::text << none << nothing << false;
         QTest::newRow("key outside the table") << int(Qt::Key_Eacute) << 0 << Focus::text << none << nothing << false;
         QTest::newRow("letter outside the table, with command") << int(Qt::Key_Eacute) << cmd << Focus::nowhere << none << nothing << false;
-        QTest::newRow("keypad digit") << int(Qt::Key_1) << (cmd | int(Qt::KeypadModifier)) << Focus::text << none << nothing << false;
+        // The keypad's 1 is the 1 a user sees: ⌘ 1 is Heading 1's.
+        QTest::newRow("keypad digit") << int(Qt::Key_1) << (cmd | int(Qt::KeypadModifier)) << Focus::text << none << E::applyHeading1 << true;
         // Overrides: the stored binding replaces the default, which then posts nothing.
         const QByteArray boldOnJ = R"({"bold":{"keyCode":38,"modifierFlags":1048576}})";
         QTest::newRow("override takes effect") << int(Qt::Key_J) << cmd << Focus::text << boldOnJ << EditorFormatNotifications::bold << true;
@@ -371,7 +372,7 @@ private slots:
         QCOMPARE(found ? int(*found) : -1, code);
         QCOMPARE(ShortcutCenter::modifierFlagsFor(Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier
                                                   | Qt::ShiftModifier | Qt::KeypadModifier),
-                 quint64(0x3E0000));
+                 quint64(0x1E0000));
     }
 
     void startReplacesTheMonitor()

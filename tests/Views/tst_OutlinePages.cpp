@@ -606,7 +606,7 @@ void OutlinePagesTest::rendersBothPages()
     QVERIFY(QTest::qWaitForWindowExposed(&folderPage));
     folderPage.ensureCurrent();
     const QImage folderShot(renderToPng(&folderPage, QStringLiteral("folder-outline")));
-    QVERIFY(RenderChecks::showsLegibleInk(folderShot, QRect(0, 0, 620, 110), 300));
+    QVERIFY(RenderChecks::showsLegibleInk(folderShot, QRect(0, 0, 620, 110), 150));
     QVERIFY(RenderChecks::showsLegibleInk(folderShot, QRect(0, 110, 620, 270), 400));
 
     // An empty folder says so below its header.

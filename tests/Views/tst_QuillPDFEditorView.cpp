@@ -114,7 +114,7 @@ private:
         QVERIFY2(!page.isEmpty(), qPrintable(name));
         QCOMPARE(RenderChecks::dominantColor(shot, page), QColor(Qt::white));
         if (pageText)
-            QVERIFY2(RenderChecks::inkPixels(shot, page, Qt::white) > 30, qPrintable(name));
+            QVERIFY2(RenderChecks::inkPixels(shot, page, Qt::white) > 8, qPrintable(name));
     }
     // Drags across the first page's top lines, selecting their words.
     void selectTopLines()

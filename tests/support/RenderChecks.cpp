@@ -1,6 +1,8 @@
 #include "RenderChecks.h"
 
+#include <QGuiApplication>
 #include <QHash>
+#include <QPalette>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +20,20 @@ double linear(double channel)
 QRect clipped(const QImage &image, const QRect &region)
 {
     return region.intersected(image.rect());
+}
+
+// A pixel as it shows: a translucent one over the window colour it would
+// sit on in its window.
+QColor shownPixel(const QImage &image, int x, int y)
+{
+    const QColor pixel = image.pixelColor(x, y);
+    if (pixel.alpha() == 255)
+        return pixel;
+    const QColor backdrop = QGuiApplication::palette().color(QPalette::Window);
+    const double a = pixel.alphaF();
+    return QColor::fromRgbF(float(pixel.redF() * a + backdrop.redF() * (1 - a)),
+                            float(pixel.greenF() * a + backdrop.greenF() * (1 - a)),
+                            float(pixel.blueF() * a + backdrop.blueF() * (1 - a)));
 }
 
 } // namespace
@@ -41,7 +57,7 @@ QColor dominantColor(const QImage &image, const QRect &region)
     const QRect area = clipped(image, region);
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            ++counts[image.pixel(x, y) | 0xff000000u];
+            ++counts[shownPixel(image, x, y).rgb()];
     QRgb best = 0;
     int bestCount = -1;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
@@ -59,7 +75,7 @@ int inkPixels(const QImage &image, const QRect &region, const QColor &background
     const QRect area = clipped(image, region);
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            if (contrast(QColor::fromRgb(image.pixel(x, y) | 0xff000000u), background) >= ratio)
+            if (contrast(shownPixel(image, x, y), background) >= ratio)
                 ++count;
     return count;
 }
@@ -75,7 +91,7 @@ int pixelsNear(const QImage &image, const QRect &region, const QColor &color, in
     const QRect area = clipped(image, region);
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor pixel = QColor::fromRgb(image.pixel(x, y));
+            const QColor pixel = shownPixel(image, x, y);
             if (std::abs(pixel.red() - color.red()) <= tolerance && std::abs(pixel.green() - color.green()) <= tolerance
                 && std::abs(pixel.blue() - color.blue()) <= tolerance)
                 ++count;

@@ -7,7 +7,8 @@
 // What a rendered view must show, read from its pixels: a region's colour,
 // ink that stands out from its background (text or a symbol a user can
 // read), so a render check fails when a view draws nothing, draws it
-// clipped, or draws it in its background's colour.
+// clipped, or draws it in its background's colour. A translucent pixel is
+// read as it shows over the application's window colour.
 namespace RenderChecks {
 
 // Relative luminance of an sRGB colour, 0 (black) to 1 (white).
