@@ -13,6 +13,8 @@
 #include <QTextList>
 #include <QTextTable>
 
+#include <algorithm>
+
 namespace {
 
 struct Run {
@@ -24,6 +26,9 @@ struct Paragraph {
     QTextBlockFormat block;
     QTextCharFormat blockChar;
     QList<Run> runs;
+    // The paragraph's \listtext marker: shown only when no list of the
+    // document draws it.
+    QList<Run> marker;
     int listId = 0;
     int listLevel = 0;
 
@@ -113,8 +118,6 @@ public:
         }
         if (m_rowCells.isEmpty())
             return;
-        const qsizetype columns = std::min<qsizetype>(std::max(m_rowCells.size(), cells.size()), maxColumns);
-        m_tableColumns = std::max(m_tableColumns, columns);
         m_rows.append({std::move(m_rowCells), cells});
         m_rowCells.clear();
     }
@@ -134,6 +137,11 @@ public:
     }
 
     bool wantsListMarkers() const override { return false; }
+    bool wantsFootnotes() const override { return true; }
+    void listMarker(const QString &text, const RtfCharState &state) override
+    {
+        m_current.marker.append({text, charFormat(state)});
+    }
 
 private:
     QTextCharFormat charFormat(const RtfCharState &state)
@@ -221,9 +229,16 @@ private:
         paragraph.blockChar.clearProperty(QTextFormat::AnchorHref);
         paragraph.blockChar.clearProperty(QTextFormat::IsAnchor);
         if (state.listId != 0 && m_tables.lists.contains(state.listId)) {
-            paragraph.listId = state.listId;
-            paragraph.listLevel = state.listLevel;
+            // A level numbered "none" (headings of an outline) shows no marker and is no list item.
+            const QList<RtfListLevel> levels = m_tables.lists.value(state.listId);
+            if (levels.value(state.listLevel, levels.isEmpty() ? RtfListLevel{} : levels.last()).numberFormat != 255) {
+                paragraph.listId = state.listId;
+                paragraph.listLevel = state.listLevel;
+            }
+        } else if (!paragraph.marker.isEmpty()) {
+            paragraph.runs = paragraph.marker + paragraph.runs;
         }
+        paragraph.marker.clear();
         return paragraph;
     }
 
@@ -303,12 +318,99 @@ private:
         return format;
     }
 
+    // Where one cell of the RTF lands in the table.
+    struct Placed {
+        int row = 0;
+        int column = 0;
+        int rowSpan = 1;
+        int columnSpan = 1;
+        QList<Paragraph> paragraphs;
+    };
+
+    // The table's column edges: every right edge any row names, edges a few
+    // twips apart taken as one. Rows of a merged-cell table name different
+    // edges (a wide cell spans several columns of the others). Empty when
+    // the rows name none or too many.
+    QList<int> columnGrid() const
+    {
+        QList<int> edges;
+        for (const Row &row : m_rows) {
+            for (const RtfTableCell &cell : row.definition)
+                edges.append(cell.rightEdge);
+        }
+        std::sort(edges.begin(), edges.end());
+        QList<int> grid;
+        for (const int edge : std::as_const(edges)) {
+            if (grid.isEmpty() || edge - grid.last() > 10)
+                grid.append(edge);
+        }
+        if (grid.size() > maxColumns)
+            grid.clear();
+        return grid;
+    }
+
+    // Each cell at its column: by its edges in the grid, a horizontally
+    // merged cell (\clmrg) joining the one before it and a vertically merged
+    // one (\clvmrg) joining the cell above.
+    QList<Placed> placeCells(const QList<int> &grid, int &columns) const
+    {
+        using Merge = RtfTableCell::Merge;
+        const auto columnOf = [&grid](int edge) {
+            const auto it = std::lower_bound(grid.cbegin(), grid.cend(), edge - 10);
+            return int(std::min<qsizetype>(it - grid.cbegin(), grid.size() - 1));
+        };
+        QList<Placed> placed;
+        QHash<int, qsizetype> openVertical; // column to the placed cell a vertical merge continues
+        columns = grid.isEmpty() ? 1 : int(grid.size());
+        for (int r = 0; r < int(m_rows.size()); ++r) {
+            const Row &row = m_rows.at(r);
+            const bool useGrid = !grid.isEmpty() && row.definition.size() >= row.cells.size();
+            int next = 0;
+            qsizetype previous = -1;
+            for (int i = 0; i < int(row.cells.size()) && next < maxColumns; ++i) {
+                const RtfTableCell definition = i < row.definition.size() ? row.definition.at(i) : RtfTableCell{};
+                const int start = next;
+                const int end = useGrid ? std::max(start, columnOf(definition.rightEdge)) : start;
+                next = end + 1;
+                columns = std::max(columns, std::min(next, maxColumns));
+                const QList<Paragraph> &content = row.cells.at(i);
+                const bool hasContent = std::any_of(content.cbegin(), content.cend(),
+                                                    [](const Paragraph &p) { return !p.isEmpty(); });
+                qsizetype joined = -1;
+                if (definition.horizontal == Merge::Continue && previous >= 0) {
+                    joined = previous;
+                    Placed &first = placed[previous];
+                    first.columnSpan = std::max(first.columnSpan, end - first.column + 1);
+                } else if (definition.vertical == Merge::Continue && openVertical.contains(start)) {
+                    joined = openVertical.value(start);
+                    Placed &first = placed[joined];
+                    first.rowSpan = r - first.row + 1;
+                }
+                if (joined >= 0) {
+                    if (hasContent)
+                        placed[joined].paragraphs += content;
+                    continue;
+                }
+                placed.append({r, start, 1, end - start + 1, content});
+                previous = placed.size() - 1;
+                for (int c = start; c <= end; ++c)
+                    openVertical.remove(c);
+                if (definition.vertical == Merge::First)
+                    openVertical.insert(start, previous);
+            }
+        }
+        return placed;
+    }
+
     void flushTable()
     {
         if (m_rows.isEmpty())
             return;
         const int rows = int(m_rows.size());
-        const int columns = int(std::clamp<qsizetype>(m_tableColumns, 1, maxColumns));
+        const QList<int> grid = columnGrid();
+        int columns = 1;
+        QList<Placed> placed = placeCells(grid, columns);
+        columns = std::clamp(columns, 1, maxColumns);
         if (m_documentCells + qsizetype(rows) * columns > maxDocumentCells) {
             writeRowsAsParagraphs();
             return;
@@ -321,13 +423,12 @@ private:
         format.setCellPadding(4);
         format.setCellSpacing(0);
         format.setBorderCollapse(true);
-        const QList<RtfTableCell> &definition = m_rows.first().definition;
-        if (definition.size() == columns) {
+        if (grid.size() == columns) {
             QList<QTextLength> widths;
             qint64 left = 0;
-            for (const RtfTableCell &cell : definition) {
-                widths.append(QTextLength(QTextLength::FixedLength, std::max<qint64>(1, cell.rightEdge - left) / 20.0));
-                left = cell.rightEdge;
+            for (const int edge : grid) {
+                widths.append(QTextLength(QTextLength::FixedLength, std::max<qint64>(1, edge - left) / 20.0));
+                left = edge;
             }
             format.setColumnWidthConstraints(widths);
             TextMetricLimits::clampFormat(format);
@@ -336,21 +437,22 @@ private:
         if (m_last == Last::Nothing)
             m_cursor.setPosition(0);
         QTextTable *table = m_cursor.insertTable(rows, columns, format);
-        for (int r = 0; r < rows; ++r) {
-            const Row &row = m_rows.at(r);
-            for (int c = 0; c < columns && c < row.cells.size(); ++c) {
-                QTextCursor cellCursor = table->cellAt(r, c).firstCursorPosition();
-                bool first = true;
-                for (const Paragraph &paragraph : row.cells.at(c)) {
-                    writeParagraph(cellCursor, paragraph, !first);
-                    first = false;
-                }
+        for (const Placed &cell : std::as_const(placed)) {
+            QTextCursor cellCursor = table->cellAt(cell.row, cell.column).firstCursorPosition();
+            bool first = true;
+            for (const Paragraph &paragraph : cell.paragraphs) {
+                writeParagraph(cellCursor, paragraph, !first);
+                first = false;
             }
         }
-        mergeCells(table, columns);
+        for (const Placed &cell : std::as_const(placed)) {
+            const int rowSpan = std::min(cell.rowSpan, rows - cell.row);
+            const int columnSpan = std::min(cell.columnSpan, columns - cell.column);
+            if (rowSpan > 1 || columnSpan > 1)
+                table->mergeCells(cell.row, cell.column, rowSpan, columnSpan);
+        }
         m_cursor.setPosition(table->lastPosition() + 1);
         m_rows.clear();
-        m_tableColumns = 0;
         m_last = Last::Table;
     }
 
@@ -363,35 +465,6 @@ private:
             }
         }
         m_rows.clear();
-        m_tableColumns = 0;
-    }
-
-    void mergeCells(QTextTable *table, int columns)
-    {
-        using Merge = RtfTableCell::Merge;
-        const auto merge = [&](int r, int c, bool horizontal) {
-            const QList<RtfTableCell> &definition = m_rows.at(r).definition;
-            if (c >= definition.size())
-                return Merge::None;
-            return horizontal ? definition.at(c).horizontal : definition.at(c).vertical;
-        };
-        const int rows = int(m_rows.size());
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < columns; ++c) {
-                const bool startsHorizontal = merge(r, c, true) == Merge::First;
-                const bool startsVertical = merge(r, c, false) == Merge::First;
-                if (!startsHorizontal && !startsVertical)
-                    continue;
-                int columnSpan = 1;
-                while (startsHorizontal && c + columnSpan < columns && merge(r, c + columnSpan, true) == Merge::Continue)
-                    ++columnSpan;
-                int rowSpan = 1;
-                while (startsVertical && r + rowSpan < rows && merge(r + rowSpan, c, false) == Merge::Continue)
-                    ++rowSpan;
-                if (rowSpan > 1 || columnSpan > 1)
-                    table->mergeCells(r, c, rowSpan, columnSpan);
-            }
-        }
     }
 
     enum class Last { Nothing, Paragraph, Table };
@@ -403,7 +476,6 @@ private:
     QList<Paragraph> m_cellParagraphs;
     QList<QList<Paragraph>> m_rowCells;
     QList<Row> m_rows;
-    qsizetype m_tableColumns = 0;
     qsizetype m_documentCells = 0;
     // Qt deletes a list whose last paragraph leaves it (merged table cells
     // drop theirs), so the lists are only watched.

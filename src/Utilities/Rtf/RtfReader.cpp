@@ -13,6 +13,8 @@ namespace {
 
 enum class Destination {
     Normal,
+    ListText, // a \listtext marker, handed over for the sink to keep or drop
+    Footnote, // a footnote's text, kept for the end of the document
     Skip,
     FontTable,
     ColorTable,
@@ -78,7 +80,7 @@ const QSet<QByteArray> &skippedDestinations()
 {
     static const QSet<QByteArray> names = {
         "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
-        "footerf", "footnote", "annotation", "atnid", "atnauthor", "pn", "pntxta", "pntxtb", "object",
+        "footerf", "annotation", "atnid", "atnauthor", "pn", "pntxta", "pntxtb", "object",
         "objdata", "result", "xe", "tc", "txe", "bkmkstart", "bkmkend", "template", "comment", "title",
         "subject", "author", "operator", "keywords", "doccomm", "company", "revtbl", "rsidtbl", "levelnumbers", "listname", "nonshppict", "do", "shpgrp", "themedata", "colorschememapping",
         "latentstyles", "datastore", "xmlnstbl", "generator", "mmathPr", "pgdsctbl", "filetbl", "private",
@@ -184,6 +186,12 @@ private:
     int fontTableCodePage() const;
     void finishColorEntry();
     void applyCharWord(QByteArrayView word, const RtfToken &token);
+    void finishDocument();
+    static bool isTextDestination(Destination destination)
+    {
+        return destination == Destination::Normal || destination == Destination::ListText
+            || destination == Destination::Footnote;
+    }
     bool applyParagraphWord(QByteArrayView word, const RtfToken &token);
     bool applyTableWord(QByteArrayView word, const RtfToken &token);
 
@@ -225,6 +233,12 @@ private:
     QString m_shapePropertyName;
     QString m_shapePropertyValue;
 
+    // Footnote texts in order; a reference shows the next one's number.
+    QStringList m_footnotes;
+    // Text, a picture or a line break came since the last paragraph break.
+    bool m_paragraphHasContent = false;
+    static constexpr qsizetype maxFootnoteText = 64 * 1024;
+
     QList<RtfTableCell> m_rowCells;
     RtfTableCell::Merge m_pendingHorizontalMerge = RtfTableCell::Merge::None;
     RtfTableCell::Merge m_pendingVerticalMerge = RtfTableCell::Merge::None;
@@ -255,7 +269,7 @@ bool RtfParser::parse(const QByteArray &rtf)
                 if (m_stack.size() == 2) {
                     // The outer group closes: the open paragraph ends with its own state.
                     flushText();
-                    m_sink.finish(state().paragraph, state().character);
+                    finishDocument();
                     return true;
                 }
                 if (!popGroup())
@@ -347,8 +361,10 @@ bool RtfParser::popGroup()
     }
     if (closed.ownsPicture) {
         if (!m_pictureTooLarge && !m_picture.data.isEmpty() && state().destination == Destination::Normal
-            && !state().character.hidden)
+            && !state().character.hidden) {
             m_sink.picture(m_picture, state().character);
+            m_paragraphHasContent = true;
+        }
         m_picture = RtfPicture{};
         m_pictureTooLarge = false;
         m_pictureNibble = -1;
@@ -360,6 +376,8 @@ void RtfParser::textBytes(QByteArrayView bytes)
 {
     switch (state().destination) {
     case Destination::Normal:
+    case Destination::ListText:
+    case Destination::Footnote:
         if (!state().character.hidden)
             m_pendingBytes.append(bytes.data(), bytes.size());
         break;
@@ -431,7 +449,7 @@ void RtfParser::appendChar(QChar c)
             m_currentLevels.last().bullet = c;
         return;
     }
-    if (destination == Destination::Normal) {
+    if (isTextDestination(destination)) {
         if (state().character.hidden)
             return;
     } else if (destination != Destination::FieldInstruction && destination != Destination::ShapePropertyName
@@ -493,6 +511,14 @@ void RtfParser::flushText()
     switch (state().destination) {
     case Destination::Normal:
         m_sink.text(m_pendingText, state().character);
+        m_paragraphHasContent = true;
+        break;
+    case Destination::ListText:
+        m_sink.listMarker(m_pendingText, state().character);
+        break;
+    case Destination::Footnote:
+        if (!m_footnotes.isEmpty() && m_footnotes.last().size() < maxFootnoteText)
+            m_footnotes.last() += m_pendingText;
         break;
     case Destination::FieldInstruction:
         if (!m_fields.empty() && m_fields.back().instruction.size() < 4096)
@@ -567,9 +593,13 @@ void RtfParser::controlSymbol(char symbol)
         appendChar(u'\t');
         break;
     case '\n':
+    case '\r':
         if (state().destination == Destination::Normal) {
             flushText();
             m_sink.paragraphBreak(state().paragraph, state().character);
+            m_paragraphHasContent = false;
+        } else if (state().destination == Destination::Footnote) {
+            appendChar(QChar(QChar::LineSeparator));
         }
         break;
     default:
@@ -626,9 +656,18 @@ bool RtfParser::destinationWord(QByteArrayView word, bool ignorable)
             }
         }
     } else if (word == "listtext" || word == "pntext") {
-        if (m_sink.wantsListMarkers() || state().paragraph.listId == 0 || !m_tables.lists.contains(state().paragraph.listId))
-            return true;
-        s.destination = Destination::Skip;
+        // The paragraph's list (\ls) is often named only after its marker,
+        // so whether the marker is wanted is the sink's call at the
+        // paragraph's end.
+        if (!m_sink.wantsListMarkers())
+            s.destination = current == Destination::Normal ? Destination::ListText : Destination::Skip;
+    } else if (word == "footnote") {
+        if (current == Destination::Normal && m_sink.wantsFootnotes() && m_footnotes.size() < 10'000) {
+            s.destination = Destination::Footnote;
+            m_footnotes.append(QString());
+        } else {
+            s.destination = Destination::Skip;
+        }
     } else if (word == "background") {
         s.destination = current == Destination::Normal ? Destination::Background : Destination::Skip;
     } else if (word == "shp" || word == "shpinst" || word == "sp") {
@@ -756,6 +795,8 @@ void RtfParser::controlWord(const RtfToken &token)
             m_picture.scaleY = token.parameter;
         return;
     case Destination::Normal:
+    case Destination::ListText:
+    case Destination::Footnote:
         break;
     default:
         return;
@@ -789,12 +830,22 @@ void RtfParser::controlWord(const RtfToken &token)
     }
 
     // Special characters and breaks.
-    if (word == "par" || word == "sect" || word == "page") {
-        m_sink.paragraphBreak(s.paragraph, s.character);
+    if (word == "par" || word == "sect" || word == "page" || word == "line") {
+        if (s.destination == Destination::Footnote) {
+            appendChar(QChar(QChar::LineSeparator));
+        } else if (s.destination == Destination::Normal && word == "line") {
+            m_sink.lineBreak(s.character);
+            m_paragraphHasContent = true;
+        } else if (s.destination == Destination::Normal) {
+            m_sink.paragraphBreak(s.paragraph, s.character);
+            m_paragraphHasContent = false;
+        }
         return;
     }
-    if (word == "line") {
-        m_sink.lineBreak(s.character);
+    if (word == "chftn") {
+        // The reference in the text shows the number of the footnote that follows it.
+        if (s.destination == Destination::Normal && !s.character.hidden && m_sink.wantsFootnotes())
+            m_pendingText += QString::number(m_footnotes.size() + 1);
         return;
     }
     struct Special {
@@ -816,10 +867,12 @@ void RtfParser::controlWord(const RtfToken &token)
         }
     }
 
-    if (applyTableWord(word, token))
-        return;
-    if (applyParagraphWord(word, token))
-        return;
+    if (s.destination == Destination::Normal) {
+        if (applyTableWord(word, token))
+            return;
+        if (applyParagraphWord(word, token))
+            return;
+    }
     applyCharWord(word, token);
 }
 
@@ -849,6 +902,7 @@ bool RtfParser::applyTableWord(QByteArrayView word, const RtfToken &token)
         m_pendingVerticalMerge = RtfTableCell::Merge::Continue;
     } else if (word == "cell") {
         m_sink.cellEnd(state().paragraph, state().character);
+        m_paragraphHasContent = false;
     } else if (word == "row") {
         m_sink.rowEnd(m_rowCells);
     } else {
@@ -933,6 +987,35 @@ void RtfParser::applyCharWord(QByteArrayView word, const RtfToken &token)
         c.verticalAlignment = -1;
     } else if (word == "nosupersub") {
         c.verticalAlignment = 0;
+    } else if (word == "up" || word == "dn") {
+        // A raise or drop in half-points; 6 when not given, 0 is none.
+        const int amount = token.hasParameter ? token.parameter : 6;
+        c.verticalAlignment = amount == 0 ? 0 : (word == "up") == (amount > 0) ? 1 : -1;
+    }
+}
+
+void RtfParser::finishDocument()
+{
+    // What follows the last paragraph break belongs to no list unless it holds something.
+    RtfParagraphState open = state().paragraph;
+    if (!m_paragraphHasContent)
+        open.listId = 0;
+    if (m_footnotes.isEmpty()) {
+        m_sink.finish(open, state().character);
+        return;
+    }
+    // Footnotes follow the text as numbered paragraphs, each led by its
+    // number as the reference showed it.
+    m_sink.paragraphBreak(open, state().character);
+    RtfCharState number;
+    number.verticalAlignment = 1;
+    for (qsizetype i = 0; i < m_footnotes.size(); ++i) {
+        m_sink.text(QString::number(i + 1), number);
+        m_sink.text(u' ' + m_footnotes.at(i).trimmed(), RtfCharState{});
+        if (i + 1 < m_footnotes.size())
+            m_sink.paragraphBreak(RtfParagraphState{}, RtfCharState{});
+        else
+            m_sink.finish(RtfParagraphState{}, RtfCharState{});
     }
 }
 

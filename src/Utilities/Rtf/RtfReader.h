@@ -92,8 +92,14 @@ public:
     virtual void rowEnd(const QList<RtfTableCell> &cells) = 0;
     // The paragraph still open when the document ends.
     virtual void finish(const RtfParagraphState &paragraph, const RtfCharState &end) = 0;
-    // Whether \listtext fallbacks of real lists are wanted as text.
+    // Whether \listtext fallbacks are wanted as plain text. A sink that says
+    // no gets them through listMarker() and drops them once the paragraph
+    // turns out to belong to a list it draws itself.
     virtual bool wantsListMarkers() const { return true; }
+    virtual void listMarker(const QString &text, const RtfCharState &state) { this->text(text, state); }
+    // Whether footnotes are wanted: their texts then follow the document's
+    // last paragraph as paragraphs of their own, each led by its number.
+    virtual bool wantsFootnotes() const { return false; }
 };
 
 // Reads RTF produced by this app and by common word processors. Outside

@@ -1,0 +1,270 @@
+#include "support/TestEnvironment.h"
+
+#include "State/AppState.h"
+#include "Utilities/AttachmentManager.h"
+#include "Utilities/QuillsteadRTF.h"
+#include "Views/Editor/QuillsteadTextView.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextTable>
+
+// Documents written by other word processors come in with their text,
+// lists, footnotes, offsets and merged cells; what Quillstead writes reads
+// back in those programs.
+namespace {
+
+QString fixturePath(const QString &name)
+{
+    return QFINDTESTDATA(QStringLiteral("rtf-interop/") + name);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// White space collapsed, so that tabs after list markers, line wrapping and
+// paragraph spacing don't count. A white bullet is the editor's circle.
+QString collapsed(QString text)
+{
+    text.remove(QChar(0xFEFF));
+    text.replace(QChar(0x25E6), QChar(0x25CB));
+    text.replace(QChar(QChar::LineSeparator), u'\n');
+    return text.simplified();
+}
+
+// Character-weighted similarity: twice the longest common subsequence over
+// both lengths, on collapsed text.
+double similarity(const QString &left, const QString &right)
+{
+    const QString a = collapsed(left);
+    const QString b = collapsed(right);
+    if (a.isEmpty() && b.isEmpty())
+        return 1.0;
+    std::vector<int> previous(b.size() + 1, 0);
+    std::vector<int> current(b.size() + 1, 0);
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        for (qsizetype j = 1; j <= b.size(); ++j)
+            current[j] = a[i - 1] == b[j - 1] ? previous[j - 1] + 1 : std::max(previous[j], current[j - 1]);
+        std::swap(previous, current);
+    }
+    return 2.0 * previous[b.size()] / double(a.size() + b.size());
+}
+
+// Lines that start with a list marker followed by another one.
+QStringList doubledMarkers(const QString &text)
+{
+    static const QRegularExpression doubled(QStringLiteral(R"(^\s*(?:[•◦▪‣–-]|\d+[.)]|[a-zA-Z][.)])\s+(?:[•◦▪‣–-]|\d+[.)])\s)"));
+    QStringList found;
+    for (const QString &line : text.split(u'\n')) {
+        if (doubled.match(line).hasMatch())
+            found << line;
+    }
+    return found;
+}
+
+// One line per paragraph: its text with raised runs as ^{…} and lowered ones
+// as _{…}; a table as its cells with their spans.
+QString describe(QTextFrame *frame);
+
+QString describeBlock(const QTextBlock &block)
+{
+    QString text;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        switch (fragment.charFormat().verticalAlignment()) {
+        case QTextCharFormat::AlignSuperScript: text += QStringLiteral("^{%1}").arg(fragment.text()); break;
+        case QTextCharFormat::AlignSubScript: text += QStringLiteral("_{%1}").arg(fragment.text()); break;
+        default: text += fragment.text();
+        }
+    }
+    return text;
+}
+
+QString describe(QTextFrame *frame)
+{
+    if (auto *table = qobject_cast<QTextTable *>(frame)) {
+        QStringList cells;
+        for (int r = 0; r < table->rows(); ++r) {
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c)
+                    continue;
+                QStringList lines;
+                for (auto it = cell.begin(); !it.atEnd(); ++it) {
+                    if (!it.currentFrame() && !it.currentBlock().text().isEmpty())
+                        lines << describeBlock(it.currentBlock());
+                }
+                QString span;
+                if (cell.rowSpan() > 1 || cell.columnSpan() > 1)
+                    span = QStringLiteral(" %1x%2").arg(cell.rowSpan()).arg(cell.columnSpan());
+                cells << QStringLiteral("(%1,%2%3: %4)").arg(r).arg(c).arg(span, lines.join(u'|'));
+            }
+        }
+        return QStringLiteral("T{%1}").arg(cells.join(u' '));
+    }
+    QStringList parts;
+    for (auto it = frame->begin(); !it.atEnd(); ++it) {
+        if (it.currentFrame())
+            parts << describe(it.currentFrame());
+        else if (!it.currentBlock().text().isEmpty())
+            parts << describeBlock(it.currentBlock());
+    }
+    return parts.join(QStringLiteral(" / "));
+}
+
+enum class Path { Import, Paste, Export };
+
+// The note's text as the app ends up holding it after importing the file,
+// pasting the RTF into a note, or importing what the app wrote of it.
+std::unique_ptr<QTextDocument> throughApp(const QByteArray &rtf, Path path)
+{
+    QTemporaryDir dir;
+    if (path == Path::Paste) {
+        auto *mime = new QMimeData;
+        mime->setData(QStringLiteral("text/rtf"), rtf);
+        QGuiApplication::clipboard()->setMimeData(mime);
+        QuillsteadTextView view;
+        view.resize(600, 400);
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view))
+            return nullptr;
+        view.paste();
+        return std::unique_ptr<QTextDocument>(view.document()->clone());
+    }
+    const Result<AppState::ImportedNotePayload> payload =
+        AppState::importPayload(writeFile(dir, QStringLiteral("note.rtf"), rtf));
+    if (!payload)
+        return nullptr;
+    std::unique_ptr<QTextDocument> document = AttachmentManager::attributedString(payload->richContentPayload);
+    if (!document || path == Path::Import)
+        return document;
+    const std::optional<QByteArray> written = QuillsteadRTF::data(*document, std::nullopt);
+    return written ? throughApp(*written, Path::Import) : nullptr;
+}
+
+} // namespace
+
+class RtfInteropTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Each fixture was written by LibreOffice or pandoc; the .txt beside it
+    // is LibreOffice's plain-text reading of it, which leaves footnotes out.
+    void fixturesComeInAsTheyRead_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QStringList>("footnotes");
+        QTest::addColumn<int>("path");
+        const QStringList notes = {QStringLiteral("The samples were taken at dawn."),
+                                   QStringLiteral("Second note with emphasis.")};
+        for (const auto &[name, path] : {std::pair{"import", Path::Import}, std::pair{"paste", Path::Paste}}) {
+            QTest::addRow("libreoffice notes, %s", name) << u"lo-notes"_qs << notes << int(path);
+            QTest::addRow("libreoffice merged cells, %s", name) << u"lo-merged"_qs << QStringList() << int(path);
+            QTest::addRow("pandoc notes, %s", name) << u"pandoc-notes"_qs << notes << int(path);
+        }
+    }
+    void fixturesComeInAsTheyRead()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QStringList, footnotes);
+        QFETCH(int, path);
+        const std::unique_ptr<QTextDocument> document =
+            throughApp(fileBytes(fixturePath(fixture + u".rtf"_qs)), Path(path));
+        QVERIFY(document);
+        QString body = document->toPlainText();
+        QCOMPARE(doubledMarkers(body), QStringList());
+
+        // Footnotes follow the text, numbered as their references are.
+        for (qsizetype i = 0; i < footnotes.size(); ++i) {
+            const QString line = QString::number(i + 1) + u' ' + footnotes.at(i);
+            QVERIFY2(body.contains(u'\n' + line), qPrintable(body));
+            body.remove(line);
+        }
+        const QString reading = QString::fromUtf8(fileBytes(fixturePath(fixture + u".txt"_qs)));
+        QVERIFY(!reading.isEmpty());
+        const double score = similarity(body, reading);
+        QVERIFY2(score >= 0.999, qPrintable(QStringLiteral("%1\n%2\n---\n%3").arg(score).arg(body, reading)));
+        for (const QString &line : reading.split(u'\n')) {
+            if (!collapsed(line).isEmpty())
+                QVERIFY2(collapsed(body).contains(collapsed(line)), qPrintable(line));
+        }
+    }
+
+    // What other writers put in their RTF, read through each way into a
+    // note: by import, by paste, and by import of what Quillstead writes of it.
+    void constructs_data()
+    {
+        QTest::addColumn<QByteArray>("rtf");
+        QTest::addColumn<QString>("expected");
+        const QByteArray lists =
+            "{\\*\\listtable{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ?;}}"
+            "{\\listlevel\\levelnfc23{\\leveltext\\'01\\u9702 ?;}}\\listid1}"
+            "{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}}{\\listlevel\\levelnfc4{\\leveltext\\'02\\'01.;}}\\listid2}"
+            "{\\list{\\listlevel\\levelnfc255{\\leveltext\\'01\\'00;}}\\listid3}}"
+            "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}{\\listoverride\\listid3\\ls3}}";
+        const QByteArray head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}" + lists;
+        const auto row = [&](const char *name, const QByteArray &body, const QString &expected) {
+            for (const auto &[path, label] : {std::pair{Path::Import, "import"}, std::pair{Path::Paste, "paste"},
+                                              std::pair{Path::Export, "export"}})
+                QTest::addRow("%s, %s", name, label) << head + body + '}' << expected << int(path);
+        };
+        QTest::addColumn<int>("path");
+        // The marker comes before the paragraph names its list, as LibreOffice writes it.
+        row("bullets, marker before the list",
+            "\\pard{\\listtext\\pard\\plain \\u8226\\'95\\tab}\\ilvl0\\ls1 one\\par"
+            "\\pard{\\listtext\\pard\\plain \\u9702\\'3f\\tab}\\ilvl1\\ls1 two\\par"
+            "\\pard{\\listtext\\pard\\plain \\u8226\\'95\\tab}\\ilvl0\\ls1 three\\par",
+            QString::fromUtf8("• one / \t○ two / • three"));
+        row("numbers, marker after the list",
+            "\\pard\\ls2\\ilvl0{\\listtext 1.\\tab}step\\par\\pard\\ls2\\ilvl1{\\listtext a.\\tab}sub\\par"
+            "\\pard\\ls2\\ilvl0{\\listtext 2.\\tab}next\\par",
+            QStringLiteral("1. step / \ta. sub / 2. next"));
+        row("outline heading numbered none", "\\pard{\\listtext\\pard\\plain \\tab}\\ls3\\b Heading\\par\\pard body\\par",
+            QStringLiteral("Heading / body"));
+        row("old paragraph numbering", "\\pard{\\pntext\\f0 3.\\tab}{\\*\\pn\\pnlvlbody\\pndec}item\\par",
+            QStringLiteral("3.\titem"));
+        row("super and subscript",
+            "\\pard m{\\super 2} H{\\sub 2}O x{\\up6 n} y{\\dn4 i} {\\up0 level}\\par",
+            QStringLiteral("m^{2} H_{2}O x^{n} y_{i} level"));
+        row("footnotes",
+            "\\pard Claim{\\super\\chftn{\\*\\footnote\\chftn\\pard\\plain{\\super\\chftn} First {\\i source}.}}"
+            " and more{\\super\\chftn}{\\footnote\\chftn\\~Second.\\par Two lines.}\\par\\pard End\\par",
+            QStringLiteral("Claim^{1} and more^{2} / End / ^{1} First source. / ^{2} Second.\u2028Two lines."));
+        // LibreOffice gives a wide cell one right edge past the columns it covers.
+        row("merged cells by edges",
+            "\\trowd\\cellx4000\\cellx6000\\pard\\intbl Wide\\cell C1\\cell\\row"
+            "\\trowd\\cellx2000\\cellx4000\\cellx6000\\pard\\intbl A2\\cell B2\\cell C2\\cell\\row\\pard after\\par",
+            QStringLiteral("T{(0,0 1x2: Wide) (0,2: C1) (1,0: A2) (1,1: B2) (1,2: C2)} / after"));
+        row("merged cells by flags",
+            "\\trowd\\clvmgf\\cellx2000\\clmgf\\cellx4000\\clmrg\\cellx6000\\pard\\intbl Tall\\cell Wide\\cell\\cell\\row"
+            "\\trowd\\clvmrg\\cellx2000\\cellx4000\\cellx6000\\pard\\intbl\\cell B2\\cell C2\\cell\\row\\pard after\\par",
+            QStringLiteral("T{(0,0 2x1: Tall) (0,1 1x2: Wide) (1,1: B2) (1,2: C2)} / after"));
+    }
+    void constructs()
+    {
+        QFETCH(QByteArray, rtf);
+        QFETCH(QString, expected);
+        QFETCH(int, path);
+        const std::unique_ptr<QTextDocument> document = throughApp(rtf, Path(path));
+        QVERIFY(document);
+        QCOMPARE(describe(document->rootFrame()), expected);
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(RtfInteropTest)
+#include "tst_RtfInterop.moc"
