@@ -2,6 +2,7 @@
 
 #include "Models/QuillNoteImageAttachment.h"
 #include "Utilities/BinderRTF.h"
+#include "Utilities/ListMarkerRecognizer.h"
 #include "Utilities/QuillsteadRTF.h"
 #include "Utilities/Rtf/RtfDocumentReader.h"
 #include "Utilities/Rtf/RtfWriter.h"
@@ -320,38 +321,35 @@ private slots:
 
     void listsRoundTrip()
     {
+        // The editor's lists: paragraphs whose marker is their text.
         QTextDocument document;
         QTextCursor cursor(&document);
         cursor.insertText(QStringLiteral("intro"));
-        cursor.insertBlock();
-        QTextListFormat bullets;
-        bullets.setStyle(QTextListFormat::ListDisc);
-        bullets.setIndent(1);
-        QTextList *list = cursor.createList(bullets);
-        cursor.insertText(QStringLiteral("one"));
-        cursor.insertBlock();
-        cursor.insertText(QStringLiteral("two"));
-        cursor.insertBlock();
-        QTextListFormat numbered;
-        numbered.setStyle(QTextListFormat::ListDecimal);
-        numbered.setIndent(2);
-        cursor.createList(numbered);
-        cursor.insertText(QStringLiteral("nested"));
-        cursor.insertBlock();
-        list->add(cursor.block());
-        cursor.insertText(QStringLiteral("three"));
+        const auto item = [&](EditorListStyle style, int level, int number, const QString &text) {
+            cursor.insertBlock(ListMarkerRecognizer::listParagraphStyle(style, level));
+            cursor.insertText(ListMarkerRecognizer::markerPrefix(style, level, number) + text);
+        };
+        item(EditorListStyle::disc, 0, 1, QStringLiteral("one"));
+        item(EditorListStyle::disc, 0, 1, QStringLiteral("two"));
+        item(EditorListStyle::decimal, 1, 3, QStringLiteral("nested"));
+        item(EditorListStyle::disc, 0, 1, QStringLiteral("three"));
+        item(EditorListStyle::decimal, 0, 1, QStringLiteral("numbered"));
         cursor.insertBlock(QTextBlockFormat());
         cursor.insertText(QStringLiteral("outro"));
-        QVERIFY(!document.lastBlock().textList());
 
-        auto read = roundTrip(document);
+        // Other readers get lists of the list table, the marker only as the fallback.
+        const QByteArray rtf = RtfWriter::write(document);
+        QVERIFY(rtf.contains("\\ls1\\ilvl1"));
+        QVERIFY(rtf.contains("\\levelstartat3"));
+        QVERIFY(rtf.contains("\\ls2\\ilvl0"));
+        QCOMPARE(BinderRTF::plainString(rtf),
+                 QString::fromUtf8("intro\n•\tone\n•\ttwo\n3.\tnested\n•\tthree\n1.\tnumbered\noutro"));
+
+        auto read = RtfDocumentReader::read(rtf);
         QVERIFY(read);
         QCOMPARE(dump(read->rootFrame()), dump(document.rootFrame()));
-        QCOMPARE(read->findBlockByNumber(4).textList(), read->findBlockByNumber(1).textList());
-
-        // Readers without list support see the markers as text.
-        QCOMPARE(BinderRTF::plainString(RtfWriter::write(document)),
-                 QString::fromUtf8("intro\n•\tone\n•\ttwo\n1.\tnested\n•\tthree\noutro"));
+        for (int i = 0; i < document.blockCount(); ++i)
+            QCOMPARE(read->findBlockByNumber(i).blockFormat(), document.findBlockByNumber(i).blockFormat());
     }
 
     void documentBackground()

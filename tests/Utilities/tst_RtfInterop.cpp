@@ -8,7 +8,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextTable>
 
@@ -157,6 +159,73 @@ std::unique_ptr<QTextDocument> throughApp(const QByteArray &rtf, Path path)
     return written ? throughApp(*written, Path::Import) : nullptr;
 }
 
+// A converter's plain-text reading of an RTF file; empty when it is not
+// installed or fails.
+QString pandocText(const QString &rtfPath)
+{
+    const QString pandoc = QStandardPaths::findExecutable(QStringLiteral("pandoc"));
+    if (pandoc.isEmpty())
+        return {};
+    QProcess process;
+    process.start(pandoc, {QStringLiteral("-f"), QStringLiteral("rtf"), QStringLiteral("-t"), QStringLiteral("plain"),
+                           QStringLiteral("--wrap=none"), rtfPath});
+    if (!process.waitForFinished(60'000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// LibreOffice converts every file in one run: starting it is what costs.
+QHash<QString, QString> libreOfficeTexts(const QStringList &rtfPaths, const QTemporaryDir &dir)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    QHash<QString, QString> texts;
+    if (soffice.isEmpty())
+        return texts;
+    QProcess process;
+    process.start(soffice, QStringList{QStringLiteral("-env:UserInstallation=file://") + dir.filePath(u"profile"_qs),
+                                       QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                                       QStringLiteral("--convert-to"), QStringLiteral("txt:Text (encoded):UTF8"),
+                                       QStringLiteral("--outdir"), dir.filePath(u"txt"_qs)}
+                           + rtfPaths);
+    if (!process.waitForFinished(240'000)) {
+        process.kill();
+        process.waitForFinished();
+        return texts;
+    }
+    for (const QString &path : rtfPaths) {
+        const QString name = QFileInfo(path).completeBaseName();
+        texts.insert(path, QString::fromUtf8(fileBytes(dir.filePath(u"txt/"_qs + name + u".txt"_qs))));
+    }
+    return texts;
+}
+
+// Table rules, list markers and footnote brackets are how a plain-text
+// reading draws structure; only the words are compared.
+QString wordsOf(const QString &text)
+{
+    static const QRegularExpression rule(QStringLiteral(R"(^[\s+|=:-]*$)"), QRegularExpression::MultilineOption);
+    static const QRegularExpression marker(QStringLiteral(R"(^\s*(?:[•◦▪‣*–-]|\d+[.)]|[a-zA-Z][.)])\s+)"),
+                                           QRegularExpression::MultilineOption);
+    QString words = text.normalized(QString::NormalizationForm_KC);
+    words.replace(QChar(QChar::LineSeparator), u'\n');
+    words.remove(rule);
+    words.remove(marker);
+    words.remove(QRegularExpression(QStringLiteral(R"([\[\]])")));
+    return words;
+}
+
+QSet<char32_t> nonAsciiCharacters(const QString &text)
+{
+    QSet<char32_t> found;
+    for (const uint c : text.toUcs4()) {
+        // List bullets are each reader's own drawing.
+        static const QSet<char32_t> bullets = {0x2022, 0x25E6, 0x25CB, 0x25AA, 0x25A0};
+        if (c > 0x7F && c != 0xFEFF && c != 0x2028 && c != 0xA0 && !bullets.contains(c))
+            found.insert(c);
+    }
+    return found;
+}
+
 } // namespace
 
 class RtfInteropTest : public QObject {
@@ -263,6 +332,56 @@ private slots:
         const std::unique_ptr<QTextDocument> document = throughApp(rtf, Path(path));
         QVERIFY(document);
         QCOMPARE(describe(document->rootFrame()), expected);
+    }
+
+    // Quillstead's RTF of each imported fixture, read by pandoc and, when it
+    // is installed, by LibreOffice: the words and every character beyond
+    // ASCII come through.
+    void otherReadersTakeQuillsteadRtf()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pandoc")).isEmpty())
+            QSKIP("pandoc is not installed");
+        QTemporaryDir dir;
+        QHash<QString, QString> bodies;
+        QStringList written;
+        for (const QString &fixture : {u"lo-notes"_qs, u"lo-merged"_qs, u"pandoc-notes"_qs}) {
+            const std::unique_ptr<QTextDocument> document =
+                throughApp(fileBytes(fixturePath(fixture + u".rtf"_qs)), Path::Import);
+            QVERIFY(document);
+            const std::optional<QByteArray> rtf = QuillsteadRTF::data(*document, std::nullopt);
+            QVERIFY(rtf);
+            const QString path = writeFile(dir, fixture + u".rtf"_qs, *rtf);
+            written << path;
+            bodies.insert(path, document->toPlainText());
+        }
+        QHash<QString, QString> readings;
+        for (const QString &path : written)
+            readings.insert(u"pandoc "_qs + path, pandocText(path));
+        const QHash<QString, QString> office = libreOfficeTexts(written, dir);
+        for (auto it = office.cbegin(); it != office.cend(); ++it)
+            readings.insert(u"libreoffice "_qs + it.key(), it.value());
+
+        for (auto it = readings.cbegin(); it != readings.cend(); ++it) {
+            const QString path = it.key().section(u' ', 1);
+            QString body = bodies.value(path);
+            QString reading = it.value();
+            // pandoc 2.17 reads each surrogate of \uN as U+FFFD and knows no other
+            // 7-bit form of characters beyond the BMP; LibreOffice checks them.
+            const bool beyondBmpChecked = !it.key().startsWith(u"pandoc");
+            if (!beyondBmpChecked) {
+                QList<uint> kept = body.toUcs4();
+                kept.removeIf([](uint c) { return c > 0xFFFF; });
+                body = QString::fromUcs4(reinterpret_cast<const char32_t *>(kept.constData()), kept.size());
+                reading.remove(QChar(QChar::ReplacementCharacter));
+            }
+            QVERIFY2(!reading.isEmpty(), qPrintable(it.key()));
+            const double score = similarity(wordsOf(body), wordsOf(reading));
+            QVERIFY2(score >= 0.99, qPrintable(QStringLiteral("%1 %2\n%3\n---\n%4").arg(it.key()).arg(score).arg(body, reading)));
+            const QSet<char32_t> missing = nonAsciiCharacters(body) - nonAsciiCharacters(reading);
+            const QList<char32_t> missingList(missing.cbegin(), missing.cend());
+            QVERIFY2(missing.isEmpty(), qPrintable(it.key() + u' ' + QString::fromUcs4(missingList.constData(), missingList.size())));
+            QCOMPARE(doubledMarkers(reading), QStringList());
+        }
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "Models/QuillNoteImageAttachment.h"
 #include "Utilities/ImageDecoding.h"
+#include "Utilities/ListMarkerRecognizer.h"
 #include "Utilities/TextMetricLimits.h"
 
 #include <QHash>
@@ -29,6 +30,8 @@ struct Paragraph {
     // The paragraph's \listtext marker: shown only when no list of the
     // document draws it.
     QList<Run> marker;
+    // The marker of a list paragraph, as text.
+    QString markerText;
     int listId = 0;
     int listLevel = 0;
 
@@ -234,6 +237,9 @@ private:
             if (levels.value(state.listLevel, levels.isEmpty() ? RtfListLevel{} : levels.last()).numberFormat != 255) {
                 paragraph.listId = state.listId;
                 paragraph.listLevel = state.listLevel;
+                for (const Run &run : std::as_const(paragraph.marker))
+                    paragraph.markerText += run.text;
+                paragraph.markerText = paragraph.markerText.trimmed();
             }
         } else if (!paragraph.marker.isEmpty()) {
             paragraph.runs = paragraph.marker + paragraph.runs;
@@ -260,16 +266,37 @@ private:
         m_last = Last::Paragraph;
     }
 
+    // A list item whose marker the editor knows becomes one of the
+    // editor's list paragraphs, with that marker as its text, as this app
+    // writes them; other list items become lists that draw their markers.
     void writeParagraph(QTextCursor &cursor, const Paragraph &paragraph, bool newBlock)
     {
+        std::optional<ListPrefixMatch> editorMarker;
+        if (paragraph.listId != 0 && !paragraph.markerText.isEmpty()) {
+            editorMarker = ListMarkerRecognizer::matchedPrefix(paragraph.markerText + u' ');
+            if (editorMarker && editorMarker->prefixLength != paragraph.markerText.size() + 1)
+                editorMarker.reset();
+        }
+        QTextBlockFormat block = paragraph.block;
+        if (editorMarker)
+            block.merge(ListMarkerRecognizer::listParagraphStyle(editorMarker->style, paragraph.listLevel));
         if (newBlock) {
-            cursor.insertBlock(paragraph.block, paragraph.blockChar);
+            cursor.insertBlock(block, paragraph.blockChar);
         } else {
-            cursor.setBlockFormat(paragraph.block);
+            cursor.setBlockFormat(block);
             cursor.setBlockCharFormat(paragraph.blockChar);
+        }
+        if (editorMarker) {
+            const QTextCharFormat format = paragraph.runs.isEmpty() ? paragraph.blockChar : paragraph.runs.first().format;
+            cursor.insertText(QString(paragraph.listLevel, u'\t') + paragraph.markerText + u' ', format);
         }
         for (const Run &run : paragraph.runs)
             cursor.insertText(run.text, run.format);
+        if (editorMarker) {
+            if (QTextList *current = cursor.currentList())
+                current->remove(cursor.block());
+            return;
+        }
         applyList(cursor, paragraph);
     }
 

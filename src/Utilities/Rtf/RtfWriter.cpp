@@ -1,5 +1,7 @@
 #include "RtfWriter.h"
 
+#include "Utilities/ListMarkerRecognizer.h"
+#include "Utilities/ParagraphStyleValues.h"
 #include "Utilities/TextBlockKeys.h"
 
 #include <QHash>
@@ -9,6 +11,7 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -39,6 +42,41 @@ QString markerText(const QTextList *list, const QTextBlock &block)
     default: return list->itemText(block);
     }
 }
+
+int numberFormat(EditorListStyle style)
+{
+    switch (style) {
+    case EditorListStyle::decimal: return 0;
+    case EditorListStyle::upperRoman: return 1;
+    case EditorListStyle::lowerRoman: return 2;
+    case EditorListStyle::upperAlpha: return 3;
+    case EditorListStyle::lowerAlpha: return 4;
+    default: return 23;
+    }
+}
+
+// The editor's lists are paragraphs whose marker is text. Other readers
+// want a list of the list table instead, with the marker as its \listtext
+// fallback, so the marker is written there and not in the text.
+struct EditorListItem {
+    int list = 0; // index into the pass's editor lists
+    int level = 0;
+    QString marker;
+    int prefixLength = 0; // leading tabs, marker and its space
+};
+
+// Consecutive list paragraphs make one list while each level keeps the
+// style of its first item and numbers on as other readers would count.
+struct EditorList {
+    struct Level {
+        bool seen = false;
+        int numberFormat = 23;
+        QString bullet;
+        int start = 1;
+        int next = 1;
+    };
+    std::array<Level, 9> levels;
+};
 
 int numberFormat(QTextListFormat::Style style)
 {
@@ -236,8 +274,57 @@ private:
                 m_lists.append(list);
                 m_listIndex.insert(list, int(m_lists.size()));
             }
+            noteEditorListItem(block);
         }
     }
+
+    static bool mayBeEditorListItem(const QTextBlock &block)
+    {
+        return ParagraphStyleValues::textList(block.blockFormat()) != ParagraphStyleValues::TextList::none;
+    }
+
+    // Called for list paragraphs in document order.
+    void noteEditorListItem(const QTextBlock &block)
+    {
+        if (!mayBeEditorListItem(block) || block.textList())
+            return;
+        const std::optional<ListLine> line = ListMarkerRecognizer::readLineContextFree(block);
+        if (!line)
+            return;
+        const int number = block.blockNumber();
+        const int level = std::clamp(line->level, 0, 8);
+        const QString marker = block.text().mid(line->leadingTabs, line->prefixLength - line->leadingTabs).trimmed();
+        const int format = numberFormat(line->style);
+        const int itemNumber = line->style == EditorListStyle::decimal ? QStringView(marker).chopped(1).toInt() : 0;
+        const auto fits = [&](const EditorList::Level &known) {
+            if (!known.seen)
+                return true;
+            if (known.numberFormat != format)
+                return false;
+            if (format == 23)
+                return known.bullet == marker;
+            return line->style != EditorListStyle::decimal || itemNumber == known.next;
+        };
+        if (m_editorLists.isEmpty() || number != m_lastEditorItem + 1 || !fits(m_editorLists.last().levels[size_t(level)]))
+            m_editorLists.append(EditorList{});
+        m_lastEditorItem = number;
+        EditorList &list = m_editorLists.last();
+        EditorList::Level &listLevel = list.levels[size_t(level)];
+        if (!listLevel.seen) {
+            listLevel.seen = true;
+            listLevel.numberFormat = format;
+            listLevel.bullet = marker;
+            listLevel.start = std::max(1, itemNumber);
+            listLevel.next = listLevel.start;
+        }
+        ++listLevel.next;
+        // Deeper levels count again from their start after an item above them.
+        for (std::size_t deeper = size_t(level) + 1; deeper < list.levels.size(); ++deeper)
+            list.levels[deeper].next = list.levels[deeper].start;
+        m_editorItems.insert(number, {int(m_editorLists.size() - 1), level, marker, line->prefixLength});
+    }
+
+    int editorListNumber(const EditorListItem &item) const { return int(m_lists.size()) + item.list + 1; }
 
     // The tables from each paragraph's fonts and colours as kept; only the
     // paragraphs with new keys are read for them.
@@ -337,6 +424,7 @@ private:
                         m_lists.append(list);
                         m_listIndex.insert(list, int(m_lists.size()));
                     }
+                    noteEditorListItem(m_blocks[at]);
                 }
                 m_chunks[at] = &chunk;
             }
@@ -391,7 +479,7 @@ private:
         note(block.charFormat());
         for (auto it = block.begin(); !it.atEnd(); ++it)
             note(it.fragment().charFormat());
-        chunk.hasList = block.textList() != nullptr;
+        chunk.hasList = block.textList() != nullptr || mayBeEditorListItem(block);
         chunk.keyed = true;
     }
 
@@ -432,7 +520,7 @@ private:
 
     void writeListTables(QByteArray &out) const
     {
-        if (m_lists.isEmpty())
+        if (m_lists.isEmpty() && m_editorLists.isEmpty())
             return;
         out += "{\\*\\listtable";
         for (qsizetype i = 0; i < m_lists.size(); ++i) {
@@ -453,8 +541,29 @@ private:
             }
             out += "\\listid" + QByteArray::number(i + 1) + '}';
         }
+        for (qsizetype i = 0; i < m_editorLists.size(); ++i) {
+            const QByteArray id = QByteArray::number(m_lists.size() + i + 1);
+            out += "{\\list\\listtemplateid" + id;
+            for (int l = 0; l < 9; ++l) {
+                const EditorList::Level &level = m_editorLists.at(i).levels[size_t(l)];
+                const QByteArray nfc = QByteArray::number(level.numberFormat);
+                out += "{\\listlevel\\levelnfc" + nfc + "\\levelnfcn" + nfc + "\\leveljc0\\leveljcn0\\levelfollow0"
+                    "\\levelstartat" + QByteArray::number(level.start);
+                if (level.numberFormat == 23) {
+                    out += "{\\leveltext\\'01";
+                    appendText(out, level.bullet.isEmpty() ? QString(QChar(0x2022)) : level.bullet.left(1));
+                    out += ";}{\\levelnumbers;}";
+                } else {
+                    out += "{\\leveltext\\'02\\'0" + QByteArray::number(l) + ".;}{\\levelnumbers\\'01;}";
+                }
+                // The editor's indents: 24 pt a level, the text 18 pt past its marker.
+                const QByteArray indent = QByteArray::number(twips(24.0 * l + 18.0));
+                out += "\\fi-360\\li" + indent + "\\lin" + indent + '}';
+            }
+            out += "\\listid" + id + '}';
+        }
         out += "}\n{\\*\\listoverridetable";
-        for (qsizetype i = 0; i < m_lists.size(); ++i) {
+        for (qsizetype i = 0; i < m_lists.size() + m_editorLists.size(); ++i) {
             out += "{\\listoverride\\listid" + QByteArray::number(i + 1) + "\\listoverridecount0\\ls"
                 + QByteArray::number(i + 1) + '}';
         }
@@ -663,6 +772,9 @@ private:
                 list = m_listIndex.value(textList);
                 listFormat = textList->formatIndex();
                 listItem = m_listItems[textList]++;
+            } else if (const auto item = m_editorItems.constFind(int(at)); item != m_editorItems.constEnd()) {
+                // The marker and level are the paragraph's own; only the list's number comes from outside.
+                list = editorListNumber(*item);
             }
         }
         const RtfWriter::BlockCache::Private &cache = *m_cache;
@@ -728,23 +840,45 @@ private:
         default:
             break;
         }
+        if (block.textDirection() == Qt::RightToLeft)
+            out += "\\rtlpar";
         QTextList *list = block.textList();
+        const auto editorItem = m_editorItems.constFind(block.blockNumber());
+        const bool isEditorItem = editorItem != m_editorItems.constEnd();
+        QByteArray listWords;
         if (list) {
-            out += "\\ls" + QByteArray::number(m_listIndex.value(list)) + "\\ilvl"
+            listWords = "\\ls" + QByteArray::number(m_listIndex.value(list)) + "\\ilvl"
                 + QByteArray::number(std::clamp(list->format().indent() - 1, 0, 8));
+        } else if (isEditorItem) {
+            listWords = "\\ls" + QByteArray::number(editorListNumber(*editorItem)) + "\\ilvl"
+                + QByteArray::number(editorItem->level);
         }
-        out += "\\plain";
+        out += listWords;
+        // Some readers take \plain to end the paragraph's table cell and list
+        // too, so they are named again after it.
+        const QByteArray plain = (inTable ? QByteArrayLiteral("\\plain\\intbl") : QByteArrayLiteral("\\plain")) + listWords;
+        out += plain;
         appendCharacterFormat(out, block.charFormat());
         out += ' ';
-        if (list) {
-            out += "{\\listtext\\plain ";
-            appendText(out, markerText(list, block));
+        if (list || isEditorItem) {
+            out += inTable ? "{\\listtext\\plain\\intbl " : "{\\listtext\\plain ";
+            appendText(out, list ? markerText(list, block) : editorItem->marker);
             out += "\\tab}";
         }
+        // The editor's marker went into \listtext.
+        int skip = isEditorItem ? editorItem->prefixLength : 0;
 
         QString openLink;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
+            QString text = fragment.text();
+            if (skip > 0) {
+                const int dropped = std::min(skip, int(text.size()));
+                text.remove(0, dropped);
+                skip -= dropped;
+                if (text.isEmpty())
+                    continue;
+            }
             const QTextCharFormat charFormat = fragment.charFormat();
             const QString link = charFormat.isAnchor() ? charFormat.anchorHref() : QString();
             if (link != openLink) {
@@ -757,10 +891,10 @@ private:
                 }
                 openLink = link;
             }
-            out += "{\\plain";
+            out += '{' + plain;
             appendCharacterFormat(out, charFormat);
             out += ' ';
-            appendText(out, fragment.text());
+            appendText(out, text);
             out += '}';
         }
         if (!openLink.isEmpty())
@@ -779,8 +913,14 @@ private:
         const QString family = fontFamily(format);
         if (!family.isEmpty())
             appendControl(out, "\\f", m_fontIndex.value(family));
-        if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0)
+        if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0) {
             appendControl(out, "\\fs", rtfNumber(format.fontPointSize() * 2));
+        } else if (format.hasProperty(QTextFormat::FontSizeAdjustment) && m_document.defaultFont().pointSizeF() > 0) {
+            // Headings read from HTML are sized relative to the document's font, as Qt lays them out.
+            static constexpr double scale[] = {0.7, 0.8, 1.0, 1.2, 1.5, 2.0, 2.4};
+            const int step = std::clamp(format.intProperty(QTextFormat::FontSizeAdjustment) + 2, 0, 6);
+            appendControl(out, "\\fs", rtfNumber(scale[step] * m_document.defaultFont().pointSizeF() * 2));
+        }
         if (format.fontWeight() >= QFont::DemiBold)
             out += "\\b";
         if (format.fontItalic())
@@ -847,8 +987,9 @@ private:
             } else if (u == QChar::ObjectReplacementCharacter || u < 0x20 || u == 0x7F || (u >= 0xFDD0 && u <= 0xFDEF)) {
                 // Attachments, controls and the document's own frame markers carry no text.
             } else {
+                // The fallback as a hex byte: some readers take a literal one to end the control word.
                 appendControl(out, "\\u", static_cast<qint16>(u));
-                out += '?';
+                out += "\\'3f";
             }
         }
     }
@@ -879,6 +1020,9 @@ private:
     QHash<QRgb, int> m_colorIndex;
     QList<QTextList *> m_lists;
     QHash<const QTextList *, int> m_listIndex;
+    QList<EditorList> m_editorLists;
+    QHash<int, EditorListItem> m_editorItems; // by block number
+    int m_lastEditorItem = -2;
 };
 
 } // namespace

@@ -16,7 +16,9 @@ class TextBlockKeys;
 // Attachments are not written: RTF here is text only.
 namespace RtfWriter {
 
-// The output is 7-bit: other characters are written as \uN with a "?" fallback.
+// The output is 7-bit: other characters are written as \uN with a "?"
+// fallback, a character beyond the BMP as its two surrogates. The editor's
+// text-marker lists are written as lists of the list table.
 QByteArray write(const QTextDocument &document, const QColor &documentBackground = QColor());
 
 // write() for one document written again and again: what each paragraph came
