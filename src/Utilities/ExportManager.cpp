@@ -5,6 +5,7 @@
 #include "ChartObjectHandler.h"
 #include "ImageObjectHandler.h"
 #include "PDFAssetStore.h"
+#include "PDFTextLayer.h"
 #include "QuillsteadRTF.h"
 #include "Rtf/RtfDocumentReader.h"
 
@@ -18,6 +19,7 @@
 #include <QBuffer>
 #include <QDate>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLocale>
 #include <QPageSize>
@@ -159,6 +161,66 @@ void colourUncolouredRuns(QTextDocument &document, const QColor &color)
             cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
             cursor.mergeCharFormat(coloured);
         }
+    }
+}
+
+// Characters a colour emoji font would draw when the text's own font lacks them.
+bool isEmojiCodePoint(char32_t c)
+{
+    return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF) || (c >= 0x2300 && c <= 0x23FF)
+        || (c >= 0x2B00 && c <= 0x2BFF) || c == 0xFE0F || c == 0x200D || c == 0x20E3;
+}
+
+// The colour emoji font's glyphs are bitmaps the PDF writer cannot embed:
+// they come out blank and missing from the text layer. Emoji the text's
+// own font lacks are given an outline font that has them, when one is
+// installed.
+void preferOutlineEmoji(QTextDocument &document)
+{
+    static const QString outline = [] {
+        for (const QString &family : {QStringLiteral("Symbola"), QStringLiteral("Noto Emoji")}) {
+            if (QFontDatabase::hasFamily(family))
+                return family;
+        }
+        return QString();
+    }();
+    if (outline.isEmpty())
+        return;
+    struct Range {
+        int start;
+        int end;
+    };
+    QList<Range> ranges;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QString text = fragment.text();
+            const QFontMetricsF metrics(fragment.charFormat().font());
+            for (qsizetype i = 0; i < text.size();) {
+                const int at = fragment.position() + int(i);
+                char32_t c = text.at(i).unicode();
+                if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                    c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+                    ++i;
+                }
+                ++i;
+                if (!isEmojiCodePoint(c) || (c > 0x20FF && c != 0xFE0F && metrics.inFontUcs4(c)))
+                    continue;
+                const int end = fragment.position() + int(i);
+                if (!ranges.isEmpty() && ranges.last().end == at)
+                    ranges.last().end = end;
+                else
+                    ranges.append({at, end});
+            }
+        }
+    }
+    QTextCursor cursor(&document);
+    QTextCharFormat format;
+    format.setFontFamilies(QStringList{outline});
+    for (const Range &range : std::as_const(ranges)) {
+        cursor.setPosition(range.start);
+        cursor.setPosition(range.end, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(format);
     }
 }
 
@@ -312,12 +374,76 @@ PrintablePage printablePage(const NoteRecord &note)
         insertParagraphBreak(cursor);
         insertHeaderFooter(cursor, *footer, page.textColor);
     }
+    preferOutlineEmoji(document);
 
     document.setTextWidth(paper.width() - 2 * page.marginLeft);
     const double used = document.documentLayout()->documentSize().height();
     page.size = QSizeF(paper.width(), std::max(paper.height(), used + 2 * page.marginTop));
     return page;
 }
+
+namespace {
+
+// Where the laid-out text breaks into slices at most `height` tall: at the
+// top of the first paragraph that would cross a slice's end, since a
+// paragraph is drawn whole wherever it shows; within a paragraph taller
+// than a slice, at the top of the first line that would cross it. The
+// first slice starts at 0; the last ends at the text's height.
+QList<double> sliceStarts(const QTextDocument &document, double height)
+{
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    const double total = layout->documentSize().height();
+    struct Span {
+        double top;
+        double bottom;
+    };
+    std::vector<Span> blocks;
+    std::vector<Span> lines;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QRectF rect = layout->blockBoundingRect(block);
+        blocks.push_back({rect.top(), rect.bottom()});
+        if (const QTextLayout *text = block.layout()) {
+            for (int i = 0; i < text->lineCount(); ++i) {
+                const QTextLine line = text->lineAt(i);
+                lines.push_back({rect.top() + line.y(), rect.top() + line.y() + line.height()});
+            }
+        }
+    }
+    const auto firstCrossing = [](const std::vector<Span> &spans, double start, double end) {
+        double cut = end;
+        for (const Span &span : spans) {
+            if (span.top > start && span.top < cut && span.bottom > end)
+                cut = span.top;
+        }
+        return cut;
+    };
+    QList<double> starts{0};
+    while (total - starts.last() > height) {
+        const double start = starts.last();
+        const double end = start + height;
+        double cut = firstCrossing(blocks, start, end);
+        if (cut == end)
+            cut = firstCrossing(lines, start, end);
+        starts.append(cut);
+    }
+    return starts;
+}
+
+// Paints the slice of the page's text from `top` to `bottom` with the
+// page's margins above and to the left, in points. A paragraph that only
+// touches the slice's edge belongs to the slice beside it: drawn clipped it
+// would still leave its text behind.
+void paintSlice(QPainter &painter, const PrintablePage &page, double top, double bottom)
+{
+    constexpr double edge = 0.5;
+    painter.save();
+    painter.translate(page.marginLeft, page.marginTop - top);
+    const double from = top > 0 ? top + edge : top - page.marginTop;
+    page.document->drawContents(&painter, QRectF(-page.marginLeft, from, page.size.width(), std::max(bottom - edge - from, edge)));
+    painter.restore();
+}
+
+} // namespace
 
 QByteArray pdfData(const PrintablePage &page)
 {
@@ -326,15 +452,36 @@ QByteArray pdfData(const PrintablePage &page)
     {
         QPdfWriter writer(&buffer);
         writer.setResolution(72);
-        writer.setPageSize(QPageSize(page.size, QPageSize::Point, QString(), QPageSize::ExactMatch));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         writer.setCreator(QStringLiteral("Quillstead"));
+        const double textHeight = page.size.height() - 2 * page.marginTop;
+        const double sliceHeight = maximumPDFPageHeight - 2 * page.marginTop;
+        const QList<double> starts = page.size.height() <= maximumPDFPageHeight
+            ? QList<double>{0}
+            : sliceStarts(*page.document, std::max(sliceHeight, 1.0));
+        const auto bottomOf = [&](qsizetype i) {
+            return i + 1 < starts.size() ? starts.at(i + 1) : std::max(textHeight, starts.at(i));
+        };
+        // Every page but the last is as tall as readers take; the last fits what is left.
+        const auto sizeOf = [&](qsizetype i) {
+            if (starts.size() == 1)
+                return page.size;
+            const bool last = i + 1 == starts.size();
+            return QSizeF(page.size.width(),
+                          last ? bottomOf(i) - starts.at(i) + 2 * page.marginTop : maximumPDFPageHeight);
+        };
+        writer.setPageSize(QPageSize(sizeOf(0), QPageSize::Point, QString(), QPageSize::ExactMatch));
         QPainter painter(&writer);
-        painter.fillRect(QRectF(QPointF(0, 0), page.size), page.background);
-        painter.translate(page.marginLeft, page.marginTop);
-        page.document->drawContents(&painter);
+        for (qsizetype i = 0; i < starts.size(); ++i) {
+            if (i > 0) {
+                writer.setPageSize(QPageSize(sizeOf(i), QPageSize::Point, QString(), QPageSize::ExactMatch));
+                writer.newPage();
+            }
+            painter.fillRect(QRectF(QPointF(0, 0), sizeOf(i)), page.background);
+            paintSlice(painter, page, starts.at(i), bottomOf(i));
+        }
     }
-    return buffer.data();
+    return PDFTextLayer::withPlainCharacterMaps(buffer.data());
 }
 
 Result<QByteArray> exportedPDFData(const NoteRecord &note, const std::optional<QString> &projectRootURL)
@@ -376,7 +523,26 @@ void printNote(const NoteRecord &note, QPagedPaintDevice *printer)
     if (!printer)
         return;
     const PrintablePage page = printablePage(note);
-    page.document->print(printer);
+    // The page's own layout, in points, sliced onto the device's pages: the
+    // document's print() would lay it out again for the device and leave
+    // indents unscaled.
+    printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    const QSizeF paper = printer->pageLayout().fullRectPoints().size();
+    const double textHeight = std::max(page.size.height() - 2 * page.marginTop, 0.0);
+    const QList<double> starts = sliceStarts(*page.document, std::max(paper.height() - 2 * page.marginTop, 1.0));
+    QPainter painter(printer);
+    if (!painter.isActive())
+        return;
+    const double scale = printer->logicalDpiX() / 72.0;
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        if (i > 0)
+            printer->newPage();
+        painter.save();
+        painter.scale(scale, scale);
+        painter.fillRect(QRectF(QPointF(0, 0), paper), page.background);
+        paintSlice(painter, page, starts.at(i), i + 1 < starts.size() ? starts.at(i + 1) : std::max(textHeight, starts.at(i)));
+        painter.restore();
+    }
 }
 
 QString GoogleDriveExportPayloadError::errorDescription() const

@@ -59,7 +59,11 @@ QColor opaqueColor(const QColor &color, const QColor &base);
 
 // The page for the note from the standard preferences.
 PrintablePage printablePage(const NoteRecord &note);
-// The page as a PDF of one page exactly its size.
+// PDF readers take pages up to this height, in points.
+inline constexpr double maximumPDFPageHeight = 14400;
+// The page as a PDF of one page exactly its size. A page taller than PDF
+// readers take continues on further pages of the same width, each at most
+// that tall, broken between lines.
 QByteArray pdfData(const PrintablePage &page);
 // What the PDF export writes for the note: a PDF note's own document (its
 // annotation ids kept), any other note's page.
@@ -71,7 +75,8 @@ void exportNoteAsPDF(const NoteRecord &note, const std::optional<QString> &proje
 void exportNoteAsPlainText(const NoteRecord &note);
 void exportNoteAsMarkdown(const NoteRecord &note);
 
-// Prints the note's page on the device; its own page size paginates it.
+// Prints the note's page on the device as it shows on screen and in the PDF,
+// with the page's margins, on as many of the device's pages as it takes.
 void printNote(const NoteRecord &note, QPagedPaintDevice *printer);
 
 // --- Google Drive uploads --------------------------------------------------

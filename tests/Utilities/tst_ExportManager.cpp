@@ -5,6 +5,7 @@
 
 #include "Utilities/AttachmentManager.h"
 #include "Utilities/ExportManager.h"
+#include "Utilities/ListMarkerRecognizer.h"
 #include "Utilities/QuillsteadRTF.h"
 
 #include "Platform/UserDefaults.h"
@@ -222,6 +223,36 @@ private slots:
         const QString text = pageText(*pdf, 0);
         QVERIFY(text.contains(u"Paragraph 0 of"_qs));
         QVERIFY(text.contains(u"Paragraph 299 of"_qs));
+    }
+
+    // Past what PDF readers take, the page goes on on further pages of its
+    // width, broken between lines: every line once, none cut.
+    void tallPageContinuesOnFurtherPages()
+    {
+        const int count = 1400;
+        const ExportManager::PrintablePage page = ExportManager::printablePage(textNote(u"Long"_qs, paragraphs(count)));
+        QVERIFY(page.size.height() > 2 * ExportManager::maximumPDFPageHeight);
+        const std::unique_ptr<Poppler::Document> pdf = popplerDocument(ExportManager::pdfData(page));
+        QVERIFY(pdf);
+        QVERIFY(pdf->numPages() >= 3);
+        QString text;
+        for (int i = 0; i < pdf->numPages(); ++i) {
+            const QSizeF size = pdf->page(i)->pageSizeF();
+            QCOMPARE(size.width(), 612.0);
+            if (i + 1 < pdf->numPages())
+                QCOMPARE(size.height(), ExportManager::maximumPDFPageHeight);
+            else
+                QVERIFY(size.height() <= ExportManager::maximumPDFPageHeight);
+            // Nothing stands in the margins: the text starts and ends 72 points in.
+            for (const auto &box : pdf->page(i)->textList()) {
+                QVERIFY2(box->boundingBox().top() >= 71 && box->boundingBox().bottom() <= size.height() - 71,
+                         qPrintable(QStringLiteral("page %1 of %2: %3 at %4-%5").arg(i).arg(pdf->numPages()).arg(box->text())
+                                        .arg(box->boundingBox().top()).arg(box->boundingBox().bottom())));
+            }
+            text += pageText(*pdf, i) + u'\n';
+        }
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(text.count(QStringLiteral("Paragraph %1 of").arg(i)), 1);
     }
 
     void headerAndFooter_data()
@@ -454,6 +485,103 @@ private slots:
         QCOMPARE(ui.alerts[0].title, u"Unable to Export PDF"_qs);
         QCOMPARE(ui.alerts[0].message, u"The file couldn't be saved."_qs);
         QVERIFY(!QFile::exists(*ui.saveAnswer));
+    }
+
+    // The exported text copies out as the note holds it, and every word is
+    // drawn: emoji too, between the words around them.
+    void exportedTextLayer_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("copied");
+        QTest::newRow("emoji") << u"Tea \u2615 smile \U0001F642 rocket \U0001F680 end"_qs
+                               << QStringList{u"Tea \u2615 smile"_qs, u"rocket"_qs, u"end"_qs};
+        QTest::newRow("ligatures") << u"The office files fit fine"_qs << QStringList{u"The office files fit fine"_qs};
+        QTest::newRow("arabic") << u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629 \u0646\u0635"_qs
+                                << QStringList{u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629"_qs, u"\u0646\u0635"_qs};
+    }
+    void exportedTextLayer()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, copied);
+        const std::unique_ptr<Poppler::Document> pdf =
+            popplerDocument(ExportManager::pdfData(ExportManager::printablePage(textNote(u"Layer"_qs, text))));
+        QVERIFY(pdf);
+        const QString layer = pageText(*pdf, 0);
+        for (const QString &words : copied)
+            QVERIFY2(layer.contains(words), qPrintable(layer));
+        // Ink in each word's box, and between the boxes of a line, where the
+        // emoji stand.
+        const QImage image = pdf->page(0)->renderToImage(72, 72);
+        const auto inkIn = [&image](const QRectF &box) {
+            const QRect area = box.toAlignedRect() & image.rect();
+            int dark = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    dark += qGray(image.pixel(x, y)) < 128;
+            return dark;
+        };
+        const auto boxes = pdf->page(0)->textList();
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            QVERIFY2(inkIn(boxes[i]->boundingBox()) > 0, qPrintable(boxes[i]->text()));
+            if (i + 1 < boxes.size() && text.contains(QChar(0xD83D))
+                && std::abs(boxes[i]->boundingBox().top() - boxes[i + 1]->boundingBox().top()) < 1) {
+                const QRectF gap(QPointF(boxes[i]->boundingBox().right() + 1, boxes[i]->boundingBox().top()),
+                                 QPointF(boxes[i + 1]->boundingBox().left() - 1, boxes[i]->boundingBox().bottom()));
+                if (boxes[i]->text() != u"Tea"_qs && boxes[i]->text() != u"\u2615"_qs && boxes[i]->text() != u"Layer"_qs)
+                    QVERIFY2(inkIn(gap) > 0, qPrintable(boxes[i]->text()));
+            }
+        }
+    }
+
+    // Nested list levels and indented paragraphs print where the page shows
+    // them: 24 points a list level, as on screen and in the PDF.
+    void printedIndentsMatchThePage()
+    {
+        QTextDocument body;
+        QTextCursor cursor(&body);
+        const QStringList words = {u"Alpha"_qs, u"Bravo"_qs, u"Charlie"_qs};
+        for (int level = 0; level < 3; ++level) {
+            if (level > 0)
+                cursor.insertBlock(ListMarkerRecognizer::listParagraphStyle(EditorListStyle::disc, level));
+            else
+                cursor.setBlockFormat(ListMarkerRecognizer::listParagraphStyle(EditorListStyle::disc, level));
+            cursor.insertText(ListMarkerRecognizer::markerPrefix(EditorListStyle::disc, level, 1) + words.at(level));
+        }
+        QTextBlockFormat quote;
+        quote.setLeftMargin(36);
+        cursor.insertBlock(quote);
+        cursor.insertText(u"Quoted"_qs);
+        NoteRecord note = textNote(u"Levels"_qs, body.toPlainText());
+        note.richContentPayload = AttachmentManager::archivePayload(body);
+
+        const auto leftOf = [](Poppler::Document &pdf, const QString &word) {
+            for (const auto &box : pdf.page(0)->textList()) {
+                if (box->text() == word)
+                    return box->boundingBox().left();
+            }
+            return -1.0;
+        };
+        const std::unique_ptr<Poppler::Document> exported =
+            popplerDocument(ExportManager::pdfData(ExportManager::printablePage(note)));
+        const QString path = m_dir.filePath(u"levels.pdf"_qs);
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            printer.setPageSize(QPageSize(QPageSize::Letter));
+            ExportManager::printNote(note, &printer);
+        }
+        const std::unique_ptr<Poppler::Document> printed = popplerDocument(readFile(path));
+        QVERIFY(exported && printed);
+        for (const QString &word : words + QStringList{u"Quoted"_qs, u"Levels"_qs}) {
+            const double onPage = leftOf(*exported, word);
+            QVERIFY2(onPage > 0, qPrintable(word));
+            QVERIFY2(std::abs(leftOf(*printed, word) - onPage) < 1,
+                     qPrintable(QStringLiteral("%1 %2 %3").arg(word).arg(leftOf(*printed, word)).arg(onPage)));
+        }
+        QVERIFY(std::abs(leftOf(*printed, u"Bravo"_qs) - leftOf(*printed, u"Alpha"_qs) - 24) < 1);
+        QVERIFY(std::abs(leftOf(*printed, u"Charlie"_qs) - leftOf(*printed, u"Alpha"_qs) - 48) < 1);
+        QVERIFY(std::abs(leftOf(*printed, u"Quoted"_qs) - leftOf(*printed, u"Levels"_qs) - 36) < 1);
     }
 
     void printingPaginatesThePage()
