@@ -352,6 +352,25 @@ private slots:
             QCOMPARE(read->findBlockByNumber(i).blockFormat(), document.findBlockByNumber(i).blockFormat());
     }
 
+    // Forms other readers need: sizes of headings read from HTML, the
+    // direction of right-to-left paragraphs, and characters beyond the BMP
+    // as two \\uN, each with a hex fallback.
+    void formsOtherReadersTake()
+    {
+        QTextDocument document;
+        document.setDefaultFont(QFont(QStringLiteral("Arial"), 10));
+        document.setHtml(QStringLiteral("<h1>Heading</h1><p>\u0645\u0631\u062D\u0628\u0627</p><p>smile \U0001F642</p>"));
+        const QByteArray rtf = RtfWriter::write(document);
+        QVERIFY2(rtf.contains("\\fs40"), rtf.constData());
+        QVERIFY(rtf.contains("\\rtlpar"));
+        QVERIFY(rtf.contains("\\u-10179\\'3f\\u-8638\\'3f"));
+        QCOMPARE(rtf.count("\\rtlpar"), 1);
+        auto read = RtfDocumentReader::read(rtf);
+        QVERIFY(read);
+        QCOMPARE(read->toPlainText(), document.toPlainText());
+        QCOMPARE(formatAt(*read, 0).fontPointSize(), 20.0);
+    }
+
     void documentBackground()
     {
         QTextDocument document;
