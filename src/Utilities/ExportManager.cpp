@@ -9,7 +9,11 @@
 #include "QuillsteadRTF.h"
 #include "Rtf/RtfDocumentReader.h"
 
+#include "ImageDecoding.h"
+
 #include "Models/PageSizePreset.h"
+#include "Models/QuillNoteImageAttachment.h"
+#include "Models/TextAttachment.h"
 
 #include "Platform/AtomicFile.h"
 #include "Platform/UserDefaults.h"
@@ -25,6 +29,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -171,31 +176,50 @@ bool isEmojiCodePoint(char32_t c)
         || (c >= 0x2B00 && c <= 0x2BFF) || c == 0xFE0F || c == 0x200D || c == 0x20E3;
 }
 
-// The colour emoji font's glyphs are bitmaps the PDF writer cannot embed:
-// they come out blank and missing from the text layer. Emoji the text's
-// own font lacks are given an outline font that has them, when one is
-// installed.
-void preferOutlineEmoji(QTextDocument &document)
+// An emoji cluster drawn in the run's font (the colour emoji font, by
+// fallback) as a picture of its size on the page; absent when nothing shows.
+std::shared_ptr<QuillNoteImageAttachment> emojiPicture(const QString &cluster, const QFont &font)
 {
-    static const QString outline = [] {
-        for (const QString &family : {QStringLiteral("Symbola"), QStringLiteral("Noto Emoji")}) {
-            if (QFontDatabase::hasFamily(family))
-                return family;
-        }
-        return QString();
-    }();
-    if (outline.isEmpty())
-        return;
+    constexpr double scale = 4;
+    const QFontMetricsF metrics(font, pointLayoutDevice());
+    const QSizeF size(metrics.horizontalAdvance(cluster), metrics.height());
+    if (size.isEmpty())
+        return nullptr;
+    QImage image((size * scale).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    constexpr int dotsPerMeterAt72Dpi = 2835;
+    image.setDotsPerMeterX(int(dotsPerMeterAt72Dpi * scale));
+    image.setDotsPerMeterY(int(dotsPerMeterAt72Dpi * scale));
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.drawText(QPointF(0, metrics.ascent() * scale), cluster);
+    }
+    const bool drawn = std::any_of(reinterpret_cast<const QRgb *>(image.constBits()),
+                                   reinterpret_cast<const QRgb *>(image.constBits()) + image.width() * image.height(),
+                                   [](QRgb pixel) { return qAlpha(pixel) > 0; });
+    const std::optional<QByteArray> png = drawn ? ImageDecoding::pngData(image) : std::nullopt;
+    return png ? std::make_shared<QuillNoteImageAttachment>(*png, size) : nullptr;
+}
+
+// The colour emoji font's glyphs are bitmaps the PDF writer cannot embed:
+// they would come out blank. Emoji the text's own font lacks are drawn as
+// pictures of themselves instead.
+void drawEmojiAsPictures(QTextDocument &document)
+{
     struct Range {
         int start;
         int end;
+        QTextCharFormat format;
+        bool joined; // ends in a zero-width joiner: the next emoji belongs to it
     };
     QList<Range> ranges;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QString text = fragment.text();
-            const QFontMetricsF metrics(fragment.charFormat().font());
+            // The font itself, without the fallbacks that would draw what it lacks.
+            const QRawFont font = QRawFont::fromFont(fragment.charFormat().font());
             for (qsizetype i = 0; i < text.size();) {
                 const int at = fragment.position() + int(i);
                 char32_t c = text.at(i).unicode();
@@ -204,23 +228,27 @@ void preferOutlineEmoji(QTextDocument &document)
                     ++i;
                 }
                 ++i;
-                if (!isEmojiCodePoint(c) || (c > 0x20FF && c != 0xFE0F && metrics.inFontUcs4(c)))
+                const bool joins = c == 0xFE0F || c == 0x200D || c == 0x20E3 || (c >= 0x1F3FB && c <= 0x1F3FF);
+                if (!isEmojiCodePoint(c) || (!joins && font.supportsCharacter(c)))
                     continue;
                 const int end = fragment.position() + int(i);
-                if (!ranges.isEmpty() && ranges.last().end == at)
+                if (!ranges.isEmpty() && ranges.last().end == at && (joins || ranges.last().joined)) {
                     ranges.last().end = end;
-                else
-                    ranges.append({at, end});
+                    ranges.last().joined = c == 0x200D;
+                } else if (!joins) {
+                    ranges.append({at, end, fragment.charFormat(), false});
+                }
             }
         }
     }
     QTextCursor cursor(&document);
-    QTextCharFormat format;
-    format.setFontFamilies(QStringList{outline});
-    for (const Range &range : std::as_const(ranges)) {
-        cursor.setPosition(range.start);
-        cursor.setPosition(range.end, QTextCursor::KeepAnchor);
-        cursor.mergeCharFormat(format);
+    for (auto range = ranges.crbegin(); range != ranges.crend(); ++range) {
+        cursor.setPosition(range->start);
+        cursor.setPosition(range->end, QTextCursor::KeepAnchor);
+        const std::shared_ptr<QuillNoteImageAttachment> picture =
+            emojiPicture(cursor.selectedText(), range->format.font());
+        if (picture)
+            cursor.insertText(QString(QChar::ObjectReplacementCharacter), TextAttachment::objectFormat(picture, range->format));
     }
 }
 
@@ -374,7 +402,7 @@ PrintablePage printablePage(const NoteRecord &note)
         insertParagraphBreak(cursor);
         insertHeaderFooter(cursor, *footer, page.textColor);
     }
-    preferOutlineEmoji(document);
+    drawEmojiAsPictures(document);
 
     document.setTextWidth(paper.width() - 2 * page.marginLeft);
     const double used = document.documentLayout()->documentSize().height();

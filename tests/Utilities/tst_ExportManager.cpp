@@ -488,7 +488,8 @@ private slots:
     }
 
     // The exported text copies out as the note holds it, and every word is
-    // drawn: emoji too, between the words around them.
+    // drawn: emoji the text's font lacks too, as pictures between the words
+    // around them.
     void exportedTextLayer_data()
     {
         QTest::addColumn<QString>("text");
@@ -517,7 +518,7 @@ private slots:
             int dark = 0;
             for (int y = area.top(); y <= area.bottom(); ++y)
                 for (int x = area.left(); x <= area.right(); ++x)
-                    dark += qGray(image.pixel(x, y)) < 128;
+                    dark += qGray(image.pixel(x, y)) < 200;
             return dark;
         };
         const auto boxes = pdf->page(0)->textList();
