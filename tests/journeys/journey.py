@@ -444,11 +444,17 @@ class Journey:
 
     def press(self, role, name, within=None):
         node = self.find(role, name, within)
-        self.do_action(node, 'Press', 'click', 'activate', 'Toggle')
+        self.do_action(node, 'Press', 'click', 'activate')
         return node
 
     def center(self, node):
-        box = node.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        """The middle of a control on screen, once it has stopped moving (layouts settle)."""
+        def settled():
+            first = node.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+            time.sleep(0.15)
+            box = node.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+            return box if (first.x, first.y, first.width, first.height) == (box.x, box.y, box.width, box.height) else None
+        box = wait_until(f'"{node.name}" to hold still', settled, timeout=10)
         self.check(box.width > 0 and box.height > 0, f'"{node.name}" has no size on screen')
         return box.x + box.width // 2, box.y + box.height // 2
 
@@ -574,6 +580,8 @@ class Journey:
             for x in range(max(0, box.x), min(width, box.x + box.width)):
                 pixels.append(tuple(row[x * 3:x * 3 + 3]))
         return pixels
+
+    relative_luminance = staticmethod(relative_luminance)
 
     def text_contrast(self, node):
         """The contrast between a control's most common colour (its surface) and the

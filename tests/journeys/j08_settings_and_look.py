@@ -1,0 +1,79 @@
+"""Settings and look: switches toggled by the mouse and through the accessibility
+interface write their preferences, and a theme applied changes the window."""
+import json
+import os
+import time
+
+from journey import Journey, wait_until
+
+
+def preference(j, suffix):
+    path = os.path.join(j.home, '.config', 'Quillstead', 'com.quillstead.mac.json')
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        stored = json.load(f)
+    tagged = next((value for key, value in stored.items() if key.endswith(suffix)), None)
+    return tagged.get('value') if isinstance(tagged, dict) else None
+
+
+def surface(j, node):
+    """The colour most of a control's pixels have, once it holds still."""
+    def sample():
+        counts = {}
+        for p in j.screen_pixels(node):
+            counts[p] = counts.get(p, 0) + 1
+        return max(counts, key=counts.get)
+    first = sample()
+    time.sleep(0.3)
+    return first if sample() == first else None
+
+
+with Journey('settings-and-look') as j:
+    with j.step('Settings open'):
+        j.start_with_starter_project()
+        j.menu('Quillstead', 'Settings…')
+        settings = j.find('frame', 'Settings')
+
+    with j.step('a theme applied changes the window'):
+        pane_list = j.find('list', 'Settings panes', within=settings)
+        light_mode = j.find('check box', 'Theme mode Light', within=settings)
+        j.focus(light_mode)
+        j.key('space')
+        wait_until('the light mode chosen', lambda: light_mode.getState().contains(j.pyatspi.STATE_CHECKED), timeout=10)
+        j.press('push button', 'Apply Selected Light', within=settings)
+        light = wait_until('the window to settle', lambda: surface(j, pane_list), timeout=10)
+        dark_mode = j.find('check box', 'Theme mode Dark', within=settings)
+        j.focus(dark_mode)
+        j.key('space')
+        wait_until('the dark mode chosen', lambda: dark_mode.getState().contains(j.pyatspi.STATE_CHECKED), timeout=10)
+        j.press('push button', 'Apply Selected Dark', within=settings)
+        with j.expected_to_fail("the window's palette does not follow the theme (being mended)"):
+            wait_until('the dark theme drawn',
+                       lambda: j.relative_luminance(surface(j, pane_list)) < j.relative_luminance(light) - 0.2,
+                       timeout=10)
+
+    with j.step('a switch clicked with the mouse writes its preference'):
+        # Applying a theme sets the look's switches too: these come after it.
+        search = j.find('text', 'Search settings', within=settings)
+        j.click(search)
+        j.type('Shield')
+        shield = j.find('check box', 'Workspace Shield', within=settings)
+        j.check(not shield.getState().contains(j.pyatspi.STATE_CHECKED), 'the shield starts on')
+        j.click(shield)
+        wait_until('the shield preference on', lambda: preference(j, 'shield.enabled') is True)
+
+    with j.step('a switch toggled through the accessibility interface writes its preference'):
+        glass = j.find('check box', 'Master Quill Glass', within=settings)
+        j.check(glass.getState().contains(j.pyatspi.STATE_CHECKED), 'glass starts off')
+        j.do_action(glass, 'Toggle')
+        wait_until('the switch to show off', lambda: not glass.getState().contains(j.pyatspi.STATE_CHECKED), timeout=10)
+        wait_until('the glass preference off', lambda: preference(j, 'quill.enabled') is False)
+
+    with j.step('the preferences hold after a relaunch'):
+        j.relaunch()
+        j.open_project('My Quillstead Project')
+        j.menu('Quillstead', 'Settings…')
+        settings = j.find('frame', 'Settings')
+        j.check(j.find('check box', 'Workspace Shield', within=settings).getState().contains(j.pyatspi.STATE_CHECKED),
+                'the shield switch came back off')
