@@ -54,15 +54,15 @@ with Journey('writing') as j:
         field = j.find('text', 'Find')
         j.click(field)
         j.type('point')
-        replace = j.find('check box', 'Replace')
+        replace = j.find('check box', 'Show Replace')
         if not replace.getState().contains(j.pyatspi.STATE_CHECKED):
             j.click(replace)
-        j.click(j.find('text', 'Replace'))
+        j.click(j.find('text', 'Replace with'))
         j.type('idea')
         j.press('push button', 'Replace All')
         wait_until('the replacement in the store', lambda: 'first idea' in body(j, note)[0])
         j.check('point' not in body(j, note)[0], 'a match was left unreplaced')
-        j.press('push button', 'Done', within=j.find(None, 'Editor'))
+        j.press('push button', 'Close Find')
 
     with j.step('modes switched between notes keep each note its own text'):
         start_here = j.query("SELECT id FROM QuillNote WHERE title = 'Start Here'")[0][0]

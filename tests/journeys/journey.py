@@ -8,6 +8,7 @@ are kept in the build folder under journey-failures/<journey>/.
 """
 import contextlib
 import os
+import re
 import shutil
 import signal
 import sqlite3
@@ -229,8 +230,9 @@ class Journey:
         def a11y_address():
             out = _run(['dbus-send', '--session', '--print-reply', '--dest=org.a11y.Bus', '/org/a11y/bus',
                         'org.a11y.Bus.GetAddress'], env, check=False)
-            return out.returncode == 0 and 'unix:' in out.stdout
-        wait_until('the accessibility bus (at-spi-bus-launcher)', a11y_address)
+            found = re.search(r'string "([^"]+)"', out.stdout) if out.returncode == 0 else None
+            return found.group(1) if found else None
+        self.a11y_address = wait_until('the accessibility bus (at-spi-bus-launcher)', a11y_address)
         _run(['dbus-send', '--session', '--print-reply', '--dest=org.a11y.Bus', '/org/a11y/bus',
               'org.freedesktop.DBus.Properties.Set', 'string:org.a11y.Status', 'string:IsEnabled',
               'variant:boolean:true'], env)
@@ -434,11 +436,19 @@ class Journey:
             return {}
         return {action.getName(i).lower(): i for i in range(action.nActions)}
 
-    def do_action(self, node, *names):
+    def do_action(self, node, *names, may_open_dialog=False):
+        """Performs the first of the named actions the control offers. An action that
+        opens a modal dialog answers only once the dialog closes: with may_open_dialog,
+        the call is sent and not waited for."""
         available = self.actions(node)
         for name in names:
             if name.lower() in available:
-                node.queryAction().doAction(available[name.lower()])
+                if not may_open_dialog:
+                    node.queryAction().doAction(available[name.lower()])
+                    return
+                self._spawn(['dbus-send', '--print-reply', '--reply-timeout=600000', f'--bus={self.a11y_address}',
+                             f'--dest={node.app.bus_name}', node.path, 'org.a11y.atspi.Action.DoAction',
+                             f'int32:{available[name.lower()]}'], stdout=subprocess.DEVNULL)
                 return
         raise StepFailed(f'"{node.name}" ({node.getRoleName()}) offers none of {names}; it has {list(available)}')
 
@@ -544,7 +554,7 @@ class Journey:
                                             if n.getRoleName() in ('menu item', 'menu', 'check menu item',
                                                                    'radio menu item')), None))
         self.check(node.getState().contains(self.pyatspi.STATE_ENABLED), f'menu item "{" > ".join(path)}" is disabled')
-        self.do_action(node, 'Press', 'click')
+        self.do_action(node, 'Press', 'click', may_open_dialog=True)
 
     def text_of(self, node):
         text = node.queryText()

@@ -57,6 +57,11 @@ BinderTitleRichTextEditor::BinderTitleRichTextEditor(Description description, QW
     apply(true);
 }
 
+void BinderTitleRichTextEditor::setTextAccessibleName(const QString &name)
+{
+    m_textView->setAccessibleName(name);
+}
+
 void BinderTitleRichTextEditor::update(Description description)
 {
     m_description = std::move(description);

@@ -35,6 +35,8 @@ public:
     explicit BinderTitleRichTextEditor(Description description, QWidget *parent = nullptr);
 
     void update(Description description);
+    // The name its text field is announced by (several title fields can share a window).
+    void setTextAccessibleName(const QString &name);
     BinderTitleEditorTextView *textView() const { return m_textView; }
     std::optional<QUuid> loadedID() const { return m_loadedID; }
 

@@ -64,7 +64,11 @@ EditorFindStrip::EditorFindStrip(QWidget *parent, Kind kind)
     m_previousButton = makeArrowButton(QStringLiteral("chevron.up"), Qt::UpArrow, tr("Previous Match"), this);
     m_nextButton = makeArrowButton(QStringLiteral("chevron.down"), Qt::DownArrow, tr("Next Match"), this);
     m_replaceToggle = new QCheckBox(tr("Replace"), this);
+    // The toggle, the field and the button all read "Replace", and "Done" is
+    // shown elsewhere in the window: their accessible names say which is which.
+    m_replaceToggle->setAccessibleName(tr("Show Replace"));
     m_doneButton = new QPushButton(tr("Done"), this);
+    m_doneButton->setAccessibleName(tr("Close Find"));
     m_doneButton->setAutoDefault(false);
     QPalette prominent = m_doneButton->palette();
     prominent.setColor(QPalette::Button, prominent.color(QPalette::Highlight));
@@ -82,6 +86,7 @@ EditorFindStrip::EditorFindStrip(QWidget *parent, Kind kind)
     replaceRow->setContentsMargins(0, 0, 0, 0);
     replaceRow->setSpacing(8);
     m_replaceField = makeSearchField(tr("Replace"), m_replaceRow);
+    m_replaceField->setAccessibleName(tr("Replace with"));
     m_replaceButton = new QPushButton(tr("Replace"), m_replaceRow);
     m_replaceAllButton = new QPushButton(tr("Replace All"), m_replaceRow);
     for (QPushButton *button : {m_replaceButton, m_replaceAllButton})

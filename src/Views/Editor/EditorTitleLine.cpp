@@ -29,6 +29,7 @@ EditorTitleLine::EditorTitleLine(AppState *appState, DraftHooks hooks, QWidget *
     setFixedHeight(topPadding + editorHeight);
     m_editor = new BinderTitleRichTextEditor(BinderTitleRichTextEditor::Description{}, this);
     m_editor->setAccessibleName(tr("Note title"));
+    m_editor->setTextAccessibleName(tr("Note title"));
 }
 
 double EditorTitleLine::clampedZoom(double zoom)

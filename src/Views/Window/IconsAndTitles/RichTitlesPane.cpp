@@ -224,6 +224,7 @@ void RichTitlesPane::refresh()
         m_editor->update(std::move(description));
     } else {
         m_editor = new BinderTitleRichTextEditor(std::move(description), m_editorHolder);
+        m_editor->setTextAccessibleName(tr("Rich title"));
         m_editorHolder->layout()->addWidget(m_editor);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "PaneBottomRail.h"
 #include "PaneFileChooserView.h"
+#include "PaneGlowControlButton.h"
 #include "PaneHistoryControls.h"
 #include "PaneLauncherBubble.h"
 #include "PaneLockBubble.h"
@@ -89,6 +90,11 @@ SidePaneHost::SidePaneHost(const Config &config, AppState *appState, SplitPaneLa
     paneLayoutColumn->setSpacing(0);
     m_historyControls = new PaneHistoryControls(m_navigation);
     m_topRail = new PaneTopRail(m_historyControls, paneColumn);
+    // Both side panes carry these buttons: each says which pane it acts on.
+    const QString paneName = config.kind == PaneHostKind::inspector ? tr("Inspector pane") : tr("Binder pane");
+    m_historyControls->backButton()->setAccessibleName(tr("Back in %1").arg(paneName));
+    m_historyControls->forwardButton()->setAccessibleName(tr("Forward in %1").arg(paneName));
+    m_topRail->closeButton()->setAccessibleName(tr("Close file in %1").arg(paneName));
     m_topRail->setTopCornerRadius(SlidingPaneTrack::cornerRadius);
     paneLayoutColumn->addWidget(m_topRail);
     m_stage = new QWidget(paneColumn);
