@@ -60,7 +60,8 @@ InspectorChartCard::InspectorChartCard(const AppState *appState, QWidget *parent
         chart->addBlock(rowLabel(title));
         auto *field = new QLineEdit;
         field->setPlaceholderText(title);
-        field->setAccessibleName(title);
+        // The chart dialog has fields of the same titles: these say they are the card's.
+        field->setAccessibleName(QStringLiteral("Chart ") + title.toLower());
         field->installEventFilter(this);
         // Every change posts the whole text; the chart id is the one shown while typing.
         connect(field, &QLineEdit::textEdited, this,
