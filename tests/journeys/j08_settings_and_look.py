@@ -70,6 +70,15 @@ with Journey('settings-and-look') as j:
         wait_until('the switch to show off', lambda: not glass.getState().contains(j.pyatspi.STATE_CHECKED), timeout=10)
         wait_until('the glass preference off', lambda: preference(j, 'quill.enabled') is False)
 
+    with j.step("a quick-settings switch toggled through the accessibility interface writes its preference"):
+        j.click(j.find('push button', 'Main Editor Quick Settings'))
+        lock = j.find('check box', 'Lock pane width')
+        j.do_action(lock, 'Toggle')
+        wait_until('the switch to show on', lambda: lock.getState().contains(j.pyatspi.STATE_CHECKED), timeout=10)
+        with j.expected_to_fail('a switch toggled through the accessibility interface writes nothing (being mended)'):
+            wait_until('the lock preference on', lambda: preference(j, 'settings.layout.lock.editor') is True, timeout=10)
+        j.key('Escape')
+
     with j.step('the preferences hold after a relaunch'):
         j.relaunch()
         j.open_project('My Quillstead Project')
