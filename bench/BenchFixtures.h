@@ -142,9 +142,11 @@ inline QByteArray pictureBytes(int seed)
     return bytes;
 }
 
-// Needs a QGuiApplication (the pictures are painted).
-inline std::unique_ptr<QTextDocument> hundredPageNote()
+// Needs a QGuiApplication (the pictures are painted). Six paragraphs make
+// about a page; the table sits in the middle.
+inline std::unique_ptr<QTextDocument> hundredPageNote(int pages = 100)
 {
+    const int paragraphs = pages * 6;
     auto document = std::make_unique<QTextDocument>();
     document->setUndoRedoEnabled(false);
     QTextCursor cursor(document.get());
@@ -167,7 +169,7 @@ inline std::unique_ptr<QTextDocument> hundredPageNote()
     paragraph.setLineHeight(120, QTextBlockFormat::ProportionalHeight);
 
     int images = 0;
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < paragraphs; ++i) {
         if (i > 0)
             cursor.insertBlock(paragraph, body);
         if (i % 20 == 0) {
@@ -183,7 +185,7 @@ inline std::unique_ptr<QTextDocument> hundredPageNote()
             auto image = std::make_shared<QuillNoteImageAttachment>(pictureBytes(images++));
             cursor.insertText(QString(QChar::ObjectReplacementCharacter), TextAttachment::objectFormat(image));
         }
-        if (i == 300) {
+        if (i == paragraphs / 2) {
             QTextTable *table = cursor.insertTable(20, 5);
             for (int r = 0; r < 20; ++r)
                 for (int c = 0; c < 5; ++c)
@@ -194,10 +196,10 @@ inline std::unique_ptr<QTextDocument> hundredPageNote()
     return document;
 }
 
-// The 100-page note as the editor stores it.
-inline NoteRecord hundredPageNoteRecord(const QUuid &folderID)
+// The 100-page note (or one of `pages`) as the editor stores it.
+inline NoteRecord hundredPageNoteRecord(const QUuid &folderID, int pages = 100)
 {
-    const std::unique_ptr<QTextDocument> document = hundredPageNote();
+    const std::unique_ptr<QTextDocument> document = hundredPageNote(pages);
     NoteRecord note;
     note.id = QUuid::createUuid();
     note.folderID = folderID;

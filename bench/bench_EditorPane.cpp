@@ -4,7 +4,8 @@
 //                 (with the draft, the status bar and every other listener
 //                 the pane hooks up) and to the bare edit, events processed
 //   showing       selecting the note in the pane (from a short note) against
-//                 handing the bare edit the decoded document
+//                 handing the bare edit the decoded document; at 100 and at
+//                 250 pages
 // Runs in a private HOME; run with QT_QPA_PLATFORM=offscreen.
 
 #include "BenchFixtures.h"
@@ -36,6 +37,8 @@ constexpr QSize paneSize(1100, 800);
 
 struct Fixture {
     NoteRecord longNote;
+    // The same kind of note at 250 pages, for how showing grows with length.
+    NoteRecord longerNote;
     NoteRecord shortNote;
     std::unique_ptr<AppState> state;
     // The pane sits in an opaque window, as in the main window; on its own it
@@ -63,6 +66,7 @@ bool setUp()
     folder.name = QStringLiteral("Chapters");
     folder.createdAt = QDateTime::currentDateTimeUtc();
     fixture->longNote = BenchFixtures::hundredPageNoteRecord(folder.id);
+    fixture->longerNote = BenchFixtures::hundredPageNoteRecord(folder.id, 250);
     fixture->shortNote.id = QUuid::createUuid();
     fixture->shortNote.folderID = folder.id;
     fixture->shortNote.title = QStringLiteral("Short");
@@ -70,7 +74,7 @@ bool setUp()
     fixture->shortNote.createdAt = fixture->shortNote.updatedAt = QDateTime::currentDateTimeUtc();
     {
         PersistenceController store(ProjectLibraryController::projectDataDirectoryURL(project->rootURL));
-        if (!store.save(NotebookSnapshot{{folder}, {fixture->longNote, fixture->shortNote}, std::nullopt}))
+        if (!store.save(NotebookSnapshot{{folder}, {fixture->longNote, fixture->longerNote, fixture->shortNote}, std::nullopt}))
             return false;
     }
     std::printf("note: %lld characters, RTF %lld bytes, rich payload %lld bytes\n",
@@ -92,9 +96,9 @@ bool setUp()
     return fixture->pane->editor() != nullptr;
 }
 
-std::unique_ptr<QTextDocument> decodedLongNote()
+const NoteRecord &noteOfPages(const benchmark::State &state)
 {
-    return AttachmentManager::attributedString(fixture->longNote.richContentPayload);
+    return state.range(0) == 250 ? fixture->longerNote : fixture->longNote;
 }
 
 void BM_Keystroke_EditorPane(benchmark::State &state)
@@ -136,20 +140,23 @@ void BM_Keystroke_BareQTextEdit(benchmark::State &state)
 
 void BM_ShowLongNote_EditorPane(benchmark::State &state)
 {
+    const QUuid shown = noteOfPages(state).id;
     for (auto _ : state) {
         state.PauseTiming();
         fixture->state->selectNote(fixture->shortNote.id);
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        fixture->state->selectNote(fixture->longNote.id);
+        fixture->state->selectNote(shown);
         QCoreApplication::processEvents();
     }
+    fixture->state->selectNote(fixture->longNote.id);
+    QCoreApplication::processEvents();
 }
 
 // The bare edit is handed the document ready made: no decoding, no fonts.
 void BM_ShowLongNote_BareQTextEdit(benchmark::State &state)
 {
-    const std::unique_ptr<QTextDocument> decoded = decodedLongNote();
+    const std::unique_ptr<QTextDocument> decoded = AttachmentManager::attributedString(noteOfPages(state).richContentPayload);
     QTextEdit edit;
     edit.resize(paneSize);
     edit.show();
@@ -172,8 +179,8 @@ void BM_ShowLongNote_BareQTextEdit(benchmark::State &state)
 
 BENCHMARK(BM_Keystroke_BareQTextEdit)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_Keystroke_EditorPane)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_ShowLongNote_BareQTextEdit)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_ShowLongNote_EditorPane)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ShowLongNote_BareQTextEdit)->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(100)->Arg(250);
+BENCHMARK(BM_ShowLongNote_EditorPane)->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(100)->Arg(250);
 
 int main(int argc, char **argv)
 {

@@ -182,14 +182,15 @@ std::unique_ptr<QTextDocument> attributedString(const std::optional<QByteArray> 
     return document;
 }
 
-bool attributedString(const std::optional<QByteArray> &payload, QTextDocument &document)
+bool attributedString(const std::optional<QByteArray> &payload, QTextDocument &document,
+                      const std::optional<QFont> &unfontedTextFont)
 {
     if (!payload)
         return false;
     const auto decoded = RichNoteContentPayload::fromJson(*payload);
     if (!decoded || decoded->version != 1)
         return false;
-    if (!TextDocumentArchive::decode(decoded->archiveData, document))
+    if (!TextDocumentArchive::decode(decoded->archiveData, document, unfontedTextFont))
         return false;
     normalizeAttachments(document, false);
     return true;

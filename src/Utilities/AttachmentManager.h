@@ -3,6 +3,7 @@
 #include "Utilities/SharedPieces.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QString>
 #include <QTextDocument>
 
@@ -35,7 +36,9 @@ std::unique_ptr<QTextDocument> attributedString(const std::optional<QByteArray> 
 // The same built into `document`, which must be empty (a view's own document
 // saves copying a long note into it); false, with nothing built, where the
 // other gives null. With undo on, the changes are undo steps of `document`.
-bool attributedString(const std::optional<QByteArray> &payload, QTextDocument &document);
+// Text and empty paragraphs without a font of their own take `unfontedTextFont`.
+bool attributedString(const std::optional<QByteArray> &payload, QTextDocument &document,
+                      const std::optional<QFont> &unfontedTextFont = std::nullopt);
 
 // PNG bytes of the image in a file, whatever format the file holds; absent
 // when it does not decode or is larger than a decoder may allocate.

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -632,10 +633,16 @@ private:
     QHash<const QTextList *, qint32> m_listRefs;
 };
 
+bool hasFont(const QTextFormat &format)
+{
+    return format.hasProperty(QTextFormat::FontFamilies) || format.hasProperty(QTextFormat::FontPointSize);
+}
+
 class Decoder {
 public:
-    explicit Decoder(const QByteArray &data)
+    explicit Decoder(const QByteArray &data, const std::optional<QFont> &unfontedTextFont = std::nullopt)
         : m_in(data)
+        , m_font(unfontedTextFont)
     {
     }
 
@@ -650,12 +657,15 @@ public:
         ArchiveReader scan = m_in;
         if (!scanContainer(scan, 0) || !scan.atEnd())
             return false;
+        prepareTextFormats();
 
         QTextCursor cursor(&document);
         // One edit: outside an edit block every insertion places the caret's
         // x, which shapes the whole paragraph again, once per fragment.
         cursor.beginEditBlock();
         buildContainer(cursor);
+        if (m_font)
+            fontEmptyParagraphs(document, cursor);
         cursor.endEditBlock();
         return true;
     }
@@ -723,6 +733,41 @@ private:
         }
         m_lists.resize(m_listFormats.size());
         return m_in.ok();
+    }
+
+    QTextCharFormat withFont(QTextCharFormat format) const
+    {
+        format.setFontFamilies(QStringList{m_font->family()});
+        format.setFontPointSize(m_font->pointSizeF());
+        return format;
+    }
+
+    // The formats text is inserted with: the archive's, with the font filled
+    // in where they carry none.
+    void prepareTextFormats()
+    {
+        m_textFormats.reserve(m_formats.size());
+        for (const QTextFormat &format : std::as_const(m_formats)) {
+            QTextCharFormat text = format.toCharFormat();
+            if (m_font && format.isCharFormat() && !hasFont(format))
+                text = withFont(text);
+            m_textFormats.append(text);
+        }
+    }
+
+    // A paragraph without text keeps the font for what is typed into it. The
+    // first paragraph of a cell has the cell's marker as its break; the marker
+    // takes the font too, its object kept. An empty last paragraph is left as
+    // it was, as the editor always has.
+    void fontEmptyParagraphs(QTextDocument &document, QTextCursor &cursor) const
+    {
+        const int end = document.characterCount() - 1;
+        for (QTextBlock block = document.begin(); block.isValid() && block.position() < end; block = block.next()) {
+            if (block.length() > 1 || hasFont(block.charFormat()))
+                continue;
+            cursor.setPosition(block.position());
+            cursor.setBlockCharFormat(withFont(block.charFormat()));
+        }
     }
 
     const QTextFormat *formatAt(quint32 ref) const
@@ -858,10 +903,10 @@ private:
         }
         const quint32 fragments = m_in.u32();
         for (quint32 i = 0; i < fragments; ++i) {
-            const QTextFormat *format = formatAt(m_in.u32());
+            const quint32 ref = m_in.u32();
             const QString text = m_in.string();
             if (!text.isEmpty())
-                cursor.insertText(sanitizedText(text), format->toCharFormat());
+                cursor.insertText(sanitizedText(text), m_textFormats.at(ref));
         }
         applyList(cursor, list);
     }
@@ -926,8 +971,10 @@ private:
     }
 
     ArchiveReader m_in;
+    std::optional<QFont> m_font;
     QList<TextAttachmentPtr> m_objects;
     QList<QTextFormat> m_formats;
+    QList<QTextCharFormat> m_textFormats;
     QList<QTextListFormat> m_listFormats;
     // Qt deletes a list whose last paragraph leaves it, so the lists are only watched.
     QList<QPointer<QTextList>> m_lists;
@@ -950,7 +997,10 @@ std::unique_ptr<QTextDocument> decode(const QByteArray &data)
     return document;
 }
 
-bool decode(const QByteArray &data, QTextDocument &document) { return Decoder(data).decode(document); }
+bool decode(const QByteArray &data, QTextDocument &document, const std::optional<QFont> &unfontedTextFont)
+{
+    return Decoder(data, unfontedTextFont).decode(document);
+}
 
 BlockCache::BlockCache(TextBlockKeys *keys)
     : d(std::make_unique<Private>())

@@ -4,10 +4,12 @@
 #include "Utilities/SharedPieces.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QTextDocument>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TextBlockKeys;
 
@@ -27,8 +29,10 @@ QByteArray encode(const QTextDocument &document);
 // Null for anything that is not a complete, well-formed archive.
 std::unique_ptr<QTextDocument> decode(const QByteArray &data);
 // Builds the archive into `document`, which must be empty, as one edit; false,
-// with nothing built, for anything decode() refuses.
-bool decode(const QByteArray &data, QTextDocument &document);
+// with nothing built, for anything decode() refuses. Given a font, text and
+// empty paragraphs that carry no font of their own take its family and size
+// as they are built, which costs nothing like a pass over a long note after.
+bool decode(const QByteArray &data, QTextDocument &document, const std::optional<QFont> &unfontedTextFont = std::nullopt);
 
 // encode() for one document encoded again and again: each paragraph's node
 // is kept under its key, so an encode after a small edit writes only the

@@ -1,6 +1,7 @@
 #include "TextObjectIndex.h"
 
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -31,11 +32,24 @@ const TextObjectIndex::Entry *TextObjectIndex::at(int position) const
     return it != m_entries.end() && it->position == position ? &*it : nullptr;
 }
 
+// A whole note is read as one text, and only its object characters' formats
+// are looked up: reading it fragment by fragment copies every run's text.
 void TextObjectIndex::rebuild()
 {
     m_entries.clear();
     m_length = m_document->characterCount();
-    scan(0, m_length, m_entries);
+    const QString text = m_document->toRawText();
+    QTextCursor cursor(m_document);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == pageBreakCharacter) {
+            m_entries.push_back({int(i), Kind::pageBreak, nullptr});
+        } else if (c == objectCharacter) {
+            cursor.setPosition(int(i) + 1);
+            if (TextAttachmentPtr attachment = TextAttachment::fromFormat(cursor.charFormat()))
+                m_entries.push_back({int(i), Kind::object, std::move(attachment)});
+        }
+    }
 }
 
 // The change replaced [from, from + removed) by [from, from + added); entries

@@ -1,7 +1,11 @@
+#include "support/DocumentDescription.h"
 #include "support/RecordingUserInteraction.h"
 #include "support/TestEnvironment.h"
 
 #include "Models/EditorMode.h"
+#include "Models/QXChartAttachment.h"
+#include "Models/QuillNoteImageAttachment.h"
+#include "Models/TableEngine.h"
 #include "Platform/NotificationCenter.h"
 #include "State/AppCommandEvents.h"
 #include "Utilities/AttachmentManager.h"
@@ -10,6 +14,9 @@
 #include "Utilities/NoteEditorTypingAttributesCodec.h"
 #include "Utilities/QuillsteadRTF.h"
 #include "Utilities/RichNoteContentPayload.h"
+#include "Utilities/TextFormatProperties.h"
+#include "Utilities/TextObjectIndex.h"
+#include "Utilities/TextRuns.h"
 #include "Views/Editor/DeferredRichContent.h"
 #include "Views/Editor/EditorFormatNotifications.h"
 #include "Views/Editor/EditorTextBridge.h"
@@ -18,6 +25,8 @@
 #include "Views/Editor/RichTextViewRepresentable.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QImage>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
@@ -39,6 +48,7 @@ private slots:
     void loadOrderAndModes_data();
     void loadOrderAndModes();
     void plainFallbackTakesEditorFontAndTextColor();
+    void richPayloadShowsAsDecodedWithTheEditorFontFilledIn_data();
     void richPayloadShowsAsDecodedWithTheEditorFontFilledIn();
     void longNoteFindsAndScrollsToItsLastParagraph();
     void plainModesFollowANewTextColourWithoutAnEdit_data();
@@ -219,10 +229,23 @@ void tst_RichTextViewRepresentable::plainFallbackTakesEditorFontAndTextColor()
 
 // The view's document holds exactly the payload's text and structure; only
 // text without a font of its own gains the editor font.
-void tst_RichTextViewRepresentable::richPayloadShowsAsDecodedWithTheEditorFontFilledIn()
+namespace {
+
+QByteArray notePngBytes(int width, int height)
 {
-    QTextDocument source;
-    QTextCursor cursor(&source);
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(30, 120, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Paragraphs with and without fonts of their own, a link, a list, a table with
+// merged and empty cells, and empty paragraphs.
+void fillRichNote(QTextCursor &cursor)
+{
     QTextBlockFormat heading;
     heading.setHeadingLevel(2);
     heading.setAlignment(Qt::AlignHCenter);
@@ -250,46 +273,131 @@ void tst_RichTextViewRepresentable::richPayloadShowsAsDecodedWithTheEditorFontFi
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(QStringLiteral("after the table"));
     cursor.insertBlock();
+}
 
-    Inputs in = inputs();
-    in.richContentPayload = AttachmentManager::archivePayload(source);
-    RichTextViewRepresentable *editor = make(in);
-    const std::unique_ptr<QTextDocument> decoded = AttachmentManager::attributedString(in.richContentPayload);
-    const QTextDocument *shown = editor->textView()->document();
-    QCOMPARE(shown->toPlainText(), decoded->toPlainText());
-    QCOMPARE(shown->blockCount(), decoded->blockCount());
-    const QFont font = editorFont(in.fontName, in.fontSize);
-    const auto withFont = [&](QTextCharFormat format) {
-        if (!format.hasProperty(QTextFormat::FontFamilies) && !format.hasProperty(QTextFormat::FontPointSize)) {
-            format.setFontFamilies({font.family()});
-            format.setFontPointSize(font.pointSizeF());
+// The notes the editor shows, each built as the editor would store it.
+std::unique_ptr<QTextDocument> noteOfKind(const QString &kind, const QPalette &palette)
+{
+    auto document = std::make_unique<QTextDocument>();
+    QTextCursor cursor(document.get());
+    if (kind == "plain") {
+        cursor.insertText(QStringLiteral("Plain words with no format at all"));
+        cursor.insertBlock();
+        cursor.insertBlock();
+        cursor.insertText(QStringLiteral("after an empty paragraph"));
+    } else if (kind == "rich") {
+        fillRichNote(cursor);
+    } else if (kind == "app table") {
+        cursor.insertText(QStringLiteral("Before"));
+        TableEngine::makeTable(4, 3, cursor, TableEngine::TableStyle::standard(palette));
+        cursor.insertText(QStringLiteral("after"));
+    } else if (kind == "images and a page break") {
+        cursor.insertText(QStringLiteral("A picture "));
+        auto image = std::make_shared<QuillNoteImageAttachment>(notePngBytes(40, 20));
+        cursor.insertText(QString(QChar::ObjectReplacementCharacter), TextAttachment::objectFormat(image));
+        cursor.insertText(QStringLiteral(" then a break") + QChar(0x000C) + QStringLiteral("and another "));
+        auto second = std::make_shared<QuillNoteImageAttachment>(notePngBytes(30, 30));
+        cursor.insertText(QString(QChar::ObjectReplacementCharacter), TextAttachment::objectFormat(second));
+    } else if (kind == "chart") {
+        QXChartBlock block;
+        block.kind = QXChartKind::line;
+        block.title = QStringLiteral("Trend");
+        auto chart = std::make_shared<QXChartAttachment>(block);
+        QTextCharFormat chartFormat = TextAttachment::objectFormat(chart);
+        chartFormat.setProperty(TextFormatProperties::ChartBlockData, chart->chartBlock().toJsonData());
+        cursor.insertText(QStringLiteral("A chart: "));
+        cursor.insertText(QString(QChar::ObjectReplacementCharacter), chartFormat);
+        cursor.insertText(QStringLiteral(" and words"));
+    } else if (kind == "250 pages") {
+        QTextCharFormat serif;
+        serif.setFontFamilies({QStringLiteral("DejaVu Serif")});
+        serif.setFontPointSize(13);
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        const QString words = QStringLiteral("the quiet harbour kept its boats close while evening light settled ");
+        for (int i = 0; i < 1500; ++i) {
+            if (i > 0)
+                cursor.insertBlock();
+            if (i % 100 == 50)
+                continue;
+            cursor.insertText(words, i % 3 ? serif : QTextCharFormat());
+            cursor.insertText(QStringLiteral("bold words "), bold);
+            cursor.insertText(words, serif);
+            if (i == 750) {
+                QTextTable *table = cursor.insertTable(4, 3);
+                table->cellAt(1, 1).firstCursorPosition().insertText(words, serif);
+                cursor.movePosition(QTextCursor::End);
+            }
         }
-        return format.properties();
-    };
-    int fonted = 0;
-    for (QTextBlock a = decoded->begin(), b = shown->begin(); a.isValid(); a = a.next(), b = b.next()) {
-        QCOMPARE(b.blockFormat().properties(), a.blockFormat().properties());
-        QCOMPARE(bool(b.textList()), bool(a.textList()));
-        if (a.textList())
-            QCOMPARE(b.textList()->format().properties(), a.textList()->format().properties());
-        auto fa = a.begin();
-        auto fb = b.begin();
-        for (; !fa.atEnd(); ++fa, ++fb) {
-            QVERIFY(!fb.atEnd());
-            QCOMPARE(fb.fragment().text(), fa.fragment().text());
-            QCOMPARE(fb.fragment().charFormat().properties(), withFont(fa.fragment().charFormat()));
-            fonted += fb.fragment().charFormat().fontPointSize() == font.pointSizeF();
-        }
-        QVERIFY(fb.atEnd());
     }
-    QVERIFY(fonted >= 3);
-    QTextTable *shownTable = nullptr;
-    for (QTextFrame *frame : shown->rootFrame()->childFrames())
-        shownTable = qobject_cast<QTextTable *>(frame);
-    QVERIFY(shownTable);
-    QCOMPARE(shownTable->rows(), 3);
-    QCOMPARE(shownTable->cellAt(0, 0).columnSpan(), 2);
-    QCOMPARE(shownTable->cellAt(2, 2).firstCursorPosition().block().text(), QStringLiteral("last cell"));
+    return document;
+}
+
+// The note as the editor showed it before the payload's text took the editor
+// font while being built: decoded as stored, then every run and every empty
+// paragraph without a font of its own given the editor font.
+std::unique_ptr<QTextDocument> shownAsBefore(const QByteArray &payload, const QFont &font)
+{
+    std::unique_ptr<QTextDocument> document = AttachmentManager::attributedString(payload);
+    TextRuns::transform(document.get(), 0, document->characterCount() - 1, [&](const QTextCharFormat &format) {
+        if (format.hasProperty(QTextFormat::FontFamilies) || format.hasProperty(QTextFormat::FontPointSize))
+            return format;
+        QTextCharFormat updated = format;
+        updated.setFontFamilies(QStringList{font.family()});
+        updated.setFontPointSize(font.pointSizeF());
+        return updated;
+    });
+    return document;
+}
+
+// Object characters and page breaks, read character by character.
+QList<int> objectPositions(const QTextDocument &document)
+{
+    QList<int> positions;
+    const QString text = document.toRawText();
+    for (int i = 0; i < text.size(); ++i) {
+        QTextCursor cursor(const_cast<QTextDocument *>(&document));
+        cursor.setPosition(i + 1);
+        if (text.at(i) == QChar(0x000C) || (text.at(i) == QChar::ObjectReplacementCharacter
+                                            && TextAttachment::fromFormat(cursor.charFormat())))
+            positions << i;
+    }
+    return positions;
+}
+
+} // namespace
+
+void tst_RichTextViewRepresentable::richPayloadShowsAsDecodedWithTheEditorFontFilledIn_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char *kind : {"plain", "rich", "app table", "images and a page break", "chart", "250 pages"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+void tst_RichTextViewRepresentable::richPayloadShowsAsDecodedWithTheEditorFontFilledIn()
+{
+    QFETCH(QString, kind);
+    const std::unique_ptr<QTextDocument> source = noteOfKind(kind, m_window->palette());
+    Inputs in = inputs();
+    in.richContentPayload = AttachmentManager::archivePayload(*source);
+    RichTextViewRepresentable *editor = make(in);
+    const QTextDocument *shown = editor->textView()->document();
+    const std::unique_ptr<QTextDocument> before = shownAsBefore(*in.richContentPayload, editorFont(in.fontName, in.fontSize));
+
+    QCOMPARE(shown->toRawText(), source->toRawText());
+    const QString described = DocumentDescription::describe(*shown);
+    // Line by line, so a failure names the paragraph.
+    QCOMPARE(described.split(u'\n'), DocumentDescription::describe(*before).split(u'\n'));
+    // The editor font did go on: the description names its size.
+    QVERIFY(described.contains(QStringLiteral("double, 15)")));
+    // What is saved again is what was saved before.
+    QCOMPARE(DocumentDescription::describe(*AttachmentManager::attributedString(AttachmentManager::archivePayload(*shown))),
+             DocumentDescription::describe(*AttachmentManager::attributedString(AttachmentManager::archivePayload(*before))));
+    QList<int> indexed;
+    for (const TextObjectIndex::Entry &entry : editor->textView()->objectIndex()->entries())
+        indexed << entry.position;
+    QCOMPARE(indexed, objectPositions(*before));
+
     // Loading is no undo step, and the document records none.
     QCOMPARE(editor->textView()->undoStack()->count(), 0);
     QVERIFY(!shown->isUndoAvailable());

@@ -110,7 +110,10 @@ void fillDocument(QTextDocument *document, const RichTextViewInputs &inputs)
     QTextCursor edit(document);
     edit.beginEditBlock();
     bool filled = false;
-    if (rich && inputs.richContentPayload && AttachmentManager::attributedString(inputs.richContentPayload, *document)) {
+    // The payload's text takes the editor font as it is built.
+    if (rich && inputs.richContentPayload
+        && AttachmentManager::attributedString(inputs.richContentPayload, *document,
+                                               editorFont(inputs.fontName, inputs.fontSize))) {
         filled = hasText(document);
         if (!filled) {
             // Qt clears a document only outside an edit block.
@@ -129,9 +132,9 @@ void fillDocument(QTextDocument *document, const RichTextViewInputs &inputs)
         // The empty first paragraph of an empty note keeps the text's format.
         if (!hasText(text.get()))
             cursor.setBlockCharFormat(text->begin().charFormat());
+        if (rich && hasText(document))
+            applyDefaultFontToFullDocument(document, inputs);
     }
-    if (rich && hasText(document))
-        applyDefaultFontToFullDocument(document, inputs);
     edit.endEditBlock();
 }
 
