@@ -10,7 +10,16 @@
 #include "Views/Window/SceneIdentifiers.h"
 #include "Views/Window/WindowFrameAutosave.h"
 
+#include "Platform/ApplicationTermination.h"
+#include "Platform/UserInteraction.h"
+#include "Platform/Widgets/WindowOrdering.h"
+#include "State/AppState.h"
+#include "State/StoreSaveFailureAlert.h"
+
+#include <QCloseEvent>
 #include <QMenuBar>
+
+#include <algorithm>
 
 MainDocumentWindow::MainDocumentWindow(const AppEnvironment &environment, const CommandRegistry &commands,
                                        const QString &value, QWidget *parent)
@@ -47,4 +56,58 @@ void MainDocumentWindow::showEvent(QShowEvent *event)
     SceneWindow::showEvent(event);
     MainWindowCommandBridge::shared().registerOpenWindowAction(m_environment.openWindow);
     SettingsWindowCommandBridge::shared().registerOpenWindowAction(m_environment.openWindow);
+}
+
+void MainDocumentWindow::closeEvent(QCloseEvent *event)
+{
+    ApplicationTermination &termination = ApplicationTermination::shared();
+    bool startedTermination = false;
+    if (!termination.isTerminating()) {
+        // Closing the last window ends the run as Quit does; with saves
+        // failing, the drafts are handed over first, as Quit would.
+        const QList<QWidget *> windows = WindowOrdering::applicationWindows();
+        const bool lastWindow = std::none_of(windows.begin(), windows.end(),
+                                             [this](const QWidget *w) { return w != this && w->isVisible(); });
+        if (!lastWindow || !m_environment.appState || !m_environment.appState->unsavedChangesError()) {
+            SceneWindow::closeEvent(event);
+            return;
+        }
+        termination.run();
+        startedTermination = true;
+    }
+    if (!mayEndWithUnsavedChanges()) {
+        if (startedTermination)
+            termination.abandon();
+        event->ignore();
+        return;
+    }
+    SceneWindow::closeEvent(event);
+}
+
+bool MainDocumentWindow::mayEndWithUnsavedChanges()
+{
+    AppState *appState = m_environment.appState;
+    if (!appState)
+        return true;
+    while (const std::optional<QString> error = appState->unsavedChangesError()) {
+        // This question says all the alert would have.
+        appState->setStoreSaveFailureAlert(std::nullopt);
+        const QString project = appState->currentProject() ? appState->currentProject()->titleForDisplay() : QString();
+        UserInteraction::Question question;
+        question.title = QString::fromLatin1(StoreSaveFailureAlert::title);
+        question.message = QStringLiteral("Your latest changes to “%1” couldn't be saved. If you quit now, they are lost.\n\nError:\n%2")
+                               .arg(project, *error);
+        question.style = UserInteraction::AlertStyle::Warning;
+        question.buttons = {QStringLiteral("Save Again"), QStringLiteral("Quit and Lose Changes"), QStringLiteral("Cancel")};
+        switch (UserInteraction::current().ask(question).button) {
+        case 0:
+            appState->retryFailedSaves();
+            break;
+        case 1:
+            return true;
+        default:
+            return false;
+        }
+    }
+    return true;
 }

@@ -24,8 +24,13 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // When the run ends with this window and edits could not be saved, the
+    // user chooses: save again, quit and lose them, or keep the window.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    bool mayEndWithUnsavedChanges();
+
     AppEnvironment m_environment;
     bool m_shownBefore = false;
     QPointer<WindowFrameAutosave> m_frameAutosave;

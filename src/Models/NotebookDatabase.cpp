@@ -156,6 +156,9 @@ QStringList outlineIndexStatements(const QuillsteadCoreDataModel::Entity &notes)
                 .arg(outlineContentIndexName, notes.name, notes.attributes.at(0).name, outlineSql(notes).needsContent)};
 }
 
+constexpr int busyTimeoutMilliseconds = 5000;
+constexpr int failingWriteBusyTimeoutMilliseconds = 100;
+
 QString nextConnectionName()
 {
     static std::atomic<quint64> counter{0};
@@ -270,10 +273,14 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::connect()
     m_connectionName = nextConnectionName();
     m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_database.setDatabaseName(m_filePath);
-    m_database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    m_database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMilliseconds));
     if (!m_database.open())
         return openFailure(m_database.lastError());
     setCheckpointOnClose(false);
+    // SQLite falls back to reading a file it may not write (its companions
+    // beside it); every save would then fail.
+    if (sqlite3 *handle = SqlStatement::handle(m_database); handle && sqlite3_db_readonly(handle, "main") == 1)
+        return failure(SQLITE_READONLY, Error{QStringLiteral("The store is read-only.")});
     return std::nullopt;
 }
 
@@ -1147,6 +1154,14 @@ Status NotebookDatabase::inTransaction(Operation operation)
     // The rollback leaves rows the index no longer describes; start over next time.
     if (!result)
         invalidateIndex();
+    // While the store is held elsewhere, every autosave would otherwise
+    // freeze the window for the whole wait; the first write that works
+    // waits as long as before again.
+    if (m_writesFailing == result.ok()) {
+        m_writesFailing = !result.ok();
+        if (sqlite3 *handle = SqlStatement::handle(m_database))
+            sqlite3_busy_timeout(handle, m_writesFailing ? failingWriteBusyTimeoutMilliseconds : busyTimeoutMilliseconds);
+    }
     return result;
 }
 

@@ -180,6 +180,8 @@ private:
     QString m_connectionName;
     QSqlDatabase m_database;
     bool m_open = false;
+    // The last write failed: the next ones wait only briefly for a lock.
+    bool m_writesFailing = false;
 
     Table<FolderRecord> m_folders;
     Table<NoteRecord> m_notes;

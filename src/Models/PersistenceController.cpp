@@ -3,6 +3,7 @@
 #include "NotebookDatabase.h"
 
 #include "Platform/AtomicFile.h"
+#include "Platform/ExclusiveFileLock.h"
 #include "Platform/Diagnostics.h"
 #include "Platform/FileLocations.h"
 #include "Platform/JsonCodec.h"
@@ -16,6 +17,10 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
 
 PersistenceController::PersistenceController(const QString &storageDirectoryURL, QObject *parent)
     : PersistenceController(storageDirectoryURL, QStringLiteral("/dev/null"), false, std::nullopt, parent)
@@ -51,7 +56,9 @@ PersistenceController::PersistenceController(const QString &storageDirectoryURL,
     });
 
     m_database = std::make_unique<NotebookDatabase>(m_storeURL);
-    if (const auto failure = m_database->open(bodyPrefixReadAhead)) {
+    if (!claimStore()) {
+        Diagnostics::printLine(QStringLiteral("Quillstead Core Data failed to load: ") + m_openProblem->errorDescription);
+    } else if (const auto failure = m_database->open(bodyPrefixReadAhead)) {
         if (failure->kind == NotebookDatabase::FailureKind::Unloadable) {
             recover(failure->error);
         } else {
@@ -131,6 +138,42 @@ void PersistenceController::backUpPersistentStoreFiles(const QString &storeURL, 
         // A file that cannot move stays where it is; the reopen then fails too.
         QFile::rename(file, target.filePath(QFileInfo(file).fileName()));
     }
+}
+
+// Before anything reads or moves the store: one that cannot be written, or
+// that another controller holds, is left exactly as it is.
+bool PersistenceController::claimStore()
+{
+    const auto refuse = [this](StoreOpenProblem::Reason reason, const QString &description) {
+        m_openProblem = StoreOpenProblem{reason, description};
+        return false;
+    };
+    const auto writable = [](const QString &path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; };
+    const QStringList files = persistentStoreFiles(m_storeURL);
+    const bool folderWritable = writable(m_storageDirectoryURL);
+    if (!folderWritable
+        || std::any_of(files.begin(), files.end(), [&](const QString &f) { return QFileInfo::exists(f) && !writable(f); })) {
+        // A folder that does not exist reads as read-only too; say what it is.
+        if (!folderWritable && !QFileInfo(m_storageDirectoryURL).isDir())
+            return refuse(StoreOpenProblem::Reason::unreadable,
+                          QStringLiteral("The project's data folder couldn't be created."));
+        return refuse(StoreOpenProblem::Reason::readOnly, QStringLiteral("The store or its folder is read-only."));
+    }
+    m_lock = std::make_unique<ExclusiveFileLock>(m_storeURL + QLatin1String(lockFileSuffix));
+    switch (m_lock->tryLock()) {
+    case ExclusiveFileLock::Outcome::acquired:
+        return true;
+    case ExclusiveFileLock::Outcome::held:
+        m_lock.reset();
+        return refuse(StoreOpenProblem::Reason::inUse, QStringLiteral("The store is in use by another copy of Quillstead."));
+    case ExclusiveFileLock::Outcome::failed:
+        break;
+    }
+    const int error = m_lock->error();
+    m_lock.reset();
+    return refuse(error == EROFS || error == EACCES || error == EPERM ? StoreOpenProblem::Reason::readOnly
+                                                                      : StoreOpenProblem::Reason::other,
+                  QStringLiteral("The store's lock couldn't be taken: %1").arg(QString::fromLocal8Bit(std::strerror(error))));
 }
 
 void PersistenceController::recover(const Error &loadError)

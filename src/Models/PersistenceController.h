@@ -16,13 +16,16 @@
 #include <memory>
 #include <optional>
 
+class ExclusiveFileLock;
 class NotebookDatabase;
 
 // The store of one notebook: one SQLite file in one directory (paths are
 // local file-system paths). A store that exists but will not load is never
 // overwritten: its files move into a fresh recovery folder, a recovery marker
 // is written beside it, and an empty store opens in its place, so the caller
-// can refuse to show the project. Dropping the controller closes the store.
+// can refuse to show the project. One controller at a time, in any process,
+// holds a store: a second one on the same store is refused (inUse) and
+// touches nothing. Dropping the controller closes the store.
 class PersistenceController final : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +34,8 @@ public:
     static constexpr auto earlierStoreFileName = "Quillbook.store";
     static constexpr auto legacyJSONFileName = "notebook.json";
     static constexpr auto importedLegacyJSONFileName = "notebook.pre_coredata.json";
+    // Beside the store file: held while a controller has the store open.
+    static constexpr auto lockFileSuffix = ".lock";
 
     // A project store: no legacy import.
     explicit PersistenceController(const QString &storageDirectoryURL, QObject *parent = nullptr);
@@ -99,6 +104,7 @@ private:
     static FolderRecord makeInboxFolder();
     static NotebookSnapshot snapshotFrom(NotebookDatabase &database, bool withNoteContent);
 
+    bool claimStore();
     void recover(const Error &loadError);
     void noteOpenProblem(int resultCode, const Error &error);
     void importLegacyJSONIfNeeded();
@@ -110,5 +116,6 @@ private:
     std::optional<StoreOpenProblem> m_openProblem;
     QString m_legacyJSONURL;
     bool m_shouldImportLegacyJSON = false;
+    std::unique_ptr<ExclusiveFileLock> m_lock;
     std::unique_ptr<NotebookDatabase> m_database;
 };

@@ -234,6 +234,16 @@ QString projectDataDirectoryURL(const QString &projectRootURL)
     return folder.filePath(QLatin1String(dataFolderName));
 }
 
+Result<QString> ensureProjectDataDirectory(const QString &projectRootURL)
+{
+    if (!QFileInfo(projectRootURL).isDir())
+        return Error{QStringLiteral("The project folder doesn't exist.")};
+    const QString dataDirectory = projectDataDirectoryURL(projectRootURL);
+    if (!QFileInfo(dataDirectory).isDir() && !QDir(projectRootURL).mkdir(QFileInfo(dataDirectory).fileName()))
+        return Error{QStringLiteral("The project's data folder couldn't be created.")};
+    return dataDirectory;
+}
+
 QString manifestURL(const QString &projectRootURL)
 {
     const QDir folder(projectRootURL);

@@ -33,6 +33,9 @@ Status ensureProjectsDirectoryExists();
 
 // Existence is checked; nothing is created.
 QString projectDataDirectoryURL(const QString &projectRootURL);
+// The data folder, created when missing, but only inside a project folder
+// that exists: writing must not bring back a project that was moved away.
+Result<QString> ensureProjectDataDirectory(const QString &projectRootURL);
 QString manifestURL(const QString &projectRootURL);
 QString visibleManifestURL(const QString &projectRootURL);
 // Whether `path`, once every link on the way is resolved, lies inside the

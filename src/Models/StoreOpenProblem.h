@@ -8,6 +8,8 @@ struct StoreOpenProblem {
     enum class Reason {
         // Another program holds the store's write lock.
         locked,
+        // Another copy of this application has the project open.
+        inUse,
         // The file or its folder may not be read or created (permissions,
         // no free file descriptors).
         unreadable,

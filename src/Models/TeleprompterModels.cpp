@@ -238,10 +238,12 @@ TeleprompterLibrary load(const std::optional<QString> &projectRootURL)
     return TeleprompterLibrary::decode(*data).value_or(TeleprompterLibrary());
 }
 
-void save(const TeleprompterLibrary &library, const std::optional<QString> &projectRootURL)
+Status save(const TeleprompterLibrary &library, const std::optional<QString> &projectRootURL)
 {
     const QByteArray data = library.encode();
     if (projectRootURL) {
+        if (const Result<QString> folder = ProjectLibraryController::ensureProjectDataDirectory(*projectRootURL); !folder)
+            return folder.error();
         const QString path = libraryFilePath(*projectRootURL);
         if (!ProjectLibraryController::staysInsideProject(*projectRootURL, path))
             return;
@@ -250,12 +252,11 @@ void save(const TeleprompterLibrary &library, const std::optional<QString> &proj
             if (!existing || !TeleprompterLibrary::decode(*existing)) {
                 // Not written over: when it cannot be moved aside, this save is skipped.
                 if (!AtomicFile::setAside(path))
-                    return;
+                    return Error{QStringLiteral("The unreadable teleprompter library couldn't be set aside.")};
             }
         }
         // A failed write leaves the library in memory; the next change writes it whole.
-        (void)AtomicFile::write(path, data);
-        return;
+        return AtomicFile::write(path, data, std::nullopt, AtomicFile::Folder::mustExist);
     }
     UserDefaults &defaults = UserDefaults::standard();
     if (defaults.contains(globalLibraryKey)) {
@@ -264,6 +265,7 @@ void save(const TeleprompterLibrary &library, const std::optional<QString> &proj
             defaults.setValue(unreadableGlobalLibraryKey, defaults.value(globalLibraryKey));
     }
     defaults.setData(globalLibraryKey, data);
+    return {};
 }
 
 } // namespace TeleprompterLibraryStore

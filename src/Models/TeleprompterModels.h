@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Result.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
@@ -80,6 +82,7 @@ QString libraryFilePath(const QString &projectRootURL);
 TeleprompterLibrary load(const std::optional<QString> &projectRootURL);
 // A stored library that does not decode is set aside (the file renamed, the
 // preference copied) before it is replaced, so nothing the user had is lost.
-void save(const TeleprompterLibrary &library, const std::optional<QString> &projectRootURL);
+// On failure the previous file stays.
+Status save(const TeleprompterLibrary &library, const std::optional<QString> &projectRootURL);
 
 } // namespace TeleprompterLibraryStore

@@ -11,15 +11,31 @@
 // Whole-file writes that either replace the file or leave the old one untouched.
 namespace AtomicFile {
 
-// Creates the parent folder first. A new file gets `permissions` when given,
-// else the process default.
+enum class Folder {
+    // The file's folder and any missing parents are created first.
+    create,
+    // The file's folder must exist already: a write into a folder that was
+    // removed fails instead of bringing a bare skeleton of it back.
+    mustExist,
+};
+
+// The bytes go to a temporary file beside the target, are flushed to the
+// disk and only then renamed over it; any failure (a full disk included)
+// leaves the old file as it was and is reported. The file gets `permissions`
+// when given; otherwise a replaced file keeps its own and a new one the
+// process default. A link is followed: the file it names is replaced.
 Status write(const QString &path, const QByteArray &data,
-             std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+             std::optional<QFileDevice::Permissions> permissions = std::nullopt, Folder folder = Folder::create);
 
 std::optional<QByteArray> read(const QString &path);
 
 // Renames a file that does not read to "<name>.unreadable-<seconds>.<suffix>"
 // beside it, so the next write cannot destroy it. Absent when that fails.
 std::optional<QString> setAside(const QString &path);
+
+// Tests on a machine where no small file system can be mounted: while set,
+// every write fails with this errno where a full disk fails it, at the
+// flush, after the bytes were handed over. 0 clears it.
+void failFlushesForTesting(int error);
 
 } // namespace AtomicFile

@@ -16,6 +16,8 @@ namespace {
 
 // How long a touched manifest may lag behind the store before it is written.
 constexpr int manifestTouchDelayMilliseconds = 5000;
+// How often edits that failed to save are tried again, until a save works.
+constexpr int storeSaveRetryMilliseconds = 2000;
 
 } // namespace
 
@@ -27,6 +29,9 @@ AppState::AppState(QObject *parent)
     m_manifestTouchTimer->setSingleShot(true);
     m_manifestTouchTimer->setInterval(manifestTouchDelayMilliseconds);
     connect(m_manifestTouchTimer, &QTimer::timeout, this, &AppState::writePendingManifestTouch);
+    m_storeSaveRetryTimer = new QTimer(this);
+    m_storeSaveRetryTimer->setInterval(storeSaveRetryMilliseconds);
+    connect(m_storeSaveRetryTimer, &QTimer::timeout, this, &AppState::retryFailedSaves);
     // Connected first, so every other observer of these reads fresh tag words.
     const auto forgetTagWords = [this] { m_tagWordIndex.reset(); };
     connect(this, &AppState::notesChanged, this, forgetTagWords);

@@ -96,6 +96,12 @@ public:
     // Raised by the first failed save of a run of failures; cleared once shown.
     const std::optional<StoreSaveFailureAlert> &storeSaveFailureAlert() const;
     void setStoreSaveFailureAlert(std::optional<StoreSaveFailureAlert> alert);
+    // While saves into the open project's store fail, what the last one
+    // reported: the edits since then are in memory only. They are saved
+    // again every few seconds until a save works.
+    std::optional<QString> unsavedChangesError() const;
+    // Saves the whole notebook again now; true when nothing is left unsaved.
+    bool retryFailedSaves();
     std::optional<QUuid> selectedFolderID() const;
     void setSelectedFolderID(std::optional<QUuid> id);
     std::optional<QUuid> selectedNoteID() const;
@@ -619,6 +625,10 @@ private:
     std::optional<ProjectLoadProtectionAlert> m_projectLoadProtectionAlert;
     std::optional<StoreSaveFailureAlert> m_storeSaveFailureAlert;
     bool m_storeSavesFailing = false;
+    QString m_lastStoreSaveError;
+    QTimer *m_storeSaveRetryTimer = nullptr;
+    // One alert per run of failed manifest writes, as for the store.
+    bool m_manifestWritesFailing = false;
     std::optional<QUuid> m_selectedFolderID;
     std::optional<QUuid> m_selectedNoteID;
     bool m_canNavigateMainEditorBack = false;

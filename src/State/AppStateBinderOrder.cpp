@@ -198,11 +198,18 @@ bool AppState::reportSaveResult(const Status &saved, const QString &failurePrefi
 {
     if (saved) {
         // What failed before is still in memory only; one whole save writes it.
-        if (std::exchange(m_storeSavesFailing, false))
+        if (std::exchange(m_storeSavesFailing, false)) {
+            m_storeSaveRetryTimer->stop();
             persist();
+        }
         return true;
     }
     Diagnostics::printLine(failurePrefix + saved.errorMessage());
+    m_lastStoreSaveError = saved.errorMessage();
+    // Nothing else may save for a while (a lock released, space freed):
+    // the edits are tried again by themselves.
+    if (!m_storeSaveRetryTimer->isActive())
+        m_storeSaveRetryTimer->start();
     // One alert per run of failures: the edits stay in memory and every
     // later save retries, so a run of autosaves must not stack alerts.
     if (!m_storeSavesFailing) {
@@ -212,6 +219,26 @@ bool AppState::reportSaveResult(const Status &saved, const QString &failurePrefi
             saved.errorMessage()});
     }
     return false;
+}
+
+std::optional<QString> AppState::unsavedChangesError() const
+{
+    assertMainThread();
+    return m_storeSavesFailing ? std::optional<QString>(m_lastStoreSaveError) : std::nullopt;
+}
+
+bool AppState::retryFailedSaves()
+{
+    assertMainThread();
+    if (!m_storeSavesFailing)
+        return true;
+    if (!m_persistenceController) {
+        m_storeSavesFailing = false;
+        m_storeSaveRetryTimer->stop();
+        return true;
+    }
+    persist();
+    return !m_storeSavesFailing;
 }
 
 void AppState::touchCurrentProjectUpdatedAt()
@@ -244,6 +271,14 @@ void AppState::writePendingManifestTouch()
     m_manifestTouchPending = false;
     if (!m_currentProject)
         return;
-    if (Status saved = ProjectLibraryController::saveManifest(*m_currentProject); !saved)
-        Diagnostics::printLine(QStringLiteral("Quillstead project touch error: ") + saved.errorMessage());
+    const Status saved = ProjectLibraryController::saveManifest(*m_currentProject);
+    if (saved) {
+        m_manifestWritesFailing = false;
+        return;
+    }
+    Diagnostics::printLine(QStringLiteral("Quillstead project touch error: ") + saved.errorMessage());
+    // The project's listing in the browser depends on its manifest: say so once.
+    if (!std::exchange(m_manifestWritesFailing, true))
+        setStoreSaveFailureAlert(StoreSaveFailureAlert{QUuid::createUuid(), m_currentProject->titleForDisplay(),
+                                                       saved.errorMessage()});
 }

@@ -13,6 +13,8 @@
 #include "Platform/MainThread.h"
 #include "Platform/UserDefaults.h"
 
+#include <QTimer>
+
 using namespace AppStateSupport;
 
 namespace {
@@ -90,15 +92,27 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
 
     const std::optional<ProjectWorkspaceState> workspaceState = ProjectWorkspaceState::read(dataDirectory);
     const bool restoresStoredNote = restoreLastNote && lastOpenedNoteToRestore(id);
-    // The open project keeps its store until this one has opened, so a
-    // refused open cannot cost it a save.
+    // One controller holds a store at a time: reopening the open project
+    // hands its store over first. Any other open project keeps its store
+    // until this one has opened, so a refused open cannot cost it a save.
+    const bool reopensCurrentProject = m_persistenceController && m_currentProject && m_currentProject->id == id;
+    if (reopensCurrentProject) {
+        emit projectWillChange();
+        writePendingManifestTouch();
+        m_persistenceController.reset();
+    }
+    const auto refuse = [&](auto block) {
+        if (reopensCurrentProject)
+            setCurrentProject(std::nullopt);
+        block();
+    };
     auto controller = likelyOpensWithoutNote(workspaceState, restoresStoredNote)
                           ? std::make_unique<PersistenceController>(dataDirectory, previewBodyPrefixLength)
                           : std::make_unique<PersistenceController>(dataDirectory);
     if (controller->hadExistingPersistentStore() && controller->persistentStoreRecovery()) {
         const PersistentStoreRecovery recovery = *controller->persistentStoreRecovery();
         controller.reset();
-        blockProjectOpenAfterRecovery(*project, recovery);
+        refuse([&] { blockProjectOpenAfterRecovery(*project, recovery); });
         return;
     }
     // Without a store every edit of the session would go nowhere, and the
@@ -106,7 +120,7 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
     if (!controller->isStoreLoaded()) {
         const StoreOpenProblem problem = controller->openProblem().value_or(StoreOpenProblem{});
         controller.reset();
-        blockProjectOpenForUnavailableStore(*project, problem);
+        refuse([&] { blockProjectOpenForUnavailableStore(*project, problem); });
         return;
     }
 
@@ -120,6 +134,7 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
     markProjectAsOpened(project->id);
     m_persistenceController = std::move(controller);
     m_storeSavesFailing = false;
+    m_storeSaveRetryTimer->stop();
 
     // The notes' content is read when something asks for it.
     const NotebookSnapshot snapshot = m_persistenceController->loadOutline();

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
@@ -75,6 +76,16 @@ std::optional<QString> trashExportDirectory()
     if (!QFile::setPermissions(cache, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
         return std::nullopt;
     return cache;
+}
+
+// The ".trashinfo" record beside a file in a freedesktop Trash: without it
+// the file is not listed there.
+bool trashRecordReadsBack(const QString &pathInTrash)
+{
+    const QFileInfo file(pathInTrash);
+    const QString record = QDir(file.absolutePath() + QStringLiteral("/../info")).filePath(file.fileName() + QStringLiteral(".trashinfo"));
+    const std::optional<QByteArray> bytes = AtomicFile::read(record);
+    return bytes && bytes->startsWith("[Trash Info]") && bytes->contains("\nPath=") && bytes->contains("\nDeletionDate=");
 }
 
 // The stored RTF body when it reads as text, else the plain body in the
@@ -193,10 +204,16 @@ Status AppState::emptyTrashToMacOSUserTrash()
         const QString fileName = trashExportFileName(note);
         const QString path = QDir(*directory).filePath(fileName);
         const std::unique_ptr<QTextDocument> text = trashExportText(note);
-        if (Status written = AtomicFile::write(path, RtfWriter::write(*text)); !written)
+        const QByteArray bytes = RtfWriter::write(*text);
+        if (Status written = AtomicFile::write(path, bytes); !written)
             return Error{QStringLiteral("“%1” could not be written for the Trash: %2").arg(fileName, written.errorMessage())};
-        if (!FileLocations::moveToTrash(path))
+        const std::optional<QString> inTrash = FileLocations::moveToTrash(path);
+        if (!inTrash)
             return Error{QStringLiteral("“%1” could not be moved to the Trash.").arg(fileName)};
+        // The note is erased only once its copy reads back whole where the
+        // Trash keeps it, listed by its record; a full disk can leave either empty.
+        if (AtomicFile::read(*inTrash) != bytes || !trashRecordReadsBack(*inTrash))
+            return Error{QStringLiteral("“%1” could not be written to the Trash whole.").arg(fileName)};
         eraseNotePermanently(note.id);
     }
     return {};

@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -56,11 +55,9 @@ std::optional<QList<NoteVersionSnapshot>> loadHistory(const QString &path)
 // Without creating the folder: a missing history folder makes the write fail.
 bool writeHistory(const QString &path, const QList<NoteVersionSnapshot> &history)
 {
-    QSaveFile file(path);
-    const QByteArray bytes = NoteVersionSnapshot::encodeHistory(history);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return AtomicFile::write(path, NoteVersionSnapshot::encodeHistory(history), std::nullopt,
+                             AtomicFile::Folder::mustExist)
+        .ok();
 }
 
 // Characters that nothing joins to a neighbour in one grapheme (CR LF aside,
@@ -154,7 +151,9 @@ bool appendSnapshot(const NoteRecord &note, const std::optional<QString> &projec
     const QString path = historyFilePath(*directory, note.id);
     if (!ProjectLibraryController::staysInsideProject(*projectRootURL, path))
         return false;
-    QDir().mkpath(*directory);
+    // Never the project folder itself: one moved away stays gone.
+    if (ProjectLibraryController::ensureProjectDataDirectory(*projectRootURL))
+        QDir().mkdir(*directory);
     auto history = loadHistory(path);
     if (!history)
         return false;

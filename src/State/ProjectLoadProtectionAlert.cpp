@@ -11,6 +11,8 @@ QString ProjectLoadProtectionAlert::reasonSentence(StoreOpenProblem::Reason reas
     switch (reason) {
     case Reason::locked:
         return QStringLiteral("Its data is locked by another program, perhaps another copy of Quillstead.");
+    case Reason::inUse:
+        return QStringLiteral("It is open in another copy of Quillstead. Close it there, then open it here.");
     case Reason::unreadable:
         return QStringLiteral("Its data can't be read: check the permissions of the project folder and its files.");
     case Reason::readOnly:

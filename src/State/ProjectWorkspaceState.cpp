@@ -25,6 +25,28 @@ void insertOptional(QJsonObject &object, const QString &key, const std::optional
         object.insert(key, *value);
 }
 
+// Strengths and colour components are fractions: whatever a file holds
+// outside 0…1 is read as the nearest end, so it is never written back.
+double fraction(double stored, double fallback)
+{
+    return std::isfinite(stored) ? std::clamp(stored, 0.0, 1.0) : fallback;
+}
+
+CodableRGBAColor clamped(const CodableRGBAColor &color)
+{
+    return {fraction(color.red, 0), fraction(color.green, 0), fraction(color.blue, 0), fraction(color.alpha, 1)};
+}
+
+PanePresetCollection clamped(PanePresetCollection collection)
+{
+    for (PaneAppearancePreset &preset : collection.presets) {
+        preset.bubbleTint = clamped(preset.bubbleTint);
+        preset.backgroundColor = clamped(preset.backgroundColor);
+        preset.quillStrength = fraction(preset.quillStrength, 0.65);
+    }
+    return collection;
+}
+
 // Decodes one nested record, keeping the first failure.
 template <typename T>
 T nested(RecordJsonReader &reader, std::optional<Error> &failure, const QString &key)
@@ -99,13 +121,9 @@ Result<ProjectWorkspaceState> ProjectWorkspaceState::fromJson(const QJsonObject 
     state.quillGlassBinder = reader.requiredBool(QStringLiteral("quillGlassBinder"));
     state.quillGlassEditor = reader.requiredBool(QStringLiteral("quillGlassEditor"));
     state.quillGlassInspector = reader.requiredBool(QStringLiteral("quillGlassInspector"));
-    // Strengths are taken as the file gives them; the surfaces draw them
-    // clamped. Widths are held to 0…10,000 so an absurd one never reaches the
-    // split view or the next save; a width that is not finite is absent.
-    const auto strength = [&reader](const QString &key) {
-        const double stored = reader.requiredDouble(key);
-        return std::isfinite(stored) ? stored : 0.65;
-    };
+    // Widths are held to 0…10,000 so an absurd one never reaches the split
+    // view or the next save; a width that is not finite is absent.
+    const auto strength = [&reader](const QString &key) { return fraction(reader.requiredDouble(key), 0.65); };
     const auto width = [&reader](const QString &key) {
         const std::optional<double> stored = reader.optionalDouble(key);
         if (!stored || !std::isfinite(*stored))
@@ -137,6 +155,12 @@ Result<ProjectWorkspaceState> ProjectWorkspaceState::fromJson(const QJsonObject 
         return reader.error();
     if (failure)
         return *failure;
+    state.binderBackgroundColor = clamped(state.binderBackgroundColor);
+    state.editorBackgroundColor = clamped(state.editorBackgroundColor);
+    state.inspectorBackgroundColor = clamped(state.inspectorBackgroundColor);
+    state.binderPresets = clamped(std::move(state.binderPresets));
+    state.editorPresets = clamped(std::move(state.editorPresets));
+    state.inspectorPresets = clamped(std::move(state.inspectorPresets));
     return state;
 }
 

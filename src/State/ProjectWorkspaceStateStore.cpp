@@ -12,15 +12,16 @@
 
 namespace ProjectWorkspaceStateStore {
 
-void save(const ProjectWorkspaceState &state, const QString &projectRootURL)
+Status save(const ProjectWorkspaceState &state, const QString &projectRootURL)
 {
     assertMainThread();
-    // The write creates the data folder when it is missing.
-    const QString dataDirectory = ProjectLibraryController::projectDataDirectoryURL(projectRootURL);
-    const QString path = QDir(dataDirectory).filePath(QLatin1String(ProjectWorkspaceState::fileName));
+    const Result<QString> dataDirectory = ProjectLibraryController::ensureProjectDataDirectory(projectRootURL);
+    if (!dataDirectory)
+        return dataDirectory.error();
+    const QString path = QDir(*dataDirectory).filePath(QLatin1String(ProjectWorkspaceState::fileName));
     if (!ProjectLibraryController::staysInsideProject(projectRootURL, path))
-        return;
-    (void)AtomicFile::write(path, JsonCodec::prettyBytes(state.toJson()));
+        return Error{QStringLiteral("The workspace state would be written outside the project.")};
+    return AtomicFile::write(path, JsonCodec::prettyBytes(state.toJson()), std::nullopt, AtomicFile::Folder::mustExist);
 }
 
 } // namespace ProjectWorkspaceStateStore

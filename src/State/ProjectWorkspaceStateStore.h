@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Result.h"
+
 #include <QString>
 
 struct ProjectWorkspaceState;
@@ -8,8 +10,8 @@ struct ProjectWorkspaceState;
 namespace ProjectWorkspaceStateStore {
 
 // Pretty-printed JSON with sorted keys, written atomically into the project's
-// data folder (created first). Every failure is dropped: the previous file
-// stays, and the next save writes again.
-void save(const ProjectWorkspaceState &state, const QString &projectRootURL);
+// data folder (created first, but never the project folder itself). On any
+// failure the previous file stays, and the next save writes again.
+Status save(const ProjectWorkspaceState &state, const QString &projectRootURL);
 
 } // namespace ProjectWorkspaceStateStore

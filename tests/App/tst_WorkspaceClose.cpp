@@ -19,6 +19,8 @@
 
 #include <QPointer>
 
+#include <sqlite3.h>
+
 namespace {
 
 // How the workspace that holds the typing goes away.
@@ -42,6 +44,28 @@ std::optional<QString> storedBody(const QuillProjectRecord &project, const QUuid
     }
     return std::nullopt;
 }
+
+// Another program holding the store's write lock, as long as it lives.
+class StoreWriteLock {
+public:
+    explicit StoreWriteLock(const QuillProjectRecord &project)
+    {
+        const QString store = ProjectLibraryController::projectDataDirectoryURL(project.rootURL)
+            + QStringLiteral("/Quillstead.store");
+        if (sqlite3_open(QFile::encodeName(store).constData(), &m_db) == SQLITE_OK)
+            m_held = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~StoreWriteLock()
+    {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(m_db);
+    }
+    bool isHeld() const { return m_held; }
+
+private:
+    sqlite3 *m_db = nullptr;
+    bool m_held = false;
+};
 
 } // namespace
 
@@ -122,6 +146,66 @@ private slots:
         }
 
         QCOMPARE(storedBody(*project, noteID), std::optional<QString>(typed));
+        QVERIFY(interaction.alerts.isEmpty());
+        closeAllWindows();
+        ApplicationTermination::shared().abandon();
+    }
+
+    // Quit while the store cannot be written once dropped the typing without
+    // a word. The user chooses: Cancel keeps the window, and the typing saves
+    // by itself once the store is free; Quit and Lose Changes ends the run.
+    void quitWithChangesThatCannotBeSavedAsks()
+    {
+        TestEnvironment::instance().resetDefaults();
+        UserDefaults::standard().setDouble(QStringLiteral("settings.general.autoSaveSeconds"), 10);
+        RecordingUserInteraction interaction;
+        QuillsteadApp app;
+        AppState *appState = app.environment().appState;
+        QPointer<SceneWindow> window = app.showInitialWindows();
+        auto *root = window->findChild<RootContentView *>();
+        const Result<QuillProjectRecord> project = appState->createProject(QStringLiteral("Held store"), std::nullopt);
+        QVERIFY(project);
+        QTRY_VERIFY(root->workspace());
+        NotificationCenter::defaultCenter().post(AppCommandEvents::newNote);
+        auto *pane = root->workspace()->findChild<EditorPaneView *>();
+        QTRY_VERIFY(pane->editor());
+        const QUuid noteID = appState->selectedNote()->id;
+        QuillsteadTextView *text = pane->editor()->textView();
+        text->setFocus();
+        const AppCommand *quit = app.commands().command(QStringLiteral("quit"));
+        QVERIFY(quit);
+
+        {
+            StoreWriteLock held(*project);
+            QVERIFY(held.isHeld());
+            QTest::keyClicks(text, QStringLiteral("Typed while held."));
+            interaction.answers = {UserInteraction::Answer{2}}; // Cancel
+            quit->perform();
+            QCOMPARE(interaction.questions.size(), 1);
+            const UserInteraction::Question question = interaction.questions.first();
+            QCOMPARE(question.title, QStringLiteral("Changes Not Saved"));
+            QCOMPARE(question.buttons, (QStringList{QStringLiteral("Save Again"), QStringLiteral("Quit and Lose Changes"),
+                                                    QStringLiteral("Cancel")}));
+            QVERIFY(question.message.contains(QStringLiteral("Held store")));
+            QVERIFY(window && window->isVisible());
+            QVERIFY(!ApplicationTermination::shared().isTerminating());
+            QVERIFY(appState->unsavedChangesError());
+            QCOMPARE(storedBody(*project, noteID), std::optional<QString>(QString()));
+        }
+        // Nothing else saves, yet the typing reaches the store once it is free.
+        QTRY_COMPARE_WITH_TIMEOUT(storedBody(*project, noteID), std::optional<QString>(QStringLiteral("Typed while held.")),
+                                  10000);
+        QVERIFY(!appState->unsavedChangesError());
+
+        // Save Again while it is still held asks again; then the user gives up.
+        StoreWriteLock held(*project);
+        QTest::keyClicks(text, QStringLiteral(" More."));
+        interaction.questions.clear();
+        interaction.answers = {UserInteraction::Answer{0}, UserInteraction::Answer{1}};
+        quit->perform();
+        QCOMPARE(interaction.questions.size(), 2);
+        QVERIFY(!window || !window->isVisible());
+        QCOMPARE(storedBody(*project, noteID), std::optional<QString>(QStringLiteral("Typed while held.")));
         QVERIFY(interaction.alerts.isEmpty());
         closeAllWindows();
         ApplicationTermination::shared().abandon();

@@ -1,3 +1,4 @@
+#include "support/SmallFileSystem.h"
 #include "support/StdoutCapture.h"
 #include "support/TestEnvironment.h"
 
@@ -808,6 +809,75 @@ private slots:
         QCOMPARE(reopened.load().folders, QList<FolderRecord>{folder});
     }
 
+    // One store, one holder: a second controller (another window of work, or
+    // another copy of the app) once replaced the first one's notes. It is
+    // refused with its reason and changes nothing; once the first closes,
+    // the store opens again.
+    void secondControllerOnOneStoreIsRefused()
+    {
+        const FolderRecord folder = makeFolder("Mine", 0);
+        auto first = std::make_unique<PersistenceController>(dataFolder());
+        QVERIFY(first->save({{folder}, {}, std::nullopt}));
+        {
+            StdoutCapture output;
+            PersistenceController second(dataFolder());
+            QVERIFY(!second.isStoreLoaded());
+            QCOMPARE(second.openProblem().value_or(StoreOpenProblem{}).reason, StoreOpenProblem::Reason::inUse);
+            QVERIFY(!second.persistentStoreRecovery());
+            QVERIFY(second.load().folders.isEmpty());
+            QVERIFY(!second.save({{}, {}, std::nullopt}));
+        }
+        QCOMPARE(first->load().folders, QList<FolderRecord>{folder});
+        QVERIFY(first->saveNote(makeNote("Still mine", folder.id, 1)));
+        first.reset();
+        PersistenceController reopened(dataFolder());
+        QVERIFY(reopened.isStoreLoaded());
+        QCOMPARE(reopened.load().notes.size(), 1);
+    }
+
+    // A store that cannot be written is refused at open, as read-only,
+    // whether or not its "-wal" and "-shm" files lie beside it (with them it
+    // once opened, and every edit failed).
+    void readOnlyStoreIsRefusedAsReadOnly_data()
+    {
+        QTest::addColumn<bool>("withCompanions");
+        QTest::newRow("store alone") << false;
+        QTest::newRow("with -wal and -shm") << true;
+    }
+    void readOnlyStoreIsRefusedAsReadOnly()
+    {
+        QFETCH(bool, withCompanions);
+        SmallFileSystem medium;
+        if (!medium.isMounted() && ::geteuid() == 0)
+            QSKIP("root ignores permissions and no file system could be mounted");
+        const QString folder = medium.path() + QStringLiteral("/data");
+        const QString copy = medium.path() + QStringLiteral("/copy");
+        QVERIFY(QDir().mkpath(copy));
+        {
+            PersistenceController writer(folder);
+            QVERIFY(writer.save({{makeFolder("Kept", 0)}, {}, std::nullopt}));
+            // While it is open the companions exist; copied then, they stay.
+            for (const char *suffix : {"", "-wal", "-shm"})
+                QVERIFY(QFile::copy(folder + "/Quillstead.store" + suffix, copy + "/Quillstead.store" + suffix));
+        }
+        const QString store = withCompanions ? copy : folder;
+        QCOMPARE(QFileInfo::exists(store + "/Quillstead.store-wal"), withCompanions);
+        const QStringList before = QDir(store).entryList(QDir::Files);
+        if (!medium.makeReadOnly()) {
+            for (const QString &name : before)
+                QVERIFY(QFile::setPermissions(store + '/' + name, QFileDevice::ReadOwner));
+            QVERIFY(QFile::setPermissions(store, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        }
+
+        StdoutCapture output;
+        PersistenceController controller(store);
+        QVERIFY(!controller.isStoreLoaded());
+        QCOMPARE(controller.openProblem().value_or(StoreOpenProblem{}).reason, StoreOpenProblem::Reason::readOnly);
+        QVERIFY(!controller.persistentStoreRecovery());
+        QCOMPARE(QDir(store).entryList(QDir::Files), before);
+        QFile::setPermissions(store, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
     void garbageStoreIsMovedAsideAndMarked()
     {
         QDir().mkpath(dataFolder());
@@ -815,6 +885,7 @@ private slots:
         QVERIFY(writeFile(storePath(), garbage));
         QVERIFY(writeFile(storePath() + "-wal", "wal bytes"));
 
+        {
         StdoutCapture output;
         PersistenceController controller(dataFolder());
         const QString printed = output.text();
@@ -841,6 +912,7 @@ private slots:
 
         // The empty replacement works, and a later open leaves the marker alone.
         QVERIFY(controller.save({{makeFolder("new", 0)}, {}, std::nullopt}));
+        }
         PersistenceController again(dataFolder());
         QVERIFY(!again.persistentStoreRecovery());
         QCOMPARE(again.load().folders.size(), 1);

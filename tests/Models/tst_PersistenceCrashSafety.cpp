@@ -78,6 +78,12 @@ private slots:
             // On a very busy machine the save may finish first; the kill then
             // lands in a later step and the check below still holds.
         }
+        // The live writer holds the store: an opener here is refused and
+        // touches nothing. Its kill leaves no lock behind (the reopen below).
+        {
+            PersistenceController beside(store);
+            QCOMPARE(beside.openProblem().value_or(StoreOpenProblem{}).reason, StoreOpenProblem::Reason::inUse);
+        }
         writer.kill();
         QVERIFY(writer.waitForFinished(20000));
         QCOMPARE(writer.exitStatus(), QProcess::CrashExit);

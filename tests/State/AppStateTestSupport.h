@@ -82,10 +82,10 @@ inline QString dataDirectory(const QuillProjectRecord &project)
     return ProjectLibraryController::projectDataDirectoryURL(project.rootURL);
 }
 
+// Read beside the AppState that may hold the store open.
 inline NotebookSnapshot loadNotebook(const QuillProjectRecord &project)
 {
-    PersistenceController store(dataDirectory(project));
-    return store.load();
+    return PersistenceController::loadReadOnly(dataDirectory(project));
 }
 
 // The launch preferences that make a new AppState open the saved project.

@@ -2,6 +2,7 @@
 
 #include "Utilities/Rtf/RtfDocumentReader.h"
 
+#include "Platform/AtomicFile.h"
 #include "Platform/FileLocations.h"
 
 #include <QDir>
@@ -51,6 +52,7 @@ private slots:
     void emptyTrashFileNames();
     void emptyTrashExportsText();
     void emptyTrashStopsAtFirstFailure();
+    void emptyTrashOnAFullDiskKeepsTheNote();
     void emptyTrashWithNothingInIt();
     void deleteFolderTree();
     void deleteFolderSelection();
@@ -282,6 +284,24 @@ void AppStateTrashTest::emptyTrashStopsAtFirstFailure()
     QVERIFY(opened->state->emptyTrashToMacOSUserTrash().ok());
     QVERIFY(opened->state->notes().isEmpty());
     QCOMPARE(opened->state->selectedNoteID(), std::nullopt);
+}
+
+// A full disk once left an empty copy in the Trash and the note erased.
+void AppStateTrashTest::emptyTrashOnAFullDiskKeepsTheNote()
+{
+    NoteRecord trashed = noteWithID(u"Only copy"_qs, FolderRecord::trashFolderID, u"{dddddddd-1111-4000-8000-000000000000}"_qs);
+    trashed.body = u"Words that exist nowhere else"_qs;
+    auto opened = openProjectWith({}, {trashed});
+    const QStringList inTrashBefore = QDir(userTrashFiles()).entryList(QDir::Files);
+
+    AtomicFile::failFlushesForTesting(ENOSPC);
+    const Status emptied = opened->state->emptyTrashToMacOSUserTrash();
+    AtomicFile::failFlushesForTesting(0);
+    QVERIFY(!emptied.ok());
+    QVERIFY2(emptied.errorMessage().contains(u"No space left"_qs), qPrintable(emptied.errorMessage()));
+    QVERIFY(findNote(*opened->state, trashed.id));
+    QCOMPARE(opened->noteOnDisk(trashed.id)->body, trashed.body);
+    QCOMPARE(QDir(userTrashFiles()).entryList(QDir::Files), inTrashBefore);
 }
 
 void AppStateTrashTest::emptyTrashWithNothingInIt()

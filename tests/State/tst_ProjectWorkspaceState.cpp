@@ -229,20 +229,20 @@ private slots:
         QCOMPARE(defaults.doubleValue(QStringLiteral("settings.appearance.quill.opacity.binder")), 0.4);
     }
 
-    void hostileNumbersLoadAsGivenWithWidthsCapped_data()
+    void hostileNumbersLoadClamped_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<double>("binderRed");
         QTest::addColumn<QList<double>>("widths");
-        QTest::newRow("huge") << QStringLiteral("workspace-state-huge.json") << 1e308
+        QTest::newRow("huge") << QStringLiteral("workspace-state-huge.json") << 1.0
                               << QList<double>{10000, 10000, 10000};
-        QTest::newRow("negative") << QStringLiteral("workspace-state-negative.json") << -1.0
+        QTest::newRow("negative") << QStringLiteral("workspace-state-negative.json") << 0.0
                                   << QList<double>{288, 612, 288};
     }
-    void hostileNumbersLoadAsGivenWithWidthsCapped()
+    void hostileNumbersLoadClamped()
     {
-        // Widths of 1e308 were applied and written back as they stood; strengths
-        // and colours stay as the file gives them and are drawn clamped.
+        // Values of ±1e308 were applied and written back as they stood: what
+        // is read is held in range, so the next save writes it in range.
         QFETCH(QString, file);
         QFETCH(double, binderRed);
         QFETCH(QList<double>, widths);
@@ -264,8 +264,13 @@ private slots:
         const ProjectWorkspaceState saved = ProjectWorkspaceState::read(dataDirectory(project)).value();
         QCOMPARE(saved.binderBackgroundColor.red, binderRed);
         QCOMPARE(QList<double>({*saved.binderWidth, *saved.editorWidth, *saved.inspectorWidth}), widths);
+        const auto inRange = [](double value) { return value >= 0 && value <= 1; };
+        QVERIFY(inRange(saved.quillGlassOpacityBinder) && inRange(saved.quillGlassOpacityEditor)
+                && inRange(saved.quillGlassOpacityInspector));
+        for (const CodableRGBAColor &color : {saved.editorBackgroundColor, saved.inspectorBackgroundColor})
+            QVERIFY(inRange(color.red) && inRange(color.green) && inRange(color.blue) && inRange(color.alpha));
         for (const PaneAppearancePreset &preset : saved.binderPresets.presets)
-            QVERIFY(std::isfinite(preset.quillStrength) && std::isfinite(preset.backgroundColor.alpha));
+            QVERIFY(inRange(preset.quillStrength) && inRange(preset.backgroundColor.alpha) && inRange(preset.bubbleTint.red));
     }
 
     void widthRule_data()

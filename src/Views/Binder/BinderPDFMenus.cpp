@@ -1,5 +1,6 @@
 #include "BinderPDFMenus.h"
 
+#include "Platform/AtomicFile.h"
 #include "Platform/FileRevealer.h"
 #include "Platform/LabelText.h"
 #include "Platform/NotificationCenter.h"
@@ -15,7 +16,6 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
-#include <QSaveFile>
 #include <QSet>
 #include <QTimer>
 
@@ -48,10 +48,8 @@ void exportAnnotatedCopy(AppState &state, const NoteRecord &note)
     bool written = false;
     const std::optional<NoteRecord> full = fullNote(state, note);
     if (std::unique_ptr<AnnotatedPDFDocument> document = full ? PDFAssetStore::document(*full, state.currentProjectRootURL()) : nullptr) {
-        if (const Result<QByteArray> bytes = PDFAssetStore::dataRepresentation(*document)) {
-            QSaveFile file(*path);
-            written = file.open(QIODevice::WriteOnly) && file.write(*bytes) == bytes->size() && file.commit();
-        }
+        if (const Result<QByteArray> bytes = PDFAssetStore::dataRepresentation(*document))
+            written = AtomicFile::write(*path, *bytes).ok();
     }
     if (!written)
         UserInteraction::current().showAlert({QStringLiteral("Unable to Export PDF"),

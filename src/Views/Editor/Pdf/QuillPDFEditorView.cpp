@@ -13,6 +13,7 @@
 #include "Utilities/AnnotatedPDFDocument.h"
 #include "Utilities/PDFAssetStore.h"
 
+#include "Platform/AtomicFile.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserInteraction.h"
@@ -28,7 +29,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QUndoStack>
 #include <QScrollBar>
 #include <QToolButton>
@@ -671,9 +671,8 @@ void QuillPDFEditorView::saveDocument()
     if (m_assetURL) {
         QString failure = bytes ? QString() : bytes.errorMessage();
         if (bytes) {
-            QSaveFile file(*m_assetURL);
-            if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
-                failure = QStringLiteral("The file could not be written.");
+            if (const Status written = AtomicFile::write(*m_assetURL, *bytes); !written)
+                failure = written.errorMessage();
         }
         outcome = failure.isEmpty() ? PDFReadingStateController::DocumentWrite::written
                                     : PDFReadingStateController::DocumentWrite::failed;

@@ -10,6 +10,7 @@
 #include "Utilities/AnnotatedPDFDocument.h"
 #include "Utilities/PDFAssetStore.h"
 
+#include "Platform/AtomicFile.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
@@ -21,7 +22,6 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUuid>
 
@@ -265,8 +265,7 @@ void QuillPDFEditorView::exportAnnotatedPDF()
                                               UserInteraction::AlertStyle::Warning});
         return;
     }
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
+    if (const Status written = AtomicFile::write(*path, *bytes); !written)
         UserInteraction::current().showAlert(
-            {QStringLiteral("Unable to Export PDF"), file.errorString(), UserInteraction::AlertStyle::Warning});
+            {QStringLiteral("Unable to Export PDF"), written.errorMessage(), UserInteraction::AlertStyle::Warning});
 }

@@ -1,0 +1,261 @@
+#include "support/SmallFileSystem.h"
+#include "support/TestEnvironment.h"
+
+#include "Models/NoteTemplateStore.h"
+#include "Models/ProjectLibraryController.h"
+#include "Models/TeleprompterModels.h"
+#include "Platform/AtomicFile.h"
+#include "State/NoteVersionHistoryStore.h"
+#include "State/ProjectWorkspaceState.h"
+#include "State/ProjectWorkspaceStateStore.h"
+#include "State/QuickSettingsDefaults.h"
+#include "State/RogueEditorSessionStore.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <functional>
+
+#include <unistd.h>
+
+namespace {
+
+enum class Fault { fullDisk, readOnlyFolder, projectFolderRemoved };
+
+// Where a writer writes, below `base`: the project folder "Project" and the
+// folders of the files kept outside projects.
+struct Writer {
+    // Writes the file a first time (which works) and returns its path.
+    std::function<QString(const QString &base)> writeFirst;
+    // Writes it again with other content; whether it says it worked.
+    std::function<bool(const QString &base)> writeAgain;
+};
+
+QString projectRoot(const QString &base)
+{
+    return QDir(base).filePath(QStringLiteral("Project"));
+}
+
+QuillProjectRecord project(const QString &base, const QString &name)
+{
+    QuillProjectRecord record;
+    record.id = QUuid::fromString(QStringLiteral("{5d1e1a52-94b3-4a4e-9a83-0c3f6f1b2d11}"));
+    record.name = name;
+    record.createdAt = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    record.updatedAt = record.createdAt;
+    record.rootURL = projectRoot(base);
+    return record;
+}
+
+NoteRecord note(const QString &body)
+{
+    NoteRecord record;
+    record.id = QUuid::fromString(QStringLiteral("{0b8e3c1a-2f4d-4d7e-8a11-6e2b9c0d4f21}"));
+    record.title = QStringLiteral("Kept");
+    record.body = body;
+    return record;
+}
+
+TeleprompterLibrary library(qint64 speed)
+{
+    TeleprompterFile file;
+    file.id = QUuid::fromString(QStringLiteral("{7c2a9d4e-1b3f-4e5a-9c6d-8f0e1a2b3c4d}"));
+    file.noteID = note(QString()).id;
+    file.speedPercent = speed;
+    file.createdAt = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    file.lastOpenedAt = file.createdAt;
+    return TeleprompterLibrary{{file}};
+}
+
+RogueEditorWindowState floatingWindow(const QString &text)
+{
+    RogueEditorWindowState state;
+    state.id = QStringLiteral("window-1");
+    state.plainBody = text;
+    state.isOpen = true;
+    return state;
+}
+
+QString templatesFolder(const QString &base)
+{
+    return QDir(base).filePath(QStringLiteral("Templates"));
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(Writer)
+
+class DurableWritesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { TestEnvironment::instance().resetDefaults(); }
+    void cleanup() { AtomicFile::failFlushesForTesting(0); }
+
+    // Whatever stops a write, the writer says so and the file keeps the
+    // bytes it had: a full disk once turned small files into empty ones,
+    // reported as saved.
+    void failedWriteKeepsThePreviousBytes_data()
+    {
+        QTest::addColumn<Writer>("writer");
+        QTest::addColumn<Fault>("fault");
+
+        const Writer manifest{
+            [](const QString &base) {
+                QDir().mkpath(projectRoot(base));
+                return ProjectLibraryController::saveManifest(project(base, QStringLiteral("First"))).ok()
+                    ? ProjectLibraryController::manifestURL(projectRoot(base)) : QString();
+            },
+            [](const QString &base) {
+                return ProjectLibraryController::saveManifest(project(base, QStringLiteral("Renamed"))).ok();
+            }};
+        const Writer workspaceState{
+            [](const QString &base) {
+                QDir().mkpath(projectRoot(base));
+                return ProjectWorkspaceStateStore::save(QuickSettingsDefaults::defaultWorkspaceState(), projectRoot(base)).ok()
+                    ? QDir(ProjectLibraryController::projectDataDirectoryURL(projectRoot(base)))
+                          .filePath(QLatin1String(ProjectWorkspaceState::fileName))
+                    : QString();
+            },
+            [](const QString &base) {
+                ProjectWorkspaceState state = QuickSettingsDefaults::defaultWorkspaceState();
+                state.binderVisible = false;
+                return ProjectWorkspaceStateStore::save(state, projectRoot(base)).ok();
+            }};
+        const Writer history{
+            [](const QString &base) {
+                QDir().mkpath(ProjectLibraryController::projectDataDirectoryURL(projectRoot(base)));
+                const QString root = projectRoot(base);
+                return NoteVersionHistoryStore::appendSnapshot(note(QStringLiteral("first")), root, std::nullopt)
+                    ? QDir(*NoteVersionHistoryStore::historyDirectoryURL(root))
+                          .filePath(note(QString()).id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".json"))
+                    : QString();
+            },
+            [](const QString &base) {
+                return NoteVersionHistoryStore::appendSnapshot(note(QStringLiteral("second")), projectRoot(base),
+                                                               QStringLiteral("Manual Save"));
+            }};
+        const Writer teleprompter{
+            [](const QString &base) {
+                QDir().mkpath(projectRoot(base));
+                return TeleprompterLibraryStore::save(library(100), projectRoot(base)).ok()
+                    ? TeleprompterLibraryStore::libraryFilePath(projectRoot(base)) : QString();
+            },
+            [](const QString &base) { return TeleprompterLibraryStore::save(library(150), projectRoot(base)).ok(); }};
+        const Writer floatingWindowRecord{
+            [](const QString &base) {
+                RogueEditorSessionStore store(QDir(base).filePath(QStringLiteral("Session")));
+                store.write(floatingWindow(QStringLiteral("first")));
+                return store.waitForWrites() ? store.filePath(QStringLiteral("window-1")) : QString();
+            },
+            [](const QString &base) {
+                RogueEditorSessionStore store(QDir(base).filePath(QStringLiteral("Session")));
+                store.write(floatingWindow(QStringLiteral("second")));
+                return store.waitForWrites();
+            }};
+        // A template is a new file each time: the one already there must stay
+        // as it was, and no other may appear.
+        const Writer noteTemplate{
+            [](const QString &base) {
+                QDir().mkpath(templatesFolder(base));
+                QFile::remove(NoteTemplateStore::templatesDirectoryURL());
+                QDir(NoteTemplateStore::templatesDirectoryURL()).removeRecursively();
+                QFile::link(templatesFolder(base), NoteTemplateStore::templatesDirectoryURL());
+                const auto saved = NoteTemplateStore::saveTemplate(QStringLiteral("First"), note(QStringLiteral("first")));
+                return saved ? saved->filePath : QString();
+            },
+            [](const QString &) {
+                return NoteTemplateStore::saveTemplate(QStringLiteral("Second"), note(QStringLiteral("second"))).ok();
+            }};
+
+        const std::pair<const char *, Writer> writers[] = {
+            {"manifest", manifest}, {"workspace state", workspaceState}, {"history", history},
+            {"teleprompter library", teleprompter}, {"floating window record", floatingWindowRecord},
+            {"template", noteTemplate}};
+        for (const auto &[name, writer] : writers) {
+            QTest::addRow("%s, full disk", name) << writer << Fault::fullDisk;
+            QTest::addRow("%s, read-only folder", name) << writer << Fault::readOnlyFolder;
+        }
+        // Files kept inside a project: a project folder moved away while open
+        // is not brought back as a skeleton holding one file.
+        for (const auto &[name, writer] : {writers[0], writers[1], writers[2], writers[3]})
+            QTest::addRow("%s, project folder removed", name) << writer << Fault::projectFolderRemoved;
+    }
+
+    void failedWriteKeepsThePreviousBytes()
+    {
+        QFETCH(Writer, writer);
+        QFETCH(Fault, fault);
+        SmallFileSystem medium;
+        const QString base = medium.path();
+        const QString path = writer.writeFirst(base);
+        QVERIFY(!path.isEmpty());
+        const QByteArray before = AtomicFile::read(path).value_or(QByteArray());
+        QVERIFY(!before.isEmpty());
+        QString folder = QFileInfo(path).absolutePath();
+        QString keptPath = path;
+
+        switch (fault) {
+        case Fault::fullDisk:
+            // A real full disk where one can be mounted, else the same failure at the flush.
+            if (!medium.fill())
+                AtomicFile::failFlushesForTesting(ENOSPC);
+            break;
+        case Fault::readOnlyFolder:
+            if (!medium.makeReadOnly()) {
+                if (::geteuid() == 0)
+                    QSKIP("root ignores folder permissions and no file system could be mounted");
+                QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            }
+            break;
+        case Fault::projectFolderRemoved:
+            QVERIFY(QDir().rename(projectRoot(base), QDir(base).filePath(QStringLiteral("Moved"))));
+            keptPath = QDir(base).filePath(QStringLiteral("Moved")) + path.mid(projectRoot(base).size());
+            folder = QFileInfo(keptPath).absolutePath();
+            break;
+        }
+        const QStringList listed = entries(folder);
+
+        const bool reported = !writer.writeAgain(base);
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(reported);
+        QCOMPARE(AtomicFile::read(keptPath).value_or(QByteArray()), before);
+        QCOMPARE(entries(folder), listed);
+        if (fault == Fault::projectFolderRemoved)
+            QVERIFY(!QFileInfo::exists(projectRoot(base)));
+    }
+
+    // The temporary file never stands in for the target: once written whole
+    // it replaces it, keeping the target's permissions, through a link too.
+    void writeReplacesWholeAndKeepsPermissions()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("target.json"));
+        QVERIFY(AtomicFile::write(target, "old").ok());
+        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        const QString link = dir.filePath(QStringLiteral("link.json"));
+        QVERIFY(QFile::link(target, link));
+
+        const QByteArray large(200 * 1024, 'q');
+        QVERIFY(AtomicFile::write(link, large).ok());
+        QCOMPARE(AtomicFile::read(target), std::optional<QByteArray>(large));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(QFile::permissions(target) & 0x7777,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QCOMPARE(entries(dir.path()), QStringList({QStringLiteral("link.json"), QStringLiteral("target.json")}));
+
+        // The folder must exist when asked so.
+        const QString elsewhere = dir.filePath(QStringLiteral("gone/file.json"));
+        QVERIFY(!AtomicFile::write(elsewhere, "x", std::nullopt, AtomicFile::Folder::mustExist).ok());
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("gone"))));
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(DurableWritesTest)
+#include "tst_DurableWrites.moc"
