@@ -149,16 +149,12 @@ bool PersistenceController::claimStore()
         return false;
     };
     const auto writable = [](const QString &path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; };
+    if (!QFileInfo(m_storageDirectoryURL).isDir())
+        return refuse(StoreOpenProblem::Reason::unreadable, QStringLiteral("The project's data folder couldn't be created."));
     const QStringList files = persistentStoreFiles(m_storeURL);
-    const bool folderWritable = writable(m_storageDirectoryURL);
-    if (!folderWritable
-        || std::any_of(files.begin(), files.end(), [&](const QString &f) { return QFileInfo::exists(f) && !writable(f); })) {
-        // A folder that does not exist reads as read-only too; say what it is.
-        if (!folderWritable && !QFileInfo(m_storageDirectoryURL).isDir())
-            return refuse(StoreOpenProblem::Reason::unreadable,
-                          QStringLiteral("The project's data folder couldn't be created."));
+    if (!writable(m_storageDirectoryURL)
+        || std::any_of(files.begin(), files.end(), [&](const QString &f) { return QFileInfo::exists(f) && !writable(f); }))
         return refuse(StoreOpenProblem::Reason::readOnly, QStringLiteral("The store or its folder is read-only."));
-    }
     m_lock = std::make_unique<ExclusiveFileLock>(m_storeURL + QLatin1String(lockFileSuffix));
     switch (m_lock->tryLock()) {
     case ExclusiveFileLock::Outcome::acquired:

@@ -8,6 +8,7 @@
 
 #include "Models/ProjectLibraryController.h"
 
+#include "Platform/Diagnostics.h"
 #include "Platform/MainThread.h"
 #include "Platform/UserDefaults.h"
 
@@ -288,6 +289,10 @@ void QuickSettingsController::saveProjectState(const AppState &appState, bool bi
     const std::optional<QuillProjectRecord> &current = appState.currentProject();
     if (!current || current->id != m_lastHydratedWorkspaceProjectID)
         return;
-    ProjectWorkspaceStateStore::save(captureCurrentState(appState, binderVisible, inspectorVisible, paneLayout),
-                                     *m_currentProjectRootURL);
+    // The previous file stays; the next save writes again.
+    if (const Status saved = ProjectWorkspaceStateStore::save(
+            captureCurrentState(appState, binderVisible, inspectorVisible, paneLayout), *m_currentProjectRootURL);
+        !saved)
+        Diagnostics::printLine(QStringLiteral("[ProjectWorkspaceStateStore] Failed to save workspace state: ")
+                               + saved.errorMessage());
 }

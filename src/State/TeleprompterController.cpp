@@ -1,6 +1,7 @@
 #include "TeleprompterController.h"
 
 #include "Models/NoteRecord.h"
+#include "Platform/Diagnostics.h"
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserInteraction.h"
@@ -60,7 +61,9 @@ void TeleprompterController::setActiveFileID(std::optional<QUuid> id)
 
 void TeleprompterController::save()
 {
-    TeleprompterLibraryStore::save(m_library, m_currentProjectRootURL);
+    // The library stays in memory; the next change writes it whole.
+    if (const Status saved = TeleprompterLibraryStore::save(m_library, m_currentProjectRootURL); !saved)
+        Diagnostics::printLine(QStringLiteral("[TeleprompterLibrary] Failed to save: ") + saved.errorMessage());
 }
 
 void TeleprompterController::loadLibrary(const std::optional<QString> &projectRootURL)

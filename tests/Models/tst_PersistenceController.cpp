@@ -305,8 +305,9 @@ private slots:
         assetPDF.title = QStringLiteral("Asset PDF");
         assetPDF.updatedAt = at(4);
         assetPDF.embeddedFileAssetID = QStringLiteral("asset");
-        PersistenceController controller(dataFolder());
-        QVERIFY(controller.save({{folder}, {full, blank, embeddedPDF, assetPDF}, std::nullopt}));
+        // One controller holds the store at a time: this one gives it up while others read.
+        std::optional<PersistenceController> controller(std::in_place, dataFolder());
+        QVERIFY(controller->save({{folder}, {full, blank, embeddedPDF, assetPDF}, std::nullopt}));
         RawStore raw(storePath());
         QVERIFY(raw.exec("INSERT INTO QuillNote (id, folderID, title, body, createdAt, updatedAt, tagsJSON) "
                          "VALUES (?, ?, 'Blob body', ?, 1.0, 2.0, '[]')",
@@ -314,7 +315,7 @@ private slots:
                           QByteArray("not text")}));
         raw.countWrites();
 
-        const NotebookSnapshot loaded = controller.load();
+        const NotebookSnapshot loaded = controller->load();
         QCOMPARE(loaded.notes.size(), 4);
         const auto checkOutline = [&loaded](const NotebookSnapshot &outline) {
             QCOMPARE(outline.folders, loaded.folders);
@@ -331,7 +332,8 @@ private slots:
             QVERIFY(outline.notes.at(3).body.isEmpty());
         };
         // Read by this controller, then by one that reads it while checking the store.
-        checkOutline(controller.loadOutline());
+        checkOutline(controller->loadOutline());
+        controller.reset();
         {
             PersistenceController reopened(dataFolder());
             checkOutline(reopened.loadOutline());
@@ -345,32 +347,33 @@ private slots:
             QCOMPARE(raw.column("SELECT name FROM sqlite_master WHERE name LIKE 'QuillNote_outline%' ORDER BY name"),
                      (QVariantList{"QuillNote_outline", "QuillNote_outlineContent"}));
         }
+        controller.emplace(dataFolder());
         // Older code reads such a store as it always did: the indexes change no table.
         QCOMPARE(raw.scalar("SELECT count(*) FROM QuillNote").toInt(), 5);
-        NotebookSnapshot outline = controller.loadOutline();
+        NotebookSnapshot outline = controller->loadOutline();
 
         NoteRecord read = outline.notes.at(3);
-        QVERIFY(controller.loadNoteContent(read));
+        QVERIFY(controller->loadNoteContent(read));
         QCOMPARE(read, loaded.notes.at(3));
 
         // Only the row neither load could read goes, as with any whole save.
-        QVERIFY(controller.save(outline));
+        QVERIFY(controller->save(outline));
         QCOMPARE(raw.writes(), QStringList{"QuillNote DELETE"});
         NoteRecord retitled = outline.notes.at(3);
         retitled.title = QStringLiteral("Retitled");
         retitled.isPinned = true;
-        QVERIFY(controller.saveNote(retitled));
+        QVERIFY(controller->saveNote(retitled));
         QCOMPARE(raw.writes(), QStringList{"QuillNote UPDATE"});
         NoteRecord expected = loaded.notes.at(3);
         expected.title = retitled.title;
         expected.isPinned = true;
-        QCOMPARE(controller.load().notes.at(3), expected);
+        QCOMPARE(controller->load().notes.at(3), expected);
 
         // A note without its content cannot become a new row, nor be read once gone.
         NoteRecord stray = retitled;
         stray.id = QUuid::createUuid();
-        QVERIFY(!controller.saveNote(stray));
-        QVERIFY(!controller.loadNoteContent(stray));
+        QVERIFY(!controller->saveNote(stray));
+        QVERIFY(!controller->loadNoteContent(stray));
     }
 
     void loadOrderKeepsStoreOrderOnTies()
@@ -387,9 +390,9 @@ private slots:
         const NoteRecord n2 = withID(makeNote("n2", late.id, 3), "CCCCCCCC-0000-4000-8000-000000000000");
         const NoteRecord n3 = withID(makeNote("n3", late.id, 3), "BBBBBBBB-0000-4000-8000-000000000000");
         const NoteRecord n4 = withID(makeNote("n4", late.id, 2), "AAAAAAAA-0000-4000-8000-000000000000");
-        PersistenceController controller(dataFolder());
-        QVERIFY(controller.save({{late, tieA, tieB}, {n1, n2, n3, n4}, std::nullopt}));
-        const NotebookSnapshot loaded = controller.load();
+        std::optional<PersistenceController> controller(std::in_place, dataFolder());
+        QVERIFY(controller->save({{late, tieA, tieB}, {n1, n2, n3, n4}, std::nullopt}));
+        const NotebookSnapshot loaded = controller->load();
         QCOMPARE(loaded.folders, (QList<FolderRecord>{tieA, tieB, late}));
         QCOMPARE(loaded.notes, (QList<NoteRecord>{n2, n3, n4, n1}));
 
@@ -401,7 +404,8 @@ private slots:
             return list;
         };
         const QList<QUuid> expected{n2.id, n3.id, n4.id, n1.id};
-        QCOMPARE(ids(controller.loadOutline().notes), expected);
+        QCOMPARE(ids(controller->loadOutline().notes), expected);
+        controller.reset();
         PersistenceController reopened(dataFolder());
         const NotebookSnapshot outline = reopened.loadOutline();
         QCOMPARE(outline.folders, (QList<FolderRecord>{tieA, tieB, late}));

@@ -207,14 +207,14 @@ private slots:
         QVERIFY(!QFileInfo::exists(dataFolder));
         TeleprompterLibrary project;
         project.files = {makeFile(1, 20)};
-        TeleprompterLibraryStore::save(project, root.path());
+        QVERIFY(TeleprompterLibraryStore::save(project, root.path()).ok());
         QVERIFY(QFileInfo::exists(dataFolder + "/teleprompter-library.json"));
         QCOMPARE(TeleprompterLibraryStore::load(root.path()), project);
         QVERIFY(!UserDefaults::standard().contains(TeleprompterLibraryStore::globalLibraryKey));
 
         TeleprompterLibrary global;
         global.files = {makeFile(2), makeFile(3)};
-        TeleprompterLibraryStore::save(global, std::nullopt);
+        QVERIFY(TeleprompterLibraryStore::save(global, std::nullopt).ok());
         QVERIFY(UserDefaults::standard().dataValue(TeleprompterLibraryStore::globalLibraryKey));
         QCOMPARE(TeleprompterLibraryStore::load(std::nullopt), global);
         QCOMPARE(TeleprompterLibraryStore::load(root.path()), project);
@@ -236,7 +236,7 @@ private slots:
 
         TeleprompterLibrary library;
         library.files = {makeFile(1)};
-        TeleprompterLibraryStore::save(library, root.path());
+        QVERIFY(TeleprompterLibraryStore::save(library, root.path()).ok());
         QCOMPARE(TeleprompterLibraryStore::load(root.path()), library);
         const QStringList aside = QDir(QFileInfo(path).absolutePath())
                                       .entryList({"teleprompter-library.unreadable-*"}, QDir::Files);
@@ -244,13 +244,13 @@ private slots:
         QCOMPARE(readBytes(QFileInfo(path).absoluteDir().filePath(aside.first())), broken);
 
         // A readable library is simply replaced.
-        TeleprompterLibraryStore::save(TeleprompterLibrary(), root.path());
+        QVERIFY(TeleprompterLibraryStore::save(TeleprompterLibrary(), root.path()).ok());
         QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList({"teleprompter-library.unreadable-*"}).size(), 1);
 
         UserDefaults &defaults = UserDefaults::standard();
         defaults.setString(TeleprompterLibraryStore::globalLibraryKey, "not data");
         QCOMPARE(TeleprompterLibraryStore::load(std::nullopt), TeleprompterLibrary());
-        TeleprompterLibraryStore::save(library, std::nullopt);
+        QVERIFY(TeleprompterLibraryStore::save(library, std::nullopt).ok());
         QCOMPARE(defaults.stringValue(TeleprompterLibraryStore::unreadableGlobalLibraryKey), QString("not data"));
         QCOMPARE(TeleprompterLibraryStore::load(std::nullopt), library);
     }

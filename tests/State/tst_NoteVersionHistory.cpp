@@ -65,6 +65,8 @@ private slots:
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
+        // A project's folder exists while its notes are edited; its data folder may not yet.
+        QVERIFY(QDir().mkpath(root()));
         TestEnvironment::instance().resetDefaults();
     }
 

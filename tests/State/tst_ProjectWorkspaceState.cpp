@@ -170,10 +170,10 @@ private slots:
         const QuillProjectRecord project = makeProject(QStringLiteral("Saved"));
         QDir(dataDirectory(project)).removeRecursively();
         ProjectWorkspaceState state = QuickSettingsDefaults::defaultWorkspaceState();
-        ProjectWorkspaceStateStore::save(state, project.rootURL);
+        QVERIFY(ProjectWorkspaceStateStore::save(state, project.rootURL).ok());
         const QByteArray first = readFile(stateFile(project));
         QVERIFY(!first.isEmpty());
-        ProjectWorkspaceStateStore::save(state, project.rootURL);
+        QVERIFY(ProjectWorkspaceStateStore::save(state, project.rootURL).ok());
         QCOMPARE(readFile(stateFile(project)), first);
         QVERIFY(first.indexOf("\"binderLocked\"") < first.indexOf("\"binderPresets\""));
         QCOMPARE(ProjectWorkspaceState::read(dataDirectory(project)).value() == state, true);
@@ -184,7 +184,7 @@ private slots:
         const QuillProjectRecord project = makeProject(QStringLiteral("Older"));
         QDir root(project.rootURL);
         QVERIFY(root.rename(QStringLiteral(".quillstead"), QStringLiteral(".quillbook")));
-        ProjectWorkspaceStateStore::save(QuickSettingsDefaults::defaultWorkspaceState(), project.rootURL);
+        QVERIFY(ProjectWorkspaceStateStore::save(QuickSettingsDefaults::defaultWorkspaceState(), project.rootURL).ok());
         QVERIFY(QFile::exists(project.rootURL + QStringLiteral("/.quillbook/workspace-state.json")));
         QVERIFY(!root.exists(QStringLiteral(".quillstead")));
     }
