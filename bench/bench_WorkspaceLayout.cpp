@@ -24,7 +24,7 @@ void BM_WorkspaceStateSave(benchmark::State &state)
     for (auto _ : state) {
         workspace.binderWidth = width;
         width = width >= 320 ? 240 : width + 1;
-        ProjectWorkspaceStateStore::save(workspace, project.path());
+        (void)ProjectWorkspaceStateStore::save(workspace, project.path());
     }
 }
 

@@ -175,7 +175,7 @@ private slots:
         file.speedPercent = 20;
         file.createdAt = file.lastOpenedAt = at(0);
         library.files = {file};
-        TeleprompterLibraryStore::save(library, m_project.rootURL);
+        QVERIFY(TeleprompterLibraryStore::save(library, m_project.rootURL).ok());
         m_controller->loadLibrary(m_project.rootURL);
         m_state->setSelectedNoteID(m_second.id);
 

@@ -114,7 +114,7 @@ private slots:
         const QList<NoteRecord> &notes = m_state->notes();
         library.files = {file(notes.at(0).id, 1, 5, 100), file(QUuid::createUuid(), 2, 5, 1000),
                          file(notes.at(1).id, 0, 9, 20)};
-        TeleprompterLibraryStore::save(library, m_project.rootURL);
+        QVERIFY(TeleprompterLibraryStore::save(library, m_project.rootURL).ok());
         m_controller->loadLibrary(m_project.rootURL);
 
         TeleprompterSettingsView pane(*m_state, *m_controller);

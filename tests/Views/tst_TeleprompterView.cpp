@@ -401,7 +401,7 @@ private slots:
         file.speedPercent = 140;
         file.createdAt = file.lastOpenedAt = at(0);
         library.files = {file};
-        TeleprompterLibraryStore::save(library, first.rootURL);
+        QVERIFY(TeleprompterLibraryStore::save(library, first.rootURL).ok());
 
         AppState appState;
         appState.openProject(first.id, false);

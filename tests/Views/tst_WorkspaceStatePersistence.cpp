@@ -133,7 +133,7 @@ private slots:
         ProjectWorkspaceState betaState = fixture.quickSettings.captureCurrentState(fixture.appState, true, true,
                                                                                     fixture.layout);
         betaState.binderWidth = 310;
-        ProjectWorkspaceStateStore::save(betaState, fixture.beta.rootURL);
+        QVERIFY(ProjectWorkspaceStateStore::save(betaState, fixture.beta.rootURL).ok());
 
         fixture.appState.openProject(fixture.alpha.id, false);
         fixture.persistence.sceneShown();
