@@ -77,7 +77,9 @@ Status write(const QString &path, const QByteArray &data, std::optional<QFileDev
     const QString target = finalTarget(path);
     const QFileInfo info(target);
     const QString directory = info.absolutePath();
-    if (folder == Folder::create ? !QDir().mkpath(directory) : !QFileInfo(directory).isDir())
+    if (folder == Folder::mustExist && !QFileInfo(directory).isDir())
+        return Error{QStringLiteral("The folder “%1” doesn't exist.").arg(directory)};
+    if (folder == Folder::create && !QDir().mkpath(directory))
         return Error{QStringLiteral("The folder “%1” couldn't be created.").arg(directory)};
 
     struct stat existing {};

@@ -345,11 +345,25 @@ void AppStateNoteUpdatesTest::manifestWriteFailureKeepsProject()
     QVERIFY(QFile::remove(manifest));
     QVERIFY(QDir().mkpath(manifest));
 
+    // Listed as saved long ago, so the save touches the manifest.
+    QuillProjectRecord listed = before;
+    listed.updatedAt = QDateTime::fromSecsSinceEpoch(1000000000, Qt::UTC);
+    opened->state->setCurrentProject(listed);
+    QSignalSpy alerts(opened->state.get(), &AppState::storeSaveFailureAlertChanged);
+
     update(*opened->state, original.id, {u"Blocked"_qs, u"still saved"_qs, {}, {}, {}, {}});
     opened->state->handleApplicationWillTerminate();
     QCOMPARE(opened->noteOnDisk(original.id)->body, u"still saved"_qs);
     QCOMPARE(opened->state->currentProject()->id, before.id);
     QVERIFY(QFileInfo(manifest).isDir());
+    // The user hears of it, once, and not only on standard output.
+    QVERIFY(opened->state->storeSaveFailureAlert());
+    QVERIFY(opened->state->storeSaveFailureAlert()->errorDescription.contains(QFileInfo(manifest).fileName()));
+    listed.updatedAt = listed.updatedAt.addSecs(1);
+    opened->state->setCurrentProject(listed);
+    update(*opened->state, original.id, {u"Blocked"_qs, u"saved again"_qs, {}, {}, {}, {}});
+    opened->state->handleApplicationWillTerminate();
+    QCOMPARE(alerts.count(), 1);
 }
 
 void AppStateNoteUpdatesTest::presentationMembers_data()

@@ -194,6 +194,8 @@ private slots:
     {
         auto other = AppStateTest::openProjectWith({}, {AppStateTest::note(QStringLiteral("Elsewhere"), QUuid(), 1)},
                                                    QStringLiteral("Other"));
+        // Made by a workspace of its own, which lets go of its store.
+        other->state.reset();
         state().refreshProjects();
         BinderPaneRoot host(&state(), &m_layout, &m_search);
         host.show();

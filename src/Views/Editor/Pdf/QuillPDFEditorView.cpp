@@ -671,7 +671,8 @@ void QuillPDFEditorView::saveDocument()
     if (m_assetURL) {
         QString failure = bytes ? QString() : bytes.errorMessage();
         if (bytes) {
-            if (const Status written = AtomicFile::write(*m_assetURL, *bytes); !written)
+            if (const Status written = AtomicFile::write(*m_assetURL, *bytes, std::nullopt, AtomicFile::Folder::mustExist);
+                !written)
                 failure = written.errorMessage();
         }
         outcome = failure.isEmpty() ? PDFReadingStateController::DocumentWrite::written
