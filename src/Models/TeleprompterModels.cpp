@@ -246,7 +246,7 @@ Status save(const TeleprompterLibrary &library, const std::optional<QString> &pr
             return folder.error();
         const QString path = libraryFilePath(*projectRootURL);
         if (!ProjectLibraryController::staysInsideProject(*projectRootURL, path))
-            return;
+            return Error{QStringLiteral("The teleprompter library would be written outside the project.")};
         if (QFileInfo::exists(path)) {
             const auto existing = readLibraryFile(path);
             if (!existing || !TeleprompterLibrary::decode(*existing)) {
