@@ -6,6 +6,8 @@
 #include "Utilities/AnnotatedPDFDocument.h"
 #include "Utilities/PDFAssetStore.h"
 
+#include <QImage>
+
 #include <poppler-qt6.h>
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
