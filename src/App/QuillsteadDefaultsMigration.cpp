@@ -139,6 +139,12 @@ void migrateFromLegacyBundleIfNeeded(UserDefaults &defaults, const QString &lega
     const bool currentExisted = !defaults.keys().isEmpty();
     renameEarlierClipboardTitle(defaults);
 
+    // Once both copies are done the earlier file is never opened again.
+    if (defaults.boolValue(themeFlagKey) == true && defaults.boolValue(copyFlagKey) == true) {
+        if (currentExisted)
+            defaults.sync();
+        return;
+    }
     const std::unique_ptr<UserDefaults> legacy = UserDefaults::openDomain(legacyDomain);
     if (legacy->keys().isEmpty()) {
         if (currentExisted)

@@ -3,6 +3,7 @@
 #include "ProjectLibraryController.h"
 
 #include "Platform/AtomicFile.h"
+#include "Platform/BoundedFileRead.h"
 #include "Platform/JsonCodec.h"
 
 #include <QCollator>
@@ -41,17 +42,6 @@ Result<std::optional<QByteArray>> optionalBytes(const QJsonObject &object, const
     if (!bytes)
         return invalid(key);
     return std::optional<QByteArray>(*bytes);
-}
-
-std::optional<QByteArray> readBounded(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxTemplateFileBytes)
-        return std::nullopt;
-    QByteArray bytes = file.read(maxTemplateFileBytes + 1);
-    if (bytes.size() > maxTemplateFileBytes || file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
 }
 
 } // namespace
@@ -154,7 +144,12 @@ Result<NoteTemplateRecord> saveTemplate(const QString &name, const NoteRecord &n
     record.iconName = note.iconName;
     record.tags = note.tags;
     record.filePath = QDir(templatesDirectoryURL()).filePath(JsonCodec::uuidString(record.id) + QStringLiteral(".json"));
-    if (const Status written = AtomicFile::write(record.filePath, encode(record)); !written)
+    const QByteArray encoded = encode(record);
+    // What would not be listed again is not written.
+    if (encoded.size() > maxTemplateFileBytes)
+        return Error{QStringLiteral("The note is too large to keep as a template (more than %1 MB).")
+                         .arg(maxTemplateFileBytes / (1024 * 1024))};
+    if (const Status written = AtomicFile::write(record.filePath, encoded); !written)
         return written.error();
     return record;
 }
@@ -167,7 +162,8 @@ QList<NoteTemplateRecord> loadTemplates()
     for (const QFileInfo &entry : folder.entryInfoList(QDir::Files, QDir::Name)) {
         if (entry.suffix() != QLatin1String("json"))
             continue;
-        const std::optional<QByteArray> bytes = readBounded(entry.filePath());
+        const Result<QByteArray, BoundedFileRead::ReadError> bytes
+            = BoundedFileRead::read(entry.filePath(), maxTemplateFileBytes);
         if (!bytes)
             continue;
         const std::optional<QJsonObject> object = JsonCodec::parseObject(*bytes);

@@ -15,17 +15,19 @@
 // rewritten. Main thread only; every file access is synchronous.
 namespace NoteTemplateStore {
 
-// A file larger than this is no template and is not read.
-inline constexpr qint64 maxTemplateFileBytes = 64 * 1024 * 1024;
+// A file larger than this is no template and is not read: the list is built
+// on the main thread whenever the sheet opens, so it stays small enough to
+// read and decode at once.
+inline constexpr qint64 maxTemplateFileBytes = 16 * 1024 * 1024;
 
 QString templatesDirectoryURL();
 
 // A new template of the note's content under the trimmed name, written
-// atomically as "<id>.json". An error for a blank name or a failed write;
-// never a record whose file is not there.
+// atomically as "<id>.json". An error for a blank name, content past the
+// file bound or a failed write; never a record whose file is not there.
 Result<NoteTemplateRecord> saveTemplate(const QString &name, const NoteRecord &note);
 
-// Every template file that reads, newest first, ties by name (localised,
+// Every regular template file within the bound that reads, newest first, ties by name (localised,
 // case ignored), then in listing order. Hidden files, other extensions
 // (".JSON" too), folders and files that do not decode are left out; each
 // record keeps the path it was read from.

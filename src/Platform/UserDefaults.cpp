@@ -1,6 +1,7 @@
 #include "UserDefaults.h"
 
 #include "AtomicFile.h"
+#include "BoundedFileRead.h"
 #include "Diagnostics.h"
 #include "JsonCodec.h"
 #include "MainThread.h"
@@ -202,13 +203,12 @@ std::unique_ptr<UserDefaults> UserDefaults::openDomain(const QString &domainName
 
 void UserDefaults::load()
 {
-    QFile file(m_filePath);
-    if (!file.exists())
+    const Result<QByteArray, BoundedFileRead::ReadError> bytes = BoundedFileRead::read(m_filePath, maxFileBytes);
+    if (!bytes && bytes.error().failure == BoundedFileRead::Failure::Missing)
         return;
     std::optional<QJsonObject> root;
-    if (file.open(QIODevice::ReadOnly))
-        root = JsonCodec::parseObject(file.readAll());
-    file.close();
+    if (bytes)
+        root = JsonCodec::parseObject(*bytes);
     if (!root) {
         Diagnostics::printLine(QStringLiteral("[UserDefaults] Unreadable preferences file set aside: %1").arg(m_filePath));
         if (m_access == Access::ReadWrite) {

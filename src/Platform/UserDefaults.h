@@ -19,6 +19,10 @@ class UserDefaults final : public QObject {
 public:
     enum class Access { ReadWrite, ReadOnly };
 
+    // A file past this, or one that is no regular file, does not read: it is
+    // set aside like a corrupt one, so start-up never waits on it.
+    static constexpr qint64 maxFileBytes = 32 * 1024 * 1024;
+
     explicit UserDefaults(const QString &filePath, Access access = Access::ReadWrite, QObject *parent = nullptr);
     ~UserDefaults() override;
 

@@ -276,8 +276,12 @@ public:
 
         bool operator==(const ImportedNotePayload &) const = default;
     };
-    // Text, RTF and HTML files larger than this are refused unread.
-    static constexpr qint64 maxImportFileBytes = 64 * 1024 * 1024;
+    // Files larger than these are refused unread. Each bounds what the note
+    // then holds, so reading and laying it out stays within about a second:
+    // RTF carries its pictures, HTML costs Qt's import far more per byte.
+    static constexpr qint64 maxImportFileBytes = 16 * 1024 * 1024;
+    static constexpr qint64 maxTextImportFileBytes = 8 * 1024 * 1024;
+    static constexpr qint64 maxHtmlImportFileBytes = 4 * 1024 * 1024;
 
     // Each import files one new note at the end of the project root, selects
     // it and saves the project. On failure nothing changes, nothing is left
@@ -450,6 +454,10 @@ public:
     void saveRogueEditorWindowState(const RogueEditorWindowState &state, std::shared_ptr<const RichTextPieces> text);
     // The windows to reopen after launch; handed out once per run.
     QStringList consumeRogueEditorRestoreIDs();
+    // Around a window's first showing of its record: a record the app stops
+    // on (hangs or crashes) is set aside at the next launch, not reopened.
+    void beginShowingRogueEditorRecord(const QString &id);
+    void finishShowingRogueEditorRecord(const QString &id);
     // Queues the records changed since the last call; their files are
     // written off the main thread.
     void persistRogueEditorSession();

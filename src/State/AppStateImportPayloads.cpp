@@ -1,6 +1,7 @@
 #include "AppState.h"
 
 #include "Models/QuillNoteImageAttachment.h"
+#include "Platform/BoundedFileRead.h"
 #include "Models/TextAttachment.h"
 #include "Utilities/AttachmentManager.h"
 #include "Utilities/ImageDecoding.h"
@@ -35,24 +36,21 @@ Error unreadableFile()
     return Error{QStringLiteral("The file couldn't be read.")};
 }
 
-// The whole file when it is a regular file within the import bound; what is
-// past the bound is never read.
-Result<QByteArray> readBoundedFile(const QString &path)
+Error tooLarge(qint64 maxBytes)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return unreadableFile();
-    if (info.size() > AppState::maxImportFileBytes)
-        return Error{QStringLiteral("The file is larger than %1 MB.").arg(AppState::maxImportFileBytes / (1024 * 1024))};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return unreadableFile();
-    QByteArray bytes = file.read(AppState::maxImportFileBytes + 1);
-    if (bytes.size() > AppState::maxImportFileBytes)
-        return Error{QStringLiteral("The file is larger than %1 MB.").arg(AppState::maxImportFileBytes / (1024 * 1024))};
-    if (file.error() != QFileDevice::NoError)
-        return unreadableFile();
-    return bytes;
+    return Error{QStringLiteral("The file is larger than %1 MB.").arg(maxBytes / (1024 * 1024))};
+}
+
+// The whole file when it is a regular file within the bound; what is past
+// the bound is never read.
+Result<QByteArray> readBoundedFile(const QString &path, qint64 maxBytes)
+{
+    Result<QByteArray, BoundedFileRead::ReadError> bytes = BoundedFileRead::read(path, maxBytes);
+    if (bytes)
+        return std::move(bytes).value();
+    if (bytes.error().failure == BoundedFileRead::Failure::TooLarge)
+        return tooLarge(maxBytes);
+    return unreadableFile();
 }
 
 // Strict UTF-8; a NUL byte marks a binary file, which is no text either.
@@ -279,7 +277,8 @@ Result<AppState::ImportedNotePayload> AppState::importPayload(const QString &fil
     if (!isText && !isRtf && !isHtml)
         return Error{QStringLiteral("Quillstead imports text, Markdown, RTF and HTML files only.")};
 
-    const Result<QByteArray> bytes = readBoundedFile(filePath);
+    const qint64 maxBytes = isText ? maxTextImportFileBytes : isHtml ? maxHtmlImportFileBytes : maxImportFileBytes;
+    const Result<QByteArray> bytes = readBoundedFile(filePath, maxBytes);
     if (!bytes)
         return bytes.error();
     if (isText) {
@@ -295,7 +294,8 @@ Result<AppState::ImportedNotePayload> AppState::importPayload(const QString &fil
             return Error{QStringLiteral("The file is not RTF that Quillstead can read.")};
     } else {
         auto html = std::make_unique<SafeHtmlDocument>();
-        html->setHtml(QString::fromUtf8(*bytes));
+        if (!html->setBoundedHtml(QString::fromUtf8(*bytes)))
+            return tooLarge(maxBytes);
         html->adoptInlineImages();
         document = std::move(html);
     }

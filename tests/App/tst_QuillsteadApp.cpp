@@ -3,6 +3,7 @@
 #include "App/MainWindowCommandBridge.h"
 #include "App/QuillsteadApp.h"
 #include "App/QuillsteadAppDelegate.h"
+#include "App/QuillsteadDefaultsMigration.h"
 #include "App/SceneWindow.h"
 #include "App/WindowRegistry.h"
 #include "Platform/NotificationCenter.h"
@@ -12,7 +13,11 @@
 #include "Views/Settings/SettingsView.h"
 #include "Views/Window/SceneIdentifiers.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMenuBar>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -88,6 +93,36 @@ private slots:
         QCOMPARE(defaults.doubleValue(QStringLiteral("settings.appearance.quill.opacity.editor")),
                  std::optional<double>(1.0));
         QCOMPARE(AppearanceThemeLibrary::shared().themeBundles().size(), 2);
+    }
+
+    // The earlier product's preferences file as a FIFO without a writer, or
+    // past the bound: launch reads none of it and still opens the window.
+    void launchSkipsAnUnusableEarlierPreferencesFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("fifo") << QStringLiteral("fifo");
+        QTest::newRow("oversized") << QStringLiteral("oversized");
+    }
+
+    void launchSkipsAnUnusableEarlierPreferencesFile()
+    {
+        QFETCH(QString, kind);
+        const QString legacy = UserDefaults::domainFilePath(QuillsteadDefaultsMigration::legacyDomainName);
+        QDir().mkpath(QFileInfo(legacy).path());
+        QFile::remove(legacy);
+        if (kind == QStringLiteral("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(legacy).constData(), 0600), 0);
+        } else {
+            QFile file(legacy);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write("{\"settings.editor.fontSize\": 30, \"pad\": \"") > 0);
+            QVERIFY(file.resize(UserDefaults::maxFileBytes + 1));
+        }
+        QuillsteadApp app;
+        QVERIFY(!UserDefaults::standard().contains(QStringLiteral("settings.editor.fontSize")));
+        SceneWindow *window = app.showInitialWindows();
+        QVERIFY(window && window->isVisible());
+        QVERIFY(QFile::remove(legacy));
     }
 
     void launchOpensTheMainDocumentWindow()

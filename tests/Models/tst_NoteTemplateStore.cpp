@@ -116,6 +116,17 @@ private slots:
         QVERIFY(QDir(folder()).exists());
     }
 
+    // A template that could not be listed again is refused, not written.
+    void contentPastTheBoundWritesNothing()
+    {
+        NoteRecord note = sourceNote();
+        note.richContentPayload = QByteArray(NoteTemplateStore::maxTemplateFileBytes, 'x');
+        const Result<NoteTemplateRecord> saved = NoteTemplateStore::saveTemplate(u"Big"_qs, note);
+        QVERIFY(!saved);
+        QVERIFY(saved.errorMessage().contains(u"too large"_qs));
+        QVERIFY(NoteTemplateStore::loadTemplates().isEmpty());
+    }
+
     void failedWriteGivesNoRecord()
     {
         // A file where the folder should be fails the write, even for root.

@@ -140,9 +140,9 @@ private slots:
         const QString big = dir.filePath(u"big.txt"_qs);
         QFile file(big);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(AppState::maxImportFileBytes + 1));
+        QVERIFY(file.resize(AppState::maxTextImportFileBytes + 1));
         file.close();
-        QCOMPARE(AppState::importPayload(big).errorMessage(), u"The file is larger than 64 MB."_qs);
+        QCOMPARE(AppState::importPayload(big).errorMessage(), u"The file is larger than 8 MB."_qs);
         QCOMPARE(AppState::importPayload(dir.filePath(u"missing.md"_qs)).errorMessage(), u"The file couldn't be read."_qs);
         QDir(dir.path()).mkdir(u"folder.txt"_qs);
         QCOMPARE(AppState::importPayload(dir.filePath(u"folder.txt"_qs)).errorMessage(), u"The file couldn't be read."_qs);

@@ -26,6 +26,8 @@
 
 #include <poppler-qt6.h>
 
+#include <sys/stat.h>
+
 using namespace AppStateTest;
 
 namespace {
@@ -372,6 +374,33 @@ private slots:
         post(AppCommandEvents::newNoteFromTemplate);
         sheet = fixture.actions->templatesSheet();
         QTRY_VERIFY(sheet && sheet->isVisible());
+        sheet->cancelButton()->click();
+        QTRY_VERIFY(!fixture.actions->templatesSheet());
+    }
+
+    // A FIFO behind a link, a folder named like a template and a file past the
+    // bound are left out at once; the sheet opens and lists the rest.
+    void templatesSheetSkipsWhatIsNoTemplateFile()
+    {
+        RecordingUserInteraction ui;
+        OutputFixture fixture;
+        storeTemplate(u"Kept"_qs, u"Kept"_qs, 1);
+        const QDir folder(NoteTemplateStore::templatesDirectoryURL());
+        const QByteArray fifo = QFile::encodeName(folder.filePath(u".p"_qs));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        QVERIFY(QFile::link(folder.filePath(u".p"_qs), folder.filePath(u"shared.json"_qs)));
+        QVERIFY(folder.mkdir(u"folder.json"_qs));
+        {
+            QFile huge(folder.filePath(u"huge.json"_qs));
+            QVERIFY(huge.open(QIODevice::WriteOnly));
+            QVERIFY(huge.resize(NoteTemplateStore::maxTemplateFileBytes + 1));
+        }
+
+        post(AppCommandEvents::newNoteFromTemplate);
+        TemplatesSheet *sheet = fixture.actions->templatesSheet();
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        QCOMPARE(listedNames(sheet->list()), QStringList{u"Kept"_qs});
         sheet->cancelButton()->click();
         QTRY_VERIFY(!fixture.actions->templatesSheet());
     }

@@ -1,0 +1,50 @@
+#include "BoundedFileRead.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace BoundedFileRead {
+
+Result<QByteArray, ReadError> read(const QString &path, qint64 maxBytes)
+{
+    const QByteArray native = QFile::encodeName(path);
+    // Non-blocking so that opening a FIFO without a writer returns at once;
+    // the type is then checked on what was opened, not on the name.
+    int fd = -1;
+    do {
+        fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return ReadError{errno == ENOENT || errno == ENOTDIR ? Failure::Missing : Failure::Unreadable};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        ::close(fd);
+        return ReadError{Failure::Unreadable};
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return ReadError{Failure::NotRegular};
+    }
+    if (status.st_size > maxBytes) {
+        ::close(fd);
+        return ReadError{Failure::TooLarge};
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return ReadError{Failure::Unreadable};
+    }
+    // One byte past the bound tells a file that grew since fstat.
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return ReadError{Failure::Unreadable};
+    if (bytes.size() > maxBytes)
+        return ReadError{Failure::TooLarge};
+    return bytes;
+}
+
+} // namespace BoundedFileRead

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Reads whole files that come from outside the app's control: only regular
+// files, never more than a bound. A FIFO, socket or device under the name is
+// refused at once instead of blocking the thread in open() or read().
+namespace BoundedFileRead {
+
+enum class Failure { Missing, NotRegular, TooLarge, Unreadable };
+
+struct ReadError {
+    Failure failure;
+};
+
+Result<QByteArray, ReadError> read(const QString &path, qint64 maxBytes);
+
+} // namespace BoundedFileRead
