@@ -187,6 +187,8 @@ void QXChartBlock::normalizeForPersistence()
     backgroundColor = backgroundColor.normalized();
     chartColor = chartColor.normalized();
 
+    if (dataPoints.size() > maximumDataPoints)
+        dataPoints.resize(maximumDataPoints);
     const auto &palette = QXChartRGBAColor::defaultPointPalette();
     for (qsizetype i = 0; i < dataPoints.size(); ++i) {
         QXChartDataPoint &point = dataPoints[i];
@@ -279,7 +281,9 @@ Result<QXChartBlock> QXChartBlock::fromJson(const QJsonObject &object)
             auto point = QXChartDataPoint::fromJson(entry.toObject());
             if (!point)
                 return point.error();
-            block.dataPoints.append(*point);
+            // What normalising would drop is not kept.
+            if (block.dataPoints.size() < maximumDataPoints)
+                block.dataPoints.append(*point);
         }
     }
 

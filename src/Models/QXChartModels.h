@@ -69,14 +69,18 @@ struct QXChartBlock {
     static constexpr double maximumWidth = 760;
     static constexpr double minimumHeight = 180;
     static constexpr double maximumHeight = 560;
+    // More points than the widest chart can tell apart; past this a stored
+    // chart keeps its first points, so showing it stays quick.
+    static constexpr qsizetype maximumDataPoints = 200;
 
     // Four new points (Q1...Q4), with fresh ids on every call.
     static QList<QXChartDataPoint> defaultDataPoints();
     static QXChartRGBAColor defaultBackgroundColor();
     static QXChartRGBAColor defaultChartColor();
 
-    // Idempotent: trims texts, clamps the size and colours, repairs labels,
-    // values and point colours, and never leaves the point list empty.
+    // Idempotent: trims texts, clamps the size and colours, keeps at most
+    // maximumDataPoints points, repairs labels, values and point colours, and
+    // never leaves the point list empty.
     void normalizeForPersistence();
     QXChartBlock normalized() const;
 

@@ -79,6 +79,10 @@ std::optional<QTextCharFormat> emptyCellTypingFormat(const QTextCursor &caret);
 
 // --- Building ---
 
+// The most cells a new table may have: more takes Qt's layout well over a
+// second, so the insert command refuses it.
+inline constexpr int maximumNewTableCells = 2500;
+
 // Writes a new table of `rows` × `cols` at the cursor: full width, equal
 // columns, row 0 a header row reading "Header 1", "Header 2", … in the header
 // font on the header fill, one space in every other cell. An empty paragraph

@@ -1,6 +1,7 @@
 #include "MarkdownSyntaxHighlighter.h"
 
 #include "EditorFont.h"
+#include "MarkdownInlineRules.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -20,11 +21,6 @@ constexpr auto unanchored = QRegularExpression::UseUnicodePropertiesOption;
 struct Rules {
     QRegularExpression fenceOpen{QStringLiteral("^(`{3,})"), anchored};
     QRegularExpression heading{QStringLiteral("^(#{1,6})\\s(.+)$"), anchored};
-    QRegularExpression bold{QStringLiteral("(\\*\\*|__)(.+?)\\1"), unanchored};
-    QRegularExpression italic{QStringLiteral("(?<!\\*|\\w)(\\*|_)(?!\\*|\\s)(.+?)(?<!\\*|\\s)\\1(?!\\*|\\w)"), unanchored};
-    QRegularExpression strikethrough{QStringLiteral("~~(.+?)~~"), unanchored};
-    QRegularExpression inlineCode{QStringLiteral("`([^`\\n]+?)`"), unanchored};
-    QRegularExpression link{QStringLiteral("\\[([^\\]]+)\\]\\(([^)]+)\\)"), unanchored};
     QRegularExpression blockquote{QStringLiteral("^(>\\s?)(.*)$"), anchored};
     QRegularExpression unorderedList{QStringLiteral("^(\\s*)([-*+])\\s"), anchored};
     QRegularExpression orderedList{QStringLiteral("^(\\s*)(\\d+\\.)\\s"), anchored};
@@ -33,8 +29,8 @@ struct Rules {
 
     Rules()
     {
-        for (QRegularExpression *rule : {&fenceOpen, &heading, &bold, &italic, &strikethrough, &inlineCode, &link,
-                                         &blockquote, &unorderedList, &orderedList, &taskList, &horizontalRule})
+        for (QRegularExpression *rule :
+             {&fenceOpen, &heading, &blockquote, &unorderedList, &orderedList, &taskList, &horizontalRule})
             rule->optimize();
     }
 };
@@ -195,49 +191,44 @@ void MarkdownSyntaxHighlighter::highlightBlock(const QString &text)
         formats.merge(int(m.capturedStart(1)), int(m.capturedLength(1)), punctuation);
     }
 
-    const QString inlineText = length > inlineScanLimit ? text.left(inlineScanLimit) : text;
-    auto eachMatch = [&inlineText](const QRegularExpression &rule, auto apply) {
-        QRegularExpressionMatchIterator it = rule.globalMatch(inlineText);
-        while (it.hasNext())
-            apply(it.next());
-    };
-    auto emphasis = [&](const QRegularExpression &rule, const QTextCharFormat &trait) {
-        eachMatch(rule, [&](const QRegularExpressionMatch &m) {
-            const int open = int(m.capturedLength(1));
-            formats.merge(int(m.capturedStart(2)), int(m.capturedLength(2)), trait);
-            formats.merge(int(m.capturedStart(1)), open, punctuation);
-            formats.merge(int(m.capturedEnd(2)), open, punctuation);
-        });
+    using Match = MarkdownInlineRules::Match;
+    auto emphasis = [&](const std::vector<Match> &matches, const QTextCharFormat &trait) {
+        for (const Match &m : matches) {
+            const int open = int(m.end1 - m.start1);
+            formats.merge(int(m.start2), int(m.end2 - m.start2), trait);
+            formats.merge(int(m.start1), open, punctuation);
+            formats.merge(int(m.end2), open, punctuation);
+        }
     };
     QTextCharFormat bold;
     bold.setFontWeight(QFont::Bold);
-    emphasis(r.bold, bold);
+    emphasis(MarkdownInlineRules::bold(text), bold);
     QTextCharFormat italic;
     italic.setFontItalic(true);
-    emphasis(r.italic, italic);
+    emphasis(MarkdownInlineRules::italic(text), italic);
 
     QTextCharFormat struck;
     struck.setFontStrikeOut(true);
-    eachMatch(r.strikethrough, [&](const QRegularExpressionMatch &m) {
-        formats.merge(int(m.capturedStart(1)), int(m.capturedLength(1)), struck);
-        formats.merge(int(m.capturedStart()), 2, punctuation);
-        formats.merge(int(m.capturedEnd(1)), 2, punctuation);
-    });
-    eachMatch(r.inlineCode, [&](const QRegularExpressionMatch &m) {
-        formats.merge(int(m.capturedStart()), int(m.capturedLength()), code);
-        formats.merge(int(m.capturedStart()), 1, punctuation);
-        formats.merge(int(m.capturedEnd()) - 1, 1, punctuation);
-    });
+    for (const Match &m : MarkdownInlineRules::strikethrough(text)) {
+        formats.merge(int(m.start1), int(m.end1 - m.start1), struck);
+        formats.merge(int(m.start), 2, punctuation);
+        formats.merge(int(m.end1), 2, punctuation);
+    }
+    for (const Match &m : MarkdownInlineRules::inlineCode(text)) {
+        formats.merge(int(m.start), int(m.end - m.start), code);
+        formats.merge(int(m.start), 1, punctuation);
+        formats.merge(int(m.end) - 1, 1, punctuation);
+    }
     QTextCharFormat linkText = colored(m_theme.linkColor);
     linkText.setFontUnderline(true);
     const QTextCharFormat linkTarget = colored(withAlpha(m_theme.linkColor, 0.6));
-    eachMatch(r.link, [&](const QRegularExpressionMatch &m) {
-        formats.merge(int(m.capturedStart(1)), int(m.capturedLength(1)), linkText);
-        formats.merge(int(m.capturedStart(2)), int(m.capturedLength(2)), linkTarget);
-        formats.merge(int(m.capturedStart()), 1, punctuation);
-        formats.merge(int(m.capturedEnd(1)), 2, punctuation);
-        formats.merge(int(m.capturedEnd()) - 1, 1, punctuation);
-    });
+    for (const Match &m : MarkdownInlineRules::link(text)) {
+        formats.merge(int(m.start1), int(m.end1 - m.start1), linkText);
+        formats.merge(int(m.start2), int(m.end2 - m.start2), linkTarget);
+        formats.merge(int(m.start), 1, punctuation);
+        formats.merge(int(m.end1), 2, punctuation);
+        formats.merge(int(m.end) - 1, 1, punctuation);
+    }
 
     if (const QRegularExpressionMatch m = r.blockquote.match(text); m.hasMatch()) {
         formats.merge(int(m.capturedStart()), int(m.capturedLength()), colored(m_theme.blockquoteColor));

@@ -27,11 +27,6 @@ public:
         QColor syntaxPunctuationColor;
     };
 
-    // The inline rules (bold, italic, strikethrough, code, links) look at no
-    // more of a line than this: on longer lines some of them would otherwise
-    // take time that grows with the square of the line's length.
-    static constexpr int inlineScanLimit = 4000;
-
     MarkdownSyntaxHighlighter(QTextDocument *document, const QFont &baseFont, const QColor &textColor);
 
     // Re-colours the whole document when either differs from what it has.

@@ -130,6 +130,26 @@ private slots:
         QCOMPARE(again, block);
     }
 
+    // A stored chart of 20,000 points reads as its first points only, and a
+    // block given more in memory is cut the same way before it is written.
+    void pointsPastTheBoundAreDropped()
+    {
+        QJsonArray points;
+        for (int i = 0; i < 20000; ++i)
+            points.append(QJsonObject{{u"id"_qs, JsonCodec::uuidString(QUuid::createUuid())},
+                                      {u"label"_qs, QString::number(i)}, {u"value"_qs, i}});
+        const auto block = QXChartBlock::fromJsonData(
+            QJsonDocument(QJsonObject{{u"kind"_qs, u"pie"_qs}, {u"dataPoints"_qs, points}}).toJson());
+        QVERIFY2(block, qPrintable(block.errorMessage()));
+        QCOMPARE(block->dataPoints.size(), QXChartBlock::maximumDataPoints);
+        QCOMPARE(block->dataPoints.last().label, QString::number(QXChartBlock::maximumDataPoints - 1));
+
+        QXChartBlock grown = *block;
+        grown.dataPoints.append(grown.dataPoints.first());
+        grown.normalizeForPersistence();
+        QCOMPARE(grown.dataPoints.size(), QXChartBlock::maximumDataPoints);
+    }
+
     void writingNormalisesACopy()
     {
         QXChartBlock block;

@@ -1,9 +1,12 @@
 #include "support/TestEnvironment.h"
 
 #include "Utilities/EditorFont.h"
+#include "Utilities/MarkdownInlineRules.h"
 #include "Utilities/MarkdownSyntaxHighlighter.h"
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -19,6 +22,7 @@ private slots:
     void lineFormats();
     void fencedCodeCarriesAcrossLines();
     void editsRecolourWithoutTouchingTheText();
+    void inlineRulesFindWhatTheirExpressionsFind();
     void hostileLinesDoNotFreeze_data();
     void hostileLinesDoNotFreeze();
 
@@ -183,6 +187,63 @@ void tst_MarkdownSyntaxHighlighter::editsRecolourWithoutTouchingTheText()
     // The colours never reached the document's own formats.
     QCOMPARE(m_document->toHtml(), before);
     QVERIFY(!QTextCursor(m_document.get()).charFormat().hasProperty(QTextFormat::FontWeight));
+}
+
+// The scanners against the expressions they stand for, on chosen lines and on
+// random ones over the characters that matter.
+void tst_MarkdownSyntaxHighlighter::inlineRulesFindWhatTheirExpressionsFind()
+{
+    using Scan = std::vector<MarkdownInlineRules::Match> (*)(const QString &);
+    const auto unicode = QRegularExpression::UseUnicodePropertiesOption;
+    const struct {
+        const char *name;
+        QRegularExpression expression;
+        Scan scan;
+    } rules[] = {
+        {"bold", QRegularExpression(QStringLiteral("(\\*\\*|__)(.+?)\\1"), unicode), MarkdownInlineRules::bold},
+        {"italic",
+         QRegularExpression(QStringLiteral("(?<!\\*|\\w)(\\*|_)(?!\\*|\\s)(.+?)(?<!\\*|\\s)\\1(?!\\*|\\w)"), unicode),
+         MarkdownInlineRules::italic},
+        {"strikethrough", QRegularExpression(QStringLiteral("~~(.+?)~~"), unicode), MarkdownInlineRules::strikethrough},
+        {"code", QRegularExpression(QStringLiteral("`([^`\\n]+?)`"), unicode), MarkdownInlineRules::inlineCode},
+        {"link", QRegularExpression(QStringLiteral("\\[([^\\]]+)\\]\\(([^)]+)\\)"), unicode), MarkdownInlineRules::link},
+    };
+    QStringList lines = {QStringLiteral("a **b** _c_ *d* __e__ ~~f~~ `g` [h](i)"), QStringLiteral("*****"),
+                         QStringLiteral("snake_case_name _x_y_ *a**b*"), QStringLiteral("``a`` ` ` [](x) [a]() [[a](b)](c)"),
+                         QStringLiteral("_\u00e9_ _a_\u00e9 *\U0001D400* _a_\U0001D400 \u00e9_a_"),
+                         QStringLiteral("~~~~~ ** ** _ a_ *a *"), QString()};
+    const QString alphabet = QStringLiteral("*_~`[]() a\u00e9\U0001D400");
+    QRandomGenerator random(62);
+    for (int n = 0; n < 3000; ++n) {
+        QString line;
+        const int length = random.bounded(1, 14);
+        while (line.size() < length) {
+            const int pick = random.bounded(int(alphabet.size()));
+            line += alphabet.at(pick).isSurrogate() ? alphabet.mid(alphabet.size() - 2) : QString(alphabet.at(pick));
+        }
+        lines << line;
+    }
+    for (const auto &rule : rules) {
+        for (const QString &line : std::as_const(lines)) {
+            QList<QList<qsizetype>> expected;
+            QRegularExpressionMatchIterator it = rule.expression.globalMatch(line);
+            while (it.hasNext()) {
+                const QRegularExpressionMatch m = it.next();
+                QList<qsizetype> spans{m.capturedStart(), m.capturedEnd(), m.capturedStart(1), m.capturedEnd(1)};
+                if (rule.expression.captureCount() > 1)
+                    spans << m.capturedStart(2) << m.capturedEnd(2);
+                expected << spans;
+            }
+            QList<QList<qsizetype>> found;
+            for (const MarkdownInlineRules::Match &m : rule.scan(line)) {
+                QList<qsizetype> spans{m.start, m.end, m.start1, m.end1};
+                if (rule.expression.captureCount() > 1)
+                    spans << m.start2 << m.end2;
+                found << spans;
+            }
+            QVERIFY2(found == expected, qPrintable(QStringLiteral("%1 on \"%2\"").arg(QLatin1String(rule.name), line)));
+        }
+    }
 }
 
 void tst_MarkdownSyntaxHighlighter::hostileLinesDoNotFreeze_data()

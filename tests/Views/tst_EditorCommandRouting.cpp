@@ -383,6 +383,20 @@ void tst_EditorCommandRouting::insertTableAsOneStep()
                                               {AppCommandEvents::UserInfoKey::tableCols, 2}});
     QVERIFY(view->document()->rootFrame()->childFrames().isEmpty());
     QCOMPARE(view->undoStack()->count(), steps);
+
+    // Past the cell bound (here 51 × 50) the command beeps and inserts nothing;
+    // the largest allowed table still goes in.
+    NotificationCenter::defaultCenter().post(AppCommandEvents::insertTable, nullptr,
+                                             {{AppCommandEvents::UserInfoKey::tableRows, 51},
+                                              {AppCommandEvents::UserInfoKey::tableCols, 50}});
+    QCOMPARE(m_interaction->beeps, 1);
+    QVERIFY(view->document()->rootFrame()->childFrames().isEmpty());
+    QCOMPARE(view->undoStack()->count(), steps);
+    NotificationCenter::defaultCenter().post(AppCommandEvents::insertTable, nullptr,
+                                             {{AppCommandEvents::UserInfoKey::tableRows, 50},
+                                              {AppCommandEvents::UserInfoKey::tableCols, 50}});
+    QCOMPARE(m_interaction->beeps, 1);
+    QCOMPARE(view->document()->rootFrame()->childFrames().size(), 1);
 }
 
 void tst_EditorCommandRouting::insertImageFromTheOpenPanel()

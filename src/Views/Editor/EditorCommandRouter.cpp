@@ -399,6 +399,10 @@ void EditorCommandRouter::installInsertionCommands()
             [](QuillsteadTextView *view, const QVariantMap &userInfo, bool) {
                 const int rows = countValue(userInfo, AppCommandEvents::UserInfoKey::tableRows);
                 const int cols = countValue(userInfo, AppCommandEvents::UserInfoKey::tableCols);
+                if (rows > 0 && cols > 0 && rows * cols > TableEngine::maximumNewTableCells) {
+                    beep();
+                    return;
+                }
                 TableEngine::insertTable(rows, cols, view, TableEngine::TableStyle::standard(view->palette()));
             });
 }
