@@ -59,7 +59,8 @@ std::unique_ptr<QTextDocument> readHtml(const QMimeData *mime)
     if (!mime->hasHtml())
         return nullptr;
     auto document = std::make_unique<SafeHtmlDocument>();
-    document->setHtml(mime->html());
+    if (!document->setBoundedHtml(mime->html()))
+        return nullptr;
     document->adoptInlineImages();
     ListMarkerRecognizer::convertNativeLists(document.get());
     return document;

@@ -14,6 +14,7 @@ namespace PasteboardRichText {
 // Text copied from a note of this process, with its pictures and charts.
 std::unique_ptr<QTextDocument> readNoteFragment(const QMimeData *mime);
 std::unique_ptr<QTextDocument> readRtf(const QMimeData *mime);
+// None for HTML too long to import; the caller takes the plain text instead.
 std::unique_ptr<QTextDocument> readHtml(const QMimeData *mime);
 // The first of the three that reads: note fragment, RTF, HTML.
 std::unique_ptr<QTextDocument> read(const QMimeData *mime);

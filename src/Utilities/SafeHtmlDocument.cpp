@@ -1,5 +1,6 @@
 #include "SafeHtmlDocument.h"
 
+#include "HtmlStructureGuard.h"
 #include "ImageDecoding.h"
 
 #include "Models/QuillNoteImageAttachment.h"
@@ -8,6 +9,15 @@
 #include <QList>
 #include <QTextBlock>
 #include <QTextCursor>
+
+bool SafeHtmlDocument::setBoundedHtml(const QString &html)
+{
+    const std::optional<QString> bounded = HtmlStructureGuard::bounded(html);
+    if (!bounded)
+        return false;
+    setHtml(*bounded);
+    return true;
+}
 
 QVariant SafeHtmlDocument::loadResource(int type, const QUrl &name)
 {

@@ -16,6 +16,10 @@ public:
 
     static QVariant safeResource(int type, const QUrl &name);
 
+    // Sets the HTML once its structure is bounded (see HtmlStructureGuard);
+    // false, leaving the document as it was, when it is too long to import.
+    bool setBoundedHtml(const QString &html);
+
     // Turns inline "data:" pictures into image attachments (as PNG) and drops
     // every other picture, whose source was never read.
     void adoptInlineImages();

@@ -935,6 +935,11 @@ private:
 
     void buildTable(QTextCursor &cursor)
     {
+        if (m_tableDepth >= TextMetricLimits::maximumTableNesting) {
+            buildFlattenedTable(cursor);
+            return;
+        }
+        ++m_tableDepth;
         QTextTableFormat tableFormat = formatAt(m_in.u32())->toFrameFormat().toTableFormat();
         const int rows = int(m_in.u32());
         const int columns = int(m_in.u32());
@@ -968,6 +973,26 @@ private:
             buildContainer(inner);
         }
         cursor.setPosition(table->lastPosition() + 1);
+        --m_tableDepth;
+    }
+
+    // A table nested past the bound: its cells' content as paragraphs in
+    // reading order, then an empty paragraph for what follows, as after a table.
+    void buildFlattenedTable(QTextCursor &cursor)
+    {
+        m_in.u32(); // the table's format
+        m_in.u32(); // rows
+        m_in.u32(); // columns
+        const quint32 anchors = m_in.u32();
+        for (quint32 i = 0; i < anchors; ++i) {
+            for (int field = 0; field < 5; ++field) // row, column, spans, cell format
+                m_in.u32();
+            // Each cell starts a paragraph of its own, never the end of one with text.
+            if (i > 0 || cursor.block().length() > 1)
+                cursor.insertBlock();
+            buildContainer(cursor);
+        }
+        cursor.insertBlock();
     }
 
     ArchiveReader m_in;
@@ -979,6 +1004,7 @@ private:
     // Qt deletes a list whose last paragraph leaves it, so the lists are only watched.
     QList<QPointer<QTextList>> m_lists;
     qint64 m_cells = 0;
+    int m_tableDepth = 0;
 };
 
 } // namespace

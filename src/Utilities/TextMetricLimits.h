@@ -35,6 +35,10 @@ inline constexpr double maximumObjectLength = 2400;
 inline constexpr double maximumFrameSpacing = 60;
 // List and block indent levels: the nine levels of a list.
 inline constexpr int maximumIndentLevel = 9;
+// Tables inside tables: Qt's layout time about doubles with each level, and
+// eight still lay out in a few milliseconds. Deeper tables become their cells'
+// paragraphs in order.
+inline constexpr int maximumTableNesting = 8;
 
 // The value held to lo…hi; not a number gives lo.
 double clamped(double value, double lo, double hi);

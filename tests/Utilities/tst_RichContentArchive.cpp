@@ -468,6 +468,46 @@ private slots:
         }
     }
 
+    // Tables nested past the bound come back as their cells' paragraphs, in
+    // order, inside the deepest table kept; the text around them stays put.
+    void tablesNestedPastTheBoundAreFlattened()
+    {
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        cursor.insertText(u"before"_qs);
+        const int levels = TextMetricLimits::maximumTableNesting + 4;
+        for (int level = 0; level < levels; ++level) {
+            QTextTable *table = cursor.insertTable(1, 2);
+            table->cellAt(0, 1).firstCursorPosition().insertText(u"right %1"_qs.arg(level));
+            cursor = table->cellAt(0, 0).firstCursorPosition();
+            cursor.insertText(u"left %1"_qs.arg(level));
+        }
+        const std::unique_ptr<QTextDocument> decoded = TextDocumentArchive::decode(TextDocumentArchive::encode(document));
+        QVERIFY(decoded);
+        int depth = 0;
+        QTextFrame *deepest = decoded->rootFrame();
+        while (!deepest->childFrames().isEmpty()) {
+            deepest = deepest->childFrames().first();
+            ++depth;
+        }
+        QCOMPARE(depth, TextMetricLimits::maximumTableNesting);
+        // Every cell's text survives, in reading order.
+        const QString text = decoded->toPlainText();
+        qsizetype at = text.indexOf(u"before"_qs);
+        QVERIFY(at >= 0);
+        for (int level = 0; level < levels; ++level) {
+            at = text.indexOf(u"left %1"_qs.arg(level), at);
+            QVERIFY2(at >= 0, qPrintable(u"left %1"_qs.arg(level)));
+        }
+        for (int level = levels - 1; level >= 0; --level) {
+            at = text.indexOf(u"right %1"_qs.arg(level), at);
+            QVERIFY2(at >= 0, qPrintable(u"right %1"_qs.arg(level)));
+        }
+        // What is flattened stays flat through the next save.
+        const std::unique_ptr<QTextDocument> again = TextDocumentArchive::decode(TextDocumentArchive::encode(*decoded));
+        QCOMPARE(again->toPlainText(), text);
+    }
+
     void hostileStructuresAreRefused()
     {
         const auto archive = [](auto body) {

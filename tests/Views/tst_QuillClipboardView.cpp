@@ -5,6 +5,7 @@
 
 #include "Platform/ApplicationTermination.h"
 #include "Platform/SceneStorage.h"
+#include "Utilities/HtmlStructureGuard.h"
 #include "Utilities/QuillsteadRTF.h"
 #include "Views/Window/QuickSettingsToolbarConfigurator.h"
 #include "Views/Window/QuillClipboard/QuillClipboardView.h"
@@ -160,6 +161,35 @@ private slots:
         QCOMPARE(m_view->clipboardText(), expected);
         QCOMPARE(storedPad(), expected);
         QCOMPARE(m_dialogs->beeps, beeps);
+    }
+
+    // HTML the pad must take at once: 50,000 nested elements and 40 nested
+    // tables keep their text; HTML past the length bound is not imported.
+    void hostileHtmlPastesItsText_data()
+    {
+        QTest::addColumn<QByteArray>("html");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("50,000 nested elements")
+            << "<p>" + QByteArray("<span>").repeated(50000) + "deep" + QByteArray("</span>").repeated(50000) + "</p>"
+            << "deep";
+        QTest::newRow("40 nested tables")
+            << QByteArray("<table><tr><td>").repeated(40) + "inner" + QByteArray("</td></tr></table>").repeated(40)
+            << "inner";
+        QTest::newRow("past the length bound")
+            << "<p>" + QByteArray(HtmlStructureGuard::maximumLength, 'x') + "</p>" << "";
+    }
+
+    void hostileHtmlPastesItsText()
+    {
+        QFETCH(QByteArray, html);
+        QFETCH(QString, expected);
+        setPad(QString());
+        auto *data = new QMimeData;
+        data->setHtml(QString::fromUtf8(html));
+        QGuiApplication::clipboard()->setMimeData(data);
+        m_view->button(QStringLiteral("Paste"))->click();
+        QCOMPARE(m_view->clipboardText().trimmed(), expected);
+        QCOMPARE(m_dialogs->beeps, expected.isEmpty() ? 1 : 0);
     }
 
     void copyAllPutsTheTrimmedText()

@@ -1086,7 +1086,7 @@ void QuillsteadTextView::insertFromMimeData(const QMimeData *source)
             cursor.insertFragment(note->fragment());
             setTextCursor(cursor);
         } else if (isRichMode()) {
-            QTextEdit::insertFromMimeData(source);
+            insertRichOrPlain(source);
         } else {
             pastePlainText(source);
         }
@@ -1152,17 +1152,27 @@ void QuillsteadTextView::platformPaste(const QMimeData *source)
 {
     if (!shouldChangeText(this))
         return;
-    const std::unique_ptr<QTextDocument> rich = PasteboardRichText::read(source);
     performUndoableDocumentEdit(QStringLiteral("Paste"), this, [&] {
-        if (rich) {
-            QTextCursor cursor = textCursor();
-            cursor.insertFragment(QTextDocumentFragment(rich.get()));
-            setTextCursor(cursor);
-        } else {
-            QTextEdit::insertFromMimeData(source);
-        }
+        insertRichOrPlain(source);
         didChangeText();
     });
+}
+
+void QuillsteadTextView::insertRichOrPlain(const QMimeData *source)
+{
+    const std::unique_ptr<QTextDocument> rich = PasteboardRichText::read(source);
+    // HTML too long to import comes in as its plain text; Qt's own import
+    // would take it whole.
+    if (!rich && !source->hasHtml()) {
+        QTextEdit::insertFromMimeData(source);
+        return;
+    }
+    QTextCursor cursor = textCursor();
+    if (rich)
+        cursor.insertFragment(QTextDocumentFragment(rich.get()));
+    else
+        cursor.insertText(source->text());
+    setTextCursor(cursor);
 }
 
 void QuillsteadTextView::smartPasteRichText(const QMimeData *source)

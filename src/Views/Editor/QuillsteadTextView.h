@@ -204,6 +204,8 @@ private:
     void pasteRouted(const QMimeData *source);
     void smartPasteRichText(const QMimeData *source);
     void platformPaste(const QMimeData *source);
+    // Rich text through the bounded readers, else Qt's own insertion.
+    void insertRichOrPlain(const QMimeData *source);
     void pastePlainText(const QMimeData *source);
     void insertAttachmentRun(const QString &actionName, const QTextCharFormat &objectFormat, int position);
     void beep() const;
