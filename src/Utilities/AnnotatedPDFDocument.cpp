@@ -35,7 +35,9 @@ AnnotatedPDFDocument::~AnnotatedPDFDocument() = default;
 std::unique_ptr<AnnotatedPDFDocument> AnnotatedPDFDocument::fromData(const QByteArray &bytes)
 {
     std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
-    if (!document || document->isLocked())
+    // A page tree poppler cannot walk (pages counted that are not there)
+    // leaves no page to show; that is no readable PDF either.
+    if (!document || document->isLocked() || document->numPages() < 1)
         return nullptr;
     return std::unique_ptr<AnnotatedPDFDocument>(new AnnotatedPDFDocument(std::move(document), bytes));
 }

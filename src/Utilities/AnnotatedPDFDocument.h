@@ -29,7 +29,8 @@ struct StoredPage;
 // the ids into the key and gives each annotation its own name back.
 class AnnotatedPDFDocument final {
 public:
-    // None for bytes poppler cannot read and for a file locked by a password.
+    // None for bytes poppler cannot read, for a file locked by a password and
+    // for one without a page poppler can find.
     static std::unique_ptr<AnnotatedPDFDocument> fromData(const QByteArray &bytes);
     ~AnnotatedPDFDocument();
 

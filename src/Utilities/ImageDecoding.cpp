@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <algorithm>
+
 namespace ImageDecoding {
 
 namespace {
@@ -42,7 +44,10 @@ std::optional<QImage> read(const QByteArray &bytes, int maxSide)
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     const QSize declared = reader.size();
-    if (declared.isValid() && qint64(declared.width()) * declared.height() > maxPixels)
+    const bool isVector = reader.format().startsWith("svg");
+    if (isVector)
+        maxSide = maxSide > 0 ? std::min(maxSide, maxVectorSide) : maxVectorSide;
+    else if (declared.isValid() && qint64(declared.width()) * declared.height() > maxPixels)
         return std::nullopt;
     if (maxSide > 0 && declared.isValid() && (declared.width() > maxSide || declared.height() > maxSide))
         reader.setScaledSize(declared.scaled(maxSide, maxSide, Qt::KeepAspectRatio));

@@ -11,7 +11,12 @@
 // and Qt's allocation limit bounds what a decoder may allocate.
 namespace ImageDecoding {
 
-constexpr qint64 maxPixels = 100'000'000;
+// A 48-megapixel photo still reads; a picture past this is refused from its
+// header, before a decoder spends seconds and hundreds of megabytes on it.
+constexpr qint64 maxPixels = 50'000'000;
+// A vector picture (SVG) states any size it likes and renders at that size,
+// so it is drawn to fit this on both sides: the widest picture a note shows.
+constexpr int maxVectorSide = 2400;
 constexpr int allocationLimitMB = 512;
 
 // The size from the image header without decoding; invalid when unreadable.

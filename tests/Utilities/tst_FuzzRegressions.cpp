@@ -1,14 +1,19 @@
 #include "support/TestEnvironment.h"
 
 #include "Utilities/BinderRTF.h"
+#include "Utilities/ImageDecoding.h"
 #include "Utilities/NoteEditorTypingAttributesCodec.h"
 #include "Utilities/Rtf/RtfDocumentReader.h"
 #include "Utilities/Rtf/RtfWriter.h"
+#include "Utilities/SafeHtmlDocument.h"
 #include "Utilities/TextDocumentArchive.h"
+#include "Utilities/TextMetricLimits.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
+#include <QTextFrame>
+#include <QTextTable>
 
 #include <cmath>
 
@@ -37,6 +42,15 @@ private:
         QVERIFY(!files.isEmpty());
         for (const QFileInfo &file : files)
             QTest::newRow(qPrintable(file.fileName())) << file.absoluteFilePath();
+    }
+
+    // The deepest run of tables inside tables under `frame`.
+    static int tableNesting(QTextFrame *frame)
+    {
+        int deepest = 0;
+        for (QTextFrame *child : frame->childFrames())
+            deepest = std::max(deepest, tableNesting(child) + (qobject_cast<QTextTable *>(child) ? 1 : 0));
+        return deepest;
     }
 
     static QByteArray contents(const QString &path)
@@ -74,7 +88,36 @@ private slots:
             auto again = TextDocumentArchive::decode(TextDocumentArchive::encode(*document));
             QVERIFY(again);
             QCOMPARE(again->toRawText(), document->toRawText());
+            QVERIFY(tableNesting(document->rootFrame()) <= TextMetricLimits::maximumTableNesting);
         }
+    }
+
+    // Pictures that state a huge size: refused from the header, or a vector
+    // one drawn no larger than a note shows it.
+    void image_data() { addFiles(QStringLiteral("image")); }
+    void image()
+    {
+        QFETCH(QString, path);
+        const std::optional<QImage> image = ImageDecoding::decode(contents(path));
+        if (image) {
+            QVERIFY(qint64(image->width()) * image->height() <= ImageDecoding::maxPixels);
+            if (path.endsWith(QLatin1String(".svg")))
+                QVERIFY(std::max(image->width(), image->height()) <= ImageDecoding::maxVectorSide);
+        }
+    }
+
+    // HTML taken from the clipboard or a file: the text survives, and what
+    // reaches the layout nests tables no deeper than the bound.
+    void html_data() { addFiles(QStringLiteral("html")); }
+    void html()
+    {
+        QFETCH(QString, path);
+        SafeHtmlDocument document;
+        QVERIFY(document.setBoundedHtml(QString::fromUtf8(contents(path))));
+        QVERIFY(tableNesting(document.rootFrame()) <= TextMetricLimits::maximumTableNesting);
+        layOut(document);
+        const QString text = document.toPlainText();
+        QVERIFY(text.contains(u"deep"_qs) || text.contains(u'x') || text.contains(u'y'));
     }
 };
 

@@ -47,6 +47,24 @@ NoteRecord pdfNote()
     return note;
 }
 
+// Counts the events of one type an object receives.
+class EventCounter : public QObject {
+public:
+    EventCounter(QEvent::Type type, int *count) : m_type(type), m_count(count) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int *m_count;
+};
+
 } // namespace
 
 class TestPaneReadOnlyViewers : public QObject {
@@ -190,6 +208,32 @@ private slots:
         QTest::mouseClick(view.previewButton(), Qt::LeftButton);
         QCOMPARE(interaction.openedUrls, QList<QUrl>{QUrl::fromLocalFile(asset)});
         QVERIFY(!renderToPng(&view, QStringLiteral("pane-readonly-pdf-failure")).isEmpty());
+    }
+
+    // Fitted to its width, a page may be just tall enough to need the
+    // vertical scroll bar at one width and not at the width the bar leaves:
+    // at no pane width may the view keep laying itself out.
+    void fittedPDFSettlesAtEveryWidth()
+    {
+        PaneReadOnlyPDFView view;
+        NoteRecord note = pdfNote();
+        note.embeddedFilePayload = PdfFixtures::makePdf(1);
+        view.resize(260, 300);
+        view.show();
+        view.loadNote(note, std::nullopt);
+        QVERIFY(view.showsDocument());
+        int resizes = 0;
+        EventCounter counter(QEvent::Resize, &resizes);
+        view.pdfView()->viewport()->installEventFilter(&counter);
+        for (int width = 180; width <= 360; width += 2) {
+            view.resize(width, 300);
+            for (int round = 0; round < 3; ++round)
+                QCoreApplication::processEvents();
+            resizes = 0;
+            for (int round = 0; round < 3; ++round)
+                QCoreApplication::processEvents();
+            QVERIFY2(resizes == 0, qPrintable(QStringLiteral("width %1").arg(width)));
+        }
     }
 
     void hostileInputsNeverCrashThePDFView()

@@ -408,6 +408,10 @@ private slots:
         QTest::newRow("truncated") << makePdf(3).left(400);
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("locked") << editedWithQpdf(makePdf(1), {}, QStringLiteral("secret"));
+        // poppler counts the 200,000 entries, finds them all one page, and gives none.
+        QFile samePage(QFINDTESTDATA("../Utilities/fuzz-regressions/pdf/pages-200000-same-page.pdf"));
+        QVERIFY(samePage.open(QIODevice::ReadOnly));
+        QTest::newRow("every page entry the same page") << samePage.readAll();
     }
     void unreadablePdfsShowTheFailureView()
     {

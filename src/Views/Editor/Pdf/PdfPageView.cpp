@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
@@ -263,7 +264,19 @@ double PdfPageView::scaleFactorForSizeToFit() const
         widest = std::max(widest, size.width());
     if (widest <= 0)
         return 1.0;
-    return std::clamp((viewport()->width() - 2 * sideMargin) / widest, minimumScale, maximumScale);
+    return std::clamp((fittingWidth() - 2 * sideMargin) / widest, minimumScale, maximumScale);
+}
+
+double PdfPageView::fittingWidth() const
+{
+    // The width beside a shown vertical scroll bar, whether it shows or not:
+    // a scale taken from the width the bar leaves would make the pages short
+    // enough to hide it, widen the view and start over without end.
+    const bool takesNoRoom = verticalScrollBar()->isVisibleTo(this)
+        || verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+        || style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, verticalScrollBar());
+    const int bar = takesNoRoom ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    return viewport()->width() - bar;
 }
 
 double PdfPageView::scaleFactorForPageFit() const
@@ -272,7 +285,7 @@ double PdfPageView::scaleFactorForPageFit() const
     if (page >= pageCount())
         return 1.0;
     const QSizeF size = m_pageSizes[page];
-    const double byWidth = (viewport()->width() - 2 * sideMargin) / size.width();
+    const double byWidth = (fittingWidth() - 2 * sideMargin) / size.width();
     const double byHeight = (viewport()->height() - 2 * pageGap) / size.height();
     return std::clamp(std::min(byWidth, byHeight), minimumScale, maximumScale);
 }

@@ -83,6 +83,8 @@ public:
 
     // The scale at which a whole page fits.
     double scaleFactorForPageFit() const;
+    // The viewport's width less a vertical scroll bar that is not shown.
+    double fittingWidth() const;
 
 signals:
     void currentPageChanged(int pageIndex);

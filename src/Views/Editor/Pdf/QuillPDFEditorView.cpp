@@ -310,10 +310,14 @@ void QuillPDFEditorView::configure(const NoteRecord &note, const std::optional<Q
         return;
     }
     if (note.isEmbeddedPDF()) {
+        // The bytes already tried: the note's own copy is not parsed again
+        // when it is the same file, which a hostile one makes slow to refuse.
+        QByteArray refused;
         if (const std::optional<QString> asset = PDFAssetStore::resolvedPDFURL(note, projectRootURL)) {
             QFile file(*asset);
             if (file.open(QIODevice::ReadOnly)) {
-                if (auto document = AnnotatedPDFDocument::fromData(file.readAll())) {
+                refused = file.readAll();
+                if (auto document = AnnotatedPDFDocument::fromData(refused)) {
                     clearDocument();
                     m_document = std::move(document);
                     m_assetURL = asset;
@@ -326,7 +330,7 @@ void QuillPDFEditorView::configure(const NoteRecord &note, const std::optional<Q
                 }
             }
         }
-        if (note.embeddedFilePayload) {
+        if (note.embeddedFilePayload && *note.embeddedFilePayload != refused) {
             if (auto document = AnnotatedPDFDocument::fromData(*note.embeddedFilePayload)) {
                 clearDocument();
                 m_document = std::move(document);

@@ -41,16 +41,18 @@ void PaneReadOnlyPDFView::loadNote(const NoteRecord &note, const std::optional<Q
     if (m_temporaryCopyNoteID && *m_temporaryCopyNoteID != note.id)
         forgetTemporaryCopy();
     const std::optional<QString> asset = PDFAssetStore::resolvedPDFURL(note, projectRootURL);
+    // Bytes that did not open are not parsed a second time as the note's own copy.
+    std::optional<QByteArray> refused;
     if (asset) {
-        const std::optional<QByteArray> bytes = AtomicFile::read(*asset);
-        if (std::unique_ptr<AnnotatedPDFDocument> document = bytes ? AnnotatedPDFDocument::fromData(*bytes) : nullptr) {
+        refused = AtomicFile::read(*asset);
+        if (std::unique_ptr<AnnotatedPDFDocument> document = refused ? AnnotatedPDFDocument::fromData(*refused) : nullptr) {
             m_payload.reset();
             m_fallbackURL = *asset;
             showDocument(std::move(document));
             return;
         }
     }
-    if (note.isEmbeddedPDF() && note.embeddedFilePayload) {
+    if (note.isEmbeddedPDF() && note.embeddedFilePayload && note.embeddedFilePayload != refused) {
         if (std::unique_ptr<AnnotatedPDFDocument> document = AnnotatedPDFDocument::fromData(*note.embeddedFilePayload)) {
             m_payload = note.embeddedFilePayload;
             m_fallbackURL = PDFAssetStore::temporaryURL(*note.embeddedFilePayload, note.id);
