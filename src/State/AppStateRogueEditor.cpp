@@ -184,3 +184,15 @@ QStringList AppState::consumeRogueEditorRestoreIDs()
     m_consumedRogueEditorRestoreIDs = true;
     return m_pendingRogueEditorRestoreIDs;
 }
+
+void AppState::beginShowingRogueEditorRecord(const QString &id)
+{
+    assertMainThread();
+    m_rogueEditorSessionStore->markShowing(id);
+}
+
+void AppState::finishShowingRogueEditorRecord(const QString &id)
+{
+    assertMainThread();
+    m_rogueEditorSessionStore->clearShowing(id);
+}

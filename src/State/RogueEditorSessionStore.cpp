@@ -9,6 +9,8 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QMutexLocker>
 
@@ -17,6 +19,7 @@
 namespace {
 
 const QString recordSuffix = QStringLiteral(".json");
+const QString showingSuffix = QStringLiteral(".showing");
 
 // The record's JSON, with the text members spliced in as bytes: going
 // through QJsonObject would copy megabytes of Base64 into UTF-16 and back.
@@ -87,6 +90,14 @@ std::optional<QList<RogueEditorWindowState>> RogueEditorSessionStore::load() con
     QList<RogueEditorWindowState> states;
     for (const QString &name : names) {
         const QString path = m_directory + QLatin1Char('/') + name;
+        if (const QString marker = showingMarkerPath(path); QFileInfo::exists(marker)) {
+            const std::optional<QString> aside = AtomicFile::setAside(path);
+            Diagnostics::printLine(QStringLiteral("[RogueEditorSession] A window record the app stopped on was set aside: %1")
+                                       .arg(aside.value_or(path)));
+            if (aside)
+                QFile::remove(marker);
+            continue;
+        }
         const std::optional<QByteArray> bytes = AtomicFile::read(path);
         const std::optional<QJsonObject> object = bytes ? JsonCodec::parseObject(*bytes) : std::nullopt;
         Result<RogueEditorWindowState> state = object ? RogueEditorWindowState::fromJson(*object)
@@ -100,6 +111,25 @@ std::optional<QList<RogueEditorWindowState>> RogueEditorSessionStore::load() con
     std::sort(states.begin(), states.end(),
               [](const RogueEditorWindowState &a, const RogueEditorWindowState &b) { return a.id < b.id; });
     return states;
+}
+
+QString RogueEditorSessionStore::showingMarkerPath(const QString &recordPath) const
+{
+    return recordPath.left(recordPath.size() - recordSuffix.size()) + showingSuffix;
+}
+
+void RogueEditorSessionStore::markShowing(const QString &windowID) const
+{
+    // Written at once: what it guards may never give the event loop back.
+    QDir().mkpath(m_directory);
+    QFile marker(showingMarkerPath(filePath(windowID)));
+    if (!marker.open(QIODevice::WriteOnly))
+        Diagnostics::printLine(QStringLiteral("[RogueEditorSession] %1").arg(marker.errorString()));
+}
+
+void RogueEditorSessionStore::clearShowing(const QString &windowID) const
+{
+    QFile::remove(showingMarkerPath(filePath(windowID)));
 }
 
 void RogueEditorSessionStore::write(const RogueEditorWindowState &state, std::shared_ptr<const RichTextPieces> text)

@@ -38,8 +38,15 @@ public:
 
     // Every readable record, ordered by id; a file that does not read, or
     // that holds another id than its name says, is skipped and left alone.
+    // One still marked as showing is set aside (see markShowing).
     // Absent when the folder holds no record file at all.
     std::optional<QList<RogueEditorWindowState>> load() const;
+
+    // Marks a window's record while the window first shows it. A record still
+    // marked at the next load() was being shown when the app stopped (it hung
+    // or crashed on it): it is set aside beside its name, not reopened again.
+    void markShowing(const QString &windowID) const;
+    void clearShowing(const QString &windowID) const;
 
     // With `text`, the record's plainBody, bodyRTF and richBody are those
     // pieces joined, on the writer's thread.
@@ -50,6 +57,7 @@ public:
 
 private:
     void writeNext(const QString &windowID);
+    QString showingMarkerPath(const QString &recordPath) const;
 
     QString m_directory;
     QThreadPool m_writer;

@@ -13,6 +13,7 @@
 #include "State/AppCommandEvents.h"
 #include "State/ColorRingController.h"
 #include "State/ColorRingPalette.h"
+#include "State/RogueEditorSessionStore.h"
 #include "Views/Editor/Rings/ColorRingOverlay.h"
 #include "Views/Editor/EditorContentUnavailableView.h"
 #include "Views/Editor/EditorTextBridge.h"
@@ -150,6 +151,37 @@ private slots:
             QCOMPARE(reopened.view->plainBody(), QStringLiteral("draft %1").arg(i));
             QCOMPARE(reopened.textView()->toPlainText(), QStringLiteral("draft %1").arg(i));
         }
+    }
+
+    // A launch that hangs on a window's record (a huge paragraph) and is
+    // killed leaves the record marked: the next launch keeps the file aside
+    // and does not reopen it. A window that draws its record clears the mark.
+    void aRecordTheAppStoppedOnIsSetAside()
+    {
+        const QDir folder(RogueEditorSessionStore::defaultDirectory());
+        QString stuck;
+        {
+            AppState first;
+            stuck = first.createRogueEditorWindowID();
+            QVERIFY(first.waitForRogueEditorSessionWrites());
+            first.beginShowingRogueEditorRecord(stuck);
+        }
+        AppState relaunched;
+        QVERIFY(!relaunched.consumeRogueEditorRestoreIDs().contains(stuck));
+        QVERIFY(!relaunched.rogueEditorWindowState(stuck));
+        QCOMPARE(folder.entryList({u"*.unreadable-*"_qs}, QDir::Files).size(), 1);
+        QVERIFY(folder.entryList({u"*.showing"_qs}, QDir::Files).isEmpty());
+
+        const QString shown = relaunched.createRogueEditorWindowID();
+        {
+            FloatingWindow window(&relaunched, shown);
+            QTRY_VERIFY(folder.entryList({u"*.showing"_qs}, QDir::Files).isEmpty());
+            QVERIFY(relaunched.waitForRogueEditorSessionWrites());
+            AppState third;
+            QVERIFY(third.rogueEditorWindowState(shown));
+        }
+        for (const QString &name : folder.entryList({u"*.unreadable-*"_qs}, QDir::Files))
+            QFile::remove(folder.filePath(name));
     }
 
     void abandonedQuitCountsClosingWindowsAsClosed()

@@ -79,18 +79,14 @@ void RootContentView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // Every main window asks; the feed is read once per run all the same.
     // Asked once the window has painted: the first request sets up the
-    // network and TLS libraries, which the first frame does not need.
-    if (m_stores.updateManager && window())
+    // network and TLS libraries, which the first frame does not need. The
+    // floating editors of the last session wait for that frame too, so a
+    // long text in one of them never keeps the main window from appearing.
+    if (window())
         window()->installEventFilter(this);
     if (m_appeared)
         return;
     m_appeared = true;
-    // The floating editors of the last session come back once per run, with
-    // the first main window.
-    if (m_stores.openWindow) {
-        for (const QString &windowID : m_stores.appState->consumeRogueEditorRestoreIDs())
-            m_stores.openWindow(SceneIdentifiers::rogueEditor, windowID);
-    }
     presentLoadProtectionAlertIfNeeded();
     presentSaveFailureAlertIfNeeded();
 }
@@ -99,11 +95,23 @@ bool RootContentView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == window() && event->type() == QEvent::Paint) {
         watched->removeEventFilter(this);
-        QTimer::singleShot(0, m_stores.updateManager, [manager = m_stores.updateManager] {
-            manager->checkForUpdatesOnceNetworkIsReady();
-        });
+        if (m_stores.updateManager) {
+            QTimer::singleShot(0, m_stores.updateManager, [manager = m_stores.updateManager] {
+                manager->checkForUpdatesOnceNetworkIsReady();
+            });
+        }
+        QTimer::singleShot(0, this, &RootContentView::reopenFloatingEditors);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void RootContentView::reopenFloatingEditors()
+{
+    // Once per run, with the first main window that paints.
+    if (!m_stores.openWindow)
+        return;
+    for (const QString &windowID : m_stores.appState->consumeRogueEditorRestoreIDs())
+        m_stores.openWindow(SceneIdentifiers::rogueEditor, windowID);
 }
 
 void RootContentView::resizeEvent(QResizeEvent *event)

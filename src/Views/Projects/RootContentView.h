@@ -36,6 +36,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void reopenFloatingEditors();
     void showContentForMode();
     void installCommandHandlers();
     void presentLoadProtectionAlertIfNeeded();

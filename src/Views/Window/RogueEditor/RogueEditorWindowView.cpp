@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -142,6 +143,7 @@ RogueEditorWindowView::~RogueEditorWindowView()
 {
     if (!m_appeared || !m_appState)
         return;
+    finishShowingRecord();
     if (hasPendingPersist())
         persistWindowState();
     // The editor reports into this view; it goes while the view is whole.
@@ -168,6 +170,8 @@ void RogueEditorWindowView::showEvent(QShowEvent *event)
 void RogueEditorWindowView::appear()
 {
     m_appeared = true;
+    m_appState->beginShowingRogueEditorRecord(m_windowID);
+    m_showingRecord = true;
     m_appState->markRogueEditorWindowOpen(m_windowID);
     restoreFromSavedState();
     observeCommands();
@@ -626,8 +630,19 @@ void RogueEditorWindowView::refreshEditorArea()
     m_editorArea->setArrangement(arrangement);
 }
 
+void RogueEditorWindowView::finishShowingRecord()
+{
+    if (!std::exchange(m_showingRecord, false))
+        return;
+    m_appState->finishShowingRogueEditorRecord(m_windowID);
+}
+
 void RogueEditorWindowView::paintEvent(QPaintEvent *)
 {
+    // The text is drawn right after this view, in the same pass; the record
+    // counts as shown once that pass is over.
+    if (m_showingRecord)
+        QTimer::singleShot(0, this, &RogueEditorWindowView::finishShowingRecord);
     QPainter painter(this);
     // The glass stands in for the desktop showing through the window.
     if (m_quillEnabled && clamped01(m_quillStrength) >= 0.03) {

@@ -120,6 +120,7 @@ protected:
 
 private:
     void appear();
+    void finishShowingRecord();
     void applySavedState(const RogueEditorWindowState &record);
     void observeCommands();
     void toggleFindStripInKeyWindow();
@@ -166,6 +167,8 @@ private:
     qint64 m_wordCount = 0;
     std::optional<QUuid> m_projectID;
     bool m_appeared = false;
+    // Its record is marked as being shown until the window first draws it.
+    bool m_showingRecord = false;
 
     // Text edits reported but not yet written into the session.
     std::shared_ptr<DeferredRichContent> m_pendingContent;
