@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 
 using namespace AppStateTest;
 using InspectorTest::Fixture;
@@ -83,6 +84,7 @@ private slots:
     void dayStrings_data();
     void dayStrings();
     void timelineRowsAndPreview();
+    void longHistoryShowsAScreenfulThenMore();
     void restoreRecordsAndReplaces();
     void restoreWithoutValidRtf();
     void deleteKeepsTheSheetOpen();
@@ -220,6 +222,39 @@ void InspectorVersionHistoryTest::timelineRowsAndPreview()
     QTest::mouseClick(timeline->doneButton(), Qt::LeftButton);
     QTRY_VERIFY(!card->timeline());
     QVERIFY(!f.view->state().showVersionHistorySheet);
+}
+
+// A history of thousands opens with a screenful of rows; scrolling to the
+// end adds the next ones, and selecting an old snapshot shows its row.
+void InspectorVersionHistoryTest::longHistoryShowsAScreenfulThenMore()
+{
+    const NoteRecord note = AppStateTest::note(u"Diary"_qs, QUuid());
+    Fixture f({}, {note});
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-30);
+    QList<NoteVersionSnapshot> history;
+    for (int i = 0; i < 5000; ++i)
+        history.append(snapshot(note, QString::number(i), start.addSecs(i)));
+    writeHistory(f, note.id, NoteVersionSnapshot::encodeHistory(history));
+    f.showDocumentOf(note.id);
+    InspectorVersionHistorySection *card = f.view->documentTab()->versionHistory();
+    QTest::mouseClick(card->browseButton(), Qt::LeftButton);
+    VersionHistoryTimeline *timeline = card->timeline();
+    QVERIFY(timeline && timeline->isVisible());
+    QCOMPARE(timeline->findChild<QLabel *>(u"snapshotCount"_qs)->text(), u"5000 snapshots"_qs);
+    QCOMPARE(timeline->list()->count(), VersionHistoryTimeline::rowBatch);
+    QCOMPARE(rowTitles(timeline).first(), u"4999"_qs);
+
+    QScrollBar *bar = timeline->list()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    QCOMPARE(timeline->list()->count(), 2 * VersionHistoryTimeline::rowBatch);
+
+    timeline->select(history.first().id);
+    QCOMPARE(timeline->list()->count(), 5000);
+    QCOMPARE(timeline->selectedSnapshot()->title, u"0"_qs);
+    QCOMPARE(timeline->list()->currentRow(), 4999);
+    QTest::mouseClick(timeline->doneButton(), Qt::LeftButton);
+    QTRY_VERIFY(!card->timeline());
 }
 
 void InspectorVersionHistoryTest::restoreRecordsAndReplaces()

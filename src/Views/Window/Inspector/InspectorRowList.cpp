@@ -32,11 +32,15 @@ QFont detailFont()
 
 // The lines of `text` wrapped at `width`, at most `maxLines`, the last one
 // elided when text remains.
-QStringList wrappedLines(const QString &text, const QFont &font, int width, int maxLines)
+QStringList wrappedLines(const QString &fullText, const QFont &font, int width, int maxLines)
 {
     QStringList lines;
-    if (text.isEmpty() || maxLines <= 0 || width <= 0)
+    if (fullText.isEmpty() || maxLines <= 0 || width <= 0)
         return lines;
+    // No line of the inspector holds this many characters, so the text past
+    // them is never shown: a long annotation is laid out only this far.
+    const qsizetype shownLength = qsizetype(maxLines + 1) * 400;
+    const QString text = fullText.size() > shownLength ? fullText.left(shownLength) : fullText;
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -443,17 +444,25 @@ void InspectorTagsSection::renderLibrary()
         QString name;
         int count;
         bool filtered;
+        QString key;
     };
+    QStringList names;
+    names.reserve(library.size());
+    for (const TagRecord &tag : library)
+        names.append(tag.name);
+    // One pass over the notes for every count.
+    const QList<int> counts = appState->tagCounts(names);
     QList<Row> rows;
+    rows.reserve(library.size());
     QStringList signature{state.renameSourceTag.value_or(QStringLiteral("\x1f"))};
-    for (const TagRecord &tag : library) {
+    for (qsizetype i = 0; i < names.size(); ++i) {
         bool filtered = false;
         for (const QString &name : filter)
-            filtered = filtered || equalIgnoringCase(name, tag.name);
-        const int count = appState->tagCount(tag.name);
-        rows.append({tag.name, count, filtered});
-        signature.append(tag.name + QLatin1Char('\x1f') + QString::number(count) + (filtered ? u'+' : u'-')
-                         + displayColor(tag.name).name());
+            filtered = filtered || equalIgnoringCase(name, names.at(i));
+        const QString key = names.at(i) + QLatin1Char('\x1f') + QString::number(counts.at(i)) + (filtered ? u'+' : u'-')
+            + displayColor(names.at(i)).name();
+        rows.append({names.at(i), counts.at(i), filtered, key});
+        signature.append(key);
     }
     const QString joined = signature.join(QLatin1Char('\x1e'));
     if (joined == m_librarySignature)
@@ -463,12 +472,21 @@ void InspectorTagsSection::renderLibrary()
     const bool renaming = m_renameField->hasFocus();
     m_renameLine->hide();
     m_renameLine->setParent(m_library);
-    deleteChildren(m_libraryRowLayout);
+    // Only rows whose tag, count, filter or colour changed are made again;
+    // the others keep their widgets and only take their place in the order.
+    QHash<QString, QWidget *> kept = std::exchange(m_libraryRowsByKey, {});
+    while (QLayoutItem *item = m_libraryRowLayout->takeAt(0))
+        delete item;
     for (const Row &row : std::as_const(rows)) {
-        QWidget *widget = makeLibraryRow(row.name, row.count, row.filtered);
+        QWidget *widget = kept.take(row.key);
+        if (!widget)
+            widget = makeLibraryRow(row.name, row.count, row.filtered);
+        m_libraryRowsByKey.insert(row.key, widget);
         m_libraryRowLayout->addWidget(widget);
         widget->show();
     }
+    for (QWidget *gone : std::as_const(kept))
+        delete gone;
     if (state.renameSourceTag) {
         if (QWidget *owner = libraryRow(*state.renameSourceTag)) {
             owner->layout()->addWidget(m_renameLine);

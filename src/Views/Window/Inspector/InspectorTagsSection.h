@@ -6,6 +6,7 @@
 #include "Models/NoteRecord.h"
 
 #include <QColor>
+#include <QHash>
 #include <QStringList>
 
 #include <optional>
@@ -94,5 +95,7 @@ private:
     // What the chips and library rows were last built from.
     QString m_chipsSignature;
     QString m_librarySignature;
+    // The library's row widgets by what they show.
+    QHash<QString, QWidget *> m_libraryRowsByKey;
     QStringList m_shownSuggestions;
 };

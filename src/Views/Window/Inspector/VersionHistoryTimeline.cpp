@@ -9,9 +9,13 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -114,6 +118,10 @@ VersionHistoryTimeline::VersionHistoryTimeline(QList<NoteVersionSnapshot> snapsh
     layout->addWidget(m_footer);
 
     connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value >= m_list->verticalScrollBar()->maximum() - m_list->viewport()->height())
+            showRows(m_list->count() + rowBatch);
+    });
     connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
         if (m_rendering)
             return;
@@ -143,9 +151,11 @@ void VersionHistoryTimeline::setSnapshots(QList<NoteVersionSnapshot> snapshots)
 
 void VersionHistoryTimeline::select(const QUuid &id)
 {
-    for (int row = 0; row < m_list->count(); ++row) {
-        if (m_list->item(row)->data(Qt::UserRole).toUuid() == id)
-            m_list->setCurrentRow(row);
+    for (qsizetype row = 0; row < m_snapshots.size(); ++row) {
+        if (m_snapshots.at(m_snapshots.size() - 1 - row).id != id)
+            continue;
+        showRows(row + 1);
+        m_list->setCurrentRow(int(row));
     }
 }
 
@@ -178,14 +188,7 @@ void VersionHistoryTimeline::render()
     m_rendering = true;
     m_count->setText(tr("%1 snapshots").arg(m_snapshots.size()));
     m_list->clear();
-    for (auto it = m_snapshots.crbegin(); it != m_snapshots.crend(); ++it) {
-        auto *item = new QListWidgetItem(m_list);
-        item->setData(Qt::UserRole, it->id);
-        item->setData(Qt::AccessibleTextRole, it->title);
-        QWidget *row = makeRow(*it);
-        item->setSizeHint(row->sizeHint());
-        m_list->setItemWidget(item, row);
-    }
+    showRows(rowBatch);
     m_middle->setCurrentIndex(m_snapshots.isEmpty() ? 0 : 1);
     m_rendering = false;
     if (m_selectedID && selectedSnapshot())
@@ -193,6 +196,20 @@ void VersionHistoryTimeline::render()
     else
         m_selectedID.reset();
     renderFooter();
+}
+
+void VersionHistoryTimeline::showRows(qsizetype count)
+{
+    const QScopedValueRollback<bool> rendering(m_rendering, true);
+    for (qsizetype row = m_list->count(); row < std::min(count, m_snapshots.size()); ++row) {
+        const NoteVersionSnapshot &snapshot = m_snapshots.at(m_snapshots.size() - 1 - row);
+        auto *item = new QListWidgetItem(m_list);
+        item->setData(Qt::UserRole, snapshot.id);
+        item->setData(Qt::AccessibleTextRole, snapshot.title);
+        QWidget *widget = makeRow(snapshot);
+        item->setSizeHint(widget->sizeHint());
+        m_list->setItemWidget(item, widget);
+    }
 }
 
 void VersionHistoryTimeline::renderFooter()

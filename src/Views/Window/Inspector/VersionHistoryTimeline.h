@@ -18,7 +18,8 @@ class QWidget;
 // The version history sheet of a note: newest first, each row with its
 // time, label, title, word count and day; the selected snapshot's preview
 // with Delete and Restore. Delete keeps the sheet open; Restore's owner
-// closes it.
+// closes it. Rows are made a screenful at a time, more as the list scrolls
+// near its end, so a history of thousands opens at once.
 class VersionHistoryTimeline final : public QDialog {
     Q_OBJECT
 public:
@@ -37,11 +38,16 @@ public:
     QPushButton *deleteButton() const { return m_delete; }
     QPushButton *doneButton() const { return m_done; }
 
+    // Rows made at once, and added each time the list nears its last row.
+    static constexpr int rowBatch = 60;
+
     // The first 120 characters as the user sees them, then "..." always.
     static QString preview(const QString &bodyPlain);
 
 private:
     void render();
+    // Makes the next rows, newest first, up to `count` rows in all.
+    void showRows(qsizetype count);
     void renderFooter();
     QWidget *makeRow(const NoteVersionSnapshot &snapshot);
 
