@@ -1,0 +1,340 @@
+// Oversized, deep and non-regular inputs at each entry point that takes
+// them, each timed from handing the input over to the work being done (the
+// document laid out where a user would see it), next to ordinary text of the
+// same size laid out the same way in the same run: Ordinary/<bytes>.
+#include "BenchFixtures.h"
+
+#include "App/QuillsteadDefaultsMigration.h"
+#include "Models/NoteTemplateStore.h"
+#include "Models/QXChartModels.h"
+#include "Platform/UserDefaults.h"
+#include "State/AppState.h"
+#include "Utilities/AnnotatedPDFDocument.h"
+#include "Utilities/ImageDecoding.h"
+#include "Utilities/MarkdownSyntaxHighlighter.h"
+#include "Utilities/QXChartRenderer.h"
+#include "Utilities/SafeHtmlDocument.h"
+#include "Utilities/TextDocumentArchive.h"
+#include "Views/Editor/Tables/TableEditing.h"
+#include "Views/Window/Inspector/InspectorRowList.h"
+#include "Views/Window/Inspector/VersionHistoryTimeline.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+#include <sys/stat.h>
+
+namespace {
+
+QString &root()
+{
+    static QString path;
+    return path;
+}
+
+QByteArray readSource(const char *relative)
+{
+    QFile file(QStringLiteral(QUILLSTEAD_SOURCE_DIR "/") + QLatin1String(relative));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void layOut(QTextDocument &document)
+{
+    document.setTextWidth(765);
+    benchmark::DoNotOptimize(document.documentLayout()->documentSize());
+}
+
+// Prose of about `bytes` bytes in paragraphs of a few hundred characters.
+QString prose(qsizetype bytes)
+{
+    QRandomGenerator random(7);
+    QString text;
+    text.reserve(bytes);
+    while (text.size() < bytes)
+        text += BenchFixtures::words(random, 60) + QLatin1Char('\n');
+    text.truncate(bytes);
+    return text;
+}
+
+// The baseline of every row: plain text of the same size laid out.
+void Ordinary(benchmark::State &state)
+{
+    const QString text = prose(state.range(0));
+    for (auto _ : state) {
+        QTextDocument document;
+        document.setPlainText(text);
+        layOut(document);
+    }
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// A template folder holding a FIFO behind a link and a 60 MB file.
+void Templates_FifoAndOversized(benchmark::State &state)
+{
+    const QString folder = NoteTemplateStore::templatesDirectoryURL();
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    ::mkfifo(QFile::encodeName(folder + QStringLiteral("/.p")).constData(), 0600);
+    QFile::link(folder + QStringLiteral("/.p"), folder + QStringLiteral("/shared.json"));
+    {
+        QFile huge(folder + QStringLiteral("/huge.json"));
+        huge.open(QIODevice::WriteOnly);
+        huge.resize(60 * 1024 * 1024);
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(NoteTemplateStore::loadTemplates());
+    QDir(folder).removeRecursively();
+}
+
+// A 50 MB earlier preferences file at a launch after the copy was made.
+void Preferences_Earlier50MB(benchmark::State &state)
+{
+    const QString legacy = UserDefaults::domainFilePath(QuillsteadDefaultsMigration::legacyDomainName);
+    writeFile(legacy, "{\"settings.pad\": \"" + QByteArray(50 * 1024 * 1024, 'x') + "\"}");
+    UserDefaults defaults(root() + QStringLiteral("/prefs.json"));
+    defaults.setBool(QuillsteadDefaultsMigration::copyFlagKey, true);
+    defaults.setBool(QuillsteadDefaultsMigration::themeFlagKey, true);
+    for (auto _ : state)
+        QuillsteadDefaultsMigration::migrateFromLegacyBundleIfNeeded(defaults);
+    QFile::remove(legacy);
+}
+
+QByteArray chartJson(int points)
+{
+    QJsonArray array;
+    for (int i = 0; i < points; ++i)
+        array.append(QJsonObject{{QStringLiteral("id"), JsonCodec::uuidString(QUuid::createUuid())},
+                                 {QStringLiteral("label"), QString::number(i)},
+                                 {QStringLiteral("value"), i + 1}});
+    return QJsonDocument(QJsonObject{{QStringLiteral("kind"), QStringLiteral("pie")}, {QStringLiteral("dataPoints"), array}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// A stored pie of 20,000 points read and drawn as a note shows it.
+void Chart_Pie20000Points(benchmark::State &state)
+{
+    const QByteArray json = chartJson(20000);
+    state.counters["bytes"] = json.size();
+    for (auto _ : state) {
+        const Result<QXChartBlock> block = QXChartBlock::fromJsonData(json);
+        benchmark::DoNotOptimize(QXChartRenderer::image(*block, 3));
+    }
+}
+
+// HTML of 50,000 nested elements, as the pad and notes paste it.
+void Paste_Html50000Nested(benchmark::State &state)
+{
+    const QString html = QString::fromUtf8(readSource("tests/Utilities/fuzz-regressions/html/nested-50000-elements.html"));
+    for (auto _ : state) {
+        SafeHtmlDocument document;
+        document.setBoundedHtml(html);
+        layOut(document);
+    }
+}
+
+// 40 tables each inside the last, pasted as HTML (1,321 bytes).
+void Paste_Html40NestedTables(benchmark::State &state)
+{
+    const QString html = QString::fromUtf8(readSource("tests/Utilities/fuzz-regressions/html/nested-40-tables.html"));
+    for (auto _ : state) {
+        SafeHtmlDocument document;
+        document.setBoundedHtml(html);
+        layOut(document);
+    }
+}
+
+// A stored note of 32 tables each inside the last.
+void Archive_32NestedTables(benchmark::State &state)
+{
+    const QByteArray archive = readSource("tests/Utilities/fuzz-regressions/archive/nested-32-tables.bin");
+    state.counters["bytes"] = archive.size();
+    for (auto _ : state) {
+        const std::unique_ptr<QTextDocument> document = TextDocumentArchive::decode(archive);
+        if (document)
+            layOut(*document);
+    }
+}
+
+// The largest table the insert command takes, inserted and laid out.
+void InsertTable_Largest(benchmark::State &state)
+{
+    QTextEdit view;
+    view.resize(800, 600);
+    const TableEngine::TableStyle style = TableEngine::TableStyle::standard(view.palette());
+    for (auto _ : state) {
+        view.clear();
+        TableEngine::insertTable(50, TableEngine::maximumNewTableCells / 50, &view, style);
+        benchmark::DoNotOptimize(view.document()->documentLayout()->documentSize());
+    }
+}
+
+// 600 lines of unclosed italic markers in a Markdown note, against the same
+// size of prose highlighted the same way.
+void Markdown(benchmark::State &state, const QString &text)
+{
+    for (auto _ : state) {
+        QTextDocument document;
+        MarkdownSyntaxHighlighter highlighter(&document, QFont(), Qt::black);
+        document.setPlainText(text);
+        layOut(document);
+    }
+}
+
+QString unclosedItalics()
+{
+    const QString line = QStringLiteral(" _a").repeated(1330).left(3990);
+    return QStringList(600, line).join(QLatin1Char('\n'));
+}
+
+void Markdown_UnclosedItalics(benchmark::State &state) { Markdown(state, unclosedItalics()); }
+void Markdown_Prose(benchmark::State &state) { Markdown(state, prose(unclosedItalics().size())); }
+
+// A PDF of 200,000 page entries, every one the same page.
+void Pdf_200000SamePage(benchmark::State &state)
+{
+    const QByteArray pdf = readSource("tests/Utilities/fuzz-regressions/pdf/pages-200000-same-page.pdf");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AnnotatedPDFDocument::fromData(pdf));
+}
+
+// Pictures that state a huge size.
+void Image_Svg10000Square(benchmark::State &state)
+{
+    const QByteArray svg = readSource("tests/Utilities/fuzz-regressions/image/svg-declares-10000-square.svg");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ImageDecoding::decode(svg));
+}
+
+void Image_Png9999Square(benchmark::State &state)
+{
+    const QByteArray png = readSource("tests/Utilities/fuzz-regressions/image/png-9999-square.png");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ImageDecoding::decode(png));
+}
+
+// The Version History sheet opened on 20,000 snapshots.
+void VersionHistory_20000(benchmark::State &state)
+{
+    QList<NoteVersionSnapshot> snapshots;
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-100);
+    for (int i = 0; i < 20000; ++i) {
+        NoteVersionSnapshot snapshot;
+        snapshot.id = QUuid::createUuid();
+        snapshot.capturedAt = start.addSecs(i);
+        snapshot.title = QString::number(i);
+        snapshot.bodyPlain = QStringLiteral("body");
+        snapshots.append(snapshot);
+    }
+    for (auto _ : state) {
+        VersionHistoryTimeline timeline(snapshots, {}, {});
+        timeline.resize(480, 560);
+        timeline.show();
+        QCoreApplication::processEvents();
+    }
+}
+
+// An annotation row holding 5 MB of text, measured as the inspector does.
+void AnnotationRow_5MB(benchmark::State &state)
+{
+    InspectorListRow row;
+    row.title = QStringLiteral("Comment - page 1");
+    row.detail = prose(5 * 1024 * 1024);
+    row.detailLines = 2;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(InspectorRowListView::rowHeight(row, 260));
+}
+
+// Imports at their caps: the file read and converted, the note laid out.
+void Import(benchmark::State &state, const QString &name, const QByteArray &bytes)
+{
+    const QString path = root() + QLatin1Char('/') + name;
+    writeFile(path, bytes);
+    state.counters["bytes"] = bytes.size();
+    for (auto _ : state) {
+        const Result<AppState::ImportedNotePayload> payload = AppState::importPayload(path);
+        QTextDocument document;
+        document.setPlainText(payload ? payload->body : QString());
+        layOut(document);
+    }
+}
+
+void Import_TextAtCap(benchmark::State &state)
+{
+    Import(state, QStringLiteral("a.txt"), prose(AppState::maxTextImportFileBytes).toUtf8());
+}
+
+void Import_HtmlAtCap(benchmark::State &state)
+{
+    QByteArray html = "<html><body>";
+    QRandomGenerator random(3);
+    while (html.size() < AppState::maxHtmlImportFileBytes - 2000)
+        html += "<p>" + BenchFixtures::words(random, 40).toUtf8() + " <b>bold</b> <i>it</i></p>\n";
+    Import(state, QStringLiteral("a.html"), html + "</body></html>");
+}
+
+void Import_RtfAtCap(benchmark::State &state)
+{
+    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Helvetica;}}\\f0\\fs24 ";
+    QRandomGenerator random(5);
+    while (rtf.size() < AppState::maxImportFileBytes - 2000)
+        rtf += BenchFixtures::words(random, 40).toUtf8() + " {\\b bold} \\par\n";
+    Import(state, QStringLiteral("a.rtf"), rtf + "}");
+}
+
+} // namespace
+
+BENCHMARK(Templates_FifoAndOversized)->Unit(benchmark::kMillisecond);
+BENCHMARK(Preferences_Earlier50MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(Chart_Pie20000Points)->Unit(benchmark::kMillisecond);
+BENCHMARK(Paste_Html50000Nested)->Unit(benchmark::kMillisecond);
+BENCHMARK(Paste_Html40NestedTables)->Unit(benchmark::kMillisecond);
+BENCHMARK(Archive_32NestedTables)->Unit(benchmark::kMillisecond);
+BENCHMARK(InsertTable_Largest)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Markdown_UnclosedItalics)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Markdown_Prose)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Pdf_200000SamePage)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Image_Svg10000Square)->Unit(benchmark::kMillisecond);
+BENCHMARK(Image_Png9999Square)->Unit(benchmark::kMillisecond);
+BENCHMARK(VersionHistory_20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(AnnotationRow_5MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Import_TextAtCap)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(Import_HtmlAtCap)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(Import_RtfAtCap)->Unit(benchmark::kMillisecond)->Iterations(2);
+// Ordinary text of the sizes above: the templates folder and preferences
+// rows against 1 KB, the pasted HTML (650 KB), the Markdown note (2.4 MB),
+// the PDF (1.2 MB) and the imports at their caps.
+BENCHMARK(Ordinary)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(1024)
+    ->Arg(650 * 1024)
+    ->Arg(1200 * 1024)
+    ->Arg(2400 * 1024)
+    ->Arg(4 * 1024 * 1024)
+    ->Arg(8 * 1024 * 1024)
+    ->Arg(16 * 1024 * 1024)
+    ->Iterations(2);
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    BenchFixtures::usePrivateHome(home.path());
+    root() = home.path();
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
