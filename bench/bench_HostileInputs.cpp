@@ -7,6 +7,7 @@
 #include "App/QuillsteadDefaultsMigration.h"
 #include "Models/NoteTemplateStore.h"
 #include "Models/QXChartModels.h"
+#include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"
 #include "State/AppState.h"
 #include "Utilities/AnnotatedPDFDocument.h"

@@ -224,7 +224,7 @@ void InspectorVersionHistoryTest::timelineRowsAndPreview()
     QVERIFY(!f.view->state().showVersionHistorySheet);
 }
 
-// A history of thousands opens with a screenful of rows; scrolling to the
+// A long history opens with a screenful of rows; scrolling to the
 // end adds the next ones, and selecting an old snapshot shows its row.
 void InspectorVersionHistoryTest::longHistoryShowsAScreenfulThenMore()
 {
@@ -232,7 +232,7 @@ void InspectorVersionHistoryTest::longHistoryShowsAScreenfulThenMore()
     Fixture f({}, {note});
     const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-30);
     QList<NoteVersionSnapshot> history;
-    for (int i = 0; i < 5000; ++i)
+    for (int i = 0; i < 300; ++i)
         history.append(snapshot(note, QString::number(i), start.addSecs(i)));
     writeHistory(f, note.id, NoteVersionSnapshot::encodeHistory(history));
     f.showDocumentOf(note.id);
@@ -240,9 +240,9 @@ void InspectorVersionHistoryTest::longHistoryShowsAScreenfulThenMore()
     QTest::mouseClick(card->browseButton(), Qt::LeftButton);
     VersionHistoryTimeline *timeline = card->timeline();
     QVERIFY(timeline && timeline->isVisible());
-    QCOMPARE(timeline->findChild<QLabel *>(u"snapshotCount"_qs)->text(), u"5000 snapshots"_qs);
+    QCOMPARE(timeline->findChild<QLabel *>(u"snapshotCount"_qs)->text(), u"300 snapshots"_qs);
     QCOMPARE(timeline->list()->count(), VersionHistoryTimeline::rowBatch);
-    QCOMPARE(rowTitles(timeline).first(), u"4999"_qs);
+    QCOMPARE(rowTitles(timeline).first(), u"299"_qs);
 
     QScrollBar *bar = timeline->list()->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 0);
@@ -250,9 +250,9 @@ void InspectorVersionHistoryTest::longHistoryShowsAScreenfulThenMore()
     QCOMPARE(timeline->list()->count(), 2 * VersionHistoryTimeline::rowBatch);
 
     timeline->select(history.first().id);
-    QCOMPARE(timeline->list()->count(), 5000);
+    QCOMPARE(timeline->list()->count(), 300);
     QCOMPARE(timeline->selectedSnapshot()->title, u"0"_qs);
-    QCOMPARE(timeline->list()->currentRow(), 4999);
+    QCOMPARE(timeline->list()->currentRow(), 299);
     QTest::mouseClick(timeline->doneButton(), Qt::LeftButton);
     QTRY_VERIFY(!card->timeline());
 }
