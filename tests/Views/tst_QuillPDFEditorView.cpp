@@ -267,7 +267,9 @@ private slots:
         m_view->fitWidth();
         QCOMPARE(m_view->fitMode(), QStringLiteral("fitWidth"));
         QCOMPARE(pages->scaleFactor(), pages->scaleFactorForSizeToFit());
-        // A letter page at full width: 612 points into the width less the side margins.
+        // A letter page at full width: 612 points into the width beside the
+        // scroll bar the three pages then need, less the side margins.
+        QTRY_VERIFY(pages->verticalScrollBar()->isVisible());
         QVERIFY(std::abs(pages->scaleFactor() - (pages->viewport()->width() - 16) / 612.0) < 1e-9);
         m_view->fitPage();
         QCOMPARE(m_view->fitMode(), QStringLiteral("fitPage"));
