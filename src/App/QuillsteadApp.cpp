@@ -39,6 +39,7 @@
 #include "State/SplitPaneLayoutModel.h"
 #include "Views/BrainMap/BrainMapWindowView.h"
 #include "Views/Settings/SettingsView.h"
+#include "Views/Window/ApplicationThemePalette.h"
 #include "Views/Window/IconsAndTitles/IconsAndTitlesView.h"
 #include "Views/Window/QuillClipboard/QuillClipboardView.h"
 #include "Views/Window/RogueEditor/RogueEditorWindowView.h"
@@ -56,6 +57,8 @@ QuillsteadApp::QuillsteadApp(QObject *parent) : QObject(parent)
     LazyStandardIconStyle::installOnApplication();
     for (const StartUpStep &step : startUpSequence())
         (this->*step.run)();
+    // Before any window: every window is built in the theme's look.
+    m_themePalette = new ApplicationThemePalette(AppearanceThemeLibrary::shared(), UserDefaults::standard(), this);
 
     m_windows = new WindowRegistry(scenes(), this);
     // Bridges keep this action for the life of the process.

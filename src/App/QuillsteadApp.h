@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+class ApplicationThemePalette;
 class QuillsteadAppDelegate;
 class SecretStore;
 class SceneWindow;
@@ -63,6 +64,7 @@ private:
     QuillsteadAppDelegate *m_delegate = nullptr;
     std::optional<AppEnvironment> m_environment;
     WindowRegistry *m_windows = nullptr;
+    ApplicationThemePalette *m_themePalette = nullptr;
     OpenWindowAction m_openWindow;
     CommandRegistry m_commands;
     // Outlives the Drive service made with it.

@@ -9,11 +9,12 @@ namespace QuickSettingsDefaults {
 
 CodableRGBAColor neutralGray()
 {
-    // Without a GUI application (headless tools) there is no palette to ask.
-    static const CodableRGBAColor color = CodableRGBAColor::fromColor(
-        qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::palette().color(QPalette::Window)
-                                                                       : QColor(Qt::lightGray));
-    return color;
+    // Asked afresh: the application's window colour follows the applied theme,
+    // and a project opened after a change of theme takes the new one. Without
+    // a GUI application (headless tools) there is no palette to ask.
+    return CodableRGBAColor::fromColor(qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+                                           ? QGuiApplication::palette().color(QPalette::Window)
+                                           : QColor(Qt::lightGray));
 }
 
 CodableRGBAColor warmTan()

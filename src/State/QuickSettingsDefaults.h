@@ -10,7 +10,7 @@ struct ProjectWorkspaceState;
 // The built-in colours, presets and workspace state of quick settings.
 namespace QuickSettingsDefaults {
 
-// The window colour of the appearance in effect at first use, kept for the run.
+// The application's window colour now, which follows the applied theme.
 CodableRGBAColor neutralGray();
 CodableRGBAColor warmTan();
 CodableRGBAColor amber();

@@ -1,6 +1,10 @@
 #include "ChromeIconTint.h"
 
 #include "Platform/UserDefaults.h"
+#include "Utilities/ColorContrast.h"
+
+#include <QGuiApplication>
+#include <QPalette>
 
 namespace ChromeIconTint {
 
@@ -11,7 +15,7 @@ bool isChromeIconKey(const QString &key)
 
 } // namespace ChromeIconTint
 
-QColor chromeIconTint(const QColor &fallback)
+QColor chromeIconTint(const QColor &fallback, const QColor &surface)
 {
     const UserDefaults &defaults = UserDefaults::standard();
     if (!defaults.boolValue(ChromeIconTint::enabledKey, false))
@@ -19,6 +23,11 @@ QColor chromeIconTint(const QColor &fallback)
     const auto component = [&defaults](const QString &key, double fallbackValue) {
         return float(defaults.boundedDouble(key, fallbackValue, 0, 1));
     };
-    return QColor::fromRgbF(component(ChromeIconTint::redKey, 0.95), component(ChromeIconTint::greenKey, 0.95),
-                            component(ChromeIconTint::blueKey, 0.97), component(ChromeIconTint::alphaKey, 1.0));
+    const QColor tint = QColor::fromRgbF(component(ChromeIconTint::redKey, 0.95), component(ChromeIconTint::greenKey, 0.95),
+                                         component(ChromeIconTint::blueKey, 0.97), component(ChromeIconTint::alphaKey, 1.0));
+    const QColor ground = surface.isValid() ? surface : QGuiApplication::palette().color(QPalette::Window);
+    const QColor drawn = ColorContrast::composited(tint, ColorContrast::composited(ground, Qt::white));
+    if (ColorContrast::ratio(drawn, ColorContrast::composited(ground, Qt::white)) >= ColorContrast::iconMinimum)
+        return tint;
+    return fallback;
 }

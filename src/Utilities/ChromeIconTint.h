@@ -4,7 +4,7 @@
 #include <QString>
 
 // The colour chrome icons are tinted with: the chrome-icon colour setting when
-// it is on, else the caller's fallback. Read afresh on every call.
+// it is on and legible, else the caller's fallback. Read afresh on every call.
 namespace ChromeIconTint {
 
 inline const QString enabledKey = QStringLiteral("settings.appearance.chrome.icon.enabled");
@@ -17,4 +17,7 @@ bool isChromeIconKey(const QString &key);
 
 } // namespace ChromeIconTint
 
-QColor chromeIconTint(const QColor &fallback);
+// The setting's colour is kept only where it reads (3:1) on `surface`, by
+// default the application's window colour: a tint chosen for a dark theme
+// never vanishes into a light toolbar.
+QColor chromeIconTint(const QColor &fallback, const QColor &surface = QColor());

@@ -3,11 +3,13 @@
 #include "AnnotatedPDFDocument.h"
 #include "AttachmentManager.h"
 #include "ChartObjectHandler.h"
+#include "ColorContrast.h"
 #include "ImageObjectHandler.h"
 #include "PDFAssetStore.h"
 #include "PDFTextLayer.h"
 #include "QuillsteadRTF.h"
 #include "Rtf/RtfDocumentReader.h"
+#include "ThemeDefaultTextColor.h"
 
 #include "ImageDecoding.h"
 
@@ -252,6 +254,40 @@ void drawEmojiAsPictures(QTextDocument &document)
     }
 }
 
+// Paper never gets text it does not read on: a run's colour (kept where it
+// reads) moves toward black or white until it holds 4.5:1 with what is under it.
+void makeRunsReadable(QTextDocument &document, const QColor &page)
+{
+    struct Run {
+        int position;
+        int length;
+        QTextCharFormat format;
+    };
+    QList<Run> runs;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid())
+                continue;
+            QTextCharFormat format = fragment.charFormat();
+            const QBrush under = format.background();
+            const QColor surface = under.style() == Qt::SolidPattern ? ColorContrast::composited(under.color(), page) : page;
+            const QColor wanted = format.foreground().color();
+            const QColor readable = ColorContrast::readableOn(wanted, surface);
+            if (readable == wanted)
+                continue;
+            format.setForeground(readable);
+            runs.append({fragment.position(), fragment.length(), format});
+        }
+    }
+    QTextCursor cursor(&document);
+    for (const Run &run : std::as_const(runs)) {
+        cursor.setPosition(run.position);
+        cursor.setPosition(run.position + run.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(run.format);
+    }
+}
+
 // The note's rich body: its payload, else its RTF; null when neither gives text.
 std::unique_ptr<QTextDocument> richBody(const NoteRecord &note)
 {
@@ -388,7 +424,9 @@ PrintablePage printablePage(const NoteRecord &note)
     insertParagraphBreak(cursor);
 
     if (const std::unique_ptr<QTextDocument> body = richBody(note)) {
+        ThemeDefaultTextColor::clear(*body);
         colourUncolouredRuns(*body, page.textColor);
+        makeRunsReadable(*body, page.background);
         cursor.insertFragment(QTextDocumentFragment(body.get()));
     } else {
         QTextCharFormat bodyFormat;

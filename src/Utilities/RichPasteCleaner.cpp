@@ -30,7 +30,10 @@ QTextCharFormat cleanedFormat(QTextCharFormat format, const QFont &baseFont, dou
     format.setFontPointSize(baseSize);
     format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
     format.setFontItalic(italic);
-    format.setForeground(textColor);
+    if (textColor.isValid())
+        format.setForeground(textColor);
+    else
+        format.clearForeground();
     return format;
 }
 

@@ -4,6 +4,7 @@
 #include "support/TestEnvironment.h"
 
 #include "Utilities/AttachmentManager.h"
+#include "Utilities/ColorContrast.h"
 #include "Utilities/ExportManager.h"
 #include "Utilities/ListMarkerRecognizer.h"
 #include "Utilities/QuillsteadRTF.h"
@@ -56,6 +57,25 @@ QString paragraphs(int count)
     for (int i = 0; i < count; ++i)
         lines.append(QStringLiteral("Paragraph %1 of a long note, long enough to fill a line or so of the column.").arg(i));
     return lines.join(QLatin1Char('\n'));
+}
+
+// The strongest contrast with white among the pixels where `word` is drawn.
+double wordContrastOnWhite(Poppler::Document &document, const QString &word)
+{
+    const std::unique_ptr<Poppler::Page> page = document.page(0);
+    for (const std::unique_ptr<Poppler::TextBox> &box : page->textList()) {
+        if (box->text() != word)
+            continue;
+        const QRect area = box->boundingBox().toAlignedRect();
+        const QImage image = page->renderToImage(144, 144, area.x() * 2, area.y() * 2, area.width() * 2, area.height() * 2);
+        double best = 1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                best = std::max(best, ColorContrast::ratio(image.pixelColor(x, y), Qt::white));
+        }
+        return best;
+    }
+    return 0;
 }
 
 bool near(const QColor &a, const QColor &b)
@@ -583,6 +603,54 @@ private slots:
         QVERIFY(std::abs(leftOf(*printed, u"Bravo"_qs) - leftOf(*printed, u"Alpha"_qs) - 24) < 1);
         QVERIFY(std::abs(leftOf(*printed, u"Charlie"_qs) - leftOf(*printed, u"Alpha"_qs) - 48) < 1);
         QVERIFY(std::abs(leftOf(*printed, u"Quoted"_qs) - leftOf(*printed, u"Levels"_qs) - 36) < 1);
+    }
+
+    // Text typed under the first-launch dark theme was stored in its near-white
+    // colour; on white paper it prints in the page's text colour. A colour the
+    // user chose stays when it reads, and is darkened just enough when not.
+    void paperTextAlwaysReads()
+    {
+        QTextDocument rich;
+        QTextCursor cursor(&rich);
+        const auto run = [&cursor](const QString &text, const QColor &colour) {
+            QTextCharFormat format;
+            format.setForeground(colour);
+            cursor.insertText(text, format);
+        };
+        run(u"Firstweek "_qs, QColor(230, 237, 243));
+        run(u"Crimson "_qs, QColor(0xC0, 0, 0));
+        run(u"Butter"_qs, QColor(0xFF, 0xF3, 0xA0));
+        NoteRecord note = textNote(u"Journal"_qs, rich.toPlainText());
+        note.richContentPayload = AttachmentManager::archivePayload(rich);
+
+        const ExportManager::PrintablePage page = ExportManager::printablePage(note);
+        QHash<QString, QColor> colours;
+        for (QTextBlock block = page.document->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                colours.insert(it.fragment().text(), it.fragment().charFormat().foreground().color());
+        }
+        QCOMPARE(colours.value(u"Firstweek "_qs), QColor(Qt::black));
+        QCOMPARE(colours.value(u"Crimson "_qs), QColor(0xC0, 0, 0));
+        const QColor butter = colours.value(u"Butter"_qs);
+        QVERIFY(ColorContrast::ratio(butter, Qt::white) >= 4.5);
+        QVERIFY2(butter.redF() > butter.blueF(), "the chosen hue stays");
+
+        // On the page as exported and as printed to a file.
+        const QString printed = m_dir.filePath(u"journal.pdf"_qs);
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printed);
+            ExportManager::printNote(note, &printer);
+        }
+        for (const QByteArray &bytes : {ExportManager::pdfData(page), readFile(printed)}) {
+            const std::unique_ptr<Poppler::Document> pdf = popplerDocument(bytes);
+            QVERIFY(pdf);
+            for (const QString &word : {u"Firstweek"_qs, u"Crimson"_qs, u"Butter"_qs}) {
+                const double contrast = wordContrastOnWhite(*pdf, word);
+                QVERIFY2(contrast >= 4.5, qPrintable(word + u" "_qs + QString::number(contrast)));
+            }
+        }
     }
 
     void printingPaginatesThePage()

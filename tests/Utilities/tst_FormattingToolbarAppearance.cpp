@@ -71,11 +71,14 @@ private slots:
         appearance.editorChromeTextBlue = 0.5;
         QCOMPARE(appearance.editorChromeTextColor(fallback), QColor::fromRgbF(1, 0, 0.5f, 1));
 
-        QCOMPARE(chromeIconTint(fallback), fallback);
+        const QColor dark(13, 17, 23);
+        QCOMPARE(chromeIconTint(fallback, dark), fallback);
         UserDefaults::standard().setBool(ChromeIconTint::enabledKey, true);
-        QCOMPARE(chromeIconTint(fallback), QColor::fromRgbF(0.95f, 0.95f, 0.97f, 1));
+        QCOMPARE(chromeIconTint(fallback, dark), QColor::fromRgbF(0.95f, 0.95f, 0.97f, 1));
         UserDefaults::standard().setDouble(ChromeIconTint::redKey, 2);
-        QCOMPARE(chromeIconTint(fallback).redF(), 1.0f);
+        QCOMPARE(chromeIconTint(fallback, dark).redF(), 1.0f);
+        // A near-white tint would vanish on a light surface: the fallback shows instead.
+        QCOMPARE(chromeIconTint(fallback, QColor(244, 248, 250)), fallback);
     }
 
     void shapeRoundsOnlyTheTop_data()

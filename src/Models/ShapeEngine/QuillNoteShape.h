@@ -75,12 +75,14 @@ struct QuillNoteShape {
     QPainterPath bezierPath(const QRectF &rect) const;
     // Fill, outline and text, rotated about the frame's centre. Leaves the
     // painter as it found it.
-    void draw(QPainter *painter) const;
+    // Over `ground`, the surface under the shape, the text keeps its colour
+    // only where it reads on the fill there; without one it is drawn as stored.
+    void draw(QPainter *painter, const QColor &ground = QColor()) const;
     // The dashed unrotated frame and its eight handles.
     void drawSelectionHandles(QPainter *painter, const QColor &accent) const;
     // Where draw() and drawSelectionHandles() can paint, for repaint tests.
     QRectF paintedBounds(bool selected) const;
 
 private:
-    void drawText(QPainter *painter, const QRectF &rect) const;
+    void drawText(QPainter *painter, const QRectF &rect, const QColor &ground) const;
 };

@@ -1,5 +1,7 @@
 #include "QuillNoteShape.h"
 
+#include "Utilities/ColorContrast.h"
+
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPaintDevice>
@@ -59,7 +61,7 @@ void drawHandle(QPainter *painter, const QPointF &centre)
 
 } // namespace
 
-void QuillNoteShape::draw(QPainter *painter) const
+void QuillNoteShape::draw(QPainter *painter, const QColor &ground) const
 {
     if (!painter || !painter->isActive())
         return;
@@ -84,11 +86,11 @@ void QuillNoteShape::draw(QPainter *painter) const
     pen.setMiterLimit(5);
     painter->strokePath(outline, pen);
     if (!text.isEmpty())
-        drawText(painter, rect);
+        drawText(painter, rect, ground);
     painter->restore();
 }
 
-void QuillNoteShape::drawText(QPainter *painter, const QRectF &rect) const
+void QuillNoteShape::drawText(QPainter *painter, const QRectF &rect, const QColor &ground) const
 {
     const QRectF box = rect.normalized().adjusted(textInsetX, textInsetY, -textInsetX, -textInsetY);
     if (!(box.width() > 0) || !(box.height() > 0))
@@ -129,7 +131,12 @@ void QuillNoteShape::drawText(QPainter *painter, const QRectF &rect) const
     layout.endLayout();
     overflow = overflow || shown.size() < text.size();
 
-    painter->setPen(withAlpha(textColor, opacity));
+    QColor pen = withAlpha(textColor, opacity);
+    if (ground.isValid() && !isConnector()) {
+        const QColor surface = ColorContrast::composited(withAlpha(fillColor, fillColor.alpha * opacity), ground);
+        pen = ColorContrast::readableOn(pen, surface);
+    }
+    painter->setPen(pen);
     painter->setFont(font);
     painter->save();
     painter->setClipRect(box, Qt::IntersectClip);

@@ -343,7 +343,7 @@ void EditorCommandRouter::installParagraphCommands()
         if (!m_coordinator)
             return;
         const RichTextViewCoordinator::Inputs &inputs = m_coordinator->parent();
-        EditorFormattingCommands::applyParagraphRole(view, role, inputs.fontName, inputs.textColor);
+        EditorFormattingCommands::applyParagraphRole(view, role, inputs.fontName);
     };
     observe(EditorFormatNotifications::paragraphBody, rich,
             [applyRole](QuillsteadTextView *view, const QVariantMap &, bool) { applyRole(view, EditorParagraphStyleRole::body); });

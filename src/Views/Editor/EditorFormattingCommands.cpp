@@ -221,8 +221,7 @@ void insertPageBreak(QTextEdit *view)
     });
 }
 
-void applyParagraphRole(QTextEdit *view, EditorParagraphStyleRole role, const QString &editorFontName,
-                        const QColor &textColor)
+void applyParagraphRole(QTextEdit *view, EditorParagraphStyleRole role, const QString &editorFontName)
 {
     const QFont font = roleFont(role, editorFontName);
     const Span span = selectionSpan(view);
@@ -239,10 +238,7 @@ void applyParagraphRole(QTextEdit *view, EditorParagraphStyleRole role, const QS
         return changed;
     });
     if (span.isEmpty()) {
-        QTextCharFormat typing = CharacterFormatting::withFont(typingFormat(view), font);
-        if (!typing.hasProperty(QTextFormat::ForegroundBrush))
-            typing.setForeground(textColor);
-        setTypingFormat(view, typing);
+        setTypingFormat(view, CharacterFormatting::withFont(typingFormat(view), font));
     }
 }
 

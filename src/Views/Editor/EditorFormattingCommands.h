@@ -55,8 +55,7 @@ void changeCase(QTextEdit *view, CharacterFormatting::CaseChange change);
 // In place of the selection, with the caret after it.
 void insertPageBreak(QTextEdit *view);
 // The role's font (the editor font at the role's size) and spacing.
-void applyParagraphRole(QTextEdit *view, EditorParagraphStyleRole role, const QString &editorFontName,
-                        const QColor &textColor);
+void applyParagraphRole(QTextEdit *view, EditorParagraphStyleRole role, const QString &editorFontName);
 // Whole lines of the selection; with a caret only the typing format.
 void applyParagraphBackground(QTextEdit *view, const std::optional<QColor> &color);
 void applyParagraphMetrics(QTextEdit *view, const ParagraphFormatting::ParagraphMetrics &metrics);

@@ -148,5 +148,5 @@ void EditorNoteSurface::paintEvent(QPaintEvent *event)
     const double deskGlass = EditorPaneCanvas::deskGlassOpacity();
     if (deskGlass >= 0)
         painter.fillRect(rect(), EditorPaneCanvas::glassColor(palette(), deskGlass));
-    painter.fillRect(rect(), EditorPaneCanvas::deskBackgroundColor(m_teleprompterMode));
+    painter.fillRect(rect(), EditorPaneCanvas::deskBackgroundColor(m_teleprompterMode, palette()));
 }

@@ -2,6 +2,8 @@
 
 #include "EditorPaneSettings.h"
 
+#include "Utilities/ColorContrast.h"
+
 #include <algorithm>
 
 using namespace EditorPaneSettings;
@@ -17,28 +19,37 @@ bool editorGlassOn()
 
 } // namespace
 
-QColor fallbackEditorCanvasColor()
+QColor fallbackEditorCanvasColor(const QPalette &palette)
 {
     const double t = std::clamp((doubleValue(quillOpacity) - 0.05) / 0.95, 0.0, 1.0);
     if (editorGlassOn() && t >= 0.03)
         return Qt::transparent;
-    return Qt::black;
+    return palette.color(QPalette::Base);
 }
 
-QColor editorCanvasBackground(bool teleprompterMode)
+QColor editorCanvasBackground(bool teleprompterMode, const QPalette &palette)
 {
     if (teleprompterMode)
         return QColor::fromRgbF(0, 0, 0, 0.4f);
     if (colorEnabled(editorBackground))
         return clampedColor(editorBackground);
-    return fallbackEditorCanvasColor();
+    return fallbackEditorCanvasColor(palette);
+}
+
+QColor textSurfaceColor(const QPalette &palette)
+{
+    const QColor window = ColorContrast::composited(glassColor(palette, 1.0), palette.color(QPalette::Window));
+    if (boolValue(pageViewEnabled))
+        return ColorContrast::composited(pagePaperBackground(), window);
+    return ColorContrast::composited(editorCanvasBackground(false, palette), window);
 }
 
 QColor typingColor(const QPalette &palette)
 {
-    if (colorEnabled(editorText))
-        return clampedColor(editorText);
-    return palette.color(QPalette::Text);
+    // A theme's colour meant for another surface (light text on a white page) gives way.
+    const QColor own = palette.color(QPalette::Text);
+    return ColorContrast::firstReadable({colorEnabled(editorText) ? clampedColor(editorText) : own, own},
+                                        textSurfaceColor(palette));
 }
 
 QColor cursorColor(const QPalette &palette)
@@ -48,10 +59,10 @@ QColor cursorColor(const QPalette &palette)
     return typingColor(palette);
 }
 
-QColor deskBackgroundColor(bool teleprompterMode)
+QColor deskBackgroundColor(bool teleprompterMode, const QPalette &palette)
 {
     if (!boolValue(pageViewEnabled))
-        return editorCanvasBackground(teleprompterMode);
+        return editorCanvasBackground(teleprompterMode, palette);
     if (colorEnabled(pageBorderBackground))
         return clampedColor(pageBorderBackground);
     if (editorGlassOn())

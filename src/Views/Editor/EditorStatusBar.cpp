@@ -8,6 +8,7 @@
 #include "Platform/CoalescedCall.h"
 #include "Platform/UserDefaults.h"
 #include "State/NoteVersionHistoryStore.h"
+#include "Utilities/ColorContrast.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -122,9 +123,24 @@ void EditorStatusBar::toggleLock()
 
 QColor EditorStatusBar::chromeTextColor() const
 {
-    if (EditorPaneSettings::colorEnabled(EditorPaneSettings::editorChromeText))
-        return EditorPaneSettings::clampedColor(EditorPaneSettings::editorChromeText);
-    return palette().color(QPalette::PlaceholderText);
+    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    const QColor wanted = EditorPaneSettings::colorEnabled(EditorPaneSettings::editorChromeText)
+        ? EditorPaneSettings::clampedColor(EditorPaneSettings::editorChromeText)
+        : secondary;
+    const QColor surface = ColorContrast::composited(surfaceColor(), palette().color(QPalette::Window));
+    return ColorContrast::firstReadable({wanted, secondary, palette().color(QPalette::WindowText)}, surface);
+}
+
+QColor EditorStatusBar::surfaceColor() const
+{
+    using namespace EditorPaneSettings;
+    if (boolValue(statusBarQuillEnabled) && boolValue(quillEnabled)) {
+        const double opacity = glassOpacity(doubleValue(statusBarQuillStrength));
+        return opacity >= 0 ? EditorPaneCanvas::glassColor(palette(), opacity) : QColor(Qt::transparent);
+    }
+    if (colorEnabled(statusBarBackground))
+        return clampedColor(statusBarBackground);
+    return palette().color(QPalette::Window);
 }
 
 void EditorStatusBar::layoutRow()
@@ -145,16 +161,7 @@ void EditorStatusBar::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipPath(BottomRoundedEditorSurfaceShape::path(rect(), cornerRadius));
 
-    using namespace EditorPaneSettings;
-    if (boolValue(statusBarQuillEnabled) && boolValue(quillEnabled)) {
-        const double opacity = glassOpacity(doubleValue(statusBarQuillStrength));
-        if (opacity >= 0)
-            painter.fillRect(rect(), EditorPaneCanvas::glassColor(palette(), opacity));
-    } else if (colorEnabled(statusBarBackground)) {
-        painter.fillRect(rect(), clampedColor(statusBarBackground));
-    } else {
-        painter.fillRect(rect(), palette().color(QPalette::Window));
-    }
+    painter.fillRect(rect(), surfaceColor());
 
     QColor hairline = palette().color(QPalette::WindowText);
     hairline.setAlphaF(0.08f);

@@ -44,7 +44,10 @@ protected:
 
 private:
     void toggleLock();
+    // Held to 4.5:1 on the bar's own surface.
     QColor chromeTextColor() const;
+    // What the bar is filled with: its glass, its colour or the window's.
+    QColor surfaceColor() const;
     void layoutRow();
 
     QWidget *m_row = nullptr;

@@ -1182,9 +1182,9 @@ void QuillsteadTextView::smartPasteRichText(const QMimeData *source)
         platformPaste(source);
         return;
     }
+    // Typing without a colour of its own pastes without one too.
     const QBrush typingForeground = typingAttributes().foreground();
-    const QColor textColor =
-        typingForeground.style() != Qt::NoBrush ? typingForeground.color() : palette().color(QPalette::Text);
+    const QColor textColor = typingForeground.style() != Qt::NoBrush ? typingForeground.color() : QColor();
     RichPasteCleaner::clean(pasted.get(), currentFont(this), textColor);
     if (!shouldChangeText(this))
         return;

@@ -22,6 +22,7 @@
 #include "Utilities/Rtf/RtfDocumentReader.h"
 #include "Utilities/TextFormatProperties.h"
 #include "Utilities/TextRuns.h"
+#include "Utilities/ThemeDefaultTextColor.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QScopedValueRollback>
@@ -49,20 +50,14 @@ bool hasFont(const QTextCharFormat &format)
         || format.hasProperty(QTextFormat::FontPointSize);
 }
 
-// Only rich text stores colours. The other modes leave the colour to the
-// view's palette, so their text follows the editor text colour as it changes
-// without touching the document, its undo steps or what is saved.
-bool colorsText(const RichTextViewInputs &inputs)
-{
-    return EditorModes::isRich(inputs.editorMode);
-}
-
+// Text gets no colour unless the user gives it one: the view's palette draws
+// it in the editor text colour, so it follows a change of theme without
+// touching the document, its undo steps or what is saved, and export puts it
+// in the page's readable colour.
 QTextCharFormat baseFormat(const RichTextViewInputs &inputs)
 {
     QTextCharFormat format;
     format.setFont(editorFont(inputs.fontName, inputs.fontSize), QTextCharFormat::FontPropertiesAll);
-    if (colorsText(inputs))
-        format.setForeground(inputs.textColor);
     return format;
 }
 
@@ -135,6 +130,9 @@ void fillDocument(QTextDocument *document, const RichTextViewInputs &inputs)
         if (rich && hasText(document))
             applyDefaultFontToFullDocument(document, inputs);
     }
+    // Runs an earlier version coloured with a theme's text colour read as uncoloured.
+    if (rich && hasText(document))
+        ThemeDefaultTextColor::clear(*document);
     edit.endEditBlock();
 }
 
@@ -380,10 +378,6 @@ void RichTextViewCoordinator::mergeTypingAttributes()
             changed = true;
         }
     }
-    if (colorsText(m_parent) && !typing.hasProperty(QTextFormat::ForegroundBrush)) {
-        typing.setForeground(m_parent.textColor);
-        changed = true;
-    }
     if (changed) {
         cursor.setCharFormat(typing);
         view->setTextCursor(cursor);
@@ -407,16 +401,14 @@ QTextCharFormat RichTextViewCoordinator::documentTypingAttributes(const QTextDoc
 
 QTextCharFormat RichTextViewCoordinator::normalizedTypingAttributes(const QTextCharFormat &format, const Inputs &inputs)
 {
-    // The format's own properties win; the editor font fills in only when it has none.
-    const bool colors = colorsText(inputs);
-    if (hasFont(format) && (!colors || format.hasProperty(QTextFormat::ForegroundBrush)))
-        return format;
+    // The format's own properties win; the editor font fills in only when it
+    // has none. A theme's colour stored by an earlier version is no choice.
+    const QTextCharFormat own = ThemeDefaultTextColor::withoutThemeDefault(format);
+    if (hasFont(own))
+        return own;
     QTextCharFormat normalized;
-    if (!hasFont(format))
-        normalized.setFont(editorFont(inputs.fontName, inputs.fontSize), QTextCharFormat::FontPropertiesAll);
-    if (colors)
-        normalized.setForeground(inputs.textColor);
-    normalized.merge(format);
+    normalized.setFont(editorFont(inputs.fontName, inputs.fontSize), QTextCharFormat::FontPropertiesAll);
+    normalized.merge(own);
     return normalized;
 }
 

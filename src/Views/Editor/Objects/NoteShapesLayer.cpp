@@ -9,6 +9,7 @@
 #include "Platform/Logging.h"
 #include "Platform/NotificationCenter.h"
 #include "State/AppState.h"
+#include "Utilities/ColorContrast.h"
 #include "Views/Editor/EditorFormatNotifications.h"
 #include "Views/Editor/QuillsteadTextView.h"
 
@@ -382,13 +383,16 @@ void NoteShapesLayer::drawShapes(QPainter *painter, const QRectF &exposed) const
     if (selection.isEmpty() && m_selectedShapeID)
         selection.insert(*m_selectedShapeID);
     const QColor accent = m_view->palette().color(QPalette::Highlight);
+    // A clear canvas shows the pane's surface, which the palette's window colour stands for.
+    const QColor ground = ColorContrast::composited(m_view->palette().color(QPalette::Base),
+                                                    ColorContrast::composited(QGuiApplication::palette().color(QPalette::Window), Qt::white));
     for (qsizetype index : ShapeQueries::drawingOrder(m_shapes)) {
         const QuillNoteShape &shape = m_shapes[index];
         const bool selected = selection.contains(shape.id);
         // Rotated corners, strokes and handles reach beyond the frame.
         if (!shape.paintedBounds(selected).intersects(exposed))
             continue;
-        shape.draw(painter);
+        shape.draw(painter, ground);
         if (selected) {
             painter->save();
             shape.drawSelectionHandles(painter, accent);

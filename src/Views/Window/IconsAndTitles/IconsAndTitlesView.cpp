@@ -13,7 +13,6 @@
 #include "State/AppState.h"
 #include "Utilities/EmojiPresentation.h"
 #include "Views/Binder/BinderIconStorage.h"
-#include "Views/Window/WindowColorScheme.h"
 
 #include <QButtonGroup>
 #include <QFutureWatcher>
@@ -79,19 +78,18 @@ IconsAndTitlesView::IconsAndTitlesView(AppState *appState, QWidget *parent) : QW
     assertMainThread();
     setObjectName(QStringLiteral("IconsAndTitlesView"));
     setMinimumSize(520, 440);
-    // The window's material is dark, as its white text and faint tiles expect.
-    setPalette(WindowColorScheme::palette(WindowColorScheme::Scheme::dark));
+    // In the application's look, which the theme sets, as every window is.
     setAutoFillBackground(true);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildHeader());
-    auto *divider = new QWidget(this);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 31);"));
-    layout->addWidget(divider);
+    m_divider = new QWidget(this);
+    m_divider->setFixedHeight(1);
+    layout->addWidget(m_divider);
     layout->addWidget(buildTabStrip());
+    applyChromeStyle();
 
     m_panes = new QStackedWidget(this);
     m_titlesPane = new RichTitlesPane(appState, m_panes);
@@ -172,15 +170,33 @@ QWidget *IconsAndTitlesView::buildTabStrip()
         segment->setAutoDefault(false);
         segment->setFocusPolicy(Qt::TabFocus);
         segment->setMinimumHeight(26);
-        segment->setStyleSheet(QStringLiteral("QPushButton { background: rgba(255, 255, 255, 20); color: white;"
-                                              " border: 1px solid rgba(255, 255, 255, 30); padding: 3px 10px; }"
-                                              "QPushButton:checked { background: %1; color: rgba(0, 0, 0, 224); }")
-                                   .arg(accentYellow.name()));
         m_tabGroup->addButton(segment, int(tab));
         row->addWidget(segment, 1);
     }
     connect(m_tabGroup, &QButtonGroup::idClicked, this, [this](int id) { setTab(IconsTitlesTab(id)); });
     return strip;
+}
+
+void IconsAndTitlesView::applyChromeStyle()
+{
+    const QColor text = palette().color(QPalette::WindowText);
+    const auto faint = [&text](int alpha) {
+        return QStringLiteral("rgba(%1, %2, %3, %4)").arg(text.red()).arg(text.green()).arg(text.blue()).arg(alpha);
+    };
+    m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(faint(31)));
+    const QString segment = QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                                           " padding: 3px 10px; }"
+                                           "QPushButton:checked { background: %4; color: rgba(0, 0, 0, 224); }")
+                                .arg(faint(20), text.name(), faint(30), accentYellow.name());
+    for (QAbstractButton *button : m_tabGroup->buttons())
+        button->setStyleSheet(segment);
+}
+
+void IconsAndTitlesView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_tabGroup)
+        applyChromeStyle();
 }
 
 QWidget *IconsAndTitlesView::buildIconsPane()

@@ -84,8 +84,11 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // The divider and tab strip, in the palette's text colour.
+    void applyChromeStyle();
     QWidget *buildHeader();
     QWidget *buildTabStrip();
     QWidget *buildIconsPane();
@@ -103,6 +106,7 @@ private:
 
     QPushButton *m_doneButton = nullptr;
     QButtonGroup *m_tabGroup = nullptr;
+    QWidget *m_divider = nullptr;
     QStackedWidget *m_panes = nullptr;
     QPushButton *m_characterViewerButton = nullptr;
     QPushButton *m_importButton = nullptr;

@@ -1,5 +1,7 @@
 #include "InspectorCards.h"
 
+#include "Utilities/ColorContrast.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -146,12 +148,13 @@ QColor toneColor(const QPalette &palette, Tone tone)
     switch (tone) {
     case Tone::primary:
         return color;
+    // Fainter tones still read at 4.5:1 on the pane.
     case Tone::secondary:
         color.setAlphaF(0.62f);
-        return color;
+        return ColorContrast::readableOn(color, palette.color(QPalette::Window));
     case Tone::tertiary:
         color.setAlphaF(0.38f);
-        return color;
+        return ColorContrast::readableOn(color, palette.color(QPalette::Window));
     case Tone::accent:
         return palette.color(QPalette::Highlight);
     }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QColor>
+#include <QTextCharFormat>
+
+class QTextDocument;
+
+// Earlier versions wrote the theme's text colour into every run typed
+// without a colour of its own, so a note kept the look it was written under
+// (near-white text on a white page after a switch to a light theme). Such a
+// run is recognised by its colour being exactly, to the 8-bit component, the
+// editor text colour of one of the built-in themes, fully opaque; it is read
+// as text with no colour, which the current theme (or the page) colours. Any
+// other colour is the user's and stays.
+namespace ThemeDefaultTextColor {
+
+bool isThemeDefault(const QColor &color);
+// The format without its foreground when that is a theme default.
+QTextCharFormat withoutThemeDefault(QTextCharFormat format);
+// Clears the theme-default foreground from every run; true when any changed.
+// Not an undo step.
+bool clear(QTextDocument &document);
+
+} // namespace ThemeDefaultTextColor

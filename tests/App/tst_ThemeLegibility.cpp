@@ -1,0 +1,319 @@
+#include "support/RecordingUserInteraction.h"
+#include "support/StarterProject.h"
+#include "support/TestEnvironment.h"
+
+#include "App/QuillsteadApp.h"
+#include "App/SceneWindow.h"
+#include "App/WindowRegistry.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/UserDefaults.h"
+#include "State/AppCommandEvents.h"
+#include "State/AppState.h"
+#include "State/AppearanceThemeLibrary.h"
+#include "State/BundledAppearanceThemes.h"
+#include "Utilities/ColorContrast.h"
+#include "Views/Binder/BinderListView.h"
+#include "Views/ContentView.h"
+#include "Views/Editor/EditorPaneView.h"
+#include "Views/Editor/EditorStatusBar.h"
+#include "Views/Editor/Objects/NoteShapesLayer.h"
+#include "Views/Editor/QuillsteadTextView.h"
+#include "Views/Editor/RichTextViewRepresentable.h"
+#include "Views/Projects/ProjectsBrowserView.h"
+#include "Views/Projects/RootContentView.h"
+#include "Views/Projects/WelcomeToQuillsteadSheet.h"
+#include "Views/Window/Inspector/InspectorView.h"
+#include "Views/Window/SceneIdentifiers.h"
+#include "Views/Window/WindowColorScheme.h"
+
+#include <QLabel>
+#include <QScopeGuard>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <optional>
+
+namespace {
+
+// The colour most of an area shows, and the colour drawn on it that stands
+// out from it most: for an area holding a line of text or an icon, what it is
+// drawn on and the ink it is drawn in.
+struct Measured {
+    QColor ground;
+    QColor ink;
+    double ratio = 1;
+};
+
+Measured measure(const QImage &image, const QRect &area)
+{
+    const QRect inside = area.intersected(image.rect());
+    QHash<QRgb, int> counts;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    }
+    Measured measured;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            measured.ground = QColor::fromRgb(it.key());
+        }
+    }
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double ratio = ColorContrast::ratio(QColor::fromRgb(it.key()), measured.ground);
+        if (ratio > measured.ratio) {
+            measured.ratio = ratio;
+            measured.ink = QColor::fromRgb(it.key());
+        }
+    }
+    return measured;
+}
+
+QString describe(const QString &what, const Measured &measured)
+{
+    return QStringLiteral("%1: %2 on %3 is %4:1")
+        .arg(what, measured.ink.name(), measured.ground.name(), QString::number(measured.ratio, 'f', 2));
+}
+
+QRect inWindow(QWidget *widget, const QRect &rect)
+{
+    return QRect(widget->mapTo(widget->window(), rect.topLeft()), rect.size());
+}
+
+void closeAllWindows()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows)
+        window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+enum class Theme { firstLaunch, signatureLight, workspaceLight, workspaceDark };
+
+// The desktop's palette for a test row, put back when the row ends.
+class DesktopPalette {
+public:
+    explicit DesktopPalette(bool dark) : m_saved(QApplication::palette())
+    {
+        QApplication::setPalette(dark ? WindowColorScheme::palette(WindowColorScheme::Scheme::dark)
+                                      : WindowColorScheme::palette(WindowColorScheme::Scheme::light));
+    }
+    ~DesktopPalette() { QApplication::setPalette(m_saved); }
+
+private:
+    QPalette m_saved;
+};
+
+} // namespace
+
+class ThemeLegibilityTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { TestEnvironment::instance().resetDefaults(); }
+    void cleanup() { closeAllWindows(); }
+
+    void everySurfaceReadsInEveryTheme_data()
+    {
+        QTest::addColumn<Theme>("theme");
+        QTest::addColumn<bool>("darkDesktop");
+        QTest::addColumn<bool>("glass");
+        const std::pair<const char *, Theme> themes[] = {{"first launch", Theme::firstLaunch},
+                                                         {"signature light", Theme::signatureLight},
+                                                         {"workspace light", Theme::workspaceLight},
+                                                         {"workspace dark", Theme::workspaceDark}};
+        for (const auto &[name, theme] : themes) {
+            for (const bool darkDesktop : {false, true}) {
+                for (const bool glass : {false, true}) {
+                    QTest::addRow("%s, %s desktop, glass %s", name, darkDesktop ? "dark" : "light", glass ? "on" : "off")
+                        << theme << darkDesktop << glass;
+                }
+            }
+        }
+    }
+
+    // The starter project as a new user first sees it, with a shape added to
+    // its note: every text reads at 4.5:1 on what it is drawn on, every
+    // toolbar icon at 3:1, and the window is as dark or light as the theme.
+    void everySurfaceReadsInEveryTheme()
+    {
+        QFETCH(Theme, theme);
+        QFETCH(bool, darkDesktop);
+        QFETCH(bool, glass);
+        const DesktopPalette desktop(darkDesktop);
+        RecordingUserInteraction interaction;
+        QuillsteadApp app;
+        AppearanceThemeLibrary &library = AppearanceThemeLibrary::shared();
+        const QUuid signature(BundledAppearanceThemes::quillsteadSignatureBundleID);
+        const QUuid workspace(BundledAppearanceThemes::googleWorkspaceBundleID);
+        switch (theme) {
+        case Theme::firstLaunch: break;
+        case Theme::signatureLight: library.applyTheme(signature, AppearanceThemeMode::light); break;
+        case Theme::workspaceLight: library.applyTheme(workspace, AppearanceThemeMode::light); break;
+        case Theme::workspaceDark: library.applyTheme(workspace, AppearanceThemeMode::dark); break;
+        }
+        const bool darkTheme = theme == Theme::firstLaunch || theme == Theme::workspaceDark;
+        SceneWindow *window = app.showInitialWindows();
+        const auto closeFirst = qScopeGuard(closeAllWindows);
+        QVERIFY(openStarterProjectNote(app, window));
+        // After the project's own pane settings are in place, as a user would.
+        UserDefaults &defaults = UserDefaults::standard();
+        defaults.setBool(u"settings.appearance.quill.enabled"_qs, glass);
+        for (const QString &pane : {u"binder"_qs, u"editor"_qs, u"inspector"_qs}) {
+            defaults.setBool(u"settings.appearance.quill."_qs + pane, glass);
+            defaults.setDouble(u"settings.appearance.quill.opacity."_qs + pane, 0.92);
+        }
+        auto *root = window->findChild<RootContentView *>();
+        auto *pane = root->workspace()->findChild<EditorPaneView *>();
+        QuillsteadTextView *text = pane->editor()->textView();
+        QTRY_VERIFY(!text->toPlainText().isEmpty());
+        QTRY_COMPARE(WindowColorScheme::applicationScheme(),
+                     darkTheme ? WindowColorScheme::Scheme::dark : WindowColorScheme::Scheme::light);
+
+        const QUuid noteID = app.environment().appState->selectedNote()->id;
+        NotificationCenter::defaultCenter().post(AppCommandEvents::insertShape, nullptr,
+                                                 {{AppCommandEvents::UserInfoKey::targetNoteID, noteID},
+                                                  {AppCommandEvents::UserInfoKey::shapeType, u"rectangle"_qs}});
+        NoteShapesLayer *shapes = text->shapesLayer();
+        QCOMPARE(shapes->shapes().size(), 1);
+        shapes->shapes().first().text = u"Shape words"_qs;
+        shapes->shapesDidChange();
+        QTest::qWait(0);
+
+        const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(u"[^a-z]+"_qs), u"-"_qs);
+        renderToPng(window, u"theme-"_qs + name);
+        const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QStringList failures;
+        const auto check = [&](const QString &what, QWidget *widget, const QRect &rect, double minimum) {
+            const Measured measured = measure(image, inWindow(widget, rect));
+            if (measured.ratio < minimum)
+                failures.append(describe(what, measured));
+        };
+
+        // The window's chrome takes the theme's mode: the toolbar and the binder.
+        auto *toolbar = window->findChild<QToolBar *>();
+        QVERIFY(toolbar);
+        auto *binder = root->workspace()->findChild<BinderListView *>();
+        QVERIFY(binder);
+        for (QWidget *chrome : std::initializer_list<QWidget *>{toolbar, binder->viewport()}) {
+            const Measured surface = measure(image, inWindow(chrome, chrome->rect()));
+            QVERIFY2((ColorContrast::relativeLuminance(surface.ground) < 0.2) == darkTheme,
+                     qPrintable(chrome->objectName() + u" "_qs + surface.ground.name()));
+        }
+
+        // Binder rows: the title after the icon.
+        QVERIFY(binder->model()->rowCount() >= 2);
+        for (int row = 0; row < binder->model()->rowCount(); ++row) {
+            const QRect rowRect = binder->visualRect(binder->model()->index(row, 0));
+            if (rowRect.isEmpty())
+                continue;
+            check(u"binder row %1"_qs.arg(row), binder->viewport(),
+                  QRect(rowRect.left() + 40, rowRect.top() + 2, std::min(120, rowRect.width() - 44), rowRect.height() - 4),
+                  ColorContrast::textMinimum);
+        }
+
+        // The note's first line and the shape's text.
+        const QRect firstLine = text->cursorRect(QTextCursor(text->document()));
+        check(u"note body"_qs, text->viewport(), QRect(firstLine.left(), firstLine.top(), 240, firstLine.height()),
+              ColorContrast::textMinimum);
+        const QRectF frame = shapes->shapes().first().frame();
+        const QPointF origin = frame.topLeft() - text->documentPoint(QPointF());
+        check(u"shape text"_qs, text->viewport(),
+              QRectF(origin + QPointF(10, 4), QSizeF(frame.width() - 20, 22)).toRect(),
+              ColorContrast::textMinimum);
+
+        // Every label of the inspector and the status bar.
+        QList<QLabel *> labels = root->workspace()->findChild<InspectorView *>()->findChildren<QLabel *>();
+        labels += root->workspace()->findChild<EditorStatusBar *>()->findChildren<QLabel *>();
+        int labelsChecked = 0;
+        for (QLabel *label : labels) {
+            if (!label->isVisibleTo(window) || label->text().trimmed().isEmpty() || label->width() < 8)
+                continue;
+            check(u"label \"%1\""_qs.arg(label->text().left(30)), label, label->contentsRect(), ColorContrast::textMinimum);
+            ++labelsChecked;
+        }
+        QVERIFY(labelsChecked >= 2);
+
+        // The main toolbar's icons.
+        int iconsChecked = 0;
+        for (QToolButton *button : toolbar->findChildren<QToolButton *>()) {
+            if (!button->isVisibleTo(window) || button->icon().isNull() || !button->isEnabled())
+                continue;
+            const QRect icon(button->rect().center() - QPoint(9, 9), QSize(18, 18));
+            check(u"toolbar icon \"%1\""_qs.arg(button->toolTip()), button, icon, ColorContrast::iconMinimum);
+            ++iconsChecked;
+        }
+        QVERIFY(iconsChecked > 3);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u"\n"_qs)));
+    }
+
+    void clearedCanvasTakesTheThemeSurface_data()
+    {
+        QTest::addColumn<AppearanceThemeMode>("mode");
+        QTest::addColumn<QString>("action");
+        for (const auto mode : AppearanceThemeModes::allCases) {
+            for (const QString &action : {u"Clear"_qs, u"Reset Document Surface"_qs})
+                QTest::addRow("%s, %s", qPrintable(AppearanceThemeModes::rawValue(mode)), qPrintable(action)) << mode << action;
+        }
+    }
+
+    // With a built-in theme (its editor glass off), the canvas colour's
+    // "Clear" and "Reset Document Surface" in Settings leave the canvas in the
+    // theme's surface colour, never black, and the note's text reads on it.
+    void clearedCanvasTakesTheThemeSurface()
+    {
+        QFETCH(AppearanceThemeMode, mode);
+        QFETCH(QString, action);
+        RecordingUserInteraction interaction;
+        QuillsteadApp app;
+        AppearanceThemeLibrary::shared().applyTheme(QUuid(BundledAppearanceThemes::quillsteadSignatureBundleID), mode);
+        SceneWindow *window = app.showInitialWindows();
+        const auto closeFirst = qScopeGuard(closeAllWindows);
+        QVERIFY(openStarterProjectNote(app, window));
+        auto *root = window->findChild<RootContentView *>();
+        auto *pane = root->workspace()->findChild<EditorPaneView *>();
+        QuillsteadTextView *text = pane->editor()->textView();
+        QTRY_VERIFY(!text->toPlainText().isEmpty());
+        // The editor without glass, as the built-in themes have it (the new
+        // project's own pane settings turned it on).
+        UserDefaults::standard().setBool(u"settings.appearance.quill.editor"_qs, false);
+
+        SceneWindow *settings = app.windows().open(SceneIdentifiers::settings);
+        QVERIFY(settings);
+        QAbstractButton *button = nullptr;
+        if (action == u"Clear"_qs) {
+            for (QLabel *label : settings->findChildren<QLabel *>()) {
+                if (label->text() != u"Canvas"_qs)
+                    continue;
+                for (QAbstractButton *candidate : label->parentWidget()->findChildren<QAbstractButton *>()) {
+                    if (candidate->text() == u"Clear"_qs)
+                        button = candidate;
+                }
+            }
+        } else {
+            for (QAbstractButton *candidate : settings->findChildren<QAbstractButton *>()) {
+                if (candidate->text() == action)
+                    button = candidate;
+            }
+        }
+        QVERIFY(button);
+        button->click();
+        QVERIFY(!UserDefaults::standard().boolValue(u"settings.appearance.editor.background.enabled"_qs, true));
+        settings->close();
+
+        const QColor surface = QApplication::palette().color(QPalette::Base);
+        QTRY_COMPARE(text->palette().color(QPalette::Base), surface);
+        QCOMPARE(ColorContrast::relativeLuminance(surface) < 0.2, mode == AppearanceThemeMode::dark);
+        const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        renderToPng(window, u"cleared-canvas-"_qs + QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(u"[^A-Za-z]+"_qs), u"-"_qs));
+        const QRect firstLine = text->cursorRect(QTextCursor(text->document()));
+        const Measured line = measure(image, inWindow(text->viewport(), QRect(firstLine.left(), firstLine.top(), 240, firstLine.height())));
+        QCOMPARE(line.ground, surface.toRgb());
+        QVERIFY2(line.ratio >= ColorContrast::textMinimum, qPrintable(describe(u"note body"_qs, line)));
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(ThemeLegibilityTest)
+#include "tst_ThemeLegibility.moc"

@@ -1,0 +1,41 @@
+#include "StarterProject.h"
+
+#include "App/QuillsteadApp.h"
+#include "App/SceneWindow.h"
+#include "State/AppState.h"
+#include "Views/ContentView.h"
+#include "Views/Editor/EditorPaneView.h"
+#include "Views/Editor/RichTextViewRepresentable.h"
+#include "Views/Projects/ProjectsBrowserView.h"
+#include "Views/Projects/RootContentView.h"
+#include "Views/Projects/WelcomeToQuillsteadSheet.h"
+#include "Views/Window/SceneIdentifiers.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+bool openStarterProjectNote(QuillsteadApp &app, SceneWindow *window)
+{
+    auto *root = window->findChild<RootContentView *>();
+    if (!root || !QTest::qWaitFor([root] { return root->projectsBrowser() && root->projectsBrowser()->welcomeSheet(); }))
+        return false;
+    QTest::mouseClick(root->projectsBrowser()->welcomeSheet()->primaryButton(), Qt::LeftButton);
+    if (!QTest::qWaitFor([root] { return root->workspace() != nullptr; }))
+        return false;
+    // The starter project opens its icon and title window; the user closes it.
+    QTest::qWaitFor([] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == SceneIdentifiers::iconsAndTitles && top->isVisible())
+                return top->close();
+        }
+        return false;
+    });
+    AppState *appState = app.environment().appState;
+    if (appState->notes().isEmpty())
+        return false;
+    appState->selectNote(appState->notes().first().id);
+    window->activateWindow();
+    auto *pane = root->workspace()->findChild<EditorPaneView *>();
+    return QTest::qWaitFor([pane] { return pane && pane->editor(); });
+}

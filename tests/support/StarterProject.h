@@ -1,0 +1,10 @@
+#pragma once
+
+class QuillsteadApp;
+class RootContentView;
+class SceneWindow;
+
+// A new user's first steps: "Start with Starter Project" on the welcome sheet
+// of a fresh library, the project's customisation window closed again, and
+// its "Start Here" note picked. True when the main window shows that note.
+bool openStarterProjectNote(QuillsteadApp &app, SceneWindow *window);
