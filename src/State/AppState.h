@@ -474,6 +474,9 @@ signals:
     void noteDraftsFlushRequested(const QUuid &noteID);
     void foldersChanged();
     void notesChanged();
+    // A note was just made (new, from a template, from a selection or an
+    // excerpt) and selected: the editor showing it takes the keyboard.
+    void noteCreated(const QUuid &noteID);
     void rogueEditorPreferredSizeChanged();
     void projectsChanged();
     void currentProjectChanged();

@@ -71,6 +71,7 @@ void AppState::fileNewNote(const NoteRecord &note)
     modifyNoteOrderByFolder([&note](IdListMap &order) { order[note.folderID].append(note.id); });
     selectNote(note.id);
     persist();
+    emit noteCreated(note.id);
 }
 
 void AppState::createNote()

@@ -34,6 +34,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 using namespace EditorPaneSettings;
 
@@ -73,9 +74,16 @@ EditorPaneView::EditorPaneView(AppState *appState, QWidget *parent, Teleprompter
     connect(m_wordCountTimer, &QTimer::timeout, this, &EditorPaneView::refreshWordCount);
     connect(m_draft, &EditorDraftController::draftEdited, this, &EditorPaneView::scheduleWordCount);
     connect(m_draft, &EditorDraftController::findUIResetRequested, this, &EditorPaneView::resetFindUI);
+    // Before the refreshes, which show the project's note.
+    connect(appState, &AppState::currentProjectChanged, this, [this] { m_focusNextNote = true; });
     for (auto signal : {&AppState::notesChanged, &AppState::selectedNoteIDChanged, &AppState::selectedFolderIDChanged,
                         &AppState::foldersChanged, &AppState::currentProjectChanged, &AppState::selectedProjectIDChanged})
         connect(appState, signal, this, &EditorPaneView::refresh);
+    // On the next pass: a menu or sheet that asked for the note hands the
+    // keyboard back as it closes, which would undo an earlier move.
+    connect(appState, &AppState::noteCreated, this, [this](const QUuid &noteID) {
+        QTimer::singleShot(0, this, [this, noteID] { focusNoteText(noteID); });
+    });
     m_settingsRefresh = new CoalescedCall(this, [this] { refresh(); });
     connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, [this](const QString &key) {
         if (key.startsWith(QLatin1String("settings.")))
@@ -131,6 +139,23 @@ void EditorPaneView::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
 }
 
+void EditorPaneView::focusNoteText(const QUuid &noteID)
+{
+    const NoteRecord *note = m_draft->activeNote();
+    if (!note || note->id != noteID || m_presentation != Presentation::note || !m_editor)
+        return;
+    if (QuillsteadTextView *text = m_editor->textView())
+        text->setFocus(Qt::OtherFocusReason);
+}
+
+void EditorPaneView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The text and canvas colours fall back on the palette, which a theme changes.
+    if (event->type() == QEvent::PaletteChange)
+        m_settingsRefresh->schedule();
+}
+
 RichTextViewInputs EditorPaneView::mainRichTextEditorInputs(const NoteRecord &note) const
 {
     const bool fromDraft = m_draft->currentDraftMatchesSelection();
@@ -152,7 +177,7 @@ RichTextViewInputs EditorPaneView::mainRichTextEditorInputs(const NoteRecord &no
     inputs.textColor = EditorPaneCanvas::typingColor(palette());
     inputs.cursorColor = EditorPaneCanvas::cursorColor(palette());
     inputs.backgroundColor =
-        pageView ? EditorPaneCanvas::pagePaperBackground() : EditorPaneCanvas::editorCanvasBackground(false);
+        pageView ? EditorPaneCanvas::pagePaperBackground() : EditorPaneCanvas::editorCanvasBackground(false, palette());
     // The text view cannot magnify, so the zoom widens the layout instead:
     // the column, its margins and the wrap width all scale with it.
     inputs.fixedLayoutWidth = baseColumnWidth * zoom;
@@ -209,6 +234,9 @@ void EditorPaneView::refresh()
     }
     applyFindState();
     refreshWordCount();
+    // Only what a project shows first takes the keyboard, never a later pick.
+    if (m_appState && m_appState->currentProject())
+        m_focusNextNote = false;
 }
 
 void EditorPaneView::showNote(const NoteRecord &note)
@@ -233,6 +261,8 @@ void EditorPaneView::showNote(const NoteRecord &note)
     m_presentation = Presentation::note;
     m_stack->setCurrentWidget(m_noteSurface);
     dropOutlinePages();
+    if (m_focusNextNote)
+        QTimer::singleShot(0, this, [this, id = note.id] { focusNoteText(id); });
 }
 
 QuillPDFEditorView *EditorPaneView::pdfView() const

@@ -50,6 +50,9 @@ public:
     EditorTitleLine *titleOnBlackCanvas() const { return m_titleLine; }
     // The note's text editor while one is shown, else null.
     RichTextViewRepresentable *editor() const { return m_editor; }
+    // Gives the keyboard to the text of the note the pane shows, when that is
+    // `noteID`; in an inactive window it waits there for the window's return.
+    void focusNoteText(const QUuid &noteID);
     // The outline pages while one is shown, else null.
     FolderOutlineView *folderOutline() const;
     ProjectOutlineView *projectOutline() const;
@@ -78,6 +81,7 @@ public slots:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // A Plain Text or Markdown edit leaves the draft without shapes; the view
@@ -120,6 +124,8 @@ private:
     // Counting a long note takes milliseconds, so typing counts once it pauses.
     QTimer *m_wordCountTimer = nullptr;
     Presentation m_presentation = Presentation::emptyState;
+    // Set when a project opens: the first note it shows takes the keyboard.
+    bool m_focusNextNote = true;
     CoalescedCall *m_settingsRefresh = nullptr;
 
     bool m_showFindStrip = false;
