@@ -13,6 +13,7 @@
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/Widgets/ScreenFit.h"
 #include "State/AppCommandEvents.h"
 #include "State/TeleprompterController.h"
 #include "Utilities/SplitLayoutEngine.h"
@@ -197,7 +198,7 @@ void ContentView::applyWindowMinimumSize()
     QWidget *top = window();
     if (top == this)
         return;
-    top->setMinimumSize(contentMinimumSize(QuillsteadSplitViewController::storedEditorPageWidth()));
+    ScreenFit::setMinimumSize(top, contentMinimumSize(QuillsteadSplitViewController::storedEditorPageWidth()));
 }
 
 void ContentView::placeSavedToast()

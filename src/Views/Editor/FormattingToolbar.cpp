@@ -23,9 +23,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -82,9 +85,24 @@ FormattingToolbar::FormattingToolbar(AppState *appState, const std::optional<QUu
     row->setAutoFillBackground(false);
     m_scrollArea->setFixedHeight(row->sizeHint().height());
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_scrollArea);
+    m_overflowButton = new ToolbarSymbolButton(QString(), 0, this);
+    m_overflowButton->setObjectName(QStringLiteral("moreFormatting"));
+    m_overflowButton->setText(QStringLiteral("\u00BB"));
+    m_overflowButton->setFont(systemFont(15, QFont::DemiBold));
+    m_overflowButton->setToolTip(tr("More formatting"));
+    m_overflowButton->setAccessibleName(tr("More formatting"));
+    m_overflowButton->setPopupMode(QToolButton::InstantPopup);
+    auto *overflowMenu = new QMenu(m_overflowButton);
+    connect(overflowMenu, &QMenu::aboutToShow, this, [this, overflowMenu] { populateOverflowMenu(overflowMenu); });
+    m_overflowButton->setMenu(overflowMenu);
+    m_overflowButton->hide();
+    m_symbolButtons.append(m_overflowButton);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 8, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_scrollArea, 1);
+    layout->addWidget(m_overflowButton, 0, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     connect(m_commands, &FormattingToolbarCommands::stateChanged, this, &FormattingToolbar::refresh);
@@ -498,6 +516,74 @@ void FormattingToolbar::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_commands->appear();
+    updateOverflow();
+}
+
+void FormattingToolbar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateOverflow();
+}
+
+// --- Overflow ---
+
+QToolButton *FormattingToolbar::overflowButton() const
+{
+    return m_overflowButton;
+}
+
+void FormattingToolbar::updateOverflow()
+{
+    const QMargins margins = layout()->contentsMargins();
+    const bool overflows = m_scrollArea->widget()->minimumSizeHint().width() > width() - margins.left() - margins.right();
+    m_overflowButton->setVisible(overflows);
+    if (!overflows)
+        m_scrollArea->horizontalScrollBar()->setValue(0);
+}
+
+QList<QAbstractButton *> FormattingToolbar::overflowingControls() const
+{
+    QList<QAbstractButton *> hidden;
+    QWidget *viewport = m_scrollArea->viewport();
+    for (QAbstractButton *button : m_scrollArea->widget()->findChildren<QAbstractButton *>()) {
+        const QRect placed(button->mapTo(viewport, QPoint(0, 0)), button->size());
+        if (!viewport->rect().contains(placed))
+            hidden.append(button);
+    }
+    // Left to right, as the bar shows them.
+    std::sort(hidden.begin(), hidden.end(), [viewport](QAbstractButton *a, QAbstractButton *b) {
+        return a->mapTo(viewport, QPoint(0, 0)).x() < b->mapTo(viewport, QPoint(0, 0)).x();
+    });
+    return hidden;
+}
+
+void FormattingToolbar::populateOverflowMenu(QMenu *menu)
+{
+    menu->clear();
+    for (QAbstractButton *button : overflowingControls()) {
+        QString label = button->accessibleName();
+        for (const QString &other : {button->toolTip(), button->accessibleDescription(), button->text()}) {
+            if (label.isEmpty())
+                label = other;
+        }
+        auto *tool = qobject_cast<QToolButton *>(button);
+        if (tool && tool->menu()) {
+            QMenu *sub = menu->addMenu(label);
+            // The button's own menu fills itself as it opens; its entries go along.
+            connect(sub, &QMenu::aboutToShow, sub, [sub, source = QPointer<QMenu>(tool->menu())] {
+                sub->clear();
+                if (!source)
+                    return;
+                emit source->aboutToShow();
+                sub->addActions(source->actions());
+            });
+        } else {
+            menu->addAction(label, button, [button = QPointer<QAbstractButton>(button)] {
+                if (button)
+                    button->click();
+            });
+        }
+    }
 }
 
 void FormattingToolbar::changeEvent(QEvent *event)

@@ -8,6 +8,8 @@
 #include <optional>
 
 class AppState;
+class QAbstractButton;
+class QToolButton;
 class EditorToolbarColorSwatch;
 class FormattingToolbarCommands;
 class QLineEdit;
@@ -20,8 +22,9 @@ class ToolbarSymbolButton;
 // formatting of the current selection and offers, left to right: paragraph
 // role and font family menus, the size control, bold, italic, underline and
 // strikethrough, text colour and highlight, the four alignments, the bullet
-// and numbered list menus, the font panel and the note's find strip. It
-// scrolls sideways when the window is too narrow. What each control does is
+// and numbered list menus, the font panel and the note's find strip. What
+// does not fit a narrow pane goes into the "More formatting" menu at its end
+// (the row also scrolls sideways under the wheel). What each control does is
 // FormattingToolbarCommands'.
 class FormattingToolbar final : public QWidget {
     Q_OBJECT
@@ -46,9 +49,15 @@ public:
     // The text colour of the bar's titles and the fallback tint of its icons.
     QColor editorChromeTextColor() const;
 
+    // Shown while some control lies outside the bar; its menu offers those.
+    QToolButton *overflowButton() const;
+    // The buttons not wholly inside the bar as it is laid out now.
+    QList<QAbstractButton *> overflowingControls() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -65,6 +74,8 @@ private:
     void highlightClicked();
     void refresh();
     void refreshColors();
+    void updateOverflow();
+    void populateOverflowMenu(QMenu *menu);
 
     FormattingToolbarCommands *m_commands;
     QScrollArea *m_scrollArea = nullptr;
@@ -76,4 +87,5 @@ private:
     ToolbarSymbolButton *m_bulletListButton = nullptr;
     ToolbarSymbolButton *m_numberedListButton = nullptr;
     QList<ToolbarSymbolButton *> m_symbolButtons;
+    ToolbarSymbolButton *m_overflowButton = nullptr;
 };

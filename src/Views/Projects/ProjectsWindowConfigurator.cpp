@@ -1,5 +1,7 @@
 #include "ProjectsWindowConfigurator.h"
 
+#include "Platform/Widgets/ScreenFit.h"
+
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -24,11 +26,12 @@ void configure(QWidget *window, RootPresentationMode mode)
         return;
     }
     window->setWindowTitle(QStringLiteral("Projects"));
-    window->setMinimumSize(minimumWidth, minimumHeight);
+    ScreenFit::setMinimumSize(window, QSize(minimumWidth, minimumHeight));
     // A window already large enough keeps its size.
+    const QSize minimum = window->minimumSize();
     const QRect frame = window->frameGeometry();
-    if (frame.width() < minimumWidth || frame.height() < minimumHeight)
-        window->resize(std::max(minimumWidth, frame.width()), std::max(minimumHeight, frame.height()));
+    if (frame.width() < minimum.width() || frame.height() < minimum.height())
+        window->resize(std::max(minimum.width(), frame.width()), std::max(minimum.height(), frame.height()));
 }
 
 } // namespace ProjectsWindowConfigurator
