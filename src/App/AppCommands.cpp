@@ -39,7 +39,7 @@ void registerCommands(CommandRegistry &registry)
     add("newNoteFromTemplate", "New Note from Template…", Cmd | Opt | Qt::Key_N, Events::newNoteFromTemplate);
     add("newFolder", "New Folder", Cmd | Ctl | Qt::Key_N, Events::newFolder);
     add("showProjects", "Open Project…", Cmd | Qt::Key_O, Events::showProjects);
-    add("showInFinder", "Show Project Library in Finder…", Cmd | Opt | Qt::Key_O, Events::openNotesLibrary);
+    add("showInFinder", "Show Project Library in File Manager…", Cmd | Opt | Qt::Key_O, Events::openNotesLibrary);
 
     // File: saving, export and print.
     add("saveDocument", "Save", Cmd | Qt::Key_S, Events::saveDocument);

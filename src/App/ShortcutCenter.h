@@ -27,7 +27,7 @@ public:
     void stop();
     bool isStarted() const { return m_started; }
 
-    static inline const QString keepHoldingHint = QStringLiteral("Hold ⌘, ⌥, ⌃, or ⇧, then press a key");
+    static inline const QString keepHoldingHint = QStringLiteral("Hold Ctrl, Alt, Meta, or Shift, then press a key");
 
     // The virtual key code of the US-layout key that types `qtKey`; absent for
     // a key outside the table (lone modifiers, dead keys, most symbols).

@@ -48,7 +48,7 @@ QList<MainToolbarItemDefinition> allDefinitions()
         row(iconsAndTitles, "Icons & Titles", "sparkles.rectangle.stack", C::utility,
             "Open icon and title customization"),
         row(versionHistory, "Versions", "clock.arrow.circlepath", C::utility, "Open the version history folder"),
-        row(showInFinder, "Show in Finder", "folder", C::utility, "Show the current project in Finder"),
+        row(showInFinder, "Show in File Manager", "folder", C::utility, "Show the current project in the file manager"),
         row(print, "Print", "printer", C::export_, "Print the current note"),
         row(exportPDF, "Export PDF", "doc.richtext", C::export_, "Export the current note as PDF"),
         row(exportMarkdown, "Export Markdown", "doc.plaintext", C::export_, "Export the current note as Markdown"),

@@ -32,7 +32,7 @@ const Definition definitions[] = {
     {ShortcutAction::exportPlainText, "exportPlainText", "Export as Plain Text", 14, optCmd},
     {ShortcutAction::exportMarkdown, "exportMarkdown", "Export as Markdown", 14, optShiftCmd},
     {ShortcutAction::printDocument, "printDocument", "Print", 35, cmd},
-    {ShortcutAction::showInFinder, "showInFinder", "Show Project Library in Finder", 31, optCmd},
+    {ShortcutAction::showInFinder, "showInFinder", "Show Project Library in File Manager", 31, optCmd},
     {ShortcutAction::showProjects, "showProjects", "Open Project", 31, cmd},
     {ShortcutAction::versionHistory, "versionHistory", "Version History", 34, optShiftCmd},
     {ShortcutAction::shareNote, "shareNote", "Share Note", 1, optCmd},

@@ -14,7 +14,7 @@ QString ShortcutData::keyCodeToCharacter(quint16 keyCode)
         {14, QStringLiteral("e")}, {15, QStringLiteral("r")}, {17, QStringLiteral("t")},  {18, QStringLiteral("1")},
         {19, QStringLiteral("2")}, {20, QStringLiteral("3")}, {21, QStringLiteral("4")},  {22, QStringLiteral("6")},
         {23, QStringLiteral("5")}, {31, QStringLiteral("o")}, {32, QStringLiteral("u")},  {34, QStringLiteral("i")},
-        {35, QStringLiteral("p")}, {36, QStringLiteral("↩")}, {37, QStringLiteral("l")},  {38, QStringLiteral("j")},
+        {35, QStringLiteral("p")}, {36, QStringLiteral("Return")}, {37, QStringLiteral("l")},  {38, QStringLiteral("j")},
         {40, QStringLiteral("k")}, {42, QStringLiteral("\\")}, {43, QStringLiteral(",")}, {45, QStringLiteral("n")},
     };
     return names.value(keyCode);
@@ -23,17 +23,18 @@ QString ShortcutData::keyCodeToCharacter(quint16 keyCode)
 QString ShortcutData::displayString() const
 {
     QStringList parts;
-    if (modifierFlags & control)
-        parts << QStringLiteral("⌃");
-    if (modifierFlags & option)
-        parts << QStringLiteral("⌥");
-    if (modifierFlags & shift)
-        parts << QStringLiteral("⇧");
+    // Named by the keys that stand for them here: ⌘ is Ctrl, ⌃ Meta, ⌥ Alt.
     if (modifierFlags & command)
-        parts << QStringLiteral("⌘");
+        parts << QStringLiteral("Ctrl");
+    if (modifierFlags & control)
+        parts << QStringLiteral("Meta");
+    if (modifierFlags & option)
+        parts << QStringLiteral("Alt");
+    if (modifierFlags & shift)
+        parts << QStringLiteral("Shift");
     const QString name = keyCodeToCharacter(keyCode);
-    parts << (name.isEmpty() ? QStringLiteral("(%1)").arg(keyCode) : name.toUpper());
-    return parts.join(QLatin1Char(' '));
+    parts << (name.isEmpty() ? QStringLiteral("(%1)").arg(keyCode) : name.size() == 1 ? name.toUpper() : name);
+    return parts.join(QLatin1Char('+'));
 }
 
 QJsonObject ShortcutData::toJson() const

@@ -24,7 +24,7 @@ struct ShortcutData {
 
     bool operator==(const ShortcutData &other) const = default;
 
-    // "⌃ ⌥ ⇧ ⌘" as present, then the key's name; "(n)" for a key outside the table.
+    // "Ctrl+Meta+Alt+Shift+" as present, then the key's name; "(n)" for a key outside the table.
     QString displayString() const;
     // The key names of the 28 keys the defaults use; empty for any other.
     static QString keyCodeToCharacter(quint16 keyCode);

@@ -41,7 +41,7 @@ QList<MenuRow> postingItems()
         {"File", "New Note from Template…", "Ctrl+Alt+N", E::newNoteFromTemplate, {}},
         {"File", "New Folder", "Ctrl+Meta+N", E::newFolder, {}},
         {"File", "Open Project…", "Ctrl+O", E::showProjects, {}},
-        {"File", "Show Project Library in Finder…", "Ctrl+Alt+O", E::openNotesLibrary, {}},
+        {"File", "Show Project Library in File Manager…", "Ctrl+Alt+O", E::openNotesLibrary, {}},
         {"File", "Save", "Ctrl+S", E::saveDocument, {}},
         {"File", "Save Current Note as Template…", "Ctrl+Shift+S", E::saveCurrentNoteAsTemplate, {}},
         {"File", "Export as PDF…", "Ctrl+Shift+E", E::exportCurrentNoteAsPDF, {}},

@@ -288,7 +288,7 @@ private slots:
         item(QStringLiteral("File"), QStringLiteral("Open Version History Folder"))->trigger();
         const QString history = *NoteVersionHistoryStore::historyDirectoryURL(appState->currentProject()->rootURL);
         QCOMPARE(interaction.openedUrls.last(), QUrl::fromLocalFile(history));
-        item(QStringLiteral("File"), QStringLiteral("Show Project Library in Finder…"))->trigger();
+        item(QStringLiteral("File"), QStringLiteral("Show Project Library in File Manager…"))->trigger();
         QCOMPARE(revealed, QStringList{ProjectLibraryController::projectDataDirectoryURL(appState->currentProject()->rootURL)});
 
         item(QStringLiteral("View"), QStringLiteral("Share Note…"))->trigger();

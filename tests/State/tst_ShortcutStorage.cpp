@@ -24,11 +24,11 @@ private slots:
         }
         QCOMPARE(ShortcutActions::fromRawValue(QStringLiteral("Bold")), std::nullopt);
         QCOMPARE(ShortcutActions::title(ShortcutAction::findInNote), QStringLiteral("Find & Replace in Note"));
-        QCOMPARE(ShortcutActions::defaultShortcut(ShortcutAction::exportMarkdown).displayString(), QStringLiteral("⌥ ⇧ ⌘ E"));
-        QCOMPARE(ShortcutActions::defaultShortcut(ShortcutAction::insertPageBreak).displayString(), QStringLiteral("⌘ ↩"));
-        QCOMPARE(ShortcutActions::defaultShortcut(ShortcutAction::newFolder).displayString(), QStringLiteral("⌃ ⌘ N"));
-        QCOMPARE(ShortcutActions::defaultShortcut(ShortcutAction::toggleBinder).displayString(), QStringLiteral("⌘ \\"));
-        QCOMPARE((ShortcutData{0, 0x110000}).displayString(), QStringLiteral("⌘ (0)"));
+        QCOMPARE(ShortcutActions::defaultShortcut(ShortcutAction::exportMarkdown).displayString(), QStringLiteral("Ctrl+Alt+Shift+E"));
+        QCOMPARE(ShortcutActions::defaultShortcut(ShortcutAction::insertPageBreak).displayString(), QStringLiteral("Ctrl+Return"));
+        QCOMPARE(ShortcutActions::defaultShortcut(ShortcutAction::newFolder).displayString(), QStringLiteral("Ctrl+Meta+N"));
+        QCOMPARE(ShortcutActions::defaultShortcut(ShortcutAction::toggleBinder).displayString(), QStringLiteral("Ctrl+\\"));
+        QCOMPARE((ShortcutData{0, 0x110000}).displayString(), QStringLiteral("Ctrl+(0)"));
     }
 
     void overridesLoadSaveAndClear()
@@ -41,7 +41,7 @@ private slots:
                          R"("strikethrough":{"keyCode":7,"modifierFlags":4294967296}})");
         const ShortcutStorage::Overrides loaded = ShortcutStorage::loadOverrides();
         QCOMPARE(loaded.size(), 1);
-        QCOMPARE(loaded.value(ShortcutAction::bold).displayString(), QStringLiteral("⇧ ⌘ F"));
+        QCOMPARE(loaded.value(ShortcutAction::bold).displayString(), QStringLiteral("Ctrl+Shift+F"));
 
         defaults.setData(ShortcutStorage::preferenceKey, "not json");
         QVERIFY(ShortcutStorage::loadOverrides().isEmpty());

@@ -269,7 +269,7 @@ private slots:
         QCOMPARE(itemTexts(menu.get()).mid(0, 4), (QStringList{"Open in", "-", "PDF", "-"}));
         QVERIFY(!item(menu.get(), {"PDF Source"}));
         QCOMPARE(itemTexts(item(menu.get(), {"PDF"})->menu()),
-                 (QStringList{"Show Annotations in Inspector", "Reveal PDF in Finder", "Export Annotated Copy…", "-",
+                 (QStringList{"Show Annotations in Inspector", "Reveal PDF in File Manager", "Export Annotated Copy…", "-",
                               "Extract Highlights to Note", "Extract Comments to Note", "Extract All Annotations to Note"}));
 
         // A plain note with a PDF link in its text: the source menu only.
@@ -301,14 +301,14 @@ private slots:
         QCOMPARE(recorder.posts.front().userInfo.value(QStringLiteral("paneNoteID")), QVariant::fromValue(paper.id));
 
         // Without a file manager on the bus, the asset's folder opens.
-        trigger(menu.get(), {"PDF", "Reveal PDF in Finder"});
+        trigger(menu.get(), {"PDF", "Reveal PDF in File Manager"});
         QCOMPARE(interaction.openedUrls.size(), 1);
         QCOMPARE(interaction.openedUrls.front().toLocalFile(),
                  QFileInfo(*PDFAssetStore::resolvedPDFURL(paper, state.currentProjectRootURL())).absolutePath());
         NoteRecord missing = paper;
         missing.embeddedFileAssetID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
         std::unique_ptr<QMenu> missingMenu(BinderContextMenus::noteContextMenu(missing, &state, {}, nullptr));
-        trigger(missingMenu.get(), {"PDF", "Reveal PDF in Finder"});
+        trigger(missingMenu.get(), {"PDF", "Reveal PDF in File Manager"});
         QCOMPARE(interaction.beeps, 1);
 
         // Export: the proposed name, a cancel, a copy with its ids, a failure.
@@ -411,7 +411,7 @@ private slots:
         BinderTestProject project;
         project.state().selectNote(project.beta.id);
         std::unique_ptr<QMenu> menu(BinderContextMenus::projectRootContextMenu(&project.state(), nullptr));
-        QCOMPARE(itemTexts(menu.get()), (QStringList{"Customize Icon & Title…", "Show in Finder", "Get Info"}));
+        QCOMPARE(itemTexts(menu.get()), (QStringList{"Customize Icon & Title…", "Show in File Manager", "Get Info"}));
         trigger(menu.get(), {"Customize Icon & Title…"});
         QCOMPARE(project.state().selectedNoteID(), std::nullopt);
         QCOMPARE(project.state().iconsAndTitlesInitialTab(), std::optional(IconsTitlesTab::icons));

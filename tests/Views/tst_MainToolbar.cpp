@@ -327,14 +327,14 @@ private slots:
         QTest::newRow("no note") << QString()
                                  << QStringList{"Share Note… [off]", "-", "Export as PDF… [off]", "Export as Markdown… [off]",
                                                 "Export as Plain Text… [off]", "-", "Print… [off]",
-                                                "Show Project in Finder…", "-", customize};
+                                                "Show Project in File Manager…", "-", customize};
         QTest::newRow("text note") << "text"
                                    << QStringList{"Share Note…", "-", "Export as PDF…", "Export as Markdown…",
-                                                  "Export as Plain Text…", "-", "Print…", "Show Project in Finder…", "-",
+                                                  "Export as Plain Text…", "-", "Print…", "Show Project in File Manager…", "-",
                                                   customize};
         QTest::newRow("pdf note") << "pdf"
                                   << QStringList{"Share Note…", "-", "Export Annotated PDF…", "Export as Markdown… [off]",
-                                                 "Export as Plain Text… [off]", "-", "Print…", "Show Project in Finder…",
+                                                 "Export as Plain Text… [off]", "-", "Print…", "Show Project in File Manager…",
                                                  "-", customize};
     }
 

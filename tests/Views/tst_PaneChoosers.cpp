@@ -261,7 +261,7 @@ private slots:
         for (int i = 0; i < chooser.sourcePicker()->count(); ++i)
             sources.append(chooser.sourcePicker()->itemText(i));
         QVERIFY(sources.startsWith(QStringLiteral("Current Project")));
-        QCOMPARE(sources.at(1), QStringLiteral("Open from Finder"));
+        QCOMPARE(sources.at(1), QStringLiteral("Open from Files"));
         QVERIFY(sources.contains(QStringLiteral("Archive")));
         QCOMPARE(chooser.sourcePicker()->findData(m_project->project.id), -1);
         QVERIFY(chooser.sourcePicker()->findData(archive->project.id) > 1);
@@ -302,7 +302,7 @@ private slots:
         interaction.openAnswer = {writeFile(QStringLiteral("Ideas.md"), "# Ideas\nmore")};
         chooser.openFinderFile();
         QCOMPARE(opened.entries.size(), 1);
-        QCOMPARE(opened.entries.first().sourceLabel(), QStringLiteral("Imported from Finder"));
+        QCOMPARE(opened.entries.first().sourceLabel(), QStringLiteral("Imported from Files"));
         QCOMPARE(opened.entries.first().note().title, QStringLiteral("Ideas"));
 
         // Not UTF-8: a beep and the reason, and no note.

@@ -260,7 +260,7 @@ private slots:
         note.richContentPayload = richPayload(QStringLiteral("Bold opening words of the note."));
         PaneReadOnlyNoteView view(&state);
         view.resize(260, 300);
-        view.setNote(note, QStringLiteral("Imported from Finder"));
+        view.setNote(note, QStringLiteral("Imported from Files"));
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QVERIFY(!renderToPng(&view, QStringLiteral("pane-readonly-note")).isEmpty());

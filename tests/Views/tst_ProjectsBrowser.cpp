@@ -200,7 +200,7 @@ private slots:
         for (QAction *action : menu->actions())
             titles.append(action->isSeparator() ? QStringLiteral("-") : action->text());
         // "&&" shows one ampersand, not a mnemonic.
-        QCOMPARE(titles, (QStringList{"Open", "Change Icon && Title…", "Show in Finder", "Get Info", "-", "Move to Trash"}));
+        QCOMPARE(titles, (QStringList{"Open", "Change Icon && Title…", "Show in File Manager", "Get Info", "-", "Move to Trash"}));
 
         fixture.browser->showInfo(project);
         QCOMPARE(interaction.alerts.first().title, QStringLiteral("Project Info"));

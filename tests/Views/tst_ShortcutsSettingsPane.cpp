@@ -56,7 +56,7 @@ private slots:
         QVERIFY(pane);
         QCOMPARE(pane->rows().size(), 42);
         QVERIFY(!rowFor(*pane, ShortcutAction::saveDocument) && !rowFor(*pane, ShortcutAction::settings));
-        QCOMPARE(rowFor(*pane, ShortcutAction::newNote)->displayText(), QStringLiteral("⌘ N"));
+        QCOMPARE(rowFor(*pane, ShortcutAction::newNote)->displayText(), QStringLiteral("Ctrl+N"));
         QVERIFY(pane->findChild<QWidget *>(QStringLiteral("settings-row-shortcuts-main")));
         for (QPushButton *button : pane->findChildren<QPushButton *>())
             if (button->text() == QLatin1String("Restore Defaults"))
@@ -93,12 +93,12 @@ private slots:
         QTest::keyClick(&note, Qt::Key_Q, Qt::ShiftModifier | Qt::KeypadModifier);
         QVERIFY(bold->isRecording());
 
-        // ⌘S is Save's: stored all the same, with the conflict named.
+        // Ctrl+S is Save's: stored all the same, with the conflict named.
         QTest::keyClick(&note, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(fired.count(), 0);
         QVERIFY(!bold->isRecording());
         QVERIFY(!ShortcutRecordingState::current().active);
-        QCOMPARE(bold->displayText(), QStringLiteral("⌘ S"));
+        QCOMPARE(bold->displayText(), QStringLiteral("Ctrl+S"));
         QCOMPARE(bold->conflictMessage(), std::optional(QStringLiteral("Save")));
         QCOMPARE(ShortcutStorage::loadOverrides().value(ShortcutAction::bold), (ShortcutData{1, ShortcutData::command}));
 
@@ -167,7 +167,7 @@ private slots:
         for (QPushButton *button : pane.findChildren<QPushButton *>())
             if (button->text() == QLatin1String("Restore Defaults"))
                 button->click();
-        QCOMPARE(italic->displayText(), QStringLiteral("⌘ I"));
+        QCOMPARE(italic->displayText(), QStringLiteral("Ctrl+I"));
         QCOMPARE(italic->conflictMessage(), std::optional(QStringLiteral("Save")));
         QCOMPARE(UserDefaults::standard().dataValue(ShortcutStorage::preferenceKey), std::optional(QByteArray("{}")));
     }

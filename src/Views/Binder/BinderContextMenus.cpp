@@ -275,7 +275,7 @@ QMenu *projectRootContextMenu(AppState *appState, QWidget *parent)
         state->selectProjectRoot();
         state->presentIconsAndTitlesWindow(IconsTitlesTab::icons, std::nullopt, std::nullopt, std::nullopt);
     });
-    addAction(menu, QObject::tr("Show in Finder"), [state] {
+    addAction(menu, QObject::tr("Show in File Manager"), [state] {
         if (state && state->currentProject())
             state->showProjectInFinder(state->currentProject()->id);
     });

@@ -105,7 +105,7 @@ QMenu *pdfContextMenu(const NoteRecord &note, AppState *appState, QWidget *paren
         NotificationCenter::defaultCenter().post(AppCommandEvents::openNoteInInspectorPane, nullptr,
                                                  {{AppCommandEvents::UserInfoKey::paneNoteID, QVariant::fromValue(id)}});
     });
-    addAction(menu, QObject::tr("Reveal PDF in Finder"), [state, note] {
+    addAction(menu, QObject::tr("Reveal PDF in File Manager"), [state, note] {
         const std::optional<NoteRecord> full = state ? fullNote(*state, note) : std::nullopt;
         // Only the asset file the store resolves, or its private temporary copy.
         if (const std::optional<QString> path = full ? PDFAssetStore::sourceURL(*full, state->currentProjectRootURL()) : std::nullopt)

@@ -390,7 +390,7 @@ QMenu *ProjectsBrowserView::contextMenu(const QuillProjectRecord &project)
         m_appState->selectProjectTile(id);
         openProjectCustomization(id);
     });
-    connect(menu->addAction(tr("Show in Finder")), &QAction::triggered, this,
+    connect(menu->addAction(tr("Show in File Manager")), &QAction::triggered, this,
             [this, id] { m_appState->showProjectInFinder(id); });
     connect(menu->addAction(tr("Get Info")), &QAction::triggered, this, [this, project] { showInfo(project); });
     menu->addSeparator();

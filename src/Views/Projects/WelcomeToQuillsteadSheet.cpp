@@ -61,7 +61,7 @@ QWidget *pointRow(const WelcomePoint &point, QWidget *parent)
 QString WelcomeToQuillsteadSheet::subtitle(bool hasProjects)
 {
     return hasProjects ? tr("A few starting points before you continue.")
-                       : tr("Create a project and start writing in a local-first Mac workspace.");
+                       : tr("Create a project and start writing in a local-first desktop workspace.");
 }
 
 QString WelcomeToQuillsteadSheet::primaryButtonTitle(bool hasProjects)

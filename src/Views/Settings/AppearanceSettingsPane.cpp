@@ -99,7 +99,7 @@ SettingsSection *globalLook(QWidget *page)
 {
     auto *section = new SettingsSection(QStringLiteral("Global Look"), QStringLiteral("settings-row-appearance-global"), page);
     section->addRow(SettingsRows::toggle(QStringLiteral("Master Quill Glass"), key("quill.enabled")));
-    section->addRow(SettingsRows::toggle(QStringLiteral("Respect macOS Reduce Transparency"),
+    section->addRow(SettingsRows::toggle(QStringLiteral("Respect Desktop Reduce Transparency"),
                                          key("reduceTransparency.respectSystem")));
     section->addRow(SettingsRows::toggle(QStringLiteral("Workspace Shield"), key("shield.enabled")));
     section->addRow(shownWhile(SettingsRows::sliderRow(QStringLiteral("Workspace shield strength"), key("shield.strength"),
@@ -266,7 +266,7 @@ QString globalLookCaption(bool quillGlassEnabled)
         return QStringLiteral("Controls app-wide glass, chrome icon tint, and the window backdrop behind the split view.");
     return QStringLiteral("Controls app-wide glass, shields, chrome icon tint, and the fallback window backdrop used "
                           "when Master Quill Glass is off. Reduce Transparency only makes shared decorative pane/card "
-                          "glass more solid when macOS requests it; it does not disable transparent windows, shields, "
+                          "glass more solid when the desktop requests it; it does not disable transparent windows, shields, "
                           "teleprompter transparency, or your custom opacity choices.");
 }
 

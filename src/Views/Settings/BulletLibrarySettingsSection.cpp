@@ -296,7 +296,7 @@ QWidget *BulletLibrarySettingsSection::addBulletForm()
                                    QStringLiteral("Character Viewer"), form);
     viewer->setObjectName(QStringLiteral("characterViewer"));
     viewer->setFlat(true);
-    viewer->setToolTip(QStringLiteral("Open macOS Character Viewer to pick emoji or symbols"));
+    viewer->setToolTip(QStringLiteral("Open the Character Viewer to pick emoji or symbols"));
     viewer->setAccessibleName(viewer->text());
     // A fixed, known program started without a shell or arguments.
     const QString program = characterViewerProgram();

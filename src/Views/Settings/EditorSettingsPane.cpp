@@ -177,17 +177,17 @@ void headersAndFooters(QWidget *page)
 void rings(QWidget *page)
 {
     SettingsSection *colorRing = section(page, QStringLiteral("Color Ring"), QStringLiteral("settings-row-editor-colorring"),
-                                         QStringLiteral("The Color Ring (⌘⇧K) gives keyboard-first access to a 12-color "
+                                         QStringLiteral("The Color Ring (Ctrl+Shift+K) gives keyboard-first access to a 12-color "
                                                         "palette arranged in two rows."));
     colorRing->addRow(new ColorRingPaletteSettingsSection(6, ColorRingPalette::defaultPalette()));
     colorRing->addRow(SettingsRows::colorRingCloseOnSelectionToggle());
 
     SettingsSection *bulletRing = section(
         page, QStringLiteral("Bullet Ring"), QStringLiteral("settings-row-editor-bullets"),
-        QStringLiteral("Create custom bullets using any character or emoji. Open the macOS Character Viewer (Edit > Emoji "
-                       "& Symbols or Control + Command + Space) to pick characters. Text character bullets can have a "
+        QStringLiteral("Create custom bullets using any character or emoji. Open the Character Viewer "
+                       "(Icons and Titles) or the desktop's emoji picker to pick characters. Text character bullets can have a "
                        "custom color that applies only to the bullet marker. The first 12 bullets appear in the Bullet "
-                       "Ring (⌘⇧J), a keyboard-first HUD for rapid bullet selection. Drag to reorder bullets and "
+                       "Ring (Ctrl+Shift+J), a keyboard-first HUD for rapid bullet selection. Drag to reorder bullets and "
                        "control which ones appear in the ring."));
     bulletRing->addRow(new BulletLibrarySettingsSection);
     bulletRing->addRow(SettingsRows::bulletRingCloseOnSelectionToggle());

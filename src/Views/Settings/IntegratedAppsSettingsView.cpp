@@ -172,7 +172,7 @@ IntegratedAppsSettingsView::IntegratedAppsSettingsView(GoogleDriveOAuthService *
                        "scan, monitor, or automatically upload Drive files."),
         QStringLiteral("Imported files are copied into your Quillstead project. Exported files are uploaded only when "
                        "you choose an export action."),
-        QStringLiteral("Private Drive access uses OAuth with the drive.file scope. Tokens are stored in macOS Keychain."),
+        QStringLiteral("Private Drive access uses OAuth with the drive.file scope. Tokens are stored in the desktop keyring."),
         QStringLiteral("Drive import opens Google's desktop picker in the browser. Export uses a native Quillstead "
                        "destination chooser before uploading."),
         QStringLiteral("The export destination chooser may only show folders Google allows Quillstead to see under "

@@ -55,8 +55,8 @@ RichTitlesPane::RichTitlesPane(AppState *appState, QWidget *parent) : QWidget(pa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
 
-    auto *caption = new QLabel(tr("Applies to the selected note, folder, or project. Use the macOS font and color "
-                                  "panels against the title field below."),
+    auto *caption = new QLabel(tr("Applies to the selected note, folder, or project. Use the font and color "
+                                  "dialogs against the title field below."),
                                this);
     caption->setWordWrap(true);
     QFont captionFont = caption->font();

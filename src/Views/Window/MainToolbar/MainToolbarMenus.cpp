@@ -74,7 +74,7 @@ QMenu *MainToolbarMenus::buildShareExportMenu(QWidget *parent) const
                hasNote && !isPDF);
     menu->addSeparator();
     addPosting(menu, QStringLiteral("Print…"), AppCommandEvents::printCurrentNote, hasNote);
-    addPosting(menu, QStringLiteral("Show Project in Finder…"), AppCommandEvents::openNotesLibrary);
+    addPosting(menu, QStringLiteral("Show Project in File Manager…"), AppCommandEvents::openNotesLibrary);
     menu->addSeparator();
     addCustomizeEntry(menu);
     return menu;

@@ -42,7 +42,7 @@ PaneFileChooserView::PaneFileChooserView(AppState *appState, PaneHostKind hostKi
     finderColumn->setContentsMargins(0, 0, 0, 0);
     finderColumn->setSpacing(10);
     finderColumn->addWidget(makeCaption(QStringLiteral("Supported: .txt, .md, .markdown, .rtf, .html")));
-    auto *choose = new QPushButton(QStringLiteral("Choose from Finder\u2026"), finder);
+    auto *choose = new QPushButton(QStringLiteral("Choose from Files\u2026"), finder);
     choose->setDefault(true);
     finderColumn->addWidget(choose, 0, Qt::AlignLeft);
     finderColumn->addStretch(1);
@@ -93,7 +93,7 @@ void PaneFileChooserView::rebuildSourcePicker()
     const QSignalBlocker blocker(m_sourcePicker);
     m_sourcePicker->clear();
     m_sourcePicker->addItem(QStringLiteral("Current Project"));
-    m_sourcePicker->addItem(QStringLiteral("Open from Finder"));
+    m_sourcePicker->addItem(QStringLiteral("Open from Files"));
     for (const QuillProjectRecord &project : otherProjects())
         m_sourcePicker->addItem(project.titleForDisplay(), project.id);
     int index = 0;
@@ -208,7 +208,7 @@ void PaneFileChooserView::openFinderFile()
 {
     UserInteraction &interaction = UserInteraction::current();
     UserInteraction::FilePanel panel;
-    panel.title = QStringLiteral("Choose from Finder");
+    panel.title = QStringLiteral("Choose from Files");
     panel.nameFilters = {QStringLiteral("Text and documents (*.txt *.rtf *.html *.htm *.md *.markdown)")};
     const QStringList files = interaction.chooseOpenFiles(panel, false);
     if (files.isEmpty() || files.first().isEmpty())
@@ -222,5 +222,5 @@ void PaneFileChooserView::openFinderFile()
                                UserInteraction::AlertStyle::Warning});
         return;
     }
-    m_onOpenEntry(PaneNavigationEntry::file(note.value(), QStringLiteral("Imported from Finder")));
+    m_onOpenEntry(PaneNavigationEntry::file(note.value(), QStringLiteral("Imported from Files")));
 }

@@ -35,7 +35,7 @@ PanePDFChooserView::PanePDFChooserView(AppState *appState, PaneHostKind hostKind
     m_sourcePicker = new QComboBox(this);
     m_sourcePicker->setAccessibleName(tr("Source"));
     m_sourcePicker->addItem(QStringLiteral("Current Project PDFs"));
-    m_sourcePicker->addItem(QStringLiteral("Import from Finder"));
+    m_sourcePicker->addItem(QStringLiteral("Import from Files"));
     contentLayout()->addWidget(m_sourcePicker);
 
     m_searchField = new QLineEdit(this);
@@ -50,7 +50,7 @@ PanePDFChooserView::PanePDFChooserView(AppState *appState, PaneHostKind hostKind
     finderColumn->setContentsMargins(0, 0, 0, 0);
     finderColumn->setSpacing(10);
     finderColumn->addWidget(makeCaption(QStringLiteral("Supported: .pdf")));
-    auto *choose = new QPushButton(QStringLiteral("Choose PDF from Finder\u2026"), finder);
+    auto *choose = new QPushButton(QStringLiteral("Choose PDF from Files\u2026"), finder);
     choose->setDefault(true);
     finderColumn->addWidget(choose, 0, Qt::AlignLeft);
     finderColumn->addStretch(1);
@@ -132,7 +132,7 @@ void PanePDFChooserView::openFinderPDF()
 {
     UserInteraction &interaction = UserInteraction::current();
     UserInteraction::FilePanel panel;
-    panel.title = QStringLiteral("Choose PDF from Finder");
+    panel.title = QStringLiteral("Choose PDF from Files");
     panel.nameFilters = {QStringLiteral("PDF (*.pdf *.PDF)")};
     const QStringList files = interaction.chooseOpenFiles(panel, false);
     if (files.isEmpty() || files.first().isEmpty())
