@@ -9,6 +9,7 @@
 #include "PDFTextLayer.h"
 #include "QuillsteadRTF.h"
 #include "Rtf/RtfDocumentReader.h"
+#include "TextRuns.h"
 #include "ThemeDefaultTextColor.h"
 
 #include "ImageDecoding.h"
@@ -258,34 +259,13 @@ void drawEmojiAsPictures(QTextDocument &document)
 // reads) moves toward black or white until it holds 4.5:1 with what is under it.
 void makeRunsReadable(QTextDocument &document, const QColor &page)
 {
-    struct Run {
-        int position;
-        int length;
-        QTextCharFormat format;
-    };
-    QList<Run> runs;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid())
-                continue;
-            QTextCharFormat format = fragment.charFormat();
-            const QBrush under = format.background();
-            const QColor surface = under.style() == Qt::SolidPattern ? ColorContrast::composited(under.color(), page) : page;
-            const QColor wanted = format.foreground().color();
-            const QColor readable = ColorContrast::readableOn(wanted, surface);
-            if (readable == wanted)
-                continue;
-            format.setForeground(readable);
-            runs.append({fragment.position(), fragment.length(), format});
-        }
-    }
-    QTextCursor cursor(&document);
-    for (const Run &run : std::as_const(runs)) {
-        cursor.setPosition(run.position);
-        cursor.setPosition(run.position + run.length, QTextCursor::KeepAnchor);
-        cursor.setCharFormat(run.format);
-    }
+    TextRuns::transform(&document, 0, document.characterCount() - 1, [&page](const QTextCharFormat &run) {
+        const QBrush under = run.background();
+        const QColor surface = under.style() == Qt::SolidPattern ? ColorContrast::composited(under.color(), page) : page;
+        QTextCharFormat format = run;
+        format.setForeground(ColorContrast::readableOn(run.foreground().color(), surface));
+        return format;
+    });
 }
 
 // The note's rich body: its payload, else its RTF; null when neither gives text.

@@ -1,5 +1,7 @@
 #include "ThemeDefaultTextColor.h"
 
+#include "TextRuns.h"
+
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -49,35 +51,15 @@ QTextCharFormat withoutThemeDefault(QTextCharFormat format)
 
 bool clear(QTextDocument &document)
 {
-    struct Run {
-        int position;
-        int length;
-        QTextCharFormat format;
-    };
-    // Gathered first: recolouring merges fragments under a running iterator.
-    QList<Run> runs;
-    QList<int> blocks;
+    // Empty lines keep their typing format as the block's character format.
+    bool changed = false;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (isThemeDefaultBrush(block.charFormat()))
-            blocks.append(block.position());
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (fragment.isValid() && isThemeDefaultBrush(fragment.charFormat()))
-                runs.append({fragment.position(), fragment.length(), fragment.charFormat()});
+        if (isThemeDefaultBrush(block.charFormat())) {
+            QTextCursor(block).setBlockCharFormat(withoutThemeDefault(block.charFormat()));
+            changed = true;
         }
     }
-    QTextCursor cursor(&document);
-    for (const int position : std::as_const(blocks)) {
-        cursor.setPosition(position);
-        cursor.setBlockCharFormat(withoutThemeDefault(cursor.blockCharFormat()));
-    }
-    // Replacing the whole format keeps every other property of the run.
-    for (const Run &run : std::as_const(runs)) {
-        cursor.setPosition(run.position);
-        cursor.setPosition(run.position + run.length, QTextCursor::KeepAnchor);
-        cursor.setCharFormat(withoutThemeDefault(run.format));
-    }
-    return !runs.isEmpty() || !blocks.isEmpty();
+    return TextRuns::transform(&document, 0, document.characterCount() - 1, withoutThemeDefault) || changed;
 }
 
 } // namespace ThemeDefaultTextColor

@@ -18,7 +18,6 @@ bool isThemeDefault(const QColor &color);
 // The format without its foreground when that is a theme default.
 QTextCharFormat withoutThemeDefault(QTextCharFormat format);
 // Clears the theme-default foreground from every run; true when any changed.
-// Not an undo step.
 bool clear(QTextDocument &document);
 
 } // namespace ThemeDefaultTextColor

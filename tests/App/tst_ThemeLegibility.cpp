@@ -83,14 +83,6 @@ QRect inWindow(QWidget *widget, const QRect &rect)
     return QRect(widget->mapTo(widget->window(), rect.topLeft()), rect.size());
 }
 
-void closeAllWindows()
-{
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows)
-        window->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 enum class Theme { firstLaunch, signatureLight, workspaceLight, workspaceDark };
 
 // The desktop's palette for a test row, put back when the row ends.

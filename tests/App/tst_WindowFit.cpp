@@ -24,14 +24,6 @@
 
 namespace {
 
-void closeAllWindows()
-{
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows)
-        window->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 const char *const scaledChildVariable = "QUILLSTEAD_WINDOW_FIT_SCALED_CHILD";
 
 // The main window with the starter project open on a rich text note.

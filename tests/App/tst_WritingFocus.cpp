@@ -24,14 +24,6 @@
 
 namespace {
 
-void closeAllWindows()
-{
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows)
-        window->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 enum class Trigger { shortcut, binderButton };
 
 } // namespace

@@ -400,7 +400,8 @@ private slots:
         QCOMPARE(bold.fontFamilies().toStringList(), QStringList{QStringLiteral("Note Family")});
         QVERIFY(!bold.hasProperty(QTextFormat::BackgroundBrush));
         QVERIFY(!bold.hasProperty(QTextFormat::FontLetterSpacing));
-        QCOMPARE(bold.foreground().color(), m_view->palette().color(QPalette::Text));
+        // Typing has no colour of its own, so neither has the pasted text.
+        QVERIFY(!bold.hasProperty(QTextFormat::ForegroundBrush));
         QVERIFY(formatAt(m_view.get(), 5).fontItalic());
         QVERIFY(formatAt(m_view.get(), 8).fontUnderline());
         QCOMPARE(formatAt(m_view.get(), 14).anchorHref(), QStringLiteral("https://example.com"));

@@ -219,12 +219,14 @@ void tst_RichTextViewRepresentable::plainFallbackTakesEditorFontAndTextColor()
     RichTextViewRepresentable *editor = make(in);
     QTextCursor probe(editor->textView()->document());
     probe.setPosition(12);
-    QCOMPARE(probe.charFormat().foreground().color(), in.textColor);
+    // No colour of its own: the view draws it in the text colour.
+    QVERIFY(!probe.charFormat().hasProperty(QTextFormat::ForegroundBrush));
+    QCOMPARE(editor->textView()->palette().color(QPalette::Text), in.textColor);
     QCOMPARE(probe.charFormat().font().family(), editorFont(in.fontName, in.fontSize).family());
     QCOMPARE(probe.charFormat().fontPointSize(), 15.0);
     QCOMPARE(editor->textView()->document()->blockCount(), 2);
-    // The typing format starts as the editor font and colour too.
-    QCOMPARE(editor->textView()->typingAttributes().foreground().color(), in.textColor);
+    // The typing format starts as the editor font, with no colour either.
+    QVERIFY(!editor->textView()->typingAttributes().hasProperty(QTextFormat::ForegroundBrush));
 }
 
 // The view's document holds exactly the payload's text and structure; only
@@ -435,6 +437,7 @@ void tst_RichTextViewRepresentable::plainModesFollowANewTextColourWithoutAnEdit_
     QTest::addColumn<QString>("mode");
     QTest::newRow("plain text") << EditorModes::plainText;
     QTest::newRow("markdown") << EditorModes::markdown;
+    QTest::newRow("rich text") << EditorModes::richText;
 }
 
 void tst_RichTextViewRepresentable::plainModesFollowANewTextColourWithoutAnEdit()

@@ -15,6 +15,14 @@
 #include <QPushButton>
 #include <QTest>
 
+void closeAllWindows()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows)
+        window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 bool openStarterProjectNote(QuillsteadApp &app, SceneWindow *window)
 {
     auto *root = window->findChild<RootContentView *>();

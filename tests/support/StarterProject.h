@@ -8,3 +8,7 @@ class SceneWindow;
 // of a fresh library, the project's customisation window closed again, and
 // its "Start Here" note picked. True when the main window shows that note.
 bool openStarterProjectNote(QuillsteadApp &app, SceneWindow *window);
+
+// Closes every window and lets them go, as quitting does; before the
+// application object they were built from goes.
+void closeAllWindows();
