@@ -96,6 +96,8 @@ private slots:
             QVERIFY2(insidePane(button) && button->isVisibleTo(toolbar), qPrintable(button->accessibleName()));
         }
         QCOMPARE(toolbar->overflowButton()->isVisible(), offered > 0);
+        // The bar's controls need some 900 points; the least window leaves the column far less.
+        QVERIFY(offered > 0 || !atMinimum);
         if (offered > 0) {
             QVERIFY(insidePane(toolbar->overflowButton()));
             // The menu offers each hidden control, and choosing one acts as its button does.
@@ -147,7 +149,10 @@ private slots:
         const QSize minimum = starter.window->minimumSize();
         QVERIFY2(available.expandedTo(minimum) == available,
                  qPrintable(u"%1 × %2"_qs.arg(minimum.width()).arg(minimum.height())));
-        QVERIFY(available.expandedTo(starter.window->size()) == available);
+        // So the window can be made as large as the screen and no larger, as a
+        // maximised window is; before, its least size kept it past the edges.
+        starter.window->resize(available);
+        QCOMPARE(starter.window->size(), available);
     }
 };
 

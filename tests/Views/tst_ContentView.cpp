@@ -10,6 +10,7 @@
 #include "State/QuickSettingsController.h"
 #include "State/QuillsteadProjectSearchModel.h"
 #include "State/SplitPaneLayoutModel.h"
+#include "Platform/Widgets/ScreenFit.h"
 #include "Views/ContentView.h"
 #include "Views/Editor/RichTextViewRepresentable.h"
 #include "Views/Editor/EditorNoteSurface.h"
@@ -131,10 +132,11 @@ private slots:
 
         WorkspaceFixture fixture;
         QVERIFY(fixture.showAndSettle());
-        QCOMPARE(fixture.window.minimumSize(), QSize(1052, 480));
+        // Held to the screen, which here is narrower than either.
+        QCOMPARE(fixture.window.minimumSize(), ScreenFit::withinAvailableScreen(&fixture.window, QSize(1052, 480)));
         QTRY_COMPARE(fixture.window.windowTitle(), QStringLiteral("Quillstead"));
         UserDefaults::standard().setDouble(QStringLiteral("settings.appearance.editorPageWidth"), 900);
-        QCOMPARE(fixture.window.minimumSize(), QSize(1340, 480));
+        QCOMPARE(fixture.window.minimumSize(), ScreenFit::withinAvailableScreen(&fixture.window, QSize(1340, 480)));
     }
 
     void hostilePreferencesKeepTheWindowUsable_data()
@@ -151,8 +153,8 @@ private slots:
         TestEnvironment::instance().resetDefaults(TestEnvironment::hostileInput(file));
         WorkspaceFixture fixture;
         QVERIFY(fixture.showAndSettle());
-        QCOMPARE(fixture.window.minimumSize(), ContentView::contentMinimumSize(920));
-        QCOMPARE(fixture.window.minimumSize(), QSize(1360, 480));
+        QCOMPARE(ContentView::contentMinimumSize(920), QSize(1360, 480));
+        QCOMPARE(fixture.window.minimumSize(), ScreenFit::withinAvailableScreen(&fixture.window, QSize(1360, 480)));
         auto *editor = fixture.window.findChild<QuillsteadTextView *>();
         QVERIFY(editor);
         QVERIFY(editor->document()->defaultFont().pointSizeF() <= 96);

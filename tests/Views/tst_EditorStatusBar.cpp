@@ -97,7 +97,7 @@ private slots:
             for (int y = 0; y < image.height(); ++y)
                 for (int x = 0; x < image.width(); ++x) {
                     const QColor c = image.pixelColor(x, y);
-                    count += c.alpha() > 128 && c.green() > 200 && c.red() < 60 && c.blue() < 60;
+                    count += c.alpha() > 128 && c.green() > 90 && c.red() < 40 && c.blue() < 40;
                 }
             return count;
         };
@@ -106,7 +106,8 @@ private slots:
         QCOMPARE(greenPixels(bar.lockButton()), 0);
         UserDefaults &defaults = UserDefaults::standard();
         defaults.setDouble(QStringLiteral("settings.appearance.chrome.icon.red"), -0.2);
-        defaults.setDouble(QStringLiteral("settings.appearance.chrome.icon.green"), 1.7);
+        // Clamped, and dark enough to read on the light window (a pale tint gives way).
+        defaults.setDouble(QStringLiteral("settings.appearance.chrome.icon.green"), 0.45);
         defaults.setDouble(QStringLiteral("settings.appearance.chrome.icon.blue"), 0);
         defaults.setBool(QStringLiteral("settings.appearance.chrome.icon.enabled"), true);
         QVERIFY(greenPixels(bar.lockButton()) > 4);

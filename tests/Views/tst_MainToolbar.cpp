@@ -246,10 +246,13 @@ private slots:
         QVERIFY(!fixture.configurator->appliedTint(dictation).isValid());
 
         UserDefaults &defaults = UserDefaults::standard();
+        // A tint that reads on the toolbar (a pale one would give way to the text colour).
         defaults.setDouble(ChromeIconTint::redKey, 0.5);
+        defaults.setDouble(ChromeIconTint::greenKey, 0.1);
+        defaults.setDouble(ChromeIconTint::blueKey, 0.3);
         defaults.setBool(ChromeIconTint::enabledKey, true);
         fixture.settle();
-        const QColor tint = QColor::fromRgbF(0.5f, 0.95f, 0.97f, 1.0f);
+        const QColor tint = QColor::fromRgbF(0.5f, 0.1f, 0.3f, 1.0f);
         QCOMPARE(fixture.configurator->appliedTint(newNote), tint);
         // The icon is painted in the tint over the symbol's shape.
         const QImage image = fixture.item(newNote)->icon().pixmap(18, 18).toImage();
