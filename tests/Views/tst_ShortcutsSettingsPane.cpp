@@ -142,7 +142,7 @@ private slots:
         QVERIFY(bold->isRecording());
         QTest::keyClick(recordButton(bold), Qt::Key_1, Qt::ControlModifier | Qt::KeypadModifier);
         QVERIFY(!bold->isRecording());
-        QCOMPARE(bold->displayText(), QStringLiteral("⌘ 1"));
+        QCOMPARE(bold->displayText(), QStringLiteral("Ctrl+1"));
         QCOMPARE(bold->conflictMessage(), std::optional(QStringLiteral("Heading 1")));
         QCOMPARE(ShortcutStorage::loadOverrides().value(ShortcutAction::bold), (ShortcutData{18, ShortcutData::command}));
         QCOMPARE(UserDefaults::standard().dataValue(ShortcutStorage::preferenceKey),
