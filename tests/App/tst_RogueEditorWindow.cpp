@@ -240,6 +240,9 @@ private slots:
         NotificationCenter &center = NotificationCenter::defaultCenter();
 
         first.activate();
+        // Each view learns the window the scene made for it.
+        QTRY_COMPARE(first.view->hostWindow(), first.window.get());
+        QTRY_COMPARE(second.view->hostWindow(), second.window.get());
         center.post(AppCommandEvents::showColorRing);
         QVERIFY(first.view->colorRingPresented());
 

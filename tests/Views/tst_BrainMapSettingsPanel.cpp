@@ -8,7 +8,7 @@
 #include "State/BrainMapViewModel.h"
 #include "Utilities/TagColorPalette.h"
 #include "Views/BrainMap/BrainMapDisclosureGroup.h"
-#include "Views/BrainMap/BrainMapGlassCard.h"
+#include "Views/Window/QuillGlassCardView.h"
 #include "Views/BrainMap/BrainMapSettingsPanel.h"
 #include "Views/BrainMap/BrainMapSliderRow.h"
 #include "Views/BrainMap/BrainMapTagGroupsSection.h"

@@ -10,7 +10,6 @@
 #include "State/AppCommandEvents.h"
 #include "State/BrainMapEvents.h"
 #include "Views/BrainMap/BrainMapDisclosureGroup.h"
-#include "Views/BrainMap/BrainMapGlassCard.h"
 #include "Views/BrainMap/BrainMapGraphView.h"
 #include "Views/BrainMap/BrainMapNodeInfoBar.h"
 #include "Views/BrainMap/BrainMapSettingsPanel.h"
@@ -21,7 +20,9 @@
 #include "Views/BrainMap/BrainMapToolbarPanel.h"
 #include "Views/BrainMap/BrainMapWindowView.h"
 #include "Views/MainWindowCommandDispatcher.h"
+#include "Views/Window/QuillGlassCardView.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGraphicsEffect>
 #include <QLabel>
@@ -29,6 +30,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <limits>
@@ -213,7 +215,7 @@ private slots:
         window.resize(1000, 700);
         window.show();
         BrainMapViewModel *vm = window.viewModel();
-        BrainMapGlassCard *settings = window.settingsCard();
+        QuillGlassCardView *settings = window.settingsCard();
         QVERIFY(!settings->isVisible());
 
         // The settings come in from the trailing edge, fading in, and rest
@@ -223,18 +225,19 @@ private slots:
         QVERIFY(settings->geometry().left() > 1000 - settings->width());
         QVERIFY(settings->graphicsEffect()->isEnabled());
         QTRY_VERIFY(!settings->graphicsEffect()->isEnabled());
-        QCOMPARE(settings->geometry().right(), 1000 - 1 - 12 + BrainMapGlassCard::shadowMargin);
+        const QMargins shadow = QuillGlassCardView::shadowMargins();
+        QCOMPARE(settings->geometry().right(), 1000 - 1 - 12 + shadow.right());
         QCOMPARE(settings->geometry().top(), window.tagIndexCard()->geometry().top());
         QVERIFY(settings->geometry().bottom() < 700);
 
         // The info bar rises from the bottom edge and leaves the same way.
         vm->setSelectedNodeID(vm->nodes().constFirst().id);
         QVERIFY(window.infoBarCard()->isVisible());
-        const int restingTop = 700 - 10 + BrainMapGlassCard::shadowMargin + 4 - window.infoBarCard()->height();
+        const int restingTop = 700 - 10 + shadow.bottom() - window.infoBarCard()->height();
         QVERIFY(window.infoBarCard()->geometry().top() > restingTop);
         QTRY_COMPARE(window.infoBarCard()->geometry().top(), restingTop);
         // Room for the panels ends above the bar.
-        QTRY_VERIFY(settings->geometry().bottom() < restingTop + BrainMapGlassCard::shadowMargin);
+        QTRY_VERIFY(settings->geometry().bottom() - shadow.bottom() < restingTop + shadow.top());
         vm->setSelectedNodeID(std::nullopt);
         QVERIFY(window.infoBarCard()->isVisible());
         QTRY_VERIFY(!window.infoBarCard()->isVisible());
@@ -245,7 +248,7 @@ private slots:
         QVERIFY(window.showToolbarCard()->isVisible());
         QTRY_VERIFY(!window.toolbarCard()->isVisible());
         QVERIFY(window.toolbarCard()->geometry().bottom() <= 0);
-        QCOMPARE(window.showToolbarCard()->geometry().topLeft(), QPoint(12 - BrainMapGlassCard::shadowMargin, 8 - 4));
+        QCOMPARE(window.showToolbarCard()->geometry().topLeft(), QPoint(12 - shadow.left(), 8 - shadow.top()));
 
         // Closed before it has arrived, a panel turns back from where it is.
         vm->setShowSettings(false);
@@ -361,7 +364,8 @@ private slots:
         for (int k = 0; k < 40; ++k)
             many << note(k, {QStringLiteral("tag %1").arg(k, 2, 10, QLatin1Char('0'))});
         state.setNotes(many);
-        QVERIFY(window.tagIndexCard()->height() <= BrainMapTagIndexPanel::maximumHeight + 2 * BrainMapGlassCard::shadowMargin);
+        QVERIFY(window.tagIndexCard()->height() <= BrainMapTagIndexPanel::maximumHeight + QuillGlassCardView::shadowMargins().top()
+                    + QuillGlassCardView::shadowMargins().bottom());
         QTRY_VERIFY(index->scrollArea()->verticalScrollBar()->maximum() > 0);
         QVERIFY(!index->scrollArea()->verticalScrollBar()->isVisible());
     }
@@ -409,6 +413,70 @@ private slots:
         QCOMPARE(vm->selectedNodeID(), std::nullopt);
         window.finishPanelTransitions();
         QVERIFY(!window.infoBarCard()->isVisible());
+    }
+
+    void cardsStayLegibleOverTheGraphAndTheirShadowsLetInput()
+    {
+        AppState state;
+        QList<NoteRecord> notes;
+        for (int k = 0; k < 12; ++k)
+            notes << note(k, {QStringLiteral("t%1").arg(k % 3)});
+        state.setNotes(notes);
+        // The worst case beneath a card: a white canvas.
+        UserDefaults &defaults = UserDefaults::standard();
+        defaults.setBool(BrainMapWindowView::quillEnabledKey, false);
+        defaults.setBool(BrainMapWindowView::backgroundEnabledKey, true);
+        for (const QString &key : {BrainMapWindowView::backgroundRedKey, BrainMapWindowView::backgroundGreenKey,
+                                   BrainMapWindowView::backgroundBlueKey, BrainMapWindowView::backgroundAlphaKey})
+            defaults.setDouble(key, 1.0);
+        BrainMapWindowView window(&state);
+        window.resize(1000, 640);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.finishPanelTransitions();
+
+        // The toolbar's card reads as the window colour (its glass at full
+        // strength hides the white), and its text reads at 4.5:1 or better.
+        QuillGlassCardView *card = window.toolbarCard();
+        const QImage shot(renderToPng(&window, QStringLiteral("brain-map-card-over-white")));
+        const QRect onCard = card->cardRect().toRect().translated(card->pos()).adjusted(30, 4, -30, -4);
+        const QColor fill = RenderChecks::dominantColor(shot, onCard);
+        const QColor windowColor = window.palette().color(QPalette::Window);
+        QVERIFY2(RenderChecks::contrast(fill, windowColor) < 1.6, qPrintable(fill.name()));
+        const auto region = [&window](QWidget *widget) { return QRect(widget->mapTo(&window, QPoint()), widget->size()); };
+        QLabel *title = nullptr;
+        for (QLabel *label : window.toolbarPanel()->findChildren<QLabel *>())
+            title = label->text() == QLatin1String("Brain Map") ? label : title;
+        QVERIFY(title);
+        QVERIFY(RenderChecks::inkPixels(shot, region(title), fill, 4.5) >= 40);
+        // The muted counts too, where their strokes are whole.
+        QVERIFY(RenderChecks::inkPixels(shot, region(window.toolbarPanel()->nodeCountLabel()), fill, 4.5) > 0);
+
+        // The shadow under the card takes no input: a drag that starts on it
+        // pans the graph, Control-wheel zooms it; the same wheel on the card
+        // does nothing.
+        BrainMapViewModel *vm = window.viewModel();
+        const QPoint shadow(500, int(card->cardRect().bottom()) + 8);
+        QVERIFY(!card->cardRect().contains(shadow));
+        QCOMPARE(card->childAt(shadow), nullptr);
+        const QPointF panBefore = vm->panOffset();
+        QTest::mousePress(card, Qt::LeftButton, {}, shadow);
+        QMouseEvent drag(QEvent::MouseMove, QPointF(shadow + QPoint(60, 40)), card->mapToGlobal(QPointF(shadow + QPoint(60, 40))),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(card, &drag);
+        QTest::mouseRelease(card, Qt::LeftButton, {}, shadow + QPoint(60, 40));
+        QCOMPARE(vm->panOffset(), panBefore + QPointF(60, 40));
+
+        const auto wheel = [card](QPoint at) {
+            QWheelEvent event(QPointF(at), card->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(card, &event);
+        };
+        const double zoom = vm->zoom();
+        wheel(card->cardRect().center().toPoint() + QPoint(0, 6));
+        QCOMPARE(vm->zoom(), zoom);
+        wheel(shadow);
+        QVERIFY(vm->zoom() > zoom);
     }
 
     void windowRenders()

@@ -172,6 +172,38 @@ private slots:
         QVERIFY(!colorRing()->isPresented());
     }
 
+    // Commands act in the window the pane's reader reports: the one it lies
+    // in, and the new one once the pane moves.
+    void commandsFollowThePanesWindow()
+    {
+        openProject({});
+        QWidget first;
+        QWidget second;
+        first.resize(900, 600);
+        second.resize(900, 600);
+        m_pane = std::make_unique<EditorPaneView>(m_state.get(), &first);
+        QCOMPARE(m_pane->hostWindow(), nullptr);
+        first.show();
+        activate(&first);
+        QTRY_COMPARE(m_pane->hostWindow(), &first);
+        UserDefaults &defaults = UserDefaults::standard();
+        NotificationCenter::defaultCenter().post(AppCommandEvents::toggleRuler);
+        QCOMPARE(defaults.boolValue(rulerVisible), std::optional(true));
+
+        second.show();
+        activate(&second);
+        NotificationCenter::defaultCenter().post(AppCommandEvents::toggleRuler);
+        QCOMPARE(defaults.boolValue(rulerVisible), std::optional(true));
+
+        m_pane->setParent(&second);
+        m_pane->show();
+        QTRY_COMPARE(m_pane->hostWindow(), &second);
+        NotificationCenter::defaultCenter().post(AppCommandEvents::toggleRuler);
+        QCOMPARE(defaults.boolValue(rulerVisible), std::optional(false));
+        // The windows go first; the pane is the fixture's.
+        m_pane->setParent(nullptr);
+    }
+
     void openSettingsActsFromAnyWindow()
     {
         openProject({});

@@ -15,7 +15,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -148,11 +147,8 @@ private slots:
 
     void glassCardLaysContentOnTheCard()
     {
-        QuillGlassCardView card(18, 0.16);
-        auto *layout = new QVBoxLayout(&card);
-        layout->setContentsMargins(card.contentsMargins());
-        auto *label = new QLabel(QStringLiteral("Graph"), &card);
-        layout->addWidget(label);
+        auto *label = new QLabel(QStringLiteral("Graph"));
+        QuillGlassCardView card(label, 18, 0.16);
         card.resize(260, 180);
         card.show();
         QVERIFY(QTest::qWaitForWindowExposed(&card));

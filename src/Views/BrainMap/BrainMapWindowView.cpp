@@ -1,6 +1,5 @@
 #include "BrainMapWindowView.h"
 
-#include "BrainMapGlassCard.h"
 #include "BrainMapGraphView.h"
 #include "BrainMapNodeInfoBar.h"
 #include "BrainMapPanelTransition.h"
@@ -15,6 +14,7 @@
 #include "Utilities/ColorExtensions.h"
 #include "Utilities/GlassPainter.h"
 #include "Utilities/TagColorPalette.h"
+#include "Views/Window/QuillGlassCardView.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -52,6 +52,8 @@ double unitValue(const UserDefaults &defaults, const QString &key, double fallba
 }
 
 constexpr int panelInset = 12;
+// Every card's rim at its strong end.
+constexpr double cardStrokeOpacity = 0.16;
 constexpr int panelTop = 8;
 constexpr int infoBarBottom = 10;
 // The springs' response times: the toolbar and the info bar, then the side
@@ -84,14 +86,14 @@ BrainMapWindowView::BrainMapWindowView(AppState *appState, QWidget *parent)
     m_tagIndex = new BrainMapTagIndexPanel(m_vm, this);
     m_infoBar = new BrainMapNodeInfoBar(m_vm, this);
     m_settings = new BrainMapSettingsPanel(m_vm, appState, this);
-    m_toolbarCard = new BrainMapGlassCard(m_toolbar, 18, this);
-    m_tagIndexCard = new BrainMapGlassCard(m_tagIndex, 16, this);
-    m_infoBarCard = new BrainMapGlassCard(m_infoBar, 14, this);
-    m_settingsCard = new BrainMapGlassCard(m_settings, 16, this);
+    m_toolbarCard = new QuillGlassCardView(m_toolbar, 18, cardStrokeOpacity, this);
+    m_tagIndexCard = new QuillGlassCardView(m_tagIndex, 16, cardStrokeOpacity, this);
+    m_infoBarCard = new QuillGlassCardView(m_infoBar, 14, cardStrokeOpacity, this);
+    m_settingsCard = new QuillGlassCardView(m_settings, 16, cardStrokeOpacity, this);
     auto *showToolbar =
         new BrainMapSymbolButton(QStringLiteral("chevron.down.circle.fill"), tr("Show Toolbar"), 40, 20, this);
     connect(showToolbar, &QAbstractButton::clicked, this, [this] { m_vm->setShowToolbar(true); });
-    m_showToolbarCard = new BrainMapGlassCard(showToolbar, 22, this);
+    m_showToolbarCard = new QuillGlassCardView(showToolbar, 22, cardStrokeOpacity, this);
 
     using Edge = BrainMapPanelTransition::Edge;
     m_toolbarMove = new BrainMapPanelTransition(m_toolbarCard, Edge::top, columnTransitionMs, this);
@@ -195,9 +197,10 @@ void BrainMapWindowView::layoutPanels()
 {
     // Card geometry includes the shadow margin; the insets are the cards'
     // visible edges.
-    const int side = BrainMapGlassCard::shadowMargin;
-    const int above = BrainMapGlassCard::shadowMargin - 4;
-    const int below = BrainMapGlassCard::shadowMargin + 4;
+    const QMargins shadow = QuillGlassCardView::shadowMargins();
+    const int side = shadow.left();
+    const int above = shadow.top();
+    const int below = shadow.bottom();
     const int inset = panelInset - side;
     const int width = this->width();
     const QRect toolbar(inset, panelTop - above, std::max(0, width - 2 * inset), m_toolbarCard->sizeHint().height());

@@ -7,7 +7,6 @@
 #include <optional>
 
 class AppState;
-class BrainMapGlassCard;
 class BrainMapGraphView;
 class BrainMapNodeInfoBar;
 class BrainMapPanelTransition;
@@ -16,6 +15,7 @@ class BrainMapSymbolButton;
 class BrainMapTagIndexPanel;
 class BrainMapToolbarPanel;
 class BrainMapViewModel;
+class QuillGlassCardView;
 class UserDefaults;
 
 // The brain map window's root: one store of its own, kept in step with the
@@ -42,11 +42,11 @@ public:
     BrainMapTagIndexPanel *tagIndexPanel() const { return m_tagIndex; }
     BrainMapNodeInfoBar *nodeInfoBar() const { return m_infoBar; }
     BrainMapSettingsPanel *settingsPanel() const { return m_settings; }
-    BrainMapGlassCard *toolbarCard() const { return m_toolbarCard; }
-    BrainMapGlassCard *showToolbarCard() const { return m_showToolbarCard; }
-    BrainMapGlassCard *tagIndexCard() const { return m_tagIndexCard; }
-    BrainMapGlassCard *infoBarCard() const { return m_infoBarCard; }
-    BrainMapGlassCard *settingsCard() const { return m_settingsCard; }
+    QuillGlassCardView *toolbarCard() const { return m_toolbarCard; }
+    QuillGlassCardView *showToolbarCard() const { return m_showToolbarCard; }
+    QuillGlassCardView *tagIndexCard() const { return m_tagIndexCard; }
+    QuillGlassCardView *infoBarCard() const { return m_infoBarCard; }
+    QuillGlassCardView *settingsCard() const { return m_settingsCard; }
     // Ends every panel's slide at once, as if its time had run out.
     void finishPanelTransitions();
     QSize windowSize() const { return m_windowSize; }
@@ -80,11 +80,11 @@ private:
     BrainMapTagIndexPanel *m_tagIndex;
     BrainMapNodeInfoBar *m_infoBar;
     BrainMapSettingsPanel *m_settings;
-    BrainMapGlassCard *m_toolbarCard;
-    BrainMapGlassCard *m_showToolbarCard;
-    BrainMapGlassCard *m_tagIndexCard;
-    BrainMapGlassCard *m_infoBarCard;
-    BrainMapGlassCard *m_settingsCard;
+    QuillGlassCardView *m_toolbarCard;
+    QuillGlassCardView *m_showToolbarCard;
+    QuillGlassCardView *m_tagIndexCard;
+    QuillGlassCardView *m_infoBarCard;
+    QuillGlassCardView *m_settingsCard;
     BrainMapPanelTransition *m_toolbarMove;
     BrainMapPanelTransition *m_showToolbarFade;
     BrainMapPanelTransition *m_tagIndexMove;

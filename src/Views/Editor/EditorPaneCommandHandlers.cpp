@@ -1,6 +1,8 @@
 #include "EditorPaneCommandHandlers.h"
 
 #include "EditorPaneSettings.h"
+#include "EditorPaneView.h"
+#include "RichTextViewRepresentable.h"
 #include "LinkSelectionToNote.h"
 #include "Rings/EditorRings.h"
 
@@ -14,7 +16,7 @@
 #include <QApplication>
 #include <QWidget>
 
-EditorPaneCommandHandlers::EditorPaneCommandHandlers(QWidget *pane, AppState *appState,
+EditorPaneCommandHandlers::EditorPaneCommandHandlers(EditorPaneView *pane, AppState *appState,
                                                      std::function<QWidget *()> ringHost)
     : QObject(pane)
     , m_pane(pane)
@@ -31,7 +33,7 @@ EditorPaneCommandHandlers::EditorPaneCommandHandlers(QWidget *pane, AppState *ap
 
 bool EditorPaneCommandHandlers::isInKeyWindow() const
 {
-    QWidget *window = m_pane->window();
+    QWidget *window = m_pane->hostWindow();
     return window && window->isVisible() && window == QApplication::activeWindow();
 }
 

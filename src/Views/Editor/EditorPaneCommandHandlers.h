@@ -8,6 +8,7 @@
 #include <optional>
 
 class AppState;
+class EditorPaneView;
 class EditorRings;
 class QWidget;
 
@@ -20,11 +21,12 @@ class EditorPaneCommandHandlers final : public QObject {
 public:
     // `ringHost` gives the widget the rings lie over: the pane's note text
     // view, or whatever the pane shows instead.
-    EditorPaneCommandHandlers(QWidget *pane, AppState *appState, std::function<QWidget *()> ringHost);
+    EditorPaneCommandHandlers(EditorPaneView *pane, AppState *appState, std::function<QWidget *()> ringHost);
 
     EditorRings *rings() const { return m_rings; }
 
-    // The pane's window is shown and is the application's active window.
+    // The window the pane last learnt it lies in is shown and is the
+    // application's active window.
     bool isInKeyWindow() const;
     // Called when the pane is first shown; later project changes follow by themselves.
     void paneShown();
@@ -39,7 +41,7 @@ private:
     void importPalette();
     void projectMayHaveChanged();
 
-    QWidget *m_pane;
+    EditorPaneView *m_pane;
     QPointer<AppState> m_appState;
     std::function<QWidget *()> m_ringHost;
     EditorRings *m_rings;

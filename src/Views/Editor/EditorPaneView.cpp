@@ -18,6 +18,7 @@
 
 #include "Views/Binder/FolderOutlineView.h"
 #include "Views/Binder/ProjectOutlineView.h"
+#include "Views/Window/HostingWindowReader.h"
 
 #include "Models/NoteRecord.h"
 #include "Platform/MainThread.h"
@@ -101,6 +102,7 @@ EditorPaneView::EditorPaneView(AppState *appState, QWidget *parent, Teleprompter
     connect(strip, &EditorFindStrip::dismissed, this, &EditorPaneView::resetFindUI);
     NotificationCenter::defaultCenter().addObserver(AppCommandEvents::toggleDocumentFind, this,
                                                     [this](const Notification &) { toggleFindStripInKeyWindow(); });
+    HostingWindowReader::placeBehind(this, [this](QWidget *window) { m_hostWindow = window; });
     m_commands = new EditorPaneCommandHandlers(this, appState, [this]() -> QWidget * {
         if (m_editor && m_editor->textView())
             return m_editor->textView();
@@ -428,8 +430,7 @@ void EditorPaneView::refreshWordCount()
 
 void EditorPaneView::toggleFindStripInKeyWindow()
 {
-    QWidget *host = window();
-    if (!host || host != QApplication::activeWindow())
+    if (!m_commands->isInKeyWindow())
         return;
     m_showFindStrip = !m_showFindStrip;
     applyFindState();

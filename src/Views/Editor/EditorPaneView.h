@@ -65,6 +65,9 @@ public:
 
     // The view toggles, the picker rings and linking the selection to a note.
     EditorPaneCommandHandlers *commandHandlers() const { return m_commands; }
+    // The window that shows the pane, as last reported by its window reader;
+    // null until the first report, so commands skip a pane not yet placed.
+    QWidget *hostWindow() const { return m_hostWindow; }
 
     bool showFindStrip() const { return m_showFindStrip; }
     QString findQuery() const { return m_findQuery; }
@@ -111,6 +114,7 @@ private:
     QPointer<AppState> m_appState;
     EditorDraftController *m_draft = nullptr;
     EditorPaneCommandHandlers *m_commands = nullptr;
+    QPointer<QWidget> m_hostWindow;
     QStackedLayout *m_stack = nullptr;
     EditorContentUnavailableView *m_emptyState = nullptr;
     EditorNoteSurface *m_noteSurface = nullptr;

@@ -15,6 +15,18 @@ HostingWindowReader::HostingWindowReader(QWidget *widget, Callback onChange)
     update();
 }
 
+HostingWindowReader *HostingWindowReader::placeBehind(QWidget *content, Callback onChange)
+{
+    auto *behind = new QWidget(content);
+    behind->setAttribute(Qt::WA_TransparentForMouseEvents);
+    behind->setFocusPolicy(Qt::NoFocus);
+    behind->setGeometry(0, 0, 0, 0);
+    behind->lower();
+    // Shown with its parent, so each showing of the content reports.
+    behind->show();
+    return new HostingWindowReader(behind, std::move(onChange));
+}
+
 void HostingWindowReader::setOnChange(Callback onChange)
 {
     m_onChange = std::move(onChange);

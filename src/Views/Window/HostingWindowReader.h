@@ -20,6 +20,10 @@ public:
     using Callback = std::function<void(QWidget *window)>;
 
     HostingWindowReader(QWidget *widget, Callback onChange);
+    // Reads through an empty child laid behind `content`'s other children,
+    // as a view placed behind the content: `content` may itself be the
+    // window that hosts it.
+    static HostingWindowReader *placeBehind(QWidget *content, Callback onChange);
 
     // Reports already scheduled go to the new callback.
     void setOnChange(Callback onChange);

@@ -25,6 +25,7 @@
 #include "Views/Editor/Rings/EditorRings.h"
 #include "Utilities/GlassPainter.h"
 #include "Utilities/RichTextPieces.h"
+#include "Views/Window/HostingWindowReader.h"
 #include "Views/Window/QuickSettingsToolbarConfigurator.h"
 #include "Views/Window/WindowColorScheme.h"
 
@@ -121,6 +122,7 @@ RogueEditorWindowView::RogueEditorWindowView(AppState *appState, const QString &
     connect(m_toolbarConfigurator, &QuickSettingsToolbarConfigurator::toggled, this,
             [this] { setShowQuickSettings(!m_showQuickSettings); });
     m_windowConfigurator = new RogueEditorWindowConfigurator(this);
+    HostingWindowReader::placeBehind(this, [this](QWidget *window) { m_hostWindow = window; });
 
     connect(appState, &AppState::projectWillChange, this, [this] {
         if (hasPendingPersist())
@@ -156,12 +158,11 @@ void RogueEditorWindowView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    m_hostWindow = window();
     // The window's chrome (its toolbar) takes the view's look.
-    m_hostWindow->setPalette(palette());
+    window()->setPalette(palette());
     if (auto *mainWindow = qobject_cast<QMainWindow *>(window()))
         m_toolbarConfigurator->attachToolbarIfNeeded(mainWindow);
-    if (m_hostWindow != this && m_appState)
+    if (window() != this && m_appState)
         m_windowConfigurator->applyInitialSizeIfNeeded(window(), m_windowID, m_appState->rogueEditorPreferredSize());
     if (!m_appeared)
         appear();

@@ -78,7 +78,9 @@ public:
     bool showReplaceControls() const { return m_showReplaceControls; }
     bool colorRingPresented() const;
     bool bulletRingPresented() const;
-    // Shown and the application's key window.
+    // The window as its window reader last reported it; null until then.
+    QWidget *hostWindow() const { return m_hostWindow; }
+    // That window is the application's key window.
     bool isKeyFloatingWindow() const;
 
     void restoreFromSavedState();
