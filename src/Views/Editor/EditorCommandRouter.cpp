@@ -16,6 +16,7 @@
 
 #include "Models/EditorMode.h"
 #include "Models/ShapeEngine/ShapeInsertion.h"
+#include "Models/ShapeEngine/ShapeOrder.h"
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserInteraction.h"
@@ -176,12 +177,13 @@ void EditorCommandRouter::observe(const QString &name, Route route, Action actio
     // The router is the receiver, so an observer never outlives its editor.
     m_observers.append(NotificationCenter::defaultCenter().addObserver(
         name, this, [this, route, action](const Notification &notification) {
-            deliver(route, action, notification.userInfo);
+            deliver(route, action, notification);
         }));
 }
 
-void EditorCommandRouter::deliver(const Route &route, const Action &action, const QVariantMap &userInfo)
+void EditorCommandRouter::deliver(const Route &route, const Action &action, const Notification &notification)
 {
+    const QVariantMap &userInfo = notification.userInfo;
     assertMainThread();
     std::optional<QUuid> target;
     if (route.target == Target::note) {
@@ -210,7 +212,7 @@ void EditorCommandRouter::deliver(const Route &route, const Action &action, cons
     // The action may have run a modal panel; the editor may be gone since.
     if (!m_coordinator || !m_coordinator->textView())
         return;
-    if (route.focusAfter)
+    if (route.focusAfter && notification.sender != EditorFormatNotifications::inspectorCardSender())
         view->setFocus(Qt::OtherFocusReason);
     if (route.snapshotAfter)
         postEditorSelectionSnapshot(view);
@@ -470,13 +472,15 @@ void EditorCommandRouter::installChartCommands()
 
 void EditorCommandRouter::installShapeCommands()
 {
-    // The picker goes to the editor that last took focus, for its note.
-    observe(AppCommandEvents::openShapePicker, Route{Target::lastFocused, false, false, false},
+    // The picker goes to the editor that last took focus, for its note. Shapes
+    // live only beside rich text: the other modes save the text alone, so the
+    // next edit would drop them; both commands beep there.
+    observe(AppCommandEvents::openShapePicker, Route{Target::lastFocused, true, false, false},
             [this](QuillsteadTextView *, const QVariantMap &, bool) {
                 if (m_coordinator)
                     ShapePickerPanelController::shared().present(m_coordinator->parent().noteID);
             });
-    Route insert{Target::note, false};
+    Route insert{Target::note, true};
     insert.targetKeys = {AppCommandEvents::UserInfoKey::targetNoteID, Key::targetNoteID};
     insert.lastFocusedOnly = true;
     observe(AppCommandEvents::insertShape, insert, [](QuillsteadTextView *view, const QVariantMap &userInfo, bool) {
@@ -485,6 +489,7 @@ void EditorCommandRouter::installShapeCommands()
             (raw ? QuillNoteShapeTypes::fromRawValue(*raw) : std::nullopt).value_or(QuillNoteShapeType::rectangle);
         const QRectF visible(view->documentPoint(QPointF()), QSizeF(view->viewport()->size()));
         NoteShapesLayer *layer = view->shapesLayer();
+        ShapeOrder::makeRoom(layer->shapes(), 1);
         const QuillNoteShape shape = ShapeInsertion::makeShape(type, visible, layer->shapes(),
                                                                systemBlue(view->palette()),
                                                                view->palette().color(QPalette::Text));

@@ -11,12 +11,14 @@
 
 class QuillsteadTextView;
 class RichTextViewCoordinator;
+struct Notification;
 
 // The command-bus observers of one note editor. Every editor observes every
 // command; a post naming a note is performed by the editors of that note, a
 // post naming none only by the active document text view. Commands that need
 // rich text beep in the other editor modes. After a command the text view takes
-// the keyboard focus and the selection snapshot is posted.
+// the keyboard focus (unless an inspector card posted it) and the selection
+// snapshot is posted.
 class EditorCommandRouter final : public QObject {
     Q_OBJECT
 public:
@@ -51,7 +53,7 @@ private:
     using Action = std::function<void(QuillsteadTextView *view, const QVariantMap &userInfo, bool targeted)>;
 
     void observe(const QString &name, Route route, Action action);
-    void deliver(const Route &route, const Action &action, const QVariantMap &userInfo);
+    void deliver(const Route &route, const Action &action, const Notification &notification);
 
     void installCharacterCommands();
     void installParagraphCommands();

@@ -2,6 +2,7 @@
 
 #include "Utilities/EditorSelectionSnapshotNotifications.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -61,6 +62,14 @@ inline const QStringList &allNames()
                                    setParagraphBackgroundColor, setImageSize, setImageWrapMode, removeSelectedImage,
                                    resetSelectedImageSize, replaceSelectedImage, updateSelectedChart, startDictation};
     return names;
+}
+
+// The sender of every post made by an inspector card. The editor acts on it
+// without taking the keyboard: the card's field may be in the middle of typing.
+inline QObject *inspectorCardSender()
+{
+    static QObject sender;
+    return &sender;
 }
 
 // The value a sender puts under a colour key to say "clear" (the highlight, the

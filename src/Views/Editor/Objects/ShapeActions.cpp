@@ -3,6 +3,8 @@
 #include "NoteShapesLayer.h"
 #include "ShapeInlineTextField.h"
 
+#include "Models/ShapeEngine/ShapeOrder.h"
+
 #include <QGuiApplication>
 #include <QSet>
 #include <QTextDocument>
@@ -138,6 +140,7 @@ void toggleLock(NoteShapesLayer *layer)
 
 void bringToFront(NoteShapesLayer *layer)
 {
+    ShapeOrder::makeRoom(layer->shapes(), qint64(selectedIDs(layer).size()));
     qint64 top = 0;
     bool any = false;
     for (const QuillNoteShape &shape : layer->shapes()) {
@@ -149,6 +152,7 @@ void bringToFront(NoteShapesLayer *layer)
 
 void sendToBack(NoteShapesLayer *layer)
 {
+    ShapeOrder::makeRoom(layer->shapes(), qint64(selectedIDs(layer).size()));
     qint64 bottom = 0;
     bool any = false;
     for (const QuillNoteShape &shape : layer->shapes()) {

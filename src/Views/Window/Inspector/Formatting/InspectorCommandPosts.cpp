@@ -14,7 +14,7 @@ void postWithTarget(const AppState *appState, const QString &name, QVariantMap u
         if (const std::optional<QUuid> noteID = appState->selectedNoteID())
             userInfo.insert(targetKey, QVariant::fromValue(*noteID));
     }
-    NotificationCenter::defaultCenter().post(name, nullptr, userInfo);
+    NotificationCenter::defaultCenter().post(name, EditorFormatNotifications::inspectorCardSender(), userInfo);
 }
 
 } // namespace
