@@ -146,6 +146,9 @@ QuillPDFEditorView::QuillPDFEditorView(AppState *appState, QWidget *parent)
 QuillPDFEditorView::~QuillPDFEditorView()
 {
     NotificationCenter::defaultCenter().removeObservers(this);
+    // Letting the page view go reports page 0; the reading position on disk
+    // is the last one the reader settled on, so teardown writes nothing.
+    disconnect(m_pageView, nullptr, this, nullptr);
     m_pageView->setPointerHandler(nullptr);
     m_pageView->setDocument(nullptr);
     removeTemporaryCopy();
