@@ -111,13 +111,13 @@ private slots:
     {
         const QUuid first = QUuid::createUuid();
         MarkedText::set(m_view.get(), QStringLiteral("see| here"));
-        QVERIFY(!EditorTextBridge::linkSelectedText(first));
+        QVERIFY(!EditorTextBridge::linkSelectedText(m_view.get(), first));
         QCOMPARE(m_interaction->beeps, 1);
 
         MarkedText::set(m_view.get(), QStringLiteral("«see» here"));
-        QVERIFY(EditorTextBridge::linkSelectedText(first));
+        QVERIFY(EditorTextBridge::linkSelectedText(m_view.get(), first));
         const QUuid second = QUuid::createUuid();
-        QVERIFY(EditorTextBridge::linkSelectedText(second));
+        QVERIFY(EditorTextBridge::linkSelectedText(m_view.get(), second));
         QTextCursor probe(m_view->document());
         probe.setPosition(1);
         QCOMPARE(probe.charFormat().anchorHref(), EditorTextBridge::noteLinkUrl(second));

@@ -324,9 +324,8 @@ QString EditorTextBridge::noteLinkUrl(const QUuid &noteID)
     return QStringLiteral("quillstead://note/") + JsonCodec::uuidString(noteID);
 }
 
-bool EditorTextBridge::linkSelectedText(const QUuid &noteID)
+bool EditorTextBridge::linkSelectedText(QTextEdit *view, const QUuid &noteID)
 {
-    QTextEdit *view = activeDocumentTextView();
     if (!view) {
         beep();
         return false;

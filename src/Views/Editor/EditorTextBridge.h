@@ -48,7 +48,9 @@ public:
     static bool replaceCurrent(const QString &query, const QString &replacement);
     // The number of matches replaced, as one undo step.
     static int replaceAll(const QString &query, const QString &replacement);
-    static bool linkSelectedText(const QUuid &noteID);
+    // Links the selection of `view` (the active document text view when the
+    // command started); false, with a beep, without a view or a selection.
+    static bool linkSelectedText(QTextEdit *view, const QUuid &noteID);
     // The caret's line in the scroll view's coordinates; (300, 200, 2, 20) without a view.
     static QRect cursorRectInScrollView();
 

@@ -10,6 +10,7 @@
 
 #include <QCollator>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -61,7 +62,9 @@ void linkSelectionToNote(const AppState &appState)
                                tr("Switch this note to Rich Text before linking selected text to another note."));
         return;
     }
-    const QTextEdit *view = EditorTextBridge::activeDocumentTextView();
+    // Taken now: the chooser returns before the window manager makes the
+    // main window active again, when no text view is active.
+    const QPointer<QTextEdit> view = EditorTextBridge::activeDocumentTextView();
     if (!view || !view->textCursor().hasSelection()) {
         UserInteraction::current().beep();
         return;
@@ -83,7 +86,7 @@ void linkSelectionToNote(const AppState &appState)
     const std::optional<int> chosen = UserInteraction::current().chooseItem(choice);
     if (!chosen || *chosen < 0 || *chosen >= targets.size())
         return;
-    EditorTextBridge::linkSelectedText(targets.at(*chosen).id);
+    EditorTextBridge::linkSelectedText(view, targets.at(*chosen).id);
 }
 
 } // namespace LinkSelectionToNote
