@@ -21,6 +21,7 @@
 #include "Views/Editor/FormattingToolbarCommands.h"
 #include "Views/Editor/QuillsteadTextView.h"
 #include "Views/Editor/RichTextViewRepresentable.h"
+#include "Views/Window/PaneFileLauncher/PaneFileChooserView.h"
 #include "Views/Window/QuickSettingsToolbarConfigurator.h"
 #include "Views/Editor/EditorFindStrip.h"
 #include "Views/Window/RogueEditor/RogueEditorStatusBar.h"
@@ -453,6 +454,37 @@ private slots:
         QCOMPARE(stored(state(), id)->plainBody, QStringLiteral("Chosen words"));
         window.view->openImportedEntry(PaneNavigationEntry::base());
         QCOMPARE(window.view->plainBody(), QStringLiteral("Chosen words"));
+    }
+
+    // After a relaunch the chooser lists notes without their content; the one
+    // picked is read first, so the window shows and keeps its words.
+    void aNoteNotYetReadIsLoadedBeforeItIsShown()
+    {
+        state().openProject(m_opened->project.id, false);
+        const auto record = [this] {
+            for (const NoteRecord &note : state().notes()) {
+                if (note.id == m_note.id)
+                    return note;
+            }
+            return NoteRecord();
+        };
+        QVERIFY(!record().contentLoaded);
+        const QString id = state().createRogueEditorWindowID();
+        FloatingWindow window(&state(), id);
+        window.activate();
+        window.type(QStringLiteral("scratch"));
+        window.view->setShowQuickSettings(true);
+        window.view->quickSettingsOverlay()->launchEditorChooser(EditorQuickImportKind::file);
+        auto *chooser = qobject_cast<PaneFileChooserView *>(window.view->quickSettingsOverlay()->chooser());
+        QVERIFY(chooser);
+        const QList<PaneFileChooserView::Entry> entries = chooser->filteredEntries();
+        const auto letter = std::find_if(entries.cbegin(), entries.cend(),
+                                         [this](const PaneFileChooserView::Entry &entry) { return entry.note.id == m_note.id; });
+        QVERIFY(letter != entries.cend());
+        chooser->open(*letter);
+        QCOMPARE(window.view->plainBody(), m_note.body);
+        QCOMPARE(window.textView()->toPlainText(), m_note.body);
+        QCOMPARE(stored(state(), id)->plainBody, m_note.body);
     }
 
     void pdfNoteStaysShownAcrossAProjectSwitch()

@@ -7,6 +7,7 @@
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/UserInteraction.h"
 #include "State/AppCommandEvents.h"
 #include "State/AppState.h"
 #include "State/BulletRingController.h"
@@ -346,7 +347,15 @@ void RogueEditorWindowView::openImportedEntry(const PaneNavigationEntry &entry)
 {
     if (!entry.isFile())
         return;
-    const NoteRecord &note = entry.note();
+    // The choosers hand over outline records; a window given one without its
+    // content would show, and then save, an empty copy.
+    const std::optional<NoteRecord> withContent =
+        entry.note().contentLoaded ? std::optional(entry.note()) : m_appState->noteWithContent(entry.note().id);
+    if (!withContent) {
+        UserInteraction::current().beep();
+        return;
+    }
+    const NoteRecord &note = *withContent;
     m_sourceNoteID = note.id;
     m_loadedImportedNote.reset();
     if (note.isEmbeddedPDF())
