@@ -8,6 +8,8 @@
 #include "Views/Editor/TitleEditorFormattingRoute.h"
 
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QRegularExpression>
 
 BinderTitleEditorTextView::BinderTitleEditorTextView(QWidget *parent)
     : QTextEdit(parent)
@@ -72,7 +74,29 @@ void BinderTitleEditorTextView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (!moveFocusToBodyEditor())
+            clearFocus();
+        event->accept();
+        return;
+    }
     QTextEdit::keyPressEvent(event);
+}
+
+void BinderTitleEditorTextView::insertFromMimeData(const QMimeData *source)
+{
+    if (!source || !source->hasText()) {
+        QTextEdit::insertFromMimeData(source);
+        return;
+    }
+    static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}\\x{0085}\\x{000B}\\x{000C}]+"));
+    const QString text = source->text();
+    if (!text.contains(lineBreaks)) {
+        QTextEdit::insertFromMimeData(source);
+        return;
+    }
+    textCursor().insertText(text.trimmed().replace(lineBreaks, QStringLiteral(" ")));
+    ensureCursorVisible();
 }
 
 bool BinderTitleEditorTextView::focusNextPrevChild(bool)

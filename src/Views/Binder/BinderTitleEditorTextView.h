@@ -7,7 +7,9 @@
 #include <QTextEdit>
 
 // The text view of a rich title. Tab hands the focus to the note body of the
-// same window when there is one; otherwise it types a tab.
+// same window when there is one; otherwise it types a tab. A title is one
+// line: Return ends the edit (the body takes the focus, as with Tab, or the
+// field gives it up) and line breaks in pasted or dropped text become spaces.
 class BinderTitleEditorTextView final : public QTextEdit, public RichTitleEditing {
     Q_OBJECT
 public:
@@ -31,6 +33,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool focusNextPrevChild(bool next) override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     bool moveFocusToBodyEditor();

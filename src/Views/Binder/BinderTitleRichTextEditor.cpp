@@ -64,8 +64,10 @@ void BinderTitleRichTextEditor::setTextAccessibleName(const QString &name)
 
 void BinderTitleRichTextEditor::update(Description description)
 {
+    const bool movedElsewhere = !m_reporting
+        && (description.rtfData != m_description.rtfData || description.plainFallback != m_description.plainFallback);
     m_description = std::move(description);
-    apply(m_loadedID != m_description.itemID);
+    apply(m_loadedID != m_description.itemID || movedElsewhere);
 }
 
 void BinderTitleRichTextEditor::apply(bool reload)
@@ -112,5 +114,6 @@ void BinderTitleRichTextEditor::reportChange()
     if (m_loading || !m_description.onChange)
         return;
     const QTextDocument *document = m_textView->document();
+    const QScopedValueRollback<bool> reporting(m_reporting, true);
     m_description.onChange(document->toPlainText(), QuillsteadRTF::data(*document));
 }

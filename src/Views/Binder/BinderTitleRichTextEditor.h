@@ -13,8 +13,10 @@ class BinderTitleEditorTextView;
 
 // The one-band rich-text editor of a note, folder or project title. It shows
 // the stored RTF (or a plain fallback), reports every edit as plain text and
-// RTF, and never writes a record itself. While one item is shown, updates
-// never overwrite what the user is typing; a new item id reloads at once.
+// RTF, and never writes a record itself. While one item is shown, the echo of
+// its own edits never overwrites what the user is typing; a title written
+// elsewhere (another title editor) and a new item id reload at once, so the
+// field never writes over a title it has not shown.
 class BinderTitleRichTextEditor final : public QWidget {
     Q_OBJECT
 public:
@@ -48,4 +50,6 @@ private:
     BinderTitleEditorTextView *m_textView = nullptr;
     std::optional<QUuid> m_loadedID;
     bool m_loading = false;
+    // Set while an edit is reported: updates then are its echo.
+    bool m_reporting = false;
 };
