@@ -116,6 +116,15 @@ void EditorColorPanelController::presentForTextView(QObject *view, const std::op
     orderFront(colorPanel);
 }
 
+void EditorColorPanelController::handOverWell(const QObject *from, QObject *to, std::function<void(const QColor &)> apply)
+{
+    assertMainThread();
+    if (!servesWell(from) || !to)
+        return;
+    m_well = to;
+    m_applyToWell = std::move(apply);
+}
+
 void EditorColorPanelController::releaseWell()
 {
     m_well.clear();

@@ -47,6 +47,12 @@ public:
     void presentForTextView(QObject *view, const std::optional<QColor> &initialColor,
                             std::function<void(const QColor &)> apply);
 
+    // Whether the panel's colours go to `well`.
+    bool servesWell(const QObject *well) const { return m_applyToWell && m_well == well; }
+    // A well built in place of the one the panel serves takes its place; the
+    // panel keeps its colour and stays where it is.
+    void handOverWell(const QObject *from, QObject *to, std::function<void(const QColor &)> apply);
+
     // The panel's action: one post (or one title change) per colour.
     void colorChanged(const QColor &color);
 

@@ -36,11 +36,26 @@ void SettingsColorWell::setDimmed(bool dimmed)
 
 void SettingsColorWell::openPanel()
 {
+    EditorColorPanelController::shared().presentForColorWell(this, m_color, reporter());
+}
+
+std::function<void(const QColor &)> SettingsColorWell::reporter()
+{
     QPointer<SettingsColorWell> self(this);
-    EditorColorPanelController::shared().presentForColorWell(this, m_color, [self](const QColor &picked) {
+    return [self](const QColor &picked) {
         if (self)
             emit self->colorPicked(picked);
-    });
+    };
+}
+
+bool SettingsColorWell::servesPanel() const
+{
+    return EditorColorPanelController::shared().servesWell(this);
+}
+
+void SettingsColorWell::takeOverPanel(const SettingsColorWell *previous)
+{
+    EditorColorPanelController::shared().handOverWell(previous, this, reporter());
 }
 
 void SettingsColorWell::paintEvent(QPaintEvent *)

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QColor>
 
+#include <functional>
+
 // The settings window's colour control: a bordered 42 × 24 swatch of its
 // colour over a checkerboard. A click aims the application's one colour panel
 // (opacity shown) at this well; every colour the user picks there is reported
@@ -20,6 +22,12 @@ public:
 
     QSize sizeHint() const override;
 
+    // Whether the colour panel currently reports to this well.
+    bool servesPanel() const;
+    // Takes over the panel from `previous` (a well this one replaces, for the
+    // same setting) when the panel reports to it; the panel is left as it is.
+    void takeOverPanel(const SettingsColorWell *previous);
+
 signals:
     void colorPicked(const QColor &color);
 
@@ -28,6 +36,7 @@ protected:
 
 private:
     void openPanel();
+    std::function<void(const QColor &)> reporter();
 
     QColor m_color = Qt::white;
     bool m_dimmed = false;

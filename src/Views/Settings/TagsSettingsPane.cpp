@@ -226,7 +226,7 @@ QWidget *TagsSettingsPane::optionsCard()
         };
         refresh();
         connect(&m_appState, option.changed, box, refresh);
-        connect(box, &QCheckBox::clicked, this, [this, setter](bool checked) {
+        connect(box, &QCheckBox::toggled, this, [this, setter](bool checked) {
             (m_appState.*setter)(checked);
             m_appState.saveAutoTagSettings();
         });
@@ -412,28 +412,50 @@ void TagsSettingsPane::rebuildExceptions()
 
 void TagsSettingsPane::rebuildTags()
 {
-    while (QLayoutItem *item = m_tagRows->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    // The old rows go only once the new ones stand: saving a picked colour
+    // rebuilds them, and the well the colour panel reports to hands it over
+    // to its tag's new well, so the next pick counts.
+    QList<QLayoutItem *> oldRows;
+    while (QLayoutItem *item = m_tagRows->takeAt(0))
+        oldRows.append(item);
+    const SettingsColorWell *picking = nullptr;
+    for (QLayoutItem *item : std::as_const(oldRows)) {
+        if (!item->widget())
+            continue;
+        for (const SettingsColorWell *well : item->widget()->findChildren<SettingsColorWell *>()) {
+            if (well->servesPanel())
+                picking = well;
+        }
     }
+
     const QList<TagRecord> tags = m_appState.tagLibrary();
     m_countCaption->setText(countCaption(int(tags.size())));
     if (tags.isEmpty()) {
         m_tagRows->addWidget(emptyState());
-        return;
-    }
-    QFrame *list = SettingsRows::card(QStringLiteral("tagLibraryList"), 0.22, 14, 0);
-    auto *rows = static_cast<QVBoxLayout *>(list->layout());
-    rows->setSpacing(0);
-    for (qsizetype index = 0; index < tags.size(); ++index) {
-        if (index > 0) {
-            QFrame *line = SettingsRows::divider();
-            line->setContentsMargins(16, 0, 0, 0);
-            rows->addWidget(line);
+    } else {
+        QFrame *list = SettingsRows::card(QStringLiteral("tagLibraryList"), 0.22, 14, 0);
+        auto *rows = static_cast<QVBoxLayout *>(list->layout());
+        rows->setSpacing(0);
+        for (qsizetype index = 0; index < tags.size(); ++index) {
+            if (index > 0) {
+                QFrame *line = SettingsRows::divider();
+                line->setContentsMargins(16, 0, 0, 0);
+                rows->addWidget(line);
+            }
+            rows->addWidget(settingsTagRow(tags.at(index)));
         }
-        rows->addWidget(settingsTagRow(tags.at(index)));
+        m_tagRows->addWidget(list);
+        if (picking) {
+            for (SettingsColorWell *well : list->findChildren<SettingsColorWell *>()) {
+                if (well->property("tagName") == picking->property("tagName"))
+                    well->takeOverPanel(picking);
+            }
+        }
     }
-    m_tagRows->addWidget(list);
+    for (QLayoutItem *item : std::as_const(oldRows)) {
+        delete item->widget();
+        delete item;
+    }
 }
 
 QWidget *TagsSettingsPane::emptyState()
@@ -473,6 +495,7 @@ QWidget *TagsSettingsPane::settingsTagRow(const TagRecord &tag)
     auto *well = new SettingsColorWell(entry);
     well->setFixedSize(22, 22);
     well->setColor(tagColor(name));
+    well->setProperty("tagName", name);
     well->setToolTip(QStringLiteral("Change tag color"));
     well->setAccessibleName(QStringLiteral("Change tag color"));
     connect(well, &SettingsColorWell::colorPicked, this, [this, name](const QColor &color) {
