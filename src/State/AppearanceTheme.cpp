@@ -99,7 +99,10 @@ AppearanceTheme AppearanceTheme::captureCurrentState(const QString &name, const 
             theme.*d.boolMember = convertedBool(stored);
             break;
         case Kind::Double:
-            theme.*d.doubleMember = convertedDouble(stored);
+            // JSON holds no "inf" or "nan": such a preference keeps the
+            // field's default, so the theme can always be saved.
+            if (const double value = convertedDouble(stored); std::isfinite(value))
+                theme.*d.doubleMember = value;
             break;
         case Kind::Text:
             if (auto text = convertedText(stored))

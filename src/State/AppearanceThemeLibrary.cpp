@@ -6,6 +6,7 @@
 #include "Platform/JsonCodec.h"
 #include "Platform/MainThread.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/UserInteraction.h"
 
 #include <QCollator>
 #include <QJsonArray>
@@ -183,17 +184,23 @@ void AppearanceThemeLibrary::save()
 {
     assertMainThread();
     QJsonArray array;
-    bool encoded = true;
+    std::optional<QString> failure;
     for (const AppearanceThemeBundle &b : m_bundles) {
         auto json = b.toJson();
         if (!json) {
-            encoded = false;
+            failure = json.errorMessage();
             break;
         }
         array.append(*json);
     }
-    if (encoded)
+    if (failure) {
+        // The stored library stays as it was; the change is not kept.
+        UserInteraction::current().showAlert({QStringLiteral("Unable to Save Themes"),
+                                              QStringLiteral("Quillstead could not save the theme library. ") + *failure,
+                                              UserInteraction::AlertStyle::Warning});
+    } else {
         m_defaults.setData(libraryKey, JsonCodec::compactBytes(array));
+    }
     if (m_activeID)
         m_defaults.setString(activeIDKey, JsonCodec::uuidString(*m_activeID));
     else

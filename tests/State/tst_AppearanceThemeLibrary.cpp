@@ -1,3 +1,4 @@
+#include "support/RecordingUserInteraction.h"
 #include "support/TestEnvironment.h"
 
 #include "Platform/JsonCodec.h"
@@ -328,16 +329,38 @@ private slots:
         QCOMPARE(merged.value("dark").toString(), QStringLiteral("x"));
     }
 
-    void nonFiniteValuesKeepTheStoredLibrary()
+    // A preference holding "inf" or "nan" (as a number or as text) keeps the
+    // theme field's default; every change to the library is still stored.
+    void nonFinitePreferencesStillSave_data()
     {
-        Library library(*m_defaults);
-        const QByteArray before = m_defaults->dataValue(Library::libraryKey).value();
-        m_defaults->setDouble(QStringLiteral("settings.appearance.shield.strength"), std::numeric_limits<double>::infinity());
-        library.saveCurrentAsTheme(QStringLiteral("Broken"));
-        // The library value stays readable; the id is still written.
-        QCOMPARE(m_defaults->dataValue(Library::libraryKey).value(), before);
-        QCOMPARE(m_defaults->stringValue(Library::activeIDKey),
-                 std::optional(JsonCodec::uuidString(library.themeBundles().last().id)));
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("inf") << QVariant(std::numeric_limits<double>::infinity());
+        QTest::newRow("nan") << QVariant(std::numeric_limits<double>::quiet_NaN());
+        QTest::newRow("text inf") << QVariant(QStringLiteral("-inf"));
+        QTest::newRow("text nan") << QVariant(QStringLiteral("nan"));
+    }
+    void nonFinitePreferencesStillSave()
+    {
+        QFETCH(QVariant, stored);
+        RecordingUserInteraction interaction;
+        QVERIFY(m_defaults->setValue(QStringLiteral("settings.appearance.shield.strength"), stored));
+        QUuid copyID;
+        {
+            Library library(*m_defaults);
+            library.saveCurrentAsTheme(QStringLiteral("Evening"));
+            const QUuid saved = library.themeBundles().last().id;
+            library.renameTheme(saved, QStringLiteral("Dusk"));
+            copyID = library.duplicateTheme(saved).value();
+            library.updateTheme(copyID, AppearanceThemeMode::dark);
+            library.deleteTheme(saved);
+        }
+        const Library reopened(*m_defaults);
+        const QStringList shown = names(reopened);
+        QVERIFY(!shown.contains(QStringLiteral("Dusk")));
+        QVERIFY(shown.contains(QStringLiteral("Copy of Dusk")));
+        QCOMPARE(reopened.themeBundles().last().id, copyID);
+        QCOMPARE(reopened.themeBundles().last().dark.shieldStrength, AppearanceTheme().shieldStrength);
+        QVERIFY(interaction.alerts.isEmpty());
     }
 
     void hostilePreferencesLoad()
