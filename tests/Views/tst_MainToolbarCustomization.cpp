@@ -295,6 +295,37 @@ private slots:
         QCOMPARE(ToolbarPreviewTile::previewWidth(*MainToolbarRegistry::definition(id), mode), width);
     }
 
+    // The sheet stops adding where the store stops keeping: a full toolbar
+    // says so, refuses the next item with a beep, and comes back as saved.
+    void aFullToolbarStopsAtWhatTheStoreKeeps()
+    {
+        RecordingUserInteraction interaction;
+        MainToolbarStore store;
+        Items items(MainToolbarStore::maximumStoredItems - 2, divider);
+        items.prepend(newNote);
+        store.setConfiguration(config(items));
+        MainToolbarCustomizationView view(store);
+        ToolbarPaletteTile *dividerTile = nullptr;
+        for (ToolbarPaletteTile *tile : view.paletteTiles()) {
+            if (tile->definition().id == divider)
+                dividerTile = tile;
+        }
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTest::mouseClick(dividerTile, Qt::LeftButton);
+        QCOMPARE(view.draft().items.size(), MainToolbarStore::maximumStoredItems);
+        QVERIFY(dividerTile->isDimmed());
+        QVERIFY(view.countLabel()->text().startsWith(QStringLiteral("256 items")));
+        QVERIFY(view.countLabel()->text().contains(QStringLiteral("most")));
+        QTest::mouseClick(dividerTile, Qt::LeftButton);
+        view.beginPaletteDrag(divider);
+        QVERIFY(!view.performDrop(0, true));
+        QCOMPARE(interaction.beeps, 1);
+        QCOMPARE(view.draft().items.size(), MainToolbarStore::maximumStoredItems);
+        view.commit();
+        QCOMPARE(MainToolbarStore().configuration().items.size(), MainToolbarStore::maximumStoredItems);
+    }
+
     void doneSavesAndCancelRestores()
     {
         MainToolbarStore store;

@@ -245,7 +245,9 @@ void MainToolbarCustomizationView::setDisplayMode(MainToolbarDisplayMode mode)
 
 void MainToolbarCustomizationView::refresh()
 {
-    m_countLabel->setText(QString::number(m_draft.items.size()) + QStringLiteral(" items"));
+    const QString count = QString::number(m_draft.items.size()) + QStringLiteral(" items");
+    // The store keeps no more than this; the sheet says so instead of saving more.
+    m_countLabel->setText(isFull() ? count + QStringLiteral(" — the most a toolbar holds") : count);
     m_picker->setCurrentIndex(int(m_draft.displayMode));
     m_fieldStrip->setItems(m_draft.items, m_draft.displayMode);
     for (ToolbarPaletteTile *tile : m_paletteTiles) {
@@ -261,10 +263,15 @@ void MainToolbarCustomizationView::refreshHighlights()
     m_removeZone->setActive(m_draggingCurrentIndex.has_value());
 }
 
+bool MainToolbarCustomizationView::isFull() const
+{
+    return m_draft.items.size() >= MainToolbarStore::maximumStoredItems;
+}
+
 bool MainToolbarCustomizationView::canAdd(MainToolbarItemID id) const
 {
     const std::optional<MainToolbarItemDefinition> definition = MainToolbarRegistry::definition(id);
-    if (!definition)
+    if (!definition || isFull())
         return false;
     return definition->allowsMultiple || !m_draft.items.contains(id);
 }

@@ -36,6 +36,8 @@ public:
     void setDisplayMode(MainToolbarDisplayMode mode);
 
     bool canAdd(MainToolbarItemID id) const;
+    // Holding as many items as the store keeps.
+    bool isFull() const;
     // Inserts at the index held to 0…count, or beeps when the item cannot be added.
     void add(MainToolbarItemID id, qsizetype index);
     void removeCurrentItem(qsizetype index);
