@@ -156,9 +156,9 @@ BrainMapSettingsPanel::BrainMapSettingsPanel(BrainMapViewModel *vm, AppState *ap
             m_vm->setLayoutSpeed(*speed);
     });
     m_sameNoteEdges = addToggle(filtersColumn, tr("Same-note edges"));
-    connect(m_sameNoteEdges, &QCheckBox::clicked, vm, &BrainMapViewModel::setShowSameNoteEdges);
+    connect(m_sameNoteEdges, &QCheckBox::toggled, vm, &BrainMapViewModel::setShowSameNoteEdges);
     m_sameTagEdges = addToggle(filtersColumn, tr("Same-tag edges"));
-    connect(m_sameTagEdges, &QCheckBox::clicked, vm, &BrainMapViewModel::setShowSameTagEdges);
+    connect(m_sameTagEdges, &QCheckBox::toggled, vm, &BrainMapViewModel::setShowSameTagEdges);
     addSection(list, tr("Filters"), filters, true);
 
     // Groups.
@@ -203,7 +203,7 @@ BrainMapSettingsPanel::BrainMapSettingsPanel(BrainMapViewModel *vm, AppState *ap
     addSlider(displayColumn, tr("Node opacity"), BrainMapViewModel::nodeOpacityRange, "%.2f", &BrainMapViewModel::nodeOpacity,
               &BrainMapViewModel::setNodeOpacity);
     m_grayscale = addToggle(displayColumn, tr("Grayscale nodes"));
-    connect(m_grayscale, &QCheckBox::clicked, vm, &BrainMapViewModel::setGrayscaleMode);
+    connect(m_grayscale, &QCheckBox::toggled, vm, &BrainMapViewModel::setGrayscaleMode);
     connect(addResetButton(displayColumn, tr("Reset Dot Display")), &QPushButton::clicked, this,
             &BrainMapSettingsPanel::resetDotDisplay);
     addSection(list, tr("Display"), display, false);

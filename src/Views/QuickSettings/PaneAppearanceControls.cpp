@@ -95,7 +95,7 @@ PaneAppearanceControls::PaneAppearanceControls(Bindings bindings, QList<CodableR
 
     m_glass = new QuickSettingsSwitch(tr("Quill Glass"), this);
     column->addWidget(m_glass);
-    connect(m_glass, &QuickSettingsSwitch::clicked, this, [this](bool on) {
+    connect(m_glass, &QuickSettingsSwitch::toggled, this, [this](bool on) {
         assertMainThread();
         m_bindings.quillEnabled.set(on);
         emit edited();

@@ -176,7 +176,7 @@ PaneQuickSettingsPanel::PaneQuickSettingsPanel(Inputs inputs, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
-    connect(m_lockSwitch, &QuickSettingsSwitch::clicked, this, [this](bool locked) {
+    connect(m_lockSwitch, &QuickSettingsSwitch::toggled, this, [this](bool locked) {
         assertMainThread();
         m_inputs.paneLocked.set(locked);
         refresh();

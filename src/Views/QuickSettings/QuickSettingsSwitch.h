@@ -3,8 +3,9 @@
 #include <QAbstractButton>
 
 // A labelled switch: the title at the leading edge, a small capsule switch
-// at the trailing edge. Checkable; `clicked(bool)` carries a user's change,
-// setChecked() only shows a value.
+// at the trailing edge. Checkable; owners write on `toggled(bool)`, which a
+// click, a key and the accessibility interface's toggle all send, and show a
+// stored value with setChecked() under a signal blocker.
 class QuickSettingsSwitch final : public QAbstractButton {
     Q_OBJECT
 public:

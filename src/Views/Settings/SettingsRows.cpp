@@ -72,7 +72,7 @@ QCheckBox *toggle(const QString &title, const QString &key)
         const QSignalBlocker blocker(box);
         box->setChecked(SettingsKeyRegistry::boolValue(key));
     });
-    QObject::connect(box, &QCheckBox::clicked, box, [key](bool checked) {
+    QObject::connect(box, &QCheckBox::toggled, box, [key](bool checked) {
         UserDefaults::standard().setBool(key, checked);
     });
     return box;

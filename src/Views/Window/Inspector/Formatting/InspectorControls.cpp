@@ -304,7 +304,7 @@ ToggleRow::ToggleRow(const QString &title, QWidget *parent) : QWidget(parent)
     m_box->setAccessibleName(title);
     m_box->setFont(SemanticFont::font(SemanticFont::Role::caption));
     layout->addWidget(m_box);
-    connect(m_box, &QCheckBox::clicked, this, [this](bool checked) {
+    connect(m_box, &QCheckBox::toggled, this, [this](bool checked) {
         // The switch shows the editor's state, not the click, until a snapshot says otherwise.
         const QSignalBlocker blocker(m_box);
         m_box->setChecked(!checked);
