@@ -3,6 +3,7 @@
 #include "Platform/MainThread.h"
 #include "Platform/UserDefaults.h"
 #include "State/QuickSettingsDefaults.h"
+#include "Utilities/ExportManager.h"
 
 #include <QHash>
 
@@ -76,16 +77,18 @@ Table buildTable()
     t.number("settings.editor.pageMarginLeft", 72);
     t.number("settings.editor.pageMarginRight", 72);
     t.flag("settings.editor.rulerVisible", false);
-    t.flag("settings.editor.headerEnabled", false);
-    t.flag("settings.editor.footerEnabled", true);
+    // The export reads these with the same defaults.
+    namespace HeaderFooter = ExportManager::HeaderFooterDefaults;
+    t.flag("settings.editor.headerEnabled", HeaderFooter::headerEnabled);
+    t.flag("settings.editor.footerEnabled", HeaderFooter::footerEnabled);
     t.text("settings.editor.headerText", QString());
     t.text("settings.editor.footerText", QString());
     t.flag("settings.editor.headerIncludePageNumber", false);
     t.flag("settings.editor.footerIncludePageNumber", false);
-    t.flag("settings.editor.headerIncludeTitle", true);
-    t.flag("settings.editor.footerIncludeTitle", false);
-    t.flag("settings.editor.headerIncludeDate", false);
-    t.flag("settings.editor.footerIncludeDate", false);
+    t.flag("settings.editor.headerIncludeTitle", HeaderFooter::headerIncludeTitle);
+    t.flag("settings.editor.footerIncludeTitle", HeaderFooter::footerIncludeTitle);
+    t.flag("settings.editor.headerIncludeDate", HeaderFooter::includeDate);
+    t.flag("settings.editor.footerIncludeDate", HeaderFooter::includeDate);
 
     const QString a = QStringLiteral("settings.appearance.");
     t.flag("settings.appearance.quill.enabled", true);

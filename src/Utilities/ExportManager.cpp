@@ -119,15 +119,17 @@ std::optional<QString> headerFooterText(const NoteRecord &note, bool isHeader)
 {
     const UserDefaults &defaults = UserDefaults::standard();
     const QString prefix = QStringLiteral("settings.editor.") + (isHeader ? QStringLiteral("header") : QStringLiteral("footer"));
-    if (!defaults.boolValue(prefix + QStringLiteral("Enabled"), false))
+    namespace Default = HeaderFooterDefaults;
+    if (!defaults.boolValue(prefix + QStringLiteral("Enabled"), isHeader ? Default::headerEnabled : Default::footerEnabled))
         return std::nullopt;
     QStringList items;
-    if (defaults.boolValue(prefix + QStringLiteral("IncludeTitle"), false))
+    if (defaults.boolValue(prefix + QStringLiteral("IncludeTitle"),
+                           isHeader ? Default::headerIncludeTitle : Default::footerIncludeTitle))
         items.append(note.titleForList());
     const QString text = defaults.stringValue(prefix + QStringLiteral("Text"), QString());
     if (!text.isEmpty())
         items.append(text);
-    if (defaults.boolValue(prefix + QStringLiteral("IncludeDate"), false))
+    if (defaults.boolValue(prefix + QStringLiteral("IncludeDate"), Default::includeDate))
         items.append(mediumDate(QDate::currentDate()));
     if (items.isEmpty())
         return std::nullopt;

@@ -44,6 +44,17 @@ inline const QString markdownFailureTitle = QStringLiteral("Unable to Export Mar
 // Said when a PDF note's document cannot be had or written.
 inline const QString fileWriteUnknownMessage = QStringLiteral("The file couldn't be saved.");
 
+// The defaults of the header and footer preferences, for keys never written.
+// The settings window's key registry shows these same ones, so a switch shown
+// on is one the export follows.
+namespace HeaderFooterDefaults {
+inline constexpr bool headerEnabled = false;
+inline constexpr bool footerEnabled = true;
+inline constexpr bool headerIncludeTitle = true;
+inline constexpr bool footerIncludeTitle = false;
+inline constexpr bool includeDate = false;
+} // namespace HeaderFooterDefaults
+
 // The note's list title with every "/" made "-": a name, never a path.
 QString suggestedBaseName(const NoteRecord &note);
 // The base name, then "." and the extension.

@@ -284,8 +284,15 @@ private slots:
             << QVariantMap{{u"settings.editor.headerEnabled"_qs, true}, {u"settings.editor.footerEnabled"_qs, true}}
             << u"Plan\n\nBody"_qs;
         QTest::newRow("items off while disabled")
-            << QVariantMap{{u"settings.editor.headerIncludeTitle"_qs, true}, {u"settings.editor.footerText"_qs, u"x"_qs}}
+            << QVariantMap{{u"settings.editor.headerIncludeTitle"_qs, true},
+                           {u"settings.editor.footerEnabled"_qs, false},
+                           {u"settings.editor.footerText"_qs, u"x"_qs}}
             << u"Plan\n\nBody"_qs;
+        // What the settings window shows for keys never written: the footer
+        // on, the header's title on once the header is.
+        QTest::newRow("defaults of unwritten switches")
+            << QVariantMap{{u"settings.editor.headerEnabled"_qs, true}, {u"settings.editor.footerText"_qs, u"x"_qs}}
+            << u"Plan\n\nPlan\n\nBody\n\nx"_qs;
         QTest::newRow("title and text, untrimmed")
             << QVariantMap{{u"settings.editor.headerEnabled"_qs, true}, {u"settings.editor.headerIncludeTitle"_qs, true},
                            {u"settings.editor.headerText"_qs, u" Draft "_qs}, {u"settings.editor.footerEnabled"_qs, true},
