@@ -9,6 +9,7 @@
 #include "Platform/Diagnostics.h"
 #include "Platform/MainThread.h"
 
+#include <QSet>
 #include <QTimer>
 
 #include <utility>
@@ -56,22 +57,36 @@ private:
 void AppState::applyLayout(const BinderLayoutSnapshot &layout)
 {
     assertMainThread();
+    // An id listed twice in one list (never written by us) keeps its first
+    // place: every page and drag counts each row once.
+    const auto firstOccurrences = [](const QList<QUuid> &ids) {
+        QList<QUuid> unique;
+        unique.reserve(ids.size());
+        QSet<QUuid> seen;
+        for (const QUuid &id : ids) {
+            if (!seen.contains(id)) {
+                seen.insert(id);
+                unique.append(id);
+            }
+        }
+        return unique;
+    };
     QList<QUuid> rootOrder;
     bool rootSeen = false;
     IdListMap childOrder;
     for (const BinderFolderOrderEntry &entry : layout.folderOrderEntries) {
         if (!entry.parentFolderID) {
             if (!rootSeen)
-                rootOrder = entry.childFolderIDs;
+                rootOrder = firstOccurrences(entry.childFolderIDs);
             rootSeen = true;
         } else {
             // A parent named twice (never written by us): the later entry wins.
-            childOrder.insert(*entry.parentFolderID, entry.childFolderIDs);
+            childOrder.insert(*entry.parentFolderID, firstOccurrences(entry.childFolderIDs));
         }
     }
     IdListMap noteOrder;
     for (const BinderNoteOrderEntry &entry : layout.noteOrderEntries)
-        noteOrder.insert(entry.folderID, entry.noteIDs);
+        noteOrder.insert(entry.folderID, firstOccurrences(entry.noteIDs));
 
     setRootFolderOrder(std::move(rootOrder));
     setChildFolderOrder(std::move(childOrder));

@@ -27,6 +27,7 @@ private slots:
     void launchDecision_data();
     void launchDecision();
     void openingRestoresOrderAndAddsTrash();
+    void aFolderListedTwiceShowsOnce();
     void refusedOpenKeepsTheOpenProjectAndItsStore();
     void storeThatCannotOpenIsNeverShownEmpty_data();
     void storeThatCannotOpenIsNeverShownEmpty();
@@ -159,7 +160,8 @@ void AppStateProjectsTest::openingRestoresOrderAndAddsTrash()
     QCOMPARE(state.rootFolderOrder(), (QList<QUuid>{ideas.id, drafts.id}));
     QCOMPARE(state.childFolderOrder().value(drafts.id), (QList<QUuid>{nested.id}));
     QCOMPARE(state.childFolderOrder().size(), 2); // the stale parent's key and list stay
-    QCOMPARE(state.noteOrderByFolder().value(drafts.id), (QList<QUuid>{second.id, second.id, first.id}));
+    // A repeated id keeps its first place only.
+    QCOMPARE(state.noteOrderByFolder().value(drafts.id), (QList<QUuid>{second.id, first.id}));
     QVERIFY(state.noteOrderByFolder().contains(FolderRecord::trashFolderID));
     QCOMPARE(state.expandedFolderIDs().size(), 2);
 
@@ -167,6 +169,42 @@ void AppStateProjectsTest::openingRestoresOrderAndAddsTrash()
     const NotebookSnapshot stored = loadNotebook(project);
     QCOMPARE(stored.folders.size(), 4);
     QVERIFY(state.currentProject()->updatedAt > at(0));
+}
+
+void AppStateProjectsTest::aFolderListedTwiceShowsOnce()
+{
+    const FolderRecord drafts = folder(u"Drafts"_qs, std::nullopt, 1);
+    const FolderRecord partOne = folder(u"Part 1"_qs, drafts.id, 2);
+    const FolderRecord partTwo = folder(u"Part 2"_qs, drafts.id, 3);
+    BinderLayoutSnapshot layout;
+    layout.folderOrderEntries = {
+        BinderFolderOrderEntry{std::nullopt, {drafts.id, drafts.id}},
+        BinderFolderOrderEntry{drafts.id, {partTwo.id, partOne.id, partTwo.id}},
+    };
+    layout.expandedFolderIDs = {drafts.id};
+    const QuillProjectRecord project =
+        makeProject(u"Repeats"_qs, NotebookSnapshot{{drafts, partOne, partTwo}, {}, layout}, at(0));
+    AppState state;
+    state.openProject(project.id, false);
+
+    QCOMPARE(state.orderedRootFolders().size(), 1);
+    QCOMPARE(state.orderedChildFolders(drafts.id).size(), 2);
+    QCOMPARE(state.orderedChildFolders(drafts.id).first().id, partTwo.id);
+    int shown = 0;
+    for (const BinderDisplayRow &row : state.visibleBinderRows())
+        shown += row.isFolder() && row.folderRecord()->id != FolderRecord::trashFolderID ? 1 : 0;
+    QCOMPARE(shown, 3);
+    // The outline page's drag passes offsets of the list it shows.
+    state.reorderChildFolders(drafts.id, {1}, 0);
+    const QList<FolderRecord> moved = state.orderedChildFolders(drafts.id);
+    QCOMPARE(moved.size(), 2);
+    QCOMPARE(moved.first().id, partOne.id);
+    QList<QUuid> stored;
+    for (const BinderFolderOrderEntry &entry : loadNotebook(project).binderLayout->folderOrderEntries) {
+        if (entry.parentFolderID == drafts.id)
+            stored = entry.childFolderIDs;
+    }
+    QCOMPARE(stored, (QList<QUuid>{partOne.id, partTwo.id}));
 }
 
 void AppStateProjectsTest::refusedOpenKeepsTheOpenProjectAndItsStore()
