@@ -1,0 +1,376 @@
+#include "support/PdfFixtures.h"
+#include "support/RecordingUserInteraction.h"
+#include "support/TestEnvironment.h"
+
+#include "App/QuillsteadApp.h"
+#include "App/SceneWindow.h"
+#include "Models/QXChartAttachment.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/UserDefaults.h"
+#include "Platform/Widgets/DialogUserInteraction.h"
+#include "State/AppCommandEvents.h"
+#include "State/AppState.h"
+#include "Utilities/AttachmentManager.h"
+#include "Utilities/PDFAssetStore.h"
+#include "Utilities/TextRuns.h"
+#include "Views/ContentView.h"
+#include "Views/Editor/EditorPaneView.h"
+#include "Views/Editor/EditorTextBridge.h"
+#include "Views/Editor/Objects/NoteShapesLayer.h"
+#include "Views/Editor/Objects/QXChartEditorPanel.h"
+#include "Views/Editor/Objects/ShapePickerPanelController.h"
+#include "Views/Editor/Pdf/PdfPageView.h"
+#include "Views/Editor/Pdf/QuillPDFEditorView.h"
+#include "Views/Editor/QuillsteadTextView.h"
+#include "Views/Editor/RichTextViewRepresentable.h"
+#include "Views/Projects/RootContentView.h"
+#include "Views/Binder/BinderTitleEditorTextView.h"
+#include "Views/Binder/BinderTitleRichTextEditor.h"
+#include "Views/Editor/EditorTitleLine.h"
+#include "Views/Window/IconsAndTitles/IconsAndTitlesView.h"
+#include "Views/Window/IconsAndTitles/RichTitlesPane.h"
+#include "Views/Window/Inspector/Formatting/InspectorChartCard.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QClipboard>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <poppler-qt6.h>
+
+namespace {
+
+void closeAllWindows()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QAction *menuItem(QMenuBar *bar, const QStringList &path)
+{
+    QList<QAction *> actions = bar->actions();
+    QAction *found = nullptr;
+    for (const QString &title : path) {
+        found = nullptr;
+        for (QAction *action : actions) {
+            if (QString(action->text()).remove(QLatin1Char('&')) == title)
+                found = action;
+        }
+        if (!found)
+            return nullptr;
+        actions = found->menu() ? found->menu()->actions() : QList<QAction *>();
+    }
+    return found;
+}
+
+int chartCount(const QTextDocument *document)
+{
+    int count = 0;
+    for (const TextRuns::Run &run : TextRuns::inRange(document, 0, document->characterCount() - 1)) {
+        if (std::dynamic_pointer_cast<QXChartAttachment>(TextAttachment::fromFormat(run.format)))
+            ++count;
+    }
+    return count;
+}
+
+// The app on a fresh library, with one project open and its window shown.
+struct Workspace {
+    explicit Workspace(const QString &editorMode)
+    {
+        TestEnvironment::instance().resetDefaults();
+        UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), editorMode);
+        UserDefaults::standard().setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
+        app = std::make_unique<QuillsteadApp>();
+        appState = app->environment().appState;
+        window = app->showInitialWindows();
+        root = window->findChild<RootContentView *>();
+        project = appState->createProject(QStringLiteral("Edits"), std::nullopt).value();
+    }
+    ~Workspace() { closeAllWindows(); }
+
+    // A new note, shown in the pane with the keyboard in its text.
+    QuillsteadTextView *newNote()
+    {
+        if (!QTest::qWaitFor([this] { return root->workspace() != nullptr; }))
+            return nullptr;
+        const std::optional<QUuid> before = appState->selectedNoteID();
+        NotificationCenter::defaultCenter().post(AppCommandEvents::newNote);
+        pane = root->workspace()->findChild<EditorPaneView *>();
+        if (!QTest::qWaitFor([this, before] {
+                return pane->editor() && appState->selectedNoteID() != before
+                    && pane->editor()->textView()->editorNoteID() == appState->selectedNoteID();
+            }))
+            return nullptr;
+        QuillsteadTextView *text = pane->editor()->textView();
+        text->setFocus();
+        if (!QTest::qWaitFor([text] { return text->hasFocus(); }))
+            return nullptr;
+        return text;
+    }
+    QAction *item(const QStringList &path) const { return menuItem(window->menuBar(), path); }
+
+    std::unique_ptr<QuillsteadApp> app;
+    AppState *appState = nullptr;
+    QPointer<SceneWindow> window;
+    RootContentView *root = nullptr;
+    EditorPaneView *pane = nullptr;
+    QuillProjectRecord project;
+};
+
+} // namespace
+
+class EditsKeptEndToEndTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Typing a chart's title in the inspector keeps the keyboard in the card;
+    // the chart and the text around it stay, in the editor and in the store.
+    void typingAChartTitleInTheInspectorKeepsTheChart()
+    {
+        RecordingUserInteraction interaction;
+        QXChartEditorPanel::setModalRunner([](QXChartKind kind, const std::optional<QXChartBlock> &, QWidget *) {
+            QXChartBlock block;
+            block.kind = kind;
+            return std::optional(block);
+        });
+        Workspace w(QStringLiteral("Rich Text"));
+        QuillsteadTextView *text = w.newNote();
+        QVERIFY(text);
+        QTest::keyClicks(text, QStringLiteral("intro"));
+        QTest::keyClick(text, Qt::Key_Return);
+        w.item({QStringLiteral("Insert"), QStringLiteral("Chart"), QStringLiteral("Pie")})->trigger();
+        QXChartEditorPanel::setModalRunner({});
+        QCOMPARE(chartCount(text->document()), 1);
+
+        auto *card = w.window->findChild<InspectorChartCard *>();
+        QVERIFY(card);
+        QTRY_VERIFY(card->titleField()->isVisible());
+        QTest::mouseClick(card->titleField(), Qt::LeftButton);
+        QTRY_VERIFY(card->titleField()->hasFocus());
+        QTest::keyClicks(card->titleField(), QStringLiteral("Rev"));
+
+        QVERIFY(card->titleField()->hasFocus());
+        QCOMPARE(card->titleField()->text(), QStringLiteral("Rev"));
+        QCOMPARE(chartCount(text->document()), 1);
+        QVERIFY(text->toPlainText().startsWith(QStringLiteral("intro\n")));
+        QTRY_VERIFY_WITH_TIMEOUT(w.appState->selectedNote()->richContentPayload
+                                     && chartCount(AttachmentManager::attributedString(
+                                                       *w.appState->selectedNote()->richContentPayload)
+                                                       .get())
+                                            == 1,
+                                 5000);
+        QVERIFY(w.appState->selectedNote()->body.startsWith(QStringLiteral("intro\n")));
+    }
+
+    // Shapes live only beside rich text: in the other modes the command and
+    // the picker's pick beep, and nothing is drawn for the next key to drop.
+    void insertShapeOutsideRichTextBeeps()
+    {
+        RecordingUserInteraction interaction;
+        Workspace w(QStringLiteral("Plain Text"));
+        QuillsteadTextView *text = w.newNote();
+        QVERIFY(text);
+        QTest::keyClicks(text, QStringLiteral("plain"));
+        w.item({QStringLiteral("Format"), QStringLiteral("Insert Shape…")})->trigger();
+        QCOMPARE(interaction.beeps, 1);
+        ShapePickerPanelController &picker = ShapePickerPanelController::shared();
+        QVERIFY(!picker.panel() || !picker.panel()->isVisible());
+
+        // A pick from a panel opened for the note (the inspector's Shape tab opens it directly).
+        NotificationCenter::defaultCenter().post(
+            AppCommandEvents::insertShape, nullptr,
+            {{AppCommandEvents::UserInfoKey::targetNoteID, QVariant::fromValue(w.appState->selectedNote()->id)},
+             {AppCommandEvents::UserInfoKey::shapeType, QStringLiteral("star")}});
+        QCOMPARE(interaction.beeps, 2);
+        QVERIFY(text->shapesLayer()->shapes().isEmpty());
+    }
+
+    // The chooser returns before the window manager makes the main window
+    // active again; the link still goes over the selection it was asked for.
+    void linkSelectionToNoteThroughTheRealChooser()
+    {
+        Workspace w(QStringLiteral("Rich Text"));
+        QuillsteadTextView *target = w.newNote();
+        QVERIFY(target);
+        QTest::keyClicks(target, QStringLiteral("Target"));
+        QuillsteadTextView *text = w.newNote();
+        QVERIFY(text);
+        QTest::keyClicks(text, QStringLiteral("see here"));
+        QTextCursor word(text->document());
+        word.setPosition(0);
+        word.setPosition(3, QTextCursor::KeepAnchor);
+        text->setTextCursor(word);
+        const QUuid targetID = [&w] {
+            for (const NoteRecord &note : w.appState->notes()) {
+                if (note.id != w.appState->selectedNote()->id)
+                    return note.id;
+            }
+            return QUuid();
+        }();
+
+        DialogUserInteraction dialogs;
+        UserInteraction::setCurrent(&dialogs);
+        bool answered = false;
+        QTimer::singleShot(0, [&answered] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            // What the window manager does: the main window is not active again yet.
+            QObject::connect(dialog, &QDialog::finished, [] { QApplication::setActiveWindow(nullptr); });
+            dialog->findChild<QComboBox *>()->setCurrentIndex(0);
+            for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+                if (button->text() == QLatin1String("Link")) {
+                    answered = true;
+                    QTest::mouseClick(button, Qt::LeftButton);
+                }
+            }
+        });
+        w.item({QStringLiteral("Edit"), QStringLiteral("Link Selection to Note…")})->trigger();
+        UserInteraction::setCurrent(nullptr);
+        QVERIFY(answered);
+
+        QTextCursor probe(text->document());
+        probe.setPosition(1);
+        QCOMPARE(probe.charFormat().anchorHref(), EditorTextBridge::noteLinkUrl(targetID));
+        probe.setPosition(5);
+        QVERIFY(!probe.charFormat().isAnchor());
+        QTRY_VERIFY_WITH_TIMEOUT(w.appState->selectedNote()->bodyRTF
+                                     && w.appState->selectedNote()->bodyRTF->contains(
+                                         EditorTextBridge::noteLinkUrl(targetID).toUtf8()),
+                                 5000);
+    }
+
+    // A PDF's reading position survives its pane going away, by selecting
+    // another note or by quitting.
+    void pdfReadingPositionSurvivesThePaneGoingAway()
+    {
+        RecordingUserInteraction interaction;
+        QTemporaryDir incoming;
+        const QString source = incoming.filePath(QStringLiteral("Twelve.pdf"));
+        {
+            QFile file(source);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(PdfFixtures::makePdf(12));
+        }
+        Workspace w(QStringLiteral("Rich Text"));
+        QVERIFY(w.newNote());
+        const QUuid textNoteID = w.appState->selectedNote()->id;
+        const Result<NoteRecord> pdf = w.appState->importPDFFileIntoCurrentProject(source, std::nullopt);
+        QVERIFY(pdf);
+        const QString assetID = *pdf->embeddedFileAssetID;
+        const auto storedPage = [&w, &assetID]() -> qint64 {
+            const auto sidecar = PDFAssetStore::loadSidecar(assetID, w.project.rootURL);
+            return sidecar ? sidecar->lastPageIndex : -1;
+        };
+        const auto pdfView = [&w]() -> QuillPDFEditorView * {
+            auto *pane = w.root->workspace()->findChild<EditorPaneView *>();
+            return pane ? pane->pdfView() : nullptr;
+        };
+
+        w.appState->selectNote(pdf->id);
+        QTRY_VERIFY(pdfView() && !pdfView()->isRestoringPDF());
+        pdfView()->pageView()->goToPage(5);
+        QTRY_COMPARE(storedPage(), qint64(5));
+
+        w.appState->selectNote(textNoteID);
+        QTRY_VERIFY(!pdfView());
+        QCOMPARE(storedPage(), qint64(5));
+
+        w.appState->selectNote(pdf->id);
+        QTRY_VERIFY(pdfView() && !pdfView()->isRestoringPDF());
+        QCOMPARE(pdfView()->pageView()->currentPageIndex(), 5);
+
+        closeAllWindows();
+        QCOMPARE(storedPage(), qint64(5));
+    }
+
+    // The Titles tab and the pane's title line show the same current title;
+    // neither writes over one it has not shown. Return ends an edit and
+    // stores no line break.
+    void titleEditorsShowEachOthersTitles()
+    {
+        RecordingUserInteraction interaction;
+        Workspace w(QStringLiteral("Rich Text"));
+        QVERIFY(w.newNote());
+        const QUuid noteID = w.appState->selectedNote()->id;
+        w.item({QStringLiteral("View"), QStringLiteral("Icons and Titles…")})->trigger();
+        IconsAndTitlesView *icons = nullptr;
+        QTRY_VERIFY((icons = [] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (auto *view = top->findChild<IconsAndTitlesView *>(); view && top->isVisible())
+                    return view;
+            }
+            return static_cast<IconsAndTitlesView *>(nullptr);
+        }()));
+        icons->setTab(IconsTitlesTab::titles);
+        BinderTitleEditorTextView *tab = icons->titlesPane()->editor()->textView();
+        BinderTitleEditorTextView *line = w.pane->titleOnBlackCanvas()->editor()->textView();
+        const auto storedTitle = [&w, noteID] {
+            for (const NoteRecord &note : w.appState->notes()) {
+                if (note.id == noteID)
+                    return note.title;
+            }
+            return QString();
+        };
+
+        // Typed in the pane's title line: the tab shows it, and typing there goes on from it.
+        line->setFocus();
+        QTest::keyClicks(line, QStringLiteral("Chapter"));
+        QCOMPARE(storedTitle(), QStringLiteral("Chapter"));
+        QCOMPARE(tab->toPlainText(), QStringLiteral("Chapter"));
+        tab->window()->activateWindow();
+        tab->setFocus();
+        tab->moveCursor(QTextCursor::End);
+        QTest::keyClicks(tab, QStringLiteral(" One"));
+        QTest::keyClick(tab, Qt::Key_Return);
+        QCOMPARE(storedTitle(), QStringLiteral("Chapter One"));
+        QVERIFY(!tab->hasFocus());
+        // The line shows the tab's rename at once.
+        QCOMPARE(line->toPlainText(), QStringLiteral("Chapter One"));
+
+        // Return in the title line ends the edit there too; a pasted break is a space.
+        line->setFocus();
+        line->moveCursor(QTextCursor::End);
+        QTest::keyClick(line, Qt::Key_Return);
+        QGuiApplication::clipboard()->setText(QStringLiteral("\nand\r\nTwo"));
+        line->moveCursor(QTextCursor::End);
+        line->paste();
+        QCOMPARE(storedTitle(), QStringLiteral("Chapter Oneand Two"));
+        QCOMPARE(tab->toPlainText(), QStringLiteral("Chapter Oneand Two"));
+    }
+
+    // Settings show the footer switch on and the header's title switch on
+    // while those keys were never written; the export follows what is shown.
+    void exportFollowsTheSwitchesSettingsShow()
+    {
+        RecordingUserInteraction interaction;
+        QTemporaryDir out;
+        Workspace w(QStringLiteral("Rich Text"));
+        QuillsteadTextView *text = w.newNote();
+        QVERIFY(text);
+        QTest::keyClicks(text, QStringLiteral("Plan for the week"));
+        w.appState->updateNoteBinderTitle(w.appState->selectedNote()->id, QStringLiteral("Weekly"), std::nullopt);
+        // The user turns the header on and types a footer text.
+        UserDefaults::standard().setBool(QStringLiteral("settings.editor.headerEnabled"), true);
+        UserDefaults::standard().setString(QStringLiteral("settings.editor.footerText"), QStringLiteral("Private copy"));
+        interaction.saveAnswer = out.filePath(QStringLiteral("note.pdf"));
+        w.item({QStringLiteral("File"), QStringLiteral("Export as PDF…")})->trigger();
+
+        QFile file(*interaction.saveAnswer);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(file.readAll());
+        QVERIFY(pdf && pdf->numPages() == 1);
+        const QString shown = std::unique_ptr<Poppler::Page>(pdf->page(0))->text(QRectF());
+        QVERIFY2(shown.count(QStringLiteral("Weekly")) == 2, qPrintable(shown)); // the header and the title line
+        QVERIFY2(shown.contains(QStringLiteral("Private copy")), qPrintable(shown));
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(EditsKeptEndToEndTest)
+#include "tst_EditsKeptEndToEnd.moc"
