@@ -3,6 +3,7 @@
 #include "support/TestEnvironment.h"
 
 #include "Models/ShapeEngine/ShapeConnectors.h"
+#include "Models/ShapeEngine/ShapeQueries.h"
 #include "Models/ShapeEngine/ShapeStore.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
@@ -303,6 +304,43 @@ private slots:
         QCOMPARE(layer(m_active)->shapes().size(), 4);
         QCOMPARE(layer(m_active)->shapes().last().shapeType, T::star);
         QVERIFY(m_active->textView()->hasFocus());
+    }
+
+    // Stored order numbers at the ends of the range: the next shape goes on
+    // top, and front and back move the box there, without wrapping round.
+    void orderNumbersNeverWrap_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<qint64>("stored");
+        constexpr qint64 top = std::numeric_limits<qint64>::max();
+        constexpr qint64 bottom = std::numeric_limits<qint64>::min();
+        for (const char *command : {"insert", "front", "back"}) {
+            QTest::addRow("%s, text box at the top", command) << QString::fromLatin1(command) << top;
+            QTest::addRow("%s, text box at the bottom", command) << QString::fromLatin1(command) << bottom;
+        }
+    }
+    void orderNumbersNeverWrap()
+    {
+        QFETCH(QString, command);
+        QFETCH(qint64, stored);
+        NoteShapesLayer *shapes = layer(m_active);
+        const QUuid boxID = shapes->shapes()[0].id;
+        shapes->shapes()[1].zIndex = stored;
+        shapes->applyShapeSelection({shapes->shapes()[0]}, boxID);
+        shapes->shapesDidChange();
+        if (command == QLatin1String("insert"))
+            post(AppCommandEvents::insertShape, {{AppCommandEvents::UserInfoKey::shapeType, QStringLiteral("star")}});
+        else
+            post(command == QLatin1String("front") ? Inspector::bringToFront : Inspector::sendToBack,
+                 {{InspectorKey::targetNoteID, QVariant::fromValue(m_activeID)}});
+        const QList<QuillNoteShape> &after = shapes->shapes();
+        const QList<qsizetype> order = ShapeQueries::drawingOrder(after);
+        const QUuid expected = command == QLatin1String("insert") ? after.last().id : boxID;
+        const qsizetype place = command == QLatin1String("back") ? 0 : order.size() - 1;
+        QCOMPARE(after[order[place]].id, expected);
+        // No tie at that end: the hit test agrees with the drawing.
+        const qsizetype next = command == QLatin1String("back") ? 1 : order.size() - 2;
+        QVERIFY(after[order[next]].zIndex != after[order[place]].zIndex);
     }
 
     void pickerRecentList_data()
