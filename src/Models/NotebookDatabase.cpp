@@ -1000,6 +1000,36 @@ Result<QHash<QUuid, QString>> NotebookDatabase::collectBodyPrefixes(SqlStatement
     return prefixes;
 }
 
+Result<QHash<QUuid, QString>> NotebookDatabase::readBodiesContaining(const QStringList &needles)
+{
+    assertMainThread();
+    if (!m_open)
+        return Error{QStringLiteral("The notebook store isn't open.")};
+    if (needles.isEmpty())
+        return QHash<QUuid, QString>();
+    const auto notes = QuillsteadCoreDataModel::make().at(1);
+    const QString body = notes.attributes.at(NotebookRowCodec::noteBodyAttribute).name;
+    QStringList tests;
+    for (qsizetype i = 0; i < needles.size(); ++i)
+        tests.append(QStringLiteral("instr(lower(%1), ?) > 0").arg(body));
+    SqlTransaction transaction(m_database, SqlTransaction::Mode::Read);
+    if (!transaction.isActive())
+        return Error{QStringLiteral("The notebook store couldn't be read.")};
+    SqlStatement select(m_database, QStringLiteral("SELECT %1, %2 FROM %3 WHERE typeof(%2) = 'text' AND (%4)")
+                                        .arg(notes.attributes.at(0).name, body, notes.name,
+                                             tests.join(QStringLiteral(" OR "))));
+    for (qsizetype i = 0; i < needles.size(); ++i)
+        select.bind(int(i), needles.at(i).toLower());
+    if (Status ran = select.exec(); !ran)
+        return ran.error();
+    QHash<QUuid, QString> bodies;
+    while (select.next())
+        addBodyPrefix(select, 0, bodies);
+    if (select.failed())
+        return select.error();
+    return bodies;
+}
+
 Result<bool> NotebookDatabase::hasFoldersOrNotes()
 {
     assertMainThread();

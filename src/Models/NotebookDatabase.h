@@ -78,6 +78,9 @@ public:
     // the next readBodyPrefixes() of the same length; it is read again there
     // if anything was written to the store in between.
     void prefetchBodyPrefixes(int length);
+    // The whole stored plain body of every note whose body holds one of the
+    // needles (ASCII letters matched in any case), by note id.
+    Result<QHash<QUuid, QString>> readBodiesContaining(const QStringList &needles);
     Result<bool> hasFoldersOrNotes();
 
     Status writeSnapshot(const NotebookSnapshot &snapshot);

@@ -264,6 +264,14 @@ Result<QHash<QUuid, QString>> PersistenceController::loadBodyPrefixes(int length
     return m_database->readBodyPrefixes(length);
 }
 
+Result<QHash<QUuid, QString>> PersistenceController::loadBodiesContaining(const QStringList &needles)
+{
+    assertMainThread();
+    if (!isStoreLoaded())
+        return Error{QStringLiteral("The notebook store isn't open.")};
+    return m_database->readBodiesContaining(needles);
+}
+
 NotebookSnapshot PersistenceController::loadReadOnly(const QString &storageDirectoryURL)
 {
     assertMainThread();

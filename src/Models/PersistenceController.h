@@ -85,6 +85,9 @@ public:
     // Starts reading them beside the main thread, for the next
     // loadBodyPrefixes() of that length.
     void prefetchBodyPrefixes(int length);
+    // Every note's whole stored plain body holding one of the needles (ASCII
+    // letters in any case), by note id, without reading the rest of its content.
+    Result<QHash<QUuid, QString>> loadBodiesContaining(const QStringList &needles);
     // Makes the store equal to the snapshot in one transaction, writing only
     // rows that changed. A failure rolls everything back; the caller's records
     // stay authoritative and the next whole save brings the store in line.

@@ -427,6 +427,10 @@ public:
     // them, for previews: the record's body when it holds it, else read from
     // the store for every note at once and kept while the note is unchanged.
     QString bodyPrefix(const NoteRecord &note, int length) const;
+    // The stored plain bodies, by note id, of the notes read without their
+    // content whose body holds a PDF link: read from the store in one query,
+    // without loading those notes. Empty when every note has its content.
+    QHash<QUuid, QString> storedBodiesWithPDFLinks() const;
     // How much of a body an outline page's preview is made from.
     static constexpr int previewBodyPrefixLength = 81;
     // Notes outside the Trash of any listed project, newest first. Another

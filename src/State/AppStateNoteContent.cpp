@@ -1,5 +1,7 @@
 #include "AppState.h"
 
+#include "Utilities/PDFSourceLink.h"
+
 #include "Models/PersistenceController.h"
 
 #include "Platform/Diagnostics.h"
@@ -65,6 +67,21 @@ QString AppState::bodyPrefix(const NoteRecord &note, int length) const
     // Not in the store as the record stands: no preview until the note changes.
     m_bodyPrefixes.insert(note.id, StoredBodyPrefix{note.updatedAt, QString()});
     return {};
+}
+
+QHash<QUuid, QString> AppState::storedBodiesWithPDFLinks() const
+{
+    assertMainThread();
+    const bool anyUnread = std::any_of(m_notes.cbegin(), m_notes.cend(),
+                                       [](const NoteRecord &note) { return !note.contentLoaded; });
+    if (!anyUnread || !m_persistenceController)
+        return {};
+    Result<QHash<QUuid, QString>> read = m_persistenceController->loadBodiesContaining(PDFSourceLink::prefixes());
+    if (!read) {
+        Diagnostics::printLine(QStringLiteral("Quillstead note content read error: ") + read.errorMessage());
+        return {};
+    }
+    return std::move(*read);
 }
 
 bool AppState::ensureNoteContent(qsizetype index)

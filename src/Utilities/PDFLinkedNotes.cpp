@@ -6,23 +6,33 @@
 
 namespace PDFLinkedNotes {
 
-std::optional<PDFSourceLink> sourceLink(const NoteRecord &note)
+namespace {
+
+std::optional<PDFSourceLink> sourceLink(const NoteRecord &note, const QString &body)
 {
     if (note.pdfSourceURLString) {
         if (std::optional<PDFSourceLink> stored = PDFSourceLink::fromURLString(*note.pdfSourceURLString))
             return stored;
     }
-    return PDFSourceLink::first(note.body);
+    return PDFSourceLink::first(body);
 }
 
-Index index(const NoteRecord &pdfNote, const QList<NoteRecord> &notes)
+} // namespace
+
+std::optional<PDFSourceLink> sourceLink(const NoteRecord &note)
+{
+    return sourceLink(note, note.body);
+}
+
+Index index(const NoteRecord &pdfNote, const QList<NoteRecord> &notes, const QHash<QUuid, QString> &storedBodies)
 {
     Index result;
     const QUuid trash = FolderRecord::trashFolderID;
     for (const NoteRecord &note : notes) {
         if (note.id == pdfNote.id || note.folderID == trash)
             continue;
-        std::optional<PDFSourceLink> link = sourceLink(note);
+        const auto stored = note.contentLoaded ? storedBodies.cend() : storedBodies.constFind(note.id);
+        std::optional<PDFSourceLink> link = sourceLink(note, stored != storedBodies.cend() ? *stored : note.body);
         if (!link || link->pdfNoteID != pdfNote.id)
             continue;
         if (link->annotationID && !result.firstByAnnotation.contains(*link->annotationID))

@@ -31,7 +31,9 @@ struct Index {
     QHash<QString, const NoteRecord *> firstByAnnotation;
 };
 
-// Points into `notes`, which must outlive the index.
-Index index(const NoteRecord &pdfNote, const QList<NoteRecord> &notes);
+// Points into `notes`, which must outlive the index. A note read without
+// its content is looked for in `storedBodies` (its stored plain body, by id).
+Index index(const NoteRecord &pdfNote, const QList<NoteRecord> &notes,
+            const QHash<QUuid, QString> &storedBodies = {});
 
 } // namespace PDFLinkedNotes

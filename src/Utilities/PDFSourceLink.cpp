@@ -79,6 +79,11 @@ std::optional<PDFSourceLink> PDFSourceLink::fromURLString(const QString &urlStri
     return link;
 }
 
+QStringList PDFSourceLink::prefixes()
+{
+    return {QStringLiteral("quillstead://pdf/"), QStringLiteral("quillbook://pdf/")};
+}
+
 std::optional<PDFSourceLink> PDFSourceLink::first(const QString &text)
 {
     static const QRegularExpression pattern(QStringLiteral("(quillstead|quillbook)://pdf/[A-Fa-f0-9\\-]{36}\\?[^ \\n\\r\\t]+"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <optional>
@@ -23,6 +24,8 @@ struct PDFSourceLink {
     // characters, "?" and everything up to the next space, tab or line
     // break, read as a link. Later links are not tried when it fails.
     static std::optional<PDFSourceLink> first(const QString &text);
+    // The texts a link that first() reads starts with.
+    static QStringList prefixes();
 
     // The link as written. The annotation id is percent-encoded, so an id
     // read from another application's PDF ("a b&c") reads back as it was;

@@ -294,15 +294,17 @@ void InspectorPDFSectionsTest::linkedNotesCard()
     f.showDocumentOf(pdf.id);
     InspectorLinkedNotesSection *card = f.view->documentTab()->linkedNotes();
 
-    // A project opens without note text: a link written only in a note's text
-    // counts once that text is loaded (the selected note's always is).
-    f.state().selectNote(inBody.id);
-    QCOMPARE(InspectorTest::metadataRows(f.view->documentTab()->pdfSource()), (QStringList{u"Page=6"_qs, u"Document=Paper"_qs}));
-    f.state().selectNote(pdf.id);
+    // A project opens without note text: a link written only in a note's
+    // text counts from the store, before that note is ever opened.
+    QVERIFY(std::none_of(f.state().notes().cbegin(), f.state().notes().cend(),
+                         [&inBody](const NoteRecord &note) { return note.id == inBody.id && note.contentLoaded; }));
     QCOMPARE(rowTitles(card->rows()), (QStringList{u"Noon"_qs, u"Eleven"_qs, u"Eleven too"_qs, u"Ten"_qs, u"In body"_qs}));
     QCOMPARE(card->rows()->rowModel()->rows().first().detail, u"Page 4"_qs);
     QCOMPARE(card->rows()->rowModel()->rows().at(3).detail, u"Page 1"_qs);
     QCOMPARE(InspectorTest::metadataRows(card), QStringList{u"Count=5"_qs});
+    f.state().selectNote(inBody.id);
+    QCOMPARE(InspectorTest::metadataRows(f.view->documentTab()->pdfSource()), (QStringList{u"Page=6"_qs, u"Document=Paper"_qs}));
+    f.state().selectNote(pdf.id);
     // The PDF note carries a link to itself: its own PDF Source card shows, after the PDF cards.
     QCOMPARE(InspectorTest::visibleCardTitles(*f.view),
              (QStringList{u"Info"_qs, u"PDF Annotations"_qs, u"Linked Notes"_qs, u"PDF Source"_qs, u"Tags"_qs,

@@ -44,7 +44,9 @@ void InspectorDocumentTab::update(const std::optional<NoteRecord> &note, const s
     m_linkedNotes->setVisible(pdf);
     if (pdf) {
         // One pass over the notes serves both cards.
-        const PDFLinkedNotes::Index links = PDFLinkedNotes::index(*note, appState->notes());
+        // Notes not opened since the project opened link from their stored text.
+        const PDFLinkedNotes::Index links =
+            PDFLinkedNotes::index(*note, appState->notes(), appState->storedBodiesWithPDFLinks());
         m_pdfAnnotations->update(*note, links);
         m_linkedNotes->update(links);
     }
