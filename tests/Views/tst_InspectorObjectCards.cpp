@@ -92,6 +92,7 @@ private slots:
     void shapeValuesAndMixedRule();
     void shapePosts();
     void addShapeOpensThePickerForTheNote();
+    void shapeCardsFitTheDefaultPane();
     void rendersChartAndShapes();
 };
 
@@ -385,6 +386,27 @@ void InspectorObjectCardsTest::addShapeOpensThePickerForTheNote()
     QCOMPARE(ShapePickerPanelController::shared().targetNoteID(), std::optional<QUuid>(f.note.id));
     QVERIFY(ShapePickerPanelController::shared().panel()->isVisible());
     ShapePickerPanelController::shared().panel()->hide();
+}
+
+// At the inspector's default width every Shape tab control is in sight.
+void InspectorObjectCardsTest::shapeCardsFitTheDefaultPane()
+{
+    Fixture f;
+    f.view().resize(288, 1000);
+    f.view().setPrimaryTab(InspectorPrimaryTab::shape);
+    EditorShapeSelectionSnapshot one = rectangle();
+    one.hasTextCapableSelection = true;
+    f.showShapes(one);
+    settled(f.view());
+    const QString png = renderToPng(&f.view(), u"inspector-shape-default-width"_qs);
+    for (const QString &title : {u"Front"_qs, u"Back"_qs, u"Lock/Unlock"_qs, u"Duplicate"_qs, u"Delete"_qs}) {
+        QAbstractButton *button = f.view().shapeTab()->button(title);
+        QVERIFY2(button && button->isVisibleTo(&f.view()), qPrintable(title));
+        const int right = button->mapTo(&f.view(), QPoint(button->width(), 0)).x();
+        QVERIFY2(right <= f.view().width(), qPrintable(title + u" ends at "_qs + QString::number(right)));
+        QVERIFY2(button->width() >= button->fontMetrics().horizontalAdvance(title), qPrintable(title));
+    }
+    QVERIFY(!png.isEmpty());
 }
 
 void InspectorObjectCardsTest::rendersChartAndShapes()

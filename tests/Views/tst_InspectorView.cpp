@@ -79,6 +79,7 @@ private slots:
     void addingAndRemovingTags();
     void tagColors();
     void tagLibraryActions();
+    void longTagNamesElideWithinThePane();
     void switchesPersistAcrossInspectors();
     void typedTextSurvivesStoreChanges();
     void markupShowsLiterally();
@@ -504,6 +505,41 @@ void InspectorViewTest::tagLibraryActions()
     QVERIFY(findNote(f.state(), first.id)->tags.isEmpty());
     QCOMPARE(findNote(f.state(), second.id)->tags, QStringList{u"House"_qs});
     QTRY_VERIFY(!tags->libraryRow(u"Work"_qs) && !tags->libraryRow(u"work"_qs));
+}
+
+// A name near the length limit elides; every row's controls and the Info
+// values stay within the inspector's default width.
+void InspectorViewTest::longTagNamesElideWithinThePane()
+{
+    const QString longName = QString(u"A very long tag name that nearly reaches fifty"_qs).left(49);
+    NoteRecord shown = AppStateTest::note(u"Shown"_qs, QUuid());
+    shown.tags = {longName, u"Short"_qs};
+    Fixture f({}, {shown});
+    f.view->resize(288, 1400);
+    f.showDocumentOf(shown.id);
+    InspectorTagsSection *tags = f.view->documentTab()->tags();
+    QTest::mouseClick(tags->librarySwitch(), Qt::LeftButton);
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const auto fits = [&f](QWidget *widget) {
+        return widget && widget->mapTo(f.view.get(), QPoint(widget->width(), 0)).x() <= f.view->width();
+    };
+    for (const QString &tag : {longName, u"Short"_qs}) {
+        for (const QString &control : {u"filterButton"_qs, u"renameButton"_qs, u"deleteButton"_qs})
+            QVERIFY2(fits(rowButton(tags, tag, control)), qPrintable(tag + u" "_qs + control));
+        QVERIFY(fits(tags->libraryRow(tag)->findChild<QLabel *>(u"countBadge"_qs)));
+    }
+    const QString shownName = rowButton(tags, longName, u"nameButton"_qs)->text();
+    QVERIFY2(shownName.endsWith(QChar(0x2026)), qPrintable(shownName));
+    QCOMPARE(rowButton(tags, u"Short"_qs, u"nameButton"_qs)->text(), u"Short"_qs);
+    for (QWidget *chip : tags->chips()->findChildren<QWidget *>()) {
+        if (chip->objectName().startsWith(QLatin1String("tagChip:")))
+            QVERIFY2(fits(chip), qPrintable(chip->objectName()));
+    }
+    for (QWidget *row : f.view->documentTab()->findChildren<QWidget *>(u"metadataRow"_qs)) {
+        if (row->isVisibleTo(f.view.get()))
+            QVERIFY(fits(row));
+    }
 }
 
 void InspectorViewTest::switchesPersistAcrossInspectors()

@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,8 +79,15 @@ public:
         layout->setContentsMargins(9, 5, 9, 5);
         layout->setSpacing(5);
         layout->addWidget(dotLabel(color, 7, this));
-        layout->addWidget(InspectorCards::label(tag, SemanticFont::Role::caption, InspectorCards::Tone::primary,
-                                                QFont::Medium, this));
+        QLabel *name = InspectorCards::label(tag, SemanticFont::Role::caption, InspectorCards::Tone::primary,
+                                             QFont::Medium, this);
+        // A long name elides, so the chip fits the narrowest inspector.
+        const QString shown = name->fontMetrics().elidedText(tag, Qt::ElideRight, maximumNameWidth);
+        if (shown != tag) {
+            name->setText(shown);
+            name->setToolTip(tag);
+        }
+        layout->addWidget(name);
         remove = symbolButton(QStringLiteral("xmark"), QObject::tr("Remove %1").arg(tag), this);
         remove->setIconSize(QSize(8, 8));
         remove->setFixedSize(12, 12);
@@ -88,6 +96,7 @@ public:
     }
 
     QToolButton *remove;
+    static constexpr int maximumNameWidth = 170;
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -151,6 +160,35 @@ protected:
 
 private:
     QColor m_color;
+};
+
+// A flat button showing a tag's name, elided to the width it is given.
+class ElidedNameButton final : public QPushButton {
+public:
+    ElidedNameButton(const QString &name, QWidget *parent) : QPushButton(parent), m_name(name) { showName(); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QPushButton::resizeEvent(event);
+        showName();
+    }
+    void changeEvent(QEvent *event) override
+    {
+        QPushButton::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            showName();
+    }
+
+private:
+    void showName()
+    {
+        const QString shown = width() > 0 ? fontMetrics().elidedText(m_name, Qt::ElideRight, width()) : m_name;
+        if (text() != LabelText::literal(shown))
+            setText(LabelText::literal(shown));
+    }
+
+    QString m_name;
 };
 
 // The suggestion list's rounded frame.
@@ -543,14 +581,16 @@ QWidget *InspectorTagsSection::makeLibraryRow(const QString &tag, int count, boo
     connect(filterButton, &QToolButton::clicked, this, [this, tag] { m_view->appState()->toggleTagFilter(tag); });
     line->addWidget(filterButton);
 
-    auto *name = new QPushButton(LabelText::literal(tag), row);
+    auto *name = new ElidedNameButton(tag, row);
     name->setObjectName(QStringLiteral("nameButton"));
     name->setAccessibleName(tag);
     name->setToolTip(tr("Add to current note"));
     name->setFlat(true);
     name->setFont(SemanticFont::font(SemanticFont::Role::caption));
     name->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; padding: 0; }"));
-    name->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The name takes the width left and no more: a long one elides instead
+    // of pushing the count and the buttons out of the pane.
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     name->setCursor(Qt::PointingHandCursor);
     InspectorCards::setTone(name, filtered ? InspectorCards::Tone::accent : InspectorCards::Tone::primary);
     connect(name, &QPushButton::clicked, this, [this, tag] { appendTagToCurrent(tag); });

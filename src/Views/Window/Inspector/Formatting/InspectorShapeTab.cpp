@@ -50,6 +50,9 @@ QPushButton *borderedButton(const QString &title)
 {
     auto *button = new QPushButton(LabelText::literal(title));
     button->setAccessibleName(title);
+    // Narrower than the style's least button width when the pane needs it,
+    // never narrower than its title: a row of them fits the default pane.
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(title) + 18);
     return button;
 }
 
