@@ -281,7 +281,8 @@ private slots:
         QTest::addColumn<QString>("expectedText");
         QTest::newRow("none written") << QVariantMap{} << u"Plan\n\nBody"_qs;
         QTest::newRow("enabled, nothing in it")
-            << QVariantMap{{u"settings.editor.headerEnabled"_qs, true}, {u"settings.editor.footerEnabled"_qs, true}}
+            << QVariantMap{{u"settings.editor.headerEnabled"_qs, true}, {u"settings.editor.headerIncludeTitle"_qs, false},
+                           {u"settings.editor.footerEnabled"_qs, true}}
             << u"Plan\n\nBody"_qs;
         QTest::newRow("items off while disabled")
             << QVariantMap{{u"settings.editor.headerIncludeTitle"_qs, true},

@@ -97,15 +97,38 @@ private slots:
         QVERIFY(m_changes.isEmpty());
     }
 
-    void reloadsOnlyForANewItem()
+    // The echo of its own edit, arriving while the edit is reported, leaves
+    // the typing alone; the same description again changes nothing; a title
+    // written elsewhere and a new item reload.
+    void reloadsForATitleWrittenElsewhereOrANewItem()
     {
         const QUuid id = QUuid::createUuid();
-        BinderTitleRichTextEditor editor(description(id, richTitle(), true));
-        editor.textView()->setPlainText(QStringLiteral("Typing"));
-        editor.update(description(id, std::nullopt, true));
-        QCOMPARE(editor.textView()->toPlainText(), QStringLiteral("Typing"));
-        editor.update(description(QUuid::createUuid(), std::nullopt, true));
-        QCOMPARE(editor.textView()->toPlainText(), QStringLiteral("Fallback"));
+        BinderTitleRichTextEditor *editor = nullptr;
+        BinderTitleRichTextEditor::Description echoing = description(id, richTitle(), true);
+        echoing.onChange = [&editor, id, this](const QString &plain, const std::optional<QByteArray> &rtf) {
+            m_changes.append({plain, rtf});
+            BinderTitleRichTextEditor::Description stored = description(id, rtf, true);
+            stored.plainFallback = plain.trimmed().isEmpty() ? QStringLiteral("Untitled") : plain;
+            editor->update(stored);
+        };
+        BinderTitleRichTextEditor shown(echoing);
+        editor = &shown;
+        shown.textView()->selectAll();
+        QTest::keyClick(shown.textView(), Qt::Key_Delete);
+        QCOMPARE(shown.textView()->toPlainText(), QString());
+        QTest::keyClicks(shown.textView(), QStringLiteral("Typing"));
+        QCOMPARE(shown.textView()->toPlainText(), QStringLiteral("Typing"));
+        BinderTitleRichTextEditor::Description again = description(id, m_changes.last().second, true);
+        again.plainFallback = QStringLiteral("Typing");
+        shown.update(again);
+        QCOMPARE(shown.textView()->toPlainText(), QStringLiteral("Typing"));
+
+        BinderTitleRichTextEditor::Description elsewhere = description(id, std::nullopt, true);
+        elsewhere.plainFallback = QStringLiteral("Renamed");
+        shown.update(elsewhere);
+        QCOMPARE(shown.textView()->toPlainText(), QStringLiteral("Renamed"));
+        shown.update(description(QUuid::createUuid(), std::nullopt, true));
+        QCOMPARE(shown.textView()->toPlainText(), QStringLiteral("Fallback"));
     }
 
     void reportsEditsAsPlainTextAndRtf()
@@ -117,8 +140,11 @@ private slots:
         QTest::keyClicks(view, QStringLiteral("s"));
         QCOMPARE(m_changes.last().first, QStringLiteral("Big tails"));
         QCOMPARE(BinderRTF::plainString(m_changes.last().second), QStringLiteral("Big tails"));
+        // Return ends the edit: a title is one line.
+        const qsizetype reported = m_changes.size();
         QTest::keyClick(view, Qt::Key_Return);
-        QVERIFY(m_changes.last().first.contains(u'\n'));
+        QCOMPARE(m_changes.size(), reported);
+        QCOMPARE(view->toPlainText(), QStringLiteral("Big tails"));
         view->selectAll();
         QTest::keyClick(view, Qt::Key_Delete);
         QCOMPARE(m_changes.last().first, QString());

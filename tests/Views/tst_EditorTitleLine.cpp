@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(first.charFormat().font().pointSizeF(), 13.0);
     }
 
-    void reloadsOnlyForAnotherNote()
+    void reloadsForAnotherNoteOrATitleWrittenElsewhere()
     {
         BinderTestProject project;
         Draft draft;
@@ -156,11 +156,14 @@ private slots:
         line.update(inputsFor(project.alpha));
         textOf(line)->moveCursor(QTextCursor::End);
         QTest::keyClicks(textOf(line), QStringLiteral("bet"));
-        // The store's answer for the same note leaves the typed text alone.
-        NoteRecord stale = project.alpha;
-        stale.title = QStringLiteral("something else");
-        line.update(inputsFor(stale));
+        // The same inputs again leave the typed text alone.
+        line.update(inputsFor(project.alpha));
         QCOMPARE(textOf(line)->toPlainText(), QStringLiteral("alphabet"));
+        // A title written elsewhere (the Titles tab) shows at once.
+        NoteRecord renamed = project.alpha;
+        renamed.title = QStringLiteral("something else");
+        line.update(inputsFor(renamed));
+        QCOMPARE(textOf(line)->toPlainText(), QStringLiteral("something else"));
         line.update(inputsFor(project.gamma));
         QCOMPARE(textOf(line)->toPlainText(), QStringLiteral("Gamma"));
     }

@@ -17,6 +17,7 @@
 #include "Views/Settings/SettingsColorWell.h"
 #include "Views/Window/PaneFileLauncher/PaneLauncherBubble.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -643,6 +644,29 @@ private slots:
         QTest::mouseClick(m_panel->lockSwitch(), Qt::LeftButton);
         QCOMPARE(UserDefaults::standard().boolValue("settings.layout.lock.inspector", false), true);
         QVERIFY(m_panel->lockSwitch()->isChecked());
+    }
+
+    // Assistive technology toggles a switch without a click; the setting
+    // follows all the same, each way.
+    void switchesWriteWhenToggledThroughAccessibility()
+    {
+        show(m_host->inputs(QuickSettingsPane::inspector));
+        const auto toggle = [](QWidget *control) {
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+            QVERIFY(accessible && accessible->actionInterface());
+            QVERIFY(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+            accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        };
+        const UserDefaults &d = UserDefaults::standard();
+        toggle(m_panel->lockSwitch());
+        QCOMPARE(d.boolValue("settings.layout.lock.inspector"), std::optional(true));
+        toggle(m_panel->lockSwitch());
+        QCOMPARE(d.boolValue("settings.layout.lock.inspector"), std::optional(false));
+        QuickSettingsSwitch *glass = m_panel->appearanceControls()->glassSwitch();
+        QVERIFY(glass->isChecked());
+        toggle(glass);
+        QCOMPARE(d.boolValue("settings.appearance.quill.inspector"), std::optional(false));
+        QVERIFY(!glass->isChecked());
     }
 
     void rendersToPng()

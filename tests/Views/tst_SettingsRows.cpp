@@ -11,6 +11,7 @@
 #include "Views/Settings/SettingsPaneRegistry.h"
 #include "Views/Settings/SettingsRows.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -71,6 +72,23 @@ private slots:
         QTest::keyClicks(field, QStringLiteral("!"));
         QCOMPARE(defaults.stringValue("settings.editor.headerText"), std::optional(QStringLiteral("<b>Draft</b>!")));
         QCOMPARE(field->accessibleName(), QStringLiteral("Custom header text"));
+    }
+
+    // A toggle row written through the accessibility interface's toggle, as
+    // a screen reader does it: no click, the setting still follows.
+    void toggleRowWritesWhenToggledThroughAccessibility()
+    {
+        const UserDefaults &defaults = UserDefaults::standard();
+        const QString key = QStringLiteral("settings.editor.headerEnabled");
+        std::unique_ptr<QCheckBox> header(SettingsRows::toggle(QStringLiteral("Header (print/export)"), key));
+        header->show();
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(header.get());
+        QVERIFY(accessible && accessible->actionInterface());
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(defaults.boolValue(key), std::optional(true));
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(defaults.boolValue(key), std::optional(false));
+        QVERIFY(!header->isChecked());
     }
 
     void fontPickerListsTheStoredFamily()

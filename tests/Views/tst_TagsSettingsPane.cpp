@@ -3,6 +3,7 @@
 
 #include "Platform/Widgets/DialogUserInteraction.h"
 #include "State/AppState.h"
+#include "Views/Editor/EditorColorPanelController.h"
 #include "Views/Settings/SettingsColorWell.h"
 #include "Views/Settings/SettingsPaneRegistry.h"
 #include "Views/Settings/SettingsView.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QColorDialog>
 #include <QToolButton>
 
 #include <limits>
@@ -223,6 +225,25 @@ private slots:
         QVERIFY(emptyPane.findChild<QWidget *>(QStringLiteral("tagLibraryEmpty")));
         QCOMPARE(TagsSettingsPane::countCaption(0), QStringLiteral("0 tags in this project."));
         QCOMPARE(TagsSettingsPane::countCaption(1), QStringLiteral("1 tag in this project."));
+    }
+
+    // Every colour picked in the shared panel is stored, though each save
+    // rebuilds the rows and the well the panel was opened from.
+    void everyColourPickedInThePanelIsStored()
+    {
+        const FolderRecord folder = AppStateTest::folder(u"F"_qs);
+        auto state = openWith({folder}, {tagged(u"a"_qs, folder.id, {u"Book"_qs})});
+        TagsSettingsPane pane(*state);
+        pane.show();
+        QTest::mouseClick(tagRow(pane, u"Book"_qs)->findChild<SettingsColorWell *>(), Qt::LeftButton);
+        QColorDialog *panel = EditorColorPanelController::shared().panel();
+        QTRY_VERIFY(panel->isVisible());
+        for (const QColor &picked : {QColor(255, 0, 0), QColor(0, 128, 0), QColor(0, 0, 255)}) {
+            panel->setCurrentColor(picked);
+            QCOMPARE(state->tagColorHexes().value(u"book"_qs), picked.name().toUpper());
+            QTRY_COMPARE(tagRow(pane, u"Book"_qs)->findChild<SettingsColorWell *>()->color(), picked);
+        }
+        panel->close();
     }
 
     void renameRefusesLongNamesAndCloses()
