@@ -23,6 +23,9 @@
 #include "State/AppCommandEvents.h"
 #include "Utilities/AttachmentManager.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QLineEdit>
 #include <QTextCursor>
 
 #include <cmath>
@@ -212,7 +215,12 @@ void EditorCommandRouter::deliver(const Route &route, const Action &action, cons
     // The action may have run a modal panel; the editor may be gone since.
     if (!m_coordinator || !m_coordinator->textView())
         return;
-    if (route.focusAfter && notification.sender != EditorFormatNotifications::inspectorCardSender())
+    // A card's field being typed in keeps the keyboard; its buttons and
+    // menus hand it back to the text.
+    const QWidget *focused = QApplication::focusWidget();
+    const bool typingInCard = notification.sender == EditorFormatNotifications::inspectorCardSender()
+        && (qobject_cast<const QLineEdit *>(focused) || qobject_cast<const QAbstractSpinBox *>(focused));
+    if (route.focusAfter && !typingInCard)
         view->setFocus(Qt::OtherFocusReason);
     if (route.snapshotAfter)
         postEditorSelectionSnapshot(view);

@@ -17,7 +17,8 @@ struct Notification;
 // command; a post naming a note is performed by the editors of that note, a
 // post naming none only by the active document text view. Commands that need
 // rich text beep in the other editor modes. After a command the text view takes
-// the keyboard focus (unless an inspector card posted it) and the selection
+// the keyboard focus (unless an inspector card posted it while one of its
+// fields is being typed in) and the selection
 // snapshot is posted.
 class EditorCommandRouter final : public QObject {
     Q_OBJECT

@@ -65,7 +65,7 @@ inline const QStringList &allNames()
 }
 
 // The sender of every post made by an inspector card. The editor acts on it
-// without taking the keyboard: the card's field may be in the middle of typing.
+// without taking the keyboard while a field of the card is being typed in.
 inline QObject *inspectorCardSender()
 {
     static QObject sender;
