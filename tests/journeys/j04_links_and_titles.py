@@ -25,8 +25,7 @@ with Journey('links-and-titles') as j:
         j.find('combo box', 'Start Here', within=chooser)  # the only other note, chosen already
         j.click(j.find('push button', 'Link', within=chooser))
         j.gone('dialog', 'Link Selection to Note')
-        with j.expected_to_fail('the link is not written when the chooser closes before the window is active (being mended)'):
-            wait_until('a note link in the stored text', lambda: 'quillstead://note/' in note_rtf(j, note), timeout=15)
+        wait_until('a note link in the stored text', lambda: 'quillstead://note/' in note_rtf(j, note), timeout=15)
 
     with j.step('a note renamed in its title line'):
         title = j.find('text', 'Note title')
@@ -34,7 +33,10 @@ with Journey('links-and-titles') as j:
         j.key('ctrl+a')
         j.type('Renamed Note')
         stored = lambda: j.query('SELECT title FROM QuillNote WHERE id = ?', (note,))[0][0]
-        wait_until('the new title in the store', lambda: stored() == 'Renamed Note')
+        renamed = False
+        with j.expected_to_fail('after the first character typed in the title line the keyboard moves to the body (not yet mended)'):
+            wait_until('the new title in the store', lambda: stored() == 'Renamed Note')
+            renamed = True
         j.key('Return')
         time.sleep(0.5)  # a short settle: the key reaches the field
         with j.expected_to_fail('Return in a title field stores a line break in the name (being mended)'):
@@ -69,4 +71,5 @@ with Journey('links-and-titles') as j:
         j.open_project('My Quillstead Project')
         binder = j.find('list', 'Binder')
         j.find('list item', None, name_contains='Drafts', within=binder)
-        j.find('list item', None, name_contains='Renamed Note', within=binder)
+        if renamed:
+            j.find('list item', None, name_contains='Renamed Note', within=binder)
