@@ -10,7 +10,10 @@
 #include "Views/Binder/BinderChromeHeader.h"
 #include "Views/Binder/BinderFocusController.h"
 #include "Views/ContentView.h"
+#include "Views/Binder/BinderTitleEditorTextView.h"
+#include "Views/Binder/BinderTitleRichTextEditor.h"
 #include "Views/Editor/EditorPaneView.h"
+#include "Views/Editor/EditorTitleLine.h"
 #include "Views/Editor/QuillsteadTextView.h"
 #include "Views/Editor/RichTextViewRepresentable.h"
 #include "Views/Projects/ProjectsBrowserView.h"
@@ -89,6 +92,21 @@ private slots:
             for (auto it = stored->begin().begin(); !it.atEnd(); ++it)
                 QVERIFY2(!it.fragment().charFormat().hasProperty(QTextFormat::ForegroundBrush), "typed text has no colour");
         }
+
+        // Then into the title line: the keyboard stays there while the note
+        // (and so the project's record) changes under it.
+        QWidget *titleField = pane->findChild<EditorTitleLine *>()->editor()->textView();
+        QTest::mouseClick(titleField, Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), titleField);
+        // A key, a stored title, a second's pause (the project's update time
+        // moves on), then the rest.
+        QTest::keyClicks(titleField, u"R"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(appState->selectedNote()->title.startsWith(u"R"_qs), 5000);
+        QTest::qWait(1100);
+        QTest::keyClicks(QApplication::focusWidget(), u"enamed"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(appState->selectedNote()->title.contains(u"Renamed"_qs), 5000);
+        QCOMPARE(QApplication::focusWidget(), titleField);
+        QCOMPARE(appState->selectedNote()->body, typed);
         QVERIFY(interaction.alerts.isEmpty());
     }
 };

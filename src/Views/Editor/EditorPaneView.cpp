@@ -75,8 +75,18 @@ EditorPaneView::EditorPaneView(AppState *appState, QWidget *parent, Teleprompter
     connect(m_wordCountTimer, &QTimer::timeout, this, &EditorPaneView::refreshWordCount);
     connect(m_draft, &EditorDraftController::draftEdited, this, &EditorPaneView::scheduleWordCount);
     connect(m_draft, &EditorDraftController::findUIResetRequested, this, &EditorPaneView::resetFindUI);
-    // Before the refreshes, which show the project's note.
-    connect(appState, &AppState::currentProjectChanged, this, [this] { m_focusNextNote = true; });
+    if (appState && appState->currentProject())
+        m_focusedProjectID = appState->currentProject()->id;
+    // Before the refreshes, which show the project's note. The project's record
+    // also changes with every edit (its update time): only another project counts.
+    connect(appState, &AppState::currentProjectChanged, this, [this] {
+        const std::optional<QUuid> project =
+            m_appState && m_appState->currentProject() ? std::optional(m_appState->currentProject()->id) : std::nullopt;
+        if (project != m_focusedProjectID) {
+            m_focusedProjectID = project;
+            m_focusNextNote = true;
+        }
+    });
     for (auto signal : {&AppState::notesChanged, &AppState::selectedNoteIDChanged, &AppState::selectedFolderIDChanged,
                         &AppState::foldersChanged, &AppState::currentProjectChanged, &AppState::selectedProjectIDChanged})
         connect(appState, signal, this, &EditorPaneView::refresh);

@@ -3,7 +3,10 @@
 #include "RichTextViewInputs.h"
 
 #include <QPointer>
+#include <QUuid>
 #include <QWidget>
+
+#include <optional>
 
 class AppState;
 class CoalescedCall;
@@ -130,6 +133,7 @@ private:
     Presentation m_presentation = Presentation::emptyState;
     // Set when a project opens: the first note it shows takes the keyboard.
     bool m_focusNextNote = true;
+    std::optional<QUuid> m_focusedProjectID;
     CoalescedCall *m_settingsRefresh = nullptr;
 
     bool m_showFindStrip = false;
