@@ -325,7 +325,9 @@ private slots:
         QCOMPARE(storedTitle(), QStringLiteral("Chapter"));
         QCOMPARE(tab->toPlainText(), QStringLiteral("Chapter"));
         tab->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(tab->window()));
         tab->setFocus();
+        QTRY_VERIFY(tab->hasFocus());
         tab->moveCursor(QTextCursor::End);
         QTest::keyClicks(tab, QStringLiteral(" One"));
         QTest::keyClick(tab, Qt::Key_Return);

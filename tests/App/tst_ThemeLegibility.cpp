@@ -164,6 +164,9 @@ private slots:
         QTRY_COMPARE(WindowColorScheme::applicationScheme(),
                      darkTheme ? WindowColorScheme::Scheme::dark : WindowColorScheme::Scheme::light);
 
+        // Shapes live beside rich text only.
+        defaults.setString(u"settings.editor.mode"_qs, u"Rich Text"_qs);
+        QTRY_COMPARE(text->editorMode(), u"Rich Text"_qs);
         const QUuid noteID = app.environment().appState->selectedNote()->id;
         NotificationCenter::defaultCenter().post(AppCommandEvents::insertShape, nullptr,
                                                  {{AppCommandEvents::UserInfoKey::targetNoteID, noteID},

@@ -64,7 +64,10 @@ void BinderTitleRichTextEditor::setTextAccessibleName(const QString &name)
 
 void BinderTitleRichTextEditor::update(Description description)
 {
-    const bool movedElsewhere = !m_reporting
+    // The field being typed in keeps its text; another one shows the change.
+    const bool ownEcho = m_reporting || m_textView->hasFocus()
+        || (m_reportedRTF && *m_reportedRTF == description.rtfData);
+    const bool movedElsewhere = !ownEcho
         && (description.rtfData != m_description.rtfData || description.plainFallback != m_description.plainFallback);
     m_description = std::move(description);
     apply(m_loadedID != m_description.itemID || movedElsewhere);
@@ -86,6 +89,7 @@ void BinderTitleRichTextEditor::apply(bool reload)
     if (!reload && m_loadedID == m_description.itemID)
         return;
     m_loadedID = m_description.itemID;
+    m_reportedRTF.reset();
 
     const QScopedValueRollback<bool> loading(m_loading, true);
     std::unique_ptr<QTextDocument> stored;
@@ -115,5 +119,6 @@ void BinderTitleRichTextEditor::reportChange()
         return;
     const QTextDocument *document = m_textView->document();
     const QScopedValueRollback<bool> reporting(m_reporting, true);
-    m_description.onChange(document->toPlainText(), QuillsteadRTF::data(*document));
+    m_reportedRTF = QuillsteadRTF::data(*document);
+    m_description.onChange(document->toPlainText(), *m_reportedRTF);
 }

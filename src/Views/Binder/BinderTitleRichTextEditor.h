@@ -13,10 +13,11 @@ class BinderTitleEditorTextView;
 
 // The one-band rich-text editor of a note, folder or project title. It shows
 // the stored RTF (or a plain fallback), reports every edit as plain text and
-// RTF, and never writes a record itself. While one item is shown, the echo of
-// its own edits never overwrites what the user is typing; a title written
-// elsewhere (another title editor) and a new item id reload at once, so the
-// field never writes over a title it has not shown.
+// RTF, and never writes a record itself. While one item is shown, nothing
+// overwrites what the user is typing in it (nor the echo of its own edits);
+// while it is not being typed in, a title written elsewhere (another title
+// editor) reloads, and a new item id always does, so the field never writes
+// over a title it has not shown.
 class BinderTitleRichTextEditor final : public QWidget {
     Q_OBJECT
 public:
@@ -52,4 +53,7 @@ private:
     bool m_loading = false;
     // Set while an edit is reported: updates then are its echo.
     bool m_reporting = false;
+    // The RTF of the last edit reported for the item shown: an update that
+    // carries it is that edit's echo, however late it comes.
+    std::optional<std::optional<QByteArray>> m_reportedRTF;
 };
