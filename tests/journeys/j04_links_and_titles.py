@@ -33,15 +33,11 @@ with Journey('links-and-titles') as j:
         j.key('ctrl+a')
         j.type('Renamed Note')
         stored = lambda: j.query('SELECT title FROM QuillNote WHERE id = ?', (note,))[0][0]
-        renamed = False
-        with j.expected_to_fail('after the first character typed in the title line the keyboard moves to the body (not yet mended)'):
-            wait_until('the new title in the store', lambda: stored() == 'Renamed Note')
-            renamed = True
+        wait_until('the new title in the store', lambda: stored() == 'Renamed Note')
         j.key('Return')
         time.sleep(0.5)  # a short settle: the key reaches the field
-        with j.expected_to_fail('Return in a title field stores a line break in the name (being mended)'):
-            j.check('\n' not in j.text_of(title), 'Return put a line break in the note title')
-            wait_until('the title kept', lambda: stored() == 'Renamed Note', timeout=5)
+        j.check('\n' not in j.text_of(title), 'Return put a line break in the note title')
+        wait_until('the title kept', lambda: stored() == 'Renamed Note', timeout=5)
 
     with j.step('a folder renamed in Icons and Titles'):
         before = {r[0] for r in j.query('SELECT id FROM QuillFolder')}
@@ -61,9 +57,8 @@ with Journey('links-and-titles') as j:
         wait_until('the folder renamed in the store', lambda: name() == 'Drafts')
         j.key('Return')
         time.sleep(0.5)  # a short settle: the key reaches the field
-        with j.expected_to_fail('Return in a title field stores a line break in the name (being mended)'):
-            j.check('\n' not in j.text_of(field), 'Return put a line break in the folder name')
-            wait_until('the name kept', lambda: name() == 'Drafts', timeout=5)
+        j.check('\n' not in j.text_of(field), 'Return put a line break in the folder name')
+        wait_until('the name kept', lambda: name() == 'Drafts', timeout=5)
         j.press('push button', 'Done', within=window)
 
     with j.step('the names hold after a relaunch'):
@@ -71,5 +66,4 @@ with Journey('links-and-titles') as j:
         j.open_project('My Quillstead Project')
         binder = j.find('list', 'Binder')
         j.find('list item', None, name_contains='Drafts', within=binder)
-        if renamed:
-            j.find('list item', None, name_contains='Renamed Note', within=binder)
+        j.find('list item', None, name_contains='Renamed Note', within=binder)
