@@ -142,19 +142,31 @@ QLabel *label(const QString &text, SemanticFont::Role role, Tone tone, QFont::We
     return result;
 }
 
+// The darkest (or lightest) surface a tone is drawn on: the pane under a
+// card's fill, with room for the pane's own tint.
+static QColor cardSurface(const QPalette &palette)
+{
+    const QColor pane = palette.color(QPalette::Window);
+    const QColor overlay = paneOverlay(palette, 0.1);
+    const double a = overlay.alphaF();
+    return QColor::fromRgbF(float(overlay.redF() * a + pane.redF() * (1 - a)),
+                            float(overlay.greenF() * a + pane.greenF() * (1 - a)),
+                            float(overlay.blueF() * a + pane.blueF() * (1 - a)));
+}
+
 QColor toneColor(const QPalette &palette, Tone tone)
 {
     QColor color = palette.color(QPalette::WindowText);
     switch (tone) {
     case Tone::primary:
         return color;
-    // Fainter tones still read at 4.5:1 on the pane.
+    // Fainter tones still read at 4.5:1 on the pane and on its cards.
     case Tone::secondary:
         color.setAlphaF(0.62f);
-        return ColorContrast::readableOn(color, palette.color(QPalette::Window));
+        return ColorContrast::readableOn(color, cardSurface(palette));
     case Tone::tertiary:
         color.setAlphaF(0.38f);
-        return ColorContrast::readableOn(color, palette.color(QPalette::Window));
+        return ColorContrast::readableOn(color, cardSurface(palette));
     case Tone::accent:
         return palette.color(QPalette::Highlight);
     }

@@ -261,7 +261,7 @@ StepperRow::StepperRow(const QString &title, double lower, double upper, double 
     layout->addWidget(InspectorCards::label(title, SemanticFont::Role::caption, InspectorCards::Tone::secondary));
     layout->addStretch(1);
     layout->addSpacing(8);
-    m_valueLabel = InspectorCards::label(QString(), SemanticFont::Role::caption, InspectorCards::Tone::secondary);
+    m_valueLabel = InspectorCards::label(QString(), SemanticFont::Role::caption, InspectorCards::Tone::primary);
     m_valueLabel->setFont(digitsFont(SemanticFont::Role::caption));
     m_valueLabel->setObjectName(QStringLiteral("stepperValue"));
     m_valueLabel->setMinimumWidth(56);
