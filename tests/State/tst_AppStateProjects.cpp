@@ -200,7 +200,9 @@ void AppStateProjectsTest::aFolderListedTwiceShowsOnce()
     QCOMPARE(moved.size(), 2);
     QCOMPARE(moved.first().id, partOne.id);
     QList<QUuid> stored;
-    for (const BinderFolderOrderEntry &entry : loadNotebook(project).binderLayout->folderOrderEntries) {
+    // Held here: a range over a member of the temporary would outlive it.
+    const NotebookSnapshot reloaded = loadNotebook(project);
+    for (const BinderFolderOrderEntry &entry : reloaded.binderLayout->folderOrderEntries) {
         if (entry.parentFolderID == drafts.id)
             stored = entry.childFolderIDs;
     }
