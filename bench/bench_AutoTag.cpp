@@ -8,7 +8,7 @@
 
 #include "Models/PersistenceController.h"
 #include "Models/ProjectLibraryController.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 #include "Views/Editor/QuillsteadTextView.h"
 #include "Views/Editor/RichTextViewRepresentable.h"
 

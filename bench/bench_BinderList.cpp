@@ -7,7 +7,7 @@
 
 #include "Models/BinderSortOrder.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 #include "Utilities/QuillsteadRTF.h"
 #include "Views/Binder/BinderListModel.h"
 #include "Views/Binder/FolderOutlineView.h"

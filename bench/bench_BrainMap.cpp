@@ -3,9 +3,9 @@
 // six nodes), spread by a few warm-up ticks. Run with QT_QPA_PLATFORM=offscreen.
 #include "Models/NoteRecord.h"
 #include "Platform/UserDefaults.h"
-#include "State/BrainMapLayoutEngine.h"
-#include "State/BrainMapLayoutState.h"
-#include "State/BrainMapViewModel.h"
+#include "State/BrainMap/BrainMapLayoutEngine.h"
+#include "State/BrainMap/BrainMapLayoutState.h"
+#include "State/BrainMap/BrainMapViewModel.h"
 #include "Views/BrainMap/BrainMapCanvasGeometry.h"
 #include "Views/BrainMap/BrainMapGraphView.h"
 

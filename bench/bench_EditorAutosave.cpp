@@ -20,7 +20,7 @@
 #include "Models/PersistenceController.h"
 #include "Models/ProjectLibraryController.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 #include "Utilities/AttachmentManager.h"
 #include "Utilities/QuillsteadRTF.h"
 #include "Views/Editor/EditorDraftController.h"

@@ -14,7 +14,7 @@
 #include "Models/PersistenceController.h"
 #include "Models/ProjectLibraryController.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 #include "Views/Editor/EditorPaneView.h"
 #include "Views/Editor/QuillsteadTextView.h"
 #include "Views/Editor/RichTextViewRepresentable.h"

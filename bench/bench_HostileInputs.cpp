@@ -9,7 +9,7 @@
 #include "Models/QXChartModels.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 #include "Utilities/AnnotatedPDFDocument.h"
 #include "Utilities/ImageDecoding.h"
 #include "Utilities/MarkdownSyntaxHighlighter.h"

@@ -12,7 +12,7 @@
 #include "Models/ProjectLibraryController.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 #include "Utilities/PDFAssetStore.h"
 #include "Utilities/PDFLinkedNotes.h"
 #include "Utilities/PDFSourceLink.h"

@@ -8,7 +8,7 @@
 #include "Models/ProjectLibraryController.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 #include "Utilities/EditorSelectionSnapshot.h"
 #include "Views/Window/Inspector/Formatting/InspectorStyleSection.h"
 #include "Views/Window/Inspector/Formatting/InspectorTextPage.h"

@@ -8,10 +8,10 @@
 
 #include "Models/PersistenceController.h"
 #include "Models/ProjectLibraryController.h"
-#include "State/AppState.h"
-#include "State/QuickSettingsController.h"
-#include "State/QuillsteadProjectSearchModel.h"
-#include "State/SplitPaneLayoutModel.h"
+#include "State/Workspace/AppState.h"
+#include "State/QuickSettings/QuickSettingsController.h"
+#include "State/Workspace/QuillsteadProjectSearchModel.h"
+#include "State/Panes/SplitPaneLayoutModel.h"
 #include "Views/ContentView.h"
 #include "Views/Window/QuickSettingsOverlay.h"
 

@@ -8,7 +8,7 @@
 #include "BenchFixtures.h"
 
 #include "Models/NoteRecord.h"
-#include "State/TeleprompterController.h"
+#include "State/Teleprompter/TeleprompterController.h"
 #include "Views/Editor/TeleprompterScrollingTextView.h"
 #include "Views/Editor/TeleprompterView.h"
 

@@ -15,9 +15,9 @@
 #include "Models/PersistenceController.h"
 #include "Models/ProjectLibraryController.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppState.h"
-#include "State/AppearanceThemeLibrary.h"
-#include "State/BundledAppearanceThemes.h"
+#include "State/Workspace/AppState.h"
+#include "State/Appearance/AppearanceThemeLibrary.h"
+#include "State/Appearance/BundledAppearanceThemes.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,9 +4,9 @@
 //                         width change while a divider is dragged
 //   layout pass rules:    lock limits, side targets and the width fit of
 //                         one layout pass of the three-pane split
-#include "State/ProjectWorkspaceState.h"
-#include "State/ProjectWorkspaceStateStore.h"
-#include "State/QuickSettingsDefaults.h"
+#include "State/Panes/ProjectWorkspaceState.h"
+#include "State/Panes/ProjectWorkspaceStateStore.h"
+#include "State/QuickSettings/QuickSettingsDefaults.h"
 #include "Utilities/SplitLayoutEngine.h"
 
 #include <QCoreApplication>

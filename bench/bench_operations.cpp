@@ -7,7 +7,7 @@
 // Runs in a private HOME; run with QT_QPA_PLATFORM=offscreen.
 #include "BenchFixtures.h"
 
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 
 #include "Models/PersistenceController.h"
 #include "Models/ProjectLibraryController.h"

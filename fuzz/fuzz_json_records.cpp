@@ -13,9 +13,9 @@
 #include "Models/TeleprompterModels.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppearanceThemeBundle.h"
-#include "State/ProjectWorkspaceState.h"
-#include "State/RogueEditorWindowState.h"
+#include "State/Appearance/AppearanceThemeBundle.h"
+#include "State/Panes/ProjectWorkspaceState.h"
+#include "State/RogueEditor/RogueEditorWindowState.h"
 #include "Utilities/PDFDocumentSidecar.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "AppCommands.h"
 
 #include "App/CommandRegistry.h"
-#include "State/AppCommandEvents.h"
+#include "State/Workspace/AppCommandEvents.h"
 #include "Views/Editor/EditorFormatNotifications.h"
 
 #include <QCoreApplication>

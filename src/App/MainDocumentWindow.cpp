@@ -5,7 +5,7 @@
 #include "App/MainWindowCommandBridge.h"
 #include "App/SettingsWindowCommandBridge.h"
 #include "Platform/NotificationCenter.h"
-#include "State/AppCommandEvents.h"
+#include "State/Workspace/AppCommandEvents.h"
 #include "Views/Projects/RootContentView.h"
 #include "Views/Window/SceneIdentifiers.h"
 #include "Views/Window/WindowFrameAutosave.h"
@@ -13,8 +13,8 @@
 #include "Platform/ApplicationTermination.h"
 #include "Platform/UserInteraction.h"
 #include "Platform/Widgets/WindowOrdering.h"
-#include "State/AppState.h"
-#include "State/StoreSaveFailureAlert.h"
+#include "State/Workspace/AppState.h"
+#include "State/Workspace/StoreSaveFailureAlert.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>

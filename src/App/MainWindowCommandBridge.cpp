@@ -2,7 +2,7 @@
 
 #include "Platform/MainThread.h"
 #include "Platform/Widgets/WindowOrdering.h"
-#include "State/AppCommandEvents.h"
+#include "State/Workspace/AppCommandEvents.h"
 #include "Views/Window/SceneIdentifiers.h"
 
 #include <QTimer>

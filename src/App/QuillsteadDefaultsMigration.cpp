@@ -2,7 +2,7 @@
 
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppearanceThemeDisplayNameNormalizer.h"
+#include "State/Appearance/AppearanceThemeDisplayNameNormalizer.h"
 
 #include <QCollator>
 #include <QHash>

@@ -3,9 +3,9 @@
 #include "App/AppUndoRedoRouter.h"
 #include "App/SettingsWindowCommandBridge.h"
 #include "Platform/NotificationCenter.h"
-#include "State/AppCommandEvents.h"
-#include "State/ShortcutRecordingState.h"
-#include "State/ShortcutStorage.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "State/Commands/ShortcutRecordingState.h"
+#include "State/Commands/ShortcutStorage.h"
 #include "Views/Editor/EditorFormatNotifications.h"
 
 #include <QApplication>

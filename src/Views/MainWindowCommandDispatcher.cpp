@@ -7,9 +7,9 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/UserInteraction.h"
 #include "Platform/Widgets/WindowOrdering.h"
-#include "State/AppCommandEvents.h"
-#include "State/AppState.h"
-#include "State/BrainMapEvents.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "State/Workspace/AppState.h"
+#include "State/BrainMap/BrainMapEvents.h"
 #include "Views/Binder/BinderFocusController.h"
 #include "Views/Window/SceneIdentifiers.h"
 

@@ -2,8 +2,8 @@
 
 #include "Models/NoteTemplateStore.h"
 #include "Models/ProjectLibraryController.h"
-#include "State/AppState.h"
-#include "State/NoteVersionHistoryStore.h"
+#include "State/Workspace/AppState.h"
+#include "State/Workspace/NoteVersionHistoryStore.h"
 #include "Utilities/ExportManager.h"
 #include "Views/Binder/TemplatesSheet.h"
 

@@ -4,11 +4,11 @@
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppCommandEvents.h"
-#include "State/AppState.h"
-#include "State/QuickSettingsController.h"
-#include "State/SplitPaneLayoutModel.h"
-#include "State/TeleprompterController.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "State/Workspace/AppState.h"
+#include "State/QuickSettings/QuickSettingsController.h"
+#include "State/Panes/SplitPaneLayoutModel.h"
+#include "State/Teleprompter/TeleprompterController.h"
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "State/PanePresetCollection.h"
-#include "State/QuickSettingsPane.h"
+#include "State/Appearance/PanePresetCollection.h"
+#include "State/QuickSettings/QuickSettingsPane.h"
 
 #include <QObject>
 #include <QPointer>

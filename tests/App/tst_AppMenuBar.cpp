@@ -7,7 +7,7 @@
 #include "App/WindowRegistry.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppCommandEvents.h"
+#include "State/Workspace/AppCommandEvents.h"
 #include "Views/Editor/QuillsteadTextView.h"
 #include "Views/Window/SceneIdentifiers.h"
 

@@ -8,8 +8,8 @@
 #include "App/WindowRegistry.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppearanceThemeLibrary.h"
-#include "State/AppCommandEvents.h"
+#include "State/Appearance/AppearanceThemeLibrary.h"
+#include "State/Workspace/AppCommandEvents.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/Window/SceneIdentifiers.h"
 

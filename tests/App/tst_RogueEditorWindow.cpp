@@ -2,7 +2,7 @@
 #include "support/TestEnvironment.h"
 
 #include "State/AppStateOperationsFixture.h"
-#include "State/PaneNavigationEntry.h"
+#include "State/Panes/PaneNavigationEntry.h"
 
 #include "App/QuillsteadApp.h"
 #include "App/SceneWindow.h"
@@ -10,10 +10,10 @@
 #include "Platform/ApplicationTermination.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/SceneStorage.h"
-#include "State/AppCommandEvents.h"
-#include "State/ColorRingController.h"
-#include "State/ColorRingPalette.h"
-#include "State/RogueEditorSessionStore.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "State/Rings/ColorRingController.h"
+#include "State/Rings/ColorRingPalette.h"
+#include "State/RogueEditor/RogueEditorSessionStore.h"
 #include "Views/Editor/Rings/ColorRingOverlay.h"
 #include "Views/Editor/EditorContentUnavailableView.h"
 #include "Views/Editor/EditorTextBridge.h"

@@ -6,9 +6,9 @@
 #include "App/ShortcutCenter.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppCommandEvents.h"
-#include "State/ShortcutRecordingState.h"
-#include "State/ShortcutStorage.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "State/Commands/ShortcutRecordingState.h"
+#include "State/Commands/ShortcutStorage.h"
 #include "Views/Editor/EditorFormatNotifications.h"
 
 #include <QAction>

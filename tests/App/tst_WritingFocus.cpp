@@ -5,7 +5,7 @@
 #include "App/QuillsteadApp.h"
 #include "App/SceneWindow.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 #include "Utilities/AttachmentManager.h"
 #include "Views/Binder/BinderChromeHeader.h"
 #include "Views/Binder/BinderFocusController.h"

@@ -5,8 +5,8 @@
 
 #include "AppStateTestSupport.h"
 
-#include "State/AppState.h"
-#include "State/NoteVersionHistoryStore.h"
+#include "State/Workspace/AppState.h"
+#include "State/Workspace/NoteVersionHistoryStore.h"
 
 #include "Models/NoteVersionSnapshot.h"
 

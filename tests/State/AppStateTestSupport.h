@@ -12,7 +12,7 @@
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"
 
-#include "State/RogueEditorSessionStore.h"
+#include "State/RogueEditor/RogueEditorSessionStore.h"
 
 #include <QDir>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "support/TestEnvironment.h"
 
-#include "State/AppCommandEvents.h"
+#include "State/Workspace/AppCommandEvents.h"
 
 #include <QSet>
 

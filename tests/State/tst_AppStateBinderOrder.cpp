@@ -1,6 +1,6 @@
 #include "AppStateOperationsFixture.h"
 
-#include "State/AppCommandEvents.h"
+#include "State/Workspace/AppCommandEvents.h"
 
 #include "Models/BinderActions.h"
 

@@ -1,6 +1,6 @@
 #include "AppStateTestSupport.h"
 
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 
 #include "Platform/AtomicFile.h"
 #include "Utilities/AttachmentManager.h"

@@ -1,9 +1,9 @@
 #include "AppStateTestSupport.h"
 
-#include "State/AppState.h"
-#include "State/BinderSelectionNavigator.h"
-#include "State/ProjectWorkspaceState.h"
-#include "State/QuickSettingsDefaults.h"
+#include "State/Workspace/AppState.h"
+#include "State/Binder/BinderSelectionNavigator.h"
+#include "State/Panes/ProjectWorkspaceState.h"
+#include "State/QuickSettings/QuickSettingsDefaults.h"
 
 #include "support/RecordingUserInteraction.h"
 

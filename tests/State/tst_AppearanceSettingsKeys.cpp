@@ -1,7 +1,7 @@
 #include "support/TestEnvironment.h"
 
 #include "Platform/UserDefaults.h"
-#include "State/AppearanceSettingsKeys.h"
+#include "State/Appearance/AppearanceSettingsKeys.h"
 
 namespace Keys = AppearanceSettingsKeys;
 

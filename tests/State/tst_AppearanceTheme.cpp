@@ -2,9 +2,9 @@
 
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppearanceTheme.h"
-#include "State/AppearanceThemeMode.h"
-#include "State/BundledAppearanceThemes.h"
+#include "State/Appearance/AppearanceTheme.h"
+#include "State/Appearance/AppearanceThemeMode.h"
+#include "State/Appearance/BundledAppearanceThemes.h"
 
 #include <QJsonArray>
 

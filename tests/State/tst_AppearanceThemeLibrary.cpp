@@ -3,9 +3,9 @@
 
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppearanceThemeDisplayNameNormalizer.h"
-#include "State/AppearanceThemeLibrary.h"
-#include "State/BundledAppearanceThemes.h"
+#include "State/Appearance/AppearanceThemeDisplayNameNormalizer.h"
+#include "State/Appearance/AppearanceThemeLibrary.h"
+#include "State/Appearance/BundledAppearanceThemes.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #include "support/TestEnvironment.h"
 
-#include "State/BinderRowOrdering.h"
+#include "State/Binder/BinderRowOrdering.h"
 
 #include <QDateTime>
 

@@ -2,10 +2,10 @@
 
 #include "Models/NoteRecord.h"
 #include "Platform/UserDefaults.h"
-#include "State/BrainMapLayoutEngine.h"
-#include "State/BrainMapLayoutRun.h"
-#include "State/BrainMapRepulsionField.h"
-#include "State/BrainMapViewModel.h"
+#include "State/BrainMap/BrainMapLayoutEngine.h"
+#include "State/BrainMap/BrainMapLayoutRun.h"
+#include "State/BrainMap/BrainMapRepulsionField.h"
+#include "State/BrainMap/BrainMapViewModel.h"
 
 #include <QRandomGenerator>
 #include <QPointer>

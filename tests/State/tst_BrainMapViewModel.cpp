@@ -3,8 +3,8 @@
 #include "Models/FolderRecord.h"
 #include "Models/NoteRecord.h"
 #include "Platform/UserDefaults.h"
-#include "State/BrainMapLayoutState.h"
-#include "State/BrainMapViewModel.h"
+#include "State/BrainMap/BrainMapLayoutState.h"
+#include "State/BrainMap/BrainMapViewModel.h"
 
 #include <cmath>
 

@@ -5,11 +5,11 @@
 #include "Models/ProjectLibraryController.h"
 #include "Models/TeleprompterModels.h"
 #include "Platform/AtomicFile.h"
-#include "State/NoteVersionHistoryStore.h"
-#include "State/ProjectWorkspaceState.h"
-#include "State/ProjectWorkspaceStateStore.h"
-#include "State/QuickSettingsDefaults.h"
-#include "State/RogueEditorSessionStore.h"
+#include "State/Workspace/NoteVersionHistoryStore.h"
+#include "State/Panes/ProjectWorkspaceState.h"
+#include "State/Panes/ProjectWorkspaceStateStore.h"
+#include "State/QuickSettings/QuickSettingsDefaults.h"
+#include "State/RogueEditor/RogueEditorSessionStore.h"
 
 #include <QDir>
 #include <QFile>

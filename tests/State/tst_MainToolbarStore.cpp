@@ -2,7 +2,7 @@
 
 #include "Models/MainToolbarRegistry.h"
 #include "Platform/UserDefaults.h"
-#include "State/MainToolbarStore.h"
+#include "State/Commands/MainToolbarStore.h"
 
 #include <QSet>
 

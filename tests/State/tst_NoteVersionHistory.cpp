@@ -1,8 +1,8 @@
 #include "support/TestEnvironment.h"
 
 #include "Models/ProjectLibraryController.h"
-#include "State/NoteVersionHistoryStore.h"
-#include "State/QuillsteadProjectSearchModel.h"
+#include "State/Workspace/NoteVersionHistoryStore.h"
+#include "State/Workspace/QuillsteadProjectSearchModel.h"
 
 #include "Platform/JsonCodec.h"
 #include "Platform/NotificationCenter.h"

@@ -2,7 +2,7 @@
 #include "support/RecordingUserInteraction.h"
 #include "support/TestEnvironment.h"
 
-#include "State/PDFReadingStateController.h"
+#include "State/Pdf/PDFReadingStateController.h"
 
 #include "Utilities/AnnotatedPDFDocument.h"
 #include "Utilities/PDFAssetStore.h"

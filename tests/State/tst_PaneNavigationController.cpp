@@ -1,4 +1,4 @@
-#include "State/PaneNavigationController.h"
+#include "State/Panes/PaneNavigationController.h"
 
 #include "support/TestEnvironment.h"
 

@@ -2,8 +2,8 @@
 
 #include "Models/ProjectLibraryController.h"
 #include "Platform/UserDefaults.h"
-#include "State/BulletRingController.h"
-#include "State/ColorRingController.h"
+#include "State/Rings/BulletRingController.h"
+#include "State/Rings/ColorRingController.h"
 #include "Utilities/CustomBulletLibrary.h"
 
 #include <QAction>

@@ -1,11 +1,11 @@
 #include "AppStateTestSupport.h"
 
-#include "State/AppState.h"
-#include "State/ProjectWorkspaceState.h"
-#include "State/ProjectWorkspaceStateStore.h"
-#include "State/QuickSettingsController.h"
-#include "State/QuickSettingsDefaults.h"
-#include "State/SplitPaneLayoutModel.h"
+#include "State/Workspace/AppState.h"
+#include "State/Panes/ProjectWorkspaceState.h"
+#include "State/Panes/ProjectWorkspaceStateStore.h"
+#include "State/QuickSettings/QuickSettingsController.h"
+#include "State/QuickSettings/QuickSettingsDefaults.h"
+#include "State/Panes/SplitPaneLayoutModel.h"
 #include "Utilities/SplitLayoutEngine.h"
 
 #include <QFile>

@@ -2,10 +2,10 @@
 #include "support/RecordingUserInteraction.h"
 #include "support/TestEnvironment.h"
 
-#include "State/QuillsteadInstalledVersion.h"
-#include "State/QuillsteadUpdateManager.h"
-#include "State/QuillsteadUpdateManifest.h"
-#include "State/QuillsteadUpdateService.h"
+#include "State/Updates/QuillsteadInstalledVersion.h"
+#include "State/Updates/QuillsteadUpdateManager.h"
+#include "State/Updates/QuillsteadUpdateManifest.h"
+#include "State/Updates/QuillsteadUpdateService.h"
 
 #include <QThreadPool>
 

@@ -1,8 +1,8 @@
 #include "support/TestEnvironment.h"
 
 #include "Platform/UserDefaults.h"
-#include "State/QuickSettingsDefaults.h"
-#include "State/SettingsKeyRegistry.h"
+#include "State/QuickSettings/QuickSettingsDefaults.h"
+#include "State/Settings/SettingsKeyRegistry.h"
 
 #include <QSet>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
-#include "State/ShortcutStorage.h"
+#include "State/Commands/ShortcutStorage.h"
 
 #include <QSet>
 

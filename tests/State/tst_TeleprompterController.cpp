@@ -1,9 +1,9 @@
 #include "AppStateTestSupport.h"
 
 #include "Platform/NotificationCenter.h"
-#include "State/AppCommandEvents.h"
-#include "State/AppState.h"
-#include "State/TeleprompterController.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "State/Workspace/AppState.h"
+#include "State/Teleprompter/TeleprompterController.h"
 
 #include "support/RecordingUserInteraction.h"
 

@@ -1,6 +1,6 @@
 #include "support/TestEnvironment.h"
 
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 #include "Utilities/AttachmentManager.h"
 #include "Utilities/QuillsteadRTF.h"
 #include "Views/Editor/QuillsteadTextView.h"

@@ -1,8 +1,8 @@
 #include "support/TestEnvironment.h"
 
 #include "Platform/UserDefaults.h"
-#include "State/AppearanceThemeLibrary.h"
-#include "State/QuickSettingsDefaults.h"
+#include "State/Appearance/AppearanceThemeLibrary.h"
+#include "State/QuickSettings/QuickSettingsDefaults.h"
 #include "Views/Settings/AppearanceSettingsPane.h"
 #include "Views/Settings/SettingsColorWell.h"
 #include "Views/Settings/SettingsPaneRegistry.h"

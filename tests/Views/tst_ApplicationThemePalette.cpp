@@ -1,8 +1,8 @@
 #include "support/TestEnvironment.h"
 
 #include "Platform/UserDefaults.h"
-#include "State/AppearanceThemeLibrary.h"
-#include "State/BundledAppearanceThemes.h"
+#include "State/Appearance/AppearanceThemeLibrary.h"
+#include "State/Appearance/BundledAppearanceThemes.h"
 #include "Utilities/ColorContrast.h"
 #include "Views/Window/ApplicationThemePalette.h"
 

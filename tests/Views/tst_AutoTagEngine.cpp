@@ -1,6 +1,6 @@
 #include "../State/AppStateTestSupport.h"
 
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 #include "Utilities/TagColorPalette.h"
 #include "Utilities/TextFormatProperties.h"
 #include "Views/Editor/QuillsteadTextView.h"

@@ -9,8 +9,8 @@
 
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppCommandEvents.h"
-#include "State/QuillsteadProjectSearchModel.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "State/Workspace/QuillsteadProjectSearchModel.h"
 
 #include <QToolButton>
 

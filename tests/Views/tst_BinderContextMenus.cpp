@@ -8,7 +8,7 @@
 #include "Views/Binder/BinderPDFMenus.h"
 
 #include "Platform/NotificationCenter.h"
-#include "State/AppCommandEvents.h"
+#include "State/Workspace/AppCommandEvents.h"
 #include "Utilities/AnnotatedPDFDocument.h"
 #include "Utilities/PDFAssetStore.h"
 

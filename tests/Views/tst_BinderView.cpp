@@ -11,7 +11,7 @@
 #include "Models/BinderSortOrder.h"
 #include "Platform/FileLocations.h"
 #include "Platform/UserDefaults.h"
-#include "State/QuillsteadProjectSearchModel.h"
+#include "State/Workspace/QuillsteadProjectSearchModel.h"
 #include "Utilities/QuillsteadRTF.h"
 
 #include <QAbstractItemModelTester>

@@ -4,7 +4,7 @@
 #include "Models/EditorMode.h"
 #include "Models/QXChartAttachment.h"
 #include "Platform/NotificationCenter.h"
-#include "State/AppCommandEvents.h"
+#include "State/Workspace/AppCommandEvents.h"
 #include "Utilities/TextFormatProperties.h"
 #include "Utilities/TextRuns.h"
 #include "Views/Editor/EditorFormatNotifications.h"

@@ -4,7 +4,7 @@
 #include "Models/EditorMode.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppCommandEvents.h"
+#include "State/Workspace/AppCommandEvents.h"
 #include "Utilities/AttachmentManager.h"
 #include "Utilities/ImageDecoding.h"
 #include "Views/Editor/EditorCommandRouter.h"

@@ -4,7 +4,7 @@
 #include "support/RecordingUserInteraction.h"
 
 #include "Platform/NotificationCenter.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 #include "Utilities/AttachmentManager.h"
 #include "Utilities/EditorSelectionSnapshot.h"
 #include "Views/Editor/EditorDraftController.h"

@@ -4,8 +4,8 @@
 #include "Models/NoteRecord.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppCommandEvents.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "State/Workspace/AppState.h"
 #include "Views/Editor/QuillsteadTextView.h"
 #include "Views/Editor/RichTextViewRepresentable.h"
 

@@ -2,7 +2,7 @@
 
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
-#include "State/ColorRingPalette.h"
+#include "State/Rings/ColorRingPalette.h"
 #include "Utilities/CustomBulletLibrary.h"
 #include "Views/Settings/BulletLibrarySettingsSection.h"
 #include "Views/Settings/ColorRingPaletteSettingsSection.h"

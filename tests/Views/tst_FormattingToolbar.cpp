@@ -2,8 +2,8 @@
 
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppCommandEvents.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "State/Workspace/AppState.h"
 #include "Utilities/CustomBulletLibrary.h"
 #include "Utilities/EditorSelectionSnapshot.h"
 #include "Utilities/ToolbarFontSettingName.h"

@@ -4,7 +4,7 @@
 #include "support/TestEnvironment.h"
 
 #include "Models/EditorMode.h"
-#include "State/AppCommandEvents.h"
+#include "State/Workspace/AppCommandEvents.h"
 #include "Utilities/CustomBulletLibrary.h"
 #include "Utilities/EditorHighlightStrength.h"
 #include "Utilities/ParagraphStyleValues.h"

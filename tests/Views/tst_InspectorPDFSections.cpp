@@ -3,7 +3,7 @@
 #include "support/PdfFixtures.h"
 
 #include "Platform/NotificationCenter.h"
-#include "State/AppCommandEvents.h"
+#include "State/Workspace/AppCommandEvents.h"
 #include "Utilities/PDFAssetStore.h"
 #include "Utilities/PDFSourceLink.h"
 #include "Views/Window/Inspector/InspectorDocumentTab.h"

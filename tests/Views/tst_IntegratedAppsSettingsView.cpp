@@ -1,7 +1,7 @@
 #include "Integrations/GoogleDrive/GoogleDriveOAuthService.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppCommandEvents.h"
+#include "State/Workspace/AppCommandEvents.h"
 #include "Views/Settings/IntegratedAppsSettingsView.h"
 #include "support/InMemorySecretStore.h"
 #include "support/TestEnvironment.h"

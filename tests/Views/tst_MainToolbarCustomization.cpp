@@ -4,7 +4,7 @@
 
 #include "Models/MainToolbarRegistry.h"
 #include "Platform/UserDefaults.h"
-#include "State/MainToolbarStore.h"
+#include "State/Commands/MainToolbarStore.h"
 #include "Views/Settings/MainToolbarSettingsView.h"
 #include "Views/Settings/SettingsPane.h"
 #include "Views/Window/MainToolbar/MainToolbarCustomizationView.h"

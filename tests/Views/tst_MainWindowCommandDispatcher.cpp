@@ -3,9 +3,9 @@
 #include "support/RecordingUserInteraction.h"
 
 #include "Platform/NotificationCenter.h"
-#include "State/AppCommandEvents.h"
-#include "State/AppState.h"
-#include "State/BrainMapEvents.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "State/Workspace/AppState.h"
+#include "State/BrainMap/BrainMapEvents.h"
 #include "Views/MainWindowCommandDispatcher.h"
 #include "Views/Window/SceneIdentifiers.h"
 

@@ -7,7 +7,7 @@
 #include "Models/QXChartAttachment.h"
 #include "Models/SelectedAttachmentInfo.h"
 #include "Platform/NotificationCenter.h"
-#include "State/AppCommandEvents.h"
+#include "State/Workspace/AppCommandEvents.h"
 #include "Utilities/AttachmentManager.h"
 #include "Utilities/ChartObjectHandler.h"
 #include "Utilities/EditorSelectionSnapshot.h"

@@ -5,7 +5,7 @@
 #include "Models/ShapeEngine/EditorShapeSelectionSnapshot.h"
 #include "Models/ShapeEngine/ShapeStore.h"
 #include "Platform/NotificationCenter.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 #include "Views/Editor/EditorDraftController.h"
 #include "Views/Editor/EditorFormatNotifications.h"
 #include "Views/Editor/EditorPaneView.h"

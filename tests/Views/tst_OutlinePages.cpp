@@ -15,7 +15,7 @@
 #include "Views/Editor/RichTextViewRepresentable.h"
 
 #include "Platform/NotificationCenter.h"
-#include "State/AppCommandEvents.h"
+#include "State/Workspace/AppCommandEvents.h"
 #include "Utilities/QuillsteadRTF.h"
 
 #include <QAbstractItemModelTester>

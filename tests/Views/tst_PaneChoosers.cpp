@@ -9,7 +9,7 @@
 #include "support/TestEnvironment.h"
 
 #include "Platform/NotificationCenter.h"
-#include "State/AppCommandEvents.h"
+#include "State/Workspace/AppCommandEvents.h"
 #include "State/AppStateOperationsFixture.h"
 
 #include <QApplication>

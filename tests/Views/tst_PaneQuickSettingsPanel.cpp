@@ -2,9 +2,9 @@
 #include "support/TestEnvironment.h"
 
 #include "Platform/UserDefaults.h"
-#include "State/AppearanceThemeLibrary.h"
-#include "State/QuickSettingsController.h"
-#include "State/QuickSettingsDefaults.h"
+#include "State/Appearance/AppearanceThemeLibrary.h"
+#include "State/QuickSettings/QuickSettingsController.h"
+#include "State/QuickSettings/QuickSettingsDefaults.h"
 #include "Views/QuickSettings/PaneAppearanceControls.h"
 #include "Views/QuickSettings/PanePresetBubble.h"
 #include "Views/QuickSettings/PanePresetEditorCard.h"

@@ -7,7 +7,7 @@
 #include "Views/Window/PaneFileLauncher/PaneTopRail.h"
 #include "Views/Window/PaneFileLauncher/SlidingPaneTrack.h"
 
-#include "State/PaneNavigationController.h"
+#include "State/Panes/PaneNavigationController.h"
 
 #include "support/RenderChecks.h"
 #include "support/TestEnvironment.h"

@@ -4,7 +4,7 @@
 
 #include "App/AppHelpCommands.h"
 #include "App/CommandRegistry.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 #include "Views/Window/AppHelpLinks.h"
 #include "Views/Projects/NewProjectSheet.h"
 #include "Views/Projects/ProjectTileDelegate.h"

@@ -1,7 +1,7 @@
 #include "support/TestEnvironment.h"
 
 #include "Platform/UserDefaults.h"
-#include "State/AppearanceThemeLibrary.h"
+#include "State/Appearance/AppearanceThemeLibrary.h"
 #include "Views/QuickSettings/QuickSettingsThemePicker.h"
 
 #include <QAbstractButton>

@@ -3,8 +3,8 @@
 
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppCommandEvents.h"
-#include "State/SplitPaneLayoutModel.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "State/Panes/SplitPaneLayoutModel.h"
 #include "Views/Window/QuillsteadRootSplitContainer.h"
 #include "Views/Window/QuillsteadSplitViewController.h"
 #include "Views/Window/SplitDividerHandle.h"

@@ -4,11 +4,11 @@
 #include "support/LocalFeedServer.h"
 #include "support/RecordingUserInteraction.h"
 
-#include "State/AppState.h"
-#include "State/QuickSettingsController.h"
-#include "State/QuillsteadProjectSearchModel.h"
-#include "State/QuillsteadUpdateManager.h"
-#include "State/SplitPaneLayoutModel.h"
+#include "State/Workspace/AppState.h"
+#include "State/QuickSettings/QuickSettingsController.h"
+#include "State/Workspace/QuillsteadProjectSearchModel.h"
+#include "State/Updates/QuillsteadUpdateManager.h"
+#include "State/Panes/SplitPaneLayoutModel.h"
 #include "Views/Projects/RootContentView.h"
 #include "Views/Window/QuillsteadUpdateBadge.h"
 

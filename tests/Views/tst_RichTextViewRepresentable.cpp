@@ -7,7 +7,7 @@
 #include "Models/QuillNoteImageAttachment.h"
 #include "Models/TableEngine.h"
 #include "Platform/NotificationCenter.h"
-#include "State/AppCommandEvents.h"
+#include "State/Workspace/AppCommandEvents.h"
 #include "Utilities/AttachmentManager.h"
 #include "Utilities/EditorFont.h"
 #include "Utilities/MarkdownSyntaxHighlighter.h"

@@ -2,7 +2,7 @@
 
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppCommandEvents.h"
+#include "State/Workspace/AppCommandEvents.h"
 #include "Views/Editor/EditorColorPanelController.h"
 #include "Views/Editor/EditorPaneSettings.h"
 #include "Views/Settings/BinderSettingsViews.h"

@@ -7,7 +7,7 @@
 #include "Models/ShapeEngine/ShapeStore.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppCommandEvents.h"
+#include "State/Workspace/AppCommandEvents.h"
 #include "Views/Editor/EditorFormatNotifications.h"
 #include "Views/Editor/EditorTextBridge.h"
 #include "Views/Editor/Objects/NoteShapesLayer.h"

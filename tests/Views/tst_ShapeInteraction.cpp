@@ -4,7 +4,7 @@
 
 #include "Models/ShapeEngine/ShapeStore.h"
 #include "Models/TableEngine.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 #include "Views/Editor/Objects/NoteShapesLayer.h"
 #include "Views/Editor/Objects/ShapeInlineTextField.h"
 #include "Views/Editor/QuillsteadTextView.h"

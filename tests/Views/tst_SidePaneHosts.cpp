@@ -22,11 +22,11 @@
 
 #include "Platform/FileLocations.h"
 #include "Platform/NotificationCenter.h"
-#include "State/AppCommandEvents.h"
+#include "State/Workspace/AppCommandEvents.h"
 #include "State/AppStateOperationsFixture.h"
-#include "State/PaneNavigationController.h"
-#include "State/QuillsteadProjectSearchModel.h"
-#include "State/SplitPaneLayoutModel.h"
+#include "State/Panes/PaneNavigationController.h"
+#include "State/Workspace/QuillsteadProjectSearchModel.h"
+#include "State/Panes/SplitPaneLayoutModel.h"
 
 #include <QDropEvent>
 #include <QFile>

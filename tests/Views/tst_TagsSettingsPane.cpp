@@ -2,7 +2,7 @@
 #include "support/RecordingUserInteraction.h"
 
 #include "Platform/Widgets/DialogUserInteraction.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 #include "Views/Editor/EditorColorPanelController.h"
 #include "Views/Settings/SettingsColorWell.h"
 #include "Views/Settings/SettingsPaneRegistry.h"

@@ -2,8 +2,8 @@
 #include "../State/AppStateTestSupport.h"
 
 #include "Platform/UserDefaults.h"
-#include "State/AppState.h"
-#include "State/TeleprompterController.h"
+#include "State/Workspace/AppState.h"
+#include "State/Teleprompter/TeleprompterController.h"
 #include "Views/Settings/SettingsColorWell.h"
 #include "Views/Settings/SettingsPaneRegistry.h"
 #include "Views/Settings/TeleprompterSettingsView.h"

@@ -8,7 +8,7 @@
 #include "Models/ShapeEngine/ShapeStore.h"
 #include "Models/TableEngine.h"
 #include "Platform/NotificationCenter.h"
-#include "State/AppCommandEvents.h"
+#include "State/Workspace/AppCommandEvents.h"
 #include "Views/Editor/EditorColorPanelController.h"
 #include "Views/Editor/Objects/EditorChartCommands.h"
 #include "Views/Editor/Objects/NoteShapesLayer.h"

@@ -3,8 +3,8 @@
 
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppearanceThemeLibrary.h"
-#include "State/BundledAppearanceThemes.h"
+#include "State/Appearance/AppearanceThemeLibrary.h"
+#include "State/Appearance/BundledAppearanceThemes.h"
 #include "Views/Settings/AppearanceThemeSectionContent.h"
 #include "Views/Settings/ThemeStudioCard.h"
 

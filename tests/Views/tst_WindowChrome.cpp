@@ -2,8 +2,8 @@
 
 #include "Platform/SceneStorage.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppState.h"
-#include "State/SplitPaneLayoutModel.h"
+#include "State/Workspace/AppState.h"
+#include "State/Panes/SplitPaneLayoutModel.h"
 #include "Utilities/QuillPaneChrome.h"
 #include "Views/Window/HostingWindowReader.h"
 #include "Views/Window/Inspector/InspectorView.h"

@@ -1,9 +1,9 @@
 #include "State/AppStateTestSupport.h"
 
 #include "Platform/UserDefaults.h"
-#include "State/AppState.h"
-#include "State/PaneNavigationEntry.h"
-#include "State/QuickSettingsDefaults.h"
+#include "State/Workspace/AppState.h"
+#include "State/Panes/PaneNavigationEntry.h"
+#include "State/QuickSettings/QuickSettingsDefaults.h"
 #include "Views/QuickSettings/PaneQuickSettingsPanel.h"
 #include "Views/QuickSettings/ShieldQuickTogglePill.h"
 #include "Views/Window/PaneFileLauncher/PaneLauncherBubble.h"

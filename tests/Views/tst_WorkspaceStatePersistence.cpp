@@ -1,12 +1,12 @@
 #include "State/AppStateTestSupport.h"
 
 #include "Platform/NotificationCenter.h"
-#include "State/AppCommandEvents.h"
-#include "State/AppState.h"
-#include "State/ProjectWorkspaceState.h"
-#include "State/ProjectWorkspaceStateStore.h"
-#include "State/QuickSettingsController.h"
-#include "State/SplitPaneLayoutModel.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "State/Workspace/AppState.h"
+#include "State/Panes/ProjectWorkspaceState.h"
+#include "State/Panes/ProjectWorkspaceStateStore.h"
+#include "State/QuickSettings/QuickSettingsController.h"
+#include "State/Panes/SplitPaneLayoutModel.h"
 #include "Views/WorkspaceStatePersistence.h"
 
 #include <QElapsedTimer>

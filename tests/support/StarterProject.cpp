@@ -2,7 +2,7 @@
 
 #include "App/QuillsteadApp.h"
 #include "App/SceneWindow.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 #include "Views/ContentView.h"
 #include "Views/Editor/EditorPaneView.h"
 #include "Views/Editor/RichTextViewRepresentable.h"

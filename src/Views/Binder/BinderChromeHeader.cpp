@@ -6,8 +6,8 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppCommandEvents.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "State/Workspace/AppState.h"
 #include "Utilities/ChromeIconTint.h"
 #include "Utilities/ColorExtensions.h"
 

@@ -6,8 +6,8 @@
 #include "Platform/LabelText.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserInteraction.h"
-#include "State/AppCommandEvents.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "State/Workspace/AppState.h"
 #include "Utilities/BinderRTF.h"
 
 #include <QClipboard>

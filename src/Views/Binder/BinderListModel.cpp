@@ -2,8 +2,8 @@
 
 #include "Models/BinderSortOrder.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppState.h"
-#include "State/BinderRowOrdering.h"
+#include "State/Workspace/AppState.h"
+#include "State/Binder/BinderRowOrdering.h"
 #include "Utilities/ColorExtensions.h"
 #include "Utilities/TagColorPalette.h"
 

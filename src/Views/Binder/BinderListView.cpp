@@ -10,8 +10,8 @@
 #include "Platform/CoalescedCall.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/NotificationCenter.h"
-#include "State/AppCommandEvents.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "State/Workspace/AppState.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -2,7 +2,7 @@
 
 #include "BinderDropZone.h"
 
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 
 BinderRowDropDelegate::BinderRowDropDelegate(BinderDropTarget target, AppState *appState)
     : m_target(target), m_appState(appState)

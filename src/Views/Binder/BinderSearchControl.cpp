@@ -3,7 +3,7 @@
 #include "Platform/SemanticFont.h"
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserDefaults.h"
-#include "State/QuillsteadProjectSearchModel.h"
+#include "State/Workspace/QuillsteadProjectSearchModel.h"
 #include "Utilities/ChromeIconTint.h"
 #include "Utilities/ColorExtensions.h"
 

@@ -10,7 +10,7 @@
 
 #include "Platform/UserDefaults.h"
 #include "Platform/UserInteraction.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 
 #include <QMenu>
 #include <QTimer>

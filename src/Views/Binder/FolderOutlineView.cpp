@@ -2,7 +2,7 @@
 
 #include "OutlineListView.h"
 
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #include "OutlineListModel.h"
 
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 
 #include <QTimer>
 

@@ -8,7 +8,7 @@
 
 #include "Models/NoteRecord.h"
 #include "Platform/SemanticFont.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "ProjectOutlineView.h"
 
 #include "Models/FolderRecord.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 
 #include <QSet>
 

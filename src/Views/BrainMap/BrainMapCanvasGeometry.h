@@ -1,6 +1,6 @@
 #pragma once
 
-#include "State/BrainMapEdge.h"
+#include "State/BrainMap/BrainMapEdge.h"
 
 #include <QPointF>
 #include <QSizeF>

@@ -2,7 +2,7 @@
 
 #include "BrainMapCanvasGeometry.h"
 
-#include "State/BrainMapViewModel.h"
+#include "State/BrainMap/BrainMapViewModel.h"
 
 #include <QHash>
 #include <QPainter>

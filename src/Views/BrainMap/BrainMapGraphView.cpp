@@ -4,9 +4,9 @@
 
 #include "Platform/LabelText.h"
 #include "Platform/NotificationCenter.h"
-#include "State/AppCommandEvents.h"
-#include "State/BrainMapEvents.h"
-#include "State/BrainMapViewModel.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "State/BrainMap/BrainMapEvents.h"
+#include "State/BrainMap/BrainMapViewModel.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,7 +1,7 @@
 #include "BrainMapNodeChip.h"
 
-#include "State/BrainMapNode.h"
-#include "State/BrainMapViewModel.h"
+#include "State/BrainMap/BrainMapNode.h"
+#include "State/BrainMap/BrainMapViewModel.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

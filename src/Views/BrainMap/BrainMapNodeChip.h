@@ -1,6 +1,6 @@
 #pragma once
 
-#include "State/BrainMapLabelVisibility.h"
+#include "State/BrainMap/BrainMapLabelVisibility.h"
 
 #include <QColor>
 #include <QHash>

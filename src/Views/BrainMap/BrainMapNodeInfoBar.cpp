@@ -4,10 +4,10 @@
 
 #include "BrainMapSymbolButton.h"
 
-#include "State/AppCommandEvents.h"
+#include "State/Workspace/AppCommandEvents.h"
 #include "Platform/NotificationCenter.h"
-#include "State/BrainMapEvents.h"
-#include "State/BrainMapViewModel.h"
+#include "State/BrainMap/BrainMapEvents.h"
+#include "State/BrainMap/BrainMapViewModel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

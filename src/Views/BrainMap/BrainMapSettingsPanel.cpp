@@ -6,7 +6,7 @@
 #include "BrainMapSymbolButton.h"
 #include "BrainMapTagGroupsSection.h"
 
-#include "State/BrainMapViewModel.h"
+#include "State/BrainMap/BrainMapViewModel.h"
 #include "Utilities/ColorExtensions.h"
 
 #include <QCheckBox>

@@ -6,8 +6,8 @@
 #include "BrainMapWindowView.h"
 
 #include "Platform/UserInteraction.h"
-#include "State/AppState.h"
-#include "State/BrainMapViewModel.h"
+#include "State/Workspace/AppState.h"
+#include "State/BrainMap/BrainMapViewModel.h"
 #include "Utilities/ColorExtensions.h"
 
 #include <QAbstractButton>

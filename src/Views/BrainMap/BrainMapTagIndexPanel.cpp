@@ -5,7 +5,7 @@
 #include "BrainMapPanelHeader.h"
 #include "BrainMapSymbolButton.h"
 
-#include "State/BrainMapViewModel.h"
+#include "State/BrainMap/BrainMapViewModel.h"
 #include "Utilities/ColorExtensions.h"
 
 #include <QAbstractButton>

@@ -3,7 +3,7 @@
 #include "BrainMapSymbolButton.h"
 
 #include "Platform/SystemSymbolIcons.h"
-#include "State/BrainMapViewModel.h"
+#include "State/BrainMap/BrainMapViewModel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

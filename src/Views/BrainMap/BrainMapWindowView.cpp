@@ -9,8 +9,8 @@
 #include "BrainMapToolbarPanel.h"
 
 #include "Platform/UserDefaults.h"
-#include "State/AppState.h"
-#include "State/BrainMapViewModel.h"
+#include "State/Workspace/AppState.h"
+#include "State/BrainMap/BrainMapViewModel.h"
 #include "Utilities/ColorExtensions.h"
 #include "Utilities/GlassPainter.h"
 #include "Utilities/TagColorPalette.h"

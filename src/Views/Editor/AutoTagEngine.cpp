@@ -3,7 +3,7 @@
 #include "QuillsteadTextView.h"
 
 #include "Models/TableEngine.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 #include "Utilities/CharacterFormatting.h"
 #include "Utilities/ColorExtensions.h"
 #include "Utilities/TagColorPalette.h"

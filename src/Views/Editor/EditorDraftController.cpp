@@ -8,9 +8,9 @@
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppCommandEvents.h"
-#include "State/AppState.h"
-#include "State/AppStateSupport.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "State/Workspace/AppState.h"
+#include "State/Workspace/AppStateSupport.h"
 #include "Utilities/BinderRTF.h"
 
 #include <cmath>

@@ -6,8 +6,8 @@
 #include "Models/NoteRecord.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserInteraction.h"
-#include "State/AppCommandEvents.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "State/Workspace/AppState.h"
 #include "Utilities/InternalNoteLink.h"
 #include "Utilities/PDFSourceLink.h"
 

@@ -8,10 +8,10 @@
 
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppCommandEvents.h"
-#include "State/AppState.h"
-#include "State/BulletRingController.h"
-#include "State/ColorRingController.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "State/Workspace/AppState.h"
+#include "State/Rings/BulletRingController.h"
+#include "State/Rings/ColorRingController.h"
 
 #include <QApplication>
 #include <QWidget>

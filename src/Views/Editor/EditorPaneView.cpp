@@ -25,9 +25,9 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/CoalescedCall.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppCommandEvents.h"
-#include "State/AppState.h"
-#include "State/TeleprompterController.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "State/Workspace/AppState.h"
+#include "State/Teleprompter/TeleprompterController.h"
 
 #include <QApplication>
 #include <QHideEvent>

@@ -7,7 +7,7 @@
 
 #include "Platform/CoalescedCall.h"
 #include "Platform/UserDefaults.h"
-#include "State/NoteVersionHistoryStore.h"
+#include "State/Workspace/NoteVersionHistoryStore.h"
 #include "Utilities/ColorContrast.h"
 
 #include <QHBoxLayout>

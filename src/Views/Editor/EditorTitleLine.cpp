@@ -2,7 +2,7 @@
 
 #include "Views/Binder/BinderTitleRichTextEditor.h"
 
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 
 #include <QFontDatabase>
 

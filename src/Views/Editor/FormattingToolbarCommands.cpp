@@ -11,8 +11,8 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Widgets/WindowOrdering.h"
-#include "State/AppCommandEvents.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "State/Workspace/AppState.h"
 #include "Utilities/EditorSelectionSnapshot.h"
 #include "Views/Binder/BinderTitleEditorFormattingMode.h"
 

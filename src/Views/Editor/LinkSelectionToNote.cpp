@@ -6,7 +6,7 @@
 #include "Models/FolderRecord.h"
 #include "Models/NoteRecord.h"
 #include "Platform/UserInteraction.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 
 #include <QCollator>
 #include <QCoreApplication>

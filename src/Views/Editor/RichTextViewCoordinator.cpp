@@ -12,7 +12,7 @@
 
 #include "Platform/Logging.h"
 #include "Platform/MainThread.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 #include "Utilities/AttachmentManager.h"
 #include "Utilities/CharacterFormatting.h"
 #include "Utilities/EditorFont.h"

@@ -2,7 +2,7 @@
 
 #include "Models/TeleprompterModels.h"
 #include "Platform/MainThread.h"
-#include "State/TeleprompterController.h"
+#include "State/Teleprompter/TeleprompterController.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

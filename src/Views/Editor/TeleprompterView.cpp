@@ -5,7 +5,7 @@
 #include "Platform/SemanticFont.h"
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserDefaults.h"
-#include "State/TeleprompterController.h"
+#include "State/Teleprompter/TeleprompterController.h"
 #include "Utilities/GlassPainter.h"
 #include "Utilities/Rtf/RtfDocumentReader.h"
 

@@ -8,7 +8,7 @@
 
 #include "Models/TableEngine.h"
 #include "Platform/NotificationCenter.h"
-#include "State/AppCommandEvents.h"
+#include "State/Workspace/AppCommandEvents.h"
 #include "Utilities/FocusedTextRange.h"
 #include "Utilities/Rtf/RtfWriter.h"
 

@@ -5,7 +5,7 @@
 #include "Integrations/GoogleDrive/GoogleDriveOAuthService.h"
 #include "Integrations/GoogleDrive/GoogleDriveUserMessages.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

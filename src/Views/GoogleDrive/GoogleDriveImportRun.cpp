@@ -6,7 +6,7 @@
 #include "Integrations/GoogleDrive/GoogleDriveUserMessages.h"
 #include "Platform/FileLocations.h"
 #include "Platform/JsonCodec.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "ProjectTileModel.h"
 
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 
 ProjectTileModel::ProjectTileModel(AppState *appState, QObject *parent)
     : QAbstractListModel(parent), m_appState(appState), m_projects(appState->projects())

@@ -12,7 +12,7 @@
 #include "Platform/MainThread.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserInteraction.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 #include "Views/Window/AppHelpLinks.h"
 #include "Utilities/QuillPaneChrome.h"
 #include "Views/Window/SceneIdentifiers.h"

@@ -2,7 +2,7 @@
 
 #include "QuickSettingsBinding.h"
 
-#include "State/CodableRGBAColor.h"
+#include "State/Appearance/CodableRGBAColor.h"
 
 #include <QColor>
 #include <QList>

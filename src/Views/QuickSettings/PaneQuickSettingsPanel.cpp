@@ -10,8 +10,8 @@
 
 #include "Platform/MainThread.h"
 #include "Platform/SemanticFont.h"
-#include "State/AppearanceThemeLibrary.h"
-#include "State/QuickSettingsDefaults.h"
+#include "State/Appearance/AppearanceThemeLibrary.h"
+#include "State/QuickSettings/QuickSettingsDefaults.h"
 #include "Utilities/QuillPaneChrome.h"
 #include "Views/Window/Inspector/InspectorCards.h"
 #include "Views/Window/PaneFileLauncher/PaneLauncherBubble.h"

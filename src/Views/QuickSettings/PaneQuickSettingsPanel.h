@@ -2,11 +2,11 @@
 
 #include "QuickSettingsBinding.h"
 
-#include "State/CodableRGBAColor.h"
-#include "State/EditorQuickImportKind.h"
-#include "State/PaneAppearancePreset.h"
-#include "State/PanePresetCollection.h"
-#include "State/QuickSettingsPane.h"
+#include "State/Appearance/CodableRGBAColor.h"
+#include "State/Workspace/EditorQuickImportKind.h"
+#include "State/Appearance/PaneAppearancePreset.h"
+#include "State/Appearance/PanePresetCollection.h"
+#include "State/QuickSettings/QuickSettingsPane.h"
 
 #include <QColor>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "State/CodableRGBAColor.h"
+#include "State/Appearance/CodableRGBAColor.h"
 
 #include <QColor>
 #include <QString>

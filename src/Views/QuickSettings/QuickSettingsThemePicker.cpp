@@ -5,7 +5,7 @@
 #include "Platform/MainThread.h"
 #include "Platform/SemanticFont.h"
 #include "Platform/SystemSymbolIcons.h"
-#include "State/AppearanceThemeLibrary.h"
+#include "State/Appearance/AppearanceThemeLibrary.h"
 #include "Views/Window/Inspector/InspectorCards.h"
 
 #include <QAbstractButton>

@@ -7,8 +7,8 @@
 #include "SettingsSection.h"
 
 #include "Platform/UserDefaults.h"
-#include "State/AppearanceThemeLibrary.h"
-#include "State/SettingsKeyRegistry.h"
+#include "State/Appearance/AppearanceThemeLibrary.h"
+#include "State/Settings/SettingsKeyRegistry.h"
 #include "Utilities/EditorHighlightStrength.h"
 
 #include <QCheckBox>

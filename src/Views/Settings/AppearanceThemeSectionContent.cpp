@@ -7,8 +7,8 @@
 
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppearanceThemeLibrary.h"
-#include "State/SettingsKeyRegistry.h"
+#include "State/Appearance/AppearanceThemeLibrary.h"
+#include "State/Settings/SettingsKeyRegistry.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

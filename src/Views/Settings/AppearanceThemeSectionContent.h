@@ -1,6 +1,6 @@
 #pragma once
 
-#include "State/AppearanceThemeMode.h"
+#include "State/Appearance/AppearanceThemeMode.h"
 
 #include <QUuid>
 #include <QWidget>

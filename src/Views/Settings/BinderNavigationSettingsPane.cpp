@@ -8,7 +8,7 @@
 #include "Models/BinderSortOrder.h"
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserDefaults.h"
-#include "State/SettingsKeyRegistry.h"
+#include "State/Settings/SettingsKeyRegistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "State/ColorRingPalette.h"
+#include "State/Rings/ColorRingPalette.h"
 
 #include <QWidget>
 

@@ -6,7 +6,7 @@
 #include "SettingsRows.h"
 #include "SettingsSection.h"
 
-#include "State/SettingsKeyRegistry.h"
+#include "State/Settings/SettingsKeyRegistry.h"
 
 #include <QCheckBox>
 #include <QLabel>

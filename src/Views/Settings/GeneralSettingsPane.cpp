@@ -6,7 +6,7 @@
 
 #include "Models/QuillsteadLaunchDestination.h"
 #include "Platform/UserDefaults.h"
-#include "State/SettingsKeyRegistry.h"
+#include "State/Settings/SettingsKeyRegistry.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

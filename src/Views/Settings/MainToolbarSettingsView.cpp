@@ -7,7 +7,7 @@
 
 #include "Models/MainToolbarRegistry.h"
 #include "Platform/SemanticFont.h"
-#include "State/MainToolbarStore.h"
+#include "State/Commands/MainToolbarStore.h"
 #include "Views/Window/MainToolbar/MainToolbarCustomizationView.h"
 
 #include <QLabel>

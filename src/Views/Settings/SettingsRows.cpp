@@ -6,7 +6,7 @@
 #include "Platform/LabelText.h"
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserDefaults.h"
-#include "State/SettingsKeyRegistry.h"
+#include "State/Settings/SettingsKeyRegistry.h"
 #include "Utilities/EditorFontCatalog.h"
 #include "Utilities/EditorHighlightStrength.h"
 

@@ -8,8 +8,8 @@
 #include "Platform/SemanticFont.h"
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppCommandEvents.h"
-#include "State/SettingsKeyRegistry.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "State/Settings/SettingsKeyRegistry.h"
 
 #include <QEasingCurve>
 #include <QShowEvent>

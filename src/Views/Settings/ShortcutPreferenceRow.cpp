@@ -2,8 +2,8 @@
 
 #include "Platform/NotificationCenter.h"
 #include "Platform/SemanticFont.h"
-#include "State/ShortcutRecordingState.h"
-#include "State/ShortcutStorage.h"
+#include "State/Commands/ShortcutRecordingState.h"
+#include "State/Commands/ShortcutStorage.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

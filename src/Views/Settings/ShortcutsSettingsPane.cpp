@@ -4,7 +4,7 @@
 #include "ShortcutPreferenceRow.h"
 
 #include "Platform/SemanticFont.h"
-#include "State/ShortcutStorage.h"
+#include "State/Commands/ShortcutStorage.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -9,7 +9,7 @@
 #include "Platform/SemanticFont.h"
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserInteraction.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 #include "Utilities/ColorExtensions.h"
 #include "Utilities/TagColorPalette.h"
 #include "Views/Window/Inspector/TagFlowLayout.h"

@@ -12,8 +12,8 @@
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserInteraction.h"
-#include "State/AppState.h"
-#include "State/TeleprompterController.h"
+#include "State/Workspace/AppState.h"
+#include "State/Teleprompter/TeleprompterController.h"
 
 #include <QCollator>
 #include <QHBoxLayout>

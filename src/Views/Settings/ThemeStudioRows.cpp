@@ -7,7 +7,7 @@
 
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserInteraction.h"
-#include "State/AppearanceThemeLibrary.h"
+#include "State/Appearance/AppearanceThemeLibrary.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

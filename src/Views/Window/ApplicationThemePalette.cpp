@@ -1,7 +1,7 @@
 #include "ApplicationThemePalette.h"
 
 #include "Platform/UserDefaults.h"
-#include "State/AppearanceThemeLibrary.h"
+#include "State/Appearance/AppearanceThemeLibrary.h"
 #include "Utilities/ColorContrast.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "BinderPaneRoot.h"
 
-#include "State/AppCommandEvents.h"
+#include "State/Workspace/AppCommandEvents.h"
 #include "Views/Binder/BinderView.h"
 
 BinderPaneRoot::Config BinderPaneRoot::config()

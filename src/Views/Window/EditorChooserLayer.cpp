@@ -1,8 +1,8 @@
 #include "EditorChooserLayer.h"
 
 #include "Platform/MainThread.h"
-#include "State/AppState.h"
-#include "State/PaneNavigationEntry.h"
+#include "State/Workspace/AppState.h"
+#include "State/Panes/PaneNavigationEntry.h"
 #include "Views/Window/PaneFileLauncher/PaneClipboardChooserView.h"
 #include "Views/Window/PaneFileLauncher/PaneFileChooserView.h"
 #include "Views/Window/PaneFileLauncher/PanePDFChooserView.h"

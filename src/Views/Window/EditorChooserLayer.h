@@ -1,6 +1,6 @@
 #pragma once
 
-#include "State/EditorQuickImportKind.h"
+#include "State/Workspace/EditorQuickImportKind.h"
 
 #include <QPointer>
 #include <QSizeF>

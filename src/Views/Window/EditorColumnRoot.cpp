@@ -1,7 +1,7 @@
 #include "EditorColumnRoot.h"
 
 #include "Platform/UserDefaults.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 // Complete before the pane's header, whose getters hand it out.
 #include "Views/Editor/RichTextViewRepresentable.h"
 #include "Views/Editor/EditorPaneView.h"

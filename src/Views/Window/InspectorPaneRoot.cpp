@@ -3,7 +3,7 @@
 #include "Inspector/InspectorTabPicker.h"
 #include "Inspector/InspectorView.h"
 
-#include "State/AppCommandEvents.h"
+#include "State/Workspace/AppCommandEvents.h"
 
 #include <QVBoxLayout>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "State/EditorQuickImportKind.h"
-#include "State/QuickSettingsPane.h"
+#include "State/Workspace/EditorQuickImportKind.h"
+#include "State/QuickSettings/QuickSettingsPane.h"
 
 #include <QPointer>
 #include <QRect>

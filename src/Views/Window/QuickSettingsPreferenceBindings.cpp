@@ -1,7 +1,7 @@
 #include "QuickSettingsPreferenceBindings.h"
 
 #include "Platform/UserDefaults.h"
-#include "State/QuickSettingsDefaults.h"
+#include "State/QuickSettings/QuickSettingsDefaults.h"
 #include "Utilities/ColorExtensions.h"
 
 #include <algorithm>

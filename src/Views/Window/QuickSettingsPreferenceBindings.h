@@ -1,7 +1,7 @@
 #pragma once
 
-#include "State/CodableRGBAColor.h"
-#include "State/QuickSettingsPane.h"
+#include "State/Appearance/CodableRGBAColor.h"
+#include "State/QuickSettings/QuickSettingsPane.h"
 #include "Views/QuickSettings/QuickSettingsBinding.h"
 
 #include <QColor>

@@ -3,7 +3,7 @@
 #include "QuillsteadSplitViewController.h"
 
 #include "Platform/UserDefaults.h"
-#include "State/SplitPaneLayoutModel.h"
+#include "State/Panes/SplitPaneLayoutModel.h"
 #include "Utilities/SplitLayoutEngine.h"
 
 #include <QResizeEvent>

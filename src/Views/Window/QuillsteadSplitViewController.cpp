@@ -6,8 +6,8 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserInteraction.h"
-#include "State/AppCommandEvents.h"
-#include "State/SplitPaneLayoutModel.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "State/Panes/SplitPaneLayoutModel.h"
 #include "Utilities/SplitLayoutEngine.h"
 
 #include <QTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "State/QuillsteadAvailableUpdate.h"
+#include "State/Updates/QuillsteadAvailableUpdate.h"
 
 #include <QAbstractButton>
 

@@ -2,7 +2,7 @@
 
 #include "Platform/MainThread.h"
 #include "Platform/UserDefaults.h"
-#include "State/PaneNavigationEntry.h"
+#include "State/Panes/PaneNavigationEntry.h"
 #include "Views/QuickSettings/PaneQuickSettingsPanel.h"
 #include "Views/Window/EditorChooserLayer.h"
 #include "Views/Window/QuickSettingsPreferenceBindings.h"

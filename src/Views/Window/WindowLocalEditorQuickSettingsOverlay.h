@@ -1,8 +1,8 @@
 #pragma once
 
-#include "State/CodableRGBAColor.h"
-#include "State/EditorQuickImportKind.h"
-#include "State/PanePresetCollection.h"
+#include "State/Appearance/CodableRGBAColor.h"
+#include "State/Workspace/EditorQuickImportKind.h"
+#include "State/Appearance/PanePresetCollection.h"
 
 #include <QColor>
 #include <QWidget>

@@ -8,7 +8,7 @@
 #include "Platform/JsonCodec.h"
 #include "Platform/Logging.h"
 #include "Platform/NotificationCenter.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 #include "Utilities/ColorContrast.h"
 #include "Views/Editor/EditorFormatNotifications.h"
 #include "Views/Editor/QuillsteadTextView.h"

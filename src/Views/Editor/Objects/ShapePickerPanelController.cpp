@@ -4,7 +4,7 @@
 
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
-#include "State/AppCommandEvents.h"
+#include "State/Workspace/AppCommandEvents.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "State/PDFReadingViewport.h"
+#include "State/Pdf/PDFReadingViewport.h"
 
 #include <QAbstractScrollArea>
 #include <QCache>

@@ -7,9 +7,9 @@
 #include "Views/Editor/EditorColorPanelController.h"
 #include "Views/Editor/EditorToolbarColorSwatch.h"
 
-#include "State/AppCommandEvents.h"
-#include "State/AppState.h"
-#include "State/PDFReadingStateController.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "State/Workspace/AppState.h"
+#include "State/Pdf/PDFReadingStateController.h"
 #include "Utilities/AnnotatedPDFDocument.h"
 #include "Utilities/PDFAssetStore.h"
 

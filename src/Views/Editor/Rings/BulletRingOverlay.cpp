@@ -2,7 +2,7 @@
 
 #include "RingFormatPosts.h"
 
-#include "State/BulletRingController.h"
+#include "State/Rings/BulletRingController.h"
 
 #include <QPainter>
 

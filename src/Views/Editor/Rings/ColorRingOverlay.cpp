@@ -2,7 +2,7 @@
 
 #include "RingFormatPosts.h"
 
-#include "State/ColorRingController.h"
+#include "State/Rings/ColorRingController.h"
 
 #include <QPainter>
 

@@ -7,9 +7,9 @@
 #include "Views/Editor/EditorTextBridge.h"
 
 #include "Platform/NotificationCenter.h"
-#include "State/AppCommandEvents.h"
-#include "State/BulletRingController.h"
-#include "State/ColorRingController.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "State/Rings/BulletRingController.h"
+#include "State/Rings/ColorRingController.h"
 
 #include <QColor>
 

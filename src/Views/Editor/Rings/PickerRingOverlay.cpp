@@ -2,7 +2,7 @@
 
 #include "Platform/NotificationCenter.h"
 #include "Platform/SystemSymbolIcons.h"
-#include "State/PickerRingController.h"
+#include "State/Rings/PickerRingController.h"
 
 #include <QEvent>
 #include <QMouseEvent>

@@ -10,7 +10,7 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/UserInteraction.h"
 #include "Platform/Widgets/WindowOrdering.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 #include "Utilities/EmojiPresentation.h"
 #include "Views/Binder/BinderIconStorage.h"
 

@@ -2,7 +2,7 @@
 
 #include "IconSlotGrid.h"
 
-#include "State/IconsTitlesTab.h"
+#include "State/Binder/IconsTitlesTab.h"
 #include "Views/Binder/BinderIconValue.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "RichTitlesPane.h"
 
 #include "Platform/MainThread.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 #include "Utilities/BinderRTF.h"
 #include "Views/Binder/BinderTitleEditorFormattingMode.h"
 #include "Views/Binder/BinderTitleEditorTextView.h"

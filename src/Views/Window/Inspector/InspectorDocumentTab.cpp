@@ -9,8 +9,8 @@
 #include "InspectorVersionHistorySection.h"
 #include "InspectorView.h"
 
-#include "State/AppState.h"
-#include "State/NoteVersionHistoryStore.h"
+#include "State/Workspace/AppState.h"
+#include "State/Workspace/NoteVersionHistoryStore.h"
 #include "Utilities/BinderRTF.h"
 #include "Utilities/PDFLinkedNotes.h"
 

@@ -4,7 +4,7 @@
 #include "InspectorRowList.h"
 #include "InspectorView.h"
 
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 
 #include <QLabel>
 #include <QMenu>

@@ -1,8 +1,8 @@
 #include "InspectorPDFNavigation.h"
 
 #include "Platform/NotificationCenter.h"
-#include "State/AppCommandEvents.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "State/Workspace/AppState.h"
 #include "Utilities/PDFSourceExcerpt.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "InspectorView.h"
 
 #include "Platform/SystemSymbolIcons.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 
 #include <QLabel>
 #include <QPushButton>

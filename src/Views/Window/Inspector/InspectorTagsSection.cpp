@@ -6,7 +6,7 @@
 #include "Platform/LabelText.h"
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserInteraction.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 #include "Utilities/ColorExtensions.h"
 #include "Utilities/TagColorPalette.h"
 

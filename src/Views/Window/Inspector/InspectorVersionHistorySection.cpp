@@ -7,8 +7,8 @@
 #include "Models/ProjectLibraryController.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/UserInteraction.h"
-#include "State/AppState.h"
-#include "State/NoteVersionHistoryStore.h"
+#include "State/Workspace/AppState.h"
+#include "State/Workspace/NoteVersionHistoryStore.h"
 
 #include <QDir>
 #include <QFileInfo>

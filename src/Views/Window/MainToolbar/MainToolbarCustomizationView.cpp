@@ -8,7 +8,7 @@
 #include "Models/MainToolbarRegistry.h"
 #include "Platform/SemanticFont.h"
 #include "Platform/UserInteraction.h"
-#include "State/MainToolbarStore.h"
+#include "State/Commands/MainToolbarStore.h"
 #include "Utilities/GlassPainter.h"
 
 #include <QComboBox>

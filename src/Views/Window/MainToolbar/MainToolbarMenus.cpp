@@ -5,10 +5,10 @@
 #include "Models/MainToolbarRegistry.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
-#include "State/AppCommandEvents.h"
-#include "State/AppState.h"
-#include "State/MainToolbarStore.h"
-#include "State/TeleprompterController.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "State/Workspace/AppState.h"
+#include "State/Commands/MainToolbarStore.h"
+#include "State/Teleprompter/TeleprompterController.h"
 
 #include <QMenu>
 

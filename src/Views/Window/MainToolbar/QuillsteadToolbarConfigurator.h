@@ -3,7 +3,7 @@
 #include "MainToolbarMenus.h"
 
 #include "Models/MainToolbarConfiguration.h"
-#include "State/QuickSettingsPane.h"
+#include "State/QuickSettings/QuickSettingsPane.h"
 
 #include <QColor>
 #include <QObject>

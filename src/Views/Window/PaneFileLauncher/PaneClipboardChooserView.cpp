@@ -3,7 +3,7 @@
 #include "PaneDuplicateTitleResolution.h"
 
 #include "Platform/UserInteraction.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -2,7 +2,7 @@
 
 #include "PaneChooserCard.h"
 
-#include "State/PaneNavigationEntry.h"
+#include "State/Panes/PaneNavigationEntry.h"
 
 #include <functional>
 

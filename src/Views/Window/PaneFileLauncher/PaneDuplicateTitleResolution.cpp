@@ -1,8 +1,8 @@
 #include "PaneDuplicateTitleResolution.h"
 
 #include "Platform/UserInteraction.h"
-#include "State/AppState.h"
-#include "State/PaneNavigationEntry.h"
+#include "State/Workspace/AppState.h"
+#include "State/Panes/PaneNavigationEntry.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "Models/FolderRecord.h"
 #include "Platform/UserInteraction.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 
 #include <QComboBox>
 #include <QLabel>

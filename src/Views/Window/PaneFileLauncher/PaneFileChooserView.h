@@ -4,7 +4,7 @@
 
 #include "Models/NoteRecord.h"
 #include "Models/QuillProjectRecord.h"
-#include "State/PaneNavigationEntry.h"
+#include "State/Panes/PaneNavigationEntry.h"
 
 #include <QUuid>
 

@@ -2,7 +2,7 @@
 
 #include "PaneGlowControlButton.h"
 
-#include "State/PaneNavigationController.h"
+#include "State/Panes/PaneNavigationController.h"
 
 #include <QHBoxLayout>
 

@@ -5,7 +5,7 @@
 
 #include "Platform/AtomicFile.h"
 #include "Platform/UserInteraction.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 #include "Utilities/AnnotatedPDFDocument.h"
 
 #include <QComboBox>

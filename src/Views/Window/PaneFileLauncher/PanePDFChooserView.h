@@ -3,7 +3,7 @@
 #include "PaneChooserCard.h"
 
 #include "Models/NoteRecord.h"
-#include "State/PaneNavigationEntry.h"
+#include "State/Panes/PaneNavigationEntry.h"
 
 #include <functional>
 

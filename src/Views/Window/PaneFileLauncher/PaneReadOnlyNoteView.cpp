@@ -5,7 +5,7 @@
 #include "PaneReadOnlyAttributedText.h"
 #include "PaneReadOnlyPDFView.h"
 
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 #include "Utilities/AttachmentManager.h"
 #include "Utilities/Rtf/RtfDocumentReader.h"
 

@@ -16,9 +16,9 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserInteraction.h"
-#include "State/AppState.h"
-#include "State/PaneNavigationController.h"
-#include "State/SplitPaneLayoutModel.h"
+#include "State/Workspace/AppState.h"
+#include "State/Panes/PaneNavigationController.h"
+#include "State/Panes/SplitPaneLayoutModel.h"
 #include "Utilities/QuillPaneChrome.h"
 #include "Views/Window/WindowColorScheme.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "State/PaneNavigationEntry.h"
+#include "State/Panes/PaneNavigationEntry.h"
 
 #include <QColor>
 #include <QPointer>

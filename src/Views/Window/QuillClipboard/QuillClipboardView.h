@@ -1,6 +1,6 @@
 #pragma once
 
-#include "State/PanePresetCollection.h"
+#include "State/Appearance/PanePresetCollection.h"
 #include "Views/Window/WindowColorScheme.h"
 
 #include "Platform/SceneStorage.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/NoteRecord.h"
-#include "State/PanePresetCollection.h"
+#include "State/Appearance/PanePresetCollection.h"
 #include "Views/Window/WindowLocalEditorQuickSettingsOverlay.h"
 
 #include <QByteArray>

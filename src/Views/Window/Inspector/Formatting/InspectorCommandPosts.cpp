@@ -1,7 +1,7 @@
 #include "InspectorCommandPosts.h"
 
 #include "Platform/NotificationCenter.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 #include "Views/Editor/EditorFormatNotifications.h"
 
 namespace InspectorCommandPosts {

@@ -7,7 +7,7 @@
 #include "Platform/LabelText.h"
 #include "Platform/SemanticFont.h"
 #include "Platform/SystemSymbolIcons.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppState.h"
 #include "Views/Editor/EditorFormatNotifications.h"
 #include "Views/Editor/Objects/ShapePickerPanelController.h"
 #include "Views/Window/Inspector/InspectorCards.h"

@@ -1,6 +1,6 @@
-#include "AppState.h"
+#include "State/Workspace/AppState.h"
 
-#include "AppStateSupport.h"
+#include "State/Workspace/AppStateSupport.h"
 
 #include "Models/NotebookSnapshot.h"
 #include "Models/PersistenceController.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PanePresetCollection.h"
+#include "State/Appearance/PanePresetCollection.h"
 #include "QuickSettingsPane.h"
 
 #include "Models/QuillProjectRecord.h"

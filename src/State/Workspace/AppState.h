@@ -1,11 +1,11 @@
 #pragma once
 
-#include "BinderDisplayRow.h"
-#include "BinderRowID.h"
-#include "IconsTitlesTab.h"
+#include "State/Binder/BinderDisplayRow.h"
+#include "State/Binder/BinderRowID.h"
+#include "State/Binder/IconsTitlesTab.h"
 #include "ProjectLoadProtectionAlert.h"
 #include "StoreSaveFailureAlert.h"
-#include "RogueEditorWindowState.h"
+#include "State/RogueEditor/RogueEditorWindowState.h"
 
 #include "Models/BinderLayoutSnapshot.h"
 #include "Models/FolderRecord.h"

@@ -1,10 +1,10 @@
 #include "QuickSettingsController.h"
 
-#include "AppState.h"
-#include "ProjectWorkspaceState.h"
-#include "ProjectWorkspaceStateStore.h"
+#include "State/Workspace/AppState.h"
+#include "State/Panes/ProjectWorkspaceState.h"
+#include "State/Panes/ProjectWorkspaceStateStore.h"
 #include "QuickSettingsDefaults.h"
-#include "SplitPaneLayoutModel.h"
+#include "State/Panes/SplitPaneLayoutModel.h"
 
 #include "Models/ProjectLibraryController.h"
 

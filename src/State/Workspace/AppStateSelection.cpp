@@ -1,8 +1,8 @@
 #include "AppState.h"
 
 #include "AppStateSupport.h"
-#include "BinderSelectionNavigator.h"
-#include "ProjectWorkspaceState.h"
+#include "State/Binder/BinderSelectionNavigator.h"
+#include "State/Panes/ProjectWorkspaceState.h"
 
 #include "Utilities/BinderRTF.h"
 

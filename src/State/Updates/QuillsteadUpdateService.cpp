@@ -1,8 +1,8 @@
 #include "QuillsteadUpdateService.h"
 
 #include "Platform/BundleInfo.h"
-#include "State/QuillsteadInstalledVersion.h"
-#include "State/QuillsteadUpdateManifest.h"
+#include "QuillsteadInstalledVersion.h"
+#include "QuillsteadUpdateManifest.h"
 
 #include <QHostAddress>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CodableRGBAColor.h"
-#include "PaneAppearancePreset.h"
-#include "PanePresetCollection.h"
+#include "State/Appearance/CodableRGBAColor.h"
+#include "State/Appearance/PaneAppearancePreset.h"
+#include "State/Appearance/PanePresetCollection.h"
 #include "QuickSettingsPane.h"
 
 struct ProjectWorkspaceState;

@@ -1,7 +1,7 @@
 #include "AppState.h"
 
 #include "AppStateSupport.h"
-#include "RogueEditorSessionStore.h"
+#include "State/RogueEditor/RogueEditorSessionStore.h"
 
 #include "Models/PersistenceController.h"
 

@@ -1,5 +1,5 @@
 #include "AppState.h"
-#include "RogueEditorSessionStore.h"
+#include "State/RogueEditor/RogueEditorSessionStore.h"
 
 #include "Platform/JsonCodec.h"
 #include "Platform/MainThread.h"

@@ -1,5 +1,5 @@
-#include "AppState.h"
-#include "AppCommandEvents.h"
+#include "State/Workspace/AppState.h"
+#include "State/Workspace/AppCommandEvents.h"
 
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"

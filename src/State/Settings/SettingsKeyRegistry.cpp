@@ -2,7 +2,7 @@
 
 #include "Platform/MainThread.h"
 #include "Platform/UserDefaults.h"
-#include "State/QuickSettingsDefaults.h"
+#include "State/QuickSettings/QuickSettingsDefaults.h"
 #include "Utilities/ExportManager.h"
 
 #include <QHash>

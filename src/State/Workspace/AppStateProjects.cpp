@@ -1,7 +1,7 @@
 #include "AppState.h"
 
 #include "AppStateSupport.h"
-#include "ProjectWorkspaceState.h"
+#include "State/Panes/ProjectWorkspaceState.h"
 
 #include "Models/BinderDisplayOrdering.h"
 #include "Models/NotebookSnapshot.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CodableRGBAColor.h"
-#include "PanePresetCollection.h"
-#include "QuickSettingsPane.h"
+#include "State/Appearance/CodableRGBAColor.h"
+#include "State/Appearance/PanePresetCollection.h"
+#include "State/QuickSettings/QuickSettingsPane.h"
 
 #include "Platform/Result.h"
 

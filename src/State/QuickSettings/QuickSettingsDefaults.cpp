@@ -1,6 +1,6 @@
 #include "QuickSettingsDefaults.h"
 
-#include "ProjectWorkspaceState.h"
+#include "State/Panes/ProjectWorkspaceState.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -5,8 +5,8 @@
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserInteraction.h"
-#include "State/AppCommandEvents.h"
-#include "State/AppState.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "State/Workspace/AppState.h"
 
 #include <QTimer>
 

@@ -2,9 +2,9 @@
 
 #include "Platform/MainThread.h"
 #include "Platform/UserInteraction.h"
-#include "State/QuillsteadInstalledVersion.h"
-#include "State/QuillsteadUpdateManifest.h"
-#include "State/QuillsteadUpdateService.h"
+#include "QuillsteadInstalledVersion.h"
+#include "QuillsteadUpdateManifest.h"
+#include "QuillsteadUpdateService.h"
 
 #include <QFutureWatcher>
 #include <QNetworkAccessManager>

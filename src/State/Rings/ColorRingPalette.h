@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CodableRGBAColor.h"
+#include "State/Appearance/CodableRGBAColor.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "State/QuillsteadAvailableUpdate.h"
+#include "QuillsteadAvailableUpdate.h"
 
 #include <QList>
 #include <QUrl>
