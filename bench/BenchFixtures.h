@@ -8,10 +8,10 @@
 //                     one table and ten pictures (some 272,000 characters)
 // and the private HOME each benchmark process runs in.
 
-#include "Models/FolderRecord.h"
-#include "Models/NoteRecord.h"
-#include "Models/NotebookSnapshot.h"
-#include "Models/QuillNoteImageAttachment.h"
+#include "Models/Records/FolderRecord.h"
+#include "Models/Records/NoteRecord.h"
+#include "Models/Store/NotebookSnapshot.h"
+#include "Models/Records/QuillNoteImageAttachment.h"
 #include "Utilities/AttachmentManager.h"
 #include "Utilities/QuillsteadRTF.h"
 

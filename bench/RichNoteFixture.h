@@ -2,7 +2,7 @@
 
 // The 100-page rich note the editor benchmarks measure on.
 
-#include "Models/QuillNoteImageAttachment.h"
+#include "Models/Records/QuillNoteImageAttachment.h"
 #include "Views/Editor/ListContinuationHelper.h"
 
 #include <QBuffer>

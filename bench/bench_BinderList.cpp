@@ -5,7 +5,7 @@
 // list of the same rows.
 // Run with QT_QPA_PLATFORM=offscreen.
 
-#include "Models/BinderSortOrder.h"
+#include "Models/Binder/BinderSortOrder.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
 #include "Utilities/QuillsteadRTF.h"

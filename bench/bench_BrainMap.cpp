@@ -1,7 +1,7 @@
 // The brain map's layout tick and canvas paint on a generated graph of 2,000
 // nodes and 6,000 edges (1,000 notes of two tags; each of 333 tags on about
 // six nodes), spread by a few warm-up ticks. Run with QT_QPA_PLATFORM=offscreen.
-#include "Models/NoteRecord.h"
+#include "Models/Records/NoteRecord.h"
 #include "Platform/UserDefaults.h"
 #include "State/BrainMap/BrainMapLayoutEngine.h"
 #include "State/BrainMap/BrainMapLayoutState.h"

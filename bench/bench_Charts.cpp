@@ -6,7 +6,7 @@
 // write adds, is measured apart.
 // Run with QT_QPA_PLATFORM=offscreen.
 
-#include "Models/QXChartModels.h"
+#include "Models/Records/QXChartModels.h"
 #include "Utilities/QXChartRenderer.h"
 
 #include <benchmark/benchmark.h>

@@ -11,8 +11,8 @@
 #include "BenchFixtures.h"
 #include "BenchTyping.h"
 
-#include "Models/PersistenceController.h"
-#include "Models/ProjectLibraryController.h"
+#include "Models/Store/PersistenceController.h"
+#include "Models/Store/ProjectLibraryController.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
 #include "Views/Editor/EditorPaneView.h"

@@ -5,8 +5,8 @@
 #include "BenchFixtures.h"
 
 #include "App/QuillsteadDefaultsMigration.h"
-#include "Models/NoteTemplateStore.h"
-#include "Models/QXChartModels.h"
+#include "Models/Templates/NoteTemplateStore.h"
+#include "Models/Records/QXChartModels.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"

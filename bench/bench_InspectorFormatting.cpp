@@ -4,8 +4,8 @@
 // in place. For scale, the snapshot itself made from a 100-page note.
 #include "BenchFixtures.h"
 
-#include "Models/PersistenceController.h"
-#include "Models/ProjectLibraryController.h"
+#include "Models/Store/PersistenceController.h"
+#include "Models/Store/ProjectLibraryController.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"

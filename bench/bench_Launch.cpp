@@ -18,8 +18,8 @@
 
 #include "App/QuillsteadApp.h"
 #include "App/SceneWindow.h"
-#include "Models/PersistenceController.h"
-#include "Models/ProjectLibraryController.h"
+#include "Models/Store/PersistenceController.h"
+#include "Models/Store/ProjectLibraryController.h"
 #include "Platform/FontConfigurationPreload.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/LargePages.h"

@@ -7,7 +7,7 @@
 #include "RichNoteFixture.h"
 
 #include "App/ShortcutCenter.h"
-#include "Models/QuillNoteImageAttachment.h"
+#include "Models/Records/QuillNoteImageAttachment.h"
 #include "Platform/NotificationCenter.h"
 #include "Utilities/EditorSelectionSnapshot.h"
 #include "Utilities/MarkdownSyntaxHighlighter.h"

@@ -6,8 +6,8 @@
 // Goal: glass within 1.5× of solid, measured in the same run.
 #include "BenchFixtures.h"
 
-#include "Models/PersistenceController.h"
-#include "Models/ProjectLibraryController.h"
+#include "Models/Store/PersistenceController.h"
+#include "Models/Store/ProjectLibraryController.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
 #include "State/QuickSettings/QuickSettingsController.h"

@@ -6,8 +6,8 @@
 
 #include "BenchFixtures.h"
 
-#include "Models/PersistenceController.h"
-#include "Models/ProjectLibraryController.h"
+#include "Models/Store/PersistenceController.h"
+#include "Models/Store/ProjectLibraryController.h"
 #include "State/Workspace/AppState.h"
 #include "State/QuickSettings/QuickSettingsController.h"
 #include "State/Workspace/QuillsteadProjectSearchModel.h"

@@ -3,8 +3,8 @@
 // text column's width. Also the readers alone, a small hostile archive that
 // claims a table of 19,881 cells, and the crafted archives kept as fuzz
 // regressions. Runs in a private HOME; run with QT_QPA_PLATFORM=offscreen.
-#include "Models/TableEngine.h"
-#include "Models/TableGrid.h"
+#include "Models/Tables/TableEngine.h"
+#include "Models/Tables/TableGrid.h"
 #include "Utilities/ArchiveStream.h"
 #include "Utilities/AttachmentManager.h"
 #include "Utilities/Rtf/RtfDocumentReader.h"

@@ -6,7 +6,7 @@
 
 #include "RichNoteFixture.h"
 
-#include "Models/TableEngine.h"
+#include "Models/Tables/TableEngine.h"
 #include "Views/Editor/QuillsteadTextView.h"
 #include "Views/Editor/Tables/TableEditing.h"
 

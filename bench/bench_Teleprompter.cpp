@@ -7,7 +7,7 @@
 // measured in the same run. The document is never laid out again per tick.
 #include "BenchFixtures.h"
 
-#include "Models/NoteRecord.h"
+#include "Models/Records/NoteRecord.h"
 #include "State/Teleprompter/TeleprompterController.h"
 #include "Views/Editor/TeleprompterScrollingTextView.h"
 #include "Views/Editor/TeleprompterView.h"

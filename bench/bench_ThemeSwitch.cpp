@@ -12,8 +12,8 @@
 
 #include "App/QuillsteadApp.h"
 #include "App/SceneWindow.h"
-#include "Models/PersistenceController.h"
-#include "Models/ProjectLibraryController.h"
+#include "Models/Store/PersistenceController.h"
+#include "Models/Store/ProjectLibraryController.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
 #include "State/Appearance/AppearanceThemeLibrary.h"

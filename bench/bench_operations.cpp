@@ -9,8 +9,8 @@
 
 #include "State/Workspace/AppState.h"
 
-#include "Models/PersistenceController.h"
-#include "Models/ProjectLibraryController.h"
+#include "Models/Store/PersistenceController.h"
+#include "Models/Store/ProjectLibraryController.h"
 
 #include "Utilities/AttachmentManager.h"
 #include "Utilities/CaselessTextSearch.h"

@@ -5,7 +5,7 @@
 //   save()             of the whole notebook with one note changed
 #include "BenchFixtures.h"
 
-#include "Models/PersistenceController.h"
+#include "Models/Store/PersistenceController.h"
 
 #include "Platform/JsonCodec.h"
 

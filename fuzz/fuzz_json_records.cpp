@@ -5,12 +5,12 @@
 // none may crash, hang or leak, and what reads back is written in range.
 #include "FuzzSupport.h"
 
-#include "Models/BinderLayoutSnapshot.h"
-#include "Models/NoteTemplateStore.h"
-#include "Models/NoteVersionSnapshot.h"
-#include "Models/PersistentStoreRecovery.h"
-#include "Models/QuillProjectManifest.h"
-#include "Models/TeleprompterModels.h"
+#include "Models/Binder/BinderLayoutSnapshot.h"
+#include "Models/Templates/NoteTemplateStore.h"
+#include "Models/Records/NoteVersionSnapshot.h"
+#include "Models/Store/PersistentStoreRecovery.h"
+#include "Models/Store/QuillProjectManifest.h"
+#include "Models/Teleprompter/TeleprompterModels.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"
 #include "State/Appearance/AppearanceThemeBundle.h"

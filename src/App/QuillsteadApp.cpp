@@ -15,7 +15,7 @@
 #include "Integrations/GoogleDrive/GoogleDriveAPIClient.h"
 #include "Integrations/GoogleDrive/GoogleDriveOAuthService.h"
 #include "Integrations/KeychainSecretStore.h"
-#include "Models/ProjectLibraryController.h"
+#include "Models/Store/ProjectLibraryController.h"
 #include "Platform/BundleInfo.h"
 #include "Platform/FileLocations.h"
 #include "Platform/FontConfigurationPreload.h"

@@ -5,8 +5,8 @@
 #include "TextDocumentArchive.h"
 #include "TextFormatProperties.h"
 
-#include "Models/QXChartAttachment.h"
-#include "Models/QuillNoteImageAttachment.h"
+#include "Models/Records/QXChartAttachment.h"
+#include "Models/Records/QuillNoteImageAttachment.h"
 #include "Platform/MainThread.h"
 
 #include <QFile>

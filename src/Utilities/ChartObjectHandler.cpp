@@ -6,7 +6,7 @@
 #include "TextObjectIndex.h"
 #include "TextRuns.h"
 
-#include "Models/QXChartAttachment.h"
+#include "Models/Records/QXChartAttachment.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QHash>

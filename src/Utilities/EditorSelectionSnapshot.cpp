@@ -4,9 +4,9 @@
 #include "ParagraphStyleValues.h"
 #include "ToolbarFontSettingName.h"
 
-#include "Models/QXChartAttachment.h"
-#include "Models/QuillNoteImageAttachment.h"
-#include "Models/TextAttachment.h"
+#include "Models/Records/QXChartAttachment.h"
+#include "Models/Records/QuillNoteImageAttachment.h"
+#include "Models/Records/TextAttachment.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

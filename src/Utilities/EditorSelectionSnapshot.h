@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Models/EditorListStyle.h"
-#include "Models/EditorParagraphStyleRole.h"
-#include "Models/SelectedAttachmentInfo.h"
+#include "Models/Editor/EditorListStyle.h"
+#include "Models/Editor/EditorParagraphStyleRole.h"
+#include "Models/Records/SelectedAttachmentInfo.h"
 #include "Utilities/EditorSelectionSnapshotNotifications.h"
 
 #include <QColor>

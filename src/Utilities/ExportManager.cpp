@@ -14,9 +14,9 @@
 
 #include "ImageDecoding.h"
 
-#include "Models/PageSizePreset.h"
-#include "Models/QuillNoteImageAttachment.h"
-#include "Models/TextAttachment.h"
+#include "Models/Records/PageSizePreset.h"
+#include "Models/Records/QuillNoteImageAttachment.h"
+#include "Models/Records/TextAttachment.h"
 
 #include "Platform/AtomicFile.h"
 #include "Platform/UserDefaults.h"

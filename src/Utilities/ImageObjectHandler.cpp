@@ -2,7 +2,7 @@
 
 #include "TextFormatProperties.h"
 
-#include "Models/QuillNoteImageAttachment.h"
+#include "Models/Records/QuillNoteImageAttachment.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CustomBullet.h"
-#include "Models/EditorListStyle.h"
+#include "Models/Editor/EditorListStyle.h"
 
 #include <QHash>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "PDFAssetPaths.h"
 
-#include "Models/ProjectLibraryController.h"
+#include "Models/Store/ProjectLibraryController.h"
 
 #include "Platform/JsonCodec.h"
 

@@ -4,7 +4,7 @@
 #include "PDFAnnotationSummary.h"
 #include "PDFDocumentSidecar.h"
 
-#include "Models/NoteRecord.h"
+#include "Models/Records/NoteRecord.h"
 
 #include "Platform/Result.h"
 

@@ -1,6 +1,6 @@
 #include "PDFLinkedNotes.h"
 
-#include "Models/FolderRecord.h"
+#include "Models/Records/FolderRecord.h"
 
 #include <algorithm>
 

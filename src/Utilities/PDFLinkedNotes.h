@@ -2,7 +2,7 @@
 
 #include "PDFSourceLink.h"
 
-#include "Models/NoteRecord.h"
+#include "Models/Records/NoteRecord.h"
 
 #include <QHash>
 #include <QList>

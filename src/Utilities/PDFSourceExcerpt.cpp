@@ -2,7 +2,7 @@
 
 #include "PDFSourceLink.h"
 
-#include "Models/RecordJsonReader.h"
+#include "Models/Store/RecordJsonReader.h"
 
 #include "Platform/JsonCodec.h"
 

@@ -3,7 +3,7 @@
 #include "HtmlStructureGuard.h"
 #include "ImageDecoding.h"
 
-#include "Models/QuillNoteImageAttachment.h"
+#include "Models/Records/QuillNoteImageAttachment.h"
 
 #include <QImage>
 #include <QList>

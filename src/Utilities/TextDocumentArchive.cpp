@@ -6,8 +6,8 @@
 #include "TextFormatProperties.h"
 #include "TextMetricLimits.h"
 
-#include "Models/QXChartAttachment.h"
-#include "Models/QuillNoteImageAttachment.h"
+#include "Models/Records/QXChartAttachment.h"
+#include "Models/Records/QuillNoteImageAttachment.h"
 
 #include <QHash>
 #include <QPointer>

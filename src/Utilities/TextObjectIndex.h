@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/TextAttachment.h"
+#include "Models/Records/TextAttachment.h"
 
 #include <QObject>
 #include <QPointer>

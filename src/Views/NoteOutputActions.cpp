@@ -1,7 +1,7 @@
 #include "NoteOutputActions.h"
 
-#include "Models/NoteTemplateStore.h"
-#include "Models/ProjectLibraryController.h"
+#include "Models/Templates/NoteTemplateStore.h"
+#include "Models/Store/ProjectLibraryController.h"
 #include "State/Workspace/AppState.h"
 #include "State/Workspace/NoteVersionHistoryStore.h"
 #include "Utilities/ExportManager.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/ProjectSearchResult.h"
+#include "Models/Store/ProjectSearchResult.h"
 
 #include <QList>
 #include <QPointer>

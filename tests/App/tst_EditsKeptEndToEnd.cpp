@@ -4,7 +4,7 @@
 
 #include "App/QuillsteadApp.h"
 #include "App/SceneWindow.h"
-#include "Models/QXChartAttachment.h"
+#include "Models/Records/QXChartAttachment.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Widgets/DialogUserInteraction.h"

@@ -3,8 +3,8 @@
 
 #include "App/QuillsteadApp.h"
 #include "App/SceneWindow.h"
-#include "Models/PersistenceController.h"
-#include "Models/ProjectLibraryController.h"
+#include "Models/Store/PersistenceController.h"
+#include "Models/Store/ProjectLibraryController.h"
 #include "Platform/ApplicationTermination.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"

@@ -1,7 +1,7 @@
 #include "support/TestEnvironment.h"
 
-#include "Models/BinderIconEditTarget.h"
-#include "Models/BinderSortOrder.h"
+#include "Models/Binder/BinderIconEditTarget.h"
+#include "Models/Binder/BinderSortOrder.h"
 
 class BinderSortOrderTest final : public QObject {
     Q_OBJECT

@@ -1,12 +1,12 @@
 #include "support/TestEnvironment.h"
 
-#include "Models/BinderDisplayOrdering.h"
-#include "Models/BinderLayoutSnapshot.h"
-#include "Models/FolderRecord.h"
-#include "Models/NoteRecord.h"
-#include "Models/NotebookSnapshot.h"
-#include "Models/ProjectSearchResult.h"
-#include "Models/TagRecord.h"
+#include "Models/Binder/BinderDisplayOrdering.h"
+#include "Models/Binder/BinderLayoutSnapshot.h"
+#include "Models/Records/FolderRecord.h"
+#include "Models/Records/NoteRecord.h"
+#include "Models/Store/NotebookSnapshot.h"
+#include "Models/Store/ProjectSearchResult.h"
+#include "Models/Records/TagRecord.h"
 
 #include "Platform/JsonCodec.h"
 

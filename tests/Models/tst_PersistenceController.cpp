@@ -2,8 +2,8 @@
 #include "support/StdoutCapture.h"
 #include "support/TestEnvironment.h"
 
-#include "Models/BinderDisplayOrdering.h"
-#include "Models/PersistenceController.h"
+#include "Models/Binder/BinderDisplayOrdering.h"
+#include "Models/Store/PersistenceController.h"
 
 #include "Platform/JsonCodec.h"
 

@@ -2,7 +2,7 @@
 
 #include "helpers/CrashWorkload.h"
 
-#include "Models/PersistenceController.h"
+#include "Models/Store/PersistenceController.h"
 
 #include <QFile>
 #include <QProcess>

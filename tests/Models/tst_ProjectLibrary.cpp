@@ -1,8 +1,8 @@
 #include "support/TestEnvironment.h"
 
-#include "Models/PersistenceController.h"
-#include "Models/ProjectLibraryController.h"
-#include "Models/QuillsteadLaunchDestination.h"
+#include "Models/Store/PersistenceController.h"
+#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Store/QuillsteadLaunchDestination.h"
 
 #include "Platform/JsonCodec.h"
 

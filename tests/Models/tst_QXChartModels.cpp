@@ -1,6 +1,6 @@
 #include "support/TestEnvironment.h"
 
-#include "Models/QXChartModels.h"
+#include "Models/Records/QXChartModels.h"
 #include "Platform/JsonCodec.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "support/TestEnvironment.h"
 
-#include "Models/ProjectLibraryController.h"
-#include "Models/TeleprompterModels.h"
+#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Teleprompter/TeleprompterModels.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"
 

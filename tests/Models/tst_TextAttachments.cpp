@@ -1,7 +1,7 @@
 #include "support/TestEnvironment.h"
 
-#include "Models/QXChartAttachment.h"
-#include "Models/QuillNoteImageAttachment.h"
+#include "Models/Records/QXChartAttachment.h"
+#include "Models/Records/QuillNoteImageAttachment.h"
 #include "Platform/JsonCodec.h"
 #include "Utilities/TextFormatProperties.h"
 

@@ -8,7 +8,7 @@
 #include "State/Workspace/AppState.h"
 #include "State/Workspace/NoteVersionHistoryStore.h"
 
-#include "Models/NoteVersionSnapshot.h"
+#include "Models/Records/NoteVersionSnapshot.h"
 
 #include <QFile>
 

@@ -5,9 +5,9 @@
 
 #include "support/TestEnvironment.h"
 
-#include "Models/NotebookSnapshot.h"
-#include "Models/PersistenceController.h"
-#include "Models/ProjectLibraryController.h"
+#include "Models/Store/NotebookSnapshot.h"
+#include "Models/Store/PersistenceController.h"
+#include "Models/Store/ProjectLibraryController.h"
 
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"

@@ -2,7 +2,7 @@
 
 #include "State/Workspace/AppCommandEvents.h"
 
-#include "Models/BinderActions.h"
+#include "Models/Binder/BinderActions.h"
 
 #include "Platform/NotificationCenter.h"
 

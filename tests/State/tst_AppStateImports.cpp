@@ -2,8 +2,8 @@
 
 #include "support/PdfFixtures.h"
 
-#include "Models/QuillNoteImageAttachment.h"
-#include "Models/TextAttachment.h"
+#include "Models/Records/QuillNoteImageAttachment.h"
+#include "Models/Records/TextAttachment.h"
 #include "Utilities/AttachmentManager.h"
 #include "Utilities/ImageDecoding.h"
 #include "Utilities/PDFAssetStore.h"

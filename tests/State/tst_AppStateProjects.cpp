@@ -2,7 +2,7 @@
 
 #include "State/Workspace/AppState.h"
 
-#include "Models/PersistentStoreRecovery.h"
+#include "Models/Store/PersistentStoreRecovery.h"
 
 #include "support/RecordingUserInteraction.h"
 

@@ -1,7 +1,7 @@
 #include "AppStateOperationsFixture.h"
 
-#include "Models/QuillNoteImageAttachment.h"
-#include "Models/TextAttachment.h"
+#include "Models/Records/QuillNoteImageAttachment.h"
+#include "Models/Records/TextAttachment.h"
 
 #include "Utilities/AttachmentManager.h"
 #include "Utilities/RichNoteContentPayload.h"

@@ -1,6 +1,6 @@
 #include "support/TestEnvironment.h"
 
-#include "Models/NoteRecord.h"
+#include "Models/Records/NoteRecord.h"
 #include "Platform/UserDefaults.h"
 #include "State/BrainMap/BrainMapLayoutEngine.h"
 #include "State/BrainMap/BrainMapLayoutRun.h"

@@ -1,7 +1,7 @@
 #include "support/TestEnvironment.h"
 
-#include "Models/FolderRecord.h"
-#include "Models/NoteRecord.h"
+#include "Models/Records/FolderRecord.h"
+#include "Models/Records/NoteRecord.h"
 #include "Platform/UserDefaults.h"
 #include "State/BrainMap/BrainMapLayoutState.h"
 #include "State/BrainMap/BrainMapViewModel.h"

@@ -1,9 +1,9 @@
 #include "support/SmallFileSystem.h"
 #include "support/TestEnvironment.h"
 
-#include "Models/NoteTemplateStore.h"
-#include "Models/ProjectLibraryController.h"
-#include "Models/TeleprompterModels.h"
+#include "Models/Templates/NoteTemplateStore.h"
+#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Teleprompter/TeleprompterModels.h"
 #include "Platform/AtomicFile.h"
 #include "State/Workspace/NoteVersionHistoryStore.h"
 #include "State/Panes/ProjectWorkspaceState.h"

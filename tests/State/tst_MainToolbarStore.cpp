@@ -1,6 +1,6 @@
 #include "support/TestEnvironment.h"
 
-#include "Models/MainToolbarRegistry.h"
+#include "Models/Commands/MainToolbarRegistry.h"
 #include "Platform/UserDefaults.h"
 #include "State/Commands/MainToolbarStore.h"
 

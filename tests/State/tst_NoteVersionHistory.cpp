@@ -1,6 +1,6 @@
 #include "support/TestEnvironment.h"
 
-#include "Models/ProjectLibraryController.h"
+#include "Models/Store/ProjectLibraryController.h"
 #include "State/Workspace/NoteVersionHistoryStore.h"
 #include "State/Workspace/QuillsteadProjectSearchModel.h"
 

@@ -1,6 +1,6 @@
 #include "support/TestEnvironment.h"
 
-#include "Models/EditorParagraphStyleRole.h"
+#include "Models/Editor/EditorParagraphStyleRole.h"
 #include "Platform/UserDefaults.h"
 #include "Utilities/EditorHighlightStrength.h"
 #include "Utilities/FocusedTextRange.h"

@@ -1,6 +1,6 @@
 #include "support/TestEnvironment.h"
 
-#include "Models/EditorListStyle.h"
+#include "Models/Editor/EditorListStyle.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "Utilities/CustomBulletLibrary.h"

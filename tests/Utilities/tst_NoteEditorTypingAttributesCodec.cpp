@@ -1,6 +1,6 @@
 #include "support/TestEnvironment.h"
 
-#include "Models/QuillNoteImageAttachment.h"
+#include "Models/Records/QuillNoteImageAttachment.h"
 #include "Utilities/ArchiveStream.h"
 #include "Utilities/NoteEditorTypingAttributesCodec.h"
 #include "Utilities/TextFormatProperties.h"

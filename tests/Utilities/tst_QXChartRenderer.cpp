@@ -1,7 +1,7 @@
 #include "support/RenderChecks.h"
 #include "support/TestEnvironment.h"
 
-#include "Models/QXChartModels.h"
+#include "Models/Records/QXChartModels.h"
 #include "Utilities/QXChartRenderer.h"
 
 #include <QCoreApplication>

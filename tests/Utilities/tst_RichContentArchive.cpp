@@ -1,8 +1,8 @@
 #include "support/DocumentDescription.h"
 #include "support/TestEnvironment.h"
 
-#include "Models/QXChartAttachment.h"
-#include "Models/QuillNoteImageAttachment.h"
+#include "Models/Records/QXChartAttachment.h"
+#include "Models/Records/QuillNoteImageAttachment.h"
 #include "Platform/JsonCodec.h"
 #include "Utilities/ArchiveStream.h"
 #include "Utilities/AttachmentManager.h"

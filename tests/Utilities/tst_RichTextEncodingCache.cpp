@@ -1,7 +1,7 @@
 #include "support/TestEnvironment.h"
 
-#include "Models/QXChartAttachment.h"
-#include "Models/QuillNoteImageAttachment.h"
+#include "Models/Records/QXChartAttachment.h"
+#include "Models/Records/QuillNoteImageAttachment.h"
 #include "Utilities/AttachmentManager.h"
 #include "Utilities/QuillsteadRTF.h"
 #include "Utilities/RichTextEncodingCache.h"

@@ -1,6 +1,6 @@
 #include "support/TestEnvironment.h"
 
-#include "Models/QuillNoteImageAttachment.h"
+#include "Models/Records/QuillNoteImageAttachment.h"
 #include "Utilities/BinderRTF.h"
 #include "Utilities/ListMarkerRecognizer.h"
 #include "Utilities/QuillsteadRTF.h"

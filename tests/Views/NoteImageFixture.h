@@ -5,7 +5,7 @@
 
 #include "support/TestEnvironment.h"
 
-#include "Models/QuillNoteImageAttachment.h"
+#include "Models/Records/QuillNoteImageAttachment.h"
 #include "Utilities/TextRuns.h"
 #include "Views/Editor/Objects/TextViewObjectLayout.h"
 #include "Views/Editor/QuillsteadTextView.h"

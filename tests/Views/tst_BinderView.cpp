@@ -8,7 +8,7 @@
 #include "Views/Binder/BinderTagPrompt.h"
 #include "Views/Binder/BinderView.h"
 
-#include "Models/BinderSortOrder.h"
+#include "Models/Binder/BinderSortOrder.h"
 #include "Platform/FileLocations.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/QuillsteadProjectSearchModel.h"

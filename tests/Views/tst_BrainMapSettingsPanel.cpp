@@ -1,7 +1,7 @@
 #include "support/RecordingUserInteraction.h"
 #include "support/TestEnvironment.h"
 
-#include "Models/NoteRecord.h"
+#include "Models/Records/NoteRecord.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"

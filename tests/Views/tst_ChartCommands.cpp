@@ -1,8 +1,8 @@
 #include "support/RecordingUserInteraction.h"
 #include "support/TestEnvironment.h"
 
-#include "Models/EditorMode.h"
-#include "Models/QXChartAttachment.h"
+#include "Models/Editor/EditorMode.h"
+#include "Models/Records/QXChartAttachment.h"
 #include "Platform/NotificationCenter.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "Utilities/TextFormatProperties.h"

@@ -1,7 +1,7 @@
 #include "support/RecordingUserInteraction.h"
 #include "support/TestEnvironment.h"
 
-#include "Models/EditorMode.h"
+#include "Models/Editor/EditorMode.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppCommandEvents.h"

@@ -2,7 +2,7 @@
 #include "support/TestEnvironment.h"
 #include "../State/AppStateTestSupport.h"
 
-#include "Models/NoteVersionSnapshot.h"
+#include "Models/Records/NoteVersionSnapshot.h"
 #include "Models/ShapeEngine/ShapeStore.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"

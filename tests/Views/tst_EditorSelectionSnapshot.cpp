@@ -1,8 +1,8 @@
 #include "support/MarkedText.h"
 #include "support/TestEnvironment.h"
 
-#include "Models/QXChartAttachment.h"
-#include "Models/QuillNoteImageAttachment.h"
+#include "Models/Records/QXChartAttachment.h"
+#include "Models/Records/QuillNoteImageAttachment.h"
 #include "Platform/NotificationCenter.h"
 #include "Utilities/CustomBulletLibrary.h"
 #include "Utilities/EditorSelectionSnapshot.h"

@@ -3,7 +3,7 @@
 #include "support/RecordingUserInteraction.h"
 #include "support/TestEnvironment.h"
 
-#include "Models/EditorMode.h"
+#include "Models/Editor/EditorMode.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "Utilities/CustomBulletLibrary.h"
 #include "Utilities/EditorHighlightStrength.h"

@@ -2,7 +2,7 @@
 #include "support/RenderChecks.h"
 #include "support/RecordingUserInteraction.h"
 
-#include "Models/MainToolbarRegistry.h"
+#include "Models/Commands/MainToolbarRegistry.h"
 #include "Platform/NotificationCenter.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"

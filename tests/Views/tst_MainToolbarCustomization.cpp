@@ -2,7 +2,7 @@
 #include "support/RecordingUserInteraction.h"
 #include "support/TestEnvironment.h"
 
-#include "Models/MainToolbarRegistry.h"
+#include "Models/Commands/MainToolbarRegistry.h"
 #include "Platform/UserDefaults.h"
 #include "State/Commands/MainToolbarStore.h"
 #include "Views/Settings/MainToolbarSettingsView.h"

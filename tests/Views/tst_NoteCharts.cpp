@@ -3,9 +3,9 @@
 
 #include "NoteImageFixture.h"
 
-#include "Models/EditorMode.h"
-#include "Models/QXChartAttachment.h"
-#include "Models/SelectedAttachmentInfo.h"
+#include "Models/Editor/EditorMode.h"
+#include "Models/Records/QXChartAttachment.h"
+#include "Models/Records/SelectedAttachmentInfo.h"
 #include "Platform/NotificationCenter.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "Utilities/AttachmentManager.h"

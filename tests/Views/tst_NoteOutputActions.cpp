@@ -2,7 +2,7 @@
 
 #include "support/RecordingUserInteraction.h"
 
-#include "Models/NoteTemplateStore.h"
+#include "Models/Templates/NoteTemplateStore.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Widgets/DialogUserInteraction.h"
 #include "State/Workspace/AppCommandEvents.h"

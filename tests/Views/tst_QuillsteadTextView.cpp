@@ -2,8 +2,8 @@
 #include "support/RecordingUserInteraction.h"
 #include "support/TestEnvironment.h"
 
-#include "Models/QXChartAttachment.h"
-#include "Models/QuillNoteImageAttachment.h"
+#include "Models/Records/QXChartAttachment.h"
+#include "Models/Records/QuillNoteImageAttachment.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "Utilities/EditorSelectionSnapshot.h"

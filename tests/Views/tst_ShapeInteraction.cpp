@@ -3,7 +3,7 @@
 #include "../State/AppStateTestSupport.h"
 
 #include "Models/ShapeEngine/ShapeStore.h"
-#include "Models/TableEngine.h"
+#include "Models/Tables/TableEngine.h"
 #include "State/Workspace/AppState.h"
 #include "Views/Editor/Objects/NoteShapesLayer.h"
 #include "Views/Editor/Objects/ShapeInlineTextField.h"

@@ -1,8 +1,8 @@
 #include "support/TestEnvironment.h"
 
-#include "Models/QuillNoteImageAttachment.h"
-#include "Models/TableEngine.h"
-#include "Models/TableGrid.h"
+#include "Models/Records/QuillNoteImageAttachment.h"
+#include "Models/Tables/TableEngine.h"
+#include "Models/Tables/TableGrid.h"
 #include "Views/Editor/DeferredRichContent.h"
 #include "Views/Editor/QuillsteadTextView.h"
 #include "Views/Editor/RichTextViewRepresentable.h"

@@ -3,10 +3,10 @@
 #include "support/ShapeFixtures.h"
 #include "support/TestEnvironment.h"
 
-#include "Models/QXChartModels.h"
+#include "Models/Records/QXChartModels.h"
 #include "Models/ShapeEngine/ShapeConnectors.h"
 #include "Models/ShapeEngine/ShapeStore.h"
-#include "Models/TableEngine.h"
+#include "Models/Tables/TableEngine.h"
 #include "Platform/NotificationCenter.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "Views/Editor/EditorColorPanelController.h"

@@ -1,6 +1,6 @@
 #include "DocumentDescription.h"
 
-#include "Models/TextAttachment.h"
+#include "Models/Records/TextAttachment.h"
 #include "Utilities/TextFormatProperties.h"
 
 #include <QDebug>

@@ -1,6 +1,6 @@
 #include "CodableRGBAColor.h"
 
-#include "Models/RecordJsonReader.h"
+#include "Models/Store/RecordJsonReader.h"
 
 
 CodableRGBAColor CodableRGBAColor::fromColor(const QColor &color)

@@ -1,6 +1,6 @@
 #include "PaneAppearancePreset.h"
 
-#include "Models/RecordJsonReader.h"
+#include "Models/Store/RecordJsonReader.h"
 
 #include "Platform/JsonCodec.h"
 

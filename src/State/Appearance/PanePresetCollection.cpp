@@ -1,6 +1,6 @@
 #include "PanePresetCollection.h"
 
-#include "Models/RecordJsonReader.h"
+#include "Models/Store/RecordJsonReader.h"
 
 #include <QJsonArray>
 

@@ -2,9 +2,9 @@
 
 #include "State/Workspace/AppStateSupport.h"
 
-#include "Models/NotebookSnapshot.h"
-#include "Models/PersistenceController.h"
-#include "Models/ProjectLibraryController.h"
+#include "Models/Store/NotebookSnapshot.h"
+#include "Models/Store/PersistenceController.h"
+#include "Models/Store/ProjectLibraryController.h"
 
 #include "Platform/Diagnostics.h"
 #include "Platform/MainThread.h"

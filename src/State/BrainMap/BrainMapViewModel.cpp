@@ -3,8 +3,8 @@
 #include "BrainMapLayoutRun.h"
 #include "BrainMapLayoutState.h"
 
-#include "Models/FolderRecord.h"
-#include "Models/NoteRecord.h"
+#include "Models/Records/FolderRecord.h"
+#include "Models/Records/NoteRecord.h"
 #include "Platform/MainThread.h"
 #include "Platform/UserDefaults.h"
 

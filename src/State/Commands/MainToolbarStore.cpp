@@ -1,6 +1,6 @@
 #include "MainToolbarStore.h"
 
-#include "Models/MainToolbarRegistry.h"
+#include "Models/Commands/MainToolbarRegistry.h"
 #include "Platform/MainThread.h"
 #include "Platform/UserDefaults.h"
 

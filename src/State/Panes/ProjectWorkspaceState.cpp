@@ -1,6 +1,6 @@
 #include "ProjectWorkspaceState.h"
 
-#include "Models/RecordJsonReader.h"
+#include "Models/Store/RecordJsonReader.h"
 
 #include "Platform/JsonCodec.h"
 #include "Utilities/SplitLayoutEngine.h"

@@ -2,7 +2,7 @@
 
 #include "ProjectWorkspaceState.h"
 
-#include "Models/ProjectLibraryController.h"
+#include "Models/Store/ProjectLibraryController.h"
 
 #include "Platform/AtomicFile.h"
 #include "Platform/JsonCodec.h"

@@ -2,7 +2,7 @@
 
 #include "PDFReadingViewport.h"
 
-#include "Models/NoteRecord.h"
+#include "Models/Records/NoteRecord.h"
 #include "Utilities/PDFAnnotationSummary.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/QuillPDFDrawingTool.h"
+#include "Models/Records/QuillPDFDrawingTool.h"
 
 #include <QPointF>
 #include <QRectF>

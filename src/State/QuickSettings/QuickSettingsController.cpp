@@ -6,7 +6,7 @@
 #include "QuickSettingsDefaults.h"
 #include "State/Panes/SplitPaneLayoutModel.h"
 
-#include "Models/ProjectLibraryController.h"
+#include "Models/Store/ProjectLibraryController.h"
 
 #include "Platform/Diagnostics.h"
 #include "Platform/MainThread.h"

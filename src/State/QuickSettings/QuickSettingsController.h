@@ -3,7 +3,7 @@
 #include "State/Appearance/PanePresetCollection.h"
 #include "QuickSettingsPane.h"
 
-#include "Models/QuillProjectRecord.h"
+#include "Models/Store/QuillProjectRecord.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "ColorRingPalette.h"
 
-#include "Models/ProjectLibraryController.h"
+#include "Models/Store/ProjectLibraryController.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"
 

@@ -1,6 +1,6 @@
 #include "TeleprompterController.h"
 
-#include "Models/NoteRecord.h"
+#include "Models/Records/NoteRecord.h"
 #include "Platform/Diagnostics.h"
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/TeleprompterModels.h"
+#include "Models/Teleprompter/TeleprompterModels.h"
 
 #include <QDateTime>
 #include <QObject>

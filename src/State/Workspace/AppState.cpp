@@ -3,7 +3,7 @@
 #include "AppStateSupport.h"
 #include "State/RogueEditor/RogueEditorSessionStore.h"
 
-#include "Models/PersistenceController.h"
+#include "Models/Store/PersistenceController.h"
 
 #include "Utilities/PDFAssetStore.h"
 

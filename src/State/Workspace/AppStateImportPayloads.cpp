@@ -1,8 +1,8 @@
 #include "AppState.h"
 
-#include "Models/QuillNoteImageAttachment.h"
+#include "Models/Records/QuillNoteImageAttachment.h"
 #include "Platform/BoundedFileRead.h"
-#include "Models/TextAttachment.h"
+#include "Models/Records/TextAttachment.h"
 #include "Utilities/AttachmentManager.h"
 #include "Utilities/ImageDecoding.h"
 #include "Utilities/ListMarkerRecognizer.h"

@@ -1,6 +1,6 @@
 #include "AppState.h"
 
-#include "Models/BinderActions.h"
+#include "Models/Binder/BinderActions.h"
 
 #include "Platform/MainThread.h"
 

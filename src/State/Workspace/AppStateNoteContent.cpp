@@ -2,7 +2,7 @@
 
 #include "Utilities/PDFSourceLink.h"
 
-#include "Models/PersistenceController.h"
+#include "Models/Store/PersistenceController.h"
 
 #include "Platform/Diagnostics.h"
 #include "Platform/JsonCodec.h"

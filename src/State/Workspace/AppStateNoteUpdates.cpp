@@ -3,7 +3,7 @@
 #include "AppStateSupport.h"
 #include "NoteVersionHistoryStore.h"
 
-#include "Models/PersistenceController.h"
+#include "Models/Store/PersistenceController.h"
 
 #include "Platform/Diagnostics.h"
 #include "Platform/JsonCodec.h"

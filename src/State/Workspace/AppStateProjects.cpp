@@ -3,11 +3,11 @@
 #include "AppStateSupport.h"
 #include "State/Panes/ProjectWorkspaceState.h"
 
-#include "Models/BinderDisplayOrdering.h"
-#include "Models/NotebookSnapshot.h"
-#include "Models/PersistenceController.h"
-#include "Models/PersistentStoreRecovery.h"
-#include "Models/ProjectLibraryController.h"
+#include "Models/Binder/BinderDisplayOrdering.h"
+#include "Models/Store/NotebookSnapshot.h"
+#include "Models/Store/PersistenceController.h"
+#include "Models/Store/PersistentStoreRecovery.h"
+#include "Models/Store/ProjectLibraryController.h"
 
 #include "Platform/JsonCodec.h"
 #include "Platform/MainThread.h"

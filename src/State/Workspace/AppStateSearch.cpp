@@ -2,9 +2,9 @@
 
 #include "AppStateSupport.h"
 
-#include "Models/PersistenceController.h"
-#include "Models/ProjectLibraryController.h"
-#include "Models/TextAttachment.h"
+#include "Models/Store/PersistenceController.h"
+#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Records/TextAttachment.h"
 
 #include "Utilities/AttachmentManager.h"
 #include "Utilities/BinderRTF.h"

@@ -2,7 +2,7 @@
 
 // Helpers shared by the sources of AppState; not for use elsewhere.
 
-#include "Models/FolderRecord.h"
+#include "Models/Records/FolderRecord.h"
 
 #include <QLoggingCategory>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Models/NoteRecord.h"
-#include "Models/NoteVersionSnapshot.h"
+#include "Models/Records/NoteRecord.h"
+#include "Models/Records/NoteVersionSnapshot.h"
 
 #include <QString>
 #include <QUuid>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/StoreOpenProblem.h"
+#include "Models/Store/StoreOpenProblem.h"
 
 #include <QString>
 #include <QUuid>

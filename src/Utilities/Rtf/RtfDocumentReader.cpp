@@ -2,7 +2,7 @@
 
 #include "RtfReader.h"
 
-#include "Models/QuillNoteImageAttachment.h"
+#include "Models/Records/QuillNoteImageAttachment.h"
 #include "Utilities/ImageDecoding.h"
 #include "Utilities/ListMarkerRecognizer.h"
 #include "Utilities/TextMetricLimits.h"

@@ -1,6 +1,6 @@
 #include "BinderAppearance.h"
 
-#include "Models/BinderSortOrder.h"
+#include "Models/Binder/BinderSortOrder.h"
 #include "Platform/UserDefaults.h"
 #include "Utilities/ChromeIconTint.h"
 

@@ -2,7 +2,7 @@
 
 #include "BinderPDFMenus.h"
 
-#include "Models/BinderSortOrder.h"
+#include "Models/Binder/BinderSortOrder.h"
 #include "Platform/LabelText.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserInteraction.h"

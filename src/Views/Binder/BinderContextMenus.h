@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Models/BinderIconEditTarget.h"
-#include "Models/FolderRecord.h"
-#include "Models/NoteRecord.h"
+#include "Models/Binder/BinderIconEditTarget.h"
+#include "Models/Records/FolderRecord.h"
+#include "Models/Records/NoteRecord.h"
 
 #include <QList>
 

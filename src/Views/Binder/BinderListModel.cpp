@@ -1,6 +1,6 @@
 #include "BinderListModel.h"
 
-#include "Models/BinderSortOrder.h"
+#include "Models/Binder/BinderSortOrder.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
 #include "State/Binder/BinderRowOrdering.h"

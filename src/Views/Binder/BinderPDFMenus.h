@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/NoteRecord.h"
+#include "Models/Records/NoteRecord.h"
 #include "Utilities/PDFSourceLink.h"
 
 #include <optional>

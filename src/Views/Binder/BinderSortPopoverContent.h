@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/BinderSortOrder.h"
+#include "Models/Binder/BinderSortOrder.h"
 
 #include <QMenu>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/BinderIconEditTarget.h"
+#include "Models/Binder/BinderIconEditTarget.h"
 
 #include <QPointer>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "OutlinePageView.h"
 
-#include "Models/FolderRecord.h"
+#include "Models/Records/FolderRecord.h"
 
 // The page the editor pane shows when a folder is selected: the folder's
 // icon, title and counts of its direct subfolders and notes, then a

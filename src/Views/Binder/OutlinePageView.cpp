@@ -6,7 +6,7 @@
 #include "OutlineListView.h"
 #include "OutlineRowDelegate.h"
 
-#include "Models/NoteRecord.h"
+#include "Models/Records/NoteRecord.h"
 #include "Platform/SemanticFont.h"
 #include "State/Workspace/AppState.h"
 

@@ -1,6 +1,6 @@
 #include "ProjectOutlineView.h"
 
-#include "Models/FolderRecord.h"
+#include "Models/Records/FolderRecord.h"
 #include "State/Workspace/AppState.h"
 
 #include <QSet>

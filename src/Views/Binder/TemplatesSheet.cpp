@@ -2,7 +2,7 @@
 
 #include "Platform/Widgets/PlainText.h"
 
-#include "Models/NoteTemplateStore.h"
+#include "Models/Templates/NoteTemplateStore.h"
 #include "Views/Editor/EditorContentUnavailableView.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/NoteTemplateRecord.h"
+#include "Models/Templates/NoteTemplateRecord.h"
 
 #include <QDialog>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "QuillsteadTextView.h"
 
-#include "Models/TableEngine.h"
+#include "Models/Tables/TableEngine.h"
 #include "State/Workspace/AppState.h"
 #include "Utilities/CharacterFormatting.h"
 #include "Utilities/ColorExtensions.h"

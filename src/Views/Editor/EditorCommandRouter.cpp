@@ -14,7 +14,7 @@
 #include "Objects/ShapeActions.h"
 #include "Objects/ShapePickerPanelController.h"
 
-#include "Models/EditorMode.h"
+#include "Models/Editor/EditorMode.h"
 #include "Models/ShapeEngine/ShapeInsertion.h"
 #include "Models/ShapeEngine/ShapeOrder.h"
 #include "Platform/MainThread.h"

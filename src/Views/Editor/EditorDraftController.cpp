@@ -4,7 +4,7 @@
 #include "EditorPaneSettings.h"
 #include "PerNoteEditorProfiles.h"
 
-#include "Models/NoteRecord.h"
+#include "Models/Records/NoteRecord.h"
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"

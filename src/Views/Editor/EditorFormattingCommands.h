@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/EditorParagraphStyleRole.h"
+#include "Models/Editor/EditorParagraphStyleRole.h"
 #include "Utilities/CharacterFormatting.h"
 #include "Utilities/ParagraphFormatting.h"
 

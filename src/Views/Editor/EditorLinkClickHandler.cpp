@@ -3,7 +3,7 @@
 #include "QuillsteadTextView.h"
 #include "RichTextViewCoordinator.h"
 
-#include "Models/NoteRecord.h"
+#include "Models/Records/NoteRecord.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserInteraction.h"
 #include "State/Workspace/AppCommandEvents.h"

@@ -20,7 +20,7 @@
 #include "Views/Binder/ProjectOutlineView.h"
 #include "Views/Window/HostingWindowReader.h"
 
-#include "Models/NoteRecord.h"
+#include "Models/Records/NoteRecord.h"
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/CoalescedCall.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Models/EditorListStyle.h"
-#include "Models/EditorParagraphStyleRole.h"
+#include "Models/Editor/EditorListStyle.h"
+#include "Models/Editor/EditorParagraphStyleRole.h"
 #include "Utilities/CustomBullet.h"
 
 #include <QColor>

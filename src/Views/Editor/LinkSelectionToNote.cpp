@@ -3,8 +3,8 @@
 #include "EditorPaneSettings.h"
 #include "EditorTextBridge.h"
 
-#include "Models/FolderRecord.h"
-#include "Models/NoteRecord.h"
+#include "Models/Records/FolderRecord.h"
+#include "Models/Records/NoteRecord.h"
 #include "Platform/UserInteraction.h"
 #include "State/Workspace/AppState.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/EditorMode.h"
+#include "Models/Editor/EditorMode.h"
 
 #include <QByteArray>
 #include <QColor>

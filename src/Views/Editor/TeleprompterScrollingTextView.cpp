@@ -1,6 +1,6 @@
 #include "TeleprompterScrollingTextView.h"
 
-#include "Models/TeleprompterModels.h"
+#include "Models/Teleprompter/TeleprompterModels.h"
 #include "Platform/MainThread.h"
 #include "State/Teleprompter/TeleprompterController.h"
 

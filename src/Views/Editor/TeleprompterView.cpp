@@ -1,6 +1,6 @@
 #include "TeleprompterView.h"
 
-#include "Models/TeleprompterModels.h"
+#include "Models/Teleprompter/TeleprompterModels.h"
 #include "Platform/MainThread.h"
 #include "Platform/SemanticFont.h"
 #include "Platform/SystemSymbolIcons.h"

@@ -2,7 +2,7 @@
 
 #include "TeleprompterScrollingTextView.h"
 
-#include "Models/NoteRecord.h"
+#include "Models/Records/NoteRecord.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -6,7 +6,7 @@
 #include "Objects/ShapeAndTableActions.h"
 #include "QuillsteadTextView.h"
 
-#include "Models/TableEngine.h"
+#include "Models/Tables/TableEngine.h"
 #include "Platform/NotificationCenter.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "Utilities/FocusedTextRange.h"

@@ -3,7 +3,7 @@
 #include "Views/GoogleDrive/GoogleDriveRun.h"
 
 #include "Integrations/GoogleDrive/GoogleDriveAPIModels.h"
-#include "Models/NoteRecord.h"
+#include "Models/Records/NoteRecord.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/QuillProjectRecord.h"
+#include "Models/Store/QuillProjectRecord.h"
 
 #include <QAbstractListModel>
 #include <QPointer>

@@ -7,7 +7,7 @@
 #include "ProjectsWindowConfigurator.h"
 #include "WelcomeToQuillsteadSheet.h"
 
-#include "Models/QuillsteadLaunchDestination.h"
+#include "Models/Store/QuillsteadLaunchDestination.h"
 #include "Platform/LabelText.h"
 #include "Platform/MainThread.h"
 #include "Platform/UserDefaults.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/QuillProjectRecord.h"
+#include "Models/Store/QuillProjectRecord.h"
 #include "Views/Window/OpenWindowAction.h"
 
 #include <QPointer>

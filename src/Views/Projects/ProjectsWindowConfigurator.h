@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/RootPresentationMode.h"
+#include "Models/Binder/RootPresentationMode.h"
 
 class QWidget;
 

@@ -5,7 +5,7 @@
 #include "SettingsRows.h"
 #include "SettingsSection.h"
 
-#include "Models/BinderSortOrder.h"
+#include "Models/Binder/BinderSortOrder.h"
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserDefaults.h"
 #include "State/Settings/SettingsKeyRegistry.h"

@@ -4,7 +4,7 @@
 #include "SettingsRows.h"
 #include "SettingsSection.h"
 
-#include "Models/QuillsteadLaunchDestination.h"
+#include "Models/Store/QuillsteadLaunchDestination.h"
 #include "Platform/UserDefaults.h"
 #include "State/Settings/SettingsKeyRegistry.h"
 

@@ -5,7 +5,7 @@
 #include "SettingsRows.h"
 #include "SettingsSection.h"
 
-#include "Models/MainToolbarRegistry.h"
+#include "Models/Commands/MainToolbarRegistry.h"
 #include "Platform/SemanticFont.h"
 #include "State/Commands/MainToolbarStore.h"
 #include "Views/Window/MainToolbar/MainToolbarCustomizationView.h"

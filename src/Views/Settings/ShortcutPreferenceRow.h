@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/ShortcutAction.h"
+#include "Models/Commands/ShortcutAction.h"
 
 #include <QWidget>
 

@@ -4,7 +4,7 @@
 #include "SettingsPaneRegistry.h"
 #include "SettingsRows.h"
 
-#include "Models/TagRecord.h"
+#include "Models/Records/TagRecord.h"
 #include "Platform/LabelText.h"
 #include "Platform/SemanticFont.h"
 #include "Platform/SystemSymbolIcons.h"

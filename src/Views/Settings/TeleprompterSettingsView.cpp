@@ -5,8 +5,8 @@
 #include "SettingsRows.h"
 #include "SettingsSection.h"
 
-#include "Models/NoteRecord.h"
-#include "Models/TeleprompterModels.h"
+#include "Models/Records/NoteRecord.h"
+#include "Models/Teleprompter/TeleprompterModels.h"
 #include "Platform/MainThread.h"
 #include "Platform/SemanticFont.h"
 #include "Platform/SystemSymbolIcons.h"

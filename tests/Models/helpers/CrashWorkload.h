@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/NotebookSnapshot.h"
+#include "Models/Store/NotebookSnapshot.h"
 
 #include <QDateTime>
 #include <QString>

@@ -2,7 +2,7 @@
 // "saving <step>" as a step starts and "<step>" once it has been committed.
 #include "CrashWorkload.h"
 
-#include "Models/PersistenceController.h"
+#include "Models/Store/PersistenceController.h"
 
 #include <QCoreApplication>
 

@@ -5,7 +5,7 @@
 #include "Views/Editor/EditorSelectionSnapshotPost.h"
 #include "Views/Editor/QuillsteadTextView.h"
 
-#include "Models/QXChartAttachment.h"
+#include "Models/Records/QXChartAttachment.h"
 #include "Utilities/TextObjectIndex.h"
 
 #include <QGuiApplication>

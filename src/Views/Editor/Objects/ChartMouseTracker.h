@@ -2,7 +2,7 @@
 
 #include "ImageResizeHandles.h"
 
-#include "Models/QXChartModels.h"
+#include "Models/Records/QXChartModels.h"
 
 #include <QObject>
 #include <QPointF>

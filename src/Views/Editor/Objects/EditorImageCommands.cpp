@@ -2,8 +2,8 @@
 
 #include "Views/Editor/QuillsteadTextView.h"
 
-#include "Models/QuillNoteImageAttachment.h"
-#include "Models/SelectedAttachmentInfo.h"
+#include "Models/Records/QuillNoteImageAttachment.h"
+#include "Models/Records/SelectedAttachmentInfo.h"
 #include "Utilities/ImageDecoding.h"
 #include "Utilities/TextRuns.h"
 

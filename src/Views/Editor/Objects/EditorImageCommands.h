@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/QuillNoteImageWrapMode.h"
+#include "Models/Records/QuillNoteImageWrapMode.h"
 
 #include <QByteArray>
 #include <QString>

@@ -6,7 +6,7 @@
 #include "Views/Editor/EditorSelectionSnapshotPost.h"
 #include "Views/Editor/QuillsteadTextView.h"
 
-#include "Models/QuillNoteImageAttachment.h"
+#include "Models/Records/QuillNoteImageAttachment.h"
 #include "Utilities/ImageObjectHandler.h"
 #include "Utilities/TextFormatProperties.h"
 #include "Utilities/TextObjectGeometry.h"

@@ -1,6 +1,6 @@
 #include "NoteOverlayPainter.h"
 
-#include "Models/QuillNoteImageAttachment.h"
+#include "Models/Records/QuillNoteImageAttachment.h"
 #include "Utilities/ImageObjectHandler.h"
 #include "Utilities/TextObjectGeometry.h"
 #include "Utilities/TextObjectIndex.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/QXChartModels.h"
+#include "Models/Records/QXChartModels.h"
 
 #include <QDialog>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "NoteShapesLayer.h"
 
-#include "Models/TableEngine.h"
+#include "Models/Tables/TableEngine.h"
 #include "Views/Editor/EditorColorPanelController.h"
 #include "Views/Editor/QuillsteadTextView.h"
 #include "Views/Editor/Tables/TableEditing.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Models/NoteRecord.h"
-#include "Models/QuillPDFDrawingTool.h"
+#include "Models/Records/NoteRecord.h"
+#include "Models/Records/QuillPDFDrawingTool.h"
 #include "Utilities/PDFSourceExcerpt.h"
 
 #include "PdfAnnotationEditor.h"

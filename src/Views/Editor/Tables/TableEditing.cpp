@@ -1,6 +1,6 @@
 #include "TableEditing.h"
 
-#include "Models/TableGrid.h"
+#include "Models/Tables/TableGrid.h"
 #include "Views/Editor/QuillsteadTextView.h"
 
 #include <QTextCursor>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/TableEngine.h"
+#include "Models/Tables/TableEngine.h"
 
 class QTextEdit;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Models/FolderRecord.h"
-#include "Models/NoteRecord.h"
+#include "Models/Records/FolderRecord.h"
+#include "Models/Records/NoteRecord.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 #include "InspectorCards.h"
 #include "PDFAnnotationInspectorList.h"
 
-#include "Models/NoteRecord.h"
+#include "Models/Records/NoteRecord.h"
 #include "Utilities/PDFLinkedNotes.h"
 
 #include <QHash>

@@ -4,7 +4,7 @@
 #include "InspectorView.h"
 #include "VersionHistoryTimeline.h"
 
-#include "Models/ProjectLibraryController.h"
+#include "Models/Store/ProjectLibraryController.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/UserInteraction.h"
 #include "State/Workspace/AppState.h"

@@ -2,8 +2,8 @@
 
 #include "InspectorCards.h"
 
-#include "Models/NoteRecord.h"
-#include "Models/NoteVersionSnapshot.h"
+#include "Models/Records/NoteRecord.h"
+#include "Models/Records/NoteVersionSnapshot.h"
 
 #include <QPointer>
 

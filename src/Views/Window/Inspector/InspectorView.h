@@ -2,8 +2,8 @@
 
 #include "InspectorViewState.h"
 
-#include "Models/FolderRecord.h"
-#include "Models/NoteRecord.h"
+#include "Models/Records/FolderRecord.h"
+#include "Models/Records/NoteRecord.h"
 
 #include <QPointer>
 #include <QUuid>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/NoteVersionSnapshot.h"
+#include "Models/Records/NoteVersionSnapshot.h"
 
 #include <QDialog>
 #include <QList>

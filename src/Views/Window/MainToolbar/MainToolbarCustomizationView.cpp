@@ -5,7 +5,7 @@
 #include "ToolbarRemoveDropZone.h"
 #include "ToolbarStrip.h"
 
-#include "Models/MainToolbarRegistry.h"
+#include "Models/Commands/MainToolbarRegistry.h"
 #include "Platform/SemanticFont.h"
 #include "Platform/UserInteraction.h"
 #include "State/Commands/MainToolbarStore.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/MainToolbarConfiguration.h"
+#include "Models/Commands/MainToolbarConfiguration.h"
 
 #include <QDialog>
 #include <QList>

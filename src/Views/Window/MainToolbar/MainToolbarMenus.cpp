@@ -2,7 +2,7 @@
 
 #include "QuillsteadToolbarActionTarget.h"
 
-#include "Models/MainToolbarRegistry.h"
+#include "Models/Commands/MainToolbarRegistry.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppCommandEvents.h"

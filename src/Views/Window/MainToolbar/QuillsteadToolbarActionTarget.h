@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/MainToolbarItemID.h"
+#include "Models/Commands/MainToolbarItemID.h"
 
 #include <QObject>
 

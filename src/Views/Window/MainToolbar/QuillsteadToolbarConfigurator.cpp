@@ -4,7 +4,7 @@
 #include "MenuToolbarButton.h"
 #include "QuillsteadToolbarActionTarget.h"
 
-#include "Models/MainToolbarRegistry.h"
+#include "Models/Commands/MainToolbarRegistry.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserDefaults.h"

@@ -2,7 +2,7 @@
 
 #include "MainToolbarMenus.h"
 
-#include "Models/MainToolbarConfiguration.h"
+#include "Models/Commands/MainToolbarConfiguration.h"
 #include "State/QuickSettings/QuickSettingsPane.h"
 
 #include <QColor>

@@ -1,6 +1,6 @@
 #include "ToolbarItemIcon.h"
 
-#include "Models/MainToolbarRegistry.h"
+#include "Models/Commands/MainToolbarRegistry.h"
 #include "Platform/SemanticFont.h"
 #include "Platform/SystemSymbolIcons.h"
 #include "Utilities/ColorExtensions.h"

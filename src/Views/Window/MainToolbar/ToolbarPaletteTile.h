@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/MainToolbarRegistry.h"
+#include "Models/Commands/MainToolbarRegistry.h"
 
 #include <QPointer>
 #include <QWidget>

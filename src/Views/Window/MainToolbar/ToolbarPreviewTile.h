@@ -2,7 +2,7 @@
 
 #include "ToolbarDropArea.h"
 
-#include "Models/MainToolbarRegistry.h"
+#include "Models/Commands/MainToolbarRegistry.h"
 
 #include <QPoint>
 

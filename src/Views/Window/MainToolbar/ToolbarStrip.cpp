@@ -4,7 +4,7 @@
 #include "ToolbarInsertionSlot.h"
 #include "ToolbarPreviewTile.h"
 
-#include "Models/MainToolbarRegistry.h"
+#include "Models/Commands/MainToolbarRegistry.h"
 #include "Platform/SemanticFont.h"
 #include "Utilities/GlassPainter.h"
 

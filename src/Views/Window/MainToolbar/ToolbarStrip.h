@@ -2,7 +2,7 @@
 
 #include "ToolbarDropArea.h"
 
-#include "Models/MainToolbarConfiguration.h"
+#include "Models/Commands/MainToolbarConfiguration.h"
 
 #include <QList>
 

@@ -2,7 +2,7 @@
 
 #include "PaneChooserNoteList.h"
 
-#include "Models/FolderRecord.h"
+#include "Models/Records/FolderRecord.h"
 #include "Platform/UserInteraction.h"
 #include "State/Workspace/AppState.h"
 

@@ -2,8 +2,8 @@
 
 #include "PaneChooserCard.h"
 
-#include "Models/NoteRecord.h"
-#include "Models/QuillProjectRecord.h"
+#include "Models/Records/NoteRecord.h"
+#include "Models/Store/QuillProjectRecord.h"
 #include "State/Panes/PaneNavigationEntry.h"
 
 #include <QUuid>

@@ -2,7 +2,7 @@
 
 #include "PaneChooserCard.h"
 
-#include "Models/NoteRecord.h"
+#include "Models/Records/NoteRecord.h"
 #include "State/Panes/PaneNavigationEntry.h"
 
 #include <functional>

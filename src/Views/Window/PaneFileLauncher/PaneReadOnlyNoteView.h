@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/NoteRecord.h"
+#include "Models/Records/NoteRecord.h"
 
 #include <QWidget>
 

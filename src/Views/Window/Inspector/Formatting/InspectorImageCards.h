@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/SelectedAttachmentInfo.h"
+#include "Models/Records/SelectedAttachmentInfo.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/EditorListStyle.h"
+#include "Models/Editor/EditorListStyle.h"
 
 #include <QWidget>
 

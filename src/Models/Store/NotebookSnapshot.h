@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BinderLayoutSnapshot.h"
-#include "FolderRecord.h"
-#include "NoteRecord.h"
+#include "Models/Binder/BinderLayoutSnapshot.h"
+#include "Models/Records/FolderRecord.h"
+#include "Models/Records/NoteRecord.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #include "TagRecord.h"
 
-#include "RecordJsonReader.h"
+#include "Models/Store/RecordJsonReader.h"
 
 QJsonObject TagRecord::toJson() const
 {

@@ -1,6 +1,6 @@
 #include "NoteTemplateStore.h"
 
-#include "ProjectLibraryController.h"
+#include "Models/Store/ProjectLibraryController.h"
 
 #include "Platform/AtomicFile.h"
 #include "Platform/BoundedFileRead.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FolderRecord.h"
-#include "NoteRecord.h"
+#include "Models/Records/FolderRecord.h"
+#include "Models/Records/NoteRecord.h"
 
 #include <QHash>
 #include <QStringList>

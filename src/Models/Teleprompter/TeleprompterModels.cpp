@@ -1,6 +1,6 @@
 #include "TeleprompterModels.h"
 
-#include "Models/ProjectLibraryController.h"
+#include "Models/Store/ProjectLibraryController.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"

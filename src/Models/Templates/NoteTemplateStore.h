@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NoteRecord.h"
+#include "Models/Records/NoteRecord.h"
 #include "NoteTemplateRecord.h"
 
 #include "Platform/Result.h"

@@ -1,6 +1,6 @@
 #include "NoteVersionSnapshot.h"
 
-#include "RecordJsonReader.h"
+#include "Models/Store/RecordJsonReader.h"
 
 #include "Platform/JsonCodec.h"
 
