@@ -12,8 +12,8 @@
 #include "Models/Records/NoteRecord.h"
 #include "Models/Store/NotebookSnapshot.h"
 #include "Models/Records/QuillNoteImageAttachment.h"
-#include "Utilities/AttachmentManager.h"
-#include "Utilities/QuillsteadRTF.h"
+#include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/RichText/QuillsteadRTF.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "Models/Binder/BinderSortOrder.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
-#include "Utilities/QuillsteadRTF.h"
+#include "Utilities/RichText/QuillsteadRTF.h"
 #include "Views/Binder/BinderListModel.h"
 #include "Views/Binder/FolderOutlineView.h"
 

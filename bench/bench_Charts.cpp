@@ -7,7 +7,7 @@
 // Run with QT_QPA_PLATFORM=offscreen.
 
 #include "Models/Records/QXChartModels.h"
-#include "Utilities/QXChartRenderer.h"
+#include "Utilities/Charts/QXChartRenderer.h"
 
 #include <benchmark/benchmark.h>
 

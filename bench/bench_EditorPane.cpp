@@ -18,8 +18,8 @@
 #include "Views/Editor/EditorPaneView.h"
 #include "Views/Editor/QuillsteadTextView.h"
 #include "Views/Editor/RichTextViewRepresentable.h"
-#include "Utilities/ChartObjectHandler.h"
-#include "Utilities/ImageObjectHandler.h"
+#include "Utilities/Charts/ChartObjectHandler.h"
+#include "Utilities/Images/ImageObjectHandler.h"
 
 #include <benchmark/benchmark.h>
 

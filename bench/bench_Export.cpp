@@ -5,8 +5,8 @@
 #include "RichNoteFixture.h"
 
 #include "Platform/UserDefaults.h"
-#include "Utilities/AttachmentManager.h"
-#include "Utilities/ExportManager.h"
+#include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/RichText/ExportManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
-#include "Utilities/EditorSelectionSnapshot.h"
+#include "Utilities/Text/EditorSelectionSnapshot.h"
 #include "Views/Window/Inspector/Formatting/InspectorStyleSection.h"
 #include "Views/Window/Inspector/Formatting/InspectorTextPage.h"
 #include "Views/Window/Inspector/InspectorView.h"

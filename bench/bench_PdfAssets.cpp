@@ -8,8 +8,8 @@
 //                         save with changes, then the id pass), against
 //                         poppler's save alone; and after moving one, where
 //                         every annotation already carries its id
-#include "Utilities/AnnotatedPDFDocument.h"
-#include "Utilities/PDFAssetStore.h"
+#include "Utilities/Pdf/AnnotatedPDFDocument.h"
+#include "Utilities/Pdf/PDFAssetStore.h"
 
 #include "Platform/JsonCodec.h"
 

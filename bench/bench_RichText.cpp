@@ -3,10 +3,10 @@
 // note load does.
 #include "BenchFixtures.h"
 
-#include "Utilities/AttachmentManager.h"
-#include "Utilities/BinderRTF.h"
-#include "Utilities/QuillsteadRTF.h"
-#include "Utilities/Rtf/RtfDocumentReader.h"
+#include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/RichText/BinderRTF.h"
+#include "Utilities/RichText/QuillsteadRTF.h"
+#include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 
 #include <benchmark/benchmark.h>
 

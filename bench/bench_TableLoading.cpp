@@ -5,11 +5,11 @@
 // regressions. Runs in a private HOME; run with QT_QPA_PLATFORM=offscreen.
 #include "Models/Tables/TableEngine.h"
 #include "Models/Tables/TableGrid.h"
-#include "Utilities/ArchiveStream.h"
-#include "Utilities/AttachmentManager.h"
-#include "Utilities/Rtf/RtfDocumentReader.h"
-#include "Utilities/Rtf/RtfWriter.h"
-#include "Utilities/TextDocumentArchive.h"
+#include "Utilities/RichText/ArchiveStream.h"
+#include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/RichText/Rtf/RtfDocumentReader.h"
+#include "Utilities/RichText/Rtf/RtfWriter.h"
+#include "Utilities/RichText/TextDocumentArchive.h"
 #include "Views/Editor/QuillsteadTextView.h"
 #include "Views/Editor/RichTextViewRepresentable.h"
 

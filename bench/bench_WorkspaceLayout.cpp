@@ -7,7 +7,7 @@
 #include "State/Panes/ProjectWorkspaceState.h"
 #include "State/Panes/ProjectWorkspaceStateStore.h"
 #include "State/QuickSettings/QuickSettingsDefaults.h"
-#include "Utilities/SplitLayoutEngine.h"
+#include "Utilities/Painting/SplitLayoutEngine.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -12,9 +12,9 @@
 #include "Models/Store/PersistenceController.h"
 #include "Models/Store/ProjectLibraryController.h"
 
-#include "Utilities/AttachmentManager.h"
-#include "Utilities/CaselessTextSearch.h"
-#include "Utilities/QuillsteadRTF.h"
+#include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/Text/CaselessTextSearch.h"
+#include "Utilities/RichText/QuillsteadRTF.h"
 
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"

@@ -3,8 +3,8 @@
 // and whatever decodes must encode to an archive that decodes again.
 #include "FuzzSupport.h"
 
-#include "Utilities/NoteEditorTypingAttributesCodec.h"
-#include "Utilities/TextDocumentArchive.h"
+#include "Utilities/RichText/NoteEditorTypingAttributesCodec.h"
+#include "Utilities/RichText/TextDocumentArchive.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

@@ -4,9 +4,9 @@
 // finite size, under the fuzzer's time limit.
 #include "FuzzSupport.h"
 
-#include "Utilities/Rtf/RtfDocumentReader.h"
-#include "Utilities/Rtf/RtfReader.h"
-#include "Utilities/TextDocumentArchive.h"
+#include "Utilities/RichText/Rtf/RtfDocumentReader.h"
+#include "Utilities/RichText/Rtf/RtfReader.h"
+#include "Utilities/RichText/TextDocumentArchive.h"
 
 #include <QAbstractTextDocumentLayout>
 

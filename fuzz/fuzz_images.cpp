@@ -3,7 +3,7 @@
 // scaled for display. Nothing may crash, hang or leak.
 #include "FuzzSupport.h"
 
-#include "Utilities/ImageDecoding.h"
+#include "Utilities/Images/ImageDecoding.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

@@ -16,7 +16,7 @@
 #include "State/Appearance/AppearanceThemeBundle.h"
 #include "State/Panes/ProjectWorkspaceState.h"
 #include "State/RogueEditor/RogueEditorWindowState.h"
-#include "Utilities/PDFDocumentSidecar.h"
+#include "Utilities/Pdf/PDFDocumentSidecar.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -3,7 +3,7 @@
 // hang, leak or fetch a resource.
 #include "FuzzSupport.h"
 
-#include "Utilities/PasteboardRichText.h"
+#include "Utilities/RichText/PasteboardRichText.h"
 
 #include <QMimeData>
 #include <QTextDocument>

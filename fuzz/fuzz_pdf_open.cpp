@@ -3,8 +3,8 @@
 // crash, hang or leak.
 #include "FuzzSupport.h"
 
-#include "Utilities/AnnotatedPDFDocument.h"
-#include "Utilities/PDFAssetStore.h"
+#include "Utilities/Pdf/AnnotatedPDFDocument.h"
+#include "Utilities/Pdf/PDFAssetStore.h"
 
 #include <QImage>
 

@@ -3,9 +3,9 @@
 // of a read document must read back with the same text.
 #include "FuzzSupport.h"
 
-#include "Utilities/BinderRTF.h"
-#include "Utilities/Rtf/RtfDocumentReader.h"
-#include "Utilities/Rtf/RtfWriter.h"
+#include "Utilities/RichText/BinderRTF.h"
+#include "Utilities/RichText/Rtf/RtfDocumentReader.h"
+#include "Utilities/RichText/Rtf/RtfWriter.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

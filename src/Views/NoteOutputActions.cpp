@@ -4,7 +4,7 @@
 #include "Models/Store/ProjectLibraryController.h"
 #include "State/Workspace/AppState.h"
 #include "State/Workspace/NoteVersionHistoryStore.h"
-#include "Utilities/ExportManager.h"
+#include "Utilities/RichText/ExportManager.h"
 #include "Views/Binder/TemplatesSheet.h"
 
 #include "Platform/FileRevealer.h"

@@ -6,10 +6,10 @@
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
 #include "State/Workspace/QuillsteadProjectSearchModel.h"
-#include "Utilities/BinderRTF.h"
-#include "Utilities/GlassPainter.h"
-#include "Utilities/QuillPaneChrome.h"
-#include "Utilities/SoftShadow.h"
+#include "Utilities/RichText/BinderRTF.h"
+#include "Utilities/Painting/GlassPainter.h"
+#include "Utilities/Painting/QuillPaneChrome.h"
+#include "Utilities/Painting/SoftShadow.h"
 #include "Views/Binder/BinderFocusController.h"
 
 #include <QAbstractListModel>

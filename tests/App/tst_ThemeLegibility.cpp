@@ -11,7 +11,7 @@
 #include "State/Workspace/AppState.h"
 #include "State/Appearance/AppearanceThemeLibrary.h"
 #include "State/Appearance/BundledAppearanceThemes.h"
-#include "Utilities/ColorContrast.h"
+#include "Utilities/Painting/ColorContrast.h"
 #include "Views/Binder/BinderListView.h"
 #include "Views/ContentView.h"
 #include "Views/Editor/EditorPaneView.h"

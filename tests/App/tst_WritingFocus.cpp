@@ -6,7 +6,7 @@
 #include "App/SceneWindow.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
-#include "Utilities/AttachmentManager.h"
+#include "Utilities/Images/AttachmentManager.h"
 #include "Views/Binder/BinderChromeHeader.h"
 #include "Views/Binder/BinderFocusController.h"
 #include "Views/ContentView.h"

@@ -3,7 +3,7 @@
 #include "Models/Records/QXChartAttachment.h"
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Platform/JsonCodec.h"
-#include "Utilities/TextFormatProperties.h"
+#include "Utilities/Formatting/TextFormatProperties.h"
 
 #include <QBuffer>
 #include <QImage>

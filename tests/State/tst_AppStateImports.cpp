@@ -4,10 +4,10 @@
 
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Models/Records/TextAttachment.h"
-#include "Utilities/AttachmentManager.h"
-#include "Utilities/ImageDecoding.h"
-#include "Utilities/PDFAssetStore.h"
-#include "Utilities/Rtf/RtfDocumentReader.h"
+#include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/Images/ImageDecoding.h"
+#include "Utilities/Pdf/PDFAssetStore.h"
+#include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 
 #include "Platform/AtomicFile.h"
 

@@ -1,7 +1,7 @@
 #include "AppStateOperationsFixture.h"
 
-#include "Utilities/AttachmentManager.h"
-#include "Utilities/QuillsteadRTF.h"
+#include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/RichText/QuillsteadRTF.h"
 
 #include <QCryptographicHash>
 #include <QSqlDatabase>

@@ -2,8 +2,8 @@
 
 #include "support/PdfFixtures.h"
 
-#include "Utilities/PDFAssetStore.h"
-#include "Utilities/PDFSourceExcerpt.h"
+#include "Utilities/Pdf/PDFAssetStore.h"
+#include "Utilities/Pdf/PDFSourceExcerpt.h"
 
 using namespace AppStateTest;
 

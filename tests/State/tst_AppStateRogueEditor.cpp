@@ -3,9 +3,9 @@
 #include "State/Workspace/AppState.h"
 
 #include "Platform/AtomicFile.h"
-#include "Utilities/AttachmentManager.h"
-#include "Utilities/QuillsteadRTF.h"
-#include "Utilities/RichTextEncodingCache.h"
+#include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/RichText/QuillsteadRTF.h"
+#include "Utilities/RichText/RichTextEncodingCache.h"
 
 #include <QFileInfo>
 #include <QTextBlock>

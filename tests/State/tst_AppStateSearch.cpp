@@ -3,9 +3,9 @@
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Models/Records/TextAttachment.h"
 
-#include "Utilities/AttachmentManager.h"
-#include "Utilities/RichNoteContentPayload.h"
-#include "Utilities/Rtf/RtfDocumentReader.h"
+#include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/RichText/RichNoteContentPayload.h"
+#include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 
 #include <QBuffer>
 #include <QDir>

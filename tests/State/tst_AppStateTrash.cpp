@@ -1,6 +1,6 @@
 #include "AppStateOperationsFixture.h"
 
-#include "Utilities/Rtf/RtfDocumentReader.h"
+#include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 
 #include "Platform/AtomicFile.h"
 #include "Platform/FileLocations.h"

@@ -4,8 +4,8 @@
 
 #include "State/Pdf/PDFReadingStateController.h"
 
-#include "Utilities/AnnotatedPDFDocument.h"
-#include "Utilities/PDFAssetStore.h"
+#include "Utilities/Pdf/AnnotatedPDFDocument.h"
+#include "Utilities/Pdf/PDFAssetStore.h"
 
 #include "Platform/JsonCodec.h"
 

@@ -6,7 +6,7 @@
 #include "State/QuickSettings/QuickSettingsController.h"
 #include "State/QuickSettings/QuickSettingsDefaults.h"
 #include "State/Panes/SplitPaneLayoutModel.h"
-#include "Utilities/SplitLayoutEngine.h"
+#include "Utilities/Painting/SplitLayoutEngine.h"
 
 #include <QFile>
 #include <QJsonArray>

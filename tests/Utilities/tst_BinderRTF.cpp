@@ -1,6 +1,6 @@
 #include "support/TestEnvironment.h"
 
-#include "Utilities/BinderRTF.h"
+#include "Utilities/RichText/BinderRTF.h"
 
 class BinderRTFTest : public QObject {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #include "support/TestEnvironment.h"
 
-#include "Utilities/CharacterFormatting.h"
-#include "Utilities/TextRuns.h"
+#include "Utilities/Formatting/CharacterFormatting.h"
+#include "Utilities/Formatting/TextRuns.h"
 
 #include <QFontDatabase>
 #include <QTextBlock>

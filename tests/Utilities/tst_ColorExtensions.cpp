@@ -1,8 +1,8 @@
 #include "support/TestEnvironment.h"
 
 #include "Platform/UserDefaults.h"
-#include "Utilities/ChromeIconTint.h"
-#include "Utilities/ColorExtensions.h"
+#include "Utilities/Painting/ChromeIconTint.h"
+#include "Utilities/Painting/ColorExtensions.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #include "support/TestEnvironment.h"
 
-#include "Utilities/EditorFontCatalog.h"
+#include "Utilities/Formatting/EditorFontCatalog.h"
 
 #include <QFontDatabase>
 

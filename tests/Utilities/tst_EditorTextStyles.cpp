@@ -2,9 +2,9 @@
 
 #include "Models/Editor/EditorParagraphStyleRole.h"
 #include "Platform/UserDefaults.h"
-#include "Utilities/EditorHighlightStrength.h"
-#include "Utilities/FocusedTextRange.h"
-#include "Utilities/ToolbarFontSettingName.h"
+#include "Utilities/Formatting/EditorHighlightStrength.h"
+#include "Utilities/Text/FocusedTextRange.h"
+#include "Utilities/Formatting/ToolbarFontSettingName.h"
 
 #include <QFontDatabase>
 #include <QTextDocument>

@@ -3,11 +3,11 @@
 #include "support/RenderChecks.h"
 #include "support/TestEnvironment.h"
 
-#include "Utilities/AttachmentManager.h"
-#include "Utilities/ColorContrast.h"
-#include "Utilities/ExportManager.h"
-#include "Utilities/ListMarkerRecognizer.h"
-#include "Utilities/QuillsteadRTF.h"
+#include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/Painting/ColorContrast.h"
+#include "Utilities/RichText/ExportManager.h"
+#include "Utilities/Formatting/ListMarkerRecognizer.h"
+#include "Utilities/RichText/QuillsteadRTF.h"
 
 #include "Platform/UserDefaults.h"
 

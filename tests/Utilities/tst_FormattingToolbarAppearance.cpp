@@ -1,9 +1,9 @@
 #include "support/TestEnvironment.h"
 
 #include "Platform/UserDefaults.h"
-#include "Utilities/ChromeIconTint.h"
-#include "Utilities/FormattingToolbarAppearance.h"
-#include "Utilities/TopRoundedToolbarShape.h"
+#include "Utilities/Painting/ChromeIconTint.h"
+#include "Utilities/Painting/FormattingToolbarAppearance.h"
+#include "Utilities/Painting/TopRoundedToolbarShape.h"
 
 using Appearance = FormattingToolbarAppearance;
 using Kind = FormattingToolbarAppearance::SurfaceKind;

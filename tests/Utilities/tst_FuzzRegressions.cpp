@@ -1,13 +1,13 @@
 #include "support/TestEnvironment.h"
 
-#include "Utilities/BinderRTF.h"
-#include "Utilities/ImageDecoding.h"
-#include "Utilities/NoteEditorTypingAttributesCodec.h"
-#include "Utilities/Rtf/RtfDocumentReader.h"
-#include "Utilities/Rtf/RtfWriter.h"
-#include "Utilities/SafeHtmlDocument.h"
-#include "Utilities/TextDocumentArchive.h"
-#include "Utilities/TextMetricLimits.h"
+#include "Utilities/RichText/BinderRTF.h"
+#include "Utilities/Images/ImageDecoding.h"
+#include "Utilities/RichText/NoteEditorTypingAttributesCodec.h"
+#include "Utilities/RichText/Rtf/RtfDocumentReader.h"
+#include "Utilities/RichText/Rtf/RtfWriter.h"
+#include "Utilities/RichText/SafeHtmlDocument.h"
+#include "Utilities/RichText/TextDocumentArchive.h"
+#include "Utilities/Text/TextMetricLimits.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>

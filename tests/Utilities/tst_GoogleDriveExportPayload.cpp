@@ -2,8 +2,8 @@
 #include "support/TestEnvironment.h"
 #include "Platform/FileLocations.h"
 #include "Platform/UserDefaults.h"
-#include "Utilities/ExportManager.h"
-#include "Utilities/Rtf/RtfDocumentReader.h"
+#include "Utilities/RichText/ExportManager.h"
+#include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 
 #include <QDir>
 #include <QTextBlock>

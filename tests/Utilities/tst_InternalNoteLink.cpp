@@ -1,6 +1,6 @@
 #include "support/TestEnvironment.h"
 
-#include "Utilities/InternalNoteLink.h"
+#include "Utilities/Text/InternalNoteLink.h"
 
 class InternalNoteLinkTest : public QObject {
     Q_OBJECT

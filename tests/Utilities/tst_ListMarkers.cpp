@@ -3,8 +3,8 @@
 #include "Models/Editor/EditorListStyle.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
-#include "Utilities/CustomBulletLibrary.h"
-#include "Utilities/ListMarkerRecognizer.h"
+#include "Models/Editor/CustomBulletLibrary.h"
+#include "Utilities/Formatting/ListMarkerRecognizer.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

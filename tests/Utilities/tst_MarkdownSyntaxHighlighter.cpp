@@ -1,8 +1,8 @@
 #include "support/TestEnvironment.h"
 
-#include "Utilities/EditorFont.h"
-#include "Utilities/MarkdownInlineRules.h"
-#include "Utilities/MarkdownSyntaxHighlighter.h"
+#include "Utilities/Formatting/EditorFont.h"
+#include "Utilities/Formatting/MarkdownInlineRules.h"
+#include "Utilities/Formatting/MarkdownSyntaxHighlighter.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>

@@ -1,9 +1,9 @@
 #include "support/TestEnvironment.h"
 
 #include "Models/Records/QuillNoteImageAttachment.h"
-#include "Utilities/ArchiveStream.h"
-#include "Utilities/NoteEditorTypingAttributesCodec.h"
-#include "Utilities/TextFormatProperties.h"
+#include "Utilities/RichText/ArchiveStream.h"
+#include "Utilities/RichText/NoteEditorTypingAttributesCodec.h"
+#include "Utilities/Formatting/TextFormatProperties.h"
 
 #include <QTextCharFormat>
 

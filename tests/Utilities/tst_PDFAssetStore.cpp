@@ -1,8 +1,8 @@
 #include "support/PdfFixtures.h"
 #include "support/TestEnvironment.h"
 
-#include "Utilities/AnnotatedPDFDocument.h"
-#include "Utilities/PDFAssetStore.h"
+#include "Utilities/Pdf/AnnotatedPDFDocument.h"
+#include "Utilities/Pdf/PDFAssetStore.h"
 
 #include "Platform/FileLocations.h"
 #include "Platform/JsonCodec.h"

@@ -1,12 +1,12 @@
 #include "support/PdfFixtures.h"
 #include "support/TestEnvironment.h"
 
-#include "Utilities/AnnotatedPDFDocument.h"
-#include "Utilities/PDFAnnotationIDPass.h"
-#include "Utilities/PDFAssetStore.h"
-#include "Utilities/PDFIncrementalUpdate.h"
-#include "Utilities/PDFSourceExcerpt.h"
-#include "Utilities/PDFSourceLink.h"
+#include "Utilities/Pdf/AnnotatedPDFDocument.h"
+#include "Utilities/Pdf/PDFAnnotationIDPass.h"
+#include "Utilities/Pdf/PDFAssetStore.h"
+#include "Utilities/Pdf/PDFIncrementalUpdate.h"
+#include "Utilities/Pdf/PDFSourceExcerpt.h"
+#include "Utilities/Pdf/PDFSourceLink.h"
 
 #include "Platform/JsonCodec.h"
 

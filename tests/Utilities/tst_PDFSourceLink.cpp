@@ -1,7 +1,7 @@
 #include "support/TestEnvironment.h"
 
-#include "Utilities/PDFSourceExcerpt.h"
-#include "Utilities/PDFSourceLink.h"
+#include "Utilities/Pdf/PDFSourceExcerpt.h"
+#include "Utilities/Pdf/PDFSourceLink.h"
 
 class tst_PDFSourceLink : public QObject {
     Q_OBJECT

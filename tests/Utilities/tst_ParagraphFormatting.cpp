@@ -1,7 +1,7 @@
 #include "support/TestEnvironment.h"
 
-#include "Utilities/ParagraphFormatting.h"
-#include "Utilities/ParagraphStyleValues.h"
+#include "Utilities/Formatting/ParagraphFormatting.h"
+#include "Utilities/Formatting/ParagraphStyleValues.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

@@ -2,7 +2,7 @@
 #include "support/TestEnvironment.h"
 
 #include "Models/Records/QXChartModels.h"
-#include "Utilities/QXChartRenderer.h"
+#include "Utilities/Charts/QXChartRenderer.h"
 
 #include <QCoreApplication>
 #include <QDir>

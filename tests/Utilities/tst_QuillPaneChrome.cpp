@@ -1,9 +1,9 @@
 #include "support/TestEnvironment.h"
 
 #include "Platform/UserDefaults.h"
-#include "Utilities/QuillPaneChrome.h"
-#include "Utilities/SoftShadow.h"
-#include "Utilities/VisualEffectView.h"
+#include "Utilities/Painting/QuillPaneChrome.h"
+#include "Utilities/Painting/SoftShadow.h"
+#include "Utilities/Painting/VisualEffectView.h"
 
 #include <QImage>
 #include <QPainter>

@@ -4,12 +4,12 @@
 #include "Models/Records/QXChartAttachment.h"
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Platform/JsonCodec.h"
-#include "Utilities/ArchiveStream.h"
-#include "Utilities/AttachmentManager.h"
-#include "Utilities/RichNoteContentPayload.h"
-#include "Utilities/TextDocumentArchive.h"
-#include "Utilities/TextFormatProperties.h"
-#include "Utilities/TextMetricLimits.h"
+#include "Utilities/RichText/ArchiveStream.h"
+#include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/RichText/RichNoteContentPayload.h"
+#include "Utilities/RichText/TextDocumentArchive.h"
+#include "Utilities/Formatting/TextFormatProperties.h"
+#include "Utilities/Text/TextMetricLimits.h"
 
 #include <QBuffer>
 #include <QDebug>

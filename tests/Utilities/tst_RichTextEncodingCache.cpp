@@ -2,11 +2,11 @@
 
 #include "Models/Records/QXChartAttachment.h"
 #include "Models/Records/QuillNoteImageAttachment.h"
-#include "Utilities/AttachmentManager.h"
-#include "Utilities/QuillsteadRTF.h"
-#include "Utilities/RichTextEncodingCache.h"
-#include "Utilities/TextBlockKeys.h"
-#include "Utilities/TextFormatProperties.h"
+#include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/RichText/QuillsteadRTF.h"
+#include "Utilities/RichText/RichTextEncodingCache.h"
+#include "Utilities/Text/TextBlockKeys.h"
+#include "Utilities/Formatting/TextFormatProperties.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>

@@ -1,12 +1,12 @@
 #include "support/TestEnvironment.h"
 
 #include "Models/Records/QuillNoteImageAttachment.h"
-#include "Utilities/BinderRTF.h"
-#include "Utilities/ListMarkerRecognizer.h"
-#include "Utilities/QuillsteadRTF.h"
-#include "Utilities/Rtf/RtfDocumentReader.h"
-#include "Utilities/Rtf/RtfWriter.h"
-#include "Utilities/TextMetricLimits.h"
+#include "Utilities/RichText/BinderRTF.h"
+#include "Utilities/Formatting/ListMarkerRecognizer.h"
+#include "Utilities/RichText/QuillsteadRTF.h"
+#include "Utilities/RichText/Rtf/RtfDocumentReader.h"
+#include "Utilities/RichText/Rtf/RtfWriter.h"
+#include "Utilities/Text/TextMetricLimits.h"
 
 #include <QAbstractTextDocumentLayout>
 

@@ -1,8 +1,8 @@
 #include "support/TestEnvironment.h"
 
 #include "State/Workspace/AppState.h"
-#include "Utilities/AttachmentManager.h"
-#include "Utilities/QuillsteadRTF.h"
+#include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/RichText/QuillsteadRTF.h"
 #include "Views/Editor/QuillsteadTextView.h"
 
 #include <QClipboard>

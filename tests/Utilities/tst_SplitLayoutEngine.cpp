@@ -1,6 +1,6 @@
 #include "support/TestEnvironment.h"
 
-#include "Utilities/SplitLayoutEngine.h"
+#include "Utilities/Painting/SplitLayoutEngine.h"
 
 namespace Engine = SplitLayoutEngine;
 

@@ -1,7 +1,7 @@
 #include "support/TestEnvironment.h"
 
-#include "Utilities/ColorExtensions.h"
-#include "Utilities/TagColorPalette.h"
+#include "Utilities/Painting/ColorExtensions.h"
+#include "Utilities/Painting/TagColorPalette.h"
 
 class TagColorsTest final : public QObject {
     Q_OBJECT

@@ -6,7 +6,7 @@
 #include "support/TestEnvironment.h"
 
 #include "Models/Records/QuillNoteImageAttachment.h"
-#include "Utilities/TextRuns.h"
+#include "Utilities/Formatting/TextRuns.h"
 #include "Views/Editor/Objects/TextViewObjectLayout.h"
 #include "Views/Editor/QuillsteadTextView.h"
 

@@ -3,7 +3,7 @@
 #include "Platform/UserDefaults.h"
 #include "State/Appearance/AppearanceThemeLibrary.h"
 #include "State/Appearance/BundledAppearanceThemes.h"
-#include "Utilities/ColorContrast.h"
+#include "Utilities/Painting/ColorContrast.h"
 #include "Views/Window/ApplicationThemePalette.h"
 
 #include <QLabel>

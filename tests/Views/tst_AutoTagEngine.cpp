@@ -1,8 +1,8 @@
 #include "../State/AppStateTestSupport.h"
 
 #include "State/Workspace/AppState.h"
-#include "Utilities/TagColorPalette.h"
-#include "Utilities/TextFormatProperties.h"
+#include "Utilities/Painting/TagColorPalette.h"
+#include "Utilities/Formatting/TextFormatProperties.h"
 #include "Views/Editor/QuillsteadTextView.h"
 #include "Views/Editor/RichTextViewRepresentable.h"
 

@@ -9,8 +9,8 @@
 
 #include "Platform/NotificationCenter.h"
 #include "State/Workspace/AppCommandEvents.h"
-#include "Utilities/AnnotatedPDFDocument.h"
-#include "Utilities/PDFAssetStore.h"
+#include "Utilities/Pdf/AnnotatedPDFDocument.h"
+#include "Utilities/Pdf/PDFAssetStore.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -6,7 +6,7 @@
 #include "Views/Binder/BinderTitleCache.h"
 #include "Views/Binder/BinderTitleColor.h"
 
-#include "Utilities/QuillsteadRTF.h"
+#include "Utilities/RichText/QuillsteadRTF.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "Views/Binder/BinderTitleEditorTextView.h"
 #include "Views/Binder/BinderTitleRichTextEditor.h"
 
-#include "Utilities/BinderRTF.h"
-#include "Utilities/QuillsteadRTF.h"
+#include "Utilities/RichText/BinderRTF.h"
+#include "Utilities/RichText/QuillsteadRTF.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

@@ -12,7 +12,7 @@
 #include "Platform/FileLocations.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/QuillsteadProjectSearchModel.h"
-#include "Utilities/QuillsteadRTF.h"
+#include "Utilities/RichText/QuillsteadRTF.h"
 
 #include <QAbstractItemModelTester>
 #include <QLineEdit>

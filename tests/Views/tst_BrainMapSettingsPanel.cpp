@@ -6,7 +6,7 @@
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
 #include "State/BrainMap/BrainMapViewModel.h"
-#include "Utilities/TagColorPalette.h"
+#include "Utilities/Painting/TagColorPalette.h"
 #include "Views/BrainMap/BrainMapDisclosureGroup.h"
 #include "Views/Window/QuillGlassCardView.h"
 #include "Views/BrainMap/BrainMapSettingsPanel.h"

@@ -5,7 +5,7 @@
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
 #include "State/BrainMap/BrainMapViewModel.h"
-#include "Utilities/TagColorPalette.h"
+#include "Utilities/Painting/TagColorPalette.h"
 #include "Platform/NotificationCenter.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/BrainMap/BrainMapEvents.h"

@@ -5,8 +5,8 @@
 
 #include "Platform/NotificationCenter.h"
 #include "State/Workspace/AppState.h"
-#include "Utilities/AttachmentManager.h"
-#include "Utilities/EditorSelectionSnapshot.h"
+#include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/Text/EditorSelectionSnapshot.h"
 #include "Views/Editor/EditorDraftController.h"
 #include "Views/Editor/EditorFormatNotifications.h"
 #include "Views/Editor/EditorPaneView.h"

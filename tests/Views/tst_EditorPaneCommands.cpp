@@ -10,7 +10,7 @@
 #include "State/Rings/BulletRingController.h"
 #include "State/Rings/ColorRingController.h"
 #include "State/Rings/ColorRingPalette.h"
-#include "Utilities/CustomBulletLibrary.h"
+#include "Models/Editor/CustomBulletLibrary.h"
 #include "Views/Editor/EditorDraftController.h"
 #include "Views/Editor/EditorFormatNotifications.h"
 #include "Views/Editor/EditorPaneCommandHandlers.h"

@@ -9,7 +9,7 @@
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
 #include "State/Workspace/NoteVersionHistoryStore.h"
-#include "Utilities/AttachmentManager.h"
+#include "Utilities/Images/AttachmentManager.h"
 #include "Views/Editor/DeferredRichContent.h"
 #include "Views/Editor/EditorContentUnavailableView.h"
 #include "Views/Editor/EditorDraftController.h"

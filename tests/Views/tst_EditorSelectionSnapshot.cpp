@@ -4,9 +4,9 @@
 #include "Models/Records/QXChartAttachment.h"
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Platform/NotificationCenter.h"
-#include "Utilities/CustomBulletLibrary.h"
-#include "Utilities/EditorSelectionSnapshot.h"
-#include "Utilities/TextFormatProperties.h"
+#include "Models/Editor/CustomBulletLibrary.h"
+#include "Utilities/Text/EditorSelectionSnapshot.h"
+#include "Utilities/Formatting/TextFormatProperties.h"
 #include "Views/Editor/EditorSelectionSnapshotPost.h"
 #include "Views/Editor/QuillsteadTextView.h"
 

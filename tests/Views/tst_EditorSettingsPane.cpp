@@ -3,7 +3,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "State/Rings/ColorRingPalette.h"
-#include "Utilities/CustomBulletLibrary.h"
+#include "Models/Editor/CustomBulletLibrary.h"
 #include "Views/Settings/BulletLibrarySettingsSection.h"
 #include "Views/Settings/ColorRingPaletteSettingsSection.h"
 #include "Views/Settings/EditorSettingsPane.h"

@@ -9,8 +9,8 @@
 #include "Views/Editor/RichTextViewRepresentable.h"
 #include "Views/Editor/EditorTitleLine.h"
 
-#include "Utilities/BinderRTF.h"
-#include "Utilities/Rtf/RtfDocumentReader.h"
+#include "Utilities/RichText/BinderRTF.h"
+#include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 
 #include <QTextCursor>
 

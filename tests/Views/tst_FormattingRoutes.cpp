@@ -1,7 +1,7 @@
 #include "support/TestEnvironment.h"
 
 #include "Platform/NotificationCenter.h"
-#include "Utilities/ToolbarFontSettingName.h"
+#include "Utilities/Formatting/ToolbarFontSettingName.h"
 #include "Views/Binder/BinderTitleEditorFormattingMode.h"
 #include "Views/Editor/EditorColorPanelController.h"
 #include "Views/Editor/EditorFontPanelController.h"

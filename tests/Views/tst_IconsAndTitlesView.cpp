@@ -4,9 +4,9 @@
 
 #include "State/AppStateOperationsFixture.h"
 
-#include "Utilities/EmojiPresentation.h"
-#include "Utilities/QuillsteadRTF.h"
-#include "Utilities/Rtf/RtfDocumentReader.h"
+#include "Utilities/Text/EmojiPresentation.h"
+#include "Utilities/RichText/QuillsteadRTF.h"
+#include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 #include "Views/Binder/BinderIconStorage.h"
 #include "Views/Binder/BinderTitleEditorTextView.h"
 #include "Views/Binder/BinderTitleRichTextEditor.h"

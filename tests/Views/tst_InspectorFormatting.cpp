@@ -5,9 +5,9 @@
 
 #include "Models/Editor/EditorMode.h"
 #include "State/Workspace/AppCommandEvents.h"
-#include "Utilities/CustomBulletLibrary.h"
-#include "Utilities/EditorHighlightStrength.h"
-#include "Utilities/ParagraphStyleValues.h"
+#include "Models/Editor/CustomBulletLibrary.h"
+#include "Utilities/Formatting/EditorHighlightStrength.h"
+#include "Utilities/Formatting/ParagraphStyleValues.h"
 #include "Views/Editor/EditorColorPanelController.h"
 #include "Views/Editor/QuillsteadTextView.h"
 #include "Views/Editor/RichTextViewRepresentable.h"

@@ -4,8 +4,8 @@
 
 #include "Platform/NotificationCenter.h"
 #include "State/Workspace/AppCommandEvents.h"
-#include "Utilities/PDFAssetStore.h"
-#include "Utilities/PDFSourceLink.h"
+#include "Utilities/Pdf/PDFAssetStore.h"
+#include "Utilities/Pdf/PDFSourceLink.h"
 #include "Views/Window/Inspector/InspectorDocumentTab.h"
 #include "Views/Window/Inspector/InspectorLinkedNotesSection.h"
 #include "Views/Window/Inspector/InspectorPDFAnnotationsSection.h"

@@ -5,7 +5,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "Models/ShapeEngine/EditorShapeSelectionSnapshot.h"
-#include "Utilities/TagColorPalette.h"
+#include "Utilities/Painting/TagColorPalette.h"
 #include "Views/Editor/EditorFormatNotifications.h"
 #include "Views/Window/Inspector/InspectorDocumentTab.h"
 #include "Views/Window/Inspector/InspectorTagsSection.h"

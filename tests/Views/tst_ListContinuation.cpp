@@ -1,8 +1,8 @@
 #include "support/MarkedText.h"
 #include "support/TestEnvironment.h"
 
-#include "Utilities/CustomBulletLibrary.h"
-#include "Utilities/ParagraphStyleValues.h"
+#include "Models/Editor/CustomBulletLibrary.h"
+#include "Utilities/Formatting/ParagraphStyleValues.h"
 #include "Views/Editor/ListContinuationHelper.h"
 #include "Views/Editor/QuillsteadTextView.h"
 

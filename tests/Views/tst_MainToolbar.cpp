@@ -11,7 +11,7 @@
 #include "State/Workspace/QuillsteadProjectSearchModel.h"
 #include "State/Panes/SplitPaneLayoutModel.h"
 #include "State/Teleprompter/TeleprompterController.h"
-#include "Utilities/ChromeIconTint.h"
+#include "Utilities/Painting/ChromeIconTint.h"
 #include "Views/ContentView.h"
 #include "Views/Editor/EditorFormatNotifications.h"
 #include "Views/Projects/WindowCommandDeduplicator.h"

@@ -1,10 +1,10 @@
 #include "NoteImageFixture.h"
 
-#include "Utilities/DecodedImageCache.h"
-#include "Utilities/ImageObjectHandler.h"
-#include "Utilities/TextFormatProperties.h"
-#include "Utilities/TextObjectGeometry.h"
-#include "Utilities/TextObjectIndex.h"
+#include "Utilities/Images/DecodedImageCache.h"
+#include "Utilities/Images/ImageObjectHandler.h"
+#include "Utilities/Formatting/TextFormatProperties.h"
+#include "Utilities/Text/TextObjectGeometry.h"
+#include "Utilities/Text/TextObjectIndex.h"
 #include "Views/Editor/EditorFormattingCommands.h"
 #include "Views/Editor/Objects/EditorImageCommands.h"
 

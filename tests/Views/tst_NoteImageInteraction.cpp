@@ -1,8 +1,8 @@
 #include "NoteImageFixture.h"
 
 #include "Platform/NotificationCenter.h"
-#include "Utilities/EditorSelectionSnapshot.h"
-#include "Utilities/TextObjectGeometry.h"
+#include "Utilities/Text/EditorSelectionSnapshot.h"
+#include "Utilities/Text/TextObjectGeometry.h"
 #include "Views/Editor/Objects/ImageResizeHandles.h"
 
 #include <QAbstractTextDocumentLayout>

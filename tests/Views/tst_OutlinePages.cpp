@@ -16,7 +16,7 @@
 
 #include "Platform/NotificationCenter.h"
 #include "State/Workspace/AppCommandEvents.h"
-#include "Utilities/QuillsteadRTF.h"
+#include "Utilities/RichText/QuillsteadRTF.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>

@@ -7,10 +7,10 @@
 #include "support/TestEnvironment.h"
 
 #include "State/AppStateOperationsFixture.h"
-#include "Utilities/AttachmentManager.h"
-#include "Utilities/PDFAssetStore.h"
-#include "Utilities/QuillsteadRTF.h"
-#include "Utilities/RichNoteContentPayload.h"
+#include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/Pdf/PDFAssetStore.h"
+#include "Utilities/RichText/QuillsteadRTF.h"
+#include "Utilities/RichText/RichNoteContentPayload.h"
 #include "Views/Editor/Pdf/PdfPageView.h"
 
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "Platform/UserDefaults.h"
 #include "State/Rings/BulletRingController.h"
 #include "State/Rings/ColorRingController.h"
-#include "Utilities/CustomBulletLibrary.h"
+#include "Models/Editor/CustomBulletLibrary.h"
 #include "Views/Editor/EditorFormatNotifications.h"
 #include "Views/Editor/Rings/BulletRingOverlay.h"
 #include "Views/Editor/Rings/ColorRingOverlay.h"

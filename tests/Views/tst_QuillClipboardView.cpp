@@ -5,8 +5,8 @@
 
 #include "Platform/ApplicationTermination.h"
 #include "Platform/SceneStorage.h"
-#include "Utilities/HtmlStructureGuard.h"
-#include "Utilities/QuillsteadRTF.h"
+#include "Utilities/RichText/HtmlStructureGuard.h"
+#include "Utilities/RichText/QuillsteadRTF.h"
 #include "Views/Window/QuickSettingsToolbarConfigurator.h"
 #include "Views/Window/QuillClipboard/QuillClipboardView.h"
 #include "Views/Window/ToolbarQuickSettingsBubble.h"

@@ -6,8 +6,8 @@
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
-#include "Utilities/EditorSelectionSnapshot.h"
-#include "Utilities/TextFormatProperties.h"
+#include "Utilities/Text/EditorSelectionSnapshot.h"
+#include "Utilities/Formatting/TextFormatProperties.h"
 #include "Views/Editor/QuillsteadTextView.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -4,7 +4,7 @@
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
 #include "State/Panes/SplitPaneLayoutModel.h"
-#include "Utilities/QuillPaneChrome.h"
+#include "Utilities/Painting/QuillPaneChrome.h"
 #include "Views/Window/HostingWindowReader.h"
 #include "Views/Window/Inspector/InspectorView.h"
 #include "Views/Window/InspectorPaneRoot.h"

@@ -1,7 +1,7 @@
 #include "DocumentDescription.h"
 
 #include "Models/Records/TextAttachment.h"
-#include "Utilities/TextFormatProperties.h"
+#include "Utilities/Formatting/TextFormatProperties.h"
 
 #include <QDebug>
 #include <QTextBlock>

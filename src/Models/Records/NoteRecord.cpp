@@ -4,7 +4,7 @@
 #include "Models/Store/RecordJsonReader.h"
 
 #include "Platform/JsonCodec.h"
-#include "Utilities/BinderRTF.h"
+#include "Utilities/RichText/BinderRTF.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

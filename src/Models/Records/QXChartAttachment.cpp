@@ -2,9 +2,9 @@
 
 #include "SelectedAttachmentInfo.h"
 
-#include "Utilities/ImageDecoding.h"
-#include "Utilities/QXChartRenderer.h"
-#include "Utilities/TextFormatProperties.h"
+#include "Utilities/Images/ImageDecoding.h"
+#include "Utilities/Charts/QXChartRenderer.h"
+#include "Utilities/Formatting/TextFormatProperties.h"
 
 QXChartAttachment::QXChartAttachment(const QXChartBlock &chartBlock)
     : m_chartBlock(chartBlock.normalized())

@@ -1,9 +1,9 @@
 #include "QuillNoteImageAttachment.h"
 
 #include "Platform/JsonCodec.h"
-#include "Utilities/DecodedImageCache.h"
-#include "Utilities/ImageDecoding.h"
-#include "Utilities/TextFormatProperties.h"
+#include "Utilities/Images/DecodedImageCache.h"
+#include "Utilities/Images/ImageDecoding.h"
+#include "Utilities/Formatting/TextFormatProperties.h"
 
 #include <QImage>
 

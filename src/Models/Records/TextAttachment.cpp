@@ -1,6 +1,6 @@
 #include "TextAttachment.h"
 
-#include "Utilities/TextFormatProperties.h"
+#include "Utilities/Formatting/TextFormatProperties.h"
 
 QTextCharFormat TextAttachment::objectFormat(const TextAttachmentPtr &attachment, QTextCharFormat base)
 {

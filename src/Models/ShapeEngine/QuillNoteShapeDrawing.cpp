@@ -1,6 +1,6 @@
 #include "QuillNoteShape.h"
 
-#include "Utilities/ColorContrast.h"
+#include "Utilities/Painting/ColorContrast.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

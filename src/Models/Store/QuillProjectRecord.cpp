@@ -2,7 +2,7 @@
 
 #include "RecordHashing.h"
 
-#include "Utilities/BinderRTF.h"
+#include "Utilities/RichText/BinderRTF.h"
 
 QString QuillProjectRecord::titleForDisplay() const
 {

@@ -2,7 +2,7 @@
 
 #include "Platform/MainThread.h"
 #include "Platform/UserDefaults.h"
-#include "Utilities/SplitLayoutEngine.h"
+#include "Utilities/Painting/SplitLayoutEngine.h"
 
 namespace AppearanceSettingsKeys {
 

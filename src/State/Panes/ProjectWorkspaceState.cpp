@@ -3,7 +3,7 @@
 #include "Models/Store/RecordJsonReader.h"
 
 #include "Platform/JsonCodec.h"
-#include "Utilities/SplitLayoutEngine.h"
+#include "Utilities/Painting/SplitLayoutEngine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utilities/SplitLayoutEngine.h"
+#include "Utilities/Painting/SplitLayoutEngine.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #include "PDFReadingStateController.h"
 
-#include "Utilities/PDFAssetStore.h"
+#include "Utilities/Pdf/PDFAssetStore.h"
 
 #include "Platform/JsonCodec.h"
 #include "Platform/MainThread.h"

@@ -3,7 +3,7 @@
 #include "PDFReadingViewport.h"
 
 #include "Models/Records/NoteRecord.h"
-#include "Utilities/PDFAnnotationSummary.h"
+#include "Utilities/Pdf/PDFAnnotationSummary.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "BulletRingController.h"
 
-#include "Utilities/CustomBulletLibrary.h"
+#include "Models/Editor/CustomBulletLibrary.h"
 
 BulletRingController::BulletRingController(QObject *parent, CustomBulletLibrary *library)
     : PickerRingController(Qt::Key_J, closeOnSelectionKey, parent)

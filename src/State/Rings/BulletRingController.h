@@ -2,7 +2,7 @@
 
 #include "PickerRingController.h"
 
-#include "Utilities/CustomBullet.h"
+#include "Models/Editor/CustomBullet.h"
 
 #include <QList>
 #include <QPointer>

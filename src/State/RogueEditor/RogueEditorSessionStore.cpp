@@ -5,7 +5,7 @@
 #include "Platform/Diagnostics.h"
 #include "Platform/FileLocations.h"
 #include "Platform/JsonCodec.h"
-#include "Utilities/RichTextPieces.h"
+#include "Utilities/RichText/RichTextPieces.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "Platform/MainThread.h"
 #include "Platform/UserDefaults.h"
 #include "State/QuickSettings/QuickSettingsDefaults.h"
-#include "Utilities/ExportManager.h"
+#include "Utilities/RichText/ExportManager.h"
 
 #include <QHash>
 

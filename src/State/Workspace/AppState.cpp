@@ -5,7 +5,7 @@
 
 #include "Models/Store/PersistenceController.h"
 
-#include "Utilities/PDFAssetStore.h"
+#include "Utilities/Pdf/PDFAssetStore.h"
 
 #include "Platform/ApplicationTermination.h"
 #include "Platform/MainThread.h"

@@ -1,6 +1,6 @@
 #include "AppState.h"
 
-#include "Utilities/PDFAssetStore.h"
+#include "Utilities/Pdf/PDFAssetStore.h"
 
 #include "Platform/Diagnostics.h"
 #include "Platform/MainThread.h"

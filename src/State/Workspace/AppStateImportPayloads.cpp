@@ -3,13 +3,13 @@
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Platform/BoundedFileRead.h"
 #include "Models/Records/TextAttachment.h"
-#include "Utilities/AttachmentManager.h"
-#include "Utilities/ImageDecoding.h"
-#include "Utilities/ListMarkerRecognizer.h"
-#include "Utilities/PasteboardRichText.h"
-#include "Utilities/QuillsteadRTF.h"
-#include "Utilities/Rtf/RtfDocumentReader.h"
-#include "Utilities/SafeHtmlDocument.h"
+#include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/Images/ImageDecoding.h"
+#include "Utilities/Formatting/ListMarkerRecognizer.h"
+#include "Utilities/RichText/PasteboardRichText.h"
+#include "Utilities/RichText/QuillsteadRTF.h"
+#include "Utilities/RichText/Rtf/RtfDocumentReader.h"
+#include "Utilities/RichText/SafeHtmlDocument.h"
 
 #include <QClipboard>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "AppState.h"
 
-#include "Utilities/PDFSourceLink.h"
+#include "Utilities/Pdf/PDFSourceLink.h"
 
 #include "Models/Store/PersistenceController.h"
 

@@ -1,6 +1,6 @@
 #include "AppState.h"
 
-#include "Utilities/PDFSourceExcerpt.h"
+#include "Utilities/Pdf/PDFSourceExcerpt.h"
 
 #include "Platform/MainThread.h"
 

@@ -4,7 +4,7 @@
 #include "Platform/JsonCodec.h"
 #include "Platform/MainThread.h"
 #include "Platform/UserDefaults.h"
-#include "Utilities/RichTextPieces.h"
+#include "Utilities/RichText/RichTextPieces.h"
 
 #include <QJsonArray>
 

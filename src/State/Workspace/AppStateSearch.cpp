@@ -6,12 +6,12 @@
 #include "Models/Store/ProjectLibraryController.h"
 #include "Models/Records/TextAttachment.h"
 
-#include "Utilities/AttachmentManager.h"
-#include "Utilities/BinderRTF.h"
-#include "Utilities/CaselessTextSearch.h"
-#include "Utilities/QuillsteadRTF.h"
-#include "Utilities/Rtf/RtfDocumentReader.h"
-#include "Utilities/TextFormatProperties.h"
+#include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/RichText/BinderRTF.h"
+#include "Utilities/Text/CaselessTextSearch.h"
+#include "Utilities/RichText/QuillsteadRTF.h"
+#include "Utilities/RichText/Rtf/RtfDocumentReader.h"
+#include "Utilities/Formatting/TextFormatProperties.h"
 
 #include "Platform/MainThread.h"
 

@@ -4,7 +4,7 @@
 #include "State/Binder/BinderSelectionNavigator.h"
 #include "State/Panes/ProjectWorkspaceState.h"
 
-#include "Utilities/BinderRTF.h"
+#include "Utilities/RichText/BinderRTF.h"
 
 #include "Platform/JsonCodec.h"
 #include "Platform/MainThread.h"

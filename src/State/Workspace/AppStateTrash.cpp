@@ -1,7 +1,7 @@
 #include "AppState.h"
 
-#include "Utilities/Rtf/RtfDocumentReader.h"
-#include "Utilities/Rtf/RtfWriter.h"
+#include "Utilities/RichText/Rtf/RtfDocumentReader.h"
+#include "Utilities/RichText/Rtf/RtfWriter.h"
 
 #include "Platform/AtomicFile.h"
 #include "Platform/FileLocations.h"

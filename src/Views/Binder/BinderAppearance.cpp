@@ -2,7 +2,7 @@
 
 #include "Models/Binder/BinderSortOrder.h"
 #include "Platform/UserDefaults.h"
-#include "Utilities/ChromeIconTint.h"
+#include "Utilities/Painting/ChromeIconTint.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -8,8 +8,8 @@
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
-#include "Utilities/ChromeIconTint.h"
-#include "Utilities/ColorExtensions.h"
+#include "Utilities/Painting/ChromeIconTint.h"
+#include "Utilities/Painting/ColorExtensions.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

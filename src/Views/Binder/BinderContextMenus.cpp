@@ -8,7 +8,7 @@
 #include "Platform/UserInteraction.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
-#include "Utilities/BinderRTF.h"
+#include "Utilities/RichText/BinderRTF.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 
 #include "Platform/FileLocations.h"
 #include "Platform/MainThread.h"
-#include "Utilities/ImageDecoding.h"
+#include "Utilities/Images/ImageDecoding.h"
 
 #include <QDir>
 #include <QFile>

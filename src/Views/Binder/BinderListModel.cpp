@@ -4,8 +4,8 @@
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
 #include "State/Binder/BinderRowOrdering.h"
-#include "Utilities/ColorExtensions.h"
-#include "Utilities/TagColorPalette.h"
+#include "Utilities/Painting/ColorExtensions.h"
+#include "Utilities/Painting/TagColorPalette.h"
 
 #include "BinderAppearance.h"
 

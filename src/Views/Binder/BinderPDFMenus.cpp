@@ -7,9 +7,9 @@
 #include "Platform/UserInteraction.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
-#include "Utilities/AnnotatedPDFDocument.h"
-#include "Utilities/PDFAssetStore.h"
-#include "Utilities/PDFSourceExcerpt.h"
+#include "Utilities/Pdf/AnnotatedPDFDocument.h"
+#include "Utilities/Pdf/PDFAssetStore.h"
+#include "Utilities/Pdf/PDFSourceExcerpt.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/Records/NoteRecord.h"
-#include "Utilities/PDFSourceLink.h"
+#include "Utilities/Pdf/PDFSourceLink.h"
 
 #include <optional>
 

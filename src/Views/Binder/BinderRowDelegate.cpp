@@ -6,7 +6,7 @@
 #include "BinderRowIconView.h"
 
 #include "Platform/SemanticFont.h"
-#include "Utilities/ColorExtensions.h"
+#include "Utilities/Painting/ColorExtensions.h"
 
 #include <QPainter>
 #include <QPainterPath>

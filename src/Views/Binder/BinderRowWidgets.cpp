@@ -5,7 +5,7 @@
 
 #include "Platform/SemanticFont.h"
 #include "Platform/SystemSymbolIcons.h"
-#include "Utilities/ColorExtensions.h"
+#include "Utilities/Painting/ColorExtensions.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,8 +4,8 @@
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/QuillsteadProjectSearchModel.h"
-#include "Utilities/ChromeIconTint.h"
-#include "Utilities/ColorExtensions.h"
+#include "Utilities/Painting/ChromeIconTint.h"
+#include "Utilities/Painting/ColorExtensions.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 
 #include "BinderTitleColor.h"
 
-#include "Utilities/BinderRTF.h"
+#include "Utilities/RichText/BinderRTF.h"
 
 namespace {
 

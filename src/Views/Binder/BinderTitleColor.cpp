@@ -1,6 +1,6 @@
 #include "BinderTitleColor.h"
 
-#include "Utilities/Rtf/RtfDocumentReader.h"
+#include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

@@ -2,8 +2,8 @@
 
 #include "BinderTitleEditorTextView.h"
 
-#include "Utilities/QuillsteadRTF.h"
-#include "Utilities/Rtf/RtfDocumentReader.h"
+#include "Utilities/RichText/QuillsteadRTF.h"
+#include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 
 #include <QScopedValueRollback>
 #include <QTextBlock>

@@ -5,7 +5,7 @@
 #include "OutlineListModel.h"
 
 #include "Platform/SemanticFont.h"
-#include "Utilities/ColorExtensions.h"
+#include "Utilities/Painting/ColorExtensions.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #include "BrainMapPanelHeader.h"
 
 #include "Platform/SystemSymbolIcons.h"
-#include "Utilities/ColorExtensions.h"
+#include "Utilities/Painting/ColorExtensions.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -7,7 +7,7 @@
 #include "BrainMapTagGroupsSection.h"
 
 #include "State/BrainMap/BrainMapViewModel.h"
-#include "Utilities/ColorExtensions.h"
+#include "Utilities/Painting/ColorExtensions.h"
 
 #include <QCheckBox>
 #include <QComboBox>

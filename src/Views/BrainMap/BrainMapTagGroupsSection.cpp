@@ -8,7 +8,7 @@
 #include "Platform/UserInteraction.h"
 #include "State/Workspace/AppState.h"
 #include "State/BrainMap/BrainMapViewModel.h"
-#include "Utilities/ColorExtensions.h"
+#include "Utilities/Painting/ColorExtensions.h"
 
 #include <QAbstractButton>
 #include <QEvent>

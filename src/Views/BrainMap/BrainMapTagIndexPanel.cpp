@@ -6,7 +6,7 @@
 #include "BrainMapSymbolButton.h"
 
 #include "State/BrainMap/BrainMapViewModel.h"
-#include "Utilities/ColorExtensions.h"
+#include "Utilities/Painting/ColorExtensions.h"
 
 #include <QAbstractButton>
 #include <QFrame>

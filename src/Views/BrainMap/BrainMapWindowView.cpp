@@ -11,9 +11,9 @@
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
 #include "State/BrainMap/BrainMapViewModel.h"
-#include "Utilities/ColorExtensions.h"
-#include "Utilities/GlassPainter.h"
-#include "Utilities/TagColorPalette.h"
+#include "Utilities/Painting/ColorExtensions.h"
+#include "Utilities/Painting/GlassPainter.h"
+#include "Utilities/Painting/TagColorPalette.h"
 #include "Views/Window/QuillGlassCardView.h"
 
 #include <QPainter>

@@ -4,10 +4,10 @@
 
 #include "Models/Tables/TableEngine.h"
 #include "State/Workspace/AppState.h"
-#include "Utilities/CharacterFormatting.h"
-#include "Utilities/ColorExtensions.h"
-#include "Utilities/TagColorPalette.h"
-#include "Utilities/TextFormatProperties.h"
+#include "Utilities/Formatting/CharacterFormatting.h"
+#include "Utilities/Painting/ColorExtensions.h"
+#include "Utilities/Painting/TagColorPalette.h"
+#include "Utilities/Formatting/TextFormatProperties.h"
 
 #include <QElapsedTimer>
 #include <QFontDatabase>

@@ -1,6 +1,6 @@
 #include "DeferredRichContent.h"
 
-#include "Utilities/RichTextEncodingCache.h"
+#include "Utilities/RichText/RichTextEncodingCache.h"
 
 DeferredRichContent::DeferredRichContent(QTextDocument *document, bool rich)
     : m_document(document), m_rich(rich)

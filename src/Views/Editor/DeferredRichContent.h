@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utilities/RichTextPieces.h"
+#include "Utilities/RichText/RichTextPieces.h"
 
 #include <QByteArray>
 #include <QPointer>

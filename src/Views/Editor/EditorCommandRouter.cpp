@@ -21,7 +21,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserInteraction.h"
 #include "State/Workspace/AppCommandEvents.h"
-#include "Utilities/AttachmentManager.h"
+#include "Utilities/Images/AttachmentManager.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

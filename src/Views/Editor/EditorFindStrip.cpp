@@ -3,7 +3,7 @@
 #include "EditorTextBridge.h"
 
 #include "Platform/SystemSymbolIcons.h"
-#include "Utilities/ColorExtensions.h"
+#include "Utilities/Painting/ColorExtensions.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utilities/EditorSelectionSnapshotNotifications.h"
+#include "Utilities/Text/EditorSelectionSnapshotNotifications.h"
 
 #include <QObject>
 #include <QString>

@@ -2,9 +2,9 @@
 
 #include "QuillsteadTextView.h"
 
-#include "Utilities/EditorFont.h"
-#include "Utilities/TextRuns.h"
-#include "Utilities/ToolbarFontSettingName.h"
+#include "Utilities/Formatting/EditorFont.h"
+#include "Utilities/Formatting/TextRuns.h"
+#include "Utilities/Formatting/ToolbarFontSettingName.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Models/Editor/EditorParagraphStyleRole.h"
-#include "Utilities/CharacterFormatting.h"
-#include "Utilities/ParagraphFormatting.h"
+#include "Utilities/Formatting/CharacterFormatting.h"
+#include "Utilities/Formatting/ParagraphFormatting.h"
 
 #include <QColor>
 #include <QString>

@@ -8,8 +8,8 @@
 #include "Platform/UserInteraction.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
-#include "Utilities/InternalNoteLink.h"
-#include "Utilities/PDFSourceLink.h"
+#include "Utilities/Text/InternalNoteLink.h"
+#include "Utilities/Pdf/PDFSourceLink.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "EditorPaneSettings.h"
 
-#include "Utilities/ColorContrast.h"
+#include "Utilities/Painting/ColorContrast.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "QuillsteadTextView.h"
 
 #include "Platform/NotificationCenter.h"
-#include "Utilities/ParagraphStyleValues.h"
+#include "Utilities/Formatting/ParagraphStyleValues.h"
 
 #include <QMouseEvent>
 #include <QPainter>

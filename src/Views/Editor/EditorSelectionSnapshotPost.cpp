@@ -3,7 +3,7 @@
 #include "QuillsteadTextView.h"
 
 #include "Platform/NotificationCenter.h"
-#include "Utilities/EditorSelectionSnapshot.h"
+#include "Utilities/Text/EditorSelectionSnapshot.h"
 
 void postEditorSelectionSnapshot(QTextEdit *view, const std::optional<QUuid> &noteID)
 {

@@ -8,7 +8,7 @@
 #include "Platform/CoalescedCall.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/NoteVersionHistoryStore.h"
-#include "Utilities/ColorContrast.h"
+#include "Utilities/Painting/ColorContrast.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "EditorStatusBubble.h"
 
 #include "Platform/SystemSymbolIcons.h"
-#include "Utilities/ChromeIconTint.h"
-#include "Utilities/ColorExtensions.h"
+#include "Utilities/Painting/ChromeIconTint.h"
+#include "Utilities/Painting/ColorExtensions.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -9,13 +9,13 @@
 #include "Platform/LabelText.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
-#include "Utilities/ChromeIconTint.h"
-#include "Utilities/CustomBulletLibrary.h"
-#include "Utilities/EditorFontCatalog.h"
-#include "Utilities/EditorSelectionSnapshotNotifications.h"
-#include "Utilities/FormattingToolbarAppearance.h"
-#include "Utilities/ToolbarFontSettingName.h"
-#include "Utilities/TopRoundedToolbarShape.h"
+#include "Utilities/Painting/ChromeIconTint.h"
+#include "Models/Editor/CustomBulletLibrary.h"
+#include "Utilities/Formatting/EditorFontCatalog.h"
+#include "Utilities/Text/EditorSelectionSnapshotNotifications.h"
+#include "Utilities/Painting/FormattingToolbarAppearance.h"
+#include "Utilities/Formatting/ToolbarFontSettingName.h"
+#include "Utilities/Painting/TopRoundedToolbarShape.h"
 
 #include <QApplication>
 #include <QEvent>

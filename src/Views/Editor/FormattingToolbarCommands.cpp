@@ -13,7 +13,7 @@
 #include "Platform/Widgets/WindowOrdering.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
-#include "Utilities/EditorSelectionSnapshot.h"
+#include "Utilities/Text/EditorSelectionSnapshot.h"
 #include "Views/Binder/BinderTitleEditorFormattingMode.h"
 
 #include <QApplication>

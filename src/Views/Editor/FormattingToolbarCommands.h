@@ -2,7 +2,7 @@
 
 #include "Models/Editor/EditorListStyle.h"
 #include "Models/Editor/EditorParagraphStyleRole.h"
-#include "Utilities/CustomBullet.h"
+#include "Models/Editor/CustomBullet.h"
 
 #include <QColor>
 #include <QObject>

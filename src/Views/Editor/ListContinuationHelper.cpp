@@ -2,8 +2,8 @@
 
 #include "QuillsteadTextView.h"
 
-#include "Utilities/CustomBulletLibrary.h"
-#include "Utilities/TextFormatProperties.h"
+#include "Models/Editor/CustomBulletLibrary.h"
+#include "Utilities/Formatting/TextFormatProperties.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

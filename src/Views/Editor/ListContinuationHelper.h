@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/Editor/EditorListStyle.h"
-#include "Utilities/ListMarkerRecognizer.h"
+#include "Utilities/Formatting/ListMarkerRecognizer.h"
 
 #include <QColor>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utilities/FontConversion.h"
+#include "Utilities/Formatting/FontConversion.h"
 
 #include <QColor>
 

@@ -6,8 +6,8 @@
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserDefaults.h"
 #include "State/Teleprompter/TeleprompterController.h"
-#include "Utilities/GlassPainter.h"
-#include "Utilities/Rtf/RtfDocumentReader.h"
+#include "Utilities/Painting/GlassPainter.h"
+#include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -9,8 +9,8 @@
 #include "Models/Tables/TableEngine.h"
 #include "Platform/NotificationCenter.h"
 #include "State/Workspace/AppCommandEvents.h"
-#include "Utilities/FocusedTextRange.h"
-#include "Utilities/Rtf/RtfWriter.h"
+#include "Utilities/Text/FocusedTextRange.h"
+#include "Utilities/RichText/Rtf/RtfWriter.h"
 
 #include <QMenu>
 #include <QTextCursor>

@@ -5,8 +5,8 @@
 #include "RichTitleEditing.h"
 
 #include "Platform/Widgets/WindowOrdering.h"
-#include "Utilities/CharacterFormatting.h"
-#include "Utilities/ToolbarFontSettingName.h"
+#include "Utilities/Formatting/CharacterFormatting.h"
+#include "Utilities/Formatting/ToolbarFontSettingName.h"
 
 #include <QApplication>
 #include <QTextEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utilities/CharacterFormatting.h"
+#include "Utilities/Formatting/CharacterFormatting.h"
 
 #include <QFont>
 #include <QString>

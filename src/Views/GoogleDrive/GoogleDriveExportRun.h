@@ -4,7 +4,7 @@
 
 #include "Integrations/GoogleDrive/GoogleDriveAPIModels.h"
 #include "Integrations/GoogleDrive/GoogleDriveIntegrationModels.h"
-#include "Utilities/ExportManager.h"
+#include "Utilities/RichText/ExportManager.h"
 
 #include <optional>
 

@@ -14,7 +14,7 @@
 #include "Platform/UserInteraction.h"
 #include "State/Workspace/AppState.h"
 #include "Views/Window/AppHelpLinks.h"
-#include "Utilities/QuillPaneChrome.h"
+#include "Utilities/Painting/QuillPaneChrome.h"
 #include "Views/Window/SceneIdentifiers.h"
 
 #include <QActionGroup>

@@ -1,6 +1,6 @@
 #include "ProjectsLockedGlassBackdrop.h"
 
-#include "Utilities/GlassPainter.h"
+#include "Utilities/Painting/GlassPainter.h"
 
 #include <QPainter>
 #include <QPalette>

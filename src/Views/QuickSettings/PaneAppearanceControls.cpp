@@ -5,7 +5,7 @@
 
 #include "Platform/MainThread.h"
 #include "Platform/SemanticFont.h"
-#include "Utilities/ColorExtensions.h"
+#include "Utilities/Painting/ColorExtensions.h"
 #include "Views/Settings/SettingsColorWell.h"
 #include "Views/Window/Inspector/InspectorCards.h"
 

@@ -12,7 +12,7 @@
 #include "Platform/SemanticFont.h"
 #include "State/Appearance/AppearanceThemeLibrary.h"
 #include "State/QuickSettings/QuickSettingsDefaults.h"
-#include "Utilities/QuillPaneChrome.h"
+#include "Utilities/Painting/QuillPaneChrome.h"
 #include "Views/Window/Inspector/InspectorCards.h"
 #include "Views/Window/PaneFileLauncher/PaneLauncherBubble.h"
 

@@ -2,7 +2,7 @@
 
 #include "Platform/Widgets/PlainText.h"
 
-#include "Utilities/ColorExtensions.h"
+#include "Utilities/Painting/ColorExtensions.h"
 
 #include <QTextDocument>
 

@@ -1,9 +1,9 @@
 #include "ShieldQuickTogglePill.h"
 
 #include "Platform/MainThread.h"
-#include "Utilities/GlassPainter.h"
-#include "Utilities/QuillPaneChrome.h"
-#include "Utilities/SoftShadow.h"
+#include "Utilities/Painting/GlassPainter.h"
+#include "Utilities/Painting/QuillPaneChrome.h"
+#include "Utilities/Painting/SoftShadow.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>

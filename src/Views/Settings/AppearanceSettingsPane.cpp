@@ -9,7 +9,7 @@
 #include "Platform/UserDefaults.h"
 #include "State/Appearance/AppearanceThemeLibrary.h"
 #include "State/Settings/SettingsKeyRegistry.h"
-#include "Utilities/EditorHighlightStrength.h"
+#include "Utilities/Formatting/EditorHighlightStrength.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -7,7 +7,7 @@
 
 #include "Platform/SemanticFont.h"
 #include "Platform/SystemSymbolIcons.h"
-#include "Utilities/CustomBulletLibrary.h"
+#include "Models/Editor/CustomBulletLibrary.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -7,8 +7,8 @@
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserDefaults.h"
 #include "State/Settings/SettingsKeyRegistry.h"
-#include "Utilities/EditorFontCatalog.h"
-#include "Utilities/EditorHighlightStrength.h"
+#include "Utilities/Formatting/EditorFontCatalog.h"
+#include "Utilities/Formatting/EditorHighlightStrength.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -10,8 +10,8 @@
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserInteraction.h"
 #include "State/Workspace/AppState.h"
-#include "Utilities/ColorExtensions.h"
-#include "Utilities/TagColorPalette.h"
+#include "Utilities/Painting/ColorExtensions.h"
+#include "Utilities/Painting/TagColorPalette.h"
 #include "Views/Window/Inspector/TagFlowLayout.h"
 
 #include <QCheckBox>

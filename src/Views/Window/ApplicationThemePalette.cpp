@@ -2,7 +2,7 @@
 
 #include "Platform/UserDefaults.h"
 #include "State/Appearance/AppearanceThemeLibrary.h"
-#include "Utilities/ColorContrast.h"
+#include "Utilities/Painting/ColorContrast.h"
 
 #include <QApplication>
 #include <QTimer>

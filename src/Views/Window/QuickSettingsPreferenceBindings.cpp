@@ -2,7 +2,7 @@
 
 #include "Platform/UserDefaults.h"
 #include "State/QuickSettings/QuickSettingsDefaults.h"
-#include "Utilities/ColorExtensions.h"
+#include "Utilities/Painting/ColorExtensions.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "QuillGlassCardView.h"
 
-#include "Utilities/QuillPaneChrome.h"
-#include "Utilities/SoftShadow.h"
-#include "Utilities/VisualEffectView.h"
+#include "Utilities/Painting/QuillPaneChrome.h"
+#include "Utilities/Painting/SoftShadow.h"
+#include "Utilities/Painting/VisualEffectView.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 
 #include "Platform/UserDefaults.h"
 #include "State/Panes/SplitPaneLayoutModel.h"
-#include "Utilities/SplitLayoutEngine.h"
+#include "Utilities/Painting/SplitLayoutEngine.h"
 
 #include <QResizeEvent>
 

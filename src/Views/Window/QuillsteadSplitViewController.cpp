@@ -8,7 +8,7 @@
 #include "Platform/UserInteraction.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Panes/SplitPaneLayoutModel.h"
-#include "Utilities/SplitLayoutEngine.h"
+#include "Utilities/Painting/SplitLayoutEngine.h"
 
 #include <QTimer>
 #include <QVBoxLayout>

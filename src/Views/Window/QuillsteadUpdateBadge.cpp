@@ -2,8 +2,8 @@
 
 #include "Platform/SemanticFont.h"
 #include "Platform/SystemSymbolIcons.h"
-#include "Utilities/QuillPaneChrome.h"
-#include "Utilities/SoftShadow.h"
+#include "Utilities/Painting/QuillPaneChrome.h"
+#include "Utilities/Painting/SoftShadow.h"
 
 #include <QEnterEvent>
 #include <QFontMetrics>

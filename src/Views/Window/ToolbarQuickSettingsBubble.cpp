@@ -1,6 +1,6 @@
 #include "ToolbarQuickSettingsBubble.h"
 
-#include "Utilities/GlassPainter.h"
+#include "Utilities/Painting/GlassPainter.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>

@@ -6,7 +6,7 @@
 #include "Views/Editor/QuillsteadTextView.h"
 
 #include "Models/Records/QXChartAttachment.h"
-#include "Utilities/TextObjectIndex.h"
+#include "Utilities/Text/TextObjectIndex.h"
 
 #include <QGuiApplication>
 #include <QScrollBar>

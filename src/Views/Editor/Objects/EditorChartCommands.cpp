@@ -6,9 +6,9 @@
 #include "Views/Editor/QuillsteadTextView.h"
 
 #include "Models/Records/QXChartAttachment.h"
-#include "Utilities/ChartObjectHandler.h"
-#include "Utilities/TextFormatProperties.h"
-#include "Utilities/TextRuns.h"
+#include "Utilities/Charts/ChartObjectHandler.h"
+#include "Utilities/Formatting/TextFormatProperties.h"
+#include "Utilities/Formatting/TextRuns.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPointer>

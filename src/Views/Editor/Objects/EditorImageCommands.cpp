@@ -4,8 +4,8 @@
 
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Models/Records/SelectedAttachmentInfo.h"
-#include "Utilities/ImageDecoding.h"
-#include "Utilities/TextRuns.h"
+#include "Utilities/Images/ImageDecoding.h"
+#include "Utilities/Formatting/TextRuns.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

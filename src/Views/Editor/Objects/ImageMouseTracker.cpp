@@ -7,11 +7,11 @@
 #include "Views/Editor/QuillsteadTextView.h"
 
 #include "Models/Records/QuillNoteImageAttachment.h"
-#include "Utilities/ImageObjectHandler.h"
-#include "Utilities/TextFormatProperties.h"
-#include "Utilities/TextObjectGeometry.h"
-#include "Utilities/TextObjectIndex.h"
-#include "Utilities/TextRuns.h"
+#include "Utilities/Images/ImageObjectHandler.h"
+#include "Utilities/Formatting/TextFormatProperties.h"
+#include "Utilities/Text/TextObjectGeometry.h"
+#include "Utilities/Text/TextObjectIndex.h"
+#include "Utilities/Formatting/TextRuns.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>

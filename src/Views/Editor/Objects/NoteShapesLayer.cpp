@@ -9,7 +9,7 @@
 #include "Platform/Logging.h"
 #include "Platform/NotificationCenter.h"
 #include "State/Workspace/AppState.h"
-#include "Utilities/ColorContrast.h"
+#include "Utilities/Painting/ColorContrast.h"
 #include "Views/Editor/EditorFormatNotifications.h"
 #include "Views/Editor/QuillsteadTextView.h"
 

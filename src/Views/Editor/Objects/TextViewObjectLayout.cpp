@@ -1,9 +1,9 @@
 #include "TextViewObjectLayout.h"
 
 #include "Models/Records/QuillNoteImageAttachment.h"
-#include "Utilities/ImageObjectHandler.h"
-#include "Utilities/TextObjectGeometry.h"
-#include "Utilities/TextObjectIndex.h"
+#include "Utilities/Images/ImageObjectHandler.h"
+#include "Utilities/Text/TextObjectGeometry.h"
+#include "Utilities/Text/TextObjectIndex.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextDocument>

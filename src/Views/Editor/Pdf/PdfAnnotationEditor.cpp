@@ -1,6 +1,6 @@
 #include "PdfAnnotationEditor.h"
 
-#include "Utilities/AnnotatedPDFDocument.h"
+#include "Utilities/Pdf/AnnotatedPDFDocument.h"
 
 #include "Platform/JsonCodec.h"
 

@@ -1,6 +1,6 @@
 #include "PdfPageView.h"
 
-#include "Utilities/AnnotatedPDFDocument.h"
+#include "Utilities/Pdf/AnnotatedPDFDocument.h"
 
 #include <poppler-qt6.h>
 

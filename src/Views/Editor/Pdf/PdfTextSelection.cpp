@@ -1,6 +1,6 @@
 #include "PdfTextSelection.h"
 
-#include "Utilities/AnnotatedPDFDocument.h"
+#include "Utilities/Pdf/AnnotatedPDFDocument.h"
 
 #include <poppler-qt6.h>
 

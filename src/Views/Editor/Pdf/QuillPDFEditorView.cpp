@@ -10,8 +10,8 @@
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
 #include "State/Pdf/PDFReadingStateController.h"
-#include "Utilities/AnnotatedPDFDocument.h"
-#include "Utilities/PDFAssetStore.h"
+#include "Utilities/Pdf/AnnotatedPDFDocument.h"
+#include "Utilities/Pdf/PDFAssetStore.h"
 
 #include "Platform/AtomicFile.h"
 #include "Platform/JsonCodec.h"

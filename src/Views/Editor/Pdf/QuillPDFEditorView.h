@@ -2,7 +2,7 @@
 
 #include "Models/Records/NoteRecord.h"
 #include "Models/Records/QuillPDFDrawingTool.h"
-#include "Utilities/PDFSourceExcerpt.h"
+#include "Utilities/Pdf/PDFSourceExcerpt.h"
 
 #include "PdfAnnotationEditor.h"
 #include "PdfPageView.h"

@@ -7,8 +7,8 @@
 
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
-#include "Utilities/AnnotatedPDFDocument.h"
-#include "Utilities/PDFAssetStore.h"
+#include "Utilities/Pdf/AnnotatedPDFDocument.h"
+#include "Utilities/Pdf/PDFAssetStore.h"
 
 #include "Platform/AtomicFile.h"
 #include "Platform/JsonCodec.h"

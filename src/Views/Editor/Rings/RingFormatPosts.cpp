@@ -3,7 +3,7 @@
 #include "Views/Editor/EditorFormatNotifications.h"
 
 #include "Platform/NotificationCenter.h"
-#include "Utilities/CustomBullet.h"
+#include "Models/Editor/CustomBullet.h"
 
 #include <QColor>
 #include <QVariantMap>

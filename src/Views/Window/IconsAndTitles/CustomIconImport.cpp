@@ -2,7 +2,7 @@
 
 #include "Platform/AtomicFile.h"
 #include "Platform/JsonCodec.h"
-#include "Utilities/AttachmentManager.h"
+#include "Utilities/Images/AttachmentManager.h"
 #include "Views/Binder/BinderIconStorage.h"
 
 #include <QDir>

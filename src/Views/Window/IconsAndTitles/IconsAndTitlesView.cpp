@@ -11,7 +11,7 @@
 #include "Platform/UserInteraction.h"
 #include "Platform/Widgets/WindowOrdering.h"
 #include "State/Workspace/AppState.h"
-#include "Utilities/EmojiPresentation.h"
+#include "Utilities/Text/EmojiPresentation.h"
 #include "Views/Binder/BinderIconStorage.h"
 
 #include <QButtonGroup>

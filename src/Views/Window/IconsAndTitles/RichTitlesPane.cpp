@@ -2,7 +2,7 @@
 
 #include "Platform/MainThread.h"
 #include "State/Workspace/AppState.h"
-#include "Utilities/BinderRTF.h"
+#include "Utilities/RichText/BinderRTF.h"
 #include "Views/Binder/BinderTitleEditorFormattingMode.h"
 #include "Views/Binder/BinderTitleEditorTextView.h"
 #include "Views/Binder/BinderTitleRichTextEditor.h"

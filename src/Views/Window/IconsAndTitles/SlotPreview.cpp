@@ -1,7 +1,7 @@
 #include "SlotPreview.h"
 
 #include "Platform/SystemSymbolIcons.h"
-#include "Utilities/ColorExtensions.h"
+#include "Utilities/Painting/ColorExtensions.h"
 #include "Views/Binder/BinderIconStorage.h"
 
 #include <QContextMenuEvent>

@@ -1,6 +1,6 @@
 #include "InspectorCards.h"
 
-#include "Utilities/ColorContrast.h"
+#include "Utilities/Painting/ColorContrast.h"
 
 #include <QApplication>
 #include <QEvent>

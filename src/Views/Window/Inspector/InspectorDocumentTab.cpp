@@ -11,8 +11,8 @@
 
 #include "State/Workspace/AppState.h"
 #include "State/Workspace/NoteVersionHistoryStore.h"
-#include "Utilities/BinderRTF.h"
-#include "Utilities/PDFLinkedNotes.h"
+#include "Utilities/RichText/BinderRTF.h"
+#include "Utilities/Pdf/PDFLinkedNotes.h"
 
 #include <QVBoxLayout>
 

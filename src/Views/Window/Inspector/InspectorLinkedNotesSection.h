@@ -2,7 +2,7 @@
 
 #include "InspectorCards.h"
 
-#include "Utilities/PDFLinkedNotes.h"
+#include "Utilities/Pdf/PDFLinkedNotes.h"
 
 #include <QUuid>
 

@@ -5,7 +5,7 @@
 #include "InspectorView.h"
 
 #include "State/Workspace/AppState.h"
-#include "Utilities/PDFAssetStore.h"
+#include "Utilities/Pdf/PDFAssetStore.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -4,7 +4,7 @@
 #include "PDFAnnotationInspectorList.h"
 
 #include "Models/Records/NoteRecord.h"
-#include "Utilities/PDFLinkedNotes.h"
+#include "Utilities/Pdf/PDFLinkedNotes.h"
 
 #include <QHash>
 

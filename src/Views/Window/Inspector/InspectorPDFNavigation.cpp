@@ -3,7 +3,7 @@
 #include "Platform/NotificationCenter.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
-#include "Utilities/PDFSourceExcerpt.h"
+#include "Utilities/Pdf/PDFSourceExcerpt.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Utilities/PDFAnnotationSummary.h"
-#include "Utilities/PDFSourceLink.h"
+#include "Utilities/Pdf/PDFAnnotationSummary.h"
+#include "Utilities/Pdf/PDFSourceLink.h"
 
 #include <QString>
 

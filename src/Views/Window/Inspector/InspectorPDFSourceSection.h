@@ -2,7 +2,7 @@
 
 #include "InspectorCards.h"
 
-#include "Utilities/PDFSourceLink.h"
+#include "Utilities/Pdf/PDFSourceLink.h"
 
 #include <optional>
 

@@ -7,8 +7,8 @@
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserInteraction.h"
 #include "State/Workspace/AppState.h"
-#include "Utilities/ColorExtensions.h"
-#include "Utilities/TagColorPalette.h"
+#include "Utilities/Painting/ColorExtensions.h"
+#include "Utilities/Painting/TagColorPalette.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -14,9 +14,9 @@
 #include "State/Workspace/AppState.h"
 #include "State/Workspace/AppStateSupport.h"
 #include "State/Workspace/NoteVersionHistoryStore.h"
-#include "Utilities/BinderRTF.h"
-#include "Utilities/ColorExtensions.h"
-#include "Utilities/EditorSelectionSnapshot.h"
+#include "Utilities/RichText/BinderRTF.h"
+#include "Utilities/Painting/ColorExtensions.h"
+#include "Utilities/Text/EditorSelectionSnapshot.h"
 #include "Views/Editor/EditorFormatNotifications.h"
 
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "Formatting/InspectorControls.h"
 
 #include "Platform/UserDefaults.h"
-#include "Utilities/ParagraphStyleValues.h"
+#include "Utilities/Formatting/ParagraphStyleValues.h"
 
 #include <QApplication>
 #include <QPalette>

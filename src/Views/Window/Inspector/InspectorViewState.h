@@ -2,7 +2,7 @@
 
 #include "Models/Records/NoteVersionSnapshot.h"
 #include "Models/ShapeEngine/EditorShapeSelectionSnapshot.h"
-#include "Utilities/EditorSelectionSnapshot.h"
+#include "Utilities/Text/EditorSelectionSnapshot.h"
 
 #include <QList>
 #include <QString>

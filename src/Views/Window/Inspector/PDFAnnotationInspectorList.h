@@ -2,7 +2,7 @@
 
 #include "InspectorViewState.h"
 
-#include "Utilities/PDFAnnotationSummary.h"
+#include "Utilities/Pdf/PDFAnnotationSummary.h"
 
 #include <QColor>
 #include <QList>

@@ -9,7 +9,7 @@
 #include "Platform/SemanticFont.h"
 #include "Platform/UserInteraction.h"
 #include "State/Commands/MainToolbarStore.h"
-#include "Utilities/GlassPainter.h"
+#include "Utilities/Painting/GlassPainter.h"
 
 #include <QComboBox>
 #include <QDrag>

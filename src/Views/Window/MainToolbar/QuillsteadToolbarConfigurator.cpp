@@ -13,8 +13,8 @@
 #include "State/Commands/MainToolbarStore.h"
 #include "State/QuickSettings/QuickSettingsController.h"
 #include "State/Teleprompter/TeleprompterController.h"
-#include "Utilities/ChromeIconTint.h"
-#include "Utilities/ColorExtensions.h"
+#include "Utilities/Painting/ChromeIconTint.h"
+#include "Utilities/Painting/ColorExtensions.h"
 #include "Views/Projects/WindowCommandDeduplicator.h"
 #include "Views/Window/ToolbarQuickSettingsBubble.h"
 

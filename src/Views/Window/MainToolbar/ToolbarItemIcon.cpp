@@ -3,8 +3,8 @@
 #include "Models/Commands/MainToolbarRegistry.h"
 #include "Platform/SemanticFont.h"
 #include "Platform/SystemSymbolIcons.h"
-#include "Utilities/ColorExtensions.h"
-#include "Utilities/GlassPainter.h"
+#include "Utilities/Painting/ColorExtensions.h"
+#include "Utilities/Painting/GlassPainter.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -6,7 +6,7 @@
 
 #include "Models/Commands/MainToolbarRegistry.h"
 #include "Platform/SemanticFont.h"
-#include "Utilities/GlassPainter.h"
+#include "Utilities/Painting/GlassPainter.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

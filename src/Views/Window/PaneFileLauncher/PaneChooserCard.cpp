@@ -2,7 +2,7 @@
 
 #include "PaneChromePainting.h"
 
-#include "Utilities/GlassPainter.h"
+#include "Utilities/Painting/GlassPainter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "PaneChromePainting.h"
 
-#include "Utilities/ChromeIconTint.h"
-#include "Utilities/QuillPaneChrome.h"
-#include "Utilities/SoftShadow.h"
+#include "Utilities/Painting/ChromeIconTint.h"
+#include "Utilities/Painting/QuillPaneChrome.h"
+#include "Utilities/Painting/SoftShadow.h"
 #include "Views/Editor/ToolbarSymbolButton.h"
 
 #include <QPainter>

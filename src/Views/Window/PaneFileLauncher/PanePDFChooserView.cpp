@@ -6,7 +6,7 @@
 #include "Platform/AtomicFile.h"
 #include "Platform/UserInteraction.h"
 #include "State/Workspace/AppState.h"
-#include "Utilities/AnnotatedPDFDocument.h"
+#include "Utilities/Pdf/AnnotatedPDFDocument.h"
 
 #include <QComboBox>
 #include <QFileInfo>

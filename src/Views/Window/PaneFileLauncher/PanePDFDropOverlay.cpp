@@ -2,7 +2,7 @@
 
 #include "PaneChromePainting.h"
 
-#include "Utilities/QuillPaneChrome.h"
+#include "Utilities/Painting/QuillPaneChrome.h"
 
 #include <QPainter>
 #include <QPainterPath>

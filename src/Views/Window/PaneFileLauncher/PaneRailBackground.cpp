@@ -1,8 +1,8 @@
 #include "PaneRailBackground.h"
 
 #include "Platform/UserDefaults.h"
-#include "Utilities/GlassPainter.h"
-#include "Utilities/QuillPaneChrome.h"
+#include "Utilities/Painting/GlassPainter.h"
+#include "Utilities/Painting/QuillPaneChrome.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #include "PaneReadOnlyAttributedText.h"
 
-#include "Utilities/ChartObjectHandler.h"
-#include "Utilities/ImageObjectHandler.h"
+#include "Utilities/Charts/ChartObjectHandler.h"
+#include "Utilities/Images/ImageObjectHandler.h"
 
 #include <QTextDocument>
 

@@ -6,8 +6,8 @@
 #include "PaneReadOnlyPDFView.h"
 
 #include "State/Workspace/AppState.h"
-#include "Utilities/AttachmentManager.h"
-#include "Utilities/Rtf/RtfDocumentReader.h"
+#include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -2,8 +2,8 @@
 
 #include "Platform/AtomicFile.h"
 #include "Platform/UserInteraction.h"
-#include "Utilities/AnnotatedPDFDocument.h"
-#include "Utilities/PDFAssetStore.h"
+#include "Utilities/Pdf/AnnotatedPDFDocument.h"
+#include "Utilities/Pdf/PDFAssetStore.h"
 #include "Views/Editor/Pdf/PdfPageView.h"
 
 #include <QLabel>

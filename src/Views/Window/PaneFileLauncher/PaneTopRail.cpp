@@ -2,7 +2,7 @@
 
 #include "PaneGlowControlButton.h"
 
-#include "Utilities/QuillPaneChrome.h"
+#include "Utilities/Painting/QuillPaneChrome.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -19,7 +19,7 @@
 #include "State/Workspace/AppState.h"
 #include "State/Panes/PaneNavigationController.h"
 #include "State/Panes/SplitPaneLayoutModel.h"
-#include "Utilities/QuillPaneChrome.h"
+#include "Utilities/Painting/QuillPaneChrome.h"
 #include "Views/Window/WindowColorScheme.h"
 
 #include <QGraphicsOpacityEffect>

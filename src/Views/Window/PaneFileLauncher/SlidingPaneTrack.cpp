@@ -1,6 +1,6 @@
 #include "SlidingPaneTrack.h"
 
-#include "Utilities/QuillPaneChrome.h"
+#include "Utilities/Painting/QuillPaneChrome.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>

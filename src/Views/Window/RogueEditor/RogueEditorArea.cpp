@@ -1,6 +1,6 @@
 #include "RogueEditorArea.h"
 
-#include "Utilities/GlassPainter.h"
+#include "Utilities/Painting/GlassPainter.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #include "RogueEditorStatusBar.h"
 
-#include "Utilities/GlassPainter.h"
+#include "Utilities/Painting/GlassPainter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

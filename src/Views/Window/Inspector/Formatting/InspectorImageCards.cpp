@@ -6,7 +6,7 @@
 #include "Platform/LabelText.h"
 #include "Platform/SemanticFont.h"
 #include "Platform/UserInteraction.h"
-#include "Utilities/AttachmentManager.h"
+#include "Utilities/Images/AttachmentManager.h"
 #include "Views/Editor/EditorFormatNotifications.h"
 #include "Views/Window/Inspector/InspectorCards.h"
 

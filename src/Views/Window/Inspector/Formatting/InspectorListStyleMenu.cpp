@@ -4,7 +4,7 @@
 #include "InspectorControls.h"
 
 #include "Platform/LabelText.h"
-#include "Utilities/CustomBulletLibrary.h"
+#include "Models/Editor/CustomBulletLibrary.h"
 #include "Views/Editor/EditorFormatNotifications.h"
 #include "Views/Editor/FormattingToolbarCommands.h"
 

@@ -6,8 +6,8 @@
 #include "InspectorListStyleMenu.h"
 
 #include "Platform/LabelText.h"
-#include "Utilities/EditorFontCatalog.h"
-#include "Utilities/EditorHighlightStrength.h"
+#include "Utilities/Formatting/EditorFontCatalog.h"
+#include "Utilities/Formatting/EditorHighlightStrength.h"
 #include "Views/Editor/EditorFormatNotifications.h"
 #include "Views/Window/Inspector/InspectorCards.h"
 #include "Views/Window/Inspector/InspectorViewState.h"

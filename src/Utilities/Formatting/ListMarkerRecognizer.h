@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CustomBullet.h"
+#include "Models/Editor/CustomBullet.h"
 #include "Models/Editor/EditorListStyle.h"
 
 #include <QHash>

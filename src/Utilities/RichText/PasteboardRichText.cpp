@@ -1,8 +1,8 @@
 #include "PasteboardRichText.h"
 
-#include "ListMarkerRecognizer.h"
+#include "Utilities/Formatting/ListMarkerRecognizer.h"
 #include "NoteFragmentMimeData.h"
-#include "Rtf/RtfDocumentReader.h"
+#include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 #include "SafeHtmlDocument.h"
 
 #include <QMimeData>

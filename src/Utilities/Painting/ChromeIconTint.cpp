@@ -1,7 +1,7 @@
 #include "ChromeIconTint.h"
 
 #include "Platform/UserDefaults.h"
-#include "Utilities/ColorContrast.h"
+#include "ColorContrast.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -1,9 +1,9 @@
 #include "AttachmentManager.h"
 
 #include "ImageDecoding.h"
-#include "RichNoteContentPayload.h"
-#include "TextDocumentArchive.h"
-#include "TextFormatProperties.h"
+#include "Utilities/RichText/RichNoteContentPayload.h"
+#include "Utilities/RichText/TextDocumentArchive.h"
+#include "Utilities/Formatting/TextFormatProperties.h"
 
 #include "Models/Records/QXChartAttachment.h"
 #include "Models/Records/QuillNoteImageAttachment.h"

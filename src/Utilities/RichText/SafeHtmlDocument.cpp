@@ -1,7 +1,7 @@
 #include "SafeHtmlDocument.h"
 
 #include "HtmlStructureGuard.h"
-#include "ImageDecoding.h"
+#include "Utilities/Images/ImageDecoding.h"
 
 #include "Models/Records/QuillNoteImageAttachment.h"
 

@@ -1,6 +1,6 @@
 #include "ArchiveStream.h"
 
-#include "TextFormatProperties.h"
+#include "Utilities/Formatting/TextFormatProperties.h"
 
 #include <QBrush>
 #include <QColor>

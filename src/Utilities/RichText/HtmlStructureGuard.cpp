@@ -1,6 +1,6 @@
 #include "HtmlStructureGuard.h"
 
-#include "TextMetricLimits.h"
+#include "Utilities/Text/TextMetricLimits.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #include "BinderRTF.h"
 
-#include "Rtf/RtfReader.h"
+#include "Utilities/RichText/Rtf/RtfReader.h"
 
 namespace {
 

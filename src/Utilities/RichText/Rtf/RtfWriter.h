@@ -4,7 +4,7 @@
 #include <QColor>
 #include <QTextDocument>
 
-#include "Utilities/SharedPieces.h"
+#include "Utilities/RichText/SharedPieces.h"
 
 #include <memory>
 

@@ -2,9 +2,9 @@
 
 #include "ArchiveStream.h"
 #include "Base64Stream.h"
-#include "TextBlockKeys.h"
-#include "TextFormatProperties.h"
-#include "TextMetricLimits.h"
+#include "Utilities/Text/TextBlockKeys.h"
+#include "Utilities/Formatting/TextFormatProperties.h"
+#include "Utilities/Text/TextMetricLimits.h"
 
 #include "Models/Records/QXChartAttachment.h"
 #include "Models/Records/QuillNoteImageAttachment.h"

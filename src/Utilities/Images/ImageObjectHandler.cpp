@@ -1,6 +1,6 @@
 #include "ImageObjectHandler.h"
 
-#include "TextFormatProperties.h"
+#include "Utilities/Formatting/TextFormatProperties.h"
 
 #include "Models/Records/QuillNoteImageAttachment.h"
 

@@ -1,7 +1,7 @@
 #include "EditorFontCatalog.h"
 
 #include "Platform/MainThread.h"
-#include "Utilities/ToolbarFontSettingName.h"
+#include "ToolbarFontSettingName.h"
 
 #include <QCollator>
 #include <QFontDatabase>

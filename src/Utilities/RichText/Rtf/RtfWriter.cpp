@@ -1,8 +1,8 @@
 #include "RtfWriter.h"
 
-#include "Utilities/ListMarkerRecognizer.h"
-#include "Utilities/ParagraphStyleValues.h"
-#include "Utilities/TextBlockKeys.h"
+#include "Utilities/Formatting/ListMarkerRecognizer.h"
+#include "Utilities/Formatting/ParagraphStyleValues.h"
+#include "Utilities/Text/TextBlockKeys.h"
 
 #include <QHash>
 #include <QTextBlock>

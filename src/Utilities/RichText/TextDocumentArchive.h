@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/Records/TextAttachment.h"
-#include "Utilities/SharedPieces.h"
+#include "SharedPieces.h"
 
 #include <QByteArray>
 #include <QFont>

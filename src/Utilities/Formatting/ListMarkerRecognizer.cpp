@@ -1,6 +1,6 @@
 #include "ListMarkerRecognizer.h"
 
-#include "CustomBulletLibrary.h"
+#include "Models/Editor/CustomBulletLibrary.h"
 #include "ParagraphStyleValues.h"
 
 #include <QRegularExpression>

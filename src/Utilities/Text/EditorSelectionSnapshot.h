@@ -3,7 +3,7 @@
 #include "Models/Editor/EditorListStyle.h"
 #include "Models/Editor/EditorParagraphStyleRole.h"
 #include "Models/Records/SelectedAttachmentInfo.h"
-#include "Utilities/EditorSelectionSnapshotNotifications.h"
+#include "EditorSelectionSnapshotNotifications.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,10 +1,10 @@
 #include "ChartObjectHandler.h"
 
-#include "ImageObjectHandler.h"
-#include "TextFormatProperties.h"
-#include "TextObjectGeometry.h"
-#include "TextObjectIndex.h"
-#include "TextRuns.h"
+#include "Utilities/Images/ImageObjectHandler.h"
+#include "Utilities/Formatting/TextFormatProperties.h"
+#include "Utilities/Text/TextObjectGeometry.h"
+#include "Utilities/Text/TextObjectIndex.h"
+#include "Utilities/Formatting/TextRuns.h"
 
 #include "Models/Records/QXChartAttachment.h"
 

@@ -1,8 +1,8 @@
 #include "EditorSelectionSnapshot.h"
 
-#include "ListMarkerRecognizer.h"
-#include "ParagraphStyleValues.h"
-#include "ToolbarFontSettingName.h"
+#include "Utilities/Formatting/ListMarkerRecognizer.h"
+#include "Utilities/Formatting/ParagraphStyleValues.h"
+#include "Utilities/Formatting/ToolbarFontSettingName.h"
 
 #include "Models/Records/QXChartAttachment.h"
 #include "Models/Records/QuillNoteImageAttachment.h"

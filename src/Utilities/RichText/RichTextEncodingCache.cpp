@@ -1,11 +1,11 @@
 #include "RichTextEncodingCache.h"
 
-#include "AttachmentManager.h"
-#include "TextBlockKeys.h"
+#include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/Text/TextBlockKeys.h"
 #include "TextDocumentArchive.h"
 
 #include "Platform/MainThread.h"
-#include "Rtf/RtfWriter.h"
+#include "Utilities/RichText/Rtf/RtfWriter.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

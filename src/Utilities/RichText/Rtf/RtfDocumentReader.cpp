@@ -3,9 +3,9 @@
 #include "RtfReader.h"
 
 #include "Models/Records/QuillNoteImageAttachment.h"
-#include "Utilities/ImageDecoding.h"
-#include "Utilities/ListMarkerRecognizer.h"
-#include "Utilities/TextMetricLimits.h"
+#include "Utilities/Images/ImageDecoding.h"
+#include "Utilities/Formatting/ListMarkerRecognizer.h"
+#include "Utilities/Text/TextMetricLimits.h"
 
 #include <QHash>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "QuillsteadRTF.h"
 
-#include "Rtf/RtfWriter.h"
+#include "Utilities/RichText/Rtf/RtfWriter.h"
 
 namespace QuillsteadRTF {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utilities/SharedPieces.h"
+#include "Utilities/RichText/SharedPieces.h"
 
 #include <QByteArray>
 #include <QFont>

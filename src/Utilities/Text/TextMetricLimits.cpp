@@ -1,6 +1,6 @@
 #include "TextMetricLimits.h"
 
-#include "TextFormatProperties.h"
+#include "Utilities/Formatting/TextFormatProperties.h"
 
 #include <QTextFormat>
 #include <QTextLength>
