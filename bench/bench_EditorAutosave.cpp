@@ -23,10 +23,10 @@
 #include "State/Workspace/AppState.h"
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
-#include "Views/Editor/EditorDraftController.h"
-#include "Views/Editor/EditorPaneView.h"
-#include "Views/Editor/QuillsteadTextView.h"
-#include "Views/Editor/RichTextViewRepresentable.h"
+#include "Views/Editor/Pane/EditorDraftController.h"
+#include "Views/Editor/Pane/EditorPaneView.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
 #include "Views/Window/RogueEditor/RogueEditorWindowView.h"
 
 #include <benchmark/benchmark.h>

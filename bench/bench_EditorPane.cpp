@@ -15,9 +15,9 @@
 #include "Models/Store/ProjectLibraryController.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
-#include "Views/Editor/EditorPaneView.h"
-#include "Views/Editor/QuillsteadTextView.h"
-#include "Views/Editor/RichTextViewRepresentable.h"
+#include "Views/Editor/Pane/EditorPaneView.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
 #include "Utilities/Charts/ChartObjectHandler.h"
 #include "Utilities/Images/ImageObjectHandler.h"
 

@@ -13,10 +13,10 @@
 #include "Utilities/Formatting/MarkdownSyntaxHighlighter.h"
 #include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 #include "Utilities/RichText/Rtf/RtfWriter.h"
-#include "Views/Editor/EditorSelectionSnapshotPost.h"
-#include "Views/Editor/ListContinuationHelper.h"
-#include "Views/Editor/QuillsteadTextView.h"
-#include "Views/Editor/RichTextViewRepresentable.h"
+#include "Views/Editor/TextView/EditorSelectionSnapshotPost.h"
+#include "Views/Editor/TextView/ListContinuationHelper.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include "Models/ShapeEngine/ShapeConnectors.h"
 #include "Views/Editor/Objects/NoteShapesLayer.h"
 #include "Views/Editor/Objects/ShapeMouseTracker.h"
-#include "Views/Editor/QuillsteadTextView.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
 
 #include <benchmark/benchmark.h>
 

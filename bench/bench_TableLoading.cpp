@@ -10,8 +10,8 @@
 #include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 #include "Utilities/RichText/Rtf/RtfWriter.h"
 #include "Utilities/RichText/TextDocumentArchive.h"
-#include "Views/Editor/QuillsteadTextView.h"
-#include "Views/Editor/RichTextViewRepresentable.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 #include "RichNoteFixture.h"
 
 #include "Models/Tables/TableEngine.h"
-#include "Views/Editor/QuillsteadTextView.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/Tables/TableEditing.h"
 
 #include <benchmark/benchmark.h>

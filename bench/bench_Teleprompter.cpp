@@ -9,8 +9,8 @@
 
 #include "Models/Records/NoteRecord.h"
 #include "State/Teleprompter/TeleprompterController.h"
-#include "Views/Editor/TeleprompterScrollingTextView.h"
-#include "Views/Editor/TeleprompterView.h"
+#include "Views/Teleprompter/TeleprompterScrollingTextView.h"
+#include "Views/Teleprompter/TeleprompterView.h"
 
 #include <benchmark/benchmark.h>
 

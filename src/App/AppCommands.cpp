@@ -2,7 +2,7 @@
 
 #include "App/CommandRegistry.h"
 #include "State/Workspace/AppCommandEvents.h"
-#include "Views/Editor/EditorFormatNotifications.h"
+#include "Views/Editor/Formatting/EditorFormatNotifications.h"
 
 #include <QCoreApplication>
 

@@ -2,8 +2,8 @@
 
 #include "Platform/Widgets/ResponderChain.h"
 #include "Platform/Widgets/WindowOrdering.h"
-#include "Views/Editor/EditorTextBridge.h"
-#include "Views/Editor/TextEditUndoRecorder.h"
+#include "Views/Editor/TextView/EditorTextBridge.h"
+#include "Views/Editor/TextView/TextEditUndoRecorder.h"
 
 #include <QApplication>
 #include <QTextEdit>

@@ -6,7 +6,7 @@
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Commands/ShortcutRecordingState.h"
 #include "State/Commands/ShortcutStorage.h"
-#include "Views/Editor/EditorFormatNotifications.h"
+#include "Views/Editor/Formatting/EditorFormatNotifications.h"
 
 #include <QApplication>
 #include <QHash>

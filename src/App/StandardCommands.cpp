@@ -8,7 +8,7 @@
 #include "Platform/UserInteraction.h"
 #include "Platform/Widgets/ResponderChain.h"
 #include "Platform/Widgets/WindowOrdering.h"
-#include "Views/Editor/EditorFormatNotifications.h"
+#include "Views/Editor/Formatting/EditorFormatNotifications.h"
 
 #include <QApplication>
 #include <QCoreApplication>

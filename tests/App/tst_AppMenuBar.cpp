@@ -8,7 +8,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppCommandEvents.h"
-#include "Views/Editor/QuillsteadTextView.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Window/SceneIdentifiers.h"
 
 #include <QAction>

@@ -9,7 +9,7 @@
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Commands/ShortcutRecordingState.h"
 #include "State/Commands/ShortcutStorage.h"
-#include "Views/Editor/EditorFormatNotifications.h"
+#include "Views/Editor/Formatting/EditorFormatNotifications.h"
 
 #include <QAction>
 #include <QDialog>

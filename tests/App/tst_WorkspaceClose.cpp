@@ -11,10 +11,10 @@
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
 #include "Views/ContentView.h"
-#include "Views/Editor/EditorDraftController.h"
-#include "Views/Editor/EditorPaneView.h"
-#include "Views/Editor/QuillsteadTextView.h"
-#include "Views/Editor/RichTextViewRepresentable.h"
+#include "Views/Editor/Pane/EditorDraftController.h"
+#include "Views/Editor/Pane/EditorPaneView.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
 #include "Views/Projects/RootContentView.h"
 
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "State/Workspace/AppState.h"
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
-#include "Views/Editor/QuillsteadTextView.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -7,7 +7,7 @@
 
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
-#include "Views/Editor/EditorFormatNotifications.h"
+#include "Views/Editor/Formatting/EditorFormatNotifications.h"
 
 #include <QTest>
 

@@ -8,7 +8,7 @@
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Utilities/Formatting/TextRuns.h"
 #include "Views/Editor/Objects/TextViewObjectLayout.h"
-#include "Views/Editor/QuillsteadTextView.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
 
 #include <QBuffer>
 #include <QImage>

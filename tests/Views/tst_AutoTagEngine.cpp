@@ -3,8 +3,8 @@
 #include "State/Workspace/AppState.h"
 #include "Utilities/Painting/TagColorPalette.h"
 #include "Utilities/Formatting/TextFormatProperties.h"
-#include "Views/Editor/QuillsteadTextView.h"
-#include "Views/Editor/RichTextViewRepresentable.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -7,11 +7,11 @@
 #include "State/Workspace/AppCommandEvents.h"
 #include "Utilities/Formatting/TextFormatProperties.h"
 #include "Utilities/Formatting/TextRuns.h"
-#include "Views/Editor/EditorFormatNotifications.h"
-#include "Views/Editor/EditorTextBridge.h"
+#include "Views/Editor/Formatting/EditorFormatNotifications.h"
+#include "Views/Editor/TextView/EditorTextBridge.h"
 #include "Views/Editor/Objects/QXChartEditorPanel.h"
-#include "Views/Editor/QuillsteadTextView.h"
-#include "Views/Editor/RichTextViewRepresentable.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
 
 #include <QHBoxLayout>
 #include <QUndoStack>

@@ -7,12 +7,12 @@
 #include "State/Workspace/AppCommandEvents.h"
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/Images/ImageDecoding.h"
-#include "Views/Editor/EditorCommandRouter.h"
-#include "Views/Editor/EditorFormatNotifications.h"
-#include "Views/Editor/EditorTextBridge.h"
-#include "Views/Editor/QuillsteadTextView.h"
-#include "Views/Editor/RichTextViewCoordinator.h"
-#include "Views/Editor/RichTextViewRepresentable.h"
+#include "Views/Editor/TextView/EditorCommandRouter.h"
+#include "Views/Editor/Formatting/EditorFormatNotifications.h"
+#include "Views/Editor/TextView/EditorTextBridge.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
+#include "Views/Editor/TextView/RichTextViewCoordinator.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
 
 #include <QHBoxLayout>
 #include <QImage>

@@ -2,8 +2,8 @@
 #include "support/RecordingUserInteraction.h"
 #include "support/TestEnvironment.h"
 
-#include "Views/Editor/EditorFindStrip.h"
-#include "Views/Editor/QuillsteadTextView.h"
+#include "Views/Editor/TextView/EditorFindStrip.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

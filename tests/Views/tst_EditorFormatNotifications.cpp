@@ -1,6 +1,6 @@
 #include "support/TestEnvironment.h"
 
-#include "Views/Editor/EditorFormatNotifications.h"
+#include "Views/Editor/Formatting/EditorFormatNotifications.h"
 
 #include <QRegularExpression>
 #include <QSet>

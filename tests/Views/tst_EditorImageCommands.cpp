@@ -7,11 +7,11 @@
 #include "State/Workspace/AppState.h"
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/Text/EditorSelectionSnapshot.h"
-#include "Views/Editor/EditorDraftController.h"
-#include "Views/Editor/EditorFormatNotifications.h"
-#include "Views/Editor/EditorPaneView.h"
+#include "Views/Editor/Pane/EditorDraftController.h"
+#include "Views/Editor/Formatting/EditorFormatNotifications.h"
+#include "Views/Editor/Pane/EditorPaneView.h"
 #include "Views/Editor/Objects/ImageResizeHandles.h"
-#include "Views/Editor/RichTextViewRepresentable.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
 
 #include <QFile>
 #include <QHBoxLayout>

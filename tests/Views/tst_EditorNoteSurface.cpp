@@ -1,6 +1,6 @@
 #include "support/TestEnvironment.h"
 
-#include "Views/Editor/EditorNoteSurface.h"
+#include "Views/Editor/Pane/EditorNoteSurface.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,9 +1,9 @@
 #include "support/TestEnvironment.h"
 
 #include "Platform/UserDefaults.h"
-#include "Views/Editor/BottomRoundedEditorSurfaceShape.h"
-#include "Views/Editor/EditorPaneSettings.h"
-#include "Views/Editor/PerNoteEditorProfiles.h"
+#include "Views/Editor/Pane/BottomRoundedEditorSurfaceShape.h"
+#include "Views/Editor/Pane/EditorPaneSettings.h"
+#include "Views/Editor/Pane/PerNoteEditorProfiles.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -7,8 +7,8 @@
 #include "Models/Editor/CustomBulletLibrary.h"
 #include "Utilities/Text/EditorSelectionSnapshot.h"
 #include "Utilities/Formatting/TextFormatProperties.h"
-#include "Views/Editor/EditorSelectionSnapshotPost.h"
-#include "Views/Editor/QuillsteadTextView.h"
+#include "Views/Editor/TextView/EditorSelectionSnapshotPost.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,9 +1,9 @@
 #include "support/TestEnvironment.h"
 
 #include "Platform/UserDefaults.h"
-#include "Views/Editor/EditorPaneSettings.h"
-#include "Views/Editor/EditorStatusBar.h"
-#include "Views/Editor/EditorStatusBubble.h"
+#include "Views/Editor/Pane/EditorPaneSettings.h"
+#include "Views/Editor/Pane/EditorStatusBar.h"
+#include "Views/Editor/Pane/EditorStatusBubble.h"
 
 #include <QLabel>
 #include <QMenu>

@@ -2,8 +2,8 @@
 #include "support/RecordingUserInteraction.h"
 #include "support/TestEnvironment.h"
 
-#include "Views/Editor/EditorTextBridge.h"
-#include "Views/Editor/QuillsteadTextView.h"
+#include "Views/Editor/TextView/EditorTextBridge.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
 
 #include <QUndoStack>
 

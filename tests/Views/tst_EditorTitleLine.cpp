@@ -4,10 +4,10 @@
 
 #include "Views/Binder/BinderTitleEditorTextView.h"
 #include "Views/Binder/BinderTitleRichTextEditor.h"
-#include "Views/Editor/EditorDraftController.h"
-#include "Views/Editor/EditorPaneView.h"
-#include "Views/Editor/RichTextViewRepresentable.h"
-#include "Views/Editor/EditorTitleLine.h"
+#include "Views/Editor/Pane/EditorDraftController.h"
+#include "Views/Editor/Pane/EditorPaneView.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
+#include "Views/Editor/Pane/EditorTitleLine.h"
 
 #include "Utilities/RichText/BinderRTF.h"
 #include "Utilities/RichText/Rtf/RtfDocumentReader.h"

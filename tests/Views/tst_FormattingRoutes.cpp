@@ -3,14 +3,14 @@
 #include "Platform/NotificationCenter.h"
 #include "Utilities/Formatting/ToolbarFontSettingName.h"
 #include "Views/Binder/BinderTitleEditorFormattingMode.h"
-#include "Views/Editor/EditorColorPanelController.h"
-#include "Views/Editor/EditorFontPanelController.h"
-#include "Views/Editor/EditorFormatNotifications.h"
-#include "Views/Editor/EditorTextBridge.h"
-#include "Views/Editor/FormattingToolbarCommands.h"
-#include "Views/Editor/QuillsteadTextView.h"
-#include "Views/Editor/RichTitleEditing.h"
-#include "Views/Editor/TitleEditorFormattingRoute.h"
+#include "Views/Editor/Formatting/EditorColorPanelController.h"
+#include "Views/Editor/Formatting/EditorFontPanelController.h"
+#include "Views/Editor/Formatting/EditorFormatNotifications.h"
+#include "Views/Editor/TextView/EditorTextBridge.h"
+#include "Views/Editor/Formatting/FormattingToolbarCommands.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
+#include "Views/Editor/Pane/RichTitleEditing.h"
+#include "Views/Editor/Pane/TitleEditorFormattingRoute.h"
 
 #include <QColorDialog>
 #include <QDialog>

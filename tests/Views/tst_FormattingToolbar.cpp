@@ -7,13 +7,13 @@
 #include "Models/Editor/CustomBulletLibrary.h"
 #include "Utilities/Text/EditorSelectionSnapshot.h"
 #include "Utilities/Formatting/ToolbarFontSettingName.h"
-#include "Views/Editor/EditorFormatNotifications.h"
-#include "Views/Editor/EditorTextBridge.h"
-#include "Views/Editor/EditorToolbarColorSwatch.h"
-#include "Views/Editor/FormattingToolbar.h"
-#include "Views/Editor/FormattingToolbarCommands.h"
-#include "Views/Editor/ToolbarMenuLabelButton.h"
-#include "Views/Editor/ToolbarSymbolButton.h"
+#include "Views/Editor/Formatting/EditorFormatNotifications.h"
+#include "Views/Editor/TextView/EditorTextBridge.h"
+#include "Views/Editor/Formatting/EditorToolbarColorSwatch.h"
+#include "Views/Editor/Formatting/FormattingToolbar.h"
+#include "Views/Editor/Formatting/FormattingToolbarCommands.h"
+#include "Views/Editor/Formatting/ToolbarMenuLabelButton.h"
+#include "Views/Editor/Formatting/ToolbarSymbolButton.h"
 
 #include <QFontDatabase>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 
 #include "support/TestEnvironment.h"
 
-#include "Views/Editor/EditorColorPanelController.h"
+#include "Views/Editor/Formatting/EditorColorPanelController.h"
 #include "Views/Editor/Objects/ShapePickerPanelController.h"
 #include "Views/Window/Inspector/Formatting/InspectorChartCard.h"
 #include "Views/Window/Inspector/Formatting/InspectorControls.h"

@@ -6,7 +6,7 @@
 #include "Platform/UserDefaults.h"
 #include "Models/ShapeEngine/EditorShapeSelectionSnapshot.h"
 #include "Utilities/Painting/TagColorPalette.h"
-#include "Views/Editor/EditorFormatNotifications.h"
+#include "Views/Editor/Formatting/EditorFormatNotifications.h"
 #include "Views/Window/Inspector/InspectorDocumentTab.h"
 #include "Views/Window/Inspector/InspectorTagsSection.h"
 

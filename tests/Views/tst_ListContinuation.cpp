@@ -3,8 +3,8 @@
 
 #include "Models/Editor/CustomBulletLibrary.h"
 #include "Utilities/Formatting/ParagraphStyleValues.h"
-#include "Views/Editor/ListContinuationHelper.h"
-#include "Views/Editor/QuillsteadTextView.h"
+#include "Views/Editor/TextView/ListContinuationHelper.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
 
 #include <QTextBlock>
 #include <QUndoStack>

@@ -13,7 +13,7 @@
 #include "State/Teleprompter/TeleprompterController.h"
 #include "Utilities/Painting/ChromeIconTint.h"
 #include "Views/ContentView.h"
-#include "Views/Editor/EditorFormatNotifications.h"
+#include "Views/Editor/Formatting/EditorFormatNotifications.h"
 #include "Views/Projects/WindowCommandDeduplicator.h"
 #include "Views/Window/MainToolbar/MainToolbarCustomizationView.h"
 #include "Views/Window/MainToolbar/MenuToolbarButton.h"

@@ -14,12 +14,12 @@
 #include "Utilities/Charts/QXChartRenderer.h"
 #include "Utilities/Formatting/TextFormatProperties.h"
 #include "Utilities/Text/TextObjectIndex.h"
-#include "Views/Editor/EditorFormatNotifications.h"
-#include "Views/Editor/EditorTextBridge.h"
+#include "Views/Editor/Formatting/EditorFormatNotifications.h"
+#include "Views/Editor/TextView/EditorTextBridge.h"
 #include "Views/Editor/Objects/ChartMouseTracker.h"
 #include "Views/Editor/Objects/EditorChartCommands.h"
 #include "Views/Editor/Objects/QXChartEditorPanel.h"
-#include "Views/Editor/RichTextViewRepresentable.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
 
 #include <QElapsedTimer>
 #include <QFile>

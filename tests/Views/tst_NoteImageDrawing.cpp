@@ -5,7 +5,7 @@
 #include "Utilities/Formatting/TextFormatProperties.h"
 #include "Utilities/Text/TextObjectGeometry.h"
 #include "Utilities/Text/TextObjectIndex.h"
-#include "Views/Editor/EditorFormattingCommands.h"
+#include "Views/Editor/Formatting/EditorFormattingCommands.h"
 #include "Views/Editor/Objects/EditorImageCommands.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -9,7 +9,7 @@
 #include "State/Workspace/AppState.h"
 #include "State/Workspace/NoteVersionHistoryStore.h"
 #include "Views/Binder/TemplatesSheet.h"
-#include "Views/Editor/EditorContentUnavailableView.h"
+#include "Views/Editor/Pane/EditorContentUnavailableView.h"
 #include "Views/MainWindowCommandDispatcher.h"
 #include "Views/NoteOutputActions.h"
 

@@ -6,13 +6,13 @@
 #include "Models/ShapeEngine/ShapeStore.h"
 #include "Platform/NotificationCenter.h"
 #include "State/Workspace/AppState.h"
-#include "Views/Editor/EditorDraftController.h"
-#include "Views/Editor/EditorFormatNotifications.h"
-#include "Views/Editor/EditorPaneView.h"
+#include "Views/Editor/Pane/EditorDraftController.h"
+#include "Views/Editor/Formatting/EditorFormatNotifications.h"
+#include "Views/Editor/Pane/EditorPaneView.h"
 #include "Views/Editor/Objects/NoteShapesLayer.h"
 #include "Views/Editor/Objects/ShapeInlineTextField.h"
-#include "Views/Editor/QuillsteadTextView.h"
-#include "Views/Editor/RichTextViewRepresentable.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
 
 #include <QScrollBar>
 #include <QSignalSpy>

@@ -11,8 +11,8 @@
 #include "Views/Binder/ProjectOutlineView.h"
 
 #include <algorithm>
-#include "Views/Editor/EditorPaneView.h"
-#include "Views/Editor/RichTextViewRepresentable.h"
+#include "Views/Editor/Pane/EditorPaneView.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
 
 #include "Platform/NotificationCenter.h"
 #include "State/Workspace/AppCommandEvents.h"

@@ -5,7 +5,7 @@
 #include "State/Rings/BulletRingController.h"
 #include "State/Rings/ColorRingController.h"
 #include "Models/Editor/CustomBulletLibrary.h"
-#include "Views/Editor/EditorFormatNotifications.h"
+#include "Views/Editor/Formatting/EditorFormatNotifications.h"
 #include "Views/Editor/Rings/BulletRingOverlay.h"
 #include "Views/Editor/Rings/ColorRingOverlay.h"
 

@@ -15,8 +15,8 @@
 #include "Views/Editor/Pdf/PdfPageView.h"
 #include "Views/Editor/Pdf/PdfTextSelection.h"
 #include "Views/Editor/Pdf/QuillPDFEditorView.h"
-#include "Views/Editor/EditorColorPanelController.h"
-#include "Views/Editor/EditorToolbarColorSwatch.h"
+#include "Views/Editor/Formatting/EditorColorPanelController.h"
+#include "Views/Editor/Formatting/EditorToolbarColorSwatch.h"
 #include "Platform/Widgets/ResponderChain.h"
 
 #include <poppler-qt6.h>

@@ -8,7 +8,7 @@
 #include "Platform/UserDefaults.h"
 #include "Utilities/Text/EditorSelectionSnapshot.h"
 #include "Utilities/Formatting/TextFormatProperties.h"
-#include "Views/Editor/QuillsteadTextView.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>

@@ -17,12 +17,12 @@
 #include "Utilities/Formatting/TextFormatProperties.h"
 #include "Utilities/Text/TextObjectIndex.h"
 #include "Utilities/Formatting/TextRuns.h"
-#include "Views/Editor/DeferredRichContent.h"
-#include "Views/Editor/EditorFormatNotifications.h"
-#include "Views/Editor/EditorTextBridge.h"
-#include "Views/Editor/QuillsteadTextView.h"
-#include "Views/Editor/RichTextViewCoordinator.h"
-#include "Views/Editor/RichTextViewRepresentable.h"
+#include "Views/Editor/Pane/DeferredRichContent.h"
+#include "Views/Editor/Formatting/EditorFormatNotifications.h"
+#include "Views/Editor/TextView/EditorTextBridge.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
+#include "Views/Editor/TextView/RichTextViewCoordinator.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>

@@ -8,13 +8,13 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppCommandEvents.h"
-#include "Views/Editor/EditorFormatNotifications.h"
-#include "Views/Editor/EditorTextBridge.h"
+#include "Views/Editor/Formatting/EditorFormatNotifications.h"
+#include "Views/Editor/TextView/EditorTextBridge.h"
 #include "Views/Editor/Objects/NoteShapesLayer.h"
 #include "Views/Editor/Objects/ShapePickerPanelController.h"
 #include "Views/Editor/Objects/ShapePickerPanelView.h"
-#include "Views/Editor/QuillsteadTextView.h"
-#include "Views/Editor/RichTextViewRepresentable.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -7,8 +7,8 @@
 #include "State/Workspace/AppState.h"
 #include "Views/Editor/Objects/NoteShapesLayer.h"
 #include "Views/Editor/Objects/ShapeInlineTextField.h"
-#include "Views/Editor/QuillsteadTextView.h"
-#include "Views/Editor/RichTextViewRepresentable.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
 #include "Views/Editor/Tables/TableEditing.h"
 
 #include <QTextTable>

@@ -3,9 +3,9 @@
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Models/Tables/TableEngine.h"
 #include "Models/Tables/TableGrid.h"
-#include "Views/Editor/DeferredRichContent.h"
-#include "Views/Editor/QuillsteadTextView.h"
-#include "Views/Editor/RichTextViewRepresentable.h"
+#include "Views/Editor/Pane/DeferredRichContent.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
 #include "Views/Editor/Tables/TableEditing.h"
 
 #include <QBuffer>

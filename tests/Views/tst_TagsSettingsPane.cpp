@@ -3,7 +3,7 @@
 
 #include "Platform/Widgets/DialogUserInteraction.h"
 #include "State/Workspace/AppState.h"
-#include "Views/Editor/EditorColorPanelController.h"
+#include "Views/Editor/Formatting/EditorColorPanelController.h"
 #include "Views/Settings/SettingsColorWell.h"
 #include "Views/Settings/SettingsPaneRegistry.h"
 #include "Views/Settings/SettingsView.h"

@@ -11,13 +11,13 @@
 #include "Views/ContentView.h"
 #include "State/Workspace/AppState.h"
 #include "State/Teleprompter/TeleprompterController.h"
-#include "Views/Editor/EditorNoteSurface.h"
-#include "Views/Editor/EditorPaneView.h"
-#include "Views/Editor/EditorStatusBar.h"
-#include "Views/Editor/EditorTitleLine.h"
-#include "Views/Editor/RichTextViewRepresentable.h"
-#include "Views/Editor/TeleprompterScrollingTextView.h"
-#include "Views/Editor/TeleprompterView.h"
+#include "Views/Editor/Pane/EditorNoteSurface.h"
+#include "Views/Editor/Pane/EditorPaneView.h"
+#include "Views/Editor/Pane/EditorStatusBar.h"
+#include "Views/Editor/Pane/EditorTitleLine.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
+#include "Views/Teleprompter/TeleprompterScrollingTextView.h"
+#include "Views/Teleprompter/TeleprompterView.h"
 
 #include <QFile>
 #include <QLabel>

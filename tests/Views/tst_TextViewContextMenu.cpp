@@ -9,12 +9,12 @@
 #include "Models/Tables/TableEngine.h"
 #include "Platform/NotificationCenter.h"
 #include "State/Workspace/AppCommandEvents.h"
-#include "Views/Editor/EditorColorPanelController.h"
+#include "Views/Editor/Formatting/EditorColorPanelController.h"
 #include "Views/Editor/Objects/EditorChartCommands.h"
 #include "Views/Editor/Objects/NoteShapesLayer.h"
 #include "Views/Editor/Objects/ShapeAndTableActions.h"
-#include "Views/Editor/QuillsteadTextView.h"
-#include "Views/Editor/RichTextViewRepresentable.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
 #include "Views/Editor/Tables/TableEditing.h"
 
 #include <QMenu>

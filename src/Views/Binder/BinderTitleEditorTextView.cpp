@@ -2,10 +2,10 @@
 
 #include "BinderTitleEditorFormattingMode.h"
 
-#include "Views/Editor/EditorSelectionSnapshotPost.h"
-#include "Views/Editor/EditorTextBridge.h"
-#include "Views/Editor/QuillsteadTextView.h"
-#include "Views/Editor/TitleEditorFormattingRoute.h"
+#include "Views/Editor/TextView/EditorSelectionSnapshotPost.h"
+#include "Views/Editor/TextView/EditorTextBridge.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
+#include "Views/Editor/Pane/TitleEditorFormattingRoute.h"
 
 #include <QKeyEvent>
 #include <QMimeData>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Utilities/Formatting/FontConversion.h"
-#include "Views/Editor/RichTitleEditing.h"
+#include "Views/Editor/Pane/RichTitleEditing.h"
 
 #include <QColor>
 #include <QTextEdit>

@@ -3,7 +3,7 @@
 #include "Platform/Widgets/PlainText.h"
 
 #include "Models/Templates/NoteTemplateStore.h"
-#include "Views/Editor/EditorContentUnavailableView.h"
+#include "Views/Editor/Pane/EditorContentUnavailableView.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "SettingsColorWell.h"
 
-#include "Views/Editor/EditorColorPanelController.h"
+#include "Views/Editor/Formatting/EditorColorPanelController.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -3,10 +3,10 @@
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
 // Complete before the pane's header, whose getters hand it out.
-#include "Views/Editor/RichTextViewRepresentable.h"
-#include "Views/Editor/EditorPaneView.h"
-#include "Views/Editor/FormattingToolbar.h"
-#include "Views/Editor/FormattingToolbarCommands.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
+#include "Views/Editor/Pane/EditorPaneView.h"
+#include "Views/Editor/Formatting/FormattingToolbar.h"
+#include "Views/Editor/Formatting/FormattingToolbarCommands.h"
 
 #include <QResizeEvent>
 

@@ -2,8 +2,8 @@
 
 #include "QXChartEditorPanel.h"
 
-#include "Views/Editor/EditorSelectionSnapshotPost.h"
-#include "Views/Editor/QuillsteadTextView.h"
+#include "Views/Editor/TextView/EditorSelectionSnapshotPost.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
 
 #include "Models/Records/QXChartAttachment.h"
 #include "Utilities/Charts/ChartObjectHandler.h"

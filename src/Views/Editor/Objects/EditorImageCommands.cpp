@@ -1,6 +1,6 @@
 #include "EditorImageCommands.h"
 
-#include "Views/Editor/QuillsteadTextView.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
 
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Models/Records/SelectedAttachmentInfo.h"

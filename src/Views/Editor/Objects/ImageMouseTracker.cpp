@@ -3,8 +3,8 @@
 #include "EditorImageCommands.h"
 #include "TextViewObjectLayout.h"
 
-#include "Views/Editor/EditorSelectionSnapshotPost.h"
-#include "Views/Editor/QuillsteadTextView.h"
+#include "Views/Editor/TextView/EditorSelectionSnapshotPost.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
 
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Utilities/Images/ImageObjectHandler.h"

@@ -10,8 +10,8 @@
 #include "Platform/NotificationCenter.h"
 #include "State/Workspace/AppState.h"
 #include "Utilities/Painting/ColorContrast.h"
-#include "Views/Editor/EditorFormatNotifications.h"
-#include "Views/Editor/QuillsteadTextView.h"
+#include "Views/Editor/Formatting/EditorFormatNotifications.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
 
 #include <QGuiApplication>
 #include <QPainter>

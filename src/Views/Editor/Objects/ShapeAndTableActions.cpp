@@ -3,8 +3,8 @@
 #include "NoteShapesLayer.h"
 
 #include "Models/Tables/TableEngine.h"
-#include "Views/Editor/EditorColorPanelController.h"
-#include "Views/Editor/QuillsteadTextView.h"
+#include "Views/Editor/Formatting/EditorColorPanelController.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/Tables/TableEditing.h"
 
 #include <QAction>

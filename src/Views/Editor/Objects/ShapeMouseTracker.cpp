@@ -3,7 +3,7 @@
 #include "NoteShapesLayer.h"
 
 #include "Models/ShapeEngine/ShapeResizing.h"
-#include "Views/Editor/QuillsteadTextView.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
 
 #include <QCursor>
 #include <QGuiApplication>

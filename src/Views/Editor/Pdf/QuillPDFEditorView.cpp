@@ -4,8 +4,8 @@
 #include "PdfPageView.h"
 #include "PdfTextSelection.h"
 
-#include "Views/Editor/EditorColorPanelController.h"
-#include "Views/Editor/EditorToolbarColorSwatch.h"
+#include "Views/Editor/Formatting/EditorColorPanelController.h"
+#include "Views/Editor/Formatting/EditorToolbarColorSwatch.h"
 
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"

@@ -4,7 +4,7 @@
 #include "ColorRingOverlay.h"
 #include "RingFormatPosts.h"
 
-#include "Views/Editor/EditorTextBridge.h"
+#include "Views/Editor/TextView/EditorTextBridge.h"
 
 #include "Platform/NotificationCenter.h"
 #include "State/Workspace/AppCommandEvents.h"

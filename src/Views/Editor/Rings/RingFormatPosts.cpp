@@ -1,6 +1,6 @@
 #include "RingFormatPosts.h"
 
-#include "Views/Editor/EditorFormatNotifications.h"
+#include "Views/Editor/Formatting/EditorFormatNotifications.h"
 
 #include "Platform/NotificationCenter.h"
 #include "Models/Editor/CustomBullet.h"

@@ -1,7 +1,7 @@
 #include "TableEditing.h"
 
 #include "Models/Tables/TableGrid.h"
-#include "Views/Editor/QuillsteadTextView.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
 
 #include <QTextCursor>
 #include <QTextTable>

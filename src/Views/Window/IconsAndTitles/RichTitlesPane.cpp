@@ -6,8 +6,8 @@
 #include "Views/Binder/BinderTitleEditorFormattingMode.h"
 #include "Views/Binder/BinderTitleEditorTextView.h"
 #include "Views/Binder/BinderTitleRichTextEditor.h"
-#include "Views/Editor/EditorColorPanelController.h"
-#include "Views/Editor/EditorFontPanelController.h"
+#include "Views/Editor/Formatting/EditorColorPanelController.h"
+#include "Views/Editor/Formatting/EditorFontPanelController.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -17,7 +17,7 @@
 #include "Utilities/RichText/BinderRTF.h"
 #include "Utilities/Painting/ColorExtensions.h"
 #include "Utilities/Text/EditorSelectionSnapshot.h"
-#include "Views/Editor/EditorFormatNotifications.h"
+#include "Views/Editor/Formatting/EditorFormatNotifications.h"
 
 #include <QLabel>
 #include <QScrollArea>

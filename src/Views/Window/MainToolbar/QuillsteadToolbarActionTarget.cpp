@@ -4,7 +4,7 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/UserInteraction.h"
 #include "State/Workspace/AppCommandEvents.h"
-#include "Views/Editor/EditorFormatNotifications.h"
+#include "Views/Editor/Formatting/EditorFormatNotifications.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 #include "Utilities/Painting/ChromeIconTint.h"
 #include "Utilities/Painting/QuillPaneChrome.h"
 #include "Utilities/Painting/SoftShadow.h"
-#include "Views/Editor/ToolbarSymbolButton.h"
+#include "Views/Editor/Formatting/ToolbarSymbolButton.h"
 
 #include <QPainter>
 #include <QWidget>

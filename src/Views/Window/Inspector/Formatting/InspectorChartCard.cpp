@@ -4,7 +4,7 @@
 #include "InspectorControls.h"
 
 #include "Platform/SemanticFont.h"
-#include "Views/Editor/EditorFormatNotifications.h"
+#include "Views/Editor/Formatting/EditorFormatNotifications.h"
 #include "Views/Window/Inspector/InspectorCards.h"
 
 #include <QEvent>

@@ -2,7 +2,7 @@
 
 #include "Platform/NotificationCenter.h"
 #include "State/Workspace/AppState.h"
-#include "Views/Editor/EditorFormatNotifications.h"
+#include "Views/Editor/Formatting/EditorFormatNotifications.h"
 
 namespace InspectorCommandPosts {
 

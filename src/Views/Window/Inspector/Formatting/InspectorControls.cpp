@@ -1,6 +1,6 @@
 #include "InspectorControls.h"
 
-#include "Views/Editor/EditorColorPanelController.h"
+#include "Views/Editor/Formatting/EditorColorPanelController.h"
 #include "Views/Window/Inspector/InspectorCards.h"
 
 #include "Platform/LabelText.h"

@@ -7,7 +7,7 @@
 #include "Platform/SemanticFont.h"
 #include "Platform/UserInteraction.h"
 #include "Utilities/Images/AttachmentManager.h"
-#include "Views/Editor/EditorFormatNotifications.h"
+#include "Views/Editor/Formatting/EditorFormatNotifications.h"
 #include "Views/Window/Inspector/InspectorCards.h"
 
 #include <QComboBox>

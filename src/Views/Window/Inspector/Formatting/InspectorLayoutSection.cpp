@@ -5,7 +5,7 @@
 #include "InspectorImageCards.h"
 
 #include "Platform/SemanticFont.h"
-#include "Views/Editor/EditorFormatNotifications.h"
+#include "Views/Editor/Formatting/EditorFormatNotifications.h"
 #include "Views/Window/Inspector/InspectorCards.h"
 #include "Views/Window/Inspector/InspectorViewState.h"
 

@@ -5,8 +5,8 @@
 
 #include "Platform/LabelText.h"
 #include "Models/Editor/CustomBulletLibrary.h"
-#include "Views/Editor/EditorFormatNotifications.h"
-#include "Views/Editor/FormattingToolbarCommands.h"
+#include "Views/Editor/Formatting/EditorFormatNotifications.h"
+#include "Views/Editor/Formatting/FormattingToolbarCommands.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

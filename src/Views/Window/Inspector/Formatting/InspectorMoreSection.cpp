@@ -3,7 +3,7 @@
 #include "InspectorCommandPosts.h"
 #include "InspectorControls.h"
 
-#include "Views/Editor/EditorFormatNotifications.h"
+#include "Views/Editor/Formatting/EditorFormatNotifications.h"
 #include "Views/Window/Inspector/InspectorCards.h"
 #include "Views/Window/Inspector/InspectorViewState.h"
 

@@ -8,7 +8,7 @@
 #include "Platform/LabelText.h"
 #include "Utilities/Formatting/EditorFontCatalog.h"
 #include "Utilities/Formatting/EditorHighlightStrength.h"
-#include "Views/Editor/EditorFormatNotifications.h"
+#include "Views/Editor/Formatting/EditorFormatNotifications.h"
 #include "Views/Window/Inspector/InspectorCards.h"
 #include "Views/Window/Inspector/InspectorViewState.h"
 

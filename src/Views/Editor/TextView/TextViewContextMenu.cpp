@@ -1,9 +1,9 @@
 #include "TextViewContextMenu.h"
 
-#include "Objects/EditorChartCommands.h"
-#include "Objects/NoteShapesLayer.h"
-#include "Objects/ShapeActions.h"
-#include "Objects/ShapeAndTableActions.h"
+#include "Views/Editor/Objects/EditorChartCommands.h"
+#include "Views/Editor/Objects/NoteShapesLayer.h"
+#include "Views/Editor/Objects/ShapeActions.h"
+#include "Views/Editor/Objects/ShapeAndTableActions.h"
 #include "QuillsteadTextView.h"
 
 #include "Models/Tables/TableEngine.h"

@@ -1,9 +1,9 @@
 #include "EditorColorPanelController.h"
 
 #include "EditorFormatNotifications.h"
-#include "EditorTextBridge.h"
-#include "QuillsteadTextView.h"
-#include "RichTitleEditing.h"
+#include "Views/Editor/TextView/EditorTextBridge.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
+#include "Views/Editor/Pane/RichTitleEditing.h"
 
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"

@@ -1,6 +1,6 @@
 #include "EditorFormattingCommands.h"
 
-#include "QuillsteadTextView.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
 
 #include "Utilities/Formatting/EditorFont.h"
 #include "Utilities/Formatting/TextRuns.h"

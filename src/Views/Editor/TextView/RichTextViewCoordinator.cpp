@@ -1,14 +1,14 @@
 #include "RichTextViewCoordinator.h"
 
 #include "AutoTagEngine.h"
-#include "DeferredRichContent.h"
+#include "Views/Editor/Pane/DeferredRichContent.h"
 #include "EditorCommandRouter.h"
 #include "EditorSelectionSnapshotPost.h"
 #include "EditorTextBridge.h"
 #include "QuillsteadTextView.h"
 #include "RichTextViewConfiguration.h"
 #include "TextEditUndoRecorder.h"
-#include "Objects/NoteShapesLayer.h"
+#include "Views/Editor/Objects/NoteShapesLayer.h"
 
 #include "Platform/Logging.h"
 #include "Platform/MainThread.h"

@@ -1,6 +1,6 @@
 #include "LinkSelectionToNote.h"
 
-#include "EditorPaneSettings.h"
+#include "Views/Editor/Pane/EditorPaneSettings.h"
 #include "EditorTextBridge.h"
 
 #include "Models/Records/FolderRecord.h"

@@ -1,7 +1,7 @@
 #include "EditorFontPanelController.h"
 
-#include "QuillsteadTextView.h"
-#include "RichTitleEditing.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
+#include "Views/Editor/Pane/RichTitleEditing.h"
 
 #include "Platform/MainThread.h"
 #include "Platform/Widgets/WindowOrdering.h"

@@ -1,7 +1,7 @@
 #include "EditorRuler.h"
 
-#include "EditorFormatNotifications.h"
-#include "QuillsteadTextView.h"
+#include "Views/Editor/Formatting/EditorFormatNotifications.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
 
 #include "Platform/NotificationCenter.h"
 #include "Utilities/Formatting/ParagraphStyleValues.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RichTextViewInputs.h"
+#include "Views/Editor/TextView/RichTextViewInputs.h"
 
 #include <QPointer>
 #include <QUuid>

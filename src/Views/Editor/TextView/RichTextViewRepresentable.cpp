@@ -1,7 +1,7 @@
 #include "RichTextViewRepresentable.h"
 
 #include "EditorLinkClickHandler.h"
-#include "EditorRuler.h"
+#include "Views/Editor/Pane/EditorRuler.h"
 #include "EditorTextBridge.h"
 #include "QuillsteadTextView.h"
 #include "RichTextViewCoordinator.h"

@@ -1,7 +1,7 @@
 #include "TitleEditorFormattingRoute.h"
 
-#include "EditorFormatNotifications.h"
-#include "QuillsteadTextView.h"
+#include "Views/Editor/Formatting/EditorFormatNotifications.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "RichTitleEditing.h"
 
 #include "Platform/Widgets/WindowOrdering.h"

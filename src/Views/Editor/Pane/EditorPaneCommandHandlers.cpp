@@ -2,9 +2,9 @@
 
 #include "EditorPaneSettings.h"
 #include "EditorPaneView.h"
-#include "RichTextViewRepresentable.h"
-#include "LinkSelectionToNote.h"
-#include "Rings/EditorRings.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
+#include "Views/Editor/TextView/LinkSelectionToNote.h"
+#include "Views/Editor/Rings/EditorRings.h"
 
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"

@@ -1,7 +1,7 @@
 #include "EditorNoteSurface.h"
 
 #include "BottomRoundedEditorSurfaceShape.h"
-#include "EditorFindStrip.h"
+#include "Views/Editor/TextView/EditorFindStrip.h"
 #include "EditorPageHost.h"
 #include "EditorPaneCanvas.h"
 #include "EditorStatusBar.h"

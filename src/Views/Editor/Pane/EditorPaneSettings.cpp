@@ -1,7 +1,7 @@
 #include "EditorPaneSettings.h"
 
 #include "Platform/UserDefaults.h"
-#include "Views/Editor/RichTextViewInputs.h"
+#include "Views/Editor/TextView/RichTextViewInputs.h"
 
 #include <QHash>
 
