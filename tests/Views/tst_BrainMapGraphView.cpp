@@ -11,6 +11,8 @@
 #include "Views/BrainMap/BrainMapGraphView.h"
 #include "Views/BrainMap/BrainMapNodeChip.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QMouseEvent>
@@ -462,6 +464,57 @@ private slots:
         menu->actions()[1]->trigger();
         QVERIFY(!map.vm.highlightedTag());
         QVERIFY(!map.vm.nodes()[0].isHighlighted);
+    }
+
+    // Screen readers reach the painted chips: a button per node, found where
+    // the chip is drawn, whose actions are the pointer's.
+    void nodesAreAccessibleButtonsThatSelectOpenAndOfferTheirMenu()
+    {
+        Map map({note(0, {"a"}, "Alpha"), note(1, {"b"}, "Beta")}, {QPointF(-100, 0), QPointF(100, 0)});
+        QAccessibleInterface *canvas = QAccessible::queryAccessibleInterface(map.view.get());
+        QVERIFY(canvas);
+        QCOMPARE(canvas->childCount(), 2);
+        QAccessibleInterface *alpha = canvas->child(0);
+        QVERIFY(alpha && alpha->isValid());
+        QCOMPARE(alpha->role(), QAccessible::Button);
+        QCOMPARE(alpha->text(QAccessible::Name), QStringLiteral("Alpha"));
+        QCOMPARE(alpha->text(QAccessible::Description), QStringLiteral("Tag a"));
+        QCOMPARE(alpha->parent(), canvas);
+        QCOMPARE(canvas->indexOfChild(alpha), 0);
+        QCOMPARE(canvas->child(0), alpha);
+        const QPoint drawnAt = map.view->mapToGlobal(QPoint(100, 150));
+        QVERIFY(alpha->rect().contains(drawnAt));
+        QCOMPARE(canvas->childAt(drawnAt.x(), drawnAt.y()), alpha);
+
+        QAccessibleActionInterface *actions = alpha->actionInterface();
+        QVERIFY(actions);
+        actions->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(map.vm.selectedNodeID(), std::optional<QString>(map.id(0)));
+        QVERIFY(alpha->state().selected);
+        actions->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(!map.vm.selectedNodeID());
+
+        QList<QVariantMap> posts;
+        QObject receiver;
+        NotificationCenter::defaultCenter().addObserver(BrainMapEvents::openNote, &receiver,
+                                                        [&posts](const Notification &n) { posts << n.userInfo; });
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts.first().value(AppCommandEvents::UserInfoKey::noteID).toUuid(), map.vm.nodes()[0].noteID);
+
+        actions->doAction(QAccessibleActionInterface::showMenuAction());
+        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QCOMPARE(texts(menu).last(), QStringLiteral("Open Note"));
+        menu->close();
+
+        // A node that leaves the map leaves the tree.
+        const QAccessible::Id alphaID = QAccessible::uniqueId(alpha);
+        map.vm.rebuild({note(1, {"b"}, "Beta")}, colorOf);
+        QCOMPARE(canvas->childCount(), 1);
+        QCOMPARE(canvas->child(0)->text(QAccessible::Name), QStringLiteral("Beta"));
+        QAccessibleInterface *gone = QAccessible::accessibleInterface(alphaID);
+        QVERIFY(!gone || !gone->isValid());
     }
 
     void hoverShowsTheLabelAndWidensTheHitArea()

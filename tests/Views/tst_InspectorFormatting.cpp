@@ -9,6 +9,7 @@
 #include "Utilities/Formatting/EditorHighlightStrength.h"
 #include "Utilities/Formatting/ParagraphStyleValues.h"
 #include "Views/Editor/Formatting/EditorColorPanelController.h"
+#include "Views/Editor/TextView/ListContinuationHelper.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 #include "Views/Window/Inspector/Formatting/InspectorControls.h"
@@ -830,6 +831,21 @@ void InspectorFormattingTest_::endToEndWithTheEditor()
     named<QAbstractButton>(f.view().textPage(), u"Clear Paragraph Background"_qs)->click();
     QCOMPARE(f.view().state().snapshot.paragraphBackgroundColor, std::nullopt);
     EditorColorPanelController::shared().panel()->hide();
+
+    // A bullet chosen in the Lists card for a new, empty last line starts the list there.
+    cursor.movePosition(QTextCursor::End);
+    text->setTextCursor(cursor);
+    QTest::keyClick(text, Qt::Key_Return);
+    chooseSubTab(f, InspectorTextTab::style);
+    InspectorListStyleMenu *bullets = style(f)->listMenu(0);
+    named<QAbstractButton>(bullets, u"Bullet List Styles"_qs)->click();
+    QTRY_VERIFY(bullets->menu()->isVisible());
+    menuAction(bullets->menu(), u"Bullet"_qs)->trigger();
+    bullets->menu()->close();
+    QCOMPARE(text->document()->lastBlock().text(), u"\u2022 "_qs);
+    const QTextBlockFormat listed = ListContinuationHelper::listParagraphStyle(EditorListStyle::disc, 0);
+    QVERIFY(listed.leftMargin() > 0);
+    QCOMPARE(text->document()->lastBlock().blockFormat().leftMargin(), listed.leftMargin());
 }
 
 void InspectorFormattingTest_::rendersTextTabs()

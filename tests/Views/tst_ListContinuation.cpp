@@ -175,7 +175,10 @@ private slots:
         QTest::newRow("mixed lines convert at their levels") << "«" + bullet + " a\nplain\n\t" + bullet + " b»"
                                                              << "Numbers" << "|1. a\n2. plain\n\t1. b";
         QTest::newRow("caret lands after the marker") << "a|bc" << "Bullet" << bullet + " |abc";
-        QTest::newRow("caret on empty last line changes nothing") << "a\n|" << "Bullet" << "a\n|";
+        // The empty last line has nothing to toggle: a list starts on it.
+        QTest::newRow("caret on empty last line starts a list") << "a\n|" << "Bullet" << "a\n" + bullet + " |";
+        QTest::newRow("numbers start at 1 on an empty last line") << "1. a\n\n|" << "Numbers" << "1. a\n\n1. |";
+        QTest::newRow("an empty note starts a list") << "|" << "Dash" << "\u2013 |";
         QTest::newRow("selection ending at a line start") << "«a\n»b" << "Dash" << "|\u2013 a\nb";
     }
     void toggles()
@@ -232,6 +235,21 @@ private slots:
         m_view->selectAll();
         ListContinuationHelper::toggleList(m_view.get(), EditorListStyle::disc);
         QCOMPARE(MarkedText::get(m_view.get()), QStringLiteral("|a\nb\n"));
+    }
+
+    void customBulletStartsOnTheEmptyLastLineAsOneStep()
+    {
+        const QString arrow = QStringLiteral("\u27A4");
+        MarkedText::set(m_view.get(), QStringLiteral("a\n|"));
+        m_view->undoStack()->clear();
+        ListContinuationHelper::toggleCustomBullet(m_view.get(), arrow, QColor(Qt::red));
+        QCOMPARE(MarkedText::get(m_view.get()), "a\n" + arrow + " |");
+        QTextCursor probe(m_view->document());
+        probe.setPosition(3);
+        QCOMPARE(probe.charFormat().foreground().color(), QColor(Qt::red));
+        QCOMPARE(m_view->undoStack()->undoText(), QStringLiteral("Custom Bullet"));
+        m_view->undo();
+        QCOMPARE(MarkedText::get(m_view.get()), QStringLiteral("a\n|"));
     }
 
     void bulletThatLeftTheLibraryIsRemovedNotDoubled()

@@ -23,10 +23,9 @@ with Journey('first-launch') as j:
                    lambda: j.query("SELECT count(*) FROM QuillNote")[0][0] >= 1)
 
     with j.step('the starter project is legible'):
-        with j.expected_to_fail('binder rows are pale on a pale surface (first-screen legibility, being mended)'):
-            row = j.find('list item', 'Start Here', within=j.find('list', 'Binder'))
-            ratio = j.text_contrast(row)
-            j.check(ratio >= 4.5, f'the binder row "Start Here" has a contrast of {ratio:.2f}:1')
+        row = j.find('list item', 'Start Here', within=j.find('list', 'Binder'))
+        ratio = j.text_contrast(row)
+        j.check(ratio >= 4.5, f'the binder row "Start Here" has a contrast of {ratio:.2f}:1')
 
     with j.step('New Note takes the keyboard'):
         j.close_stray_windows()
@@ -36,11 +35,7 @@ with Journey('first-launch') as j:
         wait_until('the new note in the store',
                    lambda: j.query("SELECT count(*) FROM QuillNote")[0][0] == before + 1)
         editor = j.find('text', 'Note Text')
-        with j.expected_to_fail('after New Note the keyboard stays in the binder (being mended)'):
-            j.check(j.is_focused(editor), 'the new note\'s text does not have the keyboard')
-        if not j.is_focused(editor):
-            j.click(editor)
-            j.focus(editor)
+        wait_until("the new note's text to take the keyboard", lambda: j.is_focused(editor), timeout=10)
 
     with j.step('typed text is saved after the autosave delay'):
         j.type(TEXT)

@@ -1,4 +1,4 @@
-"""Writing: formatting by toolbar and shortcut, undo and redo, find and replace,
+"""Writing: formatting, colour and a list by toolbar, card and shortcut; undo and redo, find and replace,
 switching editor modes between notes, and a hard kill after the autosave."""
 import re
 
@@ -30,7 +30,30 @@ with Journey('writing') as j:
                    lambda: all(run.search(body(j, note)[1]) for run in runs), timeout=30)
         j.check(not re.search(r'\\b(?![a-z0-9])[^{}]{0,120}?plain', body(j, note)[1]), 'the text before the bold run is bold')
 
-    with j.step('a bulleted list from the toolbar'):
+    with j.step('a colour from the formatting toolbar'):
+        j.type(' crimson')
+        j.key('ctrl+shift+Left')
+        j.press('push button', 'Text color', within=j.find(None, 'Formatting'))
+        panel = j.find('dialog', 'Colors')
+        field = j.find('text', 'HTML:', within=panel)
+        j.focus(field)
+        j.key('ctrl+a')
+        j.type('#c81e1e')
+        # The colour table holds the colour, and the run that uses it holds the word.
+        coloured = re.compile(r'\\red200\\green30\\blue30;')
+        wait_until('the colour in the stored RTF', lambda: coloured.search(body(j, note)[1]), timeout=15)
+        rtf = body(j, note)[1]
+        table = re.search(r'\{\\colortbl([^}]*)\}', rtf)
+        j.check(table, 'the stored RTF has no colour table')
+        index = [entry.strip() for entry in table.group(1).split(';')].index('\\red200\\green30\\blue30')
+        j.check(re.search(r'\\cf%d(?![0-9])[^{}]{0,120}?crimson' % index, rtf),
+                f'"crimson" is not drawn in colour {index} of the stored RTF')
+        j.key('Escape')
+        j.gone('dialog', 'Colors')
+        j.click(j.find('text', 'Note Text'))
+        j.key('ctrl+End')
+
+    with j.step("a bulleted list from the inspector's Lists card on a new line"):
         j.key('Return')
         with j.expected_to_fail("the formatting toolbar is wider than its pane at the default size (being mended)"):
             j.check(j.inside(j.find('push button', 'Bullet list'), j.find(None, 'Editor')),
@@ -39,8 +62,7 @@ with Journey('writing') as j:
         popup = j.find('popup menu', None)
         j.choose(next(item.name for item in j.find_all('menu item', None, within=popup) if item.name))
         j.type('first point')
-        with j.expected_to_fail('a style picked in the inspector\'s Lists card is not applied (not yet mended)'):
-            wait_until('a list in the stored RTF', lambda: 'listtext' in body(j, note)[1], timeout=10)
+        wait_until('a list in the stored RTF', lambda: re.search(r'listtext[^}]*}[^}]*first point', body(j, note)[1]))
 
     with j.step('Edit > Undo takes the last typing back, Redo restores it'):
         editor = j.find('text', 'Note Text')

@@ -23,16 +23,14 @@ with Journey('objects') as j:
         field = j.find('text', 'Chart title', within=j.find(None, 'Inspector'))
         j.click(field)
         j.type('Rev')
-        with j.expected_to_fail('typing a chart title in the inspector replaces the chart (being mended)'):
-            wait_until('the title in its field', lambda: j.text_of(field) == 'Rev', timeout=10)
-            j.check(OBJECT in j.text_of(editor) and 'ev' not in j.text_of(editor),
-                    f'the note now reads {j.text_of(editor)!r}')
+        wait_until('the title in its field', lambda: j.text_of(field) == 'Rev', timeout=10)
+        j.check(OBJECT in j.text_of(editor) and 'ev' not in j.text_of(editor),
+                f'the note now reads {j.text_of(editor)!r}')
 
     with j.step('the chart is there after a relaunch'):
         payload = lambda: bytes(j.query('SELECT richContentPayload FROM QuillNote WHERE id = ?', (note,))[0][0] or b'')
-        with j.expected_to_fail('typing a chart title in the inspector replaces the chart (being mended)'):
-            wait_until('the chart in the stored note', lambda: b'Rev' in payload(), timeout=15)
-            j.relaunch()
-            j.open_project('My Quillstead Project')
-            j.click(j.find('list item', 'intro', within=j.find('list', 'Binder')))
-            wait_until('the chart back in the note', lambda: OBJECT in j.text_of(j.find('text', 'Note Text')))
+        wait_until('the chart in the stored note', lambda: b'Rev' in payload(), timeout=15)
+        j.relaunch()
+        j.open_project('My Quillstead Project')
+        j.click(j.find('list item', 'intro', within=j.find('list', 'Binder')))
+        wait_until('the chart back in the note', lambda: OBJECT in j.text_of(j.find('text', 'Note Text')))

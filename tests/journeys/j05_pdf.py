@@ -1,17 +1,34 @@
-"""PDF: an imported PDF keeps its reading position when another note is selected."""
+"""PDF: an imported PDF keeps its reading position when another note is selected and
+across a relaunch; an ink annotation drawn on it is saved into a sound PDF."""
 import glob
 import json
 import os
+import subprocess
+import time
 
 from journey import Journey, wait_until, write_pdf
 
 
-def last_page(j):
+def sidecar(j):
     sidecars = glob.glob(os.path.join(j.documents, '*', '.quillstead', '**', '*.quillpdf.json'), recursive=True)
     if not sidecars:
-        return None
+        return {}
     with open(sidecars[0]) as f:
-        return json.load(f).get('lastPageIndex')
+        return json.load(f)
+
+
+def last_page(j):
+    return sidecar(j).get('lastPageIndex')
+
+
+def ink_annotations(j):
+    return [a for a in sidecar(j).get('annotations', []) if a.get('type') == 'Ink']
+
+
+def stored_pdf(j):
+    assets = glob.glob(os.path.join(j.documents, '*', '.quillstead', 'assets', 'pdfs', '*.pdf'))
+    j.check(len(assets) == 1, f'expected one stored PDF, found {assets}')
+    return assets[0]
 
 
 with Journey('pdf') as j:
@@ -43,6 +60,31 @@ with Journey('pdf') as j:
         j.press('push button', 'Back in Binder pane')
         j.click(j.find('list item', 'Start Here', within=j.find('list', 'Binder')))
         j.find('text', 'Note Text')
-        with j.expected_to_fail('tearing the PDF pane down writes page 1 as the reading position (being mended)'):
-            wait_until('the sidecar to settle', lambda: last_page(j) is not None, timeout=5)
-            j.check(last_page(j) == kept, f'the sidecar now holds page index {last_page(j)}, not {kept}')
+        time.sleep(0.5)  # a short settle: a teardown that wrote a wrong page would have done so by now
+        j.check(last_page(j) == kept, f'the sidecar now holds page index {last_page(j)}, not {kept}')
+
+    with j.step('an ink stroke drawn on the PDF and saved'):
+        j.click(j.find('list item', 'Twelve Pages', within=j.find('list', 'Binder')))
+        j.press('push button', 'Ink')
+        x, y = j.center(j.find(None, 'PDF pages'))
+        j.xdotool('mousemove', '--sync', str(x - 40), str(y - 20))
+        j.xdotool('mousedown', '1')
+        for k in range(1, 11):
+            j.xdotool('mousemove', '--sync', str(x - 40 + 8 * k), str(y - 20 + 4 * k))
+        j.xdotool('mouseup', '1')
+        j.press('push button', 'Stop Ink')
+        j.press('push button', 'Save')
+        wait_until('the ink annotation in the sidecar', lambda: len(ink_annotations(j)) == 1)
+        wait_until('the ink annotation in the PDF', lambda: b'/Ink' in open(stored_pdf(j), 'rb').read())
+        check = subprocess.run(['qpdf', '--check', stored_pdf(j)], capture_output=True, text=True)
+        j.check(check.returncode == 0, f'qpdf --check failed: {check.stdout[-400:]}{check.stderr[-400:]}')
+
+    with j.step('the page and the annotation hold after a relaunch'):
+        j.relaunch()
+        j.open_project('My Quillstead Project')
+        j.click(j.find('list item', 'Twelve Pages', within=j.find('list', 'Binder'), timeout=60))
+        j.find(None, 'PDF pages')
+        time.sleep(1.0)  # a short settle: a view opened at page 1 would have saved that by now
+        j.check(last_page(j) == kept, f'after a relaunch the sidecar holds page index {last_page(j)}, not {kept}')
+        j.check(len(ink_annotations(j)) == 1 and b'/Ink' in open(stored_pdf(j), 'rb').read(),
+                'the ink annotation is gone after a relaunch')

@@ -48,10 +48,9 @@ with Journey('settings-and-look') as j:
         j.key('space')
         wait_until('the dark mode chosen', lambda: dark_mode.getState().contains(j.pyatspi.STATE_CHECKED), timeout=10)
         j.press('push button', 'Apply Selected Dark', within=settings)
-        with j.expected_to_fail("the window's palette does not follow the theme (being mended)"):
-            wait_until('the dark theme drawn',
-                       lambda: j.relative_luminance(surface(j, pane_list)) < j.relative_luminance(light) - 0.2,
-                       timeout=10)
+        wait_until('the dark theme drawn',
+                   lambda: j.relative_luminance(surface(j, pane_list)) < j.relative_luminance(light) - 0.2,
+                   timeout=10)
 
     with j.step('a switch clicked with the mouse writes its preference'):
         # Applying a theme sets the look's switches too: these come after it.
@@ -75,8 +74,7 @@ with Journey('settings-and-look') as j:
         lock = j.find('check box', 'Lock pane width')
         j.do_action(lock, 'Toggle')
         wait_until('the switch to show on', lambda: lock.getState().contains(j.pyatspi.STATE_CHECKED), timeout=10)
-        with j.expected_to_fail('a switch toggled through the accessibility interface writes nothing (being mended)'):
-            wait_until('the lock preference on', lambda: preference(j, 'settings.layout.lock.editor') is True, timeout=10)
+        wait_until('the lock preference on', lambda: preference(j, 'settings.layout.lock.editor') is True, timeout=10)
         j.key('Escape')
 
     with j.step('the preferences hold after a relaunch'):

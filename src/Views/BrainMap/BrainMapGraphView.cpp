@@ -1,5 +1,6 @@
 #include "BrainMapGraphView.h"
 
+#include "BrainMapAccessibility.h"
 #include "BrainMapCanvasGeometry.h"
 
 #include "Platform/LabelText.h"
@@ -29,6 +30,7 @@ BrainMapGraphView::BrainMapGraphView(BrainMapViewModel *vm, QWidget *parent)
     , m_transformAnimation(new QVariantAnimation(this))
     , m_clickTimer(new QTimer(this))
 {
+    BrainMapAccessibility::install();
     setAccessibleName(tr("Brain Map"));
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
@@ -42,6 +44,7 @@ BrainMapGraphView::BrainMapGraphView(BrainMapViewModel *vm, QWidget *parent)
     m_transformAnimation->setEasingCurve(QEasingCurve::OutCubic);
 
     connect(vm, &BrainMapViewModel::nodesChanged, this, &BrainMapGraphView::graphChanged);
+    connect(vm, &BrainMapViewModel::nodesChanged, this, [this] { BrainMapAccessibility::nodesChanged(this); });
     connect(vm, &BrainMapViewModel::activeRenderEdgesChanged, this, &BrainMapGraphView::graphChanged);
     connect(vm, &BrainMapViewModel::settingsChanged, this, &BrainMapGraphView::graphChanged);
     connect(vm, &BrainMapViewModel::highlightedTagChanged, this, &BrainMapGraphView::graphChanged);

@@ -43,6 +43,9 @@ public:
     int hoveredNode() const { return m_hoveredNode; }
     // The chip's context menu; the caller owns it.
     QMenu *contextMenuForNode(int nodeIndex, QWidget *parent = nullptr);
+    // What a click on a chip does once no second click follows, and a double click.
+    void toggleSelection(const QString &nodeID);
+    void openNote(const QString &nodeID);
 
 protected:
     bool event(QEvent *event) override;
@@ -75,8 +78,6 @@ private:
     void easeToStoreTransform();
     void setHovered(int nodeIndex);
     void ensureHitGrid();
-    void toggleSelection(const QString &nodeID);
-    void openNote(const QString &nodeID);
     void applyZoom(double zoom);
 
     // Outlives the view (the window owns both).

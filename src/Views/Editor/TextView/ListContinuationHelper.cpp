@@ -11,6 +11,7 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -75,6 +76,29 @@ void setLineFormat(QTextDocument *document, int position, const QTextBlockFormat
 QTextBlockFormat blockFormatAt(const QTextDocument *document, int position)
 {
     return document->findBlock(std::clamp(position, 0, std::max(textLength(document), 0))).blockFormat();
+}
+
+// The empty last line has no character for a toggle to work on, so a list
+// command there starts the list on it: the prefix at the caret, the line in
+// the list's paragraph style, the caret after the prefix. The rest of the work
+// (colour, numbering) is done by `finish` with the line's start.
+void startListOnEmptyLastLine(QTextEdit *view, const QString &undoName, const QString &prefix,
+                              const QTextBlockFormat &format, const std::function<void(int)> &finish)
+{
+    QTextDocument *document = view->document();
+    const int lineStart = view->textCursor().position();
+    QuillsteadTextView::performUndoableDocumentEdit(undoName, view, [&] {
+        QTextCursor batch(document);
+        batch.beginEditBlock();
+        replaceAtLineStart(document, lineStart, 0, prefix);
+        setLineFormat(document, lineStart, format);
+        batch.endEditBlock();
+        finish(lineStart);
+        QTextCursor caret = view->textCursor();
+        caret.setPosition(std::min(lineStart + int(prefix.size()), textLength(document)));
+        view->setTextCursor(caret);
+        QuillsteadTextView::notifyTextChanged(view);
+    });
 }
 
 // A custom bullet's prefix on a line by plain text, whether or not the library
@@ -338,8 +362,14 @@ void ListContinuationHelper::toggleList(QTextEdit *view, EditorListStyle style)
     TextRange range{oldLocation, selection.selectionEnd() - oldLocation};
     if (!hadSelection) {
         range = lineRange(document, selection.position());
-        if (range.length == 0)
+        if (range.length == 0) {
+            startListOnEmptyLastLine(view, QStringLiteral("List Style"), markerPrefix(style, 0, 1),
+                                     listParagraphStyle(style, 0), [view, style](int) {
+                                         if (EditorListStyles::isNumbered(style))
+                                             renumberOrderedLists(view);
+                                     });
             return;
+        }
     }
     const QList<TextRange> lines = paragraphLineRanges(document, range);
     const bool turnOff = std::all_of(lines.begin(), lines.end(), [&](const TextRange &line) {
@@ -383,8 +413,13 @@ void ListContinuationHelper::toggleCustomBullet(QTextEdit *view, const QString &
     TextRange range{oldLocation, selection.selectionEnd() - oldLocation};
     if (!hadSelection) {
         range = lineRange(document, selection.position());
-        if (range.length == 0)
+        if (range.length == 0) {
+            startListOnEmptyLastLine(view, QStringLiteral("Custom Bullet"), character + QLatin1Char(' '),
+                                     listParagraphStyle(EditorListStyle::disc, 0), [document, &character, &color](int start) {
+                                         colorCustomBullet(document, start, character, color);
+                                     });
             return;
+        }
     }
     const QList<TextRange> lines = paragraphLineRanges(document, range);
     const bool turnOff = std::all_of(lines.begin(), lines.end(), [&](const TextRange &line) {
