@@ -1,11 +1,48 @@
-"""Brain map and teleprompter: each opens on the project's notes, and the
-teleprompter plays and stops."""
-from journey import Journey
+"""Brain map and teleprompter: a brain map node found through the accessibility tree
+selects and opens its note; the teleprompter opens on a note and plays and stops."""
+from journey import Journey, wait_until
+
+
+def body(j, note):
+    rows = j.query('SELECT body FROM QuillNote WHERE id = ?', (note,))
+    return rows[0][0] or '' if rows else ''
+
+
+def shown_title(j):
+    """The title line of the main window's editor: the note it shows."""
+    return j.text_of(j.find('text', 'Note title', within=j.find('frame', 'Quillstead'), showing=False))
+
 
 with Journey('brain-map-and-teleprompter') as j:
-    with j.step('a note added as a teleprompter file opens in the teleprompter'):
+    with j.step('a tag given to Start Here in the inspector'):
         j.start_with_starter_project()
         j.click(j.find('list item', 'Start Here', within=j.find('list', 'Binder')))
+        j.click(j.find('check box', 'Document', within=j.find(None, 'Inspector')))
+        j.click(j.find('text', 'Add tag…'))
+        j.type('research')
+        j.key('Return')
+        wait_until('the tag in the store', lambda: j.query(
+            "SELECT count(*) FROM QuillNote WHERE title = 'Start Here' AND tagsJSON LIKE '%\"research\"%'")[0][0] == 1)
+        other = j.new_note()
+        j.type('Another note')
+        wait_until('the other note in the store', lambda: 'Another note' in body(j, other))
+        j.check(shown_title(j) != 'Start Here', 'Start Here is still shown')
+
+    with j.step("the brain map opens on the project's notes, and a node opens its note"):
+        j.menu('Edit', 'Brain Map…')
+        window = j.find('frame', 'Brain Map')
+        j.find(None, 'Brain Map Toolbar', within=window)
+        node = j.find('push button', 'Start Here', within=window)
+        j.check(node.description == 'Tag research', f'the node is described as {node.description!r}')
+        j.do_action(node, 'Toggle')
+        wait_until('the node selected', lambda: node.getState().contains(j.pyatspi.STATE_SELECTED), timeout=10)
+        j.do_action(node, 'Press')
+        wait_until('Start Here opened in the main window', lambda: shown_title(j) == 'Start Here')
+        j.click(j.find(None, 'Brain Map Toolbar', within=window))
+        j.key('ctrl+w')
+        j.gone('frame', 'Brain Map')
+
+    with j.step('a note added as a teleprompter file opens in the teleprompter'):
         j.do_action(j.find('push button', 'Teleprompter', within=j.find('tool bar', 'Toolbar')), 'Press',
                     may_open_dialog=True)
         alert = j.find('alert', None, name_contains='Teleprompter')
@@ -24,10 +61,3 @@ with Journey('brain-map-and-teleprompter') as j:
         j.find('push button', 'Pause teleprompter', timeout=10)
         j.press('push button', 'Stop teleprompter and return to top')
         j.find('push button', 'Play teleprompter', timeout=10)
-
-    with j.step("the brain map opens on the project's notes"):
-        j.menu('Edit', 'Brain Map…')
-        window = j.find('frame', 'Brain Map')
-        j.find(None, 'Brain Map Toolbar', within=window)
-        with j.expected_to_fail('brain map nodes are drawn by hand and expose no accessible node yet'):
-            j.find(None, 'Start Here', within=window, timeout=5)
