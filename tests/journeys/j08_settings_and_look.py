@@ -1,5 +1,7 @@
-"""Settings and look: switches toggled by the mouse and through the accessibility
-interface write their preferences, and a theme applied changes the window."""
+"""Settings and look: a tag colour picked twice keeps the second; switches toggled by
+the mouse and through the accessibility interface write their preferences, and a
+theme applied changes the window."""
+import base64
 import json
 import os
 import time
@@ -29,9 +31,45 @@ def surface(j, node):
     return first if sample() == first else None
 
 
+def tag_colors(j):
+    stored = preference(j, 'tagColors.v2')
+    return json.loads(base64.b64decode(stored)) if stored else {}
+
+
+def pick_tag_color(j, hex_color):
+    """Picks a colour for the tag through its well in the inspector's tag library."""
+    j.click(j.find('push button', 'Change tag color'))
+    dialog = j.find('dialog', 'Tag Color')
+    field = j.find('text', 'HTML:', within=dialog)
+    j.focus(field)
+    j.key('ctrl+a')
+    j.type(hex_color)
+    j.click(j.find('push button', 'OK', within=dialog))
+    j.gone('dialog', 'Tag Color')
+
+
+def shows_color(j, node, rgb):
+    return any(all(abs(a - b) <= 8 for a, b in zip(pixel, rgb)) for pixel in j.screen_pixels(node))
+
+
 with Journey('settings-and-look') as j:
-    with j.step('Settings open'):
+    with j.step('a tag colour picked twice is stored and drawn as the second'):
         j.start_with_starter_project()
+        j.click(j.find('list item', 'Start Here', within=j.find('list', 'Binder')))
+        j.click(j.find('check box', 'Document', within=j.find(None, 'Inspector')))
+        j.click(j.find('text', 'Add tag…'))
+        j.type('research')
+        j.key('Return')
+        j.click(j.find('check box', 'Tag Library'))
+        pick_tag_color(j, '#1e64c8')
+        wait_until('the first colour stored', lambda: tag_colors(j).get('research', '').upper() == '#1E64C8')
+        pick_tag_color(j, '#c8641e')
+        wait_until('the second colour stored', lambda: tag_colors(j).get('research', '').upper() == '#C8641E')
+        j.screenshot(j.root + '/probe.png')  # the frame buffer is current once read
+        wait_until('the well drawn in the second colour',
+                   lambda: shows_color(j, j.find('push button', 'Change tag color'), (0xC8, 0x64, 0x1E)), timeout=10)
+
+    with j.step('Settings open'):
         j.menu('Quillstead', 'Settings…')
         settings = j.find('frame', 'Settings')
 
@@ -84,3 +122,4 @@ with Journey('settings-and-look') as j:
         settings = j.find('frame', 'Settings')
         j.check(j.find('check box', 'Workspace Shield', within=settings).getState().contains(j.pyatspi.STATE_CHECKED),
                 'the shield switch came back off')
+        j.check(tag_colors(j).get('research', '').upper() == '#C8641E', f'the tag colours now read {tag_colors(j)}')
