@@ -1,6 +1,7 @@
 #include "NoteImageFixture.h"
 
 #include "Utilities/Images/DecodedImageCache.h"
+#include "Utilities/Images/ImageDecoding.h"
 #include "Utilities/Images/ImageObjectHandler.h"
 #include "Utilities/Formatting/TextFormatProperties.h"
 #include "Utilities/Text/TextObjectGeometry.h"
@@ -10,6 +11,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
+#include <QImageReader>
 #include <QPainter>
 #include <QScreen>
 #include <QTextBlock>
@@ -98,6 +100,7 @@ private slots:
     void cleanup();
     void picturesTakeTheirRoomWhereQtDrawsThem();
     void repaintsNeverDecodeAgain();
+    void largePicturesAreDecodedAtTheSizeShown();
     void hostileBytesAndSizes();
     void objectIndexFollowsEdits();
     void overlaysMovedByAnEditLeaveNoTrace();
@@ -167,16 +170,39 @@ void tst_NoteImageDrawing::repaintsNeverDecodeAgain()
         m_view->grab();
     }
     QCOMPARE(DecodedImageCache::decodeCount(), decodes);
-    // A copy made for a resize shares the decoded picture; new bytes decode once.
+    // A copy made for a resize shares the decoded picture: a smaller size is
+    // scaled from what was decoded to show it, a larger one decodes once at
+    // its size; new bytes decode once.
     const auto resized = first->copy();
-    resized->setRenderedSize(QSizeF(200, 100));
-    QCOMPARE(resized->displayImage().size(), QSize(600, 300));
+    QCOMPARE(resized->displayImage(QSize(200, 100)).size(), QSize(200, 100));
     QCOMPARE(DecodedImageCache::decodeCount(), decodes);
+    QCOMPARE(resized->displayImage(QSize(500, 250)).size(), QSize(500, 250));
+    QCOMPARE(resized->displayImage(QSize(400, 200)).size(), QSize(400, 200));
+    QCOMPARE(DecodedImageCache::decodeCount(), decodes + 1);
     resized->setImageData(pngBytes(20, 10));
     QCOMPARE(resized->displayImage().size(), QSize(20, 10));
     QCOMPARE(resized->displayImage().size(), QSize(20, 10));
-    QCOMPARE(DecodedImageCache::decodeCount(), decodes + 1);
+    QCOMPARE(DecodedImageCache::decodeCount(), decodes + 2);
     QCOMPARE(first->displayImage().size(), QSize(600, 300));
+}
+
+void tst_NoteImageDrawing::largePicturesAreDecodedAtTheSizeShown()
+{
+    // Whole, this picture is over what the reader may allocate; shown at a
+    // tenth of its size it is read at that size and drawn.
+    QVERIFY(ImageDecoding::decode(pngBytes(1, 1)));
+    const auto restoreLimit = qScopeGuard([] { QImageReader::setAllocationLimit(ImageDecoding::allocationLimitMB); });
+    const QColor green(40, 160, 60);
+    const auto picture = makePicture({QSize(3000, 1500), QSizeF(300, 150), QuillNoteImageWrapMode::inlineWithText, {}, true, green});
+    QImageReader::setAllocationLimit(8);
+    QVERIFY(!ImageDecoding::decode(picture->imageData()));
+    load(m_view.get(), QStringLiteral("#"), {picture});
+    const std::optional<QRectF> frame = m_view->objectLayout().cellFrame(0);
+    QVERIFY(frame);
+    QCOMPARE(m_view->verticalScrollBar()->value(), 0);
+    const QImage shown = m_view->viewport()->grab().toImage();
+    QCOMPARE(mostCommonColor(shown, frame->adjusted(2, 2, -2, -2)), green);
+    QCOMPARE(picture->displayImage(QSize(300, 150)).size(), QSize(300, 150));
 }
 
 void tst_NoteImageDrawing::hostileBytesAndSizes()

@@ -19,9 +19,12 @@ QCache<quint64, QImage> &cache()
     return entries;
 }
 
+// The picture at the size it was last shown, and the largest decode made for
+// showing it, which any smaller size is scaled from without decoding again.
 struct Scaled {
     QSize size;
     QImage image;
+    QImage source;
 };
 
 QCache<quint64, Scaled> &scaledCache()
@@ -63,15 +66,32 @@ QImage image(quint64 key, const QByteArray &bytes)
 QImage scaledImage(quint64 key, const QByteArray &bytes, const QSize &pixelSize)
 {
     assertMainThread();
-    if (const Scaled *cached = scaledCache().object(key); cached && cached->size == pixelSize)
+    const Scaled *cached = scaledCache().object(key);
+    if (cached && cached->size == pixelSize)
         return cached->image;
-    const QImage decoded = image(key, bytes);
-    if (decoded.isNull() || pixelSize.isEmpty())
+    if (pixelSize.isEmpty())
         return {};
-    QImage scaled = decoded.size() == pixelSize
-        ? decoded
-        : decoded.scaled(pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    scaledCache().insert(key, new Scaled{pixelSize, scaled}, costOf(scaled, scaledBudgetBytes));
+    // Scaled from what is already decoded where that is as large; otherwise
+    // decoded at this size, a large picture never whole first.
+    QImage source;
+    if (const QImage *whole = cache().object(key))
+        source = *whole;
+    else if (cached && cached->source.width() >= pixelSize.width() && cached->source.height() >= pixelSize.height())
+        source = cached->source;
+    if (source.isNull()) {
+        ++decodes();
+        source = ImageDecoding::decodeAtSize(bytes, pixelSize).value_or(QImage());
+        if (source.isNull()) {
+            scaledCache().insert(key, new Scaled{pixelSize, {}, {}}, 1);
+            return {};
+        }
+    }
+    QImage scaled = source.size() == pixelSize
+        ? source
+        : source.scaled(pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    auto *entry = new Scaled{pixelSize, scaled, source};
+    const int cost = costOf(scaled, scaledBudgetBytes) + (source.cacheKey() == scaled.cacheKey() ? 0 : costOf(source, scaledBudgetBytes));
+    scaledCache().insert(key, entry, std::min(cost, int(scaledBudgetBytes / 1024)));
     return scaled;
 }
 

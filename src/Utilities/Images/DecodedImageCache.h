@@ -20,7 +20,9 @@ quint64 newKey();
 // The picture for `key`, decoding `bytes` on first use; null when they are no
 // image or declare more pixels than ImageDecoding allows.
 QImage image(quint64 key, const QByteArray &bytes);
-// The same picture scaled smoothly to `pixelSize`; one size is kept per key.
+// The same picture at `pixelSize`, for drawing on screen: scaled from a decode
+// already made at least as large, else decoded at that size (a large picture
+// is never decoded whole for it). One size is kept per key.
 QImage scaledImage(quint64 key, const QByteArray &bytes, const QSize &pixelSize);
 // How many decodes have run; for tests that check a repaint decodes nothing.
 int decodeCount();

@@ -25,6 +25,10 @@ QSize size(const QByteArray &bytes);
 std::optional<QImage> decode(const QByteArray &bytes);
 // The same, scaled down to fit `maxSide` on both sides where it is larger, for drawing.
 std::optional<QImage> decodeForDisplay(const QByteArray &bytes, int maxSide);
+// The picture at exactly `pixelSize`, for drawing at that size: a larger
+// picture is decoded at that size as it is read (a raster one a row at a
+// time), never whole first. The pixel budget holds as for decode().
+std::optional<QImage> decodeAtSize(const QByteArray &bytes, const QSize &pixelSize);
 std::optional<QByteArray> pngData(const QImage &image);
 
 } // namespace ImageDecoding
