@@ -8,6 +8,7 @@
 
 #include "Models/Tables/TableEngine.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
+#include "Models/Tables/TableGridForm.h"
 #include "Views/Editor/Tables/TableEditing.h"
 
 #include <benchmark/benchmark.h>
@@ -42,6 +43,8 @@ struct NoteWithTable {
                     cell.insertText(QStringLiteral("r%1 c%2 words").arg(row).arg(col));
                 }
             }
+            // As a note's tables are held once the editor has loaded it.
+            TableGridForm::showDrawnGrids(view.document());
         });
         QObject::connect(&view, &QuillsteadTextView::contentEdited, [this] { ++contentReports; });
         view.show();

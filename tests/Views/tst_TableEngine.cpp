@@ -6,6 +6,7 @@
 #include "Views/Editor/Pane/DeferredRichContent.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
+#include "Models/Tables/TableGridForm.h"
 #include "Views/Editor/Tables/TableEditing.h"
 
 #include <QBuffer>
@@ -759,7 +760,8 @@ void tst_TableEngine::survivesSaveAndReopenThroughThePayload()
     QCOMPARE(outline(document), (QStringList{"Groceries", "[4×2]", "", ""}));
     QCOMPARE(cellDump(firstTable(document), m_style), edited);
     QCOMPARE(edited[2], (QStringList{"milk /-/r", " /red/r"}));
-    const QTextTableCellFormat cell = firstTable(document)->cellAt(2, 1).format().toTableCellFormat();
+    const QTextTableCellFormat cell =
+        TableGridForm::storedFormat(firstTable(document)->cellAt(2, 1).format()).toCharFormat().toTableCellFormat();
     QCOMPARE(cell.rightBorder(), m_style.borderWidth);
     QCOMPARE(cell.leftPadding(), m_style.cellPadding);
 }

@@ -2,6 +2,8 @@
 
 #include "TableGrid.h"
 
+#include "Utilities/Formatting/TextFormatProperties.h"
+
 #include <QFontDatabase>
 #include <QPalette>
 #include <QTextBlock>
@@ -275,7 +277,7 @@ std::optional<QTextCharFormat> emptyCellTypingFormat(const QTextCursor &caret)
     for (auto property = properties.cbegin(); property != properties.cend(); ++property) {
         const int id = property.key();
         if (!isCellProperty(id) && id != QTextFormat::ObjectType && id != QTextFormat::ObjectIndex
-            && id != QTextFormat::BackgroundBrush)
+            && id != QTextFormat::BackgroundBrush && id != TextFormatProperties::ReplacedByDrawnGrid)
             typing.setProperty(id, property.value());
     }
     return typing;

@@ -22,6 +22,7 @@
 // | KeepWithNextLevel   | "Quillstead.keepWithNextLevel"        | int on a block: above 0 is the keep rule "keep with next" |
 // | WidowControlFactor  | "Quillstead.widowControlFactor"       | double on a block: above 0 is the keep rule "widow control" |
 // | LeftList            | "Quillstead.leftList"                 | bool on a block: Return on its empty item ended a list here, so as an empty last line it does not continue the item above |
+// | ReplacedByDrawnGrid | (none: never written)                 | QVariantList of (id, value) pairs on a table's or cell's format in a note view: what the drawn-grid form replaced (Models/Tables/TableGridForm.h) |
 //
 // Object types (QTextFormat::ObjectType of the U+FFFC character):
 // ImageObject for QuillNoteImageAttachment, ChartObject for QXChartAttachment.
@@ -38,6 +39,7 @@ enum Property : int {
     KeepWithNextLevel = QTextFormat::UserProperty + 8,
     WidowControlFactor = QTextFormat::UserProperty + 9,
     LeftList = QTextFormat::UserProperty + 10,
+    ReplacedByDrawnGrid = QTextFormat::UserProperty + 11,
 };
 
 enum ObjectType : int {

@@ -5,6 +5,7 @@
 #include "Utilities/Text/TextBlockKeys.h"
 #include "Utilities/Formatting/TextFormatProperties.h"
 #include "Utilities/Text/TextMetricLimits.h"
+#include "Models/Tables/TableGridForm.h"
 
 #include "Models/Records/QXChartAttachment.h"
 #include "Models/Records/QuillNoteImageAttachment.h"
@@ -131,7 +132,7 @@ struct TextDocumentArchive::BlockCache::Private {
             && entryOfFormat[slot].first == format)
             return entryOfFormat[slot].second;
         ArchiveWriter properties;
-        properties.formatProperties(format, structuralProperties);
+        properties.formatProperties(TableGridForm::storedFormat(format), structuralProperties);
         TextAttachmentPtr attachment = TextAttachment::fromFormat(format);
         QByteArray content = properties.data();
         const qint32 type = format.type();
@@ -382,7 +383,7 @@ private:
         const auto known = m_formatRefs.constFind(documentIndex);
         if (known != m_formatRefs.constEnd())
             return *known;
-        const QTextFormat format = m_allFormats.value(documentIndex);
+        const QTextFormat format = TableGridForm::storedFormat(m_allFormats.value(documentIndex));
         ArchiveWriter entry;
         entry.i32(format.type());
         const TextAttachmentPtr attachment = TextAttachment::fromFormat(format);

@@ -3,6 +3,7 @@
 #include "Utilities/Formatting/ListMarkerRecognizer.h"
 #include "Utilities/Formatting/ParagraphStyleValues.h"
 #include "Utilities/Text/TextBlockKeys.h"
+#include "Models/Tables/TableGridForm.h"
 
 #include <QHash>
 #include <QTextBlock>
@@ -625,7 +626,7 @@ private:
 
     void writeTable(QByteArray &out, QTextTable *table)
     {
-        const QTextTableFormat format = table->format();
+        const QTextTableFormat format = TableGridForm::storedFormat(table->format()).toTableFormat();
         const int columns = table->columns();
         const QList<int> edges = columnEdges(format, columns);
         const int padding = twips(std::max(0.0, format.cellPadding()));

@@ -2,6 +2,7 @@
 
 #include "Models/Tables/TableGrid.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
+#include "Models/Tables/TableGridForm.h"
 
 #include <QTextCursor>
 #include <QTextTable>
@@ -26,6 +27,7 @@ void rebuild(QTextEdit *view, QTextTable *table, const TableStyle &style, const 
         QTextTable *rebuilt = rebuildTableWithModification(table, style, transform);
         if (!rebuilt)
             return;
+        TableGridForm::showDrawnGrid(rebuilt);
         view->setTextCursor(rebuilt->cellAt(0, 0).firstCursorPosition());
         QuillsteadTextView::notifyTextChanged(view);
     });
@@ -58,7 +60,7 @@ void insertTable(int rows, int cols, QTextEdit *view, const TableStyle &style)
         QTextCursor cursor = view->textCursor();
         cursor.beginEditBlock();
         cursor.removeSelectedText();
-        makeTable(rows, cols, cursor, style);
+        TableGridForm::showDrawnGrid(makeTable(rows, cols, cursor, style));
         cursor.endEditBlock();
         view->setTextCursor(cursor);
         QuillsteadTextView::notifyTextChanged(view);

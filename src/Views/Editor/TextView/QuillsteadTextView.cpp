@@ -21,6 +21,7 @@
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Models/Tables/TableEngine.h"
 #include "Views/Editor/Tables/TableEditing.h"
+#include "Views/Editor/Tables/TableGridPainter.h"
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
@@ -38,6 +39,7 @@
 #include "Utilities/Formatting/TextFormatProperties.h"
 #include "Utilities/Text/TextObjectIndex.h"
 #include "Utilities/Formatting/ToolbarFontSettingName.h"
+#include "Models/Tables/TableGridForm.h"
 
 #include <QTextTable>
 #include <QAbstractTextDocumentLayout>
@@ -719,6 +721,10 @@ void QuillsteadTextView::paintEvent(QPaintEvent *event)
     }
     paintText(event);
     QPainter painter(viewport());
+    painter.save();
+    painter.translate(-offset);
+    TableGridPainter::paint(&painter, document(), exposed);
+    painter.restore();
     if (hasObjects) {
         painter.save();
         painter.translate(-offset);
@@ -1101,9 +1107,11 @@ QMimeData *QuillsteadTextView::createMimeDataFromSelection() const
     auto *mime = new NoteFragmentMimeData(fragment);
     mime->setText(fragment.toPlainText());
     if (isRichMode() && !fragment.isEmpty()) {
-        mime->setHtml(fragment.toHtml());
+        // Other applications get tables as they are stored, not as shown here.
         QTextDocument selected;
         QTextCursor(&selected).insertFragment(fragment);
+        const bool restored = TableGridForm::restoreStoredForms(&selected);
+        mime->setHtml(restored ? QTextDocumentFragment(&selected).toHtml() : fragment.toHtml());
         mime->setData(QStringLiteral("text/rtf"), RtfWriter::write(selected));
     }
     return mime;
@@ -1168,8 +1176,10 @@ void QuillsteadTextView::insertRichOrPlain(const QMimeData *source)
         return;
     }
     QTextCursor cursor = textCursor();
-    if (rich)
+    if (rich) {
+        TableGridForm::showDrawnGrids(rich.get());
         cursor.insertFragment(QTextDocumentFragment(rich.get()));
+    }
     else
         cursor.insertText(source->text());
     setTextCursor(cursor);
@@ -1186,6 +1196,7 @@ void QuillsteadTextView::smartPasteRichText(const QMimeData *source)
     const QBrush typingForeground = typingAttributes().foreground();
     const QColor textColor = typingForeground.style() != Qt::NoBrush ? typingForeground.color() : QColor();
     RichPasteCleaner::clean(pasted.get(), currentFont(this), textColor);
+    TableGridForm::showDrawnGrids(pasted.get());
     if (!shouldChangeText(this))
         return;
     const QTextDocumentFragment fragment(pasted.get());

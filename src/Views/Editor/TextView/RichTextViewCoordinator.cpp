@@ -23,6 +23,7 @@
 #include "Utilities/Formatting/TextFormatProperties.h"
 #include "Utilities/Formatting/TextRuns.h"
 #include "Utilities/Formatting/ThemeDefaultTextColor.h"
+#include "Models/Tables/TableGridForm.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QScopedValueRollback>
@@ -133,6 +134,10 @@ void fillDocument(QTextDocument *document, const RichTextViewInputs &inputs)
     // Runs an earlier version coloured with a theme's text colour read as uncoloured.
     if (rich && hasText(document))
         ThemeDefaultTextColor::clear(*document);
+    edit.endEditBlock();
+    // Qt has filed the note's tables under their frames now.
+    edit.beginEditBlock();
+    TableGridForm::showDrawnGrids(document);
     edit.endEditBlock();
 }
 

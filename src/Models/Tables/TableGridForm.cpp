@@ -1,0 +1,364 @@
+#include "Models/Tables/TableGridForm.h"
+
+#include "Utilities/Formatting/TextFormatProperties.h"
+
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+namespace TableGridForm {
+
+namespace {
+
+constexpr int replaced = TextFormatProperties::ReplacedByDrawnGrid;
+
+enum Side { Top = 0, Right = 1, Bottom = 2, Left = 3 };
+
+constexpr std::array<int, 4> paddingProperty = {QTextFormat::TableCellTopPadding, QTextFormat::TableCellRightPadding,
+                                                QTextFormat::TableCellBottomPadding, QTextFormat::TableCellLeftPadding};
+constexpr std::array<int, 4> borderProperty = {QTextFormat::TableCellTopBorder, QTextFormat::TableCellRightBorder,
+                                               QTextFormat::TableCellBottomBorder, QTextFormat::TableCellLeftBorder};
+constexpr std::array<int, 4> styleProperty = {QTextFormat::TableCellTopBorderStyle, QTextFormat::TableCellRightBorderStyle,
+                                              QTextFormat::TableCellBottomBorderStyle,
+                                              QTextFormat::TableCellLeftBorderStyle};
+constexpr std::array<int, 4> brushProperty = {QTextFormat::TableCellTopBorderBrush, QTextFormat::TableCellRightBorderBrush,
+                                              QTextFormat::TableCellBottomBorderBrush,
+                                              QTextFormat::TableCellLeftBorderBrush};
+constexpr std::array<int, 4> marginProperty = {QTextFormat::FrameTopMargin, QTextFormat::FrameRightMargin,
+                                               QTextFormat::FrameBottomMargin, QTextFormat::FrameLeftMargin};
+
+int opposite(int side)
+{
+    return (side + 2) % 4;
+}
+
+// Qt's order of edges competing for one line: the wider, then the more
+// explicit; between equals the upper or left cell's edge.
+enum EdgeClass { None = 0, Grid = 1, TableBorder = 2, Explicit = 3 };
+
+struct RankedEdge {
+    Edge edge;
+    int edgeClass = None;
+    int side = Top;
+
+    bool operator<(const RankedEdge &other) const
+    {
+        if (edge.width != other.edge.width)
+            return edge.width < other.edge.width;
+        if (edgeClass != other.edgeClass)
+            return edgeClass < other.edgeClass;
+        return (side == Top && other.side == Bottom) || (side == Left && other.side == Right);
+    }
+};
+
+// What a stored cell format asks of its four edges, before its neighbours
+// are considered; formats are shared between cells, so they are read once.
+struct FormatEdges {
+    std::array<RankedEdge, 4> explicitEdges;
+    std::array<bool, 4> hasStyle = {false, false, false, false};
+};
+
+// A cell's place in its table, read once: Qt reads a cell's row and spans
+// by searching the table and copying its format each time.
+struct Place {
+    int row = 0;
+    int column = 0;
+    int rowSpan = 1;
+    int columnSpan = 1;
+
+    static Place of(const QTextTableCell &cell)
+    {
+        const QTextCharFormat format = cell.format();
+        return {cell.row(), cell.column(), std::max(1, format.tableCellRowSpan()),
+                std::max(1, format.tableCellColumnSpan())};
+    }
+};
+
+class EdgeResolver {
+public:
+    EdgeResolver(QTextTable *table, const QTextTableFormat &stored)
+        : m_table(table)
+        , m_stored(stored)
+    {
+    }
+
+    // The edge the cell's own format asks for on one side.
+    RankedEdge cellEdge(const QTextTableCell &cell, const Place &place, int side)
+    {
+        const bool outermost = (side == Top && place.row == 0) || (side == Left && place.column == 0)
+                               || (side == Bottom && place.row + place.rowSpan >= m_table->rows())
+                               || (side == Right && place.column + place.columnSpan >= m_table->columns());
+        return edgeOf(cell, side, outermost);
+    }
+
+    // The edge between the cell and its neighbour on one side, as Qt
+    // resolves a collapsed edge (the third cell Qt checks where spans do not
+    // line up is left out: it only widens a line by the other's width).
+    Edge resolve(const QTextTableCell &cell, const Place &place, int side)
+    {
+        const RankedEdge own = cellEdge(cell, place, side);
+        int row = place.row;
+        int column = place.column;
+        switch (side) {
+        case Top:
+            --row;
+            break;
+        case Bottom:
+            row += place.rowSpan;
+            break;
+        case Left:
+            --column;
+            break;
+        default:
+            column += place.columnSpan;
+            break;
+        }
+        if (row < 0 || column < 0 || row >= m_table->rows() || column >= m_table->columns())
+            return own.edge;
+        // The neighbour's edge facing this cell is never on the table's outside.
+        const RankedEdge other = edgeOf(m_table->cellAt(row, column), opposite(side), false);
+        return std::max(own, other).edge;
+    }
+
+private:
+    RankedEdge edgeOf(const QTextTableCell &cell, int side, bool outermost)
+    {
+        RankedEdge ranked;
+        ranked.side = side;
+        if (!cell.isValid())
+            return ranked;
+        const FormatEdges &edges = formatEdges(cell);
+        if (edges.hasStyle[std::size_t(side)]) {
+            ranked = edges.explicitEdges[std::size_t(side)];
+            ranked.side = side;
+            return ranked;
+        }
+        if (m_stored.border() >= 1) {
+            ranked.edgeClass = outermost && m_stored.border() > 1 ? TableBorder : Grid;
+            ranked.edge.width = ranked.edgeClass == TableBorder ? m_stored.border() : 1.0;
+            ranked.edge.brush = m_stored.borderBrush();
+            ranked.edge.style = QTextFrameFormat::BorderStyle_Solid;
+        }
+        return ranked;
+    }
+
+    const FormatEdges &formatEdges(const QTextTableCell &cell)
+    {
+        const int index = cell.tableCellFormatIndex();
+        const auto known = m_formats.find(index);
+        if (known != m_formats.end())
+            return known->second;
+        FormatEdges edges;
+        const QTextFormat format = storedFormat(cell.format());
+        for (int side = Top; side <= Left; ++side) {
+            const std::size_t s = std::size_t(side);
+            if (!format.hasProperty(styleProperty[s]))
+                continue;
+            edges.hasStyle[s] = true;
+            RankedEdge &ranked = edges.explicitEdges[s];
+            ranked.edgeClass = Explicit;
+            ranked.edge.width = format.hasProperty(borderProperty[s]) ? format.doubleProperty(borderProperty[s]) : 3;
+            ranked.edge.brush = format.brushProperty(brushProperty[s]);
+            ranked.edge.style = format.intProperty(styleProperty[s]);
+        }
+        return m_formats.emplace(index, edges).first->second;
+    }
+
+    QTextTable *m_table;
+    QTextTableFormat m_stored;
+    std::unordered_map<int, FormatEdges> m_formats;
+};
+
+// Records the current value of `property` in `record` (an absent one as an
+// invalid value) before it is changed.
+void remember(QVariantList &record, const QTextFormat &format, int property)
+{
+    record << property << format.property(property);
+}
+
+// A cell's format in the drawn-grid form, from its stored format and the
+// widths of its four resolved edges.
+QTextCharFormat shownCellFormat(QTextCharFormat format, const QTextTableFormat &table, const std::array<double, 4> &widths)
+{
+    QVariantList record;
+    for (int side = Top; side <= Left; ++side) {
+        const std::size_t s = std::size_t(side);
+        const double padding = format.hasProperty(paddingProperty[s]) ? format.doubleProperty(paddingProperty[s])
+                                                                       : table.cellPadding();
+        for (const int property : {paddingProperty[s], borderProperty[s], styleProperty[s], brushProperty[s]})
+            remember(record, format, property);
+        format.setProperty(paddingProperty[s], padding + widths[s] / 2);
+        format.clearProperty(borderProperty[s]);
+        format.clearProperty(styleProperty[s]);
+        format.clearProperty(brushProperty[s]);
+    }
+    format.setProperty(replaced, record);
+    return format;
+}
+
+// The table's border and its collapsed outer edges move into its margins.
+QTextTableFormat shownTableFormat(const QTextTableFormat &stored, const std::array<double, 4> &outer)
+{
+    QTextTableFormat shown = stored;
+    QVariantList record;
+    for (const int property : {int(QTextFormat::TableBorderCollapse), int(QTextFormat::FrameBorder),
+                               int(QTextFormat::TableCellSpacing)})
+        remember(record, stored, property);
+    const std::array<double, 4> margins = {stored.topMargin(), stored.rightMargin(), stored.bottomMargin(),
+                                           stored.leftMargin()};
+    for (int side = Top; side <= Left; ++side) {
+        const std::size_t s = std::size_t(side);
+        remember(record, stored, marginProperty[s]);
+        // Qt rounds the outer half edges to whole pixels.
+        shown.setProperty(marginProperty[s], margins[s] + stored.border() + std::floor(outer[s] / 2 + 0.5));
+    }
+    shown.clearProperty(QTextFormat::TableBorderCollapse);
+    shown.clearProperty(QTextFormat::FrameBorder);
+    shown.setCellSpacing(0);
+    shown.setProperty(replaced, record);
+    return shown;
+}
+
+bool showTable(QTextTable *table)
+{
+    const QTextTableFormat stored = table->format();
+    if (!stored.borderCollapse() || stored.hasProperty(replaced))
+        return false;
+    const int rows = table->rows();
+    const int columns = table->columns();
+    EdgeResolver resolver(table, stored);
+
+    // Every cell's new format is worked out from the stored table before any
+    // changes; cells alike share one format object, which Qt then finds at once.
+    std::vector<std::pair<QTextTableCell, QTextCharFormat>> cells;
+    std::map<std::pair<int, std::array<double, 4>>, QTextCharFormat> shownFormats;
+    std::array<double, 4> outer = {0, 0, 0, 0};
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const QTextTableCell cell = table->cellAt(row, column);
+            const QTextCharFormat format = cell.format();
+            const Place place{row, column, std::max(1, format.tableCellRowSpan()),
+                              std::max(1, format.tableCellColumnSpan())};
+            // A merged cell is met at every position it covers; it counts at its first.
+            if ((place.rowSpan > 1 || place.columnSpan > 1) && (cell.row() != row || cell.column() != column))
+                continue;
+            std::array<double, 4> widths;
+            for (int side = Top; side <= Left; ++side) {
+                widths[std::size_t(side)] = resolver.resolve(cell, place, side).width;
+                const bool outside = (side == Top && row == 0) || (side == Left && column == 0)
+                                     || (side == Bottom && row + place.rowSpan >= rows)
+                                     || (side == Right && column + place.columnSpan >= columns);
+                if (outside)
+                    outer[std::size_t(side)] =
+                        std::max(outer[std::size_t(side)], resolver.cellEdge(cell, place, side).edge.width);
+            }
+            const auto key = std::make_pair(cell.tableCellFormatIndex(), widths);
+            auto shown = shownFormats.find(key);
+            if (shown == shownFormats.end())
+                shown = shownFormats.emplace(key, shownCellFormat(format, stored, widths)).first;
+            cells.emplace_back(cell, shown->second);
+        }
+    }
+    for (auto &[cell, format] : cells)
+        cell.setFormat(format);
+    table->setFormat(shownTableFormat(stored, outer));
+    return true;
+}
+
+void collectTables(QTextFrame *frame, int from, int to, std::vector<QTextTable *> &tables)
+{
+    for (QTextFrame *child : frame->childFrames()) {
+        if (child->lastPosition() < from || child->firstPosition() > to)
+            continue;
+        if (auto *table = qobject_cast<QTextTable *>(child))
+            tables.push_back(table);
+        collectTables(child, from, to, tables);
+    }
+}
+
+} // namespace
+
+void showDrawnGrids(QTextDocument *document, int from, int to)
+{
+    if (!document)
+        return;
+    std::vector<QTextTable *> tables;
+    collectTables(document->rootFrame(), from, to, tables);
+    for (QTextTable *table : tables)
+        showTable(table);
+}
+
+bool showDrawnGrid(QTextTable *table)
+{
+    return table && showTable(table);
+}
+
+bool isDrawnGrid(const QTextTable *table)
+{
+    return table && table->format().hasProperty(replaced);
+}
+
+QTextFormat storedFormat(const QTextFormat &format)
+{
+    const QVariant record = format.property(replaced);
+    if (!record.isValid())
+        return format;
+    QTextFormat stored = format;
+    const QVariantList values = record.toList();
+    for (qsizetype i = 0; i + 1 < values.size(); i += 2)
+        stored.setProperty(values.at(i).toInt(), values.at(i + 1));
+    stored.clearProperty(replaced);
+    return stored;
+}
+
+bool restoreStoredForms(QTextDocument *document)
+{
+    if (!document)
+        return false;
+    std::vector<QTextTable *> tables;
+    collectTables(document->rootFrame(), 0, INT_MAX, tables);
+    bool restored = false;
+    for (QTextTable *table : tables) {
+        if (!isDrawnGrid(table))
+            continue;
+        restored = true;
+        for (int row = 0; row < table->rows(); ++row) {
+            for (int column = 0; column < table->columns(); ++column) {
+                QTextTableCell cell = table->cellAt(row, column);
+                if (cell.row() == row && cell.column() == column)
+                    cell.setFormat(storedFormat(cell.format()).toCharFormat());
+            }
+        }
+        table->setFormat(storedFormat(table->format()).toTableFormat());
+    }
+    return restored;
+}
+
+struct GridEdges::Private {
+    EdgeResolver resolver;
+};
+
+GridEdges::GridEdges(QTextTable *table)
+    : d(new Private{EdgeResolver(table, storedFormat(table->format()).toTableFormat())})
+{
+}
+
+GridEdges::~GridEdges() = default;
+
+std::array<Edge, 4> GridEdges::edges(const QTextTableCell &cell)
+{
+    const Place place = Place::of(cell);
+    std::array<Edge, 4> edges;
+    for (int side = Top; side <= Left; ++side)
+        edges[std::size_t(side)] = d->resolver.resolve(cell, place, side);
+    return edges;
+}
+
+} // namespace TableGridForm

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QBrush>
+#include <QTextFormat>
+
+#include <array>
+#include <climits>
+#include <memory>
+
+class QTextDocument;
+class QTextTable;
+class QTextTableCell;
+
+// Tables with collapsed borders, as the table commands write them, lay out
+// several times slower in Qt than borderless ones: every padding Qt reads of
+// a cell resolves its edges against its neighbours' formats. A note view
+// therefore holds such a table in its drawn-grid form: no borders, the halves
+// of the collapsed edges added to the cells' paddings and the table's margins
+// so that every line of text sits where it did, and the values replaced kept
+// in each format it changed. The view paints the grid lines itself.
+//
+// The form never leaves the view: every writer reads formats through
+// storedFormat(), which gives back the format exactly as it was written.
+namespace TableGridForm {
+
+// Puts every collapsed-border table of the document that overlaps the range
+// [from, to] into the drawn-grid form, nested tables included; tables already
+// in it stay as they are. Qt files new tables under their frames only when
+// the outermost edit block ends, so call it after that.
+void showDrawnGrids(QTextDocument *document, int from = 0, int to = INT_MAX);
+// The same for one table (not the tables nested in it), which may be used
+// inside the edit block that wrote it. Whether it was changed.
+bool showDrawnGrid(QTextTable *table);
+
+// Whether the table is held in the drawn-grid form.
+bool isDrawnGrid(const QTextTable *table);
+
+// The format as written: the values the drawn-grid form replaced put back.
+// Any other format is returned as it is.
+QTextFormat storedFormat(const QTextFormat &format);
+
+// Gives every table of the document its stored form again (for copies handed
+// to writers that read formats on their own, such as Qt's HTML export).
+// Whether any table was in the drawn-grid form.
+bool restoreStoredForms(QTextDocument *document);
+
+// One edge of a cell as the stored table draws it: Qt's collapsed-border
+// rules (the wider of the two cells' edges wins). No style: nothing is drawn.
+struct Edge {
+    double width = 0;
+    QBrush brush;
+    int style = 0; // QTextFrameFormat::BorderStyle
+};
+
+// The edges of a drawn-grid table's cells as its stored formats resolve
+// them; each format is read once however many cells share it.
+class GridEdges {
+public:
+    explicit GridEdges(QTextTable *table);
+    ~GridEdges();
+    GridEdges(const GridEdges &) = delete;
+    GridEdges &operator=(const GridEdges &) = delete;
+
+    // The edges of `cell` (top, right, bottom, left), each resolved against
+    // its neighbour on that side.
+    std::array<Edge, 4> edges(const QTextTableCell &cell);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace TableGridForm

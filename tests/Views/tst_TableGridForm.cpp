@@ -1,0 +1,333 @@
+#include "support/RenderChecks.h"
+#include "support/TestEnvironment.h"
+
+#include "Models/Tables/TableEngine.h"
+#include "Models/Tables/TableGrid.h"
+#include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/Formatting/EditorFont.h"
+#include "Utilities/RichText/Rtf/RtfWriter.h"
+#include "Models/Tables/TableGridForm.h"
+#include "Utilities/Formatting/TextFormatProperties.h"
+#include "Views/Editor/Pane/DeferredRichContent.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
+#include "Views/Editor/Tables/TableEditing.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextTable>
+#include <QUndoStack>
+
+using namespace TableEngine;
+
+enum class Fixture { AppTable, MergedAndNested, QtDefaultTable, ThickCollapsedBorders };
+Q_DECLARE_METATYPE(Fixture)
+
+namespace {
+
+const QString fontName = QStringLiteral("DejaVu Sans");
+constexpr double fontSize = 13;
+
+QList<QTextTable *> tablesOf(const QTextDocument *document)
+{
+    QList<QTextTable *> tables;
+    std::function<void(QTextFrame *)> collect = [&](QTextFrame *frame) {
+        for (QTextFrame *child : frame->childFrames()) {
+            if (auto *table = qobject_cast<QTextTable *>(child))
+                tables.append(table);
+            collect(child);
+        }
+    };
+    collect(document->rootFrame());
+    return tables;
+}
+
+QTextTable *appTable(QTextCursor &cursor, int rows, int cols, const TableStyle &style)
+{
+    QTextTable *table = makeTable(rows, cols, cursor, style);
+    return rebuildTableWithModification(table, style, [&](TableGrid &grid) {
+        for (int row = 1; row < rows; ++row) {
+            for (int col = 0; col < cols; ++col)
+                grid.cells[row][col].text = QStringLiteral("r%1 c%2").arg(row).arg(col);
+        }
+        grid.cells[1][1].fill = QColor(250, 220, 120);
+    });
+}
+
+// A note as the app stores it, written without any view.
+std::unique_ptr<QTextDocument> note(Fixture fixture)
+{
+    auto document = std::make_unique<QTextDocument>();
+    const TableStyle style = TableStyle::standard(QGuiApplication::palette());
+    QTextCursor cursor(document.get());
+    cursor.insertText(QStringLiteral("Before the table"));
+    cursor.insertBlock();
+    switch (fixture) {
+    case Fixture::AppTable:
+        appTable(cursor, 4, 3, style);
+        break;
+    case Fixture::MergedAndNested: {
+        QTextTable *table = appTable(cursor, 4, 3, style);
+        table->mergeCells(1, 0, 2, 1);
+        table->mergeCells(3, 1, 1, 2);
+        QTextCursor inner = table->cellAt(1, 1).lastCursorPosition();
+        inner.insertBlock();
+        appTable(inner, 2, 2, style);
+        break;
+    }
+    case Fixture::QtDefaultTable: {
+        QTextTableFormat format;
+        format.setBorder(1);
+        format.setCellPadding(4);
+        QTextTable *table = cursor.insertTable(2, 2, format);
+        table->cellAt(1, 1).firstCursorPosition().insertText(QStringLiteral("plain"));
+        break;
+    }
+    case Fixture::ThickCollapsedBorders: {
+        QTextTableFormat format;
+        format.setBorderCollapse(true);
+        format.setBorder(2);
+        format.setBorderBrush(QColor(30, 90, 30));
+        format.setCellPadding(3);
+        QTextTable *table = cursor.insertTable(3, 3, format);
+        QTextTableCellFormat cell;
+        cell.setTopBorder(3);
+        cell.setTopBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        cell.setTopBorderBrush(QColor(200, 30, 30));
+        cell.setLeftPadding(9);
+        table->cellAt(1, 1).setFormat(cell);
+        table->cellAt(1, 1).firstCursorPosition().insertText(QStringLiteral("thick"));
+        break;
+    }
+    }
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("After the table"));
+    return document;
+}
+
+// The note decoded as the editor decodes it, held as stored.
+std::unique_ptr<QTextDocument> storedDocument(const QByteArray &payload)
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->setDefaultFont(editorFont(fontName, fontSize));
+    if (!AttachmentManager::attributedString(payload, *document, editorFont(fontName, fontSize)))
+        return nullptr;
+    return document;
+}
+
+QImage grabbed(QWidget *widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+int differingPixels(const QImage &a, const QImage &b)
+{
+    int count = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))})
+                > 24)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+class tst_TableGridForm : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void savedFormsAreTheStoredNotes_data();
+    void savedFormsAreTheStoredNotes();
+    void gridLinesArePaintedWhereQtDrewThem();
+    void tableCommandsAndPastesKeepTheDrawnGrid();
+
+private:
+    RichTextViewRepresentable *open(const QByteArray &payload);
+
+    std::unique_ptr<QWidget> m_window;
+    std::shared_ptr<DeferredRichContent> m_reported;
+};
+
+void tst_TableGridForm::init()
+{
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(700, 500);
+    m_reported.reset();
+}
+
+void tst_TableGridForm::cleanup()
+{
+    m_window.reset();
+}
+
+RichTextViewRepresentable *tst_TableGridForm::open(const QByteArray &payload)
+{
+    RichTextViewRepresentable::Inputs inputs;
+    inputs.noteID = QUuid::createUuid();
+    inputs.richContentPayload = payload;
+    inputs.fontName = fontName;
+    inputs.fontSize = fontSize;
+    inputs.onContentChange = [this](const QUuid &, const std::shared_ptr<DeferredRichContent> &content) {
+        m_reported = content;
+    };
+    auto *editor = new RichTextViewRepresentable(inputs, m_window.get());
+    editor->resize(700, 500);
+    m_window->show();
+    editor->show();
+    editor->textView()->setFocus();
+    QTest::qWaitFor([editor] { return editor->textView()->hasFocus(); });
+    return editor;
+}
+
+void tst_TableGridForm::savedFormsAreTheStoredNotes_data()
+{
+    QTest::addColumn<Fixture>("fixture");
+    QTest::addColumn<int>("drawnTables");
+    QTest::newRow("app table") << Fixture::AppTable << 1;
+    QTest::newRow("merged cells and a nested table") << Fixture::MergedAndNested << 2;
+    QTest::newRow("Qt's default table") << Fixture::QtDefaultTable << 0;
+    QTest::newRow("thick collapsed borders") << Fixture::ThickCollapsedBorders << 1;
+}
+
+// What the editor writes of a note it shows (archive, RTF, the clipboard's
+// HTML and RTF) is byte for byte what the same note held as stored writes,
+// also through the incremental encoding an edit's report uses.
+void tst_TableGridForm::savedFormsAreTheStoredNotes()
+{
+    QFETCH(Fixture, fixture);
+    QFETCH(int, drawnTables);
+    const QByteArray payload = *AttachmentManager::archivePayload(*note(fixture));
+    RichTextViewRepresentable *editor = open(payload);
+    QuillsteadTextView *view = editor->textView();
+    const std::unique_ptr<QTextDocument> stored = storedDocument(payload);
+    QVERIFY(stored);
+
+    int drawn = 0;
+    for (QTextTable *table : tablesOf(view->document()))
+        drawn += TableGridForm::isDrawnGrid(table) ? 1 : 0;
+    QCOMPARE(drawn, drawnTables);
+    QCOMPARE(*AttachmentManager::archivePayload(*view->document()), *AttachmentManager::archivePayload(*stored));
+    QCOMPARE(RtfWriter::write(*view->document()), RtfWriter::write(*stored));
+
+    view->selectAll();
+    view->copy();
+    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+    QTextCursor all(stored.get());
+    all.select(QTextCursor::Document);
+    QTextDocument selected;
+    QTextCursor(&selected).insertFragment(all.selection());
+    QCOMPARE(copied->html(), all.selection().toHtml());
+    QCOMPARE(copied->data(QStringLiteral("text/rtf")), RtfWriter::write(selected));
+
+    // A real keystroke after the table, and the same character in the stored note.
+    QTextCursor end = view->textCursor();
+    end.movePosition(QTextCursor::End);
+    view->setTextCursor(end);
+    QTest::keyClick(view, Qt::Key_X);
+    QTRY_VERIFY(m_reported);
+    QTextCursor typed(view->document());
+    typed.movePosition(QTextCursor::End);
+    typed.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+    QTextCursor storedEnd(stored.get());
+    storedEnd.movePosition(QTextCursor::End);
+    storedEnd.insertText(QStringLiteral("x"), typed.charFormat());
+    QCOMPARE(view->document()->toPlainText(), stored->toPlainText());
+    QCOMPARE(*m_reported->encoded().payload, *AttachmentManager::archivePayload(*view->document()));
+    QCOMPARE(*m_reported->encoded().payload, *AttachmentManager::archivePayload(*stored));
+    QCOMPARE(*m_reported->encoded().rtf, RtfWriter::write(*stored));
+}
+
+// The editor's grab with the grid painted over the drawn-grid table against
+// the same view with the table given back its stored form, which Qt draws.
+void tst_TableGridForm::gridLinesArePaintedWhereQtDrewThem()
+{
+    RichTextViewRepresentable *editor = open(*AttachmentManager::archivePayload(*note(Fixture::MergedAndNested)));
+    QuillsteadTextView *view = editor->textView();
+    QTextTable *table = tablesOf(view->document()).constFirst();
+    QVERIFY(TableGridForm::isDrawnGrid(table));
+    const QImage drawn = grabbed(view->viewport());
+    renderToPng(view->viewport(), QStringLiteral("table-drawn-grid"));
+
+    // The line between the first two columns, halfway down the header row.
+    const QRect cell = view->cursorRect(table->cellAt(2, 2).firstCursorPosition());
+    const QColor border = TableStyle::standard(view->palette()).borderColor;
+    const QColor paper = RenderChecks::dominantColor(drawn, QRect(cell.left(), cell.top(), 40, cell.height()));
+    const int lineY = cell.center().y();
+    int lineX = -1;
+    for (int x = cell.left() - 2; x > cell.left() - 30 && lineX < 0; --x) {
+        if (RenderChecks::contrast(drawn.pixelColor(x, lineY), paper) > 1.15)
+            lineX = x;
+    }
+    QVERIFY2(lineX >= 0, "no grid line left of a body cell");
+    QVERIFY(RenderChecks::contrast(drawn.pixelColor(lineX, lineY), border) < RenderChecks::contrast(paper, border));
+
+    QVERIFY(TableGridForm::restoreStoredForms(view->document()));
+    QVERIFY(!TableGridForm::isDrawnGrid(tablesOf(view->document()).constFirst()));
+    const QImage stored = grabbed(view->viewport());
+    renderToPng(view->viewport(), QStringLiteral("table-stored-borders"));
+    QCOMPARE(drawn.size(), stored.size());
+    // Qt joins its lines' corners a pixel differently; nothing else differs.
+    QVERIFY2(differingPixels(drawn, stored) < 60, qPrintable(QString::number(differingPixels(drawn, stored))));
+}
+
+// Insert Table, an "Edit Table" step, its undo and redo, and a paste of a
+// collapsed table each leave the tables in the drawn-grid form.
+void tst_TableGridForm::tableCommandsAndPastesKeepTheDrawnGrid()
+{
+    RichTextViewRepresentable *editor = open(*AttachmentManager::archivePayload(*note(Fixture::QtDefaultTable)));
+    QuillsteadTextView *view = editor->textView();
+    const TableStyle style = TableStyle::standard(view->palette());
+    const auto drawnCount = [view] {
+        int drawn = 0;
+        for (QTextTable *table : tablesOf(view->document()))
+            drawn += TableGridForm::isDrawnGrid(table) ? 1 : 0;
+        return drawn;
+    };
+    QTextCursor end = view->textCursor();
+    end.movePosition(QTextCursor::End);
+    view->setTextCursor(end);
+    insertTable(3, 2, view, style);
+    QCOMPARE(drawnCount(), 1);
+    QTextTable *inserted = tablesOf(view->document()).constLast();
+    view->setTextCursor(inserted->cellAt(1, 0).firstCursorPosition());
+    insertRowAfter(1, view, style);
+    QCOMPARE(tablesOf(view->document()).constLast()->rows(), 4);
+    QCOMPARE(drawnCount(), 1);
+    view->undo();
+    QCOMPARE(tablesOf(view->document()).constLast()->rows(), 3);
+    QCOMPARE(drawnCount(), 1);
+    view->redo();
+    QCOMPARE(drawnCount(), 1);
+
+    // Typing into an empty cell takes none of the form's own property.
+    view->setTextCursor(tablesOf(view->document()).constLast()->cellAt(2, 1).firstCursorPosition());
+    QTest::keyClicks(view, QStringLiteral("typed"));
+    QTextCursor typed = view->textCursor();
+    typed.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+    QVERIFY(!typed.charFormat().hasProperty(TextFormatProperties::ReplacedByDrawnGrid));
+
+    // A collapsed table pasted from another application.
+    QGuiApplication::clipboard()->clear();
+    auto *mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<table border=\"1\" style=\"border-collapse:collapse\"><tr><td>a</td><td>b</td></tr>"
+                                 "</table>"));
+    QGuiApplication::clipboard()->setMimeData(mime);
+    view->setTextCursor(end);
+    view->moveCursor(QTextCursor::End);
+    view->paste();
+    QCOMPARE(tablesOf(view->document()).size(), 3);
+    QCOMPARE(drawnCount(), 2);
+}
+
+QUILLSTEAD_TEST_MAIN(tst_TableGridForm)
+#include "tst_TableGridForm.moc"
