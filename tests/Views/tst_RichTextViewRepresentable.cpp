@@ -23,6 +23,7 @@
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/TextView/RichTextViewCoordinator.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
+#include "Models/Tables/TableGridForm.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -387,7 +388,11 @@ void tst_RichTextViewRepresentable::richPayloadShowsAsDecodedWithTheEditorFontFi
     const std::unique_ptr<QTextDocument> before = shownAsBefore(*in.richContentPayload, editorFont(in.fontName, in.fontSize));
 
     QCOMPARE(shown->toRawText(), source->toRawText());
-    const QString described = DocumentDescription::describe(*shown);
+    // The editor holds tables in their drawn-grid form; given back their
+    // stored form they are what was saved.
+    const std::unique_ptr<QTextDocument> stored(shown->clone());
+    TableGridForm::restoreStoredForms(stored.get());
+    const QString described = DocumentDescription::describe(*stored);
     // Line by line, so a failure names the paragraph.
     QCOMPARE(described.split(u'\n'), DocumentDescription::describe(*before).split(u'\n'));
     // The editor font did go on: the description names its size.
