@@ -1,8 +1,9 @@
 // The PDF editor pane against poppler alone, in the same run, on a 2× screen
 // (QT_SCALE_FACTOR=2 is set before the application starts):
-//   rendering  one text page painted by PdfPageView at 150 %, its cache
-//              emptied first, against Page::renderToImage of that page at
-//              the same resolution (216 dpi)
+//   rendering  one text page painted by PdfPageView at 150 %, its image
+//              dropped first: the paint that asks the worker for it, the
+//              render there and the paint of what arrives, against
+//              Page::renderToImage of that page at the same resolution (216 dpi)
 //   opening    a 500-page PDF note of a project shown by the pane until its
 //              first page is painted, against loadFromData of the same bytes
 //              and one render of page 1 at the scale the pane chose
@@ -11,7 +12,8 @@
 //              counter stops growing), against a plain loop of Page::search;
 //              and the pane's first hit (on page 1) against one Page::search
 //              of page 1
-// Runs in a private HOME; run with QT_QPA_PLATFORM=offscreen.
+// CPU times of the rendering rows are the whole process's: the pane renders
+// on a worker thread. Runs in a private HOME; run with QT_QPA_PLATFORM=offscreen.
 
 #include "BenchFixtures.h"
 
@@ -94,12 +96,23 @@ std::optional<NoteRecord> importedNote(const QString &title)
 }
 
 // Paints the page view's viewport once, as the screen would.
-void paintPages(PdfPageView *pages)
+void paintOnce(PdfPageView *pages)
 {
     QImage target(pages->viewport()->size() * pixelRatio, QImage::Format_ARGB32_Premultiplied);
     target.setDevicePixelRatio(pixelRatio);
     pages->viewport()->render(&target);
     benchmark::DoNotOptimize(target.constBits());
+}
+
+// Paints the view, which asks the worker for the pages in sight, waits for
+// their renders and paints them: what the screen shows once they arrive.
+void paintPages(PdfPageView *pages)
+{
+    paintOnce(pages);
+    while (pages->isRendering())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QCoreApplication::processEvents();
+    paintOnce(pages);
 }
 
 bool setUp()
@@ -233,10 +246,10 @@ void BM_PopplerSearchesFirstPage(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_PageViewRendersPage)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PopplerRendersPage)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PaneOpensNoteToFirstPaint)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PopplerLoadsAndRendersFirstPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageViewRendersPage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_PopplerRendersPage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_PaneOpensNoteToFirstPaint)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_PopplerLoadsAndRendersFirstPage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_PaneSearchesWholeDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PopplerSearchesEveryPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaneShowsFirstHit)->Unit(benchmark::kMillisecond);

@@ -100,6 +100,9 @@ private:
     // page without text where it is shown).
     void rendersTheView(const QString &name, bool pageText = true)
     {
+        // Pages are rendered on a worker once a paint asks for them.
+        m_view->grab();
+        QTRY_VERIFY(!m_view->pageView()->isRendering());
         const QImage shot(renderToPng(m_view.get(), name));
         QCOMPARE(shot.size(), m_view->size());
         const QRect bar = m_view->toolbarScroller()->geometry();
@@ -305,6 +308,22 @@ private slots:
         QTRY_VERIFY(m_view->pageView()->cachedPages().contains(20));
         for (const int page : m_view->pageView()->cachedPages())
             QVERIFY2(page >= 19 && page <= 22, qPrintable(QString::number(page)));
+    }
+
+    // A page is rendered on a worker: the paint that asks for it shows blank
+    // paper at once, and the page's text once the render has arrived.
+    void pagesRenderAwayFromThePaint()
+    {
+        open(inlineNote(makePdf(2)));
+        PdfPageView *pages = m_view->pageView();
+        const QRect page = pages->pageRectInView(0).toAlignedRect().intersected(pages->viewport()->rect());
+        const QImage first = pages->viewport()->grab().toImage();
+        QVERIFY(pages->isRendering());
+        QCOMPARE(RenderChecks::inkPixels(first, page, Qt::white), 0);
+        QTRY_VERIFY(!pages->isRendering());
+        const QImage rendered = pages->viewport()->grab().toImage();
+        QVERIFY(RenderChecks::inkPixels(rendered, page, Qt::white) > 8);
+        QCOMPARE(pages->cachedPages(), QList<int>{0});
     }
 
     void aHugePageIsRenderedWithinTheBudget()

@@ -26,7 +26,7 @@ bool sameRect(const QRectF &a, const QRectF &b)
 } // namespace
 
 AnnotatedPDFDocument::AnnotatedPDFDocument(std::unique_ptr<Poppler::Document> document, const QByteArray &bytes)
-    : m_document(std::move(document)), m_unreadBytes(bytes), m_pages(m_document->numPages())
+    : m_document(std::move(document)), m_sourceBytes(bytes), m_unreadBytes(bytes), m_pages(m_document->numPages())
 {
 }
 

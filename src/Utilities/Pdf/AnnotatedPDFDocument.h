@@ -35,6 +35,8 @@ public:
     ~AnnotatedPDFDocument();
 
     Poppler::Document &poppler() const;
+    // The bytes the document was read from.
+    const QByteArray &sourceBytes() const { return m_sourceBytes; }
     int pageCount() const;
     bool isEncrypted() const;
 
@@ -70,6 +72,7 @@ private:
     const QTransform &boundaryTransform(int pageIndex) const;
 
     std::unique_ptr<Poppler::Document> m_document;
+    QByteArray m_sourceBytes;
     // The bytes loaded, until their ids are read.
     mutable QByteArray m_unreadBytes;
     QList<Page> m_pages;

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -33,19 +34,13 @@ QSizeF clampedSize(QSizeF size)
     return {clamp(size.width()), clamp(size.height())};
 }
 
-// A page is rendered on opaque paper, so its pixels can be drawn without
-// blending: painting then copies them instead of converting every frame.
-void opaque(QImage &image)
-{
-    if (image.format() == QImage::Format_ARGB32)
-        image.reinterpretAsFormat(QImage::Format_RGB32);
-}
-
 } // namespace
 
 PdfPageView::PdfPageView(QWidget *parent)
     : QAbstractScrollArea(parent)
+    , m_renderer(new PdfPageRenderer(this))
 {
+    connect(m_renderer, &PdfPageRenderer::rendered, this, &PdfPageView::pageRendered);
     setAccessibleName(tr("PDF pages"));
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
@@ -61,6 +56,9 @@ void PdfPageView::setDocument(AnnotatedPDFDocument *document)
 {
     m_document = document;
     m_cache.clear();
+    m_parts.clear();
+    ++m_sourceVersion;
+    m_renderer->setSource(document ? document->sourceBytes() : QByteArray());
     m_pageSizes.clear();
     m_selectionRects.clear();
     m_searchRects.clear();
@@ -186,7 +184,17 @@ QList<int> PdfPageView::cachedPages() const
 
 void PdfPageView::invalidatePage(int pageIndex)
 {
-    m_cache.remove(pageIndex);
+    if (CachedPage *cached = m_cache.object(pageIndex))
+        cached->sourceVersion = -1;
+    m_parts.remove(pageIndex);
+    viewport()->update();
+}
+
+void PdfPageView::setRenderSource(const QByteArray &bytes)
+{
+    ++m_sourceVersion;
+    m_parts.clear();
+    m_renderer->setSource(bytes);
     viewport()->update();
 }
 
@@ -239,7 +247,7 @@ void PdfPageView::setScaleKeepingCentre(double scale)
     const int page = pageAt(centre);
     const QPointF anchor = page >= 0 ? toPageSpace(page, centre) : QPointF();
     m_scale = scale;
-    m_cache.clear();
+    m_renderer->cancelAll();
     relayout();
     if (page >= 0) {
         const QPointF moved = toViewSpace(page, anchor);
@@ -342,7 +350,7 @@ void PdfPageView::resizeEvent(QResizeEvent *event)
     const double before = m_scale;
     relayout();
     if (m_scale != before) {
-        m_cache.clear();
+        m_renderer->cancelAll();
         emit scaleChanged(m_scale);
     }
     updateCurrentPage();
@@ -355,41 +363,55 @@ void PdfPageView::scrollContentsBy(int, int)
     emit visibleRectChanged();
 }
 
-QImage PdfPageView::renderedPage(int pageIndex, const QRectF &pageRect, const QRect &visible, bool *isWhole)
+PdfPageView::PageImage PdfPageView::renderedPage(int pageIndex, const QRectF &pageRect, const QRect &visible)
 {
     const double ratio = devicePixelRatioF();
     const double dpi = 72.0 * m_scale * ratio;
     const qint64 wholePixels = qint64(std::ceil(pageRect.width() * ratio)) * qint64(std::ceil(pageRect.height() * ratio));
-    const std::unique_ptr<Poppler::Page> page(m_document->poppler().page(pageIndex));
-    if (!page)
-        return {};
     if (wholePixels <= pixelBudget) {
-        *isWhole = true;
-        if (m_cacheScale != m_scale * ratio) {
-            m_cache.clear();
-            m_cacheScale = m_scale * ratio;
-        }
-        if (QImage *cached = m_cache.object(pageIndex))
-            return *cached;
-        QImage image = page->renderToImage(dpi, dpi);
-        if (image.isNull())
+        const CachedPage *cached = m_cache.object(pageIndex);
+        if (!cached || cached->dpi != dpi || cached->sourceVersion != m_sourceVersion)
+            m_renderer->request({pageIndex, dpi, {}});
+        if (!cached || cached->image.isNull())
             return {};
-        opaque(image);
-        image.setDevicePixelRatio(ratio);
-        m_cache.insert(pageIndex, new QImage(image), int(std::max<qint64>(1, image.sizeInBytes() / 1024)));
-        return image;
+        // A render at another scale is stretched over the page until the new one comes.
+        return {cached->image, cached->dpi == dpi ? QRectF(pageRect.topLeft(), cached->image.deviceIndependentSize())
+                                                  : pageRect,
+                true};
     }
-    // Too large to hold whole: render just the part in sight, never cached.
-    *isWhole = false;
+    // Too large to hold whole: just the part in sight, never cached.
     const QRect part = visible.intersected(pageRect.toAlignedRect());
     if (part.isEmpty())
         return {};
     const QPointF offset = (QPointF(part.topLeft()) - pageRect.topLeft()) * ratio;
-    QImage image = page->renderToImage(dpi, dpi, int(offset.x()), int(offset.y()), int(std::ceil(part.width() * ratio)),
-                                       int(std::ceil(part.height() * ratio)));
-    opaque(image);
-    image.setDevicePixelRatio(ratio);
-    return image;
+    const PdfPageRenderer::Request wanted{pageIndex, dpi,
+                                          QRect(int(offset.x()), int(offset.y()), int(std::ceil(part.width() * ratio)),
+                                                int(std::ceil(part.height() * ratio)))};
+    const auto held = m_parts.constFind(pageIndex);
+    if (held == m_parts.constEnd() || held->first != wanted)
+        m_renderer->request(wanted);
+    if (held == m_parts.constEnd() || held->first.dpi != dpi || held->second.isNull())
+        return {};
+    const QRect heldPart = held->first.part;
+    return {held->second,
+            QRectF(pageRect.topLeft() + QPointF(heldPart.topLeft()) / ratio, held->second.deviceIndependentSize()),
+            false};
+}
+
+void PdfPageView::pageRendered(const PdfPageRenderer::Request &request, const QImage &rendered)
+{
+    if (!m_document || request.pageIndex < 0 || request.pageIndex >= m_pageSizes.size())
+        return;
+    QImage image = rendered;
+    image.setDevicePixelRatio(devicePixelRatioF());
+    if (request.part.isEmpty()) {
+        // A page poppler cannot render is kept as a blank one, not asked for again.
+        m_cache.insert(request.pageIndex, new CachedPage{image, request.dpi, m_sourceVersion},
+                       int(std::max<qint64>(1, image.sizeInBytes() / 1024)));
+    } else {
+        m_parts.insert(request.pageIndex, {request, image});
+    }
+    viewport()->update(pageRectInView(request.pageIndex).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
 void PdfPageView::evictFarPages()
@@ -402,29 +424,49 @@ void PdfPageView::evictFarPages()
         if (page < first - keptNeighbours || page > last + keptNeighbours)
             m_cache.remove(page);
     }
+    for (auto it = m_parts.begin(); it != m_parts.end();) {
+        if (it.key() < first || it.key() > last)
+            it = m_parts.erase(it);
+        else
+            ++it;
+    }
 }
 
 void PdfPageView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
-    painter.fillRect(event->rect(), palette().color(QPalette::Window).darker(108));
-    if (!m_document || m_pageSizes.isEmpty())
+    const QColor backdrop = palette().color(QPalette::Window).darker(108);
+    if (!m_document || m_pageSizes.isEmpty()) {
+        painter.fillRect(event->rect(), backdrop);
         return;
+    }
     const QRect visible = viewport()->rect();
     const int first = pageAt(QPointF(0, 0));
     const int last = pageAt(QPointF(0, visible.height()));
+    // The backdrop goes only around the pages, which cover most of the view:
+    // filling under them too would paint most pixels twice.
+    QRegion around(event->rect());
+    for (int i = first; i <= last; ++i) {
+        const QRectF rect = pageRectInView(i);
+        const QPoint topLeft(int(std::ceil(rect.left())), int(std::ceil(rect.top())));
+        const QPoint bottomRight(int(std::floor(rect.right())), int(std::floor(rect.bottom())));
+        around -= QRect(topLeft, bottomRight).adjusted(0, 0, -1, -1);
+    }
+    for (const QRect &part : around)
+        painter.fillRect(part, backdrop);
     for (int i = first; i <= last; ++i) {
         const QRectF rect = pageRectInView(i);
         if (!rect.intersects(visible))
             continue;
-        painter.fillRect(rect, Qt::white);
-        bool isWhole = true;
-        const QImage image = renderedPage(i, rect, visible, &isWhole);
-        if (!image.isNull()) {
-            if (isWhole)
-                painter.drawImage(rect.topLeft(), image);
+        const PageImage drawn = renderedPage(i, rect, visible);
+        // Paper where the rendered pixels do not reach.
+        if (!drawn.whole || drawn.target.width() < rect.width() || drawn.target.height() < rect.height())
+            painter.fillRect(rect, Qt::white);
+        if (!drawn.image.isNull()) {
+            if (drawn.target.size() == drawn.image.deviceIndependentSize())
+                painter.drawImage(drawn.target.topLeft(), drawn.image);
             else
-                painter.drawImage(visible.intersected(rect.toAlignedRect()).topLeft(), image);
+                painter.drawImage(drawn.target, drawn.image);
         }
         painter.setPen(QPen(QColor(0, 0, 0, 60), 1));
         painter.drawRect(rect.adjusted(-0.5, -0.5, 0.5, 0.5));

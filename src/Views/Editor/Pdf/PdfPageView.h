@@ -1,9 +1,11 @@
 #pragma once
 
 #include "State/Pdf/PDFReadingViewport.h"
+#include "Views/Editor/Pdf/PdfPageRenderer.h"
 
 #include <QAbstractScrollArea>
 #include <QCache>
+#include <QHash>
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -17,9 +19,10 @@ class AnnotatedPDFDocument;
 class QMenu;
 
 // The pages of one PDF in a continuous column with gaps. Only the pages in
-// sight are rendered, at the scale times the screen's pixel ratio, and kept
-// in a small cache; a page too large for the pixel budget is rendered only
-// where it is visible. The document belongs to the caller.
+// sight are rendered, at the scale times the screen's pixel ratio, on a
+// worker thread (a page shows as blank paper, or as it was, until its render
+// arrives), and kept in a small cache; a page too large for the pixel budget
+// is rendered only where it is visible. The document belongs to the caller.
 //
 // Page space is PDF points with y up, converted through the document so
 // every caller agrees with the stored annotation geometry.
@@ -49,8 +52,14 @@ public:
 
     // Rendered pages held now, by index.
     QList<int> cachedPages() const;
-    // The page's image drops out of the cache (its annotations changed).
+    // The page is rendered again (its annotations changed); it shows as it
+    // was until then.
     void invalidatePage(int pageIndex);
+    // The document's bytes as they now are (annotations written into them):
+    // what pages are rendered from from now on.
+    void setRenderSource(const QByteArray &bytes);
+    // Whether a page asked for is still being rendered.
+    bool isRendering() const { return m_renderer->isBusy(); }
 
     // Outlines drawn over the pages, in page space.
     void setHighlightRects(const QList<QPair<int, QRectF>> &selection, const QList<QPair<int, QRectF>> &searchHit);
@@ -112,7 +121,15 @@ private:
     void updateScrollRanges();
     void updateCurrentPage();
     double contentWidth() const;
-    QImage renderedPage(int pageIndex, const QRectF &pageRect, const QRect &visible, bool *isWhole);
+    // What to draw of a page: its image in view coordinates, and whether it
+    // covers the whole page.
+    struct PageImage {
+        QImage image;
+        QRectF target;
+        bool whole = false;
+    };
+    PageImage renderedPage(int pageIndex, const QRectF &pageRect, const QRect &visible);
+    void pageRendered(const PdfPageRenderer::Request &request, const QImage &image);
     void evictFarPages();
     void setScaleKeepingCentre(double scale);
 
@@ -124,8 +141,18 @@ private:
     AutoScale m_autoScale = AutoScale::width;
     int m_currentPage = -1;
     QuillPDFDrawingTool m_tool = QuillPDFDrawingTool::none;
-    QCache<int, QImage> m_cache;
-    double m_cacheScale = 0;
+    // A rendered page, and what it was rendered for: a page whose scale or
+    // source is not the current one is drawn until its new render arrives.
+    struct CachedPage {
+        QImage image;
+        double dpi = 0;
+        int sourceVersion = 0;
+    };
+    QCache<int, CachedPage> m_cache;
+    // The visible parts of pages too large to hold whole, by page.
+    QHash<int, QPair<PdfPageRenderer::Request, QImage>> m_parts;
+    PdfPageRenderer *m_renderer;
+    int m_sourceVersion = 0;
     QList<QPair<int, QRectF>> m_selectionRects;
     QList<QPair<int, QRectF>> m_searchRects;
     std::function<QMenu *()> m_menuFactory;

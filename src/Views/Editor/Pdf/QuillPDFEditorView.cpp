@@ -674,6 +674,9 @@ void QuillPDFEditorView::saveDocument()
     if (!m_document || !m_note)
         return;
     const Result<QByteArray> bytes = PDFAssetStore::dataRepresentation(*m_document);
+    // Pages are rendered from bytes on a worker; these hold the edit.
+    if (bytes)
+        m_pageView->setRenderSource(*bytes);
     auto outcome = PDFReadingStateController::DocumentWrite::none;
     if (m_assetURL) {
         QString failure = bytes ? QString() : bytes.errorMessage();

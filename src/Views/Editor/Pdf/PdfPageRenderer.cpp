@@ -1,0 +1,151 @@
+#include "Views/Editor/Pdf/PdfPageRenderer.h"
+
+#include <poppler-qt6.h>
+
+#include <QMutex>
+#include <QThreadPool>
+
+#include <atomic>
+
+struct PdfPageRenderer::Shared {
+    // One thread: the worker's document is never used by two at once.
+    QThreadPool pool;
+    // Bumped to abandon every render asked for before.
+    std::atomic<int> generation = 0;
+
+    QMutex sourceLock;
+    QByteArray source;
+    int sourceVersion = 0;
+
+    // The worker's own; touched by the running task alone.
+    std::unique_ptr<Poppler::Document> document;
+    int documentVersion = -1;
+};
+
+namespace {
+
+struct AbortCheck {
+    const std::atomic<int> *generation;
+    int expected;
+};
+
+bool shouldAbort(const QVariant &closure)
+{
+    const auto *check = static_cast<const AbortCheck *>(closure.value<void *>());
+    return check->generation->load() != check->expected;
+}
+
+// Runs on the worker.
+QImage render(PdfPageRenderer::Shared &shared, const PdfPageRenderer::Request &request, int generation)
+{
+    QByteArray bytes;
+    int version = 0;
+    {
+        const QMutexLocker locker(&shared.sourceLock);
+        bytes = shared.source;
+        version = shared.sourceVersion;
+    }
+    if (shared.documentVersion != version) {
+        shared.document.reset();
+        if (!bytes.isEmpty())
+            shared.document = Poppler::Document::loadFromData(bytes);
+        if (shared.document) {
+            shared.document->setRenderHint(Poppler::Document::Antialiasing);
+            shared.document->setRenderHint(Poppler::Document::TextAntialiasing);
+        }
+        shared.documentVersion = version;
+    }
+    if (!shared.document || shared.document->isLocked() || shared.generation.load() != generation)
+        return {};
+    const std::unique_ptr<Poppler::Page> page(shared.document->page(request.pageIndex));
+    if (!page)
+        return {};
+    AbortCheck check{&shared.generation, generation};
+    const QRect part = request.part;
+    QImage image = page->renderToImage(request.dpi, request.dpi, part.isEmpty() ? -1 : part.x(),
+                                       part.isEmpty() ? -1 : part.y(), part.isEmpty() ? -1 : part.width(),
+                                       part.isEmpty() ? -1 : part.height(), Poppler::Page::Rotate0, nullptr, nullptr,
+                                       shouldAbort, QVariant::fromValue(static_cast<void *>(&check)));
+    // Rendered on opaque paper: drawn without blending, painting copies it.
+    if (image.format() == QImage::Format_ARGB32)
+        image.reinterpretAsFormat(QImage::Format_RGB32);
+    return image;
+}
+
+} // namespace
+
+PdfPageRenderer::PdfPageRenderer(QObject *parent)
+    : QObject(parent)
+    , m_shared(std::make_unique<Shared>())
+{
+    m_shared->pool.setMaxThreadCount(1);
+}
+
+PdfPageRenderer::~PdfPageRenderer()
+{
+    ++m_shared->generation;
+    m_shared->pool.waitForDone();
+}
+
+void PdfPageRenderer::setSource(const QByteArray &bytes)
+{
+    {
+        const QMutexLocker locker(&m_shared->sourceLock);
+        m_shared->source = bytes;
+        ++m_shared->sourceVersion;
+    }
+    cancelAll();
+}
+
+void PdfPageRenderer::request(const Request &request)
+{
+    if (isPending(request))
+        return;
+    m_queue.append(request);
+    startNext();
+}
+
+void PdfPageRenderer::cancelAll()
+{
+    m_queue.clear();
+    ++m_shared->generation;
+}
+
+bool PdfPageRenderer::isPending(const Request &request) const
+{
+    const bool running = m_running && *m_running == request && m_runningGeneration == m_shared->generation.load();
+    return running || m_queue.contains(request);
+}
+
+bool PdfPageRenderer::isBusy() const
+{
+    return m_running || !m_queue.isEmpty();
+}
+
+void PdfPageRenderer::startNext()
+{
+    if (m_running || m_queue.isEmpty())
+        return;
+    m_running = m_queue.takeFirst();
+    m_runningGeneration = m_shared->generation.load();
+    const Request request = *m_running;
+    const int generation = m_runningGeneration;
+    Shared *shared = m_shared.get();
+    // The renderer waits for the task before it goes, so both live while it
+    // runs; the result's event is dropped if the renderer goes first.
+    m_shared->pool.start([this, shared, request, generation] {
+        const QImage image = render(*shared, request, generation);
+        QMetaObject::invokeMethod(
+            this, [this, generation, request, image] { finished(generation, request, image); },
+            Qt::QueuedConnection);
+    });
+}
+
+void PdfPageRenderer::finished(int generation, const Request &request, const QImage &image)
+{
+    m_running.reset();
+    const bool current = generation == m_shared->generation.load();
+    startNext();
+    if (current)
+        emit rendered(request, image);
+}
