@@ -4,11 +4,14 @@
 
 #include "App/QuillsteadApp.h"
 #include "App/SceneWindow.h"
+#include "Models/Templates/NoteTemplateStore.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
 #include "Utilities/Images/AttachmentManager.h"
 #include "Views/Binder/BinderChromeHeader.h"
 #include "Views/Binder/BinderFocusController.h"
+#include "Views/Binder/BinderFolderNameEditor.h"
+#include "Views/Binder/BinderSearchControl.h"
 #include "Views/ContentView.h"
 #include "Views/Binder/BinderTitleEditorTextView.h"
 #include "Views/Binder/BinderTitleRichTextEditor.h"
@@ -16,10 +19,16 @@
 #include "Views/Editor/Pane/EditorTitleLine.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
+#include "Views/Binder/TemplatesSheet.h"
+#include "Views/NoteOutputActions.h"
 #include "Views/Projects/ProjectsBrowserView.h"
 #include "Views/Projects/RootContentView.h"
 #include "Views/Projects/WelcomeToQuillsteadSheet.h"
 
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTextBlock>
@@ -27,7 +36,30 @@
 
 namespace {
 
-enum class Trigger { shortcut, binderButton };
+enum class Trigger { shortcut, binderButton, menu };
+enum class Ending { returnKey, escapeKey, clickIntoNote };
+
+QAction *menuItem(QMenuBar *bar, const QString &menu, const QString &title)
+{
+    for (QAction *top : bar->actions()) {
+        if (QString(top->text()).remove(QLatin1Char('&')) != menu || !top->menu())
+            continue;
+        for (QAction *action : top->menu()->actions()) {
+            if (QString(action->text()).remove(QLatin1Char('&')) == title)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<QString> folderName(AppState *appState, const QUuid &id)
+{
+    for (const FolderRecord &folder : appState->folders()) {
+        if (folder.id == id)
+            return folder.name;
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -107,6 +139,139 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(appState->selectedNote()->title.contains(u"Renamed"_qs), 5000);
         QCOMPARE(QApplication::focusWidget(), titleField);
         QCOMPARE(appState->selectedNote()->body, typed);
+        QVERIFY(interaction.alerts.isEmpty());
+    }
+
+    // From the binder, Ctrl+Alt+N and a pick in the templates sheet: the
+    // keyboard is in the new note's text once the sheet has gone.
+    void newNoteFromTemplateTakesTheKeyboard()
+    {
+        RecordingUserInteraction interaction;
+        QuillsteadApp app;
+        SceneWindow *window = app.showInitialWindows();
+        const auto closeFirst = qScopeGuard(closeAllWindows);
+        QVERIFY(openStarterProjectNote(app, window));
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto *root = window->findChild<RootContentView *>();
+        AppState *appState = app.environment().appState;
+        QVERIFY(NoteTemplateStore::saveTemplate(u"Starter"_qs, *appState->selectedNote()));
+        const QString templateBody = appState->selectedNote()->body;
+        QWidget *binderList = BinderFocusController::focusView();
+        binderList->setFocus(Qt::MouseFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), binderList);
+
+        QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier | Qt::AltModifier);
+        NoteOutputActions *actions = root->workspace()->outputActions();
+        QTRY_VERIFY(actions->templatesSheet() && actions->templatesSheet()->isVisible());
+        QListWidget *list = actions->templatesSheet()->list();
+        QTRY_COMPARE(list->count(), 1);
+        const qsizetype notes = appState->notes().size();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QCOMPARE(appState->notes().size(), notes + 1);
+        QTRY_VERIFY(!actions->templatesSheet());
+        // The window manager hands the window back once the sheet has gone.
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        const QUuid created = appState->selectedNote()->id;
+        auto *pane = root->workspace()->findChild<EditorPaneView *>();
+        QTRY_VERIFY(pane->editor());
+        QTRY_COMPARE(QApplication::focusWidget(), pane->editor()->textView());
+
+        QTest::keyClicks(QApplication::focusWidget(), u"Fresh "_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(appState->selectedNote()->body.contains(u"Fresh "_qs), 5000);
+        QCOMPARE(appState->selectedNote()->id, created);
+        QCOMPARE(appState->selectedNote()->body.size(), templateBody.size() + 6);
+        QVERIFY(interaction.alerts.isEmpty());
+    }
+
+    void newFolderAsksForItsName_data()
+    {
+        QTest::addColumn<Trigger>("trigger");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<Ending>("ending");
+        QTest::addColumn<QString>("expectedName");
+        QTest::newRow("Ctrl+Meta+N, Return") << Trigger::shortcut << u"Chapters"_qs << Ending::returnKey << u"Chapters"_qs;
+        QTest::newRow("binder's button, Escape") << Trigger::binderButton << u"Drafts"_qs << Ending::escapeKey << u"New Folder"_qs;
+        QTest::newRow("File menu, blank name") << Trigger::menu << u"   "_qs << Ending::returnKey << u"New Folder"_qs;
+        QTest::newRow("binder's button, click away") << Trigger::binderButton << u" Research "_qs << Ending::clickIntoNote
+                                                    << u"Research"_qs;
+    }
+
+    // While writing, the user makes a folder: the keyboard goes to the new
+    // folder's name in the binder, typing names it, and what follows types
+    // neither into the note nor into the binder's search.
+    void newFolderAsksForItsName()
+    {
+        QFETCH(Trigger, trigger);
+        QFETCH(QString, typed);
+        QFETCH(Ending, ending);
+        QFETCH(QString, expectedName);
+        RecordingUserInteraction interaction;
+        QuillsteadApp app;
+        SceneWindow *window = app.showInitialWindows();
+        const auto closeFirst = qScopeGuard(closeAllWindows);
+        QVERIFY(openStarterProjectNote(app, window));
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto *root = window->findChild<RootContentView *>();
+        AppState *appState = app.environment().appState;
+        auto *pane = root->workspace()->findChild<EditorPaneView *>();
+        QuillsteadTextView *text = pane->editor()->textView();
+        QTest::mouseClick(text->viewport(), Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), text);
+        const QString body = appState->selectedNote()->body;
+        const qsizetype folders = appState->folders().size();
+        auto *header = root->workspace()->findChild<BinderChromeHeader *>();
+
+        switch (trigger) {
+        case Trigger::shortcut:
+            QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier | Qt::MetaModifier);
+            break;
+        case Trigger::binderButton:
+            QTest::mouseClick(header->newFolderButton(), Qt::LeftButton);
+            break;
+        case Trigger::menu: {
+            QAction *item = menuItem(window->menuBar(), u"File"_qs, u"New Folder"_qs);
+            QVERIFY(item);
+            item->trigger();
+            break;
+        }
+        }
+        QTRY_COMPARE(appState->folders().size(), folders + 1);
+        QTRY_VERIFY(qobject_cast<BinderFolderNameEditor *>(QApplication::focusWidget()));
+        auto *nameEditor = qobject_cast<BinderFolderNameEditor *>(QApplication::focusWidget());
+        const QUuid folder = nameEditor->folderID();
+        QCOMPARE(appState->selectedFolderID(), folder);
+        QCOMPARE(nameEditor->selectedText(), u"New Folder"_qs);
+        // It lies over the binder, inside the list's visible part.
+        QWidget *binderList = BinderFocusController::focusView();
+        QVERIFY(nameEditor->isVisible());
+        QVERIFY(binderList->rect().contains(QRect(nameEditor->mapTo(binderList, QPoint()), nameEditor->size())));
+
+        QTest::keyClicks(nameEditor, typed);
+        switch (ending) {
+        case Ending::returnKey:
+            QTest::keyClick(nameEditor, Qt::Key_Return);
+            QTRY_COMPARE(QApplication::focusWidget(), binderList);
+            break;
+        case Ending::escapeKey:
+            QTest::keyClick(nameEditor, Qt::Key_Escape);
+            QTRY_COMPARE(QApplication::focusWidget(), binderList);
+            break;
+        case Ending::clickIntoNote:
+            QTest::mouseClick(pane->editor()->textView()->viewport(), Qt::LeftButton);
+            QTRY_COMPARE(QApplication::focusWidget(), pane->editor()->textView());
+            break;
+        }
+        QTRY_VERIFY(!root->workspace()->findChild<BinderFolderNameEditor *>());
+        QCOMPARE(folderName(appState, folder), expectedName);
+
+        // Letters typed next reach neither the binder's search nor, from the
+        // binder, the note.
+        QTest::keyClicks(QApplication::focusWidget(), u"xyz"_qs);
+        QVERIFY(header->searchControl()->field()->text().isEmpty());
+        QCOMPARE(folderName(appState, folder), expectedName);
+        if (ending != Ending::clickIntoNote)
+            QCOMPARE(appState->selectedNote()->body, body);
         QVERIFY(interaction.alerts.isEmpty());
     }
 };

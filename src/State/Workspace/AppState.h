@@ -481,6 +481,8 @@ signals:
     // A note was just made (new, from a template, from a selection or an
     // excerpt) and selected: the editor showing it takes the keyboard.
     void noteCreated(const QUuid &noteID);
+    // A folder was just made and selected: the binder showing it asks for its name.
+    void folderCreated(const QUuid &folderID);
     void rogueEditorPreferredSizeChanged();
     void projectsChanged();
     void currentProjectChanged();

@@ -152,4 +152,5 @@ void AppState::createFolder(const QString &name)
     setSelectedFolderID(folder.id);
     setSelectedProjectID(projectRootContainerID());
     persist();
+    emit folderCreated(folder.id);
 }

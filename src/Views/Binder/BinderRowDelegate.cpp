@@ -117,6 +117,13 @@ QRect BinderRowDelegate::iconRect(const QRect &itemRect, const BinderListRow &ro
     return QRect(left, background.center().y() - side / 2, side, side);
 }
 
+QRect BinderRowDelegate::titleArea(const QRect &itemRect, const BinderListRow &row)
+{
+    const QRect background = backgroundRect(itemRect, row.kind);
+    const int left = iconRect(itemRect, row).right() + 1 + partSpacing;
+    return QRect(left, background.top(), qMax(0, background.right() - contentPadding - left), background.height());
+}
+
 QSize BinderRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const BinderListRow *row = rowAt(index);
@@ -183,8 +190,8 @@ void BinderRowDelegate::paintOutlineRow(QPainter *painter, const QStyleOptionVie
     if (row.isPinned && row.kind != Kind::projectRoot)
         right = paintPin(painter, right, centerY, secondary) - partSpacing;
 
-    const int titleLeft = icon.right() + 1 + partSpacing;
-    const QRect titleRect(titleLeft, background.top(), qMax(0, right - titleLeft), background.height());
+    QRect titleRect = titleArea(option.rect, row);
+    titleRect.setRight(qMax(titleRect.left() - 1, right - 1));
     painter->setFont(option.font);
     painter->setPen(primary);
     const QString elided = option.fontMetrics.elidedText(row.title, Qt::ElideRight, titleRect.width());

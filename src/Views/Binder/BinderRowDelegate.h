@@ -27,6 +27,8 @@ public:
     // Where a folder's chevron (or its empty placeholder) stands.
     static QRect chevronRect(const QRect &itemRect, const BinderListRow &row);
     static QRect iconRect(const QRect &itemRect, const BinderListRow &row);
+    // All the room an outline row's title may take, from its icon to the row's end.
+    static QRect titleArea(const QRect &itemRect, const BinderListRow &row);
 
 private:
     void paintOutlineRow(QPainter *painter, const QStyleOptionViewItem &option, const BinderListRow &row) const;

@@ -3,6 +3,8 @@
 #include "BinderAppearance.h"
 #include "BinderChromeHeader.h"
 #include "BinderContextMenus.h"
+#include "BinderFocusController.h"
+#include "BinderFolderNameEditor.h"
 #include "BinderListModel.h"
 #include "BinderListView.h"
 #include "BinderRowWidgets.h"
@@ -12,6 +14,7 @@
 #include "Platform/UserInteraction.h"
 #include "State/Workspace/AppState.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -42,6 +45,43 @@ BinderView::BinderView(AppState *appState, QuillsteadProjectSearchModel *project
             menu->popup(position);
         }
     });
+    // On the next pass: a menu that asked hands the keyboard back as it closes.
+    connect(appState, &AppState::folderCreated, this, [this](const QUuid &folderID) {
+        QTimer::singleShot(0, this, [this, folderID] {
+            if (namesNewFolders())
+                editFolderName(folderID);
+        });
+    });
+}
+
+bool BinderView::namesNewFolders() const
+{
+    if (!isVisible())
+        return false;
+    QWidget *active = QApplication::activeWindow();
+    if (active == window())
+        return true;
+    if (active) {
+        for (const BinderView *other : active->findChildren<BinderView *>()) {
+            if (other->isVisible())
+                return false;
+        }
+    }
+    return BinderFocusController::focusView() == m_listView;
+}
+
+BinderFolderNameEditor *BinderView::folderNameEditor() const
+{
+    return m_folderNameEditor;
+}
+
+void BinderView::editFolderName(const QUuid &folderID)
+{
+    if (!m_appState)
+        return;
+    if (m_folderNameEditor)
+        m_folderNameEditor->finish(true);
+    m_folderNameEditor = new BinderFolderNameEditor(m_appState, m_listView, folderID);
 }
 
 bool BinderView::trashExpanded() const

@@ -11,6 +11,7 @@
 
 class AppState;
 class BinderChromeHeader;
+class BinderFolderNameEditor;
 class BinderListModel;
 class BinderListView;
 class QuillsteadProjectSearchModel;
@@ -48,10 +49,17 @@ public:
     // Builds the context menu of a row; null for rows without one.
     QMenu *contextMenuForRow(int row);
 
+    // The line naming a folder just made, while it is open.
+    BinderFolderNameEditor *folderNameEditor() const;
+
 private:
     void handleRowClick(int row, bool onChevron);
     QWidget *makeRowWidget(const BinderListRow &row);
     void emptyTrash();
+    // Whether this binder names the folder just made: the one in the active
+    // window, or, with none there, the one that last took the binder's focus.
+    bool namesNewFolders() const;
+    void editFolderName(const QUuid &folderID);
 
     QPointer<AppState> m_appState;
     BinderChromeHeader *m_header = nullptr;
@@ -59,4 +67,5 @@ private:
     BinderListView *m_listView = nullptr;
     std::optional<BinderIconEditTarget> m_pendingTagTarget;
     TagPromptRunner m_tagPromptRunner;
+    QPointer<BinderFolderNameEditor> m_folderNameEditor;
 };

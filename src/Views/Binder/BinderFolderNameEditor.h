@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QUuid>
+
+class AppState;
+class BinderListView;
+
+// The line in which a folder just made is named, laid over the folder's
+// binder row with its name selected, so typing replaces it. Return, or the
+// keyboard moving elsewhere, stores the trimmed name (a blank one keeps the
+// old); Escape keeps the old name. The line then goes, and after Return or
+// Escape the binder list keeps the keyboard. It follows its row through the
+// list's rebuilds and goes quietly when the folder does.
+class BinderFolderNameEditor final : public QLineEdit {
+    Q_OBJECT
+public:
+    BinderFolderNameEditor(AppState *appState, BinderListView *list, const QUuid &folderID);
+
+    QUuid folderID() const { return m_folderID; }
+    // Stores the name (when `store`) and removes the line; once only.
+    void finish(bool store);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Over the title of the folder's row; false when the row is gone.
+    bool place();
+
+    QPointer<AppState> m_appState;
+    BinderListView *m_list = nullptr;
+    QUuid m_folderID;
+    bool m_finished = false;
+};
