@@ -1,8 +1,15 @@
 #include "SystemSymbolIcons.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QIconEngine>
+#include <QImage>
 #include <QPainter>
 #include <QStandardPaths>
+
+#include <limits>
+#include <memory>
 
 namespace SystemSymbolIcons {
 
@@ -210,15 +217,248 @@ QIcon icon(const QString &symbolName)
     return QIcon::fromTheme(name);
 }
 
+namespace {
+
+// One folder of an icon theme, as its index describes it.
+struct ThemeFolder {
+    QString path;
+    enum class Type { fixed, scalable, threshold } type = Type::threshold;
+    int size = 0;
+    int minSize = 0;
+    int maxSize = 0;
+    int threshold = 2;
+
+    bool matches(int wanted) const
+    {
+        switch (type) {
+        case Type::fixed: return size == wanted;
+        case Type::scalable: return minSize <= wanted && wanted <= maxSize;
+        case Type::threshold: return size - threshold <= wanted && wanted <= size + threshold;
+        }
+        return false;
+    }
+
+    int distance(int wanted) const
+    {
+        switch (type) {
+        case Type::fixed: return qAbs(size - wanted);
+        case Type::scalable: return wanted < minSize ? minSize - wanted : wanted > maxSize ? wanted - maxSize : 0;
+        case Type::threshold:
+            return wanted < size - threshold ? size - threshold - wanted
+                   : wanted > size + threshold ? wanted - size - threshold : 0;
+        }
+        return 0;
+    }
+};
+
+struct IconTheme {
+    QStringList roots;
+    QList<ThemeFolder> folders;
+    QStringList inherits;
+};
+
+// Reads a theme's index from the first search path that has it; folders
+// meant for a scale other than 1 are left out, as they draw the same pictures.
+IconTheme readTheme(const QString &name)
+{
+    IconTheme theme;
+    for (const QString &base : QIcon::themeSearchPaths()) {
+        const QString root = base + QLatin1Char('/') + name;
+        if (QFileInfo(root).isDir())
+            theme.roots.append(root);
+    }
+    QFile index;
+    for (const QString &root : std::as_const(theme.roots)) {
+        index.setFileName(root + QStringLiteral("/index.theme"));
+        if (index.open(QIODevice::ReadOnly | QIODevice::Text))
+            break;
+    }
+    if (!index.isOpen())
+        return theme;
+    QHash<QString, QHash<QString, QString>> sections;
+    QString section;
+    // An index is a few kilobytes; anything far larger is not one.
+    const QList<QByteArray> lines = index.read(4 << 20).split('\n');
+    for (const QByteArray &rawLine : lines) {
+        const QString line = QString::fromUtf8(rawLine).trimmed();
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            section = line.mid(1, line.size() - 2);
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0 && !line.startsWith(QLatin1Char('#')))
+            sections[section].insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
+    }
+    const QHash<QString, QString> header = sections.value(QStringLiteral("Icon Theme"));
+    theme.inherits = header.value(QStringLiteral("Inherits")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &path : header.value(QStringLiteral("Directories")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QHash<QString, QString> entry = sections.value(path.trimmed());
+        if (entry.value(QStringLiteral("Scale"), QStringLiteral("1")).toInt() != 1)
+            continue;
+        ThemeFolder folder;
+        folder.path = path.trimmed();
+        folder.size = entry.value(QStringLiteral("Size")).toInt();
+        if (folder.size <= 0)
+            continue;
+        const QString type = entry.value(QStringLiteral("Type"), QStringLiteral("Threshold"));
+        folder.type = type == QLatin1String("Fixed")      ? ThemeFolder::Type::fixed
+                      : type == QLatin1String("Scalable") ? ThemeFolder::Type::scalable
+                                                          : ThemeFolder::Type::threshold;
+        folder.minSize = entry.value(QStringLiteral("MinSize"), QString::number(folder.size)).toInt();
+        folder.maxSize = entry.value(QStringLiteral("MaxSize"), QString::number(folder.size)).toInt();
+        folder.threshold = entry.value(QStringLiteral("Threshold"), QStringLiteral("2")).toInt();
+        theme.folders.append(folder);
+    }
+    return theme;
+}
+
+const IconTheme &theme(const QString &name)
+{
+    static QHash<QString, IconTheme> themes;
+    auto found = themes.constFind(name);
+    if (found == themes.cend())
+        found = themes.insert(name, readTheme(name));
+    return *found;
+}
+
+QString fileIn(const IconTheme &theme, const ThemeFolder &folder, const QString &iconName)
+{
+    for (const QString &root : theme.roots) {
+        for (const char *extension : {".svg", ".png"}) {
+            const QString path = root + QLatin1Char('/') + folder.path + QLatin1Char('/') + iconName
+                                 + QLatin1String(extension);
+            if (QFileInfo::exists(path))
+                return path;
+        }
+    }
+    return {};
+}
+
+// The file a theme (or one it inherits) draws `iconName` with at `size`
+// logical pixels: a folder made for that size, else the nearest one.
+QString lookUp(const QString &themeName, const QString &iconName, int size, QStringList &seen)
+{
+    if (seen.contains(themeName))
+        return {};
+    seen.append(themeName);
+    const IconTheme &found = theme(themeName);
+    for (const ThemeFolder &folder : found.folders) {
+        if (folder.matches(size)) {
+            if (QString path = fileIn(found, folder, iconName); !path.isEmpty())
+                return path;
+        }
+    }
+    QString closest;
+    int closestDistance = std::numeric_limits<int>::max();
+    for (const ThemeFolder &folder : found.folders) {
+        const int distance = folder.distance(size);
+        if (distance >= closestDistance)
+            continue;
+        if (QString path = fileIn(found, folder, iconName); !path.isEmpty()) {
+            closest = path;
+            closestDistance = distance;
+        }
+    }
+    if (!closest.isEmpty())
+        return closest;
+    for (const QString &parent : found.inherits) {
+        if (QString path = lookUp(parent.trimmed(), iconName, size, seen); !path.isEmpty())
+            return path;
+    }
+    return {};
+}
+
+QString sourceFile(const QString &iconName, int size)
+{
+    static QHash<QPair<QString, int>, QString> files;
+    const QPair<QString, int> key(iconName, size);
+    auto found = files.constFind(key);
+    if (found != files.cend())
+        return *found;
+    QStringList seen;
+    QString path;
+    for (const QString &themeName : {QIcon::themeName(), QIcon::fallbackThemeName(), QStringLiteral("breeze"),
+                                     QStringLiteral("hicolor")}) {
+        if (!themeName.isEmpty() && path.isEmpty())
+            path = lookUp(themeName, iconName, size, seen);
+    }
+    files.insert(key, path);
+    return path;
+}
+
+// The picture made for `size`, drawn at `size` × `ratio` device pixels.
+QPixmap sharpPixmap(const QString &symbolName, QSize size, qreal ratio)
+{
+    const QIcon themed = icon(symbolName);
+    if (themed.isNull())
+        return {};
+    const QSize device = (QSizeF(size) * ratio).toSize();
+    const QString file = sourceFile(themeIconName(symbolName), qMin(size.width(), size.height()));
+    QPixmap pixmap;
+    if (file.endsWith(QLatin1String(".svg"))) {
+        pixmap = QIcon(file).pixmap(device, 1.0);
+    } else if (!file.isEmpty()) {
+        const QImage image(file);
+        if (!image.isNull())
+            pixmap = QPixmap::fromImage(image.scaled(device, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    if (pixmap.isNull())
+        pixmap = themed.pixmap(size, ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
+class TintedSymbolEngine final : public QIconEngine {
+public:
+    TintedSymbolEngine(QString symbolName, QColor color) : m_symbolName(std::move(symbolName)), m_color(color) {}
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
+    {
+        QColor color = m_color;
+        if (mode == QIcon::Disabled)
+            color.setAlphaF(color.alphaF() / 3);
+        const QSize logical = (QSizeF(size) / scale).toSize();
+        return tintedPixmap(m_symbolName, logical, scale, color);
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect, scaledPixmap(rect.size() * ratio, mode, state, ratio));
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
+    QIconEngine *clone() const override { return new TintedSymbolEngine(m_symbolName, m_color); }
+    QString key() const override { return QStringLiteral("quillstead.tintedSymbol"); }
+
+private:
+    QString m_symbolName;
+    QColor m_color;
+};
+
+} // namespace
+
 QPixmap tintedPixmap(const QString &symbolName, QSize size, qreal devicePixelRatio, const QColor &color)
 {
-    QPixmap glyph = icon(symbolName).pixmap(size, devicePixelRatio);
+    QPixmap glyph = sharpPixmap(symbolName, size, devicePixelRatio);
     if (!glyph.isNull()) {
         QPainter painter(&glyph);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(glyph.rect(), color);
+        painter.fillRect(QRect(QPoint(), glyph.size()), color);
     }
     return glyph;
+}
+
+QIcon tintedIcon(const QString &symbolName, const QColor &color)
+{
+    if (themeIconName(symbolName).isEmpty())
+        return {};
+    return QIcon(new TintedSymbolEngine(symbolName, color));
 }
 
 } // namespace SystemSymbolIcons

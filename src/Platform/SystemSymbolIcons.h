@@ -13,7 +13,13 @@ namespace SystemSymbolIcons {
 QString themeIconName(const QString &symbolName);
 QIcon icon(const QString &symbolName);
 // The symbol at `size` filled with `color` wherever it has coverage (its
-// edges keep their softness); null for an unknown symbol.
+// edges keep their softness); null for an unknown symbol. The theme's drawing
+// is the one made for `size` (small sizes have simpler ones), drawn at
+// `size` × `devicePixelRatio` device pixels, so it is as sharp at 2× as at 1×.
 QPixmap tintedPixmap(const QString &symbolName, QSize size, qreal devicePixelRatio, const QColor &color);
+// An icon that draws tintedPixmap at whatever size and pixel ratio it is
+// asked for; disabled, at a third of the colour's opacity. Null for an
+// unknown symbol.
+QIcon tintedIcon(const QString &symbolName, const QColor &color);
 
 } // namespace SystemSymbolIcons

@@ -1,4 +1,5 @@
 #include "support/RecordingUserInteraction.h"
+#include "support/RenderChecks.h"
 #include "support/StarterProject.h"
 #include "support/TestEnvironment.h"
 
@@ -9,6 +10,7 @@
 #include "Views/ContentView.h"
 #include "Views/Editor/Pane/EditorPaneView.h"
 #include "Views/Window/EditorColumnRoot.h"
+#include "Views/Window/MainToolbar/QuillsteadToolbarConfigurator.h"
 #include "Views/Editor/Formatting/FormattingToolbar.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 #include "Views/Projects/ProjectsBrowserView.h"
@@ -16,11 +18,16 @@
 #include "Views/Projects/WelcomeToQuillsteadSheet.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
+#include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -42,6 +49,42 @@ struct StarterWindow {
     ~StarterWindow() { closeAllWindows(); }
 
     bool openStarterProject() { return openStarterProjectNote(app, window); }
+};
+
+// Runs one test function again in a child process at twice the scale, on
+// one 1920 × 1200 screen; true when the child passes.
+bool passesAtDoubleScale(const char *function, QByteArray &output)
+{
+    QTemporaryDir dir;
+    const QString config = dir.filePath(u"screen.json"_qs);
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(R"({"screens":[{"name":"Wide","x":0,"y":0,"width":1920,"height":1200,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+    file.close();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(scaledChildVariable), u"1"_qs);
+    environment.insert(u"QT_SCALE_FACTOR"_qs, u"2"_qs);
+    environment.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen:configfile="_qs + config);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(function)});
+    const bool finished = child.waitForFinished(120000);
+    output = child.readAll();
+    return finished && child.exitCode() == 0;
+}
+
+// How far each pixel of a symbol goes from the surface colour towards the
+// ink colour, 0 to 1, by luminance.
+struct Coverage {
+    QImage image;
+    double surface = 0;
+    double ink = 0;
+    double at(int x, int y) const
+    {
+        return std::clamp((RenderChecks::luminance(image.pixelColor(x, y)) - surface) / (ink - surface), 0.0, 1.0);
+    }
 };
 
 } // namespace
@@ -120,22 +163,8 @@ private slots:
     void minimumSizeFitsTheScreenAtDoubleScale()
     {
         if (!qEnvironmentVariableIsSet(scaledChildVariable)) {
-            QTemporaryDir dir;
-            const QString config = dir.filePath(u"screen.json"_qs);
-            QFile file(config);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(R"({"screens":[{"name":"Wide","x":0,"y":0,"width":1920,"height":1200,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
-            file.close();
-            QProcess child;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QString::fromLatin1(scaledChildVariable), u"1"_qs);
-            environment.insert(u"QT_SCALE_FACTOR"_qs, u"2"_qs);
-            environment.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen:configfile="_qs + config);
-            child.setProcessEnvironment(environment);
-            child.setProcessChannelMode(QProcess::MergedChannels);
-            child.start(QCoreApplication::applicationFilePath(), {u"minimumSizeFitsTheScreenAtDoubleScale"_qs});
-            QVERIFY(child.waitForFinished(120000));
-            QVERIFY2(child.exitCode() == 0, child.readAll().constData());
+            QByteArray output;
+            QVERIFY2(passesAtDoubleScale("minimumSizeFitsTheScreenAtDoubleScale", output), output.constData());
             return;
         }
         const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
@@ -153,6 +182,89 @@ private slots:
         // maximised window is; before, its least size kept it past the edges.
         starter.window->resize(available);
         QCOMPARE(starter.window->size(), available);
+    }
+
+    // At twice the scale the main toolbar's symbols are drawn from the
+    // theme's drawing for their size at the screen's density: edges finer
+    // than a point, not blocks or blurs of a 1× picture, and outlines, not
+    // the filled silhouette of a large, coloured drawing. Each reads on the
+    // toolbar at 3:1.
+    void toolbarSymbolsAreSharpAtDoubleScale()
+    {
+        if (!qEnvironmentVariableIsSet(scaledChildVariable)) {
+            QByteArray output;
+            QVERIFY2(passesAtDoubleScale("toolbarSymbolsAreSharpAtDoubleScale", output), output.constData());
+            return;
+        }
+        StarterWindow starter;
+        QVERIFY(starter.openStarterProject());
+        QCOMPARE(starter.window->devicePixelRatioF(), 2.0);
+        auto *toolbar = starter.window->findChild<QToolBar *>(QuillsteadToolbarConfigurator::toolbarIdentifier);
+        QVERIFY(toolbar);
+        QTRY_VERIFY(toolbar->isVisible());
+        for (const QString &item : {u"toggleBinder"_qs, u"teleprompter"_qs}) {
+            QWidget *button = nullptr;
+            for (QAction *action : toolbar->actions()) {
+                if (action->objectName() == QuillsteadToolbarConfigurator::itemPrefix + item)
+                    button = toolbar->widgetForAction(action);
+            }
+            QVERIFY2(button && button->isVisible(), qPrintable(item));
+            const QRect area(button->mapTo(starter.window, QPoint()), button->size());
+            Coverage symbol{starter.window->grab(area).toImage()};
+            QCOMPARE(symbol.image.devicePixelRatio(), 2.0);
+            const QString screenshots = QCoreApplication::applicationDirPath() + u"/screenshots"_qs;
+            QDir().mkpath(screenshots);
+            symbol.image.save(screenshots + u"/toolbar-%1@2x.png"_qs.arg(item));
+            const QColor surface = RenderChecks::dominantColor(symbol.image, symbol.image.rect());
+            // The ink: the pixel that stands out most from the surface.
+            QColor ink = surface;
+            for (int y = 0; y < symbol.image.height(); ++y) {
+                for (int x = 0; x < symbol.image.width(); ++x) {
+                    if (RenderChecks::contrast(symbol.image.pixelColor(x, y), surface) > RenderChecks::contrast(ink, surface))
+                        ink = symbol.image.pixelColor(x, y);
+                }
+            }
+            QVERIFY2(RenderChecks::contrast(ink, surface) >= 3.0, qPrintable(item));
+            symbol.surface = RenderChecks::luminance(surface);
+            symbol.ink = RenderChecks::luminance(ink);
+
+            int full = 0;
+            int partial = 0;
+            QRect bounds;
+            for (int y = 0; y < symbol.image.height(); ++y) {
+                for (int x = 0; x < symbol.image.width(); ++x) {
+                    const double coverage = symbol.at(x, y);
+                    if (coverage >= 0.85)
+                        ++full;
+                    else if (coverage > 0.15)
+                        ++partial;
+                    if (coverage > 0.15)
+                        bounds |= QRect(x, y, 1, 1);
+                }
+            }
+            // Blocks of 2 × 2 device pixels that hold ink, and those whose
+            // pixels differ: a 1× picture doubled has none of the second.
+            int inkedBlocks = 0;
+            int detailedBlocks = 0;
+            for (int y = bounds.top() & ~1; y + 1 <= bounds.bottom(); y += 2) {
+                for (int x = bounds.left() & ~1; x + 1 <= bounds.right(); x += 2) {
+                    const double values[] = {symbol.at(x, y), symbol.at(x + 1, y), symbol.at(x, y + 1), symbol.at(x + 1, y + 1)};
+                    const auto [least, most] = std::minmax_element(std::begin(values), std::end(values));
+                    if (*most > 0.15)
+                        ++inkedBlocks;
+                    if (*most - *least > 0.3)
+                        ++detailedBlocks;
+                }
+            }
+            const QString figures = u"%1: %2 full, %3 partial pixels in %4 × %5; %6 of %7 blocks detailed"_qs.arg(item)
+                                        .arg(full).arg(partial).arg(bounds.width()).arg(bounds.height())
+                                        .arg(detailedBlocks).arg(inkedBlocks);
+            qInfo().noquote() << figures;
+            QVERIFY2(full > 40, qPrintable(figures));
+            QVERIFY2(detailedBlocks * 5 > inkedBlocks, qPrintable(figures));
+            QVERIFY2(partial < full, qPrintable(figures));
+            QVERIFY2(full < bounds.width() * bounds.height() / 2, qPrintable(figures));
+        }
     }
 };
 

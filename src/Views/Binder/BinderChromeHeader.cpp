@@ -9,7 +9,6 @@
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
 #include "Utilities/Painting/ChromeIconTint.h"
-#include "Utilities/Painting/ColorExtensions.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -109,7 +108,6 @@ void BinderChromeHeader::updateButtonTint()
 {
     const QColor tint = chromeIconTint(palette().color(QPalette::PlaceholderText));
     for (QToolButton *button : {m_sortButton, m_newFolderButton, m_newNoteButton}) {
-        const QIcon symbol = SystemSymbolIcons::icon(button->property("binderSymbol").toString());
-        button->setIcon(QIcon(ColorExtensions::tintedForChromeIcon(symbol.pixmap(QSize(symbolSide, symbolSide)), tint)));
+        button->setIcon(SystemSymbolIcons::tintedIcon(button->property("binderSymbol").toString(), tint));
     }
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-QPixmap tintedSymbol(const QIcon &icon, const QString &name, const QSize &size, const QColor &color, qreal ratio)
+QPixmap tintedSymbol(const QString &name, const QSize &size, const QColor &color, qreal ratio)
 {
     const QString key = QStringLiteral("binder-icon:%1:%2x%3:%4:%5")
                             .arg(name)
@@ -21,14 +21,9 @@ QPixmap tintedSymbol(const QIcon &icon, const QString &name, const QSize &size, 
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap))
         return pixmap;
-    pixmap = icon.pixmap(size, ratio);
-    if (pixmap.isNull())
-        return pixmap;
-    QPainter tint(&pixmap);
-    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    tint.fillRect(QRect(QPoint(0, 0), pixmap.size()), color);
-    tint.end();
-    QPixmapCache::insert(key, pixmap);
+    pixmap = SystemSymbolIcons::tintedPixmap(name, size, ratio, color);
+    if (!pixmap.isNull())
+        QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 
@@ -56,7 +51,7 @@ void paintSymbol(QPainter *painter, const QRect &square, const QString &name, co
         return;
     }
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    const QPixmap pixmap = tintedSymbol(icon, name, square.size(), color, ratio);
+    const QPixmap pixmap = tintedSymbol(name, square.size(), color, ratio);
     if (pixmap.isNull())
         return;
     const QSizeF drawn = QSizeF(pixmap.size()) / pixmap.devicePixelRatio();

@@ -5,7 +5,6 @@
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/QuillsteadProjectSearchModel.h"
 #include "Utilities/Painting/ChromeIconTint.h"
-#include "Utilities/Painting/ColorExtensions.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -138,8 +137,7 @@ void BinderSearchControl::updateButtonLook()
     const QColor text = palette().color(QPalette::WindowText);
     const QColor secondary = palette().color(QPalette::PlaceholderText);
     const QColor tint = chromeIconTint(secondary);
-    m_button->setIcon(QIcon(ColorExtensions::tintedForChromeIcon(
-        SystemSymbolIcons::icon(QStringLiteral("magnifyingglass")).pixmap(QSize(13, 13)), tint)));
+    m_button->setIcon(SystemSymbolIcons::tintedIcon(QStringLiteral("magnifyingglass"), tint));
     const qreal fill = m_expanded ? 0.08 : 0.045;
     const qreal stroke = m_expanded ? 0.18 : 0.11;
     m_button->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: %2px; background: %3; }")

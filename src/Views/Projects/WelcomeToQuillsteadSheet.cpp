@@ -46,7 +46,8 @@ QWidget *pointRow(const WelcomePoint &point, QWidget *parent)
     auto *symbol = new QLabel(row);
     symbol->setFixedWidth(22);
     symbol->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    symbol->setPixmap(SystemSymbolIcons::icon(point.systemImage).pixmap(16, 16));
+    symbol->setPixmap(SystemSymbolIcons::tintedPixmap(point.systemImage, QSize(16, 16), row->devicePixelRatioF(),
+                                                      secondaryPalette(row->palette()).color(QPalette::WindowText)));
     layout->addWidget(symbol, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);

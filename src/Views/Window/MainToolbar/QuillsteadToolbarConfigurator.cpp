@@ -14,7 +14,6 @@
 #include "State/QuickSettings/QuickSettingsController.h"
 #include "State/Teleprompter/TeleprompterController.h"
 #include "Utilities/Painting/ChromeIconTint.h"
-#include "Utilities/Painting/ColorExtensions.h"
 #include "Views/Projects/WindowCommandDeduplicator.h"
 #include "Views/Window/ToolbarQuickSettingsBubble.h"
 
@@ -475,21 +474,10 @@ QColor QuillsteadToolbarConfigurator::chromeTint() const
 
 QIcon QuillsteadToolbarConfigurator::itemIcon(const QString &symbol, const QColor &tint) const
 {
-    const QIcon symbolIcon = SystemSymbolIcons::icon(symbol);
-    if (symbolIcon.isNull())
-        return {};
     // A template icon takes the toolbar's text colour.
     const QColor colour = tint.isValid() ? tint
                                          : (m_toolbar ? m_toolbar->palette() : QApplication::palette()).color(QPalette::ButtonText);
-    QIcon icon;
-    for (int scale : {1, 2}) {
-        QPixmap pixmap = symbolIcon.pixmap(QSize(iconSide, iconSide) * scale);
-        if (pixmap.isNull())
-            continue;
-        pixmap.setDevicePixelRatio(scale);
-        icon.addPixmap(ColorExtensions::tintedForChromeIcon(pixmap, colour));
-    }
-    return icon;
+    return SystemSymbolIcons::tintedIcon(symbol, colour);
 }
 
 void QuillsteadToolbarConfigurator::syncToolbarItemAppearance()

@@ -3,7 +3,6 @@
 #include "Models/Commands/MainToolbarRegistry.h"
 #include "Platform/SemanticFont.h"
 #include "Platform/SystemSymbolIcons.h"
-#include "Utilities/Painting/ColorExtensions.h"
 #include "Utilities/Painting/GlassPainter.h"
 
 #include <QFontMetricsF>
@@ -30,14 +29,7 @@ QFont labelFont()
 
 QPixmap symbolPixmap(const QString &symbol, int side, const QColor &colour, qreal devicePixelRatio)
 {
-    const QIcon icon = SystemSymbolIcons::icon(symbol);
-    if (icon.isNull())
-        return {};
-    QPixmap pixmap = icon.pixmap(QSize(side, side) * devicePixelRatio);
-    if (pixmap.isNull())
-        return {};
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    return ColorExtensions::tintedForChromeIcon(pixmap, colour);
+    return SystemSymbolIcons::tintedPixmap(symbol, QSize(side, side), devicePixelRatio, colour);
 }
 
 QSizeF size(const MainToolbarItemDefinition &definition, MainToolbarDisplayMode mode, bool isPreview)
