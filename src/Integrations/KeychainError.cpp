@@ -4,5 +4,5 @@ QString KeychainError::errorDescription() const
 {
     if (!message.isEmpty())
         return message;
-    return QStringLiteral("Keychain operation failed with status %1.").arg(status);
+    return QStringLiteral("Keyring operation failed with status %1.").arg(status);
 }

@@ -8,6 +8,6 @@ struct KeychainError {
     int status = 0;
     QString message;
 
-    // The library's message, or "Keychain operation failed with status N.".
+    // The library's message, or "Keyring operation failed with status N.".
     QString errorDescription() const;
 };

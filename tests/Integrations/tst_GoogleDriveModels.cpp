@@ -203,7 +203,7 @@ private slots:
              QStringLiteral("Google Drive sign-in failed because the authorization state did not match.")},
             {{Kind::missingAuthorizationCode, {}}, QStringLiteral("Google Drive did not return an authorization code.")},
             {{Kind::missingPickedFiles, {}}, QStringLiteral("No Google Drive files were selected.")},
-            {{Kind::tokenStorageFailed, {}}, QStringLiteral("Quillstead could not store the Google Drive session in Keychain.")},
+            {{Kind::tokenStorageFailed, {}}, QStringLiteral("Quillstead could not store the Google Drive session in the desktop keyring.")},
             {{Kind::missingRefreshToken, {}},
              QStringLiteral("Google Drive did not issue a refresh token. Disconnect and sign in again.")},
             {{Kind::missingAccessToken, {}}, QStringLiteral("Google Drive session is missing an access token.")},
@@ -225,8 +225,8 @@ private slots:
         for (const auto &entry : integration)
             QCOMPARE(errorDescription(GoogleDriveError(entry.first)), entry.second);
 
-        QCOMPARE((KeychainError{7, {}}.errorDescription()), QStringLiteral("Keychain operation failed with status 7."));
-        QCOMPARE((KeychainError{-3, {}}.errorDescription()), QStringLiteral("Keychain operation failed with status -3."));
+        QCOMPARE((KeychainError{7, {}}.errorDescription()), QStringLiteral("Keyring operation failed with status 7."));
+        QCOMPARE((KeychainError{-3, {}}.errorDescription()), QStringLiteral("Keyring operation failed with status -3."));
         QCOMPARE((KeychainError{5, QStringLiteral("No keyring")}.errorDescription()), QStringLiteral("No keyring"));
     }
 

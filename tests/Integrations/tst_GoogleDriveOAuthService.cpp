@@ -554,7 +554,7 @@ private slots:
         if (kind >= 0)
             QCOMPARE(int(pending.oauthKind().value_or(Kind(-1))), kind);
         else
-            QCOMPARE(pending.message(), QStringLiteral("Keychain operation failed with status 2."));
+            QCOMPARE(pending.message(), QStringLiteral("Keyring operation failed with status 2."));
         // An empty refreshed token is saved all the same, as Google issued it.
         if (kind != int(Kind::missingAccessToken))
             QCOMPARE(m_store->items.value(itemKey), before);

@@ -490,7 +490,6 @@ private slots:
     void dictationShowsTheTipOnceThenSendsEscape()
     {
         RecordingUserInteraction interaction;
-        interaction.confirmAnswer = true;
         ToolbarFixture fixture(config({dictation, newNote}));
         auto *field = new KeyRecorder;
         field->setFocusPolicy(Qt::StrongFocus);
@@ -503,15 +502,15 @@ private slots:
         PostRecorder started(EditorFormatNotifications::startDictation);
 
         fixture.item(dictation)->trigger();
-        QCOMPARE(interaction.confirmations.size(), 1);
-        const UserInteraction::Confirmation tip = interaction.confirmations.first();
+        QCOMPARE(interaction.alerts.size(), 1);
+        const UserInteraction::Alert tip = interaction.alerts.first();
         QCOMPARE(tip.title, QStringLiteral("Dictation Tip"));
-        QCOMPARE(tip.confirmLabel, QStringLiteral("Open System Settings"));
-        QCOMPARE(tip.cancelLabel, QStringLiteral("Got It"));
         QCOMPARE(tip.style, UserInteraction::AlertStyle::Informational);
-        QVERIFY(tip.message.contains(QStringLiteral("System Settings → Keyboard → Dictation and make sure it’s turned on.")));
-        QCOMPARE(interaction.openedUrls,
-                 QList<QUrl>{QUrl(QStringLiteral("x-apple.systempreferences:com.apple.Keyboard-Settings.extension?Dictation"))});
+        // It names what turns speech into text here, and opens no other platform's settings.
+        QVERIFY(tip.message.contains(QStringLiteral("desktop’s voice typing")));
+        QVERIFY(!tip.message.contains(QStringLiteral("macOS")));
+        QVERIFY(interaction.confirmations.isEmpty());
+        QVERIFY(interaction.openedUrls.isEmpty());
         QCOMPARE(started.posts.size(), 1);
         QVERIFY(fixture.configurator->actionTarget()->isDictationActive());
         QVERIFY(field->keys.isEmpty());
@@ -523,7 +522,7 @@ private slots:
 
         // The tip is shown once, ever.
         fixture.item(dictation)->trigger();
-        QCOMPARE(interaction.confirmations.size(), 1);
+        QCOMPARE(interaction.alerts.size(), 1);
         QCOMPARE(started.posts.size(), 2);
         QVERIFY(UserDefaults::standard().boolValue(QuillsteadToolbarActionTarget::dictationHintShownKey, false));
     }

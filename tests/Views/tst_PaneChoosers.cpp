@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(interaction.buttonAlerts.size(), 1);
         QCOMPARE(interaction.buttonAlerts.first().title, QStringLiteral("Unable to Render PDF"));
         QCOMPARE(interaction.buttonAlerts.first().buttons,
-                 (QStringList{QStringLiteral("Open in Preview"), QStringLiteral("Cancel")}));
+                 (QStringList{QStringLiteral("Open in PDF Viewer"), QStringLiteral("Cancel")}));
         QCOMPARE(interaction.openedUrls, QList<QUrl>{QUrl::fromLocalFile(fake)});
         QCOMPARE(state().notes().size(), notesBefore);
         QVERIFY(opened.entries.isEmpty());

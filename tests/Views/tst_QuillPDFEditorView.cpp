@@ -445,7 +445,7 @@ private slots:
         m_view->nextPage();
         m_view->zoomIn();
         m_view->selectInkTool();
-        // "Open in Preview" opens the private copy of the bytes, nothing else.
+        // "Open in PDF Viewer" opens the private copy of the bytes, nothing else.
         m_view->openInPreview();
         QCOMPARE(interaction.openedUrls.size(), 1);
         QVERIFY(interaction.openedUrls.front().isLocalFile());

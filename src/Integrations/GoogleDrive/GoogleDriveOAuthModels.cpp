@@ -28,7 +28,7 @@ QString GoogleDriveOAuthError::errorDescription() const
     case Kind::missingPickedFiles:
         return QStringLiteral("No Google Drive files were selected.");
     case Kind::tokenStorageFailed:
-        return QStringLiteral("Quillstead could not store the Google Drive session in Keychain.");
+        return QStringLiteral("Quillstead could not store the Google Drive session in the desktop keyring.");
     case Kind::missingRefreshToken:
         return QStringLiteral("Google Drive did not issue a refresh token. Disconnect and sign in again.");
     case Kind::missingAccessToken:

@@ -252,7 +252,7 @@ QWidget *BulletLibrarySettingsSection::addBulletForm()
     m_newCharacter->setPlaceholderText(QStringLiteral("Type or paste"));
     m_newCharacter->setFixedWidth(80);
     m_newCharacter->setToolTip(QStringLiteral(
-        "Type a character, paste an emoji, or use Edit > Emoji & Symbols (Control + Command + Space)"));
+        "Type a character, paste an emoji, or pick one in your desktop's emoji picker"));
     column(QStringLiteral("Character"), m_newCharacter);
     m_newName = new QLineEdit(form);
     m_newName->setObjectName(QStringLiteral("newName"));

@@ -109,7 +109,7 @@ QuillPDFEditorView::QuillPDFEditorView(AppState *appState, QWidget *parent)
     m_failureLabel->setForegroundRole(QPalette::PlaceholderText);
     m_failureLabel->setAlignment(Qt::AlignCenter);
     m_failureLabel->hide();
-    m_previewButton = new QPushButton(tr("Open in Preview"), m_pageView);
+    m_previewButton = new QPushButton(tr("Open in PDF Viewer"), m_pageView);
     m_previewButton->setAccessibleName(m_previewButton->text());
     m_previewButton->hide();
     connect(m_previewButton, &QPushButton::clicked, this, &QuillPDFEditorView::openInPreview);

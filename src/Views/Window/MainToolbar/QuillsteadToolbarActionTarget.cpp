@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QUrl>
 
 QuillsteadToolbarActionTarget::QuillsteadToolbarActionTarget(QObject *parent) : QObject(parent) {}
 
@@ -103,14 +102,14 @@ void QuillsteadToolbarActionTarget::startDictation()
 
 void QuillsteadToolbarActionTarget::showDictationHintAlert()
 {
-    UserInteraction::Confirmation tip;
+    // The desktop, not the app, turns speech into text here, and no settings
+    // page can be named that every desktop has: the tip says where to look.
+    UserInteraction::Alert tip;
     tip.title = QStringLiteral("Dictation Tip");
-    tip.message = QStringLiteral("For speech-to-text to work, macOS Dictation must be enabled.\n\nGo to System Settings "
-                                 "\u2192 Keyboard \u2192 Dictation and make sure it\u2019s turned on.");
-    tip.confirmLabel = QStringLiteral("Open System Settings");
-    tip.cancelLabel = QStringLiteral("Got It");
+    tip.message = QStringLiteral("Quillstead has no speech-to-text of its own on Linux. Dictation puts the keyboard in "
+                                 "your note, so that your desktop\u2019s voice typing (a speech input method or "
+                                 "dictation tool) can type what you say into it.\n\nTurn voice typing on in your "
+                                 "desktop\u2019s input method or accessibility settings, then start it there.");
     tip.style = UserInteraction::AlertStyle::Informational;
-    if (UserInteraction::current().confirm(tip))
-        UserInteraction::current().openUrl(
-            QUrl(QStringLiteral("x-apple.systempreferences:com.apple.Keyboard-Settings.extension?Dictation")));
+    UserInteraction::current().showAlert(tip);
 }

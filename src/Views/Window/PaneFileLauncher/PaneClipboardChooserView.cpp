@@ -17,7 +17,7 @@ PaneClipboardChooserView::PaneClipboardChooserView(AppState *appState, PaneHostK
     auto *hints = new QVBoxLayout;
     hints->setSpacing(6);
     hints->addWidget(makeCaption(QStringLiteral("Copy text or rich content in any app first, then import here.")));
-    hints->addWidget(makeCaption(QStringLiteral("Tip: This works with Apple Notes and any app that supports copy."), true));
+    hints->addWidget(makeCaption(QStringLiteral("Tip: This works with any app that supports copy."), true));
     contentLayout()->addLayout(hints);
 
     auto *actions = new QWidget(this);

@@ -160,8 +160,8 @@ void PanePDFChooserView::presentPDFRenderFailureAlert(const QString &pdfPath)
 {
     UserInteraction::ButtonAlert alert;
     alert.title = QStringLiteral("Unable to Render PDF");
-    alert.message = QStringLiteral("Quillstead couldn't render this PDF. You can open it in Preview instead.");
-    alert.buttons = {QStringLiteral("Open in Preview"), QStringLiteral("Cancel")};
+    alert.message = QStringLiteral("Quillstead couldn't render this PDF. You can open it in your PDF viewer instead.");
+    alert.buttons = {QStringLiteral("Open in PDF Viewer"), QStringLiteral("Cancel")};
     alert.style = UserInteraction::AlertStyle::Warning;
     if (UserInteraction::current().runButtonAlert(alert).buttonIndex == 0)
         UserInteraction::current().openUrl(QUrl::fromLocalFile(pdfPath));

@@ -23,8 +23,8 @@ PaneReadOnlyPDFView::PaneReadOnlyPDFView(QWidget *parent) : QWidget(parent)
     secondary.setColor(QPalette::WindowText, text);
     m_failureLabel->setPalette(secondary);
     m_failureLabel->hide();
-    m_previewButton = new QPushButton(tr("Open in Preview"), this);
-    m_previewButton->setAccessibleName(tr("Open in Preview"));
+    m_previewButton = new QPushButton(tr("Open in PDF Viewer"), this);
+    m_previewButton->setAccessibleName(tr("Open in PDF Viewer"));
     m_previewButton->hide();
     connect(m_previewButton, &QPushButton::clicked, this, &PaneReadOnlyPDFView::openInPreview);
 }
