@@ -37,7 +37,7 @@
 namespace {
 
 enum class Trigger { shortcut, binderButton, menu };
-enum class Ending { returnKey, escapeKey, clickIntoNote };
+enum class Ending { returnKey, escapeKey, clickIntoNote, namedElsewhere };
 
 QAction *menuItem(QMenuBar *bar, const QString &menu, const QString &title)
 {
@@ -195,6 +195,8 @@ private slots:
         QTest::newRow("File menu, blank name") << Trigger::menu << u"   "_qs << Ending::returnKey << u"New Folder"_qs;
         QTest::newRow("binder's button, click away") << Trigger::binderButton << u" Research "_qs << Ending::clickIntoNote
                                                     << u"Research"_qs;
+        QTest::newRow("named in another window") << Trigger::binderButton << u"Chapters"_qs << Ending::namedElsewhere
+                                                 << u"Elsewhere"_qs;
     }
 
     // While writing, the user makes a folder: the keyboard goes to the new
@@ -260,6 +262,11 @@ private slots:
         case Ending::clickIntoNote:
             QTest::mouseClick(pane->editor()->textView()->viewport(), Qt::LeftButton);
             QTRY_COMPARE(QApplication::focusWidget(), pane->editor()->textView());
+            break;
+        case Ending::namedElsewhere:
+            // The titles window names it: the line goes without writing over that.
+            appState->updateFolderBinderTitle(folder, u"Elsewhere"_qs, std::nullopt);
+            QTRY_COMPARE(QApplication::focusWidget(), binderList);
             break;
         }
         QTRY_VERIFY(!root->workspace()->findChild<BinderFolderNameEditor *>());

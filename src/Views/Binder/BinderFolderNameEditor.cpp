@@ -15,14 +15,17 @@ BinderFolderNameEditor::BinderFolderNameEditor(AppState *appState, BinderListVie
     setFont(list->font());
     for (const FolderRecord &folder : appState->folders()) {
         if (folder.id == folderID)
-            setText(folder.name);
+            m_shownName = folder.name;
     }
+    setText(m_shownName);
     selectAll();
     // The rows are rebuilt from the store after every change; find ours again.
-    connect(list->binderModel(), &QAbstractItemModel::modelReset, this, [this] {
-        if (!m_finished && !place())
+    const auto follow = [this] {
+        if (!m_finished && (!place() || storedName() != m_shownName))
             finish(false);
-    });
+    };
+    connect(list->binderModel(), &QAbstractItemModel::modelReset, this, follow);
+    connect(list->binderModel(), &QAbstractItemModel::dataChanged, this, follow);
     list->viewport()->installEventFilter(this);
     if (place()) {
         show();
@@ -30,6 +33,17 @@ BinderFolderNameEditor::BinderFolderNameEditor(AppState *appState, BinderListVie
     } else {
         finish(false);
     }
+}
+
+std::optional<QString> BinderFolderNameEditor::storedName() const
+{
+    if (m_appState) {
+        for (const FolderRecord &folder : m_appState->folders()) {
+            if (folder.id == m_folderID)
+                return folder.name;
+        }
+    }
+    return std::nullopt;
 }
 
 bool BinderFolderNameEditor::place()
@@ -56,12 +70,11 @@ void BinderFolderNameEditor::finish(bool store)
         return;
     m_finished = true;
     const QString name = text().trimmed();
-    if (store && m_appState && !name.isEmpty()) {
-        for (const FolderRecord &folder : m_appState->folders()) {
-            if (folder.id == m_folderID && folder.name != name)
-                m_appState->updateFolderBinderTitle(m_folderID, name, std::nullopt);
-        }
-    }
+    if (store && isModified() && !name.isEmpty() && storedName() && storedName() != name)
+        m_appState->updateFolderBinderTitle(m_folderID, name, std::nullopt);
+    // The keyboard stays in the binder, here or when the window is back.
+    if (window()->focusWidget() == this)
+        m_list->setFocus(Qt::OtherFocusReason);
     hide();
     deleteLater();
 }
@@ -71,18 +84,21 @@ void BinderFolderNameEditor::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Escape: {
-        // The list first: losing the focus would store the name on its own.
-        BinderListView *list = m_list;
-        const bool store = event->key() != Qt::Key_Escape;
-        finish(store);
-        list->setFocus(Qt::OtherFocusReason);
+    case Qt::Key_Escape:
+        finish(event->key() != Qt::Key_Escape);
         event->accept();
         return;
-    }
     default:
         QLineEdit::keyPressEvent(event);
     }
+}
+
+void BinderFolderNameEditor::mousePressEvent(QMouseEvent *event)
+{
+    if (m_appState)
+        m_appState->selectFolder(m_folderID);
+    if (!m_finished)
+        QLineEdit::mousePressEvent(event);
 }
 
 void BinderFolderNameEditor::focusOutEvent(QFocusEvent *event)

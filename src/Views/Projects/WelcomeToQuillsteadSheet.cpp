@@ -92,9 +92,11 @@ WelcomeToQuillsteadSheet::WelcomeToQuillsteadSheet(bool hasProjects, Action onCr
     header->setSpacing(14);
     auto *appIcon = new QLabel(this);
     appIcon->setFixedSize(48, 48);
-    const QIcon icon = QApplication::windowIcon().isNull() ? SystemSymbolIcons::icon(QStringLiteral("book"))
-                                                            : QApplication::windowIcon();
-    appIcon->setPixmap(icon.pixmap(48, 48));
+    // Without an application icon, the symbol that stands in reads in the text colour.
+    appIcon->setPixmap(QApplication::windowIcon().isNull()
+                           ? SystemSymbolIcons::tintedPixmap(QStringLiteral("book"), QSize(48, 48), devicePixelRatioF(),
+                                                             palette().color(QPalette::WindowText))
+                           : QApplication::windowIcon().pixmap(48, 48));
     appIcon->setAccessibleName(QString());
     header->addWidget(appIcon, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
