@@ -17,8 +17,11 @@
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 #include "Views/Editor/Tables/TableEditing.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QTextTable>
+#include <QTimer>
 #include <QUndoStack>
 
 using T = QuillNoteShapeType;
@@ -222,6 +225,52 @@ private slots:
         menu = menuAt(empty);
         find(menu.get(), "Table>Delete Table")->trigger();
         QCOMPARE(view()->undoStack()->undoText(), QStringLiteral("Delete Table"));
+    }
+
+    // The path a right click takes: the event moves the caret into the cell
+    // under the pointer, and the menu's table items act on that cell.
+    void rightClickOnACellOffersThatCell()
+    {
+        open();
+        QTextCursor cursor = view()->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        view()->setTextCursor(cursor);
+        TableEngine::insertTable(3, 3, view(), TableEngine::TableStyle::standard(view()->palette()));
+        QTextTable *table = TableEngine::table(view()->document(), view()->document()->characterCount() - 3);
+        QVERIFY(table);
+        QVERIFY(!TableEngine::table(view()->document(), view()->textCursor().position()));
+        QTextCursor cell(view()->document());
+        cell.setPosition(table->cellAt(1, 2).firstPosition());
+        const QPoint at = view()->cursorRect(cell).center();
+
+        QStringList offered;
+        QTimer::singleShot(0, this, [&offered] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            offered = filtered(rows(menu), "Table>Add Row");
+            if (QAction *below = find(menu, "Table>Add Row Below"))
+                below->trigger();
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view()->viewport(), &event);
+        QCOMPARE(offered, (QStringList{"Table>Add Row Above||1|", "Table>Add Row Below||1|"}));
+        QCOMPARE(TableEngine::table(view()->document(), view()->textCursor().position())->rows(), 4);
+
+        // A right click inside the selection keeps it.
+        cursor.setPosition(0);
+        cursor.setPosition(5, QTextCursor::KeepAnchor);
+        view()->setTextCursor(cursor);
+        cursor.setPosition(2);
+        const QPoint inside = view()->cursorRect(cursor).center();
+        QTimer::singleShot(0, this, [] {
+            if (QWidget *menu = QApplication::activePopupWidget())
+                menu->close();
+        });
+        QContextMenuEvent again(QContextMenuEvent::Mouse, inside, view()->viewport()->mapToGlobal(inside));
+        QApplication::sendEvent(view()->viewport(), &again);
+        QCOMPARE(view()->textCursor().selectedText(), QStringLiteral("Plain"));
     }
 
     void shapeSectionFollowsItsTargets_data()

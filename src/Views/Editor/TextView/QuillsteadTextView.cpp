@@ -1042,7 +1042,20 @@ void QuillsteadTextView::changeEvent(QEvent *event)
 
 void QuillsteadTextView::contextMenuEvent(QContextMenuEvent *event)
 {
-    std::unique_ptr<QMenu> menu(createContextMenu(event->pos(), event->reason() == QContextMenuEvent::Keyboard));
+    const bool fromKeyboard = event->reason() == QContextMenuEvent::Keyboard;
+    // As in any desktop text view, a right click outside the selection first
+    // puts the caret where it lands, so the menu acts on what was clicked
+    // (the table cell under the pointer, not the one the caret was in).
+    if (!fromKeyboard) {
+        const QTextCursor current = textCursor();
+        const int clicked = cursorForPosition(event->pos()).position();
+        if (!current.hasSelection() || clicked < current.selectionStart() || clicked > current.selectionEnd()) {
+            QTextCursor caret = current;
+            caret.setPosition(clicked);
+            setTextCursor(caret);
+        }
+    }
+    std::unique_ptr<QMenu> menu(createContextMenu(event->pos(), fromKeyboard));
     menu->exec(event->globalPos());
 }
 
