@@ -1,5 +1,6 @@
-"""Windows beside the main one: a floating editor keeps its text across a relaunch,
-and the clipboard pad saves what is typed into it as a note."""
+"""Panes and windows beside the main editor: a note opened in the right pane, a
+floating editor that keeps its text across a relaunch, and the clipboard pad that
+saves what is typed into it as a note."""
 import os
 
 from journey import Journey, wait_until
@@ -15,8 +16,20 @@ def floating_files_hold(j, text):
 
 
 with Journey('windows') as j:
-    with j.step('a floating editor takes typing'):
+    with j.step("a note opened in the right pane from its binder row's menu"):
         j.start_with_starter_project()
+        j.click(j.find('list item', 'Start Here', within=j.find('list', 'Binder')), button=3)
+        j.click(j.find('menu item', 'Open in', within=j.find('popup menu', None)))
+        j.click(j.find('menu item', 'Right Pane'))
+        content = j.find('text', 'Note content')
+        wait_until('the note in the pane', lambda: 'Write or paste' in j.text_of(content), timeout=10)
+        back = j.find('push button', 'Back in Inspector pane')
+        left = lambda node: node.queryComponent().getExtents(j.pyatspi.DESKTOP_COORDS).x
+        j.check(left(content) >= left(back) - 20, 'the note is not shown in the right pane')
+        j.do_action(back, 'Press')
+        j.gone('text', 'Note content')
+
+    with j.step('a floating editor takes typing'):
         j.menu('File', 'New Doduz Arazuz')
         window = j.find('frame', 'Doduz Arazuz')
         editor = j.find('text', 'Note Text', within=window)
