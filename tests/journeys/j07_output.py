@@ -1,5 +1,5 @@
-"""Output: a note exported to plain text, Markdown and PDF holds its text; a template
-made from the note gives a new note its text."""
+"""Output: a note exported to plain text, Markdown and PDF and printed to a PDF file
+holds its text; a template made from the note gives a new note its text."""
 import os
 import subprocess
 
@@ -44,6 +44,20 @@ with Journey('output') as j:
         path = os.path.join(out, 'note.pdf')
         save_as(j, 'Export as PDF…', path)
         wait_until('the text in the PDF', lambda: TEXT in subprocess.run(
+            ['pdftotext', path, '-'], capture_output=True, text=True).stdout)
+
+    with j.step('print to a PDF file'):
+        path = os.path.join(out, 'printed.pdf')
+        j.menu('File', 'Print…')
+        dialog = j.find('dialog', 'Print', timeout=30)
+        j.find('combo box', 'Print to File (PDF)', within=dialog)
+        field = j.find('text', 'Output file:', within=dialog)
+        j.focus(field)
+        j.key('ctrl+a')
+        j.type(path)
+        j.click(j.find('push button', 'Print', within=dialog))
+        j.gone('dialog', 'Print')
+        wait_until('the text in the printed PDF', lambda: os.path.exists(path) and TEXT in subprocess.run(
             ['pdftotext', path, '-'], capture_output=True, text=True).stdout)
 
     with j.step('a template made from the note'):
