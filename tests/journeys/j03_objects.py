@@ -48,10 +48,6 @@ def header_row(j, editor):
     return min(xs), min(ys), max(xs), max(ys)
 
 
-def shows_color(j, node, rgb):
-    return any(all(abs(a - b) <= 8 for a, b in zip(pixel, rgb)) for pixel in j.screen_pixels(node))
-
-
 with Journey('objects') as j:
     with j.step('a table edited through the context menu of its cell'):
         j.start_with_starter_project()
@@ -119,4 +115,4 @@ with Journey('objects') as j:
         wait_until('the table, the image and the chart back in the note',
                    lambda: j.text_of(editor).count(CELL) == 12 and j.text_of(editor).count(OBJECT) == 2)
         j.check(b'hexagon' in stored(j, note, 'shapesPayload').lower(), 'the shape is gone')
-        wait_until('the picture drawn in the editor', lambda: shows_color(j, editor, RED), timeout=15)
+        wait_until('the picture drawn in the editor', lambda: j.shows_color(editor, RED), timeout=15)

@@ -48,10 +48,6 @@ def pick_tag_color(j, hex_color):
     j.gone('dialog', 'Tag Color')
 
 
-def shows_color(j, node, rgb):
-    return any(all(abs(a - b) <= 8 for a, b in zip(pixel, rgb)) for pixel in j.screen_pixels(node))
-
-
 with Journey('settings-and-look') as j:
     with j.step('a tag colour picked twice is stored and drawn as the second'):
         j.start_with_starter_project()
@@ -67,7 +63,7 @@ with Journey('settings-and-look') as j:
         wait_until('the second colour stored', lambda: tag_colors(j).get('research', '').upper() == '#C8641E')
         j.screenshot(j.root + '/probe.png')  # the frame buffer is current once read
         wait_until('the well drawn in the second colour',
-                   lambda: shows_color(j, j.find('push button', 'Change tag color'), (0xC8, 0x64, 0x1E)), timeout=10)
+                   lambda: j.shows_color(j.find('push button', 'Change tag color'), (0xC8, 0x64, 0x1E)), timeout=10)
 
     with j.step('Settings open'):
         j.menu('Quillstead', 'Settings…')

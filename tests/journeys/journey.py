@@ -617,6 +617,10 @@ class Journey:
                 pixels.append(tuple(row[x * 3:x * 3 + 3]))
         return pixels
 
+    def shows_color(self, node, rgb, tolerance=8):
+        """Whether any pixel under a control is drawn in about this colour."""
+        return any(all(abs(a - b) <= tolerance for a, b in zip(pixel, rgb)) for pixel in self.screen_pixels(node))
+
     relative_luminance = staticmethod(relative_luminance)
 
     def text_contrast(self, node):
