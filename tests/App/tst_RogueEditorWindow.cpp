@@ -35,6 +35,9 @@
 #include <QPushButton>
 #include <QMainWindow>
 #include <QToolBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
 #include <QToolButton>
 
 using Values = WindowLocalEditorQuickSettingsOverlay::Values;
@@ -183,6 +186,55 @@ private slots:
         }
         for (const QString &name : folder.entryList({u"*.unreadable-*"_qs}, QDir::Files))
             QFile::remove(folder.filePath(name));
+    }
+
+    // At launch a floating window with a long text reopens after the main
+    // window; the text is laid out over later turns of the event loop, which
+    // keep coming, and the record is neither set aside nor rewritten.
+    void aLongTextReopensWhileTheAppAnswers()
+    {
+        const QString text = QStringLiteral("Ordinary words that wrap once or twice in a floating window.\n").repeated(30000);
+        QString id;
+        {
+            AppState first;
+            id = first.createRogueEditorWindowID();
+            RogueEditorWindowState record = *first.rogueEditorWindowState(id);
+            record.plainBody = text;
+            first.saveRogueEditorWindowState(record);
+            QVERIFY(first.waitForRogueEditorSessionWrites());
+        }
+        QuillsteadApp app;
+        QPointer<RogueEditorWindowView> floating;
+        const auto endLaidOut = [&] {
+            const QTextDocument *document = floating ? floating->editor()->textView()->document() : nullptr;
+            return document && document->characterCount() > text.size()
+                && document->lastBlock().layout()->lineCount() > 0;
+        };
+        bool mainShownFirst = false;
+        int turnsWhileLayingOut = 0;
+        QTimer turns;
+        turns.setInterval(0);
+        connect(&turns, &QTimer::timeout, this, [&] {
+            if (!floating) {
+                if (SceneWindow *window = app.windows().window(SceneIdentifiers::rogueEditor, id)) {
+                    floating = qobject_cast<RogueEditorWindowView *>(window->centralWidget());
+                    const SceneWindow *main = app.windows().window(SceneIdentifiers::mainDocument,
+                                                                   AppCommandEvents::mainDocumentWindowDefaultInstanceID);
+                    mainShownFirst = main && main->isVisible();
+                }
+            } else if (!endLaidOut()) {
+                ++turnsWhileLayingOut;
+            }
+        });
+        turns.start();
+        app.showInitialWindows();
+        QTRY_VERIFY(endLaidOut());
+        QVERIFY(mainShownFirst);
+        QVERIFY2(turnsWhileLayingOut >= 3, qPrintable(QString::number(turnsWhileLayingOut)));
+        QCOMPARE(floating->plainBody(), text);
+        QVERIFY(!floating->hasPendingPersist());
+        QTRY_VERIFY(QDir(RogueEditorSessionStore::defaultDirectory()).entryList({u"*.showing"_qs}, QDir::Files).isEmpty());
+        QVERIFY(QDir(RogueEditorSessionStore::defaultDirectory()).entryList({u"*.unreadable-*"_qs}, QDir::Files).isEmpty());
     }
 
     void abandonedQuitCountsClosingWindowsAsClosed()

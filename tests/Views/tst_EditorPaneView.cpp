@@ -36,6 +36,9 @@
 #include <QSqlQuery>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -858,6 +861,60 @@ private slots:
         QVERIFY(outlined({359, 130}, {340, 130}));
         QVERIFY(outlined({180, 0}, {180, 20}));
         QVERIFY(!outlined({299, 130}, {280, 130}));
+    }
+
+    void aLongNoteIsLaidOutWhileTheWindowAnswers_data()
+    {
+        QTest::addColumn<bool>("atLaunch");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("picked, plain text") << false << QStringLiteral("Plain Text");
+        QTest::newRow("picked, rich text") << false << QStringLiteral("Rich Text");
+        QTest::newRow("at launch, plain text") << true << QStringLiteral("Plain Text");
+        QTest::newRow("at launch, rich text") << true << QStringLiteral("Rich Text");
+    }
+
+    // A long note shows its top at once and is laid out over later turns of
+    // the event loop, which keep coming while it is; loading saves nothing.
+    void aLongNoteIsLaidOutWhileTheWindowAnswers()
+    {
+        NoteRecord longNote = note(QStringLiteral("Long"), m_inbox.id);
+        longNote.body = QStringLiteral("Ordinary words that wrap once or twice in the text column of the pane.\n")
+                            .repeated(30000);
+        const QuillProjectRecord project =
+            makeProject(QStringLiteral("Long"), NotebookSnapshot{{m_inbox}, {longNote}, std::nullopt});
+        m_state = std::make_unique<AppState>();
+        m_state->openProject(project.id, false);
+        QFETCH(bool, atLaunch);
+        QFETCH(QString, mode);
+        UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), mode);
+        if (atLaunch)
+            m_state->selectNote(longNote.id);
+        else
+            openPane();
+
+        const auto endLaidOut = [this, &longNote] {
+            const QuillsteadTextView *view = textView();
+            return view && view->document()->characterCount() > longNote.body.size()
+                && view->document()->lastBlock().layout()->lineCount() > 0;
+        };
+        int turnsWhileLayingOut = 0;
+        QTimer turns;
+        turns.setInterval(0);
+        connect(&turns, &QTimer::timeout, this, [&] {
+            if (textView() && textView()->document()->characterCount() > longNote.body.size() && !endLaidOut())
+                ++turnsWhileLayingOut;
+        });
+        turns.start();
+        if (atLaunch)
+            openPane();
+        else
+            m_state->selectNote(longNote.id);
+        QTRY_VERIFY(endLaidOut());
+        QVERIFY2(turnsWhileLayingOut >= 3, qPrintable(QString::number(turnsWhileLayingOut)));
+        QVERIFY(textView()->document()->firstBlock().layout()->lineCount() > 0);
+        QCOMPARE(textView()->textCursor().position(), 0);
+        QVERIFY(!m_pane->draftController()->draft().isDirty);
+        QVERIFY(!textView()->document()->isModified());
     }
 
     void rendersTheNoteView()

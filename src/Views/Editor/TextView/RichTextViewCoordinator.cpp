@@ -62,14 +62,20 @@ QTextCharFormat baseFormat(const RichTextViewInputs &inputs)
     return format;
 }
 
-std::unique_ptr<QTextDocument> plainDocument(const RichTextViewInputs &inputs)
+// The plain text put straight into `document`, as a copy of it built apart
+// would land: a long note is built once instead of built, copied and copied
+// again. Paragraphs take the editor font; an empty first paragraph followed
+// by more text takes no format, as such a copy leaves it.
+void insertPlainText(QTextDocument *document, const RichTextViewInputs &inputs)
 {
-    auto document = std::make_unique<QTextDocument>();
-    QTextCursor cursor(document.get());
+    const QString &text = inputs.plainFallback;
     const QTextCharFormat format = baseFormat(inputs);
-    cursor.setBlockCharFormat(format);
-    cursor.insertText(inputs.plainFallback, format);
-    return document;
+    QTextCursor cursor(document);
+    const bool startsWithBreak = !text.isEmpty()
+        && (text.front() == QLatin1Char('\n') || text.front() == QLatin1Char('\r') || text.front() == QChar::ParagraphSeparator);
+    if (!startsWithBreak)
+        cursor.setBlockCharFormat(format);
+    cursor.insertText(text, format);
 }
 
 // Text that carries no font of its own gets the editor font; fonts stay.
@@ -86,15 +92,15 @@ void applyDefaultFontToFullDocument(QTextDocument *document, const RichTextViewI
     });
 }
 
-// The stored form to show when the payload gives no text, best first; in the
-// plain modes only the plain text.
-std::unique_ptr<QTextDocument> fallbackText(const RichTextViewInputs &inputs)
+// In rich text, the RTF to show when the payload gives no text; absent when
+// there is none or it holds no text either, and the plain text is shown.
+std::unique_ptr<QTextDocument> rtfText(const RichTextViewInputs &inputs)
 {
     if (EditorModes::isRich(inputs.editorMode) && inputs.rtfData) {
         if (std::unique_ptr<QTextDocument> rtf = RtfDocumentReader::read(*inputs.rtfData); hasText(rtf.get()))
             return rtf;
     }
-    return plainDocument(inputs);
+    return nullptr;
 }
 
 // Puts the note into the empty `document` as one edit, so listeners hear of it
@@ -122,12 +128,10 @@ void fillDocument(QTextDocument *document, const RichTextViewInputs &inputs)
         }
     }
     if (!filled) {
-        const std::unique_ptr<QTextDocument> text = fallbackText(inputs);
-        QTextCursor cursor(document);
-        cursor.insertFragment(QTextDocumentFragment(text.get()));
-        // The empty first paragraph of an empty note keeps the text's format.
-        if (!hasText(text.get()))
-            cursor.setBlockCharFormat(text->begin().charFormat());
+        if (const std::unique_ptr<QTextDocument> rtf = rtfText(inputs))
+            QTextCursor(document).insertFragment(QTextDocumentFragment(rtf.get()));
+        else
+            insertPlainText(document, inputs);
         if (rich && hasText(document))
             applyDefaultFontToFullDocument(document, inputs);
     }
