@@ -5,29 +5,42 @@
 #include "BenchFixtures.h"
 
 #include "App/QuillsteadDefaultsMigration.h"
+#include "Models/Store/PersistenceController.h"
+#include "Models/Store/ProjectLibraryController.h"
 #include "Models/Templates/NoteTemplateStore.h"
 #include "Models/Records/QXChartModels.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
 #include "Utilities/Pdf/AnnotatedPDFDocument.h"
+#include "Utilities/Images/DecodedImageCache.h"
 #include "Utilities/Images/ImageDecoding.h"
 #include "Utilities/Formatting/MarkdownSyntaxHighlighter.h"
 #include "Utilities/Charts/QXChartRenderer.h"
 #include "Utilities/RichText/SafeHtmlDocument.h"
 #include "Utilities/RichText/TextDocumentArchive.h"
+#include "Views/Editor/Pane/EditorPaneView.h"
 #include "Views/Editor/Tables/TableEditing.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
 #include "Views/Window/Inspector/InspectorRowList.h"
 #include "Views/Window/Inspector/VersionHistoryTimeline.h"
+#include "Views/Window/RogueEditor/RogueEditorWindowView.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QJsonArray>
+#include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QMainWindow>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -295,6 +308,184 @@ void Import_RtfAtCap(benchmark::State &state)
     Import(state, QStringLiteral("a.rtf"), rtf + "}");
 }
 
+// Turns of the event loop after an input is handed over: the time until the
+// first turn (the window answering again) is the benchmark's time; the longest
+// the loop was held until `done` and the time until then are counters.
+class LoopWatch {
+public:
+    LoopWatch()
+    {
+        m_turns.setInterval(0);
+        QObject::connect(&m_turns, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            if (m_firstTurn < 0)
+                m_firstTurn = now;
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_firstTurn = -1;
+        m_last = 0;
+        m_longest = 0;
+        m_turns.start();
+        m_clock.start();
+    }
+    template <typename Done>
+    void runUntil(benchmark::State &state, Done done)
+    {
+        while (m_firstTurn < 0 || !done())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        m_turns.stop();
+        state.SetIterationTime(double(m_firstTurn) / 1e9);
+        m_longestMs += double(m_longest) / 1e6;
+        m_doneMs += double(m_clock.nsecsElapsed()) / 1e6;
+        ++m_runs;
+    }
+    void report(benchmark::State &state) const
+    {
+        if (m_runs == 0)
+            return;
+        state.counters["longest_blocked_ms"] = m_longestMs / m_runs;
+        state.counters["laid_out_ms"] = m_doneMs / m_runs;
+    }
+
+private:
+    QTimer m_turns;
+    QElapsedTimer m_clock;
+    qint64 m_firstTurn = -1;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+    double m_longestMs = 0;
+    double m_doneMs = 0;
+    int m_runs = 0;
+};
+
+bool endLaidOut(const QTextDocument *document, qsizetype characters)
+{
+    return document && document->characterCount() > characters && document->lastBlock().layout()->lineCount() > 0;
+}
+
+// Ordinary prose in paragraphs of about 70 characters, as typed notes hold.
+QString shortParagraphs(qsizetype bytes)
+{
+    const QString line = QStringLiteral("Ordinary words that wrap once or twice in the text column of the pane.\n");
+    return line.repeated(bytes / line.size());
+}
+
+// A long plain note selected in the editor pane, shown in its window, after
+// a short note: until the window answers, and until the note's end is laid out.
+void LongNote_EditorPane(benchmark::State &state)
+{
+    Result<QuillProjectRecord> project = ProjectLibraryController::createProject(QStringLiteral("Long"), std::nullopt);
+    FolderRecord folder;
+    folder.id = QUuid::createUuid();
+    folder.name = QStringLiteral("Notes");
+    const auto note = [&folder](const QString &title, const QString &body) {
+        NoteRecord record;
+        record.id = QUuid::createUuid();
+        record.folderID = folder.id;
+        record.title = title;
+        record.body = body;
+        record.createdAt = record.updatedAt = QDateTime::currentDateTimeUtc();
+        return record;
+    };
+    const NoteRecord shortNote = note(QStringLiteral("Short"), QStringLiteral("A few words."));
+    const NoteRecord longNote = note(QStringLiteral("Long"), shortParagraphs(state.range(0)));
+    {
+        PersistenceController store(ProjectLibraryController::projectDataDirectoryURL(project->rootURL));
+        if (!store.save(NotebookSnapshot{{folder}, {shortNote, longNote}, std::nullopt}))
+            qFatal("cannot save the long note");
+    }
+    AppState appState;
+    appState.openProject(project->id, false);
+    appState.selectNote(shortNote.id);
+    QWidget window;
+    auto *pane = new EditorPaneView(&appState, &window);
+    pane->resize(1100, 800);
+    window.resize(1100, 800);
+    window.show();
+    QCoreApplication::processEvents();
+    LoopWatch watch;
+    for (auto _ : state) {
+        watch.start();
+        appState.selectNote(longNote.id);
+        watch.runUntil(state, [&] {
+            return pane->editor() && endLaidOut(pane->editor()->textView()->document(), longNote.body.size());
+        });
+        appState.selectNote(shortNote.id);
+        QCoreApplication::processEvents();
+    }
+    watch.report(state);
+}
+
+// A floating window reopened on a record holding a long text: in paragraphs
+// of about 70 characters, or all in one paragraph.
+void FloatingWindow(benchmark::State &state, const QString &text)
+{
+    AppState appState;
+    const QString id = appState.createRogueEditorWindowID();
+    RogueEditorWindowState record = *appState.rogueEditorWindowState(id);
+    record.plainBody = text;
+    appState.saveRogueEditorWindowState(record);
+    if (!appState.waitForRogueEditorSessionWrites())
+        qFatal("cannot write the window's record");
+    LoopWatch watch;
+    for (auto _ : state) {
+        watch.start();
+        QMainWindow window;
+        auto *view = new RogueEditorWindowView(&appState, id, &window);
+        window.setCentralWidget(view);
+        window.resize(700, 800);
+        window.show();
+        watch.runUntil(state, [&] { return endLaidOut(view->editor()->textView()->document(), text.size()); });
+    }
+    watch.report(state);
+}
+
+void FloatingWindow_Paragraphs(benchmark::State &state) { FloatingWindow(state, shortParagraphs(state.range(0))); }
+
+void FloatingWindow_OneParagraph(benchmark::State &state)
+{
+    QString text = shortParagraphs(state.range(0));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    FloatingWindow(state, text);
+}
+
+// A 7,000 × 7,000 PNG (49 million pixels, inside the budget) drawn 440 pixels
+// wide, as a note shows a pasted photo: decoded at that size, against the
+// earlier way of decoding it whole (bounded to 4,096 a side) and scaling that.
+QByteArray largePng()
+{
+    QImage image(7000, 7000, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (int i = 0; i < 7000; i += 50)
+        painter.drawLine(0, i, 7000, 7000 - i);
+    painter.end();
+    return *ImageDecoding::pngData(image);
+}
+
+const QSize shownPicture(440, 440);
+
+void Image_Png7000ShownAt440(benchmark::State &state)
+{
+    const QByteArray png = largePng();
+    state.counters["bytes"] = png.size();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DecodedImageCache::scaledImage(DecodedImageCache::newKey(), png, shownPicture));
+}
+
+void Image_Png7000WholeThenScaled(benchmark::State &state)
+{
+    const QByteArray png = largePng();
+    for (auto _ : state) {
+        const std::optional<QImage> whole = ImageDecoding::decodeForDisplay(png, DecodedImageCache::maxDisplaySide);
+        benchmark::DoNotOptimize(whole->scaled(shownPicture, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+}
+
 } // namespace
 
 BENCHMARK(Templates_FifoAndOversized)->Unit(benchmark::kMillisecond);
@@ -314,16 +505,25 @@ BENCHMARK(AnnotationRow_5MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Import_TextAtCap)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(Import_HtmlAtCap)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(Import_RtfAtCap)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(LongNote_EditorPane)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(2 * 1024 * 1024)->Arg(5 * 1024 * 1024)->Iterations(2);
+BENCHMARK(FloatingWindow_Paragraphs)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(2 * 1024 * 1024)->Iterations(2);
+BENCHMARK(FloatingWindow_OneParagraph)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(1024 * 1024)->Iterations(2);
+BENCHMARK(Image_Png7000ShownAt440)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Image_Png7000WholeThenScaled)->Unit(benchmark::kMillisecond)->Iterations(3);
 // Ordinary text of the sizes above: the templates folder and preferences
 // rows against 1 KB, the pasted HTML (650 KB), the Markdown note (2.4 MB),
-// the PDF (1.2 MB) and the imports at their caps.
+// the PDF (1.2 MB), the long notes and floating windows (1, 2 and 5 MB) and
+// the imports at their caps.
 BENCHMARK(Ordinary)
     ->Unit(benchmark::kMillisecond)
     ->Arg(1024)
     ->Arg(650 * 1024)
+    ->Arg(1024 * 1024)
     ->Arg(1200 * 1024)
+    ->Arg(2 * 1024 * 1024)
     ->Arg(2400 * 1024)
     ->Arg(4 * 1024 * 1024)
+    ->Arg(5 * 1024 * 1024)
     ->Arg(8 * 1024 * 1024)
     ->Arg(16 * 1024 * 1024)
     ->Iterations(2);
