@@ -109,8 +109,9 @@ void paintOnce(PdfPageView *pages)
 void paintPages(PdfPageView *pages)
 {
     paintOnce(pages);
+    // Sleeps until the worker's result is posted.
     while (pages->isRendering())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
     paintOnce(pages);
 }
@@ -133,6 +134,9 @@ bool setUp()
     if (fixture->view->pageView()->devicePixelRatioF() != pixelRatio || !fixture->view->document())
         return false;
     fixture->openScale = fixture->view->pageView()->scaleFactor();
+    // The render thread's first pages are several times slower (its caches
+    // start cold), as the main thread's were: measure from warm.
+    paintPages(fixture->view->pageView());
     return true;
 }
 

@@ -324,6 +324,17 @@ private slots:
         const QImage rendered = pages->viewport()->grab().toImage();
         QVERIFY(RenderChecks::inkPixels(rendered, page, Qt::white) > 8);
         QCOMPARE(pages->cachedPages(), QList<int>{0});
+
+        // A pane that goes while its page renders waits for the render to be
+        // abandoned; the next pane's pages render on the same thread.
+        open(inlineNote(makePdf(3)));
+        m_view->pageView()->viewport()->grab();
+        QVERIFY(m_view->pageView()->isRendering());
+        m_view.reset();
+        open(inlineNote(makePdf(1)));
+        m_view->pageView()->viewport()->grab();
+        QTRY_VERIFY(!m_view->pageView()->isRendering());
+        QCOMPARE(m_view->pageView()->cachedPages(), QList<int>{0});
     }
 
     void aHugePageIsRenderedWithinTheBudget()

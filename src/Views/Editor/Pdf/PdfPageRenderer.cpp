@@ -3,15 +3,20 @@
 #include <poppler-qt6.h>
 
 #include <QMutex>
+#include <QRunnable>
 #include <QThreadPool>
+#include <QWaitCondition>
 
 #include <atomic>
 
 struct PdfPageRenderer::Shared {
-    // One thread: the worker's document is never used by two at once.
-    QThreadPool pool;
     // Bumped to abandon every render asked for before.
     std::atomic<int> generation = 0;
+    // The task in the pool, if any: the renderer waits for it before it goes.
+    QMutex taskLock;
+    QWaitCondition taskDone;
+    QRunnable *task = nullptr;
+    bool taskRunning = false;
 
     QMutex sourceLock;
     QByteArray source;
@@ -23,6 +28,20 @@ struct PdfPageRenderer::Shared {
 };
 
 namespace {
+
+// One thread renders for every page view, one page at a time; each view's
+// document is its own, so none is used by two threads. The thread stays: a
+// new thread's first renders are several times slower (its caches start cold).
+QThreadPool &renderPool()
+{
+    static QThreadPool *pool = [] {
+        auto *created = new QThreadPool;
+        created->setMaxThreadCount(1);
+        created->setExpiryTimeout(-1);
+        return created;
+    }();
+    return *pool;
+}
 
 struct AbortCheck {
     const std::atomic<int> *generation;
@@ -38,6 +57,8 @@ bool shouldAbort(const QVariant &closure)
 // Runs on the worker.
 QImage render(PdfPageRenderer::Shared &shared, const PdfPageRenderer::Request &request, int generation)
 {
+    if (shared.generation.load() != generation)
+        return {};
     QByteArray bytes;
     int version = 0;
     {
@@ -78,13 +99,19 @@ PdfPageRenderer::PdfPageRenderer(QObject *parent)
     : QObject(parent)
     , m_shared(std::make_unique<Shared>())
 {
-    m_shared->pool.setMaxThreadCount(1);
 }
 
 PdfPageRenderer::~PdfPageRenderer()
 {
     ++m_shared->generation;
-    m_shared->pool.waitForDone();
+    QMutexLocker locker(&m_shared->taskLock);
+    // A task still waiting behind another view's is taken back unrun.
+    if (m_shared->task && !m_shared->taskRunning && renderPool().tryTake(m_shared->task)) {
+        delete m_shared->task;
+        m_shared->task = nullptr;
+    }
+    while (m_shared->task)
+        m_shared->taskDone.wait(&m_shared->taskLock);
 }
 
 void PdfPageRenderer::setSource(const QByteArray &bytes)
@@ -133,12 +160,25 @@ void PdfPageRenderer::startNext()
     Shared *shared = m_shared.get();
     // The renderer waits for the task before it goes, so both live while it
     // runs; the result's event is dropped if the renderer goes first.
-    m_shared->pool.start([this, shared, request, generation] {
+    QRunnable *task = QRunnable::create([this, shared, request, generation] {
+        {
+            const QMutexLocker locker(&shared->taskLock);
+            shared->taskRunning = true;
+        }
         const QImage image = render(*shared, request, generation);
         QMetaObject::invokeMethod(
             this, [this, generation, request, image] { finished(generation, request, image); },
             Qt::QueuedConnection);
+        const QMutexLocker locker(&shared->taskLock);
+        shared->task = nullptr;
+        shared->taskRunning = false;
+        shared->taskDone.wakeAll();
     });
+    {
+        const QMutexLocker locker(&m_shared->taskLock);
+        m_shared->task = task;
+    }
+    renderPool().start(task);
 }
 
 void PdfPageRenderer::finished(int generation, const Request &request, const QImage &image)
