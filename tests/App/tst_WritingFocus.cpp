@@ -30,7 +30,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTextBlock>
 #include <QToolButton>
 
@@ -61,6 +60,19 @@ std::optional<QString> folderName(AppState *appState, const QUuid &id)
     return std::nullopt;
 }
 
+// A new user's starter project in the main window, its note open and the
+// window active; the windows go before the application object.
+struct StarterWindow {
+    RecordingUserInteraction interaction;
+    QuillsteadApp app;
+    SceneWindow *window = app.showInitialWindows();
+    RootContentView *root = window->findChild<RootContentView *>();
+    AppState *appState = app.environment().appState;
+
+    ~StarterWindow() { closeAllWindows(); }
+    bool open() { return openStarterProjectNote(app, window) && QTest::qWaitForWindowActive(window); }
+};
+
 } // namespace
 
 class WritingFocusTest : public QObject {
@@ -84,15 +96,12 @@ private slots:
     {
         QFETCH(Trigger, trigger);
         QFETCH(QString, mode);
-        RecordingUserInteraction interaction;
         UserDefaults::standard().setString(u"settings.editor.mode"_qs, mode);
-        QuillsteadApp app;
-        SceneWindow *window = app.showInitialWindows();
-        const auto closeFirst = qScopeGuard(closeAllWindows);
-        QVERIFY(openStarterProjectNote(app, window));
-        QVERIFY(QTest::qWaitForWindowActive(window));
-        auto *root = window->findChild<RootContentView *>();
-        AppState *appState = app.environment().appState;
+        StarterWindow starter;
+        QVERIFY(starter.open());
+        SceneWindow *window = starter.window;
+        RootContentView *root = starter.root;
+        AppState *appState = starter.appState;
         const QUuid starterNote = appState->selectedNote()->id;
         // The user last clicked into the binder's list.
         QWidget *binderList = BinderFocusController::focusView();
@@ -139,21 +148,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(appState->selectedNote()->title.contains(u"Renamed"_qs), 5000);
         QCOMPARE(QApplication::focusWidget(), titleField);
         QCOMPARE(appState->selectedNote()->body, typed);
-        QVERIFY(interaction.alerts.isEmpty());
+        QVERIFY(starter.interaction.alerts.isEmpty());
     }
 
     // From the binder, Ctrl+Alt+N and a pick in the templates sheet: the
     // keyboard is in the new note's text once the sheet has gone.
     void newNoteFromTemplateTakesTheKeyboard()
     {
-        RecordingUserInteraction interaction;
-        QuillsteadApp app;
-        SceneWindow *window = app.showInitialWindows();
-        const auto closeFirst = qScopeGuard(closeAllWindows);
-        QVERIFY(openStarterProjectNote(app, window));
-        QVERIFY(QTest::qWaitForWindowActive(window));
-        auto *root = window->findChild<RootContentView *>();
-        AppState *appState = app.environment().appState;
+        StarterWindow starter;
+        QVERIFY(starter.open());
+        SceneWindow *window = starter.window;
+        RootContentView *root = starter.root;
+        AppState *appState = starter.appState;
         QVERIFY(NoteTemplateStore::saveTemplate(u"Starter"_qs, *appState->selectedNote()));
         const QString templateBody = appState->selectedNote()->body;
         QWidget *binderList = BinderFocusController::focusView();
@@ -181,7 +187,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(appState->selectedNote()->body.contains(u"Fresh "_qs), 5000);
         QCOMPARE(appState->selectedNote()->id, created);
         QCOMPARE(appState->selectedNote()->body.size(), templateBody.size() + 6);
-        QVERIFY(interaction.alerts.isEmpty());
+        QVERIFY(starter.interaction.alerts.isEmpty());
     }
 
     void newFolderAsksForItsName_data()
@@ -208,14 +214,11 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(Ending, ending);
         QFETCH(QString, expectedName);
-        RecordingUserInteraction interaction;
-        QuillsteadApp app;
-        SceneWindow *window = app.showInitialWindows();
-        const auto closeFirst = qScopeGuard(closeAllWindows);
-        QVERIFY(openStarterProjectNote(app, window));
-        QVERIFY(QTest::qWaitForWindowActive(window));
-        auto *root = window->findChild<RootContentView *>();
-        AppState *appState = app.environment().appState;
+        StarterWindow starter;
+        QVERIFY(starter.open());
+        SceneWindow *window = starter.window;
+        RootContentView *root = starter.root;
+        AppState *appState = starter.appState;
         auto *pane = root->workspace()->findChild<EditorPaneView *>();
         QuillsteadTextView *text = pane->editor()->textView();
         QTest::mouseClick(text->viewport(), Qt::LeftButton);
@@ -279,7 +282,7 @@ private slots:
         QCOMPARE(folderName(appState, folder), expectedName);
         if (ending != Ending::clickIntoNote)
             QCOMPARE(appState->selectedNote()->body, body);
-        QVERIFY(interaction.alerts.isEmpty());
+        QVERIFY(starter.interaction.alerts.isEmpty());
     }
 };
 
