@@ -55,9 +55,15 @@ with Journey('writing') as j:
 
     with j.step("a bulleted list from the inspector's Lists card on a new line"):
         j.key('Return')
-        with j.expected_to_fail("the formatting toolbar is wider than its pane at the default size (being mended)"):
-            j.check(j.inside(j.find('push button', 'Bullet list'), j.find(None, 'Editor')),
-                    'the toolbar\'s "Bullet list" lies outside the editor pane')
+        # At the default size the strip may be wider than its pane: what does
+        # not fit must be offered by the "More formatting" menu.
+        if not j.inside(j.find('push button', 'Bullet list'), j.find(None, 'Editor')):
+            j.click(j.find('push button', 'More formatting'))
+            offered = [item.name for item in j.find_all('menu item', None, within=j.find('popup menu', None))]
+            j.key('Escape')
+            wait_until('the popup menu to close', lambda: not j.find_all('popup menu', None), timeout=10)
+            j.check(any(name.startswith('Bullet list') for name in offered),
+                    f'"Bullet list" is neither inside the editor pane nor in "More formatting": {offered}')
         j.click(j.find('push button', 'Bullet List Styles'))
         popup = j.find('popup menu', None)
         j.choose(next(item.name for item in j.find_all('menu item', None, within=popup) if item.name))
