@@ -4,7 +4,6 @@
 #include "Utilities/Formatting/MarkdownInlineRules.h"
 #include "Utilities/Formatting/MarkdownSyntaxHighlighter.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QAbstractTextDocumentLayout>
@@ -260,13 +259,14 @@ void tst_MarkdownSyntaxHighlighter::hostileLinesDoNotFreeze_data()
 void tst_MarkdownSyntaxHighlighter::hostileLinesDoNotFreeze()
 {
     QFETCH(QString, text);
-    QElapsedTimer timer;
-    timer.start();
+    // Loading highlights every line and the edit highlights its line again;
+    // a scan that is not linear in the line runs for minutes, into the test's
+    // time limit (bench_HostileInputs measures the speed).
     load(text);
     QTextCursor cursor(m_document.get());
     cursor.insertText(QStringLiteral("_"));
-    // Generous for a loaded machine; an unbounded scan takes minutes.
-    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(m_document->characterCount(), text.size() + 2);
+    QCOMPARE(m_document->toPlainText().front(), QLatin1Char('_'));
 }
 
 QUILLSTEAD_TEST_MAIN(tst_MarkdownSyntaxHighlighter)
