@@ -45,11 +45,16 @@ NoteOutputActions::NoteOutputActions(AppState *appState, QWidget *host)
 
 namespace {
 
-// The selected note with its content, or none.
+// The selected note with its content, or none. The editors write what they
+// show first, so output holds the text typed since the last autosave.
 std::optional<NoteRecord> selectedNoteWithContent(AppState *state)
 {
     if (!state)
         return std::nullopt;
+    const std::optional<QUuid> id = state->selectedNoteID();
+    if (!id)
+        return std::nullopt;
+    state->flushNoteDrafts(*id);
     const std::optional<NoteRecord> selected = state->selectedNote();
     if (!selected || selected->contentLoaded)
         return selected;
@@ -80,8 +85,7 @@ QUrl NoteOutputActions::shareMailURL(const QString &title, const QString &shareT
 void NoteOutputActions::presentShareSheetForCurrentNote()
 {
     assertMainThread();
-    const std::optional<QUuid> id = m_appState ? m_appState->selectedNoteID() : std::nullopt;
-    const std::optional<NoteRecord> note = id ? m_appState->noteWithContent(*id) : std::nullopt;
+    const std::optional<NoteRecord> note = selectedNoteWithContent(m_appState);
     if (!note) {
         beep();
         return;

@@ -371,6 +371,8 @@ private slots:
         const QString shown = std::unique_ptr<Poppler::Page>(pdf->page(0))->text(QRectF());
         QVERIFY2(shown.count(QStringLiteral("Weekly")) == 2, qPrintable(shown)); // the header and the title line
         QVERIFY2(shown.contains(QStringLiteral("Private copy")), qPrintable(shown));
+        // Typed a moment before, not yet autosaved: the page holds what the editor shows.
+        QVERIFY2(shown.contains(QStringLiteral("Plan for the week")), qPrintable(shown));
     }
 };
 
