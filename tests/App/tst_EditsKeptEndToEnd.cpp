@@ -1,5 +1,6 @@
 #include "support/PdfFixtures.h"
 #include "support/RecordingUserInteraction.h"
+#include "support/StarterProject.h"
 #include "support/TestEnvironment.h"
 
 #include "App/QuillsteadApp.h"
@@ -45,30 +46,6 @@
 #include <poppler-qt6.h>
 
 namespace {
-
-void closeAllWindows()
-{
-    for (QWidget *window : QApplication::topLevelWidgets())
-        window->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-QAction *menuItem(QMenuBar *bar, const QStringList &path)
-{
-    QList<QAction *> actions = bar->actions();
-    QAction *found = nullptr;
-    for (const QString &title : path) {
-        found = nullptr;
-        for (QAction *action : actions) {
-            if (QString(action->text()).remove(QLatin1Char('&')) == title)
-                found = action;
-        }
-        if (!found)
-            return nullptr;
-        actions = found->menu() ? found->menu()->actions() : QList<QAction *>();
-    }
-    return found;
-}
 
 int chartCount(const QTextDocument *document)
 {

@@ -1,4 +1,5 @@
 #include "support/RecordingUserInteraction.h"
+#include "support/StarterProject.h"
 #include "support/TestEnvironment.h"
 
 #include "App/QuillsteadApp.h"
@@ -40,15 +41,6 @@
 
 namespace {
 
-// Closes every window and lets them go, as quitting does.
-void closeAllWindows()
-{
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows)
-        window->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 // The chart characters of a document.
 QList<std::shared_ptr<QXChartAttachment>> charts(const QTextDocument *document)
 {
@@ -56,23 +48,6 @@ QList<std::shared_ptr<QXChartAttachment>> charts(const QTextDocument *document)
     for (const TextRuns::Run &run : TextRuns::inRange(document, 0, document->characterCount() - 1)) {
         if (auto chart = std::dynamic_pointer_cast<QXChartAttachment>(TextAttachment::fromFormat(run.format)))
             found.append(chart);
-    }
-    return found;
-}
-
-QAction *menuItem(QMenuBar *bar, const QStringList &path)
-{
-    QList<QAction *> actions = bar->actions();
-    QAction *found = nullptr;
-    for (const QString &title : path) {
-        found = nullptr;
-        for (QAction *action : actions) {
-            if (QString(action->text()).remove(QLatin1Char('&')) == title)
-                found = action;
-        }
-        if (!found)
-            return nullptr;
-        actions = found->menu() ? found->menu()->actions() : QList<QAction *>();
     }
     return found;
 }

@@ -12,6 +12,8 @@
 #include "Views/Window/SceneIdentifiers.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -21,6 +23,23 @@ void closeAllWindows()
     for (QWidget *window : windows)
         window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QAction *menuItem(QMenuBar *bar, const QStringList &path)
+{
+    QList<QAction *> actions = bar->actions();
+    QAction *found = nullptr;
+    for (const QString &title : path) {
+        found = nullptr;
+        for (QAction *action : actions) {
+            if (QString(action->text()).remove(QLatin1Char('&')) == title)
+                found = action;
+        }
+        if (!found)
+            return nullptr;
+        actions = found->menu() ? found->menu()->actions() : QList<QAction *>();
+    }
+    return found;
 }
 
 bool openStarterProjectNote(QuillsteadApp &app, SceneWindow *window)

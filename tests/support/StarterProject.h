@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QStringList>
+
+class QAction;
+class QMenuBar;
 class QuillsteadApp;
 class RootContentView;
 class SceneWindow;
@@ -12,3 +16,7 @@ bool openStarterProjectNote(QuillsteadApp &app, SceneWindow *window);
 // Closes every window and lets them go, as quitting does; before the
 // application object they were built from goes.
 void closeAllWindows();
+
+// The menu bar item reached by following its titles ("File", "Export", …),
+// mnemonics ignored; null when any step is missing.
+QAction *menuItem(QMenuBar *bar, const QStringList &path);
