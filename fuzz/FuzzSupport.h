@@ -5,9 +5,12 @@
 
 #include <cstdlib>
 
+// Each target includes this header once and defines only
+// LLVMFuzzerTestOneInput.
+
 // One offscreen application for the whole run: image decoding and chart
 // rendering need Qt's GUI services.
-inline void startFuzzApplication()
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     static int argc = 1;
     static char name[] = "quillstead-fuzz";
@@ -16,6 +19,7 @@ inline void startFuzzApplication()
     qputenv("QT_LOGGING_RULES", "*=false");
     static QGuiApplication *app = new QGuiApplication(argc, argv);
     (void)app;
+    return 0;
 }
 
 // Fontconfig, which text layout loads, keeps its configuration for the life

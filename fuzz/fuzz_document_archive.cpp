@@ -6,12 +6,6 @@
 #include "Utilities/RichText/NoteEditorTypingAttributesCodec.h"
 #include "Utilities/RichText/TextDocumentArchive.h"
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    startFuzzApplication();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = fuzzInput(data, size);

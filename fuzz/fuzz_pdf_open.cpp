@@ -10,12 +10,6 @@
 
 #include <poppler-qt6.h>
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    startFuzzApplication();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::unique_ptr<AnnotatedPDFDocument> document = AnnotatedPDFDocument::fromData(fuzzInput(data, size));
