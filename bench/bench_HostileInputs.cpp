@@ -148,10 +148,10 @@ void Chart_Pie20000Points(benchmark::State &state)
     }
 }
 
-// HTML of 50,000 nested elements, as the pad and notes paste it.
-void Paste_Html50000Nested(benchmark::State &state)
+// An HTML file of the source tree pasted as the pad and notes paste it.
+void pasteHtml(benchmark::State &state, const char *relative)
 {
-    const QString html = QString::fromUtf8(readSource("tests/Utilities/fuzz-regressions/html/nested-50000-elements.html"));
+    const QString html = QString::fromUtf8(readSource(relative));
     for (auto _ : state) {
         SafeHtmlDocument document;
         document.setBoundedHtml(html);
@@ -159,15 +159,16 @@ void Paste_Html50000Nested(benchmark::State &state)
     }
 }
 
-// 40 tables each inside the last, pasted as HTML (1,321 bytes).
+// HTML of 50,000 nested elements.
+void Paste_Html50000Nested(benchmark::State &state)
+{
+    pasteHtml(state, "tests/Utilities/fuzz-regressions/html/nested-50000-elements.html");
+}
+
+// 40 tables each inside the last (1,321 bytes).
 void Paste_Html40NestedTables(benchmark::State &state)
 {
-    const QString html = QString::fromUtf8(readSource("tests/Utilities/fuzz-regressions/html/nested-40-tables.html"));
-    for (auto _ : state) {
-        SafeHtmlDocument document;
-        document.setBoundedHtml(html);
-        layOut(document);
-    }
+    pasteHtml(state, "tests/Utilities/fuzz-regressions/html/nested-40-tables.html");
 }
 
 // A stored note of 32 tables each inside the last.
