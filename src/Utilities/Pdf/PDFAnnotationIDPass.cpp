@@ -1,15 +1,12 @@
 #include "PDFAnnotationIDPass.h"
 
 #include "PDFIncrementalUpdate.h"
+#include "QpdfMemoryDocument.h"
 
 #include "Platform/JsonCodec.h"
 
 #include <QUrl>
 #include <QUuid>
-
-// libqpdf's C interface: its C++ headers do not build as C++20 with clang,
-// and the C layer turns every exception into an error code.
-#include <qpdf/qpdf-c.h>
 
 #include <algorithm>
 
@@ -21,30 +18,10 @@ constexpr auto carriedPrefix = QLatin1String("quillstead-id:");
 // /Parent chains are followed this far, so a loop cannot hold us.
 constexpr int maxInheritanceDepth = 64;
 
-// One parsed document; every error is silenced here and checked by the caller.
-class QpdfDocument final {
+// One parsed document, read as annotations and pages.
+class QpdfDocument final : public QpdfMemoryDocument {
 public:
-    explicit QpdfDocument(const QByteArray &bytes)
-        : m_data(qpdf_init())
-    {
-        qpdf_silence_errors(m_data);
-        // Recovered damage is fine; its warnings must not reach the terminal.
-        qpdf_set_suppress_warnings(m_data, QPDF_TRUE);
-        m_read = !(qpdf_read_memory(m_data, "PDF", bytes.constData(), bytes.size(), nullptr) & QPDF_ERRORS);
-    }
-    ~QpdfDocument()
-    {
-        // An error left pending would be printed by the cleanup.
-        takeError();
-        qpdf_cleanup(&m_data);
-    }
-    QpdfDocument(const QpdfDocument &) = delete;
-    QpdfDocument &operator=(const QpdfDocument &) = delete;
-
-    qpdf_data data() const { return m_data; }
-    bool isRead() const { return m_read; }
-    // Clears the error it reports.
-    bool takeError() const { return qpdf_has_error(m_data) && qpdf_get_error(m_data); }
+    using QpdfMemoryDocument::QpdfMemoryDocument;
 
     std::optional<QString> string(qpdf_oh object) const
     {
@@ -155,24 +132,7 @@ public:
         return QByteArray(text, qsizetype(qpdf_get_last_string_length(m_data)));
     }
 
-    // The whole file written anew; the fallback when a revision cannot be appended.
-    std::optional<QByteArray> rewritten() const
-    {
-        if (qpdf_init_write_memory(m_data) & QPDF_ERRORS)
-            return std::nullopt;
-        // Stream data is copied as it stands: only dictionaries changed.
-        qpdf_set_compress_streams(m_data, QPDF_FALSE);
-        qpdf_set_decode_level(m_data, qpdf_dl_none);
-        if (qpdf_write(m_data) & QPDF_ERRORS)
-            return std::nullopt;
-        return QByteArray(reinterpret_cast<const char *>(qpdf_get_buffer(m_data)), qsizetype(qpdf_get_buffer_length(m_data)));
-    }
-
     bool hasWarnings() const { return qpdf_more_warnings(m_data); }
-
-private:
-    qpdf_data m_data;
-    bool m_read = false;
 };
 
 } // namespace
@@ -318,7 +278,7 @@ Result<QByteArray> write(const QByteArray &bytes, const QHash<QString, QString> 
         if (!pdf.takeError() && appended && readsCleanly(*appended, changed))
             return *appended;
     }
-    if (const std::optional<QByteArray> rewritten = pdf.rewritten())
+    if (const std::optional<QByteArray> rewritten = pdf.written(QpdfMemoryDocument::Streams::asTheyStand))
         return *rewritten;
     return Error{QStringLiteral("The PDF with its annotation ids could not be written.")};
 }

@@ -1,13 +1,11 @@
 #include "PDFTextLayer.h"
 
+#include "QpdfMemoryDocument.h"
+
 #include <QList>
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
-
-// libqpdf's C interface, as elsewhere: its C++ headers do not build as
-// C++20 with clang.
-#include <qpdf/qpdf-c.h>
 
 #include <cstdlib>
 
@@ -142,28 +140,14 @@ QByteArray rewritten(const QByteArray &cmap)
     return cmap.left(first) + sections + cmap.mid(last);
 }
 
-class Document final {
+class Document final : public QpdfMemoryDocument {
 public:
-    explicit Document(const QByteArray &bytes)
-        : m_data(qpdf_init())
-    {
-        qpdf_silence_errors(m_data);
-        qpdf_set_suppress_warnings(m_data, QPDF_TRUE);
-        m_read = !(qpdf_read_memory(m_data, "PDF", bytes.constData(), bytes.size(), nullptr) & QPDF_ERRORS);
-    }
-    ~Document()
-    {
-        if (qpdf_has_error(m_data))
-            qpdf_get_error(m_data);
-        qpdf_cleanup(&m_data);
-    }
-    Document(const Document &) = delete;
-    Document &operator=(const Document &) = delete;
+    using QpdfMemoryDocument::QpdfMemoryDocument;
 
     // Rewrites every font's ToUnicode map that needs it; false when none did.
     bool rewriteMaps()
     {
-        if (!m_read)
+        if (!isRead())
             return false;
         const qpdf_oh trailer = qpdf_get_trailer(m_data);
         const int size = qpdf_oh_get_int_value_as_int(m_data, qpdf_oh_get_key(m_data, trailer, "/Size"));
@@ -197,20 +181,6 @@ public:
         }
         return changed && !qpdf_has_error(m_data);
     }
-
-    QByteArray written()
-    {
-        if (qpdf_init_write_memory(m_data) & QPDF_ERRORS)
-            return {};
-        qpdf_set_compress_streams(m_data, QPDF_TRUE);
-        if (qpdf_write(m_data) & QPDF_ERRORS)
-            return {};
-        return QByteArray(reinterpret_cast<const char *>(qpdf_get_buffer(m_data)), qsizetype(qpdf_get_buffer_length(m_data)));
-    }
-
-private:
-    qpdf_data m_data;
-    bool m_read = false;
 };
 
 } // namespace
@@ -220,8 +190,8 @@ QByteArray withPlainCharacterMaps(const QByteArray &pdf)
     Document document(pdf);
     if (!document.rewriteMaps())
         return pdf;
-    const QByteArray result = document.written();
-    return result.isEmpty() ? pdf : result;
+    const std::optional<QByteArray> result = document.written(QpdfMemoryDocument::Streams::compressed);
+    return result && !result->isEmpty() ? *result : pdf;
 }
 
 } // namespace PDFTextLayer

@@ -1,0 +1,36 @@
+#include "QpdfMemoryDocument.h"
+
+QpdfMemoryDocument::QpdfMemoryDocument(const QByteArray &bytes)
+    : m_data(qpdf_init())
+{
+    qpdf_silence_errors(m_data);
+    qpdf_set_suppress_warnings(m_data, QPDF_TRUE);
+    m_read = !(qpdf_read_memory(m_data, "PDF", bytes.constData(), bytes.size(), nullptr) & QPDF_ERRORS);
+}
+
+QpdfMemoryDocument::~QpdfMemoryDocument()
+{
+    // An error left pending would be printed by the cleanup.
+    takeError();
+    qpdf_cleanup(&m_data);
+}
+
+bool QpdfMemoryDocument::takeError() const
+{
+    return qpdf_has_error(m_data) && qpdf_get_error(m_data);
+}
+
+std::optional<QByteArray> QpdfMemoryDocument::written(Streams streams) const
+{
+    if (qpdf_init_write_memory(m_data) & QPDF_ERRORS)
+        return std::nullopt;
+    if (streams == Streams::compressed) {
+        qpdf_set_compress_streams(m_data, QPDF_TRUE);
+    } else {
+        qpdf_set_compress_streams(m_data, QPDF_FALSE);
+        qpdf_set_decode_level(m_data, qpdf_dl_none);
+    }
+    if (qpdf_write(m_data) & QPDF_ERRORS)
+        return std::nullopt;
+    return QByteArray(reinterpret_cast<const char *>(qpdf_get_buffer(m_data)), qsizetype(qpdf_get_buffer_length(m_data)));
+}
