@@ -1,3 +1,4 @@
+#include "support/ChartFixtures.h"
 #include "support/DocumentDescription.h"
 #include "support/TestEnvironment.h"
 
@@ -83,13 +84,7 @@ std::unique_ptr<QTextDocument> richDocument()
     image->prepareForDisplay();
     cursor.insertBlock();
     cursor.insertText(QString(QChar::ObjectReplacementCharacter), TextAttachment::objectFormat(image));
-    QXChartBlock block;
-    block.kind = QXChartKind::line;
-    block.title = QStringLiteral("Trend");
-    auto chart = std::make_shared<QXChartAttachment>(block);
-    QTextCharFormat chartFormat = TextAttachment::objectFormat(chart);
-    chartFormat.setProperty(TextFormatProperties::ChartBlockData, chart->chartBlock().toJsonData());
-    cursor.insertText(QString(QChar::ObjectReplacementCharacter), chartFormat);
+    cursor.insertText(QString(QChar::ObjectReplacementCharacter), ChartFixtures::trendChartFormat());
 
     QTextListFormat bullets;
     bullets.setStyle(QTextListFormat::ListSquare);

@@ -1,12 +1,11 @@
+#include "support/ChartFixtures.h"
 #include "support/TestEnvironment.h"
 
-#include "Models/Records/QXChartAttachment.h"
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
 #include "Utilities/RichText/RichTextEncodingCache.h"
 #include "Utilities/Text/TextBlockKeys.h"
-#include "Utilities/Formatting/TextFormatProperties.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -205,13 +204,7 @@ private slots:
             at(d, 3, 6).insertText(QString(QChar::ObjectReplacementCharacter), TextAttachment::objectFormat(image));
         }, typeAt(3, 2, "w"), typeAtEnd("x")}} << true << 30;
         QTest::newRow("a chart") << Edits{{[](QTextDocument &d) {
-            QXChartBlock block;
-            block.kind = QXChartKind::line;
-            block.title = QStringLiteral("Trend");
-            auto chart = std::make_shared<QXChartAttachment>(block);
-            QTextCharFormat format = TextAttachment::objectFormat(chart);
-            format.setProperty(TextFormatProperties::ChartBlockData, chart->chartBlock().toJsonData());
-            at(d, 5, 2).insertText(QString(QChar::ObjectReplacementCharacter), format);
+            at(d, 5, 2).insertText(QString(QChar::ObjectReplacementCharacter), ChartFixtures::trendChartFormat());
         }, typeAtEnd("x")}} << true << 30;
         QTest::newRow("undo and redo") << Edits{{typeAt(6, 3, "abc"), select(9, 0, 12, 4, [](QTextCursor &c) { c.removeSelectedText(); }),
                                                  [](QTextDocument &d) { d.undo(); }, [](QTextDocument &d) { d.undo(); },

@@ -1,9 +1,9 @@
+#include "support/ChartFixtures.h"
 #include "support/DocumentDescription.h"
 #include "support/RecordingUserInteraction.h"
 #include "support/TestEnvironment.h"
 
 #include "Models/Editor/EditorMode.h"
-#include "Models/Records/QXChartAttachment.h"
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Models/Tables/TableEngine.h"
 #include "Platform/NotificationCenter.h"
@@ -14,7 +14,6 @@
 #include "Utilities/RichText/NoteEditorTypingAttributesCodec.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
 #include "Utilities/RichText/RichNoteContentPayload.h"
-#include "Utilities/Formatting/TextFormatProperties.h"
 #include "Utilities/Text/TextObjectIndex.h"
 #include "Utilities/Formatting/TextRuns.h"
 #include "Views/Editor/Pane/DeferredRichContent.h"
@@ -302,14 +301,8 @@ std::unique_ptr<QTextDocument> noteOfKind(const QString &kind, const QPalette &p
         auto second = std::make_shared<QuillNoteImageAttachment>(notePngBytes(30, 30));
         cursor.insertText(QString(QChar::ObjectReplacementCharacter), TextAttachment::objectFormat(second));
     } else if (kind == "chart") {
-        QXChartBlock block;
-        block.kind = QXChartKind::line;
-        block.title = QStringLiteral("Trend");
-        auto chart = std::make_shared<QXChartAttachment>(block);
-        QTextCharFormat chartFormat = TextAttachment::objectFormat(chart);
-        chartFormat.setProperty(TextFormatProperties::ChartBlockData, chart->chartBlock().toJsonData());
         cursor.insertText(QStringLiteral("A chart: "));
-        cursor.insertText(QString(QChar::ObjectReplacementCharacter), chartFormat);
+        cursor.insertText(QString(QChar::ObjectReplacementCharacter), ChartFixtures::trendChartFormat());
         cursor.insertText(QStringLiteral(" and words"));
     } else if (kind == "250 pages") {
         QTextCharFormat serif;
