@@ -1,5 +1,6 @@
 #include "GoogleDriveAPIClient.h"
 
+#include "Integrations/GoogleDrive/GoogleDriveError.h"
 #include "Integrations/GoogleDrive/GoogleDriveStrictJson.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/MainThread.h"
@@ -15,8 +16,6 @@
 #include <memory>
 
 namespace {
-
-QString requestFailedText() { return QStringLiteral("Google Drive request failed."); }
 
 const QString metadataFields = QStringLiteral("id,name,mimeType,webViewLink,size");
 const QString listFields = QStringLiteral("files(id,name,mimeType,webViewLink,size)");

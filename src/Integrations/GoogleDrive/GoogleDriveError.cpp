@@ -25,3 +25,7 @@ bool isCancellation(const GoogleDriveError &error)
     const auto *integration = std::get_if<GoogleDriveIntegrationError>(&error);
     return integration && integration->kind == GoogleDriveIntegrationError::Kind::cancelled;
 }
+
+GoogleDriveError oauthFailure(GoogleDriveOAuthError::Kind kind) { return GoogleDriveOAuthError{kind, {}}; }
+
+QString requestFailedText() { return QStringLiteral("Google Drive request failed."); }

@@ -27,5 +27,10 @@ const GoogleDriveOAuthError *oauthError(const GoogleDriveError &error);
 // True for the user's own refusal or Cancel, which ends a workflow silently.
 bool isCancellation(const GoogleDriveError &error);
 
+// An OAuth failure of that kind with no detail of its own.
+GoogleDriveError oauthFailure(GoogleDriveOAuthError::Kind kind);
+// What a Drive or sign-in request that failed without a reason of its own says.
+QString requestFailedText();
+
 template <typename T>
 using GoogleDriveResult = Result<T, GoogleDriveError>;

@@ -1,5 +1,7 @@
 #include "GoogleDriveLoopbackReceiver.h"
 
+#include "Integrations/GoogleDrive/GoogleDriveError.h"
+
 #include <QHostAddress>
 #include <QStringDecoder>
 #include <QTcpServer>
@@ -7,8 +9,6 @@
 #include <QTimer>
 
 namespace {
-
-GoogleDriveError oauthFailure(GoogleDriveOAuthError::Kind kind) { return GoogleDriveOAuthError{kind, {}}; }
 
 const char *judgedProperty = "quillsteadJudged";
 

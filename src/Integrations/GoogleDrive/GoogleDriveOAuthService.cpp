@@ -1,5 +1,6 @@
 #include "GoogleDriveOAuthService.h"
 
+#include "Integrations/GoogleDrive/GoogleDriveError.h"
 #include "Integrations/GoogleDrive/GoogleDriveLoopbackReceiver.h"
 #include "Integrations/GoogleDrive/GoogleDrivePKCE.h"
 #include "Integrations/GoogleDrive/GoogleDriveStrictJson.h"
@@ -27,10 +28,6 @@ constexpr qint64 defaultExpirySeconds = 3600;
 // An expiry beyond a year is not believed; a negative one means "already due".
 constexpr qint64 longestExpirySeconds = 365LL * 24 * 3600;
 constexpr qint64 refreshMarginMs = 60 * 1000;
-
-GoogleDriveError oauthFailure(Kind kind) { return GoogleDriveOAuthError{kind, {}}; }
-
-QString requestFailedText() { return QStringLiteral("Google Drive request failed."); }
 
 // The wording the user messages recognise: "offline" and "timed out".
 QString transportFailureText(const QNetworkReply *reply)
