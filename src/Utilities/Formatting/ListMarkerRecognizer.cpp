@@ -237,7 +237,15 @@ void convertNativeLists(QTextDocument *document)
     cursor.endEditBlock();
 }
 
-std::optional<ListLine> readLineContextFree(const QTextBlock &block)
+namespace {
+
+// A block's leading tabs and the list marker after them.
+struct BlockMarker {
+    int tabs = 0;
+    ListPrefixMatch match;
+};
+
+std::optional<BlockMarker> blockMarker(const QTextBlock &block)
 {
     if (!block.isValid())
         return std::nullopt;
@@ -246,20 +254,32 @@ std::optional<ListLine> readLineContextFree(const QTextBlock &block)
     const std::optional<ListPrefixMatch> match = matchedPrefix(text.mid(tabs));
     if (!match)
         return std::nullopt;
-    return ListLine{match->style, listLevel(block.blockFormat(), tabs), tabs, tabs + match->prefixLength, match->customBullet};
+    return BlockMarker{tabs, *match};
+}
+
+ListLine lineOf(const QTextBlock &block, const BlockMarker &marker)
+{
+    return ListLine{marker.match.style, listLevel(block.blockFormat(), marker.tabs), marker.tabs,
+                    marker.tabs + marker.match.prefixLength, marker.match.customBullet};
+}
+
+} // namespace
+
+std::optional<ListLine> readLineContextFree(const QTextBlock &block)
+{
+    const std::optional<BlockMarker> marker = blockMarker(block);
+    if (!marker)
+        return std::nullopt;
+    return lineOf(block, *marker);
 }
 
 std::optional<ListLine> readLine(const QTextBlock &block)
 {
-    if (!block.isValid())
+    const std::optional<BlockMarker> marker = blockMarker(block);
+    if (!marker)
         return std::nullopt;
-    const QString text = trimmedLineText(block);
-    const int tabs = leadingTabCount(text);
-    const std::optional<ListPrefixMatch> match = matchedPrefix(text.mid(tabs));
-    if (!match)
-        return std::nullopt;
-    ListLine line{match->style, listLevel(block.blockFormat(), tabs), tabs, tabs + match->prefixLength, match->customBullet};
-    if (!match->alternateStyle)
+    ListLine line = lineOf(block, *marker);
+    if (!marker->match.alternateStyle)
         return line;
 
     // Walk back to the start of this list, then replay it forward as renumbering does.
@@ -268,16 +288,14 @@ std::optional<ListLine> readLine(const QTextBlock &block)
         start = start.previous();
     ListRunTracker tracker;
     for (QTextBlock b = start; b != block; b = b.next()) {
-        const QString lineText = trimmedLineText(b);
-        const int lineTabs = leadingTabCount(lineText);
-        const std::optional<ListPrefixMatch> m = matchedPrefix(lineText.mid(lineTabs));
-        const int level = listLevel(b.blockFormat(), lineTabs);
-        if (EditorListStyles::isNumbered(m->style))
-            tracker.noteNumbered(*m, level);
+        const std::optional<BlockMarker> m = blockMarker(b);
+        const int level = listLevel(b.blockFormat(), m->tabs);
+        if (EditorListStyles::isNumbered(m->match.style))
+            tracker.noteNumbered(m->match, level);
         else
             tracker.noteBullet(level);
     }
-    line.style = tracker.noteNumbered(*match, line.level);
+    line.style = tracker.noteNumbered(marker->match, line.level);
     return line;
 }
 
