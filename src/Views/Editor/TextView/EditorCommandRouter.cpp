@@ -72,40 +72,38 @@ std::optional<double> numberValue(const QVariantMap &userInfo, const QString &ke
     return value.toDouble();
 }
 
-std::optional<bool> boolValue(const QVariantMap &userInfo, const QString &key)
+// The value under `key` when it holds exactly a T, never a conversion.
+template <typename T>
+std::optional<T> exactValue(const QVariantMap &userInfo, const QString &key)
 {
     const QVariant value = userInfo.value(key);
-    if (value.metaType().id() != QMetaType::Bool)
+    if (value.metaType() != QMetaType::fromType<T>())
         return std::nullopt;
-    return value.toBool();
+    return value.value<T>();
+}
+
+std::optional<bool> boolValue(const QVariantMap &userInfo, const QString &key)
+{
+    return exactValue<bool>(userInfo, key);
 }
 
 std::optional<QString> stringValue(const QVariantMap &userInfo, const QString &key)
 {
-    const QVariant value = userInfo.value(key);
-    if (value.metaType().id() != QMetaType::QString)
-        return std::nullopt;
-    return value.toString();
+    return exactValue<QString>(userInfo, key);
+}
+
+std::optional<QByteArray> dataValue(const QVariantMap &userInfo, const QString &key)
+{
+    return exactValue<QByteArray>(userInfo, key);
 }
 
 // A colour crosses from the post into the work as its sRGB components.
-std::optional<QByteArray> dataValue(const QVariantMap &userInfo, const QString &key)
-{
-    const QVariant value = userInfo.value(key);
-    if (value.metaType().id() != QMetaType::QByteArray)
-        return std::nullopt;
-    return value.toByteArray();
-}
-
 std::optional<QColor> colorValue(const QVariantMap &userInfo, const QString &key)
 {
-    const QVariant value = userInfo.value(key);
-    if (value.metaType().id() != QMetaType::QColor)
+    const std::optional<QColor> color = exactValue<QColor>(userInfo, key);
+    if (!color || !color->isValid())
         return std::nullopt;
-    const QColor color = value.value<QColor>();
-    if (!color.isValid())
-        return std::nullopt;
-    const QColor rgb = color.toRgb();
+    const QColor rgb = color->toRgb();
     return QColor::fromRgbF(rgb.redF(), rgb.greenF(), rgb.blueF(), rgb.alphaF());
 }
 
