@@ -1,15 +1,18 @@
 #include "PaneChooserCard.h"
 
+#include "PaneChooserNoteList.h"
 #include "PaneChromePainting.h"
 
 #include "Utilities/Painting/GlassPainter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 using namespace PaneChromePainting;
@@ -44,6 +47,38 @@ PaneChooserCard::PaneChooserCard(const QString &title, QWidget *parent) : QWidge
 QString PaneChooserCard::title() const
 {
     return m_title->text();
+}
+
+PaneChooserCard::FileChooserParts PaneChooserCard::addFileChooserParts(const FileChooserTexts &texts)
+{
+    FileChooserParts parts;
+    parts.searchField = new QLineEdit(this);
+    parts.searchField->setPlaceholderText(texts.search);
+    parts.searchField->setAccessibleName(texts.search);
+    parts.searchField->setClearButtonEnabled(true);
+    m_content->addWidget(parts.searchField);
+
+    parts.body = new QStackedWidget(this);
+    auto *finder = new QWidget(parts.body);
+    auto *finderColumn = new QVBoxLayout(finder);
+    finderColumn->setContentsMargins(0, 0, 0, 0);
+    finderColumn->setSpacing(10);
+    finderColumn->addWidget(makeCaption(texts.supported));
+    parts.choose = new QPushButton(texts.choose, finder);
+    parts.choose->setDefault(true);
+    finderColumn->addWidget(parts.choose, 0, Qt::AlignLeft);
+    finderColumn->addStretch(1);
+    finder->setMinimumHeight(130);
+    parts.emptyLabel = makeCaption(texts.empty);
+    parts.emptyLabel->setAlignment(Qt::AlignCenter);
+    parts.emptyLabel->setMinimumHeight(120);
+    parts.list = new PaneChooserNoteList(parts.body);
+    parts.list->setAccessibleName(texts.listName);
+    parts.body->addWidget(finder);
+    parts.body->addWidget(parts.emptyLabel);
+    parts.body->addWidget(parts.list);
+    m_content->addWidget(parts.body, 1);
+    return parts;
 }
 
 QLabel *PaneChooserCard::makeCaption(const QString &text, bool smaller)

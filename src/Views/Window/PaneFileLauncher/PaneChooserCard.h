@@ -2,8 +2,11 @@
 
 #include <QWidget>
 
+class PaneChooserNoteList;
 class QLabel;
+class QLineEdit;
 class QPushButton;
+class QStackedWidget;
 class QVBoxLayout;
 
 // The card the pane choosers share: a header with the chooser's title and a
@@ -28,6 +31,25 @@ protected:
     QVBoxLayout *contentLayout() const { return m_content; }
     // A caption in the secondary style.
     QLabel *makeCaption(const QString &text, bool smaller = false);
+
+    // What a file chooser shows under its source picker: a search field, then
+    // a stack of the Files page (the supported kinds and a Choose button), the
+    // empty label and the list, at indexes 0, 1 and 2.
+    struct FileChooserTexts {
+        QString search;
+        QString supported;
+        QString choose;
+        QString empty;
+        QString listName;
+    };
+    struct FileChooserParts {
+        QLineEdit *searchField;
+        QStackedWidget *body;
+        QPushButton *choose;
+        QLabel *emptyLabel;
+        PaneChooserNoteList *list;
+    };
+    FileChooserParts addFileChooserParts(const FileChooserTexts &texts);
 
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

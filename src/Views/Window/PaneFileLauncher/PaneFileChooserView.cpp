@@ -30,32 +30,15 @@ PaneFileChooserView::PaneFileChooserView(AppState *appState, PaneHostKind hostKi
     m_sourcePicker->setAccessibleName(tr("Source"));
     contentLayout()->addWidget(m_sourcePicker);
 
-    m_searchField = new QLineEdit(this);
-    m_searchField->setPlaceholderText(QStringLiteral("Search file name"));
-    m_searchField->setAccessibleName(QStringLiteral("Search file name"));
-    m_searchField->setClearButtonEnabled(true);
-    contentLayout()->addWidget(m_searchField);
-
-    m_body = new QStackedWidget(this);
-    auto *finder = new QWidget(m_body);
-    auto *finderColumn = new QVBoxLayout(finder);
-    finderColumn->setContentsMargins(0, 0, 0, 0);
-    finderColumn->setSpacing(10);
-    finderColumn->addWidget(makeCaption(QStringLiteral("Supported: .txt, .md, .markdown, .rtf, .html")));
-    auto *choose = new QPushButton(QStringLiteral("Choose from Files\u2026"), finder);
-    choose->setDefault(true);
-    finderColumn->addWidget(choose, 0, Qt::AlignLeft);
-    finderColumn->addStretch(1);
-    finder->setMinimumHeight(130);
-    m_emptyLabel = makeCaption(QStringLiteral("No compatible files found."));
-    m_emptyLabel->setAlignment(Qt::AlignCenter);
-    m_emptyLabel->setMinimumHeight(120);
-    m_list = new PaneChooserNoteList(m_body);
-    m_list->setAccessibleName(tr("Notes"));
-    m_body->addWidget(finder);
-    m_body->addWidget(m_emptyLabel);
-    m_body->addWidget(m_list);
-    contentLayout()->addWidget(m_body, 1);
+    const FileChooserParts parts = addFileChooserParts({QStringLiteral("Search file name"),
+                                                        QStringLiteral("Supported: .txt, .md, .markdown, .rtf, .html"),
+                                                        QStringLiteral("Choose from Files\u2026"),
+                                                        QStringLiteral("No compatible files found."), tr("Notes")});
+    m_searchField = parts.searchField;
+    m_body = parts.body;
+    m_emptyLabel = parts.emptyLabel;
+    m_list = parts.list;
+    QPushButton *choose = parts.choose;
 
     rebuildSourcePicker();
     connect(choose, &QPushButton::clicked, this, &PaneFileChooserView::openFinderFile);

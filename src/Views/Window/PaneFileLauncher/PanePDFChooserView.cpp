@@ -38,32 +38,15 @@ PanePDFChooserView::PanePDFChooserView(AppState *appState, PaneHostKind hostKind
     m_sourcePicker->addItem(QStringLiteral("Import from Files"));
     contentLayout()->addWidget(m_sourcePicker);
 
-    m_searchField = new QLineEdit(this);
-    m_searchField->setPlaceholderText(QStringLiteral("Search PDF name"));
-    m_searchField->setAccessibleName(QStringLiteral("Search PDF name"));
-    m_searchField->setClearButtonEnabled(true);
-    contentLayout()->addWidget(m_searchField);
-
-    m_body = new QStackedWidget(this);
-    auto *finder = new QWidget(m_body);
-    auto *finderColumn = new QVBoxLayout(finder);
-    finderColumn->setContentsMargins(0, 0, 0, 0);
-    finderColumn->setSpacing(10);
-    finderColumn->addWidget(makeCaption(QStringLiteral("Supported: .pdf")));
-    auto *choose = new QPushButton(QStringLiteral("Choose PDF from Files\u2026"), finder);
-    choose->setDefault(true);
-    finderColumn->addWidget(choose, 0, Qt::AlignLeft);
-    finderColumn->addStretch(1);
-    finder->setMinimumHeight(130);
-    m_emptyLabel = makeCaption(QStringLiteral("No PDFs in this project yet."));
-    m_emptyLabel->setAlignment(Qt::AlignCenter);
-    m_emptyLabel->setMinimumHeight(120);
-    m_list = new PaneChooserNoteList(m_body);
-    m_list->setAccessibleName(QStringLiteral("Current Project PDFs"));
-    m_body->addWidget(finder);
-    m_body->addWidget(m_emptyLabel);
-    m_body->addWidget(m_list);
-    contentLayout()->addWidget(m_body, 1);
+    const FileChooserParts parts = addFileChooserParts({QStringLiteral("Search PDF name"),
+                                                        QStringLiteral("Supported: .pdf"),
+                                                        QStringLiteral("Choose PDF from Files\u2026"),
+                                                        QStringLiteral("No PDFs in this project yet."), QStringLiteral("Current Project PDFs")});
+    m_searchField = parts.searchField;
+    m_body = parts.body;
+    m_emptyLabel = parts.emptyLabel;
+    m_list = parts.list;
+    QPushButton *choose = parts.choose;
 
     connect(choose, &QPushButton::clicked, this, &PanePDFChooserView::openFinderPDF);
     connect(m_sourcePicker, &QComboBox::currentIndexChanged, this,
