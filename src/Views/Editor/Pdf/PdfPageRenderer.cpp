@@ -166,10 +166,13 @@ void PdfPageRenderer::startNext()
             shared->taskRunning = true;
         }
         const QImage image = render(*shared, request, generation);
+        // Posted under the lock: the next task, started from that event, can
+        // only be recorded once this one is cleared, and the renderer cannot
+        // go before the lock is released.
+        const QMutexLocker locker(&shared->taskLock);
         QMetaObject::invokeMethod(
             this, [this, generation, request, image] { finished(generation, request, image); },
             Qt::QueuedConnection);
-        const QMutexLocker locker(&shared->taskLock);
         shared->task = nullptr;
         shared->taskRunning = false;
         shared->taskDone.wakeAll();
