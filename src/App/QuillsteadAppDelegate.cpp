@@ -2,7 +2,9 @@
 
 #include "App/MainWindowCommandBridge.h"
 #include "Platform/MainThread.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/Widgets/WindowOrdering.h"
+#include "State/Workspace/AppCommandEvents.h"
 
 #include <QWidget>
 
@@ -14,6 +16,18 @@ QuillsteadAppDelegate::QuillsteadAppDelegate(QObject *parent)
 QuillsteadAppDelegate::QuillsteadAppDelegate(MainWindowCommandBridge &bridge, QObject *parent)
     : QObject(parent), m_bridge(bridge)
 {
+    // The main window answers New Window while it exists; once it is closed,
+    // the command from another window must still bring it back. Performed
+    // after the posting event, as the request may come from a closing menu.
+    NotificationCenter::defaultCenter().addObserver(AppCommandEvents::openMainDocumentWindow, this, [this](const Notification &) {
+        QMetaObject::invokeMethod(this, [this] {
+            for (QWidget *window : WindowOrdering::applicationWindows()) {
+                if (MainWindowCommandBridge::isMainDocumentWindow(window))
+                    return;
+            }
+            m_bridge.openMainDocumentWindow();
+        }, Qt::QueuedConnection);
+    });
 }
 
 bool QuillsteadAppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)

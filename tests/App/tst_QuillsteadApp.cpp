@@ -255,6 +255,23 @@ private slots:
         QCOMPARE(windowsNamed(QStringLiteral("Quillstead.MainDocumentWindow")), 1);
     }
 
+    // File > New Window from the window left open brings the closed main
+    // window back.
+    void newWindowAfterTheMainWindowWasClosed()
+    {
+        QuillsteadApp app;
+        QPointer<SceneWindow> main = app.showInitialWindows();
+        app.windows().open(SceneIdentifiers::brainMap);
+        main->close();
+        QTRY_VERIFY(main.isNull());
+
+        NotificationCenter::defaultCenter().post(AppCommandEvents::openMainDocumentWindow);
+        QTRY_VERIFY(app.windows().window(SceneIdentifiers::mainDocument,
+                                         AppCommandEvents::mainDocumentWindowDefaultInstanceID));
+        QTRY_COMPARE(windowsNamed(QStringLiteral("Quillstead.MainDocumentWindow")), 1);
+        QTRY_VERIFY(!MainWindowCommandBridge::shared().isOpeningMainWindow());
+    }
+
     void reopenAfterTheMainWindowWasClosed()
     {
         QuillsteadApp app;
