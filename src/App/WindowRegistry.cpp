@@ -2,6 +2,7 @@
 
 #include "App/SceneWindow.h"
 #include "Platform/MainThread.h"
+#include "Platform/Widgets/ScreenFit.h"
 #include "Platform/Widgets/WindowOrdering.h"
 
 #include <QUuid>
@@ -46,8 +47,10 @@ SceneWindow *WindowRegistry::open(const QString &sceneID, const std::optional<QS
     created->setAttribute(Qt::WA_DeleteOnClose);
     created->setObjectName(definition->windowIdentifier);
     created->setWindowTitle(definition->title);
+    // A default meant for a desktop at 100 % can exceed a small or scaled
+    // screen; the window then opens filling the room there is.
     if (definition->defaultSize)
-        created->resize(*definition->defaultSize);
+        created->resize(ScreenFit::withinAvailableScreen(created, *definition->defaultSize));
     else
         created->adjustSize();
     m_windows[sceneID].insert(key, created);

@@ -158,8 +158,9 @@ private slots:
         }
     }
 
-    // At twice the scale on a 1920 × 1200 screen the windows' least sizes
-    // still fit the screen, in a child process that starts at that scale.
+    // At twice the scale on a 1920 × 1200 screen the main window opens within
+    // the screen and its least sizes still fit it, in a child process that
+    // starts at that scale.
     void minimumSizeFitsTheScreenAtDoubleScale()
     {
         if (!qEnvironmentVariableIsSet(scaledChildVariable)) {
@@ -170,6 +171,9 @@ private slots:
         const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
         QCOMPARE(available, QSize(960, 600));
         StarterWindow starter;
+        const QSize opened = starter.window->size();
+        QVERIFY2(available.expandedTo(opened) == available,
+                 qPrintable(u"opened at %1 × %2"_qs.arg(opened.width()).arg(opened.height())));
         QTRY_VERIFY(starter.root->projectsBrowser());
         QTRY_VERIFY(starter.window->minimumSize().width() > 0);
         QVERIFY2(available.expandedTo(starter.window->minimumSize()) == available, "projects browser");
