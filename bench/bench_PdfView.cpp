@@ -1,19 +1,22 @@
 // The PDF editor pane against poppler alone, in the same run, on a 2× screen
 // (QT_SCALE_FACTOR=2 is set before the application starts):
-//   rendering  one text page painted by PdfPageView at 150 %, its image
-//              dropped first: the paint that asks the worker for it, the
-//              render there and the paint of what arrives, against
+//   rendering  one text page of PdfPageView at 150 % rendered again (as after
+//              an annotation edit) until the screen shows it: the render on
+//              the worker and the window's paint of what arrives, against
 //              Page::renderToImage of that page at the same resolution (216 dpi)
-//   opening    a 500-page PDF note of a project shown by the pane until its
-//              first page is painted, against loadFromData of the same bytes
-//              and one render of page 1 at the scale the pane chose
+//   opening    a 500-page PDF note of a project shown by the pane until the
+//              screen shows its first page rendered, against loadFromData of
+//              the same bytes and one render of page 1 at the scale the pane
+//              chose
 //   search     a word on every page of the 500, through the pane's search
 //              (page by page in short slices, events processed until the
 //              counter stops growing), against a plain loop of Page::search;
 //              and the pane's first hit (on page 1) against one Page::search
 //              of page 1
 // CPU times of the rendering rows are the whole process's: the pane renders
-// on a worker thread. Runs in a private HOME; run with QT_QPA_PLATFORM=offscreen.
+// on a worker thread. Their paints are the window's own (the offscreen
+// platform's backing store), counted per iteration. Runs in a private HOME;
+// run with QT_QPA_PLATFORM=offscreen.
 
 #include "BenchFixtures.h"
 
@@ -30,6 +33,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
@@ -95,25 +99,31 @@ std::optional<NoteRecord> importedNote(const QString &title)
     return note;
 }
 
-// Paints the page view's viewport once, as the screen would.
-void paintOnce(PdfPageView *pages)
-{
-    QImage target(pages->viewport()->size() * pixelRatio, QImage::Format_ARGB32_Premultiplied);
-    target.setDevicePixelRatio(pixelRatio);
-    pages->viewport()->render(&target);
-    benchmark::DoNotOptimize(target.constBits());
-}
+// Counts the paints the window gives the page view.
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
 
-// Paints the view, which asks the worker for the pages in sight, waits for
-// their renders and paints them: what the screen shows once they arrive.
-void paintPages(PdfPageView *pages)
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+PaintCounter *paintCounter = nullptr;
+
+// Runs the event loop as the window does until the pages in sight show
+// rendered: the paint that asks the worker for them (unless the change
+// asked already), the render there and the paint of what arrives.
+void showPages(PdfPageView *pages)
 {
-    paintOnce(pages);
+    QCoreApplication::processEvents();
     // Sleeps until the worker's result is posted.
     while (pages->isRendering())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
-    paintOnce(pages);
 }
 
 bool setUp()
@@ -134,9 +144,11 @@ bool setUp()
     if (fixture->view->pageView()->devicePixelRatioF() != pixelRatio || !fixture->view->document())
         return false;
     fixture->openScale = fixture->view->pageView()->scaleFactor();
+    paintCounter = new PaintCounter;
+    fixture->view->pageView()->viewport()->installEventFilter(paintCounter);
     // The render thread's first pages are several times slower (its caches
     // start cold), as the main thread's were: measure from warm.
-    paintPages(fixture->view->pageView());
+    showPages(fixture->view->pageView());
     return true;
 }
 
@@ -152,10 +164,13 @@ void BM_PageViewRendersPage(benchmark::State &state)
     PdfPageView *pages = view.pageView();
     pages->setScaleFactor(renderScale);
     pages->goToPage(0);
+    showPages(pages);
+    const int paintsBefore = paintCounter->paints;
     for (auto _ : state) {
         pages->invalidatePage(0);
-        paintPages(pages);
+        showPages(pages);
     }
+    state.counters["paints"] = double(paintCounter->paints - paintsBefore) / double(state.iterations());
 }
 
 void BM_PopplerRendersPage(benchmark::State &state)
@@ -173,13 +188,15 @@ void BM_PaneOpensNoteToFirstPaint(benchmark::State &state)
 {
     QuillPDFEditorView &view = *fixture->view;
     bool first = false;
+    const int paintsBefore = paintCounter->paints;
     for (auto _ : state) {
         // Each round shows the other note, so every round loads a document.
         first = !first;
         view.configure(first ? fixture->first : fixture->second, fixture->project.path());
-        paintPages(view.pageView());
+        showPages(view.pageView());
     }
     state.counters["scale"] = view.pageView()->scaleFactor();
+    state.counters["paints"] = double(paintCounter->paints - paintsBefore) / double(state.iterations());
 }
 
 void BM_PopplerLoadsAndRendersFirstPage(benchmark::State &state)
@@ -274,5 +291,6 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     fixture->view.reset();
     delete fixture;
+    delete paintCounter;
     return 0;
 }

@@ -337,6 +337,51 @@ private slots:
         QCOMPARE(m_view->pageView()->cachedPages(), QList<int>{0});
     }
 
+    // What is drawn stays until its new render arrives: an edited page shows
+    // as it was (never blank paper) and then with the edit; a scale shown
+    // before comes back at once; the backdrop around a page is painted.
+    void drawnPagesStayUntilTheirNewRenders()
+    {
+        open(inlineNote(makePdf(2)));
+        PdfPageView *pages = m_view->pageView();
+        auto shown = [&] { return pages->viewport()->grab().toImage(); };
+        shown();
+        QTRY_VERIFY(!pages->isRendering());
+        const QRect page = pages->pageRectInView(0).toAlignedRect().intersected(pages->viewport()->rect());
+        // The well's yellow as a highlight shows on white paper.
+        const QColor highlight(255, 232, 140);
+        QCOMPARE(RenderChecks::pixelsNear(shown(), page, highlight), 0);
+
+        selectTopLines();
+        m_view->addHighlight();
+        // Without the selection's tint over the highlight.
+        pages->clicked(0, QPointF());
+        QVERIFY(pages->isRendering());
+        const QImage meanwhile = shown();
+        QVERIFY(RenderChecks::inkPixels(meanwhile, page, Qt::white) > 8);
+        QCOMPARE(RenderChecks::pixelsNear(meanwhile, page, highlight), 0);
+        QTRY_VERIFY(!pages->isRendering());
+        QVERIFY(RenderChecks::pixelsNear(shown(), page, highlight) > 100);
+
+        const double scale = pages->scaleFactor();
+        pages->setScaleFactor(scale / 2);
+        shown();
+        QTRY_VERIFY(!pages->isRendering());
+        pages->setScaleFactor(scale);
+        pages->goToPage(0);
+        const QImage back = shown();
+        QVERIFY(!pages->isRendering());
+        QVERIFY(RenderChecks::pixelsNear(back, page, highlight) > 100);
+
+        m_view->fitPage();
+        const QImage fitted = shown();
+        const QRectF whole = pages->pageRectInView(0);
+        QVERIFY(whole.left() > 20);
+        const QRect beside(0, int(whole.top()) + 10, int(whole.left()) - 4, int(whole.height()) - 20);
+        const QColor backdrop = pages->palette().color(QPalette::Window).darker(108);
+        QCOMPARE(RenderChecks::pixelsNear(fitted, beside, backdrop, 0), beside.width() * beside.height());
+    }
+
     void aHugePageIsRenderedWithinTheBudget()
     {
         // 200 × 200 inches at the largest zoom would be billions of pixels.

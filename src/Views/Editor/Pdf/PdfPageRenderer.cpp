@@ -90,6 +90,8 @@ QImage render(PdfPageRenderer::Shared &shared, const PdfPageRenderer::Request &r
     // Rendered on opaque paper: drawn without blending, painting copies it.
     if (image.format() == QImage::Format_ARGB32)
         image.reinterpretAsFormat(QImage::Format_RGB32);
+    // Set while the image has one owner: on the main thread it would copy it.
+    image.setDevicePixelRatio(request.pixelRatio);
     return image;
 }
 

@@ -23,6 +23,8 @@ public:
         double dpi = 72;
         // Pixels of the page at that resolution; empty for the whole page.
         QRect part;
+        // The screen's pixels per point of the view: the image's device pixel ratio.
+        double pixelRatio = 1;
 
         bool operator==(const Request &) const = default;
     };

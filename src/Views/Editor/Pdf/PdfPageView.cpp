@@ -46,6 +46,9 @@ PdfPageView::PdfPageView(QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     viewport()->setMouseTracking(false);
     viewport()->setAutoFillBackground(false);
+    // The paint covers every pixel (backdrop, paper or page): nothing is
+    // filled under it first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     // Kilobytes: the pages in sight and their neighbours.
     m_cache.setMaxCost(192 * 1024);
 }
@@ -177,25 +180,46 @@ QRectF PdfPageView::toViewRect(int pageIndex, const QRectF &pageRect) const
 
 QList<int> PdfPageView::cachedPages() const
 {
-    QList<int> pages = m_cache.keys();
+    QList<int> pages;
+    for (const CacheKey &key : m_cache.keys())
+        pages.append(key.pageIndex);
     std::sort(pages.begin(), pages.end());
+    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
     return pages;
+}
+
+const PdfPageView::CachedPage *PdfPageView::otherScale(int pageIndex, double dpi) const
+{
+    const CachedPage *sharpest = nullptr;
+    double sharpestDpi = 0;
+    for (const CacheKey &key : m_cache.keys()) {
+        if (key.pageIndex != pageIndex || key.dpi == dpi || key.dpi <= sharpestDpi)
+            continue;
+        const CachedPage *cached = m_cache.object(key);
+        if (!cached->image.isNull()) {
+            sharpest = cached;
+            sharpestDpi = key.dpi;
+        }
+    }
+    return sharpest;
 }
 
 void PdfPageView::invalidatePage(int pageIndex)
 {
-    if (CachedPage *cached = m_cache.object(pageIndex))
-        cached->sourceVersion = -1;
-    m_parts.remove(pageIndex);
-    viewport()->update();
+    for (const CacheKey &key : m_cache.keys()) {
+        if (key.pageIndex == pageIndex)
+            m_cache.object(key)->sourceVersion = -1;
+    }
+    if (const auto part = m_parts.find(pageIndex); part != m_parts.end())
+        part->sourceVersion = -1;
+    requestPagesInSight();
 }
 
 void PdfPageView::setRenderSource(const QByteArray &bytes)
 {
     ++m_sourceVersion;
-    m_parts.clear();
     m_renderer->setSource(bytes);
-    viewport()->update();
+    requestPagesInSight();
 }
 
 void PdfPageView::setHighlightRects(const QList<QPair<int, QRectF>> &selection,
@@ -369,15 +393,18 @@ PdfPageView::PageImage PdfPageView::renderedPage(int pageIndex, const QRectF &pa
     const double dpi = 72.0 * m_scale * ratio;
     const qint64 wholePixels = qint64(std::ceil(pageRect.width() * ratio)) * qint64(std::ceil(pageRect.height() * ratio));
     if (wholePixels <= pixelBudget) {
-        const CachedPage *cached = m_cache.object(pageIndex);
-        if (!cached || cached->dpi != dpi || cached->sourceVersion != m_sourceVersion)
-            m_renderer->request({pageIndex, dpi, {}});
-        if (!cached || cached->image.isNull())
-            return {};
-        // A render at another scale is stretched over the page until the new one comes.
-        return {cached->image, cached->dpi == dpi ? QRectF(pageRect.topLeft(), cached->image.deviceIndependentSize())
-                                                  : pageRect,
-                true};
+        const CachedPage *cached = m_cache.object({pageIndex, dpi});
+        if (!cached || cached->sourceVersion != m_sourceVersion)
+            m_renderer->request({pageIndex, dpi, {}, ratio});
+        if (cached) {
+            if (cached->image.isNull())
+                return {};
+            return {cached->image, QRectF(pageRect.topLeft(), cached->image.deviceIndependentSize()), true};
+        }
+        // A render at another scale is stretched over the page until this one comes.
+        if (const CachedPage *other = otherScale(pageIndex, dpi))
+            return {other->image, pageRect, true};
+        return {};
     }
     // Too large to hold whole: just the part in sight, never cached.
     const QRect part = visible.intersected(pageRect.toAlignedRect());
@@ -386,30 +413,43 @@ PdfPageView::PageImage PdfPageView::renderedPage(int pageIndex, const QRectF &pa
     const QPointF offset = (QPointF(part.topLeft()) - pageRect.topLeft()) * ratio;
     const PdfPageRenderer::Request wanted{pageIndex, dpi,
                                           QRect(int(offset.x()), int(offset.y()), int(std::ceil(part.width() * ratio)),
-                                                int(std::ceil(part.height() * ratio)))};
+                                                int(std::ceil(part.height() * ratio))),
+                                          ratio};
     const auto held = m_parts.constFind(pageIndex);
-    if (held == m_parts.constEnd() || held->first != wanted)
+    if (held == m_parts.constEnd() || held->request != wanted || held->sourceVersion != m_sourceVersion)
         m_renderer->request(wanted);
-    if (held == m_parts.constEnd() || held->first.dpi != dpi || held->second.isNull())
+    if (held == m_parts.constEnd() || held->request.dpi != dpi || held->image.isNull())
         return {};
-    const QRect heldPart = held->first.part;
-    return {held->second,
-            QRectF(pageRect.topLeft() + QPointF(heldPart.topLeft()) / ratio, held->second.deviceIndependentSize()),
+    const QRect heldPart = held->request.part;
+    return {held->image,
+            QRectF(pageRect.topLeft() + QPointF(heldPart.topLeft()) / ratio, held->image.deviceIndependentSize()),
             false};
 }
 
-void PdfPageView::pageRendered(const PdfPageRenderer::Request &request, const QImage &rendered)
+void PdfPageView::requestPagesInSight()
+{
+    // A hidden view asks when it is painted again.
+    if (!m_document || m_pageSizes.isEmpty() || !viewport()->isVisible())
+        return;
+    const QRect visible = viewport()->rect();
+    const int last = pageAt(QPointF(0, visible.height()));
+    for (int i = pageAt(QPointF(0, 0)); i <= last; ++i) {
+        const QRectF rect = pageRectInView(i);
+        if (rect.intersects(visible))
+            renderedPage(i, rect, visible);
+    }
+}
+
+void PdfPageView::pageRendered(const PdfPageRenderer::Request &request, const QImage &image)
 {
     if (!m_document || request.pageIndex < 0 || request.pageIndex >= m_pageSizes.size())
         return;
-    QImage image = rendered;
-    image.setDevicePixelRatio(devicePixelRatioF());
     if (request.part.isEmpty()) {
         // A page poppler cannot render is kept as a blank one, not asked for again.
-        m_cache.insert(request.pageIndex, new CachedPage{image, request.dpi, m_sourceVersion},
+        m_cache.insert({request.pageIndex, request.dpi}, new CachedPage{image, m_sourceVersion},
                        int(std::max<qint64>(1, image.sizeInBytes() / 1024)));
     } else {
-        m_parts.insert(request.pageIndex, {request, image});
+        m_parts.insert(request.pageIndex, {request, image, m_sourceVersion});
     }
     viewport()->update(pageRectInView(request.pageIndex).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
@@ -420,9 +460,9 @@ void PdfPageView::evictFarPages()
         return;
     const int first = pageAt(QPointF(0, 0));
     const int last = pageAt(QPointF(0, viewport()->height()));
-    for (const int page : m_cache.keys()) {
-        if (page < first - keptNeighbours || page > last + keptNeighbours)
-            m_cache.remove(page);
+    for (const CacheKey &key : m_cache.keys()) {
+        if (key.pageIndex < first - keptNeighbours || key.pageIndex > last + keptNeighbours)
+            m_cache.remove(key);
     }
     for (auto it = m_parts.begin(); it != m_parts.end();) {
         if (it.key() < first || it.key() > last)
@@ -468,8 +508,15 @@ void PdfPageView::paintEvent(QPaintEvent *event)
             else
                 painter.drawImage(drawn.target, drawn.image);
         }
-        painter.setPen(QPen(QColor(0, 0, 0, 60), 1));
-        painter.drawRect(rect.adjusted(-0.5, -0.5, 0.5, 0.5));
+        // A one-pixel outline just outside the page, as four bands: a stroked
+        // rectangle goes through the path filler, several times the cost.
+        const QRect page(QPoint(int(std::lround(rect.left())), int(std::lround(rect.top()))),
+                         QPoint(int(std::lround(rect.right())) - 1, int(std::lround(rect.bottom())) - 1));
+        const QColor outline(0, 0, 0, 60);
+        painter.fillRect(QRect(page.left() - 1, page.top() - 1, page.width() + 2, 1), outline);
+        painter.fillRect(QRect(page.left() - 1, page.bottom() + 1, page.width() + 2, 1), outline);
+        painter.fillRect(QRect(page.left() - 1, page.top(), 1, page.height()), outline);
+        painter.fillRect(QRect(page.right() + 1, page.top(), 1, page.height()), outline);
     }
     auto drawRects = [&](const QList<QPair<int, QRectF>> &rects, const QColor &fill) {
         for (const auto &entry : rects) {

@@ -21,8 +21,9 @@ class QMenu;
 // The pages of one PDF in a continuous column with gaps. Only the pages in
 // sight are rendered, at the scale times the screen's pixel ratio, on a
 // worker thread (a page shows as blank paper, or as it was, until its render
-// arrives), and kept in a small cache; a page too large for the pixel budget
-// is rendered only where it is visible. The document belongs to the caller.
+// arrives), and kept in a small cache by page and scale; a page too large
+// for the pixel budget is rendered only where it is visible. The document
+// belongs to the caller.
 //
 // Page space is PDF points with y up, converted through the document so
 // every caller agrees with the stored annotation geometry.
@@ -50,13 +51,14 @@ public:
     QPointF toViewSpace(int pageIndex, const QPointF &pagePoint) const;
     QRectF toViewRect(int pageIndex, const QRectF &pageRect) const;
 
-    // Rendered pages held now, by index.
+    // Pages held rendered now (at any scale), by index.
     QList<int> cachedPages() const;
     // The page is rendered again (its annotations changed); it shows as it
-    // was until then.
+    // was until then, and is painted once, when the new render arrives.
     void invalidatePage(int pageIndex);
     // The document's bytes as they now are (annotations written into them):
-    // what pages are rendered from from now on.
+    // what pages are rendered from from now on. Pages in sight show as they
+    // were until their new renders arrive.
     void setRenderSource(const QByteArray &bytes);
     // Whether a page asked for is still being rendered.
     bool isRendering() const { return m_renderer->isBusy(); }
@@ -128,7 +130,9 @@ private:
         QRectF target;
         bool whole = false;
     };
+    // Asks for the page's render when what is held is not current.
     PageImage renderedPage(int pageIndex, const QRectF &pageRect, const QRect &visible);
+    void requestPagesInSight();
     void pageRendered(const PdfPageRenderer::Request &request, const QImage &image);
     void evictFarPages();
     void setScaleKeepingCentre(double scale);
@@ -141,16 +145,29 @@ private:
     AutoScale m_autoScale = AutoScale::width;
     int m_currentPage = -1;
     QuillPDFDrawingTool m_tool = QuillPDFDrawingTool::none;
-    // A rendered page, and what it was rendered for: a page whose scale or
-    // source is not the current one is drawn until its new render arrives.
+    // A rendered page and the source it was rendered from: a page rendered
+    // at another scale or from older bytes is drawn until its new render
+    // arrives, and a scale shown before is drawn at once when it comes back.
     struct CachedPage {
         QImage image;
-        double dpi = 0;
         int sourceVersion = 0;
     };
-    QCache<int, CachedPage> m_cache;
+    struct CacheKey {
+        int pageIndex = -1;
+        double dpi = 0;
+        bool operator==(const CacheKey &) const = default;
+        friend size_t qHash(const CacheKey &key, size_t seed = 0) { return qHashMulti(seed, key.pageIndex, key.dpi); }
+    };
+    QCache<CacheKey, CachedPage> m_cache;
+    // The sharpest image of the page held at another resolution.
+    const CachedPage *otherScale(int pageIndex, double dpi) const;
     // The visible parts of pages too large to hold whole, by page.
-    QHash<int, QPair<PdfPageRenderer::Request, QImage>> m_parts;
+    struct PagePart {
+        PdfPageRenderer::Request request;
+        QImage image;
+        int sourceVersion = 0;
+    };
+    QHash<int, PagePart> m_parts;
     PdfPageRenderer *m_renderer;
     int m_sourceVersion = 0;
     QList<QPair<int, QRectF>> m_selectionRects;
