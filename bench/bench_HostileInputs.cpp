@@ -87,6 +87,18 @@ void Ordinary(benchmark::State &state)
     }
 }
 
+// One paragraph of prose laid out: what the editors lay out at once at most
+// (the longest paragraph they show), and again at each keystroke in it.
+void OneParagraph(benchmark::State &state)
+{
+    const QString text = prose(state.range(0)).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    for (auto _ : state) {
+        QTextDocument document;
+        document.setPlainText(text);
+        layOut(document);
+    }
+}
+
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -375,9 +387,15 @@ QString shortParagraphs(qsizetype bytes)
     return line.repeated(bytes / line.size());
 }
 
+// The same text with every line feed a space: one paragraph.
+QString oneParagraph(qsizetype bytes)
+{
+    return shortParagraphs(bytes).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
 // A long plain note selected in the editor pane, shown in its window, after
 // a short note: until the window answers, and until the note's end is laid out.
-void LongNote_EditorPane(benchmark::State &state)
+void LongNote(benchmark::State &state, const QString &body)
 {
     Result<QuillProjectRecord> project = ProjectLibraryController::createProject(QStringLiteral("Long"), std::nullopt);
     FolderRecord folder;
@@ -393,7 +411,7 @@ void LongNote_EditorPane(benchmark::State &state)
         return record;
     };
     const NoteRecord shortNote = note(QStringLiteral("Short"), QStringLiteral("A few words."));
-    const NoteRecord longNote = note(QStringLiteral("Long"), shortParagraphs(state.range(0)));
+    const NoteRecord longNote = note(QStringLiteral("Long"), body);
     {
         PersistenceController store(ProjectLibraryController::projectDataDirectoryURL(project->rootURL));
         if (!store.save(NotebookSnapshot{{folder}, {shortNote, longNote}, std::nullopt}))
@@ -445,14 +463,10 @@ void FloatingWindow(benchmark::State &state, const QString &text)
     watch.report(state);
 }
 
+void LongNote_EditorPane(benchmark::State &state) { LongNote(state, shortParagraphs(state.range(0))); }
+void LongNote_EditorPaneOneParagraph(benchmark::State &state) { LongNote(state, oneParagraph(state.range(0))); }
 void FloatingWindow_Paragraphs(benchmark::State &state) { FloatingWindow(state, shortParagraphs(state.range(0))); }
-
-void FloatingWindow_OneParagraph(benchmark::State &state)
-{
-    QString text = shortParagraphs(state.range(0));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    FloatingWindow(state, text);
-}
+void FloatingWindow_OneParagraph(benchmark::State &state) { FloatingWindow(state, oneParagraph(state.range(0))); }
 
 // A 7,000 × 7,000 PNG (49 million pixels, inside the budget) drawn 440 pixels
 // wide, as a note shows a pasted photo: decoded at that size, against the
@@ -489,6 +503,7 @@ void Image_Png7000WholeThenScaled(benchmark::State &state)
 
 } // namespace
 
+BENCHMARK(OneParagraph)->Unit(benchmark::kMillisecond)->Arg(100'000)->Arg(200'000)->Arg(1'000'000)->Iterations(3);
 BENCHMARK(Templates_FifoAndOversized)->Unit(benchmark::kMillisecond);
 BENCHMARK(Preferences_Earlier50MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(Chart_Pie20000Points)->Unit(benchmark::kMillisecond);
@@ -507,8 +522,9 @@ BENCHMARK(Import_TextAtCap)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(Import_HtmlAtCap)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(Import_RtfAtCap)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(LongNote_EditorPane)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(2 * 1024 * 1024)->Arg(5 * 1024 * 1024)->Iterations(2);
+BENCHMARK(LongNote_EditorPaneOneParagraph)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(5 * 1024 * 1024)->Iterations(2);
 BENCHMARK(FloatingWindow_Paragraphs)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(2 * 1024 * 1024)->Iterations(2);
-BENCHMARK(FloatingWindow_OneParagraph)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(1024 * 1024)->Iterations(2);
+BENCHMARK(FloatingWindow_OneParagraph)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(1024 * 1024)->Arg(5 * 1024 * 1024)->Iterations(2);
 BENCHMARK(Image_Png7000ShownAt440)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Image_Png7000WholeThenScaled)->Unit(benchmark::kMillisecond)->Iterations(3);
 // Ordinary text of the sizes above: the templates folder and preferences

@@ -14,6 +14,7 @@
 #include "State/Rings/ColorRingController.h"
 #include "State/Rings/ColorRingPalette.h"
 #include "State/RogueEditor/RogueEditorSessionStore.h"
+#include "Utilities/Text/ParagraphLength.h"
 #include "Views/Editor/Rings/ColorRingOverlay.h"
 #include "Views/Editor/Pane/EditorContentUnavailableView.h"
 #include "Views/Editor/TextView/EditorTextBridge.h"
@@ -188,12 +189,22 @@ private slots:
             QFile::remove(folder.filePath(name));
     }
 
+    void aLongTextReopensWhileTheAppAnswers_data()
+    {
+        const QString lines = QStringLiteral("Ordinary words that wrap once or twice in a floating window.\n").repeated(30000);
+        QTest::addColumn<QString>("text");
+        QTest::newRow("short paragraphs") << lines;
+        QTest::newRow("one paragraph of 1.9 million characters") << QString(lines).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    }
+
     // At launch a floating window with a long text reopens after the main
     // window; the text is laid out over later turns of the event loop, which
-    // keep coming, and the record is neither set aside nor rewritten.
+    // keep coming, and the record is neither set aside nor rewritten. One
+    // long paragraph is shown broken into paragraphs short enough to lay out
+    // at once, every character kept.
     void aLongTextReopensWhileTheAppAnswers()
     {
-        const QString text = QStringLiteral("Ordinary words that wrap once or twice in a floating window.\n").repeated(30000);
+        QFETCH(QString, text);
         QString id;
         {
             AppState first;
@@ -231,6 +242,10 @@ private slots:
         QTRY_VERIFY(endLaidOut());
         QVERIFY(mainShownFirst);
         QVERIFY2(turnsWhileLayingOut >= 3, qPrintable(QString::number(turnsWhileLayingOut)));
+        const QTextDocument *shown = floating->editor()->textView()->document();
+        for (QTextBlock block = shown->begin(); block.isValid(); block = block.next())
+            QVERIFY(block.length() - 1 <= ParagraphLength::maximumCharacters);
+        QCOMPARE(shown->toPlainText().remove(QLatin1Char('\n')), QString(text).remove(QLatin1Char('\n')));
         QCOMPARE(floating->plainBody(), text);
         QVERIFY(!floating->hasPendingPersist());
         QTRY_VERIFY(QDir(RogueEditorSessionStore::defaultDirectory()).entryList({u"*.showing"_qs}, QDir::Files).isEmpty());

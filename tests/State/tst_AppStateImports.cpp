@@ -95,6 +95,14 @@ private slots:
             << u"page.htm"_qs
             << QByteArray("<p>Hi <b>there</b><img src='file:///etc/passwd'><img src='http://127.0.0.1:9/x.png'></p>")
             << u"page"_qs << u"Hi there"_qs << true << QString();
+        // A paragraph of 250,000 characters comes as paragraphs short enough to lay out at once.
+        const QString words = u"word "_qs.repeated(50000);
+        const QString broken = words.left(100000) + u'\n' + words.mid(100000, 100000) + u'\n' + words.mid(200000);
+        QTest::newRow("text, one long paragraph") << u"long.txt"_qs << words.toLatin1() << u"long"_qs << broken << false << QString();
+        QTest::newRow("HTML, one long paragraph") << u"long.html"_qs << "<p>" + words.toLatin1() + "</p>" << u"long"_qs
+                                                  << broken << true << QString();
+        QTest::newRow("RTF, one long paragraph") << u"long.rtf"_qs << "{\\rtf1\\ansi " + words.toLatin1() + "\\par}"
+                                                 << u"long"_qs << broken + u'\n' << true << QString();
         QTest::newRow("not UTF-8") << u"bad.txt"_qs << QByteArray("ok \xff\xfe bytes") << QString() << QString() << false
                                    << u"The file is not UTF-8 text."_qs;
         QTest::newRow("binary named .txt") << u"image.txt"_qs << imageBytes(QSize(4, 4)) << QString() << QString() << false

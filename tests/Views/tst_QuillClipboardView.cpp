@@ -7,6 +7,7 @@
 #include "Platform/SceneStorage.h"
 #include "Utilities/RichText/HtmlStructureGuard.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
+#include "Utilities/Text/ParagraphLength.h"
 #include "Views/Window/QuickSettingsToolbarConfigurator.h"
 #include "Views/Window/QuillClipboard/QuillClipboardView.h"
 #include "Views/Window/ToolbarQuickSettingsBubble.h"
@@ -19,6 +20,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QToolBar>
 
 using Mode = QuillClipboardView::ClipboardAppearanceMode;
@@ -308,6 +310,43 @@ private slots:
         QCOMPARE(writes.count(), 0);
         QTRY_COMPARE(writes.count(), 1);
         QVERIFY(storedPad().endsWith(QStringLiteral("xyz")));
+    }
+
+    void aLongPastedParagraphIsBroken_data()
+    {
+        QTest::addColumn<bool>("keyboard");
+        QTest::newRow("Paste button") << false;
+        QTest::newRow("keyboard paste into the text") << true;
+    }
+
+    // 250,000 characters in one line come into the pad as paragraphs short
+    // enough to lay out at once, every character kept in order.
+    void aLongPastedParagraphIsBroken()
+    {
+        QFETCH(bool, keyboard);
+        const QString words = QStringLiteral("word ").repeated(50000);
+        setPad(QStringLiteral("start"));
+        QGuiApplication::clipboard()->setText(words);
+        QPlainTextEdit *editor = m_view->textEditor();
+        if (keyboard) {
+            editor->setFocus();
+            editor->moveCursor(QTextCursor::End);
+            QTest::keySequence(editor, QKeySequence::Paste);
+        } else {
+            m_view->button(QStringLiteral("Paste"))->click();
+        }
+        const QTextDocument *document = editor->document();
+        QVERIFY(document->blockCount() >= 3);
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            QVERIFY(block.length() - 1 <= ParagraphLength::maximumCharacters);
+        const QString expected = QLatin1String(keyboard ? "start" : "start\n\n") + words;
+        QCOMPARE(m_view->clipboardText().remove(QLatin1Char('\n')), QString(expected).remove(QLatin1Char('\n')));
+        if (keyboard) {
+            editor->undo();
+            QCOMPARE(m_view->clipboardText(), QStringLiteral("start"));
+        } else {
+            QCOMPARE(storedPad(), m_view->clipboardText());
+        }
     }
 
     void appearanceFollowsTheMode_data()

@@ -8,6 +8,7 @@
 #include "Platform/UserDefaults.h"
 #include "Utilities/Text/EditorSelectionSnapshot.h"
 #include "Utilities/Formatting/TextFormatProperties.h"
+#include "Utilities/Text/ParagraphLength.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -441,6 +442,47 @@ private slots:
         m_view->paste();
         QCOMPARE(m_view->toPlainText(), QStringLiteral("rich"));
         QVERIFY(formatAt(m_view.get(), 0).fontWeight() != int(QFont::Bold));
+    }
+
+    void aLongPastedParagraphIsBrokenWithinThePaste_data()
+    {
+        const QString words = QStringLiteral("word ").repeated(50000);
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QByteArray>("rtf");
+        QTest::newRow("plain text note") << QStringLiteral("Plain Text") << QByteArray();
+        QTest::newRow("rich text note, text only") << QStringLiteral("Rich Text") << QByteArray();
+        QTest::newRow("rich text note, RTF") << QStringLiteral("Rich Text")
+                                             << "{\\rtf1\\ansi {\\b " + words.toLatin1() + "}}";
+    }
+
+    // 250,000 characters pasted into a paragraph join it; the result is shown
+    // in paragraphs short enough to lay out at once, every character kept in
+    // order, and one undo takes the whole paste back.
+    void aLongPastedParagraphIsBrokenWithinThePaste()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QByteArray, rtf);
+        const QString words = QStringLiteral("word ").repeated(50000);
+        m_view->setEditorMode(mode);
+        MarkedText::set(m_view.get(), QStringLiteral("ab|cd"));
+        stack()->clear();
+        auto *mime = new QMimeData;
+        mime->setText(words);
+        if (!rtf.isEmpty())
+            mime->setData(QStringLiteral("text/rtf"), rtf);
+        putOnClipboard(mime);
+        m_view->paste();
+        const QTextDocument *document = m_view->document();
+        QVERIFY(document->blockCount() >= 3);
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            QVERIFY(block.length() - 1 <= ParagraphLength::maximumCharacters);
+        QCOMPARE(document->toPlainText().remove(QLatin1Char('\n')), QStringLiteral("ab") + words + QStringLiteral("cd"));
+        QCOMPARE(m_view->textCursor().position(), document->characterCount() - 3);
+        if (!rtf.isEmpty())
+            QCOMPARE(formatAt(m_view.get(), 10).fontWeight(), int(QFont::Bold));
+        QCOMPARE(stack()->count(), 1);
+        m_view->undo();
+        QCOMPARE(MarkedText::get(m_view.get()), QStringLiteral("ab|cd"));
     }
 
     void pastedImageBecomesAnAttachment()

@@ -314,7 +314,9 @@ public:
 
     // The payload of a file, chosen by its lower-cased extension: "txt", "md"
     // and "markdown" as strict UTF-8 text, "rtf", "html" and "htm" as rich
-    // text. HTML never reaches a file or the network.
+    // text. HTML never reaches a file or the network. Here and from the
+    // clipboard, a paragraph too long to lay out at once comes broken into
+    // several (ParagraphLength).
     static Result<ImportedNotePayload> importPayload(const QString &filePath);
     // The first source that works: RTF, HTML, a string (even an empty one),
     // then PNG, else TIFF or another image. Image bytes that do not decode end

@@ -10,6 +10,7 @@
 #include "Utilities/RichText/QuillsteadRTF.h"
 #include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 #include "Utilities/RichText/SafeHtmlDocument.h"
+#include "Utilities/Text/ParagraphLength.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -255,6 +256,7 @@ std::unique_ptr<QTextDocument> AppState::normalizeImportedAttributed(const QText
 AppState::ImportedNotePayload AppState::importedPayload(const QTextDocument &attributedClipboard)
 {
     const std::unique_ptr<QTextDocument> cleaned = normalizeImportedAttributed(attributedClipboard);
+    ParagraphLength::breakLongParagraphs(*cleaned);
     const QString body = normalizeChecklistAndTableText(plainString(*cleaned));
     QString title = firstLine(body).trimmed();
     if (title.isEmpty())
@@ -285,7 +287,7 @@ Result<AppState::ImportedNotePayload> AppState::importPayload(const QString &fil
         const std::optional<QString> text = utf8Text(*bytes);
         if (!text)
             return Error{QStringLiteral("The file is not UTF-8 text.")};
-        return ImportedNotePayload{title, *text, std::nullopt, std::nullopt};
+        return ImportedNotePayload{title, ParagraphLength::bounded(*text), std::nullopt, std::nullopt};
     }
     std::unique_ptr<QTextDocument> document;
     if (isRtf) {
@@ -300,6 +302,7 @@ Result<AppState::ImportedNotePayload> AppState::importPayload(const QString &fil
         document = std::move(html);
     }
     ListMarkerRecognizer::convertNativeLists(document.get());
+    ParagraphLength::breakLongParagraphs(*document);
     return richPayload(title, plainString(*document), *document);
 }
 
@@ -318,7 +321,7 @@ Result<AppState::ImportedNotePayload> AppState::clipboardImportPayload(const QMi
     if (const std::unique_ptr<QTextDocument> html = PasteboardRichText::readHtml(mime))
         return importedPayload(*html);
     if (mime->hasText()) {
-        const QString body = normalizeChecklistAndTableText(mime->text());
+        const QString body = ParagraphLength::bounded(normalizeChecklistAndTableText(mime->text()));
         QString title = firstLine(body).trimmed();
         if (title.isEmpty())
             title = clipboardImportTitle;

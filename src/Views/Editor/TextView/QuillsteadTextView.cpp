@@ -29,6 +29,7 @@
 #include "Utilities/Charts/ChartObjectHandler.h"
 #include "Utilities/Formatting/EditorHighlightStrength.h"
 #include "Utilities/Text/FocusedTextRange.h"
+#include "Utilities/Text/ParagraphLength.h"
 #include "Utilities/Images/ImageObjectHandler.h"
 #include "Utilities/RichText/NoteFragmentMimeData.h"
 #include "Utilities/Images/PasteboardImageReader.h"
@@ -82,6 +83,14 @@ void clearCharProperty(QTextCursor selection, int property)
             cursor.setCharFormat(format);
         }
     }
+}
+
+// Pasted text joins the paragraphs around the caret; none of them may grow
+// past what lays out at once. Called inside the paste's edit, so the breaks
+// are part of its undo step and nothing is laid out before them.
+void breakPastedParagraphs(QTextEdit *view, int from)
+{
+    ParagraphLength::breakLongParagraphs(*view->document(), from, view->textCursor().position());
 }
 
 } // namespace
@@ -1100,6 +1109,7 @@ void QuillsteadTextView::insertFromMimeData(const QMimeData *source)
     if (m_inDrop) {
         // Text dragged within or into the note is inserted as it comes.
         const auto *note = qobject_cast<const NoteFragmentMimeData *>(source);
+        const int from = textCursor().selectionStart();
         if (isRichMode() && note) {
             QTextCursor cursor = textCursor();
             cursor.insertFragment(note->fragment());
@@ -1109,6 +1119,7 @@ void QuillsteadTextView::insertFromMimeData(const QMimeData *source)
         } else {
             pastePlainText(source);
         }
+        breakPastedParagraphs(this, from);
         return;
     }
     pasteRouted(source);
@@ -1163,8 +1174,10 @@ void QuillsteadTextView::pastePlainText(const QMimeData *source)
     const QString text = source->text();
     performUndoableDocumentEdit(QStringLiteral("Paste"), this, [&] {
         QTextCursor cursor = textCursor();
+        const int from = cursor.selectionStart();
         cursor.insertText(text);
         setTextCursor(cursor);
+        breakPastedParagraphs(this, from);
         didChangeText();
     });
 }
@@ -1174,7 +1187,9 @@ void QuillsteadTextView::platformPaste(const QMimeData *source)
     if (!shouldChangeText(this))
         return;
     performUndoableDocumentEdit(QStringLiteral("Paste"), this, [&] {
+        const int from = textCursor().selectionStart();
         insertRichOrPlain(source);
+        breakPastedParagraphs(this, from);
         didChangeText();
     });
 }
@@ -1216,9 +1231,11 @@ void QuillsteadTextView::smartPasteRichText(const QMimeData *source)
     runCommand([&] {
         performUndoableDocumentEdit(QStringLiteral("Paste"), this, [&] {
             QTextCursor cursor = textCursor();
+            const int from = cursor.selectionStart();
             cursor.insertFragment(fragment);
             cursor.clearSelection();
             setTextCursor(cursor);
+            breakPastedParagraphs(this, from);
             didChangeText();
         });
     });

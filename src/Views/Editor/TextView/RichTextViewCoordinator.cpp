@@ -23,6 +23,7 @@
 #include "Utilities/Formatting/TextFormatProperties.h"
 #include "Utilities/Formatting/TextRuns.h"
 #include "Utilities/Formatting/ThemeDefaultTextColor.h"
+#include "Utilities/Text/ParagraphLength.h"
 #include "Models/Tables/TableGridForm.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -135,6 +136,9 @@ void fillDocument(QTextDocument *document, const RichTextViewInputs &inputs)
         if (rich && hasText(document))
             applyDefaultFontToFullDocument(document, inputs);
     }
+    // A paragraph of megabytes would hold the window while Qt lays it out in one
+    // piece; it is shown broken, and saved so only once the note is edited.
+    ParagraphLength::breakLongParagraphs(*document);
     // Runs an earlier version coloured with a theme's text colour read as uncoloured.
     if (rich && hasText(document))
         ThemeDefaultTextColor::clear(*document);

@@ -8,6 +8,7 @@
 #include "State/Workspace/AppState.h"
 #include "State/QuickSettings/QuickSettingsDefaults.h"
 #include "Utilities/RichText/PasteboardRichText.h"
+#include "Utilities/Text/ParagraphLength.h"
 #include "Views/Editor/Pane/DeferredRichContent.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Utilities/Painting/GlassPainter.h"
@@ -67,6 +68,28 @@ void storeColor(const SceneStorage &scene, const QString &prefix, double red, do
     scene.setDouble(prefix + QStringLiteral("Blue"), blue);
     scene.setDouble(prefix + QStringLiteral("Alpha"), alpha);
 }
+
+// Text pasted into the pad joins the paragraph at the caret; no paragraph may
+// grow past what lays out at once. The breaks are part of the paste's undo
+// step, and the caret is shown only after them: showing it lays its paragraph out.
+class PadTextEdit final : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void insertFromMimeData(const QMimeData *source) override
+    {
+        if (isReadOnly() || !source->hasText())
+            return;
+        QTextCursor cursor = textCursor();
+        const int from = cursor.selectionStart();
+        cursor.beginEditBlock();
+        cursor.insertText(source->text());
+        ParagraphLength::breakLongParagraphs(*document(), from, cursor.position());
+        cursor.endEditBlock();
+        setTextCursor(cursor);
+    }
+};
 
 // The rounded sheet the text lies on: glass, then the paper, then its edge.
 class ClipboardSheet final : public QWidget {
@@ -234,7 +257,7 @@ QWidget *QuillClipboardView::buildSheet()
     m_sheet = sheet;
     auto *layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(8, 8, 8, 8);
-    m_textEditor = new QPlainTextEdit(sheet);
+    m_textEditor = new PadTextEdit(sheet);
     m_textEditor->setAccessibleName(tr("Clipboard text"));
     m_textEditor->setFrameShape(QFrame::NoFrame);
     m_textEditor->viewport()->setAutoFillBackground(false);
@@ -305,7 +328,8 @@ void QuillClipboardView::storedTextChanged()
 {
     if (m_writingText)
         return;
-    const QString stored = UserDefaults::standard().stringValue(textKey, QString());
+    // Shown as pasting it would leave it; stored so only once it is edited.
+    const QString stored = ParagraphLength::bounded(UserDefaults::standard().stringValue(textKey, QString()));
     if (stored == clipboardText())
         return;
     const QScopedValueRollback<bool> writing(m_writingText, true);
@@ -329,7 +353,7 @@ QString QuillClipboardView::clipboardPlainText(const QMimeData *mime)
 
 void QuillClipboardView::pasteFromSystemClipboard()
 {
-    const QString incoming = clipboardPlainText(QGuiApplication::clipboard()->mimeData());
+    const QString incoming = ParagraphLength::bounded(clipboardPlainText(QGuiApplication::clipboard()->mimeData()));
     if (incoming.trimmed().isEmpty()) {
         UserInteraction::current().beep();
         return;
