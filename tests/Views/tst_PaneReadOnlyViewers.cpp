@@ -11,6 +11,7 @@
 #include "Utilities/Pdf/PDFAssetStore.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
 #include "Utilities/RichText/RichNoteContentPayload.h"
+#include "Utilities/Text/ParagraphLength.h"
 #include "Views/Editor/Pdf/PdfPageView.h"
 
 #include <QFile>
@@ -123,6 +124,23 @@ private slots:
         QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(text->textCursor().selectedText(), QStringLiteral("Read me"));
         QCOMPARE(view.sourceLabelView()->text(), QStringLiteral("Current Project"));
+    }
+
+    void aLongParagraphIsShownBroken()
+    {
+        NoteRecord note;
+        note.title = QStringLiteral("Long");
+        note.body = QStringLiteral("word ").repeated(50000);
+        PaneReadOnlyNoteView view(nullptr);
+        view.resize(300, 400);
+        view.setNote(note, QStringLiteral("Current Project"));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QTextDocument *shown = view.textView()->document();
+        QCOMPARE(shown->blockCount(), 3);
+        for (QTextBlock block = shown->begin(); block.isValid(); block = block.next())
+            QVERIFY(block.length() - 1 <= ParagraphLength::maximumCharacters);
+        QCOMPARE(shown->toPlainText().remove(QLatin1Char('\n')), note.body);
     }
 
     void longTitleKeepsToTwoLines()

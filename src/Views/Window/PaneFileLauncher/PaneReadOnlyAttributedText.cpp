@@ -2,6 +2,7 @@
 
 #include "Utilities/Charts/ChartObjectHandler.h"
 #include "Utilities/Images/ImageObjectHandler.h"
+#include "Utilities/Text/ParagraphLength.h"
 
 #include <QTextDocument>
 
@@ -26,6 +27,8 @@ void PaneReadOnlyAttributedText::setAttributed(std::unique_ptr<QTextDocument> at
     QTextDocument *previous = document();
     const bool ownedHere = previous && previous->parent() == this;
     QTextDocument *next = attributed.release();
+    // A paragraph of megabytes would hold the window while Qt lays it out in one piece.
+    ParagraphLength::breakLongParagraphs(*next);
     next->setParent(this);
     next->setDocumentMargin(10);
     ImageObjectHandler::install(next);

@@ -15,6 +15,7 @@ class PaneReadOnlyAttributedText final : public QTextEdit {
 public:
     explicit PaneReadOnlyAttributedText(QWidget *parent = nullptr);
 
-    // Replaces the whole text; the view takes the document.
+    // Replaces the whole text; the view takes the document and breaks a
+    // paragraph too long to lay out at once into several.
     void setAttributed(std::unique_ptr<QTextDocument> attributed);
 };
