@@ -1,6 +1,7 @@
 #include "support/ChartFixtures.h"
 #include "support/DocumentDescription.h"
 #include "support/RecordingUserInteraction.h"
+#include "support/RenderChecks.h"
 #include "support/TestEnvironment.h"
 
 #include "Models/Editor/EditorMode.h"
@@ -67,6 +68,7 @@ private slots:
     void saveAndReloadKeepsEveryCommandAttribute();
     void layoutGeometry_data();
     void layoutGeometry();
+    void fixedColumnKeepsTheScrollBarsRoom();
     void loadsLongTextAtAReadableWidth_data();
     void loadsLongTextAtAReadableWidth();
     void backgroundDrawnFromAlphaTwoHundredths();
@@ -928,6 +930,48 @@ void tst_RichTextViewRepresentable::layoutGeometry()
     in.fixedLayoutWidth.reset();
     editor->update(in);
     QCOMPARE(editor->textView()->lineWrapMode(), QTextEdit::WidgetWidth);
+}
+
+// In a fixed column the vertical scroll bar's place is kept while the bar is
+// hidden: a note taller than the view brings the bar without narrowing the
+// text's viewport, which would have Qt lay the whole note out again.
+void tst_RichTextViewRepresentable::fixedColumnKeepsTheScrollBarsRoom()
+{
+    Inputs in = inputs();
+    in.fixedLayoutWidth = 560;
+    in.backgroundColor = QColor(250, 244, 228);
+    RichTextViewRepresentable *editor = make(in);
+    QuillsteadTextView *view = editor->textView();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QScrollBar *bar = view->verticalScrollBar();
+    QVERIFY(!bar->isVisible());
+    const int width = view->viewport()->width();
+    // Where the bar would be, the note's background shows.
+    const int barWidth = bar->sizeHint().width();
+    const QImage shown = view->grab().toImage();
+    const QColor strip = RenderChecks::dominantColor(shown, QRect(view->width() - barWidth, 0, barWidth, view->height()));
+    QVERIFY2(RenderChecks::contrast(strip, in.backgroundColor) < 1.05, qPrintable(strip.name()));
+
+    auto document = std::make_unique<QTextDocument>();
+    QTextCursor cursor(document.get());
+    cursor.insertText(QStringLiteral("Accounts"));
+    cursor.insertBlock();
+    TableEngine::makeTable(60, 3, cursor, TableEngine::TableStyle::standard(view->palette()));
+    in.noteID = QUuid::createUuid();
+    in.richContentPayload = *AttachmentManager::archivePayload(*document);
+    editor->update(in);
+    QTRY_VERIFY(bar->isVisible());
+    QCOMPARE(view->viewport()->width(), width);
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    QTRY_VERIFY(bar->value() > 0);
+
+    in.noteID = QUuid::createUuid();
+    in.richContentPayload.reset();
+    in.plainFallback = QStringLiteral("short");
+    editor->update(in);
+    QTRY_VERIFY(!bar->isVisible());
+    QCOMPARE(view->viewport()->width(), width);
 }
 
 void tst_RichTextViewRepresentable::backgroundDrawnFromAlphaTwoHundredths()

@@ -4,10 +4,12 @@
 #include "Models/Tables/TableEngine.h"
 #include "Models/Tables/TableGrid.h"
 #include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/Formatting/CharacterFormatting.h"
 #include "Utilities/Formatting/EditorFont.h"
 #include "Utilities/RichText/Rtf/RtfWriter.h"
 #include "Models/Tables/TableGridForm.h"
 #include "Utilities/Formatting/TextFormatProperties.h"
+#include "Views/Editor/Formatting/EditorFormattingCommands.h"
 #include "Views/Editor/Pane/DeferredRichContent.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
@@ -53,6 +55,9 @@ QTextTable *appTable(QTextCursor &cursor, int rows, int cols, const TableStyle &
             for (int col = 0; col < cols; ++col)
                 grid.cells[row][col].text = QStringLiteral("r%1 c%2").arg(row).arg(col);
         }
+        // Two empty cells.
+        grid.cells[1][cols - 1].text.clear();
+        grid.cells[rows - 1][0].text.clear();
         grid.cells[1][1].fill = QColor(250, 220, 120);
     });
 }
@@ -150,6 +155,7 @@ private slots:
     void savedFormsAreTheStoredNotes();
     void gridLinesArePaintedWhereQtDrewThem();
     void tableCommandsAndPastesKeepTheDrawnGrid();
+    void emptyCellsSaveAsStored();
 
 private:
     RichTextViewRepresentable *open(const QByteArray &payload);
@@ -327,6 +333,40 @@ void tst_TableGridForm::tableCommandsAndPastesKeepTheDrawnGrid()
     view->paste();
     QCOMPARE(tablesOf(view->document()).size(), 3);
     QCOMPARE(drawnCount(), 2);
+}
+
+// The drawn-grid form leaves font properties out of a cell's format; an
+// empty cell formatted through the toolbar's command, or typed into, saves
+// as the stored note does after the same edit.
+void tst_TableGridForm::emptyCellsSaveAsStored()
+{
+    const QByteArray payload = *AttachmentManager::archivePayload(*note(Fixture::AppTable));
+    RichTextViewRepresentable *editor = open(payload);
+    QuillsteadTextView *view = editor->textView();
+    const std::unique_ptr<QTextDocument> stored = storedDocument(payload);
+    QTextTable *shown = tablesOf(view->document()).constFirst();
+    QTextTable *storedTable = tablesOf(stored.get()).constFirst();
+    QVERIFY(TableGridForm::isDrawnGrid(shown));
+    QVERIFY(shown->cellAt(1, 2).format().properties().size() < storedTable->cellAt(1, 2).format().properties().size());
+    const auto sameSaved = [&] {
+        return *AttachmentManager::archivePayload(*view->document()) == *AttachmentManager::archivePayload(*stored)
+               && RtfWriter::write(*view->document()) == RtfWriter::write(*stored);
+    };
+
+    view->selectAll();
+    const int start = view->textCursor().selectionStart();
+    const int end = view->textCursor().selectionEnd();
+    EditorFormattingCommands::toggleUnderline(view);
+    QVERIFY(CharacterFormatting::toggleUnderline(stored.get(), start, end));
+    QVERIFY(shown->cellAt(1, 2).format().fontUnderline());
+    QVERIFY(sameSaved());
+
+    view->setTextCursor(shown->cellAt(3, 0).firstCursorPosition());
+    QTest::keyClicks(view, QStringLiteral("typed"));
+    QTextCursor storedCell = storedTable->cellAt(3, 0).firstCursorPosition();
+    storedCell.insertText(QStringLiteral("typed"), *emptyCellTypingFormat(storedCell));
+    QCOMPARE(shown->cellAt(3, 0).firstCursorPosition().block().text(), QStringLiteral("typed"));
+    QVERIFY(sameSaved());
 }
 
 QUILLSTEAD_TEST_MAIN(tst_TableGridForm)

@@ -1,6 +1,7 @@
 #include "TableEngine.h"
 
 #include "TableGrid.h"
+#include "TableGridForm.h"
 
 #include "Utilities/Formatting/TextFormatProperties.h"
 
@@ -265,7 +266,8 @@ std::optional<QTextCharFormat> emptyCellTypingFormat(const QTextCursor &caret)
 {
     if (caret.isNull() || caret.hasSelection())
         return std::nullopt;
-    const QTextCharFormat format = caret.charFormat();
+    // A note view may hold the cell in its drawn-grid form; typed text takes the stored one.
+    const QTextFormat format = TableGridForm::storedFormat(caret.charFormat());
     const QMap<int, QVariant> properties = format.properties();
     const auto isCellProperty = [](int id) {
         return id >= QTextFormat::TableCellRowSpan && id <= QTextFormat::TableCellRightBorderBrush;
@@ -277,7 +279,7 @@ std::optional<QTextCharFormat> emptyCellTypingFormat(const QTextCursor &caret)
     for (auto property = properties.cbegin(); property != properties.cend(); ++property) {
         const int id = property.key();
         if (!isCellProperty(id) && id != QTextFormat::ObjectType && id != QTextFormat::ObjectIndex
-            && id != QTextFormat::BackgroundBrush && id != TextFormatProperties::ReplacedByDrawnGrid)
+            && id != QTextFormat::BackgroundBrush)
             typing.setProperty(id, property.value());
     }
     return typing;

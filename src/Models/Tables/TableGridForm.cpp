@@ -34,6 +34,41 @@ constexpr std::array<int, 4> brushProperty = {QTextFormat::TableCellTopBorderBru
 constexpr std::array<int, 4> marginProperty = {QTextFormat::FrameTopMargin, QTextFormat::FrameRightMargin,
                                                QTextFormat::FrameBottomMargin, QTextFormat::FrameLeftMargin};
 
+// Font properties a cell's format may leave out in the drawn-grid form when
+// they say what their absence says: Qt copies a cell's whole format for every
+// padding and span it reads while laying the table out, so each property left
+// out makes that cheaper. A format may gain one of them later (a font change
+// of an empty cell); the stored form then keeps the new value.
+constexpr std::array<int, 13> omittedFontProperty = {
+    QTextFormat::FontCapitalization, QTextFormat::FontLetterSpacing,     QTextFormat::FontWordSpacing,
+    QTextFormat::FontHintingPreference, QTextFormat::FontStyleName,   QTextFormat::FontLetterSpacingType,
+    QTextFormat::FontStretch,        QTextFormat::FontItalic,            QTextFormat::FontUnderline,
+    QTextFormat::FontOverline,       QTextFormat::FontStrikeOut,         QTextFormat::FontFixedPitch,
+    QTextFormat::TextUnderlineStyle};
+
+bool isOmittedFontProperty(int property)
+{
+    return std::find(omittedFontProperty.begin(), omittedFontProperty.end(), property) != omittedFontProperty.end();
+}
+
+// Whether Qt's readers take the value for an absent property: false, zero or
+// an empty text.
+bool readsAsAbsent(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return !value.toBool();
+    case QMetaType::Int:
+        return value.toInt() == 0;
+    case QMetaType::Double:
+        return value.toDouble() == 0;
+    case QMetaType::QString:
+        return value.toString().isEmpty();
+    default:
+        return false;
+    }
+}
+
 int opposite(int side)
 {
     return (side + 2) % 4;
@@ -184,8 +219,11 @@ void remember(QVariantList &record, const QTextFormat &format, int property)
 }
 
 // A cell's format in the drawn-grid form, from its stored format and the
-// widths of its four resolved edges.
-QTextCharFormat shownCellFormat(QTextCharFormat format, const QTextTableFormat &table, const std::array<double, 4> &widths)
+// widths of its four resolved edges. `defaults` holds the document's default
+// font as format properties: an omitted font property takes its value, so
+// only properties equal to it are left out.
+QTextCharFormat shownCellFormat(QTextCharFormat format, const QTextTableFormat &table, const std::array<double, 4> &widths,
+                                const QTextCharFormat &defaults)
 {
     QVariantList record;
     for (int side = Top; side <= Left; ++side) {
@@ -198,6 +236,13 @@ QTextCharFormat shownCellFormat(QTextCharFormat format, const QTextTableFormat &
         format.clearProperty(borderProperty[s]);
         format.clearProperty(styleProperty[s]);
         format.clearProperty(brushProperty[s]);
+    }
+    for (const int property : omittedFontProperty) {
+        const QVariant value = format.property(property);
+        if (!value.isValid() || !readsAsAbsent(value) || defaults.property(property) != value)
+            continue;
+        remember(record, format, property);
+        format.clearProperty(property);
     }
     format.setProperty(replaced, record);
     return format;
@@ -234,6 +279,8 @@ bool showTable(QTextTable *table)
     const int rows = table->rows();
     const int columns = table->columns();
     EdgeResolver resolver(table, stored);
+    QTextCharFormat defaults;
+    defaults.setFont(table->document()->defaultFont(), QTextCharFormat::FontPropertiesAll);
 
     // Every cell's new format is worked out from the stored table before any
     // changes; cells alike share one format object, which Qt then finds at once.
@@ -262,7 +309,7 @@ bool showTable(QTextTable *table)
             const auto key = std::make_pair(cell.tableCellFormatIndex(), widths);
             auto shown = shownFormats.find(key);
             if (shown == shownFormats.end())
-                shown = shownFormats.emplace(key, shownCellFormat(format, stored, widths)).first;
+                shown = shownFormats.emplace(key, shownCellFormat(format, stored, widths, defaults)).first;
             cells.emplace_back(cell, shown->second);
         }
     }
@@ -312,8 +359,11 @@ QTextFormat storedFormat(const QTextFormat &format)
         return format;
     QTextFormat stored = format;
     const QVariantList values = record.toList();
-    for (qsizetype i = 0; i + 1 < values.size(); i += 2)
-        stored.setProperty(values.at(i).toInt(), values.at(i + 1));
+    for (qsizetype i = 0; i + 1 < values.size(); i += 2) {
+        const int property = values.at(i).toInt();
+        if (!isOmittedFontProperty(property) || !format.hasProperty(property))
+            stored.setProperty(property, values.at(i + 1));
+    }
     stored.clearProperty(replaced);
     return stored;
 }

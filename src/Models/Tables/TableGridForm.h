@@ -16,8 +16,10 @@ class QTextTableCell;
 // a cell resolves its edges against its neighbours' formats. A note view
 // therefore holds such a table in its drawn-grid form: no borders, the halves
 // of the collapsed edges added to the cells' paddings and the table's margins
-// so that every line of text sits where it did, and the values replaced kept
-// in each format it changed. The view paints the grid lines itself.
+// so that every line of text sits where it did, font properties that say what
+// their absence says left out of the cells' formats (Qt copies a cell's format
+// for each padding it reads), and the values replaced or left out kept in each
+// format it changed. The view paints the grid lines itself.
 //
 // The form never leaves the view: every writer reads formats through
 // storedFormat(), which gives back the format exactly as it was written.
@@ -35,8 +37,9 @@ bool showDrawnGrid(QTextTable *table);
 // Whether the table is held in the drawn-grid form.
 bool isDrawnGrid(const QTextTable *table);
 
-// The format as written: the values the drawn-grid form replaced put back.
-// Any other format is returned as it is.
+// The format as written: the values the drawn-grid form replaced put back,
+// and the font properties it left out unless the format has had them set
+// since (a font change of an empty cell). Any other format is returned as it is.
 QTextFormat storedFormat(const QTextFormat &format);
 
 // Gives every table of the document its stored form again (for copies handed

@@ -403,6 +403,18 @@ void QuillsteadTextView::setTextContainerInset(int horizontal, int vertical, int
     const QMargins inset(horizontal, vertical, std::max(0, horizontal - scrollBarRoom), vertical);
     if (viewportMargins() != inset)
         setViewportMargins(inset);
+    // The bar's place is always laid out; the bar shows only when there is something to scroll.
+    m_keepsScrollBarRoom = scrollBarRoom > 0;
+    const Qt::ScrollBarPolicy policy = m_keepsScrollBarRoom ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded;
+    if (verticalScrollBarPolicy() != policy)
+        setVerticalScrollBarPolicy(policy);
+    showScrollBarIfNeeded();
+}
+
+void QuillsteadTextView::showScrollBarIfNeeded()
+{
+    QScrollBar *bar = verticalScrollBar();
+    bar->setVisible(!m_keepsScrollBarRoom || bar->maximum() > bar->minimum());
 }
 
 void QuillsteadTextView::setBottomOverscroll(int points)
@@ -419,6 +431,7 @@ void QuillsteadTextView::setBottomOverscroll(int points)
 // overscroll goes on top each time. Text that fits needs no room and no scroll bar.
 void QuillsteadTextView::extendScrollRange(int minimum, int maximum)
 {
+    showScrollBarIfNeeded();
     if (m_extendingScrollRange || m_bottomOverscroll == 0 || maximum <= minimum)
         return;
     m_extendingScrollRange = true;

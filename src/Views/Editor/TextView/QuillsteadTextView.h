@@ -108,7 +108,9 @@ public:
     void changeFont(const FontConversion &change);
 
     // Space between the view's edges and its text, left and right, top and bottom.
-    // `scrollBarRoom` of the right inset is left to the vertical scroll bar.
+    // `scrollBarRoom` of the right inset is left to the vertical scroll bar, which
+    // then keeps that room while it is hidden: the text's viewport keeps its width
+    // when the bar comes and goes, so Qt need not lay the whole note out again.
     void setTextContainerInset(int horizontal, int vertical, int scrollBarRoom = 0);
     QMargins textContainerInset() const { return viewportMargins(); }
     // Extra room to scroll the end of the text up into the view.
@@ -217,6 +219,7 @@ private:
     void selectionSettled();
     void postSelectionSnapshot();
     void extendScrollRange(int minimum, int maximum);
+    void showScrollBarIfNeeded();
     QPoint scrollOffset() const;
     void paintText(QPaintEvent *event);
     // The cell frame of the picture in the text flow whose character alone is selected.
@@ -250,6 +253,7 @@ private:
     std::unique_ptr<TextLayoutDevice> m_layoutDevice;
     int m_bottomOverscroll = 0;
     bool m_extendingScrollRange = false;
+    bool m_keepsScrollBarRoom = false;
     bool m_inDrop = false;
     int m_batchDepth = 0;
     bool m_contentPending = false;
