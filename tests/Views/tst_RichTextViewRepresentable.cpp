@@ -950,6 +950,7 @@ void tst_RichTextViewRepresentable::fixedColumnKeepsTheScrollBarsRoom()
     // Where the bar would be, the note's background shows.
     const int barWidth = bar->sizeHint().width();
     const QImage shown = view->grab().toImage();
+    renderToPng(view, QStringLiteral("fixed-column-short-note"));
     const QColor strip = RenderChecks::dominantColor(shown, QRect(view->width() - barWidth, 0, barWidth, view->height()));
     QVERIFY2(RenderChecks::contrast(strip, in.backgroundColor) < 1.05, qPrintable(strip.name()));
 
@@ -965,6 +966,7 @@ void tst_RichTextViewRepresentable::fixedColumnKeepsTheScrollBarsRoom()
     QCOMPARE(view->viewport()->width(), width);
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
     QTRY_VERIFY(bar->value() > 0);
+    renderToPng(view, QStringLiteral("fixed-column-long-note"));
 
     in.noteID = QUuid::createUuid();
     in.richContentPayload.reset();
