@@ -67,18 +67,38 @@ inline QString words(QRandomGenerator &random, int count)
     return picked.join(QLatin1Char(' '));
 }
 
-// A body as the editor stores it: a bold lead-in, plain text, the plain
-// body, its RTF and its rich payload.
+// A body as the editor stores it: each paragraph (one a line) with a bold
+// lead-in and an italic phrase in its second half; the plain body, its RTF
+// and its rich payload.
 inline void fillBody(NoteRecord &note, const QString &text)
 {
     QTextDocument document;
     QTextCursor cursor(&document);
+    QTextCharFormat plain;
     QTextCharFormat bold;
     bold.setFontWeight(QFont::Bold);
-    const qsizetype split = text.indexOf(QLatin1Char(' '), 20);
-    cursor.insertText(text.left(split), bold);
-    cursor.insertText(text.mid(split), QTextCharFormat());
-    note.body = text;
+    QTextCharFormat italic;
+    italic.setFontItalic(true);
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+        if (p > 0)
+            cursor.insertBlock();
+        const QString &paragraph = paragraphs.at(p);
+        const qsizetype lead = paragraph.indexOf(QLatin1Char(' '), 20);
+        const qsizetype phrase = lead < 0 ? -1 : paragraph.indexOf(QLatin1Char(' '), qMax(lead, paragraph.size() / 2));
+        const qsizetype phraseEnd = phrase < 0 ? -1 : paragraph.indexOf(QLatin1Char(' '), phrase + 20);
+        if (phraseEnd < 0) {
+            cursor.insertText(paragraph.left(lead), bold);
+            if (lead >= 0)
+                cursor.insertText(paragraph.mid(lead), plain);
+            continue;
+        }
+        cursor.insertText(paragraph.left(lead), bold);
+        cursor.insertText(paragraph.mid(lead, phrase - lead), plain);
+        cursor.insertText(paragraph.mid(phrase, phraseEnd - phrase), italic);
+        cursor.insertText(paragraph.mid(phraseEnd), plain);
+    }
+    note.body = document.toPlainText();
     note.bodyRTF = QuillsteadRTF::data(document);
     note.richContentPayload = AttachmentManager::archivePayload(document);
 }
@@ -111,7 +131,11 @@ inline NotebookSnapshot largeProject(int noteCount = largeProjectNoteCount)
         note.title = words(random, 4);
         if (i % 10 == 3)
             note.titleRTF = QuillsteadRTF::data(QTextDocument(words(random, 3)));
-        QString body = words(random, 120);
+        // About 2 KB of text in four paragraphs.
+        QStringList paragraphs;
+        for (int p = 0; p < 4; ++p)
+            paragraphs.append(words(random, 75));
+        QString body = paragraphs.join(QLatin1Char('\n'));
         if (i % 10 == 0)
             body.insert(body.indexOf(QLatin1Char(' '), 200) + 1, QLatin1String(markedWord) + QLatin1Char(' '));
         fillBody(note, body);

@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -126,6 +127,10 @@ void prepareLibrary()
         if (!store.save(BenchFixtures::largeProject()))
             qFatal("could not write the large project");
     }
+    // Closed, so its log is in the file.
+    const QFileInfo largeStore(ProjectLibraryController::projectDataDirectoryURL(large->rootURL) + QLatin1Char('/')
+                               + QLatin1String(PersistenceController::storeFileName));
+    benchmark::AddCustomContext("large_project_store_MiB", QString::number(double(largeStore.size()) / (1 << 20), 'f', 1).toStdString());
     {
         PersistenceController store(ProjectLibraryController::projectDataDirectoryURL(small->rootURL));
         if (!store.save(BenchFixtures::largeProject(20)))
