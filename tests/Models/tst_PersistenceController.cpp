@@ -9,6 +9,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -617,23 +618,25 @@ private slots:
     // the read started shows instead of what it read.
     void bodyPrefixesReadAheadShowLaterChanges_data()
     {
-        QTest::addColumn<bool>("whileChecked");
+        QTest::addColumn<int>("opening");
         QTest::addColumn<QString>("change");
         QTest::addColumn<int>("length");
         QTest::addColumn<QString>("expected");
-        for (const bool whileChecked : {false, true}) {
-            const char *when = whileChecked ? "while checked: " : "after the outline: ";
-            QTest::addRow("%snone", when) << whileChecked << QString() << 6 << QStringLiteral("Stored");
-            QTest::addRow("%slonger read asked for", when) << whileChecked << QString() << 11 << QStringLiteral("Stored body");
-            QTest::addRow("%ssaved here", when) << whileChecked << QStringLiteral("own") << 6 << QStringLiteral("Edited");
+        // After the outline; while checked; shown while checked.
+        for (const int opening : {0, 1, 2}) {
+            const char *when = opening == 0 ? "after the outline: " : opening == 1 ? "while checked: " : "shown while checked: ";
+            QTest::addRow("%snone", when) << opening << QString() << 6 << QStringLiteral("Stored");
+            QTest::addRow("%slonger read asked for", when) << opening << QString() << 11 << QStringLiteral("Stored body");
+            QTest::addRow("%ssaved here", when) << opening << QStringLiteral("own") << 6 << QStringLiteral("Edited");
             QTest::addRow("%ssaved by another program", when)
-                << whileChecked << QStringLiteral("other") << 6 << QStringLiteral("Theirs");
+                << opening << QStringLiteral("other") << 6 << QStringLiteral("Theirs");
         }
     }
 
     void bodyPrefixesReadAheadShowLaterChanges()
     {
-        QFETCH(bool, whileChecked);
+        QFETCH(int, opening);
+        const bool whileChecked = opening > 0;
         QFETCH(QString, change);
         QFETCH(int, length);
         QFETCH(QString, expected);
@@ -647,8 +650,10 @@ private slots:
             PersistenceController writer(dataFolder());
             QVERIFY(writer.save({{folder}, notes, std::nullopt}));
         }
-        auto controller = whileChecked ? std::make_unique<PersistenceController>(dataFolder(), 6)
-                                       : std::make_unique<PersistenceController>(dataFolder());
+        auto controller = whileChecked
+            ? std::make_unique<PersistenceController>(dataFolder(), PersistenceController::ProjectOpening{6, opening == 2})
+            : std::make_unique<PersistenceController>(dataFolder());
+        QCOMPARE(controller->awaitsVerdict(), opening == 2);
         QCOMPARE(controller->loadOutline().notes.size(), notes.size());
         if (!whileChecked)
             controller->prefetchBodyPrefixes(6);
@@ -703,17 +708,23 @@ private slots:
     }
 
     // A store whose rows read fine but whose integrity check fails is set
-    // aside untouched, its log included, and none of its rows are shown.
+    // aside untouched, its log included, and none of its rows are shown. One
+    // shown while it is checked reads until the verdict, and then is refused
+    // as one that failed at once, a save made meanwhile included.
     void storeFailingItsCheckIsSetAsideWithItsLog_data()
     {
         QTest::addColumn<bool>("readsPreviewsWhileChecked");
-        QTest::newRow("check alone") << false;
-        QTest::newRow("previews read after the check") << true;
+        QTest::addColumn<QString>("shownWhileChecked");
+        QTest::newRow("check alone") << false << QString();
+        QTest::newRow("previews read after the check") << true << QString();
+        QTest::newRow("shown while checked, the verdict arrives") << true << QStringLiteral("waits");
+        QTest::newRow("shown while checked, a save takes the verdict") << false << QStringLiteral("saves");
     }
 
     void storeFailingItsCheckIsSetAsideWithItsLog()
     {
         QFETCH(bool, readsPreviewsWhileChecked);
+        QFETCH(QString, shownWhileChecked);
         const FolderRecord folder = makeFolder("F", 0);
         QList<NoteRecord> notes;
         for (int i = 0; i < 300; ++i)
@@ -749,17 +760,79 @@ private slots:
         const QByteArray logBytes = readFile(copy + "/Quillstead.store-wal");
 
         StdoutCapture output;
-        auto controller = readsPreviewsWhileChecked ? std::make_unique<PersistenceController>(copy, 6)
-                                                    : std::make_unique<PersistenceController>(copy);
+        PersistenceController::ProjectOpening opening;
+        if (readsPreviewsWhileChecked)
+            opening.bodyPrefixReadAhead = 6;
+        opening.opensBeforeVerdict = !shownWhileChecked.isEmpty();
+        auto controller = std::make_unique<PersistenceController>(copy, opening);
+        if (opening.opensBeforeVerdict) {
+            QSignalSpy refused(controller.get(), &PersistenceController::storeRefused);
+            QVERIFY(controller->awaitsVerdict());
+            QCOMPARE(controller->loadOutline().notes.size(), notes.size());
+            if (shownWhileChecked == QLatin1String("saves")) {
+                NoteRecord edited = notes.first();
+                edited.title = QStringLiteral("Edited");
+                QVERIFY(!controller->saveNote(edited));
+                QCOMPARE(refused.count(), 1);
+            } else {
+                QVERIFY(refused.wait());
+            }
+            QVERIFY(!controller->awaitsVerdict());
+            QVERIFY(!controller->isStoreLoaded());
+            QVERIFY(!controller->save({{folder}, notes, std::nullopt}));
+            QCOMPARE(refused.count(), 1);
+        }
         QVERIFY2(output.text().contains("The store is damaged"), qPrintable(output.text()));
         QVERIFY(controller->hadExistingPersistentStore());
         QVERIFY(controller->persistentStoreRecovery().has_value());
         QVERIFY(controller->loadOutline().notes.isEmpty());
-        QVERIFY(controller->loadBodyPrefixes(6)->isEmpty());
+        const Result<QHash<QUuid, QString>> prefixes = controller->loadBodyPrefixes(6);
+        QVERIFY(!prefixes || prefixes->isEmpty());
         const QStringList folders = recoveryFolders(copy);
         QCOMPARE(folders.size(), 1);
         QCOMPARE(readFile(copy + '/' + folders.first() + "/Quillstead.store"), storeBytes);
         QCOMPARE(readFile(copy + '/' + folders.first() + "/Quillstead.store-wal"), logBytes);
+    }
+
+    // A sound store shown while it is checked reads at once; a save made
+    // before the verdict waits for it and goes in, and left alone the
+    // verdict arrives by itself.
+    void soundStoreShownWhileCheckedSaves()
+    {
+        const FolderRecord folder = makeFolder("F", 0);
+        QList<NoteRecord> notes;
+        for (int i = 0; i < 50; ++i)
+            notes.append(makeNote(QStringLiteral("Note %1").arg(i), folder.id, i));
+        {
+            PersistenceController writer(dataFolder());
+            QVERIFY(writer.save({{folder}, notes, std::nullopt}));
+        }
+        const PersistenceController::ProjectOpening opening{std::nullopt, true};
+        {
+            PersistenceController controller(dataFolder(), opening);
+            QSignalSpy refused(&controller, &PersistenceController::storeRefused);
+            QVERIFY(controller.awaitsVerdict());
+            QCOMPARE(controller.loadOutline().notes.size(), notes.size());
+            NoteRecord edited = notes.at(7);
+            edited.body = QString();
+            QVERIFY(controller.loadNoteContent(edited));
+            QCOMPARE(edited.body, notes.at(7).body);
+            edited.body = QStringLiteral("Edited before the verdict");
+            QVERIFY(controller.saveNote(edited));
+            QVERIFY(!controller.awaitsVerdict());
+            QVERIFY(controller.isStoreLoaded());
+            QCOMPARE(refused.count(), 0);
+        }
+        {
+            PersistenceController controller(dataFolder(), opening);
+            QTRY_VERIFY(!controller.awaitsVerdict());
+            QVERIFY(controller.isStoreLoaded());
+            const NotebookSnapshot loaded = controller.load();
+            const auto found = std::find_if(loaded.notes.cbegin(), loaded.notes.cend(),
+                                            [&](const NoteRecord &note) { return note.id == notes.at(7).id; });
+            QVERIFY(found != loaded.notes.cend());
+            QCOMPARE(found->body, QStringLiteral("Edited before the verdict"));
+        }
     }
 
     void failedSaveRollsBackAndNextSaveCatchesUp()

@@ -95,6 +95,9 @@ inline std::unique_ptr<OpenedProject> openProjectWith(const QList<FolderRecord> 
     opened->state = std::make_unique<AppState>();
     opened->state->setClock(opened->clock.function());
     opened->state->openProject(opened->project.id, false);
+    // Opened whole: the store's integrity check is done.
+    if (!QTest::qWaitFor([&] { return opened->state->isProjectStoreChecked(); }))
+        qFatal("the store's check gave no verdict");
     return opened;
 }
 

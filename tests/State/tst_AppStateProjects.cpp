@@ -402,7 +402,9 @@ void AppStateProjectsTest::unavailableStoreAtLaunchShowsTheBrowser()
     rememberProject(project);
     StoreLockHolder lock(dataDirectory(project) + u"/Quillstead.store"_qs);
     AppState state;
-    QCOMPARE(state.rootPresentationMode(), RootPresentationMode::projects);
+    // Shown while its store is checked, then refused: the store cannot be
+    // set up for writing once the lock's wait runs out.
+    QTRY_COMPARE_WITH_TIMEOUT(state.rootPresentationMode(), RootPresentationMode::projects, 30000);
     QVERIFY(!state.currentProject());
     QVERIFY(state.projectLoadProtectionAlert());
     QCOMPARE(state.selectedProjectID(), std::optional<QUuid>(project.id));

@@ -197,7 +197,8 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::openFailure(const
     return failure(ok ? code : SQLITE_CANTOPEN, SqlErrors::describe(QStringLiteral("The store couldn't be opened"), error));
 }
 
-std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open(std::optional<int> bodyPrefixReadAhead)
+std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open(std::optional<int> bodyPrefixReadAhead,
+                                                                    std::function<void()> verdictArrived)
 {
     assertMainThread();
     close();
@@ -218,8 +219,12 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open(std::optiona
     // the last row read here, once the store has passed.
     std::promise<std::optional<qint64>> readAheadAfterRow;
     std::future<Result<QHash<QUuid, QString>>> readAhead;
+    const bool opensAheadOfVerdict = verdictArrived && readsBeforeVerdict;
     if (file.exists() && file.size() > 0) {
-        if (bodyPrefixReadAhead && readsBeforeVerdict) {
+        if (opensAheadOfVerdict) {
+            check = std::async(std::launch::async, &NotebookDatabase::inspectThenReport, m_filePath,
+                               std::move(verdictArrived));
+        } else if (bodyPrefixReadAhead && readsBeforeVerdict) {
             std::promise<std::optional<OpenFailure>> verdict;
             check = verdict.get_future();
             readAhead = std::async(std::launch::async, &NotebookDatabase::inspectThenReadBodyPrefixes, m_filePath,
@@ -232,6 +237,15 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open(std::optiona
     std::optional<OpenFailure> problem = connect();
     if (!problem && check.valid() && readsBeforeVerdict)
         preloadOutline();
+    // A store read whole without a fault is shown while it is checked; its
+    // schema is brought up to date, and anything written, once it passed.
+    if (!problem && opensAheadOfVerdict && m_preloadedOutline) {
+        m_pendingVerdict = std::move(check);
+        m_open = true;
+        if (bodyPrefixReadAhead)
+            prefetchBodyPrefixes(*bodyPrefixReadAhead);
+        return std::nullopt;
+    }
     std::optional<qint64> readAheadVersion;
     QHash<QUuid, QString> readAheadFirstRows;
     if (readAhead.valid()) {
@@ -281,6 +295,22 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::connect()
     // beside it); every save would then fail.
     if (sqlite3 *handle = SqlStatement::handle(m_database); handle && sqlite3_db_readonly(handle, "main") == 1)
         return failure(SQLITE_READONLY, Error{QStringLiteral("The store is read-only.")});
+    return std::nullopt;
+}
+
+std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::takeVerdict()
+{
+    assertMainThread();
+    if (!m_pendingVerdict.valid())
+        return std::nullopt;
+    std::optional<OpenFailure> problem = m_pendingVerdict.get();
+    if (!problem)
+        problem = prepareSchema();
+    if (problem) {
+        close();
+        return problem;
+    }
+    setCheckpointOnClose(true);
     return std::nullopt;
 }
 
@@ -581,6 +611,8 @@ void NotebookDatabase::close()
                         &m_selectNoteContent, &m_selectBodyPrefixes, &m_selectMeta, &m_insertMeta, &m_updateMeta,
                         &m_dataVersion})
         statement->reset();
+    // Waits for a check still running.
+    m_pendingVerdict = {};
     m_preloadedOutline.reset();
     // Waits for a read still running on its own connection.
     m_bodyPrefixPrefetch.reset();
@@ -916,6 +948,16 @@ QString NotebookDatabase::bodyPrefixesStatement(bool withRowNumber)
              notes.attributes.at(NotebookRowCodec::noteBodyAttribute).name, notes.name);
 }
 
+std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::inspectThenReport(const QString &filePath,
+                                                                                const std::function<void()> &verdictArrived)
+{
+    // The window is built meanwhile: the check takes what the main thread leaves.
+    BackgroundPriority::applyToCurrentThread();
+    std::optional<OpenFailure> problem = inspect(filePath);
+    verdictArrived();
+    return problem;
+}
+
 Result<QHash<QUuid, QString>> NotebookDatabase::inspectThenReadBodyPrefixes(const QString &filePath, int length,
                                                                             std::promise<std::optional<OpenFailure>> verdict,
                                                                             std::future<std::optional<qint64>> afterRow)
@@ -1164,6 +1206,9 @@ Status NotebookDatabase::inTransaction(Operation operation)
     assertMainThread();
     if (!m_open)
         return Error{QStringLiteral("The notebook store isn't open.")};
+    // The owner takes the verdict before writing; this only makes sure.
+    if (m_pendingVerdict.valid())
+        return Error{QStringLiteral("The notebook store hasn't been checked yet.")};
     m_preloadedOutline.reset();
     if (m_bodyPrefixPrefetch)
         m_bodyPrefixPrefetch->stale = true;

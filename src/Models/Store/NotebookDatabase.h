@@ -14,6 +14,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -56,7 +57,18 @@ public:
     // Opens the file in WAL mode and brings its schema up to date. With
     // `bodyPrefixReadAhead`, the start of every note's body is read while the
     // store is checked, for the first readBodyPrefixes() of that length.
-    std::optional<OpenFailure> open(std::optional<int> bodyPrefixReadAhead = std::nullopt);
+    // With `verdictArrived`, a store whose schema and outline read as sound
+    // opens before its integrity check is done: it can be read at once, and
+    // takeVerdict() finishes the open; no write happens before that.
+    // `verdictArrived` is called on the checking thread once the verdict is
+    // there. Otherwise, or for any other store, open() waits for the verdict.
+    std::optional<OpenFailure> open(std::optional<int> bodyPrefixReadAhead = std::nullopt,
+                                    std::function<void()> verdictArrived = {});
+    // Whether the store opened ahead of its check's verdict and has not taken it.
+    bool awaitsVerdict() const { return m_pendingVerdict.valid(); }
+    // Waits for the pending verdict if need be and finishes the open; a
+    // failure closes the store. Nothing when no verdict is pending.
+    std::optional<OpenFailure> takeVerdict();
     // Reads an existing store as it is: no schema change, no migration, and
     // every write fails. For looking into a project that is not open.
     std::optional<OpenFailure> openReadOnly();
@@ -129,6 +141,8 @@ private:
     // Opens the file, then checks it read-only on a connection of its own;
     // safe on any thread.
     static std::optional<OpenFailure> inspect(const QString &filePath);
+    // inspect() at background priority, then `verdictArrived`.
+    static std::optional<OpenFailure> inspectThenReport(const QString &filePath, const std::function<void()> &verdictArrived);
     // inspect(), then, if the store passed and `afterRow` gives a row, the
     // body starts of the rows after it, on their own connection.
     static Result<QHash<QUuid, QString>> inspectThenReadBodyPrefixes(const QString &filePath, int length,
@@ -215,4 +229,6 @@ private:
         QHash<QUuid, QString> readHere;
     };
     std::optional<BodyPrefixPrefetch> m_bodyPrefixPrefetch;
+    // The integrity check of a store opened ahead of its verdict.
+    std::future<std::optional<OpenFailure>> m_pendingVerdict;
 };

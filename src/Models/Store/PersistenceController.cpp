@@ -23,24 +23,23 @@
 #include <unistd.h>
 
 PersistenceController::PersistenceController(const QString &storageDirectoryURL, QObject *parent)
-    : PersistenceController(storageDirectoryURL, QStringLiteral("/dev/null"), false, std::nullopt, parent)
+    : PersistenceController(storageDirectoryURL, QStringLiteral("/dev/null"), false, ProjectOpening{}, parent)
 {
 }
 
-PersistenceController::PersistenceController(const QString &storageDirectoryURL, int bodyPrefixReadAhead, QObject *parent)
-    : PersistenceController(storageDirectoryURL, QStringLiteral("/dev/null"), false, bodyPrefixReadAhead, parent)
+PersistenceController::PersistenceController(const QString &storageDirectoryURL, ProjectOpening opening, QObject *parent)
+    : PersistenceController(storageDirectoryURL, QStringLiteral("/dev/null"), false, opening, parent)
 {
 }
 
 PersistenceController::PersistenceController(const QString &storageDirectoryURL, const QString &legacyJSONURL,
                                              bool shouldImportLegacyJSON, QObject *parent)
-    : PersistenceController(storageDirectoryURL, legacyJSONURL, shouldImportLegacyJSON, std::nullopt, parent)
+    : PersistenceController(storageDirectoryURL, legacyJSONURL, shouldImportLegacyJSON, ProjectOpening{}, parent)
 {
 }
 
 PersistenceController::PersistenceController(const QString &storageDirectoryURL, const QString &legacyJSONURL,
-                                             bool shouldImportLegacyJSON, std::optional<int> bodyPrefixReadAhead,
-                                             QObject *parent)
+                                             bool shouldImportLegacyJSON, ProjectOpening opening, QObject *parent)
     : QObject(parent),
       m_storageDirectoryURL(storageDirectoryURL),
       m_legacyJSONURL(legacyJSONURL),
@@ -56,15 +55,15 @@ PersistenceController::PersistenceController(const QString &storageDirectoryURL,
     });
 
     m_database = std::make_unique<NotebookDatabase>(m_storeURL);
+    // The checking thread's word is taken on this thread. The controller
+    // outlives the check: closing the store waits for it.
+    std::function<void()> verdictArrived;
+    if (opening.opensBeforeVerdict)
+        verdictArrived = [this] { QMetaObject::invokeMethod(this, &PersistenceController::settleVerdict, Qt::QueuedConnection); };
     if (!claimStore()) {
         Diagnostics::printLine(QStringLiteral("Quillstead Core Data failed to load: ") + m_openProblem->errorDescription);
-    } else if (const auto failure = m_database->open(bodyPrefixReadAhead)) {
-        if (failure->kind == NotebookDatabase::FailureKind::Unloadable) {
-            recover(failure->error);
-        } else {
-            Diagnostics::printLine(QStringLiteral("Quillstead Core Data failed to load: ") + failure->error.message);
-            noteOpenProblem(failure->resultCode, failure->error);
-        }
+    } else if (const auto failure = m_database->open(opening.bodyPrefixReadAhead, std::move(verdictArrived))) {
+        handleOpenFailure(failure->kind == NotebookDatabase::FailureKind::Unloadable, failure->resultCode, failure->error);
     }
 
     if (m_shouldImportLegacyJSON)
@@ -72,6 +71,35 @@ PersistenceController::PersistenceController(const QString &storageDirectoryURL,
 }
 
 PersistenceController::~PersistenceController() = default;
+
+void PersistenceController::handleOpenFailure(bool unloadable, int resultCode, const Error &error)
+{
+    if (unloadable) {
+        recover(error);
+    } else {
+        Diagnostics::printLine(QStringLiteral("Quillstead Core Data failed to load: ") + error.message);
+        noteOpenProblem(resultCode, error);
+    }
+}
+
+bool PersistenceController::awaitsVerdict() const
+{
+    return m_database && m_database->awaitsVerdict();
+}
+
+void PersistenceController::settleVerdict()
+{
+    assertMainThread();
+    if (!awaitsVerdict())
+        return;
+    const auto failure = m_database->takeVerdict();
+    if (!failure)
+        return;
+    // As if the store had failed to open: set aside untouched, or left as it is.
+    handleOpenFailure(failure->kind == NotebookDatabase::FailureKind::Unloadable, failure->resultCode, failure->error);
+    m_refusedAfterOpening = failure->error;
+    emit storeRefused();
+}
 
 PersistenceController &PersistenceController::legacyShared()
 {
@@ -93,7 +121,7 @@ QString PersistenceController::legacyLibraryDirectoryURL()
 
 bool PersistenceController::isStoreLoaded() const
 {
-    return m_database && m_database->isOpen();
+    return !m_refusedAfterOpening && m_database && m_database->isOpen();
 }
 
 QString PersistenceController::storeURLIn(const QString &directory)
@@ -303,24 +331,36 @@ NotebookSnapshot PersistenceController::snapshotFrom(NotebookDatabase &database,
 Status PersistenceController::save(const NotebookSnapshot &snapshot)
 {
     assertMainThread();
+    settleVerdict();
+    if (m_refusedAfterOpening)
+        return *m_refusedAfterOpening;
     return m_database->writeSnapshot(snapshot);
 }
 
 Status PersistenceController::saveNote(const NoteRecord &note)
 {
     assertMainThread();
+    settleVerdict();
+    if (m_refusedAfterOpening)
+        return *m_refusedAfterOpening;
     return m_database->writeNote(note);
 }
 
 Status PersistenceController::saveFolder(const FolderRecord &folder)
 {
     assertMainThread();
+    settleVerdict();
+    if (m_refusedAfterOpening)
+        return *m_refusedAfterOpening;
     return m_database->writeFolder(folder);
 }
 
 Status PersistenceController::saveLayout(const BinderLayoutSnapshot &layout)
 {
     assertMainThread();
+    settleVerdict();
+    if (m_refusedAfterOpening)
+        return *m_refusedAfterOpening;
     return m_database->writeLayout(layout);
 }
 

@@ -37,11 +37,20 @@ public:
     // Beside the store file: held while a controller has the store open.
     static constexpr auto lockFileSuffix = ".lock";
 
+    // How a project store opens for the window about to show it.
+    struct ProjectOpening {
+        // Body starts of that length are read while the store is checked,
+        // for an outline page about to be shown (see loadBodyPrefixes).
+        std::optional<int> bodyPrefixReadAhead;
+        // A store that reads as sound opens before its integrity check is
+        // done, so the window can be built meanwhile; every save waits for
+        // the verdict, and a failing one gives storeRefused().
+        bool opensBeforeVerdict = false;
+    };
+
     // A project store: no legacy import.
     explicit PersistenceController(const QString &storageDirectoryURL, QObject *parent = nullptr);
-    // A project store whose body starts of that length are read while it is
-    // checked, for an outline page about to be shown (see loadBodyPrefixes).
-    PersistenceController(const QString &storageDirectoryURL, int bodyPrefixReadAhead, QObject *parent = nullptr);
+    PersistenceController(const QString &storageDirectoryURL, ProjectOpening opening, QObject *parent = nullptr);
     // The legacy library's store, which imports `legacyJSONURL` once when it is empty.
     PersistenceController(const QString &storageDirectoryURL, const QString &legacyJSONURL,
                           bool shouldImportLegacyJSON, QObject *parent = nullptr);
@@ -67,8 +76,12 @@ public:
     // a recovery, or the file was busy or unreadable for another reason).
     // Loads are then empty and saves fail.
     bool isStoreLoaded() const;
-    // Set whenever isStoreLoaded() is false.
+    // Set whenever isStoreLoaded() is false, unless the store was recovered.
     const std::optional<StoreOpenProblem> &openProblem() const { return m_openProblem; }
+    // Whether the store opened before its check and the verdict is still to come.
+    bool awaitsVerdict() const;
+    // Whether it then failed it (see storeRefused()).
+    bool isRefusedAfterOpening() const { return m_refusedAfterOpening.has_value(); }
 
     // Never fails: unreadable parts give nothing. Notes without any folder
     // are gathered into a new, unsaved "Inbox" folder.
@@ -97,9 +110,20 @@ public:
     Status saveFolder(const FolderRecord &folder);
     Status saveLayout(const BinderLayoutSnapshot &layout);
 
+signals:
+    // The store opened before its check and then failed it (or could not be
+    // set up after it): it is handled as a store that would not open, as
+    // persistentStoreRecovery() or openProblem() tell, nothing is written to
+    // it, loads are empty and saves fail. Emitted once, on the main thread,
+    // possibly from inside a save.
+    void storeRefused();
+
 private:
     PersistenceController(const QString &storageDirectoryURL, const QString &legacyJSONURL, bool shouldImportLegacyJSON,
-                          std::optional<int> bodyPrefixReadAhead, QObject *parent);
+                          ProjectOpening opening, QObject *parent);
+    // Takes the verdict of a store opened before it, waiting if need be.
+    void settleVerdict();
+    void handleOpenFailure(bool unloadable, int resultCode, const Error &error);
     static QString storeURLIn(const QString &directory);
     static QStringList persistentStoreFiles(const QString &storeURL);
     static std::optional<QString> makeRecoveryDirectory(const QString &parent);
@@ -119,6 +143,9 @@ private:
     std::optional<StoreOpenProblem> m_openProblem;
     QString m_legacyJSONURL;
     bool m_shouldImportLegacyJSON = false;
+    // Why a store opened before its verdict was refused after all: it stays
+    // closed whatever the recovery opened.
+    std::optional<Error> m_refusedAfterOpening;
     std::unique_ptr<ExclusiveFileLock> m_lock;
     std::unique_ptr<NotebookDatabase> m_database;
 };

@@ -220,6 +220,9 @@ bool AppState::reportSaveResult(const Status &saved, const QString &failurePrefi
         return true;
     }
     Diagnostics::printLine(failurePrefix + saved.errorMessage());
+    // A store refused after it was shown closes with an alert of its own.
+    if (m_persistenceController && m_persistenceController->isRefusedAfterOpening())
+        return false;
     m_lastStoreSaveError = saved.errorMessage();
     // Nothing else may save for a while (a lock released, space freed):
     // the edits are tried again by themselves.

@@ -86,6 +86,9 @@ public:
     const std::optional<QuillProjectRecord> &currentProject() const;
     // The open project's folder, where its PDF assets live.
     std::optional<QString> currentProjectRootURL() const;
+    // False while the open project's store, shown before its integrity check
+    // was done, waits for the verdict.
+    bool isProjectStoreChecked() const;
     void setCurrentProject(std::optional<QuillProjectRecord> project);
     std::optional<QUuid> selectedProjectID() const;
     void setSelectedProjectID(std::optional<QUuid> id);
@@ -554,6 +557,11 @@ private:
     // closed and its files stay as they are.
     void blockProjectOpenForUnavailableStore(const QuillProjectRecord &project, const StoreOpenProblem &problem);
     void refuseProjectOpen(const QuillProjectRecord &project, ProjectLoadProtectionAlert alert);
+    // The open project's store failed the check it was shown during: the
+    // project closes as an open refused at once would have left things, the
+    // preferences it changed put back as they were.
+    void closeProjectRefusedByItsCheck(const QuillProjectRecord &project, const std::optional<QString> &lastOpenedID,
+                                       const std::optional<QStringList> &openHistory);
     void markProjectAsOpened(const QUuid &id);
     QList<QUuid> projectOpenHistoryIDs() const;
     void loadNotebookSnapshot(const NotebookSnapshot &snapshot, bool restoreLastNote,

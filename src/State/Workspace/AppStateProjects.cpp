@@ -13,6 +13,7 @@
 #include "Platform/MainThread.h"
 #include "Platform/UserDefaults.h"
 
+#include <QPointer>
 #include <QTimer>
 
 using namespace AppStateSupport;
@@ -40,6 +41,11 @@ std::optional<QuillProjectRecord> AppState::listedProject(const QUuid &id) const
             return project;
     }
     return std::nullopt;
+}
+
+bool AppState::isProjectStoreChecked() const
+{
+    return !m_persistenceController || !m_persistenceController->awaitsVerdict();
 }
 
 void AppState::refreshProjects()
@@ -96,6 +102,10 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
     // hands its store over first. Any other open project keeps its store
     // until this one has opened, so a refused open cannot cost it a save.
     const bool reopensCurrentProject = m_persistenceController && m_currentProject && m_currentProject->id == id;
+    // The window shows the store while it is checked when no other project's
+    // store would be lost to a failing verdict; otherwise the open project
+    // stays until the verdict is in, and a refusal leaves it open.
+    const bool opensBeforeVerdict = !m_persistenceController || reopensCurrentProject;
     if (reopensCurrentProject) {
         emit projectWillChange();
         writePendingManifestTouch();
@@ -106,9 +116,11 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
             setCurrentProject(std::nullopt);
         block();
     };
-    auto controller = likelyOpensWithoutNote(workspaceState, restoresStoredNote)
-                          ? std::make_unique<PersistenceController>(dataDirectory, previewBodyPrefixLength)
-                          : std::make_unique<PersistenceController>(dataDirectory);
+    PersistenceController::ProjectOpening opening;
+    if (likelyOpensWithoutNote(workspaceState, restoresStoredNote))
+        opening.bodyPrefixReadAhead = previewBodyPrefixLength;
+    opening.opensBeforeVerdict = opensBeforeVerdict;
+    auto controller = std::make_unique<PersistenceController>(dataDirectory, opening);
     if (controller->hadExistingPersistentStore() && controller->persistentStoreRecovery()) {
         const PersistentStoreRecovery recovery = *controller->persistentStoreRecovery();
         controller.reset();
@@ -128,6 +140,18 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
     // manifest before it closes.
     emit projectWillChange();
     writePendingManifestTouch();
+    if (controller->awaitsVerdict()) {
+        UserDefaults &defaults = UserDefaults::standard();
+        connect(controller.get(), &PersistenceController::storeRefused, this,
+                [this, store = QPointer<PersistenceController>(controller.get()), project = *project,
+                 lastOpenedID = defaults.stringValue(lastOpenedProjectIDKey),
+                 history = defaults.stringListValue(openedProjectHistoryKey)] {
+                    if (store && store == m_persistenceController.get())
+                        closeProjectRefusedByItsCheck(project, lastOpenedID, history);
+                },
+                // Never inside the save that took the verdict.
+                Qt::QueuedConnection);
+    }
     setCurrentProject(listedProject(id).value_or(*project));
     setSelectedProjectID(project->id);
     UserDefaults::standard().setString(lastOpenedProjectIDKey, JsonCodec::uuidString(project->id));
@@ -153,6 +177,32 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
     if (!m_selectedNoteID)
         m_persistenceController->prefetchBodyPrefixes(previewBodyPrefixLength);
     setRootPresentationMode(RootPresentationMode::editor);
+}
+
+void AppState::closeProjectRefusedByItsCheck(const QuillProjectRecord &project, const std::optional<QString> &lastOpenedID,
+                                             const std::optional<QStringList> &openHistory)
+{
+    assertMainThread();
+    const std::optional<PersistentStoreRecovery> recovery = m_persistenceController->persistentStoreRecovery();
+    const StoreOpenProblem problem = m_persistenceController->openProblem().value_or(StoreOpenProblem{});
+    // Closed as a refused open leaves it: the editors' drafts have nowhere to
+    // go, and the preferences forget that the project was opened.
+    m_persistenceController.reset();
+    clearNotebookState();
+    setCurrentProject(std::nullopt);
+    UserDefaults &defaults = UserDefaults::standard();
+    if (lastOpenedID)
+        defaults.setString(lastOpenedProjectIDKey, *lastOpenedID);
+    else
+        defaults.removeObject(lastOpenedProjectIDKey);
+    if (openHistory)
+        defaults.setStringList(openedProjectHistoryKey, *openHistory);
+    else
+        defaults.removeObject(openedProjectHistoryKey);
+    if (recovery)
+        blockProjectOpenAfterRecovery(project, *recovery);
+    else
+        blockProjectOpenForUnavailableStore(project, problem);
 }
 
 void AppState::blockProjectOpenAfterRecovery(const QuillProjectRecord &project, const PersistentStoreRecovery &recovery)
