@@ -1,4 +1,6 @@
+#include "support/PdfFixtures.h"
 #include "support/RecordingUserInteraction.h"
+#include "support/RenderChecks.h"
 #include "support/StarterProject.h"
 #include "support/TestEnvironment.h"
 
@@ -15,6 +17,10 @@
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 #include "Views/Editor/Pane/EditorPaneView.h"
+#include "Views/Editor/Pdf/PdfPageView.h"
+#include "Views/Editor/Pdf/QuillPDFEditorView.h"
+#include "Views/Window/PaneFileLauncher/PanePDFChooserView.h"
+#include "Utilities/Pdf/PDFAssetStore.h"
 #include "Models/Templates/NoteTemplateStore.h"
 #include "Models/Store/ProjectLibraryController.h"
 #include "Models/Records/QXChartAttachment.h"
@@ -33,11 +39,13 @@
 #include <QListWidget>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QComboBox>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <QScrollBar>
 
 namespace {
 
@@ -271,6 +279,106 @@ private slots:
         QTRY_VERIFY(actions->shareMenu()->isVisible());
         renderToPng(actions->shareMenu(), QStringLiteral("share-menu"));
         actions->shareMenu()->close();
+
+        QCOMPARE(interaction.beeps, 0);
+        QVERIFY(interaction.alerts.isEmpty());
+        closeAllWindows();
+    }
+
+    void anImportedPdfFitsThePaneAndReopensWhereItWasLeft()
+    {
+        TestEnvironment::instance().resetDefaults();
+        RecordingUserInteraction interaction;
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("Field Notes.pdf"));
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(PdfFixtures::makePdf(3));
+        file.close();
+
+        QuillsteadApp app;
+        SceneWindow *window = app.showInitialWindows();
+        // No note picked yet: the editor pane shows its empty state, and the
+        // PDF's view is made there while that pane still holds no note.
+        QVERIFY(openStarterProject(window));
+        window->activateWindow();
+        AppState *appState = app.environment().appState;
+        QVERIFY(!appState->selectedNoteID());
+        auto *pane = window->findChild<RootContentView *>()->workspace()->findChild<EditorPaneView *>();
+
+        // A PDF picked in the files from the binder pane's launcher: imported,
+        // and shown by the main editor too.
+        QAbstractButton *launcher = nullptr;
+        for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+            if (button->accessibleName() == QStringLiteral("Import PDF in Binder pane"))
+                launcher = button;
+        }
+        QVERIFY(launcher && launcher->isVisible());
+        QTest::mouseClick(launcher, Qt::LeftButton);
+        PanePDFChooserView *chooser = nullptr;
+        QTRY_VERIFY((chooser = window->findChild<PanePDFChooserView *>()) && chooser->isVisible());
+        chooser->sourcePicker()->setCurrentIndex(chooser->sourcePicker()->findText(QStringLiteral("Import from Files")));
+        QPushButton *choose = nullptr;
+        for (QPushButton *button : chooser->findChildren<QPushButton *>()) {
+            if (button->text() == QStringLiteral("Choose PDF from Files\u2026"))
+                choose = button;
+        }
+        QVERIFY(choose);
+        interaction.openAnswer = {source};
+        QTest::mouseClick(choose, Qt::LeftButton);
+        QTRY_VERIFY(pane->pdfView() && pane->pdfView()->document());
+        const NoteRecord importedNote = *appState->selectedNote();
+        const QUuid imported = importedNote.id;
+        QTRY_VERIFY(!pane->pdfView()->isRestoringPDF());
+
+        // The first page spans the pane's width: the paper reaches both sides.
+        QuillPDFEditorView *pdf = pane->pdfView();
+        PdfPageView *pages = pdf->pageView();
+        QVERIFY(pages->viewport()->width() > 500);
+        pdf->grab();
+        QTRY_VERIFY(!pages->isRendering());
+        const QImage shot(renderToPng(pdf, QStringLiteral("imported-pdf-fits")));
+        const QPoint origin = pages->viewport()->mapTo(pdf, QPoint());
+        const QRect page = pages->pageRectInView(0).toAlignedRect().intersected(pages->viewport()->rect());
+        const int middle = origin.y() + page.center().y();
+        const int right = origin.x() + int(pages->fittingWidth());
+        QCOMPARE(RenderChecks::dominantColor(shot, QRect(origin.x() + 12, middle - 20, 24, 40)), QColor(Qt::white));
+        QCOMPARE(RenderChecks::dominantColor(shot, QRect(right - 36, middle - 20, 24, 40)), QColor(Qt::white));
+
+        // A zoom and a scroll are kept in the sidecar. Shown again from the
+        // pane's empty state, the PDF comes back at that scale and with that
+        // reading point at the middle of the pane.
+        QToolButton *zoomIn = nullptr;
+        for (QToolButton *button : pdf->toolbar()->findChildren<QToolButton *>()) {
+            if (button->accessibleName() == QStringLiteral("Zoom In"))
+                zoomIn = button;
+        }
+        QVERIFY(zoomIn);
+        QTest::mouseClick(zoomIn, Qt::LeftButton);
+        const double zoomed = pages->scaleFactor();
+        QVERIFY(zoomed > 1);
+        const QString assetID = *importedNote.embeddedFileAssetID;
+        const QString root = *appState->currentProjectRootURL();
+        const auto stored = [&] { return PDFAssetStore::loadSidecar(assetID, root).value_or(PDFDocumentSidecar()); };
+        QTRY_VERIFY(qFuzzyCompare(stored().scaleFactor, zoomed));
+        const std::optional<double> zoomedPoint = stored().readingPointY;
+        pages->verticalScrollBar()->setValue(500);
+        QTRY_VERIFY(stored().readingPointY != zoomedPoint);
+        const PDFDocumentSidecar kept = stored();
+        QVERIFY(kept.readingPointX && kept.readingPointY);
+        const QPointF keptPoint(*kept.readingPointX, *kept.readingPointY);
+
+        appState->selectNote(std::nullopt);
+        QTRY_VERIFY(!pane->pdfView());
+        appState->selectNote(imported);
+        QTRY_VERIFY(pane->pdfView() && pane->pdfView()->document());
+        QTRY_VERIFY(!pane->pdfView()->isRestoringPDF());
+        pages = pane->pdfView()->pageView();
+        QCOMPARE(pages->scaleFactor(), zoomed);
+        const PDFReadingPosition after = pages->readingPosition();
+        QCOMPARE(after.pageIndex, int(kept.lastPageIndex));
+        QVERIFY2(QLineF(*after.point, keptPoint).length() < 24,
+                 qPrintable(QStringLiteral("reading point moved by %1").arg(QLineF(*after.point, keptPoint).length())));
 
         QCOMPARE(interaction.beeps, 0);
         QVERIFY(interaction.alerts.isEmpty());

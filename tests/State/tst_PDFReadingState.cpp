@@ -44,6 +44,9 @@ public:
     double scaleFactorForSizeToFit() const override { return fitScale; }
     void applyFitMode(FitMode mode) override
     {
+        // Fitting the width scales at once, as the view does.
+        if (mode == FitMode::fitWidth)
+            scale = fitScale;
         log << (mode == FitMode::fitWidth ? QStringLiteral("fit width")
                                           : mode == FitMode::fitPage ? QStringLiteral("fit page") : QStringLiteral("manual"));
     }
@@ -162,7 +165,7 @@ private slots:
         QTest::newRow("unknown fit mode and tool kept as stored")
             << Sidecar(sidecar(1, 1, std::nullopt, std::nullopt, QStringLiteral("zoomy"), QStringLiteral("pen")))
             << QStringList{"manual", "scale 1", "page 1", "tool none"} << "zoomy";
-        QTest::newRow("no sidecar: fit scale only") << Sidecar() << QStringList{"scale 0.75"} << "fitWidth";
+        QTest::newRow("no sidecar: fitting the width") << Sidecar() << QStringList{"fit width"} << "fitWidth";
     }
     void restore()
     {

@@ -42,7 +42,7 @@ QAction *menuItem(QMenuBar *bar, const QStringList &path)
     return found;
 }
 
-bool openStarterProjectNote(QuillsteadApp &app, SceneWindow *window)
+bool openStarterProject(SceneWindow *window)
 {
     auto *root = window->findChild<RootContentView *>();
     if (!root || !QTest::qWaitFor([root] { return root->projectsBrowser() && root->projectsBrowser()->welcomeSheet(); }))
@@ -58,6 +58,14 @@ bool openStarterProjectNote(QuillsteadApp &app, SceneWindow *window)
         }
         return false;
     });
+    return true;
+}
+
+bool openStarterProjectNote(QuillsteadApp &app, SceneWindow *window)
+{
+    if (!openStarterProject(window))
+        return false;
+    auto *root = window->findChild<RootContentView *>();
     AppState *appState = app.environment().appState;
     if (appState->notes().isEmpty())
         return false;

@@ -9,8 +9,11 @@ class RootContentView;
 class SceneWindow;
 
 // A new user's first steps: "Start with Starter Project" on the welcome sheet
-// of a fresh library, the project's customisation window closed again, and
-// its "Start Here" note picked. True when the main window shows that note.
+// of a fresh library and the project's customisation window closed again,
+// no note picked yet. True when the project is open.
+bool openStarterProject(SceneWindow *window);
+// The same, then its "Start Here" note picked. True when the main window
+// shows that note.
 bool openStarterProjectNote(QuillsteadApp &app, SceneWindow *window);
 
 // Closes every window and lets them go, as quitting does; before the

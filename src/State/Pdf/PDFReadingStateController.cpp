@@ -76,7 +76,13 @@ void PDFReadingStateController::restoreSidecarState()
     if (m_note && m_projectRootURL && m_note->embeddedFileAssetID)
         sidecar = PDFAssetStore::loadSidecar(*m_note->embeddedFileAssetID, *m_projectRootURL);
     if (!sidecar) {
-        if (m_viewport)
+        if (!m_viewport)
+            return;
+        // Fitting the width stays on, so the scale follows the pane's width
+        // when it is not final yet (a window still being laid out or shown).
+        if (m_fitMode == QLatin1String("fitWidth"))
+            m_viewport->applyFitMode(PDFReadingViewport::FitMode::fitWidth);
+        else
             m_viewport->setScaleFactor(m_viewport->scaleFactorForSizeToFit());
         return;
     }

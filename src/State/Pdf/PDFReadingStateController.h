@@ -54,7 +54,8 @@ public:
     // finishPDFRestore() has run its course.
     void startRestoring(const AnnotatedPDFDocument *document);
     // Fit mode, scale, page, reading point and tool from the sidecar, in that
-    // order; without a usable sidecar, fit scale only.
+    // order; without a usable sidecar, the fit scale only, kept fitting the
+    // width as the view resizes while the fit mode is "fitWidth".
     void restoreSidecarState();
     void restoreFitMode(const PDFDocumentSidecar &sidecar);
     // Emits restoreFinishing() and ends the restoring 0.15 s later.

@@ -290,12 +290,14 @@ void EditorPaneView::showPdfNote(const NoteRecord &note)
         m_editor = nullptr;
         m_teleprompterView = nullptr;
     }
-    m_pdfView->configure(note, m_appState ? m_appState->currentProjectRootURL() : std::nullopt);
     m_titleLine->setVisible(false);
     m_noteSurface->setStatusBarVisible(false);
     m_noteSurface->setTeleprompterMode(false);
     m_presentation = Presentation::pdfNote;
     m_stack->setCurrentWidget(m_noteSurface);
+    // Laid out before the PDF loads: its reading position is restored into
+    // the size the pane shows it at.
+    m_pdfView->configure(note, m_appState ? m_appState->currentProjectRootURL() : std::nullopt);
     dropOutlinePages();
 }
 
