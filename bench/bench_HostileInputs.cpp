@@ -312,6 +312,16 @@ void Import_HtmlAtCap(benchmark::State &state)
     Import(state, QStringLiteral("a.html"), html + "</body></html>");
 }
 
+// The RTF at its cap in one paragraph: broken into paragraphs as it is read.
+void Import_RtfOneParagraphAtCap(benchmark::State &state)
+{
+    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Helvetica;}}\\f0\\fs24 ";
+    QRandomGenerator random(5);
+    while (rtf.size() < AppState::maxImportFileBytes - 2000)
+        rtf += BenchFixtures::words(random, 40).toUtf8() + " {\\b bold} ";
+    Import(state, QStringLiteral("one.rtf"), rtf + "\\par}");
+}
+
 void Import_RtfAtCap(benchmark::State &state)
 {
     QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Helvetica;}}\\f0\\fs24 ";
@@ -521,6 +531,7 @@ BENCHMARK(AnnotationRow_5MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Import_TextAtCap)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(Import_HtmlAtCap)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(Import_RtfAtCap)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(Import_RtfOneParagraphAtCap)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(LongNote_EditorPane)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(2 * 1024 * 1024)->Arg(5 * 1024 * 1024)->Iterations(2);
 BENCHMARK(LongNote_EditorPaneOneParagraph)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(5 * 1024 * 1024)->Iterations(2);
 BENCHMARK(FloatingWindow_Paragraphs)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(2 * 1024 * 1024)->Iterations(2);

@@ -7,6 +7,7 @@
 #include <QTextList>
 
 #include <algorithm>
+#include <utility>
 
 namespace ParagraphLength {
 
@@ -20,6 +21,21 @@ constexpr qsizetype clusterContext = 32;
 bool breaksAfter(QChar c)
 {
     return c.isSpace() && c != QChar::Nbsp && c != QChar(0x2007) && c != QChar(0x202F);
+}
+
+// Whether the character at `position` joins the one before it into a grapheme
+// cluster when that one is white space: a mark, or a format character such as
+// the zero-width joiner. Read without a boundary finder, so text full of white
+// space before marks costs no more than other text.
+bool extendsCluster(QStringView text, qsizetype position)
+{
+    char32_t code = text.at(position).unicode();
+    if (QChar::isHighSurrogate(code) && position + 1 < text.size() && text.at(position + 1).isLowSurrogate())
+        code = QChar::surrogateToUcs4(text.at(position), text.at(position + 1));
+    const QChar::Category category = QChar::category(code);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+        || category == QChar::Mark_Enclosing || category == QChar::Other_Format
+        || (code >= 0x1F3FB && code <= 0x1F3FF);
 }
 
 bool splitsSurrogatePair(QStringView text, qsizetype position)
@@ -54,7 +70,7 @@ QList<qsizetype> breakPositions(QStringView paragraph, qsizetype limit)
         const qsizetype mark = start + limit;
         qsizetype at = -1;
         for (qsizetype i = mark - 1; i >= start && at < 0; --i) {
-            if (breaksAfter(paragraph.at(i)) && clusterBoundaryAtOrBefore(paragraph, i + 1, start) == i + 1)
+            if (breaksAfter(paragraph.at(i)) && !extendsCluster(paragraph, i + 1))
                 at = i + 1;
         }
         if (at < 0)
@@ -69,34 +85,48 @@ QList<qsizetype> breakPositions(QStringView paragraph, qsizetype limit)
 
 QString bounded(const QString &text, qsizetype limit)
 {
-    const auto endsParagraph = [](QChar c) {
-        return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator;
-    };
+    const QStringView all(text);
     QString result;
+    // Text before this is in `result`, once a break has been made.
     qsizetype copied = 0;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !endsParagraph(text.at(i)))
-            continue;
-        if (i - start > limit) {
-            if (result.isNull())
-                result.reserve(text.size() + text.size() / limit + 1);
-            const QStringView paragraph = QStringView(text).mid(start, i - start);
-            qsizetype from = 0;
-            result.append(QStringView(text).mid(copied, start - copied));
-            for (const qsizetype at : breakPositions(paragraph, limit)) {
-                result.append(paragraph.mid(from, at - from));
-                result.append(QLatin1Char('\n'));
-                from = at;
-            }
-            result.append(paragraph.mid(from));
-            copied = i;
+    const auto breakParagraph = [&](qsizetype start, qsizetype end) {
+        if (end - start <= limit)
+            return;
+        if (result.isNull())
+            result.reserve(text.size() + text.size() / limit + 1);
+        for (const qsizetype at : breakPositions(all.mid(start, end - start), limit)) {
+            result.append(all.mid(copied, start + at - copied));
+            result.append(QLatin1Char('\n'));
+            copied = start + at;
         }
-        start = i + 1;
+    };
+    // Found with Qt's fast search: line feeds, and only inside a line too
+    // long the carriage returns and paragraph separators that end paragraphs too.
+    const auto next = [&all](QChar c, qsizetype from, qsizetype end) {
+        const qsizetype found = all.mid(from, end - from).indexOf(c);
+        return found < 0 ? end : from + found;
+    };
+    for (qsizetype start = 0; start <= all.size();) {
+        const qsizetype end = next(QLatin1Char('\n'), start, all.size());
+        if (end - start > limit) {
+            qsizetype from = start;
+            qsizetype carriageReturn = next(QLatin1Char('\r'), from, end);
+            qsizetype separator = next(QChar::ParagraphSeparator, from, end);
+            while (from <= end) {
+                const qsizetype stop = std::min(carriageReturn, separator);
+                breakParagraph(from, stop);
+                from = stop + 1;
+                if (carriageReturn == stop && from <= end)
+                    carriageReturn = next(QLatin1Char('\r'), from, end);
+                if (separator == stop && from <= end)
+                    separator = next(QChar::ParagraphSeparator, from, end);
+            }
+        }
+        start = end + 1;
     }
     if (result.isNull())
         return text;
-    result.append(QStringView(text).mid(copied));
+    result.append(all.mid(copied));
     return result;
 }
 
@@ -104,6 +134,9 @@ int breakLongParagraphs(QTextDocument &document, int from, int to, qsizetype lim
 {
     int made = 0;
     QTextCursor cursor(&document);
+    // Each break outside an edit block would have Qt redo its bookkeeping (and
+    // a layout its layout) of the rest of the long paragraph: quadratic.
+    bool editing = false;
     for (QTextBlock block = document.findBlock(std::max(from, 0)); block.isValid() && block.position() <= to;
          block = block.next()) {
         if (block.length() - 1 <= limit)
@@ -117,6 +150,8 @@ int breakLongParagraphs(QTextDocument &document, int from, int to, qsizetype lim
             format.setIndent(format.indent() + list->format().indent());
         }
         const QTextCharFormat blockCharFormat = block.charFormat();
+        if (!std::exchange(editing, true))
+            cursor.beginEditBlock();
         // Last to first, so the earlier positions stay where they were.
         for (auto it = breaks.crbegin(); it != breaks.crend(); ++it) {
             cursor.setPosition(start + int(*it));
@@ -127,6 +162,8 @@ int breakLongParagraphs(QTextDocument &document, int from, int to, qsizetype lim
             to += int(breaks.size());
         block = document.findBlock(start + int(text.size() + breaks.size()));
     }
+    if (editing)
+        cursor.endEditBlock();
     return made;
 }
 

@@ -523,7 +523,13 @@ std::unique_ptr<QTextDocument> read(const QByteArray &rtf, QColor *documentBackg
     document->setUndoRedoEnabled(false);
     RtfTables tables;
     DocumentBuilder builder(*document, tables);
-    if (!RtfReader::read(rtf, builder, &tables))
+    // Built as one edit: outside one, every run put into a paragraph has Qt
+    // itemize the whole paragraph again, quadratic in a long paragraph.
+    QTextCursor batch(document.get());
+    batch.beginEditBlock();
+    const bool read = RtfReader::read(rtf, builder, &tables);
+    batch.endEditBlock();
+    if (!read)
         return nullptr;
     document->setUndoRedoEnabled(true);
     if (documentBackground)
