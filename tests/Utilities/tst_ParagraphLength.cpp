@@ -87,7 +87,8 @@ private slots:
     }
 
     // The pieces keep every character with its format, the paragraph's format,
-    // and a list item's indent without a second marker; one undo takes them out.
+    // and a list item's indent without a second marker. Each call is one edit
+    // (one undo step): breaks made one by one are quadratic in a long paragraph.
     void documentParagraphsKeepTheirFormats()
     {
         QTextDocument document;
@@ -113,10 +114,8 @@ private slots:
         const QString text = document.toPlainText();
 
         // Only the paragraphs in range break: the first and the list item.
-        cursor.beginEditBlock();
         QCOMPARE(ParagraphLength::breakLongParagraphs(document, 5, 6, limit), 2);
         QCOMPARE(ParagraphLength::breakLongParagraphs(document, document.lastBlock().position(), INT_MAX, limit), 1);
-        cursor.endEditBlock();
 
         QCOMPARE(characters(document), before);
         QStringList paragraphs;
@@ -133,6 +132,8 @@ private slots:
         QVERIFY(!continuation.textList());
         QCOMPARE(continuation.blockFormat().indent(), 2);
 
+        document.undo();
+        QCOMPARE(document.blockCount(), 5);
         document.undo();
         QCOMPARE(document.toPlainText(), text);
         QCOMPARE(document.blockCount(), 3);
