@@ -230,11 +230,7 @@ private slots:
         RecordingUserInteraction interaction;
         QTemporaryDir incoming;
         const QString source = incoming.filePath(QStringLiteral("Twelve.pdf"));
-        {
-            QFile file(source);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(PdfFixtures::makePdf(12));
-        }
+        QVERIFY(PdfFixtures::writePdf(source, 12));
         Workspace w(QStringLiteral("Rich Text"));
         QVERIFY(w.newNote());
         const QUuid textNoteID = w.appState->selectedNote()->id;

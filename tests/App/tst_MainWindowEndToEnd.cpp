@@ -291,10 +291,7 @@ private slots:
         RecordingUserInteraction interaction;
         QTemporaryDir dir;
         const QString source = dir.filePath(QStringLiteral("Field Notes.pdf"));
-        QFile file(source);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(PdfFixtures::makePdf(3));
-        file.close();
+        QVERIFY(PdfFixtures::writePdf(source, 3));
 
         QuillsteadApp app;
         SceneWindow *window = app.showInitialWindows();

@@ -312,10 +312,7 @@ void AppStateNoteCreationTest::importPDFNeedsAProjectAndAFile()
 {
     QTemporaryDir incoming;
     const QString source = incoming.filePath(u"Paper.pdf"_qs);
-    QFile file(source);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(PdfFixtures::makePdf(1));
-    file.close();
+    QVERIFY(PdfFixtures::writePdf(source, 1));
 
     AppState noProject;
     QVERIFY(!noProject.importPDFFileIntoCurrentProject(source, std::nullopt));

@@ -221,12 +221,10 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTemporaryDir dir;
-        QFile file(dir.filePath(QStringLiteral("Essay.pdf")));
-        file.open(QIODevice::WriteOnly);
-        file.write(PdfFixtures::makePdf(1));
-        file.close();
+        const QString essay = dir.filePath(QStringLiteral("Essay.pdf"));
+        QVERIFY(PdfFixtures::writePdf(essay, 1));
         QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(file.fileName())});
+        mime.setUrls({QUrl::fromLocalFile(essay)});
         const qsizetype before = state.notes().size();
         // The list refuses the drag, so it reaches the pane around the binder.
         QWidget *viewport = view.listView()->viewport();

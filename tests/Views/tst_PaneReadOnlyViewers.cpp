@@ -163,10 +163,7 @@ private slots:
         const QString asset = root.path() + QStringLiteral("/.quillstead/assets/pdfs/") + *note.embeddedFileAssetID
             + QStringLiteral(".pdf");
         QDir().mkpath(QFileInfo(asset).absolutePath());
-        QFile file(asset);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(PdfFixtures::makePdf(2));
-        file.close();
+        QVERIFY(PdfFixtures::writePdf(asset, 2));
 
         PaneReadOnlyPDFView view;
         view.resize(300, 400);

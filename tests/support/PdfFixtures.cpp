@@ -1,6 +1,7 @@
 #include "PdfFixtures.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -24,6 +25,12 @@ QByteArray makePdf(int pages)
         }
     }
     return buffer.data();
+}
+
+bool writePdf(const QString &path, int pages)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(makePdf(pages)) >= 0;
 }
 
 namespace {

@@ -21,6 +21,8 @@ namespace PdfFixtures {
 
 // US Letter pages reading "Page <n>".
 QByteArray makePdf(int pages);
+// makePdf's pages written to `path`; false when the file cannot be written.
+bool writePdf(const QString &path, int pages);
 
 // A sticky note, or a highlight over the same rectangle; the boundary is
 // poppler's (0…1, top-left origin).
