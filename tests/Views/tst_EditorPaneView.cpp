@@ -27,7 +27,11 @@
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 #include "Views/Window/EditorColumnRoot.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QClipboard>
 #include <QFile>
+#include <QMimeData>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -105,6 +109,30 @@ private:
         UserDefaults::standard().setBool(QStringLiteral("settings.general.autosaveEnabled"), enabled);
         UserDefaults::standard().setDouble(QStringLiteral("settings.general.autoSaveSeconds"), seconds);
     }
+
+    // Where Qt's layout stops without a page height: a line past it made the
+    // window stop answering for good.
+    static constexpr qreal layoutLimit = 8'388'607;
+
+    static QString tallText() { return QStringLiteral("Tall\n").repeated(60000); }
+
+    qreal laidOutBottom() const
+    {
+        QTextDocument *document = textView()->document();
+        return document->documentLayout()->blockBoundingRect(document->lastBlock()).bottom();
+    }
+
+    // Counts turns of the event loop from now on.
+    struct LoopTurns {
+        QTimer timer;
+        int count = 0;
+        LoopTurns()
+        {
+            timer.setInterval(0);
+            QObject::connect(&timer, &QTimer::timeout, [this] { ++count; });
+            timer.start();
+        }
+    };
 
 private slots:
     void init()
@@ -915,6 +943,64 @@ private slots:
         QCOMPARE(textView()->textCursor().position(), 0);
         QVERIFY(!m_pane->draftController()->draft().isDirty);
         QVERIFY(!textView()->document()->isModified());
+    }
+
+    // In the largest body font, a note of 60,000 short lines reaches below
+    // that limit: it is laid out to its end while the window answers, takes
+    // typing there, and the store keeps every line.
+    void aNoteTallerThanTheLayoutLimitOpensAndTakesTyping()
+    {
+        setAutosave(true, 0.3);
+        UserDefaults::standard().setDouble(QStringLiteral("settings.editor.fontSize"), 96);
+        NoteRecord tall = note(QStringLiteral("Tall"), m_inbox.id);
+        tall.body = tallText();
+        const QuillProjectRecord project =
+            makeProject(QStringLiteral("Tall"), NotebookSnapshot{{m_inbox}, {m_first, tall}, std::nullopt});
+        m_state = std::make_unique<AppState>();
+        m_state->openProject(project.id, false);
+        m_state->selectNote(m_first.id);
+        openPane();
+
+        LoopTurns turns;
+        m_state->selectNote(tall.id);
+        QTRY_VERIFY(textView() && textView()->document()->characterCount() > tall.body.size());
+        const int turnsAtLoad = turns.count;
+        QTRY_VERIFY_WITH_TIMEOUT(textView()->document()->lastBlock().layout()->lineCount() > 0, 120000);
+        QVERIFY2(turns.count >= turnsAtLoad + 3, qPrintable(QString::number(turns.count - turnsAtLoad)));
+        QVERIFY2(laidOutBottom() > layoutLimit, qPrintable(QString::number(laidOutBottom())));
+
+        typeAtEnd(QStringLiteral("The end."));
+        QTRY_VERIFY(textView()->verticalScrollBar()->value() > layoutLimit - 2 * textView()->viewport()->height());
+        QTRY_COMPARE(storedNote(project, tall.id)->body, tall.body + QStringLiteral("The end."));
+    }
+
+    // A note holding a table lays out without a page height, and pasting a
+    // text that reaches past the limit into it leaves the window answering.
+    void pastingPastTheLayoutLimitIntoANoteWithATableKeepsTheWindowAnswering()
+    {
+        setAutosave(true, 0.3);
+        UserDefaults::standard().setDouble(QStringLiteral("settings.editor.fontSize"), 96);
+        UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Rich Text"));
+        openPane();
+        QuillsteadTextView *view = textView();
+        QVERIFY(view);
+        QTextCursor(view->document()).insertTable(2, 2);
+        view->didChangeText();
+
+        view->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view));
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        auto *mime = new QMimeData;
+        mime->setText(tallText());
+        QGuiApplication::clipboard()->setMimeData(mime);
+        LoopTurns turns;
+        QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(view->document()->characterCount() > tallText().size());
+        const int turnsAtPaste = turns.count;
+        QTRY_VERIFY(turns.count >= turnsAtPaste + 3);
+        QTRY_VERIFY_WITH_TIMEOUT(laidOutBottom() > layoutLimit, 120000);
+        QTRY_VERIFY(storedNote(m_project, m_first.id)->body.endsWith(tallText()));
+        QCOMPARE(view->document()->rootFrame()->childFrames().size(), 1);
     }
 
     void rendersTheNoteView()

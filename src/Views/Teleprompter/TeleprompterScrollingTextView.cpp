@@ -3,6 +3,7 @@
 #include "Models/Teleprompter/TeleprompterModels.h"
 #include "Platform/MainThread.h"
 #include "State/Teleprompter/TeleprompterController.h"
+#include "Utilities/Text/TallDocumentPaging.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -40,6 +41,7 @@ TeleprompterScrollingTextView::TeleprompterScrollingTextView(TeleprompterControl
     m_document = new QTextDocument(this);
     m_document->setDocumentMargin(0);
     m_document->setUndoRedoEnabled(false);
+    TallDocumentPaging::install(m_document);
 
     m_timer = new QTimer(this);
     m_timer->setTimerType(Qt::PreciseTimer);

@@ -38,6 +38,7 @@
 #include "Utilities/RichText/Rtf/RtfWriter.h"
 #include "Utilities/RichText/SafeHtmlDocument.h"
 #include "Utilities/Formatting/TextFormatProperties.h"
+#include "Utilities/Text/TallDocumentPaging.h"
 #include "Utilities/Text/TextObjectIndex.h"
 #include "Utilities/Formatting/ToolbarFontSettingName.h"
 #include "Models/Tables/TableGridForm.h"
@@ -120,6 +121,7 @@ QuillsteadTextView::QuillsteadTextView(QWidget *parent)
     m_objectIndex = new TextObjectIndex(document());
     ImageObjectHandler::install(document());
     ChartObjectHandler::install(document());
+    TallDocumentPaging::install(document());
     m_imageTracker = new ImageMouseTracker(this);
     m_shapesLayer = new NoteShapesLayer(this);
     m_chartTracker = new ChartMouseTracker(this);

@@ -3,6 +3,7 @@
 #include "Utilities/Charts/ChartObjectHandler.h"
 #include "Utilities/Images/ImageObjectHandler.h"
 #include "Utilities/Text/ParagraphLength.h"
+#include "Utilities/Text/TallDocumentPaging.h"
 
 #include <QTextDocument>
 
@@ -33,6 +34,7 @@ void PaneReadOnlyAttributedText::setAttributed(std::unique_ptr<QTextDocument> at
     next->setDocumentMargin(10);
     ImageObjectHandler::install(next);
     ChartObjectHandler::install(next);
+    TallDocumentPaging::install(next);
     setDocument(next);
     if (ownedHere && previous != next)
         previous->deleteLater();
