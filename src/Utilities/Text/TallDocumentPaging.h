@@ -26,7 +26,7 @@ public:
     // short enough to stay under them is seen tall before it gets there.
     static constexpr int pagedCharacters = 200'000;
     static constexpr int pagedBlocks = 50'000;
-    static constexpr double pagedHeight = 4'000'000;
+    static constexpr double pagedHeight = 2'000'000;
 
 private:
     explicit TallDocumentPaging(QTextDocument *document);
