@@ -556,6 +556,11 @@ BENCHMARK(Ordinary)
     ->Arg(16 * 1024 * 1024)
     ->Iterations(2);
 
+// A note taller than Qt lays out without pages (8,388,607 pixels down):
+// about 175,000 short paragraphs, against ordinary text of the same size.
+BENCHMARK(LongNote_EditorPane)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(12 * 1024 * 1024)->Iterations(2);
+BENCHMARK(Ordinary)->Unit(benchmark::kMillisecond)->Arg(12 * 1024 * 1024)->Iterations(2);
+
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
