@@ -43,6 +43,10 @@ QByteArray richTitle(const QString &text)
 QStringList dump(OutlinePageView &page)
 {
     page.ensureCurrent();
+    // Previews still on their way from the store fill in when they land.
+    page.model()->rows();
+    if (!QTest::qWaitFor([&] { return !page.model()->hasPendingRows(); }))
+        return {QStringLiteral("previews never arrived")};
     QStringList lines;
     for (const OutlineRow &row : page.model()->rows()) {
         QString line;

@@ -197,6 +197,19 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::openFailure(const
     return failure(ok ? code : SQLITE_CANTOPEN, SqlErrors::describe(QStringLiteral("The store couldn't be opened"), error));
 }
 
+template <typename Read>
+std::future<Result<QHash<QUuid, QString>>> NotebookDatabase::readBodyPrefixesBeside(Read read, quint64 &readNumber)
+{
+    readNumber = ++m_bodyPrefixReadsStarted;
+    return std::async(std::launch::async, [read = std::move(read), report = m_bodyPrefixesRead, number = readNumber]() mutable {
+        Result<QHash<QUuid, QString>> result = read();
+        // The result is stored as this returns: the main thread's get() waits that long at most.
+        if (report)
+            report(number);
+        return result;
+    });
+}
+
 std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open(std::optional<int> bodyPrefixReadAhead,
                                                                     std::function<void()> verdictArrived)
 {
@@ -219,6 +232,7 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open(std::optiona
     // the last row read here, once the store has passed.
     std::promise<std::optional<qint64>> readAheadAfterRow;
     std::future<Result<QHash<QUuid, QString>>> readAhead;
+    quint64 readAheadNumber = 0;
     const bool opensAheadOfVerdict = verdictArrived && readsBeforeVerdict;
     if (file.exists() && file.size() > 0) {
         if (opensAheadOfVerdict) {
@@ -227,8 +241,12 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open(std::optiona
         } else if (bodyPrefixReadAhead && readsBeforeVerdict) {
             std::promise<std::optional<OpenFailure>> verdict;
             check = verdict.get_future();
-            readAhead = std::async(std::launch::async, &NotebookDatabase::inspectThenReadBodyPrefixes, m_filePath,
-                                   *bodyPrefixReadAhead, std::move(verdict), readAheadAfterRow.get_future());
+            readAhead = readBodyPrefixesBeside(
+                [filePath = m_filePath, length = *bodyPrefixReadAhead, verdict = std::move(verdict),
+                 afterRow = readAheadAfterRow.get_future()]() mutable {
+                    return inspectThenReadBodyPrefixes(filePath, length, std::move(verdict), std::move(afterRow));
+                },
+                readAheadNumber);
         } else {
             check = std::async(std::launch::async, &NotebookDatabase::inspect, m_filePath);
         }
@@ -278,7 +296,7 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open(std::optiona
     m_open = true;
     if (readAheadVersion)
         m_bodyPrefixPrefetch = BodyPrefixPrefetch{*bodyPrefixReadAhead, *readAheadVersion, false, std::move(readAhead),
-                                                  std::move(readAheadFirstRows)};
+                                                  std::move(readAheadFirstRows), readAheadNumber};
     return std::nullopt;
 }
 
@@ -584,9 +602,12 @@ Status NotebookDatabase::prepareStatements()
         m_database, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
                         .arg(contentColumns.join(QStringLiteral(", ")), notes.name));
     m_selectBodyPrefixes = std::make_unique<SqlStatement>(m_database, bodyPrefixesStatement());
+    m_selectBodyPrefix = std::make_unique<SqlStatement>(
+        m_database, QStringLiteral("SELECT substr(%1, 1, ?) FROM %2 WHERE rowid = ? AND typeof(%1) = 'text'")
+                        .arg(notes.attributes.at(NotebookRowCodec::noteBodyAttribute).name, notes.name));
     prepared = prepared && m_selectNoteOutlines->isPrepared() && m_selectOutlineContent->isPrepared()
         && m_updateNoteOutline->isPrepared()
-        && m_selectNoteContent->isPrepared() && m_selectBodyPrefixes->isPrepared();
+        && m_selectNoteContent->isPrepared() && m_selectBodyPrefixes->isPrepared() && m_selectBodyPrefix->isPrepared();
 
     const QString meta = QString::fromLatin1(QuillsteadCoreDataModel::metaEntityName);
     m_selectMeta = std::make_unique<SqlStatement>(
@@ -608,7 +629,7 @@ void NotebookDatabase::close()
     for (auto *statement : {&m_folders.insert, &m_folders.update, &m_folders.remove, &m_folders.selectAll,
                         &m_folders.selectIds, &m_notes.insert, &m_notes.update, &m_notes.remove,
                         &m_notes.selectAll, &m_notes.selectIds, &m_selectNoteOutlines, &m_selectOutlineContent, &m_updateNoteOutline,
-                        &m_selectNoteContent, &m_selectBodyPrefixes, &m_selectMeta, &m_insertMeta, &m_updateMeta,
+                        &m_selectNoteContent, &m_selectBodyPrefixes, &m_selectBodyPrefix, &m_selectMeta, &m_insertMeta, &m_updateMeta,
                         &m_dataVersion})
         statement->reset();
     // Waits for a check still running.
@@ -926,6 +947,33 @@ Result<QHash<QUuid, QString>> NotebookDatabase::readBodyPrefixes(int length)
     return collectBodyPrefixes(*m_selectBodyPrefixes, length);
 }
 
+Result<QString> NotebookDatabase::readBodyPrefix(const QUuid &id, int length)
+{
+    assertMainThread();
+    if (!m_open)
+        return Error{QStringLiteral("The notebook store isn't open.")};
+    SqlTransaction transaction(m_database, SqlTransaction::Mode::Read);
+    if (!transaction.isActive())
+        return Error{QStringLiteral("The notebook store couldn't be read.")};
+    if (Status indexed = ensureIndex(); !indexed)
+        return indexed.error();
+    const auto found = m_notes.index.constFind(JsonCodec::uuidString(id));
+    if (found == m_notes.index.cend())
+        return QString();
+    SqlStatement &select = *m_selectBodyPrefix;
+    select.bind(0, length);
+    select.bind(1, found->rowid);
+    if (Status ran = select.exec(); !ran)
+        return ran.error();
+    const QString prefix = select.next() ? select.text(0) : QString();
+    const bool failed = select.failed();
+    const Error error = failed ? select.error() : Error{};
+    select.reset();
+    if (failed)
+        return error;
+    return prefix;
+}
+
 void NotebookDatabase::prefetchBodyPrefixes(int length)
 {
     assertMainThread();
@@ -934,10 +982,19 @@ void NotebookDatabase::prefetchBodyPrefixes(int length)
     const auto version = dataVersion();
     if (!version)
         return;
-    m_bodyPrefixPrefetch = BodyPrefixPrefetch{
-        length, *version, false,
-        std::async(std::launch::async, [filePath = m_filePath, length] { return readBodyPrefixesApart(filePath, length); }),
-        {}};
+    quint64 number = 0;
+    std::future<Result<QHash<QUuid, QString>>> read = readBodyPrefixesBeside(
+        [filePath = m_filePath, length] { return readBodyPrefixesApart(filePath, length); }, number);
+    m_bodyPrefixPrefetch = BodyPrefixPrefetch{length, *version, false, std::move(read), {}, number};
+}
+
+bool NotebookDatabase::bodyPrefixesArrived(quint64 read)
+{
+    assertMainThread();
+    if (!m_bodyPrefixPrefetch || m_bodyPrefixPrefetch->number != read)
+        return false;
+    m_bodyPrefixPrefetch->arrived = true;
+    return true;
 }
 
 QString NotebookDatabase::bodyPrefixesStatement(bool withRowNumber)

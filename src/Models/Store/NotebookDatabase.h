@@ -86,10 +86,25 @@ public:
     // The first `length` characters of every note's stored plain body, by
     // note id, without reading the rest of its content.
     Result<QHash<QUuid, QString>> readBodyPrefixes(int length);
+    // The same for one note, read at once: for the few notes in view while
+    // every note's is still being read elsewhere. Empty when the store holds
+    // no text body for it.
+    Result<QString> readBodyPrefix(const QUuid &id, int length);
     // Starts that read on a read-only connection of its own, to be taken by
     // the next readBodyPrefixes() of the same length; it is read again there
     // if anything was written to the store in between.
     void prefetchBodyPrefixes(int length);
+    // Called on the reading thread when a read begun beside this connection
+    // (by open() or prefetchBodyPrefixes()) is done, with the read's number;
+    // hand that number to bodyPrefixesArrived() on the main thread. Set
+    // before open().
+    void setBodyPrefixesReadHandler(std::function<void(quint64)> handler) { m_bodyPrefixesRead = std::move(handler); }
+    // Whether such a read is under way and not yet reported arrived: until
+    // then readBodyPrefixes() may wait for it.
+    bool bodyPrefixesPending() const { return m_bodyPrefixPrefetch && !m_bodyPrefixPrefetch->arrived; }
+    // Notes that the read numbered `read` is done; false when it is no longer
+    // the one waiting to be taken.
+    bool bodyPrefixesArrived(quint64 read);
     // The whole stored plain body of every note whose body holds one of the
     // needles (ASCII letters matched in any case), by note id.
     Result<QHash<QUuid, QString>> readBodiesContaining(const QStringList &needles);
@@ -159,6 +174,10 @@ private:
     // number before them when asked.
     static QString bodyPrefixesStatement(bool withRowNumber = false);
     static Result<QHash<QUuid, QString>> collectBodyPrefixes(SqlStatement &select, int length);
+    // Runs `read` on a thread of its own, which reports to m_bodyPrefixesRead
+    // once done; the number it reports is `readNumber`.
+    template <typename Read>
+    std::future<Result<QHash<QUuid, QString>>> readBodyPrefixesBeside(Read read, quint64 &readNumber);
     std::optional<OpenFailure> connect();
     void setCheckpointOnClose(bool enabled);
     void preloadOutline();
@@ -209,6 +228,7 @@ private:
     std::unique_ptr<SqlStatement> m_updateNoteOutline;
     std::unique_ptr<SqlStatement> m_selectNoteContent;
     std::unique_ptr<SqlStatement> m_selectBodyPrefixes;
+    std::unique_ptr<SqlStatement> m_selectBodyPrefix;
     std::unique_ptr<SqlStatement> m_selectMeta;
     std::unique_ptr<SqlStatement> m_insertMeta;
     std::unique_ptr<SqlStatement> m_updateMeta;
@@ -227,8 +247,13 @@ private:
         std::future<Result<QHash<QUuid, QString>>> result;
         // Read on this connection while the store was checked, added to `result`.
         QHash<QUuid, QString> readHere;
+        quint64 number = 0;
+        // Its thread has reported it done.
+        bool arrived = false;
     };
     std::optional<BodyPrefixPrefetch> m_bodyPrefixPrefetch;
+    std::function<void(quint64)> m_bodyPrefixesRead;
+    quint64 m_bodyPrefixReadsStarted = 0;
     // The integrity check of a store opened ahead of its verdict.
     std::future<std::optional<OpenFailure>> m_pendingVerdict;
 };

@@ -54,7 +54,7 @@ PersistenceController::PersistenceController(const QString &storageDirectoryURL,
         return QFileInfo::exists(file);
     });
 
-    m_database = std::make_unique<NotebookDatabase>(m_storeURL);
+    m_database = makeDatabase();
     // The checking thread's word is taken on this thread. The controller
     // outlives the check: closing the store waits for it.
     std::function<void()> verdictArrived;
@@ -71,6 +71,23 @@ PersistenceController::PersistenceController(const QString &storageDirectoryURL,
 }
 
 PersistenceController::~PersistenceController() = default;
+
+std::unique_ptr<NotebookDatabase> PersistenceController::makeDatabase()
+{
+    auto database = std::make_unique<NotebookDatabase>(m_storeURL);
+    // Closing the store waits for its reads, so the controller outlives them.
+    database->setBodyPrefixesReadHandler([this](quint64 read) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, read] {
+                if (m_database)
+                    m_database->bodyPrefixesArrived(read);
+                emit bodyPrefixesArrived();
+            },
+            Qt::QueuedConnection);
+    });
+    return database;
+}
 
 void PersistenceController::handleOpenFailure(bool unloadable, int resultCode, const Error &error)
 {
@@ -232,7 +249,7 @@ void PersistenceController::recover(const Error &loadError)
         backUpPersistentStoreFiles(m_storeURL, *recoveryDirectory);
     }
 
-    m_database = std::make_unique<NotebookDatabase>(m_storeURL);
+    m_database = makeDatabase();
     if (const auto failure = m_database->open()) {
         Diagnostics::printLine(QStringLiteral("Quillstead Core Data recovery failed: ") + failure->error.message);
         noteOpenProblem(failure->resultCode, failure->error);
@@ -282,6 +299,19 @@ void PersistenceController::prefetchBodyPrefixes(int length)
     assertMainThread();
     if (isStoreLoaded())
         m_database->prefetchBodyPrefixes(length);
+}
+
+bool PersistenceController::bodyPrefixesPending() const
+{
+    return isStoreLoaded() && m_database->bodyPrefixesPending();
+}
+
+Result<QString> PersistenceController::loadBodyPrefix(const QUuid &id, int length)
+{
+    assertMainThread();
+    if (!isStoreLoaded())
+        return Error{QStringLiteral("The notebook store isn't open.")};
+    return m_database->readBodyPrefix(id, length);
 }
 
 Result<QHash<QUuid, QString>> PersistenceController::loadBodyPrefixes(int length)

@@ -98,6 +98,11 @@ public:
     // Starts reading them beside the main thread, for the next
     // loadBodyPrefixes() of that length.
     void prefetchBodyPrefixes(int length);
+    // Whether that read (or the one asked for at opening) is still on its
+    // way: until bodyPrefixesArrived(), loadBodyPrefixes() may wait for it.
+    bool bodyPrefixesPending() const;
+    // One note's body start, read at once.
+    Result<QString> loadBodyPrefix(const QUuid &id, int length);
     // Every note's whole stored plain body holding one of the needles (ASCII
     // letters in any case), by note id, without reading the rest of its content.
     Result<QHash<QUuid, QString>> loadBodiesContaining(const QStringList &needles);
@@ -117,12 +122,17 @@ signals:
     // it, loads are empty and saves fail. Emitted once, on the main thread,
     // possibly from inside a save.
     void storeRefused();
+    // A read of every note's body start begun beside the main thread is done
+    // (or was given up): loadBodyPrefixes() no longer waits for it.
+    void bodyPrefixesArrived();
 
 private:
     PersistenceController(const QString &storageDirectoryURL, const QString &legacyJSONURL, bool shouldImportLegacyJSON,
                           ProjectOpening opening, QObject *parent);
     // Takes the verdict of a store opened before it, waiting if need be.
     void settleVerdict();
+    // A store file's connection, reporting its reads beside the main thread here.
+    std::unique_ptr<NotebookDatabase> makeDatabase();
     void handleOpenFailure(bool unloadable, int resultCode, const Error &error);
     static QString storeURLIn(const QString &directory);
     static QStringList persistentStoreFiles(const QString &storeURL);

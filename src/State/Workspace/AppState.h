@@ -432,6 +432,12 @@ public:
     // them, for previews: the record's body when it holds it, else read from
     // the store for every note at once and kept while the note is unchanged.
     QString bodyPrefix(const NoteRecord &note, int length) const;
+    // Whether every note's body start is still being read beside the main
+    // thread: bodyPrefix() would wait for it, until bodyPrefixesArrived().
+    bool bodyPrefixesPending() const;
+    // bodyPrefix() without that wait: while the read is on its way, the
+    // note's own is read from the store at once. For the few notes in view.
+    QString bodyPrefixWithoutWaiting(const NoteRecord &note, int length) const;
     // The stored plain bodies, by note id, of the notes read without their
     // content whose body holds a PDF link: read from the store in one query,
     // without loading those notes. Empty when every note has its content.
@@ -483,6 +489,9 @@ signals:
     void noteDraftsFlushRequested(const QUuid &noteID);
     void foldersChanged();
     void notesChanged();
+    // The open project's body starts, read beside the main thread, are in:
+    // bodyPrefix() no longer waits (see bodyPrefixesPending()).
+    void bodyPrefixesArrived();
     // A note was just made (new, from a template, from a selection or an
     // excerpt) and selected: the editor showing it takes the keyboard.
     void noteCreated(const QUuid &noteID);

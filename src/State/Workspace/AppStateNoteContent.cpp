@@ -69,6 +69,25 @@ QString AppState::bodyPrefix(const NoteRecord &note, int length) const
     return {};
 }
 
+bool AppState::bodyPrefixesPending() const
+{
+    return m_persistenceController && m_persistenceController->bodyPrefixesPending();
+}
+
+QString AppState::bodyPrefixWithoutWaiting(const NoteRecord &note, int length) const
+{
+    assertMainThread();
+    if (note.contentLoaded || !note.body.isEmpty() || !bodyPrefixesPending())
+        return bodyPrefix(note, length);
+    const Result<QString> read = m_persistenceController->loadBodyPrefix(note.id, length);
+    if (!read) {
+        Diagnostics::printLine(QStringLiteral("Quillstead note content read error for id=%1: %2")
+                                   .arg(JsonCodec::uuidString(note.id), read.errorMessage()));
+        return {};
+    }
+    return *read;
+}
+
 QHash<QUuid, QString> AppState::storedBodiesWithPDFLinks() const
 {
     assertMainThread();

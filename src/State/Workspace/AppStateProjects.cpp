@@ -157,6 +157,8 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
     UserDefaults::standard().setString(lastOpenedProjectIDKey, JsonCodec::uuidString(project->id));
     markProjectAsOpened(project->id);
     m_persistenceController = std::move(controller);
+    connect(m_persistenceController.get(), &PersistenceController::bodyPrefixesArrived, this,
+            &AppState::bodyPrefixesArrived);
     m_storeSavesFailing = false;
     m_storeSaveRetryTimer->stop();
 

@@ -11,7 +11,8 @@ FolderOutlineView::FolderOutlineView(AppState *appState, const FolderRecord &fol
     , m_folder(folder)
 {
     setAccessibleName(tr("Folder Outline"));
-    setUpList([this] { return outlineRows(); }, true);
+    // Previews come last, as on the project page.
+    setUpList([this] { return outlineRows(); }, true, [this](OutlineRow &row, qsizetype index) { addPreview(row, index); });
     refreshHeader();
 }
 
@@ -29,6 +30,13 @@ void FolderOutlineView::setFolder(const FolderRecord &folder)
     } else {
         refreshHeader();
     }
+}
+
+void FolderOutlineView::addPreview(OutlineRow &row, qsizetype index) const
+{
+    const qsizetype note = index - m_firstNoteRow;
+    if (const AppState *state = appState(); state && note >= 0 && note < m_rowNotes.size() && m_rowNotes.at(note).id == row.id)
+        row.detail = notePreview(*state, m_rowNotes.at(note));
 }
 
 QString FolderOutlineView::summaryText(int subfolders, int notes)
@@ -51,7 +59,8 @@ QList<OutlineRow> FolderOutlineView::outlineRows() const
         return rows;
     BinderTitleCache &titles = titleCache();
     const QList<FolderRecord> subfolders = state->orderedChildFolders(m_folder.id);
-    const QList<NoteRecord> notes = state->orderedNotes(m_folder.id);
+    m_rowNotes = state->orderedNotes(m_folder.id);
+    const QList<NoteRecord> &notes = m_rowNotes;
     m_subfolderCount = int(subfolders.size());
     m_noteCount = int(notes.size());
     int section = 0;
@@ -100,8 +109,9 @@ QList<OutlineRow> FolderOutlineView::outlineRows() const
         message.title = tr("No notes in this folder yet.");
         rows.append(message);
     }
+    m_firstNoteRow = rows.size();
     for (int i = 0; i < notes.size(); ++i)
-        rows.append(noteRow(*state, notes.at(i), 0, section, i, titles));
+        rows.append(noteRowAwaitingPreview(notes.at(i), 0, section, i, titles));
     return rows;
 }
 

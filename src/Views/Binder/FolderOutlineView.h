@@ -27,7 +27,12 @@ protected:
     void moveRows(int section, const QSet<int> &fromOffsets, int toOffset) override;
 
 private:
+    void addPreview(OutlineRow &row, qsizetype index) const;
+
     FolderRecord m_folder;
+    // The notes of the last build, in their rows' order from m_firstNoteRow.
+    mutable QList<NoteRecord> m_rowNotes;
+    mutable qsizetype m_firstNoteRow = 0;
     // The header's counts, taken from the lists the last rows were built from.
     mutable int m_subfolderCount = 0;
     mutable int m_noteCount = 0;

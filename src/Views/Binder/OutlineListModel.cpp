@@ -18,18 +18,74 @@ OutlineListModel::OutlineListModel(AppState *appState, RowBuilder builder, RowCo
     };
     for (auto signal : signalsToFollow)
         connect(appState, signal, this, &OutlineListModel::scheduleRebuild);
+    connect(appState, &AppState::bodyPrefixesArrived, this, &OutlineListModel::completeArrivedRows);
     m_rows = m_builder();
-    m_incomplete = bool(m_completer);
+    m_pendingRows = countPending(m_rows);
+}
+
+qsizetype OutlineListModel::countPending(const QList<OutlineRow> &rows)
+{
+    return std::count_if(rows.cbegin(), rows.cend(), [](const OutlineRow &row) { return row.detailPending; });
+}
+
+bool OutlineListModel::detailsArriving() const
+{
+    return m_appState && m_appState->bodyPrefixesPending();
 }
 
 const QList<OutlineRow> &OutlineListModel::rows() const
 {
-    if (m_incomplete) {
-        m_incomplete = false;
-        if (m_appState)
-            m_completer(m_rows);
+    // Rows first asked for once the read is in are completed at once, before
+    // anything is laid out; otherwise they are laid out pending.
+    if (m_pendingRows > 0 && !m_pendingRowsShown) {
+        if (detailsArriving()) {
+            m_pendingRowsShown = true;
+        } else {
+            for (qsizetype i = 0; i < m_rows.size(); ++i)
+                completeRow(i);
+        }
     }
     return m_rows;
+}
+
+bool OutlineListModel::completeRow(qsizetype index) const
+{
+    OutlineRow &row = m_rows[index];
+    if (!row.detailPending)
+        return false;
+    row.detailPending = false;
+    --m_pendingRows;
+    if (m_appState && m_completer)
+        m_completer(row, index);
+    return row.detail.isEmpty();
+}
+
+bool OutlineListModel::completeRows(int first, int last)
+{
+    bool heightsChanged = false;
+    for (qsizetype i = std::max(first, 0); i <= last && i < m_rows.size() && m_pendingRows > 0; ++i)
+        heightsChanged = completeRow(i) || heightsChanged;
+    return heightsChanged;
+}
+
+void OutlineListModel::completeArrivedRows()
+{
+    if (m_pendingRows == 0 || detailsArriving())
+        return;
+    if (!m_pendingRowsShown) {
+        // Not laid out yet: the first use completes them.
+        return;
+    }
+    m_pendingRowsShown = false;
+    bool heightsChanged = false;
+    for (qsizetype i = 0; i < m_rows.size() && m_pendingRows > 0; ++i)
+        heightsChanged = completeRow(i) || heightsChanged;
+    if (heightsChanged) {
+        emit layoutAboutToBeChanged();
+        emit layoutChanged();
+    } else if (!m_rows.isEmpty()) {
+        emit dataChanged(index(0), index(int(m_rows.size()) - 1));
+    }
 }
 
 int OutlineListModel::rowCount(const QModelIndex &parent) const
@@ -84,24 +140,34 @@ void OutlineListModel::ensureCurrent()
 void OutlineListModel::rebuild()
 {
     m_rebuildPending = false;
-    // The rows shown are completed first: the builder may reuse what the
-    // completer reads.
-    this->rows();
     QList<OutlineRow> rows = m_appState ? m_builder() : QList<OutlineRow>();
-    if (m_appState && m_completer)
-        m_completer(rows);
+    // A page shown while the read is on its way completes its rows in view
+    // as it paints them, and the rest when the read is in.
+    const bool arriving = detailsArriving();
+    if (!arriving && m_appState && m_completer) {
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (rows[i].detailPending) {
+                rows[i].detailPending = false;
+                m_completer(rows[i], i);
+            }
+        }
+    }
     const bool sameShape = rows.size() == m_rows.size()
                            && std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(), [](const OutlineRow &a, const OutlineRow &b) {
                                   // A line appearing or going changes the row's height.
                                   return a.kind == b.kind && a.id == b.id && a.depth == b.depth && a.section == b.section
-                                         && a.detail.isEmpty() == b.detail.isEmpty();
+                                         && a.hasDetailLine() == b.hasDetailLine();
                               });
     if (!sameShape) {
         beginResetModel();
         m_rows = std::move(rows);
+        m_pendingRows = countPending(m_rows);
+        m_pendingRowsShown = m_pendingRows > 0;
         endResetModel();
     } else if (rows != m_rows) {
         m_rows = std::move(rows);
+        m_pendingRows = countPending(m_rows);
+        m_pendingRowsShown = m_pendingRows > 0;
         emit dataChanged(index(0), index(int(m_rows.size()) - 1));
     }
     emit rebuilt();

@@ -17,11 +17,11 @@ class OutlineListModel final : public QAbstractListModel {
     Q_OBJECT
 public:
     using RowBuilder = std::function<QList<OutlineRow>()>;
-    // Fills in what the builder left out of its rows because it may wait on
-    // a read still running elsewhere. The first build is completed when its
-    // rows are first asked for, so a page built while the read runs waits
-    // for it only once it is laid out; later builds are completed at once.
-    using RowCompleter = std::function<void(QList<OutlineRow> &)>;
+    // Fills in the detail of a row the builder left pending (the row and its
+    // place in the list): a note's preview, from the store's body starts.
+    // While AppState still reads those beside the main thread, only the rows
+    // in view are completed, each on its own; every row is once they are in.
+    using RowCompleter = std::function<void(OutlineRow &row, qsizetype index)>;
 
     OutlineListModel(AppState *appState, RowBuilder builder, RowCompleter completer = {}, QObject *parent = nullptr);
 
@@ -32,6 +32,10 @@ public:
     const QList<OutlineRow> &rows() const;
     // How many folder or note rows a section holds.
     int itemCount(int section) const;
+    bool hasPendingRows() const { return m_pendingRows > 0; }
+    // Completes the pending rows from `first` to `last`, about to be shown;
+    // true when one of them lost its detail line, and so its height.
+    bool completeRows(int first, int last);
 
     // Runs a pending rebuild now.
     void ensureCurrent();
@@ -45,12 +49,21 @@ signals:
 
 private:
     void rebuild();
+    bool detailsArriving() const;
+    // Completes every pending row once nothing waits on the read any more;
+    // the list is told of the rows that changed.
+    void completeArrivedRows();
+    bool completeRow(qsizetype index) const;
+    static qsizetype countPending(const QList<OutlineRow> &rows);
 
     QPointer<AppState> m_appState;
     RowBuilder m_builder;
     RowCompleter m_completer;
-    // Completed in place on first use.
+    // Completed in place.
     mutable QList<OutlineRow> m_rows;
-    mutable bool m_incomplete = false;
+    mutable qsizetype m_pendingRows = 0;
+    // The list has laid the pending rows out, so completing them changes
+    // what it shows: that is left to completeArrivedRows().
+    mutable bool m_pendingRowsShown = false;
     bool m_rebuildPending = false;
 };

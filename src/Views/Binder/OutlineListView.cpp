@@ -213,8 +213,23 @@ void OutlineListView::dropEvent(QDropEvent *event)
     emit moveRequested(move->section, {move->fromOffset}, drop->toOffset);
 }
 
+void OutlineListView::completeRowsIn(const QRect &area)
+{
+    const QModelIndex first = indexAt(QPoint(viewport()->width() / 2, area.top()));
+    if (!first.isValid())
+        return;
+    int last = first.row();
+    while (last + 1 < m_model->rowCount() && visualRect(m_model->index(last + 1)).top() <= area.bottom())
+        ++last;
+    // A row whose preview turned out empty is shorter: laid out again.
+    if (m_model->completeRows(first.row(), last))
+        scheduleDelayedItemsLayout();
+}
+
 void OutlineListView::paintEvent(QPaintEvent *event)
 {
+    if (m_model->hasPendingRows())
+        completeRowsIn(event->rect());
     QListView::paintEvent(event);
     if (!m_dropLineY)
         return;

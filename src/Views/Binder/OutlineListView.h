@@ -59,6 +59,8 @@ private:
     };
 
     std::optional<int> itemRowAt(const QPoint &position) const;
+    // Rows laid out before their previews were read get them as they come into view.
+    void completeRowsIn(const QRect &area);
     std::optional<Move> moveFrom(const QMimeData *mime) const;
     // Where a row of `move` would land for a pointer at `position`; none
     // over another section or outside the list's rows.

@@ -121,16 +121,8 @@ void OutlinePageView::setUpList(OutlineListModel::RowBuilder builder, bool reord
     connect(m_list, &OutlineListView::moveRequested, this, &OutlinePageView::moveRows);
 }
 
-OutlineRow OutlinePageView::noteRow(const AppState &state, const NoteRecord &note, int depth, int section, int offset,
-                                    BinderTitleCache &titles)
-{
-    OutlineRow row = noteRowWithoutPreview(note, depth, section, offset, titles);
-    row.detail = notePreview(state, note);
-    return row;
-}
-
-OutlineRow OutlinePageView::noteRowWithoutPreview(const NoteRecord &note, int depth, int section, int offset,
-                                                  BinderTitleCache &titles)
+OutlineRow OutlinePageView::noteRowAwaitingPreview(const NoteRecord &note, int depth, int section, int offset,
+                                                   BinderTitleCache &titles)
 {
     OutlineRow row;
     row.kind = OutlineRow::Kind::note;
@@ -144,6 +136,7 @@ OutlineRow OutlinePageView::noteRowWithoutPreview(const NoteRecord &note, int de
     row.iconName = note.iconName;
     row.fallbackSymbol = QStringLiteral("doc.text");
     row.isPinned = note.isPinned;
+    row.detailPending = true;
     return row;
 }
 
@@ -151,7 +144,7 @@ QString OutlinePageView::notePreview(const AppState &state, const NoteRecord &no
 {
     // A project opens without its notes' bodies; the store keeps their starts.
     static_assert(AppState::previewBodyPrefixLength == OutlineRow::previewLength + 1);
-    return OutlineRow::preview(state.bodyPrefix(note, AppState::previewBodyPrefixLength));
+    return OutlineRow::preview(state.bodyPrefixWithoutWaiting(note, AppState::previewBodyPrefixLength));
 }
 
 QString OutlinePageView::countLine(int folders, int notes, const QString &whenEmpty, bool subfolders)

@@ -43,13 +43,13 @@ protected:
     AppState *appState() const;
     // Kept across rebuilds, so each rich title is read once.
     BinderTitleCache &titleCache() const { return m_titleCache; }
-    // A note's row: its rich title else its list title, the preview, icon and pin.
-    static OutlineRow noteRow(const AppState &state, const NoteRecord &note, int depth, int section, int offset,
-                              BinderTitleCache &titles);
-    // The same row without its preview, and the preview, for a page that adds
-    // the previews last: the store's body starts may still be on their way.
-    static OutlineRow noteRowWithoutPreview(const NoteRecord &note, int depth, int section, int offset,
-                                            BinderTitleCache &titles);
+    // A note's row: its rich title else its list title, icon and pin, with its
+    // preview pending: the page's row completer fills it in (the store's body
+    // starts may still be on their way).
+    static OutlineRow noteRowAwaitingPreview(const NoteRecord &note, int depth, int section, int offset,
+                                             BinderTitleCache &titles);
+    // The note's preview, read from the store at once while every note's is
+    // still on its way.
     static QString notePreview(const AppState &state, const NoteRecord &note);
     // "2 folders, 1 note" (or "2 subfolders, 1 note"); `whenEmpty` for none.
     static QString countLine(int folders, int notes, const QString &whenEmpty, bool subfolders = false);

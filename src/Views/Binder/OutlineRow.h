@@ -24,6 +24,8 @@ struct OutlineRow {
     // The line under the title: a folder's count line or a note's preview;
     // none when empty.
     QString detail;
+    // The detail is still to be read: the row keeps a line for it, empty.
+    bool detailPending = false;
     std::optional<QString> iconName;
     QString fallbackSymbol;
     bool isPinned = false;
@@ -32,6 +34,8 @@ struct OutlineRow {
     bool hasChevron = false;
 
     bool isItem() const { return kind == Kind::folder || kind == Kind::note; }
+    // Whether the row has a line under its title, and so its taller height.
+    bool hasDetailLine() const { return detailPending || !detail.isEmpty(); }
     // The list's key: the kind, the record's upper-case id and the depth
     // ("folder-<UUID>-0"), so a folder and a note never share one.
     QString rowID() const

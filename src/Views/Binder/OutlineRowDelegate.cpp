@@ -78,7 +78,7 @@ QSize OutlineRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
         m_itemLineHeight = option.fontMetrics.height();
     }
     int height = m_itemLineHeight;
-    if (!row->detail.isEmpty()) {
+    if (row->hasDetailLine()) {
         QFont caption = SemanticFont::font(SemanticFont::Role::caption);
         if (!m_captionFont || *m_captionFont != caption) {
             m_captionLineHeight = QFontMetrics(caption).height();
@@ -163,7 +163,7 @@ void OutlineRowDelegate::paintItem(QPainter *painter, const QStyleOptionViewItem
     const QFont caption = SemanticFont::font(SemanticFont::Role::caption);
     const QFontMetrics captionMetrics(caption);
     int textHeight = titleMetrics.height();
-    if (!row.detail.isEmpty())
+    if (row.hasDetailLine())
         textHeight += lineSpacing + captionMetrics.height();
     const int top = centerY - textHeight / 2;
     painter->setFont(option.font);

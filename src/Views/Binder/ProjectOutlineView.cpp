@@ -6,7 +6,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <utility>
 
 ProjectOutlineView::ProjectOutlineView(AppState *appState, const QuillProjectRecord &project, QWidget *parent)
     : OutlinePageView(appState, parent)
@@ -14,8 +13,9 @@ ProjectOutlineView::ProjectOutlineView(AppState *appState, const QuillProjectRec
 {
     setAccessibleName(tr("Project Outline"));
     // Previews come last: right after a project opens the store's body starts
-    // may still be read on another thread while the rest of the window is built.
-    setUpList([this] { return outlineRows(); }, false, [this](QList<OutlineRow> &rows) { addPreviews(rows); });
+    // may still be read on another thread while the window is built and shown.
+    setUpList([this] { return outlineRows(); }, false,
+              [this](OutlineRow &row, qsizetype index) { addPreview(row, index); });
     refreshHeader();
 }
 
@@ -28,19 +28,17 @@ void ProjectOutlineView::setProject(const QuillProjectRecord &project)
     model()->scheduleRebuild();
 }
 
-void ProjectOutlineView::addPreviews(QList<OutlineRow> &rows) const
+void ProjectOutlineView::addPreview(OutlineRow &row, qsizetype index) const
 {
-    // The notes the rows were built from, by their place in the store's list;
-    // one moved or gone since is left to the rebuild its change schedules.
+    // The note the row was built from; one moved or gone since is left to
+    // the rebuild its change schedules.
     const AppState *state = appState();
-    const QList<std::pair<qsizetype, qsizetype>> previewed = std::exchange(m_previewedNotes, {});
-    if (!state)
+    if (!state || index >= m_rowNotes.size())
         return;
+    const qsizetype note = m_rowNotes.at(index);
     const QList<NoteRecord> &notes = state->notes();
-    for (const auto &[row, note] : previewed) {
-        if (row < rows.size() && note < notes.size() && notes.at(note).id == rows.at(row).id)
-            rows[row].detail = notePreview(*state, notes.at(note));
-    }
+    if (note >= 0 && note < notes.size() && notes.at(note).id == row.id)
+        row.detail = notePreview(*state, notes.at(note));
 }
 
 QString ProjectOutlineView::summaryText(int folders, int notes)
@@ -71,7 +69,7 @@ void ProjectOutlineView::refreshHeader()
 QList<OutlineRow> ProjectOutlineView::outlineRows() const
 {
     QList<OutlineRow> rows;
-    m_previewedNotes.clear();
+    m_rowNotes.clear();
     const AppState *state = appState();
     if (!state)
         return rows;
@@ -83,6 +81,7 @@ QList<OutlineRow> ProjectOutlineView::outlineRows() const
     heading.kind = OutlineRow::Kind::sectionHeader;
     heading.title = tr("Project Outline");
     rows.append(heading);
+    m_rowNotes.reserve(rows.capacity());
 
     int offset = 0;
     // Depth first with an explicit stack and a visited set: a stored order
@@ -102,13 +101,13 @@ QList<OutlineRow> ProjectOutlineView::outlineRows() const
     // One pass over the notes for every folder: ten thousand notes in two
     // hundred folders would otherwise be scanned and copied once per folder.
     const QHash<QUuid, QList<const NoteRecord *>> notesByContainer = state->orderedNotesByContainer();
-    m_previewedNotes.reserve(state->notes().size());
     const auto appendNote = [&](const NoteRecord *note, int depth) {
         if (listedNotes.contains(note->id))
             return;
         listedNotes.insert(note->id);
-        m_previewedNotes.append({rows.size(), note - state->notes().constData()});
-        rows.append(noteRowWithoutPreview(*note, depth, 0, offset++, titles));
+        m_rowNotes.resize(rows.size(), -1);
+        m_rowNotes.append(note - state->notes().constData());
+        rows.append(noteRowAwaitingPreview(*note, depth, 0, offset++, titles));
     };
     while (!stack.isEmpty()) {
         const Pending pending = stack.takeLast();

@@ -28,9 +28,9 @@ protected:
     void refreshHeader() override;
 
 private:
-    void addPreviews(QList<OutlineRow> &rows) const;
+    void addPreview(OutlineRow &row, qsizetype index) const;
 
     QuillProjectRecord m_project;
-    // Each note row of the last build and its note's place in AppState::notes().
-    mutable QList<std::pair<qsizetype, qsizetype>> m_previewedNotes;
+    // For each row of the last build, its note's place in AppState::notes(); -1 for other rows.
+    mutable QList<qsizetype> m_rowNotes;
 };
