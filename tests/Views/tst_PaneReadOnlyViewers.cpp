@@ -14,12 +14,15 @@
 #include "Utilities/Text/ParagraphLength.h"
 #include "Views/Editor/Pdf/PdfPageView.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QTimer>
 
 namespace {
 
@@ -141,6 +144,31 @@ private slots:
         for (QTextBlock block = shown->begin(); block.isValid(); block = block.next())
             QVERIFY(block.length() - 1 <= ParagraphLength::maximumCharacters);
         QCOMPARE(shown->toPlainText().remove(QLatin1Char('\n')), note.body);
+    }
+
+    // Lines of the largest font reaching past the 8,388,607 pixels Qt lays
+    // out without pages: the note is laid out to its end while the window answers.
+    void aNoteTallerThanTheLayoutLimitIsLaidOutToItsEnd()
+    {
+        NoteRecord note;
+        note.title = QStringLiteral("Tall");
+        note.body = QStringLiteral("Go\n").repeated(12000);
+        note.bodyRTF = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs1024 " + QByteArray("Go\\par\n").repeated(12000) + "}";
+        PaneReadOnlyNoteView view(nullptr);
+        view.resize(300, 400);
+        view.setNote(note, QStringLiteral("Current Project"));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        int turns = 0;
+        QTimer ticking;
+        ticking.setInterval(0);
+        connect(&ticking, &QTimer::timeout, this, [&turns] { ++turns; });
+        ticking.start();
+        QTextDocument *shown = view.textView()->document();
+        QTRY_VERIFY_WITH_TIMEOUT(shown->lastBlock().layout()->lineCount() > 0, 60000);
+        QVERIFY(turns > 3);
+        const qreal bottom = shown->documentLayout()->blockBoundingRect(shown->lastBlock()).bottom();
+        QVERIFY2(bottom > 8'388'607, qPrintable(QString::number(bottom)));
     }
 
     void longTitleKeepsToTwoLines()

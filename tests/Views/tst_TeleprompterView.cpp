@@ -180,6 +180,24 @@ private slots:
         QCOMPARE(view.position(), 0.0);
     }
 
+    // Laid out whole at once, a script reaching past the 8,388,607 pixels Qt
+    // lays out without pages never came back; it plays to its end.
+    void aScriptTallerThanTheLayoutLimitPlaysToItsEnd()
+    {
+        TeleprompterController controller;
+        TeleprompterScrollingTextView view(&controller);
+        view.resize(600, 400);
+        view.show();
+        view.setScript(TeleprompterView::buildAttributedString(scriptNote(QStringLiteral("Go\n").repeated(150000))));
+        const double end = view.endPosition();
+        QVERIFY2(end > 8'388'607, qPrintable(QString::number(end)));
+        controller.setPlaying(true);
+        view.setPosition(end - 1);
+        view.tick(1.0);
+        QCOMPARE(view.position(), end);
+        QVERIFY(!controller.isPlaying());
+    }
+
     void handScrollMovesThePlayingScript()
     {
         TeleprompterController controller;
