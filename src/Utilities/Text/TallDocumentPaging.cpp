@@ -13,6 +13,15 @@ TallDocumentPaging *TallDocumentPaging::install(QTextDocument *document)
     return new TallDocumentPaging(document);
 }
 
+QSizeF TallDocumentPaging::pageSizeAfterFilling(QTextDocument *document, const QSizeF &pageSize)
+{
+    auto *paging = document->findChild<TallDocumentPaging *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!paging || !(pageSize.height() < 0 || pageSize.height() == pageHeight))
+        return pageSize;
+    paging->m_fresh = false;
+    return QSizeF(pageSize.width(), paging->wantsPages() ? pageHeight : -1);
+}
+
 TallDocumentPaging::TallDocumentPaging(QTextDocument *document) : QObject(document), m_document(document)
 {
     // Content changes are told before Qt lays them out, so a change that makes

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSizeF>
 
 class QTextDocument;
 
@@ -19,6 +20,10 @@ class TallDocumentPaging final : public QObject {
 public:
     // Keeps `document` paged from now on; belongs to the document.
     static TallDocumentPaging *install(QTextDocument *document);
+    // The page size to give back to `document`, filled anew while its layout
+    // was held back (a zero page size), so it is laid out once in the way it
+    // is kept instead of again when that changes (twice over its tables).
+    static QSizeF pageSizeAfterFilling(QTextDocument *document, const QSizeF &pageSize);
 
     static constexpr double pageHeight = 8'000'000;
     // A document holding tables is paged past any of these: far below what

@@ -24,6 +24,7 @@
 #include "Utilities/Formatting/TextRuns.h"
 #include "Utilities/Formatting/ThemeDefaultTextColor.h"
 #include "Utilities/Text/ParagraphLength.h"
+#include "Utilities/Text/TallDocumentPaging.h"
 #include "Models/Tables/TableGridForm.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -304,7 +305,7 @@ void RichTextViewCoordinator::loadText()
     // The insertion pushed the caret to the end; asking where it is drawn there
     // would lay out the whole note, so it goes back to the start first.
     m_textView->setTextCursor(QTextCursor(document));
-    document->setPageSize(pageSize);
+    document->setPageSize(TallDocumentPaging::pageSizeAfterFilling(document, pageSize));
 }
 
 void RichTextViewCoordinator::freezeReportedRichContent()
