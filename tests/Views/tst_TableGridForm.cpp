@@ -156,6 +156,8 @@ private slots:
     void gridLinesArePaintedWhereQtDrewThem();
     void tableCommandsAndPastesKeepTheDrawnGrid();
     void emptyCellsSaveAsStored();
+    void textSitsWhereTheStoredTableHasItAtEveryWidth_data();
+    void textSitsWhereTheStoredTableHasItAtEveryWidth();
 
 private:
     RichTextViewRepresentable *open(const QByteArray &payload);
@@ -367,6 +369,82 @@ void tst_TableGridForm::emptyCellsSaveAsStored()
     storedCell.insertText(QStringLiteral("typed"), *emptyCellTypingFormat(storedCell));
     QCOMPARE(shown->cellAt(3, 0).firstCursorPosition().block().text(), QStringLiteral("typed"));
     QVERIFY(sameSaved());
+}
+
+// Qt lays a table out a third time where its rounded column widths overrun
+// the table's width; the drawn-grid form leaves that rounding room. Over ten
+// consecutive widths (every rounding case of five columns), every cell's text
+// and the paragraph after the table sit where the stored table has them, the
+// grid is drawn where Qt draws the stored one, and a word too long for its
+// column is still broken to fit.
+void tst_TableGridForm::textSitsWhereTheStoredTableHasItAtEveryWidth_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::newRow("five columns") << 5;
+    QTest::newRow("eight columns") << 8;
+}
+
+void tst_TableGridForm::textSitsWhereTheStoredTableHasItAtEveryWidth()
+{
+    QFETCH(int, columns);
+    auto document = std::make_unique<QTextDocument>();
+    QTextCursor cursor(document.get());
+    cursor.insertText(QStringLiteral("Before the table"));
+    cursor.insertBlock();
+    const TableStyle style = TableStyle::standard(QGuiApplication::palette());
+    const QStringList texts = {QStringLiteral("a"), QStringLiteral("two words"),
+                               QStringLiteral("a cell with a sentence long enough to wrap over lines"),
+                               QString(), QStringLiteral("Supercalifragilisticexpialidociousnessfulness")};
+    QTextTable *table = makeTable(4, columns, cursor, style);
+    rebuildTableWithModification(table, style, [&](TableGrid &grid) {
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < columns; ++column)
+                grid.cells[row][column].text = texts.at((row + column) % texts.size());
+        }
+    });
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertBlock();
+    cursor.insertText(QStringLiteral("After the table"));
+    RichTextViewRepresentable *editor = open(*AttachmentManager::archivePayload(*document));
+    QuillsteadTextView *view = editor->textView();
+    QTextDocument *shown = view->document();
+    QVERIFY(TableGridForm::isDrawnGrid(tablesOf(shown).constFirst()));
+
+    const auto positions = [&] {
+        QList<QRect> rects;
+        QTextTable *current = tablesOf(shown).constFirst();
+        for (int row = 0; row < current->rows(); ++row) {
+            for (int column = 0; column < current->columns(); ++column) {
+                rects << view->cursorRect(current->cellAt(row, column).firstCursorPosition())
+                      << view->cursorRect(current->cellAt(row, column).lastCursorPosition());
+            }
+        }
+        QTextCursor end(shown);
+        end.movePosition(QTextCursor::End);
+        rects << view->cursorRect(end);
+        return rects;
+    };
+    for (int width = 600; width < 610; ++width) {
+        editor->resize(width, 500);
+        QTRY_COMPARE(view->document()->textWidth(), qreal(view->viewport()->width()));
+        const QList<QRect> drawn = positions();
+        const QImage drawnImage = grabbed(view->viewport());
+        if (width == 604 && columns == 5)
+            renderToPng(view->viewport(), QStringLiteral("table-drawn-grid-rounding"));
+        QVERIFY(TableGridForm::restoreStoredForms(shown));
+        const QList<QRect> stored = positions();
+        const QImage storedImage = grabbed(view->viewport());
+        TableGridForm::showDrawnGrids(shown);
+        QVERIFY(TableGridForm::isDrawnGrid(tablesOf(shown).constFirst()));
+        QCOMPARE(drawn, stored);
+        // Only the lines' corners may differ, as Qt joins them a pixel differently.
+        QVERIFY2(differingPixels(drawnImage, storedImage) < 60,
+                 qPrintable(QString::number(differingPixels(drawnImage, storedImage))));
+        // The long word is broken: its cell's end lies inside the viewport.
+        QTextTable *current = tablesOf(shown).constFirst();
+        QVERIFY(view->cursorRect(current->cellAt(0, 4).lastCursorPosition()).right() < view->viewport()->width());
+        QCOMPARE(current->cellAt(0, 4).firstCursorPosition().block().text(), texts.at(4));
+    }
 }
 
 QUILLSTEAD_TEST_MAIN(tst_TableGridForm)

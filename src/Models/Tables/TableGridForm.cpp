@@ -248,22 +248,42 @@ QTextCharFormat shownCellFormat(QTextCharFormat format, const QTextTableFormat &
     return format;
 }
 
-// The table's border and its collapsed outer edges move into its margins.
+// Qt rounds each column's width to whole pixels. Where the rounded widths add
+// up to more than the table's width (at about one width in five for four or
+// five equal columns) it takes the table for too wide and lays every cell out
+// once more, at unbounded width with words broken anywhere, only to arrive at
+// the same widths: a third pass over the whole table. It measures that excess
+// against the widths plus the table's padding, so a negative padding, given
+// back in the margins, lets the rounding through without moving a line: a
+// pixel, or a quarter of one per column for wide tables (what the rounding
+// adds up to). Only a table too wide by its contents past that slack is laid
+// out again. The frame Qt reports, and so where a click counts as inside the
+// table, ends that much short of the last column on the right; its height stays.
+double roundingSlack(const QTextTableFormat &stored)
+{
+    return std::max(1.0, std::round(stored.columns() / 4.0));
+}
+
+// The table's border and its collapsed outer edges move into its margins,
+// with the rounding slack.
 QTextTableFormat shownTableFormat(const QTextTableFormat &stored, const std::array<double, 4> &outer)
 {
     QTextTableFormat shown = stored;
     QVariantList record;
     for (const int property : {int(QTextFormat::TableBorderCollapse), int(QTextFormat::FrameBorder),
-                               int(QTextFormat::TableCellSpacing)})
+                               int(QTextFormat::TableCellSpacing), int(QTextFormat::FramePadding)})
         remember(record, stored, property);
-    const std::array<double, 4> margins = {stored.topMargin(), stored.rightMargin(), stored.bottomMargin(),
-                                           stored.leftMargin()};
+    const double slack = roundingSlack(stored);
+    // Qt adds the padding twice below the last row and once at every other side.
+    const std::array<double, 4> margins = {stored.topMargin() + slack, stored.rightMargin() + slack,
+                                           stored.bottomMargin() + 2 * slack, stored.leftMargin() + slack};
     for (int side = Top; side <= Left; ++side) {
         const std::size_t s = std::size_t(side);
         remember(record, stored, marginProperty[s]);
         // Qt rounds the outer half edges to whole pixels.
         shown.setProperty(marginProperty[s], margins[s] + stored.border() + std::floor(outer[s] / 2 + 0.5));
     }
+    shown.setPadding(stored.padding() - slack);
     shown.clearProperty(QTextFormat::TableBorderCollapse);
     shown.clearProperty(QTextFormat::FrameBorder);
     shown.setCellSpacing(0);

@@ -36,6 +36,14 @@ std::optional<QPointF> contentOrigin(QAbstractTextDocumentLayout *layout, const 
     return QPointF(rect.left(), rect.top() - block.blockFormat().topMargin());
 }
 
+// The rect a frame's content is drawn in. Qt adds a frame's padding twice on
+// the right and below, so a drawn-grid table, whose padding is negative, has
+// its last column reach past the frame Qt reports.
+QRectF drawnRect(QAbstractTextDocumentLayout *layout, QTextFrame *frame)
+{
+    return layout->frameBoundingRect(frame).adjusted(0, 0, std::max(0.0, -frame->frameFormat().padding()), 0);
+}
+
 // The lines between a table's columns and rows as Qt placed the cells: the
 // left (top) of each column (row), and the right (bottom) of the last. Rows
 // are found as they are asked for, so a long table costs what is shown.
@@ -123,7 +131,7 @@ private:
                    + block.blockFormat().rightMargin()
                    + cell.format().doubleProperty(QTextFormat::TableCellRightPadding);
         }
-        return m_frame.right() - m_format.rightMargin() - m_format.padding();
+        return m_frame.right() - m_format.rightMargin() - 2 * m_format.padding();
     }
 
     // The bottom of the last row: its tallest cell, rounded as Qt rounds
@@ -155,7 +163,7 @@ private:
                 std::floor(contentBottom - top + format.doubleProperty(QTextFormat::TableCellBottomPadding) + 0.5);
             bottom = std::isnan(bottom) ? top + height : std::max(bottom, top + height);
         }
-        return std::isnan(bottom) ? m_frame.bottom() - m_format.bottomMargin() - m_format.padding() : bottom;
+        return std::isnan(bottom) ? m_frame.bottom() - m_format.bottomMargin() - 2 * m_format.padding() : bottom;
     }
 
     QAbstractTextDocumentLayout *m_layout;
@@ -198,7 +206,7 @@ void drawEdge(QPainter *painter, const QRectF &rect, const TableGridForm::Edge &
 void paintTable(QPainter *painter, QAbstractTextDocumentLayout *layout, QTextTable *table, const QRectF &exposed)
 {
     const QRectF frame = layout->frameBoundingRect(table);
-    if (!frame.intersects(exposed))
+    if (!drawnRect(layout, table).intersects(exposed))
         return;
     TableLines lines(layout, table, frame);
     TableGridForm::GridEdges edges(table);
@@ -253,7 +261,7 @@ void paintFrame(QPainter *painter, QAbstractTextDocumentLayout *layout, QTextFra
         auto *table = qobject_cast<QTextTable *>(child);
         if (table && TableGridForm::isDrawnGrid(table))
             paintTable(painter, layout, table, exposed);
-        if (!child->childFrames().isEmpty() && layout->frameBoundingRect(child).intersects(exposed))
+        if (!child->childFrames().isEmpty() && drawnRect(layout, child).intersects(exposed))
             paintFrame(painter, layout, child, exposed);
     }
 }
