@@ -12,7 +12,8 @@ FolderOutlineView::FolderOutlineView(AppState *appState, const FolderRecord &fol
 {
     setAccessibleName(tr("Folder Outline"));
     // Previews come last, as on the project page.
-    setUpList([this] { return outlineRows(); }, true, [this](OutlineRow &row, qsizetype index) { addPreview(row, index); });
+    setUpList([this] { return outlineRows(); }, true,
+              [this](OutlineRow &row, qsizetype index, bool withPreview) { completeRow(row, index, withPreview); });
     refreshHeader();
 }
 
@@ -32,11 +33,11 @@ void FolderOutlineView::setFolder(const FolderRecord &folder)
     }
 }
 
-void FolderOutlineView::addPreview(OutlineRow &row, qsizetype index) const
+void FolderOutlineView::completeRow(OutlineRow &row, qsizetype index, bool withPreview) const
 {
     const qsizetype note = index - m_firstNoteRow;
     if (const AppState *state = appState(); state && note >= 0 && note < m_rowNotes.size() && m_rowNotes.at(note).id == row.id)
-        row.detail = notePreview(*state, m_rowNotes.at(note));
+        completeNoteRow(row, *state, m_rowNotes.at(note), withPreview, titleCache());
 }
 
 QString FolderOutlineView::summaryText(int subfolders, int notes)
@@ -111,7 +112,7 @@ QList<OutlineRow> FolderOutlineView::outlineRows() const
     }
     m_firstNoteRow = rows.size();
     for (int i = 0; i < notes.size(); ++i)
-        rows.append(noteRowAwaitingPreview(notes.at(i), 0, section, i, titles));
+        rows.append(pendingNoteRow(notes.at(i), 0, section, i));
     return rows;
 }
 

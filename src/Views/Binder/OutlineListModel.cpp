@@ -25,7 +25,7 @@ OutlineListModel::OutlineListModel(AppState *appState, RowBuilder builder, RowCo
 
 qsizetype OutlineListModel::countPending(const QList<OutlineRow> &rows)
 {
-    return std::count_if(rows.cbegin(), rows.cend(), [](const OutlineRow &row) { return row.detailPending; });
+    return std::count_if(rows.cbegin(), rows.cend(), [](const OutlineRow &row) { return row.isPending(); });
 }
 
 bool OutlineListModel::detailsArriving() const
@@ -33,38 +33,62 @@ bool OutlineListModel::detailsArriving() const
     return m_appState && m_appState->bodyPrefixesPending();
 }
 
-const QList<OutlineRow> &OutlineListModel::rows() const
+void OutlineListModel::completeOnFirstUse() const
 {
     // Rows first asked for once the read is in are completed at once, before
     // anything is laid out; otherwise they are laid out pending.
-    if (m_pendingRows > 0 && !m_pendingRowsShown) {
-        if (detailsArriving()) {
-            m_pendingRowsShown = true;
-        } else {
-            for (qsizetype i = 0; i < m_rows.size(); ++i)
-                completeRow(i);
-        }
+    if (m_pendingRows == 0 || m_pendingRowsShown)
+        return;
+    if (detailsArriving()) {
+        m_pendingRowsShown = true;
+        return;
     }
+    for (qsizetype i = 0; i < m_rows.size() && m_pendingRows > 0; ++i)
+        completeRow(i, true);
+}
+
+const OutlineRow &OutlineListModel::rowForLayout(int index) const
+{
+    completeOnFirstUse();
+    return m_rows.at(index);
+}
+
+const OutlineRow &OutlineListModel::row(int index) const
+{
+    completeOnFirstUse();
+    completeRow(index, false);
+    return m_rows.at(index);
+}
+
+const QList<OutlineRow> &OutlineListModel::rows() const
+{
+    completeOnFirstUse();
+    for (qsizetype i = 0; i < m_rows.size() && m_pendingRows > 0; ++i)
+        completeRow(i, false);
     return m_rows;
 }
 
-bool OutlineListModel::completeRow(qsizetype index) const
+bool OutlineListModel::completeRow(qsizetype index, bool withDetail) const
 {
     OutlineRow &row = m_rows[index];
-    if (!row.detailPending)
+    const bool detail = withDetail && row.detailPending;
+    if (!row.titlePending && !detail)
         return false;
-    row.detailPending = false;
-    --m_pendingRows;
     if (m_appState && m_completer)
-        m_completer(row, index);
-    return row.detail.isEmpty();
+        m_completer(row, index, detail);
+    row.titlePending = false;
+    if (detail)
+        row.detailPending = false;
+    if (!row.isPending())
+        --m_pendingRows;
+    return detail && row.detail.isEmpty();
 }
 
 bool OutlineListModel::completeRows(int first, int last)
 {
     bool heightsChanged = false;
     for (qsizetype i = std::max(first, 0); i <= last && i < m_rows.size() && m_pendingRows > 0; ++i)
-        heightsChanged = completeRow(i) || heightsChanged;
+        heightsChanged = completeRow(i, true) || heightsChanged;
     return heightsChanged;
 }
 
@@ -79,7 +103,7 @@ void OutlineListModel::completeArrivedRows()
     m_pendingRowsShown = false;
     bool heightsChanged = false;
     for (qsizetype i = 0; i < m_rows.size() && m_pendingRows > 0; ++i)
-        heightsChanged = completeRow(i) || heightsChanged;
+        heightsChanged = completeRow(i, true) || heightsChanged;
     if (heightsChanged) {
         emit layoutAboutToBeChanged();
         emit layoutChanged();
@@ -97,7 +121,7 @@ QVariant OutlineListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    const OutlineRow &row = rows().at(index.row());
+    const OutlineRow &row = this->row(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -146,9 +170,11 @@ void OutlineListModel::rebuild()
     const bool arriving = detailsArriving();
     if (!arriving && m_appState && m_completer) {
         for (qsizetype i = 0; i < rows.size(); ++i) {
-            if (rows[i].detailPending) {
-                rows[i].detailPending = false;
-                m_completer(rows[i], i);
+            OutlineRow &row = rows[i];
+            if (row.isPending()) {
+                m_completer(row, i, row.detailPending);
+                row.titlePending = false;
+                row.detailPending = false;
             }
         }
     }

@@ -17,18 +17,24 @@ class OutlineListModel final : public QAbstractListModel {
     Q_OBJECT
 public:
     using RowBuilder = std::function<QList<OutlineRow>()>;
-    // Fills in the detail of a row the builder left pending (the row and its
-    // place in the list): a note's preview, from the store's body starts.
-    // While AppState still reads those beside the main thread, only the rows
-    // in view are completed, each on its own; every row is once they are in.
-    using RowCompleter = std::function<void(OutlineRow &row, qsizetype index)>;
+    // Fills in what the builder left pending in a row (the row and its place
+    // in the list): its title, and with `withDetail` its detail, a note's
+    // preview from the store's body starts. While AppState still reads those
+    // beside the main thread, the rows are laid out without either; a row's
+    // title is worked out when the row is asked for, its detail when it comes
+    // into view (each read on its own), and every row's once the read is in.
+    using RowCompleter = std::function<void(OutlineRow &row, qsizetype index, bool withDetail)>;
 
     OutlineListModel(AppState *appState, RowBuilder builder, RowCompleter completer = {}, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
-    const OutlineRow &row(int index) const { return rows().at(index); }
+    // The row with its title; its detail may still be pending.
+    const OutlineRow &row(int index) const;
+    // The row as far as its height goes, for laying the list out.
+    const OutlineRow &rowForLayout(int index) const;
+    // Every row with its title.
     const QList<OutlineRow> &rows() const;
     // How many folder or note rows a section holds.
     int itemCount(int section) const;
@@ -53,7 +59,9 @@ private:
     // Completes every pending row once nothing waits on the read any more;
     // the list is told of the rows that changed.
     void completeArrivedRows();
-    bool completeRow(qsizetype index) const;
+    // Completes every row on first use once nothing waits on the read.
+    void completeOnFirstUse() const;
+    bool completeRow(qsizetype index, bool withDetail) const;
     static qsizetype countPending(const QList<OutlineRow> &rows);
 
     QPointer<AppState> m_appState;

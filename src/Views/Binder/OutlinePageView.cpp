@@ -121,8 +121,7 @@ void OutlinePageView::setUpList(OutlineListModel::RowBuilder builder, bool reord
     connect(m_list, &OutlineListView::moveRequested, this, &OutlinePageView::moveRows);
 }
 
-OutlineRow OutlinePageView::noteRowAwaitingPreview(const NoteRecord &note, int depth, int section, int offset,
-                                                   BinderTitleCache &titles)
+OutlineRow OutlinePageView::pendingNoteRow(const NoteRecord &note, int depth, int section, int offset)
 {
     OutlineRow row;
     row.kind = OutlineRow::Kind::note;
@@ -130,21 +129,27 @@ OutlineRow OutlinePageView::noteRowAwaitingPreview(const NoteRecord &note, int d
     row.depth = depth;
     row.section = section;
     row.offset = offset;
-    row.title = titles.plainTitle(note.titleRTF).value_or(QString());
-    if (row.title.isEmpty())
-        row.title = note.titleForList();
     row.iconName = note.iconName;
     row.fallbackSymbol = QStringLiteral("doc.text");
     row.isPinned = note.isPinned;
+    row.titlePending = true;
     row.detailPending = true;
     return row;
 }
 
-QString OutlinePageView::notePreview(const AppState &state, const NoteRecord &note)
+void OutlinePageView::completeNoteRow(OutlineRow &row, const AppState &state, const NoteRecord &note, bool withPreview,
+                                      BinderTitleCache &titles)
 {
-    // A project opens without its notes' bodies; the store keeps their starts.
-    static_assert(AppState::previewBodyPrefixLength == OutlineRow::previewLength + 1);
-    return OutlineRow::preview(state.bodyPrefixWithoutWaiting(note, AppState::previewBodyPrefixLength));
+    if (row.titlePending) {
+        row.title = titles.plainTitle(note.titleRTF).value_or(QString());
+        if (row.title.isEmpty())
+            row.title = note.titleForList();
+    }
+    if (withPreview) {
+        // A project opens without its notes' bodies; the store keeps their starts.
+        static_assert(AppState::previewBodyPrefixLength == OutlineRow::previewLength + 1);
+        row.detail = OutlineRow::preview(state.bodyPrefixWithoutWaiting(note, AppState::previewBodyPrefixLength));
+    }
 }
 
 QString OutlinePageView::countLine(int folders, int notes, const QString &whenEmpty, bool subfolders)

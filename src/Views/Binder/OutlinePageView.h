@@ -43,14 +43,15 @@ protected:
     AppState *appState() const;
     // Kept across rebuilds, so each rich title is read once.
     BinderTitleCache &titleCache() const { return m_titleCache; }
-    // A note's row: its rich title else its list title, icon and pin, with its
-    // preview pending: the page's row completer fills it in (the store's body
-    // starts may still be on their way).
-    static OutlineRow noteRowAwaitingPreview(const NoteRecord &note, int depth, int section, int offset,
-                                             BinderTitleCache &titles);
-    // The note's preview, read from the store at once while every note's is
-    // still on its way.
-    static QString notePreview(const AppState &state, const NoteRecord &note);
+    // A note's row with its icon and pin, its title and preview pending: the
+    // page's row completer fills them in with completeNoteRow() (the store's
+    // body starts may still be on their way).
+    static OutlineRow pendingNoteRow(const NoteRecord &note, int depth, int section, int offset);
+    // Its title (the rich title else the list title), and with `withPreview`
+    // its preview, read from the store at once while every note's is still
+    // on its way.
+    static void completeNoteRow(OutlineRow &row, const AppState &state, const NoteRecord &note, bool withPreview,
+                                BinderTitleCache &titles);
     // "2 folders, 1 note" (or "2 subfolders, 1 note"); `whenEmpty` for none.
     static QString countLine(int folders, int notes, const QString &whenEmpty, bool subfolders = false);
 

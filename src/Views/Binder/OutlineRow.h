@@ -26,6 +26,9 @@ struct OutlineRow {
     QString detail;
     // The detail is still to be read: the row keeps a line for it, empty.
     bool detailPending = false;
+    // The title is still to be worked out (a rich title is read for it): it
+    // takes no part in the row's height.
+    bool titlePending = false;
     std::optional<QString> iconName;
     QString fallbackSymbol;
     bool isPinned = false;
@@ -36,6 +39,7 @@ struct OutlineRow {
     bool isItem() const { return kind == Kind::folder || kind == Kind::note; }
     // Whether the row has a line under its title, and so its taller height.
     bool hasDetailLine() const { return detailPending || !detail.isEmpty(); }
+    bool isPending() const { return detailPending || titlePending; }
     // The list's key: the kind, the record's upper-case id and the depth
     // ("folder-<UUID>-0"), so a folder and a note never share one.
     QString rowID() const

@@ -19,12 +19,13 @@ constexpr int lineSpacing = 2;
 constexpr int minimumItemHeight = 30;
 constexpr int pinSize = 9;
 
-const OutlineRow *rowAt(const QModelIndex &index)
+// The row to paint, or with `forLayout` only as far as its height goes.
+const OutlineRow *rowAt(const QModelIndex &index, bool forLayout = false)
 {
     const auto *model = qobject_cast<const OutlineListModel *>(index.model());
     if (!model || index.row() < 0 || index.row() >= model->rowCount())
         return nullptr;
-    return &model->row(index.row());
+    return forLayout ? &model->rowForLayout(index.row()) : &model->row(index.row());
 }
 
 QFont headingFont()
@@ -61,7 +62,7 @@ QRect OutlineRowDelegate::iconFrame(const QRect &itemRect, const OutlineRow &row
 
 QSize OutlineRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const OutlineRow *row = rowAt(index);
+    const OutlineRow *row = rowAt(index, true);
     if (!row)
         return {};
     switch (row->kind) {

@@ -15,7 +15,7 @@ ProjectOutlineView::ProjectOutlineView(AppState *appState, const QuillProjectRec
     // Previews come last: right after a project opens the store's body starts
     // may still be read on another thread while the window is built and shown.
     setUpList([this] { return outlineRows(); }, false,
-              [this](OutlineRow &row, qsizetype index) { addPreview(row, index); });
+              [this](OutlineRow &row, qsizetype index, bool withPreview) { completeRow(row, index, withPreview); });
     refreshHeader();
 }
 
@@ -28,7 +28,7 @@ void ProjectOutlineView::setProject(const QuillProjectRecord &project)
     model()->scheduleRebuild();
 }
 
-void ProjectOutlineView::addPreview(OutlineRow &row, qsizetype index) const
+void ProjectOutlineView::completeRow(OutlineRow &row, qsizetype index, bool withPreview) const
 {
     // The note the row was built from; one moved or gone since is left to
     // the rebuild its change schedules.
@@ -38,7 +38,7 @@ void ProjectOutlineView::addPreview(OutlineRow &row, qsizetype index) const
     const qsizetype note = m_rowNotes.at(index);
     const QList<NoteRecord> &notes = state->notes();
     if (note >= 0 && note < notes.size() && notes.at(note).id == row.id)
-        row.detail = notePreview(*state, notes.at(note));
+        completeNoteRow(row, *state, notes.at(note), withPreview, titleCache());
 }
 
 QString ProjectOutlineView::summaryText(int folders, int notes)
@@ -107,7 +107,7 @@ QList<OutlineRow> ProjectOutlineView::outlineRows() const
         listedNotes.insert(note->id);
         m_rowNotes.resize(rows.size(), -1);
         m_rowNotes.append(note - state->notes().constData());
-        rows.append(noteRowAwaitingPreview(*note, depth, 0, offset++, titles));
+        rows.append(pendingNoteRow(*note, depth, 0, offset++));
     };
     while (!stack.isEmpty()) {
         const Pending pending = stack.takeLast();
