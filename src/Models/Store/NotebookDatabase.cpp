@@ -899,6 +899,16 @@ NotebookDatabase::Contents NotebookDatabase::readContents(NoteContent noteConten
     return contents;
 }
 
+Result<std::optional<qint64>> NotebookDatabase::storedNoteRow(const QUuid &id)
+{
+    if (Status indexed = ensureIndex(); !indexed)
+        return indexed.error();
+    const auto found = m_notes.index.constFind(JsonCodec::uuidString(id));
+    if (found == m_notes.index.cend())
+        return std::optional<qint64>();
+    return std::optional<qint64>(found->rowid);
+}
+
 Status NotebookDatabase::readNoteContent(NoteRecord &note)
 {
     assertMainThread();
@@ -907,13 +917,13 @@ Status NotebookDatabase::readNoteContent(NoteRecord &note)
     SqlTransaction transaction(m_database, SqlTransaction::Mode::Read);
     if (!transaction.isActive())
         return Error{QStringLiteral("The notebook store couldn't be read.")};
-    if (Status indexed = ensureIndex(); !indexed)
-        return indexed;
-    const auto found = m_notes.index.constFind(JsonCodec::uuidString(note.id));
-    if (found == m_notes.index.cend())
+    const Result<std::optional<qint64>> row = storedNoteRow(note.id);
+    if (!row)
+        return row.error();
+    if (!*row)
         return Error{QStringLiteral("The note is no longer in the store.")};
     SqlStatement &select = *m_selectNoteContent;
-    select.bind(0, found->rowid);
+    select.bind(0, **row);
     if (Status ran = select.exec(); !ran)
         return ran;
     NoteRecord loaded = note;
@@ -955,14 +965,14 @@ Result<QString> NotebookDatabase::readBodyPrefix(const QUuid &id, int length)
     SqlTransaction transaction(m_database, SqlTransaction::Mode::Read);
     if (!transaction.isActive())
         return Error{QStringLiteral("The notebook store couldn't be read.")};
-    if (Status indexed = ensureIndex(); !indexed)
-        return indexed.error();
-    const auto found = m_notes.index.constFind(JsonCodec::uuidString(id));
-    if (found == m_notes.index.cend())
+    const Result<std::optional<qint64>> row = storedNoteRow(id);
+    if (!row)
+        return row.error();
+    if (!*row)
         return QString();
     SqlStatement &select = *m_selectBodyPrefix;
     select.bind(0, length);
-    select.bind(1, found->rowid);
+    select.bind(1, **row);
     if (Status ran = select.exec(); !ran)
         return ran.error();
     const QString prefix = select.next() ? select.text(0) : QString();

@@ -191,6 +191,9 @@ private:
     Status prepareStatements();
 
     Result<qint64> dataVersion();
+    // The note's rowid from the index, inside a read the caller holds; none
+    // when the store has no such note.
+    Result<std::optional<qint64>> storedNoteRow(const QUuid &id);
     Status ensureIndex();
     void invalidateIndex();
     template <typename Record>
