@@ -7,8 +7,10 @@
 // Records what would have been shown and answers from queued replies.
 class RecordingUserInteraction final : public UserInteraction {
 public:
-    RecordingUserInteraction() { UserInteraction::setCurrent(this); }
-    ~RecordingUserInteraction() override { UserInteraction::setCurrent(nullptr); }
+    // Out of line, as every method: the members' list code is compiled once
+    // in the test support rather than in each test that records.
+    RecordingUserInteraction();
+    ~RecordingUserInteraction() override;
 
     QList<Alert> alerts;
     QList<Confirmation> confirmations;
@@ -40,48 +42,20 @@ public:
     // Taken from the front, one per choice; none left answers "cancelled".
     QList<std::optional<int>> choiceAnswers;
 
-    void showAlert(const Alert &alert) override { alerts.append(alert); }
-    bool confirm(const Confirmation &c) override { confirmations.append(c); return confirmAnswer; }
-    SuppressibleAnswer confirmSuppressible(const Confirmation &c) override
-    {
-        confirmations.append(c);
-        return {confirmAnswer, suppressAnswer};
-    }
-    std::optional<QString> chooseSaveFile(const FilePanel &panel) override { savePanels.append(panel); return saveAnswer; }
-    QStringList chooseOpenFiles(const FilePanel &panel, bool) override { openPanels.append(panel); return openAnswer; }
-    std::optional<QColor> chooseColor(const QColor &, const QString &) override { return colorAnswer; }
-    std::optional<QFont> chooseFont(const QFont &, const QString &) override { return fontAnswer; }
-    std::optional<QString> editLink(const LinkPanel &panel) override { linkPanels.append(panel); return linkAnswer; }
-    std::optional<QString> promptText(const TextPrompt &prompt) override { textPrompts.append(prompt); return textAnswer; }
-    ButtonAlertAnswer runButtonAlert(const ButtonAlert &alert) override
-    {
-        buttonAlerts.append(alert);
-        return buttonAnswers.isEmpty() ? ButtonAlertAnswer() : buttonAnswers.takeFirst();
-    }
-    std::optional<int> chooseItem(const Choice &choice) override
-    {
-        choices.append(choice);
-        return choiceAnswers.isEmpty() ? std::nullopt : choiceAnswers.takeFirst();
-    }
-    void beep() override { ++beeps; }
-    bool openUrl(const QUrl &url) override
-    {
-        openedUrls.append(url);
-        return openUrlAnswer;
-    }
-    Answer ask(const Question &question) override
-    {
-        questions.append(question);
-        if (!answers.isEmpty())
-            return answers.takeFirst();
-        return {0, question.chooser ? question.chooser->selected : -1};
-    }
+    void showAlert(const Alert &alert) override;
+    bool confirm(const Confirmation &c) override;
+    SuppressibleAnswer confirmSuppressible(const Confirmation &c) override;
+    std::optional<QString> chooseSaveFile(const FilePanel &panel) override;
+    QStringList chooseOpenFiles(const FilePanel &panel, bool multiple) override;
+    std::optional<QColor> chooseColor(const QColor &initial, const QString &title) override;
+    std::optional<QFont> chooseFont(const QFont &initial, const QString &title) override;
+    std::optional<QString> editLink(const LinkPanel &panel) override;
+    std::optional<QString> promptText(const TextPrompt &prompt) override;
+    ButtonAlertAnswer runButtonAlert(const ButtonAlert &alert) override;
+    std::optional<int> chooseItem(const Choice &choice) override;
+    void beep() override;
+    bool openUrl(const QUrl &url) override;
+    Answer ask(const Question &question) override;
     // The titles of the questions asked, in order.
-    QStringList questionTitles() const
-    {
-        QStringList titles;
-        for (const Question &question : questions)
-            titles.append(question.title);
-        return titles;
-    }
+    QStringList questionTitles() const;
 };

@@ -4,12 +4,16 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 QString s_rootPath;
+// The standard defaults the tests write to; replaced by each reset.
+std::unique_ptr<UserDefaults> s_defaults;
 } // namespace
 
 void TestEnvironment::prepareProcess()
@@ -55,16 +59,16 @@ UserDefaults &TestEnvironment::resetDefaults(const QString &fromFile)
 {
     const QString path = UserDefaults::domainFilePath(UserDefaults::standardDomainName());
     UserDefaults::setStandard(nullptr);
-    m_defaults.reset();
+    s_defaults.reset();
     QFile::remove(path);
     if (!fromFile.isEmpty()) {
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile::copy(fromFile, path);
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
-    m_defaults = std::make_unique<UserDefaults>(path);
-    UserDefaults::setStandard(m_defaults.get());
-    return *m_defaults;
+    s_defaults = std::make_unique<UserDefaults>(path);
+    UserDefaults::setStandard(s_defaults.get());
+    return *s_defaults;
 }
 
 QString TestEnvironment::hostileInput(const QString &name)

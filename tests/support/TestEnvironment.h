@@ -35,8 +35,6 @@ public:
 
 private:
     TestEnvironment() = default;
-    std::unique_ptr<QTemporaryDir> m_root;
-    std::unique_ptr<UserDefaults> m_defaults;
 };
 
 // Renders a widget (offscreen) to a PNG under the build folder; returns the path.
