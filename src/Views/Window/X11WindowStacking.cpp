@@ -30,12 +30,6 @@ xcb_atom_t atom(xcb_connection_t *c, const char *name)
     return reply ? reply->atom : XCB_ATOM_NONE;
 }
 
-xcb_window_t rootWindow(xcb_connection_t *c)
-{
-    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
-    return screens.rem > 0 ? screens.data->root : XCB_WINDOW_NONE;
-}
-
 // The child of the root window that holds `window`: its window manager's
 // frame, or the window itself when it is not reparented.
 xcb_window_t topLevelAncestor(xcb_connection_t *c, xcb_window_t window)
