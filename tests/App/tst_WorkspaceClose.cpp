@@ -3,6 +3,7 @@
 
 #include "App/QuillsteadApp.h"
 #include "App/SceneWindow.h"
+#include "Models/Store/NotebookDatabase.h"
 #include "Models/Store/PersistenceController.h"
 #include "Models/Store/ProjectLibraryController.h"
 #include "Platform/ApplicationTermination.h"
@@ -18,6 +19,7 @@
 #include "Views/Projects/RootContentView.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 
@@ -156,6 +158,10 @@ private slots:
     // by itself once the store is free; Quit and Lose Changes ends the run.
     void quitWithChangesThatCannotBeSavedAsks()
     {
+        // A save waits a fifth of a second for the held store, not five.
+        const int busyTimeout = NotebookDatabase::busyTimeout();
+        NotebookDatabase::setBusyTimeout(200);
+        const auto restoreBusyTimeout = qScopeGuard([busyTimeout] { NotebookDatabase::setBusyTimeout(busyTimeout); });
         TestEnvironment::instance().resetDefaults();
         UserDefaults::standard().setDouble(QStringLiteral("settings.general.autoSaveSeconds"), 10);
         RecordingUserInteraction interaction;

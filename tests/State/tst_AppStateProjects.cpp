@@ -2,6 +2,7 @@
 
 #include "State/Workspace/AppState.h"
 
+#include "Models/Store/NotebookDatabase.h"
 #include "Models/Store/PersistentStoreRecovery.h"
 
 #include "support/RecordingUserInteraction.h"
@@ -282,8 +283,12 @@ QMap<QString, QByteArray> filesUnder(const QString &folder)
 // Another program holding the store's write lock.
 class StoreLockHolder {
 public:
-    explicit StoreLockHolder(const QString &path)
+    // While it is held, the app's connections opened after it wait a fifth of
+    // a second for the store rather than five seconds: what they do once the
+    // wait runs out is the same.
+    explicit StoreLockHolder(const QString &path) : m_busyTimeout(NotebookDatabase::busyTimeout())
     {
+        NotebookDatabase::setBusyTimeout(200);
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lock-holder"));
         m_db.setDatabaseName(path);
         if (!m_db.open() || !QSqlQuery(m_db).exec(QStringLiteral("BEGIN EXCLUSIVE")))
@@ -295,9 +300,11 @@ public:
         m_db.close();
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("lock-holder"));
+        NotebookDatabase::setBusyTimeout(m_busyTimeout);
     }
 
 private:
+    const int m_busyTimeout;
     QSqlDatabase m_db;
 };
 

@@ -156,8 +156,13 @@ QStringList outlineIndexStatements(const QuillsteadCoreDataModel::Entity &notes)
                 .arg(outlineContentIndexName, notes.name, notes.attributes.at(0).name, outlineSql(notes).needsContent)};
 }
 
-constexpr int busyTimeoutMilliseconds = 5000;
+std::atomic<int> busyTimeoutMilliseconds{5000};
 constexpr int failingWriteBusyTimeoutMilliseconds = 100;
+
+QString busyTimeoutOption()
+{
+    return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMilliseconds.load());
+}
 
 QString nextConnectionName()
 {
@@ -168,6 +173,16 @@ QString nextConnectionName()
 } // namespace
 
 NotebookDatabase::NotebookDatabase(const QString &filePath) : m_filePath(filePath) {}
+
+int NotebookDatabase::busyTimeout()
+{
+    return busyTimeoutMilliseconds.load();
+}
+
+void NotebookDatabase::setBusyTimeout(int milliseconds)
+{
+    busyTimeoutMilliseconds.store(milliseconds);
+}
 
 NotebookDatabase::~NotebookDatabase()
 {
@@ -305,7 +320,7 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::connect()
     m_connectionName = nextConnectionName();
     m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_database.setDatabaseName(m_filePath);
-    m_database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMilliseconds));
+    m_database.setConnectOptions(busyTimeoutOption());
     if (!m_database.open())
         return openFailure(m_database.lastError());
     setCheckpointOnClose(false);
@@ -369,7 +384,7 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::openReadOnly()
     m_connectionName = nextConnectionName();
     m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_database.setDatabaseName(m_filePath);
-    m_database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+    m_database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;") + busyTimeoutOption());
     if (!m_database.open()) {
         auto result = openFailure(m_database.lastError());
         close();
@@ -449,7 +464,7 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::inspect(const QSt
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         database.setDatabaseName(filePath);
-        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;") + busyTimeoutOption());
         if (!database.open())
             problem = openFailure(database.lastError());
         SchemaInfo info;
@@ -1081,7 +1096,7 @@ Result<QHash<QUuid, QString>> NotebookDatabase::readBodyPrefixesApart(const QStr
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         database.setDatabaseName(filePath);
-        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;") + busyTimeoutOption());
         if (database.open()) {
             SqlStatement select(database, bodyPrefixesStatement()
                                               + (afterRow ? QStringLiteral(" AND rowid > %1").arg(*afterRow) : QString()));
@@ -1302,7 +1317,8 @@ Status NotebookDatabase::inTransaction(Operation operation)
     if (m_writesFailing == result.ok()) {
         m_writesFailing = !result.ok();
         if (sqlite3 *handle = SqlStatement::handle(m_database))
-            sqlite3_busy_timeout(handle, m_writesFailing ? failingWriteBusyTimeoutMilliseconds : busyTimeoutMilliseconds);
+            sqlite3_busy_timeout(handle, m_writesFailing ? std::min(failingWriteBusyTimeoutMilliseconds, busyTimeout())
+                                                          : busyTimeout());
     }
     return result;
 }

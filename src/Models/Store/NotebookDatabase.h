@@ -51,6 +51,12 @@ public:
 
     explicit NotebookDatabase(const QString &filePath);
     ~NotebookDatabase();
+
+    // How long a connection waits for a store another program holds before
+    // it gives up, in milliseconds: five seconds. Process-wide; tests that
+    // hold a store on purpose wait less.
+    static int busyTimeout();
+    static void setBusyTimeout(int milliseconds);
     NotebookDatabase(const NotebookDatabase &) = delete;
     NotebookDatabase &operator=(const NotebookDatabase &) = delete;
 
