@@ -21,6 +21,7 @@
 #include <QTextDocumentFragment>
 #include <QTextList>
 #include <QTextTable>
+#include <QTimer>
 #include <QUndoStack>
 
 namespace {
@@ -483,6 +484,48 @@ private slots:
         QCOMPARE(stack()->count(), 1);
         m_view->undo();
         QCOMPARE(MarkedText::get(m_view.get()), QStringLiteral("ab|cd"));
+    }
+
+    void aLargePasteIsLaidOutWhileTheEventLoopTurns_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("plain text note") << QStringLiteral("Plain Text");
+        QTest::newRow("rich text note") << QStringLiteral("Rich Text");
+    }
+
+    // Half a megabyte of short paragraphs pasted into the focused view of an
+    // active window: the paste returns before its end is laid out, the event
+    // loop turns while Qt lays the rest out, every character is there, and the
+    // caret at the paste's end is scrolled into view once it is laid out.
+    void aLargePasteIsLaidOutWhileTheEventLoopTurns()
+    {
+        QFETCH(QString, mode);
+        const QString pasted = QStringLiteral("Ordinary words that wrap once or twice in the column.\n").repeated(10000);
+        m_view->setEditorMode(mode);
+        MarkedText::set(m_view.get(), QStringLiteral("ab|cd"));
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        m_view->setFocus();
+        QTRY_VERIFY(m_view->hasFocus());
+        putOnClipboard(new QMimeData);
+        QGuiApplication::clipboard()->setText(pasted);
+        const QTextDocument *document = m_view->document();
+        // The last pasted paragraph.
+        const auto endLaidOut = [&] { return document->findBlock(2 + pasted.size() - 1).layout()->lineCount() > 0; };
+        int turnsBeforeLaidOut = 0;
+        QTimer turns;
+        turns.setInterval(0);
+        connect(&turns, &QTimer::timeout, this, [&] { turnsBeforeLaidOut += endLaidOut() ? 0 : 1; });
+
+        m_view->paste();
+        QVERIFY(!endLaidOut());
+        turns.start();
+        QTRY_VERIFY_WITH_TIMEOUT(endLaidOut(), 60000);
+        QVERIFY(turnsBeforeLaidOut > 0);
+        QCOMPARE(m_view->toPlainText(), QStringLiteral("ab") + pasted + QStringLiteral("cd"));
+        QCOMPARE(m_view->textCursor().position(), 2 + pasted.size());
+        QTRY_VERIFY(m_view->viewport()->rect().contains(m_view->cursorRect()));
+        QCOMPARE(stack()->count(), 1);
     }
 
     void pastedImageBecomesAnAttachment()

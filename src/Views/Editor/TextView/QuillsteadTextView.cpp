@@ -143,6 +143,36 @@ QuillsteadTextView::QuillsteadTextView(QWidget *parent)
     // QTextEdit lays its own document out for the viewport itself.
     m_layoutDevice = std::make_unique<TextLayoutDevice>(viewport());
     document()->documentLayout()->setPaintDevice(m_layoutDevice.get());
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &QuillsteadTextView::revealCaretOnceLaidOut);
+    for (QObject *child : children()) {
+        if (child->inherits("QWidgetTextControl")) {
+            m_textControl = child;
+            m_textControl->installEventFilter(this);
+        }
+    }
+}
+
+bool QuillsteadTextView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The text control's caret blink waits for the caret's paragraph to be laid out.
+    if (watched == m_textControl && event->type() == QEvent::Timer && !isCaretLaidOut())
+        return true;
+    return QTextEdit::eventFilter(watched, event);
+}
+
+QVariant QuillsteadTextView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if ((query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle) && !isCaretLaidOut())
+        return QRectF();
+    return QTextEdit::inputMethodQuery(query);
+}
+
+bool QuillsteadTextView::isCaretLaidOut() const
+{
+    const QTextBlock block = textCursor().block();
+    const QTextLayout *layout = block.isValid() ? block.layout() : nullptr;
+    return !layout || layout->lineCount() > 0;
 }
 
 QuillsteadTextView::~QuillsteadTextView()
@@ -458,6 +488,9 @@ bool QuillsteadTextView::isCaretShown() const
 
 QRect QuillsteadTextView::caretRect() const
 {
+    // A caret in text not laid out yet is drawn once it is.
+    if (!isCaretLaidOut())
+        return QRect();
     const QRect line = cursorRect();
     return QRect(line.left(), line.top(), m_caretWidth, line.height());
 }
@@ -1187,25 +1220,55 @@ void QuillsteadTextView::pastePlainText(const QMimeData *source)
     if (!source->hasText() || !shouldChangeText(this))
         return;
     const QString text = source->text();
-    performUndoableDocumentEdit(QStringLiteral("Paste"), this, [&] {
-        QTextCursor cursor = textCursor();
-        const int from = cursor.selectionStart();
-        cursor.insertText(text);
-        setTextCursor(cursor);
-        breakPastedParagraphs(this, from);
-        didChangeText();
+    insertWithLazyLayout(text.size(), [&] {
+        performUndoableDocumentEdit(QStringLiteral("Paste"), this, [&] {
+            QTextCursor cursor = textCursor();
+            const int from = cursor.selectionStart();
+            cursor.insertText(text);
+            setTextCursor(cursor);
+            breakPastedParagraphs(this, from);
+            didChangeText();
+        });
     });
+}
+
+void QuillsteadTextView::insertWithLazyLayout(qsizetype length, const std::function<void()> &insert)
+{
+    // Shorter insertions lay out within a frame or two where they are.
+    if (length < ParagraphLength::maximumCharacters) {
+        insert();
+        return;
+    }
+    // Without a page size Qt's layout only forgets the changed paragraphs;
+    // setting it again lays the document out anew, lazily.
+    QTextDocument *text = document();
+    const QSizeF pageSize = text->pageSize();
+    text->setPageSize(QSizeF(0, 0));
+    insert();
+    text->setPageSize(pageSize);
+    m_revealCaretWhenLaidOut = true;
+    revealCaretOnceLaidOut();
+}
+
+void QuillsteadTextView::revealCaretOnceLaidOut()
+{
+    if (!m_revealCaretWhenLaidOut || !isCaretLaidOut())
+        return;
+    m_revealCaretWhenLaidOut = false;
+    ensureCursorVisible();
 }
 
 void QuillsteadTextView::platformPaste(const QMimeData *source)
 {
     if (!shouldChangeText(this))
         return;
-    performUndoableDocumentEdit(QStringLiteral("Paste"), this, [&] {
-        const int from = textCursor().selectionStart();
-        insertRichOrPlain(source);
-        breakPastedParagraphs(this, from);
-        didChangeText();
+    insertWithLazyLayout(source->text().size(), [&] {
+        performUndoableDocumentEdit(QStringLiteral("Paste"), this, [&] {
+            const int from = textCursor().selectionStart();
+            insertRichOrPlain(source);
+            breakPastedParagraphs(this, from);
+            didChangeText();
+        });
     });
 }
 
@@ -1243,15 +1306,17 @@ void QuillsteadTextView::smartPasteRichText(const QMimeData *source)
     if (!shouldChangeText(this))
         return;
     const QTextDocumentFragment fragment(pasted.get());
-    runCommand([&] {
-        performUndoableDocumentEdit(QStringLiteral("Paste"), this, [&] {
-            QTextCursor cursor = textCursor();
-            const int from = cursor.selectionStart();
-            cursor.insertFragment(fragment);
-            cursor.clearSelection();
-            setTextCursor(cursor);
-            breakPastedParagraphs(this, from);
-            didChangeText();
+    insertWithLazyLayout(pasted->characterCount(), [&] {
+        runCommand([&] {
+            performUndoableDocumentEdit(QStringLiteral("Paste"), this, [&] {
+                QTextCursor cursor = textCursor();
+                const int from = cursor.selectionStart();
+                cursor.insertFragment(fragment);
+                cursor.clearSelection();
+                setTextCursor(cursor);
+                breakPastedParagraphs(this, from);
+                didChangeText();
+            });
         });
     });
 }

@@ -178,6 +178,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     bool viewportEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -209,6 +211,16 @@ private:
     // Rich text through the bounded readers, else Qt's own insertion.
     void insertRichOrPlain(const QMimeData *source);
     void pastePlainText(const QMimeData *source);
+    // Runs an insertion of `length` characters. Qt lays all of an inserted
+    // range out when the edit ends, seconds for a paste of megabytes; a long
+    // one is made with the layout paused instead, which then starts again from
+    // the top in steps between turns of the event loop, and the caret is
+    // scrolled into view once its paragraph is laid out.
+    void insertWithLazyLayout(qsizetype length, const std::function<void()> &insert);
+    void revealCaretOnceLaidOut();
+    // Whether the caret's paragraph is laid out: asking where the caret is
+    // before then lays out all the text in front of it at once.
+    bool isCaretLaidOut() const;
     void insertAttachmentRun(const QString &actionName, const QTextCharFormat &objectFormat, int position);
     void beep() const;
     // Runs a command as one batch: one content report and one snapshot at its end.
@@ -249,6 +261,9 @@ private:
     QColor m_caretColor;
     int m_caretWidth = 1;
     bool m_caretBlinkOn = true;
+    bool m_revealCaretWhenLaidOut = false;
+    // QTextEdit's own text control, whose caret blink asks where the caret is.
+    QObject *m_textControl = nullptr;
     QTimer *m_caretBlink = nullptr;
     std::unique_ptr<TextLayoutDevice> m_layoutDevice;
     int m_bottomOverscroll = 0;
