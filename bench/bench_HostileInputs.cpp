@@ -19,6 +19,7 @@
 #include "Utilities/Charts/QXChartRenderer.h"
 #include "Utilities/RichText/SafeHtmlDocument.h"
 #include "Utilities/RichText/TextDocumentArchive.h"
+#include "Views/Editor/Pane/EditorPaneSettings.h"
 #include "Views/Editor/Pane/EditorPaneView.h"
 #include "Views/Editor/Tables/TableEditing.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
@@ -31,6 +32,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QClipboard>
 #include <QJsonArray>
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -298,38 +300,43 @@ void Import(benchmark::State &state, const QString &name, const QByteArray &byte
     }
 }
 
-void Import_TextAtCap(benchmark::State &state)
+// The files at their caps: prose, Markdown, HTML and RTF (in paragraphs or
+// as one paragraph).
+QByteArray textAtCap() { return prose(AppState::maxTextImportFileBytes).toUtf8(); }
+
+QByteArray markdownAtCap()
 {
-    Import(state, QStringLiteral("a.txt"), prose(AppState::maxTextImportFileBytes).toUtf8());
+    QByteArray markdown;
+    QRandomGenerator random(4);
+    while (markdown.size() < AppState::maxTextImportFileBytes - 2000)
+        markdown += "## " + BenchFixtures::words(random, 4).toUtf8() + "\n\n- " + BenchFixtures::words(random, 30).toUtf8()
+                  + " **bold** _it_\n\n";
+    return markdown;
 }
 
-void Import_HtmlAtCap(benchmark::State &state)
+QByteArray htmlAtCap()
 {
     QByteArray html = "<html><body>";
     QRandomGenerator random(3);
     while (html.size() < AppState::maxHtmlImportFileBytes - 2000)
         html += "<p>" + BenchFixtures::words(random, 40).toUtf8() + " <b>bold</b> <i>it</i></p>\n";
-    Import(state, QStringLiteral("a.html"), html + "</body></html>");
+    return html + "</body></html>";
 }
 
+QByteArray rtfAtCap(bool oneParagraph)
+{
+    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Helvetica;}}\\f0\\fs24 ";
+    QRandomGenerator random(5);
+    while (rtf.size() < AppState::maxImportFileBytes - 2000)
+        rtf += BenchFixtures::words(random, 40).toUtf8() + (oneParagraph ? " {\\b bold} " : " {\\b bold} \\par\n");
+    return rtf + (oneParagraph ? "\\par}" : "}");
+}
+
+void Import_TextAtCap(benchmark::State &state) { Import(state, QStringLiteral("a.txt"), textAtCap()); }
+void Import_HtmlAtCap(benchmark::State &state) { Import(state, QStringLiteral("a.html"), htmlAtCap()); }
 // The RTF at its cap in one paragraph: broken into paragraphs as it is read.
-void Import_RtfOneParagraphAtCap(benchmark::State &state)
-{
-    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Helvetica;}}\\f0\\fs24 ";
-    QRandomGenerator random(5);
-    while (rtf.size() < AppState::maxImportFileBytes - 2000)
-        rtf += BenchFixtures::words(random, 40).toUtf8() + " {\\b bold} ";
-    Import(state, QStringLiteral("one.rtf"), rtf + "\\par}");
-}
-
-void Import_RtfAtCap(benchmark::State &state)
-{
-    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Helvetica;}}\\f0\\fs24 ";
-    QRandomGenerator random(5);
-    while (rtf.size() < AppState::maxImportFileBytes - 2000)
-        rtf += BenchFixtures::words(random, 40).toUtf8() + " {\\b bold} \\par\n";
-    Import(state, QStringLiteral("a.rtf"), rtf + "}");
-}
+void Import_RtfOneParagraphAtCap(benchmark::State &state) { Import(state, QStringLiteral("one.rtf"), rtfAtCap(true)); }
+void Import_RtfAtCap(benchmark::State &state) { Import(state, QStringLiteral("a.rtf"), rtfAtCap(false)); }
 
 // Turns of the event loop after an input is handed over: the time until the
 // first turn (the window answering again) is the benchmark's time; the longest
@@ -403,50 +410,175 @@ QString oneParagraph(qsizetype bytes)
     return shortParagraphs(bytes).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
-// A long plain note selected in the editor pane, shown in its window, after
-// a short note: until the window answers, and until the note's end is laid out.
-void LongNote(benchmark::State &state, const QString &body)
-{
-    Result<QuillProjectRecord> project = ProjectLibraryController::createProject(QStringLiteral("Long"), std::nullopt);
-    FolderRecord folder;
-    folder.id = QUuid::createUuid();
-    folder.name = QStringLiteral("Notes");
-    const auto note = [&folder](const QString &title, const QString &body) {
+// A project holding a short note and `others`, open in an editor pane shown
+// in its window, with the short note selected.
+class PaneFixture {
+public:
+    explicit PaneFixture(const QList<NoteRecord> &others = {})
+        : shortNote(note(QStringLiteral("Short"), QStringLiteral("A few words.")))
+        , m_projectID(createProject(shortNote, others))
+    {
+        appState.openProject(m_projectID, false);
+        appState.selectNote(shortNote.id);
+        pane = new EditorPaneView(&appState, &m_window);
+        pane->resize(1100, 800);
+        m_window.resize(1100, 800);
+        m_window.show();
+        while (!document())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    static NoteRecord note(const QString &title, const QString &body)
+    {
         NoteRecord record;
         record.id = QUuid::createUuid();
-        record.folderID = folder.id;
+        record.folderID = folderID();
         record.title = title;
         record.body = body;
         record.createdAt = record.updatedAt = QDateTime::currentDateTimeUtc();
         return record;
-    };
-    const NoteRecord shortNote = note(QStringLiteral("Short"), QStringLiteral("A few words."));
-    const NoteRecord longNote = note(QStringLiteral("Long"), body);
-    {
-        PersistenceController store(ProjectLibraryController::projectDataDirectoryURL(project->rootURL));
-        if (!store.save(NotebookSnapshot{{folder}, {shortNote, longNote}, std::nullopt}))
-            qFatal("cannot save the long note");
     }
+
+    QTextDocument *document() const { return pane->editor() ? pane->editor()->textView()->document() : nullptr; }
+
+    NoteRecord shortNote;
+
+private:
+    static QUuid folderID()
+    {
+        static const QUuid id = QUuid::createUuid();
+        return id;
+    }
+
+    // Before the app state, which lists the projects once it is made.
+    static QUuid createProject(const NoteRecord &first, const QList<NoteRecord> &others)
+    {
+        Result<QuillProjectRecord> project = ProjectLibraryController::createProject(QStringLiteral("Long"), std::nullopt);
+        FolderRecord folder;
+        folder.id = folderID();
+        folder.name = QStringLiteral("Notes");
+        PersistenceController store(ProjectLibraryController::projectDataDirectoryURL(project->rootURL));
+        if (!store.save(NotebookSnapshot{{folder}, QList<NoteRecord>{first} + others, std::nullopt}))
+            qFatal("cannot save the notes");
+        return project->id;
+    }
+
+    QUuid m_projectID;
+
+public:
     AppState appState;
-    appState.openProject(project->id, false);
-    appState.selectNote(shortNote.id);
-    QWidget window;
-    auto *pane = new EditorPaneView(&appState, &window);
-    pane->resize(1100, 800);
-    window.resize(1100, 800);
-    window.show();
-    QCoreApplication::processEvents();
+
+private:
+    QWidget m_window;
+
+public:
+    EditorPaneView *pane = nullptr;
+};
+
+// A long plain note selected in the editor pane, shown in its window, after
+// a short note: until the window answers, and until the note's end is laid out.
+void LongNote(benchmark::State &state, const QString &body)
+{
+    const NoteRecord longNote = PaneFixture::note(QStringLiteral("Long"), body);
+    PaneFixture fixture({longNote});
     LoopWatch watch;
     for (auto _ : state) {
         watch.start();
-        appState.selectNote(longNote.id);
-        watch.runUntil(state, [&] {
-            return pane->editor() && endLaidOut(pane->editor()->textView()->document(), longNote.body.size());
-        });
-        appState.selectNote(shortNote.id);
+        fixture.appState.selectNote(longNote.id);
+        watch.runUntil(state, [&] { return endLaidOut(fixture.document(), longNote.body.size()); });
+        fixture.appState.selectNote(fixture.shortNote.id);
         QCoreApplication::processEvents();
     }
     watch.report(state);
+}
+
+// The editors' mode while it lives.
+class EditorMode {
+public:
+    explicit EditorMode(const QString &mode) { UserDefaults::standard().setString(EditorPaneSettings::editorMode, mode); }
+    ~EditorMode()
+    {
+        UserDefaults::standard().setString(EditorPaneSettings::editorMode, EditorPaneSettings::plainTextMode);
+    }
+};
+
+// Text put on the clipboard and pasted at the end of the short note shown in
+// the editor pane (its paste action, as Ctrl+V runs it), in a plain or a rich
+// note: until the window answers, and until the paste's end is laid out. The
+// paste is undone between runs.
+void Paste(benchmark::State &state, const QString &text, const QString &mode)
+{
+    const EditorMode editorMode(mode);
+    PaneFixture fixture;
+    QuillsteadTextView *view = fixture.pane->editor()->textView();
+    // Pasted into the view with the keyboard, in its active window.
+    view->activateWindow();
+    view->setFocus();
+    while (!view->hasFocus())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QGuiApplication::clipboard()->setText(text);
+    LoopWatch watch;
+    for (auto _ : state) {
+        view->moveCursor(QTextCursor::End);
+        watch.start();
+        view->paste();
+        watch.runUntil(state, [&] { return endLaidOut(view->document(), text.size()); });
+        view->undo();
+        QCoreApplication::processEvents();
+    }
+    watch.report(state);
+}
+
+void Paste_PlainNote(benchmark::State &state) { Paste(state, shortParagraphs(state.range(0)), EditorPaneSettings::plainTextMode); }
+void Paste_PlainNoteOneParagraph(benchmark::State &state)
+{
+    Paste(state, oneParagraph(state.range(0)), EditorPaneSettings::plainTextMode);
+}
+void Paste_RichNote(benchmark::State &state) { Paste(state, shortParagraphs(state.range(0)), EditorPaneSettings::richTextMode); }
+
+// A file imported as the pane's file chooser imports it: read, filed as a new
+// note and selected, so the pane shows it; until the window answers and the
+// note's end is laid out. Each run's note is deleted afterwards.
+void ImportIntoPane(benchmark::State &state, const QString &name, const QByteArray &bytes, const QString &mode)
+{
+    const EditorMode editorMode(mode);
+    const QString path = root() + QLatin1Char('/') + name;
+    writeFile(path, bytes);
+    state.counters["bytes"] = bytes.size();
+    PaneFixture fixture;
+    LoopWatch watch;
+    for (auto _ : state) {
+        watch.start();
+        const Result<NoteRecord> note = fixture.appState.importFinderFileIntoCurrentProject(path);
+        if (!note)
+            qFatal("%s", qPrintable(note.errorMessage()));
+        watch.runUntil(state, [&] { return endLaidOut(fixture.document(), note->body.size() - 1); });
+        fixture.appState.selectNote(fixture.shortNote.id);
+        fixture.appState.moveNoteToTrash(note->id);
+        QCoreApplication::processEvents();
+    }
+    watch.report(state);
+}
+
+void ImportIntoPane_Text(benchmark::State &state)
+{
+    ImportIntoPane(state, QStringLiteral("a.txt"), textAtCap(), EditorPaneSettings::plainTextMode);
+}
+void ImportIntoPane_Markdown(benchmark::State &state)
+{
+    ImportIntoPane(state, QStringLiteral("a.md"), markdownAtCap(), EditorPaneSettings::markdownMode);
+}
+void ImportIntoPane_Html(benchmark::State &state)
+{
+    ImportIntoPane(state, QStringLiteral("a.html"), htmlAtCap(), EditorPaneSettings::richTextMode);
+}
+void ImportIntoPane_Rtf(benchmark::State &state)
+{
+    ImportIntoPane(state, QStringLiteral("a.rtf"), rtfAtCap(false), EditorPaneSettings::richTextMode);
+}
+void ImportIntoPane_RtfOneParagraph(benchmark::State &state)
+{
+    ImportIntoPane(state, QStringLiteral("one.rtf"), rtfAtCap(true), EditorPaneSettings::richTextMode);
 }
 
 // A floating window reopened on a record holding a long text: in paragraphs
@@ -534,6 +666,14 @@ BENCHMARK(Import_RtfAtCap)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(Import_RtfOneParagraphAtCap)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(LongNote_EditorPane)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(2 * 1024 * 1024)->Arg(5 * 1024 * 1024)->Iterations(2);
 BENCHMARK(LongNote_EditorPaneOneParagraph)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(5 * 1024 * 1024)->Iterations(2);
+BENCHMARK(Paste_PlainNote)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(10 * 1024 * 1024)->Iterations(2);
+BENCHMARK(Paste_PlainNoteOneParagraph)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(10 * 1024 * 1024)->Iterations(2);
+BENCHMARK(Paste_RichNote)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(10 * 1024 * 1024)->Iterations(2);
+BENCHMARK(ImportIntoPane_Text)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(ImportIntoPane_Markdown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(ImportIntoPane_Html)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(ImportIntoPane_Rtf)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(ImportIntoPane_RtfOneParagraph)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(FloatingWindow_Paragraphs)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(2 * 1024 * 1024)->Iterations(2);
 BENCHMARK(FloatingWindow_OneParagraph)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(1024 * 1024)->Arg(5 * 1024 * 1024)->Iterations(2);
 BENCHMARK(Image_Png7000ShownAt440)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -553,6 +693,7 @@ BENCHMARK(Ordinary)
     ->Arg(4 * 1024 * 1024)
     ->Arg(5 * 1024 * 1024)
     ->Arg(8 * 1024 * 1024)
+    ->Arg(10 * 1024 * 1024)
     ->Arg(16 * 1024 * 1024)
     ->Iterations(2);
 
