@@ -1240,12 +1240,13 @@ void QuillsteadTextView::insertWithLazyLayout(qsizetype length, const std::funct
         return;
     }
     // Without a page size Qt's layout only forgets the changed paragraphs;
-    // setting it again lays the document out anew, lazily.
+    // setting it again (with pages if the note now wants them) lays the
+    // document out anew, lazily.
     QTextDocument *text = document();
     const QSizeF pageSize = text->pageSize();
     text->setPageSize(QSizeF(0, 0));
     insert();
-    text->setPageSize(pageSize);
+    text->setPageSize(TallDocumentPaging::pageSizeAfterFilling(text, pageSize));
     m_revealCaretWhenLaidOut = true;
     revealCaretOnceLaidOut();
 }
