@@ -308,7 +308,7 @@ QByteArray markdownAtCap()
 {
     QByteArray markdown;
     QRandomGenerator random(4);
-    while (markdown.size() < AppState::maxTextImportFileBytes - 2000)
+    while (markdown.size() < AppState::maxMarkdownImportFileBytes - 2000)
         markdown += "## " + BenchFixtures::words(random, 4).toUtf8() + "\n\n- " + BenchFixtures::words(random, 30).toUtf8()
                   + " **bold** _it_\n\n";
     return markdown;

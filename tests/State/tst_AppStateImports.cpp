@@ -142,15 +142,32 @@ private slots:
         }
     }
 
+    void oversizedAndUnreadableFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("cap");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("text") << u"big.txt"_qs << AppState::maxTextImportFileBytes << u"The file is larger than 8 MB."_qs;
+        QTest::newRow("markdown") << u"big.md"_qs << AppState::maxMarkdownImportFileBytes << u"The file is larger than 4 MB."_qs;
+        QTest::newRow("rtf") << u"big.rtf"_qs << AppState::maxImportFileBytes << u"The file is larger than 4 MB."_qs;
+        QTest::newRow("html") << u"big.html"_qs << AppState::maxHtmlImportFileBytes << u"The file is larger than 4 MB."_qs;
+    }
+
     void oversizedAndUnreadableFiles()
     {
+        QFETCH(QString, name);
+        QFETCH(qint64, cap);
+        QFETCH(QString, message);
         QTemporaryDir dir;
-        const QString big = dir.filePath(u"big.txt"_qs);
+        const QString big = dir.filePath(name);
         QFile file(big);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(AppState::maxTextImportFileBytes + 1));
+        QVERIFY(file.resize(cap + 1));
         file.close();
-        QCOMPARE(AppState::importPayload(big).errorMessage(), u"The file is larger than 8 MB."_qs);
+        QCOMPARE(AppState::importPayload(big).errorMessage(), message);
+        // At the cap the size alone is no reason to refuse.
+        QVERIFY(file.resize(cap));
+        QVERIFY(AppState::importPayload(big).errorMessage() != message);
         QCOMPARE(AppState::importPayload(dir.filePath(u"missing.md"_qs)).errorMessage(), u"The file couldn't be read."_qs);
         QDir(dir.path()).mkdir(u"folder.txt"_qs);
         QCOMPARE(AppState::importPayload(dir.filePath(u"folder.txt"_qs)).errorMessage(), u"The file couldn't be read."_qs);

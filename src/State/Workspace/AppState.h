@@ -279,11 +279,13 @@ public:
 
         bool operator==(const ImportedNotePayload &) const = default;
     };
-    // Files larger than these are refused unread. Each bounds what the note
-    // then holds, so reading and laying it out stays within about a second:
-    // RTF carries its pictures, HTML costs Qt's import far more per byte.
-    static constexpr qint64 maxImportFileBytes = 16 * 1024 * 1024;
+    // Files larger than these are refused unread. Each bounds how long
+    // reading and converting the file holds the window, about a second at
+    // most: RTF, Markdown and HTML are converted on the main thread, plain
+    // text is only decoded.
+    static constexpr qint64 maxImportFileBytes = 4 * 1024 * 1024;
     static constexpr qint64 maxTextImportFileBytes = 8 * 1024 * 1024;
+    static constexpr qint64 maxMarkdownImportFileBytes = 4 * 1024 * 1024;
     static constexpr qint64 maxHtmlImportFileBytes = 4 * 1024 * 1024;
 
     // Each import files one new note at the end of the project root, selects

@@ -279,7 +279,11 @@ Result<AppState::ImportedNotePayload> AppState::importPayload(const QString &fil
     if (!isText && !isRtf && !isHtml)
         return Error{QStringLiteral("Quillstead imports text, Markdown, RTF and HTML files only.")};
 
-    const qint64 maxBytes = isText ? maxTextImportFileBytes : isHtml ? maxHtmlImportFileBytes : maxImportFileBytes;
+    const bool isMarkdown = isText && extension != QLatin1String("txt");
+    const qint64 maxBytes = isMarkdown ? maxMarkdownImportFileBytes
+                          : isText     ? maxTextImportFileBytes
+                          : isHtml     ? maxHtmlImportFileBytes
+                                       : maxImportFileBytes;
     const Result<QByteArray> bytes = readBoundedFile(filePath, maxBytes);
     if (!bytes)
         return bytes.error();
