@@ -193,7 +193,8 @@ RichTextViewRepresentable *tst_TableGridForm::open(const QByteArray &payload)
     m_window->show();
     editor->show();
     editor->textView()->setFocus();
-    QTest::qWaitFor([editor] { return editor->textView()->hasFocus(); });
+    // Typing checks fail later if the focus never comes.
+    (void)QTest::qWaitFor([editor] { return editor->textView()->hasFocus(); });
     return editor;
 }
 

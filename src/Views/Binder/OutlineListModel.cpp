@@ -101,10 +101,7 @@ void OutlineListModel::completeArrivedRows()
         return;
     }
     m_pendingRowsShown = false;
-    bool heightsChanged = false;
-    for (qsizetype i = 0; i < m_rows.size() && m_pendingRows > 0; ++i)
-        heightsChanged = completeRow(i, true) || heightsChanged;
-    if (heightsChanged) {
+    if (completeRows(0, int(m_rows.size()) - 1)) {
         emit layoutAboutToBeChanged();
         emit layoutChanged();
     } else if (!m_rows.isEmpty()) {
