@@ -47,9 +47,11 @@ struct OpenedProject {
         }
         return std::nullopt;
     }
-    // The note's version history on disk, oldest first.
+    // The note's version history on disk, oldest first, once the snapshots
+    // queued so far are written.
     QList<NoteVersionSnapshot> history(const QUuid &noteID) const
     {
+        NoteVersionHistoryStore::waitForPendingAppends();
         QFile file(*NoteVersionHistoryStore::historyDirectoryURL(project.rootURL) + QLatin1Char('/')
                    + JsonCodec::uuidString(noteID) + QStringLiteral(".json"));
         if (!file.open(QIODevice::ReadOnly))

@@ -1,5 +1,7 @@
 #include "AppState.h"
 
+#include "NoteVersionHistoryStore.h"
+
 #include "AppStateSupport.h"
 #include "State/RogueEditor/RogueEditorSessionStore.h"
 
@@ -48,6 +50,7 @@ AppState::AppState(QObject *parent)
 AppState::~AppState()
 {
     writePendingManifestTouch();
+    NoteVersionHistoryStore::waitForPendingAppends();
 }
 
 // Every assignment notifies, even of an equal value, as observers of a
@@ -76,6 +79,8 @@ void AppState::handleApplicationWillTerminate()
     setIsAppTerminating(true);
     persistRogueEditorSession();
     waitForRogueEditorSessionWrites();
+    // The last edits' snapshots are on disk before the process ends.
+    NoteVersionHistoryStore::waitForPendingAppends();
     writePendingManifestTouch();
     PDFAssetStore::removeTemporaryURLs();
 }

@@ -119,7 +119,7 @@ void AppState::captureVersionSnapshotIfNeeded(const NoteRecord &previous, const 
     if (last != m_lastSnapshotTimes.cend() && last->msecsTo(time) < autoSnapshotIntervalSeconds() * 1000.0)
         return;
     if (const std::optional<NoteRecord> snapshot = withContent(current))
-        NoteVersionHistoryStore::appendSnapshot(*snapshot, currentProjectRootURL(), std::nullopt);
+        NoteVersionHistoryStore::appendSnapshotInBackground(*snapshot, currentProjectRootURL(), std::nullopt);
     // A failed append still starts a new interval, so a broken disk is not retried on every keystroke save.
     m_lastSnapshotTimes.insert(current.id, time);
 }

@@ -1,6 +1,7 @@
 #include "AppState.h"
 
 #include "AppStateSupport.h"
+#include "NoteVersionHistoryStore.h"
 
 #include "Models/Store/NotebookSnapshot.h"
 #include "Models/Store/PersistenceController.h"
@@ -93,6 +94,8 @@ void AppState::moveProjectToTrash(const QUuid &id)
     if (isCurrentProject)
         emit projectWillChange();
     writePendingManifestTouch();
+    // Nothing may still be writing into the folder as it moves.
+    NoteVersionHistoryStore::waitForPendingAppends();
     const bool isOpenProject = isCurrentProject && m_persistenceController;
     if (isOpenProject)
         m_persistenceController.reset();

@@ -3,16 +3,21 @@
 #include "Models/Store/ProjectLibraryController.h"
 
 #include "Platform/AtomicFile.h"
+#include "Platform/BackgroundPriority.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QTextBoundaryFinder>
+#include <QThreadPool>
+#include <QWaitCondition>
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +64,113 @@ bool writeHistory(const QString &path, const QList<NoteVersionSnapshot> &history
                              AtomicFile::Folder::mustExist)
         .ok();
 }
+
+// What an append needs, read on the main thread; the note's texts are shared,
+// not copied.
+struct PendingAppend {
+    QString path;
+    NoteRecord note;
+    std::optional<QString> label;
+    QDateTime capturedAt;
+    int limit = defaultMaxSnapshots;
+};
+
+std::optional<PendingAppend> prepareAppend(const NoteRecord &note, const std::optional<QString> &projectRootURL,
+                                           const std::optional<QString> &label)
+{
+    const auto directory = historyDirectoryURL(projectRootURL);
+    if (!directory)
+        return std::nullopt;
+    const QString path = historyFilePath(*directory, note.id);
+    if (!ProjectLibraryController::staysInsideProject(*projectRootURL, path))
+        return std::nullopt;
+    // Never the project folder itself: one moved away stays gone.
+    if (ProjectLibraryController::ensureProjectDataDirectory(*projectRootURL))
+        QDir().mkdir(*directory);
+    return PendingAppend{path, note, label, QDateTime::currentDateTimeUtc(), maxSnapshots()};
+}
+
+// Any thread.
+bool writeAppend(const PendingAppend &append)
+{
+    const NoteRecord &note = append.note;
+    NoteVersionSnapshot snapshot;
+    snapshot.id = QUuid::createUuid();
+    snapshot.noteID = note.id;
+    snapshot.capturedAt = append.capturedAt;
+    snapshot.title = note.title;
+    snapshot.bodyPlain = note.body;
+    if (note.bodyRTF)
+        snapshot.bodyRTFBase64 = QString::fromLatin1(note.bodyRTF->toBase64());
+    snapshot.label = append.label;
+    snapshot.wordCount = wordCount(note.body);
+    if (note.richContentPayload)
+        snapshot.richContentPayloadBase64 = QString::fromLatin1(note.richContentPayload->toBase64());
+
+    auto history = loadHistory(append.path);
+    if (!history)
+        return false;
+    history->append(snapshot);
+    if (history->size() > append.limit)
+        history->remove(0, history->size() - append.limit);
+    return writeHistory(append.path, *history);
+}
+
+void postSnapshotsDidChange(const QUuid &noteID)
+{
+    NotificationCenter::defaultCenter().post(QLatin1String(snapshotsDidChange), nullptr,
+                                             {{QLatin1String(noteIDUserInfoKey), QVariant::fromValue(noteID)}});
+}
+
+// One thread writes the queued appends in turn, so a note's snapshots reach
+// its file in the order they were taken.
+class AppendWriter {
+public:
+    static AppendWriter &shared()
+    {
+        // Never destroyed: an append still queued at exit was waited for at
+        // termination, and a pool torn down after the application would wait
+        // for nothing.
+        static AppendWriter *writer = new AppendWriter;
+        return *writer;
+    }
+
+    void enqueue(PendingAppend append)
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            ++m_unfinished;
+        }
+        m_pool.start([this, append = std::move(append)] {
+            BackgroundPriority::applyToCurrentThread();
+            if (writeAppend(append)) {
+                if (QCoreApplication *application = QCoreApplication::instance()) {
+                    QMetaObject::invokeMethod(application, [noteID = append.note.id] { postSnapshotsDidChange(noteID); },
+                                              Qt::QueuedConnection);
+                }
+            }
+            QMutexLocker lock(&m_mutex);
+            if (--m_unfinished == 0)
+                m_idle.wakeAll();
+        });
+    }
+
+    // Not QThreadPool::waitForDone(), which also ends the pool's thread.
+    void waitForIdle()
+    {
+        QMutexLocker lock(&m_mutex);
+        while (m_unfinished > 0)
+            m_idle.wait(&m_mutex);
+    }
+
+private:
+    AppendWriter() { m_pool.setMaxThreadCount(1); }
+
+    QThreadPool m_pool;
+    QMutex m_mutex;
+    QWaitCondition m_idle;
+    int m_unfinished = 0;
+};
 
 // Characters that nothing joins to a neighbour in one grapheme (CR LF aside,
 // both white space): a text made only of them is counted per character, with
@@ -131,42 +243,27 @@ bool appendSnapshot(const NoteRecord &note, const std::optional<QString> &projec
                     const std::optional<QString> &label)
 {
     assertMainThread();
-    const auto directory = historyDirectoryURL(projectRootURL);
-    if (!directory)
+    std::optional<PendingAppend> append = prepareAppend(note, projectRootURL, label);
+    if (!append)
         return false;
-
-    NoteVersionSnapshot snapshot;
-    snapshot.id = QUuid::createUuid();
-    snapshot.noteID = note.id;
-    snapshot.capturedAt = QDateTime::currentDateTimeUtc();
-    snapshot.title = note.title;
-    snapshot.bodyPlain = note.body;
-    if (note.bodyRTF)
-        snapshot.bodyRTFBase64 = QString::fromLatin1(note.bodyRTF->toBase64());
-    snapshot.label = label;
-    snapshot.wordCount = wordCount(note.body);
-    if (note.richContentPayload)
-        snapshot.richContentPayloadBase64 = QString::fromLatin1(note.richContentPayload->toBase64());
-
-    const QString path = historyFilePath(*directory, note.id);
-    if (!ProjectLibraryController::staysInsideProject(*projectRootURL, path))
+    waitForPendingAppends();
+    if (!writeAppend(*append))
         return false;
-    // Never the project folder itself: one moved away stays gone.
-    if (ProjectLibraryController::ensureProjectDataDirectory(*projectRootURL))
-        QDir().mkdir(*directory);
-    auto history = loadHistory(path);
-    if (!history)
-        return false;
-    history->append(snapshot);
-    const int limit = maxSnapshots();
-    if (history->size() > limit)
-        history->remove(0, history->size() - limit);
-    if (!writeHistory(path, *history))
-        return false;
-
-    NotificationCenter::defaultCenter().post(QLatin1String(snapshotsDidChange), nullptr,
-                                             {{QLatin1String(noteIDUserInfoKey), QVariant::fromValue(note.id)}});
+    postSnapshotsDidChange(note.id);
     return true;
+}
+
+void appendSnapshotInBackground(const NoteRecord &note, const std::optional<QString> &projectRootURL,
+                                const std::optional<QString> &label)
+{
+    assertMainThread();
+    if (std::optional<PendingAppend> append = prepareAppend(note, projectRootURL, label))
+        AppendWriter::shared().enqueue(std::move(*append));
+}
+
+void waitForPendingAppends()
+{
+    AppendWriter::shared().waitForIdle();
 }
 
 QList<NoteVersionSnapshot> snapshots(const QUuid &noteID, const std::optional<QString> &projectRootURL)
@@ -190,6 +287,7 @@ void deleteSnapshot(const QUuid &id, const QUuid &noteID, const std::optional<QS
     const QString path = historyFilePath(*directory, noteID);
     if (!ProjectLibraryController::staysInsideProject(*projectRootURL, path))
         return;
+    waitForPendingAppends();
     auto history = loadHistory(path);
     if (!history)
         return;

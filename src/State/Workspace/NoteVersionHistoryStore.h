@@ -28,12 +28,23 @@ bool isAutoSnapshotEnabled();
 // Appends a snapshot of the note's title and text, keeps the newest
 // "settings.versionHistory.maxSnapshots" (120 when unset or not positive)
 // and posts snapshotsDidChange. False when nothing was written.
+// Waits for the appends queued before it.
 bool appendSnapshot(const NoteRecord &note, const std::optional<QString> &projectRootURL,
                     const std::optional<QString> &label);
+// The same, made on a writer thread after every append queued before:
+// encoding and rewriting a long note's history takes seconds, too long to
+// hold the window for an automatic snapshot. snapshotsDidChange is posted
+// on the main thread once the snapshot is written.
+void appendSnapshotInBackground(const NoteRecord &note, const std::optional<QString> &projectRootURL,
+                                const std::optional<QString> &label);
+// Returns once every append queued so far is written or has failed.
+void waitForPendingAppends();
 // The note's history in file order (oldest first); empty without a project
 // or when the file is missing or does not decode. Changes nothing on disk.
+// Does not wait for queued appends: each posts snapshotsDidChange once written.
 QList<NoteVersionSnapshot> snapshots(const QUuid &noteID, const std::optional<QString> &projectRootURL);
-// Rewrites the note's history without the snapshot; posts nothing.
+// Rewrites the note's history without the snapshot, after the appends
+// queued before; posts nothing.
 void deleteSnapshot(const QUuid &id, const QUuid &noteID, const std::optional<QString> &projectRootURL);
 // Runs of characters between white space and line breaks, per grapheme.
 qint64 wordCount(const QString &text);
