@@ -10,6 +10,7 @@
 #include "State/Workspace/AppState.h"
 #include "State/Workspace/NoteVersionHistoryStore.h"
 #include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/RichText/QuillsteadRTF.h"
 #include "Views/Editor/Pane/DeferredRichContent.h"
 #include "Views/Editor/Pane/EditorContentUnavailableView.h"
 #include "Views/Editor/Pane/EditorDraftController.h"
@@ -1001,6 +1002,79 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(laidOutBottom() > layoutLimit, 120000);
         QTRY_VERIFY(storedNote(m_project, m_first.id)->body.endsWith(tallText()));
         QCOMPARE(view->document()->rootFrame()->childFrames().size(), 1);
+    }
+
+    void aLargeRichPasteIsSavedWhileTheWindowAnswers_data()
+    {
+        QTest::addColumn<QString>("then");
+        for (const char *then : {"autosave", "quit", "pane closed", "note switch"})
+            QTest::newRow(then) << QString::fromLatin1(then);
+    }
+
+    // The autosave of a large rich paste writes the note as a whole encode
+    // gives it, leaves the rest of the note to the lazy layout and makes its
+    // version snapshot while the event loop turns; a key typed right after
+    // is kept by the next autosave and by every way of leaving the note.
+    void aLargeRichPasteIsSavedWhileTheWindowAnswers()
+    {
+        QFETCH(QString, then);
+        setAutosave(true, 600);
+        UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Rich Text"));
+        openPane();
+        QuillsteadTextView *view = textView();
+        QVERIFY(view);
+        view->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view));
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        const QString pasted = QStringLiteral("Ordinary words that wrap once or twice in the text column of the pane.\n")
+                                   .repeated(25000);
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+        QTextDocument *document = view->document();
+        const auto endLaidOut = [document] { return document->lastBlock().layout()->lineCount() > 0; };
+        QVERIFY(!endLaidOut());
+
+        int announced = 0;
+        QObject receiver;
+        NotificationCenter::defaultCenter().addObserver(NoteVersionHistoryStore::snapshotsDidChange, &receiver,
+                                                        [&](const Notification &) { ++announced; });
+        LoopTurns turns;
+        m_pane->draftController()->runAutosaveToDisk();
+        QVERIFY(!endLaidOut());
+        QCOMPARE(announced, 0);
+        const std::optional<NoteRecord> saved = storedNote(m_project, m_first.id);
+        QVERIFY(saved);
+        QCOMPARE(saved->body, QStringLiteral("First body") + pasted);
+        QVERIFY(saved->bodyRTF == QuillsteadRTF::data(*document));
+        QVERIFY(saved->richContentPayload == AttachmentManager::archivePayload(*document));
+
+        QTest::keyClick(view, Qt::Key_X);
+        const std::optional<QByteArray> rtfAfterKey = QuillsteadRTF::data(*document);
+        const std::optional<QByteArray> payloadAfterKey = AttachmentManager::archivePayload(*document);
+        if (then == QStringLiteral("autosave"))
+            m_pane->draftController()->runAutosaveToDisk();
+        else if (then == QStringLiteral("quit"))
+            m_state->handleApplicationWillTerminate();
+        else if (then == QStringLiteral("pane closed"))
+            m_pane.reset();
+        else if (then == QStringLiteral("note switch"))
+            m_state->selectNote(m_second.id);
+        const std::optional<NoteRecord> stored = storedNote(m_project, m_first.id);
+        QCOMPARE(stored->body, saved->body + QStringLiteral("x"));
+        QVERIFY(stored->bodyRTF == rtfAfterKey);
+        QVERIFY(stored->richContentPayload == payloadAfterKey);
+
+        // Quitting waits for the snapshot; otherwise it is announced once
+        // written, after turns of the loop.
+        if (then != QStringLiteral("quit")) {
+            QTRY_VERIFY_WITH_TIMEOUT(announced > 0, 30000);
+            QVERIFY(turns.count > 0);
+        }
+        const QList<NoteVersionSnapshot> history = historyOf(m_first.id);
+        QVERIFY(!history.isEmpty());
+        QCOMPARE(history.last().bodyPlain, saved->body);
+        QCOMPARE(history.last().bodyRTFBase64, QString::fromLatin1(saved->bodyRTF->toBase64()));
+        QCOMPARE(history.last().richContentPayloadBase64, QString::fromLatin1(saved->richContentPayload->toBase64()));
     }
 
     void rendersTheNoteView()

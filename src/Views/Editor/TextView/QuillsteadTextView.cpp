@@ -600,6 +600,15 @@ void QuillsteadTextView::keyPressEvent(QKeyEvent *event)
         QTextEdit::keyPressEvent(event);
         return;
     }
+    // QTextEdit's own paste key then asks where the caret is, which lays a
+    // large paste out whole at once; paste() reveals it once laid out.
+    if (event == QKeySequence::Paste) {
+        paste();
+        if (!m_revealCaretWhenLaidOut)
+            ensureCursorVisible();
+        event->accept();
+        return;
+    }
     if (deleteSelectedShapesByKey(event->key()) || handleBoundaryTableDeletionKey(event->key())) {
         event->accept();
         return;
