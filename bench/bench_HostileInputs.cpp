@@ -502,27 +502,54 @@ public:
     }
 };
 
+// What follows a paste in a row.
+enum class AfterPaste { Nothing, WindowReactivated, UndoneAndRedone };
+
 // Text put on the clipboard and pasted at the end of the short note shown in
 // the editor pane (its paste action, as Ctrl+V runs it), in a plain or a rich
 // note: until the window answers, and until the paste's end is laid out. The
-// paste is undone between runs.
-void Paste(benchmark::State &state, const QString &text, const QString &mode)
+// paste is undone between runs. After the paste, another window may be
+// activated and then the pane's again while the paste is laid out; or the
+// paste, once laid out, undone and then redone, which is what is timed then.
+void Paste(benchmark::State &state, const QString &text, const QString &mode, AfterPaste after = AfterPaste::Nothing)
 {
     const EditorMode editorMode(mode);
     PaneFixture fixture;
     QuillsteadTextView *view = fixture.pane->editor()->textView();
+    const auto activate = [](QWidget *window) {
+        window->activateWindow();
+        while (QApplication::activeWindow() != window)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
     // Pasted into the view with the keyboard, in its active window.
-    view->activateWindow();
+    activate(view->window());
     view->setFocus();
     while (!view->hasFocus())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QWidget other;
+    other.show();
     QGuiApplication::clipboard()->setText(text);
+    const auto laidOut = [&] { return endLaidOut(view->document(), text.size()); };
     LoopWatch watch;
     for (auto _ : state) {
         view->moveCursor(QTextCursor::End);
+        if (after == AfterPaste::UndoneAndRedone) {
+            view->paste();
+            while (!laidOut())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            view->undo();
+            QCoreApplication::processEvents();
+        }
         watch.start();
-        view->paste();
-        watch.runUntil(state, [&] { return endLaidOut(view->document(), text.size()); });
+        if (after == AfterPaste::UndoneAndRedone)
+            view->redo();
+        else
+            view->paste();
+        if (after == AfterPaste::WindowReactivated) {
+            activate(&other);
+            activate(view->window());
+        }
+        watch.runUntil(state, laidOut);
         view->undo();
         QCoreApplication::processEvents();
     }
@@ -535,6 +562,18 @@ void Paste_PlainNoteOneParagraph(benchmark::State &state)
     Paste(state, oneParagraph(state.range(0)), EditorPaneSettings::plainTextMode);
 }
 void Paste_RichNote(benchmark::State &state) { Paste(state, shortParagraphs(state.range(0)), EditorPaneSettings::richTextMode); }
+void Paste_PlainNoteWindowReactivated(benchmark::State &state)
+{
+    Paste(state, shortParagraphs(state.range(0)), EditorPaneSettings::plainTextMode, AfterPaste::WindowReactivated);
+}
+void Paste_RichNoteWindowReactivated(benchmark::State &state)
+{
+    Paste(state, shortParagraphs(state.range(0)), EditorPaneSettings::richTextMode, AfterPaste::WindowReactivated);
+}
+void Paste_PlainNoteRedone(benchmark::State &state)
+{
+    Paste(state, shortParagraphs(state.range(0)), EditorPaneSettings::plainTextMode, AfterPaste::UndoneAndRedone);
+}
 
 // A file imported as the pane's file chooser imports it: read, filed as a new
 // note and selected, so the pane shows it; until the window answers and the
@@ -669,6 +708,9 @@ BENCHMARK(LongNote_EditorPaneOneParagraph)->Unit(benchmark::kMillisecond)->UseMa
 BENCHMARK(Paste_PlainNote)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(10 * 1024 * 1024)->Iterations(2);
 BENCHMARK(Paste_PlainNoteOneParagraph)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(10 * 1024 * 1024)->Iterations(2);
 BENCHMARK(Paste_RichNote)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(10 * 1024 * 1024)->Iterations(2);
+BENCHMARK(Paste_PlainNoteWindowReactivated)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(10 * 1024 * 1024)->Iterations(2);
+BENCHMARK(Paste_RichNoteWindowReactivated)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(10 * 1024 * 1024)->Iterations(2);
+BENCHMARK(Paste_PlainNoteRedone)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(10 * 1024 * 1024)->Iterations(2);
 BENCHMARK(ImportIntoPane_Text)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(ImportIntoPane_Markdown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(ImportIntoPane_Html)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);

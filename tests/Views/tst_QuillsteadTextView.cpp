@@ -12,6 +12,7 @@
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -68,6 +69,29 @@ QList<QRectF> blockRects(QTextDocument *document)
     }
     return rects;
 }
+
+// Calls `seen` as each event of `types` reaches `target`, before it is handled.
+class EventWatch : public QObject {
+public:
+    EventWatch(QObject *target, QList<QEvent::Type> types, std::function<void()> seen)
+        : m_types(std::move(types))
+        , m_seen(std::move(seen))
+    {
+        target->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (m_types.contains(event->type()))
+            m_seen();
+        return false;
+    }
+
+private:
+    QList<QEvent::Type> m_types;
+    std::function<void()> m_seen;
+};
 
 } // namespace
 
@@ -489,17 +513,24 @@ private slots:
     void aLargePasteIsLaidOutWhileTheEventLoopTurns_data()
     {
         QTest::addColumn<QString>("mode");
-        QTest::newRow("plain text note") << QStringLiteral("Plain Text");
-        QTest::newRow("rich text note") << QStringLiteral("Rich Text");
+        QTest::addColumn<QString>("then");
+        for (const QString &mode : {QStringLiteral("Plain Text"), QStringLiteral("Rich Text")}) {
+            QTest::addRow("%s, pasted", qPrintable(mode)) << mode << QString();
+            QTest::addRow("%s, window deactivated and back", qPrintable(mode)) << mode << QStringLiteral("refocus");
+            QTest::addRow("%s, undone and redone", qPrintable(mode)) << mode << QStringLiteral("undo redo");
+        }
     }
 
     // Half a megabyte of short paragraphs pasted into the focused view of an
-    // active window: the paste returns before its end is laid out, the event
-    // loop turns while Qt lays the rest out, every character is there, and the
-    // caret at the paste's end is scrolled into view once it is laid out.
+    // active window, then the window deactivated and activated again, or the
+    // paste undone and redone: each returns before the paste's middle is laid
+    // out, no focus change lays it out at once, the event loop turns while
+    // Qt lays the rest out, every character is there, and the caret at the
+    // paste's end is scrolled into view once it is laid out, where typing goes.
     void aLargePasteIsLaidOutWhileTheEventLoopTurns()
     {
         QFETCH(QString, mode);
+        QFETCH(QString, then);
         const QString pasted = QStringLiteral("Ordinary words that wrap once or twice in the column.\n").repeated(10000);
         m_view->setEditorMode(mode);
         MarkedText::set(m_view.get(), QStringLiteral("ab|cd"));
@@ -510,22 +541,56 @@ private slots:
         putOnClipboard(new QMimeData);
         QGuiApplication::clipboard()->setText(pasted);
         const QTextDocument *document = m_view->document();
-        // The last pasted paragraph.
-        const auto endLaidOut = [&] { return document->findBlock(2 + pasted.size() - 1).layout()->lineCount() > 0; };
+        const auto laidOut = [&](qsizetype at) { return document->findBlock(int(2 + at)).layout()->lineCount() > 0; };
+        const auto middleLaidOut = [&] { return laidOut(pasted.size() / 2); };
+        const auto endLaidOut = [&] { return laidOut(pasted.size()); };
+        // Whether the paste's middle was laid out as each focus change reached
+        // the view, and once it was handled.
+        QList<std::pair<bool, bool>> focusChanges;
+        EventWatch focus(m_view.get(), {QEvent::FocusIn, QEvent::FocusOut},
+                         [&] { focusChanges.append({middleLaidOut(), false}); });
+        QObject focusScope;
+        connect(qApp, &QApplication::focusChanged, &focusScope, [&] {
+            if (!focusChanges.isEmpty())
+                focusChanges.last().second = middleLaidOut();
+        });
         int turnsBeforeLaidOut = 0;
         QTimer turns;
         turns.setInterval(0);
         connect(&turns, &QTimer::timeout, this, [&] { turnsBeforeLaidOut += endLaidOut() ? 0 : 1; });
 
         m_view->paste();
-        QVERIFY(!endLaidOut());
+        QVERIFY(!middleLaidOut());
+        if (then == QStringLiteral("refocus")) {
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            m_view->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+            QTRY_VERIFY(m_view->hasFocus());
+            QVERIFY(focusChanges.size() >= 2);
+        }
+        if (then == QStringLiteral("undo redo")) {
+            m_view->undo();
+            QCOMPARE(m_view->toPlainText(), QStringLiteral("abcd"));
+            m_view->redo();
+            QVERIFY(!middleLaidOut());
+        }
         turns.start();
         QTRY_VERIFY_WITH_TIMEOUT(endLaidOut(), 60000);
         QVERIFY(turnsBeforeLaidOut > 0);
+        for (const auto &[before, after] : std::as_const(focusChanges))
+            QVERIFY(before || !after);
         QCOMPARE(m_view->toPlainText(), QStringLiteral("ab") + pasted + QStringLiteral("cd"));
         QCOMPARE(m_view->textCursor().position(), 2 + pasted.size());
         QTRY_VERIFY(m_view->viewport()->rect().contains(m_view->cursorRect()));
         QCOMPARE(stack()->count(), 1);
+        QCOMPARE(stack()->index(), 1);
+        // The view has the keyboard and shows its caret.
+        QTRY_VERIFY(m_view->isCaretShown());
+        QTest::keyClick(m_view.get(), Qt::Key_Z);
+        QVERIFY(m_view->toPlainText().endsWith(QStringLiteral("column.\nzcd")));
     }
 
     void pastedImageBecomesAnAttachment()

@@ -62,6 +62,8 @@
 #include <QTextDocumentFragment>
 #include <QUndoStack>
 
+#include <utility>
+
 namespace {
 
 void clearCharProperty(QTextCursor selection, int property)
@@ -144,7 +146,10 @@ QuillsteadTextView::QuillsteadTextView(QWidget *parent)
     m_layoutDevice = std::make_unique<TextLayoutDevice>(viewport());
     document()->documentLayout()->setPaintDevice(m_layoutDevice.get());
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            &QuillsteadTextView::revealCaretOnceLaidOut);
+            &QuillsteadTextView::caretLayoutProgressed);
+    // After the paging's own handler, before Qt lays the change out.
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int, int, int added) { holdLayoutOfLongRestore(added); });
     for (QObject *child : children()) {
         if (child->inherits("QWidgetTextControl")) {
             m_textControl = child;
@@ -759,7 +764,7 @@ bool QuillsteadTextView::handleTypedText(const QString &text)
 
 void QuillsteadTextView::focusInEvent(QFocusEvent *event)
 {
-    QTextEdit::focusInEvent(event);
+    tellTextControlOfFocus(event);
     restartCaretBlink();
     preserveForegroundColorsDuringSelection();
     EditorTextBridge::noteBecameFirstResponder(this);
@@ -1069,7 +1074,7 @@ void QuillsteadTextView::focusOutEvent(QFocusEvent *event)
     m_shapeTracker->endWithoutRelease();
     m_imageTracker->endWithoutRelease();
     m_chartTracker->endWithoutRelease();
-    QTextEdit::focusOutEvent(event);
+    tellTextControlOfFocus(event);
     m_caretBlink->stop();
     viewport()->update(caretRect());
 }
@@ -1248,24 +1253,66 @@ void QuillsteadTextView::insertWithLazyLayout(qsizetype length, const std::funct
         insert();
         return;
     }
-    // Without a page size Qt's layout only forgets the changed paragraphs;
-    // setting it again (with pages if the note now wants them) lays the
-    // document out anew, lazily.
-    QTextDocument *text = document();
-    const QSizeF pageSize = text->pageSize();
-    text->setPageSize(QSizeF(0, 0));
+    holdLayout();
     insert();
-    text->setPageSize(TallDocumentPaging::pageSizeAfterFilling(text, pageSize));
-    m_revealCaretWhenLaidOut = true;
-    revealCaretOnceLaidOut();
+    releaseLayout();
 }
 
-void QuillsteadTextView::revealCaretOnceLaidOut()
+void QuillsteadTextView::holdLayoutOfLongRestore(int added)
 {
-    if (!m_revealCaretWhenLaidOut || !isCaretLaidOut())
+    if (added >= ParagraphLength::maximumCharacters && m_recorder && m_recorder->isRestoringStep())
+        holdLayout();
+}
+
+void QuillsteadTextView::holdLayout()
+{
+    // Without a page size Qt's layout only forgets the changed paragraphs.
+    // A document held back already (being filled) is left to its holder.
+    QTextDocument *text = document();
+    if (m_heldPageSize || text->pageSize().isNull())
         return;
-    m_revealCaretWhenLaidOut = false;
-    ensureCursorVisible();
+    m_heldPageSize = text->pageSize();
+    text->setPageSize(QSizeF(0, 0));
+}
+
+void QuillsteadTextView::releaseLayout()
+{
+    // Setting the page size again (with pages if the note now wants them)
+    // lays the document out anew, lazily.
+    if (!m_heldPageSize)
+        return;
+    const QSizeF pageSize = *std::exchange(m_heldPageSize, std::nullopt);
+    document()->setPageSize(TallDocumentPaging::pageSizeAfterFilling(document(), pageSize));
+    m_revealCaretWhenLaidOut = true;
+    caretLayoutProgressed();
+}
+
+void QuillsteadTextView::caretLayoutProgressed()
+{
+    if (!isCaretLaidOut())
+        return;
+    if (m_textControlFocused != hasFocus()) {
+        QFocusEvent focus(hasFocus() ? QEvent::FocusIn : QEvent::FocusOut, Qt::OtherFocusReason);
+        tellTextControlOfFocus(&focus);
+    }
+    if (std::exchange(m_revealCaretWhenLaidOut, false))
+        ensureCursorVisible();
+}
+
+void QuillsteadTextView::tellTextControlOfFocus(QFocusEvent *event)
+{
+    if (!isCaretLaidOut()) {
+        if (event->gotFocus())
+            QAbstractScrollArea::focusInEvent(event);
+        else
+            QAbstractScrollArea::focusOutEvent(event);
+        return;
+    }
+    m_textControlFocused = event->gotFocus();
+    if (event->gotFocus())
+        QTextEdit::focusInEvent(event);
+    else
+        QTextEdit::focusOutEvent(event);
 }
 
 void QuillsteadTextView::platformPaste(const QMimeData *source)
@@ -1447,6 +1494,7 @@ void QuillsteadTextView::batchFinished()
             updateFocusDimming();
         postEditorSelectionSnapshot(this);
     }
+    releaseLayout();
 }
 
 void QuillsteadTextView::documentContentsChanged()

@@ -213,14 +213,23 @@ private:
     void pastePlainText(const QMimeData *source);
     // Runs an insertion of `length` characters. Qt lays all of an inserted
     // range out when the edit ends, seconds for a paste of megabytes; a long
-    // one is made with the layout paused instead, which then starts again from
-    // the top in steps between turns of the event loop, and the caret is
-    // scrolled into view once its paragraph is laid out.
+    // one is made with the layout held back instead, which then starts again
+    // from the top in steps between turns of the event loop, and the caret is
+    // scrolled into view once its paragraph is laid out. An undo or redo that
+    // brings back as much is held back the same way, till its batch ends.
     void insertWithLazyLayout(qsizetype length, const std::function<void()> &insert);
-    void revealCaretOnceLaidOut();
+    void holdLayoutOfLongRestore(int added);
+    void holdLayout();
+    void releaseLayout();
+    // Catches up, once the caret's paragraph is laid out, with what waited for
+    // it: the text control's focus and the caret scrolled into view.
+    void caretLayoutProgressed();
     // Whether the caret's paragraph is laid out: asking where the caret is
     // before then lays out all the text in front of it at once.
     bool isCaretLaidOut() const;
+    // The text control asks for the caret and the selection as it gains or
+    // loses the focus; it hears of a focus change once the caret is laid out.
+    void tellTextControlOfFocus(QFocusEvent *event);
     void insertAttachmentRun(const QString &actionName, const QTextCharFormat &objectFormat, int position);
     void beep() const;
     // Runs a command as one batch: one content report and one snapshot at its end.
@@ -262,6 +271,10 @@ private:
     int m_caretWidth = 1;
     bool m_caretBlinkOn = true;
     bool m_revealCaretWhenLaidOut = false;
+    // The page size to give back while the layout is held back.
+    std::optional<QSizeF> m_heldPageSize;
+    // Whether the text control was last told the view has the focus.
+    bool m_textControlFocused = false;
     // QTextEdit's own text control, whose caret blink asks where the caret is.
     QObject *m_textControl = nullptr;
     QTimer *m_caretBlink = nullptr;

@@ -8,6 +8,8 @@
 #include <QUndoCommand>
 #include <QUndoStack>
 
+#include <utility>
+
 namespace {
 const char *const recorderProperty = "quillstead.undoRecorder";
 }
@@ -34,7 +36,7 @@ public:
         QTextEdit *edit = m_recorder ? m_recorder->m_edit.data() : nullptr;
         if (!edit)
             return;
-        m_recorder->runBatch([&] {
+        m_recorder->restoreStep([&] {
             QTextDocument *document = edit->document();
             if (m_hasDocumentStep && document->availableUndoSteps() == m_indexAfter) {
                 QTextCursor cursor = edit->textCursor();
@@ -57,7 +59,7 @@ public:
         QTextEdit *edit = m_recorder ? m_recorder->m_edit.data() : nullptr;
         if (!edit)
             return;
-        m_recorder->runBatch([&] {
+        m_recorder->restoreStep([&] {
             QTextDocument *document = edit->document();
             if (m_hasDocumentStep && document->availableUndoSteps() == m_indexBefore && document->isRedoAvailable()) {
                 QTextCursor cursor = edit->textCursor();
@@ -147,6 +149,13 @@ void TextEditUndoRecorder::runBatch(const std::function<void()> &body)
     --m_batchDepth;
     if (m_batchDepth == 0)
         emit batchFinished();
+}
+
+void TextEditUndoRecorder::restoreStep(const std::function<void()> &body)
+{
+    const bool outer = std::exchange(m_restoringStep, true);
+    runBatch(body);
+    m_restoringStep = outer;
 }
 
 void TextEditUndoRecorder::performNamedEdit(const QString &actionName, const std::function<void()> &edit)

@@ -50,6 +50,8 @@ public:
     void resetHistory();
 
     bool isInBatch() const { return m_batchDepth > 0; }
+    // Whether a step is being undone or redone now.
+    bool isRestoringStep() const { return m_restoringStep; }
 
     static EditState captureState(const QTextEdit *edit);
     static void restoreState(QTextEdit *edit, const EditState &state);
@@ -68,10 +70,12 @@ private:
     friend class DocumentStepCommand;
     void documentStepAdded();
     void runBatch(const std::function<void()> &body);
+    void restoreStep(const std::function<void()> &body);
 
     QPointer<QTextEdit> m_edit;
     QPointer<QUndoStack> m_stack;
     int m_batchDepth = 0;
+    bool m_restoringStep = false;
     int m_recordingDepth = 0;
     bool m_pushingTypingStep = false;
     std::optional<QString> m_directLabel;
