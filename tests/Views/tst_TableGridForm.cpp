@@ -225,6 +225,21 @@ void tst_TableGridForm::savedFormsAreTheStoredNotes()
     for (QTextTable *table : tablesOf(view->document()))
         drawn += TableGridForm::isDrawnGrid(table) ? 1 : 0;
     QCOMPARE(drawn, drawnTables);
+    // The view builds its tables in the drawn-grid form as it reads the note:
+    // the form the stored note is put in once built, cell for cell.
+    const std::unique_ptr<QTextDocument> reference = storedDocument(payload);
+    TableGridForm::showDrawnGrids(reference.get());
+    const QList<QTextTable *> shownTables = tablesOf(view->document());
+    const QList<QTextTable *> referenceTables = tablesOf(reference.get());
+    QCOMPARE(shownTables.size(), referenceTables.size());
+    for (qsizetype i = 0; i < shownTables.size(); ++i) {
+        QCOMPARE(shownTables[i]->format().properties(), referenceTables[i]->format().properties());
+        for (int row = 0; row < shownTables[i]->rows(); ++row) {
+            for (int column = 0; column < shownTables[i]->columns(); ++column)
+                QCOMPARE(shownTables[i]->cellAt(row, column).format().properties(),
+                         referenceTables[i]->cellAt(row, column).format().properties());
+        }
+    }
     QCOMPARE(*AttachmentManager::archivePayload(*view->document()), *AttachmentManager::archivePayload(*stored));
     QCOMPARE(RtfWriter::write(*view->document()), RtfWriter::write(*stored));
 

@@ -98,6 +98,23 @@ struct RankedEdge {
 struct FormatEdges {
     std::array<RankedEdge, 4> explicitEdges;
     std::array<bool, 4> hasStyle = {false, false, false, false};
+
+    static FormatEdges of(const QTextFormat &stored)
+    {
+        FormatEdges edges;
+        for (int side = Top; side <= Left; ++side) {
+            const std::size_t s = std::size_t(side);
+            if (!stored.hasProperty(styleProperty[s]))
+                continue;
+            edges.hasStyle[s] = true;
+            RankedEdge &ranked = edges.explicitEdges[s];
+            ranked.edgeClass = Explicit;
+            ranked.edge.width = stored.hasProperty(borderProperty[s]) ? stored.doubleProperty(borderProperty[s]) : 3;
+            ranked.edge.brush = stored.brushProperty(brushProperty[s]);
+            ranked.edge.style = stored.intProperty(styleProperty[s]);
+        }
+        return edges;
+    }
 };
 
 // A cell's place in its table, read once: Qt reads a cell's row and spans
@@ -116,29 +133,34 @@ struct Place {
     }
 };
 
+// Resolves collapsed edges as Qt does. Where the cells' stored formats come
+// from is left to the subclass: a table in a document, read lazily as it is
+// painted, or one described before it is built.
 class EdgeResolver {
 public:
-    EdgeResolver(QTextTable *table, const QTextTableFormat &stored)
-        : m_table(table)
-        , m_stored(stored)
+    EdgeResolver(const QTextTableFormat &stored, int rows, int columns)
+        : m_stored(stored)
+        , m_rows(rows)
+        , m_columns(columns)
     {
     }
+    virtual ~EdgeResolver() = default;
 
-    // The edge the cell's own format asks for on one side.
-    RankedEdge cellEdge(const QTextTableCell &cell, const Place &place, int side)
+    // The edge a cell's own format asks for on one side.
+    RankedEdge cellEdge(const FormatEdges *own, const Place &place, int side) const
     {
         const bool outermost = (side == Top && place.row == 0) || (side == Left && place.column == 0)
-                               || (side == Bottom && place.row + place.rowSpan >= m_table->rows())
-                               || (side == Right && place.column + place.columnSpan >= m_table->columns());
-        return edgeOf(cell, side, outermost);
+                               || (side == Bottom && place.row + place.rowSpan >= m_rows)
+                               || (side == Right && place.column + place.columnSpan >= m_columns);
+        return edgeOf(own, side, outermost);
     }
 
-    // The edge between the cell and its neighbour on one side, as Qt
-    // resolves a collapsed edge (the third cell Qt checks where spans do not
-    // line up is left out: it only widens a line by the other's width).
-    Edge resolve(const QTextTableCell &cell, const Place &place, int side)
+    // The edge between a cell and its neighbour on one side, as Qt resolves
+    // a collapsed edge (the third cell Qt checks where spans do not line up
+    // is left out: it only widens a line by the other's width).
+    Edge resolve(const FormatEdges *own, const Place &place, int side)
     {
-        const RankedEdge own = cellEdge(cell, place, side);
+        const RankedEdge ownEdge = cellEdge(own, place, side);
         int row = place.row;
         int column = place.column;
         switch (side) {
@@ -155,23 +177,37 @@ public:
             column += place.columnSpan;
             break;
         }
-        if (row < 0 || column < 0 || row >= m_table->rows() || column >= m_table->columns())
-            return own.edge;
+        if (row < 0 || column < 0 || row >= m_rows || column >= m_columns)
+            return ownEdge.edge;
         // The neighbour's edge facing this cell is never on the table's outside.
-        const RankedEdge other = edgeOf(m_table->cellAt(row, column), opposite(side), false);
-        return std::max(own, other).edge;
+        const RankedEdge other = edgeOf(edgesAt(row, column), opposite(side), false);
+        return std::max(ownEdge, other).edge;
+    }
+
+protected:
+    // The stored edges of the cell covering a grid position; null for none.
+    virtual const FormatEdges *edgesAt(int row, int column) = 0;
+
+    // The edges of the cells whose formats share `key`, read from the stored
+    // format `read` gives the first time.
+    template <typename Read>
+    const FormatEdges &edgesOf(int key, Read read)
+    {
+        const auto known = m_formats.find(key);
+        if (known != m_formats.end())
+            return known->second;
+        return m_formats.emplace(key, FormatEdges::of(read())).first->second;
     }
 
 private:
-    RankedEdge edgeOf(const QTextTableCell &cell, int side, bool outermost)
+    RankedEdge edgeOf(const FormatEdges *edges, int side, bool outermost) const
     {
         RankedEdge ranked;
         ranked.side = side;
-        if (!cell.isValid())
+        if (!edges)
             return ranked;
-        const FormatEdges &edges = formatEdges(cell);
-        if (edges.hasStyle[std::size_t(side)]) {
-            ranked = edges.explicitEdges[std::size_t(side)];
+        if (edges->hasStyle[std::size_t(side)]) {
+            ranked = edges->explicitEdges[std::size_t(side)];
             ranked.side = side;
             return ranked;
         }
@@ -184,31 +220,68 @@ private:
         return ranked;
     }
 
-    const FormatEdges &formatEdges(const QTextTableCell &cell)
+    QTextTableFormat m_stored;
+    int m_rows;
+    int m_columns;
+    std::unordered_map<int, FormatEdges> m_formats;
+};
+
+// Edges read from a table in a document, a cell at a time.
+class TableEdges : public EdgeResolver {
+public:
+    explicit TableEdges(QTextTable *table)
+        : EdgeResolver(storedFormat(table->format()).toTableFormat(), table->rows(), table->columns())
+        , m_table(table)
     {
-        const int index = cell.tableCellFormatIndex();
-        const auto known = m_formats.find(index);
-        if (known != m_formats.end())
-            return known->second;
-        FormatEdges edges;
-        const QTextFormat format = storedFormat(cell.format());
-        for (int side = Top; side <= Left; ++side) {
-            const std::size_t s = std::size_t(side);
-            if (!format.hasProperty(styleProperty[s]))
-                continue;
-            edges.hasStyle[s] = true;
-            RankedEdge &ranked = edges.explicitEdges[s];
-            ranked.edgeClass = Explicit;
-            ranked.edge.width = format.hasProperty(borderProperty[s]) ? format.doubleProperty(borderProperty[s]) : 3;
-            ranked.edge.brush = format.brushProperty(brushProperty[s]);
-            ranked.edge.style = format.intProperty(styleProperty[s]);
-        }
-        return m_formats.emplace(index, edges).first->second;
     }
 
+    const FormatEdges *edgesOf(const QTextTableCell &cell)
+    {
+        if (!cell.isValid())
+            return nullptr;
+        return &EdgeResolver::edgesOf(cell.tableCellFormatIndex(), [&cell] { return storedFormat(cell.format()); });
+    }
+
+protected:
+    const FormatEdges *edgesAt(int row, int column) override { return edgesOf(m_table->cellAt(row, column)); }
+
+private:
     QTextTable *m_table;
-    QTextTableFormat m_stored;
-    std::unordered_map<int, FormatEdges> m_formats;
+};
+
+// Edges read from a table's description.
+class DescribedEdges : public EdgeResolver {
+public:
+    explicit DescribedEdges(const StoredTable &table)
+        : EdgeResolver(table.format, table.rows, table.columns)
+        , m_table(table)
+        , m_covering(std::size_t(table.rows) * std::size_t(table.columns), -1)
+    {
+        for (std::size_t i = 0; i < table.cells.size(); ++i) {
+            const StoredTable::Cell &cell = table.cells[i];
+            for (int row = cell.row; row < std::min(table.rows, cell.row + cell.rowSpan); ++row) {
+                for (int column = cell.column; column < std::min(table.columns, cell.column + cell.columnSpan); ++column)
+                    m_covering[std::size_t(row) * std::size_t(table.columns) + std::size_t(column)] = int(i);
+            }
+        }
+    }
+
+    const FormatEdges *edgesOf(std::size_t index)
+    {
+        const StoredTable::Cell &cell = m_table.cells[index];
+        return &EdgeResolver::edgesOf(cell.key, [&cell] { return QTextFormat(cell.format); });
+    }
+
+protected:
+    const FormatEdges *edgesAt(int row, int column) override
+    {
+        const int index = m_covering[std::size_t(row) * std::size_t(m_table.columns) + std::size_t(column)];
+        return index < 0 ? nullptr : edgesOf(std::size_t(index));
+    }
+
+private:
+    const StoredTable &m_table;
+    std::vector<int> m_covering;
 };
 
 // Records the current value of `property` in `record` (an absent one as an
@@ -291,51 +364,41 @@ QTextTableFormat shownTableFormat(const QTextTableFormat &stored, const std::arr
     return shown;
 }
 
-bool showTable(QTextTable *table)
+// The table as it stands, its cells' formats read where they start.
+StoredTable described(QTextTable *table)
 {
-    const QTextTableFormat stored = table->format();
-    if (!stored.borderCollapse() || stored.hasProperty(replaced))
-        return false;
-    const int rows = table->rows();
-    const int columns = table->columns();
-    EdgeResolver resolver(table, stored);
-    QTextCharFormat defaults;
-    defaults.setFont(table->document()->defaultFont(), QTextCharFormat::FontPropertiesAll);
-
-    // Every cell's new format is worked out from the stored table before any
-    // changes; cells alike share one format object, which Qt then finds at once.
-    std::vector<std::pair<QTextTableCell, QTextCharFormat>> cells;
-    std::map<std::pair<int, std::array<double, 4>>, QTextCharFormat> shownFormats;
-    std::array<double, 4> outer = {0, 0, 0, 0};
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column) {
+    StoredTable stored;
+    stored.format = table->format();
+    stored.rows = table->rows();
+    stored.columns = table->columns();
+    for (int row = 0; row < stored.rows; ++row) {
+        for (int column = 0; column < stored.columns; ++column) {
             const QTextTableCell cell = table->cellAt(row, column);
             const QTextCharFormat format = cell.format();
-            const Place place{row, column, std::max(1, format.tableCellRowSpan()),
-                              std::max(1, format.tableCellColumnSpan())};
+            const int rowSpan = std::max(1, format.tableCellRowSpan());
+            const int columnSpan = std::max(1, format.tableCellColumnSpan());
             // A merged cell is met at every position it covers; it counts at its first.
-            if ((place.rowSpan > 1 || place.columnSpan > 1) && (cell.row() != row || cell.column() != column))
+            if ((rowSpan > 1 || columnSpan > 1) && (cell.row() != row || cell.column() != column))
                 continue;
-            std::array<double, 4> widths;
-            for (int side = Top; side <= Left; ++side) {
-                widths[std::size_t(side)] = resolver.resolve(cell, place, side).width;
-                const bool outside = (side == Top && row == 0) || (side == Left && column == 0)
-                                     || (side == Bottom && row + place.rowSpan >= rows)
-                                     || (side == Right && column + place.columnSpan >= columns);
-                if (outside)
-                    outer[std::size_t(side)] =
-                        std::max(outer[std::size_t(side)], resolver.cellEdge(cell, place, side).edge.width);
-            }
-            const auto key = std::make_pair(cell.tableCellFormatIndex(), widths);
-            auto shown = shownFormats.find(key);
-            if (shown == shownFormats.end())
-                shown = shownFormats.emplace(key, shownCellFormat(format, stored, widths, defaults)).first;
-            cells.emplace_back(cell, shown->second);
+            stored.cells.push_back({row, column, rowSpan, columnSpan, cell.tableCellFormatIndex(), format});
         }
     }
-    for (auto &[cell, format] : cells)
-        cell.setFormat(format);
-    table->setFormat(shownTableFormat(stored, outer));
+    return stored;
+}
+
+bool showTable(QTextTable *table)
+{
+    if (!table->format().borderCollapse() || isDrawnGrid(table))
+        return false;
+    const StoredTable stored = described(table);
+    const std::optional<ShownTable> shown = drawnGrid(stored, table->document()->defaultFont());
+    if (!shown)
+        return false;
+    // Every cell's new format is worked out before any changes: the edges are
+    // resolved from the stored formats.
+    for (std::size_t i = 0; i < stored.cells.size(); ++i)
+        table->cellAt(stored.cells[i].row, stored.cells[i].column).setFormat(shown->cellFormats[i]);
+    table->setFormat(shown->format);
     return true;
 }
 
@@ -351,6 +414,43 @@ void collectTables(QTextFrame *frame, int from, int to, std::vector<QTextTable *
 }
 
 } // namespace
+
+std::optional<ShownTable> drawnGrid(const StoredTable &stored, const QFont &defaultFont)
+{
+    if (!stored.format.borderCollapse() || stored.format.hasProperty(replaced))
+        return std::nullopt;
+    DescribedEdges resolver(stored);
+    QTextCharFormat defaults;
+    defaults.setFont(defaultFont, QTextCharFormat::FontPropertiesAll);
+
+    // Cells alike share one format object, which Qt then finds at once.
+    ShownTable shown;
+    shown.cellFormats.reserve(stored.cells.size());
+    std::map<std::pair<int, std::array<double, 4>>, QTextCharFormat> shownFormats;
+    std::array<double, 4> outer = {0, 0, 0, 0};
+    for (std::size_t i = 0; i < stored.cells.size(); ++i) {
+        const StoredTable::Cell &cell = stored.cells[i];
+        const Place place{cell.row, cell.column, cell.rowSpan, cell.columnSpan};
+        const FormatEdges *own = resolver.edgesOf(i);
+        std::array<double, 4> widths;
+        for (int side = Top; side <= Left; ++side) {
+            widths[std::size_t(side)] = resolver.resolve(own, place, side).width;
+            const bool outside = (side == Top && cell.row == 0) || (side == Left && cell.column == 0)
+                                 || (side == Bottom && cell.row + cell.rowSpan >= stored.rows)
+                                 || (side == Right && cell.column + cell.columnSpan >= stored.columns);
+            if (outside)
+                outer[std::size_t(side)] =
+                    std::max(outer[std::size_t(side)], resolver.cellEdge(own, place, side).edge.width);
+        }
+        const auto key = std::make_pair(cell.key, widths);
+        auto found = shownFormats.find(key);
+        if (found == shownFormats.end())
+            found = shownFormats.emplace(key, shownCellFormat(cell.format, stored.format, widths, defaults)).first;
+        shown.cellFormats.push_back(found->second);
+    }
+    shown.format = shownTableFormat(stored.format, outer);
+    return shown;
+}
 
 void showDrawnGrids(QTextDocument *document, int from, int to)
 {
@@ -412,11 +512,11 @@ bool restoreStoredForms(QTextDocument *document)
 }
 
 struct GridEdges::Private {
-    EdgeResolver resolver;
+    TableEdges resolver;
 };
 
 GridEdges::GridEdges(QTextTable *table)
-    : d(new Private{EdgeResolver(table, storedFormat(table->format()).toTableFormat())})
+    : d(new Private{TableEdges(table)})
 {
 }
 
@@ -425,9 +525,10 @@ GridEdges::~GridEdges() = default;
 std::array<Edge, 4> GridEdges::edges(const QTextTableCell &cell)
 {
     const Place place = Place::of(cell);
+    const FormatEdges *own = d->resolver.edgesOf(cell);
     std::array<Edge, 4> edges;
     for (int side = Top; side <= Left; ++side)
-        edges[std::size_t(side)] = d->resolver.resolve(cell, place, side);
+        edges[std::size_t(side)] = d->resolver.resolve(own, place, side);
     return edges;
 }
 

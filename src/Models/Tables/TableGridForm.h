@@ -6,7 +6,10 @@
 #include <array>
 #include <climits>
 #include <memory>
+#include <optional>
+#include <vector>
 
+class QFont;
 class QTextDocument;
 class QTextTable;
 class QTextTableCell;
@@ -33,6 +36,35 @@ void showDrawnGrids(QTextDocument *document, int from = 0, int to = INT_MAX);
 // The same for one table (not the tables nested in it), which may be used
 // inside the edit block that wrote it. Whether it was changed.
 bool showDrawnGrid(QTextTable *table);
+
+// A collapsed-border table as stored, described before it is built, so that a
+// reader can build it in the drawn-grid form at once: its format, its size,
+// and each cell where it starts with its stored format. Cells whose formats
+// share a key have the same format.
+struct StoredTable {
+    struct Cell {
+        int row = 0;
+        int column = 0;
+        int rowSpan = 1;
+        int columnSpan = 1;
+        int key = 0;
+        QTextCharFormat format;
+    };
+    QTextTableFormat format;
+    int rows = 0;
+    int columns = 0;
+    std::vector<Cell> cells;
+};
+
+struct ShownTable {
+    QTextTableFormat format;
+    // In the order of the description's cells.
+    std::vector<QTextCharFormat> cellFormats;
+};
+
+// The drawn-grid form of a described table, shown in a document whose default
+// font is `defaultFont`; nothing for a table shown as it is stored.
+std::optional<ShownTable> drawnGrid(const StoredTable &table, const QFont &defaultFont);
 
 // Whether the table is held in the drawn-grid form.
 bool isDrawnGrid(const QTextTable *table);

@@ -183,14 +183,14 @@ std::unique_ptr<QTextDocument> attributedString(const std::optional<QByteArray> 
 }
 
 bool attributedString(const std::optional<QByteArray> &payload, QTextDocument &document,
-                      const std::optional<QFont> &unfontedTextFont)
+                      const std::optional<QFont> &unfontedTextFont, TextDocumentArchive::TableForm tableForm)
 {
     if (!payload)
         return false;
     const auto decoded = RichNoteContentPayload::fromJson(*payload);
     if (!decoded || decoded->version != 1)
         return false;
-    if (!TextDocumentArchive::decode(decoded->archiveData, document, unfontedTextFont))
+    if (!TextDocumentArchive::decode(decoded->archiveData, document, unfontedTextFont, tableForm))
         return false;
     normalizeAttachments(document, false);
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Utilities/RichText/SharedPieces.h"
+#include "Utilities/RichText/TextDocumentArchive.h"
 
 #include <QByteArray>
 #include <QFont>
@@ -36,9 +37,11 @@ std::unique_ptr<QTextDocument> attributedString(const std::optional<QByteArray> 
 // The same built into `document`, which must be empty (a view's own document
 // saves copying a long note into it); false, with nothing built, where the
 // other gives null. With undo on, the changes are undo steps of `document`.
-// Text and empty paragraphs without a font of their own take `unfontedTextFont`.
+// Text and empty paragraphs without a font of their own take `unfontedTextFont`;
+// tables with collapsed borders are built in `tableForm`.
 bool attributedString(const std::optional<QByteArray> &payload, QTextDocument &document,
-                      const std::optional<QFont> &unfontedTextFont = std::nullopt);
+                      const std::optional<QFont> &unfontedTextFont = std::nullopt,
+                      TextDocumentArchive::TableForm tableForm = TextDocumentArchive::TableForm::Stored);
 
 // PNG bytes of the image in a file, whatever format the file holds; absent
 // when it does not decode or is larger than a decoder may allocate.

@@ -641,9 +641,11 @@ bool hasFont(const QTextFormat &format)
 
 class Decoder {
 public:
-    explicit Decoder(const QByteArray &data, const std::optional<QFont> &unfontedTextFont = std::nullopt)
+    explicit Decoder(const QByteArray &data, const std::optional<QFont> &unfontedTextFont = std::nullopt,
+                     TextDocumentArchive::TableForm tableForm = TextDocumentArchive::TableForm::Stored)
         : m_in(data)
         , m_font(unfontedTextFont)
+        , m_drawnGrids(tableForm == TextDocumentArchive::TableForm::DrawnGrid)
     {
     }
 
@@ -659,6 +661,7 @@ public:
         if (!scanContainer(scan, 0) || !scan.atEnd())
             return false;
         prepareTextFormats();
+        m_defaultFont = document.defaultFont();
 
         QTextCursor cursor(&document);
         // One edit: outside an edit block every insertion places the caret's
@@ -825,7 +828,8 @@ private:
 
     bool scanTable(ArchiveReader &in, int depth)
     {
-        const bool isFrame = isFormat(in.u32(), QTextFormat::FrameFormat);
+        const quint32 formatRef = in.u32();
+        const bool isFrame = isFormat(formatRef, QTextFormat::FrameFormat);
         const quint32 rows = in.u32();
         const quint32 columns = in.u32();
         // Each side is bounded before the product, which could otherwise overflow.
@@ -837,6 +841,10 @@ private:
         const quint32 anchors = in.count(25);
         if (anchors > gridSize)
             return false;
+        // Nested tables are met after this one in both passes.
+        const std::size_t scanned = m_scannedTables.size();
+        if (m_drawnGrids)
+            m_scannedTables.emplace_back();
         std::vector<bool> covered(size_t(gridSize), false);
         qint64 coveredCount = 0;
         for (quint32 i = 0; i < anchors && in.ok(); ++i) {
@@ -844,7 +852,8 @@ private:
             const quint32 column = in.u32();
             const quint32 rowSpan = in.u32();
             const quint32 columnSpan = in.u32();
-            if (!isFormat(in.u32(), QTextFormat::CharFormat) || row >= rows || column >= columns || rowSpan == 0
+            const quint32 cellFormat = in.u32();
+            if (!isFormat(cellFormat, QTextFormat::CharFormat) || row >= rows || column >= columns || rowSpan == 0
                 || columnSpan == 0 || rowSpan > rows - row || columnSpan > columns - column)
                 return false;
             // Overlaps fail at once, so marking costs at most the grid.
@@ -857,6 +866,8 @@ private:
                 }
             }
             coveredCount += qint64(rowSpan) * columnSpan;
+            if (m_drawnGrids)
+                m_scannedTables[scanned].push_back({row, column, rowSpan, columnSpan, cellFormat});
             if (!scanContainer(in, depth + 1))
                 return false;
         }
@@ -936,6 +947,7 @@ private:
 
     void buildTable(QTextCursor &cursor)
     {
+        const std::size_t scanned = m_nextTable++;
         if (m_tableDepth >= TextMetricLimits::maximumTableNesting) {
             buildFlattenedTable(cursor);
             return;
@@ -952,7 +964,12 @@ private:
         }
         if (tableFormat.headerRowCount() < 0 || tableFormat.headerRowCount() > rows)
             tableFormat.setHeaderRowCount(0);
-        QTextTable *table = cursor.insertTable(rows, columns, tableFormat);
+        tableFormat.setColumns(columns);
+        // A view's table goes in as it is shown, each cell's format set once.
+        std::optional<TableGridForm::ShownTable> shown;
+        if (m_drawnGrids && tableFormat.borderCollapse())
+            shown = TableGridForm::drawnGrid(storedTable(m_scannedTables[scanned], tableFormat, rows, columns), m_defaultFont);
+        QTextTable *table = cursor.insertTable(rows, columns, shown ? shown->format : tableFormat);
 
         const quint32 anchors = m_in.u32();
         for (quint32 i = 0; i < anchors; ++i) {
@@ -960,14 +977,19 @@ private:
             const int column = int(m_in.u32());
             const int rowSpan = int(m_in.u32());
             const int columnSpan = int(m_in.u32());
-            const QTextCharFormat cellFormat = formatAt(m_in.u32())->toCharFormat();
+            const quint32 ref = m_in.u32();
+            const QTextCharFormat cellFormat = shown ? shown->cellFormats[i] : formatAt(ref)->toCharFormat();
             QTextTableCell cell = table->cellAt(row, column);
-            // Most cells keep the format Qt gave them; each change is a document edit.
-            QTextCharFormat current = cell.format();
-            for (const int property : structuralProperties)
-                current.clearProperty(property);
-            if (current != cellFormat)
+            if (shown) {
                 cell.setFormat(cellFormat);
+            } else {
+                // Most cells keep the format Qt gave them; each change is a document edit.
+                QTextCharFormat current = cell.format();
+                for (const int property : structuralProperties)
+                    current.clearProperty(property);
+                if (current != cellFormat)
+                    cell.setFormat(cellFormat);
+            }
             if (rowSpan > 1 || columnSpan > 1)
                 table->mergeCells(row, column, rowSpan, columnSpan);
             QTextCursor inner = table->cellAt(row, column).firstCursorPosition();
@@ -975,6 +997,29 @@ private:
         }
         cursor.setPosition(table->lastPosition() + 1);
         --m_tableDepth;
+    }
+
+    // Where a table's cell starts, and its format, as the scan read them.
+    struct ScannedCell {
+        quint32 row;
+        quint32 column;
+        quint32 rowSpan;
+        quint32 columnSpan;
+        quint32 format;
+    };
+
+    TableGridForm::StoredTable storedTable(const std::vector<ScannedCell> &cells, const QTextTableFormat &format, int rows,
+                                           int columns) const
+    {
+        TableGridForm::StoredTable table;
+        table.format = format;
+        table.rows = rows;
+        table.columns = columns;
+        table.cells.reserve(cells.size());
+        for (const ScannedCell &cell : cells)
+            table.cells.push_back({int(cell.row), int(cell.column), int(cell.rowSpan), int(cell.columnSpan), int(cell.format),
+                                   formatAt(cell.format)->toCharFormat()});
+        return table;
     }
 
     // A table nested past the bound: its cells' content as paragraphs in
@@ -1006,6 +1051,12 @@ private:
     QList<QPointer<QTextList>> m_lists;
     qint64 m_cells = 0;
     int m_tableDepth = 0;
+    // A view's tables are built in their drawn-grid form; the scan keeps each
+    // table's cells for that, in the order the tables are built.
+    bool m_drawnGrids = false;
+    QFont m_defaultFont;
+    std::vector<std::vector<ScannedCell>> m_scannedTables;
+    std::size_t m_nextTable = 0;
 };
 
 } // namespace
@@ -1024,9 +1075,10 @@ std::unique_ptr<QTextDocument> decode(const QByteArray &data)
     return document;
 }
 
-bool decode(const QByteArray &data, QTextDocument &document, const std::optional<QFont> &unfontedTextFont)
+bool decode(const QByteArray &data, QTextDocument &document, const std::optional<QFont> &unfontedTextFont,
+            TableForm tableForm)
 {
-    return Decoder(data, unfontedTextFont).decode(document);
+    return Decoder(data, unfontedTextFont, tableForm).decode(document);
 }
 
 BlockCache::BlockCache(TextBlockKeys *keys)

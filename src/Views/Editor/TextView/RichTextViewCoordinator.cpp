@@ -117,7 +117,8 @@ void fillDocument(QTextDocument *document, const RichTextViewInputs &inputs)
     // The payload's text takes the editor font as it is built.
     if (rich && inputs.richContentPayload
         && AttachmentManager::attributedString(inputs.richContentPayload, *document,
-                                               editorFont(inputs.fontName, inputs.fontSize))) {
+                                               editorFont(inputs.fontName, inputs.fontSize),
+                                               TextDocumentArchive::TableForm::DrawnGrid)) {
         filled = hasText(document);
         if (!filled) {
             // Qt clears a document only outside an edit block.
@@ -144,7 +145,8 @@ void fillDocument(QTextDocument *document, const RichTextViewInputs &inputs)
     if (rich && hasText(document))
         ThemeDefaultTextColor::clear(*document);
     edit.endEditBlock();
-    // Qt has filed the note's tables under their frames now.
+    // The payload's tables were built in their drawn-grid form; others (RTF's)
+    // go into it now that Qt has filed them under their frames.
     edit.beginEditBlock();
     TableGridForm::showDrawnGrids(document);
     edit.endEditBlock();
