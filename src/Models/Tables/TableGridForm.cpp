@@ -34,12 +34,16 @@ constexpr std::array<int, 4> brushProperty = {QTextFormat::TableCellTopBorderBru
 constexpr std::array<int, 4> marginProperty = {QTextFormat::FrameTopMargin, QTextFormat::FrameRightMargin,
                                                QTextFormat::FrameBottomMargin, QTextFormat::FrameLeftMargin};
 
-// Font properties a cell's format may leave out in the drawn-grid form when
-// they say what their absence says: Qt copies a cell's whole format for every
-// padding and span it reads while laying the table out, so each property left
-// out makes that cheaper. A format may gain one of them later (a font change
-// of an empty cell); the stored form then keeps the new value.
-constexpr std::array<int, 13> omittedFontProperty = {
+// Font properties a cell's format may leave out in the drawn-grid form where
+// the document's default font, which Qt fills an absent one from, has the
+// same value: Qt copies a cell's whole format for every padding and span it
+// reads while laying the table out, so each property left out makes that
+// cheaper. A format may gain one of them later (a font change of an empty
+// cell); the stored form then keeps the new value. The first three are read
+// only as part of the font; the others are also read on their own (italic,
+// underline), so they are left out only where their absence reads the same.
+constexpr std::array<int, 16> omittedFontProperty = {
+    QTextFormat::FontStyleHint, QTextFormat::FontStyleStrategy, QTextFormat::FontKerning,
     QTextFormat::FontCapitalization, QTextFormat::FontLetterSpacing,     QTextFormat::FontWordSpacing,
     QTextFormat::FontHintingPreference, QTextFormat::FontStyleName,   QTextFormat::FontLetterSpacingType,
     QTextFormat::FontStretch,        QTextFormat::FontItalic,            QTextFormat::FontUnderline,
@@ -49,6 +53,12 @@ constexpr std::array<int, 13> omittedFontProperty = {
 bool isOmittedFontProperty(int property)
 {
     return std::find(omittedFontProperty.begin(), omittedFontProperty.end(), property) != omittedFontProperty.end();
+}
+
+bool isReadOnlyInFont(int property)
+{
+    return property == QTextFormat::FontStyleHint || property == QTextFormat::FontStyleStrategy
+           || property == QTextFormat::FontKerning;
 }
 
 // Whether Qt's readers take the value for an absent property: false, zero or
@@ -291,28 +301,59 @@ void remember(QVariantList &record, const QTextFormat &format, int property)
     record << property << format.property(property);
 }
 
-// A cell's format in the drawn-grid form, from its stored format and the
-// widths of its four resolved edges. `defaults` holds the document's default
-// font as format properties: an omitted font property takes its value, so
-// only properties equal to it are left out.
-QTextCharFormat shownCellFormat(QTextCharFormat format, const QTextTableFormat &table, const std::array<double, 4> &widths,
+// A cell's padding on each side in the drawn-grid form: its stored padding
+// and half the width of its resolved edge there.
+std::array<double, 4> shownPaddings(const QTextFormat &format, const QTextTableFormat &table,
+                                    const std::array<double, 4> &widths)
+{
+    std::array<double, 4> paddings;
+    for (std::size_t s = 0; s < 4; ++s) {
+        const double padding = format.hasProperty(paddingProperty[s]) ? format.doubleProperty(paddingProperty[s])
+                                                                       : table.cellPadding();
+        paddings[s] = padding + widths[s] / 2;
+    }
+    return paddings;
+}
+
+// The padding most cell sides have, which the shown table holds for them.
+double mostCommonPadding(const std::vector<std::array<double, 4>> &paddings)
+{
+    std::map<double, std::size_t> counts;
+    for (const std::array<double, 4> &cell : paddings) {
+        for (const double padding : cell)
+            ++counts[padding];
+    }
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto &a, const auto &b) { return a.second < b.second; });
+    return most == counts.end() ? 0 : most->first;
+}
+
+// A cell's format in the drawn-grid form, from its stored format and its
+// shown paddings; a side whose padding is the table's own leaves it out, as
+// Qt copies a cell's whole format for every padding and span it reads.
+// `defaults` holds the document's default font as format properties: an
+// omitted font property takes its value, so only properties equal to it are
+// left out.
+QTextCharFormat shownCellFormat(QTextCharFormat format, const std::array<double, 4> &paddings, double tablePadding,
                                 const QTextCharFormat &defaults)
 {
     QVariantList record;
     for (int side = Top; side <= Left; ++side) {
         const std::size_t s = std::size_t(side);
-        const double padding = format.hasProperty(paddingProperty[s]) ? format.doubleProperty(paddingProperty[s])
-                                                                       : table.cellPadding();
         for (const int property : {paddingProperty[s], borderProperty[s], styleProperty[s], brushProperty[s]})
             remember(record, format, property);
-        format.setProperty(paddingProperty[s], padding + widths[s] / 2);
+        if (paddings[s] == tablePadding)
+            format.clearProperty(paddingProperty[s]);
+        else
+            format.setProperty(paddingProperty[s], paddings[s]);
         format.clearProperty(borderProperty[s]);
         format.clearProperty(styleProperty[s]);
         format.clearProperty(brushProperty[s]);
     }
     for (const int property : omittedFontProperty) {
         const QVariant value = format.property(property);
-        if (!value.isValid() || !readsAsAbsent(value) || defaults.property(property) != value)
+        if (!value.isValid() || (!isReadOnlyInFont(property) && !readsAsAbsent(value))
+            || defaults.property(property) != value)
             continue;
         remember(record, format, property);
         format.clearProperty(property);
@@ -338,13 +379,15 @@ double roundingSlack(const QTextTableFormat &stored)
 }
 
 // The table's border and its collapsed outer edges move into its margins,
-// with the rounding slack.
-QTextTableFormat shownTableFormat(const QTextTableFormat &stored, const std::array<double, 4> &outer)
+// with the rounding slack; it holds the padding most cell sides have.
+QTextTableFormat shownTableFormat(const QTextTableFormat &stored, const std::array<double, 4> &outer,
+                                  double cellPadding)
 {
     QTextTableFormat shown = stored;
     QVariantList record;
     for (const int property : {int(QTextFormat::TableBorderCollapse), int(QTextFormat::FrameBorder),
-                               int(QTextFormat::TableCellSpacing), int(QTextFormat::FramePadding)})
+                               int(QTextFormat::TableCellSpacing), int(QTextFormat::FramePadding),
+                               int(QTextFormat::TableCellPadding)})
         remember(record, stored, property);
     const double slack = roundingSlack(stored);
     // Qt adds the padding twice below the last row and once at every other side.
@@ -357,6 +400,7 @@ QTextTableFormat shownTableFormat(const QTextTableFormat &stored, const std::arr
         shown.setProperty(marginProperty[s], margins[s] + stored.border() + std::floor(outer[s] / 2 + 0.5));
     }
     shown.setPadding(stored.padding() - slack);
+    shown.setCellPadding(cellPadding);
     shown.clearProperty(QTextFormat::TableBorderCollapse);
     shown.clearProperty(QTextFormat::FrameBorder);
     shown.setCellSpacing(0);
@@ -423,10 +467,8 @@ std::optional<ShownTable> drawnGrid(const StoredTable &stored, const QFont &defa
     QTextCharFormat defaults;
     defaults.setFont(defaultFont, QTextCharFormat::FontPropertiesAll);
 
-    // Cells alike share one format object, which Qt then finds at once.
-    ShownTable shown;
-    shown.cellFormats.reserve(stored.cells.size());
-    std::map<std::pair<int, std::array<double, 4>>, QTextCharFormat> shownFormats;
+    std::vector<std::array<double, 4>> paddings;
+    paddings.reserve(stored.cells.size());
     std::array<double, 4> outer = {0, 0, 0, 0};
     for (std::size_t i = 0; i < stored.cells.size(); ++i) {
         const StoredTable::Cell &cell = stored.cells[i];
@@ -442,13 +484,23 @@ std::optional<ShownTable> drawnGrid(const StoredTable &stored, const QFont &defa
                 outer[std::size_t(side)] =
                     std::max(outer[std::size_t(side)], resolver.cellEdge(own, place, side).edge.width);
         }
-        const auto key = std::make_pair(cell.key, widths);
+        paddings.push_back(shownPaddings(cell.format, stored.format, widths));
+    }
+    const double tablePadding = mostCommonPadding(paddings);
+
+    // Cells alike share one format object, which Qt then finds at once.
+    ShownTable shown;
+    shown.cellFormats.reserve(stored.cells.size());
+    std::map<std::pair<int, std::array<double, 4>>, QTextCharFormat> shownFormats;
+    for (std::size_t i = 0; i < stored.cells.size(); ++i) {
+        const auto key = std::make_pair(stored.cells[i].key, paddings[i]);
         auto found = shownFormats.find(key);
         if (found == shownFormats.end())
-            found = shownFormats.emplace(key, shownCellFormat(cell.format, stored.format, widths, defaults)).first;
+            found = shownFormats.emplace(key, shownCellFormat(stored.cells[i].format, paddings[i], tablePadding, defaults))
+                        .first;
         shown.cellFormats.push_back(found->second);
     }
-    shown.format = shownTableFormat(stored.format, outer);
+    shown.format = shownTableFormat(stored.format, outer, tablePadding);
     return shown;
 }
 

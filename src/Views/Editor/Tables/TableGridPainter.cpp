@@ -65,7 +65,7 @@ public:
                 if (cell.column() != column)
                     continue;
                 if (const std::optional<QPointF> origin = contentOrigin(layout, cell))
-                    left = origin->x() - cell.format().doubleProperty(QTextFormat::TableCellLeftPadding);
+                    left = origin->x() - padding(cell.format(), QTextFormat::TableCellLeftPadding);
             }
             // A column every cell of which spans into it from the left.
             if (std::isnan(left))
@@ -92,7 +92,7 @@ public:
             if (placed != QTextCharFormat::AlignNormal && placed != QTextCharFormat::AlignTop)
                 continue;
             if (const std::optional<QPointF> origin = contentOrigin(m_layout, cell))
-                top = origin->y() - format.doubleProperty(QTextFormat::TableCellTopPadding);
+                top = origin->y() - padding(format, QTextFormat::TableCellTopPadding);
         }
         // A row no cell starts at the top of (all centred, or spanned into).
         if (std::isnan(top))
@@ -116,6 +116,12 @@ public:
     }
 
 private:
+    // A cell's padding on one side: its own, or else the table's.
+    double padding(const QTextCharFormat &format, QTextFormat::Property side) const
+    {
+        return format.hasProperty(side) ? format.doubleProperty(side) : m_format.cellPadding();
+    }
+
     // The right of the last column: where a cell's first paragraph there may
     // run to, past its margin and the cell's padding.
     double lastColumnRight() const
@@ -129,7 +135,7 @@ private:
             const QTextLine line = block.layout()->lineAt(0);
             return m_layout->blockBoundingRect(block).left() + line.x() + line.width()
                    + block.blockFormat().rightMargin()
-                   + cell.format().doubleProperty(QTextFormat::TableCellRightPadding);
+                   + padding(cell.format(), QTextFormat::TableCellRightPadding);
         }
         return m_frame.right() - m_format.rightMargin() - 2 * m_format.padding();
     }
@@ -160,7 +166,7 @@ private:
             }
             const double top = row(cell.row());
             const double height =
-                std::floor(contentBottom - top + format.doubleProperty(QTextFormat::TableCellBottomPadding) + 0.5);
+                std::floor(contentBottom - top + padding(format, QTextFormat::TableCellBottomPadding) + 0.5);
             bottom = std::isnan(bottom) ? top + height : std::max(bottom, top + height);
         }
         return std::isnan(bottom) ? m_frame.bottom() - m_format.bottomMargin() - 2 * m_format.padding() : bottom;
