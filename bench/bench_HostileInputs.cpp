@@ -19,6 +19,7 @@
 #include "Utilities/Charts/QXChartRenderer.h"
 #include "Utilities/RichText/SafeHtmlDocument.h"
 #include "Utilities/RichText/TextDocumentArchive.h"
+#include "Views/Editor/Pane/EditorDraftController.h"
 #include "Views/Editor/Pane/EditorPaneSettings.h"
 #include "Views/Editor/Pane/EditorPaneView.h"
 #include "Views/Editor/Tables/TableEditing.h"
@@ -530,6 +531,17 @@ void Paste(benchmark::State &state, const QString &text, const QString &mode, Af
     other.show();
     QGuiApplication::clipboard()->setText(text);
     const auto laidOut = [&] { return endLaidOut(view->document(), text.size()); };
+    // A rich note's plain paste also until its autosave is stored, then one
+    // more key and its autosave: the loop must keep turning through both.
+    const bool throughAutosaves = mode == EditorPaneSettings::richTextMode && after == AfterPaste::Nothing;
+    const QUuid noteID = fixture.shortNote.id;
+    const auto storedLength = [&] {
+        for (const NoteRecord &note : fixture.appState.notes()) {
+            if (note.id == noteID)
+                return note.body.size();
+        }
+        return qsizetype(0);
+    };
     LoopWatch watch;
     for (auto _ : state) {
         view->moveCursor(QTextCursor::End);
@@ -540,6 +552,7 @@ void Paste(benchmark::State &state, const QString &text, const QString &mode, Af
             view->undo();
             QCoreApplication::processEvents();
         }
+        const qsizetype before = storedLength();
         watch.start();
         if (after == AfterPaste::UndoneAndRedone)
             view->redo();
@@ -549,8 +562,27 @@ void Paste(benchmark::State &state, const QString &text, const QString &mode, Af
             activate(&other);
             activate(view->window());
         }
-        watch.runUntil(state, laidOut);
+        bool keyTyped = false;
+        qsizetype afterPaste = 0;
+        watch.runUntil(state, [&] {
+            if (!laidOut())
+                return false;
+            if (!throughAutosaves)
+                return true;
+            if (!keyTyped && storedLength() > before + text.size() / 2) {
+                afterPaste = storedLength();
+                keyTyped = true;
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+                QCoreApplication::sendEvent(view, &press);
+                QCoreApplication::sendEvent(view, &release);
+            }
+            return keyTyped && storedLength() > afterPaste;
+        });
+        if (keyTyped)
+            view->undo();
         view->undo();
+        fixture.pane->draftController()->flushPendingDraft();
         QCoreApplication::processEvents();
     }
     watch.report(state);
@@ -707,7 +739,12 @@ BENCHMARK(LongNote_EditorPane)->Unit(benchmark::kMillisecond)->UseManualTime()->
 BENCHMARK(LongNote_EditorPaneOneParagraph)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(5 * 1024 * 1024)->Iterations(2);
 BENCHMARK(Paste_PlainNote)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(10 * 1024 * 1024)->Iterations(2);
 BENCHMARK(Paste_PlainNoteOneParagraph)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(10 * 1024 * 1024)->Iterations(2);
-BENCHMARK(Paste_RichNote)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(10 * 1024 * 1024)->Iterations(2);
+BENCHMARK(Paste_RichNote)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Arg(4 * 1024 * 1024)
+    ->Arg(10 * 1024 * 1024)
+    ->Iterations(2);
 BENCHMARK(Paste_PlainNoteWindowReactivated)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(10 * 1024 * 1024)->Iterations(2);
 BENCHMARK(Paste_RichNoteWindowReactivated)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(10 * 1024 * 1024)->Iterations(2);
 BENCHMARK(Paste_PlainNoteRedone)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(10 * 1024 * 1024)->Iterations(2);
