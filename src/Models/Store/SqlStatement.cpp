@@ -54,6 +54,13 @@ SqlStatement::~SqlStatement()
     sqlite3_finalize(m_statement);
 }
 
+void SqlStatement::keepBound(int position, const QByteArray &bytes)
+{
+    if (std::size_t(position) >= m_bound.size())
+        m_bound.resize(std::size_t(position) + 1);
+    m_bound[std::size_t(position)] = bytes;
+}
+
 void SqlStatement::recordFailure(int code)
 {
     m_resultCode = code & 0xff;
@@ -78,7 +85,8 @@ void SqlStatement::bind(int position, const QVariant &value)
         if (bytes.isNull())
             sqlite3_bind_null(m_statement, index);
         else
-            sqlite3_bind_blob64(m_statement, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_blob64(m_statement, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_STATIC);
+        keepBound(position, bytes);
         break;
     }
     case QMetaType::Double:
@@ -100,7 +108,8 @@ void SqlStatement::bind(int position, const QVariant &value)
             const QByteArray utf8 = text.toUtf8();
             // A non-null pointer keeps an empty text a value rather than NULL.
             sqlite3_bind_text64(m_statement, index, utf8.isNull() ? "" : utf8.constData(),
-                                sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+                                sqlite3_uint64(utf8.size()), SQLITE_STATIC, SQLITE_UTF8);
+            keepBound(position, utf8);
         }
         break;
     }

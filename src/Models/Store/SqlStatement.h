@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <vector>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -55,6 +57,11 @@ public:
     static sqlite3 *handle(const QSqlDatabase &database);
 
 private:
+    // SQLite reads a bound text or blob in place, without a copy of its own
+    // (a note's row can be tens of megabytes): the bytes are held here until
+    // the position is bound again or the statement goes away (so raw data
+    // wrapped without a copy must outlive that too).
+    void keepBound(int position, const QByteArray &bytes);
     void recordFailure(int code);
 
     sqlite3 *m_db = nullptr;
@@ -64,6 +71,7 @@ private:
     bool m_done = true;
     int m_resultCode = 0;
     QString m_errorMessage;
+    std::vector<QByteArray> m_bound;
 };
 
 namespace SqlErrors {
