@@ -123,6 +123,15 @@ std::unique_ptr<QTextDocument> storedDocument(const QByteArray &payload)
     return document;
 }
 
+// A format's properties but the index of its table, which depends on the
+// document's history.
+QMap<int, QVariant> propertiesOf(const QTextFormat &format)
+{
+    QMap<int, QVariant> properties = format.properties();
+    properties.remove(QTextFormat::ObjectIndex);
+    return properties;
+}
+
 QImage grabbed(QWidget *widget)
 {
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -155,6 +164,7 @@ private slots:
     void savedFormsAreTheStoredNotes();
     void gridLinesArePaintedWhereQtDrewThem();
     void tableCommandsAndPastesKeepTheDrawnGrid();
+    void tableCommandsWriteWhatTheStoredNoteWouldShow();
     void emptyCellsSaveAsStored();
     void textSitsWhereTheStoredTableHasItAtEveryWidth_data();
     void textSitsWhereTheStoredTableHasItAtEveryWidth();
@@ -351,6 +361,43 @@ void tst_TableGridForm::tableCommandsAndPastesKeepTheDrawnGrid()
     view->paste();
     QCOMPARE(tablesOf(view->document()).size(), 3);
     QCOMPARE(drawnCount(), 2);
+}
+
+// The table commands write their table in the drawn-grid form at once: cell
+// for cell what putting the same edit of the stored note into that form
+// gives, and saved byte for byte as that edit of the stored note.
+void tst_TableGridForm::tableCommandsWriteWhatTheStoredNoteWouldShow()
+{
+    const QByteArray payload = *AttachmentManager::archivePayload(*note(Fixture::AppTable));
+    RichTextViewRepresentable *editor = open(payload);
+    QuillsteadTextView *view = editor->textView();
+    const TableStyle style = TableStyle::standard(view->palette());
+    const QColor rowFill(120, 200, 140);
+    const QColor cellFill(200, 120, 140, 90);
+    view->setTextCursor(tablesOf(view->document()).constFirst()->cellAt(1, 0).firstCursorPosition());
+    setRowBackground(rowFill, 3, view);
+    setCellBackground(cellFill, 2, 0, view);
+    insertRowAfter(1, view, style);
+
+    const std::unique_ptr<QTextDocument> stored = storedDocument(payload);
+    rebuildTableWithModification(tablesOf(stored.get()).constFirst(), style, [&](TableGrid &grid) {
+        grid.setRowFill(3, rowFill);
+        grid.setCellFill(2, 0, cellFill);
+        grid.insertRow(2);
+    });
+    QCOMPARE(*AttachmentManager::archivePayload(*view->document()), *AttachmentManager::archivePayload(*stored));
+
+    const std::unique_ptr<QTextDocument> reference = storedDocument(*AttachmentManager::archivePayload(*stored));
+    TableGridForm::showDrawnGrids(reference.get());
+    QTextTable *shown = tablesOf(view->document()).constFirst();
+    QTextTable *expected = tablesOf(reference.get()).constFirst();
+    QVERIFY(TableGridForm::isDrawnGrid(shown));
+    QCOMPARE(shown->rows(), 5);
+    QCOMPARE(propertiesOf(shown->format()), propertiesOf(expected->format()));
+    for (int row = 0; row < shown->rows(); ++row) {
+        for (int column = 0; column < shown->columns(); ++column)
+            QCOMPARE(propertiesOf(shown->cellAt(row, column).format()), propertiesOf(expected->cellAt(row, column).format()));
+    }
 }
 
 // The drawn-grid form leaves font properties out of a cell's format; an

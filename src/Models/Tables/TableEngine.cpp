@@ -13,6 +13,9 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <map>
+#include <tuple>
+#include <vector>
 
 namespace TableEngine {
 
@@ -115,24 +118,62 @@ void insertCellText(QTextCursor &cursor, const TableGridCell &cell, const QTextC
         cursor.insertText(cell.text.mid(written), format);
 }
 
-// Writes the grid as a new table at the cursor, which ends just after the table.
-QTextTable *writeTable(QTextCursor &cursor, const TableGrid &grid, const TableStyle &style)
+// Cells alike (the header row or the body, with the same fill) share a
+// format, which the drawn-grid form then works out once.
+class CellKinds {
+public:
+    int key(bool header, const std::optional<QColor> &fill)
+    {
+        std::vector<std::pair<std::optional<QColor>, int>> &alike =
+            m_kinds[{header, fill.has_value(), fill ? quint64(fill->rgba64()) : 0}];
+        for (const auto &[color, key] : alike) {
+            if (color == fill)
+                return key;
+        }
+        alike.emplace_back(fill, m_count);
+        return m_count++;
+    }
+
+private:
+    std::map<std::tuple<bool, bool, quint64>, std::vector<std::pair<std::optional<QColor>, int>>> m_kinds;
+    int m_count = 0;
+};
+
+// Writes the grid as a new table at the cursor, which ends just after the
+// table; a drawn-grid table goes in as it is shown, each cell's format set once.
+QTextTable *writeTable(QTextCursor &cursor, const TableGrid &grid, const TableStyle &style,
+                       TableGridForm::TableForm form)
 {
-    const int rows = grid.rowCount();
-    QTextTable *table = cursor.insertTable(rows, grid.columns, tableFormat(grid.columns, style));
     const QTextCharFormat bodyText = textFormat(style.cellFont, style);
     const QTextCharFormat headerText = textFormat(style.headerFont, style);
-    for (int row = 0; row < rows; ++row) {
-        const QList<TableGridCell> &cells = grid.cells.at(row);
+    TableGridForm::StoredTable stored;
+    stored.format = tableFormat(grid.columns, style);
+    stored.format.setColumns(grid.columns);
+    stored.rows = grid.rowCount();
+    stored.columns = grid.columns;
+    CellKinds kinds;
+    std::map<int, QTextCharFormat> formats;
+    for (int row = 0; row < stored.rows; ++row) {
         for (int col = 0; col < grid.columns; ++col) {
-            const TableGridCell cell = cells.value(col);
-            QTextTableCell target = table->cellAt(row, col);
-            const std::optional<QColor> fill = row == 0 && !cell.fill ? style.headerBackground : cell.fill;
-            const QTextCharFormat &text = row == 0 ? headerText : bodyText;
-            target.setFormat(cellFormat(style, text, fill));
-            QTextCursor cellCursor = target.firstCursorPosition();
-            insertCellText(cellCursor, cell, text);
+            const std::optional<QColor> cellFill = grid.cells.at(row).value(col).fill;
+            const std::optional<QColor> fill = row == 0 && !cellFill ? style.headerBackground : cellFill;
+            const int key = kinds.key(row == 0, fill);
+            auto format = formats.find(key);
+            if (format == formats.end())
+                format = formats.emplace(key, cellFormat(style, row == 0 ? headerText : bodyText, fill)).first;
+            stored.cells.push_back({row, col, 1, 1, key, format->second});
         }
+    }
+    std::optional<TableGridForm::ShownTable> shown;
+    if (form == TableGridForm::TableForm::DrawnGrid)
+        shown = TableGridForm::drawnGrid(stored, cursor.document()->defaultFont());
+    QTextTable *table = cursor.insertTable(stored.rows, grid.columns, shown ? shown->format : stored.format);
+    for (std::size_t i = 0; i < stored.cells.size(); ++i) {
+        const TableGridForm::StoredTable::Cell &cell = stored.cells[i];
+        QTextTableCell target = table->cellAt(cell.row, cell.column);
+        target.setFormat(shown ? shown->cellFormats[i] : cell.format);
+        QTextCursor cellCursor = target.firstCursorPosition();
+        insertCellText(cellCursor, grid.cells.at(cell.row).value(cell.column), cell.row == 0 ? headerText : bodyText);
     }
     cursor.setPosition(table->lastPosition() + 1);
     return table;
@@ -304,7 +345,7 @@ TableGrid readGrid(const QTextTable *table)
     return grid;
 }
 
-QTextTable *makeTable(int rows, int cols, QTextCursor &cursor, const TableStyle &style)
+QTextTable *makeTable(int rows, int cols, QTextCursor &cursor, const TableStyle &style, TableGridForm::TableForm form)
 {
     if (rows < 0 || cols < 0)
         return nullptr;
@@ -322,7 +363,7 @@ QTextTable *makeTable(int rows, int cols, QTextCursor &cursor, const TableStyle 
                                       : TableGridCell::blank());
             grid.cells.append(cells);
         }
-        table = writeTable(cursor, grid, style);
+        table = writeTable(cursor, grid, style, form);
         // Qt keeps a paragraph after every table; it becomes the empty one.
         cursor.setBlockFormat(QTextBlockFormat());
         setParagraphCharFormat(cursor, trailing);
@@ -335,7 +376,7 @@ QTextTable *makeTable(int rows, int cols, QTextCursor &cursor, const TableStyle 
 }
 
 QTextTable *rebuildTableWithModification(QTextTable *table, const TableStyle &style,
-                                         const std::function<void(TableGrid &)> &transform)
+                                         const std::function<void(TableGrid &)> &transform, TableGridForm::TableForm form)
 {
     if (!table)
         return nullptr;
@@ -350,7 +391,7 @@ QTextTable *rebuildTableWithModification(QTextTable *table, const TableStyle &st
     // Removing the markers joins the paragraphs around the table; the new
     // table splits them again, and the second one gets its own look back.
     cursor.removeSelectedText();
-    QTextTable *rebuilt = writeTable(cursor, grid, style);
+    QTextTable *rebuilt = writeTable(cursor, grid, style, form);
     following.applyTo(cursor);
     cursor.endEditBlock();
     return rebuilt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/Tables/TableGridForm.h"
+
 #include <QColor>
 #include <QFont>
 #include <QList>
@@ -89,16 +91,20 @@ inline constexpr int maximumNewTableCells = 2500;
 // in the cell font follows it, and the text that followed the cursor keeps its
 // own paragraph after that; the cursor ends at the start of that text. Without
 // rows or columns only the two paragraph breaks are written. Negative counts
-// write nothing. The cursor's selection is not removed.
-QTextTable *makeTable(int rows, int cols, QTextCursor &cursor, const TableStyle &style);
+// write nothing. The cursor's selection is not removed. The table is written
+// in `form`.
+QTextTable *makeTable(int rows, int cols, QTextCursor &cursor, const TableStyle &style,
+                      TableGridForm::TableForm form = TableGridForm::TableForm::Stored);
 
 // Replaces `table` by a new table built from its grid after `transform`, reset
 // to the style (fonts, text colour, borders, padding, equal widths; the header
 // fill for row 0 cells without a fill of their own). Text around the table
 // keeps its paragraphs and nothing is added after the table. Returns the new
 // table, or null with nothing changed when the grid ends up without cells.
+// The new table is written in `form`.
 QTextTable *rebuildTableWithModification(QTextTable *table, const TableStyle &style,
-                                         const std::function<void(TableGrid &)> &transform);
+                                         const std::function<void(TableGrid &)> &transform,
+                                         TableGridForm::TableForm form = TableGridForm::TableForm::Stored);
 
 // Replaces `table` by one empty plain paragraph and returns that paragraph's position.
 int replaceTableWithParagraph(QTextTable *table);

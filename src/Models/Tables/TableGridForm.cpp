@@ -430,20 +430,19 @@ StoredTable described(QTextTable *table)
     return stored;
 }
 
-bool showTable(QTextTable *table)
+void showTable(QTextTable *table)
 {
     if (!table->format().borderCollapse() || isDrawnGrid(table))
-        return false;
+        return;
     const StoredTable stored = described(table);
     const std::optional<ShownTable> shown = drawnGrid(stored, table->document()->defaultFont());
     if (!shown)
-        return false;
+        return;
     // Every cell's new format is worked out before any changes: the edges are
     // resolved from the stored formats.
     for (std::size_t i = 0; i < stored.cells.size(); ++i)
         table->cellAt(stored.cells[i].row, stored.cells[i].column).setFormat(shown->cellFormats[i]);
     table->setFormat(shown->format);
-    return true;
 }
 
 void collectTables(QTextFrame *frame, int from, int to, std::vector<QTextTable *> &tables)
@@ -512,11 +511,6 @@ void showDrawnGrids(QTextDocument *document, int from, int to)
     collectTables(document->rootFrame(), from, to, tables);
     for (QTextTable *table : tables)
         showTable(table);
-}
-
-bool showDrawnGrid(QTextTable *table)
-{
-    return table && showTable(table);
 }
 
 bool isDrawnGrid(const QTextTable *table)

@@ -28,17 +28,18 @@ class QTextTableCell;
 // storedFormat(), which gives back the format exactly as it was written.
 namespace TableGridForm {
 
+// How a collapsed-border table is built: as stored, or in the drawn-grid form
+// a note view shows it in.
+enum class TableForm { Stored, DrawnGrid };
+
 // Puts every collapsed-border table of the document that overlaps the range
 // [from, to] into the drawn-grid form, nested tables included; tables already
 // in it stay as they are. Qt files new tables under their frames only when
 // the outermost edit block ends, so call it after that.
 void showDrawnGrids(QTextDocument *document, int from = 0, int to = INT_MAX);
-// The same for one table (not the tables nested in it), which may be used
-// inside the edit block that wrote it. Whether it was changed.
-bool showDrawnGrid(QTextTable *table);
 
 // A collapsed-border table as stored, described before it is built, so that a
-// reader can build it in the drawn-grid form at once: its format, its size,
+// reader or the table commands can build it in the drawn-grid form at once: its format, its size,
 // and each cell where it starts with its stored format. Cells whose formats
 // share a key have the same format.
 struct StoredTable {

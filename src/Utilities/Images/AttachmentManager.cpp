@@ -183,7 +183,7 @@ std::unique_ptr<QTextDocument> attributedString(const std::optional<QByteArray> 
 }
 
 bool attributedString(const std::optional<QByteArray> &payload, QTextDocument &document,
-                      const std::optional<QFont> &unfontedTextFont, TextDocumentArchive::TableForm tableForm)
+                      const std::optional<QFont> &unfontedTextFont, TableGridForm::TableForm tableForm)
 {
     if (!payload)
         return false;

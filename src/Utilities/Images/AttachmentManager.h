@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Models/Tables/TableGridForm.h"
 #include "Utilities/RichText/SharedPieces.h"
-#include "Utilities/RichText/TextDocumentArchive.h"
 
 #include <QByteArray>
 #include <QFont>
@@ -41,7 +41,7 @@ std::unique_ptr<QTextDocument> attributedString(const std::optional<QByteArray> 
 // tables with collapsed borders are built in `tableForm`.
 bool attributedString(const std::optional<QByteArray> &payload, QTextDocument &document,
                       const std::optional<QFont> &unfontedTextFont = std::nullopt,
-                      TextDocumentArchive::TableForm tableForm = TextDocumentArchive::TableForm::Stored);
+                      TableGridForm::TableForm tableForm = TableGridForm::TableForm::Stored);
 
 // PNG bytes of the image in a file, whatever format the file holds; absent
 // when it does not decode or is larger than a decoder may allocate.

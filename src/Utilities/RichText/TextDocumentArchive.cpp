@@ -642,10 +642,10 @@ bool hasFont(const QTextFormat &format)
 class Decoder {
 public:
     explicit Decoder(const QByteArray &data, const std::optional<QFont> &unfontedTextFont = std::nullopt,
-                     TextDocumentArchive::TableForm tableForm = TextDocumentArchive::TableForm::Stored)
+                     TableGridForm::TableForm tableForm = TableGridForm::TableForm::Stored)
         : m_in(data)
         , m_font(unfontedTextFont)
-        , m_drawnGrids(tableForm == TextDocumentArchive::TableForm::DrawnGrid)
+        , m_drawnGrids(tableForm == TableGridForm::TableForm::DrawnGrid)
     {
     }
 
@@ -904,7 +904,9 @@ private:
         const QTextCharFormat charFormat = formatAt(m_in.u32())->toCharFormat();
         const qint32 list = m_in.i32();
         if (reuseBlock) {
-            cursor.setBlockFormat(blockFormat);
+            // Each cell's first paragraph is reused; most keep Qt's format.
+            if (cursor.blockFormat() != blockFormat)
+                cursor.setBlockFormat(blockFormat);
             // Only the document's first block owns its character format; the
             // others start at a frame or cell marker, whose format belongs to
             // the table or frame (spans included) and must stay as Qt made it.
@@ -1076,7 +1078,7 @@ std::unique_ptr<QTextDocument> decode(const QByteArray &data)
 }
 
 bool decode(const QByteArray &data, QTextDocument &document, const std::optional<QFont> &unfontedTextFont,
-            TableForm tableForm)
+            TableGridForm::TableForm tableForm)
 {
     return Decoder(data, unfontedTextFont, tableForm).decode(document);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Records/TextAttachment.h"
+#include "Models/Tables/TableGridForm.h"
 #include "SharedPieces.h"
 
 #include <QByteArray>
@@ -28,16 +29,12 @@ constexpr quint16 currentVersion = 1;
 QByteArray encode(const QTextDocument &document);
 // Null for anything that is not a complete, well-formed archive.
 std::unique_ptr<QTextDocument> decode(const QByteArray &data);
-// How tables with collapsed borders are built: as stored, or in the drawn-grid
-// form a note view shows them in (Models/Tables/TableGridForm.h).
-enum class TableForm { Stored, DrawnGrid };
-
 // Builds the archive into `document`, which must be empty, as one edit; false,
 // with nothing built, for anything decode() refuses. Given a font, text and
 // empty paragraphs that carry no font of their own take its family and size
 // as they are built, which costs nothing like a pass over a long note after.
 bool decode(const QByteArray &data, QTextDocument &document, const std::optional<QFont> &unfontedTextFont = std::nullopt,
-            TableForm tableForm = TableForm::Stored);
+            TableGridForm::TableForm tableForm = TableGridForm::TableForm::Stored);
 
 // encode() for one document encoded again and again: each paragraph's node
 // is kept under its key, so an encode after a small edit writes only the

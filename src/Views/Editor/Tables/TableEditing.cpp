@@ -24,10 +24,9 @@ bool fits(int index, int count)
 void rebuild(QTextEdit *view, QTextTable *table, const TableStyle &style, const std::function<void(TableGrid &)> &transform)
 {
     QuillsteadTextView::performUndoableDocumentEdit(QStringLiteral("Edit Table"), view, [&] {
-        QTextTable *rebuilt = rebuildTableWithModification(table, style, transform);
+        QTextTable *rebuilt = rebuildTableWithModification(table, style, transform, TableGridForm::TableForm::DrawnGrid);
         if (!rebuilt)
             return;
-        TableGridForm::showDrawnGrid(rebuilt);
         view->setTextCursor(rebuilt->cellAt(0, 0).firstCursorPosition());
         QuillsteadTextView::notifyTextChanged(view);
     });
@@ -60,7 +59,7 @@ void insertTable(int rows, int cols, QTextEdit *view, const TableStyle &style)
         QTextCursor cursor = view->textCursor();
         cursor.beginEditBlock();
         cursor.removeSelectedText();
-        TableGridForm::showDrawnGrid(makeTable(rows, cols, cursor, style));
+        makeTable(rows, cols, cursor, style, TableGridForm::TableForm::DrawnGrid);
         cursor.endEditBlock();
         view->setTextCursor(cursor);
         QuillsteadTextView::notifyTextChanged(view);

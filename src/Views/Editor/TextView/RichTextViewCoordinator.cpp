@@ -118,7 +118,7 @@ void fillDocument(QTextDocument *document, const RichTextViewInputs &inputs)
     if (rich && inputs.richContentPayload
         && AttachmentManager::attributedString(inputs.richContentPayload, *document,
                                                editorFont(inputs.fontName, inputs.fontSize),
-                                               TextDocumentArchive::TableForm::DrawnGrid)) {
+                                               TableGridForm::TableForm::DrawnGrid)) {
         filled = hasText(document);
         if (!filled) {
             // Qt clears a document only outside an edit block.
