@@ -38,8 +38,13 @@ Result<QByteArray, ReadError> read(const QString &path, qint64 maxBytes)
         ::close(fd);
         return ReadError{Failure::Unreadable};
     }
-    // One byte past the bound tells a file that grew since fstat.
-    QByteArray bytes = file.read(maxBytes + 1);
+    // The buffer is sized to the file, not to the bound: a bound's worth of
+    // fresh memory costs page faults at every read. A byte more than fstat
+    // gave tells a file that grew since, read on up to one byte past the bound.
+    const qint64 expected = status.st_size;
+    QByteArray bytes = file.read(expected + 1);
+    if (bytes.size() > expected && file.error() == QFileDevice::NoError)
+        bytes += file.read(maxBytes + 1 - bytes.size());
     if (file.error() != QFileDevice::NoError)
         return ReadError{Failure::Unreadable};
     if (bytes.size() > maxBytes)

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -277,8 +278,9 @@ IconTheme readTheme(const QString &name)
         return theme;
     QHash<QString, QHash<QString, QString>> sections;
     QString section;
-    // An index is a few kilobytes; anything far larger is not one.
-    const QList<QByteArray> lines = index.read(4 << 20).split('\n');
+    // An index is a few kilobytes; anything far larger is not one. Read no
+    // more than the file holds, so no buffer the size of the bound is made.
+    const QList<QByteArray> lines = index.read(std::min<qint64>(index.size(), 4 << 20)).split('\n');
     for (const QByteArray &rawLine : lines) {
         const QString line = QString::fromUtf8(rawLine).trimmed();
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {

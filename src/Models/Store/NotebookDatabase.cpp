@@ -19,6 +19,7 @@
 #include <chrono>
 #include <future>
 #include <limits>
+#include <mutex>
 #include <utility>
 #include <vector>
 #include <type_traits>
@@ -162,6 +163,18 @@ constexpr int failingWriteBusyTimeoutMilliseconds = 100;
 QString busyTimeoutOption()
 {
     return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMilliseconds.load());
+}
+
+// Every connection is made here, so SQLite is set up before its first use.
+// Without memory statistics its allocator takes no process-wide lock: with
+// them, the store's check and preview threads, at background priority, held
+// that lock at every allocation (this SQLite has no lookaside) and the main
+// thread queued behind them while it read the outline.
+QSqlDatabase addConnection(const QString &name)
+{
+    static std::once_flag configured;
+    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+    return QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
 }
 
 QString nextConnectionName()
@@ -318,7 +331,7 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open(std::optiona
 std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::connect()
 {
     m_connectionName = nextConnectionName();
-    m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    m_database = addConnection(m_connectionName);
     m_database.setDatabaseName(m_filePath);
     m_database.setConnectOptions(busyTimeoutOption());
     if (!m_database.open())
@@ -382,7 +395,7 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::openReadOnly()
     if (!QFileInfo(m_filePath).isFile())
         return OpenFailure{FailureKind::Other, Error{QStringLiteral("The store does not exist.")}};
     m_connectionName = nextConnectionName();
-    m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    m_database = addConnection(m_connectionName);
     m_database.setDatabaseName(m_filePath);
     m_database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;") + busyTimeoutOption());
     if (!m_database.open()) {
@@ -462,7 +475,7 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::inspect(const QSt
     const QString name = nextConnectionName() + QStringLiteral(".inspect");
     std::optional<OpenFailure> problem;
     {
-        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        QSqlDatabase database = addConnection(name);
         database.setDatabaseName(filePath);
         database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;") + busyTimeoutOption());
         if (!database.open())
@@ -1094,7 +1107,7 @@ Result<QHash<QUuid, QString>> NotebookDatabase::readBodyPrefixesApart(const QStr
     const QString name = nextConnectionName() + QStringLiteral(".prefixes");
     Result<QHash<QUuid, QString>> result = Error{QStringLiteral("The notebook store couldn't be read.")};
     {
-        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        QSqlDatabase database = addConnection(name);
         database.setDatabaseName(filePath);
         database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;") + busyTimeoutOption());
         if (database.open()) {

@@ -12,8 +12,8 @@ BinderSortPopoverContent::BinderSortPopoverContent(QWidget *parent) : QMenu(pare
 {
     setTitle(tr("Sort By"));
     setMinimumWidth(180);
+    // Built as it opens, not with the window: nothing of it shows before.
     connect(this, &QMenu::aboutToShow, this, &BinderSortPopoverContent::rebuild);
-    rebuild();
 }
 
 BinderSortOrder BinderSortPopoverContent::currentSortOrder() const
