@@ -1,0 +1,99 @@
+#include "support/TestEnvironment.h"
+
+#include "App/QuillsteadApp.h"
+#include "App/SceneWindow.h"
+#include "Models/Binder/BinderSortOrder.h"
+#include "Models/Store/PersistenceController.h"
+#include "Models/Store/ProjectLibraryController.h"
+#include "Platform/JsonCodec.h"
+#include "Platform/UserDefaults.h"
+#include "Views/Binder/BinderChromeHeader.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+
+class BinderSortMenuAtLaunchTest : public QObject {
+    Q_OBJECT
+private slots:
+    // The binder's sort menu is filled as it opens, not with the window: in
+    // the window the app launches into, pressing the sort button opens the
+    // seven orders with the stored one checked, and choosing another stores
+    // it; the menu opens afresh with that one.
+    void sortMenuOpensFromTheLaunchedWindow()
+    {
+        UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
+        defaults.setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
+        const Result<QuillProjectRecord> project = ProjectLibraryController::createProject(QStringLiteral("Sorted"), std::nullopt);
+        QVERIFY(project);
+        FolderRecord folder;
+        folder.id = QUuid::createUuid();
+        folder.name = QStringLiteral("Drafts");
+        folder.createdAt = QDateTime::currentDateTimeUtc().addDays(-1);
+        NoteRecord note;
+        note.id = QUuid::createUuid();
+        note.folderID = folder.id;
+        note.title = QStringLiteral("Opening");
+        note.createdAt = note.updatedAt = folder.createdAt;
+        {
+            PersistenceController writer(ProjectLibraryController::projectDataDirectoryURL(project->rootURL));
+            QVERIFY(writer.save({{folder}, {note}, std::nullopt}));
+        }
+        defaults.setString(QStringLiteral("session.lastOpenedProjectID"), JsonCodec::uuidString(project->id));
+        defaults.setString(QStringLiteral("settings.general.launchDestination"), QStringLiteral("lastProject"));
+        defaults.setString(BinderSortOrders::preferenceKey, QStringLiteral("Recent"));
+
+        QuillsteadApp app;
+        QPointer<SceneWindow> window = app.showInitialWindows();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *header = window->findChild<BinderChromeHeader *>();
+        QVERIFY(header);
+        QToolButton *button = header->sortButton();
+        QVERIFY(button->isVisible());
+
+        // What the open menu offers, then the order it chooses; the menu runs its own loop.
+        const auto openAndChoose = [button](const QString &choice) {
+            QStringList offered;
+            QString checked;
+            QTimer::singleShot(0, button, [&offered, &checked, choice] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                QAction *chosen = nullptr;
+                for (QAction *action : menu->actions()) {
+                    if (!action->isCheckable())
+                        continue;
+                    offered.append(action->text());
+                    if (action->isChecked())
+                        checked = action->text();
+                    if (action->text() == choice)
+                        chosen = action;
+                }
+                if (chosen)
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+                else
+                    menu->close();
+            });
+            QTest::mouseClick(button, Qt::LeftButton);
+            return std::pair(offered, checked);
+        };
+
+        const QStringList orders{"Custom", "Recent", "Oldest", QStringLiteral("A \u2192 Z"), QStringLiteral("Z \u2192 A"),
+                                 "Created (Newest)", "Created (Oldest)"};
+        const auto [offered, checked] = openAndChoose(QStringLiteral("Oldest"));
+        QCOMPARE(offered, orders);
+        QCOMPARE(checked, QStringLiteral("Recent"));
+        QTRY_COMPARE(defaults.stringValue(BinderSortOrders::preferenceKey), std::optional(QStringLiteral("Oldest")));
+
+        const auto [again, nowChecked] = openAndChoose(QString());
+        QCOMPARE(again, orders);
+        QCOMPARE(nowChecked, QStringLiteral("Oldest"));
+        window->close();
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(BinderSortMenuAtLaunchTest)
+#include "tst_BinderSortMenuAtLaunch.moc"
