@@ -95,8 +95,11 @@ private:
         return std::nullopt;
     }
 
-    QList<NoteVersionSnapshot> historyOf(const QUuid &noteID) const
+    // Once the snapshots queued so far are written, unless `asOnDisk`.
+    QList<NoteVersionSnapshot> historyOf(const QUuid &noteID, bool asOnDisk = false) const
     {
+        if (!asOnDisk)
+            NoteVersionHistoryStore::waitForPendingAppends();
         const QString path = *NoteVersionHistoryStore::historyDirectoryURL(m_project.rootURL) + '/' +
                              JsonCodec::uuidString(noteID) + QStringLiteral(".json");
         QFile file(path);
@@ -1007,7 +1010,7 @@ private slots:
     void aLargeRichPasteIsSavedWhileTheWindowAnswers_data()
     {
         QTest::addColumn<QString>("then");
-        for (const char *then : {"autosave", "quit", "pane closed", "note switch"})
+        for (const char *then : {"autosave", "save", "quit", "pane closed", "note switch"})
             QTest::newRow(then) << QString::fromLatin1(then);
     }
 
@@ -1053,6 +1056,8 @@ private slots:
         const std::optional<QByteArray> payloadAfterKey = AttachmentManager::archivePayload(*document);
         if (then == QStringLiteral("autosave"))
             m_pane->draftController()->runAutosaveToDisk();
+        else if (then == QStringLiteral("save"))
+            NotificationCenter::defaultCenter().post(AppCommandEvents::saveDocument);
         else if (then == QStringLiteral("quit"))
             m_state->handleApplicationWillTerminate();
         else if (then == QStringLiteral("pane closed"))
@@ -1067,14 +1072,19 @@ private slots:
         // Quitting waits for the snapshot; otherwise it is announced once
         // written, after turns of the loop.
         if (then != QStringLiteral("quit")) {
-            QTRY_VERIFY_WITH_TIMEOUT(announced > 0, 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(announced == (then == QStringLiteral("save") ? 2 : 1), 30000);
             QVERIFY(turns.count > 0);
         }
-        const QList<NoteVersionSnapshot> history = historyOf(m_first.id);
+        // Save adds its own snapshot of the text it wrote, after the autosave's.
+        const QList<NoteVersionSnapshot> history = historyOf(m_first.id, true);
+        const NoteRecord &snapshotted = then == QStringLiteral("save") ? *stored : *saved;
         QVERIFY(!history.isEmpty());
-        QCOMPARE(history.last().bodyPlain, saved->body);
-        QCOMPARE(history.last().bodyRTFBase64, QString::fromLatin1(saved->bodyRTF->toBase64()));
-        QCOMPARE(history.last().richContentPayloadBase64, QString::fromLatin1(saved->richContentPayload->toBase64()));
+        QCOMPARE(history.last().bodyPlain, snapshotted.body);
+        QCOMPARE(history.last().bodyRTFBase64, QString::fromLatin1(snapshotted.bodyRTF->toBase64()));
+        QCOMPARE(history.last().richContentPayloadBase64,
+                 QString::fromLatin1(snapshotted.richContentPayload->toBase64()));
+        if (then == QStringLiteral("save"))
+            QCOMPARE(history.at(history.size() - 2).bodyPlain, saved->body);
     }
 
     void rendersTheNoteView()

@@ -357,6 +357,7 @@ public:
     // so a snapshot taken next records what the user sees.
     void flushNoteDrafts(const QUuid &noteID);
     // An explicit snapshot ("Manual Save", a restore); ignores the interval.
+    // Written on the history's writer thread, as automatic snapshots are.
     void appendVersionSnapshot(const QUuid &noteID, const std::optional<QString> &label);
     void updatePDFAttachment(const QUuid &id, const std::optional<QString> &assetID, const std::optional<QByteArray> &payload);
     void saveShapesPayload(const std::optional<QByteArray> &payload, const QUuid &noteID);

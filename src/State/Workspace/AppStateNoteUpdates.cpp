@@ -137,7 +137,7 @@ void AppState::appendVersionSnapshot(const QUuid &noteID, const std::optional<QS
     if (!note)
         return;
     const std::optional<NoteRecord> snapshot = withContent(*note);
-    if (snapshot && NoteVersionHistoryStore::appendSnapshot(*snapshot, currentProjectRootURL(), label))
+    if (snapshot && NoteVersionHistoryStore::appendSnapshotInBackground(*snapshot, currentProjectRootURL(), label))
         m_lastSnapshotTimes.insert(noteID, now());
 }
 

@@ -253,12 +253,15 @@ bool appendSnapshot(const NoteRecord &note, const std::optional<QString> &projec
     return true;
 }
 
-void appendSnapshotInBackground(const NoteRecord &note, const std::optional<QString> &projectRootURL,
+bool appendSnapshotInBackground(const NoteRecord &note, const std::optional<QString> &projectRootURL,
                                 const std::optional<QString> &label)
 {
     assertMainThread();
-    if (std::optional<PendingAppend> append = prepareAppend(note, projectRootURL, label))
-        AppendWriter::shared().enqueue(std::move(*append));
+    std::optional<PendingAppend> append = prepareAppend(note, projectRootURL, label);
+    if (!append)
+        return false;
+    AppendWriter::shared().enqueue(std::move(*append));
+    return true;
 }
 
 void waitForPendingAppends()

@@ -34,8 +34,9 @@ bool appendSnapshot(const NoteRecord &note, const std::optional<QString> &projec
 // The same, made on a writer thread after every append queued before:
 // encoding and rewriting a long note's history takes seconds, too long to
 // hold the window for an automatic snapshot. snapshotsDidChange is posted
-// on the main thread once the snapshot is written.
-void appendSnapshotInBackground(const NoteRecord &note, const std::optional<QString> &projectRootURL,
+// on the main thread once the snapshot is written. False when nothing was
+// queued (no project, or a path outside it).
+bool appendSnapshotInBackground(const NoteRecord &note, const std::optional<QString> &projectRootURL,
                                 const std::optional<QString> &label);
 // Returns once every append queued so far is written or has failed.
 void waitForPendingAppends();
