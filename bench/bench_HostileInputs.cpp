@@ -504,7 +504,7 @@ public:
 };
 
 // What follows a paste in a row.
-enum class AfterPaste { Nothing, WindowReactivated, UndoneAndRedone };
+enum class AfterPaste { Nothing, WindowReactivated, UndoneAndRedone, Refused };
 
 // Text put on the clipboard and pasted at the end of the short note shown in
 // the editor pane (its paste action, as Ctrl+V runs it), in a plain or a rich
@@ -565,6 +565,8 @@ void Paste(benchmark::State &state, const QString &text, const QString &mode, Af
         bool keyTyped = false;
         qsizetype afterPaste = 0;
         watch.runUntil(state, [&] {
+            if (after == AfterPaste::Refused)
+                return true;
             if (!laidOut())
                 return false;
             if (!throughAutosaves)
@@ -605,6 +607,11 @@ void Paste_RichNoteWindowReactivated(benchmark::State &state)
 void Paste_PlainNoteRedone(benchmark::State &state)
 {
     Paste(state, shortParagraphs(state.range(0)), EditorPaneSettings::plainTextMode, AfterPaste::UndoneAndRedone);
+}
+// More than a paste takes, refused: until the window answers.
+void Paste_PlainNoteOverCap(benchmark::State &state)
+{
+    Paste(state, shortParagraphs(state.range(0)), EditorPaneSettings::plainTextMode, AfterPaste::Refused);
 }
 
 // A file imported as the pane's file chooser imports it: read, filed as a new
@@ -737,17 +744,19 @@ BENCHMARK(Import_RtfAtCap)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(Import_RtfOneParagraphAtCap)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(LongNote_EditorPane)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(2 * 1024 * 1024)->Arg(5 * 1024 * 1024)->Iterations(2);
 BENCHMARK(LongNote_EditorPaneOneParagraph)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(5 * 1024 * 1024)->Iterations(2);
-BENCHMARK(Paste_PlainNote)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(10 * 1024 * 1024)->Iterations(2);
-BENCHMARK(Paste_PlainNoteOneParagraph)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(10 * 1024 * 1024)->Iterations(2);
+// Pastes up to their cap, 8 MB; and one over it, refused.
+BENCHMARK(Paste_PlainNote)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(8 * 1024 * 1024)->Iterations(2);
+BENCHMARK(Paste_PlainNoteOneParagraph)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(8 * 1024 * 1024)->Iterations(2);
 BENCHMARK(Paste_RichNote)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Arg(4 * 1024 * 1024)
-    ->Arg(10 * 1024 * 1024)
+    ->Arg(8 * 1024 * 1024)
     ->Iterations(2);
-BENCHMARK(Paste_PlainNoteWindowReactivated)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(10 * 1024 * 1024)->Iterations(2);
-BENCHMARK(Paste_RichNoteWindowReactivated)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(10 * 1024 * 1024)->Iterations(2);
-BENCHMARK(Paste_PlainNoteRedone)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(10 * 1024 * 1024)->Iterations(2);
+BENCHMARK(Paste_PlainNoteWindowReactivated)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(8 * 1024 * 1024)->Iterations(2);
+BENCHMARK(Paste_RichNoteWindowReactivated)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(8 * 1024 * 1024)->Iterations(2);
+BENCHMARK(Paste_PlainNoteRedone)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(8 * 1024 * 1024)->Iterations(2);
+BENCHMARK(Paste_PlainNoteOverCap)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(20 * 1024 * 1024)->Iterations(2);
 BENCHMARK(ImportIntoPane_Text)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(ImportIntoPane_Markdown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(ImportIntoPane_Html)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);

@@ -9,6 +9,7 @@
 #include "Utilities/Text/EditorSelectionSnapshot.h"
 #include "Utilities/Formatting/TextFormatProperties.h"
 #include "Utilities/Text/ParagraphLength.h"
+#include "Utilities/RichText/PasteboardRichText.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -591,6 +592,49 @@ private slots:
         QTRY_VERIFY(m_view->isCaretShown());
         QTest::keyClick(m_view.get(), Qt::Key_Z);
         QVERIFY(m_view->toPlainText().endsWith(QStringLiteral("column.\nzcd")));
+    }
+
+    void tooMuchOnTheClipboard_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("rtf");
+        QTest::addColumn<QString>("expected");
+        const QString overCap(QuillsteadTextView::maxPastedCharacters + 1, QLatin1Char('x'));
+        QTest::newRow("text over the cap: refused") << overCap << QByteArray() << QStringLiteral("ab|cd");
+        const QByteArray longRtf = "{\\rtf1 " + QByteArray(PasteboardRichText::maxRtfBytes, 'r') + "}";
+        QTest::newRow("RTF over its cap: its plain text")
+            << QStringLiteral("plain words") << longRtf << QStringLiteral("abplain words|cd");
+    }
+
+    // Pasted with the key into the focused view of the active window: more
+    // text than a note takes at once is refused with the beep and a message,
+    // the note as it was; RTF too long to read comes in as its plain text.
+    void tooMuchOnTheClipboard()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, rtf);
+        QFETCH(QString, expected);
+        MarkedText::set(m_view.get(), QStringLiteral("ab|cd"));
+        stack()->clear();
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        m_view->setFocus();
+        QTRY_VERIFY(m_view->hasFocus());
+        auto *mime = new QMimeData;
+        mime->setText(text);
+        if (!rtf.isEmpty())
+            mime->setData(QStringLiteral("text/rtf"), rtf);
+        putOnClipboard(mime);
+        QTest::keyClick(m_view.get(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(MarkedText::get(m_view.get()), expected);
+        const bool refused = expected == QStringLiteral("ab|cd");
+        QCOMPARE(m_interaction->beeps, refused ? 1 : 0);
+        QCOMPARE(m_interaction->alerts.size(), refused ? 1 : 0);
+        if (refused)
+            QCOMPARE(m_interaction->alerts.first().message,
+                     QStringLiteral("The clipboard holds more than 8 MB of text, more than a note takes at once. "
+                                    "Nothing was pasted."));
+        QCOMPARE(stack()->count(), refused ? 0 : 1);
     }
 
     void pastedImageBecomesAnAttachment()

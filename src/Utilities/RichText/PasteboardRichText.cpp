@@ -46,7 +46,10 @@ std::unique_ptr<QTextDocument> readRtf(const QMimeData *mime)
     for (const QString &type : rtfMimeTypes()) {
         if (!mime->hasFormat(type))
             continue;
-        if (std::unique_ptr<QTextDocument> document = RtfDocumentReader::read(mime->data(type))) {
+        const QByteArray rtf = mime->data(type);
+        if (rtf.size() > maxRtfBytes)
+            return nullptr;
+        if (std::unique_ptr<QTextDocument> document = RtfDocumentReader::read(rtf)) {
             ListMarkerRecognizer::convertNativeLists(document.get());
             return document;
         }

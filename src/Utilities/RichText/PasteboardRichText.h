@@ -13,7 +13,10 @@ namespace PasteboardRichText {
 
 // Text copied from a note of this process, with its pictures and charts.
 std::unique_ptr<QTextDocument> readNoteFragment(const QMimeData *mime);
+// None for RTF longer than an RTF file imports (reading it holds the window
+// about a second per 4 MB); the caller takes the HTML or plain text instead.
 std::unique_ptr<QTextDocument> readRtf(const QMimeData *mime);
+inline constexpr qsizetype maxRtfBytes = 4 * 1024 * 1024;
 // None for HTML too long to import; the caller takes the plain text instead.
 std::unique_ptr<QTextDocument> readHtml(const QMimeData *mime);
 // The first of the three that reads: note fragment, RTF, HTML.

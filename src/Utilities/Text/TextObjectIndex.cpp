@@ -39,15 +39,20 @@ void TextObjectIndex::rebuild()
     m_entries.clear();
     m_length = m_document->characterCount();
     const QString text = m_document->toRawText();
+    scanText(text, 0, int(text.size()), m_entries);
+}
+
+void TextObjectIndex::scanText(const QString &text, int from, int to, std::vector<Entry> &out) const
+{
     QTextCursor cursor(m_document);
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (int i = from; i < to; ++i) {
         const char16_t c = text.at(i).unicode();
         if (c == pageBreakCharacter) {
-            m_entries.push_back({int(i), Kind::pageBreak, nullptr});
+            out.push_back({i, Kind::pageBreak, nullptr});
         } else if (c == objectCharacter) {
-            cursor.setPosition(int(i) + 1);
+            cursor.setPosition(i + 1);
             if (TextAttachmentPtr attachment = TextAttachment::fromFormat(cursor.charFormat()))
-                m_entries.push_back({int(i), Kind::object, std::move(attachment)});
+                out.push_back({i, Kind::object, std::move(attachment)});
         }
     }
 }
@@ -77,6 +82,12 @@ void TextObjectIndex::contentsChange(int from, int removed, int added)
 
 void TextObjectIndex::scan(int from, int to, std::vector<Entry> &out) const
 {
+    // A long stretch (a paste of megabytes) is read as the whole text is.
+    if (qsizetype(to - from) * 4 >= m_length) {
+        const QString text = m_document->toRawText();
+        scanText(text, from, std::min(to, int(text.size())), out);
+        return;
+    }
     for (QTextBlock block = m_document->findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();

@@ -35,6 +35,9 @@ private:
     void contentsChange(int from, int removed, int added);
     void rebuild();
     void scan(int from, int to, std::vector<Entry> &out) const;
+    // Reads [from, to) of `text`, the document's whole text, looking up only
+    // the object characters' formats.
+    void scanText(const QString &text, int from, int to, std::vector<Entry> &out) const;
 
     QPointer<QTextDocument> m_document;
     std::vector<Entry> m_entries;

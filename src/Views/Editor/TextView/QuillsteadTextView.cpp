@@ -1205,6 +1205,14 @@ QMimeData *QuillsteadTextView::createMimeDataFromSelection() const
 
 void QuillsteadTextView::pasteRouted(const QMimeData *source)
 {
+    if (source->hasText() && source->text().size() > maxPastedCharacters) {
+        beep();
+        UserInteraction::current().showAlert(
+            {tr("Unable to Paste"),
+             tr("The clipboard holds more than %1 MB of text, more than a note takes at once. Nothing was pasted.")
+                 .arg(maxPastedCharacters / (1024 * 1024))});
+        return;
+    }
     const bool hasText = PasteboardRichText::hasRtf(source) || source->hasText()
         || qobject_cast<const NoteFragmentMimeData *>(source);
     if (!hasText && PasteboardImageReader::containsImageData(source)) {
