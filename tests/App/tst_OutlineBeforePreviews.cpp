@@ -12,6 +12,7 @@
 #include "Views/Binder/OutlineListView.h"
 #include "Views/Binder/ProjectOutlineView.h"
 
+#include <QAccessible>
 #include <QPointer>
 #include <QScrollBar>
 
@@ -138,6 +139,19 @@ private slots:
         QVERIFY(!state->bodyPrefixesPending());
         model = page->model();
         QCOMPARE(model->rowCount(), noteCount + 2);
+        // Rows out of view give their titles to the accessibility tree too.
+        QAccessibleInterface *accessibleList = QAccessible::queryAccessibleInterface(page->listView());
+        QVERIFY(accessibleList && accessibleList->childCount() == model->rowCount());
+        const QHash<QUuid, QString> titles = [&] {
+            QHash<QUuid, QString> byID;
+            for (const NoteRecord &note : notes)
+                byID.insert(note.id, note.title);
+            return byID;
+        }();
+        for (const int row : {model->rowCount() - 1, model->rowCount() / 2}) {
+            const QString title = accessibleList->child(row)->text(QAccessible::Name);
+            QCOMPARE(title, titles.value(model->rowForLayout(row).id));
+        }
         for (int row = 2; row < model->rowCount(); ++row)
             QCOMPARE(model->row(row).detail, expected.value(model->row(row).title, QStringLiteral("(none)")));
         OutlineListView *list = page->listView();

@@ -13,7 +13,9 @@ FolderOutlineView::FolderOutlineView(AppState *appState, const FolderRecord &fol
     setAccessibleName(tr("Folder Outline"));
     // Previews come last, as on the project page.
     setUpList([this] { return outlineRows(); }, true,
-              [this](OutlineRow &row, qsizetype index, bool withPreview) { completeRow(row, index, withPreview); });
+              [this](OutlineRow &row, qsizetype index, bool withTitle, bool withPreview) {
+                  completeRow(row, index, withTitle, withPreview);
+              });
     refreshHeader();
 }
 
@@ -33,11 +35,11 @@ void FolderOutlineView::setFolder(const FolderRecord &folder)
     }
 }
 
-void FolderOutlineView::completeRow(OutlineRow &row, qsizetype index, bool withPreview) const
+void FolderOutlineView::completeRow(OutlineRow &row, qsizetype index, bool withTitle, bool withPreview) const
 {
     const qsizetype note = index - m_firstNoteRow;
     if (const AppState *state = appState(); state && note >= 0 && note < m_rowNotes.size() && m_rowNotes.at(note).id == row.id)
-        completeNoteRow(row, *state, m_rowNotes.at(note), withPreview, titleCache());
+        completeNoteRow(row, *state, m_rowNotes.at(note), withTitle, withPreview, titleCache());
 }
 
 QString FolderOutlineView::summaryText(int subfolders, int notes)

@@ -27,7 +27,7 @@ protected:
     void moveRows(int section, const QSet<int> &fromOffsets, int toOffset) override;
 
 private:
-    void completeRow(OutlineRow &row, qsizetype index, bool withPreview) const;
+    void completeRow(OutlineRow &row, qsizetype index, bool withTitle, bool withPreview) const;
 
     FolderRecord m_folder;
     // The notes of the last build, in their rows' order from m_firstNoteRow.

@@ -25,7 +25,7 @@ OutlineListModel::OutlineListModel(AppState *appState, RowBuilder builder, RowCo
 
 qsizetype OutlineListModel::countPending(const QList<OutlineRow> &rows)
 {
-    return std::count_if(rows.cbegin(), rows.cend(), [](const OutlineRow &row) { return row.isPending(); });
+    return std::count_if(rows.cbegin(), rows.cend(), [](const OutlineRow &row) { return row.detailPending; });
 }
 
 bool OutlineListModel::detailsArriving() const
@@ -43,8 +43,7 @@ void OutlineListModel::completeOnFirstUse() const
         m_pendingRowsShown = true;
         return;
     }
-    for (qsizetype i = 0; i < m_rows.size() && m_pendingRows > 0; ++i)
-        completeRow(i, true);
+    completeDetails(0, int(m_rows.size()) - 1);
 }
 
 const OutlineRow &OutlineListModel::rowForLayout(int index) const
@@ -56,39 +55,50 @@ const OutlineRow &OutlineListModel::rowForLayout(int index) const
 const OutlineRow &OutlineListModel::row(int index) const
 {
     completeOnFirstUse();
-    completeRow(index, false);
+    completeRow(index, true, false);
     return m_rows.at(index);
 }
 
 const QList<OutlineRow> &OutlineListModel::rows() const
 {
     completeOnFirstUse();
-    for (qsizetype i = 0; i < m_rows.size() && m_pendingRows > 0; ++i)
-        completeRow(i, false);
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        completeRow(i, true, false);
     return m_rows;
 }
 
-bool OutlineListModel::completeRow(qsizetype index, bool withDetail) const
+bool OutlineListModel::completeRow(qsizetype index, bool withTitle, bool withDetail) const
 {
     OutlineRow &row = m_rows[index];
+    const bool title = withTitle && row.titlePending;
     const bool detail = withDetail && row.detailPending;
-    if (!row.titlePending && !detail)
+    if (!title && !detail)
         return false;
     if (m_appState && m_completer)
-        m_completer(row, index, detail);
-    row.titlePending = false;
-    if (detail)
+        m_completer(row, index, title, detail);
+    if (title)
+        row.titlePending = false;
+    if (detail) {
         row.detailPending = false;
-    if (!row.isPending())
         --m_pendingRows;
+    }
     return detail && row.detail.isEmpty();
 }
 
 bool OutlineListModel::completeRows(int first, int last)
 {
     bool heightsChanged = false;
+    for (qsizetype i = std::max(first, 0); i <= last && i < m_rows.size(); ++i)
+        heightsChanged = completeRow(i, true, true) || heightsChanged;
+    return heightsChanged;
+}
+
+// Details only: the rows out of view get their titles when asked for.
+bool OutlineListModel::completeDetails(int first, int last) const
+{
+    bool heightsChanged = false;
     for (qsizetype i = std::max(first, 0); i <= last && i < m_rows.size() && m_pendingRows > 0; ++i)
-        heightsChanged = completeRow(i, true) || heightsChanged;
+        heightsChanged = completeRow(i, false, true) || heightsChanged;
     return heightsChanged;
 }
 
@@ -101,7 +111,7 @@ void OutlineListModel::completeArrivedRows()
         return;
     }
     m_pendingRowsShown = false;
-    if (completeRows(0, int(m_rows.size()) - 1)) {
+    if (completeDetails(0, int(m_rows.size()) - 1)) {
         emit layoutAboutToBeChanged();
         emit layoutChanged();
     } else if (!m_rows.isEmpty()) {
@@ -169,7 +179,7 @@ void OutlineListModel::rebuild()
         for (qsizetype i = 0; i < rows.size(); ++i) {
             OutlineRow &row = rows[i];
             if (row.isPending()) {
-                m_completer(row, i, row.detailPending);
+                m_completer(row, i, row.titlePending, row.detailPending);
                 row.titlePending = false;
                 row.detailPending = false;
             }

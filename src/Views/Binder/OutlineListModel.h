@@ -18,12 +18,13 @@ class OutlineListModel final : public QAbstractListModel {
 public:
     using RowBuilder = std::function<QList<OutlineRow>()>;
     // Fills in what the builder left pending in a row (the row and its place
-    // in the list): its title, and with `withDetail` its detail, a note's
-    // preview from the store's body starts. While AppState still reads those
-    // beside the main thread, the rows are laid out without either; a row's
-    // title is worked out when the row is asked for, its detail when it comes
-    // into view (each read on its own), and every row's once the read is in.
-    using RowCompleter = std::function<void(OutlineRow &row, qsizetype index, bool withDetail)>;
+    // in the list): with `withTitle` its title, with `withDetail` its detail,
+    // a note's preview from the store's body starts. While AppState still
+    // reads those beside the main thread, the rows are laid out without
+    // either; a row's title is worked out when the row is asked for, its
+    // detail when it comes into view (each read on its own), and every row's
+    // detail once the read is in. A title takes no part in a row's height.
+    using RowCompleter = std::function<void(OutlineRow &row, qsizetype index, bool withTitle, bool withDetail)>;
 
     OutlineListModel(AppState *appState, RowBuilder builder, RowCompleter completer = {}, QObject *parent = nullptr);
 
@@ -38,6 +39,7 @@ public:
     const QList<OutlineRow> &rows() const;
     // How many folder or note rows a section holds.
     int itemCount(int section) const;
+    // Whether a row's detail is still to come.
     bool hasPendingRows() const { return m_pendingRows > 0; }
     // Completes the pending rows from `first` to `last`, about to be shown;
     // true when one of them lost its detail line, and so its height.
@@ -56,12 +58,13 @@ signals:
 private:
     void rebuild();
     bool detailsArriving() const;
-    // Completes every pending row once nothing waits on the read any more;
-    // the list is told of the rows that changed.
+    // Completes every pending detail once nothing waits on the read any
+    // more; the list is told of the rows that changed.
     void completeArrivedRows();
-    // Completes every row on first use once nothing waits on the read.
+    // Completes every row's detail on first use once nothing waits on the read.
     void completeOnFirstUse() const;
-    bool completeRow(qsizetype index, bool withDetail) const;
+    bool completeRow(qsizetype index, bool withTitle, bool withDetail) const;
+    bool completeDetails(int first, int last) const;
     static qsizetype countPending(const QList<OutlineRow> &rows);
 
     QPointer<AppState> m_appState;
@@ -69,6 +72,7 @@ private:
     RowCompleter m_completer;
     // Completed in place.
     mutable QList<OutlineRow> m_rows;
+    // The rows whose detail is pending.
     mutable qsizetype m_pendingRows = 0;
     // The list has laid the pending rows out, so completing them changes
     // what it shows: that is left to completeArrivedRows().

@@ -137,10 +137,10 @@ OutlineRow OutlinePageView::pendingNoteRow(const NoteRecord &note, int depth, in
     return row;
 }
 
-void OutlinePageView::completeNoteRow(OutlineRow &row, const AppState &state, const NoteRecord &note, bool withPreview,
-                                      BinderTitleCache &titles)
+void OutlinePageView::completeNoteRow(OutlineRow &row, const AppState &state, const NoteRecord &note, bool withTitle,
+                                      bool withPreview, BinderTitleCache &titles)
 {
-    if (row.titlePending) {
+    if (withTitle) {
         row.title = titles.plainTitle(note.titleRTF).value_or(QString());
         if (row.title.isEmpty())
             row.title = note.titleForList();

@@ -47,11 +47,11 @@ protected:
     // page's row completer fills them in with completeNoteRow() (the store's
     // body starts may still be on their way).
     static OutlineRow pendingNoteRow(const NoteRecord &note, int depth, int section, int offset);
-    // Its title (the rich title else the list title), and with `withPreview`
-    // its preview, read from the store at once while every note's is still
-    // on its way.
-    static void completeNoteRow(OutlineRow &row, const AppState &state, const NoteRecord &note, bool withPreview,
-                                BinderTitleCache &titles);
+    // With `withTitle` its title (the rich title else the list title), and
+    // with `withPreview` its preview, read from the store at once while every
+    // note's is still on its way.
+    static void completeNoteRow(OutlineRow &row, const AppState &state, const NoteRecord &note, bool withTitle,
+                                bool withPreview, BinderTitleCache &titles);
     // "2 folders, 1 note" (or "2 subfolders, 1 note"); `whenEmpty` for none.
     static QString countLine(int folders, int notes, const QString &whenEmpty, bool subfolders = false);
 

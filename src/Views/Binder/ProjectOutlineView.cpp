@@ -15,7 +15,9 @@ ProjectOutlineView::ProjectOutlineView(AppState *appState, const QuillProjectRec
     // Previews come last: right after a project opens the store's body starts
     // may still be read on another thread while the window is built and shown.
     setUpList([this] { return outlineRows(); }, false,
-              [this](OutlineRow &row, qsizetype index, bool withPreview) { completeRow(row, index, withPreview); });
+              [this](OutlineRow &row, qsizetype index, bool withTitle, bool withPreview) {
+                  completeRow(row, index, withTitle, withPreview);
+              });
     refreshHeader();
 }
 
@@ -28,7 +30,7 @@ void ProjectOutlineView::setProject(const QuillProjectRecord &project)
     model()->scheduleRebuild();
 }
 
-void ProjectOutlineView::completeRow(OutlineRow &row, qsizetype index, bool withPreview) const
+void ProjectOutlineView::completeRow(OutlineRow &row, qsizetype index, bool withTitle, bool withPreview) const
 {
     // The note the row was built from; one moved or gone since is left to
     // the rebuild its change schedules.
@@ -38,7 +40,7 @@ void ProjectOutlineView::completeRow(OutlineRow &row, qsizetype index, bool with
     const qsizetype note = m_rowNotes.at(index);
     const QList<NoteRecord> &notes = state->notes();
     if (note >= 0 && note < notes.size() && notes.at(note).id == row.id)
-        completeNoteRow(row, *state, notes.at(note), withPreview, titleCache());
+        completeNoteRow(row, *state, notes.at(note), withTitle, withPreview, titleCache());
 }
 
 QString ProjectOutlineView::summaryText(int folders, int notes)

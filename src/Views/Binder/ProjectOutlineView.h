@@ -28,7 +28,7 @@ protected:
     void refreshHeader() override;
 
 private:
-    void completeRow(OutlineRow &row, qsizetype index, bool withPreview) const;
+    void completeRow(OutlineRow &row, qsizetype index, bool withTitle, bool withPreview) const;
 
     QuillProjectRecord m_project;
     // For each row of the last build, its note's place in AppState::notes(); -1 for other rows.
