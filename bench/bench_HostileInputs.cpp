@@ -504,14 +504,15 @@ public:
 };
 
 // What follows a paste in a row.
-enum class AfterPaste { Nothing, WindowReactivated, UndoneAndRedone, Refused };
+enum class AfterPaste { Nothing, WindowReactivated, UndoneAndRedone, KeyTyped, Refused };
 
 // Text put on the clipboard and pasted at the end of the short note shown in
 // the editor pane (its paste action, as Ctrl+V runs it), in a plain or a rich
 // note: until the window answers, and until the paste's end is laid out. The
 // paste is undone between runs. After the paste, another window may be
-// activated and then the pane's again while the paste is laid out; or the
-// paste, once laid out, undone and then redone, which is what is timed then.
+// activated and then the pane's again while the paste is laid out, or a key
+// typed at once; or the paste, once laid out, undone and then redone, which
+// is what is timed then.
 void Paste(benchmark::State &state, const QString &text, const QString &mode, AfterPaste after = AfterPaste::Nothing)
 {
     const EditorMode editorMode(mode);
@@ -562,6 +563,12 @@ void Paste(benchmark::State &state, const QString &text, const QString &mode, Af
             activate(&other);
             activate(view->window());
         }
+        if (after == AfterPaste::KeyTyped) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"));
+            QCoreApplication::sendEvent(view, &press);
+            QCoreApplication::sendEvent(view, &release);
+        }
         bool keyTyped = false;
         qsizetype afterPaste = 0;
         watch.runUntil(state, [&] {
@@ -581,7 +588,7 @@ void Paste(benchmark::State &state, const QString &text, const QString &mode, Af
             }
             return keyTyped && storedLength() > afterPaste;
         });
-        if (keyTyped)
+        if (keyTyped || after == AfterPaste::KeyTyped)
             view->undo();
         view->undo();
         fixture.pane->draftController()->flushPendingDraft();
@@ -607,6 +614,10 @@ void Paste_RichNoteWindowReactivated(benchmark::State &state)
 void Paste_PlainNoteRedone(benchmark::State &state)
 {
     Paste(state, shortParagraphs(state.range(0)), EditorPaneSettings::plainTextMode, AfterPaste::UndoneAndRedone);
+}
+void Paste_PlainNoteTypedInto(benchmark::State &state)
+{
+    Paste(state, shortParagraphs(state.range(0)), EditorPaneSettings::plainTextMode, AfterPaste::KeyTyped);
 }
 // More than a paste takes, refused: until the window answers.
 void Paste_PlainNoteOverCap(benchmark::State &state)
@@ -756,6 +767,7 @@ BENCHMARK(Paste_RichNote)
 BENCHMARK(Paste_PlainNoteWindowReactivated)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(8 * 1024 * 1024)->Iterations(2);
 BENCHMARK(Paste_RichNoteWindowReactivated)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(8 * 1024 * 1024)->Iterations(2);
 BENCHMARK(Paste_PlainNoteRedone)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(8 * 1024 * 1024)->Iterations(2);
+BENCHMARK(Paste_PlainNoteTypedInto)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(8 * 1024 * 1024)->Iterations(2);
 BENCHMARK(Paste_PlainNoteOverCap)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(20 * 1024 * 1024)->Iterations(2);
 BENCHMARK(ImportIntoPane_Text)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(ImportIntoPane_Markdown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);

@@ -519,13 +519,14 @@ private slots:
             QTest::addRow("%s, pasted", qPrintable(mode)) << mode << QString();
             QTest::addRow("%s, window deactivated and back", qPrintable(mode)) << mode << QStringLiteral("refocus");
             QTest::addRow("%s, undone and redone", qPrintable(mode)) << mode << QStringLiteral("undo redo");
+            QTest::addRow("%s, typed into at once", qPrintable(mode)) << mode << QStringLiteral("type");
         }
     }
 
     // Half a megabyte of short paragraphs pasted into the focused view of an
-    // active window, then the window deactivated and activated again, or the
-    // paste undone and redone: each returns before the paste's middle is laid
-    // out, no focus change lays it out at once, the event loop turns while
+    // active window, then the window deactivated and activated again, the
+    // paste undone and redone, or a key typed at once: each returns before
+    // the paste's middle is laid out, no focus change lays it out at once, the event loop turns while
     // Qt lays the rest out, every character is there, and the caret at the
     // paste's end is scrolled into view once it is laid out, where typing goes.
     void aLargePasteIsLaidOutWhileTheEventLoopTurns()
@@ -578,20 +579,26 @@ private slots:
             m_view->redo();
             QVERIFY(!middleLaidOut());
         }
+        const QString typed = then == QStringLiteral("type") ? QStringLiteral("y") : QString();
+        if (!typed.isEmpty()) {
+            QTest::keyClicks(m_view.get(), typed);
+            QVERIFY(!middleLaidOut());
+        }
         turns.start();
         QTRY_VERIFY_WITH_TIMEOUT(endLaidOut(), 60000);
         QVERIFY(turnsBeforeLaidOut > 0);
         for (const auto &[before, after] : std::as_const(focusChanges))
             QVERIFY(before || !after);
-        QCOMPARE(m_view->toPlainText(), QStringLiteral("ab") + pasted + QStringLiteral("cd"));
-        QCOMPARE(m_view->textCursor().position(), 2 + pasted.size());
+        QCOMPARE(m_view->toPlainText(), QStringLiteral("ab") + pasted + typed + QStringLiteral("cd"));
+        QCOMPARE(m_view->textCursor().position(), 2 + pasted.size() + typed.size());
         QTRY_VERIFY(m_view->viewport()->rect().contains(m_view->cursorRect()));
-        QCOMPARE(stack()->count(), 1);
-        QCOMPARE(stack()->index(), 1);
+        const int steps = typed.isEmpty() ? 1 : 2;
+        QCOMPARE(stack()->count(), steps);
+        QCOMPARE(stack()->index(), steps);
         // The view has the keyboard and shows its caret.
         QTRY_VERIFY(m_view->isCaretShown());
         QTest::keyClick(m_view.get(), Qt::Key_Z);
-        QVERIFY(m_view->toPlainText().endsWith(QStringLiteral("column.\nzcd")));
+        QVERIFY(m_view->toPlainText().endsWith(QStringLiteral("column.\n") + typed + QStringLiteral("zcd")));
     }
 
     void tooMuchOnTheClipboard_data()

@@ -55,6 +55,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyleOption>
 #include <QTimer>
@@ -605,12 +606,22 @@ void QuillsteadTextView::keyPressEvent(QKeyEvent *event)
         QTextEdit::keyPressEvent(event);
         return;
     }
+    // A key that edits where the text is not laid out yet (just after a long
+    // paste) would lay out all the text in front of the caret at once.
+    const bool holdsLayout = !isCaretLaidOut()
+        && (!event->text().isEmpty() || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete);
+    if (holdsLayout)
+        holdLayout();
+    const auto release = qScopeGuard([&] {
+        if (holdsLayout)
+            releaseLayout();
+    });
     // QTextEdit's own paste key then asks where the caret is, which lays a
     // large paste out whole at once; paste() reveals it once laid out.
     if (event == QKeySequence::Paste) {
         paste();
         if (!m_revealCaretWhenLaidOut)
-            ensureCursorVisible();
+            revealCaret();
         event->accept();
         return;
     }
@@ -631,7 +642,7 @@ void QuillsteadTextView::keyPressEvent(QKeyEvent *event)
                 cursor.insertBlock();
                 setTextCursor(cursor);
             }
-            ensureCursorVisible();
+            revealCaret();
             event->accept();
             return;
         }
@@ -654,7 +665,7 @@ void QuillsteadTextView::keyPressEvent(QKeyEvent *event)
     const QString text = event->text();
     if (!text.isEmpty() && text.at(0).isPrint() && !(modifiers & (Qt::ControlModifier | Qt::MetaModifier))
         && handleTypedText(text)) {
-        ensureCursorVisible();
+        revealCaret();
         event->accept();
         return;
     }
@@ -1268,16 +1279,20 @@ void QuillsteadTextView::insertWithLazyLayout(qsizetype length, const std::funct
 
 void QuillsteadTextView::holdLayoutOfLongRestore(int added)
 {
-    if (added >= ParagraphLength::maximumCharacters && m_recorder && m_recorder->isRestoringStep())
+    if (added >= ParagraphLength::maximumCharacters && m_recorder && m_recorder->isRestoringStep() && !m_restoreHeld) {
+        m_restoreHeld = true;
         holdLayout();
+    }
 }
 
 void QuillsteadTextView::holdLayout()
 {
     // Without a page size Qt's layout only forgets the changed paragraphs.
     // A document held back already (being filled) is left to its holder.
+    if (m_layoutHolds++ > 0)
+        return;
     QTextDocument *text = document();
-    if (m_heldPageSize || text->pageSize().isNull())
+    if (text->pageSize().isNull())
         return;
     m_heldPageSize = text->pageSize();
     text->setPageSize(QSizeF(0, 0));
@@ -1287,12 +1302,19 @@ void QuillsteadTextView::releaseLayout()
 {
     // Setting the page size again (with pages if the note now wants them)
     // lays the document out anew, lazily.
-    if (!m_heldPageSize)
+    if (m_layoutHolds == 0 || --m_layoutHolds > 0 || !m_heldPageSize)
         return;
     const QSizeF pageSize = *std::exchange(m_heldPageSize, std::nullopt);
     document()->setPageSize(TallDocumentPaging::pageSizeAfterFilling(document(), pageSize));
-    m_revealCaretWhenLaidOut = true;
-    caretLayoutProgressed();
+    revealCaret();
+}
+
+void QuillsteadTextView::revealCaret()
+{
+    if (isCaretLaidOut())
+        ensureCursorVisible();
+    else
+        m_revealCaretWhenLaidOut = true;
 }
 
 void QuillsteadTextView::caretLayoutProgressed()
@@ -1502,7 +1524,8 @@ void QuillsteadTextView::batchFinished()
             updateFocusDimming();
         postEditorSelectionSnapshot(this);
     }
-    releaseLayout();
+    if (std::exchange(m_restoreHeld, false))
+        releaseLayout();
 }
 
 void QuillsteadTextView::documentContentsChanged()

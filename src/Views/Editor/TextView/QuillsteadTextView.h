@@ -222,8 +222,12 @@ private:
     // brings back as much is held back the same way, till its batch ends.
     void insertWithLazyLayout(qsizetype length, const std::function<void()> &insert);
     void holdLayoutOfLongRestore(int added);
+    // Held while any holder holds it; given back, the caret is scrolled into
+    // view once laid out.
     void holdLayout();
     void releaseLayout();
+    // Scrolls the caret into view now, or once its paragraph is laid out.
+    void revealCaret();
     // Catches up, once the caret's paragraph is laid out, with what waited for
     // it: the text control's focus and the caret scrolled into view.
     void caretLayoutProgressed();
@@ -276,6 +280,9 @@ private:
     bool m_revealCaretWhenLaidOut = false;
     // The page size to give back while the layout is held back.
     std::optional<QSizeF> m_heldPageSize;
+    int m_layoutHolds = 0;
+    // Whether an undo or redo holds it till its batch ends.
+    bool m_restoreHeld = false;
     // Whether the text control was last told the view has the focus.
     bool m_textControlFocused = false;
     // QTextEdit's own text control, whose caret blink asks where the caret is.
