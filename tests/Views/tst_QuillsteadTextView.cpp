@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
@@ -520,12 +521,13 @@ private slots:
             QTest::addRow("%s, window deactivated and back", qPrintable(mode)) << mode << QStringLiteral("refocus");
             QTest::addRow("%s, undone and redone", qPrintable(mode)) << mode << QStringLiteral("undo redo");
             QTest::addRow("%s, typed into at once", qPrintable(mode)) << mode << QStringLiteral("type");
+            QTest::addRow("%s, input method text at once", qPrintable(mode)) << mode << QStringLiteral("input method");
         }
     }
 
     // Half a megabyte of short paragraphs pasted into the focused view of an
     // active window, then the window deactivated and activated again, the
-    // paste undone and redone, or a key typed at once: each returns before
+    // paste undone and redone, or a key or input method text typed at once: each returns before
     // the paste's middle is laid out, no focus change lays it out at once, the event loop turns while
     // Qt lays the rest out, every character is there, and the caret at the
     // paste's end is scrolled into view once it is laid out, where typing goes.
@@ -579,11 +581,19 @@ private slots:
             m_view->redo();
             QVERIFY(!middleLaidOut());
         }
-        const QString typed = then == QStringLiteral("type") ? QStringLiteral("y") : QString();
-        if (!typed.isEmpty()) {
+        const bool typing = then == QStringLiteral("type") || then == QStringLiteral("input method");
+        const QString typed = typing ? QStringLiteral("y") : QString();
+        if (then == QStringLiteral("type"))
             QTest::keyClicks(m_view.get(), typed);
-            QVERIFY(!middleLaidOut());
+        if (then == QStringLiteral("input method")) {
+            QInputMethodEvent composed(QStringLiteral("y"), {});
+            QCoreApplication::sendEvent(m_view.get(), &composed);
+            QInputMethodEvent committed;
+            committed.setCommitString(typed);
+            QCoreApplication::sendEvent(m_view.get(), &committed);
         }
+        if (typing)
+            QVERIFY(!middleLaidOut());
         turns.start();
         QTRY_VERIFY_WITH_TIMEOUT(endLaidOut(), 60000);
         QVERIFY(turnsBeforeLaidOut > 0);

@@ -48,6 +48,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMenu>
@@ -172,6 +173,18 @@ QVariant QuillsteadTextView::inputMethodQuery(Qt::InputMethodQuery query) const
     if ((query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle) && !isCaretLaidOut())
         return QRectF();
     return QTextEdit::inputMethodQuery(query);
+}
+
+void QuillsteadTextView::inputMethodEvent(QInputMethodEvent *event)
+{
+    // Text the input method puts in, as a typed key (see keyPressEvent).
+    if (isCaretLaidOut() || isReadOnly()) {
+        QTextEdit::inputMethodEvent(event);
+        return;
+    }
+    holdLayout();
+    QTextEdit::inputMethodEvent(event);
+    releaseLayout();
 }
 
 bool QuillsteadTextView::isCaretLaidOut() const
