@@ -522,15 +522,18 @@ private slots:
             QTest::addRow("%s, undone and redone", qPrintable(mode)) << mode << QStringLiteral("undo redo");
             QTest::addRow("%s, typed into at once", qPrintable(mode)) << mode << QStringLiteral("type");
             QTest::addRow("%s, input method text at once", qPrintable(mode)) << mode << QStringLiteral("input method");
+            QTest::addRow("%s, caret to the start and end at once", qPrintable(mode)) << mode << QStringLiteral("start end");
         }
     }
 
     // Half a megabyte of short paragraphs pasted into the focused view of an
     // active window, then the window deactivated and activated again, the
-    // paste undone and redone, or a key or input method text typed at once: each returns before
-    // the paste's middle is laid out, no focus change lays it out at once, the event loop turns while
-    // Qt lays the rest out, every character is there, and the caret at the
-    // paste's end is scrolled into view once it is laid out, where typing goes.
+    // paste undone and redone, a key or input method text typed at once, or
+    // the caret taken to the start and on to the end by the keyboard: each
+    // returns before the paste's middle is laid out, no focus change lays it
+    // out at once, the event loop turns while Qt lays the rest out, every
+    // character is there, and the caret at the paste's end (or the note's) is
+    // scrolled into view once it is laid out, where typing goes.
     void aLargePasteIsLaidOutWhileTheEventLoopTurns()
     {
         QFETCH(QString, mode);
@@ -592,7 +595,11 @@ private slots:
             committed.setCommitString(typed);
             QCoreApplication::sendEvent(m_view.get(), &committed);
         }
-        if (typing)
+        if (then == QStringLiteral("start end")) {
+            QTest::keyClick(m_view.get(), Qt::Key_Home, Qt::ControlModifier);
+            QTest::keyClick(m_view.get(), Qt::Key_End, Qt::ControlModifier);
+        }
+        if (typing || then == QStringLiteral("start end"))
             QVERIFY(!middleLaidOut());
         turns.start();
         QTRY_VERIFY_WITH_TIMEOUT(endLaidOut(), 60000);
@@ -600,7 +607,9 @@ private slots:
         for (const auto &[before, after] : std::as_const(focusChanges))
             QVERIFY(before || !after);
         QCOMPARE(m_view->toPlainText(), QStringLiteral("ab") + pasted + typed + QStringLiteral("cd"));
-        QCOMPARE(m_view->textCursor().position(), 2 + pasted.size() + typed.size());
+        // Where the caret ends: after the paste and what was typed, or after "cd".
+        const QString after = then == QStringLiteral("start end") ? QStringLiteral("cd") : QString();
+        QCOMPARE(m_view->textCursor().position(), 2 + pasted.size() + typed.size() + after.size());
         QTRY_VERIFY(m_view->viewport()->rect().contains(m_view->cursorRect()));
         const int steps = typed.isEmpty() ? 1 : 2;
         QCOMPARE(stack()->count(), steps);
@@ -608,7 +617,8 @@ private slots:
         // The view has the keyboard and shows its caret.
         QTRY_VERIFY(m_view->isCaretShown());
         QTest::keyClick(m_view.get(), Qt::Key_Z);
-        QVERIFY(m_view->toPlainText().endsWith(QStringLiteral("column.\n") + typed + QStringLiteral("zcd")));
+        QVERIFY(m_view->toPlainText().endsWith(QStringLiteral("column.\n") + typed + after + QStringLiteral("z")
+                                               + QStringLiteral("cd").mid(after.size())));
     }
 
     void tooMuchOnTheClipboard_data()

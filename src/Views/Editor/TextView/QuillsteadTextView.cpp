@@ -619,10 +619,15 @@ void QuillsteadTextView::keyPressEvent(QKeyEvent *event)
         QTextEdit::keyPressEvent(event);
         return;
     }
-    // A key that edits where the text is not laid out yet (just after a long
-    // paste) would lay out all the text in front of the caret at once.
-    const bool holdsLayout = !isCaretLaidOut()
-        && (!event->text().isEmpty() || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete);
+    // Qt's handling of a key (even a lone modifier) where the text is not laid
+    // out yet, just after a long paste, or of one that goes to the end before
+    // it is, asks where the caret is and lays out all the text in front of it
+    // at once. Only moves by lines or pages need the layout to know where to go.
+    const int key = event->key();
+    const bool byLineOrPage = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+    const bool toEnd = event == QKeySequence::MoveToEndOfDocument || event == QKeySequence::SelectEndOfDocument;
+    const QTextLayout *end = document()->lastBlock().layout();
+    const bool holdsLayout = (!isCaretLaidOut() && !byLineOrPage) || (toEnd && end && end->lineCount() == 0);
     if (holdsLayout)
         holdLayout();
     const auto release = qScopeGuard([&] {
