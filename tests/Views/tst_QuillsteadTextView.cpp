@@ -522,18 +522,19 @@ private slots:
             QTest::addRow("%s, undone and redone", qPrintable(mode)) << mode << QStringLiteral("undo redo");
             QTest::addRow("%s, typed into at once", qPrintable(mode)) << mode << QStringLiteral("type");
             QTest::addRow("%s, input method text at once", qPrintable(mode)) << mode << QStringLiteral("input method");
+            QTest::addRow("%s, a short paste at once", qPrintable(mode)) << mode << QStringLiteral("paste again");
             QTest::addRow("%s, caret to the start and end at once", qPrintable(mode)) << mode << QStringLiteral("start end");
         }
     }
 
     // Half a megabyte of short paragraphs pasted into the focused view of an
     // active window, then the window deactivated and activated again, the
-    // paste undone and redone, a key or input method text typed at once, or
-    // the caret taken to the start and on to the end by the keyboard: each
-    // returns before the paste's middle is laid out, no focus change lays it
-    // out at once, the event loop turns while Qt lays the rest out, every
-    // character is there, and the caret at the paste's end (or the note's) is
-    // scrolled into view once it is laid out, where typing goes.
+    // paste undone and redone, a key, input method text or a short paste put
+    // in at once, or the caret taken to the start and on to the end by the
+    // keyboard: each returns before the paste's middle is laid out, no focus
+    // change lays it out at once, the event loop turns while Qt lays the rest
+    // out, every character is there, and the caret at the paste's end (or the
+    // note's) is scrolled into view once it is laid out, where typing goes.
     void aLargePasteIsLaidOutWhileTheEventLoopTurns()
     {
         QFETCH(QString, mode);
@@ -584,10 +585,15 @@ private slots:
             m_view->redo();
             QVERIFY(!middleLaidOut());
         }
-        const bool typing = then == QStringLiteral("type") || then == QStringLiteral("input method");
+        const bool typing = then == QStringLiteral("type") || then == QStringLiteral("input method")
+            || then == QStringLiteral("paste again");
         const QString typed = typing ? QStringLiteral("y") : QString();
         if (then == QStringLiteral("type"))
             QTest::keyClicks(m_view.get(), typed);
+        if (then == QStringLiteral("paste again")) {
+            QGuiApplication::clipboard()->setText(typed);
+            QTest::keyClick(m_view.get(), Qt::Key_V, Qt::ControlModifier);
+        }
         if (then == QStringLiteral("input method")) {
             QInputMethodEvent composed(QStringLiteral("y"), {});
             QCoreApplication::sendEvent(m_view.get(), &composed);

@@ -619,6 +619,16 @@ void QuillsteadTextView::keyPressEvent(QKeyEvent *event)
         QTextEdit::keyPressEvent(event);
         return;
     }
+    // QTextEdit's own paste key then asks where the caret is, which lays a
+    // large paste out whole at once; paste() reveals it once laid out, and
+    // holds the layout itself (a refused paste's alert must not find it held).
+    if (event == QKeySequence::Paste) {
+        paste();
+        if (!m_revealCaretWhenLaidOut)
+            revealCaret();
+        event->accept();
+        return;
+    }
     // Qt's handling of a key (even a lone modifier) where the text is not laid
     // out yet, just after a long paste, or of one that goes to the end before
     // it is, asks where the caret is and lays out all the text in front of it
@@ -634,15 +644,6 @@ void QuillsteadTextView::keyPressEvent(QKeyEvent *event)
         if (holdsLayout)
             releaseLayout();
     });
-    // QTextEdit's own paste key then asks where the caret is, which lays a
-    // large paste out whole at once; paste() reveals it once laid out.
-    if (event == QKeySequence::Paste) {
-        paste();
-        if (!m_revealCaretWhenLaidOut)
-            revealCaret();
-        event->accept();
-        return;
-    }
     if (deleteSelectedShapesByKey(event->key()) || handleBoundaryTableDeletionKey(event->key())) {
         event->accept();
         return;
@@ -1285,8 +1286,9 @@ void QuillsteadTextView::pastePlainText(const QMimeData *source)
 
 void QuillsteadTextView::insertWithLazyLayout(qsizetype length, const std::function<void()> &insert)
 {
-    // Shorter insertions lay out within a frame or two where they are.
-    if (length < ParagraphLength::maximumCharacters) {
+    // Shorter insertions lay out within a frame or two where they are, unless
+    // the text in front of them is not laid out yet.
+    if (length < ParagraphLength::maximumCharacters && isCaretLaidOut()) {
         insert();
         return;
     }
