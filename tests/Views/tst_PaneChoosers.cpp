@@ -1,5 +1,7 @@
 #include "Views/Window/PaneFileLauncher/PaneChooserNoteList.h"
 #include "Views/Window/PaneFileLauncher/PaneClipboardChooserView.h"
+#include "Utilities/Text/PastedTextCap.h"
+#include "Views/Editor/Pane/EditorPaneSettings.h"
 #include "Views/Window/PaneFileLauncher/PaneDuplicateTitleResolution.h"
 #include "Views/Window/PaneFileLauncher/PaneFileChooserView.h"
 #include "Views/Window/PaneFileLauncher/PanePDFChooserView.h"
@@ -314,6 +316,49 @@ private slots:
         QVERIFY(!interaction.alerts.first().message.isEmpty());
         QCOMPARE(state().notes().size(), notesBefore);
         QCOMPARE(opened.entries.size(), 1);
+    }
+
+    void clipboardChooserTakesWhatTheNewNoteTakes_data()
+    {
+        QTest::addColumn<QString>("editorMode");
+        QTest::addColumn<qsizetype>("length");
+        QTest::addColumn<int>("refusedAbove");
+        const qsizetype overRich = PastedTextCap::richNoteCharacters + 1;
+        QTest::newRow("notes open as rich text, over 4 MB") << EditorPaneSettings::richTextMode << overRich << 4;
+        QTest::newRow("plain notes, over 4 MB") << EditorPaneSettings::plainTextMode << overRich << 0;
+        QTest::newRow("plain notes, over 8 MB")
+            << EditorPaneSettings::plainTextMode << PastedTextCap::plainNoteCharacters + 1 << 8;
+    }
+
+    // Its Import button refuses more text than the new note takes at once,
+    // as a paste into it would, and makes no note.
+    void clipboardChooserTakesWhatTheNewNoteTakes()
+    {
+        QFETCH(QString, editorMode);
+        QFETCH(qsizetype, length);
+        QFETCH(int, refusedAbove);
+        UserDefaults::standard().setString(EditorPaneSettings::editorMode, editorMode);
+        RecordingUserInteraction interaction;
+        Opened opened;
+        PaneClipboardChooserView chooser(&state(), PaneHostKind::editor, opened.action());
+        chooser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+        QApplication::clipboard()->setText(QString(QStringLiteral("word\n")).repeated(length / 5 + 1).left(length));
+        const qsizetype notesBefore = state().notes().size();
+        chooser.importButton()->click();
+        const bool refused = refusedAbove > 0;
+        QCOMPARE(interaction.beeps, refused ? 1 : 0);
+        QCOMPARE(interaction.alerts.size(), refused ? 1 : 0);
+        if (refused) {
+            QCOMPARE(interaction.alerts.first().title, QStringLiteral("Unable to Paste"));
+            QCOMPARE(interaction.alerts.first().message,
+                     QStringLiteral("The clipboard holds more than %1 MB of text, more than a note takes at once. "
+                                    "Nothing was pasted.")
+                         .arg(refusedAbove));
+        }
+        QCOMPARE(state().notes().size(), notesBefore + (refused ? 0 : 1));
+        QCOMPARE(opened.entries.size(), refused ? 0 : 1);
+        QApplication::clipboard()->clear();
     }
 
     void clipboardChooserImportsOrSaysWhy()

@@ -8,6 +8,8 @@
 #include "Utilities/RichText/HtmlStructureGuard.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
 #include "Utilities/Text/ParagraphLength.h"
+#include "Utilities/Text/PastedTextCap.h"
+#include "Views/Editor/Pane/EditorPaneSettings.h"
 #include "Views/Window/QuickSettingsToolbarConfigurator.h"
 #include "Views/Window/QuillClipboard/QuillClipboardView.h"
 #include "Views/Window/ToolbarQuickSettingsBubble.h"
@@ -346,6 +348,60 @@ private slots:
             QCOMPARE(m_view->clipboardText(), QStringLiteral("start"));
         } else {
             QCOMPARE(storedPad(), m_view->clipboardText());
+        }
+    }
+
+    void tooMuchForTheNoteIsRefused_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("editorMode");
+        QTest::addColumn<qsizetype>("length");
+        QTest::addColumn<int>("megabytes");
+        const QString rich = EditorPaneSettings::richTextMode;
+        const QString plain = EditorPaneSettings::plainTextMode;
+        const qsizetype overPlain = PastedTextCap::plainNoteCharacters + 1;
+        const qsizetype overRich = PastedTextCap::richNoteCharacters + 1;
+        QTest::newRow("Paste button") << "button" << rich << overPlain << 8;
+        QTest::newRow("keyboard paste into the text") << "keyboard" << plain << overPlain << 8;
+        QTest::newRow("Save as Note, notes open as rich text") << "save" << rich << overRich << 4;
+    }
+
+    // The pad and the note it saves take as much text as a paste into that
+    // kind of note: above it, the beep and the same message, nothing changed.
+    void tooMuchForTheNoteIsRefused()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, editorMode);
+        QFETCH(qsizetype, length);
+        QFETCH(int, megabytes);
+        UserDefaults::standard().setString(EditorPaneSettings::editorMode, editorMode);
+        // It ends in a word: the pad saves its text trimmed.
+        const QString text = QString(QStringLiteral("word\n")).repeated(length / 5 + 1).left(length - 1) + QLatin1Char('x');
+        setPad(how == QStringLiteral("save") ? text : QStringLiteral("start"));
+        QGuiApplication::clipboard()->setText(text);
+        const qsizetype notesBefore = state().notes().size();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QPlainTextEdit *editor = m_view->textEditor();
+        if (how == QStringLiteral("keyboard")) {
+            editor->setFocus();
+            QTRY_VERIFY(editor->hasFocus());
+            QTest::keySequence(editor, QKeySequence::Paste);
+        } else {
+            m_view->button(how == QStringLiteral("save") ? QStringLiteral("Save as Note") : QStringLiteral("Paste"))
+                ->click();
+        }
+        QCOMPARE(m_dialogs->beeps, 1);
+        QCOMPARE(m_dialogs->alerts.size(), 1);
+        QCOMPARE(m_dialogs->alerts.first().title, QStringLiteral("Unable to Paste"));
+        QCOMPARE(m_dialogs->alerts.first().message,
+                 QStringLiteral("The clipboard holds more than %1 MB of text, more than a note takes at once. "
+                                "Nothing was pasted.")
+                     .arg(megabytes));
+        QCOMPARE(state().notes().size(), notesBefore);
+        if (how != QStringLiteral("save")) {
+            QCOMPARE(m_view->clipboardText(), QStringLiteral("start"));
+            QVERIFY(!editor->document()->isUndoAvailable());
         }
     }
 

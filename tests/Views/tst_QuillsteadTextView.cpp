@@ -9,6 +9,7 @@
 #include "Utilities/Text/EditorSelectionSnapshot.h"
 #include "Utilities/Formatting/TextFormatProperties.h"
 #include "Utilities/Text/ParagraphLength.h"
+#include "Utilities/Text/PastedTextCap.h"
 #include "Utilities/RichText/PasteboardRichText.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 
@@ -629,24 +630,47 @@ private slots:
 
     void tooMuchOnTheClipboard_data()
     {
+        QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("rtf");
-        QTest::addColumn<QString>("expected");
-        const QString overCap(QuillsteadTextView::maxPastedCharacters + 1, QLatin1Char('x'));
-        QTest::newRow("text over the cap: refused") << overCap << QByteArray() << QStringLiteral("ab|cd");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("refusal");
+        // Short lines, so no paragraph is broken up on the way in.
+        const auto lines = [](qsizetype length) {
+            QString text = QString(QStringLiteral("xxxxxxxxx\n")).repeated(length / 10);
+            return text + QString(length - text.size(), QLatin1Char('y'));
+        };
+        const auto refusal = [](int megabytes) {
+            return QStringLiteral("The clipboard holds more than %1 MB of text, more than a note takes at once. "
+                                  "Nothing was pasted.")
+                .arg(megabytes);
+        };
+        const QString rich = QStringLiteral("Rich Text");
+        const QString plain = QStringLiteral("Plain Text");
+        const QString atRichCap = lines(PastedTextCap::richNoteCharacters);
+        const QString overRichCap = lines(PastedTextCap::richNoteCharacters + 1);
+        QTest::newRow("rich note, over 4 MB: refused") << rich << overRichCap << QByteArray() << QString() << refusal(4);
+        QTest::newRow("rich note, 4 MB: pasted") << rich << atRichCap << QByteArray() << atRichCap << QString();
+        QTest::newRow("plain note, over 4 MB: pasted") << plain << overRichCap << QByteArray() << overRichCap << QString();
+        QTest::newRow("plain note, over 8 MB: refused")
+            << plain << lines(PastedTextCap::plainNoteCharacters + 1) << QByteArray() << QString() << refusal(8);
         const QByteArray longRtf = "{\\rtf1 " + QByteArray(PasteboardRichText::maxRtfBytes, 'r') + "}";
         QTest::newRow("RTF over its cap: its plain text")
-            << QStringLiteral("plain words") << longRtf << QStringLiteral("abplain words|cd");
+            << rich << QStringLiteral("plain words") << longRtf << QStringLiteral("plain words") << QString();
     }
 
     // Pasted with the key into the focused view of the active window: more
-    // text than a note takes at once is refused with the beep and a message,
-    // the note as it was; RTF too long to read comes in as its plain text.
+    // text than the note takes at once (less for a rich note, whose first save
+    // encodes it all) is refused with the beep and a message, the note as it
+    // was; RTF too long to read comes in as its plain text.
     void tooMuchOnTheClipboard()
     {
+        QFETCH(QString, mode);
         QFETCH(QString, text);
         QFETCH(QByteArray, rtf);
-        QFETCH(QString, expected);
+        QFETCH(QString, pasted);
+        QFETCH(QString, refusal);
+        m_view->setEditorMode(mode);
         MarkedText::set(m_view.get(), QStringLiteral("ab|cd"));
         stack()->clear();
         m_view->activateWindow();
@@ -659,14 +683,15 @@ private slots:
             mime->setData(QStringLiteral("text/rtf"), rtf);
         putOnClipboard(mime);
         QTest::keyClick(m_view.get(), Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(MarkedText::get(m_view.get()), expected);
-        const bool refused = expected == QStringLiteral("ab|cd");
+        // Compared as a whole, so a failure does not print megabytes.
+        QVERIFY(MarkedText::get(m_view.get()) == QStringLiteral("ab") + pasted + QStringLiteral("|cd"));
+        const bool refused = !refusal.isEmpty();
         QCOMPARE(m_interaction->beeps, refused ? 1 : 0);
         QCOMPARE(m_interaction->alerts.size(), refused ? 1 : 0);
-        if (refused)
-            QCOMPARE(m_interaction->alerts.first().message,
-                     QStringLiteral("The clipboard holds more than 8 MB of text, more than a note takes at once. "
-                                    "Nothing was pasted."));
+        if (refused) {
+            QCOMPARE(m_interaction->alerts.first().title, QStringLiteral("Unable to Paste"));
+            QCOMPARE(m_interaction->alerts.first().message, refusal);
+        }
         QCOMPARE(stack()->count(), refused ? 0 : 1);
     }
 

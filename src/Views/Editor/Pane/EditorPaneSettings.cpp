@@ -145,6 +145,11 @@ QString editorModeLabel(const QString &storedMode)
     return plainTextMode;
 }
 
+bool editsRichText()
+{
+    return stringValue(editorMode) == richTextMode;
+}
+
 QString editorModeLabel()
 {
     return editorModeLabel(stringValue(editorMode));

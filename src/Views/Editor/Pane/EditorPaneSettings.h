@@ -72,6 +72,8 @@ QVariant defaultValue(const QString &key);
 bool boolValue(const QString &key);
 double doubleValue(const QString &key);
 QString stringValue(const QString &key);
+// Whether notes open, and are saved, as rich text.
+bool editsRichText();
 
 // "Rich Text" and "Markdown" exactly; anything else is "Plain Text".
 QString editorModeLabel(const QString &storedMode);

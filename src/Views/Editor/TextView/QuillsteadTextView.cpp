@@ -30,6 +30,7 @@
 #include "Utilities/Formatting/EditorHighlightStrength.h"
 #include "Utilities/Text/FocusedTextRange.h"
 #include "Utilities/Text/ParagraphLength.h"
+#include "Utilities/Text/PastedTextCap.h"
 #include "Utilities/Images/ImageObjectHandler.h"
 #include "Utilities/RichText/NoteFragmentMimeData.h"
 #include "Utilities/Images/PasteboardImageReader.h"
@@ -1235,14 +1236,8 @@ QMimeData *QuillsteadTextView::createMimeDataFromSelection() const
 
 void QuillsteadTextView::pasteRouted(const QMimeData *source)
 {
-    if (source->hasText() && source->text().size() > maxPastedCharacters) {
-        beep();
-        UserInteraction::current().showAlert(
-            {tr("Unable to Paste"),
-             tr("The clipboard holds more than %1 MB of text, more than a note takes at once. Nothing was pasted.")
-                 .arg(maxPastedCharacters / (1024 * 1024))});
+    if (source->hasText() && PastedTextCap::refuse(source->text().size(), isRichMode()))
         return;
-    }
     const bool hasText = PasteboardRichText::hasRtf(source) || source->hasText()
         || qobject_cast<const NoteFragmentMimeData *>(source);
     if (!hasText && PasteboardImageReader::containsImageData(source)) {

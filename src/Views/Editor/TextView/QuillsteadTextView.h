@@ -42,9 +42,6 @@ public:
     static inline const QString focusModeChangedNotification = QStringLiteral("Quillstead.FocusMode.Changed");
     static inline const QString focusModeEnabledKey = QStringLiteral("settings.editor.focusMode.enabled");
     static inline const QString focusModeGranularityKey = QStringLiteral("settings.editor.focusMode.granularity");
-    // Qt inserts text at about 10 MB a second and holds the window meanwhile:
-    // a paste takes as much text as a plain text file imports, no more.
-    static constexpr qsizetype maxPastedCharacters = 8 * 1024 * 1024;
 
     explicit QuillsteadTextView(QWidget *parent = nullptr);
     ~QuillsteadTextView() override;

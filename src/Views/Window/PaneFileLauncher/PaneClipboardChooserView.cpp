@@ -4,6 +4,8 @@
 
 #include "Platform/UserInteraction.h"
 #include "State/Workspace/AppState.h"
+#include "Utilities/Text/PastedTextCap.h"
+#include "Views/Editor/Pane/EditorPaneSettings.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -36,6 +38,10 @@ PaneClipboardChooserView::PaneClipboardChooserView(AppState *appState, PaneHostK
 void PaneClipboardChooserView::importClipboard()
 {
     const auto payload = AppState::clipboardImportPayload();
+    // A rich note is encoded as it is made; a plain one is when notes open as rich text.
+    const bool rich = payload && (payload->bodyRTF || EditorPaneSettings::editsRichText());
+    if (payload && PastedTextCap::refuse(payload->body.size(), rich))
+        return;
     const QString proposed = payload ? payload.value().title : QStringLiteral("Clipboard Import");
     if (!m_appState)
         return;

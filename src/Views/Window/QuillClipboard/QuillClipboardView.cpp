@@ -9,6 +9,8 @@
 #include "State/QuickSettings/QuickSettingsDefaults.h"
 #include "Utilities/RichText/PasteboardRichText.h"
 #include "Utilities/Text/ParagraphLength.h"
+#include "Utilities/Text/PastedTextCap.h"
+#include "Views/Editor/Pane/EditorPaneSettings.h"
 #include "Views/Editor/Pane/DeferredRichContent.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Utilities/Painting/GlassPainter.h"
@@ -81,10 +83,13 @@ protected:
     {
         if (isReadOnly() || !source->hasText())
             return;
+        const QString text = source->text();
+        if (PastedTextCap::refuse(text.size(), false))
+            return;
         QTextCursor cursor = textCursor();
         const int from = cursor.selectionStart();
         cursor.beginEditBlock();
-        cursor.insertText(source->text());
+        cursor.insertText(text);
         ParagraphLength::breakLongParagraphs(*document(), from, cursor.position());
         cursor.endEditBlock();
         setTextCursor(cursor);
@@ -353,11 +358,14 @@ QString QuillClipboardView::clipboardPlainText(const QMimeData *mime)
 
 void QuillClipboardView::pasteFromSystemClipboard()
 {
-    const QString incoming = ParagraphLength::bounded(clipboardPlainText(QGuiApplication::clipboard()->mimeData()));
-    if (incoming.trimmed().isEmpty()) {
+    const QString plain = clipboardPlainText(QGuiApplication::clipboard()->mimeData());
+    if (plain.trimmed().isEmpty()) {
         UserInteraction::current().beep();
         return;
     }
+    if (PastedTextCap::refuse(plain.size(), false))
+        return;
+    const QString incoming = ParagraphLength::bounded(plain);
     flushText();
     if (clipboardText().trimmed().isEmpty())
         setClipboardText(incoming);
@@ -382,6 +390,8 @@ void QuillClipboardView::saveAsNewNote()
         UserInteraction::current().beep();
         return;
     }
+    if (PastedTextCap::refuse(text.size(), EditorPaneSettings::editsRichText()))
+        return;
     const QString title = UserDefaults::standard().stringValue(titleKey, defaultTitle).trimmed();
     const Result<NoteRecord> note = m_appState->importPlainTextIntoCurrentProject(text, title);
     if (note)
