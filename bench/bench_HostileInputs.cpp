@@ -360,6 +360,7 @@ public:
         m_firstTurn = -1;
         m_last = 0;
         m_longest = 0;
+        m_longestBeforeSplit = -1;
         m_turns.start();
         m_clock.start();
     }
@@ -370,9 +371,19 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         m_turns.stop();
         state.SetIterationTime(double(m_firstTurn) / 1e9);
-        m_longestMs += double(m_longest) / 1e6;
+        m_longestMs += double(std::max(m_longest, m_longestBeforeSplit)) / 1e6;
+        if (m_longestBeforeSplit >= 0) {
+            m_afterSplitMs += double(m_longest) / 1e6;
+            ++m_splitRuns;
+        }
         m_doneMs += double(m_clock.nsecsElapsed()) / 1e6;
         ++m_runs;
+    }
+    // From here on, the longest block is also counted on its own.
+    void split()
+    {
+        m_longestBeforeSplit = m_longest;
+        m_longest = 0;
     }
     void report(benchmark::State &state) const
     {
@@ -380,6 +391,8 @@ public:
             return;
         state.counters["longest_blocked_ms"] = m_longestMs / m_runs;
         state.counters["laid_out_ms"] = m_doneMs / m_runs;
+        if (m_splitRuns > 0)
+            state.counters["longest_after_key_ms"] = m_afterSplitMs / m_splitRuns;
     }
 
 private:
@@ -388,9 +401,12 @@ private:
     qint64 m_firstTurn = -1;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    qint64 m_longestBeforeSplit = -1;
     double m_longestMs = 0;
     double m_doneMs = 0;
+    double m_afterSplitMs = 0;
     int m_runs = 0;
+    int m_splitRuns = 0;
 };
 
 bool endLaidOut(const QTextDocument *document, qsizetype characters)
@@ -534,6 +550,7 @@ void Paste(benchmark::State &state, const QString &text, const QString &mode, Af
     const auto laidOut = [&] { return endLaidOut(view->document(), text.size()); };
     // A rich note's plain paste also until its autosave is stored, then one
     // more key and its autosave: the loop must keep turning through both.
+    // The longest block from that key on is also reported on its own.
     const bool throughAutosaves = mode == EditorPaneSettings::richTextMode && after == AfterPaste::Nothing;
     const QUuid noteID = fixture.shortNote.id;
     const auto storedLength = [&] {
@@ -581,6 +598,7 @@ void Paste(benchmark::State &state, const QString &text, const QString &mode, Af
             if (!keyTyped && storedLength() > before + text.size() / 2) {
                 afterPaste = storedLength();
                 keyTyped = true;
+                watch.split();
                 QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
                 QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
                 QCoreApplication::sendEvent(view, &press);
@@ -623,6 +641,10 @@ void Paste_PlainNoteTypedInto(benchmark::State &state)
 void Paste_PlainNoteOverCap(benchmark::State &state)
 {
     Paste(state, shortParagraphs(state.range(0)), EditorPaneSettings::plainTextMode, AfterPaste::Refused);
+}
+void Paste_RichNoteOverCap(benchmark::State &state)
+{
+    Paste(state, shortParagraphs(state.range(0)), EditorPaneSettings::richTextMode, AfterPaste::Refused);
 }
 
 // A file imported as the pane's file chooser imports it: read, filed as a new
@@ -758,14 +780,11 @@ BENCHMARK(LongNote_EditorPaneOneParagraph)->Unit(benchmark::kMillisecond)->UseMa
 // Pastes up to their cap, 8 MB; and one over it, refused.
 BENCHMARK(Paste_PlainNote)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(8 * 1024 * 1024)->Iterations(2);
 BENCHMARK(Paste_PlainNoteOneParagraph)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(8 * 1024 * 1024)->Iterations(2);
-BENCHMARK(Paste_RichNote)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Arg(4 * 1024 * 1024)
-    ->Arg(8 * 1024 * 1024)
-    ->Iterations(2);
+// A rich note's cap, 4 MB; and 8 MB, refused there.
+BENCHMARK(Paste_RichNote)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(4 * 1024 * 1024)->Iterations(2);
+BENCHMARK(Paste_RichNoteOverCap)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(8 * 1024 * 1024)->Iterations(2);
 BENCHMARK(Paste_PlainNoteWindowReactivated)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(8 * 1024 * 1024)->Iterations(2);
-BENCHMARK(Paste_RichNoteWindowReactivated)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(8 * 1024 * 1024)->Iterations(2);
+BENCHMARK(Paste_RichNoteWindowReactivated)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(4 * 1024 * 1024)->Iterations(2);
 BENCHMARK(Paste_PlainNoteRedone)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(8 * 1024 * 1024)->Iterations(2);
 BENCHMARK(Paste_PlainNoteTypedInto)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(8 * 1024 * 1024)->Iterations(2);
 BENCHMARK(Paste_PlainNoteOverCap)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(20 * 1024 * 1024)->Iterations(2);
