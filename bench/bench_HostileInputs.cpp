@@ -373,13 +373,14 @@ public:
         state.SetIterationTime(double(m_firstTurn) / 1e9);
         m_longestMs += double(std::max(m_longest, m_longestBeforeSplit)) / 1e6;
         if (m_longestBeforeSplit >= 0) {
+            m_beforeSplitMs += double(m_longestBeforeSplit) / 1e6;
             m_afterSplitMs += double(m_longest) / 1e6;
             ++m_splitRuns;
         }
         m_doneMs += double(m_clock.nsecsElapsed()) / 1e6;
         ++m_runs;
     }
-    // From here on, the longest block is also counted on its own.
+    // The longest block before this and the one after are also counted on their own.
     void split()
     {
         m_longestBeforeSplit = m_longest;
@@ -391,8 +392,10 @@ public:
             return;
         state.counters["longest_blocked_ms"] = m_longestMs / m_runs;
         state.counters["laid_out_ms"] = m_doneMs / m_runs;
-        if (m_splitRuns > 0)
+        if (m_splitRuns > 0) {
+            state.counters["longest_before_key_ms"] = m_beforeSplitMs / m_splitRuns;
             state.counters["longest_after_key_ms"] = m_afterSplitMs / m_splitRuns;
+        }
     }
 
 private:
@@ -404,6 +407,7 @@ private:
     qint64 m_longestBeforeSplit = -1;
     double m_longestMs = 0;
     double m_doneMs = 0;
+    double m_beforeSplitMs = 0;
     double m_afterSplitMs = 0;
     int m_runs = 0;
     int m_splitRuns = 0;
@@ -550,7 +554,7 @@ void Paste(benchmark::State &state, const QString &text, const QString &mode, Af
     const auto laidOut = [&] { return endLaidOut(view->document(), text.size()); };
     // A rich note's plain paste also until its autosave is stored, then one
     // more key and its autosave: the loop must keep turning through both.
-    // The longest block from that key on is also reported on its own.
+    // The longest blocks before that key and from it on are also reported.
     const bool throughAutosaves = mode == EditorPaneSettings::richTextMode && after == AfterPaste::Nothing;
     const QUuid noteID = fixture.shortNote.id;
     const auto storedLength = [&] {
