@@ -6,9 +6,11 @@
 #include "Models/Store/PersistenceController.h"
 #include "Models/Store/ProjectLibraryController.h"
 #include "Platform/JsonCodec.h"
+#include "Platform/Widgets/PopupAccessibility.h"
 #include "Platform/UserDefaults.h"
 #include "Views/Binder/BinderChromeHeader.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMenu>
 #include <QPointer>
@@ -18,6 +20,9 @@
 class BinderSortMenuAtLaunchTest : public QObject {
     Q_OBJECT
 private slots:
+    // As the app's main() does once its application exists.
+    void initTestCase() { PopupAccessibility::install(); }
+
     // The binder's sort menu is filled as it opens, not with the window: in
     // the window the app launches into, pressing the sort button opens the
     // seven orders with the stored one checked, and choosing another stores
@@ -91,6 +96,58 @@ private slots:
         const auto [again, nowChecked] = openAndChoose(QString());
         QCOMPARE(again, orders);
         QCOMPARE(nowChecked, QStringLiteral("Oldest"));
+        window->close();
+    }
+
+    // A screen reader opens a button's pop-up menu through "ShowMenu": Qt's
+    // own tool button ignores it when the menu pops up at once. The call
+    // returns before the menu runs its own loop.
+    void everyMenuButtonOpensItsMenuThroughAccessibility()
+    {
+        UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
+        defaults.setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
+        const Result<QuillProjectRecord> project = ProjectLibraryController::createProject(QStringLiteral("Menus"), std::nullopt);
+        QVERIFY(project);
+        defaults.setString(QStringLiteral("session.lastOpenedProjectID"), JsonCodec::uuidString(project->id));
+        defaults.setString(QStringLiteral("settings.general.launchDestination"), QStringLiteral("lastProject"));
+
+        QuillsteadApp app;
+        QPointer<SceneWindow> window = app.showInitialWindows();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+
+        QStringList opened;
+        const auto buttons = window->findChildren<QToolButton *>();
+        for (QToolButton *button : buttons) {
+            if (!button->isVisible() || !button->menu() || button->popupMode() != QToolButton::InstantPopup)
+                continue;
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+            QVERIFY(accessible && accessible->actionInterface());
+            const QString name = accessible->text(QAccessible::Name);
+            QVERIFY2(!name.isEmpty(), qPrintable(button->objectName()));
+            QVERIFY2(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()),
+                     qPrintable(name));
+
+            QMenu *menu = button->menu();
+            qsizetype offered = -1;
+            QTimer closer;
+            closer.setInterval(10);
+            connect(&closer, &QTimer::timeout, menu, [&] {
+                if (QApplication::activePopupWidget() != menu)
+                    return;
+                offered = menu->actions().size();
+                closer.stop();
+                menu->close();
+            });
+            closer.start();
+            accessible->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+            QVERIFY2(!menu->isVisible(), qPrintable(name));
+            QTRY_VERIFY2(offered >= 0, qPrintable(name));
+            QVERIFY2(offered > 0, qPrintable(name));
+            QTRY_VERIFY(!menu->isVisible());
+            opened.append(name);
+        }
+        QVERIFY2(opened.contains(QStringLiteral("Sort notes")), qPrintable(opened.join(QStringLiteral(", "))));
         window->close();
     }
 };
