@@ -1,5 +1,6 @@
-"""First launch: the welcome sheet, the starter project, a new note typed into
-and kept across a relaunch; the first screen's text is legible."""
+"""First launch: the welcome sheet, the starter project, its binder's sort menu
+opened through the accessibility bus, a new note typed into and kept across a
+relaunch; the first screen's text is legible."""
 from journey import Journey, wait_until
 
 TEXT = 'First words of a journey'
@@ -26,6 +27,13 @@ with Journey('first-launch') as j:
         row = j.find('list item', 'Start Here', within=j.find('list', 'Binder'))
         ratio = j.text_contrast(row)
         j.check(ratio >= 4.5, f'the binder row "Start Here" has a contrast of {ratio:.2f}:1')
+
+    with j.step("the binder's sort menu opens for a screen reader"):
+        j.close_stray_windows()
+        j.do_action(j.find('push button', 'Sort notes'), 'ShowMenu')
+        j.find('menu item', 'Oldest', timeout=15)
+        j.key('Escape')
+        j.gone('menu item', 'Oldest')
 
     with j.step('New Note takes the keyboard'):
         j.close_stray_windows()
