@@ -25,8 +25,9 @@ private slots:
 
     // The binder's sort menu is filled as it opens, not with the window: in
     // the window the app launches into, pressing the sort button opens the
-    // seven orders with the stored one checked, and choosing another stores
-    // it; the menu opens afresh with that one.
+    // seven orders with the stored one checked, each read out as "Sort by …",
+    // and choosing another, by a click or a screen reader's press, stores it
+    // and closes the menu; the menu opens afresh with that one.
     void sortMenuOpensFromTheLaunchedWindow()
     {
         UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
@@ -59,43 +60,67 @@ private slots:
         QToolButton *button = header->sortButton();
         QVERIFY(button->isVisible());
 
-        // What the open menu offers, then the order it chooses; the menu runs its own loop.
-        const auto openAndChoose = [button](const QString &choice) {
-            QStringList offered;
+        // What the open menu offers, then the order it chooses, by a click or,
+        // as a screen reader does, through the item's accessible press; the
+        // menu runs its own loop.
+        struct Offer {
+            QStringList texts;
+            QStringList accessibleNames;
             QString checked;
-            QTimer::singleShot(0, button, [&offered, &checked, choice] {
+        };
+        const auto openAndChoose = [button](const QString &choice, bool throughAccessibility) {
+            Offer offer;
+            QTimer::singleShot(0, button, [&offer, choice, throughAccessibility] {
                 auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
                 if (!menu)
                     return;
+                QAccessibleInterface *popup = QAccessible::queryAccessibleInterface(menu);
                 QAction *chosen = nullptr;
-                for (QAction *action : menu->actions()) {
-                    if (!action->isCheckable())
+                QAccessibleInterface *chosenItem = nullptr;
+                for (int i = 0; i < popup->childCount(); ++i) {
+                    QAccessibleInterface *item = popup->child(i);
+                    auto *action = qobject_cast<QAction *>(item->object());
+                    if (!action || !action->isCheckable())
                         continue;
-                    offered.append(action->text());
+                    offer.texts.append(action->text());
+                    offer.accessibleNames.append(item->text(QAccessible::Name));
                     if (action->isChecked())
-                        checked = action->text();
-                    if (action->text() == choice)
+                        offer.checked = action->text();
+                    if (action->text() == choice) {
                         chosen = action;
+                        chosenItem = item;
+                    }
                 }
-                if (chosen)
+                if (chosen && throughAccessibility)
+                    chosenItem->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+                else if (chosen)
                     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
                 else
                     menu->close();
             });
             QTest::mouseClick(button, Qt::LeftButton);
-            return std::pair(offered, checked);
+            return offer;
         };
 
         const QStringList orders{"Custom", "Recent", "Oldest", QStringLiteral("A \u2192 Z"), QStringLiteral("Z \u2192 A"),
                                  "Created (Newest)", "Created (Oldest)"};
-        const auto [offered, checked] = openAndChoose(QStringLiteral("Oldest"));
-        QCOMPARE(offered, orders);
-        QCOMPARE(checked, QStringLiteral("Recent"));
+        QStringList spoken;
+        for (const QString &order : orders)
+            spoken.append(QStringLiteral("Sort by ") + order);
+        const Offer first = openAndChoose(QStringLiteral("Oldest"), false);
+        QCOMPARE(first.texts, orders);
+        QCOMPARE(first.accessibleNames, spoken);
+        QCOMPARE(first.checked, QStringLiteral("Recent"));
         QTRY_COMPARE(defaults.stringValue(BinderSortOrders::preferenceKey), std::optional(QStringLiteral("Oldest")));
 
-        const auto [again, nowChecked] = openAndChoose(QString());
-        QCOMPARE(again, orders);
-        QCOMPARE(nowChecked, QStringLiteral("Oldest"));
+        const Offer second = openAndChoose(QStringLiteral("Custom"), true);
+        QCOMPARE(second.texts, orders);
+        QCOMPARE(second.checked, QStringLiteral("Oldest"));
+        QTRY_COMPARE(defaults.stringValue(BinderSortOrders::preferenceKey), std::optional(QStringLiteral("Custom")));
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+
+        const Offer third = openAndChoose(QString(), false);
+        QCOMPARE(third.checked, QStringLiteral("Custom"));
         window->close();
     }
 

@@ -31,9 +31,9 @@ with Journey('first-launch') as j:
     with j.step("the binder's sort menu opens for a screen reader"):
         j.close_stray_windows()
         j.do_action(j.find('push button', 'Sort notes'), 'ShowMenu')
-        j.find('menu item', 'Oldest', timeout=15)
+        j.find('menu item', 'Sort by Oldest', timeout=15)
         j.key('Escape')
-        j.gone('menu item', 'Oldest')
+        j.gone('menu item', 'Sort by Oldest')
 
     with j.step('New Note takes the keyboard'):
         j.close_stray_windows()

@@ -1,5 +1,7 @@
 #include "PopupAccessibility.h"
 
+#include "MenuItemAccessibility.h"
+
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
@@ -142,4 +144,5 @@ QAccessibleInterface *applicationRoot(const QString &, QObject *object)
 void PopupAccessibility::install()
 {
     QAccessible::installFactory(applicationRoot);
+    QAccessible::installFactory(MenuItemAccessibility::interfaceFor);
 }

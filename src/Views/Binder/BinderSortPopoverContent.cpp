@@ -3,6 +3,7 @@
 #include "Platform/SemanticFont.h"
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/Widgets/MenuItemAccessibility.h"
 
 #include <QActionGroup>
 #include <QLabel>
@@ -53,6 +54,7 @@ void BinderSortPopoverContent::rebuild()
         action->setCheckable(true);
         action->setChecked(order == current);
         action->setToolTip(tr("Sort by %1").arg(raw));
+        MenuItemAccessibility::setAccessibleName(action, action->toolTip());
         action->setIconVisibleInMenu(true);
         group->addAction(action);
         // Choosing the marked order writes it again; the menu closes either way.
