@@ -4,23 +4,21 @@
 #include "Platform/MainThread.h"
 #include "Views/Window/AppHelpLinks.h"
 
-#include <QCoreApplication>
 
 namespace AppHelpCommands {
 
 void registerCommands(CommandRegistry &registry)
 {
-    const auto add = [&registry](const char *id, const char *text, QUrl (*page)()) {
-        registry.add({QString::fromLatin1(id), QCoreApplication::translate("AppHelpCommands", text), QKeySequence(),
-                      [page] {
-                          assertMainThread();
-                          AppHelpLinks::open(page());
-                      }});
+    const auto add = [&registry](const char *id, QUrl (*page)()) {
+        registry.add(QString::fromLatin1(id), [page] {
+            assertMainThread();
+            AppHelpLinks::open(page());
+        });
     };
-    add("helpGuide", "Quillstead Help", &AppHelpLinks::guide);
-    add("helpCharts", "Charts and Graphs Guide", &AppHelpLinks::charts);
-    add("helpSupport", "Quillstead Support", &AppHelpLinks::support);
-    add("helpPrivacy", "Privacy Policy", &AppHelpLinks::privacy);
+    add("helpGuide", &AppHelpLinks::guide);
+    add("helpCharts", &AppHelpLinks::charts);
+    add("helpSupport", &AppHelpLinks::support);
+    add("helpPrivacy", &AppHelpLinks::privacy);
 }
 
 } // namespace AppHelpCommands

@@ -1,24 +1,29 @@
 #include "CommandRegistry.h"
 
+#include "Models/Commands/CommandDeclarations.h"
 #include "Platform/LabelText.h"
-#include "Platform/MainThread.h"
-#include "Platform/NotificationCenter.h"
+#include "Views/Commands/CommandPosts.h"
 
 #include <QAction>
 
-AppCommand AppCommand::posting(const QString &id, const QString &title, const QKeySequence &shortcut,
-                               const QString &name, const QVariantMap &userInfo)
+void CommandRegistry::add(const QString &id, std::function<void()> perform)
 {
-    return {id, title, shortcut, [name, userInfo] {
-                assertMainThread();
-                NotificationCenter::defaultCenter().post(name, nullptr, userInfo);
-            }};
+    const CommandDeclaration *declaration = CommandDeclarations::find(id);
+    Q_ASSERT_X(declaration, "CommandRegistry::add", "undeclared command id");
+    Q_ASSERT_X(!command(id), "CommandRegistry::add", "command given two handlers");
+    if (!declaration)
+        return;
+    m_commands.append({id, CommandDeclarations::title(*declaration), QKeySequence(declaration->key),
+                       std::move(perform)});
 }
 
-void CommandRegistry::add(AppCommand command)
+void CommandRegistry::addPostingCommands()
 {
-    Q_ASSERT_X(!this->command(command.id), "CommandRegistry::add", "command id registered twice");
-    m_commands.append(std::move(command));
+    for (const CommandDeclaration &declaration : CommandDeclarations::all()) {
+        const QString id = QString::fromLatin1(declaration.id);
+        if (CommandPosts::forCommand(id))
+            add(id, [id] { CommandPosts::post(id); });
+    }
 }
 
 const AppCommand *CommandRegistry::command(const QString &id) const

@@ -3,31 +3,31 @@
 #include <QKeySequence>
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 
 #include <functional>
 
 class QAction;
 class QObject;
 
-// One menu command: registered once under a unique id, from which menus and
-// their key equivalents are built. Commands hold no state and are never disabled.
+// One menu command as the application runs it: its declaration's title and
+// key, and what it does. Commands hold no state and are never disabled.
 struct AppCommand {
     QString id;
     // Shown exactly as written; an ampersand is a literal ampersand.
     QString title;
     QKeySequence shortcut;
     std::function<void()> perform;
-
-    // A command that posts `name` on the command bus with `userInfo`.
-    static AppCommand posting(const QString &id, const QString &title, const QKeySequence &shortcut,
-                              const QString &name, const QVariantMap &userInfo = {});
 };
 
+// The declared commands (CommandDeclarations) with their handlers, from which
+// menus and their key equivalents are built.
 class CommandRegistry {
 public:
-    // Ids are unique: registering an id twice is a programming error.
-    void add(AppCommand command);
+    // Gives the declared command `id` what it does. A command gets one
+    // handler; an undeclared id is a programming error.
+    void add(const QString &id, std::function<void()> perform);
+    // Every declared command that posts on the command bus (CommandPosts).
+    void addPostingCommands();
 
     const AppCommand *command(const QString &id) const;
     const QList<AppCommand> &commands() const { return m_commands; }

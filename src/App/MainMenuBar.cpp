@@ -1,6 +1,7 @@
 #include "MainMenuBar.h"
 
 #include "App/CommandRegistry.h"
+#include "Models/Commands/CommandDeclarations.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -10,76 +11,57 @@
 namespace MainMenuBar {
 
 namespace {
-QString title(const char *text)
-{
-    return QCoreApplication::translate("MainMenuBar", text);
-}
-} // namespace
 
-QList<Menu> layout()
+struct Menu {
+    const char *title;
+    CommandMenu items;
+    // The items go in a submenu of this title.
+    const char *submenu = nullptr;
+};
+
+constexpr Menu menus[] = {
+    {"&Quillstead", CommandMenu::application},
+    {"&File", CommandMenu::file},
+    {"&Edit", CommandMenu::edit},
+    {"F&ormat", CommandMenu::format},
+    {"&View", CommandMenu::view},
+    {"&Headings", CommandMenu::headings},
+    {"&Transform", CommandMenu::transform},
+    {"&Insert", CommandMenu::insertChart, "Chart"},
+    {"He&lp", CommandMenu::help},
+};
+
+QMenu *addMenu(QWidget *parent, const char *text)
 {
-    const QString divider;
-    return {
-        {title("&Quillstead"), {QStringLiteral("settings"), divider, QStringLiteral("quit")}},
-        {title("&File"),
-         {QStringLiteral("newWindow"), QStringLiteral("newRogueEditor"), divider, QStringLiteral("newNote"),
-          QStringLiteral("newNoteFromTemplate"), QStringLiteral("newFolder"), QStringLiteral("showProjects"),
-          QStringLiteral("showInFinder"), divider, QStringLiteral("closeWindow"), QStringLiteral("saveDocument"),
-          QStringLiteral("saveAsTemplate"), QStringLiteral("exportPDF"), QStringLiteral("exportPlainText"),
-          QStringLiteral("exportMarkdown"), divider, QStringLiteral("printDocument"), divider,
-          QStringLiteral("versionHistory")}},
-        {title("&Edit"),
-         {QStringLiteral("undo"), QStringLiteral("redo"), divider, QStringLiteral("cut"), QStringLiteral("copy"),
-          QStringLiteral("paste"), QStringLiteral("selectAll"), divider, QStringLiteral("openQuillClipboard"),
-          QStringLiteral("openBrainMap"), divider, QStringLiteral("projectSearch"), QStringLiteral("findInBinder"),
-          QStringLiteral("findInNote"), QStringLiteral("insertEditLink"), QStringLiteral("linkSelectionToNote"),
-          QStringLiteral("colorRing"), QStringLiteral("bulletRing")}},
-        {title("F&ormat"),
-         {QStringLiteral("bold"), QStringLiteral("italic"), QStringLiteral("underline"), QStringLiteral("strikethrough"),
-          divider, QStringLiteral("toggleFormattingBar"), QStringLiteral("toggleRuler"),
-          QStringLiteral("togglePageView"), divider, QStringLiteral("insertImage"), QStringLiteral("insertPageBreak"),
-          QStringLiteral("insertTable"), QStringLiteral("insertShape")}},
-        {title("&View"),
-         {QStringLiteral("toggleBinder"), QStringLiteral("toggleInspector"), QStringLiteral("customizeToolbar"),
-          QStringLiteral("focusBinder"), divider, QStringLiteral("shareNote"), QStringLiteral("iconsAndTitles")}},
-        {title("&Headings"),
-         {QStringLiteral("heading1"), QStringLiteral("heading2"), QStringLiteral("heading3"),
-          QStringLiteral("heading4"), QStringLiteral("heading5"), QStringLiteral("heading6")}},
-        {title("&Transform"),
-         {QStringLiteral("makeUppercase"), QStringLiteral("makeLowercase"), QStringLiteral("capitalize")}},
-        {title("&Insert"),
-         {},
-         {{title("Chart"),
-           {QStringLiteral("insertBarChart"), QStringLiteral("insertLineChart"), QStringLiteral("insertPieChart"),
-            QStringLiteral("insertDonutChart")}}}},
-        {title("He&lp"),
-         {QStringLiteral("helpGuide"), QStringLiteral("helpCharts"), QStringLiteral("helpSupport"), divider,
-          QStringLiteral("helpPrivacy")}},
-    };
+    const QString title = QCoreApplication::translate("MainMenuBar", text);
+    auto *menu = new QMenu(title, parent);
+    menu->setObjectName(QStringLiteral("menu.") + QString(title).remove(QLatin1Char('&')));
+    if (auto *bar = qobject_cast<QMenuBar *>(parent))
+        bar->addMenu(menu);
+    else
+        static_cast<QMenu *>(parent)->addMenu(menu);
+    return menu;
 }
 
-namespace {
-
-void fill(QMenu *menu, const Menu &definition, const CommandRegistry &commands)
+void fill(QMenu *menu, CommandMenu items, const CommandRegistry &commands)
 {
-    menu->setObjectName(QStringLiteral("menu.") + QString(definition.title).remove(QLatin1Char('&')));
-    for (const QString &id : definition.items) {
-        if (id.isEmpty())
+    for (const CommandDeclaration &declaration : CommandDeclarations::all()) {
+        if (declaration.menu != items)
+            continue;
+        if (declaration.startsGroup && !menu->isEmpty())
             menu->addSeparator();
-        else
-            menu->addAction(commands.createAction(id, menu));
+        menu->addAction(commands.createAction(QString::fromLatin1(declaration.id), menu));
     }
-    for (const Menu &submenu : definition.submenus)
-        fill(menu->addMenu(submenu.title), submenu, commands);
 }
 
 } // namespace
 
 void populate(QMenuBar *bar, const CommandRegistry &commands)
 {
-    const QList<Menu> menus = layout();
-    for (const Menu &definition : menus)
-        fill(bar->addMenu(definition.title), definition, commands);
+    for (const Menu &definition : menus) {
+        QMenu *menu = addMenu(bar, definition.title);
+        fill(definition.submenu ? addMenu(menu, definition.submenu) : menu, definition.items, commands);
+    }
 }
 
 } // namespace MainMenuBar

@@ -1,6 +1,5 @@
 #include "QuillsteadApp.h"
 
-#include "App/AppCommands.h"
 #include "App/AppHelpCommands.h"
 #include "App/LazyStandardIconStyle.h"
 #include "App/MainDocumentWindow.h"
@@ -68,7 +67,7 @@ QuillsteadApp::QuillsteadApp(QObject *parent) : QObject(parent)
             windows->open(sceneID, value);
     };
     StandardCommands::registerCommands(m_commands, m_openWindow);
-    AppCommands::registerCommands(m_commands);
+    m_commands.addPostingCommands();
     AppHelpCommands::registerCommands(m_commands);
 }
 

@@ -2,11 +2,12 @@
 
 #include "App/AppUndoRedoRouter.h"
 #include "App/SettingsWindowCommandBridge.h"
+#include "Models/Commands/CommandDeclarations.h"
 #include "Platform/NotificationCenter.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Commands/ShortcutRecordingState.h"
 #include "State/Commands/ShortcutStorage.h"
-#include "Views/Editor/Formatting/EditorFormatNotifications.h"
+#include "Views/Commands/CommandPosts.h"
 
 #include <QApplication>
 #include <QHash>
@@ -18,35 +19,6 @@
 #include <QThread>
 
 namespace {
-
-// Qt keys to the ANSI virtual key codes the stored bindings use. Shifted
-// symbols sit on the key that types them on a US layout.
-const QHash<int, quint16> &virtualKeyCodes()
-{
-    static const QHash<int, quint16> codes = {
-        {Qt::Key_A, 0}, {Qt::Key_S, 1}, {Qt::Key_D, 2}, {Qt::Key_F, 3}, {Qt::Key_H, 4}, {Qt::Key_G, 5},
-        {Qt::Key_Z, 6}, {Qt::Key_X, 7}, {Qt::Key_C, 8}, {Qt::Key_V, 9}, {Qt::Key_B, 11}, {Qt::Key_Q, 12},
-        {Qt::Key_W, 13}, {Qt::Key_E, 14}, {Qt::Key_R, 15}, {Qt::Key_Y, 16}, {Qt::Key_T, 17},
-        {Qt::Key_1, 18}, {Qt::Key_Exclam, 18}, {Qt::Key_2, 19}, {Qt::Key_At, 19}, {Qt::Key_3, 20},
-        {Qt::Key_NumberSign, 20}, {Qt::Key_4, 21}, {Qt::Key_Dollar, 21}, {Qt::Key_6, 22},
-        {Qt::Key_AsciiCircum, 22}, {Qt::Key_5, 23}, {Qt::Key_Percent, 23}, {Qt::Key_Equal, 24}, {Qt::Key_Plus, 24},
-        {Qt::Key_9, 25}, {Qt::Key_ParenLeft, 25}, {Qt::Key_7, 26}, {Qt::Key_Ampersand, 26}, {Qt::Key_Minus, 27},
-        {Qt::Key_Underscore, 27}, {Qt::Key_8, 28}, {Qt::Key_Asterisk, 28}, {Qt::Key_0, 29},
-        {Qt::Key_ParenRight, 29}, {Qt::Key_BracketRight, 30}, {Qt::Key_BraceRight, 30}, {Qt::Key_O, 31},
-        {Qt::Key_U, 32}, {Qt::Key_BracketLeft, 33}, {Qt::Key_BraceLeft, 33}, {Qt::Key_I, 34}, {Qt::Key_P, 35},
-        {Qt::Key_Return, 36}, {Qt::Key_L, 37}, {Qt::Key_J, 38}, {Qt::Key_Apostrophe, 39}, {Qt::Key_QuoteDbl, 39},
-        {Qt::Key_K, 40}, {Qt::Key_Semicolon, 41}, {Qt::Key_Colon, 41}, {Qt::Key_Backslash, 42}, {Qt::Key_Bar, 42},
-        {Qt::Key_Comma, 43}, {Qt::Key_Less, 43}, {Qt::Key_Slash, 44}, {Qt::Key_Question, 44}, {Qt::Key_N, 45},
-        {Qt::Key_M, 46}, {Qt::Key_Period, 47}, {Qt::Key_Greater, 47}, {Qt::Key_Tab, 48}, {Qt::Key_Backtab, 48},
-        {Qt::Key_Space, 49}, {Qt::Key_QuoteLeft, 50}, {Qt::Key_AsciiTilde, 50}, {Qt::Key_Backspace, 51},
-        {Qt::Key_Escape, 53}, {Qt::Key_Enter, 36}, {Qt::Key_F5, 96}, {Qt::Key_F6, 97}, {Qt::Key_F7, 98},
-        {Qt::Key_F3, 99}, {Qt::Key_F8, 100}, {Qt::Key_F9, 101}, {Qt::Key_F11, 103}, {Qt::Key_F10, 109},
-        {Qt::Key_F12, 111}, {Qt::Key_Home, 115}, {Qt::Key_PageUp, 116}, {Qt::Key_Delete, 117}, {Qt::Key_F4, 118},
-        {Qt::Key_End, 119}, {Qt::Key_F2, 120}, {Qt::Key_PageDown, 121}, {Qt::Key_F1, 122}, {Qt::Key_Left, 123},
-        {Qt::Key_Right, 124}, {Qt::Key_Down, 125}, {Qt::Key_Up, 126},
-    };
-    return codes;
-}
 
 bool isFunctionKey(quint16 keyCode)
 {
@@ -124,32 +96,9 @@ void ShortcutCenter::stop()
     m_started = false;
 }
 
-std::optional<quint16> ShortcutCenter::keyCodeFor(int qtKey)
-{
-    const auto found = virtualKeyCodes().constFind(qtKey);
-    return found == virtualKeyCodes().constEnd() ? std::nullopt : std::optional(*found);
-}
-
-quint64 ShortcutCenter::modifierFlagsFor(Qt::KeyboardModifiers modifiers)
-{
-    quint64 flags = 0;
-    if (modifiers & Qt::ControlModifier)
-        flags |= ShortcutData::command;
-    if (modifiers & Qt::MetaModifier)
-        flags |= ShortcutData::control;
-    if (modifiers & Qt::AltModifier)
-        flags |= ShortcutData::option;
-    if (modifiers & Qt::ShiftModifier)
-        flags |= ShortcutData::shift;
-    return flags;
-}
-
 std::optional<ShortcutData> ShortcutCenter::shortcutFor(const QKeyEvent &event)
 {
-    const std::optional<quint16> code = keyCodeFor(event.key());
-    if (!code)
-        return std::nullopt;
-    return ShortcutData{*code, modifierFlagsFor(event.modifiers())};
+    return ShortcutData::fromKey(event.keyCombination());
 }
 
 bool ShortcutCenter::isAcceptable(const ShortcutData &shortcut)
@@ -161,72 +110,13 @@ bool ShortcutCenter::isAcceptable(const ShortcutData &shortcut)
 
 std::optional<QString> ShortcutCenter::notification(ShortcutAction action)
 {
-    namespace Events = AppCommandEvents;
-    switch (action) {
-    case ShortcutAction::newNote: return Events::newNote;
-    case ShortcutAction::newFolder: return Events::newFolder;
-    case ShortcutAction::newWindow: return Events::openMainDocumentWindow;
-    case ShortcutAction::newNoteFromTemplate: return Events::newNoteFromTemplate;
-    case ShortcutAction::saveDocument: return Events::saveDocument;
-    case ShortcutAction::saveAsTemplate: return Events::saveCurrentNoteAsTemplate;
-    case ShortcutAction::exportPDF: return Events::exportCurrentNoteAsPDF;
-    case ShortcutAction::exportPlainText: return Events::exportCurrentNoteAsPlainText;
-    case ShortcutAction::exportMarkdown: return Events::exportCurrentNoteAsMarkdown;
-    case ShortcutAction::printDocument: return Events::printCurrentNote;
-    case ShortcutAction::showInFinder: return Events::openNotesLibrary;
-    case ShortcutAction::showProjects: return Events::showProjects;
-    case ShortcutAction::versionHistory: return Events::openVersionHistoryFolder;
-    case ShortcutAction::shareNote: return Events::shareCurrentNote;
-    case ShortcutAction::closeWindow: return std::nullopt;
-    case ShortcutAction::settings: return std::nullopt;
-    case ShortcutAction::findInNote: return Events::toggleDocumentFind;
-    case ShortcutAction::findInBinder: return Events::projectSearch;
-    case ShortcutAction::projectSearch: return Events::projectSearch;
-    case ShortcutAction::insertEditLink: return Events::insertEditLink;
-    case ShortcutAction::openQuillClipboard: return Events::openQuillClipboard;
-    case ShortcutAction::openBrainMap: return Events::openBrainMap;
-    case ShortcutAction::bold: return EditorFormatNotifications::bold;
-    case ShortcutAction::italic: return EditorFormatNotifications::italic;
-    case ShortcutAction::underline: return EditorFormatNotifications::underline;
-    case ShortcutAction::strikethrough: return EditorFormatNotifications::strikethrough;
-    case ShortcutAction::toggleFormattingBar: return Events::toggleFormattingBar;
-    case ShortcutAction::toggleBinder: return Events::toggleBinder;
-    case ShortcutAction::toggleInspector: return Events::toggleInspector;
-    case ShortcutAction::focusBinder: return Events::focusBinder;
-    case ShortcutAction::heading1: return Events::applyHeading1;
-    case ShortcutAction::heading2: return Events::applyHeading2;
-    case ShortcutAction::heading3: return Events::applyHeading3;
-    case ShortcutAction::heading4: return Events::applyHeading4;
-    case ShortcutAction::heading5: return Events::applyHeading5;
-    case ShortcutAction::heading6: return Events::applyHeading6;
-    case ShortcutAction::colorRing: return Events::showColorRing;
-    case ShortcutAction::bulletRing: return Events::showBulletRing;
-    case ShortcutAction::makeUppercase: return Events::makeUppercase;
-    case ShortcutAction::makeLowercase: return Events::makeLowercase;
-    case ShortcutAction::capitalize: return Events::capitalize;
-    case ShortcutAction::toggleRuler: return Events::toggleRuler;
-    case ShortcutAction::togglePageView: return Events::togglePageView;
-    case ShortcutAction::insertPageBreak: return Events::insertPageBreak;
-    }
-    return std::nullopt;
+    const std::optional<CommandPost> post = CommandPosts::forCommand(ShortcutActions::rawValue(action));
+    return post ? std::optional(post->name) : std::nullopt;
 }
 
 bool ShortcutCenter::isTextAllowed(ShortcutAction action)
 {
-    switch (action) {
-    case ShortcutAction::saveDocument: case ShortcutAction::exportPDF: case ShortcutAction::exportPlainText:
-    case ShortcutAction::exportMarkdown: case ShortcutAction::printDocument: case ShortcutAction::findInNote:
-    case ShortcutAction::insertEditLink: case ShortcutAction::openQuillClipboard: case ShortcutAction::bold:
-    case ShortcutAction::italic: case ShortcutAction::underline: case ShortcutAction::strikethrough:
-    case ShortcutAction::heading1: case ShortcutAction::heading2: case ShortcutAction::heading3:
-    case ShortcutAction::heading4: case ShortcutAction::heading5: case ShortcutAction::heading6:
-    case ShortcutAction::colorRing: case ShortcutAction::bulletRing: case ShortcutAction::makeUppercase:
-    case ShortcutAction::makeLowercase: case ShortcutAction::capitalize: case ShortcutAction::toggleRuler:
-    case ShortcutAction::togglePageView: case ShortcutAction::insertPageBreak:
-        return true;
-    default:
-        return false;
-    }
+    return CommandDeclarations::forAction(action).binding->worksInText;
 }
 
 bool ShortcutCenter::eventFilter(QObject *watched, QEvent *event)
@@ -263,12 +153,12 @@ ShortcutCenter::Decision ShortcutCenter::decide(const QKeyEvent &event)
     if (QApplication::activePopupWidget() || QApplication::activeModalWidget())
         return {};
 
-    const quint64 flags = modifierFlagsFor(event.modifiers());
+    const quint64 flags = ShortcutData::modifierFlagsFor(event.modifiers());
     const bool command = flags & ShortcutData::command;
     if (command && event.key() == Qt::Key_Z && !(flags & notCommandOrShift))
         return {(flags & ShortcutData::shift) ? Kind::redo : Kind::undo, {}};
 
-    const std::optional<quint16> code = keyCodeFor(event.key());
+    const std::optional<quint16> code = ShortcutData::keyCodeFor(event.key());
     if (code && flags == optionShift) {
         if (*code == leftArrow)
             return {Kind::post, AppCommandEvents::collapseLeftPane};

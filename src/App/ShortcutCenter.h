@@ -29,12 +29,7 @@ public:
 
     static inline const QString keepHoldingHint = QStringLiteral("Hold Ctrl, Alt, Meta, or Shift, then press a key");
 
-    // The virtual key code of the US-layout key that types `qtKey`; absent for
-    // a key outside the table (lone modifiers, dead keys, most symbols).
-    static std::optional<quint16> keyCodeFor(int qtKey);
-    // Ctrl → ⌘, Meta → ⌃, Alt → ⌥, Shift → ⇧, keypad → numeric pad.
-    static quint64 modifierFlagsFor(Qt::KeyboardModifiers modifiers);
-    // Both of the above; absent when the key has no code.
+    // The binding a key press stands for; absent when the key has no code.
     static std::optional<ShortcutData> shortcutFor(const QKeyEvent &event);
     // Whether a recorded binding can be stored: it needs ⌘, ⌃ or ⌥, or Shift on
     // a function key, so plain typing never turns into a command.

@@ -8,10 +8,8 @@
 #include "Platform/UserInteraction.h"
 #include "Platform/Widgets/ResponderChain.h"
 #include "Platform/Widgets/WindowOrdering.h"
-#include "Views/Editor/Formatting/EditorFormatNotifications.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QWidget>
 
 #include <algorithm>
@@ -19,11 +17,6 @@
 namespace StandardCommands {
 
 namespace {
-
-QString title(const char *text)
-{
-    return QCoreApplication::translate("StandardCommands", text);
-}
 
 void quitApplication()
 {
@@ -69,29 +62,17 @@ std::function<void()> editAction(const char *action)
 
 void registerCommands(CommandRegistry &registry, const OpenWindowAction &openWindow)
 {
-    const auto add = [&registry](const char *id, const char *text, const QKeySequence &key, std::function<void()> perform) {
-        registry.add({QString::fromLatin1(id), title(text), key, std::move(perform)});
-    };
+    registry.add(QStringLiteral("settings"),
+                 [openWindow] { SettingsWindowCommandBridge::shared().openSettingsWindow(openWindow); });
+    registry.add(QStringLiteral("quit"), quitApplication);
+    registry.add(QStringLiteral("closeWindow"), closeKeyWindow);
 
-    add("settings", "Settings…", Qt::CTRL | Qt::Key_Comma,
-        [openWindow] { SettingsWindowCommandBridge::shared().openSettingsWindow(openWindow); });
-    add("quit", "Quit Quillstead", Qt::CTRL | Qt::Key_Q, quitApplication);
-    add("closeWindow", "Close Window", Qt::CTRL | Qt::Key_W, closeKeyWindow);
-
-    add("undo", "Undo", Qt::CTRL | Qt::Key_Z, undoAction(false));
-    add("redo", "Redo", Qt::CTRL | Qt::SHIFT | Qt::Key_Z, undoAction(true));
-    add("cut", "Cut", Qt::CTRL | Qt::Key_X, editAction("cut"));
-    add("copy", "Copy", Qt::CTRL | Qt::Key_C, editAction("copy"));
-    add("paste", "Paste", Qt::CTRL | Qt::Key_V, editAction("paste"));
-    add("selectAll", "Select All", Qt::CTRL | Qt::Key_A, editAction("selectAll"));
-
-    // Without a target note the editor applies these to the active text view.
-    registry.add(AppCommand::posting(QStringLiteral("bold"), title("Bold"), Qt::CTRL | Qt::Key_B,
-                                     EditorFormatNotifications::bold));
-    registry.add(AppCommand::posting(QStringLiteral("italic"), title("Italic"), Qt::CTRL | Qt::Key_I,
-                                     EditorFormatNotifications::italic));
-    registry.add(AppCommand::posting(QStringLiteral("underline"), title("Underline"), Qt::CTRL | Qt::Key_U,
-                                     EditorFormatNotifications::underline));
+    registry.add(QStringLiteral("undo"), undoAction(false));
+    registry.add(QStringLiteral("redo"), undoAction(true));
+    registry.add(QStringLiteral("cut"), editAction("cut"));
+    registry.add(QStringLiteral("copy"), editAction("copy"));
+    registry.add(QStringLiteral("paste"), editAction("paste"));
+    registry.add(QStringLiteral("selectAll"), editAction("selectAll"));
 }
 
 } // namespace StandardCommands

@@ -4,9 +4,8 @@
 
 class CommandRegistry;
 
-// The commands every desktop application has in its menus: Settings… and
-// Quit, Close Window, Undo and Redo, the clipboard and Select All, and the
-// standard Bold, Italic and Underline of the Format menu.
+// What the commands every desktop application has in its menus do: Settings…
+// and Quit, Close Window, Undo and Redo, the clipboard and Select All.
 namespace StandardCommands {
 
 // `openWindow` is what Settings… hands to the settings window bridge.

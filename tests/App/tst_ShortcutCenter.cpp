@@ -368,10 +368,10 @@ private slots:
     {
         QFETCH(int, key);
         QFETCH(int, code);
-        const std::optional<quint16> found = ShortcutCenter::keyCodeFor(key);
+        const std::optional<quint16> found = ShortcutData::keyCodeFor(key);
         QCOMPARE(found ? int(*found) : -1, code);
-        QCOMPARE(ShortcutCenter::modifierFlagsFor(Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier
-                                                  | Qt::ShiftModifier | Qt::KeypadModifier),
+        QCOMPARE(ShortcutData::modifierFlagsFor(Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier
+                                                | Qt::ShiftModifier | Qt::KeypadModifier),
                  quint64(0x1E0000));
     }
 

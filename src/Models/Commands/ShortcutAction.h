@@ -9,7 +9,8 @@
 
 // The application commands the user can bind to keys, in their fixed order:
 // the order the shortcut centre tries them in (the first match wins) and the
-// order the settings list shows them in.
+// order the settings list shows them in. Each case is the binding of one
+// command in CommandDeclarations, which gives its title and default key.
 enum class ShortcutAction {
     newNote, newFolder, newWindow, newNoteFromTemplate, saveDocument, saveAsTemplate, exportPDF, exportPlainText,
     exportMarkdown, printDocument, showInFinder, showProjects, versionHistory, shareNote, closeWindow, settings,
@@ -21,6 +22,7 @@ enum class ShortcutAction {
 
 namespace ShortcutActions {
 
+inline constexpr int caseCount = 44;
 const QList<ShortcutAction> &allCases();
 // The case name, the action's key in the stored overrides.
 QString rawValue(ShortcutAction action);

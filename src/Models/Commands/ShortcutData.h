@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QKeyCombination>
 #include <QString>
 
 #include <optional>
@@ -28,6 +29,14 @@ struct ShortcutData {
     QString displayString() const;
     // The key names of the 28 keys the defaults use; empty for any other.
     static QString keyCodeToCharacter(quint16 keyCode);
+
+    // The virtual key code of the US-layout key that types `qtKey`; absent for
+    // a key outside the table (lone modifiers, dead keys, most symbols).
+    static std::optional<quint16> keyCodeFor(int qtKey);
+    // Ctrl → Command, Meta → Control, Alt → Option, Shift → Shift; keypad → nothing.
+    static quint64 modifierFlagsFor(Qt::KeyboardModifiers modifiers);
+    // Both of the above; absent when the key has no code.
+    static std::optional<ShortcutData> fromKey(QKeyCombination key);
 
     // {"keyCode": n, "modifierFlags": n}
     QJsonObject toJson() const;

@@ -3,6 +3,7 @@
 #include "SettingsRows.h"
 #include "ShortcutPreferenceRow.h"
 
+#include "Models/Commands/CommandDeclarations.h"
 #include "Platform/SemanticFont.h"
 #include "State/Commands/ShortcutStorage.h"
 
@@ -55,7 +56,7 @@ ShortcutsSettingsPane::ShortcutsSettingsPane(QWidget *parent) : QWidget(parent)
     rows->addSpacing(10);
     QList<ShortcutAction> listed;
     for (ShortcutAction action : ShortcutActions::allCases())
-        if (action != ShortcutAction::saveDocument && action != ShortcutAction::settings)
+        if (CommandDeclarations::forAction(action).binding->listed)
             listed.append(action);
     for (qsizetype index = 0; index < listed.size(); ++index) {
         auto *row = new ShortcutPreferenceRow(listed.at(index), commands);

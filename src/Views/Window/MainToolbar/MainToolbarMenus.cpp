@@ -2,6 +2,7 @@
 
 #include "QuillsteadToolbarActionTarget.h"
 
+#include "Models/Commands/CommandDeclarations.h"
 #include "Models/Commands/MainToolbarRegistry.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
@@ -9,6 +10,7 @@
 #include "State/Workspace/AppState.h"
 #include "State/Commands/MainToolbarStore.h"
 #include "State/Teleprompter/TeleprompterController.h"
+#include "Views/Commands/CommandPosts.h"
 
 #include <QMenu>
 
@@ -23,6 +25,17 @@ QAction *addPosting(QMenu *menu, const QString &title, const QString &name, bool
     entry->setEnabled(enabled);
     QObject::connect(entry, &QAction::triggered, entry,
                      [name, userInfo] { NotificationCenter::defaultCenter().post(name, nullptr, userInfo); });
+    return entry;
+}
+
+// A declared command's item, with its menu title unless `title` is given.
+QAction *addCommand(QMenu *menu, const char *id, bool enabled, const QString &title = {})
+{
+    const QString command = QString::fromLatin1(id);
+    QAction *entry = menu->addAction(title.isEmpty() ? CommandDeclarations::title(*CommandDeclarations::find(command))
+                                                     : title);
+    entry->setEnabled(enabled);
+    QObject::connect(entry, &QAction::triggered, entry, [command] { CommandPosts::post(command); });
     return entry;
 }
 
@@ -65,16 +78,14 @@ QMenu *MainToolbarMenus::buildShareExportMenu(QWidget *parent) const
     const std::optional<NoteRecord> note = m_appState.selectedNote();
     const bool hasNote = note.has_value();
     const bool isPDF = hasNote && note->isEmbeddedPDF();
-    addPosting(menu, QStringLiteral("Share Note…"), AppCommandEvents::shareCurrentNote, hasNote);
+    addCommand(menu, "shareNote", hasNote);
     menu->addSeparator();
-    addPosting(menu, isPDF ? QStringLiteral("Export Annotated PDF…") : QStringLiteral("Export as PDF…"),
-               AppCommandEvents::exportCurrentNoteAsPDF, hasNote);
-    addPosting(menu, QStringLiteral("Export as Markdown…"), AppCommandEvents::exportCurrentNoteAsMarkdown, hasNote && !isPDF);
-    addPosting(menu, QStringLiteral("Export as Plain Text…"), AppCommandEvents::exportCurrentNoteAsPlainText,
-               hasNote && !isPDF);
+    addCommand(menu, "exportPDF", hasNote, isPDF ? QStringLiteral("Export Annotated PDF…") : QString());
+    addCommand(menu, "exportMarkdown", hasNote && !isPDF);
+    addCommand(menu, "exportPlainText", hasNote && !isPDF);
     menu->addSeparator();
-    addPosting(menu, QStringLiteral("Print…"), AppCommandEvents::printCurrentNote, hasNote);
-    addPosting(menu, QStringLiteral("Show Project in File Manager…"), AppCommandEvents::openNotesLibrary);
+    addCommand(menu, "printDocument", hasNote);
+    addCommand(menu, "showInFinder", true, QStringLiteral("Show Project in File Manager…"));
     menu->addSeparator();
     addCustomizeEntry(menu);
     return menu;

@@ -1,51 +1,17 @@
 #include "QuillsteadToolbarActionTarget.h"
 
+#include "Models/Commands/CommandDeclarations.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserInteraction.h"
 #include "State/Workspace/AppCommandEvents.h"
+#include "Views/Commands/CommandPosts.h"
 #include "Views/Editor/Formatting/EditorFormatNotifications.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 
 QuillsteadToolbarActionTarget::QuillsteadToolbarActionTarget(QObject *parent) : QObject(parent) {}
-
-QString QuillsteadToolbarActionTarget::commandName(MainToolbarItemID id)
-{
-    namespace E = AppCommandEvents;
-    switch (id) {
-    case MainToolbarItemID::toggleBinder: return E::toggleBinder;
-    case MainToolbarItemID::toggleInspector: return E::toggleInspector;
-    case MainToolbarItemID::mainBack: return E::mainEditorBack;
-    case MainToolbarItemID::mainForward: return E::mainEditorForward;
-    case MainToolbarItemID::quillClipboard: return E::openQuillClipboard;
-    case MainToolbarItemID::brainMap: return E::openBrainMap;
-    case MainToolbarItemID::newNote: return E::newNote;
-    case MainToolbarItemID::newFolder: return E::newFolder;
-    case MainToolbarItemID::newNoteFromTemplate: return E::newNoteFromTemplate;
-    case MainToolbarItemID::findInCurrentFile: return E::toggleDocumentFind;
-    case MainToolbarItemID::findInBinder: return E::projectSearch;
-    case MainToolbarItemID::insertLink: return E::insertEditLink;
-    case MainToolbarItemID::toggleFormattingToolbar: return E::toggleFormattingBar;
-    case MainToolbarItemID::toggleRuler: return E::toggleRuler;
-    case MainToolbarItemID::togglePageView: return E::togglePageView;
-    case MainToolbarItemID::iconsAndTitles: return E::openIconsAndTitles;
-    case MainToolbarItemID::versionHistory: return E::openVersionHistoryFolder;
-    case MainToolbarItemID::showInFinder: return E::openNotesLibrary;
-    case MainToolbarItemID::print: return E::printCurrentNote;
-    case MainToolbarItemID::exportPDF: return E::exportCurrentNoteAsPDF;
-    case MainToolbarItemID::exportMarkdown: return E::exportCurrentNoteAsMarkdown;
-    case MainToolbarItemID::exportPlainText: return E::exportCurrentNoteAsPlainText;
-    case MainToolbarItemID::teleprompter: return E::toggleTeleprompter;
-    default: return {};
-    }
-}
-
-bool QuillsteadToolbarActionTarget::hasAction(MainToolbarItemID id)
-{
-    return id == MainToolbarItemID::settings || id == MainToolbarItemID::dictation || !commandName(id).isEmpty();
-}
 
 void QuillsteadToolbarActionTarget::perform(MainToolbarItemID id)
 {
@@ -57,9 +23,8 @@ void QuillsteadToolbarActionTarget::perform(MainToolbarItemID id)
         startDictation();
         return;
     }
-    const QString name = commandName(id);
-    if (!name.isEmpty())
-        NotificationCenter::defaultCenter().post(name);
+    if (const CommandDeclaration *command = CommandDeclarations::forToolbarItem(id))
+        CommandPosts::post(QString::fromLatin1(command->id));
 }
 
 void QuillsteadToolbarActionTarget::customizeToolbar()

@@ -6,8 +6,9 @@
 
 #include <functional>
 
-// What the main toolbar's command items do: each posts one command-bus name,
-// except Dictation, which runs the toolbar's own dictation switch.
+// What the main toolbar's command items do: each posts the command-bus name
+// of the command that declares it, except Dictation, which runs the
+// toolbar's own dictation switch, and Settings, which asks the main window.
 class QuillsteadToolbarActionTarget final : public QObject {
     Q_OBJECT
 public:
@@ -19,12 +20,7 @@ public:
     std::function<void()> onToolbarStateChanged;
     bool isDictationActive() const { return m_dictationActive; }
 
-    // Whether the item is a command with an action here; menus, bubbles and
-    // structure items have none.
-    static bool hasAction(MainToolbarItemID id);
-    // The command-bus name an item posts; empty for Settings, Dictation and
-    // the items without an action.
-    static QString commandName(MainToolbarItemID id);
+    // Menus, bubbles and structure items do nothing here.
     void perform(MainToolbarItemID id);
 
     void customizeToolbar();
