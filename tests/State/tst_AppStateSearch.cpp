@@ -90,16 +90,20 @@ void AppStateSearchTest::searchScoresAndOrder()
     richNote.titleRTF = rtfTitle(u"Plan B"_qs);
     NoteRecord bothNote = note(u"plan"_qs, alpha.id, 0);
     bothNote.titleRTF = rtfTitle(u"plan"_qs);
+    // Listed by its first line, and found by it; a body under a title is not searched.
     NoteRecord bodyOnly = note(QString(), alpha.id, 9);
-    bodyOnly.body = u"plan"_qs;
+    bodyOnly.body = u"\n  Planted seeds\nplan"_qs;
+    NoteRecord bodyUnderTitle = note(u"Seeds"_qs, alpha.id, 9);
+    bodyUnderTitle.body = u"plan"_qs;
     NoteRecord trashed = note(u"old plan"_qs, FolderRecord::trashFolderID, 0);
-    auto opened = openProjectWith({planning, richOnly, both, alpha}, {projectPlan, plans, richNote, bothNote, bodyOnly, trashed});
+    auto opened = openProjectWith({planning, richOnly, both, alpha},
+                                  {projectPlan, plans, richNote, bothNote, bodyOnly, bodyUnderTitle, trashed});
 
     QStringList labels;
     for (const ProjectSearchResult &result : opened->state->projectSearchResults(u" Plan \n"_qs))
         labels.append(label(result));
-    QCOMPARE(labels, (QStringList{u"f:Plan/0"_qs, u"n:plan"_qs, u"f:alpha plan/3"_qs, u"f:Planning/2"_qs, u"n:PLANS"_qs,
-                                  u"n:Project plan"_qs, u"n:old plan"_qs, u"f:zz/0"_qs, u"n:x"_qs}));
+    QCOMPARE(labels, (QStringList{u"f:Plan/0"_qs, u"n:plan"_qs, u"f:alpha plan/4"_qs, u"f:Planning/2"_qs, u"n:"_qs,
+                                  u"n:PLANS"_qs, u"n:Project plan"_qs, u"n:old plan"_qs, u"f:zz/0"_qs, u"n:x"_qs}));
     QVERIFY(opened->state->projectSearchResults(u" \n\t"_qs).isEmpty());
     QVERIFY(opened->state->projectSearchResults(u"trash"_qs).isEmpty());
 }

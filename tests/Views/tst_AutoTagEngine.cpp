@@ -25,6 +25,8 @@ private slots:
     void capitalsKeepTheCaretAndUndoInOneStep();
     void enlargementIsNeverAppliedTwice();
     void exceptionsAndTableCellsAreLeftUnstyled();
+    void automaticColoursAreTheSameAtEveryLaunch_data();
+    void automaticColoursAreTheSameAtEveryLaunch();
 
 private:
     QuillsteadTextView *editorWith(const QString &text);
@@ -210,3 +212,30 @@ void tst_AutoTagEngine::exceptionsAndTableCellsAreLeftUnstyled()
 
 QUILLSTEAD_TEST_MAIN(tst_AutoTagEngine)
 #include "tst_AutoTagEngine.moc"
+
+void tst_AutoTagEngine::automaticColoursAreTheSameAtEveryLaunch_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("index");
+    // Fixed figures: a launch that picked others would recolour the user's tags.
+    QTest::newRow("empty") << "" << 7;
+    QTest::newRow("work") << "work" << 0;
+    QTest::newRow("capitals share it") << "WoRK" << 0;
+    QTest::newRow("idea") << "idea" << 2;
+    QTest::newRow("research") << "Research" << 6;
+    QTest::newRow("sharp s") << "Straße" << 8;
+    QTest::newRow("todo") << "todo" << 9;
+}
+
+void tst_AutoTagEngine::automaticColoursAreTheSameAtEveryLaunch()
+{
+    QFETCH(QString, name);
+    QFETCH(int, index);
+    const QColor expected = TagColorPalette::colors().at(index);
+    QCOMPARE(TagColorPalette::autoColor(name), expected);
+    if (name.compare(QStringLiteral("work"), Qt::CaseInsensitive) == 0) {
+        // The colour a typed tag word takes in the note.
+        type(editorWith(QString()), name + u' ');
+        QCOMPARE(formatAt(0).foreground().color(), expected);
+    }
+}

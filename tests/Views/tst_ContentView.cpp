@@ -339,6 +339,31 @@ private slots:
         QVERIFY(!panel->isVisible());
     }
 
+    // A note made with New Note and typed into has no title of its own: the
+    // binder lists it by its first line, and the search finds it by that line.
+    void searchFindsANewNoteByItsFirstLine()
+    {
+        WorkspaceFixture fixture;
+        QVERIFY(fixture.showAndSettle());
+        NotificationCenter::defaultCenter().post(AppCommandEvents::newNote);
+        const std::optional<QUuid> created = fixture.appState.selectedNoteID();
+        QVERIFY(created && *created != fixture.chapter.id);
+        QuillsteadTextView *editor = nullptr;
+        QTRY_VERIFY((editor = visibleEditor(fixture.window)) && editor->hasFocus());
+        QTest::keyClicks(editor, QStringLiteral("Scene A body"));
+        QTRY_COMPARE(fixture.appState.selectedNote()->body, QStringLiteral("Scene A body"));
+        QCOMPARE(fixture.appState.selectedNote()->title, QString());
+
+        QLineEdit *field = fixture.openSearchField();
+        QVERIFY(field);
+        QTest::keyClicks(field, QStringLiteral("Scene"));
+        ProjectSearchResultsPanel *panel = fixture.content->searchPanel();
+        QTRY_VERIFY(panel->isVisible());
+        QCOMPARE(panel->shownResults().size(), 1);
+        QCOMPARE(ProjectSearchResultsPanel::searchResultTitle(panel->shownResults().first()), QStringLiteral("Scene A body"));
+        QCOMPARE(panel->shownResults().first().noteRecord()->id, *created);
+    }
+
     // A note opens in place and the binder stays as it was; a folder shows
     // the binder with the folder selected and the keyboard on it.
     void choosingAResult_data()

@@ -107,7 +107,10 @@ QList<ProjectSearchResult> AppState::projectSearchResults(const QString &query) 
 
     QList<ScoredResult> ranked;
     for (const NoteRecord &note : m_notes) {
-        const int score = (matches(note.title) ? 3 : 0) + (matches(richTitleText(note.titleRTF)) ? 2 : 0);
+        const QString richTitle = richTitleText(note.titleRTF);
+        // A note without a title is listed by its first line: it is found by what the binder shows.
+        const QString plainTitle = note.title.trimmed().isEmpty() && richTitle.isEmpty() ? note.titleForList() : note.title;
+        const int score = (matches(plainTitle) ? 3 : 0) + (matches(richTitle) ? 2 : 0);
         if (score > 0)
             ranked.append({ProjectSearchResult::note(note), score});
     }

@@ -1,6 +1,5 @@
 #include "TagColorPalette.h"
 
-#include <QHashFunctions>
 
 namespace TagColorPalette {
 
@@ -15,10 +14,16 @@ const QList<QColor> &colors()
     return palette;
 }
 
+// FNV-1a over the UTF-8 bytes: the same on every run and every machine,
+// where Qt's string hash is seeded per process and differs between CPUs.
 QColor autoColor(const QString &tagName)
 {
-    const size_t hash = qHash(tagName.toLower(), QHashSeed::globalSeed());
-    return colors().at(qsizetype(hash % size_t(colors().size())));
+    quint64 hash = 0xcbf29ce484222325ULL;
+    for (const char byte : tagName.toLower().toUtf8()) {
+        hash ^= quint8(byte);
+        hash *= 0x100000001b3ULL;
+    }
+    return colors().at(qsizetype(hash % quint64(colors().size())));
 }
 
 } // namespace TagColorPalette

@@ -8,8 +8,8 @@
 namespace TagColorPalette {
 
 const QList<QColor> &colors();
-// One of the ten colours, picked by the per-run seeded hash of the lower-cased
-// name: stable within a run, free to change in the next.
+// One of the ten colours, picked by a fixed hash of the lower-cased name, so a
+// tag keeps its colour from one launch to the next.
 QColor autoColor(const QString &tagName);
 
 } // namespace TagColorPalette
