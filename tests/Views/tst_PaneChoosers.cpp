@@ -10,7 +10,9 @@
 #include "support/RecordingUserInteraction.h"
 #include "support/TestEnvironment.h"
 
+#include "Platform/FileLocations.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/Widgets/DialogUserInteraction.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/AppStateOperationsFixture.h"
 
@@ -18,10 +20,14 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QPushButton>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 
 Q_DECLARE_METATYPE(UserInteraction::ButtonAlertAnswer)
 
@@ -316,6 +322,77 @@ private slots:
         QVERIFY(!interaction.alerts.first().message.isEmpty());
         QCOMPARE(state().notes().size(), notesBefore);
         QCOMPARE(opened.entries.size(), 1);
+    }
+
+    // Through the real file dialog: it opens in Documents, not the working
+    // folder; two files chosen make two notes, the pane shows the second;
+    // the next dialog opens in the folder they came from.
+    void fileChooserImportsEveryFileChosenInTheDialog()
+    {
+        DialogUserInteraction dialogs;
+        UserInteraction::setCurrent(&dialogs);
+        const auto restore = qScopeGuard([] { UserInteraction::setCurrent(nullptr); });
+        writeFile(QStringLiteral("Act One.md"), "# Act One\nThe storm");
+        writeFile(QStringLiteral("Act Two.md"), "Calm");
+        Opened opened;
+        PaneFileChooserView chooser(&state(), PaneHostKind::binder, opened.action());
+        chooser.setSelectedSource({PaneFileChooserView::Source::Kind::finder, {}});
+        chooser.show();
+        QPushButton *choose = nullptr;
+        for (QPushButton *button : chooser.findChildren<QPushButton *>()) {
+            if (button->text() == QStringLiteral("Choose from Files\u2026"))
+                choose = button;
+        }
+        QVERIFY(choose);
+
+        QString startedIn;
+        const auto answerDialog = [&startedIn](const QString &folder, const QString &typed) {
+            QTimer::singleShot(0, [&startedIn, folder, typed] {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                startedIn = dialog->directory().absolutePath();
+                if (typed.isEmpty()) {
+                    dialog->reject();
+                    return;
+                }
+                dialog->setDirectory(folder);
+                dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(typed);
+                QMetaObject::invokeMethod(dialog, "accept");
+            });
+        };
+        QDir().mkpath(FileLocations::documentsDirectory());
+        const qsizetype notesBefore = state().notes().size();
+        answerDialog(m_files.path(), QStringLiteral("\"Act One.md\" \"Act Two.md\""));
+        choose->click();
+        QCOMPARE(startedIn, QDir(FileLocations::documentsDirectory()).absolutePath());
+        QCOMPARE(state().notes().size(), notesBefore + 2);
+        QCOMPARE(state().notes().at(notesBefore).title, QStringLiteral("Act One"));
+        QCOMPARE(state().notes().at(notesBefore + 1).title, QStringLiteral("Act Two"));
+        QCOMPARE(opened.entries.size(), 1);
+        QCOMPARE(opened.entries.first().note().title, QStringLiteral("Act Two"));
+        QCOMPARE(state().selectedNoteID(), std::optional<QUuid>(opened.entries.first().note().id));
+
+        answerDialog(QString(), QString());
+        choose->click();
+        QCOMPARE(startedIn, QDir(m_files.path()).absolutePath());
+        QCOMPARE(state().notes().size(), notesBefore + 2);
+    }
+
+    // A file that cannot be imported is named; the others are kept.
+    void fileChooserNamesTheFilesItCouldNotImport()
+    {
+        RecordingUserInteraction interaction;
+        Opened opened;
+        PaneFileChooserView chooser(&state(), PaneHostKind::inspector, opened.action());
+        interaction.openAnswer = {writeFile(QStringLiteral("Good.md"), "fine"),
+                                  writeFile(QStringLiteral("binary.txt"), QByteArray("\xff\xfe\x00\x81", 4))};
+        chooser.openFinderFile();
+        QCOMPARE(opened.entries.size(), 1);
+        QCOMPARE(opened.entries.first().note().title, QStringLiteral("Good"));
+        QCOMPARE(interaction.beeps, 1);
+        QCOMPARE(interaction.alerts.size(), 1);
+        QVERIFY(interaction.alerts.first().message.startsWith(QStringLiteral("binary.txt: ")));
     }
 
     void clipboardChooserTakesWhatTheNewNoteTakes_data()

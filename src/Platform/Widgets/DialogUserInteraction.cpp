@@ -1,5 +1,6 @@
 #include "DialogUserInteraction.h"
 
+#include "Platform/FileLocations.h"
 #include "Platform/Widgets/PlainText.h"
 #include "Platform/Widgets/QuestionDialog.h"
 #include "Platform/Widgets/WindowOrdering.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -74,24 +76,46 @@ UserInteraction::SuppressibleAnswer DialogUserInteraction::runConfirmation(const
     return {box.clickedButton() == accept, suppression && suppression->isChecked()};
 }
 
+QString DialogUserInteraction::startDirectory(const FilePanel &panel) const
+{
+    if (!panel.directory.isEmpty())
+        return panel.directory;
+    if (!m_lastDirectory.isEmpty() && QFileInfo(m_lastDirectory).isDir())
+        return m_lastDirectory;
+    return FileLocations::documentsDirectory();
+}
+
+void DialogUserInteraction::rememberDirectory(const QString &chosenPath)
+{
+    if (!chosenPath.isEmpty())
+        m_lastDirectory = QFileInfo(chosenPath).absolutePath();
+}
+
 std::optional<QString> DialogUserInteraction::chooseSaveFile(const FilePanel &panel)
 {
-    QString start = panel.directory;
+    QString start = startDirectory(panel);
     if (!panel.suggestedName.isEmpty())
-        start = start.isEmpty() ? panel.suggestedName : start + QLatin1Char('/') + panel.suggestedName;
+        start += QLatin1Char('/') + panel.suggestedName;
     const QString path = QFileDialog::getSaveFileName(parentWidget(), panel.title, start, panel.nameFilters.join(QStringLiteral(";;")));
     if (path.isEmpty())
         return std::nullopt;
+    rememberDirectory(path);
     return path;
 }
 
 QStringList DialogUserInteraction::chooseOpenFiles(const FilePanel &panel, bool multiple)
 {
     const QString filters = panel.nameFilters.join(QStringLiteral(";;"));
-    if (multiple)
-        return QFileDialog::getOpenFileNames(parentWidget(), panel.title, panel.directory, filters);
-    const QString path = QFileDialog::getOpenFileName(parentWidget(), panel.title, panel.directory, filters);
-    return path.isEmpty() ? QStringList() : QStringList{path};
+    const QString start = startDirectory(panel);
+    QStringList chosen;
+    if (multiple) {
+        chosen = QFileDialog::getOpenFileNames(parentWidget(), panel.title, start, filters);
+    } else if (const QString path = QFileDialog::getOpenFileName(parentWidget(), panel.title, start, filters); !path.isEmpty()) {
+        chosen = {path};
+    }
+    if (!chosen.isEmpty())
+        rememberDirectory(chosen.first());
+    return chosen;
 }
 
 std::optional<QColor> DialogUserInteraction::chooseColor(const QColor &initial, const QString &title)

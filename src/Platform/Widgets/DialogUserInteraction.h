@@ -30,6 +30,11 @@ public:
 private:
     QWidget *parentWidget() const;
     SuppressibleAnswer runConfirmation(const Confirmation &confirmation, bool withSuppression);
+    // A panel without a folder of its own opens where the last one left off,
+    // else in Documents, never in the process's working folder.
+    QString startDirectory(const FilePanel &panel) const;
+    void rememberDirectory(const QString &chosenPath);
 
     QPointer<QWidget> m_fallbackParent;
+    QString m_lastDirectory;
 };

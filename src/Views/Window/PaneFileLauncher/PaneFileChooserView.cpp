@@ -7,6 +7,7 @@
 #include "State/Workspace/AppState.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -187,23 +188,36 @@ void PaneFileChooserView::open(const Entry &entry)
     }
 }
 
+// Every chosen file becomes a note, in the order chosen; the pane shows the
+// last, which the import also selects. Files that cannot be imported are named
+// in one alert, and the others are kept.
 void PaneFileChooserView::openFinderFile()
 {
     UserInteraction &interaction = UserInteraction::current();
     UserInteraction::FilePanel panel;
     panel.title = QStringLiteral("Choose from Files");
     panel.nameFilters = {QStringLiteral("Text and documents (*.txt *.rtf *.html *.htm *.md *.markdown)")};
-    const QStringList files = interaction.chooseOpenFiles(panel, false);
-    if (files.isEmpty() || files.first().isEmpty())
+    const QStringList files = interaction.chooseOpenFiles(panel, true);
+    if (files.isEmpty() || !m_appState)
         return;
-    if (!m_appState)
-        return;
-    const Result<NoteRecord> note = m_appState->importFinderFileIntoCurrentProject(files.first());
-    if (!note) {
-        interaction.beep();
-        interaction.showAlert({QStringLiteral("Unable to Import File"), note.errorMessage(),
-                               UserInteraction::AlertStyle::Warning});
-        return;
+    std::optional<NoteRecord> shown;
+    QStringList failures;
+    for (const QString &file : files) {
+        if (file.isEmpty())
+            continue;
+        const Result<NoteRecord> note = m_appState->importFinderFileIntoCurrentProject(file);
+        if (note)
+            shown = note.value();
+        else
+            failures.append(files.size() == 1 ? note.errorMessage()
+                                              : QFileInfo(file).fileName() + QStringLiteral(": ") + note.errorMessage());
     }
-    m_onOpenEntry(PaneNavigationEntry::file(note.value(), QStringLiteral("Imported from Files")));
+    if (shown)
+        m_onOpenEntry(PaneNavigationEntry::file(*shown, QStringLiteral("Imported from Files")));
+    if (!failures.isEmpty()) {
+        interaction.beep();
+        interaction.showAlert({failures.size() == 1 ? QStringLiteral("Unable to Import File")
+                                                    : QStringLiteral("Unable to Import %1 Files").arg(failures.size()),
+                               failures.join(u'\n'), UserInteraction::AlertStyle::Warning});
+    }
 }
