@@ -7,6 +7,8 @@
 #include "State/Workspace/AppCommandEvents.h"
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/Images/ImageDecoding.h"
+#include "Models/Tables/TableEngine.h"
+#include "Views/Editor/Tables/TableEditing.h"
 #include "Views/Editor/TextView/EditorCommandRouter.h"
 #include "Views/Editor/Formatting/EditorFormatNotifications.h"
 #include "Views/Editor/TextView/EditorTextBridge.h"
@@ -15,7 +17,9 @@
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 
 #include <QHBoxLayout>
+#include <QAbstractTextDocumentLayout>
 #include <QImage>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextTable>
 #include <QUndoStack>
@@ -41,6 +45,7 @@ private slots:
     void linkPanelSetsAndRemovesLinksWithoutSnapshot();
     void caseChangeOfTheWordAtTheCaret();
     void insertTableAsOneStep();
+    void typedCellsHoldOnlyWhatWasTyped();
     void insertImageFromTheOpenPanel();
     void everyCommandEndsWithASnapshotEvenWhenNothingChanged();
     void observersInstallOnceAndReinstallAfterRemoval();
@@ -397,6 +402,41 @@ void tst_EditorCommandRouting::insertTableAsOneStep()
                                               {AppCommandEvents::UserInfoKey::tableCols, 50}});
     QCOMPARE(m_interaction->beeps, 1);
     QCOMPARE(view->document()->rootFrame()->childFrames().size(), 1);
+}
+
+// A click into a new table's empty cell and typing there, then Tab to the
+// next: each cell holds just the typed text, no blank before or after it.
+void tst_EditorCommandRouting::typedCellsHoldOnlyWhatWasTyped()
+{
+    QuillsteadTextView *view = m_active->textView();
+    QTextCursor end = view->textCursor();
+    end.movePosition(QTextCursor::End);
+    view->setTextCursor(end);
+    NotificationCenter::defaultCenter().post(AppCommandEvents::insertTable, nullptr,
+                                             {{AppCommandEvents::UserInfoKey::tableRows, 2},
+                                              {AppCommandEvents::UserInfoKey::tableCols, 2}});
+    QTextTable *table = TableEngine::table(view->document(), view->document()->characterCount() - 4);
+    QVERIFY(table);
+    QCOMPARE(TableEngine::cellText(table->cellAt(1, 0)), QString());
+    const QRectF frame = view->document()->documentLayout()->frameBoundingRect(table);
+    const QRect cellLine = view->cursorRect(table->cellAt(1, 0).firstCursorPosition());
+    // The middle of the cell, where a user clicks.
+    const QPoint middle(int(frame.left() + frame.width() / 4) - view->horizontalScrollBar()->value(), cellLine.center().y());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, middle);
+    QCOMPARE(TableEngine::tableBlock(view->document(), view->textCursor().position()).row(), 1);
+    QTest::keyClicks(view, QStringLiteral("c1"));
+    QTest::keyClick(view, Qt::Key_Tab);
+    QTest::keyClicks(view, QStringLiteral("c2"));
+    QCOMPARE(TableEngine::cellText(table->cellAt(1, 0)), QStringLiteral("c1"));
+    QCOMPARE(TableEngine::cellText(table->cellAt(1, 1)), QStringLiteral("c2"));
+
+    // A row added later holds nothing either.
+    TableEngine::insertRowAfter(1, view, TableEngine::TableStyle::standard(view->palette()));
+    table = TableEngine::table(view->document(), view->textCursor().position());
+    QVERIFY(table);
+    QCOMPARE(table->rows(), 3);
+    QCOMPARE(TableEngine::cellText(table->cellAt(2, 0)), QString());
+    QCOMPARE(TableEngine::cellText(table->cellAt(1, 0)), QStringLiteral("c1"));
 }
 
 void tst_EditorCommandRouting::insertImageFromTheOpenPanel()

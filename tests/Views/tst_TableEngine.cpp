@@ -219,7 +219,7 @@ void tst_TableEngine::makeTableShapes()
     for (int row = 0; row < rows; ++row) {
         QStringList cells;
         for (int col = 0; col < cols; ++col)
-            cells.append(row == 0 ? QStringLiteral("Header %1/hdr/B").arg(col + 1) : QStringLiteral(" /-/r"));
+            cells.append(row == 0 ? QStringLiteral("Header %1/hdr/B").arg(col + 1) : QStringLiteral("/-/r"));
         expected.append(cells);
     }
     QCOMPARE(cellDump(table, m_style), expected);
@@ -410,20 +410,20 @@ void tst_TableEngine::editOperations_data()
     const QStringList header{"H1/hdr/B", "H2/hdr/B"};
     const QStringList rowA{"a/-/r", "b/red/r"};
     const QStringList rowC{"c/-/r", "d/-/r"};
-    const QStringList blankRow{" /-/r", " /-/r"};
+    const QStringList blankRow{"/-/r", "/-/r"};
 
     QTest::newRow("row above the header") << "insertRowBefore" << 0
-                                          << QList<QStringList>{{" /hdr/B", " /hdr/B"}, {"H1/hdr/r", "H2/hdr/r"}, rowA, rowC};
+                                          << QList<QStringList>{{"/hdr/B", "/hdr/B"}, {"H1/hdr/r", "H2/hdr/r"}, rowA, rowC};
     QTest::newRow("row below a") << "insertRowAfter" << 1 << QList<QStringList>{header, rowA, blankRow, rowC};
     QTest::newRow("row below the last") << "insertRowAfter" << 2 << QList<QStringList>{header, rowA, rowC, blankRow};
     QTest::newRow("column left of 1") << "insertColumnBefore" << 1
-                                      << QList<QStringList>{{"H1/hdr/B", " /hdr/B", "H2/hdr/B"},
-                                                            {"a/-/r", " /-/r", "b/red/r"},
-                                                            {"c/-/r", " /-/r", "d/-/r"}};
+                                      << QList<QStringList>{{"H1/hdr/B", "/hdr/B", "H2/hdr/B"},
+                                                            {"a/-/r", "/-/r", "b/red/r"},
+                                                            {"c/-/r", "/-/r", "d/-/r"}};
     QTest::newRow("column right of 1") << "insertColumnAfter" << 1
-                                       << QList<QStringList>{{"H1/hdr/B", "H2/hdr/B", " /hdr/B"},
-                                                             {"a/-/r", "b/red/r", " /-/r"},
-                                                             {"c/-/r", "d/-/r", " /-/r"}};
+                                       << QList<QStringList>{{"H1/hdr/B", "H2/hdr/B", "/hdr/B"},
+                                                             {"a/-/r", "b/red/r", "/-/r"},
+                                                             {"c/-/r", "d/-/r", "/-/r"}};
     QTest::newRow("remove the header row") << "removeRow" << 0
                                            << QList<QStringList>{{"a/hdr/B", "b/red/B"}, rowC};
     QTest::newRow("remove the last row") << "removeRow" << 2 << QList<QStringList>{header, rowA};
@@ -617,9 +617,9 @@ void tst_TableEngine::rebuildFlattensMergedAndNestedCells()
     QVERIFY(rebuilt->childFrames().isEmpty());
     QCOMPARE(rebuilt->cellAt(0, 1).columnSpan(), 1);
     QCOMPARE(cellDump(rebuilt, m_style),
-             (QList<QStringList>{{"merged/red/B", " /hdr/B", "Header 3/hdr/B"},
-                                 {" /-/r", "x\nn1\nn2/-/r", " /-/r"},
-                                 {" /-/r", " /-/r", " /-/r"}}));
+             (QList<QStringList>{{"merged/red/B", "/hdr/B", "Header 3/hdr/B"},
+                                 {"/-/r", "x\nn1\nn2/-/r", "/-/r"},
+                                 {"/-/r", "/-/r", "/-/r"}}));
     const QString text = m_view->document()->toPlainText();
     QVERIFY(!text.contains(QChar(0xFDD0)) && !text.contains(QChar(0xFDD1)));
 }
@@ -759,7 +759,7 @@ void tst_TableEngine::survivesSaveAndReopenThroughThePayload()
     const QTextDocument *document = reopened->textView()->document();
     QCOMPARE(outline(document), (QStringList{"Groceries", "[4×2]", "", ""}));
     QCOMPARE(cellDump(firstTable(document), m_style), edited);
-    QCOMPARE(edited[2], (QStringList{"milk /-/r", " /red/r"}));
+    QCOMPARE(edited[2], (QStringList{"milk/-/r", "/red/r"}));
     const QTextTableCellFormat cell =
         TableGridForm::storedFormat(firstTable(document)->cellAt(2, 1).format()).toCharFormat().toTableCellFormat();
     QCOMPARE(cell.rightBorder(), m_style.borderWidth);

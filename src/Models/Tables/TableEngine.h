@@ -87,7 +87,7 @@ inline constexpr int maximumNewTableCells = 2500;
 
 // Writes a new table of `rows` × `cols` at the cursor: full width, equal
 // columns, row 0 a header row reading "Header 1", "Header 2", … in the header
-// font on the header fill, one space in every other cell. An empty paragraph
+// font on the header fill, every other cell empty. An empty paragraph
 // in the cell font follows it, and the text that followed the cursor keeps its
 // own paragraph after that; the cursor ends at the start of that text. Without
 // rows or columns only the two paragraph breaks are written. Negative counts

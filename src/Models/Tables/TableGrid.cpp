@@ -2,7 +2,7 @@
 
 TableGridCell TableGridCell::blank()
 {
-    return TableGridCell{QStringLiteral(" "), std::nullopt, {}};
+    return TableGridCell{};
 }
 
 bool TableGridCell::operator==(const TableGridCell &other) const

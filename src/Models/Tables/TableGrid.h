@@ -16,7 +16,8 @@ struct TableGridCell {
     // so a rebuilt table still shows them.
     QMap<int, QTextCharFormat> objectFormats;
 
-    // What a new row or column gets: one space, no fill.
+    // What a new row or column gets: no text (typing there keeps only what is
+    // typed), no fill.
     static TableGridCell blank();
     bool operator==(const TableGridCell &other) const;
 };
