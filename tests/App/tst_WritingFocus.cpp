@@ -10,7 +10,7 @@
 #include "Utilities/Images/AttachmentManager.h"
 #include "Views/Binder/BinderChromeHeader.h"
 #include "Views/Binder/BinderFocusController.h"
-#include "Views/Binder/BinderFolderNameEditor.h"
+#include "Views/Binder/BinderRowNameEditor.h"
 #include "Views/Binder/BinderSearchControl.h"
 #include "Views/ContentView.h"
 #include "Views/Binder/BinderTitleEditorTextView.h"
@@ -242,8 +242,8 @@ private slots:
         }
         }
         QTRY_COMPARE(appState->folders().size(), folders + 1);
-        QTRY_VERIFY(qobject_cast<BinderFolderNameEditor *>(QApplication::focusWidget()));
-        auto *nameEditor = qobject_cast<BinderFolderNameEditor *>(QApplication::focusWidget());
+        QTRY_VERIFY(qobject_cast<BinderRowNameEditor *>(QApplication::focusWidget()));
+        auto *nameEditor = qobject_cast<BinderRowNameEditor *>(QApplication::focusWidget());
         const QUuid folder = nameEditor->folderID();
         QCOMPARE(appState->selectedFolderID(), folder);
         QCOMPARE(nameEditor->selectedText(), u"New Folder"_qs);
@@ -272,7 +272,7 @@ private slots:
             QTRY_COMPARE(QApplication::focusWidget(), binderList);
             break;
         }
-        QTRY_VERIFY(!root->workspace()->findChild<BinderFolderNameEditor *>());
+        QTRY_VERIFY(!root->workspace()->findChild<BinderRowNameEditor *>());
         QCOMPARE(folderName(appState, folder), expectedName);
 
         // Letters typed next reach neither the binder's search nor, from the

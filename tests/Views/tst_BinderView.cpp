@@ -15,6 +15,7 @@
 #include "Utilities/RichText/QuillsteadRTF.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -35,6 +36,7 @@ private slots:
     void tagFilterShowsOnlyMatchingNotes();
     void tagsSectionHidesItsRows();
     void trashPutsBackAndEmpties();
+    void probe();
     void failedEmptyTrashIsShown();
     void tagPromptStoresTrimmedTag();
     void tagPromptDialogAnswers();
@@ -237,6 +239,24 @@ void BinderViewTest::tagsSectionHidesItsRows()
     project.state().updateNoteTags(project.rootA.id, {});
     model.ensureCurrent();
     QCOMPARE(BinderTestProject::rowOf(model, Kind::tagsHeader), -1);
+}
+
+static void dumpTree(QAccessibleInterface *i, int depth)
+{
+    if (!i || depth > 6) return;
+    qWarning().noquote() << QString(depth*2, ' ') << i->role() << i->text(QAccessible::Name) << (i->state().invisible ? "invisible" : "") << i->rect();
+    for (int c = 0; c < i->childCount(); ++c) dumpTree(i->child(c), depth + 1);
+}
+void BinderViewTest::probe()
+{
+    BinderTestProject project;
+    BinderView view(&project.state(), nullptr, false);
+    view.resize(300, 900);
+    view.show();
+    view.setTrashExpanded(true);
+    view.model()->ensureCurrent();
+    QTest::qWait(100);
+    dumpTree(QAccessible::queryAccessibleInterface(&view), 0);
 }
 
 void BinderViewTest::trashPutsBackAndEmpties()

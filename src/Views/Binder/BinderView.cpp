@@ -4,7 +4,7 @@
 #include "BinderChromeHeader.h"
 #include "BinderContextMenus.h"
 #include "BinderFocusController.h"
-#include "BinderFolderNameEditor.h"
+#include "BinderRowNameEditor.h"
 #include "BinderListModel.h"
 #include "BinderListView.h"
 #include "BinderRowWidgets.h"
@@ -70,7 +70,7 @@ bool BinderView::namesNewFolders() const
     return BinderFocusController::focusView() == m_listView;
 }
 
-BinderFolderNameEditor *BinderView::folderNameEditor() const
+BinderRowNameEditor *BinderView::folderNameEditor() const
 {
     return m_folderNameEditor;
 }
@@ -81,7 +81,7 @@ void BinderView::editFolderName(const QUuid &folderID)
         return;
     if (m_folderNameEditor)
         m_folderNameEditor->finish(true);
-    m_folderNameEditor = new BinderFolderNameEditor(m_appState, m_listView, folderID);
+    m_folderNameEditor = new BinderRowNameEditor(m_appState, m_listView, folderID);
 }
 
 bool BinderView::trashExpanded() const

@@ -11,7 +11,7 @@
 
 class AppState;
 class BinderChromeHeader;
-class BinderFolderNameEditor;
+class BinderRowNameEditor;
 class BinderListModel;
 class BinderListView;
 class QuillsteadProjectSearchModel;
@@ -50,7 +50,7 @@ public:
     QMenu *contextMenuForRow(int row);
 
     // The line naming a folder just made, while it is open.
-    BinderFolderNameEditor *folderNameEditor() const;
+    BinderRowNameEditor *folderNameEditor() const;
 
 private:
     void handleRowClick(int row, bool onChevron);
@@ -67,5 +67,5 @@ private:
     BinderListView *m_listView = nullptr;
     std::optional<BinderIconEditTarget> m_pendingTagTarget;
     TagPromptRunner m_tagPromptRunner;
-    QPointer<BinderFolderNameEditor> m_folderNameEditor;
+    QPointer<BinderRowNameEditor> m_folderNameEditor;
 };

@@ -1,4 +1,4 @@
-#include "BinderFolderNameEditor.h"
+#include "BinderRowNameEditor.h"
 
 #include "BinderListModel.h"
 #include "BinderListView.h"
@@ -8,7 +8,7 @@
 
 #include <QKeyEvent>
 
-BinderFolderNameEditor::BinderFolderNameEditor(AppState *appState, BinderListView *list, const QUuid &folderID)
+BinderRowNameEditor::BinderRowNameEditor(AppState *appState, BinderListView *list, const QUuid &folderID)
     : QLineEdit(list->viewport()), m_appState(appState), m_list(list), m_folderID(folderID)
 {
     setAccessibleName(tr("Folder name"));
@@ -35,7 +35,7 @@ BinderFolderNameEditor::BinderFolderNameEditor(AppState *appState, BinderListVie
     }
 }
 
-std::optional<QString> BinderFolderNameEditor::storedName() const
+std::optional<QString> BinderRowNameEditor::storedName() const
 {
     if (m_appState) {
         for (const FolderRecord &folder : m_appState->folders()) {
@@ -46,7 +46,7 @@ std::optional<QString> BinderFolderNameEditor::storedName() const
     return std::nullopt;
 }
 
-bool BinderFolderNameEditor::place()
+bool BinderRowNameEditor::place()
 {
     BinderListModel *model = m_list->binderModel();
     model->ensureCurrent();
@@ -64,7 +64,7 @@ bool BinderFolderNameEditor::place()
     return false;
 }
 
-void BinderFolderNameEditor::finish(bool store)
+void BinderRowNameEditor::finish(bool store)
 {
     if (m_finished)
         return;
@@ -79,7 +79,7 @@ void BinderFolderNameEditor::finish(bool store)
     deleteLater();
 }
 
-void BinderFolderNameEditor::keyPressEvent(QKeyEvent *event)
+void BinderRowNameEditor::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Return:
@@ -93,7 +93,7 @@ void BinderFolderNameEditor::keyPressEvent(QKeyEvent *event)
     }
 }
 
-void BinderFolderNameEditor::mousePressEvent(QMouseEvent *event)
+void BinderRowNameEditor::mousePressEvent(QMouseEvent *event)
 {
     if (m_appState)
         m_appState->selectFolder(m_folderID);
@@ -101,7 +101,7 @@ void BinderFolderNameEditor::mousePressEvent(QMouseEvent *event)
         QLineEdit::mousePressEvent(event);
 }
 
-void BinderFolderNameEditor::focusOutEvent(QFocusEvent *event)
+void BinderRowNameEditor::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
     // A menu or a window over this one takes the keyboard only for a while.
@@ -109,7 +109,7 @@ void BinderFolderNameEditor::focusOutEvent(QFocusEvent *event)
         finish(true);
 }
 
-bool BinderFolderNameEditor::eventFilter(QObject *watched, QEvent *event)
+bool BinderRowNameEditor::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize && !m_finished)
         place();

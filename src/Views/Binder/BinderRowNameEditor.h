@@ -16,10 +16,10 @@ class BinderListView;
 // binder list keeps the keyboard it had. A click on it selects the folder, as
 // a click on the row does. It follows its row through the list's rebuilds,
 // and goes without storing when the folder goes or is named elsewhere.
-class BinderFolderNameEditor final : public QLineEdit {
+class BinderRowNameEditor final : public QLineEdit {
     Q_OBJECT
 public:
-    BinderFolderNameEditor(AppState *appState, BinderListView *list, const QUuid &folderID);
+    BinderRowNameEditor(AppState *appState, BinderListView *list, const QUuid &folderID);
 
     QUuid folderID() const { return m_folderID; }
     // Stores the name (when `store`) and removes the line; once only.
