@@ -5,9 +5,12 @@
 #include "App/QuillsteadApp.h"
 #include "App/SceneWindow.h"
 #include "Models/Templates/NoteTemplateStore.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
+#include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
 #include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 #include "Views/Binder/BinderChromeHeader.h"
 #include "Views/Binder/BinderFocusController.h"
 #include "Views/Binder/BinderRowNameEditor.h"
@@ -31,6 +34,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QToolButton>
 
 namespace {
@@ -244,7 +248,8 @@ private slots:
         QTRY_COMPARE(appState->folders().size(), folders + 1);
         QTRY_VERIFY(qobject_cast<BinderRowNameEditor *>(QApplication::focusWidget()));
         auto *nameEditor = qobject_cast<BinderRowNameEditor *>(QApplication::focusWidget());
-        const QUuid folder = nameEditor->folderID();
+        QVERIFY(nameEditor->row().isFolder());
+        const QUuid folder = nameEditor->row().id;
         QCOMPARE(appState->selectedFolderID(), folder);
         QCOMPARE(nameEditor->selectedText(), u"New Folder"_qs);
         // It lies over the binder, inside the list's visible part.
@@ -282,6 +287,53 @@ private slots:
         QCOMPARE(folderName(appState, folder), expectedName);
         if (ending != Ending::clickIntoNote)
             QCOMPARE(appState->selectedNote()->body, body);
+        QVERIFY(starter.interaction.alerts.isEmpty());
+    }
+
+    // From the binder, F2 names the selected note in place, keeping its
+    // title's look, and Delete puts it in the Trash as Move to Trash does;
+    // the keyboard stays in the binder throughout.
+    void binderKeysRenameAndTrashTheSelectedRow()
+    {
+        StarterWindow starter;
+        QVERIFY(starter.open());
+        AppState *appState = starter.appState;
+        // A red rich title, as the titles window makes.
+        appState->updateNoteBinderTitle(appState->selectedNote()->id, u"Start Here"_qs,
+                                        QByteArray("{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}\\cf1 Start Here}"));
+        const NoteRecord note = *appState->selectedNote();
+        NotificationCenter::defaultCenter().post(AppCommandEvents::focusBinder);
+        QWidget *binderList = BinderFocusController::focusView();
+        QTRY_COMPARE(QApplication::focusWidget(), binderList);
+
+        QTest::keyClick(binderList, Qt::Key_F2);
+        auto *nameEditor = qobject_cast<BinderRowNameEditor *>(QApplication::focusWidget());
+        QVERIFY(nameEditor);
+        QVERIFY(nameEditor->row() == BinderRowID::note(note.id));
+        QCOMPARE(nameEditor->selectedText(), note.titleForList());
+        QTest::keyClicks(nameEditor, u"Opening Scene"_qs);
+        QTest::keyClick(nameEditor, Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), binderList);
+        QCOMPARE(appState->selectedNote()->title, u"Opening Scene"_qs);
+        QCOMPARE(appState->selectedNote()->titleForList(), u"Opening Scene"_qs);
+        const std::unique_ptr<QTextDocument> richTitle = RtfDocumentReader::read(*appState->selectedNote()->titleRTF);
+        QCOMPARE(richTitle->toPlainText(), u"Opening Scene"_qs);
+        QTextCursor last(richTitle.get());
+        last.movePosition(QTextCursor::End);
+        QCOMPARE(last.charFormat().foreground().color(), QColor(Qt::red));
+
+        // Escape names nothing.
+        QTest::keyClick(binderList, Qt::Key_F2);
+        QTRY_VERIFY((nameEditor = qobject_cast<BinderRowNameEditor *>(QApplication::focusWidget())));
+        QTest::keyClicks(nameEditor, u"Dropped"_qs);
+        QTest::keyClick(nameEditor, Qt::Key_Escape);
+        QTRY_COMPARE(QApplication::focusWidget(), binderList);
+        QCOMPARE(appState->selectedNote()->title, u"Opening Scene"_qs);
+
+        QTest::keyClick(binderList, Qt::Key_Delete);
+        QCOMPARE(appState->notesInTrash().size(), 1);
+        QCOMPARE(appState->notesInTrash().first().id, note.id);
+        QCOMPARE(QApplication::focusWidget(), binderList);
         QVERIFY(starter.interaction.alerts.isEmpty());
     }
 };

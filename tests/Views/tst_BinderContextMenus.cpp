@@ -5,14 +5,18 @@
 #include "Views/BinderTestProject.h"
 
 #include "Views/Binder/BinderContextMenus.h"
+#include "Views/Binder/BinderListView.h"
 #include "Views/Binder/BinderPDFMenus.h"
+#include "Views/Binder/BinderView.h"
 
 #include "Platform/NotificationCenter.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "Utilities/Pdf/AnnotatedPDFDocument.h"
 #include "Utilities/Pdf/PDFAssetStore.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -421,6 +425,64 @@ private slots:
         QCOMPARE(interaction.alerts.size(), 1);
         QCOMPARE(interaction.alerts.first().title, QStringLiteral("Project Info"));
         QCOMPARE(interaction.alerts.first().message, project.state().currentProject()->rootURL);
+    }
+
+    // A right click on a note in the Trash opens its menu: Put Back, and
+    // Delete Permanently once the user confirms.
+    void trashedNoteMenu()
+    {
+        BinderTestProject project;
+        AppState &state = project.state();
+        state.moveNoteToTrash(project.alpha.id);
+        BinderView view(&state, nullptr, false);
+        view.resize(300, 900);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setTrashExpanded(true);
+        const auto openMenuOn = [&](const NoteRecord &note) -> QMenu * {
+            BinderListModel &model = *view.model();
+            model.ensureCurrent();
+            int row = -1;
+            for (int i = 0; i < model.rowCount(); ++i) {
+                if (model.row(i).kind == BinderListRow::Kind::trashedNote && model.row(i).id == note.id)
+                    row = i;
+            }
+            if (row < 0)
+                return nullptr;
+            // The click lands on the row's widget, which leaves it to the list.
+            QTest::qWait(0);
+            QWidget *rowWidget = view.listView()->indexWidget(model.index(row));
+            const QPoint at(20, rowWidget->height() / 2);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, rowWidget->mapToGlobal(at));
+            QApplication::sendEvent(rowWidget, &event);
+            return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        };
+
+        QMenu *menu = openMenuOn(project.alpha);
+        QVERIFY(menu);
+        QCOMPARE(itemTexts(menu), (QStringList{"Put Back", "-", "Delete Permanently…"}));
+        trigger(menu, {"Put Back"});
+        menu->close();
+        QCOMPARE(AppStateTest::findNote(state, project.alpha.id)->folderID, state.currentProject()->id);
+
+        RecordingUserInteraction interaction;
+        interaction.confirmAnswer = false;
+        menu = openMenuOn(project.trashed);
+        QVERIFY(menu);
+        trigger(menu, {"Delete Permanently…"});
+        menu->close();
+        QCOMPARE(interaction.confirmations.size(), 1);
+        QCOMPARE(interaction.confirmations.first().title, QStringLiteral("Delete “Trashed” permanently?"));
+        QVERIFY(interaction.confirmations.first().destructive);
+        QVERIFY(AppStateTest::findNote(state, project.trashed.id));
+
+        interaction.confirmAnswer = true;
+        menu = openMenuOn(project.trashed);
+        QVERIFY(menu);
+        trigger(menu, {"Delete Permanently…"});
+        menu->close();
+        QVERIFY(!AppStateTest::findNote(state, project.trashed.id));
+        QVERIFY(state.notesInTrash().isEmpty());
     }
 };
 

@@ -179,8 +179,7 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         BinderListModel &model = *view.model();
-        const auto dropAt = [&](const QMimeData *mime, const QString &title, int y) {
-            const int row = BinderTestProject::rowOf(model, BinderListRow::Kind::note, title);
+        const auto dropOnRow = [&](const QMimeData *mime, int row, int y) {
             const QRect rect = view.listView()->visualRect(model.index(row));
             const QPoint point(rect.center().x(), rect.top() + y);
             // Qt delivers a drop only to the widget that accepted the drag's entry.
@@ -194,6 +193,9 @@ private slots:
             QCoreApplication::sendEvent(view.listView()->viewport(), &leave);
             model.ensureCurrent();
             return event.isAccepted();
+        };
+        const auto dropAt = [&](const QMimeData *mime, const QString &title, int y) {
+            return dropOnRow(mime, BinderTestProject::rowOf(model, BinderListRow::Kind::note, title), y);
         };
         const Names names(project);
 
@@ -209,6 +211,17 @@ private slots:
         std::unique_ptr<QMimeData> again(BinderDragPayload::makeMimeData(BinderDragPayload::notePayload(project.old.id)));
         QVERIFY(dropAt(again.get(), QStringLiteral("Gamma"), 5));
         QCOMPARE(order(project, names, "notes:drafts"), (QStringList{"old", "gamma", "beta", "alpha"}));
+
+        // On the project's row, at any height: a note goes to the end of the
+        // project's root, a folder to the end of the top level.
+        const int projectRow = BinderTestProject::rowOf(model, BinderListRow::Kind::projectRoot);
+        std::unique_ptr<QMimeData> toRoot(BinderDragPayload::makeMimeData(BinderDragPayload::notePayload(project.beta.id)));
+        QVERIFY(dropOnRow(toRoot.get(), projectRow, 5));
+        QCOMPARE(order(project, names, "notes:drafts"), (QStringList{"old", "gamma", "alpha"}));
+        QCOMPARE(order(project, names, "notes:root"), (QStringList{"rootB", "rootA", "beta"}));
+        std::unique_ptr<QMimeData> folderToTop(BinderDragPayload::makeMimeData(BinderDragPayload::folderPayload(project.chapters.id)));
+        QVERIFY(dropOnRow(folderToTop.get(), projectRow, 30));
+        QCOMPARE(order(project, names, "folders:root").last(), QStringLiteral("chapters"));
     }
 
     void droppedPDFFilesAreLeftToThePane()

@@ -1,6 +1,11 @@
 #include "BinderRTF.h"
 
+#include "Utilities/RichText/QuillsteadRTF.h"
+#include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 #include "Utilities/RichText/Rtf/RtfReader.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 
@@ -39,6 +44,21 @@ std::optional<QString> plainString(const std::optional<QByteArray> &rtf)
     if (!rtf)
         return std::nullopt;
     return plainString(*rtf);
+}
+
+std::optional<QByteArray> retitled(const std::optional<QByteArray> &rtf, const QString &text)
+{
+    if (!rtf)
+        return std::nullopt;
+    const std::unique_ptr<QTextDocument> document = RtfDocumentReader::read(*rtf);
+    if (!document || document->isEmpty())
+        return std::nullopt;
+    QTextCursor cursor(document.get());
+    cursor.setPosition(1);
+    const QTextCharFormat first = cursor.charFormat();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text, first);
+    return QuillsteadRTF::data(*document);
 }
 
 } // namespace BinderRTF

@@ -14,4 +14,8 @@ namespace BinderRTF {
 std::optional<QString> plainString(const QByteArray &rtf);
 std::optional<QString> plainString(const std::optional<QByteArray> &rtf);
 
+// The rich title with its text replaced by `text`, in the font and colour of
+// its first character. Absent for an absent, unreadable or empty title.
+std::optional<QByteArray> retitled(const std::optional<QByteArray> &rtf, const QString &text);
+
 } // namespace BinderRTF

@@ -288,6 +288,32 @@ QMenu *projectRootContextMenu(AppState *appState, QWidget *parent)
     return menu;
 }
 
+QMenu *trashedNoteContextMenu(const NoteRecord &note, AppState *appState, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    const QPointer<AppState> state(appState);
+    const QUuid id = note.id;
+    addAction(menu, QObject::tr("Put Back"), [state, id] {
+        if (state)
+            state->restoreNoteFromTrash(id);
+    });
+    menu->addSeparator();
+    const QPointer<QWidget> window(parent ? parent->window() : nullptr);
+    addAction(menu, QObject::tr("Delete Permanently…"), [state, id, title = note.titleForList(), window] {
+        if (!state)
+            return;
+        UserInteraction::Confirmation question;
+        question.title = QObject::tr("Delete “%1” permanently?").arg(title);
+        question.message = QObject::tr("The note is removed from the project. This cannot be undone.");
+        question.confirmLabel = QObject::tr("Delete");
+        question.destructive = true;
+        question.window = window.data();
+        if (UserInteraction::current().confirm(question) && state)
+            state->eraseNotePermanently(id);
+    });
+    return menu;
+}
+
 QMenu *outlineNoteContextMenu(const QUuid &noteID, AppState *appState, QWidget *parent)
 {
     auto *menu = new QMenu(parent);

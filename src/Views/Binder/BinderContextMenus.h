@@ -22,6 +22,9 @@ using TagRequest = std::function<void(const BinderIconEditTarget &)>;
 QMenu *folderContextMenu(const FolderRecord &folder, AppState *appState, TagRequest requestTag, QWidget *parent);
 QMenu *noteContextMenu(const NoteRecord &note, AppState *appState, TagRequest requestTag, QWidget *parent);
 QMenu *projectRootContextMenu(AppState *appState, QWidget *parent);
+// A note in the Trash: "Put Back", and "Delete Permanently…" after the user
+// confirms it over `parent`'s window.
+QMenu *trashedNoteContextMenu(const NoteRecord &note, AppState *appState, QWidget *parent);
 // The note rows' menu on the outline pages: the main editor or a floating one.
 QMenu *outlineNoteContextMenu(const QUuid &noteID, AppState *appState, QWidget *parent);
 

@@ -95,6 +95,13 @@ void BinderListView::keyPressEvent(QKeyEvent *event)
         }
     } else if (event->key() == Qt::Key_Return && modifiers == Qt::NoModifier) {
         command = AppCommandEvents::binderActivateSelection;
+    } else if ((event->key() == Qt::Key_F2 || event->key() == Qt::Key_Delete) && modifiers == Qt::NoModifier) {
+        event->accept();
+        if (event->key() == Qt::Key_F2)
+            emit renameRequested();
+        else
+            emit trashRequested();
+        return;
     }
     if (command.isEmpty()) {
         QListView::keyPressEvent(event);
@@ -129,10 +136,13 @@ void BinderListView::refreshRowWidgets()
     }
 }
 
-std::optional<int> BinderListView::outlineRowAt(const QPoint &position) const
+std::optional<int> BinderListView::dropRowAt(const QPoint &position) const
 {
     const QModelIndex index = indexAt(position);
-    if (!index.isValid() || !m_model->row(index.row()).isOutlineRow())
+    if (!index.isValid())
+        return std::nullopt;
+    const BinderListRow &row = m_model->row(index.row());
+    if (!row.isOutlineRow() && row.kind != Kind::projectRoot)
         return std::nullopt;
     return index.row();
 }
@@ -222,7 +232,7 @@ void BinderListView::dragEnterEvent(QDragEnterEvent *event)
 
 void BinderListView::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (BinderDragPayload::fromMimeData(event->mimeData()) && outlineRowAt(event->position().toPoint())) {
+    if (BinderDragPayload::fromMimeData(event->mimeData()) && dropRowAt(event->position().toPoint())) {
         event->setDropAction(Qt::MoveAction);
         event->accept();
     } else {
@@ -232,13 +242,15 @@ void BinderListView::dragMoveEvent(QDragMoveEvent *event)
 
 void BinderListView::dropEvent(QDropEvent *event)
 {
-    const std::optional<int> rowNumber = outlineRowAt(event->position().toPoint());
+    const std::optional<int> rowNumber = dropRowAt(event->position().toPoint());
     if (!rowNumber) {
         event->ignore();
         return;
     }
     const BinderListRow &row = m_model->row(*rowNumber);
-    const BinderDropTarget target = row.kind == Kind::folder ? BinderDropTarget::folder(row.id) : BinderDropTarget::note(row.id);
+    const BinderDropTarget target = row.kind == Kind::folder        ? BinderDropTarget::folder(row.id)
+                                    : row.kind == Kind::projectRoot ? BinderDropTarget::projectRoot(row.id)
+                                                                    : BinderDropTarget::note(row.id);
     const QRect itemRect = visualRect(m_model->index(*rowNumber));
     const QPointF location = event->position() - QPointF(itemRect.topLeft());
     const BinderRowDropDelegate dropDelegate(target, m_model->appState());

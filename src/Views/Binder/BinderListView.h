@@ -15,7 +15,8 @@ class CoalescedCall;
 // clicks turned into AppState calls by the owner, folder and note rows as
 // drag sources and drop targets, and widgets laid over the rows with buttons.
 // It is the binder's keyboard focus target: with the focus here, Ctrl+arrows
-// and a plain Return post the binder's navigation commands.
+// and a plain Return post the binder's navigation commands; F2 and Delete ask
+// for the selected row to be renamed or trashed.
 class BinderListView final : public QListView {
     Q_OBJECT
 public:
@@ -30,6 +31,9 @@ signals:
     // A click on a painted row; `onChevron` when it hit a folder's chevron.
     void rowClicked(int row, bool onChevron);
     void rowContextMenuRequested(int row, const QPoint &globalPosition);
+    // F2 and Delete: the selected row is to be named in place, or trashed.
+    void renameRequested();
+    void trashRequested();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -47,8 +51,9 @@ protected:
 private:
     void refreshRowWidgets();
     void startRowDrag(int row);
-    // The folder or note row under a point of the viewport, if any.
-    std::optional<int> outlineRowAt(const QPoint &position) const;
+    // The row under a point of the viewport that takes a drop: a folder, a
+    // note or the project's row.
+    std::optional<int> dropRowAt(const QPoint &position) const;
 
     BinderListModel *m_model = nullptr;
     RowWidgetFactory m_rowWidgetFactory;

@@ -23,6 +23,16 @@ void BinderRowDropDelegate::handle(const BinderDragPayload::Parsed &payload, con
     if (!m_appState)
         return;
     AppState &state = *m_appState;
+    if (m_target.kind == BinderDropTarget::Kind::projectRoot) {
+        const std::optional<QUuid> root = state.projectRootContainerID();
+        if (!root || *root != m_target.id)
+            return;
+        if (payload.isFolder)
+            state.moveFolder(payload.id, std::nullopt, std::nullopt);
+        else
+            state.moveNote(payload.id, *root, std::nullopt);
+        return;
+    }
     const bool targetIsFolder = m_target.kind == BinderDropTarget::Kind::folder;
     const BinderDropZone zone = BinderDropZones::zone(payload.isFolder, targetIsFolder, location.y());
     if (zone == BinderDropZone::none)

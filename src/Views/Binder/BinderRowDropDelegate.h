@@ -11,7 +11,9 @@ class QMimeData;
 
 // Receives a binder row drop on one folder or note row and turns the drop
 // point's height in that row into one move through AppState: before the
-// target, after it, or into a folder.
+// target, after it, or into a folder. On the project's row, anywhere, a note
+// goes to the end of the project's root and a folder to the end of the top
+// level.
 class BinderRowDropDelegate {
 public:
     BinderRowDropDelegate(BinderDropTarget target, AppState *appState);

@@ -5,23 +5,21 @@
 #include "BinderRowDelegate.h"
 
 #include "State/Workspace/AppState.h"
+#include "Utilities/RichText/BinderRTF.h"
 
 #include <QKeyEvent>
 
-BinderRowNameEditor::BinderRowNameEditor(AppState *appState, BinderListView *list, const QUuid &folderID)
-    : QLineEdit(list->viewport()), m_appState(appState), m_list(list), m_folderID(folderID)
+BinderRowNameEditor::BinderRowNameEditor(AppState *appState, BinderListView *list, const BinderRowID &row)
+    : QLineEdit(list->viewport()), m_appState(appState), m_list(list), m_row(row)
 {
-    setAccessibleName(tr("Folder name"));
+    setAccessibleName(row.isFolder() ? tr("Folder name") : tr("Note name"));
     setFont(list->font());
-    for (const FolderRecord &folder : appState->folders()) {
-        if (folder.id == folderID)
-            m_shownName = folder.name;
-    }
+    m_shownName = shownName().value_or(QString());
     setText(m_shownName);
     selectAll();
     // The rows are rebuilt from the store after every change; find ours again.
     const auto follow = [this] {
-        if (!m_finished && (!place() || storedName() != m_shownName))
+        if (!m_finished && (!place() || shownName() != m_shownName))
             finish(false);
     };
     connect(list->binderModel(), &QAbstractItemModel::modelReset, this, follow);
@@ -35,12 +33,19 @@ BinderRowNameEditor::BinderRowNameEditor(AppState *appState, BinderListView *lis
     }
 }
 
-std::optional<QString> BinderRowNameEditor::storedName() const
+std::optional<QString> BinderRowNameEditor::shownName() const
 {
-    if (m_appState) {
+    if (!m_appState)
+        return std::nullopt;
+    if (m_row.isFolder()) {
         for (const FolderRecord &folder : m_appState->folders()) {
-            if (folder.id == m_folderID)
-                return folder.name;
+            if (folder.id == m_row.id)
+                return BinderRTF::plainString(folder.titleRTF).value_or(folder.name);
+        }
+    } else {
+        for (const NoteRecord &note : m_appState->notes()) {
+            if (note.id == m_row.id)
+                return note.titleForList();
         }
     }
     return std::nullopt;
@@ -48,11 +53,12 @@ std::optional<QString> BinderRowNameEditor::storedName() const
 
 bool BinderRowNameEditor::place()
 {
+    const BinderListRow::Kind kind = m_row.isFolder() ? BinderListRow::Kind::folder : BinderListRow::Kind::note;
     BinderListModel *model = m_list->binderModel();
     model->ensureCurrent();
     for (int i = 0; i < model->rowCount(); ++i) {
         const BinderListRow &row = model->row(i);
-        if (row.kind != BinderListRow::Kind::folder || row.id != m_folderID)
+        if (row.kind != kind || row.id != m_row.id)
             continue;
         const QModelIndex index = model->index(i);
         m_list->scrollTo(index);
@@ -64,14 +70,33 @@ bool BinderRowNameEditor::place()
     return false;
 }
 
-void BinderRowNameEditor::finish(bool store)
+void BinderRowNameEditor::store(const QString &name)
+{
+    if (m_row.isFolder()) {
+        for (const FolderRecord &folder : m_appState->folders()) {
+            if (folder.id == m_row.id) {
+                m_appState->updateFolderBinderTitle(m_row.id, name, BinderRTF::retitled(folder.titleRTF, name));
+                return;
+            }
+        }
+    } else {
+        for (const NoteRecord &note : m_appState->notes()) {
+            if (note.id == m_row.id) {
+                m_appState->updateNoteBinderTitle(m_row.id, name, BinderRTF::retitled(note.titleRTF, name));
+                return;
+            }
+        }
+    }
+}
+
+void BinderRowNameEditor::finish(bool storeName)
 {
     if (m_finished)
         return;
     m_finished = true;
     const QString name = text().trimmed();
-    if (store && isModified() && !name.isEmpty() && storedName() && storedName() != name)
-        m_appState->updateFolderBinderTitle(m_folderID, name, std::nullopt);
+    if (storeName && isModified() && !name.isEmpty() && shownName() && shownName() != name)
+        store(name);
     // The keyboard stays in the binder, here or when the window is back.
     if (window()->focusWidget() == this)
         m_list->setFocus(Qt::OtherFocusReason);
@@ -93,10 +118,19 @@ void BinderRowNameEditor::keyPressEvent(QKeyEvent *event)
     }
 }
 
+void BinderRowNameEditor::select()
+{
+    if (!m_appState)
+        return;
+    if (m_row.isFolder())
+        m_appState->selectFolder(m_row.id);
+    else
+        m_appState->selectNote(m_row.id);
+}
+
 void BinderRowNameEditor::mousePressEvent(QMouseEvent *event)
 {
-    if (m_appState)
-        m_appState->selectFolder(m_folderID);
+    select();
     if (!m_finished)
         QLineEdit::mousePressEvent(event);
 }

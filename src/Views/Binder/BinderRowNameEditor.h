@@ -1,27 +1,30 @@
 #pragma once
 
+#include "State/Binder/BinderRowID.h"
+
 #include <QLineEdit>
 #include <QPointer>
-#include <QUuid>
 
 #include <optional>
 
 class AppState;
 class BinderListView;
 
-// The line in which a folder just made is named, laid over the folder's
-// binder row with its name selected, so typing replaces it. Return, or the
-// keyboard moving elsewhere, stores the trimmed name the user typed (a blank
-// one keeps the old); Escape keeps the old name. The line then goes, and the
-// binder list keeps the keyboard it had. A click on it selects the folder, as
-// a click on the row does. It follows its row through the list's rebuilds,
-// and goes without storing when the folder goes or is named elsewhere.
+// The line in which a folder or note row is named in place (a folder just
+// made, or F2 on the selected row), laid over the row's title with the name
+// it shows selected, so typing replaces it. Return, or the keyboard moving
+// elsewhere, stores the trimmed name the user typed (a blank one keeps the
+// old), in the rich title's own font and colour when it has one; Escape keeps
+// the old name. The line then goes, and the binder list keeps the keyboard it
+// had. A click on it selects the row, as a click on the row does. It follows
+// its row through the list's rebuilds, and goes without storing when the row
+// goes or is named elsewhere.
 class BinderRowNameEditor final : public QLineEdit {
     Q_OBJECT
 public:
-    BinderRowNameEditor(AppState *appState, BinderListView *list, const QUuid &folderID);
+    BinderRowNameEditor(AppState *appState, BinderListView *list, const BinderRowID &row);
 
-    QUuid folderID() const { return m_folderID; }
+    BinderRowID row() const { return m_row; }
     // Stores the name (when `store`) and removes the line; once only.
     void finish(bool store);
 
@@ -32,13 +35,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Over the title of the folder's row; false when the row is gone.
+    // Over the title of the row; false when the row is gone.
     bool place();
-    std::optional<QString> storedName() const;
+    // The name the row shows now; absent once the record is gone.
+    std::optional<QString> shownName() const;
+    void store(const QString &name);
+    void select();
 
     QPointer<AppState> m_appState;
     BinderListView *m_list = nullptr;
-    QUuid m_folderID;
+    BinderRowID m_row;
     QString m_shownName;
     bool m_finished = false;
 };

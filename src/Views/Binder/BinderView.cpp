@@ -39,6 +39,8 @@ BinderView::BinderView(AppState *appState, QuillsteadProjectSearchModel *project
 
     m_listView->setRowWidgetFactory([this](const BinderListRow &row) { return makeRowWidget(row); });
     connect(m_listView, &BinderListView::rowClicked, this, &BinderView::handleRowClick);
+    connect(m_listView, &BinderListView::renameRequested, this, &BinderView::renameSelectedRow);
+    connect(m_listView, &BinderListView::trashRequested, this, &BinderView::trashSelectedRow);
     connect(m_listView, &BinderListView::rowContextMenuRequested, this, [this](int row, const QPoint &position) {
         if (QMenu *menu = contextMenuForRow(row)) {
             menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -49,7 +51,7 @@ BinderView::BinderView(AppState *appState, QuillsteadProjectSearchModel *project
     connect(appState, &AppState::folderCreated, this, [this](const QUuid &folderID) {
         QTimer::singleShot(0, this, [this, folderID] {
             if (namesNewFolders())
-                editFolderName(folderID);
+                editRowName(BinderRowID::folder(folderID));
         });
     });
 }
@@ -70,18 +72,44 @@ bool BinderView::namesNewFolders() const
     return BinderFocusController::focusView() == m_listView;
 }
 
-BinderRowNameEditor *BinderView::folderNameEditor() const
+BinderRowNameEditor *BinderView::rowNameEditor() const
 {
-    return m_folderNameEditor;
+    return m_rowNameEditor;
 }
 
-void BinderView::editFolderName(const QUuid &folderID)
+void BinderView::editRowName(const BinderRowID &row)
 {
     if (!m_appState)
         return;
-    if (m_folderNameEditor)
-        m_folderNameEditor->finish(true);
-    m_folderNameEditor = new BinderRowNameEditor(m_appState, m_listView, folderID);
+    if (m_rowNameEditor)
+        m_rowNameEditor->finish(true);
+    m_rowNameEditor = new BinderRowNameEditor(m_appState, m_listView, row);
+}
+
+void BinderView::renameSelectedRow()
+{
+    if (!m_appState)
+        return;
+    if (const std::optional<BinderRowID> row = m_appState->selectedBinderRowID())
+        editRowName(*row);
+    else
+        UserInteraction::current().beep();
+}
+
+void BinderView::trashSelectedRow()
+{
+    if (!m_appState)
+        return;
+    const std::optional<BinderRowID> row = m_appState->selectedBinderRowID();
+    if (!row) {
+        UserInteraction::current().beep();
+        return;
+    }
+    // As the rows' Move to Trash does.
+    if (row->isFolder())
+        m_appState->deleteFolder(row->id);
+    else
+        m_appState->moveNoteToTrash(row->id);
 }
 
 bool BinderView::trashExpanded() const
@@ -159,6 +187,12 @@ QMenu *BinderView::contextMenuForRow(int rowNumber)
         for (const NoteRecord &note : m_appState->notes()) {
             if (note.id == row.id)
                 return BinderContextMenus::noteContextMenu(note, m_appState, requestTag, this);
+        }
+        return nullptr;
+    case Kind::trashedNote:
+        for (const NoteRecord &note : m_appState->notes()) {
+            if (note.id == row.id)
+                return BinderContextMenus::trashedNoteContextMenu(note, m_appState, this);
         }
         return nullptr;
     default:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Binder/BinderIconEditTarget.h"
+#include "State/Binder/BinderRowID.h"
 
 #include <QPointer>
 #include <QString>
@@ -49,8 +50,8 @@ public:
     // Builds the context menu of a row; null for rows without one.
     QMenu *contextMenuForRow(int row);
 
-    // The line naming a folder just made, while it is open.
-    BinderRowNameEditor *folderNameEditor() const;
+    // The line naming a row in place, while it is open.
+    BinderRowNameEditor *rowNameEditor() const;
 
 private:
     void handleRowClick(int row, bool onChevron);
@@ -59,7 +60,10 @@ private:
     // Whether this binder names the folder just made: the one in the active
     // window, or, with none there, the one that last took the binder's focus.
     bool namesNewFolders() const;
-    void editFolderName(const QUuid &folderID);
+    void editRowName(const BinderRowID &row);
+    // F2 and Delete on the list: the selected folder or note row.
+    void renameSelectedRow();
+    void trashSelectedRow();
 
     QPointer<AppState> m_appState;
     BinderChromeHeader *m_header = nullptr;
@@ -67,5 +71,5 @@ private:
     BinderListView *m_listView = nullptr;
     std::optional<BinderIconEditTarget> m_pendingTagTarget;
     TagPromptRunner m_tagPromptRunner;
-    QPointer<BinderRowNameEditor> m_folderNameEditor;
+    QPointer<BinderRowNameEditor> m_rowNameEditor;
 };
