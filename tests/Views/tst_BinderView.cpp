@@ -5,6 +5,7 @@
 
 #include "Views/Binder/BinderListView.h"
 #include "Views/Binder/BinderRowDelegate.h"
+#include "Views/Binder/BinderRowNameEditor.h"
 #include "Views/Binder/BinderTagPrompt.h"
 #include "Views/Binder/BinderView.h"
 
@@ -16,6 +17,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -36,8 +38,8 @@ private slots:
     void tagFilterShowsOnlyMatchingNotes();
     void tagsSectionHidesItsRows();
     void trashPutsBackAndEmpties();
-    void probe();
     void failedEmptyTrashIsShown();
+    void rowsAndTheirButtonsWorkThroughAccessibility();
     void tagPromptStoresTrimmedTag();
     void tagPromptDialogAnswers();
     void rendersNestedFoldersPinsTagsAndTrash();
@@ -241,24 +243,6 @@ void BinderViewTest::tagsSectionHidesItsRows()
     QCOMPARE(BinderTestProject::rowOf(model, Kind::tagsHeader), -1);
 }
 
-static void dumpTree(QAccessibleInterface *i, int depth)
-{
-    if (!i || depth > 6) return;
-    qWarning().noquote() << QString(depth*2, ' ') << i->role() << i->text(QAccessible::Name) << (i->state().invisible ? "invisible" : "") << i->rect();
-    for (int c = 0; c < i->childCount(); ++c) dumpTree(i->child(c), depth + 1);
-}
-void BinderViewTest::probe()
-{
-    BinderTestProject project;
-    BinderView view(&project.state(), nullptr, false);
-    view.resize(300, 900);
-    view.show();
-    view.setTrashExpanded(true);
-    view.model()->ensureCurrent();
-    QTest::qWait(100);
-    dumpTree(QAccessible::queryAccessibleInterface(&view), 0);
-}
-
 void BinderViewTest::trashPutsBackAndEmpties()
 {
     BinderTestProject project;
@@ -314,6 +298,82 @@ void BinderViewTest::failedEmptyTrashIsShown()
     QVERIFY(interaction.alerts.first().message.contains(QStringLiteral("Trashed-")));
     QCOMPARE(project.state().notesInTrash().size(), 1);
     QVERIFY(QDir(blocked).removeRecursively());
+}
+
+namespace {
+
+// The list's child named `name`, and within it the child named `inner`.
+QAccessibleInterface *accessibleChild(QAccessibleInterface *parent, const QString &name)
+{
+    for (int i = 0; parent && i < parent->childCount(); ++i) {
+        QAccessibleInterface *child = parent->child(i);
+        if (child && child->text(QAccessible::Name) == name) {
+            if (parent->indexOfChild(child) != i || child->parent() != parent)
+                return nullptr;
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Every row is an item of the binder list that a screen reader can act on:
+// painted rows through the pointer's actions, rows of widgets through their
+// own buttons, and the line naming a row once it is open.
+void BinderViewTest::rowsAndTheirButtonsWorkThroughAccessibility()
+{
+    BinderTestProject project;
+    BinderView view(&project.state(), nullptr, false);
+    view.resize(300, 900);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setTrashExpanded(true);
+    view.model()->ensureCurrent();
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view.listView());
+    QCOMPARE(list->role(), QAccessible::List);
+    QCOMPARE(list->childCount(), view.model()->rowCount());
+
+    QAccessibleInterface *beta = accessibleChild(list, QStringLiteral("Beta"));
+    QVERIFY(beta);
+    QCOMPARE(beta->role(), QAccessible::ListItem);
+    QCOMPARE(beta->rect().center(), view.listView()->viewport()->mapToGlobal(
+                                        view.listView()->visualRect(view.model()->index(
+                                            BinderTestProject::rowOf(*view.model(), Kind::note, QStringLiteral("Beta")))).center()));
+    beta->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(project.state().selectedNoteID(), std::optional<QUuid>(project.beta.id));
+    QTRY_VERIFY(beta->state().selected);
+
+    QAccessibleInterface *drafts = accessibleChild(list, QStringLiteral("Drafts"));
+    QVERIFY(drafts && drafts->state().expanded);
+    drafts->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(!project.state().expandedFolderIDs().contains(project.drafts.id));
+    drafts->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+    menu->close();
+
+    // Put Back is a button of the trashed note's item.
+    QAccessibleInterface *trashed = accessibleChild(list, QStringLiteral("Trashed"));
+    QVERIFY(trashed);
+    QAccessibleInterface *putBack = accessibleChild(trashed, QStringLiteral("Put Back Trashed"));
+    QVERIFY(putBack);
+    QCOMPARE(putBack->role(), QAccessible::Button);
+    putBack->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(project.state().notesInTrash().isEmpty());
+    view.model()->ensureCurrent();
+    QVERIFY(accessibleChild(list, QStringLiteral("Trash is empty")));
+
+    // F2 opens the line naming the selected note; it is among the list's items.
+    drafts->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    view.listView()->setFocus();
+    QTest::keyClick(view.listView(), Qt::Key_F2);
+    QTRY_VERIFY(view.rowNameEditor() && view.rowNameEditor()->isVisible());
+    QAccessibleInterface *line = QAccessible::queryAccessibleInterface(view.rowNameEditor());
+    QVERIFY(list->indexOfChild(line) >= view.model()->rowCount());
+    QCOMPARE(line->text(QAccessible::Name), QStringLiteral("Note name"));
 }
 
 void BinderViewTest::tagPromptStoresTrimmedTag()

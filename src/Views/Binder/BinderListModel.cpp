@@ -18,6 +18,11 @@ BinderListRow rowOfKind(BinderListRow::Kind kind, bool expanded = false)
     BinderListRow row;
     row.kind = kind;
     row.isExpanded = expanded;
+    // The texts the painted rows show, which name them for assistive technology too.
+    if (kind == BinderListRow::Kind::filterEmpty)
+        row.title = BinderListModel::tr("No notes match the selected tags.");
+    else if (kind == BinderListRow::Kind::trashEmpty)
+        row.title = BinderListModel::tr("Trash is empty");
     return row;
 }
 

@@ -3,6 +3,7 @@
 #include "BinderAppearance.h"
 #include "BinderDragPayload.h"
 #include "BinderFocusController.h"
+#include "BinderListAccessibility.h"
 #include "BinderListModel.h"
 #include "BinderRowDelegate.h"
 #include "BinderRowDropDelegate.h"
@@ -25,6 +26,8 @@ using Kind = BinderListRow::Kind;
 
 BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListView(parent), m_model(model)
 {
+    // Before the list has a model: that already asks for its interface.
+    BinderListAccessibility::install();
     setModel(model);
     setItemDelegate(new BinderRowDelegate(this));
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -47,11 +50,15 @@ BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListV
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         m_widgetRows.clear();
         refreshRowWidgets();
+        BinderListAccessibility::rowsChanged(this);
         const int scroll = property("binderScroll").toInt();
         // The layout runs later; restore once it has.
         QMetaObject::invokeMethod(this, [this, scroll] { verticalScrollBar()->setValue(scroll); }, Qt::QueuedConnection);
     });
-    connect(model, &QAbstractItemModel::dataChanged, this, &BinderListView::refreshRowWidgets);
+    connect(model, &QAbstractItemModel::dataChanged, this, [this] {
+        refreshRowWidgets();
+        BinderListAccessibility::rowsChanged(this);
+    });
     // The row widgets are built in the colours of their time.
     m_recolor = new CoalescedCall(this, [this] {
         m_widgetRows.clear();
@@ -109,6 +116,18 @@ void BinderListView::keyPressEvent(QKeyEvent *event)
     }
     event->accept();
     NotificationCenter::defaultCenter().post(command);
+}
+
+void BinderListView::pressRow(int row, bool onChevron)
+{
+    if (row >= 0 && row < m_model->rowCount())
+        emit rowClicked(row, onChevron);
+}
+
+void BinderListView::showRowMenu(int row)
+{
+    if (row >= 0 && row < m_model->rowCount())
+        emit rowContextMenuRequested(row, viewport()->mapToGlobal(visualRect(m_model->index(row)).center()));
 }
 
 void BinderListView::setRowWidgetFactory(RowWidgetFactory factory)

@@ -27,6 +27,10 @@ public:
     void setRowWidgetFactory(RowWidgetFactory factory);
     BinderListModel *binderModel() const { return m_model; }
 
+    // What a click on a row, or a right click, does: for assistive technology.
+    void pressRow(int row, bool onChevron);
+    void showRowMenu(int row);
+
 signals:
     // A click on a painted row; `onChevron` when it hit a folder's chevron.
     void rowClicked(int row, bool onChevron);

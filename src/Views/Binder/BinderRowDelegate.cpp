@@ -149,11 +149,10 @@ void BinderRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         break;
     case Kind::filterEmpty:
     case Kind::trashEmpty: {
-        const QString text = row->kind == Kind::filterEmpty ? tr("No notes match the selected tags.") : tr("Trash is empty");
         painter->setFont(SemanticFont::font(SemanticFont::Role::caption));
         painter->setPen(BinderAppearance::binderSecondaryTextColor(option.palette));
         const QRect textRect = option.rect.adjusted(sideMargin + contentPadding, 4, -sideMargin, -4);
-        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, row->title);
         break;
     }
     default:

@@ -73,11 +73,12 @@ QLabel *label(const QString &text, const QFont &font, const QColor &color)
 }
 
 // The Trash disclosure: the whole row is one button.
-class TrashDisclosure final : public QWidget {
+class TrashDisclosure final : public BinderRowWidget {
 public:
     TrashDisclosure(const BinderListRow &row, const QPalette &listPalette, std::function<void()> onToggle)
-        : m_expanded(row.isExpanded), m_onToggle(std::move(onToggle))
+        : BinderRowWidget(row.title), m_expanded(row.isExpanded), m_onToggle(std::move(onToggle))
     {
+        setPressAction(m_onToggle);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setAccessibleName(tr("Trash"));
@@ -126,7 +127,7 @@ namespace BinderRowWidgets {
 
 QWidget *filterBanner(std::function<void()> onClear)
 {
-    auto *row = new QWidget;
+    auto *row = new BinderRowWidget(QObject::tr("Filtered by Tag"));
     const QColor accent = row->palette().color(QPalette::Highlight);
     auto *layout = rowLayout(row, 6);
     auto *symbol = new QLabel;
@@ -143,7 +144,7 @@ QWidget *filterBanner(std::function<void()> onClear)
 
 QWidget *tagsHeader(bool tagsVisible, const QPalette &listPalette, std::function<void()> onToggle)
 {
-    auto *row = new QWidget;
+    auto *row = new BinderRowWidget(QObject::tr("Tags"));
     auto *layout = rowLayout(row, 4);
     layout->addWidget(label(QObject::tr("Tags"), SemanticFont::font(SemanticFont::Role::caption, QFont::Bold),
                             BinderAppearance::binderSecondaryTextColor(listPalette)));
@@ -163,7 +164,7 @@ QWidget *trashHeader(const BinderListRow &row, const QPalette &listPalette, std:
 
 QWidget *trashedNote(const BinderListRow &row, const QPalette &listPalette, std::function<void()> onPutBack)
 {
-    auto *widget = new QWidget;
+    auto *widget = new BinderRowWidget(row.title);
     auto *layout = rowLayout(widget, 8);
     const QColor label = listPalette.color(QPalette::Text);
     const QColor primary = BinderAppearance::binderPrimaryTextColor(listPalette);
@@ -183,7 +184,7 @@ QWidget *trashedNote(const BinderListRow &row, const QPalette &listPalette, std:
 
 QWidget *emptyTrashButton(std::function<void()> onEmpty)
 {
-    auto *row = new QWidget;
+    auto *row = new BinderRowWidget(QObject::tr("Empty Trash…"));
     auto *layout = rowLayout(row, 0);
     layout->setContentsMargins(sideInset, 4, sideInset, 0);
     const QColor red = QColor::fromRgbF(1.0f, 0.23f, 0.19f, 0.9f);

@@ -2,14 +2,32 @@
 
 #include "BinderListRow.h"
 
+#include <QWidget>
+
 #include <functional>
 
 class QPalette;
-class QWidget;
+
+// A row built of widgets. Assistive technology reads it as one of the
+// binder list's items, named by `rowTitle`, with the row's buttons inside;
+// a row that toggles when clicked offers that as its Press action.
+class BinderRowWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit BinderRowWidget(const QString &rowTitle) : m_rowTitle(rowTitle) {}
+
+    QString rowTitle() const { return m_rowTitle; }
+    const std::function<void()> &pressAction() const { return m_press; }
+    void setPressAction(std::function<void()> press) { m_press = std::move(press); }
+
+private:
+    QString m_rowTitle;
+    std::function<void()> m_press;
+};
 
 // The binder rows that hold buttons, built as real widgets so every button
 // can be focused, clicked and named for assistive technology. Each returns a
-// parentless widget that the list lays over the row's place, coloured for
+// parentless row widget that the list lays over the row's place, coloured for
 // the list's palette; the list builds them again when its colours change.
 namespace BinderRowWidgets {
 

@@ -92,7 +92,8 @@ void BinderView::renameSelectedRow()
         return;
     if (const std::optional<BinderRowID> row = m_appState->selectedBinderRowID())
         editRowName(*row);
-    else
+    // No row selected, or it is inside a closed folder.
+    if (!m_rowNameEditor || m_rowNameEditor->isHidden())
         UserInteraction::current().beep();
 }
 
