@@ -71,18 +71,19 @@ private slots:
         QVERIFY2(near(l.plotArea, QRectF(18, 16, 424, 266)), qPrintable(describe(l.plotArea)));
         QVERIFY2(near(l.axisPlot, QRectF(34, 44, 392, 210)), qPrintable(describe(l.axisPlot)));
         // Values all above zero: the axis starts at 0 and the bars stand on it.
+        // Ticks are round numbers: up to 210 and a margin, in steps of 50.
         QCOMPARE(l.scaleMin, 0.0);
-        QCOMPARE(l.scaleMax, 231.0);
-        QCOMPARE(l.gridLines, (QList<double>{44, 114, 184, 254}));
+        QCOMPARE(l.scaleMax, 250.0);
+        QCOMPARE(l.gridLines, (QList<double>{44, 86, 128, 170, 212, 254}));
         QStringList axis;
         for (const Text &t : l.axisLabels)
             axis.append(t.text);
-        QCOMPARE(axis, (QStringList{"0", "77", "154", "231"}));
-        QVERIFY(near(l.axisLabels[1].rect, QRectF(40, 116, 64, 14)));
+        QCOMPARE(axis, (QStringList{"0", "50", "100", "150", "200", "250"}));
+        QVERIFY(near(l.axisLabels[1].rect, QRectF(40, 88, 64, 14)));
         QCOMPARE(l.zeroLine, 44.0);
         QCOMPARE(l.bars.size(), 4);
-        QVERIFY2(near(l.bars[0].rect, QRectF(62, 44, 42, 210.0 * 120 / 231)), qPrintable(describe(l.bars[0].rect)));
-        QVERIFY2(near(l.bars[3].rect, QRectF(356, 44, 42, 210.0 * 210 / 231)), qPrintable(describe(l.bars[3].rect)));
+        QVERIFY2(near(l.bars[0].rect, QRectF(62, 44, 42, 210.0 * 120 / 250)), qPrintable(describe(l.bars[0].rect)));
+        QVERIFY2(near(l.bars[3].rect, QRectF(356, 44, 42, 210.0 * 210 / 250)), qPrintable(describe(l.bars[3].rect)));
         QCOMPARE(l.bars[0].color, QColor::fromRgbF(0.36f, 0.63f, 0.98f, 1.0f));
         QList<double> centres;
         for (const Text &t : l.pointLabels)
@@ -104,12 +105,24 @@ private slots:
         QTest::addColumn<QList<double>>("values");
         QTest::addColumn<double>("min");
         QTest::addColumn<double>("max");
-        QTest::newRow("line of the default values") << int(QXChartKind::line) << QList<double>{120, 160, 90, 210} << 78.0 << 222.0;
-        QTest::newRow("line, all equal") << int(QXChartKind::line) << QList<double>{5, 5, 5} << 3.0 << 7.0;
-        QTest::newRow("bar, all equal") << int(QXChartKind::bar) << QList<double>{5, 5, 5} << 0.0 << 6.0;
-        QTest::newRow("bar, all negative") << int(QXChartKind::bar) << QList<double>{-10, -30} << -33.0 << 0.0;
-        QTest::newRow("bar, all zero") << int(QXChartKind::bar) << QList<double>{0, 0} << 0.0 << 2.0;
-        QTest::newRow("bar, both signs") << int(QXChartKind::bar) << QList<double>{-10, 30} << -14.0 << 34.0;
+        QTest::addColumn<QStringList>("ticks");
+        QTest::newRow("line of the default values")
+            << int(QXChartKind::line) << QList<double>{120, 160, 90, 210} << 50.0 << 250.0
+            << QStringList{"50", "100", "150", "200", "250"};
+        QTest::newRow("line, all equal") << int(QXChartKind::line) << QList<double>{5, 5, 5} << 3.0 << 7.0
+                                         << QStringList{"3", "4", "5", "6", "7"};
+        QTest::newRow("bar, all equal") << int(QXChartKind::bar) << QList<double>{5, 5, 5} << 0.0 << 6.0
+                                        << QStringList{"0", "2", "4", "6"};
+        QTest::newRow("bar, all negative") << int(QXChartKind::bar) << QList<double>{-10, -30} << -40.0 << 0.0
+                                           << QStringList{"-40", "-30", "-20", "-10", "0"};
+        QTest::newRow("bar, all zero") << int(QXChartKind::bar) << QList<double>{0, 0} << 0.0 << 2.0
+                                       << QStringList{"0.0", "0.5", "1.0", "1.5", "2.0"};
+        QTest::newRow("bar, both signs") << int(QXChartKind::bar) << QList<double>{-10, 30} << -20.0 << 40.0
+                                         << QStringList{"-20", "-10", "0", "10", "20", "30", "40"};
+        QTest::newRow("line, thousands") << int(QXChartKind::line) << QList<double>{1200, 1350, 1600} << 1100.0 << 1700.0
+                                         << QStringList{"1100", "1200", "1300", "1400", "1500", "1600", "1700"};
+        QTest::newRow("line, fractions") << int(QXChartKind::line) << QList<double>{0.12, 0.3, 0.2} << -1.0 << 1.5
+                                         << QStringList{"-1.0", "-0.5", "0.0", "0.5", "1.0", "1.5"};
     }
 
     void valueScales()
@@ -118,9 +131,15 @@ private slots:
         QFETCH(QList<double>, values);
         QFETCH(double, min);
         QFETCH(double, max);
+        QFETCH(QStringList, ticks);
         const Layout l = layout(block(QXChartKind(kind), values));
         QCOMPARE(l.scaleMin, min);
         QCOMPARE(l.scaleMax, max);
+        QStringList shown;
+        for (const Text &t : l.axisLabels)
+            shown.append(t.text);
+        QCOMPARE(shown, ticks);
+        QCOMPARE(l.gridLines.size(), ticks.size());
     }
 
     void negativeBarsHangBelowTheZeroLine()

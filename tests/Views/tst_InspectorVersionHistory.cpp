@@ -52,18 +52,19 @@ void writeHistory(const Fixture &f, const QUuid &noteID, const QByteArray &bytes
     file.write(bytes);
 }
 
-QStringList rowTitles(const VersionHistoryTimeline *timeline)
-{
-    QStringList titles;
-    for (int i = 0; i < timeline->list()->count(); ++i)
-        titles.append(timeline->list()->item(i)->data(Qt::AccessibleTextRole).toString());
-    return titles;
-}
-
 QLabel *rowLabel(const VersionHistoryTimeline *timeline, int row, const QString &name)
 {
     QWidget *widget = timeline->list()->itemWidget(timeline->list()->item(row));
     return widget ? widget->findChild<QLabel *>(name) : nullptr;
+}
+
+// The titles the rows show.
+QStringList rowTitles(const VersionHistoryTimeline *timeline)
+{
+    QStringList titles;
+    for (int i = 0; i < timeline->list()->count(); ++i)
+        titles.append(rowLabel(timeline, i, u"snapshotTitle"_qs)->text());
+    return titles;
 }
 
 } // namespace
@@ -84,6 +85,7 @@ private slots:
     void dayStrings_data();
     void dayStrings();
     void timelineRowsAndPreview();
+    void untitledRowsAreToldApart();
     void longHistoryShowsAScreenfulThenMore();
     void restoreRecordsAndReplaces();
     void restoreWithoutValidRtf();
@@ -222,6 +224,36 @@ void InspectorVersionHistoryTest::timelineRowsAndPreview()
     QTest::mouseClick(timeline->doneButton(), Qt::LeftButton);
     QTRY_VERIFY(!card->timeline());
     QVERIFY(!f.view->state().showVersionHistorySheet);
+}
+
+// A note that never had a title leaves snapshots without one: their rows
+// show the first words of the text, and read out with their time.
+void InspectorVersionHistoryTest::untitledRowsAreToldApart()
+{
+    const NoteRecord note = AppStateTest::note(QString(), QUuid());
+    Fixture f({}, {note});
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    NoteVersionSnapshot first = snapshot(note, QString(), now.addSecs(-3600));
+    first.bodyPlain = u"\n  Scene A: the storm breaks over the harbour at dawn\nmore"_qs;
+    NoteVersionSnapshot second = snapshot(note, u"Untitled"_qs, now, u"Manual Save"_qs);
+    second.bodyPlain = u"Scene B"_qs;
+    NoteVersionSnapshot empty = snapshot(note, QString(), now.addSecs(-7200));
+    empty.bodyPlain.clear();
+    writeHistory(f, note.id, NoteVersionSnapshot::encodeHistory({empty, first, second}));
+    f.showDocumentOf(note.id);
+    InspectorVersionHistorySection *card = f.view->documentTab()->versionHistory();
+    QTest::mouseClick(card->browseButton(), Qt::LeftButton);
+    VersionHistoryTimeline *timeline = card->timeline();
+    QVERIFY(timeline);
+    QCOMPARE(rowTitles(timeline), (QStringList{u"Scene B"_qs, u"Scene A: the storm breaks over…"_qs, u"Untitled"_qs}));
+    QCOMPARE(timeline->list()->item(0)->data(Qt::AccessibleTextRole).toString(),
+             InspectorDates::shortTime(now) + u", Manual Save, Scene B"_qs);
+    QCOMPARE(timeline->list()->item(1)->data(Qt::AccessibleTextRole).toString(),
+             InspectorDates::shortTime(first.capturedAt) + u", Scene A: the storm breaks over…"_qs);
+    timeline->list()->setCurrentRow(1);
+    QCOMPARE(timeline->findChild<QLabel *>(u"previewTitle"_qs)->text(), u"Scene A: the storm breaks over…"_qs);
+    renderToPng(timeline, u"inspector-version-timeline-untitled"_qs);
+    timeline->close();
 }
 
 // A long history opens with a screenful of rows; scrolling to the

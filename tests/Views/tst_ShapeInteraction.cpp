@@ -369,8 +369,12 @@ private slots:
 
         // Inside a cell, Backspace is ordinary deletion; Delete before the table removes it.
         QTextCursor inCell(view()->document());
-        inCell.setPosition(table->cellAt(1, 1).firstPosition() + 1);
+        inCell.setPosition(table->cellAt(1, 1).firstPosition());
         view()->setTextCursor(inCell);
+        QTest::keyClicks(view(), QStringLiteral("x"));
+        QTest::keyClick(view(), Qt::Key_Backspace);
+        QCOMPARE(TableEngine::cellText(table->cellAt(1, 1)), QString());
+        // In the emptied cell it deletes nothing more.
         QTest::keyClick(view(), Qt::Key_Backspace);
         QVERIFY(TableEngine::table(view()->document(), view()->textCursor().position()));
         QCOMPARE(view()->undoStack()->undoText() == QStringLiteral("Delete Table"), false);

@@ -60,11 +60,40 @@ Text text(const QRectF &rect, const QString &string, int pixelSize, Qt::Alignmen
     return Text{rect, string, pixelSize, semibold, alignment, color};
 }
 
+// The value axis: from `min` to `max` in `intervals` steps of `step`, each
+// tick a round number (1, 2 or 5 times a power of ten).
 struct Scale {
     Real min = 0;
     Real max = 1;
+    Real step = 0.25;
+    int intervals = 4;
     Real span() const { return std::max<Real>(max - min, 0.0001L); }
 };
+
+// About five steps over [lo, hi], widened out to the round ticks that hold it.
+// Spans too wide or too narrow for round numbers keep three equal steps.
+Scale roundedScale(Real lo, Real hi)
+{
+    constexpr int wantedIntervals = 5;
+    const Real raw = (hi - lo) / wantedIntervals;
+    Scale plain{lo, hi, (hi - lo) / 3, 3};
+    if (!(raw > 0) || !std::isfinite(double(raw)))
+        return plain;
+    const Real magnitude = std::pow(10.0L, std::floor(std::log10(raw)));
+    Real step = magnitude * 10;
+    for (const Real multiple : {1.0L, 2.0L, 5.0L}) {
+        if (magnitude * multiple >= raw) {
+            step = magnitude * multiple;
+            break;
+        }
+    }
+    const Real min = std::floor(lo / step) * step;
+    const Real max = std::ceil(hi / step) * step;
+    const Real intervals = std::round((max - min) / step);
+    if (!std::isfinite(double(min)) || !std::isfinite(double(max)) || !(step > 0) || intervals < 1 || intervals > 12)
+        return plain;
+    return {min, max, step, int(intervals)};
+}
 
 // Long double keeps the span of values near the double range finite.
 Scale valueScale(const QList<QXChartDataPoint> &points, bool anchorZero)
@@ -91,8 +120,8 @@ Scale valueScale(const QList<QXChartDataPoint> &points, bool anchorZero)
     // Bars stand on zero: an axis of values that are all on one side of it
     // ends at zero there, not at a made-up value beyond it.
     if (anchorZero)
-        return {lo >= 0 ? 0 : lo - pad, hi <= 0 ? 0 : hi + pad};
-    return {lo - pad, hi + pad};
+        return roundedScale(lo >= 0 ? 0 : lo - pad, hi <= 0 ? 0 : hi + pad);
+    return roundedScale(lo - pad, hi + pad);
 }
 
 double toDouble(Real value)
@@ -105,16 +134,27 @@ double yFor(const QRectF &plot, const Scale &scale, double value)
     return plot.top() + double(Real(plot.height()) * ((Real(value) - scale.min) / scale.span()));
 }
 
+// A tick's text: whole numbers as integers, finer steps with the decimals they need.
+QString tickText(Real value, Real step)
+{
+    if (std::fabs(value) < step / 2)
+        value = 0;
+    // Steps of whole numbers, and spans too narrow for a step at all.
+    if (!(step > 0 && step < 1) || std::fabs(value) >= 1e12L)
+        return numberText(toDouble(value));
+    const int decimals = std::clamp(int(-std::floor(std::log10(step) + 0.0001L)), 1, 12);
+    return QString::number(toDouble(value), 'f', decimals);
+}
+
 void layoutValueAxis(Layout &out, const Scale &scale, const QRectF &plot)
 {
     out.scaleMin = toDouble(scale.min);
     out.scaleMax = toDouble(scale.max);
-    for (int i = 0; i <= 3; ++i) {
-        const Real t = Real(i) / 3;
-        const double y = plot.top() + plot.height() * double(t);
+    for (int i = 0; i <= scale.intervals; ++i) {
+        const double y = plot.top() + plot.height() * double(i) / scale.intervals;
         out.gridLines.append(y);
-        out.axisLabels.append(text(QRectF(plot.left() + 6, y + 2, 64, 14),
-                                   numberText(toDouble(scale.min + (scale.max - scale.min) * t)), 9, Qt::AlignLeft,
+        const Real value = i == scale.intervals ? scale.max : scale.min + scale.step * i;
+        out.axisLabels.append(text(QRectF(plot.left() + 6, y + 2, 64, 14), tickText(value, scale.step), 9, Qt::AlignLeft,
                                    out.style.secondaryText));
     }
 }

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -20,6 +21,7 @@
 namespace {
 
 constexpr int previewCharacters = 120;
+constexpr int rowTitleWords = 6;
 
 QFrame *divider(QWidget *parent)
 {
@@ -183,6 +185,22 @@ QString VersionHistoryTimeline::preview(const QString &bodyPlain)
     return bodyPlain.left(end) + QStringLiteral("...");
 }
 
+QString VersionHistoryTimeline::rowTitle(const NoteVersionSnapshot &snapshot)
+{
+    const QString title = snapshot.title.trimmed();
+    if (!title.isEmpty() && title != QLatin1String("Untitled"))
+        return title;
+    static const QRegularExpression lineBreak(QStringLiteral("[\\n\\r\\x{2028}\\x{2029}]"));
+    for (const QString &line : snapshot.bodyPlain.split(lineBreak, Qt::SkipEmptyParts)) {
+        const QStringList words = line.simplified().split(u' ', Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        const QString first = words.mid(0, rowTitleWords).join(u' ');
+        return words.size() > rowTitleWords ? first + QStringLiteral("…") : first;
+    }
+    return title.isEmpty() ? tr("Untitled") : title;
+}
+
 void VersionHistoryTimeline::render()
 {
     m_rendering = true;
@@ -205,7 +223,12 @@ void VersionHistoryTimeline::showRows(qsizetype count)
         const NoteVersionSnapshot &snapshot = m_snapshots.at(m_snapshots.size() - 1 - row);
         auto *item = new QListWidgetItem(m_list);
         item->setData(Qt::UserRole, snapshot.id);
-        item->setData(Qt::AccessibleTextRole, snapshot.title);
+        // Read out as the row shows it: its time, label and title.
+        QStringList name{InspectorDates::shortTime(snapshot.capturedAt)};
+        if (snapshot.label)
+            name.append(*snapshot.label);
+        name.append(rowTitle(snapshot));
+        item->setData(Qt::AccessibleTextRole, name.join(QStringLiteral(", ")));
         QWidget *widget = makeRow(snapshot);
         item->setSizeHint(widget->sizeHint());
         m_list->setItemWidget(item, widget);
@@ -218,7 +241,7 @@ void VersionHistoryTimeline::renderFooter()
     m_footer->setCurrentIndex(snapshot ? 1 : 0);
     if (!snapshot)
         return;
-    m_previewTitle->setText(snapshot->title);
+    m_previewTitle->setText(rowTitle(*snapshot));
     m_previewBody->setText(preview(snapshot->bodyPlain));
 }
 
@@ -262,7 +285,10 @@ QWidget *VersionHistoryTimeline::makeRow(const NoteVersionSnapshot &snapshot)
     text->addLayout(first);
     auto *second = new QHBoxLayout;
     second->setSpacing(8);
-    QLabel *title = InspectorCards::label(snapshot.title, SemanticFont::Role::caption2, InspectorCards::Tone::secondary);
+    QLabel *title = InspectorCards::label(QString(), SemanticFont::Role::caption2, InspectorCards::Tone::secondary);
+    title->setObjectName(QStringLiteral("snapshotTitle"));
+    title->setText(title->fontMetrics().elidedText(rowTitle(snapshot), Qt::ElideRight, 220));
+    title->setToolTip(rowTitle(snapshot));
     title->setMaximumWidth(220);
     second->addWidget(title);
     if (snapshot.wordCount) {

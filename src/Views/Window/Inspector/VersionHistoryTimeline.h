@@ -43,6 +43,9 @@ public:
 
     // The first 120 characters as the user sees them, then "..." always.
     static QString preview(const QString &bodyPlain);
+    // What a row is called: the snapshot's title, or for a note that had
+    // none the first words of its text, so such rows are told apart.
+    static QString rowTitle(const NoteVersionSnapshot &snapshot);
 
 private:
     void render();
