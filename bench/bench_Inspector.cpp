@@ -155,8 +155,73 @@ void BM_RawSummariesAndLinks(benchmark::State &benchState)
     }
 }
 
+// A project of 1,000 notes, each with a tag of its own, and one more note
+// shown in the inspector with the tag library open.
+struct TagLibraryFixture {
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<InspectorView> view;
+    QUuid shown;
+
+    TagLibraryFixture()
+    {
+        Result<QuillProjectRecord> project = ProjectLibraryController::createProject(QStringLiteral("Tags"), std::nullopt);
+        if (!project)
+            qFatal("project not created");
+        NotebookSnapshot notebook;
+        for (int i = 0; i <= tagCount; ++i) {
+            NoteRecord note;
+            note.id = QUuid::createUuid();
+            note.folderID = project->id;
+            note.title = QStringLiteral("Note %1").arg(i);
+            note.createdAt = note.updatedAt = QDateTime::currentDateTimeUtc().addSecs(-i);
+            if (i < tagCount)
+                note.tags = {QStringLiteral("tag%1").arg(i, 4, 10, QLatin1Char('0'))};
+            else
+                shown = note.id;
+            notebook.notes.append(note);
+        }
+        {
+            PersistenceController store(ProjectLibraryController::projectDataDirectoryURL(project->rootURL));
+            if (!store.save(notebook))
+                qFatal("notebook not saved");
+        }
+        UserDefaults::standard().setBool(QStringLiteral("settings.inspector.documentTagLibraryExpanded"), true);
+        state = std::make_unique<AppState>();
+        state->openProject(project->id, false);
+        state->selectNote(shown);
+        view = std::make_unique<InspectorView>(state.get());
+        view->resize(340, 900);
+        view->show();
+        view->setPrimaryTab(InspectorPrimaryTab::document);
+        QCoreApplication::processEvents();
+    }
+
+    static constexpr int tagCount = 1000;
+};
+
+TagLibraryFixture &tagLibraryFixture()
+{
+    static TagLibraryFixture instance;
+    return instance;
+}
+
+// Adding a library tag to the shown note, as its name button does, then
+// taking it off again: each is a store write and the inspector's answer,
+// laid out.
+void BM_AddTagAmongThousand(benchmark::State &benchState)
+{
+    TagLibraryFixture &f = tagLibraryFixture();
+    for (auto _ : benchState) {
+        f.state->updateNoteTags(f.shown, {QStringLiteral("tag0500")});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        f.state->updateNoteTags(f.shown, {});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_AddTagAmongThousand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentTabRebuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentTabRebuildNewRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSummariesAndLinks)->Unit(benchmark::kMillisecond);

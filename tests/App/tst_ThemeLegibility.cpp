@@ -22,11 +22,14 @@
 #include "Views/Projects/ProjectsBrowserView.h"
 #include "Views/Projects/RootContentView.h"
 #include "Views/Projects/WelcomeToQuillsteadSheet.h"
+#include "Views/Window/Inspector/InspectorDocumentTab.h"
+#include "Views/Window/Inspector/InspectorTagsSection.h"
 #include "Views/Window/Inspector/InspectorView.h"
 #include "Views/Window/SceneIdentifiers.h"
 #include "Views/Window/WindowColorScheme.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QScopeGuard>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -241,6 +244,29 @@ private slots:
             ++iconsChecked;
         }
         QVERIFY(iconsChecked > 3);
+
+        // The tag library, open on a tag of the note: the row's filter,
+        // rename and delete symbols read at 3:1, delete in red.
+        app.environment().appState->updateNoteTags(noteID, {u"Draft"_qs});
+        defaults.setBool(u"settings.inspector.documentTagLibraryExpanded"_qs, true);
+        auto *inspector = root->workspace()->findChild<InspectorView *>();
+        inspector->setPrimaryTab(InspectorPrimaryTab::document);
+        InspectorTagsSection *tags = inspector->documentTab()->tags();
+        QTRY_VERIFY(tags->libraryRow(u"Draft"_qs) && tags->libraryRow(u"Draft"_qs)->isVisibleTo(window));
+        QWidget *tagRow = tags->libraryRow(u"Draft"_qs);
+        inspector->findChild<QScrollArea *>()->ensureWidgetVisible(tagRow);
+        QTest::qWait(0);
+        renderToPng(window, u"theme-tags-"_qs + name);
+        const QImage withTags = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (const QString &symbol : {u"filterButton"_qs, u"renameButton"_qs, u"deleteButton"_qs}) {
+            auto *button = tagRow->findChild<QToolButton *>(symbol);
+            const QRect icon(button->rect().center() - QPoint(7, 7), QSize(14, 14));
+            const Measured measured = measure(withTags, inWindow(button, icon));
+            if (measured.ratio < ColorContrast::iconMinimum)
+                failures.append(describe(u"tag library "_qs + symbol, measured));
+            if (symbol == u"deleteButton"_qs && measured.ink.red() <= 2 * std::max(measured.ink.green(), measured.ink.blue()))
+                failures.append(u"tag library delete is not red: "_qs + measured.ink.name());
+        }
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u"\n"_qs)));
     }
 

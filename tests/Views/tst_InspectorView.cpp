@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -80,6 +81,7 @@ private slots:
     void tagColors();
     void tagLibraryActions();
     void longTagNamesElideWithinThePane();
+    void addingATagAmongAThousandKeepsEveryRow();
     void switchesPersistAcrossInspectors();
     void typedTextSurvivesStoreChanges();
     void markupShowsLiterally();
@@ -505,6 +507,45 @@ void InspectorViewTest::tagLibraryActions()
     QVERIFY(findNote(f.state(), first.id)->tags.isEmpty());
     QCOMPARE(findNote(f.state(), second.id)->tags, QStringList{u"House"_qs});
     QTRY_VERIFY(!tags->libraryRow(u"Work"_qs) && !tags->libraryRow(u"work"_qs));
+}
+
+// With 1,000 tags in the library, adding one to the shown note shows the new
+// count in that tag's row and keeps every row's widgets: nothing is made
+// again. (bench_Inspector's BM_AddTagAmongThousand measures the time.)
+void InspectorViewTest::addingATagAmongAThousandKeepsEveryRow()
+{
+    QList<NoteRecord> notes;
+    const auto tagName = [](int k) { return QStringLiteral("tag%1").arg(k, 4, 10, QLatin1Char('0')); };
+    for (int k = 0; k < 1000; ++k) {
+        NoteRecord note = AppStateTest::note(QStringLiteral("Note %1").arg(k), QUuid());
+        note.tags = {tagName(k)};
+        notes.append(note);
+    }
+    NoteRecord shown = AppStateTest::note(u"Shown"_qs, QUuid());
+    notes.append(shown);
+    UserDefaults::standard().setBool(u"settings.inspector.documentTagLibraryExpanded"_qs, true);
+    Fixture f({}, notes);
+    f.showDocumentOf(shown.id);
+    InspectorTagsSection *tags = f.view->documentTab()->tags();
+    QList<QPointer<QWidget>> before;
+    for (int k = 0; k < 1000; ++k)
+        before.append(tags->libraryRow(tagName(k)));
+    QVERIFY(!before.contains(nullptr));
+
+    QAbstractButton *name = rowButton(tags, u"tag0500"_qs, u"nameButton"_qs);
+    QTRY_VERIFY(name->height() > 0);
+    QTest::mouseClick(name, Qt::LeftButton);
+    QCOMPARE(findNote(f.state(), shown.id)->tags, QStringList{u"tag0500"_qs});
+    QCOMPARE(tags->libraryRow(u"tag0500"_qs)->findChild<QLabel *>(u"countBadge"_qs)->text(), u"2"_qs);
+    QCOMPARE(tags->libraryRow(u"tag0501"_qs)->findChild<QLabel *>(u"countBadge"_qs)->text(), u"1"_qs);
+    for (int k = 0; k < 1000; ++k)
+        QVERIFY2(before.at(k) == tags->libraryRow(tagName(k)), qPrintable(tagName(k)));
+
+    // The filter look changes in place too.
+    QTest::mouseClick(rowButton(tags, u"tag0500"_qs, u"filterButton"_qs), Qt::LeftButton);
+    QCOMPARE(rowButton(tags, u"tag0500"_qs, u"filterButton"_qs)->toolTip(), u"Remove from filter"_qs);
+    QVERIFY(rowButton(tags, u"tag0500"_qs, u"filterButton"_qs)->isChecked());
+    QVERIFY(before.at(500) == tags->libraryRow(u"tag0500"_qs));
 }
 
 // A name near the length limit elides; every row's controls and the Info

@@ -7,6 +7,7 @@
 #include "Platform/UserDefaults.h"
 
 #include <QJsonArray>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -179,27 +180,30 @@ QList<int> AppState::tagCounts(const QStringList &tags) const
 {
     assertMainThread();
     QList<int> counts(tags.size(), 0);
-    // Which of `tags` each distinct stored tag text matches, letter case
-    // ignored: notes share few tag texts, so each is compared once.
-    QHash<QString, QList<qsizetype>> matches;
-    QList<bool> countedForNote(tags.size(), false);
+    // The entries of `tags` under each case-folded text, so every tag a note
+    // carries is found in one look-up however large the library grows.
+    QHash<QString, QList<qsizetype>> byFolded;
+    byFolded.reserve(tags.size());
+    for (qsizetype i = 0; i < tags.size(); ++i)
+        byFolded[tags.at(i).toCaseFolded()].append(i);
+    // Notes share few tag texts: each is folded once.
+    QHash<QString, const QList<qsizetype> *> matches;
+    QVarLengthArray<qsizetype, 8> countedForNote;
     for (const NoteRecord &note : m_notes) {
         if (note.folderID == FolderRecord::trashFolderID || note.tags.isEmpty())
             continue;
-        countedForNote.fill(false);
+        countedForNote.clear();
         for (const QString &noteTag : note.tags) {
             auto found = matches.constFind(noteTag);
             if (found == matches.cend()) {
-                QList<qsizetype> matching;
-                for (qsizetype i = 0; i < tags.size(); ++i) {
-                    if (sameIgnoringCase(noteTag, tags.at(i)))
-                        matching.append(i);
-                }
-                found = matches.insert(noteTag, matching);
+                const auto folded = byFolded.constFind(noteTag.toCaseFolded());
+                found = matches.insert(noteTag, folded == byFolded.cend() ? nullptr : &folded.value());
             }
-            for (const qsizetype i : *found) {
-                if (!countedForNote.at(i)) {
-                    countedForNote[i] = true;
+            if (!*found)
+                continue;
+            for (const qsizetype i : **found) {
+                if (std::find(countedForNote.cbegin(), countedForNote.cend(), i) == countedForNote.cend()) {
+                    countedForNote.append(i);
                     ++counts[i];
                 }
             }

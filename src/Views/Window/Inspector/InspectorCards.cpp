@@ -169,6 +169,11 @@ QColor toneColor(const QPalette &palette, Tone tone)
         return ColorContrast::readableOn(color, cardSurface(palette));
     case Tone::accent:
         return palette.color(QPalette::Highlight);
+    case Tone::destructive: {
+        QColor red(Qt::red);
+        red.setAlphaF(0.75f);
+        return ColorContrast::readableOn(red, cardSurface(palette), ColorContrast::iconMinimum);
+    }
     }
     return color;
 }

@@ -36,7 +36,9 @@ private:
 // The shared pieces of the inspector's cards and their colours.
 namespace InspectorCards {
 
-enum class Tone { primary, secondary, tertiary, accent };
+// destructive: red at 0.75 opacity, as Settings draws its delete symbols,
+// darkened or lightened where that would not read at 3:1 on the card.
+enum class Tone { primary, secondary, tertiary, accent, destructive };
 
 InspectorSectionCard *sectionCard(const QString &title);
 // A card whose only content is one line of secondary text.

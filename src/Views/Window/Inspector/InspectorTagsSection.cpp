@@ -62,6 +62,43 @@ QToolButton *symbolButton(const QString &symbol, const QString &accessibleName, 
     return button;
 }
 
+// A library row's symbol in a tone of the palette around it, tinted afresh
+// when that palette changes: the theme's own icons may be drawn for the
+// other mode and vanish on the row.
+class ToneSymbolButton final : public QToolButton {
+public:
+    ToneSymbolButton(const QString &symbol, InspectorCards::Tone tone, const QString &help, QWidget *parent)
+        : QToolButton(parent), m_symbol(symbol), m_tone(tone)
+    {
+        setAutoRaise(true);
+        setAccessibleName(help);
+        setToolTip(help);
+        setCursor(Qt::PointingHandCursor);
+        tint();
+    }
+
+    void setSymbol(const QString &symbol, InspectorCards::Tone tone)
+    {
+        m_symbol = symbol;
+        m_tone = tone;
+        tint();
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        QToolButton::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange)
+            tint();
+    }
+
+private:
+    void tint() { setIcon(SystemSymbolIcons::tintedIcon(m_symbol, InspectorCards::toneColor(palette(), m_tone))); }
+
+    QString m_symbol;
+    InspectorCards::Tone m_tone;
+};
+
 bool equalIgnoringCase(const QString &a, const QString &b)
 {
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
@@ -236,6 +273,111 @@ void deleteChildren(QLayout *layout)
 }
 
 } // namespace
+
+// One tag of the library, made once and shown again with the tag's count,
+// filter state and colour as they change: a store change touches only the
+// rows whose values moved, however many tags the project has.
+class TagLibraryRow final : public QWidget {
+public:
+    struct Look {
+        int count = -1;
+        bool filtered = false;
+        QColor color;
+
+        bool operator==(const Look &other) const = default;
+    };
+
+    TagLibraryRow(const QString &tag, QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("tagLibraryRow:") + tag);
+        setAccessibleName(tag);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 3, 0, 3);
+        layout->setSpacing(6);
+        auto *line = new QHBoxLayout;
+        line->setSpacing(8);
+
+        well = new QToolButton(this);
+        well->setObjectName(QStringLiteral("colorWell"));
+        well->setAccessibleName(tr("Change tag color"));
+        well->setToolTip(tr("Change tag color"));
+        well->setFixedSize(22, 22);
+        well->setAutoRaise(true);
+        well->setIconSize(QSize(16, 16));
+        line->addWidget(well);
+
+        filterButton = new ToneSymbolButton(QString(), InspectorCards::Tone::secondary, QString(), this);
+        filterButton->setObjectName(QStringLiteral("filterButton"));
+        // The filtered look: the button sits pressed.
+        filterButton->setCheckable(true);
+        line->addWidget(filterButton);
+
+        name = new ElidedNameButton(tag, this);
+        name->setObjectName(QStringLiteral("nameButton"));
+        name->setAccessibleName(tag);
+        name->setToolTip(tr("Add to current note"));
+        name->setFlat(true);
+        name->setFont(SemanticFont::font(SemanticFont::Role::caption));
+        name->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; padding: 0; }"));
+        // The name takes the width left and no more: a long one elides instead
+        // of pushing the count and the buttons out of the pane.
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        name->setCursor(Qt::PointingHandCursor);
+        line->addWidget(name, 1);
+
+        badge = InspectorCards::label(QString(), SemanticFont::Role::caption2, InspectorCards::Tone::secondary);
+        badge->setObjectName(QStringLiteral("countBadge"));
+        QFont digits = badge->font();
+        digits.setFamily(QStringLiteral("monospace"));
+        digits.setStyleHint(QFont::Monospace);
+        badge->setFont(digits);
+        const QColor fill = InspectorCards::toneColor(palette(), InspectorCards::Tone::primary);
+        badge->setStyleSheet(QStringLiteral("QLabel { background: rgba(%1, %2, %3, 0.07); border-radius: 7px; padding: 2px 5px; }")
+                                 .arg(fill.red())
+                                 .arg(fill.green())
+                                 .arg(fill.blue()));
+        line->addWidget(badge);
+
+        rename = new ToneSymbolButton(QStringLiteral("pencil"), InspectorCards::Tone::secondary, tr("Rename tag"), this);
+        rename->setObjectName(QStringLiteral("renameButton"));
+        line->addWidget(rename);
+        remove = new ToneSymbolButton(QStringLiteral("trash"), InspectorCards::Tone::destructive, tr("Delete tag"), this);
+        remove->setObjectName(QStringLiteral("deleteButton"));
+        line->addWidget(remove);
+        layout->addLayout(line);
+    }
+
+    void setLook(const Look &look)
+    {
+        if (look == m_look)
+            return;
+        if (look.count != m_look.count)
+            badge->setText(QString::number(look.count));
+        if (look.filtered != m_look.filtered || m_look.count < 0) {
+            const QString help = look.filtered ? tr("Remove from filter") : tr("Filter by this tag");
+            filterButton->setSymbol(look.filtered ? QStringLiteral("line.3.horizontal.decrease.circle.fill")
+                                                  : QStringLiteral("line.3.horizontal.decrease.circle"),
+                                    look.filtered ? InspectorCards::Tone::accent : InspectorCards::Tone::secondary);
+            filterButton->setToolTip(help);
+            filterButton->setAccessibleName(help);
+            filterButton->setChecked(look.filtered);
+            InspectorCards::setTone(name, look.filtered ? InspectorCards::Tone::accent : InspectorCards::Tone::primary);
+        }
+        if (look.color != m_look.color)
+            well->setIcon(QIcon(dotPixmap(look.color, 16, devicePixelRatioF())));
+        m_look = look;
+    }
+
+    QToolButton *well;
+    ToneSymbolButton *filterButton;
+    QPushButton *name;
+    QLabel *badge;
+    ToneSymbolButton *rename;
+    ToneSymbolButton *remove;
+
+private:
+    Look m_look;
+};
 
 InspectorTagsSection::InspectorTagsSection(InspectorView *view, QWidget *parent)
     : InspectorSectionCard(QStringLiteral("Tags"), parent), m_view(view)
@@ -478,146 +620,78 @@ void InspectorTagsSection::renderLibrary()
     m_noLibraryTags->setVisible(library.isEmpty());
     m_libraryRows->setVisible(!library.isEmpty());
 
-    struct Row {
-        QString name;
-        int count;
-        bool filtered;
-        QString key;
-    };
     QStringList names;
     names.reserve(library.size());
     for (const TagRecord &tag : library)
         names.append(tag.name);
     // One pass over the notes for every count.
     const QList<int> counts = appState->tagCounts(names);
-    QList<Row> rows;
-    rows.reserve(library.size());
-    QStringList signature{state.renameSourceTag.value_or(QStringLiteral("\x1f"))};
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        bool filtered = false;
-        for (const QString &name : filter)
-            filtered = filtered || equalIgnoringCase(name, names.at(i));
-        const QString key = names.at(i) + QLatin1Char('\x1f') + QString::number(counts.at(i)) + (filtered ? u'+' : u'-')
-            + displayColor(names.at(i)).name();
-        rows.append({names.at(i), counts.at(i), filtered, key});
-        signature.append(key);
-    }
-    const QString joined = signature.join(QLatin1Char('\x1e'));
-    if (joined == m_librarySignature)
-        return;
-    m_librarySignature = joined;
+    QSet<QString> filtered;
+    for (const QString &name : filter)
+        filtered.insert(name.toCaseFolded());
 
-    const bool renaming = m_renameField->hasFocus();
-    m_renameLine->hide();
-    m_renameLine->setParent(m_library);
-    // Only rows whose tag, count, filter or colour changed are made again;
-    // the others keep their widgets and only take their place in the order.
-    QHash<QString, QWidget *> kept = std::exchange(m_libraryRowsByKey, {});
-    while (QLayoutItem *item = m_libraryRowLayout->takeAt(0))
-        delete item;
-    for (const Row &row : std::as_const(rows)) {
-        QWidget *widget = kept.take(row.key);
-        if (!widget)
-            widget = makeLibraryRow(row.name, row.count, row.filtered);
-        m_libraryRowsByKey.insert(row.key, widget);
-        m_libraryRowLayout->addWidget(widget);
-        widget->show();
+    // Each tag keeps its row; only the values that changed are shown anew.
+    QHash<QString, TagLibraryRow *> gone = std::exchange(m_libraryRowsByTag, {});
+    QList<QWidget *> order;
+    order.reserve(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &name = names.at(i);
+        TagLibraryRow *row = gone.take(name);
+        if (!row)
+            row = makeLibraryRow(name);
+        row->setLook({counts.at(i), filtered.contains(name.toCaseFolded()), displayColor(name)});
+        m_libraryRowsByTag.insert(name, row);
+        order.append(row);
     }
-    for (QWidget *gone : std::as_const(kept))
-        delete gone;
-    if (state.renameSourceTag) {
-        if (QWidget *owner = libraryRow(*state.renameSourceTag)) {
+    // The layout is touched only when tags come, go or move.
+    if (order != m_shownLibraryRows) {
+        while (QLayoutItem *item = m_libraryRowLayout->takeAt(0))
+            delete item;
+        for (QWidget *row : std::as_const(order)) {
+            m_libraryRowLayout->addWidget(row);
+            row->show();
+        }
+        m_shownLibraryRows = order;
+    }
+
+    // The rename line stands under the row being renamed, and leaves a row
+    // before that row goes.
+    QWidget *owner = state.renameSourceTag ? m_libraryRowsByTag.value(*state.renameSourceTag) : nullptr;
+    if (m_renameLine->parentWidget() != (owner ? owner : m_library)) {
+        const bool renaming = m_renameField->hasFocus();
+        m_renameLine->hide();
+        m_renameLine->setParent(owner ? owner : m_library);
+        if (owner) {
             owner->layout()->addWidget(m_renameLine);
-            m_renameLine->show();
             if (renaming)
                 m_renameField->setFocus();
         }
+    }
+    m_renameLine->setVisible(owner != nullptr);
+
+    // A row's own button may be the sender of the change that removes it.
+    for (TagLibraryRow *row : std::as_const(gone)) {
+        row->hide();
+        row->deleteLater();
     }
 }
 
 QWidget *InspectorTagsSection::libraryRow(const QString &tag) const
 {
-    for (int i = 0; i < m_libraryRowLayout->count(); ++i) {
-        QWidget *row = m_libraryRowLayout->itemAt(i)->widget();
-        if (row && row->objectName() == QStringLiteral("tagLibraryRow:") + tag)
-            return row;
-    }
-    return nullptr;
+    return m_libraryRowsByTag.value(tag);
 }
 
-QWidget *InspectorTagsSection::makeLibraryRow(const QString &tag, int count, bool filtered)
+TagLibraryRow *InspectorTagsSection::makeLibraryRow(const QString &tag)
 {
-    auto *row = new QWidget(m_libraryRows);
-    row->setObjectName(QStringLiteral("tagLibraryRow:") + tag);
-    row->setAccessibleName(tag);
-    auto *layout = new QVBoxLayout(row);
-    layout->setContentsMargins(0, 3, 0, 3);
-    layout->setSpacing(6);
-    auto *line = new QHBoxLayout;
-    line->setSpacing(8);
-
-    auto *well = new QToolButton(row);
-    well->setObjectName(QStringLiteral("colorWell"));
-    well->setAccessibleName(tr("Change tag color"));
-    well->setToolTip(tr("Change tag color"));
-    well->setFixedSize(22, 22);
-    well->setAutoRaise(true);
-    well->setIcon(QIcon(dotPixmap(displayColor(tag), 16, row->devicePixelRatioF())));
-    well->setIconSize(QSize(16, 16));
-    connect(well, &QToolButton::clicked, this, [this, tag] {
+    auto *row = new TagLibraryRow(tag, m_libraryRows);
+    connect(row->well, &QToolButton::clicked, this, [this, tag] {
         if (const std::optional<QColor> chosen = UserInteraction::current().chooseColor(displayColor(tag), tr("Tag Color")))
             setTagColor(tag, *chosen);
     });
-    line->addWidget(well);
-
-    const QString filterHelp = filtered ? tr("Remove from filter") : tr("Filter by this tag");
-    QToolButton *filterButton = symbolButton(filtered ? QStringLiteral("line.3.horizontal.decrease.circle.fill")
-                                                      : QStringLiteral("line.3.horizontal.decrease.circle"),
-                                             filterHelp, row);
-    filterButton->setObjectName(QStringLiteral("filterButton"));
-    // The filtered look: the button sits pressed.
-    filterButton->setCheckable(true);
-    filterButton->setChecked(filtered);
-    connect(filterButton, &QToolButton::clicked, this, [this, tag] { m_view->appState()->toggleTagFilter(tag); });
-    line->addWidget(filterButton);
-
-    auto *name = new ElidedNameButton(tag, row);
-    name->setObjectName(QStringLiteral("nameButton"));
-    name->setAccessibleName(tag);
-    name->setToolTip(tr("Add to current note"));
-    name->setFlat(true);
-    name->setFont(SemanticFont::font(SemanticFont::Role::caption));
-    name->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; padding: 0; }"));
-    // The name takes the width left and no more: a long one elides instead
-    // of pushing the count and the buttons out of the pane.
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    name->setCursor(Qt::PointingHandCursor);
-    InspectorCards::setTone(name, filtered ? InspectorCards::Tone::accent : InspectorCards::Tone::primary);
-    connect(name, &QPushButton::clicked, this, [this, tag] { appendTagToCurrent(tag); });
-    line->addWidget(name, 1);
-
-    QLabel *badge = InspectorCards::label(QString::number(count), SemanticFont::Role::caption2, InspectorCards::Tone::secondary);
-    badge->setObjectName(QStringLiteral("countBadge"));
-    QFont digits = badge->font();
-    digits.setFamily(QStringLiteral("monospace"));
-    digits.setStyleHint(QFont::Monospace);
-    badge->setFont(digits);
-    const QColor fill = InspectorCards::toneColor(palette(), InspectorCards::Tone::primary);
-    badge->setStyleSheet(QStringLiteral("QLabel { background: rgba(%1, %2, %3, 0.07); border-radius: 7px; padding: 2px 5px; }")
-                             .arg(fill.red())
-                             .arg(fill.green())
-                             .arg(fill.blue()));
-    line->addWidget(badge);
-
-    QToolButton *rename = symbolButton(QStringLiteral("pencil"), tr("Rename tag"), row);
-    rename->setObjectName(QStringLiteral("renameButton"));
-    connect(rename, &QToolButton::clicked, this, [this, tag] { beginRename(tag); });
-    line->addWidget(rename);
-    QToolButton *remove = symbolButton(QStringLiteral("trash"), tr("Delete tag"), row);
-    remove->setObjectName(QStringLiteral("deleteButton"));
-    connect(remove, &QToolButton::clicked, this, [this, tag] { confirmDelete(tag); });
-    line->addWidget(remove);
-    layout->addLayout(line);
+    connect(row->filterButton, &QToolButton::clicked, this, [this, tag] { m_view->appState()->toggleTagFilter(tag); });
+    connect(row->name, &QPushButton::clicked, this, [this, tag] { appendTagToCurrent(tag); });
+    connect(row->rename, &QToolButton::clicked, this, [this, tag] { beginRename(tag); });
+    connect(row->remove, &QToolButton::clicked, this, [this, tag] { confirmDelete(tag); });
     return row;
 }
 
@@ -697,7 +771,6 @@ void InspectorTagsSection::beginRename(const QString &tag)
     state.renameSourceTag = tag;
     state.renameDraft = tag;
     m_renameField->setText(tag);
-    m_librarySignature.clear();
     renderLibrary();
     m_renameField->setFocus();
     m_renameField->selectAll();
@@ -712,7 +785,6 @@ void InspectorTagsSection::saveRename()
     state.renameDraft.clear();
     m_renameLine->hide();
     m_view->appState()->renameTag(oldName, newName);
-    m_librarySignature.clear();
     render();
 }
 
@@ -722,7 +794,6 @@ void InspectorTagsSection::cancelRename()
     state.renameSourceTag.reset();
     state.renameDraft.clear();
     m_renameLine->hide();
-    m_librarySignature.clear();
     renderLibrary();
 }
 

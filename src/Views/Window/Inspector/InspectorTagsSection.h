@@ -19,6 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class TagFlowLayout;
+class TagLibraryRow;
 
 // The "Tags" card: the shown item's tags as chips with a field to add more
 // and suggestions from the project, then the project's tag library with a
@@ -66,7 +67,7 @@ private:
     void renderSuggestions();
     void renderChips();
     void renderLibrary();
-    QWidget *makeLibraryRow(const QString &tag, int count, bool filtered);
+    TagLibraryRow *makeLibraryRow(const QString &tag);
     QWidget *divider();
 
     InspectorView *m_view;
@@ -92,10 +93,10 @@ private:
     QLineEdit *m_renameField;
     QWidget *m_renameLine;
 
-    // What the chips and library rows were last built from.
+    // What the chips were last built from.
     QString m_chipsSignature;
-    QString m_librarySignature;
-    // The library's row widgets by what they show.
-    QHash<QString, QWidget *> m_libraryRowsByKey;
+    // The library's rows by tag, and in the order shown.
+    QHash<QString, TagLibraryRow *> m_libraryRowsByTag;
+    QList<QWidget *> m_shownLibraryRows;
     QStringList m_shownSuggestions;
 };
