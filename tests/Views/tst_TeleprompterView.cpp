@@ -19,6 +19,8 @@
 #include "Views/Teleprompter/TeleprompterScrollingTextView.h"
 #include "Views/Teleprompter/TeleprompterView.h"
 
+#include <QAccessible>
+#include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
@@ -347,6 +349,120 @@ private slots:
         QCOMPARE(other.text(), QStringLiteral(" "));
         QVERIFY(controller.isPlaying());
         QCOMPARE(controller.currentSpeedPercent(), 50);
+    }
+
+    // Paused in the editor pane, the script selects like read-only text: a
+    // drag, a double-click for a word, Shift+arrows; Ctrl+C and Ctrl+A work
+    // with the focus on it while Space still plays; assistive technologies
+    // read the text and the selection through the text interface.
+    void pausedScriptSelectsCopiesAndReads()
+    {
+        const FolderRecord inbox = folder(QStringLiteral("Inbox"));
+        NoteRecord speech = note(QStringLiteral("Speech"), inbox.id);
+        speech.body = QStringLiteral("Good evening everyone.\nThank you for coming tonight.\n") + longBody(20);
+        const QuillProjectRecord project =
+            makeProject(QStringLiteral("Talks"), NotebookSnapshot{{inbox}, {speech}, std::nullopt});
+        AppState state;
+        state.openProject(project.id, false);
+        TeleprompterController controller;
+        controller.loadLibrary(project.rootURL);
+        controller.addFile(speech.id, 100);
+        EditorPaneView pane(&state, nullptr, &controller);
+        pane.resize(900, 640);
+        pane.show();
+        pane.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&pane));
+        controller.openFile(controller.library().files.first().id, state);
+        QVERIFY(pane.teleprompterView());
+        TeleprompterScrollingTextView *view = pane.teleprompterView()->scrollingView();
+        QWidget *viewport = view->viewport();
+        QTRY_VERIFY(view->characterRect(0).isValid());
+
+        // A drag from the first character to the end of "Good evening".
+        const QPoint from = view->characterRect(0).center().toPoint() - QPoint(view->characterRect(0).width() / 2 - 1, 0);
+        const QPoint to = view->characterRect(11).center().toPoint() + QPoint(view->characterRect(11).width() / 2, 0);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        QTest::mouseMove(viewport, (from + to) / 2);
+        QTest::mouseMove(viewport, to);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+        QVERIFY(view->hasFocus());
+        QCOMPARE(view->selectedText(), QStringLiteral("Good evening"));
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Good evening"));
+
+        // What it shows: the selection's highlight behind the words.
+        const QImage shown = view->grab().toImage();
+        renderToPng(view, QStringLiteral("teleprompter-selection"));
+        const QRect selected = view->characterRect(5).toAlignedRect().translated(viewport->pos());
+        int highlighted = 0;
+        const QColor highlight = view->palette().color(QPalette::Highlight);
+        for (int y = selected.top(); y <= selected.bottom(); ++y) {
+            for (int x = selected.left(); x <= selected.right(); ++x)
+                highlighted += QColor(shown.pixel(x, y)) == highlight ? 1 : 0;
+        }
+        QVERIFY2(highlighted > selected.width() * selected.height() / 4, qPrintable(QString::number(highlighted)));
+
+        // A double-click takes a word; Shift+Right and Shift+End extend it.
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, view->characterRect(26).center().toPoint());
+        QCOMPARE(view->selectedText(), QStringLiteral("Thank"));
+        QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(view->selectedText(), QStringLiteral("Thank "));
+        QTest::keyClick(view, Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(view->selectedText(), QStringLiteral("Thank you for coming tonight."));
+
+        // Space still plays and pauses, with the focus on the script.
+        QTest::keyClick(view, Qt::Key_Space);
+        QVERIFY(controller.isPlaying());
+        QTest::keyClick(view, Qt::Key_Space);
+        QVERIFY(!controller.isPlaying());
+        QCOMPARE(view->selectedText(), QStringLiteral("Thank you for coming tonight."));
+
+        // The accessible text interface: the whole script, the selection, a change made there.
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(view);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Teleprompter script"));
+        QVERIFY(accessible->state().readOnly);
+        QAccessibleTextInterface *text = accessible->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), int(speech.body.size()));
+        QCOMPARE(text->text(0, text->characterCount()), speech.body);
+        QCOMPARE(text->selectionCount(), 1);
+        int start = -1, end = -1;
+        text->selection(0, &start, &end);
+        QCOMPARE(speech.body.mid(start, end - start), QStringLiteral("Thank you for coming tonight."));
+        text->setSelection(0, 5, 12);
+        QCOMPARE(view->selectedText(), QStringLiteral("evening"));
+        int wordStart = -1, wordEnd = -1;
+        QCOMPARE(text->textAtOffset(7, QAccessible::WordBoundary, &wordStart, &wordEnd), QStringLiteral("evening"));
+        QCOMPARE(text->offsetAtPoint(viewport->mapToGlobal(view->characterRect(3).center().toPoint())), 3);
+
+        // Select All and copy take the whole script.
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), speech.body);
+    }
+
+    // A 200-page script: Select All, copy and a drag that scrolls past the
+    // bottom edge finish and leave the script as it was.
+    void twoHundredPageScriptSelectsAndCopies()
+    {
+        TeleprompterController controller;
+        TeleprompterScrollingTextView view(&controller);
+        view.resize(900, 640);
+        view.show();
+        const NoteRecord script = scriptNote(longBody(6000));
+        view.setScript(TeleprompterView::buildAttributedString(script));
+        view.selectAll();
+        view.copy();
+        QCOMPARE(QGuiApplication::clipboard()->text().size(), script.body.size());
+        const QPoint inside(450, 300);
+        QTest::mousePress(view.viewport(), Qt::LeftButton, {}, inside);
+        QTest::mouseMove(view.viewport(), QPoint(450, 700));
+        QVERIFY(view.position() > 0);
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, QPoint(450, 700));
+        QVERIFY(!view.selectedText().isEmpty());
+        QVERIFY(script.body.contains(view.selectedText()));
     }
 
     void editorPaneShowsThePlayingNote()

@@ -5,9 +5,14 @@
 #include "State/Teleprompter/TeleprompterController.h"
 #include "Utilities/Text/TallDocumentPaging.h"
 
+#include "TeleprompterScriptAccessibility.h"
+
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -18,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -36,7 +42,10 @@ TeleprompterScrollingTextView::TeleprompterScrollingTextView(TeleprompterControl
     setAttribute(Qt::WA_TranslucentBackground);
     viewport()->setAttribute(Qt::WA_TranslucentBackground);
     viewport()->setAutoFillBackground(false);
+    viewport()->setCursor(Qt::IBeamCursor);
+    setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(tr("Teleprompter script"));
+    TeleprompterScriptAccessibility::install();
 
     m_document = new QTextDocument(this);
     m_document->setDocumentMargin(0);
@@ -72,8 +81,15 @@ void TeleprompterScrollingTextView::setScript(const TeleprompterScript &script)
     if (script == m_script)
         return;
     m_script = script;
+    m_anchor = m_cursor = 0;
+    m_dragging = false;
     m_document->setDefaultFont(script.font);
     m_document->setPlainText(script.text);
+    const QString previousText = std::exchange(m_plainText, QString());
+    // What selection, copy and assistive technologies read: one character per
+    // document position, each paragraph break a line break.
+    m_plainText = m_document->toRawText();
+    m_plainText.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     QTextCursor all(m_document);
     all.select(QTextCursor::Document);
     QTextBlockFormat block;
@@ -86,6 +102,10 @@ void TeleprompterScrollingTextView::setScript(const TeleprompterScript &script)
     characters.setForeground(script.color);
     all.mergeCharFormat(characters);
     layOutDocument();
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent changed(this, 0, previousText, m_plainText);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void TeleprompterScrollingTextView::layOutDocument()
@@ -221,13 +241,226 @@ bool TeleprompterScrollingTextView::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
+QPointF TeleprompterScrollingTextView::documentOrigin() const
+{
+    return {double(horizontalInset + linePadding), verticalInset - m_position};
+}
+
 void TeleprompterScrollingTextView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
-    const double top = verticalInset - m_position;
-    painter.translate(horizontalInset + linePadding, top);
-    const QRectF visible = QRectF(event->rect()).translated(-(horizontalInset + linePadding), -top);
-    m_document->drawContents(&painter, visible);
+    const QPointF origin = documentOrigin();
+    painter.translate(origin);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = QRectF(event->rect()).translated(-origin);
+    painter.setClipRect(context.clip);
+    if (m_anchor != m_cursor) {
+        QAbstractTextDocumentLayout::Selection selection;
+        selection.cursor = QTextCursor(m_document);
+        selection.cursor.setPosition(m_anchor);
+        selection.cursor.setPosition(m_cursor, QTextCursor::KeepAnchor);
+        selection.format.setBackground(palette().brush(QPalette::Highlight));
+        selection.format.setForeground(palette().brush(QPalette::HighlightedText));
+        context.selections.append(selection);
+    }
+    m_document->documentLayout()->draw(&painter, context);
+}
+
+void TeleprompterScrollingTextView::setSelection(int anchor, int cursor)
+{
+    const int end = int(m_plainText.size());
+    anchor = std::clamp(anchor, 0, end);
+    cursor = std::clamp(cursor, 0, end);
+    if (anchor == m_anchor && cursor == m_cursor)
+        return;
+    m_anchor = anchor;
+    m_cursor = cursor;
+    viewport()->update();
+    announceSelection();
+}
+
+void TeleprompterScrollingTextView::announceSelection()
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleTextSelectionEvent selection(this, std::min(m_anchor, m_cursor), std::max(m_anchor, m_cursor));
+    selection.setCursorPosition(m_cursor);
+    QAccessible::updateAccessibility(&selection);
+}
+
+QString TeleprompterScrollingTextView::selectedText() const
+{
+    return m_plainText.mid(std::min(m_anchor, m_cursor), std::abs(m_cursor - m_anchor));
+}
+
+void TeleprompterScrollingTextView::copy()
+{
+    const QString text = selectedText();
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+}
+
+void TeleprompterScrollingTextView::selectAll()
+{
+    setSelection(0, int(m_plainText.size()));
+}
+
+QRectF TeleprompterScrollingTextView::characterRect(int offset) const
+{
+    const QTextBlock block = m_document->findBlock(std::clamp(offset, 0, int(m_plainText.size())));
+    const QTextLayout *layout = block.layout();
+    if (!block.isValid() || !layout)
+        return {};
+    const int inBlock = offset - block.position();
+    const QTextLine line = layout->lineForTextPosition(inBlock);
+    if (!line.isValid())
+        return {};
+    const QPointF blockTop = m_document->documentLayout()->blockBoundingRect(block).topLeft();
+    const double left = line.cursorToX(inBlock);
+    const double right = inBlock < block.length() - 1 ? line.cursorToX(inBlock + 1) : left;
+    const QRectF inDocument(blockTop.x() + std::min(left, right), blockTop.y() + line.y(), std::abs(right - left),
+                            line.height());
+    return inDocument.translated(documentOrigin());
+}
+
+int TeleprompterScrollingTextView::hitOffset(const QPointF &viewportPoint) const
+{
+    return m_document->documentLayout()->hitTest(viewportPoint - documentOrigin(), Qt::FuzzyHit);
+}
+
+int TeleprompterScrollingTextView::offsetAt(const QPointF &viewportPoint) const
+{
+    return m_document->documentLayout()->hitTest(viewportPoint - documentOrigin(), Qt::ExactHit);
+}
+
+void TeleprompterScrollingTextView::ensureVisible(int offset)
+{
+    const QRectF character = characterRect(offset);
+    if (character.isNull())
+        return;
+    if (character.top() < 0)
+        setPosition(m_position + character.top() - viewport()->height() / 3.0);
+    else if (character.bottom() > viewport()->height())
+        setPosition(m_position + character.bottom() - viewport()->height() * 2.0 / 3.0);
+}
+
+void TeleprompterScrollingTextView::moveCursor(int cursor, bool extend)
+{
+    setSelection(extend ? m_anchor : cursor, cursor);
+}
+
+void TeleprompterScrollingTextView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    const int offset = hitOffset(event->position());
+    if (offset >= 0)
+        moveCursor(offset, event->modifiers().testFlag(Qt::ShiftModifier));
+    m_dragging = true;
+    event->accept();
+}
+
+void TeleprompterScrollingTextView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragging || !(event->buttons() & Qt::LeftButton)) {
+        QAbstractScrollArea::mouseMoveEvent(event);
+        return;
+    }
+    // Dragging past an edge scrolls the script by the distance past it.
+    const double y = event->position().y();
+    if (y < 0)
+        setPosition(m_position + y);
+    else if (y > viewport()->height())
+        setPosition(m_position + y - viewport()->height());
+    const int offset = hitOffset(event->position());
+    if (offset >= 0)
+        moveCursor(offset, true);
+    event->accept();
+}
+
+void TeleprompterScrollingTextView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_dragging) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    m_dragging = false;
+    // The desktop's primary selection, as text views on X11 offer it.
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection() && m_anchor != m_cursor)
+        clipboard->setText(selectedText(), QClipboard::Selection);
+    event->accept();
+}
+
+void TeleprompterScrollingTextView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseDoubleClickEvent(event);
+        return;
+    }
+    const int offset = hitOffset(event->position());
+    if (offset < 0)
+        return;
+    QTextCursor word(m_document);
+    word.setPosition(offset);
+    word.select(QTextCursor::WordUnderCursor);
+    setSelection(word.anchor(), word.position());
+    m_dragging = false;
+    event->accept();
+}
+
+bool TeleprompterScrollingTextView::event(QEvent *event)
+{
+    // Copy and Select All belong to the script while it has the focus, not
+    // to a menu's shortcut.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void TeleprompterScrollingTextView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        copy();
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        return;
+    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const bool extend = modifiers.testFlag(Qt::ShiftModifier);
+    const bool byWord = modifiers.testFlag(Qt::ControlModifier);
+    QTextCursor::MoveOperation operation;
+    switch (event->key()) {
+    case Qt::Key_Left: operation = byWord ? QTextCursor::WordLeft : QTextCursor::Left; break;
+    case Qt::Key_Right: operation = byWord ? QTextCursor::WordRight : QTextCursor::Right; break;
+    case Qt::Key_Home: operation = byWord ? QTextCursor::Start : QTextCursor::StartOfLine; break;
+    case Qt::Key_End: operation = byWord ? QTextCursor::End : QTextCursor::EndOfLine; break;
+    default: QAbstractScrollArea::keyPressEvent(event); return;
+    }
+    QTextCursor cursor(m_document);
+    cursor.setPosition(m_cursor);
+    cursor.movePosition(operation);
+    moveCursor(cursor.position(), extend);
+    ensureVisible(m_cursor);
+}
+
+void TeleprompterScrollingTextView::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    QAction *copyAction = menu.addAction(tr("Copy"), this, &TeleprompterScrollingTextView::copy);
+    copyAction->setEnabled(m_anchor != m_cursor);
+    menu.addAction(tr("Select All"), this, &TeleprompterScrollingTextView::selectAll);
+    menu.exec(event->globalPos());
 }
 
 void TeleprompterScrollingTextView::resizeEvent(QResizeEvent *event)

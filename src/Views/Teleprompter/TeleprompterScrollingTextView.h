@@ -30,6 +30,10 @@ struct TeleprompterScript {
 // tick advances by the time that really passed (capped), so a late tick
 // catches up rather than slowing the script. While the view's window is
 // active, Up, Down and Space belong to the teleprompter, whatever has focus.
+// The script can be selected with the mouse (drag, double-click for a word,
+// Shift+click to extend) and the keyboard (Shift with Left, Right, Home and
+// End, Ctrl+A) and copied (Ctrl+C or the context menu); assistive
+// technologies read it through the accessible text interface.
 class TeleprompterScrollingTextView final : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -48,6 +52,8 @@ public:
     void setScript(const TeleprompterScript &script);
     const TeleprompterScript &script() const { return m_script; }
     const QTextDocument *document() const { return m_document; }
+    // The script's characters as the view holds them: one per position.
+    const QString &plainText() const { return m_plainText; }
 
     double position() const { return m_position; }
     // Held between the top and the end.
@@ -61,11 +67,37 @@ public:
     void tick(double elapsedSeconds);
     bool isTimerRunning() const;
 
+    // The selection as character offsets into the script; anchor and cursor
+    // are equal when nothing is selected.
+    int selectionAnchor() const { return m_anchor; }
+    int cursorPosition() const { return m_cursor; }
+    // Held to the script's length.
+    void setSelection(int anchor, int cursor);
+    QString selectedText() const;
+    // Where a character is drawn, in the viewport's coordinates.
+    QRectF characterRect(int offset) const;
+    // The character offset under a point of the viewport, -1 off the text.
+    int offsetAt(const QPointF &viewportPoint) const;
+    // Scrolls so the character is in view.
+    void ensureVisible(int offset);
+
+public slots:
+    // Also reached by Edit ▸ Copy and Select All through the focus.
+    void copy();
+    void selectAll();
+
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void applyPlaying(bool playing);
@@ -75,14 +107,22 @@ private:
     void layOutDocument();
     void syncScrollBar();
     bool handleKey(int key);
+    QPointF documentOrigin() const;
+    int hitOffset(const QPointF &viewportPoint) const;
+    void moveCursor(int cursor, bool extend);
+    void announceSelection();
 
     QPointer<TeleprompterController> m_controller;
     QTextDocument *m_document = nullptr;
     TeleprompterScript m_script;
+    QString m_plainText;
     double m_position = 0;
     QTimer *m_timer = nullptr;
     QElapsedTimer m_sinceLastTick;
     bool m_syncingScrollBar = false;
+    int m_anchor = 0;
+    int m_cursor = 0;
+    bool m_dragging = false;
 };
 
 // Lets the playback bar's Stop reach the scrolling view on screen: the one
