@@ -25,6 +25,7 @@
 #include "Platform/Widgets/DialogUserInteraction.h"
 #include "Platform/Widgets/PopupAccessibility.h"
 #include "Platform/Widgets/WindowOrdering.h"
+#include "State/Settings/SettingsKeyRegistry.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
 #include "State/Appearance/AppearanceThemeLibrary.h"
@@ -131,9 +132,9 @@ void QuillsteadApp::clearPaneLocks()
 {
     // Pane locks never survive a restart; every store made later reads false.
     UserDefaults &defaults = UserDefaults::standard();
-    defaults.setBool(QStringLiteral("settings.layout.lock.binder"), false);
-    defaults.setBool(QStringLiteral("settings.layout.lock.editor"), false);
-    defaults.setBool(QStringLiteral("settings.layout.lock.inspector"), false);
+    defaults.setBool(SettingsKeyRegistry::binderLocked, false);
+    defaults.setBool(SettingsKeyRegistry::editorLocked, false);
+    defaults.setBool(SettingsKeyRegistry::inspectorLocked, false);
 }
 
 const AppEnvironment &QuillsteadApp::environment()

@@ -14,6 +14,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Widgets/ScreenFit.h"
+#include "State/Settings/SettingsKeyRegistry.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Teleprompter/TeleprompterController.h"
 #include "Utilities/Painting/SplitLayoutEngine.h"
@@ -40,16 +41,15 @@
 
 namespace {
 
-// The appearance keys of the scene's layers, with their defaults: a
-// strength or colour component, 0…1.
-double preferenceDouble(const char *key, double fallback)
+// The appearance keys of the scene's layers: a strength or colour component, 0…1.
+double preferenceDouble(const char *key)
 {
-    return UserDefaults::standard().boundedDouble(QLatin1String(key), fallback, 0, 1);
+    return SettingsKeyRegistry::boundedDoubleValue(QLatin1String(key));
 }
 
-bool preferenceBool(const char *key, bool fallback)
+bool preferenceBool(const char *key)
 {
-    return UserDefaults::standard().boolValue(QLatin1String(key), fallback);
+    return SettingsKeyRegistry::boolValue(QLatin1String(key));
 }
 
 bool repaintsScene(const QString &key)
@@ -156,17 +156,17 @@ void ContentView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     // The shield: the glass at its stored strength, or nothing.
-    if (preferenceBool("settings.appearance.shield.enabled", true)) {
+    if (preferenceBool("settings.appearance.shield.enabled")) {
         QPainterPath whole;
         whole.addRect(QRectF(rect()));
-        GlassPainter::paint(painter, whole, palette(), preferenceDouble("settings.appearance.shield.strength", 1.0));
+        GlassPainter::paint(painter, whole, palette(), preferenceDouble("settings.appearance.shield.strength"));
     }
     // The backdrop shows only with the glass off.
-    if (!preferenceBool("settings.appearance.quill.enabled", true)) {
-        const auto [first, second] = backdropColors(preferenceDouble("settings.appearance.windowBackdrop.red", 0.14),
-                                                    preferenceDouble("settings.appearance.windowBackdrop.green", 0.14),
-                                                    preferenceDouble("settings.appearance.windowBackdrop.blue", 0.17),
-                                                    preferenceBool("settings.appearance.windowBackdrop.useGradient", true));
+    if (!preferenceBool("settings.appearance.quill.enabled")) {
+        const auto [first, second] = backdropColors(preferenceDouble("settings.appearance.windowBackdrop.red"),
+                                                    preferenceDouble("settings.appearance.windowBackdrop.green"),
+                                                    preferenceDouble("settings.appearance.windowBackdrop.blue"),
+                                                    preferenceBool("settings.appearance.windowBackdrop.useGradient"));
         QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
         gradient.setColorAt(0, first);
         gradient.setColorAt(1, second);

@@ -10,6 +10,7 @@
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
 #include "State/BrainMap/BrainMapEvents.h"
+#include "State/Settings/SettingsKeyRegistry.h"
 #include "Views/Binder/BinderFocusController.h"
 #include "Views/Window/SceneIdentifiers.h"
 
@@ -17,17 +18,6 @@
 #include <QTimer>
 
 namespace {
-
-const QString binderVisibleKey = QStringLiteral("settings.layout.binderVisible");
-const QString inspectorVisibleKey = QStringLiteral("settings.layout.inspectorVisible");
-const QString binderLockKey = QStringLiteral("settings.layout.lock.binder");
-const QString inspectorLockKey = QStringLiteral("settings.layout.lock.inspector");
-
-// The scene's reading of a visibility preference: true unless it holds false.
-bool preference(const QString &key, bool fallback)
-{
-    return UserDefaults::standard().boolValue(key).value_or(fallback);
-}
 
 } // namespace
 
@@ -130,8 +120,8 @@ void MainWindowCommandDispatcher::setNoteOutputActions(NoteOutputActions *action
 
 void MainWindowCommandDispatcher::togglePane(const QString &visibilityKey, const QString &lockKey)
 {
-    const bool visible = preference(visibilityKey, true);
-    if (preference(lockKey, false) && visible) {
+    const bool visible = SettingsKeyRegistry::boolValue(visibilityKey);
+    if (SettingsKeyRegistry::boolValue(lockKey) && visible) {
         UserInteraction::current().beep();
         return;
     }
@@ -140,7 +130,7 @@ void MainWindowCommandDispatcher::togglePane(const QString &visibilityKey, const
 
 void MainWindowCommandDispatcher::showBinder()
 {
-    UserDefaults::standard().setBool(binderVisibleKey, true);
+    UserDefaults::standard().setBool(SettingsKeyRegistry::binderVisible, true);
 }
 
 void MainWindowCommandDispatcher::focusBinder()
@@ -153,18 +143,18 @@ void MainWindowCommandDispatcher::focusBinder()
 
 void MainWindowCommandDispatcher::toggleBinder()
 {
-    togglePane(binderVisibleKey, binderLockKey);
+    togglePane(SettingsKeyRegistry::binderVisible, SettingsKeyRegistry::binderLocked);
 }
 
 void MainWindowCommandDispatcher::toggleInspector()
 {
-    togglePane(inspectorVisibleKey, inspectorLockKey);
+    togglePane(SettingsKeyRegistry::inspectorVisible, SettingsKeyRegistry::inspectorLocked);
 }
 
 void MainWindowCommandDispatcher::restoreThreePaneLayout()
 {
-    UserDefaults::standard().setBool(binderVisibleKey, true);
-    UserDefaults::standard().setBool(inspectorVisibleKey, true);
+    UserDefaults::standard().setBool(SettingsKeyRegistry::binderVisible, true);
+    UserDefaults::standard().setBool(SettingsKeyRegistry::inspectorVisible, true);
 }
 
 void MainWindowCommandDispatcher::presentSavedToast()

@@ -8,19 +8,12 @@
 #include "State/Workspace/AppState.h"
 #include "State/QuickSettings/QuickSettingsController.h"
 #include "State/Panes/SplitPaneLayoutModel.h"
+#include "State/Settings/SettingsKeyRegistry.h"
 #include "State/Teleprompter/TeleprompterController.h"
 
 #include <QTimer>
 
 namespace {
-
-const QString binderVisibleKey = QStringLiteral("settings.layout.binderVisible");
-const QString inspectorVisibleKey = QStringLiteral("settings.layout.inspectorVisible");
-
-bool preference(const QString &key, bool fallback)
-{
-    return UserDefaults::standard().boolValue(key).value_or(fallback);
-}
 
 std::optional<QUuid> projectID(const AppState &appState)
 {
@@ -59,8 +52,8 @@ void WorkspaceStatePersistence::observe()
     m_selectedFolderID = appState->selectedFolderID();
     m_binderPaneNoteID = appState->binderPaneNoteID();
     m_inspectorPaneNoteID = appState->inspectorPaneNoteID();
-    m_binderVisible = preference(binderVisibleKey, true);
-    m_inspectorVisible = preference(inspectorVisibleKey, true);
+    m_binderVisible = SettingsKeyRegistry::boolValue(SettingsKeyRegistry::binderVisible);
+    m_inspectorVisible = SettingsKeyRegistry::boolValue(SettingsKeyRegistry::inspectorVisible);
     m_openPane = quickSettings->openPane();
     m_binderPresets = quickSettings->binderPresets();
     m_editorPresets = quickSettings->editorPresets();
@@ -87,16 +80,16 @@ void WorkspaceStatePersistence::observe()
 
     connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, [this](const QString &key) {
         const auto visibilityChanged = [this](const QString &visibilityKey, bool &last) {
-            const bool current = preference(visibilityKey, true);
+            const bool current = SettingsKeyRegistry::boolValue(visibilityKey);
             if (current == last)
                 return;
             last = current;
             persistQuickSettingsState();
         };
-        if (key == binderVisibleKey)
-            visibilityChanged(binderVisibleKey, m_binderVisible);
-        else if (key == inspectorVisibleKey)
-            visibilityChanged(inspectorVisibleKey, m_inspectorVisible);
+        if (key == SettingsKeyRegistry::binderVisible)
+            visibilityChanged(SettingsKeyRegistry::binderVisible, m_binderVisible);
+        else if (key == SettingsKeyRegistry::inspectorVisible)
+            visibilityChanged(SettingsKeyRegistry::inspectorVisible, m_inspectorVisible);
         else if (key.startsWith(QLatin1String("settings.layout.lock.")))
             syncPaneLockStateIntoLayoutModel();
     });
@@ -168,10 +161,9 @@ void WorkspaceStatePersistence::syncPaneLockStateIntoLayoutModel()
 {
     if (!m_paneLayout)
         return;
-    const UserDefaults &defaults = UserDefaults::standard();
-    m_paneLayout->setBinderLocked(defaults.boolValue(QStringLiteral("settings.layout.lock.binder"), false));
-    m_paneLayout->setEditorLocked(defaults.boolValue(QStringLiteral("settings.layout.lock.editor"), false));
-    m_paneLayout->setInspectorLocked(defaults.boolValue(QStringLiteral("settings.layout.lock.inspector"), false));
+    m_paneLayout->setBinderLocked(SettingsKeyRegistry::boolValue(SettingsKeyRegistry::binderLocked));
+    m_paneLayout->setEditorLocked(SettingsKeyRegistry::boolValue(SettingsKeyRegistry::editorLocked));
+    m_paneLayout->setInspectorLocked(SettingsKeyRegistry::boolValue(SettingsKeyRegistry::inspectorLocked));
 }
 
 void WorkspaceStatePersistence::schedulePersistenceUnlock()
@@ -187,6 +179,7 @@ void WorkspaceStatePersistence::persistQuickSettingsState()
 {
     if (!m_canPersistWorkspaceState || !m_appState || !m_paneLayout || !m_quickSettings)
         return;
-    m_quickSettings->saveProjectState(*m_appState, preference(binderVisibleKey, true),
-                                      preference(inspectorVisibleKey, true), *m_paneLayout);
+    m_quickSettings->saveProjectState(*m_appState, SettingsKeyRegistry::boolValue(SettingsKeyRegistry::binderVisible),
+                                      SettingsKeyRegistry::boolValue(SettingsKeyRegistry::inspectorVisible),
+                                      *m_paneLayout);
 }

@@ -5,6 +5,7 @@
 #include "State/Panes/ProjectWorkspaceStateStore.h"
 #include "QuickSettingsDefaults.h"
 #include "State/Panes/SplitPaneLayoutModel.h"
+#include "State/Settings/SettingsKeyRegistry.h"
 
 #include "Models/Store/ProjectLibraryController.h"
 
@@ -18,8 +19,6 @@
 namespace {
 
 const QString glassEnabledKey = QStringLiteral("settings.appearance.quill.enabled");
-const QString binderVisibleKey = QStringLiteral("settings.layout.binderVisible");
-const QString inspectorVisibleKey = QStringLiteral("settings.layout.inspectorVisible");
 
 QString glassKey(const QString &pane)
 {
@@ -232,8 +231,8 @@ void QuickSettingsController::applyWorkspaceAppearance(const ProjectWorkspaceSta
     writeBackground(defaults, binder, state.binderBackgroundEnabled, state.binderBackgroundColor);
     writeBackground(defaults, editor, state.editorBackgroundEnabled, state.editorBackgroundColor);
     writeBackground(defaults, inspector, state.inspectorBackgroundEnabled, state.inspectorBackgroundColor);
-    defaults.setBool(binderVisibleKey, state.binderVisible);
-    defaults.setBool(inspectorVisibleKey, state.inspectorVisible);
+    defaults.setBool(SettingsKeyRegistry::binderVisible, state.binderVisible);
+    defaults.setBool(SettingsKeyRegistry::inspectorVisible, state.inspectorVisible);
 }
 
 ProjectWorkspaceState QuickSettingsController::captureCurrentState(const AppState &appState, bool binderVisible,

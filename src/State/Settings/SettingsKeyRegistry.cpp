@@ -11,57 +11,71 @@ namespace SettingsKeyRegistry {
 
 namespace {
 
+constexpr Bounds unit{0, 1};
+
 struct Table {
-    std::vector<Entry> entries;
+    std::vector<Entry> declarations;
+    std::vector<Entry> windowEntries;
     QHash<QString, std::size_t> indexByKey;
+    // Declarations after this are bound by views but not edited in the window.
+    bool inSettingsWindow = true;
 
-    void flag(const char *key, bool value) { add(key, ValueType::boolean, value); }
-    void number(const char *key, double value) { add(key, ValueType::number, value); }
-    void text(const char *key, const QString &value) { add(key, ValueType::text, value); }
+    void flag(const QString &key, bool value) { add(key, ValueType::boolean, value); }
+    void number(const QString &key, double value, std::optional<Bounds> bounds = std::nullopt)
+    {
+        add(key, ValueType::number, value, bounds);
+    }
+    void text(const QString &key, const QString &value) { add(key, ValueType::text, value); }
 
+    // Each component is held to 0…1.
     void color(const QString &prefix, bool enabled, double red, double green, double blue, double alpha)
     {
         add(prefix + QStringLiteral(".enabled"), ValueType::boolean, enabled);
-        add(prefix + QStringLiteral(".red"), ValueType::number, red);
-        add(prefix + QStringLiteral(".green"), ValueType::number, green);
-        add(prefix + QStringLiteral(".blue"), ValueType::number, blue);
-        add(prefix + QStringLiteral(".alpha"), ValueType::number, alpha);
+        add(prefix + QStringLiteral(".red"), ValueType::number, red, unit);
+        add(prefix + QStringLiteral(".green"), ValueType::number, green, unit);
+        add(prefix + QStringLiteral(".blue"), ValueType::number, blue, unit);
+        add(prefix + QStringLiteral(".alpha"), ValueType::number, alpha, unit);
     }
     void glass(const QString &prefix, bool enabled, double strength)
     {
         add(prefix + QStringLiteral(".enabled"), ValueType::boolean, enabled);
-        add(prefix + QStringLiteral(".strength"), ValueType::number, strength);
+        add(prefix + QStringLiteral(".strength"), ValueType::number, strength, unit);
     }
-    void add(const QString &key, ValueType type, const QVariant &value)
+    void add(const QString &key, ValueType type, const QVariant &value, std::optional<Bounds> bounds = std::nullopt)
     {
-        indexByKey.insert(key, entries.size());
-        entries.push_back({key, type, value});
+        Q_ASSERT_X(!indexByKey.contains(key), "SettingsKeyRegistry", "preference declared twice");
+        indexByKey.insert(key, declarations.size());
+        declarations.push_back({key, type, value, bounds, inSettingsWindow});
+        if (inSettingsWindow)
+            windowEntries.push_back(declarations.back());
     }
 };
 
 Table buildTable()
 {
     Table t;
-    t.text("settings.window.lastPane", QStringLiteral("Appearance"));
-    t.text("settings.general.launchDestination", QStringLiteral("projects"));
-    t.flag("settings.general.autosaveEnabled", true);
-    t.number("settings.general.autoSaveSeconds", 1.5);
-    t.flag("settings.layout.binderVisible", true);
-    t.flag("settings.layout.lock.binder", false);
+    t.text(lastPane, QStringLiteral("Appearance"));
+    t.text(launchDestination, QStringLiteral("projects"));
+    t.flag(autosaveEnabled, true);
+    // A stored delay past an hour is taken as an hour, so no timer overflows.
+    t.number(autoSaveSeconds, 1.5, Bounds{0.3, 3600});
+    t.flag(binderVisible, true);
+    t.flag(binderLocked, false);
     t.flag("settings.binder.tagsVisible", true);
     t.text("settings.binder.sortOrder", QStringLiteral("Custom"));
 
     t.text("settings.editor.mode", QStringLiteral("Plain Text"));
     t.text("settings.editor.fontFamily", QStringLiteral("Georgia"));
-    t.number("settings.editor.fontSize", 16);
+    // The formatting toolbar's range, which holds the settings window's.
+    t.number("settings.editor.fontSize", 16, Bounds{8, 96});
     t.number("settings.editor.lineSpacing", 1.4);
-    t.number("settings.editor.bottomDocumentPadding", 220);
+    t.number("settings.editor.bottomDocumentPadding", 220, Bounds{60, 420});
     t.flag("settings.editor.showFormattingToolbar", true);
     t.flag("settings.editor.typewriterModeEnabled", false);
     t.flag("settings.editor.wordCompletionEnabled", true);
     t.flag("settings.editor.focusMode.enabled", false);
     t.text("settings.editor.focusMode.granularity", QStringLiteral("paragraph"));
-    t.number("settings.editor.focusMode.dimOpacity", 0.3);
+    t.number("settings.editor.focusMode.dimOpacity", 0.3, Bounds{0.05, 1});
     t.flag("settings.editor.smartPaste.enabled", true);
     t.flag("settings.editor.autoBracketing.enabled", true);
     t.number("settings.editor.headingTitle", 34);
@@ -72,10 +86,10 @@ Table buildTable()
     t.number("settings.editor.heading5", 14);
     t.flag("settings.editor.pageViewEnabled", false);
     t.text("settings.editor.pageSizePreset", QStringLiteral("US Letter"));
-    t.number("settings.editor.pageMarginTop", 72);
-    t.number("settings.editor.pageMarginBottom", 72);
-    t.number("settings.editor.pageMarginLeft", 72);
-    t.number("settings.editor.pageMarginRight", 72);
+    t.number("settings.editor.pageMarginTop", 72, Bounds{36, 144});
+    t.number("settings.editor.pageMarginBottom", 72, Bounds{36, 144});
+    t.number("settings.editor.pageMarginLeft", 72, Bounds{36, 144});
+    t.number("settings.editor.pageMarginRight", 72, Bounds{36, 144});
     t.flag("settings.editor.rulerVisible", false);
     // The export reads these with the same defaults.
     namespace HeaderFooter = ExportManager::HeaderFooterDefaults;
@@ -92,9 +106,9 @@ Table buildTable()
 
     const QString a = QStringLiteral("settings.appearance.");
     t.flag("settings.appearance.quill.enabled", true);
-    t.number("settings.appearance.quill.opacity.binder", 0.92);
-    t.number("settings.appearance.quill.opacity.editor", 0.92);
-    t.number("settings.appearance.quill.opacity.inspector", 0.92);
+    t.number("settings.appearance.quill.opacity.binder", 0.92, unit);
+    t.number("settings.appearance.quill.opacity.editor", 0.92, unit);
+    t.number("settings.appearance.quill.opacity.inspector", 0.92, unit);
     t.flag("settings.appearance.quill.binder", true);
     t.flag("settings.appearance.quill.editor", true);
     t.flag("settings.appearance.quill.inspector", true);
@@ -103,16 +117,16 @@ Table buildTable()
     t.color(a + QStringLiteral("binder.background"), true, grey.red, grey.green, grey.blue, 1.0);
     t.color(a + QStringLiteral("binder.text"), false, 1.0, 1.0, 1.0, 1.0);
     t.color(a + QStringLiteral("inspector.background"), true, grey.red, grey.green, grey.blue, 1.0);
-    t.number("settings.appearance.windowBackdrop.red", 0.14);
-    t.number("settings.appearance.windowBackdrop.green", 0.14);
-    t.number("settings.appearance.windowBackdrop.blue", 0.17);
+    t.number("settings.appearance.windowBackdrop.red", 0.14, unit);
+    t.number("settings.appearance.windowBackdrop.green", 0.14, unit);
+    t.number("settings.appearance.windowBackdrop.blue", 0.17, unit);
     t.flag("settings.appearance.windowBackdrop.useGradient", true);
     t.flag("settings.appearance.shield.enabled", true);
-    t.number("settings.appearance.shield.strength", 1.0);
+    t.number("settings.appearance.shield.strength", 1.0, unit);
     t.flag("settings.appearance.deskmat.enabled", false);
-    t.number("settings.appearance.deskmat.strength", 0.7);
+    t.number("settings.appearance.deskmat.strength", 0.7, unit);
     t.number("settings.appearance.editorPageWidth", 612);
-    t.number("settings.appearance.editor.displayZoom", 1.25);
+    t.number("settings.appearance.editor.displayZoom", 1.25, Bounds{0.75, 2});
     t.flag("settings.appearance.rogueEditor.fixedLayoutEnabled", false);
     t.number("settings.appearance.rogueEditor.displayZoom", 1.0);
     t.color(a + QStringLiteral("editor.background"), false, 0.0, 0.0, 0.0, 1.0);
@@ -143,6 +157,13 @@ Table buildTable()
     t.text("settings.appearance.export.pageMode", QStringLiteral("whitePage"));
     t.color(a + QStringLiteral("brainMap.background"), false, 0.0, 0.0, 0.0, 0.45);
     t.glass(a + QStringLiteral("brainMap.quill"), true, 1.0);
+
+    t.inSettingsWindow = false;
+    t.flag(inspectorVisible, true);
+    t.flag(editorLocked, false);
+    t.flag(inspectorLocked, false);
+    t.flag("settings.inspector.documentTagsExpanded", true);
+    t.flag("settings.inspector.documentTagLibraryExpanded", false);
     return t;
 }
 
@@ -156,14 +177,19 @@ const Table &table()
 
 const std::vector<Entry> &entries()
 {
-    return table().entries;
+    return table().windowEntries;
+}
+
+const std::vector<Entry> &declarations()
+{
+    return table().declarations;
 }
 
 const Entry *entry(const QString &key)
 {
     const Table &t = table();
     const auto found = t.indexByKey.constFind(key);
-    return found == t.indexByKey.constEnd() ? nullptr : &t.entries[*found];
+    return found == t.indexByKey.constEnd() ? nullptr : &t.declarations[*found];
 }
 
 QVariant defaultValue(const QString &key)
@@ -188,6 +214,16 @@ QString stringValue(const QString &key)
 {
     assertMainThread();
     return UserDefaults::standard().stringValue(key, defaultValue(key).toString());
+}
+
+double boundedDoubleValue(const QString &key)
+{
+    assertMainThread();
+    const Entry *found = entry(key);
+    const double fallback = found ? found->defaultValue.toDouble() : 0.0;
+    if (found && found->bounds)
+        return UserDefaults::standard().boundedDouble(key, fallback, found->bounds->lo, found->bounds->hi);
+    return UserDefaults::standard().doubleValue(key, fallback);
 }
 
 } // namespace SettingsKeyRegistry

@@ -3,39 +3,61 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
-// Every preference the settings window edits, with its type and the default
-// the window shows while the key has never been written. Reading gives the
-// default for an absent key or a value of another type, and never writes it.
-// Other views that bind the same keys keep their own defaults.
+// Every preference that the settings window edits or that more than one part
+// of the app binds, declared once: its key, type, default and, for a number
+// held to a range when read, the range. Reading gives the default for an
+// absent key or a value of another type, and never writes it. A view binds a
+// key through this table; a value a view captures into a record of its own
+// (a theme, a workspace state) may default otherwise.
 namespace SettingsKeyRegistry {
 
 enum class ValueType { boolean, number, text };
+
+struct Bounds {
+    double lo;
+    double hi;
+};
 
 struct Entry {
     QString key;
     ValueType type;
     QVariant defaultValue;
+    // Where readers hold a stored number; a settings control may offer less.
+    std::optional<Bounds> bounds = std::nullopt;
+    bool inSettingsWindow = true;
 };
 
+// Keys read by name in more than one place.
 inline const QString lastPane = QStringLiteral("settings.window.lastPane");
 inline const QString launchDestination = QStringLiteral("settings.general.launchDestination");
 inline const QString autosaveEnabled = QStringLiteral("settings.general.autosaveEnabled");
 inline const QString autoSaveSeconds = QStringLiteral("settings.general.autoSaveSeconds");
+inline const QString binderVisible = QStringLiteral("settings.layout.binderVisible");
+inline const QString inspectorVisible = QStringLiteral("settings.layout.inspectorVisible");
+inline const QString binderLocked = QStringLiteral("settings.layout.lock.binder");
+inline const QString editorLocked = QStringLiteral("settings.layout.lock.editor");
+inline const QString inspectorLocked = QStringLiteral("settings.layout.lock.inspector");
 
-// The 181 keys in declaration order; built on first use, when the window grey
-// of the binder and inspector backgrounds is worked out for the run.
+// The 181 keys the settings window edits, in declaration order; built on
+// first use, when the window grey of the binder and inspector backgrounds is
+// worked out for the run.
 const std::vector<Entry> &entries();
-// Null for a key outside the registry.
+// Every declared key, those above first.
+const std::vector<Entry> &declarations();
+// Null for an undeclared key.
 const Entry *entry(const QString &key);
-// Invalid for a key outside the registry.
+// Invalid for an undeclared key.
 QVariant defaultValue(const QString &key);
 
-// Through the standard store. A key outside the registry reads as false, 0 or
-// empty while absent (the ring switches rely on this).
+// Through the standard store. An undeclared key reads as false, 0 or empty
+// while absent (the ring switches rely on this).
 bool boolValue(const QString &key);
 double doubleValue(const QString &key);
 QString stringValue(const QString &key);
+// doubleValue, held to the key's bounds when it has them.
+double boundedDoubleValue(const QString &key);
 
 } // namespace SettingsKeyRegistry

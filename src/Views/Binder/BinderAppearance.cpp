@@ -1,14 +1,12 @@
 #include "BinderAppearance.h"
 
 #include "Models/Binder/BinderSortOrder.h"
-#include "Platform/UserDefaults.h"
+#include "State/Settings/SettingsKeyRegistry.h"
 #include "Utilities/Painting/ChromeIconTint.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
-
-#include <algorithm>
 
 namespace BinderAppearance {
 
@@ -16,7 +14,7 @@ namespace {
 
 bool customTextEnabled()
 {
-    return UserDefaults::standard().boolValue(textEnabledKey, false);
+    return SettingsKeyRegistry::boolValue(textEnabledKey);
 }
 
 } // namespace
@@ -36,10 +34,7 @@ QColor binderPrimaryTextColor(const QPalette &palette)
 {
     if (!customTextEnabled())
         return palette.color(QPalette::Text);
-    const UserDefaults &defaults = UserDefaults::standard();
-    const auto component = [&defaults](const QString &key) {
-        return float(std::clamp(defaults.doubleValue(key, 1.0), 0.0, 1.0));
-    };
+    const auto component = [](const QString &key) { return float(SettingsKeyRegistry::boundedDoubleValue(key)); };
     return QColor::fromRgbF(component(textRedKey), component(textGreenKey), component(textBlueKey), component(textAlphaKey));
 }
 

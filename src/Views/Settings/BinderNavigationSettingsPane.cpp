@@ -20,8 +20,8 @@ namespace BinderNavigationSettingsPane {
 
 namespace {
 
-const QString binderVisibleKey = QStringLiteral("settings.layout.binderVisible");
-const QString binderLockedKey = QStringLiteral("settings.layout.lock.binder");
+const QString &binderVisibleKey = SettingsKeyRegistry::binderVisible;
+const QString &binderLockedKey = SettingsKeyRegistry::binderLocked;
 const QString binderTagsVisibleKey = QStringLiteral("settings.binder.tagsVisible");
 
 QWidget *sortOrderRow()

@@ -1,5 +1,6 @@
 #include "BinderPaneRoot.h"
 
+#include "State/Settings/SettingsKeyRegistry.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "Views/Binder/BinderView.h"
 
@@ -8,8 +9,8 @@ BinderPaneRoot::Config BinderPaneRoot::config()
     Config config;
     config.kind = PaneHostKind::binder;
     config.pane = QStringLiteral("binder");
-    config.visibilityKey = QStringLiteral("settings.layout.binderVisible");
-    config.lockKey = QStringLiteral("settings.layout.lock.binder");
+    config.visibilityKey = SettingsKeyRegistry::binderVisible;
+    config.lockKey = SettingsKeyRegistry::binderLocked;
     config.topRailPrefix = QStringLiteral("settings.appearance.binderTopRail.");
     config.railPrefix = QStringLiteral("settings.appearance.binderRail.");
     config.trackBeforeCrease = true;

@@ -3,6 +3,7 @@
 #include "Platform/Diagnostics.h"
 #include "Platform/MainThread.h"
 #include "Platform/UserDefaults.h"
+#include "State/Settings/SettingsKeyRegistry.h"
 #include "Views/Window/X11WindowStacking.h"
 
 #include <QEvent>
@@ -110,8 +111,7 @@ void DeskMatConfigurator::runScheduledUpdate()
     QWidget *mainWindow = m_host ? m_host->window() : nullptr;
     if (!mainWindow || mainWindow == m_host || !mainWindow->isVisible())
         return;
-    const UserDefaults &defaults = UserDefaults::standard();
-    update(mainWindow, defaults.boolValue(enabledKey, false), defaults.doubleValue(strengthKey, 0.7));
+    update(mainWindow, SettingsKeyRegistry::boolValue(enabledKey), SettingsKeyRegistry::doubleValue(strengthKey));
 }
 
 void DeskMatConfigurator::update(QWidget *mainWindow, bool isEnabled, double strength)

@@ -14,9 +14,9 @@ class QWindow;
 
 // The Desktop Shield: a dark, click-through veil over the whole screen of the
 // main window, stacked directly below it, at the opacity of the shield's
-// strength. It follows "settings.appearance.deskmat.enabled" (default false)
-// and "settings.appearance.deskmat.strength" (default 0.7), each change taking
-// effect on the next event-loop turn once the host sits in a shown window.
+// strength. It follows "settings.appearance.deskmat.enabled" and
+// "settings.appearance.deskmat.strength", each change taking effect on the
+// next event-loop turn once the host sits in a shown window.
 // One veil window per host, made on first need and reused; it goes with the
 // host. Only an X11 session with a compositing manager can show it: anywhere
 // else the values are kept but nothing is drawn, and one line says why.

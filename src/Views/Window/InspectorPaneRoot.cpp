@@ -3,6 +3,7 @@
 #include "Inspector/InspectorTabPicker.h"
 #include "Inspector/InspectorView.h"
 
+#include "State/Settings/SettingsKeyRegistry.h"
 #include "State/Workspace/AppCommandEvents.h"
 
 #include <QVBoxLayout>
@@ -28,8 +29,8 @@ InspectorPaneRoot::Config InspectorPaneRoot::config()
     Config config;
     config.kind = PaneHostKind::inspector;
     config.pane = QStringLiteral("inspector");
-    config.visibilityKey = QStringLiteral("settings.layout.inspectorVisible");
-    config.lockKey = QStringLiteral("settings.layout.lock.inspector");
+    config.visibilityKey = SettingsKeyRegistry::inspectorVisible;
+    config.lockKey = SettingsKeyRegistry::inspectorLocked;
     config.topRailPrefix = QStringLiteral("settings.appearance.inspectorTopRail.");
     config.railPrefix = QStringLiteral("settings.appearance.inspectorRail.");
     config.trackBeforeCrease = false;

@@ -2,6 +2,7 @@
 
 #include "Platform/UserDefaults.h"
 #include "State/QuickSettings/QuickSettingsDefaults.h"
+#include "State/Settings/SettingsKeyRegistry.h"
 #include "Utilities/Painting/ColorExtensions.h"
 
 #include <algorithm>
@@ -39,31 +40,31 @@ double stored(const QString &key, double fallback)
 
 } // namespace
 
-QuickSettingsBinding<bool> boolBinding(const QString &key, bool fallback)
+QuickSettingsBinding<bool> boolBinding(const QString &key)
 {
-    return {[key, fallback] { return UserDefaults::standard().boolValue(key, fallback); },
+    return {[key] { return SettingsKeyRegistry::boolValue(key); },
             [key](const bool &value) { UserDefaults::standard().setBool(key, value); }};
 }
 
-QuickSettingsBinding<double> doubleBinding(const QString &key, double fallback)
+QuickSettingsBinding<double> doubleBinding(const QString &key)
 {
-    return {[key, fallback] { return stored(key, fallback); },
+    return {[key] { return SettingsKeyRegistry::doubleValue(key); },
             [key](const double &value) { UserDefaults::standard().setDouble(key, value); }};
 }
 
 QuickSettingsBinding<bool> quillEnabled(QuickSettingsPane pane)
 {
-    return boolBinding(QStringLiteral("settings.appearance.quill.") + paneName(pane), true);
+    return boolBinding(QStringLiteral("settings.appearance.quill.") + paneName(pane));
 }
 
 QuickSettingsBinding<double> quillStrength(QuickSettingsPane pane)
 {
-    return doubleBinding(QStringLiteral("settings.appearance.quill.opacity.") + paneName(pane), 0.92);
+    return doubleBinding(QStringLiteral("settings.appearance.quill.opacity.") + paneName(pane));
 }
 
 QuickSettingsBinding<bool> paneLocked(QuickSettingsPane pane)
 {
-    return boolBinding(QStringLiteral("settings.layout.lock.") + paneName(pane), false);
+    return boolBinding(QStringLiteral("settings.layout.lock.") + paneName(pane));
 }
 
 QuickSettingsBinding<CodableRGBAColor> backgroundColor(QuickSettingsPane pane)
@@ -118,22 +119,22 @@ QuickSettingsBinding<QColor> editorCursorColor(const QColor &textColor)
 
 QuickSettingsBinding<bool> shieldEnabled()
 {
-    return boolBinding(QStringLiteral("settings.appearance.shield.enabled"), true);
+    return boolBinding(QStringLiteral("settings.appearance.shield.enabled"));
 }
 
 QuickSettingsBinding<double> shieldStrength()
 {
-    return doubleBinding(QStringLiteral("settings.appearance.shield.strength"), 1.0);
+    return doubleBinding(QStringLiteral("settings.appearance.shield.strength"));
 }
 
 QuickSettingsBinding<bool> deskMatEnabled()
 {
-    return boolBinding(QStringLiteral("settings.appearance.deskmat.enabled"), false);
+    return boolBinding(QStringLiteral("settings.appearance.deskmat.enabled"));
 }
 
 QuickSettingsBinding<double> deskMatStrength()
 {
-    return doubleBinding(QStringLiteral("settings.appearance.deskmat.strength"), 0.7);
+    return doubleBinding(QStringLiteral("settings.appearance.deskmat.strength"));
 }
 
 bool isBoundKey(const QString &key)

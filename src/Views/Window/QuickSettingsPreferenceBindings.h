@@ -8,12 +8,11 @@
 #include <QString>
 
 // The main window's quick-settings values as two-way bindings over the
-// preferences, each with the default the main window's overlay reads. Other
-// readers of the same keys keep their own defaults.
+// preferences, each reading its declared default (SettingsKeyRegistry).
 namespace QuickSettingsPreferenceBindings {
 
-QuickSettingsBinding<bool> boolBinding(const QString &key, bool fallback);
-QuickSettingsBinding<double> doubleBinding(const QString &key, double fallback);
+QuickSettingsBinding<bool> boolBinding(const QString &key);
+QuickSettingsBinding<double> doubleBinding(const QString &key);
 
 // The pane's glass switch, glass strength and width lock.
 QuickSettingsBinding<bool> quillEnabled(QuickSettingsPane pane);

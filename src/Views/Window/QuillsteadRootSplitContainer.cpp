@@ -4,6 +4,7 @@
 
 #include "Platform/UserDefaults.h"
 #include "State/Panes/SplitPaneLayoutModel.h"
+#include "State/Settings/SettingsKeyRegistry.h"
 #include "Utilities/Painting/SplitLayoutEngine.h"
 
 #include <QResizeEvent>
@@ -18,8 +19,7 @@ constexpr int topOverhang = 2;
 bool updatesSplitView(const QString &key)
 {
     return key == QLatin1String("settings.appearance.editorPageWidth")
-        || key == QLatin1String("settings.layout.binderVisible")
-        || key == QLatin1String("settings.layout.inspectorVisible");
+        || key == SettingsKeyRegistry::binderVisible || key == SettingsKeyRegistry::inspectorVisible;
 }
 
 } // namespace

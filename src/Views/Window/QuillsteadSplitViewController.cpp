@@ -6,6 +6,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserInteraction.h"
+#include "State/Settings/SettingsKeyRegistry.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Panes/SplitPaneLayoutModel.h"
 #include "Utilities/Painting/SplitLayoutEngine.h"
@@ -17,8 +18,6 @@ namespace Engine = SplitLayoutEngine;
 
 namespace {
 
-const QString binderVisibleKey = QStringLiteral("settings.layout.binderVisible");
-const QString inspectorVisibleKey = QStringLiteral("settings.layout.inspectorVisible");
 const QString editorPageWidthKey = QStringLiteral("settings.appearance.editorPageWidth");
 
 constexpr int binderIndex = 0;
@@ -28,11 +27,6 @@ constexpr int inspectorIndex = 2;
 // The start-up repairs, then the notice that the layout is in place.
 constexpr int repairDelaysMs[] = {0, 80, 200};
 constexpr int layoutRestoredDelayMs = 240;
-
-bool visibilityPreference(const QString &key)
-{
-    return UserDefaults::standard().boolValue(key).value_or(true);
-}
 
 } // namespace
 
@@ -73,7 +67,8 @@ QuillsteadSplitViewController::~QuillsteadSplitViewController() = default;
 
 std::pair<bool, bool> QuillsteadSplitViewController::paneVisibilityFromDefaults()
 {
-    return {visibilityPreference(binderVisibleKey), visibilityPreference(inspectorVisibleKey)};
+    return {SettingsKeyRegistry::boolValue(SettingsKeyRegistry::binderVisible),
+            SettingsKeyRegistry::boolValue(SettingsKeyRegistry::inspectorVisible)};
 }
 
 double QuillsteadSplitViewController::storedEditorPageWidth()
@@ -209,7 +204,7 @@ void QuillsteadSplitViewController::collapseLeftPane()
         UserInteraction::current().beep();
         return;
     }
-    UserDefaults::standard().setBool(binderVisibleKey, false);
+    UserDefaults::standard().setBool(SettingsKeyRegistry::binderVisible, false);
     synchronizePaneVisibilityWithDefaults(true);
 }
 
@@ -221,7 +216,7 @@ void QuillsteadSplitViewController::collapseRightPane()
         UserInteraction::current().beep();
         return;
     }
-    UserDefaults::standard().setBool(inspectorVisibleKey, false);
+    UserDefaults::standard().setBool(SettingsKeyRegistry::inspectorVisible, false);
     synchronizePaneVisibilityWithDefaults(true);
 }
 
@@ -231,8 +226,8 @@ void QuillsteadSplitViewController::restoreDefaultThreePaneLayout()
         return;
     const double width = m_splitView->splitWidth();
     const double editorMinimum = editorMinimumThickness();
-    UserDefaults::standard().setBool(binderVisibleKey, true);
-    UserDefaults::standard().setBool(inspectorVisibleKey, true);
+    UserDefaults::standard().setBool(SettingsKeyRegistry::binderVisible, true);
+    UserDefaults::standard().setBool(SettingsKeyRegistry::inspectorVisible, true);
     m_lastAppliedBinderVisible = true;
     m_lastAppliedInspectorVisible = true;
 

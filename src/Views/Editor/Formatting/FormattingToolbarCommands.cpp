@@ -12,6 +12,7 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/Widgets/WindowOrdering.h"
 #include "State/Workspace/AppCommandEvents.h"
+#include "State/Settings/SettingsKeyRegistry.h"
 #include "State/Workspace/AppState.h"
 #include "Utilities/Text/EditorSelectionSnapshot.h"
 #include "Views/Binder/BinderTitleEditorFormattingMode.h"
@@ -73,9 +74,8 @@ QTextEdit *FormattingToolbarCommands::targetTextView() const
 
 void FormattingToolbarCommands::appear()
 {
-    const UserDefaults &defaults = UserDefaults::standard();
-    const QString preferredFamily = defaults.stringValue(editorFontFamilyKey, defaultFontFamily);
-    const double preferredSize = defaults.boundedDouble(editorFontSizeKey, defaultFontSize, minimumFontSize, maximumFontSize);
+    const QString preferredFamily = SettingsKeyRegistry::stringValue(editorFontFamilyKey);
+    const double preferredSize = SettingsKeyRegistry::boundedDoubleValue(editorFontSizeKey);
     if ((m_displayedFontFamily == defaultFontFamily && preferredFamily != defaultFontFamily)
         || m_displayedFontFamily.isEmpty())
         m_displayedFontFamily = preferredFamily;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "State/Settings/SettingsKeyRegistry.h"
+
 #include <QColor>
 #include <QString>
 #include <QVariant>
@@ -7,9 +9,11 @@
 #include <utility>
 #include <vector>
 
-// The editor pane's preferences: their keys, the pane's own defaults and the
-// derived values several parts of the pane share. A stored value of the wrong
-// type reads as its default, and a number is held to its range on reading.
+// The editor pane's preferences: the keys it binds, read through
+// SettingsKeyRegistry (which declares each one's type, default and range), and
+// the derived values several parts of the pane share. A stored value of the
+// wrong type reads as its default, and a number is held to its range on
+// reading.
 struct RichTextViewInputs;
 
 namespace EditorPaneSettings {
@@ -21,8 +25,8 @@ inline const QString editorMode = QStringLiteral("settings.editor.mode");
 inline const QString bottomDocumentPadding = QStringLiteral("settings.editor.bottomDocumentPadding");
 inline const QString typewriterModeEnabled = QStringLiteral("settings.editor.typewriterModeEnabled");
 inline const QString wordCompletionEnabled = QStringLiteral("settings.editor.wordCompletionEnabled");
-inline const QString autosaveEnabled = QStringLiteral("settings.general.autosaveEnabled");
-inline const QString autoSaveSeconds = QStringLiteral("settings.general.autoSaveSeconds");
+inline const QString &autosaveEnabled = SettingsKeyRegistry::autosaveEnabled;
+inline const QString &autoSaveSeconds = SettingsKeyRegistry::autoSaveSeconds;
 inline const QString displayZoom = QStringLiteral("settings.appearance.editor.displayZoom");
 inline const QString quillEnabled = QStringLiteral("settings.appearance.quill.enabled");
 inline const QString quillOpacity = QStringLiteral("settings.appearance.quill.opacity.editor");
@@ -36,7 +40,7 @@ inline const QString statusBarBackground = QStringLiteral("settings.appearance.s
 inline const QString statusBarQuillEnabled = QStringLiteral("settings.appearance.statusBar.quill.enabled");
 inline const QString statusBarQuillStrength = QStringLiteral("settings.appearance.statusBar.quill.strength");
 inline const QString editorChromeText = QStringLiteral("settings.appearance.editorChrome.text");
-inline const QString editorPaneLocked = QStringLiteral("settings.layout.lock.editor");
+inline const QString &editorPaneLocked = SettingsKeyRegistry::editorLocked;
 inline const QString pageViewEnabled = QStringLiteral("settings.editor.pageViewEnabled");
 inline const QString pageMarginTop = QStringLiteral("settings.editor.pageMarginTop");
 inline const QString pageMarginLeft = QStringLiteral("settings.editor.pageMarginLeft");
@@ -54,18 +58,10 @@ inline const QString richTextMode = QStringLiteral("Rich Text");
 inline const QString plainTextMode = QStringLiteral("Plain Text");
 inline const QString markdownMode = QStringLiteral("Markdown");
 
-inline constexpr double defaultAutoSaveSeconds = 1.5;
-inline constexpr double minimumAutoSaveSeconds = 0.3;
-// A stored delay past an hour is taken as an hour, so no timer overflows.
-inline constexpr double maximumAutoSaveSeconds = 3600.0;
 inline constexpr double baseColumnWidth = 612.0;
-// Editor font sizes, stored or per note, are held to the formatting toolbar's
-// range, which holds the settings window's.
-inline constexpr double minimumFontSize = 8;
-inline constexpr double maximumFontSize = 96;
 
-// Every key the pane binds with its default, in the pane's declaration order;
-// a colour contributes its ".enabled" key and four components.
+// Every key the pane binds with its declared default, in the pane's order; a
+// colour contributes its ".enabled" key and four components.
 const std::vector<std::pair<QString, QVariant>> &defaults();
 QVariant defaultValue(const QString &key);
 
@@ -79,8 +75,8 @@ bool editsRichText();
 QString editorModeLabel(const QString &storedMode);
 QString editorModeLabel();
 
-// The autosave pause in seconds: at least 0.3, at most an hour; not a number
-// gives the default.
+// The autosave pause in seconds, held to its declared range (0.3 s to an
+// hour); not a number gives the default.
 double autosaveDelaySeconds(double stored);
 double autosaveDelaySeconds();
 

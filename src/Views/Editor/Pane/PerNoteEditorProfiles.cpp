@@ -23,6 +23,8 @@ ProfileMap decode(const QByteArray &data)
     if (!document.isObject())
         return profiles;
     const QJsonObject root = document.object();
+    // Sizes are held to the editor font size's range.
+    const SettingsKeyRegistry::Bounds fontSizes = *SettingsKeyRegistry::entry(EditorPaneSettings::fontSize)->bounds;
     for (auto it = root.begin(); it != root.end(); ++it) {
         const QJsonObject entry = it.value().toObject();
         const QJsonValue mode = entry.value(QStringLiteral("mode"));
@@ -30,8 +32,7 @@ ProfileMap decode(const QByteArray &data)
         const QJsonValue size = entry.value(QStringLiteral("fontSize"));
         if (!mode.isString() || !family.isString() || !size.isDouble())
             continue;
-        const double held =
-            std::clamp(size.toDouble(), EditorPaneSettings::minimumFontSize, EditorPaneSettings::maximumFontSize);
+        const double held = std::clamp(size.toDouble(), fontSizes.lo, fontSizes.hi);
         profiles.insert(it.key(), PerNoteEditorProfile{mode.toString(), family.toString(), held});
     }
     return profiles;

@@ -3,6 +3,7 @@
 #include "Formatting/InspectorControls.h"
 
 #include "Platform/UserDefaults.h"
+#include "State/Settings/SettingsKeyRegistry.h"
 #include "Utilities/Formatting/ParagraphStyleValues.h"
 
 #include <QApplication>
@@ -87,7 +88,7 @@ std::optional<PDFAnnotationInspectorFilter> annotationFilter(const QString &raw)
 
 QString InspectorViewState::highlightStrengthRaw() const
 {
-    return UserDefaults::standard().stringValue(InspectorPreferences::highlightStrength, QStringLiteral("Standard"));
+    return SettingsKeyRegistry::stringValue(InspectorPreferences::highlightStrength);
 }
 
 void InspectorViewState::setHighlightStrengthRaw(const QString &value)
@@ -97,12 +98,12 @@ void InspectorViewState::setHighlightStrengthRaw(const QString &value)
 
 QString InspectorViewState::editorMode() const
 {
-    return UserDefaults::standard().stringValue(InspectorPreferences::editorMode, QStringLiteral("Plain Text"));
+    return SettingsKeyRegistry::stringValue(InspectorPreferences::editorMode);
 }
 
 bool InspectorViewState::documentTagsExpanded() const
 {
-    return UserDefaults::standard().boolValue(InspectorPreferences::documentTagsExpanded, true);
+    return SettingsKeyRegistry::boolValue(InspectorPreferences::documentTagsExpanded);
 }
 
 void InspectorViewState::setDocumentTagsExpanded(bool value)
@@ -112,7 +113,7 @@ void InspectorViewState::setDocumentTagsExpanded(bool value)
 
 bool InspectorViewState::documentTagLibraryExpanded() const
 {
-    return UserDefaults::standard().boolValue(InspectorPreferences::documentTagLibraryExpanded, false);
+    return SettingsKeyRegistry::boolValue(InspectorPreferences::documentTagLibraryExpanded);
 }
 
 void InspectorViewState::setDocumentTagLibraryExpanded(bool value)

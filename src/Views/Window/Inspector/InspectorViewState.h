@@ -32,7 +32,7 @@ inline const QList<PDFAnnotationInspectorFilter> allAnnotationFilters{
     PDFAnnotationInspectorFilter::markup, PDFAnnotationInspectorFilter::ink};
 } // namespace InspectorTabs
 
-// The preference keys the inspector binds, with their defaults.
+// The preference keys the inspector binds; SettingsKeyRegistry declares them.
 namespace InspectorPreferences {
 inline const QString highlightStrength = QStringLiteral("settings.appearance.editor.highlightStrength");
 inline const QString editorMode = QStringLiteral("settings.editor.mode");

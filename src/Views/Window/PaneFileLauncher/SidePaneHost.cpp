@@ -16,6 +16,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserInteraction.h"
+#include "State/Settings/SettingsKeyRegistry.h"
 #include "State/Workspace/AppState.h"
 #include "State/Panes/PaneNavigationController.h"
 #include "State/Panes/SplitPaneLayoutModel.h"
@@ -216,7 +217,7 @@ bool SidePaneHost::isShowingFile() const
 bool SidePaneHost::isPaneVisible() const
 {
     // Anything but a Boolean counts as visible.
-    return UserDefaults::standard().boolValue(m_config.visibilityKey).value_or(true);
+    return SettingsKeyRegistry::boolValue(m_config.visibilityKey);
 }
 
 std::optional<QColor> SidePaneHost::fallbackColor() const
@@ -399,7 +400,7 @@ void SidePaneHost::importDroppedPDF(const QString &pdfPath)
 
 void SidePaneHost::toggleLock()
 {
-    const bool locked = !UserDefaults::standard().boolValue(m_config.lockKey, false);
+    const bool locked = !SettingsKeyRegistry::boolValue(m_config.lockKey);
     UserDefaults::standard().setBool(m_config.lockKey, locked);
     if (m_paneLayout) {
         if (m_config.kind == PaneHostKind::inspector)
@@ -436,7 +437,7 @@ void SidePaneHost::refreshAppearance()
 
 void SidePaneHost::refreshLock()
 {
-    const bool locked = UserDefaults::standard().boolValue(m_config.lockKey, false);
+    const bool locked = SettingsKeyRegistry::boolValue(m_config.lockKey);
     m_lockBubble->setLocked(locked, locked ? m_config.unlockTitle : m_config.lockTitle);
 }
 
