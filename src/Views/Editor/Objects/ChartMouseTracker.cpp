@@ -8,21 +8,8 @@
 #include "Models/Records/QXChartAttachment.h"
 #include "Utilities/Text/TextObjectIndex.h"
 
-#include <QGuiApplication>
 #include <QScrollBar>
 #include <QTextDocument>
-
-ChartMouseTracker::ChartMouseTracker(QuillsteadTextView *view)
-    : QObject(view)
-    , m_view(view)
-{
-}
-
-ChartMouseTracker::~ChartMouseTracker()
-{
-    if (m_cursorPushed)
-        QGuiApplication::restoreOverrideCursor();
-}
 
 QSizeF ChartMouseTracker::resizedSize(ImageResizeHandle handle, const QPointF &delta, const QSizeF &start)
 {
@@ -36,59 +23,47 @@ bool ChartMouseTracker::press(const QPointF &point, bool doubleClick)
 {
     if (isTracking())
         return true;
-    if (!m_view || !QuillsteadTextView::shouldChangeText(m_view))
+    QuillsteadTextView *textView = view();
+    if (!textView || !QuillsteadTextView::shouldChangeText(textView))
         return false;
-    const std::optional<EditorChartCommands::ChartHit> hit = EditorChartCommands::inlineChartAttachment(m_view, point);
+    const std::optional<EditorChartCommands::ChartHit> hit = EditorChartCommands::inlineChartAttachment(textView, point);
     if (!hit)
         return false;
     // Selecting scrolls to the caret; a chart taller than the view would jump
     // away from under the mouse.
-    const int x = m_view->horizontalScrollBar()->value();
-    const int y = m_view->verticalScrollBar()->value();
-    QTextCursor selection(m_view->document());
+    const int x = textView->horizontalScrollBar()->value();
+    const int y = textView->verticalScrollBar()->value();
+    QTextCursor selection(textView->document());
     selection.setPosition(hit->position);
     selection.setPosition(hit->position + 1, QTextCursor::KeepAnchor);
-    m_view->setTextCursor(selection);
-    m_view->horizontalScrollBar()->setValue(x);
-    m_view->verticalScrollBar()->setValue(y);
-    m_view->viewport()->update();
+    textView->setTextCursor(selection);
+    textView->horizontalScrollBar()->setValue(x);
+    textView->verticalScrollBar()->setValue(y);
+    textView->viewport()->update();
 
     if (const std::optional<ImageResizeHandle> handle = ImageResizeHandles::handleAt(hit->cellFrame, point)) {
         m_chart = hit->attachment;
         m_startBlock = m_chart->chartBlock();
-        m_character = QTextCursor(m_view->document());
+        m_character = QTextCursor(textView->document());
         m_character.setPosition(hit->position);
-        m_pressPoint = point;
         m_handle = *handle;
-        QGuiApplication::setOverrideCursor(ImageResizeHandles::cursor(*handle));
-        m_cursorPushed = true;
+        beginDrag(point, ImageResizeHandles::cursor(*handle));
         return true;
     }
     if (doubleClick)
-        EditorChartCommands::editChart(m_view, hit->position);
+        EditorChartCommands::editChart(textView, hit->position);
     else
-        postEditorSelectionSnapshot(m_view);
-    return true;
-}
-
-bool ChartMouseTracker::move(const QPointF &point, Qt::MouseButtons buttons)
-{
-    if (!isTracking())
-        return false;
-    if (!(buttons & Qt::LeftButton)) {
-        endWithoutRelease();
-        return true;
-    }
-    track(point);
+        postEditorSelectionSnapshot(textView);
     return true;
 }
 
 void ChartMouseTracker::track(const QPointF &point)
 {
-    if (!m_view)
+    QuillsteadTextView *textView = view();
+    if (!textView)
         return;
     const QSizeF start(m_startBlock.width, m_startBlock.height);
-    const QSizeF size = resizedSize(m_handle, point - m_pressPoint, start);
+    const QSizeF size = resizedSize(m_handle, point - pressPoint(), start);
     const QXChartBlock &current = m_chart->chartBlock();
     if (size == QSizeF(current.width, current.height))
         return;
@@ -99,59 +74,37 @@ void ChartMouseTracker::track(const QPointF &point)
     m_chart->setChartBlock(block);
     m_chart->prepareForDisplay();
     // Relayout without a content report; the report comes once, at the end.
-    m_view->document()->markContentsDirty(m_character.position(), 1);
-    m_view->viewport()->update();
-}
-
-bool ChartMouseTracker::release(const QPointF &point)
-{
-    if (!isTracking())
-        return false;
-    track(point);
-    commit();
-    finish();
-    return true;
-}
-
-void ChartMouseTracker::endWithoutRelease()
-{
-    if (!isTracking())
-        return;
-    // The size the user saw is kept, as a release would keep it.
-    commit();
-    finish();
+    textView->document()->markContentsDirty(m_character.position(), 1);
+    textView->viewport()->update();
 }
 
 // The live chart goes back to where the drag found it and a resized one takes
 // its place, so undo brings the old size back.
-void ChartMouseTracker::commit()
+void ChartMouseTracker::complete(const std::optional<QPointF> &)
 {
-    if (!m_view)
+    QuillsteadTextView *textView = view();
+    if (!textView)
         return;
     const QXChartBlock resized = m_chart->chartBlock();
     m_chart->setChartBlock(m_startBlock);
     m_chart->prepareForDisplay();
     const int position = m_character.position();
-    const TextObjectIndex::Entry *entry = m_view->objectIndex()->at(position);
+    const TextObjectIndex::Entry *entry = textView->objectIndex()->at(position);
     if (!entry || entry->attachment != m_chart) {
-        m_view->viewport()->update();
+        textView->viewport()->update();
         return;
     }
     if (resized.width != m_startBlock.width || resized.height != m_startBlock.height)
-        EditorChartCommands::replaceChart(m_view, position, resized, EditorChartCommands::UndoName::resizeChart);
+        EditorChartCommands::replaceChart(textView, position, resized, EditorChartCommands::UndoName::resizeChart);
     else
-        m_view->document()->markContentsDirty(position, 1);
-    postEditorSelectionSnapshot(m_view);
+        textView->document()->markContentsDirty(position, 1);
+    postEditorSelectionSnapshot(textView);
 }
 
-void ChartMouseTracker::finish()
+void ChartMouseTracker::reset()
 {
-    if (m_cursorPushed) {
-        QGuiApplication::restoreOverrideCursor();
-        m_cursorPushed = false;
-    }
     m_chart.reset();
     m_character = QTextCursor();
-    if (m_view)
-        m_view->viewport()->update();
+    if (QuillsteadTextView *textView = view())
+        textView->viewport()->update();
 }

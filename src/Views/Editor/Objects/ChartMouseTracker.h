@@ -1,12 +1,10 @@
 #pragma once
 
 #include "ImageResizeHandles.h"
+#include "ObjectDragTracker.h"
 
 #include "Models/Records/QXChartModels.h"
 
-#include <QObject>
-#include <QPointF>
-#include <QPointer>
 #include <QTextCursor>
 
 #include <memory>
@@ -20,36 +18,26 @@ class QXChartAttachment;
 // no aspect lock, redrawn as the mouse moves. The resize is stamped, recorded
 // as one undo step, reported and followed by a snapshot once, however the drag
 // ends. A double click off the handles opens the chart editor.
-class ChartMouseTracker final : public QObject {
+class ChartMouseTracker final : public ObjectDragTracker {
     Q_OBJECT
 public:
-    explicit ChartMouseTracker(QuillsteadTextView *view);
-    ~ChartMouseTracker() override;
+    using ObjectDragTracker::ObjectDragTracker;
 
     // True when the press was on a chart; the click then goes no further.
     bool press(const QPointF &point, bool doubleClick);
-    // True while a resize consumes the mouse. A move without the left button
-    // means the release went elsewhere: the resize ends there.
-    bool move(const QPointF &point, Qt::MouseButtons buttons);
-    bool release(const QPointF &point);
-    // Focus lost, the view hidden, a popup or dialog took the mouse.
-    void endWithoutRelease();
-    bool isTracking() const { return m_chart != nullptr; }
 
     // The size after dragging `handle` by `delta` from `start`, within the chart bounds.
     static QSizeF resizedSize(ImageResizeHandle handle, const QPointF &delta, const QSizeF &start);
 
 private:
-    void track(const QPointF &point);
-    void commit();
-    void finish();
+    void track(const QPointF &point) override;
+    // The size the user saw is kept, however the resize ends.
+    void complete(const std::optional<QPointF> &drop) override;
+    void reset() override;
 
-    QPointer<QuillsteadTextView> m_view;
     std::shared_ptr<QXChartAttachment> m_chart;
     QXChartBlock m_startBlock;
     // Follows the chart's character if the text changes during the drag.
     QTextCursor m_character;
-    QPointF m_pressPoint;
     ImageResizeHandle m_handle = ImageResizeHandle::bottomRight;
-    bool m_cursorPushed = false;
 };

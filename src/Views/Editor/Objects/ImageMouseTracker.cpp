@@ -14,7 +14,6 @@
 #include "Utilities/Formatting/TextRuns.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QGuiApplication>
 #include <QLineF>
 
 #include <algorithm>
@@ -52,30 +51,19 @@ double newlineHeight(const QTextCharFormat &typing)
 
 } // namespace
 
-ImageMouseTracker::ImageMouseTracker(QuillsteadTextView *view)
-    : QObject(view)
-    , m_view(view)
-{
-}
-
-ImageMouseTracker::~ImageMouseTracker()
-{
-    if (m_cursorPushed)
-        QGuiApplication::restoreOverrideCursor();
-}
-
 bool ImageMouseTracker::press(const QPointF &point)
 {
     if (isTracking())
         return true;
-    if (!m_view || !QuillsteadTextView::shouldChangeText(m_view))
+    QuillsteadTextView *textView = view();
+    if (!textView || !QuillsteadTextView::shouldChangeText(textView))
         return false;
-    const TextViewObjectLayout layout = m_view->objectLayout();
+    const TextViewObjectLayout layout = textView->objectLayout();
     const QList<FloatingAttachmentLayout> floating = layout.floatingAttachmentLayouts();
     for (auto it = floating.crbegin(); it != floating.crend(); ++it) {
         if (!it->frame.contains(point))
             continue;
-        begin(Kind::floatingMove, it->attachment, it->characterIndex, point);
+        begin(Kind::floatingMove, it->attachment, it->characterIndex, point, std::nullopt);
         m_startFrame = it->frame;
         m_anchorOrigin = it->anchorOrigin;
         return true;
@@ -84,62 +72,49 @@ bool ImageMouseTracker::press(const QPointF &point)
     if (!hit)
         return false;
     if (const std::optional<ImageResizeHandle> handle = ImageResizeHandles::handleAt(hit->cellFrame, point)) {
-        begin(Kind::resize, hit->attachment, hit->characterIndex, point);
         m_handle = *handle;
-        QGuiApplication::setOverrideCursor(ImageResizeHandles::cursor(*handle));
+        begin(Kind::resize, hit->attachment, hit->characterIndex, point, ImageResizeHandles::cursor(*handle));
     } else {
-        begin(Kind::relocate, hit->attachment, hit->characterIndex, point);
-        QGuiApplication::setOverrideCursor(QCursor(Qt::ClosedHandCursor));
+        begin(Kind::relocate, hit->attachment, hit->characterIndex, point, QCursor(Qt::ClosedHandCursor));
     }
-    m_cursorPushed = true;
     return true;
 }
 
 void ImageMouseTracker::begin(Kind kind, const std::shared_ptr<QuillNoteImageAttachment> &image, int position,
-                              const QPointF &point)
+                              const QPointF &point, const std::optional<QCursor> &cursor)
 {
+    QuillsteadTextView *textView = view();
     // Selecting scrolls to the caret; a picture taller than the view would jump
     // away from under the mouse.
-    const int x = m_view->horizontalScrollBar()->value();
-    const int y = m_view->verticalScrollBar()->value();
-    select(m_view, position);
-    m_view->horizontalScrollBar()->setValue(x);
-    m_view->verticalScrollBar()->setValue(y);
+    const int x = textView->horizontalScrollBar()->value();
+    const int y = textView->verticalScrollBar()->value();
+    select(textView, position);
+    textView->horizontalScrollBar()->setValue(x);
+    textView->verticalScrollBar()->setValue(y);
     m_kind = kind;
     m_image = image;
-    m_character = QTextCursor(m_view->document());
+    m_character = QTextCursor(textView->document());
     m_character.setPosition(position);
-    m_pressPoint = point;
     m_startRenderedSize = image->renderedSize();
     m_startOffset = image->floatingOffset();
     // What is on screen, which an absurd stored size is not.
     m_startSize = ImageObjectHandler::layoutSize(image->renderedSize());
     m_armed = false;
-    m_view->viewport()->update();
-}
-
-bool ImageMouseTracker::move(const QPointF &point, Qt::MouseButtons buttons)
-{
-    if (!isTracking())
-        return false;
-    if (!(buttons & Qt::LeftButton)) {
-        endWithoutRelease();
-        return true;
-    }
-    track(point);
-    return true;
+    beginDrag(point, cursor);
+    textView->viewport()->update();
 }
 
 void ImageMouseTracker::track(const QPointF &point)
 {
-    if (!m_view)
+    QuillsteadTextView *textView = view();
+    if (!textView)
         return;
-    const QPointF delta = point - m_pressPoint;
+    const QPointF delta = point - pressPoint();
     switch (m_kind) {
     case Kind::floatingMove: {
-        const QPointF origin = m_view->objectLayout().clampedFloatingOrigin(m_startSize, m_startFrame.topLeft() + delta);
+        const QPointF origin = textView->objectLayout().clampedFloatingOrigin(m_startSize, m_startFrame.topLeft() + delta);
         m_image->setFloatingOffset(origin - m_anchorOrigin);
-        m_view->viewport()->update();
+        textView->viewport()->update();
         break;
     }
     case Kind::resize: {
@@ -150,12 +125,12 @@ void ImageMouseTracker::track(const QPointF &point)
         m_image->setRenderedSize(size);
         m_image->prepareForDisplay();
         // Relayout without a content report; the report comes once, at the end.
-        m_view->document()->markContentsDirty(m_character.position(), 1);
-        m_view->viewport()->update();
+        textView->document()->markContentsDirty(m_character.position(), 1);
+        textView->viewport()->update();
         break;
     }
     case Kind::relocate:
-        if (QLineF(m_pressPoint, point).length() >= relocationThreshold)
+        if (QLineF(pressPoint(), point).length() >= relocationThreshold)
             m_armed = true;
         break;
     case Kind::none:
@@ -163,38 +138,20 @@ void ImageMouseTracker::track(const QPointF &point)
     }
 }
 
-bool ImageMouseTracker::release(const QPointF &point)
+void ImageMouseTracker::complete(const std::optional<QPointF> &drop)
 {
-    if (!isTracking())
-        return false;
-    if (m_kind == Kind::relocate) {
-        track(point);
-        if (m_armed)
-            relocate(point);
-        else if (m_view)
-            postEditorSelectionSnapshot(m_view);
-    } else {
-        track(point);
-        commitGeometry();
-    }
-    finish();
-    return true;
-}
-
-void ImageMouseTracker::endWithoutRelease()
-{
-    if (!isTracking())
-        return;
-    // A move or resize keeps what the user saw; an unfinished relocation does nothing.
     if (m_kind != Kind::relocate)
         commitGeometry();
-    finish();
+    else if (drop && m_armed)
+        relocate(*drop);
+    else if (drop && view())
+        postEditorSelectionSnapshot(view());
 }
 
 int ImageMouseTracker::trackedPosition() const
 {
     const int position = m_character.position();
-    const TextObjectIndex::Entry *entry = m_view->objectIndex()->at(position);
+    const TextObjectIndex::Entry *entry = view()->objectIndex()->at(position);
     return entry && entry->attachment == m_image ? position : -1;
 }
 
@@ -202,7 +159,8 @@ int ImageMouseTracker::trackedPosition() const
 // takes its place, so undo brings the old geometry back.
 void ImageMouseTracker::commitGeometry()
 {
-    if (!m_view)
+    QuillsteadTextView *textView = view();
+    if (!textView)
         return;
     const std::shared_ptr<QuillNoteImageAttachment> updated = m_image->copy();
     m_image->setRenderedSize(m_startRenderedSize);
@@ -210,23 +168,26 @@ void ImageMouseTracker::commitGeometry()
     m_image->prepareForDisplay();
     const int position = trackedPosition();
     if (position < 0) {
-        m_view->viewport()->update();
+        textView->viewport()->update();
         return;
     }
     if (updated->renderedSize() != m_startRenderedSize || updated->floatingOffset() != m_startOffset) {
-        EditorImageCommands::replaceAttachment(m_view, position, updated,
+        EditorImageCommands::replaceAttachment(textView, position, updated,
                                                m_kind == Kind::resize ? EditorImageCommands::UndoName::resizeImage
                                                                       : EditorImageCommands::UndoName::moveImage);
     }
-    postEditorSelectionSnapshot(m_view);
+    postEditorSelectionSnapshot(textView);
 }
 
 void ImageMouseTracker::relocate(const QPointF &drop)
 {
-    QTextDocument *document = m_view->document();
+    QuillsteadTextView *textView = view();
+    if (!textView)
+        return;
+    QTextDocument *document = textView->document();
     const int from = trackedPosition();
     if (from < 0) {
-        postEditorSelectionSnapshot(m_view);
+        postEditorSelectionSnapshot(textView);
         return;
     }
     // The drop is read against the text as the user saw it, picture in place.
@@ -235,19 +196,19 @@ void ImageMouseTracker::relocate(const QPointF &drop)
     const std::optional<double> lastBottom = TextObjectGeometry::lastLineBottom(document);
     if (lastBottom && drop.y() > *lastBottom) {
         const double gap = drop.y() - *lastBottom;
-        newlines = std::max(1, int(std::ceil(gap / newlineHeight(m_view->typingAttributes()))));
+        newlines = std::max(1, int(std::ceil(gap / newlineHeight(textView->typingAttributes()))));
     } else {
         const int hit = document->documentLayout()->hitTest(drop, Qt::FuzzyHit);
         target = hit > from ? hit - 1 : hit;
         if (target == from) {
-            postEditorSelectionSnapshot(m_view);
+            postEditorSelectionSnapshot(textView);
             return;
         }
     }
-    const QTextCharFormat newline = newlineFormat(m_view);
+    const QTextCharFormat newline = newlineFormat(textView);
     const QList<TextRuns::Run> runs = TextRuns::inRange(document, from, from + 1);
     const QTextCharFormat pictureFormat = runs.isEmpty() ? QTextCharFormat() : runs.first().format;
-    QuillsteadTextView::performUndoableDocumentEdit(EditorImageCommands::UndoName::moveImage, m_view, [&] {
+    QuillsteadTextView::performUndoableDocumentEdit(EditorImageCommands::UndoName::moveImage, textView, [&] {
         QTextCursor cursor(document);
         cursor.setPosition(from);
         cursor.setPosition(from + 1, QTextCursor::KeepAnchor);
@@ -261,21 +222,17 @@ void ImageMouseTracker::relocate(const QPointF &drop)
         cursor.setPosition(std::clamp(target, 0, document->characterCount() - 1));
         const int at = cursor.position();
         cursor.insertText(QString(QChar::ObjectReplacementCharacter), pictureFormat);
-        select(m_view, at);
-        QuillsteadTextView::notifyTextChanged(m_view);
+        select(textView, at);
+        QuillsteadTextView::notifyTextChanged(textView);
     });
-    postEditorSelectionSnapshot(m_view);
+    postEditorSelectionSnapshot(textView);
 }
 
-void ImageMouseTracker::finish()
+void ImageMouseTracker::reset()
 {
-    if (m_cursorPushed) {
-        QGuiApplication::restoreOverrideCursor();
-        m_cursorPushed = false;
-    }
     m_kind = Kind::none;
     m_image.reset();
     m_character = QTextCursor();
-    if (m_view)
-        m_view->viewport()->update();
+    if (QuillsteadTextView *textView = view())
+        textView->viewport()->update();
 }

@@ -6,23 +6,11 @@
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 
 #include <QCursor>
-#include <QGuiApplication>
-
-ShapeMouseTracker::ShapeMouseTracker(QuillsteadTextView *view)
-    : QObject(view)
-    , m_view(view)
-{
-}
-
-ShapeMouseTracker::~ShapeMouseTracker()
-{
-    if (m_cursorPushed)
-        QGuiApplication::restoreOverrideCursor();
-}
 
 NoteShapesLayer *ShapeMouseTracker::layer() const
 {
-    return m_view ? m_view->shapesLayer() : nullptr;
+    QuillsteadTextView *textView = view();
+    return textView ? textView->shapesLayer() : nullptr;
 }
 
 bool ShapeMouseTracker::press(const QPointF &point, Qt::KeyboardModifiers modifiers, int clickCount)
@@ -46,7 +34,7 @@ bool ShapeMouseTracker::press(const QPointF &point, Qt::KeyboardModifiers modifi
     shapes->update();
     shapes->postShapeSelectionSnapshot();
     shapes->finishShapeTextEditing(true);
-    beginDrag(shape.id, point);
+    beginShapeDrag(shape.id, point);
     return true;
 }
 
@@ -86,7 +74,7 @@ QList<QuillNoteShape> ShapeMouseTracker::interactionShapes(const QuillNoteShape 
     return {shape};
 }
 
-void ShapeMouseTracker::beginDrag(const QUuid &shapeID, const QPointF &point)
+void ShapeMouseTracker::beginShapeDrag(const QUuid &shapeID, const QPointF &point)
 {
     NoteShapesLayer *shapes = layer();
     const QuillNoteShape *clicked = shapes->shape(shapeID);
@@ -100,7 +88,6 @@ void ShapeMouseTracker::beginDrag(const QUuid &shapeID, const QPointF &point)
     }
     if (acting.isEmpty())
         return;
-    m_pressPoint = point;
     m_startFrame = ShapeResizing::interactionFrame(acting);
     m_startFrames.clear();
     m_ids.clear();
@@ -117,35 +104,7 @@ void ShapeMouseTracker::beginDrag(const QUuid &shapeID, const QPointF &point)
     } else {
         m_kind = Kind::move;
     }
-    QGuiApplication::setOverrideCursor(QCursor(m_kind == Kind::resize ? Qt::CrossCursor : Qt::ClosedHandCursor));
-    m_cursorPushed = true;
-}
-
-bool ShapeMouseTracker::move(const QPointF &point, Qt::MouseButtons buttons)
-{
-    if (!isTracking())
-        return false;
-    if (!(buttons & Qt::LeftButton)) {
-        endWithoutRelease();
-        return true;
-    }
-    track(point);
-    return true;
-}
-
-bool ShapeMouseTracker::release(const QPointF &point)
-{
-    if (!isTracking())
-        return false;
-    track(point);
-    finish();
-    return true;
-}
-
-void ShapeMouseTracker::endWithoutRelease()
-{
-    if (isTracking())
-        finish();
+    beginDrag(point, QCursor(m_kind == Kind::resize ? Qt::CrossCursor : Qt::ClosedHandCursor));
 }
 
 void ShapeMouseTracker::track(const QPointF &point)
@@ -153,7 +112,7 @@ void ShapeMouseTracker::track(const QPointF &point)
     NoteShapesLayer *shapes = layer();
     if (!shapes)
         return;
-    const QPointF delta = point - m_pressPoint;
+    const QPointF delta = point - pressPoint();
     if (m_kind == Kind::move) {
         for (QuillNoteShape &shape : shapes->shapes()) {
             const auto start = m_startFrames.constFind(shape.id);
@@ -168,15 +127,11 @@ void ShapeMouseTracker::track(const QPointF &point)
     shapes->update();
 }
 
-void ShapeMouseTracker::finish()
+void ShapeMouseTracker::reset()
 {
     m_kind = Kind::none;
     m_startFrames.clear();
     m_ids.clear();
-    if (m_cursorPushed) {
-        m_cursorPushed = false;
-        QGuiApplication::restoreOverrideCursor();
-    }
     if (NoteShapesLayer *shapes = layer())
         shapes->shapesDidChange();
 }

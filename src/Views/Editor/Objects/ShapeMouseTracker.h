@@ -1,9 +1,8 @@
 #pragma once
 
+#include "ObjectDragTracker.h"
+
 #include <QHash>
-#include <QObject>
-#include <QPointF>
-#include <QPointer>
 #include <QRectF>
 #include <QSet>
 #include <QString>
@@ -20,21 +19,13 @@ struct QuillNoteShape;
 // handles of their joint frame. Shapes change on screen while the mouse
 // moves; the commit (one "Edit Shape" step, the save and the snapshot)
 // happens once, however the drag ends.
-class ShapeMouseTracker final : public QObject {
+class ShapeMouseTracker final : public ObjectDragTracker {
     Q_OBJECT
 public:
-    explicit ShapeMouseTracker(QuillsteadTextView *view);
-    ~ShapeMouseTracker() override;
+    using ObjectDragTracker::ObjectDragTracker;
 
     // True when the press hit a shape; the event is then the shapes' alone.
     bool press(const QPointF &point, Qt::KeyboardModifiers modifiers, int clickCount);
-    // True while a drag consumes the mouse. A move without the left button
-    // means the release went elsewhere: the drag ends there.
-    bool move(const QPointF &point, Qt::MouseButtons buttons);
-    bool release(const QPointF &point);
-    // Focus lost, the view hidden, a popup took the mouse: commit what moved.
-    void endWithoutRelease();
-    bool isTracking() const { return m_kind != Kind::none; }
 
     // A right press selects an unselected shape's group for the context menu,
     // and commits the inline text editor.
@@ -47,17 +38,16 @@ private:
     enum class Kind { none, move, resize };
 
     void select(const QuillNoteShape &shape, Qt::KeyboardModifiers modifiers);
-    void beginDrag(const QUuid &shapeID, const QPointF &point);
-    void track(const QPointF &point);
-    void finish();
+    void beginShapeDrag(const QUuid &shapeID, const QPointF &point);
+    void track(const QPointF &point) override;
+    // What moved is kept however the drag ends; the commit comes with the reset.
+    void complete(const std::optional<QPointF> &) override {}
+    void reset() override;
     NoteShapesLayer *layer() const;
 
-    QPointer<QuillsteadTextView> m_view;
     Kind m_kind = Kind::none;
-    QPointF m_pressPoint;
     QHash<QUuid, QRectF> m_startFrames;
     QSet<QUuid> m_ids;
     QRectF m_startFrame;
     QString m_handle;
-    bool m_cursorPushed = false;
 };
