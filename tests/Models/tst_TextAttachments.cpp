@@ -1,11 +1,11 @@
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 
 #include "Models/Records/QXChartAttachment.h"
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Platform/JsonCodec.h"
 #include "Utilities/Formatting/TextFormatProperties.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -14,13 +14,7 @@ namespace {
 
 QByteArray imageBytes(int width, int height, const char *format = "PNG")
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
+    return TestImages::encoded(QSize(width, height), Qt::darkCyan, format);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "AppStateOperationsFixture.h"
 
 #include "support/PdfFixtures.h"
+#include "support/TestImages.h"
 
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Models/Records/TextAttachment.h"
@@ -11,7 +12,6 @@
 
 #include "Platform/AtomicFile.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QMimeData>
 #include <QTextBlock>
@@ -24,13 +24,7 @@ namespace {
 
 QByteArray imageBytes(const QSize &size, const char *format = "PNG")
 {
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
+    return TestImages::encoded(size, Qt::darkCyan, format, QImage::Format_ARGB32);
 }
 
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)

@@ -1,3 +1,5 @@
+#include "support/TestImages.h"
+
 #include "AppStateOperationsFixture.h"
 
 #include "Models/Records/QuillNoteImageAttachment.h"
@@ -7,9 +9,7 @@
 #include "Utilities/RichText/RichNoteContentPayload.h"
 #include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -43,13 +43,7 @@ QByteArray boldHelloPayload()
 
 QByteArray pngBytes()
 {
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestImages::encoded(QSize(8, 8), Qt::darkCyan);
 }
 
 } // namespace

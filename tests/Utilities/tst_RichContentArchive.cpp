@@ -1,6 +1,7 @@
 #include "support/ChartFixtures.h"
 #include "support/DocumentDescription.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 
 #include "Models/Records/QXChartAttachment.h"
 #include "Models/Records/QuillNoteImageAttachment.h"
@@ -12,7 +13,6 @@
 #include "Utilities/Formatting/TextFormatProperties.h"
 #include "Utilities/Text/TextMetricLimits.h"
 
-#include <QBuffer>
 #include <QDebug>
 #include <QRandomGenerator>
 #include <QTextBlock>
@@ -27,13 +27,7 @@ using DocumentDescription::describe;
 
 QByteArray pngBytes(int width, int height, const char *format = "PNG")
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::green);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
+    return TestImages::encoded(QSize(width, height), Qt::green, format);
 }
 
 QTextCharFormat formatAt(const QTextDocument &document, int position)

@@ -1,5 +1,6 @@
 #include "support/ChartFixtures.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Utilities/Images/AttachmentManager.h"
@@ -8,8 +9,6 @@
 #include "Utilities/Text/TextBlockKeys.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QBuffer>
-#include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -28,13 +27,7 @@ struct Edits {
 
 QByteArray pngBytes(int width, int height)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestImages::encoded(QSize(width, height), Qt::blue);
 }
 
 // Thirty paragraphs by default: headings, plain, bold, coloured italic and

@@ -1,4 +1,5 @@
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Utilities/RichText/BinderRTF.h"
@@ -67,13 +68,7 @@ std::unique_ptr<QTextDocument> roundTrip(const QTextDocument &document, QColor *
 
 QByteArray pngBytes(int width, int height)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestImages::encoded(QSize(width, height), Qt::red);
 }
 
 QTextCharFormat formatAt(const QTextDocument &document, int position)

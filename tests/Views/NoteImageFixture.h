@@ -4,14 +4,13 @@
 // shown note text view, and mouse drags in document coordinates.
 
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Utilities/Formatting/TextRuns.h"
 #include "Views/Editor/Objects/TextViewObjectLayout.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QScrollBar>
 #include <QTextCursor>
 
@@ -19,13 +18,7 @@ namespace NoteImageFixture {
 
 inline QByteArray pngBytes(int width, int height, QColor color = QColor(30, 120, 200))
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestImages::encoded(QSize(width, height), color);
 }
 
 struct PictureSpec {

@@ -1,3 +1,4 @@
+#include "support/EditorWindowFixture.h"
 #include "support/RecordingUserInteraction.h"
 #include "support/TestEnvironment.h"
 
@@ -13,7 +14,6 @@
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 
-#include <QHBoxLayout>
 #include <QUndoStack>
 
 #include <cmath>
@@ -49,18 +49,12 @@ private slots:
     {
         TestEnvironment::instance().resetDefaults();
         m_interaction = std::make_unique<RecordingUserInteraction>();
-        m_window = std::make_unique<QWidget>();
-        new QHBoxLayout(m_window.get());
+        m_window = EditorWindowFixture::window(Qt::Horizontal);
         m_activeID = QUuid::createUuid();
         m_otherID = QUuid::createUuid();
         m_active = makeEditor(m_activeID);
         m_other = makeEditor(m_otherID);
-        m_window->resize(1000, 500);
-        m_window->show();
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        m_active->textView()->setFocus();
-        QTRY_VERIFY(m_active->textView()->hasFocus());
+        EditorWindowFixture::showFocused(*m_window, {1000, 500}, m_active->textView());
         QXChartEditorPanel::setModalRunner([this](QXChartKind kind, const std::optional<QXChartBlock> &existing, QWidget *) {
             m_panelKinds.append(kind);
             if (!m_answer || existing)
@@ -232,9 +226,7 @@ private:
         inputs.noteID = noteID;
         inputs.editorMode = mode;
         inputs.plainFallback = QStringLiteral("alpha beta\ngamma delta");
-        auto *editor = new RichTextViewRepresentable(inputs, m_window.get());
-        m_window->layout()->addWidget(editor);
-        return editor;
+        return EditorWindowFixture::addEditor(*m_window, inputs);
     }
 
     std::unique_ptr<QWidget> m_window;

@@ -1,3 +1,4 @@
+#include "support/EditorWindowFixture.h"
 #include "support/RecordingUserInteraction.h"
 #include "support/TestEnvironment.h"
 
@@ -16,7 +17,6 @@
 #include "Views/Editor/TextView/RichTextViewCoordinator.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 
-#include <QHBoxLayout>
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QScrollBar>
@@ -70,9 +70,7 @@ RichTextViewRepresentable *tst_EditorCommandRouting::makeEditor(const QUuid &not
     inputs.noteID = noteID;
     inputs.plainFallback = QStringLiteral("alpha beta\ngamma delta");
     inputs.editorMode = mode;
-    auto *editor = new RichTextViewRepresentable(inputs, m_window.get());
-    m_window->layout()->addWidget(editor);
-    return editor;
+    return EditorWindowFixture::addEditor(*m_window, inputs);
 }
 
 void tst_EditorCommandRouting::selectAll(QTextEdit *view)
@@ -92,18 +90,12 @@ void tst_EditorCommandRouting::init()
 {
     TestEnvironment::instance().resetDefaults();
     m_interaction = std::make_unique<RecordingUserInteraction>();
-    m_window = std::make_unique<QWidget>();
-    new QHBoxLayout(m_window.get());
+    m_window = EditorWindowFixture::window(Qt::Horizontal);
     m_activeID = QUuid::createUuid();
     m_otherID = QUuid::createUuid();
     m_active = makeEditor(m_activeID);
     m_other = makeEditor(m_otherID);
-    m_window->resize(900, 400);
-    m_window->show();
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    m_active->textView()->setFocus();
-    QTRY_VERIFY(m_active->textView()->hasFocus());
+    EditorWindowFixture::showFocused(*m_window, {900, 400}, m_active->textView());
     QVERIFY(EditorTextBridge::isActiveDocumentTextView(m_active->textView()));
     QVERIFY(!EditorTextBridge::isActiveDocumentTextView(m_other->textView()));
     selectAll(m_active->textView());

@@ -1,6 +1,7 @@
 #include "NoteImageFixture.h"
 #include "../State/AppStateTestSupport.h"
 
+#include "support/EditorWindowFixture.h"
 #include "support/RecordingUserInteraction.h"
 
 #include "Platform/NotificationCenter.h"
@@ -14,7 +15,7 @@
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 
 #include <QFile>
-#include <QHBoxLayout>
+#include <QLayout>
 #include <QLineEdit>
 #include <QUndoStack>
 
@@ -72,17 +73,14 @@ RichTextViewRepresentable *tst_EditorImageCommands::makeEditor(const QString &mo
     RichTextViewRepresentable::Inputs inputs;
     inputs.noteID = m_noteID;
     inputs.editorMode = mode;
-    auto *editor = new RichTextViewRepresentable(inputs, m_window.get());
-    m_window->layout()->addWidget(editor);
-    return editor;
+    return EditorWindowFixture::addEditor(*m_window, inputs);
 }
 
 void tst_EditorImageCommands::init()
 {
     AppStateTest::resetWorkspace();
     m_interaction = std::make_unique<RecordingUserInteraction>();
-    m_window = std::make_unique<QWidget>();
-    new QHBoxLayout(m_window.get());
+    m_window = EditorWindowFixture::window(Qt::Horizontal);
     m_noteID = QUuid::createUuid();
     m_editor = makeEditor(EditorModes::richText);
     m_field = new QLineEdit(m_window.get());

@@ -1,5 +1,6 @@
 #include "support/MarkedText.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 
 #include "Models/Records/QXChartAttachment.h"
 #include "Models/Records/QuillNoteImageAttachment.h"
@@ -10,8 +11,6 @@
 #include "Views/Editor/TextView/EditorSelectionSnapshotPost.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QTextBlock>
 
 Q_DECLARE_METATYPE(std::optional<EditorListStyle>)
@@ -35,13 +34,7 @@ void formatRange(QTextEdit *view, int from, int to, const QTextCharFormat &forma
 
 QByteArray pngBytes(int width, int height)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestImages::encoded(QSize(width, height), Qt::red);
 }
 
 } // namespace

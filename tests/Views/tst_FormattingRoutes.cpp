@@ -1,3 +1,4 @@
+#include "support/EditorWindowFixture.h"
 #include "support/TestEnvironment.h"
 
 #include "Platform/NotificationCenter.h"
@@ -16,8 +17,8 @@
 #include <QDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QLayout>
 #include <QTextBlock>
-#include <QVBoxLayout>
 
 namespace Key = EditorFormatNotifications::UserInfoKey;
 using TitleMode = BinderTitleEditorFormattingMode::ColorMode;
@@ -110,20 +111,13 @@ private:
 
 QWidget *tst_FormattingRoutes::makeWindow()
 {
-    m_windows.push_back(std::make_unique<QWidget>());
-    QWidget *window = m_windows.back().get();
-    new QVBoxLayout(window);
-    window->resize(500, 300);
-    return window;
+    m_windows.push_back(EditorWindowFixture::window(Qt::Vertical));
+    return m_windows.back().get();
 }
 
 void tst_FormattingRoutes::activate(QWidget *window, QWidget *focus)
 {
-    window->show();
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
-    focus->setFocus();
-    QTRY_VERIFY(focus->hasFocus());
+    EditorWindowFixture::showFocused(*window, {500, 300}, focus);
 }
 
 void tst_FormattingRoutes::init()

@@ -1,6 +1,7 @@
 #include "support/RenderChecks.h"
 #include "support/RecordingUserInteraction.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 
 #include "State/AppStateOperationsFixture.h"
 
@@ -67,13 +68,7 @@ quint32 crc32(const QByteArray &bytes)
 
 QByteArray pngBytes(const QSize &size, const QColor &color)
 {
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestImages::encoded(size, color, "PNG", QImage::Format_ARGB32);
 }
 
 // A valid 1 × 1 PNG whose header claims `side` × `side` pixels.

@@ -1,3 +1,4 @@
+#include "support/EditorWindowFixture.h"
 #include "support/RecordingUserInteraction.h"
 #include "support/TestEnvironment.h"
 
@@ -23,12 +24,11 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHBoxLayout>
+#include <QLayout>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTextDocumentFragment>
 #include <QUndoStack>
-#include <QVBoxLayout>
 
 #include <cmath>
 #include <limits>
@@ -130,18 +130,12 @@ private slots:
     void init()
     {
         TestEnvironment::instance().resetDefaults();
-        m_window = std::make_unique<QWidget>();
-        auto *layout = new QVBoxLayout(m_window.get());
+        m_window = EditorWindowFixture::window(Qt::Vertical);
         m_view = new QuillsteadTextView;
         m_other = new QLineEdit;
-        layout->addWidget(m_view);
-        layout->addWidget(m_other);
-        m_window->resize(900, 760);
-        m_window->show();
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        m_view->setFocus();
-        QTRY_VERIFY(m_view->hasFocus());
+        m_window->layout()->addWidget(m_view);
+        m_window->layout()->addWidget(m_other);
+        EditorWindowFixture::showFocused(*m_window, {900, 760}, m_view);
     }
 
     void cleanup()

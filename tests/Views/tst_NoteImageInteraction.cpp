@@ -1,3 +1,5 @@
+#include "support/EditorWindowFixture.h"
+
 #include "NoteImageFixture.h"
 
 #include "Platform/NotificationCenter.h"
@@ -7,11 +9,11 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QUndoStack>
-#include <QVBoxLayout>
 
 using namespace NoteImageFixture;
 
@@ -73,18 +75,12 @@ private:
 
 void tst_NoteImageInteraction::init()
 {
-    m_window = std::make_unique<QWidget>();
-    auto *layout = new QVBoxLayout(m_window.get());
+    m_window = EditorWindowFixture::window(Qt::Vertical);
     m_view = new QuillsteadTextView;
     m_other = new QLineEdit;
-    layout->addWidget(m_view);
-    layout->addWidget(m_other);
-    m_window->resize(900, 760);
-    m_window->show();
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    m_view->setFocus();
-    QTRY_VERIFY(m_view->hasFocus());
+    m_window->layout()->addWidget(m_view);
+    m_window->layout()->addWidget(m_other);
+    EditorWindowFixture::showFocused(*m_window, {900, 760}, m_view);
 }
 
 void tst_NoteImageInteraction::cleanup()

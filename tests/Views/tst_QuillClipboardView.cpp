@@ -1,5 +1,6 @@
 #include "support/RecordingUserInteraction.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 
 #include "State/AppStateOperationsFixture.h"
 
@@ -15,7 +16,6 @@
 #include "Views/Window/ToolbarQuickSettingsBubble.h"
 #include "Views/Window/WindowLocalEditorQuickSettingsOverlay.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -32,13 +32,7 @@ namespace {
 
 QByteArray pngBytes()
 {
-    QImage picture(2, 2, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return bytes;
+    return TestImages::encoded(QSize(2, 2), Qt::red);
 }
 
 QByteArray rtfWithPicture()

@@ -1,6 +1,7 @@
 #include "support/MarkedText.h"
 #include "support/RecordingUserInteraction.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 
 #include "Models/Records/QXChartAttachment.h"
 #include "Models/Records/QuillNoteImageAttachment.h"
@@ -15,7 +16,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -32,13 +32,7 @@ namespace {
 
 QByteArray pngBytes(int width, int height)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestImages::encoded(QSize(width, height), Qt::darkCyan);
 }
 
 QTextCharFormat formatAt(const QTextEdit *view, int index)

@@ -3,6 +3,7 @@
 #include "support/RecordingUserInteraction.h"
 #include "support/RenderChecks.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 
 #include "Models/Editor/EditorMode.h"
 #include "Models/Records/QuillNoteImageAttachment.h"
@@ -26,7 +27,6 @@
 #include "Models/Tables/TableGridForm.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QBuffer>
 #include <QImage>
 #include <QScrollBar>
 #include <QStyle>
@@ -237,13 +237,7 @@ namespace {
 
 QByteArray notePngBytes(int width, int height)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor(30, 120, 200));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestImages::encoded(QSize(width, height), QColor(30, 120, 200));
 }
 
 // Paragraphs with and without fonts of their own, a link, a list, a table with

@@ -1,3 +1,4 @@
+#include "support/EditorWindowFixture.h"
 #include "support/RecordingUserInteraction.h"
 #include "support/ShapeFixtures.h"
 #include "support/TestEnvironment.h"
@@ -16,7 +17,6 @@
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QUndoStack>
@@ -68,9 +68,7 @@ private:
         inputs.editorMode = QStringLiteral("Rich Text");
         inputs.shapesPayload = *ShapeStore::encode(m_fixture).value();
         inputs.onShapesChange = [this](const QUuid &, const std::optional<QByteArray> &payload) { m_lastPayload = payload; };
-        auto *editor = new RichTextViewRepresentable(inputs, m_window.get());
-        m_window->layout()->addWidget(editor);
-        return editor;
+        return EditorWindowFixture::addEditor(*m_window, inputs);
     }
     static NoteShapesLayer *layer(RichTextViewRepresentable *editor) { return editor->textView()->shapesLayer(); }
     void selectBoxAndText(RichTextViewRepresentable *editor)
@@ -94,17 +92,12 @@ private slots:
         text.zIndex = 1;
         m_fixture = {box, text};
         m_fixture.append(*ShapeConnectors::makeConnector(m_fixture, {box.id, text.id}, true));
-        m_window = std::make_unique<QWidget>();
-        new QHBoxLayout(m_window.get());
+        m_window = EditorWindowFixture::window(Qt::Horizontal);
         m_activeID = QUuid::createUuid();
         m_otherID = QUuid::createUuid();
         m_active = makeEditor(m_activeID);
         m_other = makeEditor(m_otherID);
-        m_window->resize(1000, 400);
-        m_window->show();
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        m_active->textView()->setFocus();
+        EditorWindowFixture::showFocused(*m_window, {1000, 400}, m_active->textView());
         QTRY_VERIFY(EditorTextBridge::isActiveDocumentTextView(m_active->textView()));
         // Committed, so a command that changes nothing records nothing.
         for (RichTextViewRepresentable *editor : {m_active, m_other}) {

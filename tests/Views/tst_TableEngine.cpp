@@ -1,4 +1,5 @@
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Models/Tables/TableEngine.h"
@@ -9,8 +10,6 @@
 #include "Models/Tables/TableGridForm.h"
 #include "Views/Editor/Tables/TableEditing.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -104,13 +103,7 @@ void setCellFill(QTextTable *table, int row, int col, const QColor &fill)
 
 QByteArray pngBytes()
 {
-    QImage image(24, 16, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestImages::encoded(QSize(24, 16), Qt::darkCyan);
 }
 
 } // namespace
