@@ -16,7 +16,19 @@
 #include "State/RogueEditor/RogueEditorSessionStore.h"
 #include "Utilities/Text/ParagraphLength.h"
 #include "Views/Editor/Rings/ColorRingOverlay.h"
-#include "Views/Editor/Pane/EditorContentUnavailableView.h"
+#include "support/PdfFixtures.h"
+#include "support/RenderChecks.h"
+#include "Platform/JsonCodec.h"
+#include "Platform/UserDefaults.h"
+#include "Utilities/Pdf/AnnotatedPDFDocument.h"
+#include "Utilities/Pdf/PDFAssetPaths.h"
+#include "Views/Editor/Pane/EditorPaneView.h"
+#include "Views/Editor/Pdf/PdfPageView.h"
+#include "Views/Editor/Pdf/QuillPDFEditorView.h"
+#include <poppler-qt6.h>
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
 #include "Views/Editor/TextView/EditorTextBridge.h"
 #include "Views/Editor/Formatting/FormattingToolbar.h"
 #include "Views/Editor/Formatting/FormattingToolbarCommands.h"
@@ -554,22 +566,124 @@ private slots:
         QCOMPARE(stored(state(), id)->plainBody, m_note.body);
     }
 
+    // A PDF note whose file is missing: the viewer says so in place of the
+    // page, and after a switch to a project without the note it still shows
+    // that note.
     void pdfNoteStaysShownAcrossAProjectSwitch()
     {
         NoteRecord pdf = AppStateTest::note(QStringLiteral("Scan"), m_folder.id);
         pdf.embeddedFileType = QStringLiteral("com.adobe.pdf");
-        pdf.embeddedFileAssetID = QStringLiteral("asset-1");
+        pdf.embeddedFileAssetID = JsonCodec::uuidString(QUuid::createUuid());
         m_opened = AppStateTest::openProjectWith({m_folder}, {m_note, pdf}, QStringLiteral("Scans"));
         const QuillProjectRecord other = AppStateTest::makeProject(QStringLiteral("Other"));
         state().refreshProjects();
         FloatingWindow window(&state(), state().createRogueEditorWindowID(pdf.id));
-        QVERIFY(window.view->pdfPlaceholder());
-        QCOMPARE(window.view->pdfPlaceholder()->title(), QStringLiteral("Scan"));
+        QVERIFY(window.view->pdfView());
+        QVERIFY(window.view->pdfView()->isShowingFailure());
+        const QStringList reasons = [&] {
+            QStringList texts;
+            for (QLabel *label : window.view->pdfView()->findChildren<QLabel *>())
+                if (label->isVisibleTo(window.view))
+                    texts.append(label->text());
+            return texts;
+        }();
+        QVERIFY2(reasons.contains(QStringLiteral("Unable to render PDF\nIts file is missing from the project.")),
+                 qPrintable(reasons.join(u'|')));
         QVERIFY(!window.view->editor());
 
         state().openProject(other.id, false);
-        QVERIFY(window.view->pdfPlaceholder());
+        QVERIFY(window.view->pdfView());
         QCOMPARE(window.view->loadedImportedNote()->id, pdf.id);
+        UserDefaults::standard().setBool(QStringLiteral("settings.editor.showFormattingToolbar"), false);
+        QVERIFY(window.view->pdfView()->isShowingFailure());
+    }
+
+    // A floating window opened on a PDF note shows its pages in the viewer
+    // the pane uses and takes a highlight into the note's file; the pane
+    // opened afterwards shows it. With both open on the PDF, each takes the
+    // other's writes, so every highlight made in either is kept.
+    void pdfNoteIsViewedAndAnnotatedBesideThePane()
+    {
+        NoteRecord pdf = AppStateTest::note(QStringLiteral("Paper"), m_folder.id);
+        pdf.embeddedFileType = QStringLiteral("com.adobe.pdf");
+        pdf.embeddedFileAssetID = JsonCodec::uuidString(QUuid::createUuid());
+        m_opened = AppStateTest::openProjectWith({m_folder}, {m_note, pdf}, QStringLiteral("Papers"));
+        const QString root = m_opened->project.rootURL;
+        QVERIFY(QDir().mkpath(PDFAssetPaths::folder(root)));
+        const QString asset = *PDFAssetPaths::file(root, *pdf.embeddedFileAssetID, PDFAssetPaths::pdfExtension);
+        QVERIFY(PdfFixtures::writePdf(asset, 2));
+        const auto highlightsIn = [](const QuillPDFEditorView *view) {
+            int count = 0;
+            for (int page = 0; page < view->document()->pageCount(); ++page) {
+                const std::unique_ptr<Poppler::Page> shown(view->document()->poppler().page(page));
+                count += int(shown->annotations().size());
+            }
+            return count;
+        };
+        const auto onFile = [&asset] {
+            QFile file(asset);
+            if (!file.open(QIODevice::ReadOnly))
+                return -1;
+            const std::unique_ptr<AnnotatedPDFDocument> document = AnnotatedPDFDocument::fromData(file.readAll());
+            const std::unique_ptr<Poppler::Page> page(document->poppler().page(0));
+            return int(page->annotations().size());
+        };
+        // Drags across lines of the first page, then the Highlight button.
+        const auto highlight = [](QuillPDFEditorView *view, int top) {
+            PdfPageView *pages = view->pageView();
+            const QPoint origin = pages->pageRectInView(0).topLeft().toPoint();
+            QTest::mousePress(pages->viewport(), Qt::LeftButton, {}, origin + QPoint(20, top));
+            QTest::mouseMove(pages->viewport(), origin + QPoint(300, top + 40));
+            QTest::mouseRelease(pages->viewport(), Qt::LeftButton, {}, origin + QPoint(300, top + 40));
+            for (QAbstractButton *button : view->toolbar()->findChildren<QAbstractButton *>()) {
+                if (button->text() == QStringLiteral("Highlight"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            }
+        };
+
+        FloatingWindow window(&state(), state().createRogueEditorWindowID(pdf.id));
+        window.window->resize(820, 760);
+        QuillPDFEditorView *floating = window.view->pdfView();
+        QVERIFY(floating);
+        QVERIFY(!floating->isShowingFailure());
+        QVERIFY(!window.view->editor());
+        QTRY_VERIFY(!floating->isRestoringPDF());
+        // The page shows, with its words in ink on the paper.
+        floating->grab();
+        QTRY_VERIFY(!floating->pageView()->isRendering());
+        const QImage shot(renderToPng(window.window.get(), QStringLiteral("rogue-editor-pdf")));
+        QWidget *viewport = floating->pageView()->viewport();
+        const QRect page = floating->pageView()
+                               ->pageRectInView(0)
+                               .toAlignedRect()
+                               .intersected(viewport->rect())
+                               .translated(viewport->mapTo(window.window.get(), QPoint()));
+        QVERIFY(!page.isEmpty());
+        QCOMPARE(RenderChecks::dominantColor(shot, page), QColor(Qt::white));
+        QVERIFY(RenderChecks::inkPixels(shot, page, Qt::white) > 8);
+
+        highlight(floating, 20);
+        QCOMPARE(highlightsIn(floating), 1);
+        QCOMPARE(onFile(), 1);
+
+        // The pane, opened afterwards, shows the window's highlight; both stay open.
+        EditorPaneView pane(&state());
+        pane.resize(900, 700);
+        pane.show();
+        state().selectNote(pdf.id);
+        QuillPDFEditorView *inPane = pane.pdfView();
+        QVERIFY(inPane);
+        QTRY_VERIFY(!inPane->isRestoringPDF());
+        QCOMPARE(highlightsIn(inPane), 1);
+
+        highlight(inPane, 120);
+        QCOMPARE(onFile(), 2);
+        QCOMPARE(highlightsIn(floating), 2);
+        QTRY_VERIFY(!floating->isRestoringPDF());
+        highlight(floating, 220);
+        QCOMPARE(onFile(), 3);
+        QCOMPARE(highlightsIn(inPane), 3);
+        QCOMPARE(highlightsIn(floating), 3);
     }
 
     // Only the editor pane seeds the palette from a project's file: a

@@ -88,3 +88,17 @@ with Journey('pdf') as j:
         j.check(last_page(j) == kept, f'after a relaunch the sidecar holds page index {last_page(j)}, not {kept}')
         j.check(len(ink_annotations(j)) == 1 and b'/Ink' in open(stored_pdf(j), 'rb').read(),
                 'the ink annotation is gone after a relaunch')
+
+    with j.step('the PDF opens in a floating window at its page, beside the pane'):
+        j.click(j.find('list item', 'Twelve Pages', within=j.find('list', 'Binder')), button=3)
+        j.click(j.find('menu item', 'Open in', within=j.find('popup menu', None)))
+        j.click(j.find('menu item', 'Doduz Arazuz'))
+        window = j.find('frame', 'Doduz Arazuz', timeout=30)
+        pages = j.find(None, 'PDF pages', within=window, timeout=30)
+        label = j.find('label', 'Page', within=window, timeout=15)
+        wait_until(f'page {kept + 1} of 12 in the floating window', lambda: label.description == f'Page {kept + 1}/12',
+                   timeout=15)
+        # The page is drawn: white paper with dark words on it.
+        wait_until('the page drawn in the floating window',
+                   lambda: j.shows_color(pages, (255, 255, 255))
+                   and sum(1 for pixel in j.screen_pixels(pages) if max(pixel) < 100) > 20, timeout=20)

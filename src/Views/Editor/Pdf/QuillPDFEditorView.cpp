@@ -1,6 +1,7 @@
 #include "QuillPDFEditorView.h"
 
 #include "PdfAnnotationEditor.h"
+#include "PdfDocumentWrites.h"
 #include "PdfPageView.h"
 #include "PdfTextSelection.h"
 
@@ -138,6 +139,12 @@ QuillPDFEditorView::QuillPDFEditorView(AppState *appState, QWidget *parent)
             m_pendingNavigation.reset();
         updatePageLabel();
     });
+
+    connect(&PdfDocumentWrites::shared(), &PdfDocumentWrites::written, this,
+            [this](const QString &key, const QObject *writer, const QByteArray &bytes) {
+                if (writer != this && key == writeKey())
+                    showWriteFromElsewhere(bytes);
+            });
 
     NotificationCenter::defaultCenter().addObserver(AppCommandEvents::navigatePDFAnnotation, this,
                                                     [this](const auto &post) { handlePDFNavigation(post.userInfo); });
@@ -312,6 +319,8 @@ void QuillPDFEditorView::configure(const NoteRecord &note, const std::optional<Q
         updatePageLabel();
         return;
     }
+    // What the failure view says, should nothing below load.
+    QString reason = tr("This note holds no PDF.");
     if (note.isEmbeddedPDF()) {
         // The bytes already tried: the note's own copy is not parsed again
         // when it is the same file, which a hostile one makes slow to refuse.
@@ -331,7 +340,12 @@ void QuillPDFEditorView::configure(const NoteRecord &note, const std::optional<Q
                     m_readingState->finishPDFRestore();
                     return;
                 }
+                reason = tr("Its file is damaged or is not a PDF.");
+            } else {
+                reason = tr("Its file cannot be opened: %1.").arg(file.errorString());
             }
+        } else if (note.embeddedFileAssetID) {
+            reason = tr("Its file is missing from the project.");
         }
         if (note.embeddedFilePayload && *note.embeddedFilePayload != refused) {
             if (auto document = AnnotatedPDFDocument::fromData(*note.embeddedFilePayload)) {
@@ -346,9 +360,10 @@ void QuillPDFEditorView::configure(const NoteRecord &note, const std::optional<Q
                 m_readingState->finishPDFRestore();
                 return;
             }
+            reason = tr("It is damaged or is not a PDF.");
         }
     }
-    showFailure(note.embeddedFilePayload);
+    showFailure(note.embeddedFilePayload, reason);
 }
 
 void QuillPDFEditorView::clearDocument()
@@ -375,8 +390,9 @@ void QuillPDFEditorView::showDocument()
     updatePageLabel();
 }
 
-void QuillPDFEditorView::showFailure(const std::optional<QByteArray> &payload)
+void QuillPDFEditorView::showFailure(const std::optional<QByteArray> &payload, const QString &reason)
 {
+    m_failureLabel->setText(tr("Unable to render PDF") + QLatin1Char('\n') + reason);
     m_readingState->abandonRestore();
     clearDocument();
     m_assetURL.reset();
@@ -391,6 +407,39 @@ void QuillPDFEditorView::showFailure(const std::optional<QByteArray> &payload)
     m_failureLabel->show();
     m_previewButton->show();
     updatePageLabel();
+}
+
+QString QuillPDFEditorView::writeKey() const
+{
+    if (!m_document || !m_note)
+        return {};
+    return m_assetURL ? PdfDocumentWrites::fileKey(*m_assetURL) : PdfDocumentWrites::noteKey(m_note->id);
+}
+
+void QuillPDFEditorView::showWriteFromElsewhere(const QByteArray &bytes)
+{
+    std::unique_ptr<AnnotatedPDFDocument> document = AnnotatedPDFDocument::fromData(bytes);
+    if (!document)
+        return;
+    // The reader stays where they were, with the tool they had.
+    const double scale = m_pageView->scaleFactor();
+    const QPoint scroll(m_pageView->horizontalScrollBar()->value(), m_pageView->verticalScrollBar()->value());
+    const QuillPDFDrawingTool tool = m_pageView->drawingTool();
+    clearDocument();
+    m_document = std::move(document);
+    if (!m_assetURL && m_note) {
+        NoteRecord written = *m_note;
+        written.embeddedFilePayload = bytes;
+        m_readingState->adoptOwnWrite(written);
+        m_note = written;
+    }
+    m_readingState->startRestoring(m_document.get());
+    showDocument();
+    m_pageView->setScaleFactor(scale);
+    m_pageView->horizontalScrollBar()->setValue(scroll.x());
+    m_pageView->verticalScrollBar()->setValue(scroll.y());
+    m_pageView->setDrawingTool(tool);
+    m_readingState->finishPDFRestore();
 }
 
 bool QuillPDFEditorView::isRestoringPDF() const
@@ -436,6 +485,8 @@ void QuillPDFEditorView::updatePageLabel()
         m_pageLabel->setText(QStringLiteral("Page %1/%2").arg(page + 1).arg(m_pageView->pageCount()));
     else
         m_pageLabel->setText(QStringLiteral("Page --"));
+    // The name stays "Page"; what it reads now is its description.
+    m_pageLabel->setAccessibleDescription(m_pageLabel->text());
 }
 
 void QuillPDFEditorView::previousPage()
@@ -687,6 +738,8 @@ void QuillPDFEditorView::saveDocument()
         }
         outcome = failure.isEmpty() ? PDFReadingStateController::DocumentWrite::written
                                     : PDFReadingStateController::DocumentWrite::failed;
+        if (failure.isEmpty())
+            PdfDocumentWrites::shared().announce(PdfDocumentWrites::fileKey(*m_assetURL), this, *bytes);
         if (!failure.isEmpty()) {
             UserInteraction::current().beep();
             UserInteraction::current().showAlert(
@@ -700,6 +753,8 @@ void QuillPDFEditorView::saveDocument()
         written.embeddedFilePayload = *bytes;
         m_readingState->adoptOwnWrite(written);
         m_note = written;
+        // The others first, so the store's update finds them holding it already.
+        PdfDocumentWrites::shared().announce(PdfDocumentWrites::noteKey(written.id), this, *bytes);
         m_appState->updatePDFAttachment(written.id, written.embeddedFileAssetID, *bytes);
         outcome = PDFReadingStateController::DocumentWrite::written;
     }

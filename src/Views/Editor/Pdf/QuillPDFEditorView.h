@@ -41,8 +41,10 @@ struct PDFNavigationRequest {
 };
 
 // One PDF note as viewer and annotator: a row of tools in a sideways
-// scroller over the page view, or the failure view when the PDF cannot be
-// shown. An editor pane and a floating editor window each hold one.
+// scroller over the page view, or the failure view, saying why, when the PDF
+// cannot be shown. An editor pane and a floating editor window each hold
+// one; when both show one PDF, each takes the other's writes
+// (PdfDocumentWrites), so neither writes over the other's annotations.
 class QuillPDFEditorView final : public QWidget, private PdfPageView::PointerHandler {
     Q_OBJECT
 public:
@@ -136,7 +138,12 @@ private:
 
     void buildToolbar();
     void showDocument();
-    void showFailure(const std::optional<QByteArray> &payload);
+    // In place of the pages: "Unable to render PDF" and why.
+    void showFailure(const std::optional<QByteArray> &payload, const QString &reason);
+    // What PdfDocumentWrites knows the shown PDF by; empty with none shown.
+    QString writeKey() const;
+    // Another view of the same PDF wrote it: those bytes are shown here now.
+    void showWriteFromElsewhere(const QByteArray &bytes);
     void clearDocument();
     void updatePageLabel();
     void setDrawingTool(QuillPDFDrawingTool tool, bool toggle);

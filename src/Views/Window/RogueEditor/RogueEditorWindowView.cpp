@@ -16,7 +16,7 @@
 #include "State/Panes/PaneNavigationEntry.h"
 #include "State/QuickSettings/QuickSettingsDefaults.h"
 #include "Views/Editor/Pane/DeferredRichContent.h"
-#include "Views/Editor/Pane/EditorContentUnavailableView.h"
+#include "Views/Editor/Pdf/QuillPDFEditorView.h"
 #include "Views/Editor/TextView/EditorFindStrip.h"
 #include "Views/Editor/Pane/EditorPaneSettings.h"
 #include "Views/Editor/TextView/EditorTextBridge.h"
@@ -197,7 +197,7 @@ void RogueEditorWindowView::observeCommands()
 
 FormattingToolbar *RogueEditorWindowView::formattingToolbar() const { return m_formattingToolbar; }
 RichTextViewRepresentable *RogueEditorWindowView::editor() const { return m_editor; }
-EditorContentUnavailableView *RogueEditorWindowView::pdfPlaceholder() const { return m_pdfPlaceholder; }
+QuillPDFEditorView *RogueEditorWindowView::pdfView() const { return m_pdfView; }
 
 bool RogueEditorWindowView::isKeyFloatingWindow() const
 {
@@ -224,7 +224,7 @@ void RogueEditorWindowView::applySavedState(const RogueEditorWindowState &record
         for (const NoteRecord &note : m_appState->notes()) {
             if (note.id == *m_sourceNoteID) {
                 if (note.isEmbeddedPDF())
-                    m_loadedImportedNote = note;
+                    showPdfNote(note);
                 break;
             }
         }
@@ -359,7 +359,7 @@ void RogueEditorWindowView::openImportedEntry(const PaneNavigationEntry &entry)
     m_sourceNoteID = note.id;
     m_loadedImportedNote.reset();
     if (note.isEmbeddedPDF())
-        m_loadedImportedNote = note;
+        showPdfNote(note);
     // A new identity: the text view loads the note as a new document.
     m_rogueNoteID = QUuid::createUuid();
     m_pendingContent.reset();
@@ -478,7 +478,7 @@ void RogueEditorWindowView::projectChanged()
         return;
     for (const NoteRecord &note : m_appState->notes()) {
         if (note.id == *m_sourceNoteID && note.isEmbeddedPDF()) {
-            m_loadedImportedNote = note;
+            showPdfNote(note);
             refreshEditorArea();
             return;
         }
@@ -604,6 +604,14 @@ void RogueEditorWindowView::refresh()
     update();
 }
 
+void RogueEditorWindowView::showPdfNote(const NoteRecord &note)
+{
+    m_loadedImportedNote = note;
+    // Its files stay where they are found now: a switch to a project
+    // without the note keeps showing it.
+    m_pdfProjectRootURL = m_appState ? m_appState->currentProjectRootURL() : std::nullopt;
+}
+
 void RogueEditorWindowView::refreshEditorArea()
 {
     const bool pdf = m_loadedImportedNote && m_loadedImportedNote->isEmbeddedPDF();
@@ -617,16 +625,14 @@ void RogueEditorWindowView::refreshEditorArea()
         arrangement.fixedWidth = int(std::lround(fixedLayoutEditorWidth()));
 
     if (pdf) {
-        // The PDF viewer of a note is not available here; the note is named instead.
-        const QString title = m_loadedImportedNote->titleForList();
-        const QString description = tr("PDF notes cannot be shown in this version.");
-        if (m_pdfPlaceholder) {
-            m_pdfPlaceholder->setContent(QStringLiteral("doc.text"), title, description);
-        } else {
-            m_pdfPlaceholder = new EditorContentUnavailableView(QStringLiteral("doc.text"), title, description);
-            m_editorArea->setContent(m_pdfPlaceholder);
+        // The note itself, in the viewer the pane uses: pages, zoom,
+        // selection and annotations, saved to the same file and sidecar.
+        if (!m_pdfView) {
+            m_pdfView = new QuillPDFEditorView(m_appState);
+            m_editorArea->setContent(m_pdfView);
             m_editor = nullptr;
         }
+        m_pdfView->configure(*m_loadedImportedNote, m_pdfProjectRootURL);
         m_statusBar->hide();
     } else if (m_editor) {
         m_editor->update(editorInputs());
@@ -634,7 +640,7 @@ void RogueEditorWindowView::refreshEditorArea()
     } else {
         m_editor = new RichTextViewRepresentable(editorInputs());
         m_editorArea->setContent(m_editor);
-        m_pdfPlaceholder = nullptr;
+        m_pdfView = nullptr;
         m_statusBar->show();
     }
     m_editorArea->setArrangement(arrangement);

@@ -14,7 +14,7 @@
 
 class AppState;
 class DeferredRichContent;
-class EditorContentUnavailableView;
+class QuillPDFEditorView;
 class FormattingToolbar;
 class PaneNavigationEntry;
 class EditorRings;
@@ -106,7 +106,7 @@ public:
     EditorFindStrip *findStrip() const { return m_findStrip; }
     // The text editor, or none while a PDF note is shown.
     RichTextViewRepresentable *editor() const;
-    EditorContentUnavailableView *pdfPlaceholder() const;
+    QuillPDFEditorView *pdfView() const;
     RogueEditorStatusBar *statusBar() const { return m_statusBar; }
     WindowLocalEditorQuickSettingsOverlay *quickSettingsOverlay() const { return m_overlay; }
     QuickSettingsToolbarConfigurator *toolbarConfigurator() const { return m_toolbarConfigurator; }
@@ -139,6 +139,8 @@ private:
     // Re-reads the preferences and the window's values into every part.
     void refresh();
     void refreshEditorArea();
+    // The PDF note to show, found in the project open now.
+    void showPdfNote(const NoteRecord &note);
 
     QPointer<AppState> m_appState;
     QString m_windowID;
@@ -185,7 +187,9 @@ private:
     EditorFindStrip *m_findStrip = nullptr;
     RogueEditorArea *m_editorArea = nullptr;
     QPointer<RichTextViewRepresentable> m_editor;
-    QPointer<EditorContentUnavailableView> m_pdfPlaceholder;
+    QPointer<QuillPDFEditorView> m_pdfView;
+    // The project the shown PDF note was found in.
+    std::optional<QString> m_pdfProjectRootURL;
     RogueEditorStatusBar *m_statusBar = nullptr;
     EditorRings *m_rings = nullptr;
     WindowLocalEditorQuickSettingsOverlay *m_overlay = nullptr;
