@@ -87,6 +87,18 @@ private slots:
         QCOMPARE(global->footer()->text(), AppearanceSettingsPane::globalLookCaption(false));
     }
 
+    // The Desktop Shield's row says why the shield cannot show here, to the
+    // eye and to a screen reader.
+    void desktopShieldSaysWhyItCannotShow()
+    {
+        auto *reason = m_pane->findChild<QLabel *>(QStringLiteral("deskmatUnavailableReason"));
+        QVERIFY(reason);
+        const QString expected = QStringLiteral("Not shown on the \"%1\" platform.").arg(QGuiApplication::platformName());
+        QCOMPARE(reason->text(), expected);
+        QVERIFY(reason->isVisibleTo(m_pane.get()));
+        QCOMPARE(control(m_pane.get(), QStringLiteral("Desktop Shield"))->accessibleDescription(), expected);
+    }
+
     void conditionalRowsFollowTheirSwitches_data()
     {
         QTest::addColumn<QString>("flag");

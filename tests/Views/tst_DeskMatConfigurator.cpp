@@ -3,6 +3,8 @@
 
 #include "Platform/UserDefaults.h"
 #include "Views/Window/DeskMatConfigurator.h"
+#include "Views/Window/DesktopCompositorMonitor.h"
+#include "Views/Window/X11WindowStacking.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -219,6 +221,61 @@ private slots:
                  std::optional(0.3));
     }
 
+    // A compositor that stops hides the shown veil (its opacity would be
+    // ignored and black the desktop out) and says why once more; one that
+    // starts again shows it, switched on as it is.
+    void theVeilFollowsTheCompositor()
+    {
+        ShieldFixture f(DeskMatConfigurator::Availability::noCompositor);
+        QVERIFY(f.show());
+        setShield(true, 0.7);
+        QCoreApplication::processEvents();
+        QVERIFY(!f.shield->matPanel());
+
+        f.shield->setAvailability(DeskMatConfigurator::Availability::available);
+        QTRY_VERIFY(f.shield->matPanel() && f.shield->matPanel()->isVisible());
+        QVERIFY(sameOpacity(f.shield->matPanel()->windowOpacity(), 0.7));
+
+        StdoutCapture capture;
+        f.shield->setAvailability(DeskMatConfigurator::Availability::noCompositor);
+        QVERIFY(!f.shield->matPanel()->isVisible());
+        QCoreApplication::processEvents(); // the update the change scheduled
+        QCOMPARE(capture.text(), QStringLiteral("Desktop Shield: not shown; no compositing manager is running\n"));
+        f.shield->setAvailability(DeskMatConfigurator::Availability::available);
+        QTRY_VERIFY(f.shield->matPanel()->isVisible());
+    }
+
+    // Under X11 (run with xvfb-run and QT_QPA_PLATFORM=xcb): a compositor
+    // that takes the screen's selection after the shield was switched on
+    // shows the veil, and hides it when it lets go, without a relaunch.
+    void x11VeilFollowsTheCompositorSelection()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X11 session");
+        if (DesktopCompositorMonitor::shared().isRunning())
+            QSKIP("a compositing manager runs already");
+        xcb_connection_t *c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        const xcb_atom_t selection = X11WindowStacking::compositorSelection();
+        QMainWindow window;
+        window.setCentralWidget(new QWidget);
+        window.setGeometry(300, 200, 400, 300);
+        DeskMatConfigurator shield(window.centralWidget());
+        setShield(true, 0.7);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        QVERIFY(!shield.matPanel());
+
+        QWidget compositor;
+        xcb_set_selection_owner(c, xcb_window_t(compositor.winId()), selection, XCB_CURRENT_TIME);
+        xcb_flush(c);
+        QTRY_VERIFY(shield.matPanel() && shield.matPanel()->isVisible());
+        xcb_set_selection_owner(c, XCB_WINDOW_NONE, selection, XCB_CURRENT_TIME);
+        xcb_flush(c);
+        QTRY_VERIFY(!shield.matPanel()->isVisible());
+        QVERIFY(!DesktopCompositorMonitor::shared().isRunning());
+    }
+
     // Under X11 (run with xvfb-run and QT_QPA_PLATFORM=xcb, with or without a
     // window manager): with a compositor selection owned, the veil lies
     // directly below the main window's top-level frame, and a click on the
@@ -260,7 +317,7 @@ private slots:
                 xcb_flush(c);
             }
         });
-        QCOMPARE(DeskMatConfigurator::detectAvailability(), DeskMatConfigurator::Availability::available);
+        QTRY_COMPARE(DeskMatConfigurator::detectAvailability(), DeskMatConfigurator::Availability::available);
 
         QMainWindow window;
         window.setGeometry(300, 200, 400, 300);

@@ -6,10 +6,13 @@
 #include "SettingsRows.h"
 #include "SettingsSection.h"
 
+#include "Platform/SemanticFont.h"
 #include "Platform/UserDefaults.h"
 #include "State/Appearance/AppearanceThemeLibrary.h"
 #include "State/Settings/SettingsKeyRegistry.h"
 #include "Utilities/Formatting/EditorHighlightStrength.h"
+#include "Views/Window/DeskMatConfigurator.h"
+#include "Views/Window/DesktopCompositorMonitor.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -95,6 +98,36 @@ void writeGroup(UserDefaults &defaults, const QString &prefix, bool enabled, dou
     defaults.setDouble(prefix + QStringLiteral(".alpha"), alpha);
 }
 
+// The Desktop Shield's switch, and under it why the shield cannot show
+// here, kept current as a compositor starts or stops.
+QWidget *desktopShieldRow()
+{
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    QCheckBox *toggle = SettingsRows::toggle(QStringLiteral("Desktop Shield"), key("deskmat.enabled"));
+    layout->addWidget(toggle);
+    auto *reason = new QLabel(box);
+    reason->setObjectName(QStringLiteral("deskmatUnavailableReason"));
+    reason->setTextFormat(Qt::PlainText);
+    reason->setWordWrap(true);
+    reason->setFont(SemanticFont::font(SemanticFont::Role::caption));
+    reason->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(reason);
+    const auto show = [toggle, reason] {
+        QString text = DeskMatConfigurator::unavailableReason(DeskMatConfigurator::detectAvailability());
+        if (!text.isEmpty())
+            text = text.left(1).toUpper() + text.mid(1) + QLatin1Char('.');
+        reason->setText(text);
+        reason->setVisible(!text.isEmpty());
+        toggle->setAccessibleDescription(text);
+    };
+    QObject::connect(&DesktopCompositorMonitor::shared(), &DesktopCompositorMonitor::runningChanged, reason, show);
+    show();
+    return box;
+}
+
 SettingsSection *globalLook(QWidget *page)
 {
     auto *section = new SettingsSection(QStringLiteral("Global Look"), QStringLiteral("settings-row-appearance-global"), page);
@@ -105,7 +138,7 @@ SettingsSection *globalLook(QWidget *page)
     section->addRow(shownWhile(SettingsRows::sliderRow(QStringLiteral("Workspace shield strength"), key("shield.strength"),
                                                        0, 1, QStringLiteral("%"), SettingsRows::SliderDisplay::percentage),
                                key("shield.enabled")));
-    section->addRow(SettingsRows::toggle(QStringLiteral("Desktop Shield"), key("deskmat.enabled")));
+    section->addRow(desktopShieldRow());
     section->addRow(shownWhile(SettingsRows::sliderRow(QStringLiteral("Desktop shield strength"), key("deskmat.strength"),
                                                        0, 1, QStringLiteral("%"), SettingsRows::SliderDisplay::percentage),
                                key("deskmat.enabled")));

@@ -4,6 +4,7 @@
 #include "Platform/MainThread.h"
 #include "Platform/UserDefaults.h"
 #include "State/Settings/SettingsKeyRegistry.h"
+#include "Views/Window/DesktopCompositorMonitor.h"
 #include "Views/Window/X11WindowStacking.h"
 
 #include <QEvent>
@@ -55,10 +56,25 @@ DeskMatConfigurator::Availability DeskMatConfigurator::detectAvailability()
 {
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("xcb"))
-        return X11WindowStacking::compositorRunning() ? Availability::available : Availability::noCompositor;
+        return DesktopCompositorMonitor::shared().isRunning() ? Availability::available : Availability::noCompositor;
     if (platform.startsWith(QLatin1String("wayland")))
         return Availability::waylandSession;
     return Availability::unsupportedPlatform;
+}
+
+QString DeskMatConfigurator::unavailableReason(Availability availability)
+{
+    switch (availability) {
+    case Availability::waylandSession:
+        return QStringLiteral("not shown under Wayland; start with QT_QPA_PLATFORM=xcb for an X11 session");
+    case Availability::noCompositor:
+        return QStringLiteral("not shown; no compositing manager is running");
+    case Availability::unsupportedPlatform:
+        return QStringLiteral("not shown on the \"%1\" platform").arg(QGuiApplication::platformName());
+    case Availability::available:
+        break;
+    }
+    return {};
 }
 
 double DeskMatConfigurator::clampedOpacity(double strength)
@@ -88,6 +104,21 @@ DeskMatConfigurator::DeskMatConfigurator(QWidget *host, Availability availabilit
         if (key == enabledKey || key == strengthKey)
             scheduleUpdate();
     });
+    connect(&DesktopCompositorMonitor::shared(), &DesktopCompositorMonitor::runningChanged, this,
+            [this] { setAvailability(detectAvailability()); });
+    scheduleUpdate();
+}
+
+void DeskMatConfigurator::setAvailability(Availability availability)
+{
+    assertMainThread();
+    if (availability == m_availability)
+        return;
+    m_availability = availability;
+    // Without a compositor the veil's opacity is ignored: it would black the desktop out.
+    if (availability != Availability::available && m_matPanel)
+        m_matPanel->hide();
+    m_reportedUnavailable = false;
     scheduleUpdate();
 }
 
@@ -199,21 +230,7 @@ void DeskMatConfigurator::reportUnavailable()
     if (m_reportedUnavailable)
         return;
     m_reportedUnavailable = true;
-    switch (m_availability) {
-    case Availability::waylandSession:
-        Diagnostics::printLine(QStringLiteral(
-            "Desktop Shield: not shown under Wayland; start with QT_QPA_PLATFORM=xcb for an X11 session"));
-        break;
-    case Availability::noCompositor:
-        Diagnostics::printLine(QStringLiteral("Desktop Shield: not shown; no compositing manager is running"));
-        break;
-    case Availability::unsupportedPlatform:
-        Diagnostics::printLine(QStringLiteral("Desktop Shield: not shown on the \"%1\" platform")
-                                   .arg(QGuiApplication::platformName()));
-        break;
-    case Availability::available:
-        break;
-    }
+    Diagnostics::printLine(QStringLiteral("Desktop Shield: ") + unavailableReason(m_availability));
 }
 
 bool DeskMatConfigurator::eventFilter(QObject *watched, QEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QPointer>
 #include <QRect>
 
@@ -19,7 +20,8 @@ class QWindow;
 // next event-loop turn once the host sits in a shown window.
 // One veil window per host, made on first need and reused; it goes with the
 // host. Only an X11 session with a compositing manager can show it: anywhere
-// else the values are kept but nothing is drawn, and one line says why.
+// else the values are kept but nothing is drawn, and one line says why. A
+// compositor that starts or stops after launch shows or hides the veil.
 class DeskMatConfigurator final : public QObject {
     Q_OBJECT
 public:
@@ -28,7 +30,11 @@ public:
     // screen is known at all.
     using ScreenGeometry = std::function<std::optional<QRect>(const QWidget *mainWindow)>;
 
+    // Live: under X11 it follows DesktopCompositorMonitor.
     static Availability detectAvailability();
+    // Why the shield cannot show, as one lower-case clause ("not shown; no
+    // compositing manager is running"); empty when it can.
+    static QString unavailableReason(Availability availability);
     // The window opacity for a strength: clamped to 0…1, NaN reading as 0.
     static double clampedOpacity(double strength);
     // The window's screen, else the primary screen, else the first of all.
@@ -43,6 +49,10 @@ public:
     void update(QWidget *mainWindow, bool isEnabled, double strength);
     // Removes the veil and the observation of the main window.
     void tearDown();
+    // A compositor came or went: the veil hides when it can no longer show,
+    // and shows again, if switched on, when it can.
+    void setAvailability(Availability availability);
+    Availability availability() const { return m_availability; }
 
     // The veil window, once made.
     QWidget *matPanel() const { return m_matPanel.get(); }

@@ -12,14 +12,6 @@
 
 namespace {
 
-xcb_connection_t *connection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
 template <typename T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
@@ -49,18 +41,38 @@ xcb_window_t topLevelAncestor(xcb_connection_t *c, xcb_window_t window)
 
 namespace X11WindowStacking {
 
+xcb_connection_t *connection()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
 bool isX11Session()
 {
     return connection() != nullptr;
 }
 
-bool compositorRunning()
+uint32_t compositorSelection()
 {
     xcb_connection_t *c = connection();
     if (!c)
-        return false;
-    const xcb_atom_t selection = atom(c, "_NET_WM_CM_S0");
-    if (selection == XCB_ATOM_NONE)
+        return XCB_ATOM_NONE;
+    // The default screen is the one DISPLAY names after its dot (":0.1"), else 0.
+    const QByteArray display = qgetenv("DISPLAY");
+    const qsizetype dot = display.lastIndexOf('.');
+    const qsizetype colon = display.lastIndexOf(':');
+    bool ok = false;
+    const int screen = dot > colon ? display.mid(dot + 1).toInt(&ok) : 0;
+    return atom(c, QByteArray("_NET_WM_CM_S" + QByteArray::number(ok ? screen : 0)).constData());
+}
+
+bool compositorRunning()
+{
+    xcb_connection_t *c = connection();
+    const xcb_atom_t selection = compositorSelection();
+    if (!c || selection == XCB_ATOM_NONE)
         return false;
     const Reply<xcb_get_selection_owner_reply_t> reply(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr), &std::free);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+
 class QWindow;
+struct xcb_connection_t;
 
 // The few X11 requests the Desktop Shield needs. Every function does nothing
 // (or answers false) on any other platform.
@@ -8,8 +11,13 @@ namespace X11WindowStacking {
 
 // The session is X11 (Qt's xcb platform).
 bool isX11Session();
-// A compositing manager owns the "_NET_WM_CM_S0" selection, so window
-// opacity turns into real translucency.
+// Qt's connection to the X server; null outside X11.
+xcb_connection_t *connection();
+// The selection a compositing manager of the default screen owns,
+// "_NET_WM_CM_S<n>"; XCB_ATOM_NONE outside X11.
+uint32_t compositorSelection();
+// A compositing manager owns that selection, so window opacity turns into
+// real translucency.
 bool compositorRunning();
 // Stacks `window`, a window the window manager does not manage (override
 // redirect), directly below the top-level frame that holds `sibling`, whether
