@@ -1,3 +1,4 @@
+#include "support/RenderChecks.h"
 #include "support/TestEnvironment.h"
 
 #include "Views/BinderTestProject.h"
@@ -12,6 +13,7 @@
 #include "Utilities/RichText/BinderRTF.h"
 #include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 
+#include <QScrollBar>
 #include <QTextCursor>
 
 namespace {
@@ -202,6 +204,36 @@ private slots:
         QTRY_VERIFY(!line->isVisible());
     }
 
+    // The title is drawn whole, descenders and all; a note without a title
+    // shows a placeholder that reads.
+    void titleFitsItsLineAndAnEmptyOneShowsAPlaceholder()
+    {
+        BinderTestProject project;
+        AppState &state = project.state();
+        state.updateNoteBinderTitle(project.gamma.id, QStringLiteral("Typography gjpqy"), std::nullopt);
+        state.selectNote(project.gamma.id);
+        EditorPaneView pane(&state);
+        pane.resize(1000, 700);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        EditorTitleLine *line = pane.titleOnBlackCanvas();
+        QTRY_COMPARE(textOf(*line)->toPlainText(), QStringLiteral("Typography gjpqy"));
+        QTextEdit *text = textOf(*line);
+        QCOMPARE(text->verticalScrollBar()->maximum(), 0);
+        QVERIFY2(text->document()->size().height() <= text->viewport()->height(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(text->document()->size().height()).arg(text->viewport()->height())));
+        QVERIFY(line->geometry().contains(line->editor()->geometry()));
+
+        state.createNote();
+        QTRY_VERIFY(textOf(*line)->toPlainText().isEmpty());
+        QCOMPARE(text->placeholderText(), QStringLiteral("Title"));
+        const QImage shot = line->grab().toImage();
+        const QRect field(line->editor()->geometry());
+        renderToPng(line, QStringLiteral("editor-title-placeholder"));
+        const QColor background = RenderChecks::dominantColor(shot, field);
+        QVERIFY2(RenderChecks::inkPixels(shot, field, background, 4.5) > 20, "the placeholder does not read");
+    }
+
     void lineSitsOverTheTextColumn()
     {
         BinderTestProject project;
@@ -209,8 +241,9 @@ private slots:
         EditorTitleLine line(&project.state(), draft.hooks());
         line.resize(1000, 40);
         line.update(inputsFor(project.alpha, 1.0));
-        QCOMPARE(line.height(), 22);
-        QCOMPARE(line.editor()->geometry(), QRect((1000 - 612) / 2 + 77, 2, 612 - 154, 20));
+        QCOMPARE(line.height(), 2 + EditorTitleLine::editorHeight());
+        QVERIFY(EditorTitleLine::editorHeight() >= 20);
+        QCOMPARE(line.editor()->geometry(), QRect((1000 - 612) / 2 + 77, 2, 612 - 154, EditorTitleLine::editorHeight()));
         line.update(inputsFor(project.alpha, 9.0));
         QCOMPARE(line.editor()->width(), qRound((612 - 154) * 2.0));
     }

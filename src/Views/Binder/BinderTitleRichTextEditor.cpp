@@ -84,6 +84,10 @@ void BinderTitleRichTextEditor::apply(bool reload)
     if (m_description.textColor.isValid()) {
         QPalette palette = m_textView->palette();
         palette.setColor(QPalette::Text, m_description.textColor);
+        // A placeholder in the text's colour, lighter but still legible.
+        QColor placeholder = m_description.textColor;
+        placeholder.setAlphaF(placeholder.alphaF() * 0.6f);
+        palette.setColor(QPalette::PlaceholderText, placeholder);
         m_textView->setPalette(palette);
     }
     if (!reload && m_loadedID == m_description.itemID)

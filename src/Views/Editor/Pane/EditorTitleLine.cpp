@@ -1,10 +1,13 @@
 #include "EditorTitleLine.h"
 
+#include "Views/Binder/BinderTitleEditorTextView.h"
 #include "Views/Binder/BinderTitleRichTextEditor.h"
 
 #include "State/Workspace/AppState.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -26,10 +29,18 @@ QFont titleFont()
 EditorTitleLine::EditorTitleLine(AppState *appState, DraftHooks hooks, QWidget *parent)
     : QWidget(parent), m_appState(appState), m_hooks(std::move(hooks))
 {
-    setFixedHeight(topPadding + editorHeight);
+    setFixedHeight(topPadding + editorHeight());
     m_editor = new BinderTitleRichTextEditor(BinderTitleRichTextEditor::Description{}, this);
     m_editor->setAccessibleName(tr("Note title"));
     m_editor->setTextAccessibleName(tr("Note title"));
+    m_editor->textView()->setPlaceholderText(tr("Title"));
+}
+
+int EditorTitleLine::editorHeight()
+{
+    // One line, with a pixel to spare for a fallback font's deeper descent.
+    const int line = qCeil(QFontMetricsF(titleFont()).height()) + 1;
+    return std::max(20, line + 2 * verticalInset);
 }
 
 double EditorTitleLine::clampedZoom(double zoom)
@@ -51,8 +62,8 @@ void EditorTitleLine::update(const Inputs &inputs)
     description.plainFallback = inputs.currentTitle;
     description.font = titleFont();
     description.textColor = inputs.textColor;
-    description.editorHeight = editorHeight;
-    description.textContainerVerticalInset = 1;
+    description.editorHeight = editorHeight();
+    description.textContainerVerticalInset = verticalInset;
     description.usesEditorFontSize = true;
     const QUuid noteID = inputs.noteID;
     description.onChange = [this, noteID](const QString &plain, const std::optional<QByteArray> &rtf) {
@@ -85,5 +96,5 @@ void EditorTitleLine::layoutEditor()
     const double lineWidth = columnWidth * zoom;
     const double left = (width() - lineWidth) / 2.0 + sideInset * zoom;
     const double editorWidth = lineWidth - 2 * sideInset * zoom;
-    m_editor->setGeometry(qRound(left), topPadding, qMax(0, qRound(editorWidth)), editorHeight);
+    m_editor->setGeometry(qRound(left), topPadding, qMax(0, qRound(editorWidth)), editorHeight());
 }

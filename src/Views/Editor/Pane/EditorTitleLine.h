@@ -16,7 +16,8 @@ class BinderTitleRichTextEditor;
 // The note's title above its text in the editor pane, edited in place with
 // the binder's rich-title editor. Every edit goes straight to the note
 // through AppState, so the binder shows it at once; the pane's draft title
-// follows. The line is as wide as the text column and centred over it.
+// follows. The line is as wide as the text column and centred over it. An
+// empty title shows the placeholder "Title".
 class EditorTitleLine final : public QWidget {
     Q_OBJECT
 public:
@@ -40,8 +41,11 @@ public:
         std::function<void(const QUuid &, const QString &)> setDraftTitle;
     };
 
-    static constexpr int editorHeight = 20;
     static constexpr int topPadding = 2;
+    static constexpr int verticalInset = 1;
+    // At least 20, and as tall as a line of the title font needs: the font's
+    // pixels at 13 points run taller than the 20 of a 13-pixel font.
+    static int editorHeight();
 
     EditorTitleLine(AppState *appState, DraftHooks hooks, QWidget *parent = nullptr);
 
