@@ -136,7 +136,7 @@ const QHash<QString, QString> &table()
         {QStringLiteral("command"), QStringLiteral("configure-shortcuts")},
         {QStringLiteral("text.viewfinder"), QStringLiteral("view-presentation")},
         {QStringLiteral("puzzlepiece.extension"), QStringLiteral("plugins")},
-        {QStringLiteral("sidebar.right"), QStringLiteral("sidebar-show-right")},
+        {QStringLiteral("sidebar.right"), QStringLiteral("sidebar-expand-right")},
         {QStringLiteral("rectangle.split.2x1"), QStringLiteral("view-split-left-right")},
         {QStringLiteral("rectangle.split.2x2"), QStringLiteral("view-grid")},
         {QStringLiteral("square.grid.2x2"), QStringLiteral("view-grid")},

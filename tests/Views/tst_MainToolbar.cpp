@@ -20,6 +20,7 @@
 #include "Views/Window/MainToolbar/QuillsteadToolbarActionTarget.h"
 #include "Views/Window/MainToolbar/QuillsteadToolbarConfigurator.h"
 #include "Views/Window/ToolbarQuickSettingsBubble.h"
+#include "Views/Window/WindowColorScheme.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -577,6 +578,45 @@ private slots:
         fixture.store.setConfiguration(labelled);
         fixture.settle();
         QVERIFY(titleShown());
+    }
+
+    // Each bubble shows its pane's symbol, legible and sharp at 1× and 2×,
+    // in the light and dark palettes; the three differ.
+    void bubblesShowTheirPanesSymbol()
+    {
+        ToolbarFixture fixture(config({binderQuickSettings, flexibleSpace, editorQuickSettings, flexibleSpace,
+                                       inspectorQuickSettings}));
+        fixture.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fixture.window));
+        QList<QImage> glyphs;
+        for (const bool dark : {false, true}) {
+            fixture.window.setPalette(WindowColorScheme::palette(dark ? WindowColorScheme::Scheme::dark
+                                                                      : WindowColorScheme::Scheme::light));
+            for (const qreal ratio : {1.0, 2.0}) {
+                for (const QuickSettingsPane pane : {QuickSettingsPane::binder, QuickSettingsPane::editor,
+                                                     QuickSettingsPane::inspector}) {
+                    ToolbarQuickSettingsBubble *bubble = fixture.configurator->bubble(pane);
+                    QVERIFY(bubble);
+                    QCOMPARE(bubble->symbol(), QuillsteadToolbarConfigurator::bubbleSymbol(pane));
+                    // Drawn over the toolbar, as it shows.
+                    QPixmap shot(fixture.configurator->toolbar()->size() * ratio);
+                    shot.setDevicePixelRatio(ratio);
+                    fixture.configurator->toolbar()->render(&shot);
+                    const QImage image = shot.toImage();
+                    const QPoint centre = bubble->mapTo(fixture.configurator->toolbar(), bubble->rect().center()) * ratio;
+                    const int half = int(ToolbarQuickSettingsBubble::symbolSide * ratio / 2);
+                    const QRect middle(centre - QPoint(half, half), QSize(2 * half, 2 * half));
+                    const QString what = QStringLiteral("%1 at %2x, %3").arg(bubble->accessibleName()).arg(ratio).arg(dark ? "dark" : "light");
+                    // A whole symbol's worth of ink at 3:1, more pixels at 2×.
+                    QVERIFY2(RenderChecks::inkPixels(image, middle, RenderChecks::dominantColor(image, middle.adjusted(-half, 0, half, 0)), 3.0)
+                                 >= int(25 * ratio * ratio), qPrintable(what));
+                    if (ratio == 1.0 && !dark)
+                        glyphs.append(image.copy(middle));
+                }
+                renderToPng(fixture.configurator->toolbar(), QStringLiteral("toolbar-bubbles-%1-%2x").arg(dark ? "dark" : "light").arg(ratio));
+            }
+        }
+        QVERIFY(glyphs[0] != glyphs[1] && glyphs[1] != glyphs[2] && glyphs[0] != glyphs[2]);
     }
 
     void editorBubbleSitsAtTheWindowCentre()

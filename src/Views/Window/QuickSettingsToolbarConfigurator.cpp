@@ -2,6 +2,8 @@
 
 #include "ToolbarQuickSettingsBubble.h"
 
+#include "Views/Window/MainToolbar/QuillsteadToolbarConfigurator.h"
+
 #include <QAction>
 #include <QLayout>
 #include <QMainWindow>
@@ -37,7 +39,8 @@ void QuickSettingsToolbarConfigurator::attachToolbarIfNeeded(QMainWindow *window
     toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
     toolbar->toggleViewAction()->setEnabled(false);
 
-    auto *bubble = new ToolbarQuickSettingsBubble(tr("Main Editor Quick Settings"), toolbar);
+    auto *bubble = new ToolbarQuickSettingsBubble(tr("Main Editor Quick Settings"),
+                                                  QuillsteadToolbarConfigurator::bubbleSymbol(QuickSettingsPane::editor), toolbar);
     bubble->setObjectName(m_identifiers.quickSettingsItem);
     // The item's label and tool tip stand over the bubble's own title.
     bubble->setToolTip(tr("Editor Quick Settings"));

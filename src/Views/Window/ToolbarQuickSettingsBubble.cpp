@@ -1,5 +1,6 @@
 #include "ToolbarQuickSettingsBubble.h"
 
+#include "Platform/SystemSymbolIcons.h"
 #include "Utilities/Painting/GlassPainter.h"
 
 #include <QEnterEvent>
@@ -33,8 +34,8 @@ void paintShadow(QPainter &painter, const QRectF &circle, const QColor &color, d
 
 } // namespace
 
-ToolbarQuickSettingsBubble::ToolbarQuickSettingsBubble(const QString &title, QWidget *parent)
-    : QAbstractButton(parent)
+ToolbarQuickSettingsBubble::ToolbarQuickSettingsBubble(const QString &title, const QString &symbol, QWidget *parent)
+    : QAbstractButton(parent), m_symbol(symbol)
 {
     setFixedSize(itemSide, itemSide);
     setToolTip(title);
@@ -123,4 +124,14 @@ void ToolbarQuickSettingsBubble::paintEvent(QPaintEvent *)
     QPen ring(withOpacity(accent, m_open ? 0.90 : hovering ? 0.70 : 0.45), m_open ? 2.0 : 1.2, Qt::SolidLine,
               Qt::FlatCap, Qt::MiterJoin);
     painter.strokePath(shape, ring);
+
+    // Drawn for the screen's pixel ratio, so it is as sharp at 2× as at 1×.
+    const QPixmap glyph = SystemSymbolIcons::tintedPixmap(m_symbol, QSize(symbolSide, symbolSide), devicePixelRatioF(),
+                                                          palette().color(QPalette::WindowText));
+    if (!glyph.isNull()) {
+        QRectF place(0, 0, symbolSide * scale, symbolSide * scale);
+        place.moveCenter(centre);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(place, glyph, QRectF(glyph.rect()));
+    }
 }

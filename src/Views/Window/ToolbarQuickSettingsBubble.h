@@ -6,7 +6,8 @@
 class QVariantAnimation;
 
 // The round glass quick-settings button of a toolbar: 26 points across inside
-// a 28-point item, drawing no symbol. It shows whether its overlay is open
+// a 28-point item, with its pane's symbol in the middle in the toolbar's text
+// colour, so the three are told apart. It shows whether its overlay is open
 // (stronger accent fill, rings and shadow), grows to 1.08 under the pointer
 // and leans up to 2 points towards it. Its title is its tooltip and
 // accessible name; a click toggles the overlay it stands for.
@@ -16,7 +17,11 @@ public:
     static constexpr int itemSide = 28;
     static constexpr qreal bubbleSide = 26;
 
-    explicit ToolbarQuickSettingsBubble(const QString &title, QWidget *parent = nullptr);
+    static constexpr int symbolSide = 14;
+
+    // `symbol` names a system symbol ("sidebar.left").
+    ToolbarQuickSettingsBubble(const QString &title, const QString &symbol, QWidget *parent = nullptr);
+    QString symbol() const { return m_symbol; }
 
     bool isOpen() const { return m_open; }
     void setOpen(bool open);
@@ -38,6 +43,7 @@ protected:
 private:
     void animateOffset(const QPointF &target, int durationMs);
 
+    QString m_symbol;
     bool m_open = false;
     bool m_hovering = false;
     QPointF m_offset;

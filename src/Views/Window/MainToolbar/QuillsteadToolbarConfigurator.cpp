@@ -265,6 +265,16 @@ QString QuillsteadToolbarConfigurator::bubbleTitle(QuickSettingsPane pane)
     return {};
 }
 
+QString QuillsteadToolbarConfigurator::bubbleSymbol(QuickSettingsPane pane)
+{
+    switch (pane) {
+    case QuickSettingsPane::binder: return QStringLiteral("sidebar.left");
+    case QuickSettingsPane::editor: return QStringLiteral("doc.text");
+    case QuickSettingsPane::inspector: return QStringLiteral("sidebar.right");
+    }
+    return {};
+}
+
 bool QuillsteadToolbarConfigurator::isToolbarItemEnabled(MainToolbarItemID id) const
 {
     switch (id) {
@@ -413,7 +423,7 @@ QAction *QuillsteadToolbarConfigurator::bubbleToolbarItem(const QString &identif
     auto *column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *shown = new ToolbarQuickSettingsBubble(bubbleTitle(pane), holder);
+    auto *shown = new ToolbarQuickSettingsBubble(bubbleTitle(pane), bubbleSymbol(pane), holder);
     column->addWidget(shown, 0, Qt::AlignHCenter);
     auto *label = new QLabel(bubbleTitle(pane), holder);
     label->setTextFormat(Qt::PlainText);

@@ -84,6 +84,8 @@ public:
     // `contextBandDepth` below the toolbar, or is the top 92 points without one.
     static bool isInToolbarBand(int y, const QRect &toolbarGeometry);
     static QString bubbleTitle(QuickSettingsPane pane);
+    // The symbol in the middle of the pane's bubble.
+    static QString bubbleSymbol(QuickSettingsPane pane);
 
     bool isToolbarItemEnabled(MainToolbarItemID id) const;
     // The toolbar action of an identifier, or null.
