@@ -5,7 +5,9 @@
 
 #include "App/QuillsteadApp.h"
 #include "App/SceneWindow.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
+#include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
 #include "Views/ContentView.h"
 #include "Views/Editor/Pane/EditorPaneView.h"
@@ -18,6 +20,7 @@
 #include "Views/Projects/WelcomeToQuillsteadSheet.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDir>
 #include <QMenu>
 #include <QProcess>
@@ -134,6 +137,9 @@ private slots:
                 continue;
             if (overflowing.contains(button)) {
                 ++offered;
+                // Past the bar's edge it is hidden, to screen readers too.
+                QTRY_VERIFY2(!button->isVisibleTo(toolbar), qPrintable(button->accessibleName()));
+                QVERIFY(QAccessible::queryAccessibleInterface(button)->state().invisible);
                 continue;
             }
             QVERIFY2(insidePane(button) && button->isVisibleTo(toolbar), qPrintable(button->accessibleName()));
@@ -155,6 +161,13 @@ private slots:
             QVERIFY(bullets->menu());
             emit bullets->menu()->aboutToShow();
             QVERIFY(!bullets->menu()->actions().isEmpty());
+            // The hidden button still acts from the menu.
+            int finds = 0;
+            QObject receiver;
+            NotificationCenter::defaultCenter().addObserver(AppCommandEvents::toggleDocumentFind, &receiver,
+                                                            [&finds](const Notification &) { ++finds; });
+            menu->actions().at(names.indexOf(u"Find in note"_qs))->trigger();
+            QCOMPARE(finds, 1);
         }
     }
 

@@ -57,7 +57,9 @@ with Journey('writing') as j:
         j.key('Return')
         # At the default size the strip may be wider than its pane: what does
         # not fit must be offered by the "More formatting" menu.
-        if not j.inside(j.find('push button', 'Bullet list'), j.find(None, 'Editor')):
+        # A control past the strip's edge is hidden, and so not showing at all.
+        shown = j.find_all('push button', 'Bullet list')
+        if not shown or not j.inside(shown[0], j.find(None, 'Editor')):
             j.click(j.find('push button', 'More formatting'))
             offered = [item.name for item in j.find_all('menu item', None, within=j.find('popup menu', None))]
             j.key('Escape')

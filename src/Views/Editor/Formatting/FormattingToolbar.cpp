@@ -79,6 +79,7 @@ FormattingToolbar::FormattingToolbar(AppState *appState, const std::optional<QUu
     m_scrollArea->setAutoFillBackground(false);
     m_scrollArea->viewport()->setAutoFillBackground(false);
     m_scrollArea->viewport()->installEventFilter(this);
+    connect(m_scrollArea->horizontalScrollBar(), &QScrollBar::valueChanged, this, &FormattingToolbar::hideClippedControls);
     QWidget *row = buildRow();
     m_scrollArea->setWidget(row);
     // The scroll area makes its widget paint the window colour; the bar's own surface shows instead.
@@ -268,6 +269,15 @@ QWidget *FormattingToolbar::buildRow()
     connect(findButton, &QToolButton::clicked, m_commands, &FormattingToolbarCommands::postToggleDocumentFind);
     m_symbolButtons.append(findButton);
     layout->addWidget(findButton, 0, Qt::AlignVCenter);
+    // A control past the bar's edge is hidden (to screen readers too) but
+    // keeps its place, so the bar lays out and scrolls as before.
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QWidget *control = layout->itemAt(i)->widget()) {
+            QSizePolicy policy = control->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            control->setSizePolicy(policy);
+        }
+    }
     return row;
 }
 
@@ -539,6 +549,21 @@ void FormattingToolbar::updateOverflow()
     m_overflowButton->setVisible(overflows);
     if (!overflows)
         m_scrollArea->horizontalScrollBar()->setValue(0);
+    // After the overflow button took its room, and the row its new width.
+    QMetaObject::invokeMethod(this, &FormattingToolbar::hideClippedControls, Qt::QueuedConnection);
+}
+
+void FormattingToolbar::hideClippedControls()
+{
+    QWidget *viewport = m_scrollArea->viewport();
+    QLayout *row = m_scrollArea->widget()->layout();
+    for (int i = 0; i < row->count(); ++i) {
+        QWidget *control = row->itemAt(i)->widget();
+        if (!control)
+            continue;
+        const QRect placed(control->mapTo(viewport, QPoint(0, 0)), control->size());
+        control->setVisible(viewport->rect().contains(placed));
+    }
 }
 
 QList<QAbstractButton *> FormattingToolbar::overflowingControls() const

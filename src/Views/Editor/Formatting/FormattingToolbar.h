@@ -75,6 +75,8 @@ private:
     void refresh();
     void refreshColors();
     void updateOverflow();
+    // Hides the controls not wholly inside the bar, shows the others.
+    void hideClippedControls();
     void populateOverflowMenu(QMenu *menu);
 
     FormattingToolbarCommands *m_commands;
