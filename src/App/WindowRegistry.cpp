@@ -4,6 +4,7 @@
 #include "Platform/MainThread.h"
 #include "Platform/Widgets/ScreenFit.h"
 #include "Platform/Widgets/WindowOrdering.h"
+#include "Platform/Widgets/WindowPlacement.h"
 
 #include <QUuid>
 
@@ -53,6 +54,7 @@ SceneWindow *WindowRegistry::open(const QString &sceneID, const std::optional<QS
         created->resize(ScreenFit::withinAvailableScreen(created, *definition->defaultSize));
     else
         created->adjustSize();
+    WindowPlacement::placeOnFirstShow(created);
     m_windows[sceneID].insert(key, created);
     connect(created, &QObject::destroyed, this, [this, sceneID, key] {
         auto scenes = m_windows.find(sceneID);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QString>
 
 // Buttons, actions and menus read "&" as a mnemonic marker. Every text that
@@ -10,6 +12,15 @@ namespace LabelText {
 inline QString literal(QString text)
 {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// A user's title as a menu item: on one line, cut with "…" at about 48
+// characters of `font`, so a note titled by a whole paragraph does not make
+// its menu as wide as the screen. Ampersands show as themselves.
+inline QString menuTitle(const QString &title, const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    return literal(metrics.elidedText(title.simplified(), Qt::ElideRight, 48 * metrics.averageCharWidth()));
 }
 
 } // namespace LabelText

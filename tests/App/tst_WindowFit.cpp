@@ -5,13 +5,16 @@
 
 #include "App/QuillsteadApp.h"
 #include "App/SceneWindow.h"
+#include "App/WindowRegistry.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/Widgets/WindowPlacement.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
 #include "Views/ContentView.h"
 #include "Views/Editor/Pane/EditorPaneView.h"
 #include "Views/Window/EditorColumnRoot.h"
+#include "Views/Window/SceneIdentifiers.h"
 #include "Views/Window/MainToolbar/QuillsteadToolbarConfigurator.h"
 #include "Views/Editor/Formatting/FormattingToolbar.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
@@ -101,6 +104,57 @@ private slots:
         UserDefaults::standard().setString(u"settings.editor.mode"_qs, u"Rich Text"_qs);
     }
     void cleanup() { closeAllWindows(); }
+
+    void secondaryWindowsOpenOverTheMainWindow_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::newRow("settings") << SceneIdentifiers::settings;
+        QTest::newRow("icons and titles") << SceneIdentifiers::iconsAndTitles;
+        QTest::newRow("brain map") << SceneIdentifiers::brainMap;
+        QTest::newRow("floating editor") << SceneIdentifiers::rogueEditor;
+    }
+
+    // With the main window low and to the right, a window opened from it
+    // opens over it, held wholly inside the screen's free area.
+    void secondaryWindowsOpenOverTheMainWindow()
+    {
+        QFETCH(QString, scene);
+        StarterWindow starter;
+        QVERIFY(starter.openStarterProject());
+        const QRect available = starter.window->screen()->availableGeometry();
+        starter.window->move(available.right() - starter.window->width() - 20, available.bottom() - starter.window->height() - 10);
+        QTRY_VERIFY(starter.window->isActiveWindow());
+        SceneWindow *opened = starter.app.windows().open(scene);
+        QVERIFY(opened);
+        QVERIFY(QTest::qWaitForWindowExposed(opened));
+        const QRect frame = opened->frameGeometry();
+        QVERIFY2(available.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+        // Over the main window: centred on it as far as the screen allows.
+        const QRect fitted = WindowPlacement::placedFrame(frame, starter.window->frameGeometry(), available);
+        QCOMPARE(frame.topLeft(), fitted.topLeft());
+        QVERIFY(frame.intersects(starter.window->frameGeometry()));
+    }
+
+    void placedFrames_data()
+    {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("anchor");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("centred over the anchor") << QRect(0, 0, 400, 300) << QRect(200, 100, 800, 600) << QRect(400, 250, 400, 300);
+        QTest::newRow("held inside at the right and bottom")
+            << QRect(0, 0, 960, 720) << QRect(900, 500, 700, 500) << QRect(640, 280, 960, 720);
+        QTest::newRow("no larger than the screen") << QRect(0, 0, 1480, 1200) << QRect() << QRect(60, 0, 1480, 1000);
+        QTest::newRow("a restored frame off the left edge") << QRect(-300, 40, 820, 760) << QRect(-300, 40, 820, 760)
+                                                            << QRect(0, 40, 820, 760);
+    }
+
+    void placedFrames()
+    {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, anchor);
+        QFETCH(QRect, expected);
+        QCOMPARE(WindowPlacement::placedFrame(frame, anchor, QRect(0, 0, 1600, 1000)), expected);
+    }
 
     void formattingToolbarControlsAreReachable_data()
     {

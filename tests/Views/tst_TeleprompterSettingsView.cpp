@@ -82,6 +82,24 @@ private slots:
         QVERIFY(!pane.addNoteButton()->isEnabled());
     }
 
+    // A note titled by its whole first paragraph is cut to a menu's width,
+    // its full title kept as the item's tip.
+    void addMenuCutsLongTitles()
+    {
+        const QString paragraph = QStringLiteral("The opening scene, where the storm breaks over the harbour ").repeated(12);
+        setNotes({paragraph, QStringLiteral("Short")});
+        TeleprompterSettingsView pane(*m_state, *m_controller);
+        pane.show();
+        QMenu *menu = pane.addNoteMenu();
+        menu->popup(pane.mapToGlobal(QPoint()));
+        QTRY_VERIFY(menu->isVisible());
+        const QAction *cut = menu->actions().at(1);
+        QVERIFY(cut->text().endsWith(QStringLiteral("…")));
+        QCOMPARE(cut->toolTip(), paragraph.trimmed());
+        QVERIFY2(menu->width() < 600, qPrintable(QString::number(menu->width())));
+        menu->close();
+    }
+
     void addMenuStopsAtSixty()
     {
         QStringList titles;

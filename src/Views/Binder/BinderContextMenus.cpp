@@ -51,6 +51,13 @@ void addAction(QMenu *menu, const QString &text, Action action)
     QObject::connect(menu->addAction(LabelText::literal(text)), &QAction::triggered, menu, action);
 }
 
+// An item named by a user's title: cut to a menu's width.
+template <typename Action>
+void addTitleAction(QMenu *menu, const QString &title, Action action)
+{
+    QObject::connect(menu->addAction(LabelText::menuTitle(title, menu->font())), &QAction::triggered, menu, action);
+}
+
 void addTagsMenu(QMenu *menu, const QStringList &tags, std::function<void()> addTag,
                  std::function<void(const QStringList &)> storeTags)
 {
@@ -143,7 +150,7 @@ QMenu *folderContextMenu(const FolderRecord &folder, AppState *appState, TagRequ
         if (target.id == id || !appState->canReparentFolder(id, target.id))
             continue;
         const QUuid targetID = target.id;
-        addAction(moveMenu, target.name, [state, id, targetID] {
+        addTitleAction(moveMenu, target.name, [state, id, targetID] {
             if (state)
                 state->moveFolder(id, targetID, std::nullopt);
         });
@@ -239,7 +246,7 @@ QMenu *noteContextMenu(const NoteRecord &note, AppState *appState, TagRequest re
     QMenu *moveMenu = menu->addMenu(QObject::tr("Move to"));
     for (const FolderRecord &target : moveTargets(appState->folders())) {
         const QUuid targetID = target.id;
-        addAction(moveMenu, target.name, [state, id, targetID] {
+        addTitleAction(moveMenu, target.name, [state, id, targetID] {
             if (state)
                 state->moveNote(id, targetID, std::nullopt);
         });

@@ -7,6 +7,7 @@
 
 #include "Models/Records/NoteRecord.h"
 #include "Models/Teleprompter/TeleprompterModels.h"
+#include "Platform/LabelText.h"
 #include "Platform/MainThread.h"
 #include "Platform/SemanticFont.h"
 #include "Platform/SystemSymbolIcons.h"
@@ -215,6 +216,7 @@ QWidget *TeleprompterSettingsView::librarySection()
     m_addButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_addButton->setPopupMode(QToolButton::InstantPopup);
     m_addMenu = new QMenu(m_addButton);
+    m_addMenu->setToolTipsVisible(true);
     m_addButton->setMenu(m_addMenu);
     connect(m_addMenu, &QMenu::aboutToShow, this, &TeleprompterSettingsView::fillAddMenu);
     section->addRow(m_addButton);
@@ -347,13 +349,13 @@ void TeleprompterSettingsView::fillAddMenu()
     const QList<NoteRecord> notes = addableNotes();
     for (qsizetype i = 0; i < notes.size() && i < addMenuLimit; ++i) {
         const QUuid id = notes.at(i).id;
-        QString text = notes.at(i).titleForList();
-        // A literal "&" is shown, never taken as a mnemonic.
-        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        m_addMenu->addAction(text, this, [this, id] {
+        const QString title = notes.at(i).titleForList();
+        QAction *action = m_addMenu->addAction(LabelText::menuTitle(title, m_addMenu->font()), this, [this, id] {
             if (m_teleprompter)
                 m_teleprompter->addFile(id, 100);
         });
+        // The whole title, for a cut one.
+        action->setToolTip(title);
     }
 }
 

@@ -1,0 +1,84 @@
+#include "WindowPlacement.h"
+
+#include "WindowOrdering.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+class FirstShow final : public QObject {
+public:
+    explicit FirstShow(QWidget *window) : QObject(window), m_window(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show) {
+            place();
+            deleteLater();
+            m_window->removeEventFilter(this);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void place()
+    {
+        QWidget *anchor = WindowOrdering::mainWindow();
+        if (anchor == m_window || (anchor && !anchor->isVisible()))
+            anchor = nullptr;
+        const QScreen *screen = anchor ? anchor->screen() : m_window->screen();
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        // The decoration a window gets here, read off the main window once it has one.
+        QMargins decoration;
+        if (anchor && anchor->frameGeometry() != anchor->geometry()) {
+            const QRect frame = anchor->frameGeometry();
+            const QRect inner = anchor->geometry();
+            decoration = QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                                  frame.bottom() - inner.bottom());
+        }
+        const bool ownPosition = m_window->testAttribute(Qt::WA_Moved);
+        const QRect current(ownPosition ? m_window->frameGeometry().topLeft() : QPoint(),
+                            m_window->size().grownBy(decoration));
+        const QRect frame = WindowPlacement::placedFrame(current, ownPosition ? current : (anchor ? anchor->frameGeometry() : QRect()),
+                                                         screen->availableGeometry());
+        const QSize size = frame.size().shrunkBy(decoration);
+        if (size != m_window->size())
+            m_window->resize(size);
+        m_window->move(frame.topLeft());
+    }
+
+    QPointer<QWidget> m_window;
+};
+
+} // namespace
+
+namespace WindowPlacement {
+
+QRect placedFrame(QRect frame, const QRect &anchor, const QRect &available)
+{
+    if (!available.isValid())
+        return frame;
+    frame.setSize(frame.size().boundedTo(available.size()));
+    frame.moveCenter(anchor.isValid() ? anchor.center() : available.center());
+    frame.moveLeft(std::clamp(frame.left(), available.left(), available.right() + 1 - frame.width()));
+    frame.moveTop(std::clamp(frame.top(), available.top(), available.bottom() + 1 - frame.height()));
+    return frame;
+}
+
+void placeOnFirstShow(QWidget *window)
+{
+    if (window)
+        new FirstShow(window);
+}
+
+} // namespace WindowPlacement

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QMargins>
+#include <QRect>
+
+class QWidget;
+
+// Where a window opens: over the window the user works in, and wholly on one
+// screen. A window manager left to itself puts a new window at the screen's
+// edge, and a default size meant for a larger desktop runs past it.
+namespace WindowPlacement {
+
+// The frame a window of `frame`'s size should take: centred over `anchor`
+// (when it is valid; else over `available`), made no larger than `available`
+// and moved into it.
+QRect placedFrame(QRect frame, const QRect &anchor, const QRect &available);
+
+// On its first showing, before it is mapped, `window` is placed so: centred
+// over the main window unless it already has a position of its own (a
+// restored frame), which is only moved onto the screen. The frame's size is
+// the window's plus the decoration the main window has.
+void placeOnFirstShow(QWidget *window);
+
+} // namespace WindowPlacement
