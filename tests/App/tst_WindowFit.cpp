@@ -13,7 +13,12 @@
 #include "State/Workspace/AppState.h"
 #include "Views/ContentView.h"
 #include "Views/Editor/Pane/EditorPaneView.h"
+#include "Views/Editor/Pane/EditorStatusBar.h"
 #include "Views/Window/EditorColumnRoot.h"
+#include "Views/Window/PaneFileLauncher/PaneBottomRail.h"
+#include "Views/Window/PaneFileLauncher/PaneTopRail.h"
+#include "Views/Window/QuillsteadSplitViewController.h"
+#include "Views/Window/ThreePaneSplitter.h"
 #include "Views/Window/SceneIdentifiers.h"
 #include "Views/Window/MainToolbar/QuillsteadToolbarConfigurator.h"
 #include "Views/Editor/Formatting/FormattingToolbar.h"
@@ -253,6 +258,86 @@ private slots:
         // maximised window is; before, its least size kept it past the edges.
         starter.window->resize(available);
         QCOMPARE(starter.window->size(), available);
+    }
+
+    // At twice the scale on a 1920 × 1200 screen the three panes do not fit
+    // at their least widths: the inspector is hidden as Hide Inspector does,
+    // the binder and the note keep their widths, and every bar's controls
+    // show whole inside the window.
+    void panesFitTheScreenAtDoubleScale()
+    {
+        if (!qEnvironmentVariableIsSet(scaledChildVariable)) {
+            QByteArray output;
+            QVERIFY2(passesAtDoubleScale("panesFitTheScreenAtDoubleScale", output), output.constData());
+            return;
+        }
+        StarterWindow starter;
+        QVERIFY(starter.openStarterProject());
+        starter.window->resize(starter.window->screen()->availableGeometry().size());
+        auto *split = starter.root->workspace()->findChild<QuillsteadSplitViewController *>();
+        QVERIFY(split);
+        QTRY_VERIFY(split->splitView()->isCollapsed(2));
+        QCOMPARE(UserDefaults::standard().boolValue(u"settings.layout.inspectorVisible"_qs), std::optional<bool>(false));
+        QVERIFY(!split->splitView()->isCollapsed(0));
+        QVERIFY(split->splitView()->paneWidth(0) >= 220);
+        QVERIFY(split->splitView()->paneWidth(1) >= 612);
+        auto *status = starter.root->workspace()->findChild<EditorStatusBar *>();
+        QVERIFY(status && status->isVisible());
+        const QRect window = starter.window->rect();
+        const auto wholeInWindow = [&](QWidget *widget) {
+            return window.contains(QRect(widget->mapTo(starter.window, QPoint()), widget->size()));
+        };
+        QToolButton *mode = status->modeButton();
+        QTRY_VERIFY2(wholeInWindow(mode) && QRect(QPoint(), status->size()).contains(QRect(mode->mapTo(status, QPoint()), mode->size())),
+                     "the status bar's mode button is cut");
+        QVERIFY(mode->width() >= mode->sizeHint().width());
+        // The bars at the panes' feet and tops: every button of them inside the window.
+        QList<QWidget *> rails;
+        for (QWidget *rail : starter.root->workspace()->findChildren<PaneBottomRail *>())
+            rails.append(rail);
+        for (QWidget *rail : starter.root->workspace()->findChildren<PaneTopRail *>())
+            rails.append(rail);
+        int railButtons = 0;
+        for (QWidget *rail : rails) {
+            for (QAbstractButton *button : rail->findChildren<QAbstractButton *>()) {
+                if (!button->isVisibleTo(starter.window))
+                    continue;
+                QVERIFY2(wholeInWindow(button), qPrintable(button->accessibleName()));
+                ++railButtons;
+            }
+        }
+        QVERIFY(railButtons >= 3);
+    }
+
+    // As the window narrows past what the three panes need the inspector
+    // goes, then the binder; they come back as it widens. A pane the user
+    // hid stays hidden, and one the user shows again stays.
+    void sidePanesMakeWayAndComeBack()
+    {
+        StarterWindow starter;
+        QVERIFY(starter.openStarterProject());
+        auto *split = starter.root->workspace()->findChild<QuillsteadSplitViewController *>();
+        const auto shown = [split] { return std::pair(!split->splitView()->isCollapsed(0), !split->splitView()->isCollapsed(2)); };
+        QTRY_COMPARE(shown(), std::pair(true, true));
+        // Below the least window a screen allows, as a smaller screen would.
+        starter.window->setMinimumSize(0, 0);
+        starter.window->resize(1000, 800);
+        QTRY_COMPARE(shown(), std::pair(true, false));
+        starter.window->resize(700, 800);
+        QTRY_COMPARE(shown(), std::pair(false, false));
+        starter.window->resize(1000, 800);
+        QTRY_COMPARE(shown(), std::pair(true, false));
+        starter.window->resize(1320, 800);
+        QTRY_COMPARE(shown(), std::pair(true, true));
+
+        // The user hides the inspector: no width brings it back.
+        NotificationCenter::defaultCenter().post(AppCommandEvents::collapseRightPane);
+        QTRY_COMPARE(shown(), std::pair(true, false));
+        starter.window->resize(1000, 800);
+        QTRY_COMPARE(shown(), std::pair(true, false));
+        starter.window->resize(1320, 800);
+        QTest::qWait(50);
+        QCOMPARE(shown(), std::pair(true, false));
     }
 
     // At twice the scale the main toolbar's symbols are drawn from the

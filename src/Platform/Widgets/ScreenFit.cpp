@@ -11,7 +11,11 @@ QSize withinAvailableScreen(const QWidget *window, QSize wanted)
     const QScreen *screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return wanted;
-    return wanted.boundedTo(screen->availableGeometry().size());
+    // A framed window's title bar and borders take room too.
+    QSize decoration;
+    if (window && window->isWindow() && window->frameGeometry() != window->geometry())
+        decoration = window->frameGeometry().size() - window->size();
+    return wanted.boundedTo(screen->availableGeometry().size() - decoration);
 }
 
 void setMinimumSize(QWidget *window, QSize wanted)

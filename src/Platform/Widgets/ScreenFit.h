@@ -10,7 +10,8 @@ class QWidget;
 namespace ScreenFit {
 
 // `wanted` no larger than the available area of the window's screen (the
-// primary screen while it has none).
+// primary screen while it has none), less the window's decoration once the
+// window manager has framed it.
 QSize withinAvailableScreen(const QWidget *window, QSize wanted);
 // Sets the window's minimum size to `wanted`, held to its screen.
 void setMinimumSize(QWidget *window, QSize wanted);

@@ -6,11 +6,16 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 
 namespace {
+
+// How long after its first showing a window is watched for the decoration
+// the window manager gives it.
+constexpr int decorationWaitMs = 3000;
 
 class FirstShow final : public QObject {
 public:
@@ -19,15 +24,50 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_window && event->type() == QEvent::Show) {
+        if (watched != m_window)
+            return QObject::eventFilter(watched, event);
+        if (event->type() == QEvent::Show && !m_shown) {
+            m_shown = true;
             place();
-            deleteLater();
-            m_window->removeEventFilter(this);
+            QTimer::singleShot(decorationWaitMs, this, [this] { finish(); });
+        } else if (m_shown && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+            // The estimate of the decoration was only that: once the window
+            // manager has framed the window, the whole frame is held on screen.
+            if (m_window->frameGeometry() != m_window->geometry()) {
+                holdFrameOnScreen();
+                finish();
+            }
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    void finish()
+    {
+        if (m_window)
+            m_window->removeEventFilter(this);
+        deleteLater();
+    }
+
+    void holdFrameOnScreen()
+    {
+        const QScreen *screen = m_window->screen();
+        if (!screen || m_window->isMaximized() || m_window->isFullScreen())
+            return;
+        const QRect available = screen->availableGeometry();
+        const QRect frame = m_window->frameGeometry();
+        if (available.contains(frame))
+            return;
+        const QSize decoration = frame.size() - m_window->size();
+        const QRect fitted = WindowPlacement::placedFrame(frame, frame, available);
+        const QSize size = fitted.size() - decoration;
+        // A least size set before the frame was known may not hold it.
+        m_window->setMinimumSize(m_window->minimumSize().boundedTo(size));
+        if (size != m_window->size())
+            m_window->resize(size);
+        m_window->move(fitted.topLeft());
+    }
+
     void place()
     {
         QWidget *anchor = WindowOrdering::mainWindow();
@@ -58,6 +98,7 @@ private:
     }
 
     QPointer<QWidget> m_window;
+    bool m_shown = false;
 };
 
 } // namespace

@@ -128,6 +128,53 @@ void QuillsteadSplitViewController::viewDidLayout()
     scheduleStartupLayoutRepairIfNeeded();
     applyPaneLayoutIfNeeded();
     publishPaneWidths();
+    fitPanesToTheRoom();
+}
+
+void QuillsteadSplitViewController::fitPanesToTheRoom()
+{
+    if (!hasThreePanes() || !m_paneLayout || !m_splitView->isInWindow() || m_splitView->splitWidth() <= 1)
+        return;
+    const double width = m_splitView->splitWidth();
+    const double editor = editorMinimumThickness();
+    const int room = width >= editor + Engine::bothSidesFloorSpace ? 2 : width >= editor + Engine::sidePaneFloor ? 1 : 0;
+    auto [binderVisible, inspectorVisible] = paneVisibilityFromDefaults();
+    // A pane the user showed again is theirs from then on.
+    m_roomHidBinder = m_roomHidBinder && !binderVisible;
+    m_roomHidInspector = m_roomHidInspector && !inspectorVisible;
+    // Only a change of room acts, so a pane the user shows in too little room stays.
+    if (m_sidePaneRoom == room)
+        return;
+    m_sidePaneRoom = room;
+    const bool binderLocked = m_paneLayout->binderLocked();
+    const bool inspectorLocked = m_paneLayout->inspectorLocked();
+    int shown = int(binderVisible) + int(inspectorVisible);
+    // The inspector goes first and comes back last.
+    if (shown > room && inspectorVisible && !inspectorLocked) {
+        inspectorVisible = false;
+        m_roomHidInspector = true;
+        --shown;
+    }
+    if (shown > room && binderVisible && !binderLocked) {
+        binderVisible = false;
+        m_roomHidBinder = true;
+        --shown;
+    }
+    if (shown < room && m_roomHidBinder) {
+        binderVisible = true;
+        m_roomHidBinder = false;
+        ++shown;
+    }
+    if (shown < room && m_roomHidInspector) {
+        inspectorVisible = true;
+        m_roomHidInspector = false;
+    }
+    if (std::pair(binderVisible, inspectorVisible) == paneVisibilityFromDefaults())
+        return;
+    UserDefaults::standard().setBool(SettingsKeyRegistry::binderVisible, binderVisible);
+    UserDefaults::standard().setBool(SettingsKeyRegistry::inspectorVisible, inspectorVisible);
+    // After this layout pass, as a collapse command's change would come.
+    QMetaObject::invokeMethod(this, [this] { synchronizePaneVisibilityWithDefaults(true); }, Qt::QueuedConnection);
 }
 
 void QuillsteadSplitViewController::applyLockConstraints()

@@ -15,7 +15,10 @@ class ThreePaneSplitter;
 // the panes' thickness limits on every layout pass, performs the layout
 // commands of the command bus, repairs the layout in the first fifth of a
 // second on screen and then announces "Quillstead.SplitLayoutRestored", and
-// publishes the live widths into the shared layout model.
+// publishes the live widths into the shared layout model. When the split
+// becomes too narrow for the panes shown at their least widths it hides the
+// inspector, then the binder, as the collapse commands do, and shows the ones
+// it hid again once the room is back.
 class QuillsteadSplitViewController final : public QWidget {
     Q_OBJECT
 public:
@@ -63,6 +66,7 @@ private:
     double constrainSplitPosition(double proposed, int divider);
     void synchronizeCompanionDividerIfNeeded(int primaryDivider, double position, double lockedWidth);
     bool hasThreePanes() const;
+    void fitPanesToTheRoom();
 
     QPointer<SplitPaneLayoutModel> m_paneLayout;
     ThreePaneSplitter *m_splitView = nullptr;
@@ -73,4 +77,9 @@ private:
     bool m_didPostStartupLayoutRestored = false;
     std::optional<bool> m_lastAppliedBinderVisible;
     std::optional<bool> m_lastAppliedInspectorVisible;
+    // How many side panes fitted beside the editor at the last layout pass.
+    std::optional<int> m_sidePaneRoom;
+    // The side panes hidden for want of room, not by the user.
+    bool m_roomHidBinder = false;
+    bool m_roomHidInspector = false;
 };

@@ -145,7 +145,8 @@ QColor EditorStatusBar::surfaceColor() const
 
 void EditorStatusBar::layoutRow()
 {
-    const int rowWidth = contentRowWidth();
+    // Never wider than the bar: on a narrow pane the ends stay in sight.
+    const int rowWidth = std::min(contentRowWidth(), width());
     m_row->setGeometry((width() - rowWidth) / 2, 0, rowWidth, height());
 }
 
