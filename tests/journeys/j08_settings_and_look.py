@@ -104,7 +104,8 @@ with Journey('settings-and-look') as j:
         wait_until('the glass preference off', lambda: preference(j, 'quill.enabled') is False)
 
     with j.step("a quick-settings switch toggled through the accessibility interface writes its preference"):
-        j.click(j.find('push button', 'Main Editor Quick Settings'))
+        # The settings window opens over the main window and may cover the bubble.
+        j.do_action(j.find('push button', 'Main Editor Quick Settings'), 'Press')
         lock = j.find('check box', 'Lock pane width')
         j.do_action(lock, 'Toggle')
         wait_until('the switch to show on', lambda: lock.getState().contains(j.pyatspi.STATE_CHECKED), timeout=10)
