@@ -1,13 +1,17 @@
 // The brain map's layout tick and canvas paint on a generated graph of 2,000
 // nodes and 6,000 edges (1,000 notes of two tags; each of 333 tags on about
-// six nodes), spread by a few warm-up ticks. Run with QT_QPA_PLATFORM=offscreen.
+// six nodes), spread by a few warm-up ticks; and a frame of its window, glass
+// cards and all. Run with QT_QPA_PLATFORM=offscreen.
 #include "Models/Records/NoteRecord.h"
 #include "Platform/UserDefaults.h"
 #include "State/BrainMap/BrainMapLayoutEngine.h"
 #include "State/BrainMap/BrainMapLayoutState.h"
 #include "State/BrainMap/BrainMapViewModel.h"
 #include "Views/BrainMap/BrainMapCanvasGeometry.h"
+#include "State/Workspace/AppState.h"
 #include "Views/BrainMap/BrainMapGraphView.h"
+#include "Views/BrainMap/BrainMapWindowView.h"
+#include "Views/Window/QuillGlassCardView.h"
 
 #include <benchmark/benchmark.h>
 
@@ -174,6 +178,73 @@ void BM_CanvasPaintRaw(benchmark::State &bench)
     }
 }
 
+// The window at 1320 × 820 over the same notes, with every card that shows at
+// once: the toolbar, the tag index, the settings and a selected node's info
+// bar (the fifth, the show-toolbar button, stands in for the toolbar when it
+// is hidden). One frame is the whole window rendered into an image.
+struct MapWindow {
+    AppState state;
+    std::unique_ptr<BrainMapWindowView> view;
+
+    MapWindow()
+    {
+        Graph::instance();
+        state.setNotes(generatedNotes());
+        view = std::make_unique<BrainMapWindowView>(&state);
+        view->resize(1320, 820);
+        view->show();
+        BrainMapViewModel &vm = *view->viewModel();
+        vm.setShowTagIndex(true);
+        vm.setShowSettings(true);
+        vm.setSelectedNodeID(vm.nodes().first().id);
+        vm.zoomToFit(QSizeF(1320, 820));
+        QCoreApplication::processEvents();
+        view->finishPanelTransitions();
+    }
+
+    int blurs() const
+    {
+        int count = 0;
+        for (const QuillGlassCardView *card : view->findChildren<QuillGlassCardView *>())
+            count += card->backdropBlur().blurCount();
+        return count;
+    }
+};
+
+// The graph pans half a point each frame: everything under the cards changes
+// and each card blurs it afresh.
+void BM_WindowFrameGraphMoving(benchmark::State &bench)
+{
+    static MapWindow window;
+    QImage image(window.view->size(), QImage::Format_ARGB32_Premultiplied);
+    BrainMapViewModel &vm = *window.view->viewModel();
+    const QPointF pan = vm.panOffset();
+    int frame = 0;
+    const int blursBefore = window.blurs();
+    for (auto _ : bench) {
+        vm.setPanOffset(pan + QPointF((frame++ % 2) * 0.5, 0));
+        image.fill(Qt::transparent);
+        window.view->render(&image);
+    }
+    bench.counters["blurs/frame"] = double(window.blurs() - blursBefore) / double(std::max(frame, 1));
+}
+
+// Nothing under the cards changes: no blur work, only the graph drawn again.
+void BM_WindowFrameStill(benchmark::State &bench)
+{
+    static MapWindow window;
+    QImage image(window.view->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    window.view->render(&image);
+    const int blursBefore = window.blurs();
+    for (auto _ : bench) {
+        image.fill(Qt::transparent);
+        window.view->render(&image);
+    }
+    if (window.blurs() != blursBefore)
+        bench.SkipWithError("the cards blurred an unchanged backdrop");
+}
+
 // 10,000 notes of three tags each, as an autosave publishes them.
 QList<NoteRecord> autosavedNotes()
 {
@@ -242,6 +313,8 @@ BENCHMARK(BM_LayoutTick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LayoutTickNaive)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CanvasPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CanvasPaintRaw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WindowFrameGraphMoving)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WindowFrameStill)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {

@@ -276,6 +276,81 @@ private slots:
         QVERIFY(!DesktopCompositorMonitor::shared().isRunning());
     }
 
+    // Under X11: a window manager that lists the blur-behind request among
+    // what it supports finds it on the veil; one that does not, does not.
+    void x11VeilAsksForBlurBehindWhereHonoured()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X11 session");
+        xcb_connection_t *c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        const auto intern = [c](const char *name) {
+            xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
+            const xcb_atom_t atom = reply->atom;
+            free(reply);
+            return atom;
+        };
+        const xcb_atom_t blur = intern("_KDE_NET_WM_BLUR_BEHIND_REGION");
+        const xcb_atom_t supported = intern("_NET_SUPPORTED");
+        const auto asked = [c, blur](QWidget *window) {
+            xcb_get_property_reply_t *reply = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, xcb_window_t(window->winId()), blur, XCB_ATOM_CARDINAL, 0, 16), nullptr);
+            const bool present = reply && reply->type == XCB_ATOM_CARDINAL;
+            free(reply);
+            return present;
+        };
+        QWidget plain;
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        // What the window manager lists now (none, or openbox's), put back after.
+        xcb_get_property_reply_t *before =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr);
+        QList<xcb_atom_t> listed;
+        if (before && before->format == 32) {
+            const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(before));
+            listed = QList<xcb_atom_t>(atoms, atoms + xcb_get_property_value_length(before) / 4);
+        }
+        free(before);
+        const auto restore = qScopeGuard([&] {
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, supported, XCB_ATOM_ATOM, 32, uint32_t(listed.size()),
+                                listed.constData());
+            xcb_flush(c);
+        });
+        listed.removeAll(blur);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, supported, XCB_ATOM_ATOM, 32, uint32_t(listed.size()),
+                            listed.constData());
+        QVERIFY(!X11WindowStacking::requestBlurBehind(plain.windowHandle()));
+        QVERIFY(!asked(&plain));
+
+        QList<xcb_atom_t> withBlur = listed;
+        withBlur.append(blur);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, supported, XCB_ATOM_ATOM, 32, uint32_t(withBlur.size()),
+                            withBlur.constData());
+        QMainWindow window;
+        window.setCentralWidget(new QWidget);
+        window.setGeometry(300, 200, 400, 300);
+        QWidget compositor;
+        const xcb_atom_t selection = X11WindowStacking::compositorSelection();
+        const bool ownCompositor = !DesktopCompositorMonitor::shared().isRunning();
+        if (ownCompositor) {
+            xcb_set_selection_owner(c, xcb_window_t(compositor.winId()), selection, XCB_CURRENT_TIME);
+            xcb_flush(c);
+        }
+        const auto release = qScopeGuard([&] {
+            if (ownCompositor) {
+                xcb_set_selection_owner(c, XCB_WINDOW_NONE, selection, XCB_CURRENT_TIME);
+                xcb_flush(c);
+            }
+        });
+        QTRY_VERIFY(DesktopCompositorMonitor::shared().isRunning());
+        DeskMatConfigurator shield(window.centralWidget());
+        setShield(true, 0.7);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(shield.matPanel() && shield.matPanel()->isVisible());
+        QVERIFY(asked(shield.matPanel()));
+    }
+
     // Under X11 (run with xvfb-run and QT_QPA_PLATFORM=xcb, with or without a
     // window manager): with a compositor selection owned, the veil lies
     // directly below the main window's top-level frame, and a click on the

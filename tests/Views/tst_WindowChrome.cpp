@@ -4,6 +4,7 @@
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
 #include "State/Panes/SplitPaneLayoutModel.h"
+#include "Utilities/Painting/BackdropBlur.h"
 #include "Utilities/Painting/QuillPaneChrome.h"
 #include "Views/Window/HostingWindowReader.h"
 #include "Views/Window/Inspector/InspectorView.h"
@@ -14,6 +15,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
 
 namespace {
@@ -25,6 +27,40 @@ QImage painted(QWidget &widget)
     image.fill(Qt::transparent);
     widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
+}
+
+// A sharp pattern: black and white squares two pixels wide, shifted by `phase`.
+class Checkerboard final : public QWidget {
+public:
+    int phase = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        for (int y = 0; y < height(); y += 2) {
+            for (int x = 0; x < width(); x += 2)
+                painter.fillRect(x, y, 2, 2, ((x + y) / 2 + phase) % 2 ? Qt::black : Qt::white);
+        }
+    }
+};
+
+// The mean difference between horizontally neighbouring pixels, over the
+// three channels, inside `area`: about 127 on the bare pattern, near 0 where
+// it is blurred.
+double neighbourDifference(const QImage &image, const QRect &area)
+{
+    double sum = 0;
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x < area.right(); ++x) {
+            const QColor a = image.pixelColor(x, y);
+            const QColor b = image.pixelColor(x + 1, y);
+            sum += (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue())) / 3.0;
+            ++count;
+        }
+    }
+    return count ? sum / count : 0;
 }
 
 } // namespace
@@ -161,6 +197,73 @@ private slots:
         QCOMPARE(reduced.pixel(middle), card.palette().color(QPalette::Window).rgba());
         const int below = int(card.cardRect().bottom()) + 4;
         QVERIFY(reduced.pixelColor(middle.x(), below).alpha() > 0);
+    }
+
+    // A glass card over the brain map's kind of backdrop blurs what lies
+    // beneath before its tint: neighbouring pixels under it differ far less
+    // than the tint alone would leave of the pattern (4 % of it, 10 levels).
+    // A repaint over the same pattern does no blur work; a changed pattern
+    // is blurred afresh. Reduced transparency: opaque, no pattern at all.
+    void glassCardBlursWhatLiesBeneath()
+    {
+        Checkerboard backdrop;
+        backdrop.resize(400, 300);
+        auto *card = new QuillGlassCardView(new QWidget, 18, 0.16, &backdrop);
+        card->setGeometry(60, 40, 280, 220);
+        backdrop.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
+        const QRect inside = card->cardRect().toRect().adjusted(24, 24, -24, -24).translated(card->pos());
+        const QRect outside(4, 4, 40, 30);
+
+        renderToPng(&backdrop, QStringLiteral("glass-card-over-pattern"));
+        const QImage first = backdrop.grab().toImage();
+        QVERIFY2(neighbourDifference(first, outside) > 100, qPrintable(QString::number(neighbourDifference(first, outside))));
+        QVERIFY2(neighbourDifference(first, inside) < 2, qPrintable(QString::number(neighbourDifference(first, inside))));
+        const int blurs = card->backdropBlur().blurCount();
+        QVERIFY(blurs > 0);
+
+        backdrop.grab();
+        QCOMPARE(card->backdropBlur().blurCount(), blurs);
+        backdrop.phase = 1;
+        backdrop.grab();
+        QCOMPARE(card->backdropBlur().blurCount(), blurs + 1);
+
+        qputenv(QuillPaneSurface::reduceTransparencyVariable, "1");
+        const QImage reduced = backdrop.grab().toImage();
+        QCOMPARE(neighbourDifference(reduced, inside), 0.0);
+        QCOMPARE(reduced.pixel(inside.center()), card->palette().color(QPalette::Window).rgba());
+    }
+
+    // A pane's glass at a low strength shows much of the desk through it:
+    // blurred, where the tint alone would leave half the pattern's contrast.
+    void paneGlassBlursTheDeskBeneath_data()
+    {
+        QTest::addColumn<bool>("blurred");
+        QTest::addColumn<double>("lowest");
+        QTest::addColumn<double>("highest");
+        QTest::newRow("tint alone") << false << 40.0 << 255.0;
+        QTest::newRow("blurred, then tinted") << true << 0.0 << 4.0;
+    }
+    void paneGlassBlursTheDeskBeneath()
+    {
+        QFETCH(bool, blurred);
+        QFETCH(double, lowest);
+        QFETCH(double, highest);
+        Checkerboard desk;
+        desk.resize(300, 240);
+        QImage image(desk.size(), QImage::Format_ARGB32_Premultiplied);
+        desk.render(&image);
+        QPainter painter(&image);
+        QuillPaneSurface::Settings settings;
+        settings.paneOpacity = 0.3;
+        settings.cornerRadius = 14;
+        BackdropBlur blur;
+        const QRectF pane(40, 30, 220, 180);
+        QCOMPARE(QuillPaneSurface::paintBackground(painter, pane, desk.palette(), settings, false, blurred ? &blur : nullptr),
+                 QuillPaneSurface::Look::glass);
+        painter.end();
+        const double difference = neighbourDifference(image, pane.toRect().adjusted(20, 20, -20, -20));
+        QVERIFY2(difference >= lowest && difference <= highest, qPrintable(QString::number(difference)));
     }
 };
 

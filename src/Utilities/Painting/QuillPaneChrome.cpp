@@ -1,5 +1,7 @@
 #include "QuillPaneChrome.h"
 
+#include "BackdropBlur.h"
+
 #include "GlassPainter.h"
 #include "SoftShadow.h"
 
@@ -142,7 +144,7 @@ QColor solidFill(const QPalette &palette, const Settings &settings, bool reduce)
 } // namespace
 
 Look paintBackground(QPainter &painter, const QRectF &rect, const QPalette &palette, const Settings &settings,
-                     bool reduce)
+                     bool reduce, BackdropBlur *blur)
 {
     const Look drawn = look(settings.quillEnabled, settings.paneQuillAllowed, reduce, settings.paneOpacity);
     const QuillPaneRoundedCornerShape outline = shape(settings);
@@ -157,6 +159,9 @@ Look paintBackground(QPainter &painter, const QRectF &rect, const QPalette &pale
         break;
     }
     case Look::glass: {
+        // Read before the shadow falls on what lies beneath.
+        if (blur)
+            blur->paint(painter, outline.path(rect));
         const double a = strength(settings);
         QColor shadow(Qt::black);
         shadow.setAlphaF(float(shadowOpacity(a)));

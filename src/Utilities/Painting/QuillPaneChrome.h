@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class BackdropBlur;
 class QPainter;
 class QPalette;
 
@@ -80,9 +81,10 @@ struct Settings {
 QuillPaneRoundedCornerShape shape(const Settings &settings);
 
 // What lies behind the content: the shadow and the fill. Returns the look
-// drawn. `reduce` is normally reducesTransparency().
+// drawn. `reduce` is normally reducesTransparency(). With `blur`, glass
+// blurs what was drawn beneath it before its tint goes on.
 Look paintBackground(QPainter &painter, const QRectF &rect, const QPalette &palette, const Settings &settings,
-                     bool reduce);
+                     bool reduce, BackdropBlur *blur = nullptr);
 // The hairline border drawn over the content, for the look given.
 void paintBorder(QPainter &painter, const QRectF &rect, const QPalette &palette, const Settings &settings, Look look);
 // The whole surface with the content clipped to its shape; a bare surface

@@ -1,5 +1,6 @@
 #include "VisualEffectView.h"
 
+#include "BackdropBlur.h"
 #include "GlassPainter.h"
 #include "QuillPaneChrome.h"
 #include "SoftShadow.h"
@@ -35,9 +36,13 @@ QLinearGradient rimGradient(const QRectF &rect, const QColor &primary, double st
     return gradient;
 }
 
-void paintBackground(QPainter &painter, const QRectF &rect, const QPalette &palette, double cornerRadius, bool reduce)
+void paintBackground(QPainter &painter, const QRectF &rect, const QPalette &palette, double cornerRadius, bool reduce,
+                     BackdropBlur *blur)
 {
     const QuillPaneRoundedCornerShape shape = cardShape(cornerRadius);
+    // Read before the shadow falls on what lies beneath.
+    if (blur && !reduce)
+        blur->paint(painter, shape.path(rect));
     SoftShadow::paint(painter, shape, rect, shadowRadius, QPointF(0, shadowOffsetY),
                       withOpacity(Qt::black, shadowOpacity));
     const QPainterPath outline = shape.path(rect);

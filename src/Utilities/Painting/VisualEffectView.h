@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QRectF>
 
+class BackdropBlur;
 class QPainter;
 class QPalette;
 
@@ -23,9 +24,10 @@ inline constexpr double rimFade = 0.35;
 // at strokeOpacity × 0.35 at the bottom-right.
 QLinearGradient rimGradient(const QRectF &rect, const QColor &primary, double strokeOpacity);
 
-// Shadow and background, behind the content.
+// Shadow and background, behind the content; with `blur`, the glass blurs
+// what was drawn beneath it before its tint goes on.
 void paintBackground(QPainter &painter, const QRectF &rect, const QPalette &palette, double cornerRadius,
-                     bool reduce);
+                     bool reduce, BackdropBlur *blur = nullptr);
 // The rim, over the content.
 void paintRim(QPainter &painter, const QRectF &rect, const QPalette &palette, double cornerRadius,
               double strokeOpacity);

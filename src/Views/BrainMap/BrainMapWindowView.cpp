@@ -15,6 +15,7 @@
 #include "Utilities/Painting/GlassPainter.h"
 #include "Utilities/Painting/TagColorPalette.h"
 #include "Views/Window/QuillGlassCardView.h"
+#include "Views/Window/X11WindowStacking.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -237,6 +238,9 @@ bool BrainMapWindowView::event(QEvent *event)
 void BrainMapWindowView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The window is translucent: where the window manager can, the desktop behind it is blurred.
+    if (window() != this)
+        X11WindowStacking::requestBlurBehind(window()->windowHandle());
     rebuildGraph();
 }
 

@@ -200,6 +200,8 @@ void DeskMatConfigurator::mainWindowDidChangeScreen()
 void DeskMatConfigurator::showPanel()
 {
     m_matPanel->show();
+    // Where the window manager blurs behind translucent windows, the veil blurs the desktop too.
+    X11WindowStacking::requestBlurBehind(m_matPanel->windowHandle());
     restack();
 }
 

@@ -122,7 +122,8 @@ void QuillGlassCardView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QRectF card = cardRect();
-    QuillGlassCard::paintBackground(painter, card, palette(), m_cornerRadius, QuillPaneSurface::reducesTransparency());
+    QuillGlassCard::paintBackground(painter, card, palette(), m_cornerRadius, QuillPaneSurface::reducesTransparency(),
+                                    &m_blur);
     // Children paint after this, so the rim sits under content that reaches the edge.
     QuillGlassCard::paintRim(painter, card, palette(), m_cornerRadius, m_strokeOpacity);
 }

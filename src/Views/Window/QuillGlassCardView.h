@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Utilities/Painting/BackdropBlur.h"
+
 #include <QPointer>
 #include <QWidget>
 
-// Sets one content widget on a glass card. The card lies inside a margin
+// Sets one content widget on a glass card, whose glass blurs what the
+// window draws beneath it. The card lies inside a margin
 // that leaves room for its shadow; the content is laid out on the card and
 // is not clipped to its corners. Reads the reduce-transparency rule at each
 // paint. The shadow takes no pointer input: presses, drags, wheel turns and
@@ -21,6 +24,7 @@ public:
     double strokeOpacity() const { return m_strokeOpacity; }
     // The card's rectangle: the widget less the shadow's margin.
     QRectF cardRect() const;
+    const BackdropBlur &backdropBlur() const { return m_blur; }
 
 protected:
     bool event(QEvent *event) override;
@@ -36,4 +40,5 @@ private:
     double m_strokeOpacity;
     // Where a press on the shadow went: its drag and release follow it.
     QPointer<QWidget> m_pressedBeneath;
+    BackdropBlur m_blur;
 };

@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -94,6 +95,31 @@ bool restackBelow(QWindow *window, QWindow *sibling)
                                                           values)),
         &std::free);
     return !error;
+}
+
+bool requestBlurBehind(QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window)
+        return false;
+    const xcb_atom_t blur = atom(c, "_KDE_NET_WM_BLUR_BEHIND_REGION");
+    const xcb_atom_t supported = atom(c, "_NET_SUPPORTED");
+    if (blur == XCB_ATOM_NONE || supported == XCB_ATOM_NONE)
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const Reply<xcb_get_property_reply_t> list(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr), &std::free);
+    if (!list || list->format != 32)
+        return false;
+    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(list.get()));
+    const int count = xcb_get_property_value_length(list.get()) / int(sizeof(xcb_atom_t));
+    if (std::find(atoms, atoms + count, blur) == atoms + count)
+        return false;
+    // No rectangles: the whole window.
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), blur, XCB_ATOM_CARDINAL, 32, 0,
+                        nullptr);
+    xcb_flush(c);
+    return true;
 }
 
 } // namespace X11WindowStacking

@@ -5,8 +5,8 @@
 class QWindow;
 struct xcb_connection_t;
 
-// The few X11 requests the Desktop Shield needs. Every function does nothing
-// (or answers false) on any other platform.
+// The few X11 requests the Desktop Shield and the translucent windows need.
+// Every function does nothing (or answers false) on any other platform.
 namespace X11WindowStacking {
 
 // The session is X11 (Qt's xcb platform).
@@ -24,5 +24,9 @@ bool compositorRunning();
 // the window manager reparents `sibling` into a frame or not. False when the
 // server refuses or either window is unknown.
 bool restackBelow(QWindow *window, QWindow *sibling);
+// Asks a window manager that blurs what lies behind translucent windows (one
+// that lists "_KDE_NET_WM_BLUR_BEHIND_REGION" among what it supports) to blur
+// behind the whole of `window`. False where none does.
+bool requestBlurBehind(QWindow *window);
 
 } // namespace X11WindowStacking

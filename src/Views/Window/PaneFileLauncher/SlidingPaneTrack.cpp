@@ -151,7 +151,7 @@ void SlidingPaneTrack::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QuillPaneSurface::paintBackground(painter, QRectF(rect()), palette(), surfaceSettings(m_surface),
-                                      QuillPaneSurface::reducesTransparency());
+                                      QuillPaneSurface::reducesTransparency(), &m_blur);
 }
 
 InterPaneCreaseStrip::InterPaneCreaseStrip(QWidget *parent) : QWidget(parent)

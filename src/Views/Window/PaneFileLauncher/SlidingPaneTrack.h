@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utilities/Painting/BackdropBlur.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
@@ -62,6 +64,8 @@ private:
     bool m_paneVisible = true;
     double m_offset = 0;
     Surface m_surface;
+    // The glass blurs the desk beneath the pane.
+    BackdropBlur m_blur;
     QGraphicsOpacityEffect *m_fade = nullptr;
     QVariantAnimation *m_animation = nullptr;
 };
