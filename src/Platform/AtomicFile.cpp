@@ -20,21 +20,6 @@ namespace {
 
 std::atomic<int> injectedFlushError{0};
 
-Error saveError(const QString &path, int error)
-{
-    return Error{QStringLiteral("The file “%1” couldn't be saved: %2")
-                     .arg(QFileInfo(path).fileName(), QString::fromLocal8Bit(std::strerror(error)))};
-}
-
-// The file a link names, followed to its end; the path itself otherwise.
-QString finalTarget(const QString &path)
-{
-    QFileInfo info(path);
-    for (int hops = 0; info.isSymLink() && hops < 40; ++hops)
-        info.setFile(info.symLinkTarget());
-    return info.absoluteFilePath();
-}
-
 bool writeAll(int fd, const QByteArray &data)
 {
     const char *bytes = data.constData();
@@ -59,59 +44,39 @@ int closeRetainingErrno(int fd)
     return saved;
 }
 
-// The rename itself reaches the disk with its folder.
-void syncFolder(const QString &folder)
+Status writeTo(const WriteDestination &destination, const QByteArray &data,
+               std::optional<QFileDevice::Permissions> permissions)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-} // namespace
-
-Status write(const QString &path, const QByteArray &data, std::optional<QFileDevice::Permissions> permissions,
-             Folder folder)
-{
-    const QString target = finalTarget(path);
-    const QFileInfo info(target);
-    const QString directory = info.absolutePath();
-    if (folder == Folder::mustExist && !QFileInfo(directory).isDir())
-        return Error{QStringLiteral("The folder “%1” doesn't exist.").arg(directory)};
-    if (folder == Folder::create && !QDir().mkpath(directory))
-        return Error{QStringLiteral("The folder “%1” couldn't be created.").arg(directory)};
-
-    struct stat existing {};
-    const QByteArray targetName = QFile::encodeName(target);
-    const bool replaces = ::stat(targetName.constData(), &existing) == 0;
-    if (replaces && !S_ISREG(existing.st_mode))
-        return saveError(path, EISDIR);
+    const int folder = destination.folderDescriptor();
+    const std::optional<struct stat> existing = destination.existing();
+    if (Status replaceable = destination.checkReplaceable(); !replaceable)
+        return replaceable;
+    const bool replacesFile = existing && S_ISREG(existing->st_mode);
     // A file made read-only stays as it is, as it would in place.
-    if (replaces && ::access(targetName.constData(), W_OK) != 0)
-        return saveError(path, errno);
+    if (replacesFile && ::faccessat(folder, destination.fileName().constData(), W_OK, 0) != 0)
+        return destination.failure(errno);
 
     int fd = -1;
     QByteArray temporaryName;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporaryName = targetName + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
-        fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temporaryName = destination.fileName() + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+        fd = ::openat(folder, temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
-            return saveError(path, errno);
+            return destination.failure(errno);
     }
     if (fd < 0)
-        return saveError(path, EEXIST);
+        return destination.failure(EEXIST);
     const auto fail = [&](int error) -> Status {
-        ::unlink(temporaryName.constData());
-        return saveError(path, error);
+        ::unlinkat(folder, temporaryName.constData(), 0);
+        return destination.failure(error);
     };
 
     std::optional<mode_t> mode;
     if (permissions) {
         const int bits = permissions->toInt();
         mode = mode_t(((bits & 0x7000) >> 6) | ((bits & 0x0070) >> 1) | (bits & 0x0007));
-    } else if (replaces) {
-        mode = existing.st_mode & 07777;
+    } else if (replacesFile) {
+        mode = existing->st_mode & 07777;
     }
     if (mode && ::fchmod(fd, *mode) != 0)
         return fail(closeRetainingErrno(fd));
@@ -125,18 +90,31 @@ Status write(const QString &path, const QByteArray &data, std::optional<QFileDev
     }
     if (::close(fd) != 0)
         return fail(errno);
-    if (::rename(temporaryName.constData(), targetName.constData()) != 0)
+    // The rename replaces whatever stands at the name, a link included, and
+    // reaches the disk with its folder.
+    if (::renameat(folder, temporaryName.constData(), folder, destination.fileName().constData()) != 0)
         return fail(errno);
-    syncFolder(directory);
+    ::fsync(folder);
     return {};
 }
 
-std::optional<QByteArray> read(const QString &path)
+} // namespace
+
+Status write(const QString &path, const QByteArray &data, const QString &within,
+             std::optional<QFileDevice::Permissions> permissions, Folder folder)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
+    Result<WriteDestination> destination = WriteDestination::open(path, within, folder);
+    if (!destination)
+        return destination.error();
+    return writeTo(*destination, data, permissions);
+}
+
+Status writeChosenByUser(const QString &path, const QByteArray &data)
+{
+    Result<WriteDestination> destination = WriteDestination::openChosenByUser(path);
+    if (!destination)
+        return destination.error();
+    return writeTo(*destination, data, std::nullopt);
 }
 
 std::optional<QString> setAside(const QString &path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Result.h"
+#include "WriteDestination.h"
 
 #include <QByteArray>
 #include <QFileDevice>
@@ -11,23 +12,20 @@
 // Whole-file writes that either replace the file or leave the old one untouched.
 namespace AtomicFile {
 
-enum class Folder {
-    // The file's folder and any missing parents are created first.
-    create,
-    // The file's folder must exist already: a write into a folder that was
-    // removed fails instead of bringing a bare skeleton of it back.
-    mustExist,
-};
+using Folder = WriteDestination::Folder;
 
 // The bytes go to a temporary file beside the target, are flushed to the
 // disk and only then renamed over it; any failure (a full disk included)
-// leaves the old file as it was and is reported. The file gets `permissions`
-// when given; otherwise a replaced file keeps its own and a new one the
-// process default. A link is followed: the file it names is replaced.
-Status write(const QString &path, const QByteArray &data,
+// leaves the old file as it was and is reported. The file is one of the
+// app's own inside the folder `within` (see WriteDestination): a link in its
+// place is replaced, never written through. It gets `permissions` when
+// given; otherwise a replaced file keeps its own and a new one the process
+// default.
+Status write(const QString &path, const QByteArray &data, const QString &within,
              std::optional<QFileDevice::Permissions> permissions = std::nullopt, Folder folder = Folder::create);
-
-std::optional<QByteArray> read(const QString &path);
+// A path the user chose in a file dialog: a link there is followed, and the
+// file it names is replaced.
+Status writeChosenByUser(const QString &path, const QByteArray &data);
 
 // Renames a file that does not read to "<name>.unreadable-<seconds>.<suffix>"
 // beside it, so the next write cannot destroy it. Absent when that fails.

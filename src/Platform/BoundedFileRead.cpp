@@ -12,6 +12,11 @@ namespace BoundedFileRead {
 Result<QByteArray, ReadError> read(const QString &path, qint64 maxBytes)
 {
     const QByteArray native = QFile::encodeName(path);
+    // A device may act on being opened (a tape rewinds, a terminal becomes
+    // ours): anything that is no regular file by its name is not opened.
+    struct stat named {};
+    if (::stat(native.constData(), &named) == 0 && !S_ISREG(named.st_mode))
+        return ReadError{Failure::NotRegular};
     // Non-blocking so that opening a FIFO without a writer returns at once;
     // the type is then checked on what was opened, not on the name.
     int fd = -1;

@@ -1,8 +1,9 @@
 #include "ExclusiveFileLock.h"
 
-#include <QFile>
+#include "WriteDestination.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -20,17 +21,22 @@ ExclusiveFileLock::Outcome ExclusiveFileLock::tryLock()
         return Outcome::acquired;
     // flock() locks belong to the open file, so a second opener in this
     // process is refused too, unlike with fcntl() locks.
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    errno = 0;
+    Result<WriteDestination> destination = WriteDestination::open(m_path, m_within, WriteDestination::Folder::mustExist);
+    Result<int> opened = destination ? destination->openOwnFile(0644) : Result<int>(destination.error());
+    if (!opened) {
         m_error = errno;
+        m_errorDescription = opened.errorMessage();
         return Outcome::failed;
     }
+    const int fd = *opened;
     int result;
     do {
         result = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
         m_error = errno;
+        m_errorDescription = QString::fromLocal8Bit(std::strerror(m_error));
         ::close(fd);
         return m_error == EWOULDBLOCK ? Outcome::held : Outcome::failed;
     }

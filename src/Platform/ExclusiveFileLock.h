@@ -15,18 +15,26 @@ public:
         failed,
     };
 
-    explicit ExclusiveFileLock(const QString &path) : m_path(path) {}
+    // The lock file is one of the app's own inside `within` (see
+    // WriteDestination): a link in its place, dangling or not, is replaced,
+    // never followed.
+    ExclusiveFileLock(const QString &path, const QString &within) : m_path(path), m_within(within) {}
     ~ExclusiveFileLock();
     ExclusiveFileLock(const ExclusiveFileLock &) = delete;
     ExclusiveFileLock &operator=(const ExclusiveFileLock &) = delete;
 
     // Never waits. The file is created when missing and stays when released.
     Outcome tryLock();
-    // The errno of the last failed tryLock().
+    // The errno of the last failed tryLock(); 0 when it was refused for
+    // another reason, such as a folder that leads elsewhere.
     int error() const { return m_error; }
+    // That failure in words.
+    QString errorDescription() const { return m_errorDescription; }
 
 private:
     QString m_path;
+    QString m_within;
     int m_fd = -1;
     int m_error = 0;
+    QString m_errorDescription;
 };

@@ -7,7 +7,9 @@
 #include "MainThread.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QStandardPaths>
 #include <QTimer>
@@ -231,7 +233,9 @@ bool UserDefaults::sync()
     QJsonObject root;
     for (auto it = m_values.begin(); it != m_values.end(); ++it)
         root.insert(it.key(), encodeValue(it.value()));
-    const Status status = AtomicFile::write(m_filePath, JsonCodec::prettyBytes(root));
+    const QString folder = QFileInfo(m_filePath).absolutePath();
+    QDir().mkpath(folder);
+    const Status status = AtomicFile::write(m_filePath, JsonCodec::prettyBytes(root), folder);
     if (!status) {
         Diagnostics::printLine(QStringLiteral("[UserDefaults] %1").arg(status.errorMessage()));
         return false;

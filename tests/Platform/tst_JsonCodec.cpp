@@ -1,6 +1,7 @@
 #include "support/TestEnvironment.h"
 
 #include "Platform/AtomicFile.h"
+#include "Platform/BoundedFileRead.h"
 #include "Platform/JsonCodec.h"
 
 #include <QFile>
@@ -115,9 +116,9 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.path() + QStringLiteral("/a/b/file.json");
-        QVERIFY(AtomicFile::write(path, "one").ok());
-        QVERIFY(AtomicFile::write(path, "two").ok());
-        QCOMPARE(AtomicFile::read(path), std::optional<QByteArray>("two"));
+        QVERIFY(AtomicFile::write(path, "one", dir.path()).ok());
+        QVERIFY(AtomicFile::write(path, "two", dir.path()).ok());
+        QCOMPARE(BoundedFileRead::read(path, 16).toOptional(), std::optional<QByteArray>("two"));
         QCOMPARE(QDir(dir.path() + QStringLiteral("/a/b")).entryList(QDir::Files).size(), 1);
     }
 
@@ -128,13 +129,13 @@ private slots:
         QTemporaryDir dir;
         const QString folder = dir.path() + QStringLiteral("/ro");
         const QString path = folder + QStringLiteral("/file.json");
-        QVERIFY(AtomicFile::write(path, "old").ok());
+        QVERIFY(AtomicFile::write(path, "old", dir.path()).ok());
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        const Status status = AtomicFile::write(path, "new");
+        const Status status = AtomicFile::write(path, "new", dir.path());
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(!status.ok());
         QVERIFY(status.errorMessage().contains(QStringLiteral("file.json")));
-        QCOMPARE(AtomicFile::read(path), std::optional<QByteArray>("old"));
+        QCOMPARE(BoundedFileRead::read(path, 16).toOptional(), std::optional<QByteArray>("old"));
     }
 };
 

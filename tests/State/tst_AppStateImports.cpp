@@ -11,6 +11,7 @@
 #include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 
 #include "Platform/AtomicFile.h"
+#include "Platform/BoundedFileRead.h"
 
 #include <QImage>
 #include <QMimeData>
@@ -21,6 +22,11 @@ using namespace AppStateTest;
 using Payload = AppState::ImportedNotePayload;
 
 namespace {
+
+std::optional<QByteArray> readWhole(const QString &path)
+{
+    return BoundedFileRead::read(path, qint64(1) << 30).toOptional();
+}
 
 QByteArray imageBytes(const QSize &size, const char *format = "PNG")
 {
@@ -396,7 +402,7 @@ private slots:
         QVERIFY(copy->embeddedFileAssetID != original->embeddedFileAssetID);
         const std::optional<QString> file = PDFAssetStore::resolvedPDFURL(*copy, opened->project.rootURL);
         QVERIFY(file);
-        QCOMPARE(AtomicFile::read(*file), AtomicFile::read(*PDFAssetStore::resolvedPDFURL(*original, otherRoot)));
+        QCOMPARE(readWhole(*file), readWhole(*PDFAssetStore::resolvedPDFURL(*original, otherRoot)));
 
         // Its file gone and no bytes of its own: nothing is made.
         QFile::remove(*PDFAssetStore::resolvedPDFURL(*original, otherRoot));

@@ -321,7 +321,7 @@ void AppStateProjectsTest::storeThatCannotOpenIsNeverShownEmpty_data()
     QTest::newRow("unreadable file") << u"mode 000"_qs << u"Project Not Opened"_qs << u"can't be read"_qs << false;
     QTest::newRow("data folder cannot be made") << u"no folder"_qs << u"Project Not Opened"_qs << u"can't be read"_qs
                                                  << false;
-    QTest::newRow("store path is a folder") << u"folder"_qs << u"Project Not Opened"_qs << u"couldn't be opened"_qs
+    QTest::newRow("store path is a folder") << u"folder"_qs << u"Project Not Opened"_qs << u"not a file at all"_qs
                                             << false;
     QTest::newRow("damaged") << u"garbage"_qs << u"Project Data Protected"_qs << u"were moved to"_qs << true;
 }

@@ -3,6 +3,7 @@
 #include "State/Workspace/AppState.h"
 
 #include "Platform/AtomicFile.h"
+#include "Platform/BoundedFileRead.h"
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
 #include "Utilities/RichText/RichTextEncodingCache.h"
@@ -15,6 +16,11 @@
 using namespace AppStateTest;
 
 namespace {
+
+std::optional<QByteArray> readWhole(const QString &path)
+{
+    return BoundedFileRead::read(path, qint64(1) << 30).toOptional();
+}
 
 const QString sessionKey = QStringLiteral("session.rogueEditor.windows.v1");
 
@@ -249,7 +255,7 @@ void AppStateRogueEditorTest::unreadableRecordsAreSkippedOneByOne()
     QVERIFY(QFile::exists(store.filePath(u"../../escape"_qs)));
 
     const QByteArray damaged = "{\"id\":";
-    QVERIFY(AtomicFile::write(store.filePath(u"damaged"_qs), damaged));
+    QVERIFY(AtomicFile::write(store.filePath(u"damaged"_qs), damaged, store.directory()));
     // A record under another window's file name is not that window's.
     QVERIFY(QFile::copy(store.filePath(kept), store.filePath(u"other"_qs)));
 
@@ -257,7 +263,7 @@ void AppStateRogueEditorTest::unreadableRecordsAreSkippedOneByOne()
     QCOMPARE(relaunched.consumeRogueEditorRestoreIDs().size(), 2);
     QVERIFY(relaunched.rogueEditorWindowState(kept));
     QVERIFY(!relaunched.rogueEditorWindowState(u"other"_qs));
-    QCOMPARE(AtomicFile::read(store.filePath(u"damaged"_qs)), std::optional<QByteArray>(damaged));
+    QCOMPARE(readWhole(store.filePath(u"damaged"_qs)), std::optional<QByteArray>(damaged));
 }
 
 // A window's text handed over as pieces of its encodings reads back, and
@@ -290,7 +296,7 @@ void AppStateRogueEditorTest::textSavedAsPiecesIsWrittenWhole()
 
     state.saveRogueEditorWindowState(whole);
     QVERIFY(state.waitForRogueEditorSessionWrites());
-    const std::optional<QByteArray> wholeFile = AtomicFile::read(store.filePath(id));
+    const std::optional<QByteArray> wholeFile = readWhole(store.filePath(id));
     QVERIFY(wholeFile);
 
     RogueEditorWindowState withoutText = whole;
@@ -300,7 +306,7 @@ void AppStateRogueEditorTest::textSavedAsPiecesIsWrittenWhole()
     state.saveRogueEditorWindowState(withoutText, pieces);
     QCOMPARE(*state.rogueEditorWindowState(id), whole);
     QVERIFY(state.waitForRogueEditorSessionWrites());
-    QCOMPARE(AtomicFile::read(store.filePath(id)), wholeFile);
+    QCOMPARE(readWhole(store.filePath(id)), wholeFile);
 
     state.markRogueEditorWindowClosed(id);
     QVERIFY(state.waitForRogueEditorSessionWrites());

@@ -5,6 +5,8 @@
 #include "Models/Store/ProjectLibraryController.h"
 #include "Models/Teleprompter/TeleprompterModels.h"
 #include "Platform/AtomicFile.h"
+#include "Platform/BoundedFileRead.h"
+#include "Platform/ExclusiveFileLock.h"
 #include "State/Workspace/NoteVersionHistoryStore.h"
 #include "State/Panes/ProjectWorkspaceState.h"
 #include "State/Panes/ProjectWorkspaceStateStore.h"
@@ -17,9 +19,15 @@
 #include <cerrno>
 #include <functional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+std::optional<QByteArray> readWhole(const QString &path)
+{
+    return BoundedFileRead::read(path, qint64(1) << 30).toOptional();
+}
 
 enum class Fault { fullDisk, readOnlyFolder, projectFolderRemoved };
 
@@ -196,7 +204,7 @@ private slots:
         const QString base = medium.path();
         const QString path = writer.writeFirst(base);
         QVERIFY(!path.isEmpty());
-        const QByteArray before = AtomicFile::read(path).value_or(QByteArray());
+        const QByteArray before = readWhole(path).value_or(QByteArray());
         QVERIFY(!before.isEmpty());
         QString folder = QFileInfo(path).absolutePath();
         QString keptPath = path;
@@ -225,35 +233,114 @@ private slots:
         const bool reported = !writer.writeAgain(base);
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(reported);
-        QCOMPARE(AtomicFile::read(keptPath).value_or(QByteArray()), before);
+        QCOMPARE(readWhole(keptPath).value_or(QByteArray()), before);
         QCOMPARE(entries(folder), listed);
         if (fault == Fault::projectFolderRemoved)
             QVERIFY(!QFileInfo::exists(projectRoot(base)));
     }
 
     // The temporary file never stands in for the target: once written whole
-    // it replaces it, keeping the target's permissions, through a link too.
+    // it replaces it, keeping the target's permissions.
     void writeReplacesWholeAndKeepsPermissions()
     {
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("target.json"));
-        QVERIFY(AtomicFile::write(target, "old").ok());
+        QVERIFY(AtomicFile::write(target, "old", dir.path()).ok());
         QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        const QString link = dir.filePath(QStringLiteral("link.json"));
-        QVERIFY(QFile::link(target, link));
 
         const QByteArray large(200 * 1024, 'q');
-        QVERIFY(AtomicFile::write(link, large).ok());
-        QCOMPARE(AtomicFile::read(target), std::optional<QByteArray>(large));
-        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(AtomicFile::write(target, large, dir.path()).ok());
+        QCOMPARE(readWhole(target), std::optional<QByteArray>(large));
         QCOMPARE(QFile::permissions(target) & 0x7777,
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
-        QCOMPARE(entries(dir.path()), QStringList({QStringLiteral("link.json"), QStringLiteral("target.json")}));
+        QCOMPARE(entries(dir.path()), QStringList({QStringLiteral("target.json")}));
 
         // The folder must exist when asked so.
         const QString elsewhere = dir.filePath(QStringLiteral("gone/file.json"));
-        QVERIFY(!AtomicFile::write(elsewhere, "x", std::nullopt, AtomicFile::Folder::mustExist).ok());
+        QVERIFY(!AtomicFile::write(elsewhere, "x", dir.path(), std::nullopt, AtomicFile::Folder::mustExist).ok());
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("gone"))));
+    }
+
+    // What a folder received from elsewhere may hold in the way of a write:
+    // the file is written as one of its own inside the folder it is meant
+    // for, or refused; nothing outside changes or appears.
+    void writesStayInsideTheirFolder_data()
+    {
+        QTest::addColumn<QString>("plant");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("writes");
+        // "inside" is the folder the write is meant for, "outside" a folder
+        // beside it holding "secret" (and no "new").
+        QTest::newRow("link to a file outside") << "inside/file.json -> outside/secret" << "inside/file.json" << true;
+        QTest::newRow("dangling link") << "inside/file.json -> outside/new" << "inside/file.json" << true;
+        QTest::newRow("link to a device") << "inside/file.json -> /dev/null" << "inside/file.json" << true;
+        QTest::newRow("FIFO") << "inside/file.json fifo" << "inside/file.json" << true;
+        QTest::newRow("folder in its place") << "inside/file.json/kept folder" << "inside/file.json" << false;
+        QTest::newRow("folder a link outside") << "inside/data -> outside" << "inside/data/file.json" << false;
+        QTest::newRow("folder a dangling link") << "inside/data -> outside/new" << "inside/data/new/file.json" << false;
+        QTest::newRow("folder a link inside") << "inside/data -> inside/real" << "inside/data/file.json" << true;
+        QTest::newRow("missing folders made") << "" << "inside/a/b/file.json" << true;
+        QTest::newRow("path leading out") << "" << "inside/../outside/new" << false;
+    }
+
+    void writesStayInsideTheirFolder()
+    {
+        QFETCH(QString, plant);
+        QFETCH(QString, written);
+        QFETCH(bool, writes);
+        QTemporaryDir dir;
+        const QDir base(dir.path());
+        QVERIFY(base.mkpath(QStringLiteral("inside/real")));
+        QVERIFY(base.mkpath(QStringLiteral("outside")));
+        QVERIFY(AtomicFile::write(base.filePath(QStringLiteral("outside/secret")), "secret", base.path()).ok());
+        if (plant.contains(QStringLiteral(" -> "))) {
+            const QStringList parts = plant.split(QStringLiteral(" -> "));
+            const QString target = parts.at(1).startsWith(QLatin1Char('/')) ? parts.at(1) : base.filePath(parts.at(1));
+            QVERIFY(QFile::link(target, base.filePath(parts.at(0))));
+        } else if (plant.endsWith(QStringLiteral(" fifo"))) {
+            QCOMPARE(::mkfifo(QFile::encodeName(base.filePath(plant.chopped(5))).constData(), 0600), 0);
+        } else if (!plant.isEmpty()) {
+            QVERIFY(base.mkpath(plant));
+        }
+        const QStringList outsideBefore = entries(base.filePath(QStringLiteral("outside")));
+
+        const Status status = AtomicFile::write(base.filePath(written), "mine", base.filePath(QStringLiteral("inside")));
+        QCOMPARE(status.ok(), writes);
+        QCOMPARE(readWhole(base.filePath(QStringLiteral("outside/secret"))), std::optional<QByteArray>("secret"));
+        QCOMPARE(entries(base.filePath(QStringLiteral("outside"))), outsideBefore);
+        if (writes) {
+            const QFileInfo file(base.filePath(written));
+            QVERIFY(file.isFile() && !file.isSymLink());
+            QCOMPARE(readWhole(file.filePath()), std::optional<QByteArray>("mine"));
+        } else {
+            QVERIFY(!status.errorMessage().isEmpty());
+        }
+    }
+
+    // The store's lock is the same: a dangling link in its place never
+    // makes a file where it points.
+    void lockFileIsOneOfItsOwn()
+    {
+        QTemporaryDir dir;
+        const QDir base(dir.path());
+        QVERIFY(base.mkdir(QStringLiteral("inside")));
+        const QString lockPath = base.filePath(QStringLiteral("inside/store.lock"));
+        QVERIFY(QFile::link(base.filePath(QStringLiteral("planted")), lockPath));
+        ExclusiveFileLock lock(lockPath, base.filePath(QStringLiteral("inside")));
+        QCOMPARE(lock.tryLock(), ExclusiveFileLock::Outcome::acquired);
+        QVERIFY(!QFileInfo::exists(base.filePath(QStringLiteral("planted"))));
+        QVERIFY(QFileInfo(lockPath).isFile() && !QFileInfo(lockPath).isSymLink());
+        ExclusiveFileLock second(lockPath, base.filePath(QStringLiteral("inside")));
+        QCOMPARE(second.tryLock(), ExclusiveFileLock::Outcome::held);
+
+        // Its folder a link out of the folder it belongs to: refused.
+        QVERIFY(base.mkdir(QStringLiteral("outside")));
+        QVERIFY(QFile::link(base.filePath(QStringLiteral("outside")), base.filePath(QStringLiteral("inside/data"))));
+        ExclusiveFileLock outside(base.filePath(QStringLiteral("inside/data/store.lock")),
+                                  base.filePath(QStringLiteral("inside")));
+        QCOMPARE(outside.tryLock(), ExclusiveFileLock::Outcome::failed);
+        QVERIFY(!outside.errorDescription().isEmpty());
+        QVERIFY(entries(base.filePath(QStringLiteral("outside"))).isEmpty());
     }
 };
 

@@ -71,6 +71,8 @@ private:
     }
 
 private slots:
+    // A project folder always exists; its data folder is made as needed.
+    void init() { QVERIFY(QDir().mkpath(root())); }
     void cleanup() { QDir(root()).removeRecursively(); }
 
     void roundTrip()

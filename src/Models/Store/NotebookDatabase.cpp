@@ -306,7 +306,8 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open(std::optiona
         readAheadAfterRow.set_value(lastRowRead);
     }
     if (check.valid()) {
-        if (auto damaged = check.get())
+        // A newer version's store is left alone even where this one's check finds fault with it.
+        if (auto damaged = check.get(); damaged && !(problem && problem->kind == FailureKind::NewerVersion))
             problem = std::move(damaged);
     }
     if (!problem)
@@ -341,6 +342,18 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::connect()
     // beside it); every save would then fail.
     if (sqlite3 *handle = SqlStatement::handle(m_database); handle && sqlite3_db_readonly(handle, "main") == 1)
         return failure(SQLITE_READONLY, Error{QStringLiteral("The store is read-only.")});
+    // Before anything is written, even the journal mode. A file that does
+    // not read is left to the reads that follow to report.
+    SqlStatement version(m_database, QStringLiteral("PRAGMA user_version"));
+    if (version.exec() && version.next()) {
+        const qint64 stored = version.value(0).toLongLong();
+        if (stored > QuillsteadCoreDataModel::schemaVersion)
+            return OpenFailure{FailureKind::NewerVersion,
+                               Error{QStringLiteral("The store was saved in version %1 of its format by a newer Quillstead; "
+                                                    "this one reads up to version %2.")
+                                         .arg(stored)
+                                         .arg(QuillsteadCoreDataModel::schemaVersion)}};
+    }
     return std::nullopt;
 }
 

@@ -35,6 +35,9 @@ public:
         // Busy, locked, out of space, read-only, cannot be opened (permissions,
         // no file descriptors)…: the file itself may be fine and stays as it is.
         Other,
+        // Written by a newer version of the app (its user_version is beyond
+        // ours): it stays exactly as it is, neither migrated nor set aside.
+        NewerVersion,
     };
     struct OpenFailure {
         FailureKind kind;

@@ -3,6 +3,7 @@
 #include "NotebookDatabase.h"
 
 #include "Platform/AtomicFile.h"
+#include "Platform/BoundedFileRead.h"
 #include "Platform/ExclusiveFileLock.h"
 #include "Platform/Diagnostics.h"
 #include "Platform/FileLocations.h"
@@ -18,9 +19,23 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include <unistd.h>
+
+namespace {
+
+// A whole notebook as JSON; the parser takes no more than this anyway.
+constexpr qint64 maxLegacyJSONBytes = 256LL * 1024 * 1024;
+
+StoreOpenProblem problemOf(const NotebookDatabase::OpenFailure &failure)
+{
+    return StoreOpenProblem{failure.kind == NotebookDatabase::FailureKind::NewerVersion
+                                ? StoreOpenProblem::Reason::newerVersion
+                                : StoreOpenProblem::reasonForResultCode(failure.resultCode),
+                            failure.error.message};
+}
+
+} // namespace
 
 PersistenceController::PersistenceController(const QString &storageDirectoryURL, QObject *parent)
     : PersistenceController(storageDirectoryURL, QStringLiteral("/dev/null"), false, ProjectOpening{}, parent)
@@ -63,7 +78,7 @@ PersistenceController::PersistenceController(const QString &storageDirectoryURL,
     if (!claimStore()) {
         Diagnostics::printLine(QStringLiteral("Quillstead Core Data failed to load: ") + m_openProblem->errorDescription);
     } else if (const auto failure = m_database->open(opening.bodyPrefixReadAhead, std::move(verdictArrived))) {
-        handleOpenFailure(failure->kind == NotebookDatabase::FailureKind::Unloadable, failure->resultCode, failure->error);
+        handleOpenFailure(failure->kind == NotebookDatabase::FailureKind::Unloadable, problemOf(*failure));
     }
 
     if (m_shouldImportLegacyJSON)
@@ -89,13 +104,13 @@ std::unique_ptr<NotebookDatabase> PersistenceController::makeDatabase()
     return database;
 }
 
-void PersistenceController::handleOpenFailure(bool unloadable, int resultCode, const Error &error)
+void PersistenceController::handleOpenFailure(bool unloadable, const StoreOpenProblem &problem)
 {
     if (unloadable) {
-        recover(error);
+        recover(Error{problem.errorDescription});
     } else {
-        Diagnostics::printLine(QStringLiteral("Quillstead Core Data failed to load: ") + error.message);
-        noteOpenProblem(resultCode, error);
+        Diagnostics::printLine(QStringLiteral("Quillstead Core Data failed to load: ") + problem.errorDescription);
+        m_openProblem = problem;
     }
 }
 
@@ -113,7 +128,7 @@ void PersistenceController::settleVerdict()
     if (!failure)
         return;
     // As if the store had failed to open: set aside untouched, or left as it is.
-    handleOpenFailure(failure->kind == NotebookDatabase::FailureKind::Unloadable, failure->resultCode, failure->error);
+    handleOpenFailure(failure->kind == NotebookDatabase::FailureKind::Unloadable, problemOf(*failure));
     m_refusedAfterOpening = failure->error;
     emit storeRefused();
 }
@@ -197,10 +212,18 @@ bool PersistenceController::claimStore()
     if (!QFileInfo(m_storageDirectoryURL).isDir())
         return refuse(StoreOpenProblem::Reason::unreadable, QStringLiteral("The project's data folder couldn't be created."));
     const QStringList files = persistentStoreFiles(m_storeURL);
+    // SQLite opens its files through links and rewrites a "-wal" it cannot
+    // read: a store file planted as a link would carry its writes elsewhere.
+    for (const QString &file : files + QStringList{m_storeURL + QStringLiteral("-journal")}) {
+        const QFileInfo info(file);
+        if (info.isSymLink() || (info.exists() && !info.isFile()))
+            return refuse(StoreOpenProblem::Reason::notOwnFile,
+                          QStringLiteral("“%1” is a link or not a file.").arg(info.fileName()));
+    }
     if (!writable(m_storageDirectoryURL)
         || std::any_of(files.begin(), files.end(), [&](const QString &f) { return QFileInfo::exists(f) && !writable(f); }))
         return refuse(StoreOpenProblem::Reason::readOnly, QStringLiteral("The store or its folder is read-only."));
-    m_lock = std::make_unique<ExclusiveFileLock>(m_storeURL + QLatin1String(lockFileSuffix));
+    m_lock = std::make_unique<ExclusiveFileLock>(m_storeURL + QLatin1String(lockFileSuffix), m_storageDirectoryURL);
     switch (m_lock->tryLock()) {
     case ExclusiveFileLock::Outcome::acquired:
         return true;
@@ -211,10 +234,11 @@ bool PersistenceController::claimStore()
         break;
     }
     const int error = m_lock->error();
+    const QString description = m_lock->errorDescription();
     m_lock.reset();
     return refuse(error == EROFS || error == EACCES || error == EPERM ? StoreOpenProblem::Reason::readOnly
                                                                       : StoreOpenProblem::Reason::other,
-                  QStringLiteral("The store's lock couldn't be taken: %1").arg(QString::fromLocal8Bit(std::strerror(error))));
+                  QStringLiteral("The store's lock couldn't be taken: %1").arg(description));
 }
 
 void PersistenceController::recover(const Error &loadError)
@@ -236,14 +260,14 @@ void PersistenceController::recover(const Error &loadError)
         if (!recoveryDirectory) {
             const Error error{QStringLiteral("The recovery folder couldn't be created.")};
             Diagnostics::printLine(QStringLiteral("Quillstead Core Data recovery failed: ") + error.message);
-            noteOpenProblem(0, error);
+            m_openProblem = StoreOpenProblem{StoreOpenProblem::Reason::other, error.message};
             return;
         }
         const QString marker = QDir(m_storageDirectoryURL).filePath(QLatin1String(PersistentStoreRecovery::latestRecordFileName));
-        if (Status written = AtomicFile::write(marker, m_persistentStoreRecovery->encoded()); !written) {
+        if (Status written = AtomicFile::write(marker, m_persistentStoreRecovery->encoded(), m_storageDirectoryURL); !written) {
             QDir().rmdir(*recoveryDirectory);
             Diagnostics::printLine(QStringLiteral("Quillstead Core Data recovery failed: ") + written.errorMessage());
-            noteOpenProblem(0, written.error());
+            m_openProblem = StoreOpenProblem{StoreOpenProblem::Reason::other, written.errorMessage()};
             return;
         }
         backUpPersistentStoreFiles(m_storeURL, *recoveryDirectory);
@@ -252,13 +276,8 @@ void PersistenceController::recover(const Error &loadError)
     m_database = makeDatabase();
     if (const auto failure = m_database->open()) {
         Diagnostics::printLine(QStringLiteral("Quillstead Core Data recovery failed: ") + failure->error.message);
-        noteOpenProblem(failure->resultCode, failure->error);
+        m_openProblem = problemOf(*failure);
     }
-}
-
-void PersistenceController::noteOpenProblem(int resultCode, const Error &error)
-{
-    m_openProblem = StoreOpenProblem{StoreOpenProblem::reasonForResultCode(resultCode), error.message};
 }
 
 FolderRecord PersistenceController::makeInboxFolder()
@@ -410,7 +429,7 @@ void PersistenceController::importLegacyJSONIfNeeded()
     if (*occupied)
         return;
 
-    const auto data = AtomicFile::read(m_legacyJSONURL);
+    const auto data = BoundedFileRead::read(m_legacyJSONURL, maxLegacyJSONBytes);
     if (!data) {
         report(QStringLiteral("The file “%1” couldn't be read.").arg(QFileInfo(m_legacyJSONURL).fileName()));
         return;

@@ -133,7 +133,8 @@ private:
     void settleVerdict();
     // A store file's connection, reporting its reads beside the main thread here.
     std::unique_ptr<NotebookDatabase> makeDatabase();
-    void handleOpenFailure(bool unloadable, int resultCode, const Error &error);
+    // A store SQLite calls damaged is recovered; any other is left as it is.
+    void handleOpenFailure(bool unloadable, const StoreOpenProblem &problem);
     static QString storeURLIn(const QString &directory);
     static QStringList persistentStoreFiles(const QString &storeURL);
     static std::optional<QString> makeRecoveryDirectory(const QString &parent);
@@ -143,7 +144,6 @@ private:
 
     bool claimStore();
     void recover(const Error &loadError);
-    void noteOpenProblem(int resultCode, const Error &error);
     void importLegacyJSONIfNeeded();
 
     QString m_storageDirectoryURL;

@@ -2,7 +2,7 @@
 
 #include "RecordJsonReader.h"
 
-#include "Platform/AtomicFile.h"
+#include "Platform/BoundedFileRead.h"
 #include "Platform/JsonCodec.h"
 
 #include <QDir>
@@ -42,7 +42,9 @@ Result<PersistentStoreRecovery> PersistentStoreRecovery::decode(const QByteArray
 
 std::optional<PersistentStoreRecovery> PersistentStoreRecovery::readLatest(const QString &storageDirectory)
 {
-    const auto data = AtomicFile::read(QDir(storageDirectory).filePath(QLatin1String(latestRecordFileName)));
+    // A path and a sentence: anything larger is not a record of ours.
+    const auto data = BoundedFileRead::read(QDir(storageDirectory).filePath(QLatin1String(latestRecordFileName)),
+                                            1024 * 1024);
     if (!data)
         return std::nullopt;
     return decode(*data).toOptional();

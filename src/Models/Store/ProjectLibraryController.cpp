@@ -1,6 +1,7 @@
 #include "ProjectLibraryController.h"
 
 #include "Platform/AtomicFile.h"
+#include "Platform/BoundedFileRead.h"
 #include "Platform/Diagnostics.h"
 #include "Platform/FileLocations.h"
 
@@ -73,21 +74,42 @@ QStringList projectRootURLsDiscoveredFromManifests(const QString &root)
     return found;
 }
 
-QList<QuillProjectRecord> decodedProjects(const QStringList &folders)
+QString manifestReadProblem(const QString &manifest, BoundedFileRead::Failure failure)
 {
-    QList<QuillProjectRecord> projects;
+    const QString name = QFileInfo(manifest).fileName();
+    switch (failure) {
+    case BoundedFileRead::Failure::Missing:
+        return QStringLiteral("Its manifest “%1” is a link to a file that doesn't exist.").arg(name);
+    case BoundedFileRead::Failure::NotRegular:
+        return QStringLiteral("Its manifest “%1” isn't a file.").arg(name);
+    case BoundedFileRead::Failure::TooLarge:
+        return QStringLiteral("Its manifest “%1” is larger than a manifest can be.").arg(name);
+    case BoundedFileRead::Failure::Unreadable:
+        break;
+    }
+    return QStringLiteral("Its manifest “%1” can't be read.").arg(name);
+}
+
+ProjectListing decodedProjects(const QStringList &folders)
+{
+    ProjectListing listing;
     for (const QString &folder : folders) {
         if (!QFileInfo(folder).isDir())
             continue;
-        const auto data = AtomicFile::read(manifestURL(folder));
-        if (!data)
+        const QString manifest = manifestURL(folder);
+        const auto data = BoundedFileRead::read(manifest, maxManifestBytes);
+        if (!data) {
+            listing.damaged.append({folder, manifest, manifestReadProblem(manifest, data.error().failure)});
             continue;
-        const auto manifest = QuillProjectManifest::decode(*data);
-        if (!manifest)
+        }
+        const auto decoded = QuillProjectManifest::decode(*data);
+        if (!decoded) {
+            listing.damaged.append({folder, manifest, decoded.errorMessage()});
             continue;
-        projects.append(QuillProjectRecord::fromManifest(*manifest, folder));
+        }
+        listing.projects.append(QuillProjectRecord::fromManifest(*decoded, folder));
     }
-    return projects;
+    return listing;
 }
 
 // A project folder copied in the file manager keeps its manifest's id, and
@@ -275,7 +297,14 @@ QStringList projectRootURLsWithManifests()
 
 QList<QuillProjectRecord> loadProjects(const std::optional<QString> &keptRootURL)
 {
-    return sortProjects(withDistinctIDs(decodedProjects(projectRootURLsWithManifests()), keptRootURL));
+    return loadProjectListing(keptRootURL).projects;
+}
+
+ProjectListing loadProjectListing(const std::optional<QString> &keptRootURL)
+{
+    ProjectListing listing = decodedProjects(projectRootURLsWithManifests());
+    listing.projects = sortProjects(withDistinctIDs(std::move(listing.projects), keptRootURL));
+    return listing;
 }
 
 Result<QuillProjectRecord> createProject(const QString &name, const std::optional<QString> &iconName)
@@ -318,12 +347,12 @@ Status saveManifest(const QuillProjectRecord &project)
         return Error{QStringLiteral("The project folder doesn't exist.")};
     const QByteArray bytes = project.manifest().encoded();
     const QString manifest = manifestURL(project.rootURL);
-    if (Status written = AtomicFile::write(manifest, bytes); !written)
+    if (Status written = AtomicFile::write(manifest, bytes, project.rootURL); !written)
         return written;
     // The visible copy is a convenience; failing to refresh it is not an
     // error. Usually it is the same file, and every note save lands here.
     if (const QString visible = visibleManifestURL(project.rootURL); standardized(visible) != standardized(manifest))
-        (void)AtomicFile::write(visible, bytes);
+        (void)AtomicFile::write(visible, bytes, project.rootURL);
     return {};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DamagedProjectFolder.h"
 #include "QuillProjectRecord.h"
 
 #include "Platform/Result.h"
@@ -24,6 +25,15 @@ inline constexpr auto earlierVisibleManifestName = "quillbook-project.json";
 // Looked for in this order.
 inline constexpr const char *manifestNames[] = {".quillstead-project.json", ".quillbook-project.json",
                                                 "quillstead-project.json", "quillbook-project.json"};
+// A manifest is a few hundred bytes, more only with a rich title that holds
+// pictures: anything larger is not one and is not read.
+inline constexpr qint64 maxManifestBytes = 16 * 1024 * 1024;
+
+struct ProjectListing {
+    QList<QuillProjectRecord> projects;
+    // In discovery order.
+    QList<DamagedProjectFolder> damaged;
+};
 
 QString projectsDirectoryURL();
 QString legacyProjectsDirectoryURL();
@@ -54,6 +64,8 @@ QStringList projectRootURLsWithManifests();
 // the folder at `keptRootURL` (the open project's) when it is among them,
 // else the one made first, else the first found.
 QList<QuillProjectRecord> loadProjects(const std::optional<QString> &keptRootURL = std::nullopt);
+// The same, with the folders whose manifest does not read.
+ProjectListing loadProjectListing(const std::optional<QString> &keptRootURL = std::nullopt);
 
 // The folder is named after the project (made safe as one path component,
 // made unique in the library root); the manifest's dates are whole seconds.

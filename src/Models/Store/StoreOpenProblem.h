@@ -15,6 +15,12 @@ struct StoreOpenProblem {
         unreadable,
         readOnly,
         diskFull,
+        // One of the store's files is a link or not a file at all: SQLite
+        // would read and write wherever it leads.
+        notOwnFile,
+        // Saved by a newer version of the app (a schema version beyond ours):
+        // opening it here could lose what that version stored.
+        newerVersion,
         other,
     };
 

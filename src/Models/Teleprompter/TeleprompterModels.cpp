@@ -2,6 +2,7 @@
 
 #include "Models/Store/ProjectLibraryController.h"
 #include "Platform/AtomicFile.h"
+#include "Platform/BoundedFileRead.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"
 
@@ -88,10 +89,7 @@ bool present(const QJsonObject &object, const QString &key)
 
 std::optional<QByteArray> readLibraryFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > TeleprompterLibraryStore::maximumLibraryBytes)
-        return std::nullopt;
-    return file.readAll();
+    return BoundedFileRead::read(path, TeleprompterLibraryStore::maximumLibraryBytes).toOptional();
 }
 
 } // namespace
@@ -256,7 +254,7 @@ Status save(const TeleprompterLibrary &library, const std::optional<QString> &pr
             }
         }
         // A failed write leaves the library in memory; the next change writes it whole.
-        return AtomicFile::write(path, data, std::nullopt, AtomicFile::Folder::mustExist);
+        return AtomicFile::write(path, data, *projectRootURL, std::nullopt, AtomicFile::Folder::mustExist);
     }
     UserDefaults &defaults = UserDefaults::standard();
     if (defaults.contains(globalLibraryKey)) {

@@ -149,7 +149,8 @@ Result<NoteTemplateRecord> saveTemplate(const QString &name, const NoteRecord &n
     if (encoded.size() > maxTemplateFileBytes)
         return Error{QStringLiteral("The note is too large to keep as a template (more than %1 MB).")
                          .arg(maxTemplateFileBytes / (1024 * 1024))};
-    if (const Status written = AtomicFile::write(record.filePath, encoded); !written)
+    ensureTemplatesDirectoryExists();
+    if (const Status written = AtomicFile::write(record.filePath, encoded, templatesDirectoryURL()); !written)
         return written.error();
     return record;
 }

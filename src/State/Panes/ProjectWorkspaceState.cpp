@@ -2,6 +2,7 @@
 
 #include "Models/Store/RecordJsonReader.h"
 
+#include "Platform/BoundedFileRead.h"
 #include "Platform/JsonCodec.h"
 #include "Utilities/Painting/SplitLayoutEngine.h"
 
@@ -9,7 +10,6 @@
 #include <cmath>
 
 #include <QDir>
-#include <QFile>
 
 namespace {
 
@@ -166,10 +166,10 @@ Result<ProjectWorkspaceState> ProjectWorkspaceState::fromJson(const QJsonObject 
 
 std::optional<ProjectWorkspaceState> ProjectWorkspaceState::read(const QString &projectDataDirectory)
 {
-    QFile file(QDir(projectDataDirectory).filePath(QLatin1String(fileName)));
-    if (!file.open(QIODevice::ReadOnly))
+    const auto bytes = BoundedFileRead::read(QDir(projectDataDirectory).filePath(QLatin1String(fileName)), maxFileBytes);
+    if (!bytes)
         return std::nullopt;
-    const std::optional<QJsonObject> object = JsonCodec::parseObject(file.readAll());
+    const std::optional<QJsonObject> object = JsonCodec::parseObject(*bytes);
     if (!object)
         return std::nullopt;
     return fromJson(*object).toOptional();

@@ -52,6 +52,9 @@ struct ProjectWorkspaceState {
     PanePresetCollection inspectorPresets;
 
     static constexpr auto fileName = "workspace-state.json";
+    // Presets with their colours and pane sizes: a few kilobytes. Anything
+    // this large is not one of ours and is not read.
+    static constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
 
     bool operator==(const ProjectWorkspaceState &other) const = default;
 

@@ -21,7 +21,8 @@ Status save(const ProjectWorkspaceState &state, const QString &projectRootURL)
     const QString path = QDir(*dataDirectory).filePath(QLatin1String(ProjectWorkspaceState::fileName));
     if (!ProjectLibraryController::staysInsideProject(projectRootURL, path))
         return Error{QStringLiteral("The workspace state would be written outside the project.")};
-    return AtomicFile::write(path, JsonCodec::prettyBytes(state.toJson()), std::nullopt, AtomicFile::Folder::mustExist);
+    return AtomicFile::write(path, JsonCodec::prettyBytes(state.toJson()), projectRootURL, std::nullopt,
+                             AtomicFile::Folder::mustExist);
 }
 
 } // namespace ProjectWorkspaceStateStore

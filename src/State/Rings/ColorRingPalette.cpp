@@ -1,11 +1,10 @@
 #include "ColorRingPalette.h"
 
 #include "Models/Store/ProjectLibraryController.h"
+#include "Platform/BoundedFileRead.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 
 #include <cmath>
@@ -112,15 +111,5 @@ void ColorRingPalette::storeInPreferences(const QByteArray &json)
 std::optional<QByteArray> ColorRingPalette::readProjectFile(const QString &projectRootURL)
 {
     const QString path = ProjectLibraryController::projectDataDirectoryURL(projectRootURL) + QLatin1Char('/') + projectFileName;
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > largestProjectFileSize)
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    // The size is checked again on the read itself: the file may grow meanwhile.
-    QByteArray data = file.read(largestProjectFileSize + 1);
-    if (data.size() > largestProjectFileSize)
-        return std::nullopt;
-    return data;
+    return BoundedFileRead::read(path, largestProjectFileSize).toOptional();
 }

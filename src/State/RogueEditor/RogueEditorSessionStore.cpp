@@ -2,9 +2,11 @@
 
 #include "Platform/AtomicFile.h"
 #include "Platform/BackgroundPriority.h"
+#include "Platform/BoundedFileRead.h"
 #include "Platform/Diagnostics.h"
 #include "Platform/FileLocations.h"
 #include "Platform/JsonCodec.h"
+#include "Platform/WriteDestination.h"
 #include "Utilities/RichText/RichTextPieces.h"
 
 #include <QCryptographicHash>
@@ -16,10 +18,15 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace {
 
 const QString recordSuffix = QStringLiteral(".json");
 const QString showingSuffix = QStringLiteral(".showing");
+// A record holds a note's whole text, its RTF and its rich content in Base64:
+// anything larger is not one of ours.
+constexpr qint64 maxRecordBytes = 512LL * 1024 * 1024;
 
 // The record's JSON, with the text members spliced in as bytes: going
 // through QJsonObject would copy megabytes of Base64 into UTF-16 and back.
@@ -98,7 +105,7 @@ std::optional<QList<RogueEditorWindowState>> RogueEditorSessionStore::load() con
                 QFile::remove(marker);
             continue;
         }
-        const std::optional<QByteArray> bytes = AtomicFile::read(path);
+        const std::optional<QByteArray> bytes = BoundedFileRead::read(path, maxRecordBytes).toOptional();
         const std::optional<QJsonObject> object = bytes ? JsonCodec::parseObject(*bytes) : std::nullopt;
         Result<RogueEditorWindowState> state = object ? RogueEditorWindowState::fromJson(*object)
                                                       : Result<RogueEditorWindowState>(Error{});
@@ -122,9 +129,12 @@ void RogueEditorSessionStore::markShowing(const QString &windowID) const
 {
     // Written at once: what it guards may never give the event loop back.
     QDir().mkpath(m_directory);
-    QFile marker(showingMarkerPath(filePath(windowID)));
-    if (!marker.open(QIODevice::WriteOnly))
-        Diagnostics::printLine(QStringLiteral("[RogueEditorSession] %1").arg(marker.errorString()));
+    Result<WriteDestination> marker = WriteDestination::open(showingMarkerPath(filePath(windowID)), m_directory);
+    Result<int> opened = marker ? marker->openOwnFile(0644) : Result<int>(marker.error());
+    if (!opened)
+        Diagnostics::printLine(QStringLiteral("[RogueEditorSession] %1").arg(opened.errorMessage()));
+    else
+        ::close(*opened);
 }
 
 void RogueEditorSessionStore::clearShowing(const QString &windowID) const
@@ -159,7 +169,8 @@ void RogueEditorSessionStore::writeNext(const QString &windowID)
     RogueEditorWindowState &state = queued.state;
     if (queued.text)
         queued.text->joinInto(state.plainBody, state.bodyRTF, state.richBody);
-    const Status status = AtomicFile::write(filePath(windowID), recordBytes(state));
+    QDir().mkpath(m_directory);
+    const Status status = AtomicFile::write(filePath(windowID), recordBytes(state), m_directory);
     if (!status)
         Diagnostics::printLine(QStringLiteral("[RogueEditorSession] %1").arg(status.errorMessage()));
     QMutexLocker lock(&m_mutex);

@@ -150,6 +150,17 @@ void AppState::setProjects(QList<QuillProjectRecord> value)
     publish(m_projects, std::move(value), &AppState::projectsChanged);
 }
 
+const QList<DamagedProjectFolder> &AppState::damagedProjectFolders() const
+{
+    assertMainThread();
+    return m_damagedProjectFolders;
+}
+
+void AppState::setDamagedProjectFolders(QList<DamagedProjectFolder> value)
+{
+    publish(m_damagedProjectFolders, std::move(value), &AppState::damagedProjectFoldersChanged);
+}
+
 const std::optional<QuillProjectRecord> &AppState::currentProject() const
 {
     assertMainThread();

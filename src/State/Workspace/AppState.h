@@ -11,6 +11,7 @@
 #include "Models/Records/FolderRecord.h"
 #include "Models/Records/NoteRecord.h"
 #include "Models/Templates/NoteTemplateRecord.h"
+#include "Models/Store/DamagedProjectFolder.h"
 #include "Models/Store/ProjectSearchResult.h"
 #include "Models/Store/QuillProjectRecord.h"
 #include "Models/Store/QuillsteadLaunchDestination.h"
@@ -83,6 +84,8 @@ public:
     void setNotes(QList<NoteRecord> notes);
     const QList<QuillProjectRecord> &projects() const;
     void setProjects(QList<QuillProjectRecord> projects);
+    // Folders of the library whose manifest does not read, refreshed with `projects`.
+    const QList<DamagedProjectFolder> &damagedProjectFolders() const;
     const std::optional<QuillProjectRecord> &currentProject() const;
     // The open project's folder, where its PDF assets live.
     std::optional<QString> currentProjectRootURL() const;
@@ -502,6 +505,7 @@ signals:
     void folderCreated(const QUuid &folderID);
     void rogueEditorPreferredSizeChanged();
     void projectsChanged();
+    void damagedProjectFoldersChanged();
     void currentProjectChanged();
     void selectedProjectIDChanged();
     void rootPresentationModeChanged();
@@ -558,6 +562,7 @@ private:
     // Start-up
     void observeApplicationTermination();
     void bootstrapProjects();
+    void setDamagedProjectFolders(QList<DamagedProjectFolder> folders);
     void migrateLegacyNotebookIfNeeded();
     // The stored launch destination; absent for anything but an exact raw value.
     std::optional<QuillsteadLaunchDestination> launchDestination() const;
@@ -658,6 +663,7 @@ private:
     QList<FolderRecord> m_folders;
     QList<NoteRecord> m_notes;
     QList<QuillProjectRecord> m_projects;
+    QList<DamagedProjectFolder> m_damagedProjectFolders;
     std::optional<QuillProjectRecord> m_currentProject;
     std::optional<QUuid> m_selectedProjectID;
     RootPresentationMode m_rootPresentationMode = RootPresentationMode::projects;

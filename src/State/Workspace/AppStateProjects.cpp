@@ -13,6 +13,7 @@
 #include "Platform/MainThread.h"
 #include "Platform/UserDefaults.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
@@ -52,8 +53,10 @@ void AppState::refreshProjects()
 {
     assertMainThread();
     writePendingManifestTouch();
-    setProjects(ProjectLibraryController::loadProjects(m_currentProject ? std::optional<QString>(m_currentProject->rootURL)
-                                                                        : std::nullopt));
+    ProjectLibraryController::ProjectListing listing = ProjectLibraryController::loadProjectListing(
+        m_currentProject ? std::optional<QString>(m_currentProject->rootURL) : std::nullopt);
+    setProjects(std::move(listing.projects));
+    setDamagedProjectFolders(std::move(listing.damaged));
     if (lcProjectBootstrap().isDebugEnabled()) {
         qCDebug(lcProjectBootstrap).noquote()
             << QStringLiteral("refreshProjects manifestCount=%1 loadedProjects=%2")
@@ -90,6 +93,15 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
     if (!project)
         return;
     const QString dataDirectory = ProjectLibraryController::projectDataDirectoryURL(project->rootURL);
+    // A project folder from elsewhere whose data folder is a link out of it
+    // would have the store written wherever that leads.
+    if (!ProjectLibraryController::staysInsideProject(project->rootURL, dataDirectory)) {
+        blockProjectOpenForUnavailableStore(
+            *project, StoreOpenProblem{StoreOpenProblem::Reason::notOwnFile,
+                                       QStringLiteral("The data folder “%1” is a link that leads outside the project.")
+                                           .arg(QFileInfo(dataDirectory).fileName())});
+        return;
+    }
 
     if (const std::optional<PersistentStoreRecovery> marker = PersistentStoreRecovery::readLatest(dataDirectory)) {
         blockProjectOpenAfterRecovery(*project, *marker);

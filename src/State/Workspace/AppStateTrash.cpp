@@ -4,6 +4,7 @@
 #include "Utilities/RichText/Rtf/RtfWriter.h"
 
 #include "Platform/AtomicFile.h"
+#include "Platform/BoundedFileRead.h"
 #include "Platform/FileLocations.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/MainThread.h"
@@ -84,7 +85,7 @@ bool trashRecordReadsBack(const QString &pathInTrash)
 {
     const QFileInfo file(pathInTrash);
     const QString record = QDir(file.absolutePath() + QStringLiteral("/../info")).filePath(file.fileName() + QStringLiteral(".trashinfo"));
-    const std::optional<QByteArray> bytes = AtomicFile::read(record);
+    const std::optional<QByteArray> bytes = BoundedFileRead::read(record, 64 * 1024).toOptional();
     return bytes && bytes->startsWith("[Trash Info]") && bytes->contains("\nPath=") && bytes->contains("\nDeletionDate=");
 }
 
@@ -205,14 +206,14 @@ Status AppState::emptyTrashToMacOSUserTrash()
         const QString path = QDir(*directory).filePath(fileName);
         const std::unique_ptr<QTextDocument> text = trashExportText(note);
         const QByteArray bytes = RtfWriter::write(*text);
-        if (Status written = AtomicFile::write(path, bytes); !written)
+        if (Status written = AtomicFile::write(path, bytes, *directory); !written)
             return Error{QStringLiteral("“%1” could not be written for the Trash: %2").arg(fileName, written.errorMessage())};
         const std::optional<QString> inTrash = FileLocations::moveToTrash(path);
         if (!inTrash)
             return Error{QStringLiteral("“%1” could not be moved to the Trash.").arg(fileName)};
         // The note is erased only once its copy reads back whole where the
         // Trash keeps it, listed by its record; a full disk can leave either empty.
-        if (AtomicFile::read(*inTrash) != bytes || !trashRecordReadsBack(*inTrash))
+        if (BoundedFileRead::read(*inTrash, bytes.size()).toOptional() != bytes || !trashRecordReadsBack(*inTrash))
             return Error{QStringLiteral("“%1” could not be written to the Trash whole.").arg(fileName)};
         eraseNotePermanently(note.id);
     }

@@ -4,6 +4,7 @@
 
 #include "Platform/AtomicFile.h"
 #include "Platform/BackgroundPriority.h"
+#include "Platform/BoundedFileRead.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
@@ -27,6 +28,10 @@ namespace NoteVersionHistoryStore {
 
 namespace {
 
+// Every snapshot holds the note's whole text and content: a long note's
+// history runs to hundreds of megabytes, and nothing larger is read.
+constexpr qint64 maxHistoryFileBytes = 1024LL * 1024 * 1024;
+
 QString historyFilePath(const QString &directory, const QUuid &noteID)
 {
     return QDir(directory).filePath(JsonCodec::uuidString(noteID) + QStringLiteral(".json"));
@@ -46,9 +51,10 @@ int maxSnapshots()
 // when even that fails.
 std::optional<QList<NoteVersionSnapshot>> loadHistory(const QString &path)
 {
-    if (!QFileInfo::exists(path))
+    const Result<QByteArray, BoundedFileRead::ReadError> data = BoundedFileRead::read(path, maxHistoryFileBytes);
+    if (!data && data.error().failure == BoundedFileRead::Failure::Missing && !QFileInfo(path).isSymLink())
         return QList<NoteVersionSnapshot>();
-    if (const auto data = AtomicFile::read(path)) {
+    if (data) {
         if (auto history = NoteVersionSnapshot::decodeHistory(*data))
             return std::move(history).value();
     }
@@ -57,18 +63,18 @@ std::optional<QList<NoteVersionSnapshot>> loadHistory(const QString &path)
     return std::nullopt;
 }
 
-// Without creating the folder: a missing history folder makes the write fail.
-bool writeHistory(const QString &path, const QList<NoteVersionSnapshot> &history)
+// The project folder is never made; the history folder only where asked.
+bool writeHistory(const QString &path, const QString &projectRootURL, const QList<NoteVersionSnapshot> &history,
+                  AtomicFile::Folder folder)
 {
-    return AtomicFile::write(path, NoteVersionSnapshot::encodeHistory(history), std::nullopt,
-                             AtomicFile::Folder::mustExist)
-        .ok();
+    return AtomicFile::write(path, NoteVersionSnapshot::encodeHistory(history), projectRootURL, std::nullopt, folder).ok();
 }
 
 // What an append needs, read on the main thread; the note's texts are shared,
 // not copied.
 struct PendingAppend {
     QString path;
+    QString projectRootURL;
     NoteRecord note;
     std::optional<QString> label;
     QDateTime capturedAt;
@@ -84,10 +90,7 @@ std::optional<PendingAppend> prepareAppend(const NoteRecord &note, const std::op
     const QString path = historyFilePath(*directory, note.id);
     if (!ProjectLibraryController::staysInsideProject(*projectRootURL, path))
         return std::nullopt;
-    // Never the project folder itself: one moved away stays gone.
-    if (ProjectLibraryController::ensureProjectDataDirectory(*projectRootURL))
-        QDir().mkdir(*directory);
-    return PendingAppend{path, note, label, QDateTime::currentDateTimeUtc(), maxSnapshots()};
+    return PendingAppend{path, *projectRootURL, note, label, QDateTime::currentDateTimeUtc(), maxSnapshots()};
 }
 
 // Any thread.
@@ -113,7 +116,7 @@ bool writeAppend(const PendingAppend &append)
     history->append(snapshot);
     if (history->size() > append.limit)
         history->remove(0, history->size() - append.limit);
-    return writeHistory(append.path, *history);
+    return writeHistory(append.path, append.projectRootURL, *history, AtomicFile::Folder::create);
 }
 
 void postSnapshotsDidChange(const QUuid &noteID)
@@ -274,7 +277,7 @@ QList<NoteVersionSnapshot> snapshots(const QUuid &noteID, const std::optional<QS
     const auto directory = historyDirectoryURL(projectRootURL);
     if (!directory)
         return {};
-    const auto data = AtomicFile::read(historyFilePath(*directory, noteID));
+    const auto data = BoundedFileRead::read(historyFilePath(*directory, noteID), maxHistoryFileBytes);
     if (!data)
         return {};
     auto history = NoteVersionSnapshot::decodeHistory(*data);
@@ -295,7 +298,7 @@ void deleteSnapshot(const QUuid &id, const QUuid &noteID, const std::optional<QS
     if (!history)
         return;
     history->removeIf([&id](const NoteVersionSnapshot &snapshot) { return snapshot.id == id; });
-    writeHistory(path, *history);
+    writeHistory(path, *projectRootURL, *history, AtomicFile::Folder::mustExist);
 }
 
 } // namespace NoteVersionHistoryStore

@@ -19,6 +19,11 @@ QString ProjectLoadProtectionAlert::reasonSentence(StoreOpenProblem::Reason reas
         return QStringLiteral("Its data is read-only, so changes to it couldn't be saved.");
     case Reason::diskFull:
         return QStringLiteral("The disk is full, so changes to it couldn't be saved.");
+    case Reason::notOwnFile:
+        return QStringLiteral("One of its data files is a link to somewhere else, or not a file at all, and Quillstead "
+                              "doesn't write through it.");
+    case Reason::newerVersion:
+        return QStringLiteral("It was saved by a newer version of Quillstead. Open it there, or update Quillstead.");
     case Reason::other:
         break;
     }

@@ -12,6 +12,8 @@ namespace PDFAssetPaths {
 
 inline constexpr QLatin1String pdfExtension(".pdf");
 inline constexpr QLatin1String sidecarExtension(".quillpdf.json");
+// The largest PDF read into memory, from a project or from elsewhere.
+inline constexpr qint64 maxPDFBytes = 512LL * 1024 * 1024;
 
 // <data folder>/assets/pdfs
 QString folder(const QString &projectRootURL);

@@ -4,6 +4,7 @@
 #include "PDFAssetPaths.h"
 
 #include "Platform/AtomicFile.h"
+#include "Platform/BoundedFileRead.h"
 #include "Platform/FileLocations.h"
 #include "Platform/JsonCodec.h"
 
@@ -48,7 +49,8 @@ std::optional<QString> resolvedPDFURL(const NoteRecord &note, const std::optiona
 std::optional<QString> temporaryURL(const QByteArray &legacyPayload, const QUuid &noteID)
 {
     const std::optional<QString> path = legacyTemporaryPath(noteID);
-    if (!path || !AtomicFile::write(*path, legacyPayload, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    if (!path || !AtomicFile::write(*path, legacyPayload, QFileInfo(*path).absolutePath(),
+                                    QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return std::nullopt;
     return path;
 }
@@ -74,7 +76,7 @@ std::unique_ptr<AnnotatedPDFDocument> document(const NoteRecord &note, const std
     // Read once: the same bytes feed poppler and the id reader, and a later
     // replacement of the file cannot disturb the open document.
     if (const std::optional<QString> path = resolvedPDFURL(note, projectRootURL)) {
-        const std::optional<QByteArray> bytes = AtomicFile::read(*path);
+        const std::optional<QByteArray> bytes = BoundedFileRead::read(*path, PDFAssetPaths::maxPDFBytes).toOptional();
         return bytes ? AnnotatedPDFDocument::fromData(*bytes) : nullptr;
     }
     if (hasPayload(note))

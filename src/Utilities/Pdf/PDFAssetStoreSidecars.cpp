@@ -4,6 +4,7 @@
 #include "PDFAssetPaths.h"
 
 #include "Platform/AtomicFile.h"
+#include "Platform/BoundedFileRead.h"
 #include "Platform/Diagnostics.h"
 #include "Platform/MainThread.h"
 
@@ -26,15 +27,10 @@ enum class SidecarFile { missing, unreadable, readable };
 
 SidecarFile readSidecarFile(const QString &path, std::optional<PDFDocumentSidecar> *sidecar = nullptr)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QFileInfo::exists(path) ? SidecarFile::unreadable : SidecarFile::missing;
-    if (file.size() > maxSidecarBytes)
-        return SidecarFile::unreadable;
-    const QByteArray bytes = file.read(maxSidecarBytes + 1);
-    if (bytes.size() > maxSidecarBytes)
-        return SidecarFile::unreadable;
-    std::optional<PDFDocumentSidecar> decoded = PDFDocumentSidecar::decoded(bytes);
+    const Result<QByteArray, BoundedFileRead::ReadError> bytes = BoundedFileRead::read(path, maxSidecarBytes);
+    if (!bytes)
+        return bytes.error().failure == BoundedFileRead::Failure::Missing ? SidecarFile::missing : SidecarFile::unreadable;
+    std::optional<PDFDocumentSidecar> decoded = PDFDocumentSidecar::decoded(*bytes);
     if (!decoded)
         return SidecarFile::unreadable;
     if (sidecar)
@@ -72,7 +68,7 @@ bool saveSidecar(const PDFDocumentSidecar &sidecar, const QString &projectRootUR
             return failSave(QStringLiteral("The unreadable sidecar “%1” could not be set aside.").arg(*path));
         reportedUnreadableSidecars().remove(*path);
     }
-    if (const Status written = AtomicFile::write(*path, *bytes); !written)
+    if (const Status written = AtomicFile::write(*path, *bytes, projectRootURL); !written)
         return failSave(written.errorMessage());
     return true;
 }

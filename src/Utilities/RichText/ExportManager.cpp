@@ -5,6 +5,7 @@
 #include "Utilities/Charts/ChartObjectHandler.h"
 #include "Utilities/Painting/ColorContrast.h"
 #include "Utilities/Images/ImageObjectHandler.h"
+#include "Utilities/Pdf/PDFAssetPaths.h"
 #include "Utilities/Pdf/PDFAssetStore.h"
 #include "Utilities/Pdf/PDFTextLayer.h"
 #include "QuillsteadRTF.h"
@@ -19,6 +20,7 @@
 #include "Models/Records/TextAttachment.h"
 
 #include "Platform/AtomicFile.h"
+#include "Platform/BoundedFileRead.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserInteraction.h"
 
@@ -304,7 +306,7 @@ void exportBody(const NoteRecord &note, const QString &panelTitle, const QString
     const std::optional<QString> path = chooseSaveLocation(note, panelTitle, extension, filter);
     if (!path)
         return;
-    if (const Status written = AtomicFile::write(*path, note.body.toUtf8()); !written)
+    if (const Status written = AtomicFile::writeChosenByUser(*path, note.body.toUtf8()); !written)
         showFailure(failureTitle, written.errorMessage());
 }
 
@@ -316,7 +318,7 @@ Result<QByteArray> embeddedPDFData(const NoteRecord &note, const std::optional<Q
     if (document->isEncrypted()) {
         // Never rewritten: an encrypted file leaves as it is stored.
         if (const std::optional<QString> path = PDFAssetStore::resolvedPDFURL(note, projectRootURL)) {
-            if (std::optional<QByteArray> bytes = AtomicFile::read(*path))
+            if (std::optional<QByteArray> bytes = BoundedFileRead::read(*path, PDFAssetPaths::maxPDFBytes).toOptional())
                 return *bytes;
             return Error{fileWriteUnknownMessage};
         }
@@ -550,7 +552,7 @@ void exportNoteAsPDF(const NoteRecord &note, const std::optional<QString> &proje
         showFailure(pdfFailureTitle, bytes.errorMessage());
         return;
     }
-    if (const Status written = AtomicFile::write(*path, *bytes); !written)
+    if (const Status written = AtomicFile::writeChosenByUser(*path, *bytes); !written)
         showFailure(pdfFailureTitle, note.isEmbeddedPDF() ? fileWriteUnknownMessage : written.errorMessage());
 }
 

@@ -1,5 +1,6 @@
 #include "BinderIconStorage.h"
 
+#include "Platform/BoundedFileRead.h"
 #include "Platform/FileLocations.h"
 #include "Platform/MainThread.h"
 #include "Utilities/Images/ImageDecoding.h"
@@ -23,10 +24,7 @@ struct CachedImage {
 
 std::optional<QByteArray> readIconFile(const QString &path)
 {
-    QFile file(path);
-    if (file.size() > maxIconFileBytes || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
+    return BoundedFileRead::read(path, maxIconFileBytes).toOptional();
 }
 
 QString makeIconDirectory()

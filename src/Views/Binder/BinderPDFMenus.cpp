@@ -49,7 +49,7 @@ void exportAnnotatedCopy(AppState &state, const NoteRecord &note)
     const std::optional<NoteRecord> full = fullNote(state, note);
     if (std::unique_ptr<AnnotatedPDFDocument> document = full ? PDFAssetStore::document(*full, state.currentProjectRootURL()) : nullptr) {
         if (const Result<QByteArray> bytes = PDFAssetStore::dataRepresentation(*document))
-            written = AtomicFile::write(*path, *bytes, std::nullopt, AtomicFile::Folder::mustExist).ok();
+            written = AtomicFile::writeChosenByUser(*path, *bytes).ok();
     }
     if (!written)
         UserInteraction::current().showAlert({QStringLiteral("Unable to Export PDF"),

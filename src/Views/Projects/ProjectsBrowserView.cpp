@@ -1,5 +1,6 @@
 #include "ProjectsBrowserView.h"
 
+#include "DamagedProjectFoldersView.h"
 #include "NewProjectSheet.h"
 #include "ProjectTileDelegate.h"
 #include "ProjectTileModel.h"
@@ -149,7 +150,10 @@ QWidget *ProjectsBrowserView::buildFrostedField()
     split->addWidget(buildLeftRail());
 
     m_model = new ProjectTileModel(m_appState, this);
-    m_grid = new QListView(split);
+    auto *tiles = new QWidget(split);
+    auto *tilesLayout = new QVBoxLayout(tiles);
+    tilesLayout->setContentsMargins(0, 0, 0, 0);
+    m_grid = new QListView(tiles);
     m_grid->setObjectName(QStringLiteral("ProjectGrid"));
     m_grid->setAccessibleName(tr("Projects"));
     m_grid->setModel(m_model);
@@ -169,7 +173,9 @@ QWidget *ProjectsBrowserView::buildFrostedField()
     m_grid->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     const int tileHeight = delegate->sizeHint(QStyleOptionViewItem(), {}).height();
     m_grid->setGridSize(QSize(ProjectTileDelegate::tileWidth + gridSpacing, tileHeight + gridSpacing));
-    split->addWidget(m_grid);
+    tilesLayout->addWidget(m_grid, 1);
+    tilesLayout->addWidget(new DamagedProjectFoldersView(m_appState, tiles));
+    split->addWidget(tiles);
     split->setStretchFactor(1, 1);
     split->setSizes({railWidth, 10000});
     layout->addWidget(split);

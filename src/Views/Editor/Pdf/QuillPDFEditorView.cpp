@@ -12,9 +12,11 @@
 #include "State/Workspace/AppState.h"
 #include "State/Pdf/PDFReadingStateController.h"
 #include "Utilities/Pdf/AnnotatedPDFDocument.h"
+#include "Utilities/Pdf/PDFAssetPaths.h"
 #include "Utilities/Pdf/PDFAssetStore.h"
 
 #include "Platform/AtomicFile.h"
+#include "Platform/BoundedFileRead.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserInteraction.h"
@@ -326,9 +328,8 @@ void QuillPDFEditorView::configure(const NoteRecord &note, const std::optional<Q
         // when it is the same file, which a hostile one makes slow to refuse.
         QByteArray refused;
         if (const std::optional<QString> asset = PDFAssetStore::resolvedPDFURL(note, projectRootURL)) {
-            QFile file(*asset);
-            if (file.open(QIODevice::ReadOnly)) {
-                refused = file.readAll();
+            if (auto bytes = BoundedFileRead::read(*asset, PDFAssetPaths::maxPDFBytes)) {
+                refused = std::move(bytes).value();
                 if (auto document = AnnotatedPDFDocument::fromData(refused)) {
                     clearDocument();
                     m_document = std::move(document);
@@ -732,7 +733,8 @@ void QuillPDFEditorView::saveDocument()
     if (m_assetURL) {
         QString failure = bytes ? QString() : bytes.errorMessage();
         if (bytes) {
-            if (const Status written = AtomicFile::write(*m_assetURL, *bytes, std::nullopt, AtomicFile::Folder::mustExist);
+            if (const Status written = AtomicFile::write(*m_assetURL, *bytes, m_projectRootURL.value_or(QString()),
+                                                         std::nullopt, AtomicFile::Folder::mustExist);
                 !written)
                 failure = written.errorMessage();
         }

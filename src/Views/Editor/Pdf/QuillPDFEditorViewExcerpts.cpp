@@ -265,7 +265,7 @@ void QuillPDFEditorView::exportAnnotatedPDF()
                                               UserInteraction::AlertStyle::Warning});
         return;
     }
-    if (const Status written = AtomicFile::write(*path, *bytes, std::nullopt, AtomicFile::Folder::mustExist); !written)
+    if (const Status written = AtomicFile::writeChosenByUser(*path, *bytes); !written)
         UserInteraction::current().showAlert(
             {QStringLiteral("Unable to Export PDF"), written.errorMessage(), UserInteraction::AlertStyle::Warning});
 }

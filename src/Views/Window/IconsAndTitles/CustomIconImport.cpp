@@ -25,7 +25,7 @@ std::optional<QString> importImageFile(const QString &filePath)
     if (!png || directory.isEmpty())
         return std::nullopt;
     const QString fileName = JsonCodec::uuidString(QUuid::createUuid()) + QStringLiteral(".png");
-    if (!AtomicFile::write(QDir(directory).filePath(fileName), *png))
+    if (!AtomicFile::write(QDir(directory).filePath(fileName), *png, directory))
         return std::nullopt;
     return fileName;
 }

@@ -3,10 +3,11 @@
 #include "PaneChooserNoteList.h"
 #include "PaneDuplicateTitleResolution.h"
 
-#include "Platform/AtomicFile.h"
+#include "Platform/BoundedFileRead.h"
 #include "Platform/UserInteraction.h"
 #include "State/Workspace/AppState.h"
 #include "Utilities/Pdf/AnnotatedPDFDocument.h"
+#include "Utilities/Pdf/PDFAssetPaths.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -21,7 +22,7 @@ namespace {
 
 bool opensAsPDF(const QString &path)
 {
-    const std::optional<QByteArray> bytes = AtomicFile::read(path);
+    const std::optional<QByteArray> bytes = BoundedFileRead::read(path, PDFAssetPaths::maxPDFBytes).toOptional();
     return bytes && AnnotatedPDFDocument::fromData(*bytes) != nullptr;
 }
 

@@ -80,7 +80,7 @@ bool PanePDFDropTarget::handlePDFDrop(const QMimeData *data)
     const QString path = folder ? QDir(*folder).filePath(QStringLiteral("Quillstead-Dropped-%1.pdf")
                                                              .arg(JsonCodec::uuidString(QUuid::createUuid())))
                                 : QString();
-    if (path.isEmpty() || !AtomicFile::write(path, *bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    if (path.isEmpty() || !AtomicFile::write(path, *bytes, *folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         UserInteraction::current().beep();
         return true;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utilities/Pdf/PDFAssetPaths.h"
+
 #include <QObject>
 #include <QString>
 
@@ -18,7 +20,7 @@ class PanePDFDropTarget final : public QObject {
     Q_OBJECT
 public:
     // Larger PDF data is not taken.
-    static constexpr qint64 maximumDroppedPDFBytes = 512LL * 1024 * 1024;
+    static constexpr qint64 maximumDroppedPDFBytes = PDFAssetPaths::maxPDFBytes;
 
     using ImportAction = std::function<void(const QString &pdfPath)>;
 

@@ -1,8 +1,9 @@
 #include "PaneReadOnlyPDFView.h"
 
-#include "Platform/AtomicFile.h"
+#include "Platform/BoundedFileRead.h"
 #include "Platform/UserInteraction.h"
 #include "Utilities/Pdf/AnnotatedPDFDocument.h"
+#include "Utilities/Pdf/PDFAssetPaths.h"
 #include "Utilities/Pdf/PDFAssetStore.h"
 #include "Views/Editor/Pdf/PdfPageView.h"
 
@@ -44,7 +45,7 @@ void PaneReadOnlyPDFView::loadNote(const NoteRecord &note, const std::optional<Q
     // Bytes that did not open are not parsed a second time as the note's own copy.
     std::optional<QByteArray> refused;
     if (asset) {
-        refused = AtomicFile::read(*asset);
+        refused = BoundedFileRead::read(*asset, PDFAssetPaths::maxPDFBytes).toOptional();
         if (std::unique_ptr<AnnotatedPDFDocument> document = refused ? AnnotatedPDFDocument::fromData(*refused) : nullptr) {
             m_payload.reset();
             m_fallbackURL = *asset;

@@ -1,0 +1,283 @@
+#include "support/PdfFixtures.h"
+#include "support/RecordingUserInteraction.h"
+#include "support/TestEnvironment.h"
+
+#include "App/QuillsteadApp.h"
+#include "App/SceneWindow.h"
+#include "Models/Store/PersistenceController.h"
+#include "Models/Store/ProjectLibraryController.h"
+#include "Platform/JsonCodec.h"
+#include "Platform/UserDefaults.h"
+#include "State/Workspace/AppState.h"
+#include "State/Workspace/NoteVersionHistoryStore.h"
+#include "Views/Projects/DamagedProjectFoldersView.h"
+#include "Views/Projects/ProjectsBrowserView.h"
+#include "Views/Projects/RootContentView.h"
+
+#include <QDirIterator>
+#include <QLabel>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+namespace {
+
+// The ids the folder-making script names its files after.
+const QUuid hostileNote(QStringLiteral("0A11CE00-0000-4000-8000-00000000B0D1"));
+const QString hostileAsset = QStringLiteral("0A11CE00-0000-4000-8000-0000000000F1");
+
+// Everything under `folder` as it lies, links not followed: what each entry
+// is, where a link points, a file's bytes.
+QMap<QString, QByteArray> entriesUnder(const QString &folder)
+{
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        QByteArray what;
+        if (info.isSymLink()) {
+            what = "link to " + QFile::encodeName(info.symLinkTarget());
+        } else if (info.isDir()) {
+            what = "folder";
+        } else {
+            QFile file(info.filePath());
+            what = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+        }
+        entries.insert(QDir(folder).relativeFilePath(info.filePath()), what);
+    }
+    return entries;
+}
+
+bool isFileOfItsOwn(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// A note with the id the script uses and a PDF note with its asset.
+void writeStoreWithHostileNotes(const QString &projectRoot)
+{
+    const QString data = ProjectLibraryController::projectDataDirectoryURL(projectRoot);
+    FolderRecord folder;
+    folder.id = QUuid::createUuid();
+    folder.name = QStringLiteral("Notes");
+    folder.createdAt = QDateTime::currentDateTimeUtc();
+    NoteRecord text;
+    text.id = hostileNote;
+    text.folderID = folder.id;
+    text.title = QStringLiteral("Text");
+    text.body = QStringLiteral("Words");
+    text.createdAt = text.updatedAt = folder.createdAt;
+    NoteRecord pdf = text;
+    pdf.id = QUuid::createUuid();
+    pdf.title = QStringLiteral("Paper");
+    pdf.body.clear();
+    pdf.embeddedFileType = QStringLiteral("com.adobe.pdf");
+    pdf.embeddedFileAssetID = hostileAsset;
+    QVERIFY(QDir().mkpath(data + QStringLiteral("/assets/pdfs")));
+    QVERIFY(PdfFixtures::writePdf(data + QStringLiteral("/assets/pdfs/") + hostileAsset + QStringLiteral(".pdf"), 2));
+    PersistenceController store(data);
+    QVERIFY(store.save({{folder}, {text, pdf}, std::nullopt}));
+}
+
+} // namespace
+
+// Project folders arrive from elsewhere holding links and special files.
+// Each is opened through the real launch: nothing outside the project
+// changes, the window keeps answering, and what is refused is said.
+class HostileProjectFoldersTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        m_script = QFINDTESTDATA("../support/make-hostile-projects.sh");
+        QVERIFY(!m_script.isEmpty());
+    }
+
+    void launchOpensOrRefusesWithoutWritingOutside_data()
+    {
+        QTest::addColumn<QString>("project");
+        // Empty when the project opens; else the refusal's alert title and words.
+        QTest::addColumn<QString>("alertTitle");
+        QTest::addColumn<QString>("alertSays");
+        QTest::newRow("visible manifest a link") << "Visible Manifest Link" << QString() << QString();
+        QTest::newRow("lock file a dangling link") << "Dangling Lock Link" << QString() << QString();
+        QTest::newRow("recovery marker a link, store damaged")
+            << "Recovery Marker Link" << "Project Data Protected" << "were moved to";
+        QTest::newRow("data folder a link out") << "Data Folder Link" << "Project Not Opened"
+                                                << "is a link that leads outside the project";
+        QTest::newRow("store log a link") << "Store Log Link" << "Project Not Opened" << "not a file at all";
+        QTest::newRow("workspace state a FIFO") << "Workspace State FIFO" << QString() << QString();
+        QTest::newRow("workspace state endless") << "Workspace State Endless" << QString() << QString();
+        QTest::newRow("teleprompter library a FIFO") << "Teleprompter Library FIFO" << QString() << QString();
+        QTest::newRow("palette a FIFO") << "Palette FIFO" << QString() << QString();
+        QTest::newRow("history a FIFO") << "History FIFO" << QString() << QString();
+        QTest::newRow("PDF sidecar a FIFO") << "PDF Sidecar FIFO" << QString() << QString();
+        QTest::newRow("history folder a link out") << "History Folder Link" << QString() << QString();
+    }
+
+    void launchOpensOrRefusesWithoutWritingOutside()
+    {
+        QFETCH(QString, project);
+        QFETCH(QString, alertTitle);
+        QFETCH(QString, alertSays);
+        const QString library = makeHostileLibrary();
+        const QString root = library + QLatin1Char('/') + project;
+        if (project.startsWith(QLatin1String("History")) || project == QLatin1String("PDF Sidecar FIFO"))
+            writeStoreWithHostileNotes(root);
+        const QMap<QString, QByteArray> outsideBefore = entriesUnder(m_outside->path());
+        std::optional<QUuid> id;
+        for (const QuillProjectRecord &listed : ProjectLibraryController::loadProjects()) {
+            if (listed.name == project)
+                id = listed.id;
+        }
+        QVERIFY(id);
+        UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
+        defaults.setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
+        defaults.setString(QStringLiteral("settings.general.launchDestination"), QStringLiteral("lastNote"));
+        defaults.setString(QStringLiteral("session.lastOpenedProjectID"), JsonCodec::uuidString(*id));
+        defaults.setString(QStringLiteral("session.lastOpenedNoteID.") + JsonCodec::uuidString(*id),
+                           JsonCodec::uuidString(hostileNote));
+        RecordingUserInteraction interaction;
+
+        {
+            QuillsteadApp app;
+            AppState *state = app.environment().appState;
+            QPointer<SceneWindow> window = app.showInitialWindows();
+            QVERIFY(window);
+            auto *rootView = window->findChild<RootContentView *>();
+            QVERIFY(rootView);
+            QVERIFY(answers());
+            if (alertTitle.isEmpty()) {
+                QTRY_VERIFY(rootView->workspace());
+                QCOMPARE(state->currentProject()->id, *id);
+                QVERIFY(interaction.alerts.isEmpty());
+                // What the project's own files are written by: a note, a
+                // snapshot of it, the manifest's time, the workspace state.
+                if (state->notes().isEmpty()) {
+                    state->createFolder(QStringLiteral("Drafts"));
+                    state->createNote(QStringLiteral("Written here"), std::nullopt);
+                }
+                const NoteRecord note = state->notes().first();
+                state->selectNote(note.id);
+                QVERIFY(state->updateNote(note.id, note.title, QStringLiteral("Changed"), std::nullopt, std::nullopt,
+                                          std::nullopt, std::nullopt));
+                state->appendVersionSnapshot(note.id, QStringLiteral("Manual Save"));
+                NoteVersionHistoryStore::waitForPendingAppends();
+                for (const NoteRecord &each : state->notes())
+                    state->selectNote(each.id);
+                QVERIFY(answers());
+                state->presentProjectsBrowser();
+            } else {
+                QTRY_VERIFY(rootView->projectsBrowser());
+                QTRY_COMPARE(interaction.alerts.size(), 1);
+                QCOMPARE(interaction.alerts.first().title, alertTitle);
+                QVERIFY2(interaction.alerts.first().message.contains(alertSays),
+                         qPrintable(interaction.alerts.first().message));
+                QVERIFY(!state->currentProject());
+            }
+            QVERIFY(answers());
+            for (QWidget *each : QApplication::topLevelWidgets())
+                each->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+
+        QCOMPARE(entriesUnder(m_outside->path()), outsideBefore);
+        // What stood in the way of a write is now a file of the project's own.
+        if (project == QLatin1String("Visible Manifest Link"))
+            QVERIFY(isFileOfItsOwn(root + QStringLiteral("/quillstead-project.json")));
+        if (project == QLatin1String("Dangling Lock Link"))
+            QVERIFY(isFileOfItsOwn(root + QStringLiteral("/.quillstead/Quillstead.store.lock")));
+        if (project == QLatin1String("Recovery Marker Link"))
+            QVERIFY(isFileOfItsOwn(root + QStringLiteral("/.quillstead/PersistentStoreRecovery.latest.json")));
+        if (project == QLatin1String("History FIFO"))
+            QVERIFY(isFileOfItsOwn(root + QStringLiteral("/.quillstead/history/") + JsonCodec::uuidString(hostileNote)
+                                   + QStringLiteral(".json")));
+    }
+
+    // Folders whose manifest does not read stay in the browser as damaged,
+    // with what is wrong and a way to them in the file manager.
+    void damagedManifestsAreListedInTheBrowser()
+    {
+        makeHostileLibrary();
+        UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
+        defaults.setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
+        RecordingUserInteraction interaction;
+        QuillsteadApp app;
+        QPointer<SceneWindow> window = app.showInitialWindows();
+        QVERIFY(window);
+        auto *rootView = window->findChild<RootContentView *>();
+        QTRY_VERIFY(rootView && rootView->projectsBrowser());
+        QVERIFY(answers());
+        auto *damaged = rootView->projectsBrowser()->findChild<DamagedProjectFoldersView *>();
+        QVERIFY(damaged);
+        QTRY_VERIFY(damaged->isVisible());
+
+        const QMap<QString, QString> expected{
+            {QStringLiteral("Manifest FIFO"), QStringLiteral("isn't a file")},
+            {QStringLiteral("Manifest Endless"), QStringLiteral("isn't a file")},
+            {QStringLiteral("Manifest Damaged"), QStringLiteral("isn't valid JSON")},
+        };
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            QLabel *label = nullptr;
+            for (QLabel *each : damaged->findChildren<QLabel *>()) {
+                if (each->accessibleName().endsWith(it.key()))
+                    label = each;
+            }
+            QVERIFY2(label, qPrintable(it.key()));
+            QVERIFY2(label->text().contains(it.value()), qPrintable(label->text()));
+            QVERIFY(label->isVisible());
+        }
+        QPushButton *reveal = nullptr;
+        for (QPushButton *each : damaged->findChildren<QPushButton *>()) {
+            if (each->accessibleName().contains(QStringLiteral("Manifest Damaged")))
+                reveal = each;
+        }
+        QVERIFY(reveal);
+        interaction.openedUrls.clear();
+        reveal->click();
+        // Without a file manager on the bus, the folder that holds it opens.
+        QCOMPARE(interaction.openedUrls.size(), 1);
+        QCOMPARE(interaction.openedUrls.first(), QUrl::fromLocalFile(ProjectLibraryController::projectsDirectoryURL()));
+        renderToPng(window, QStringLiteral("damaged-project-folders"));
+
+        for (QWidget *each : QApplication::topLevelWidgets())
+            each->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+private:
+    // A fresh library of the script's folders, and a fresh outside folder.
+    QString makeHostileLibrary()
+    {
+        const QString library = ProjectLibraryController::projectsDirectoryURL();
+        QDir(library).removeRecursively();
+        m_outside = std::make_unique<QTemporaryDir>();
+        QProcess script;
+        script.start(QStringLiteral("/bin/sh"), {m_script, library, m_outside->path()});
+        if (!script.waitForFinished() || script.exitCode() != 0)
+            qWarning("%s", script.readAllStandardError().constData());
+        return library;
+    }
+
+    // The event loop keeps turning: a zero-time timer fires again and again.
+    static bool answers()
+    {
+        int turns = 0;
+        QTimer ticker;
+        ticker.setInterval(0);
+        QObject::connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+        ticker.start();
+        return QTest::qWaitFor([&turns] { return turns >= 20; }, 10000);
+    }
+
+    QString m_script;
+    std::unique_ptr<QTemporaryDir> m_outside;
+};
+
+QUILLSTEAD_TEST_MAIN(HostileProjectFoldersTest)
+#include "tst_HostileProjectFolders.moc"
