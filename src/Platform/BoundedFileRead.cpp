@@ -9,7 +9,10 @@
 
 namespace BoundedFileRead {
 
-Result<QByteArray, ReadError> read(const QString &path, qint64 maxBytes)
+namespace {
+
+// An open regular file and its size, or why there is none.
+Result<std::pair<int, qint64>, ReadError> openRegular(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
     // A device may act on being opened (a tape rewinds, a terminal becomes
@@ -34,7 +37,18 @@ Result<QByteArray, ReadError> read(const QString &path, qint64 maxBytes)
         ::close(fd);
         return ReadError{Failure::NotRegular};
     }
-    if (status.st_size > maxBytes) {
+    return std::pair<int, qint64>(fd, qint64(status.st_size));
+}
+
+} // namespace
+
+Result<QByteArray, ReadError> read(const QString &path, qint64 maxBytes)
+{
+    const auto opened = openRegular(path);
+    if (!opened)
+        return opened.error();
+    const auto [fd, size] = *opened;
+    if (size > maxBytes) {
         ::close(fd);
         return ReadError{Failure::TooLarge};
     }
@@ -46,14 +60,29 @@ Result<QByteArray, ReadError> read(const QString &path, qint64 maxBytes)
     // The buffer is sized to the file, not to the bound: a bound's worth of
     // fresh memory costs page faults at every read. A byte more than fstat
     // gave tells a file that grew since, read on up to one byte past the bound.
-    const qint64 expected = status.st_size;
-    QByteArray bytes = file.read(expected + 1);
-    if (bytes.size() > expected && file.error() == QFileDevice::NoError)
+    QByteArray bytes = file.read(size + 1);
+    if (bytes.size() > size && file.error() == QFileDevice::NoError)
         bytes += file.read(maxBytes + 1 - bytes.size());
     if (file.error() != QFileDevice::NoError)
         return ReadError{Failure::Unreadable};
     if (bytes.size() > maxBytes)
         return ReadError{Failure::TooLarge};
+    return bytes;
+}
+
+Result<QByteArray, ReadError> readStart(const QString &path, qint64 length)
+{
+    const auto opened = openRegular(path);
+    if (!opened)
+        return opened.error();
+    QFile file;
+    if (!file.open(opened->first, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened->first);
+        return ReadError{Failure::Unreadable};
+    }
+    QByteArray bytes = file.read(length);
+    if (file.error() != QFileDevice::NoError)
+        return ReadError{Failure::Unreadable};
     return bytes;
 }
 

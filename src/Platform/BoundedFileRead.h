@@ -17,5 +17,7 @@ struct ReadError {
 };
 
 Result<QByteArray, ReadError> read(const QString &path, qint64 maxBytes);
+// The first `length` bytes of a file, or fewer when it is shorter.
+Result<QByteArray, ReadError> readStart(const QString &path, qint64 length);
 
 } // namespace BoundedFileRead

@@ -1,5 +1,6 @@
 #include "support/PdfFixtures.h"
 #include "support/RecordingUserInteraction.h"
+#include "support/StoreSchemaVersion.h"
 #include "support/TestEnvironment.h"
 
 #include "App/QuillsteadApp.h"
@@ -11,6 +12,7 @@
 #include "State/Workspace/AppState.h"
 #include "State/Workspace/NoteVersionHistoryStore.h"
 #include "Views/Projects/DamagedProjectFoldersView.h"
+#include "Views/Projects/ProjectTileModel.h"
 #include "Views/Projects/ProjectsBrowserView.h"
 #include "Views/Projects/RootContentView.h"
 
@@ -19,6 +21,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QListView>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -244,6 +247,48 @@ private slots:
         QCOMPARE(interaction.openedUrls.size(), 1);
         QCOMPARE(interaction.openedUrls.first(), QUrl::fromLocalFile(ProjectLibraryController::projectsDirectoryURL()));
         renderToPng(window, QStringLiteral("damaged-project-folders"));
+
+        for (QWidget *each : QApplication::topLevelWidgets())
+            each->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A store saved by a newer version, opened from its tile: refused with
+    // the version named, its files left exactly as they were.
+    void newerStoreIsRefusedFromTheBrowser()
+    {
+        QDir(ProjectLibraryController::projectsDirectoryURL()).removeRecursively();
+        const Result<QuillProjectRecord> project = ProjectLibraryController::createProject(QStringLiteral("From Later"), std::nullopt);
+        QVERIFY(project);
+        const QString data = ProjectLibraryController::projectDataDirectoryURL(project->rootURL);
+        {
+            PersistenceController store(data);
+            QVERIFY(store.save({}));
+        }
+        QVERIFY(setStoreSchemaVersion(data + QStringLiteral("/Quillstead.store"), 99));
+        const QMap<QString, QByteArray> before = entriesUnder(project->rootURL);
+        UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
+        defaults.setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
+        RecordingUserInteraction interaction;
+        QuillsteadApp app;
+        QPointer<SceneWindow> window = app.showInitialWindows();
+        auto *rootView = window->findChild<RootContentView *>();
+        QTRY_VERIFY(rootView && rootView->projectsBrowser());
+        ProjectsBrowserView *browser = rootView->projectsBrowser();
+        const QModelIndex tile = browser->tileModel()->indexOfProject(project->id);
+        QVERIFY(tile.isValid());
+        const QPoint centre = browser->projectGrid()->visualRect(tile).center();
+        QWidget *viewport = browser->projectGrid()->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, centre);
+        QTRY_COMPARE(interaction.alerts.size(), 1);
+        QCOMPARE(interaction.alerts.first().title, QStringLiteral("Project Not Opened"));
+        QVERIFY2(interaction.alerts.first().message.contains(QStringLiteral("newer version of Quillstead")),
+                 qPrintable(interaction.alerts.first().message));
+        QVERIFY(interaction.alerts.first().message.contains(QStringLiteral("version 99")));
+        QVERIFY(rootView->projectsBrowser());
+        QVERIFY(answers());
+        QCOMPARE(entriesUnder(project->rootURL), before);
 
         for (QWidget *each : QApplication::topLevelWidgets())
             each->close();

@@ -4,8 +4,10 @@
 
 #include "Models/Store/NotebookDatabase.h"
 #include "Models/Store/PersistentStoreRecovery.h"
+#include "Models/Store/QuillsteadCoreDataModel.h"
 
 #include "support/RecordingUserInteraction.h"
+#include "support/StoreSchemaVersion.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -324,6 +326,8 @@ void AppStateProjectsTest::storeThatCannotOpenIsNeverShownEmpty_data()
     QTest::newRow("store path is a folder") << u"folder"_qs << u"Project Not Opened"_qs << u"not a file at all"_qs
                                             << false;
     QTest::newRow("damaged") << u"garbage"_qs << u"Project Data Protected"_qs << u"were moved to"_qs << true;
+    QTest::newRow("saved by a newer version") << u"newer"_qs << u"Project Not Opened"_qs << u"in version 99 of its format"_qs
+                                              << false;
 }
 
 // Opening a project whose store exists but will not open is refused with an
@@ -350,6 +354,8 @@ void AppStateProjectsTest::storeThatCannotOpenIsNeverShownEmpty()
         lock = std::make_unique<StoreLockHolder>(store);
     } else if (problem == u"mode 000"_qs) {
         QVERIFY(QFile::setPermissions(store, {}));
+    } else if (problem == u"newer"_qs) {
+        QVERIFY(setStoreSchemaVersion(store, 99));
     } else if (problem == u"no folder"_qs) {
         // A file where the data folder should be: nothing can be made in it,
         // whoever runs the program.
@@ -394,6 +400,8 @@ void AppStateProjectsTest::storeThatCannotOpenIsNeverShownEmpty()
         QCOMPARE(filesUnder(dataDirectory(troubled)), before);
         lock.reset();
         QFile::setPermissions(store, QFile::ReadOwner | QFile::WriteOwner);
+        if (problem == u"newer"_qs)
+            QVERIFY(setStoreSchemaVersion(store, QuillsteadCoreDataModel::schemaVersion));
         if (problem == u"folder"_qs || problem == u"no folder"_qs)
             return;
         state.openProject(troubled.id, true);

@@ -6,11 +6,13 @@
 #include "SqlTransaction.h"
 
 #include "Platform/BackgroundPriority.h"
+#include "Platform/BoundedFileRead.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/LargePages.h"
 #include "Platform/MainThread.h"
 
 #include <QFileInfo>
+#include <QtEndian>
 #include <QSet>
 #include <QSqlError>
 
@@ -243,6 +245,8 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open(std::optiona
 {
     assertMainThread();
     close();
+    if (auto newer = newerSchema(storedSchemaVersionInHeader(m_filePath)))
+        return newer;
     // A damaged file is examined read-only first: a connection that wrote,
     // or check-pointed on close, would change the "-wal" file that may hold
     // the newest committed notes of a store about to be set aside. The check
@@ -342,19 +346,33 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::connect()
     // beside it); every save would then fail.
     if (sqlite3 *handle = SqlStatement::handle(m_database); handle && sqlite3_db_readonly(handle, "main") == 1)
         return failure(SQLITE_READONLY, Error{QStringLiteral("The store is read-only.")});
-    // Before anything is written, even the journal mode. A file that does
-    // not read is left to the reads that follow to report.
+    // Before anything is written, even the journal mode: the version in the
+    // file's header may be older than the one its log holds. A file that
+    // does not read is left to the reads that follow to report.
     SqlStatement version(m_database, QStringLiteral("PRAGMA user_version"));
-    if (version.exec() && version.next()) {
-        const qint64 stored = version.value(0).toLongLong();
-        if (stored > QuillsteadCoreDataModel::schemaVersion)
-            return OpenFailure{FailureKind::NewerVersion,
-                               Error{QStringLiteral("The store was saved in version %1 of its format by a newer Quillstead; "
-                                                    "this one reads up to version %2.")
-                                         .arg(stored)
-                                         .arg(QuillsteadCoreDataModel::schemaVersion)}};
-    }
+    if (version.exec() && version.next())
+        return newerSchema(version.value(0).toLongLong());
     return std::nullopt;
+}
+
+std::optional<qint64> NotebookDatabase::storedSchemaVersionInHeader(const QString &filePath)
+{
+    // An SQLite file's header holds the user version big-endian at byte 60.
+    const auto header = BoundedFileRead::readStart(filePath, 100);
+    if (!header || header->size() < 100 || !header->startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return std::nullopt;
+    return qFromBigEndian<qint32>(header->constData() + 60);
+}
+
+std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::newerSchema(std::optional<qint64> storedVersion)
+{
+    if (!storedVersion || *storedVersion <= QuillsteadCoreDataModel::schemaVersion)
+        return std::nullopt;
+    return OpenFailure{FailureKind::NewerVersion,
+                       Error{QStringLiteral("The store was saved in version %1 of its format by a newer Quillstead; "
+                                            "this one reads up to version %2.")
+                                 .arg(*storedVersion)
+                                 .arg(QuillsteadCoreDataModel::schemaVersion)}};
 }
 
 std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::takeVerdict()

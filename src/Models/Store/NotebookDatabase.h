@@ -188,6 +188,11 @@ private:
     template <typename Read>
     std::future<Result<QHash<QUuid, QString>>> readBodyPrefixesBeside(Read read, quint64 &readNumber);
     std::optional<OpenFailure> connect();
+    // Read before SQLite opens the file, which would leave log files beside
+    // a store that is then refused.
+    static std::optional<qint64> storedSchemaVersionInHeader(const QString &filePath);
+    // A failure for a store of a newer version than this build's.
+    static std::optional<OpenFailure> newerSchema(std::optional<qint64> storedVersion);
     void setCheckpointOnClose(bool enabled);
     void preloadOutline();
     Contents readContents(NoteContent noteContent);
