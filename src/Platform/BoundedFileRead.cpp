@@ -70,6 +70,21 @@ Result<QByteArray, ReadError> read(const QString &path, qint64 maxBytes)
     return bytes;
 }
 
+QString describe(Failure failure)
+{
+    switch (failure) {
+    case Failure::Missing:
+        return QStringLiteral("it doesn't exist");
+    case Failure::NotRegular:
+        return QStringLiteral("it isn't a regular file");
+    case Failure::TooLarge:
+        return QStringLiteral("it is too large");
+    case Failure::Unreadable:
+        break;
+    }
+    return QStringLiteral("it can't be read");
+}
+
 Result<QByteArray, ReadError> readStart(const QString &path, qint64 length)
 {
     const auto opened = openRegular(path);

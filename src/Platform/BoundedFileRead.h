@@ -17,6 +17,8 @@ struct ReadError {
 };
 
 Result<QByteArray, ReadError> read(const QString &path, qint64 maxBytes);
+// The failure in a few words, to follow "… cannot be opened: ".
+QString describe(Failure failure);
 // The first `length` bytes of a file, or fewer when it is shorter.
 Result<QByteArray, ReadError> readStart(const QString &path, qint64 length);
 

@@ -328,7 +328,9 @@ void QuillPDFEditorView::configure(const NoteRecord &note, const std::optional<Q
         // when it is the same file, which a hostile one makes slow to refuse.
         QByteArray refused;
         if (const std::optional<QString> asset = PDFAssetStore::resolvedPDFURL(note, projectRootURL)) {
-            if (auto bytes = BoundedFileRead::read(*asset, PDFAssetPaths::maxPDFBytes)) {
+            if (auto bytes = BoundedFileRead::read(*asset, PDFAssetPaths::maxPDFBytes); !bytes) {
+                reason = tr("Its file cannot be opened: %1.").arg(BoundedFileRead::describe(bytes.error().failure));
+            } else {
                 refused = std::move(bytes).value();
                 if (auto document = AnnotatedPDFDocument::fromData(refused)) {
                     clearDocument();
@@ -342,8 +344,6 @@ void QuillPDFEditorView::configure(const NoteRecord &note, const std::optional<Q
                     return;
                 }
                 reason = tr("Its file is damaged or is not a PDF.");
-            } else {
-                reason = tr("Its file cannot be opened: %1.").arg(file.errorString());
             }
         } else if (note.embeddedFileAssetID) {
             reason = tr("Its file is missing from the project.");
