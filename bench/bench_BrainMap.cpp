@@ -9,6 +9,7 @@
 #include "State/BrainMap/BrainMapViewModel.h"
 #include "Views/BrainMap/BrainMapCanvasGeometry.h"
 #include "State/Workspace/AppState.h"
+#include "Utilities/Painting/BackdropBlur.h"
 #include "Views/BrainMap/BrainMapGraphView.h"
 #include "Views/BrainMap/BrainMapWindowView.h"
 #include "Views/Window/QuillGlassCardView.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -211,11 +213,20 @@ struct MapWindow {
     }
 };
 
+std::unique_ptr<MapWindow> mapWindow;
+
+MapWindow &openMapWindow()
+{
+    if (!mapWindow)
+        mapWindow = std::make_unique<MapWindow>();
+    return *mapWindow;
+}
+
 // The graph pans half a point each frame: everything under the cards changes
 // and each card blurs it afresh.
 void BM_WindowFrameGraphMoving(benchmark::State &bench)
 {
-    static MapWindow window;
+    MapWindow &window = openMapWindow();
     QImage image(window.view->size(), QImage::Format_ARGB32_Premultiplied);
     BrainMapViewModel &vm = *window.view->viewModel();
     const QPointF pan = vm.panOffset();
@@ -229,10 +240,28 @@ void BM_WindowFrameGraphMoving(benchmark::State &bench)
     bench.counters["blurs/frame"] = double(window.blurs() - blursBefore) / double(std::max(frame, 1));
 }
 
+// One card's blur on its own: a 360 × 560 card over a changing backdrop.
+void BM_CardBlur(benchmark::State &bench)
+{
+    QImage image(1320, 820, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::darkBlue);
+    BackdropBlur blur;
+    QPainterPath card;
+    card.addRoundedRect(QRectF(40, 60, 360, 560), 16, 16);
+    int frame = 0;
+    for (auto _ : bench) {
+        QPainter painter(&image);
+        const int at = frame++;
+        painter.fillRect(QRect(40 + at % 300, 60, 2, 560), at % 2 ? Qt::white : Qt::black);
+        blur.paint(painter, card);
+    }
+    bench.counters["blurs"] = double(blur.blurCount());
+}
+
 // Nothing under the cards changes: no blur work, only the graph drawn again.
 void BM_WindowFrameStill(benchmark::State &bench)
 {
-    static MapWindow window;
+    MapWindow &window = openMapWindow();
     QImage image(window.view->size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     window.view->render(&image);
@@ -315,6 +344,7 @@ BENCHMARK(BM_CanvasPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CanvasPaintRaw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WindowFrameGraphMoving)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WindowFrameStill)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CardBlur)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char **argv)
 {
@@ -324,5 +354,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    mapWindow.reset();
     return 0;
 }

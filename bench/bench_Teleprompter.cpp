@@ -3,6 +3,8 @@
 //                        repaint of its whole 900 × 640 viewport
 //   BM_RawDrawContents   QTextDocument::drawContents of the same visible
 //                        rectangle of the same, already laid-out document
+//   BM_SelectAllAndCopy  Select All and Copy on the same script, with the
+//                        selected frame repainted
 // Goals: the tick ≤ 4 ms (a quarter of a frame), and ≤ 1.5× the raw draw,
 // measured in the same run. The document is never laid out again per tick.
 #include "BenchFixtures.h"
@@ -87,10 +89,27 @@ void BM_RawDrawContents(benchmark::State &state)
     }
 }
 
+void BM_SelectAllAndCopy(benchmark::State &state)
+{
+    TeleprompterScrollingTextView &view = *playback->view;
+    playback->controller.setPlaying(false);
+    QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        view.setSelection(0, 0);
+        view.selectAll();
+        view.copy();
+        image.fill(Qt::transparent);
+        view.viewport()->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    view.setSelection(0, 0);
+}
+
 } // namespace
 
 BENCHMARK(BM_PlaybackTick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawDrawContents)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectAllAndCopy)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

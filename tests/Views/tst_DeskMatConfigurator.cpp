@@ -56,6 +56,14 @@ void setShield(bool enabled, double strength)
     UserDefaults::standard().setDouble(QStringLiteral("settings.appearance.deskmat.strength"), strength);
 }
 
+xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply->atom;
+    free(reply);
+    return atom;
+}
+
 } // namespace
 
 class DeskMatConfiguratorTest : public QObject {
@@ -284,12 +292,7 @@ private slots:
             QSKIP("needs an X11 session");
         xcb_connection_t *c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        const auto intern = [c](const char *name) {
-            xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
-            const xcb_atom_t atom = reply->atom;
-            free(reply);
-            return atom;
-        };
+        const auto intern = [c](const char *name) { return internAtom(c, name); };
         const xcb_atom_t blur = intern("_KDE_NET_WM_BLUR_BEHIND_REGION");
         const xcb_atom_t supported = intern("_NET_SUPPORTED");
         const auto asked = [c, blur](QWidget *window) {
@@ -362,12 +365,7 @@ private slots:
         auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         xcb_connection_t *c = x11->connection();
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        const auto intern = [c](const char *name) {
-            xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
-            const xcb_atom_t atom = reply->atom;
-            free(reply);
-            return atom;
-        };
+        const auto intern = [c](const char *name) { return internAtom(c, name); };
         const auto topLevel = [c](xcb_window_t window) {
             for (;;) {
                 xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);

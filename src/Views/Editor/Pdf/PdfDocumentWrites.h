@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QUuid>
 
 // The pane and any floating windows may show one PDF note at once, each with
 // a document of its own. Each writes the whole PDF after every annotation
