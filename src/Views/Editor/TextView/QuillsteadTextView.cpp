@@ -4,6 +4,8 @@
 #include "EditorTextBridge.h"
 #include "ListContinuationHelper.h"
 #include "AutoBracketing.h"
+#include "ContinuousSpellChecking.h"
+#include "NoteTextAccessibility.h"
 #include "TextEditUndoRecorder.h"
 #include "TextLayoutDevice.h"
 #include "Views/Editor/Objects/ChartMouseTracker.h"
@@ -107,6 +109,7 @@ QuillsteadTextView::QuillsteadTextView(QWidget *parent)
     , m_focusModeGranularity(FocusedTextRange::paragraphGranularity)
 {
     assertMainThread();
+    NoteTextAccessibility::install();
     setAccessibleName(tr("Note Text"));
     setAcceptRichText(true);
     m_ownUndoStack = new QUndoStack(this);
@@ -221,6 +224,35 @@ void QuillsteadTextView::setEditorNoteID(const std::optional<QUuid> &noteID)
     m_editorNoteID = noteID;
     if (noteID)
         EditorTextBridge::registerTextView(this, *noteID);
+}
+
+void QuillsteadTextView::setContinuousSpellCheckingEnabled(bool enabled)
+{
+    if (enabled == bool(m_spelling))
+        return;
+    if (enabled) {
+        m_spelling = new ContinuousSpellChecking(this);
+    } else {
+        m_spelling->removeMarks();
+        delete std::exchange(m_spelling, nullptr);
+    }
+}
+
+void QuillsteadTextView::correctSpelling(int start, int length, const QString &replacement)
+{
+    if (!shouldChangeText(this))
+        return;
+    runCommand([&] {
+        performUndoableDocumentEdit(QStringLiteral("Spelling Correction"), this, [&] {
+            QTextCursor cursor(document());
+            cursor.setPosition(start);
+            cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+            // The word keeps the format of its first letter.
+            cursor.insertText(replacement);
+            setTextCursor(cursor);
+            didChangeText();
+        });
+    });
 }
 
 void QuillsteadTextView::setFocusModeEnabled(bool enabled)
@@ -823,6 +855,12 @@ void QuillsteadTextView::paintEvent(QPaintEvent *event)
     }
     paintText(event);
     QPainter painter(viewport());
+    if (m_spelling) {
+        painter.save();
+        painter.translate(-offset);
+        m_spelling->paint(&painter, exposed);
+        painter.restore();
+    }
     painter.save();
     painter.translate(-offset);
     TableGridPainter::paint(&painter, document(), exposed);

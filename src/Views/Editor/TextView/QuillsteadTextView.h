@@ -15,6 +15,7 @@
 #include <optional>
 
 class ChartMouseTracker;
+class ContinuousSpellChecking;
 class ImageMouseTracker;
 class ShapeMouseTracker;
 class ShapeAndTableActions;
@@ -63,6 +64,12 @@ public:
     void setSmartPasteEnabled(bool enabled) { m_smartPasteEnabled = enabled; }
     bool autoBracketingEnabled() const { return m_autoBracketingEnabled; }
     void setAutoBracketingEnabled(bool enabled) { m_autoBracketingEnabled = enabled; }
+    // Misspelt words are marked as the text changes; off by default.
+    void setContinuousSpellCheckingEnabled(bool enabled);
+    // The spell checking of this view, or null while it is off.
+    ContinuousSpellChecking *spellChecking() const { return m_spelling; }
+    // Replaces a misspelt word by a suggestion, as one undo step.
+    void correctSpelling(int start, int length, const QString &replacement);
 
     // The view's own stack until the window shares one across its editors and shapes.
     QUndoStack *undoStack() const;
@@ -268,6 +275,7 @@ private:
     double m_focusModeDimOpacity = 0.3;
     bool m_smartPasteEnabled = true;
     bool m_autoBracketingEnabled = true;
+    ContinuousSpellChecking *m_spelling = nullptr;
 
     QUndoStack *m_ownUndoStack = nullptr;
     TextEditUndoRecorder *m_recorder = nullptr;

@@ -21,6 +21,7 @@ QuillsteadTextView *makeTextView(QWidget *parent)
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->preserveForegroundColorsDuringSelection();
+    view->setContinuousSpellCheckingEnabled(true);
     return view;
 }
 

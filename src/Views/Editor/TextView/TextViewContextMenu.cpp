@@ -4,14 +4,17 @@
 #include "Views/Editor/Objects/NoteShapesLayer.h"
 #include "Views/Editor/Objects/ShapeActions.h"
 #include "Views/Editor/Objects/ShapeAndTableActions.h"
+#include "ContinuousSpellChecking.h"
 #include "QuillsteadTextView.h"
 
 #include "Models/Tables/TableEngine.h"
 #include "Platform/NotificationCenter.h"
+#include "State/Spelling/SpellChecker.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "Utilities/Text/FocusedTextRange.h"
 #include "Utilities/RichText/Rtf/RtfWriter.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QMenu>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -82,6 +85,46 @@ void addTableSection(QMenu *menu, QuillsteadTextView *view, ShapeAndTableActions
         if (target)
             target->tableDelete();
     });
+}
+
+// A misspelt word under the pointer (or at the caret) puts its corrections,
+// "Ignore Spelling" and "Learn Spelling" first.
+void addSpellingSection(QMenu *menu, QuillsteadTextView *view, const std::optional<QPointF> &point)
+{
+    ContinuousSpellChecking *spelling = view->spellChecking();
+    if (!spelling)
+        return;
+    const int position =
+        point ? view->document()->documentLayout()->hitTest(*point, Qt::FuzzyHit) : view->textCursor().position();
+    const std::optional<ContinuousSpellChecking::Misspelling> mark = spelling->misspellingAt(position);
+    if (!mark)
+        return;
+    QTextCursor wordCursor(view->document());
+    wordCursor.setPosition(mark->start);
+    wordCursor.setPosition(mark->start + mark->length, QTextCursor::KeepAnchor);
+    const QString word = wordCursor.selectedText();
+    QPointer<QuillsteadTextView> guarded(view);
+    QAction *before = menu->actions().isEmpty() ? nullptr : menu->actions().first();
+    const auto insert = [&](const QString &title, std::function<void()> run) {
+        auto *action = new QAction(title, menu);
+        QObject::connect(action, &QAction::triggered, action, [run = std::move(run)] { run(); });
+        menu->insertAction(before, action);
+    };
+    const int start = mark->start;
+    const int length = mark->length;
+    for (const QString &suggestion : SpellChecker::shared().suggestions(word)) {
+        insert(suggestion, [guarded, start, length, suggestion] {
+            if (guarded)
+                guarded->correctSpelling(start, length, suggestion);
+        });
+    }
+    insert(QObject::tr("Ignore Spelling"), [guarded, word] {
+        if (guarded && guarded->spellChecking())
+            guarded->spellChecking()->ignoreWord(word);
+    });
+    insert(QObject::tr("Learn Spelling"), [word] { SpellChecker::shared().learnWord(word); });
+    if (before)
+        menu->insertSeparator(before);
 }
 
 // The shapes the menu acts on: the selection, unless the pointer is on a
@@ -216,6 +259,8 @@ QMenu *build(QuillsteadTextView *view, ShapeAndTableActions *actions, QMenu *sta
 {
     QMenu *menu = standardMenu ? standardMenu : new QMenu(view);
     QPointer<QuillsteadTextView> guarded(view);
+
+    addSpellingSection(menu, view, point);
 
     // A: the chart under the pointer becomes the selection, and can be edited.
     if (point) {

@@ -1,0 +1,373 @@
+#include "ContinuousSpellChecking.h"
+
+#include "State/Spelling/SpellChecker.h"
+#include "Utilities/Spelling/SpellingWordScanner.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <QTimer>
+
+namespace {
+
+// The misspelt words of one paragraph, by position within it.
+class SpellingBlockData final : public QTextBlockUserData {
+public:
+    QList<ContinuousSpellChecking::Misspelling> misspellings;
+};
+
+SpellingBlockData *spellingData(const QTextBlock &block)
+{
+    return static_cast<SpellingBlockData *>(block.userData());
+}
+
+QList<SpellingWordScanner::Range> linkRanges(const QTextBlock &block)
+{
+    QList<SpellingWordScanner::Range> links;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const QTextCharFormat format = fragment.charFormat();
+        if (format.isAnchor() || !format.anchorHref().isEmpty())
+            links.append({fragment.position() - block.position(), fragment.length()});
+    }
+    return links;
+}
+
+// The wavy line under a misspelt run, from x1 to x2 at baseline y.
+void drawWave(QPainter *painter, qreal x1, qreal x2, qreal y)
+{
+    constexpr qreal amplitude = 1.25;
+    constexpr qreal halfPeriod = 2.0;
+    QPainterPath wave;
+    wave.moveTo(x1, y);
+    bool up = true;
+    for (qreal x = x1; x < x2; x += halfPeriod) {
+        const qreal next = std::min(x + halfPeriod, x2);
+        wave.quadTo((x + next) / 2, y + (up ? -amplitude : amplitude) * 2, next, y);
+        up = !up;
+    }
+    painter->drawPath(wave);
+}
+
+} // namespace
+
+ContinuousSpellChecking::ContinuousSpellChecking(QTextEdit *view)
+    : QObject(view)
+    , m_view(view)
+    , m_timer(new QTimer(this))
+{
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(0);
+    connect(m_timer, &QTimer::timeout, this, &ContinuousSpellChecking::checkSome);
+    connect(view->document(), &QTextDocument::contentsChange, this, &ContinuousSpellChecking::contentsChange);
+    connect(view, &QTextEdit::cursorPositionChanged, this, &ContinuousSpellChecking::caretMoved);
+    SpellChecker &checker = SpellChecker::shared();
+    connect(&checker, &SpellChecker::dictionaryChanged, this, &ContinuousSpellChecking::restartAll);
+    connect(&checker, &SpellChecker::wordsLearned, this, &ContinuousSpellChecking::dropLearnedWords);
+    checker.loadSystemDictionary();
+    restartAll();
+}
+
+ContinuousSpellChecking::~ContinuousSpellChecking() = default;
+
+void ContinuousSpellChecking::removeMarks()
+{
+    m_queue.clear();
+    m_current = QTextCursor();
+    for (QTextBlock block = m_view->document()->begin(); block.isValid(); block = block.next()) {
+        if (spellingData(block))
+            block.setUserData(nullptr);
+    }
+    m_view->viewport()->update();
+}
+
+bool ContinuousSpellChecking::isSettled() const
+{
+    return m_queue.empty() && m_current.isNull();
+}
+
+void ContinuousSpellChecking::restartAll()
+{
+    m_queue.clear();
+    m_current = QTextCursor();
+    if (!SpellChecker::shared().isAvailable()) {
+        removeMarks();
+        return;
+    }
+    queue(0, m_view->document()->characterCount() - 1);
+}
+
+void ContinuousSpellChecking::queue(int from, int to)
+{
+    if (!SpellChecker::shared().isAvailable())
+        return;
+    QTextDocument *document = m_view->document();
+    const QTextBlock first = document->findBlock(from);
+    const QTextBlock last = document->findBlock(to);
+    if (!first.isValid())
+        return;
+    // Typing asks for the same paragraph again and again.
+    if (!m_queue.empty()) {
+        const QTextCursor &back = m_queue.back();
+        if (back.anchor() <= first.position() && back.position() >= (last.isValid() ? last.position() : first.position()))
+            return;
+    }
+    QTextCursor run(document);
+    run.setPosition(first.position());
+    run.setPosition((last.isValid() ? last : first).position(), QTextCursor::KeepAnchor);
+    m_queue.push_back(run);
+    schedule();
+}
+
+void ContinuousSpellChecking::contentsChange(int position, int removed, int added)
+{
+    QTextDocument *document = m_view->document();
+    const QTextBlock block = document->findBlock(position);
+    // A change of formats alone (a link made, the Markdown colours) keeps
+    // the marks until the paragraph is checked again.
+    if (added == removed) {
+        queue(position, position + added);
+        return;
+    }
+    // Marks after the change move with their words; those it touched go.
+    if (SpellingBlockData *data = spellingData(block)) {
+        const int at = position - block.position();
+        QList<Misspelling> kept;
+        for (Misspelling mark : std::as_const(data->misspellings)) {
+            if (mark.start + mark.length < at) {
+                kept.append(mark);
+            } else if (mark.start > at + removed) {
+                mark.start += added - removed;
+                kept.append(mark);
+            }
+        }
+        data->misspellings = kept;
+    }
+    // The paragraph being checked starts over.
+    if (!m_current.isNull() && m_current.block() == block)
+        m_current = QTextCursor();
+    // A few characters at a time is typing: the word at its end waits for the caret to leave.
+    if (added > 0 && added <= 8) {
+        m_typing = QTextCursor(document);
+        m_typing.setPosition(std::min(position + added, document->characterCount() - 1));
+    } else {
+        m_typing = QTextCursor();
+    }
+    queue(position, position + added);
+}
+
+void ContinuousSpellChecking::caretMoved()
+{
+    if (m_typing.isNull() || m_view->textCursor().position() == m_typing.position())
+        return;
+    const int position = m_typing.position();
+    m_typing = QTextCursor();
+    queue(position, position);
+}
+
+void ContinuousSpellChecking::ignoreWord(const QString &word)
+{
+    m_ignored.insert(word);
+    dropLearnedWords();
+}
+
+void ContinuousSpellChecking::dropLearnedWords()
+{
+    const SpellChecker &checker = SpellChecker::shared();
+    for (QTextBlock block = m_view->document()->begin(); block.isValid(); block = block.next()) {
+        SpellingBlockData *data = spellingData(block);
+        if (!data || data->misspellings.isEmpty())
+            continue;
+        const QString text = block.text();
+        const qsizetype before = data->misspellings.size();
+        data->misspellings.removeIf([&](const Misspelling &mark) {
+            const QString word = text.mid(mark.start, mark.length);
+            return m_ignored.contains(word) || checker.isCorrect(word);
+        });
+        if (data->misspellings.size() != before)
+            repaintBlock(block);
+    }
+}
+
+void ContinuousSpellChecking::schedule()
+{
+    if (!m_timer->isActive())
+        m_timer->start();
+}
+
+QTextBlock ContinuousSpellChecking::takeNextBlock()
+{
+    QTextDocument *document = m_view->document();
+    while (!m_queue.empty()) {
+        QTextCursor &run = m_queue.front();
+        const int from = std::min(run.anchor(), run.position());
+        const int to = std::max(run.anchor(), run.position());
+        const QTextBlock block = document->findBlock(from);
+        if (!block.isValid() || block.position() > to) {
+            m_queue.pop_front();
+            continue;
+        }
+        const QTextBlock next = block.next();
+        if (!next.isValid() || next.position() > to) {
+            m_queue.pop_front();
+        } else {
+            run.setPosition(next.position());
+            run.setPosition(to, QTextCursor::KeepAnchor);
+        }
+        return block;
+    }
+    return QTextBlock();
+}
+
+void ContinuousSpellChecking::startBlock(const QTextBlock &block)
+{
+    m_current = QTextCursor(block);
+    m_currentWords.clear();
+    m_currentFound.clear();
+    m_currentNext = 0;
+    for (const SpellingWordScanner::Word &word : SpellingWordScanner::words(block.text(), linkRanges(block)))
+        m_currentWords.append({word.start, word.length});
+}
+
+bool ContinuousSpellChecking::checkCurrent(const QElapsedTimer &clock)
+{
+    const QTextBlock block = m_current.block();
+    const QString text = block.text();
+    const SpellChecker &checker = SpellChecker::shared();
+    const int typedEnd = !m_typing.isNull() && m_typing.block() == block ? m_typing.position() - block.position() : -1;
+    while (m_currentNext < m_currentWords.size()) {
+        if (clock.elapsed() >= sliceMilliseconds)
+            return false;
+        const auto [start, length] = m_currentWords.at(m_currentNext++);
+        if (start + length == typedEnd)
+            continue;
+        const QString word = text.mid(start, length);
+        if (!m_ignored.contains(word) && !checker.isCorrect(word))
+            m_currentFound.append({start, length});
+    }
+    return true;
+}
+
+void ContinuousSpellChecking::checkSome()
+{
+    if (!m_view || !SpellChecker::shared().isAvailable())
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < sliceMilliseconds) {
+        if (m_current.isNull()) {
+            const QTextBlock next = takeNextBlock();
+            if (!next.isValid()) {
+                emit settled();
+                return;
+            }
+            startBlock(next);
+        }
+        if (!checkCurrent(clock))
+            break;
+        finishBlock(m_current.block(), m_currentFound);
+        m_current = QTextCursor();
+    }
+    schedule();
+}
+
+void ContinuousSpellChecking::finishBlock(const QTextBlock &block, QList<Misspelling> found)
+{
+    SpellingBlockData *data = spellingData(block);
+    const auto same = [](const QList<Misspelling> &a, const QList<Misspelling> &b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Misspelling &x, const Misspelling &y) {
+            return x.start == y.start && x.length == y.length;
+        });
+    };
+    if (!data) {
+        if (found.isEmpty())
+            return;
+        data = new SpellingBlockData;
+        QTextBlock(block).setUserData(data);
+    } else if (same(data->misspellings, found)) {
+        return;
+    }
+    data->misspellings = std::move(found);
+    repaintBlock(block);
+}
+
+void ContinuousSpellChecking::repaintBlock(const QTextBlock &block)
+{
+    const QTextLayout *layout = block.layout();
+    if (!layout || layout->lineCount() == 0)
+        return;
+    const QRectF frame = m_view->document()->documentLayout()->blockBoundingRect(block);
+    const QPointF scroll(m_view->horizontalScrollBar()->value(), m_view->verticalScrollBar()->value());
+    m_view->viewport()->update(frame.translated(-scroll).toAlignedRect().adjusted(-2, -2, 2, 4));
+}
+
+std::optional<ContinuousSpellChecking::Misspelling> ContinuousSpellChecking::misspellingAt(int position) const
+{
+    const QTextBlock block = m_view->document()->findBlock(position);
+    for (const Misspelling &mark : misspellings(block)) {
+        if (position >= mark.start && position <= mark.start + mark.length)
+            return mark;
+    }
+    return std::nullopt;
+}
+
+QList<ContinuousSpellChecking::Misspelling> ContinuousSpellChecking::misspellings(const QTextBlock &block) const
+{
+    const SpellingBlockData *data = block.isValid() ? spellingData(block) : nullptr;
+    if (!data)
+        return {};
+    QList<Misspelling> marks = data->misspellings;
+    for (Misspelling &mark : marks)
+        mark.start += block.position();
+    return marks;
+}
+
+void ContinuousSpellChecking::paint(QPainter *painter, const QRectF &exposed) const
+{
+    QTextDocument *document = m_view->document();
+    QAbstractTextDocumentLayout *documentLayout = document->documentLayout();
+    const int top = documentLayout->hitTest(exposed.topLeft(), Qt::FuzzyHit);
+    QTextBlock block = document->findBlock(std::max(0, top));
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(QColor(225, 40, 40), 1.1));
+    painter->setBrush(Qt::NoBrush);
+    // Table cells come in reading order, not top to bottom: a few past the
+    // bottom are looked at before giving up.
+    for (int pastBottom = 0; block.isValid() && pastBottom < 64; block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        if (!layout || layout->lineCount() == 0)
+            break;
+        const QRectF frame = documentLayout->blockBoundingRect(block);
+        if (frame.top() > exposed.bottom()) {
+            if (!QTextCursor(block).currentTable())
+                break;
+            ++pastBottom;
+            continue;
+        }
+        const SpellingBlockData *data = spellingData(block);
+        if (!data || data->misspellings.isEmpty() || !frame.intersects(exposed))
+            continue;
+        const QPointF origin = frame.topLeft() - layout->boundingRect().topLeft();
+        for (const Misspelling &mark : data->misspellings) {
+            const int end = mark.start + mark.length;
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                const int lineStart = line.textStart();
+                const int lineEnd = lineStart + line.textLength();
+                if (lineEnd <= mark.start || lineStart >= end)
+                    continue;
+                const qreal x1 = line.cursorToX(std::max(mark.start, lineStart));
+                const qreal x2 = line.cursorToX(std::min(end, lineEnd));
+                const qreal baseline = line.y() + line.ascent() + std::max<qreal>(2.0, line.descent() * 0.55);
+                drawWave(painter, origin.x() + std::min(x1, x2), origin.x() + std::max(x1, x2), origin.y() + baseline);
+            }
+        }
+    }
+    painter->restore();
+}

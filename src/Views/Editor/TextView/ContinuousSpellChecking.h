@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QTextCursor>
+
+#include <deque>
+#include <optional>
+
+class QPainter;
+class QTimer;
+class QTextBlock;
+class QTextEdit;
+
+// Marks the misspelt words of one text view. Words are checked between turns
+// of the event loop, a few milliseconds at a time: first the paragraphs that
+// just changed, then the rest of the text from the top, so typing never waits
+// for the dictionary. The marks live beside the text (in each paragraph's
+// user data) and are drawn over it; the text and its formats are never
+// changed. The word being typed at the caret is marked once the caret leaves it.
+class ContinuousSpellChecking final : public QObject {
+    Q_OBJECT
+public:
+    struct Misspelling {
+        int start = 0;
+        int length = 0;
+    };
+
+    explicit ContinuousSpellChecking(QTextEdit *view);
+    ~ContinuousSpellChecking() override;
+
+    // The misspelt word covering `position` (or ending there), in document positions.
+    std::optional<Misspelling> misspellingAt(int position) const;
+    // Every misspelt word of the paragraph, in document positions.
+    QList<Misspelling> misspellings(const QTextBlock &block) const;
+    // Whether every word of the text has been checked.
+    bool isSettled() const;
+
+    // The word is not marked again in this text.
+    void ignoreWord(const QString &word);
+    // Takes every mark off the text (the checking is turned off).
+    void removeMarks();
+
+    // Draws the wavy lines under the misspelt words in `exposed` (document
+    // coordinates) with the painter already in document coordinates.
+    void paint(QPainter *painter, const QRectF &exposed) const;
+
+    // The longest one pass of checking may run before giving the event loop back.
+    static constexpr int sliceMilliseconds = 4;
+
+signals:
+    // A pass found nothing more to check.
+    void settled();
+
+private:
+    void contentsChange(int position, int removed, int added);
+    void caretMoved();
+    void restartAll();
+    void dropLearnedWords();
+    // Queues the paragraphs from the one holding `from` to the one holding `to`.
+    void queue(int from, int to);
+    void schedule();
+    void checkSome();
+    // The next paragraph to check, taken off the queue; invalid when none is left.
+    QTextBlock takeNextBlock();
+    void startBlock(const QTextBlock &block);
+    // Checks words of the current paragraph until the slice is over; true once it is done.
+    bool checkCurrent(const class QElapsedTimer &clock);
+    void finishBlock(const QTextBlock &block, QList<Misspelling> found);
+    void repaintBlock(const QTextBlock &block);
+
+    QPointer<QTextEdit> m_view;
+    QTimer *m_timer = nullptr;
+    // Runs of paragraphs still to check, oldest first: each cursor selects
+    // from the next paragraph to check to the end of the run, and moves with
+    // the text. Few cursors, however much text changed.
+    std::deque<QTextCursor> m_queue;
+    // The paragraph being checked across passes: its words and how far it got
+    // (positions within the paragraph).
+    QTextCursor m_current;
+    QList<QPair<int, int>> m_currentWords;
+    QList<Misspelling> m_currentFound;
+    qsizetype m_currentNext = 0;
+    // The end of the word just typed, which is not marked yet.
+    QTextCursor m_typing;
+    QSet<QString> m_ignored;
+};

@@ -1,0 +1,223 @@
+#include "NoteTextAccessibility.h"
+
+#include "ContinuousSpellChecking.h"
+#include "QuillsteadTextView.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QAccessibleWidget>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+
+namespace {
+
+class NoteTextAccessible final : public QAccessibleWidget,
+                                 public QAccessibleTextInterface,
+                                 public QAccessibleEditableTextInterface {
+public:
+    explicit NoteTextAccessible(QuillsteadTextView *view)
+        : QAccessibleWidget(view, QAccessible::EditableText)
+    {
+    }
+
+    QuillsteadTextView *view() const { return static_cast<QuillsteadTextView *>(widget()); }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        if (type == QAccessible::EditableTextInterface && !view()->isReadOnly())
+            return static_cast<QAccessibleEditableTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.multiLine = true;
+        state.selectableText = true;
+        state.editable = !view()->isReadOnly();
+        state.readOnly = view()->isReadOnly();
+        return state;
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return view()->toPlainText();
+        return QAccessibleWidget::text(kind);
+    }
+
+    void setText(QAccessible::Text kind, const QString &text) override
+    {
+        if (kind != QAccessible::Value || view()->isReadOnly())
+            return;
+        replaceText(0, characterCount(), text);
+    }
+
+    // --- Text ---
+
+    void selection(int selectionIndex, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        const QTextCursor cursor = view()->textCursor();
+        if (selectionIndex == 0 && cursor.hasSelection()) {
+            *startOffset = cursor.selectionStart();
+            *endOffset = cursor.selectionEnd();
+        }
+    }
+    int selectionCount() const override { return view()->textCursor().hasSelection() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex != 0)
+            return;
+        QTextCursor cursor = view()->textCursor();
+        cursor.clearSelection();
+        view()->setTextCursor(cursor);
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
+    {
+        if (selectionIndex != 0)
+            return;
+        QTextCursor cursor = view()->textCursor();
+        cursor.setPosition(clamp(startOffset));
+        cursor.setPosition(clamp(endOffset), QTextCursor::KeepAnchor);
+        view()->setTextCursor(cursor);
+    }
+    int cursorPosition() const override { return view()->textCursor().position(); }
+    void setCursorPosition(int position) override
+    {
+        QTextCursor cursor = view()->textCursor();
+        cursor.setPosition(clamp(position));
+        view()->setTextCursor(cursor);
+    }
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        QTextCursor cursor(view()->document());
+        cursor.setPosition(clamp(startOffset));
+        cursor.setPosition(clamp(endOffset), QTextCursor::KeepAnchor);
+        QString text = cursor.selectedText();
+        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+        // Table and frame boundaries read as line breaks, as in the plain text.
+        text.replace(QChar(0xfdd0), QLatin1Char('\n'));
+        text.replace(QChar(0xfdd1), QLatin1Char('\n'));
+        return text;
+    }
+    int characterCount() const override { return view()->document()->characterCount() - 1; }
+
+    // The box of the character's glyphs in the view's own coordinates, on screen.
+    QRect characterRect(int offset) const override
+    {
+        const QTextBlock block = view()->document()->findBlock(offset);
+        const QTextLayout *layout = block.isValid() ? block.layout() : nullptr;
+        if (!layout || layout->lineCount() == 0)
+            return QRect();
+        const int inBlock = offset - block.position();
+        const QTextLine line = layout->lineForTextPosition(inBlock);
+        if (!line.isValid())
+            return QRect();
+        const QRectF frame = view()->document()->documentLayout()->blockBoundingRect(block);
+        const QPointF origin = frame.topLeft() - layout->boundingRect().topLeft();
+        const qreal x1 = line.cursorToX(inBlock);
+        const qreal x2 = inBlock < line.textStart() + line.textLength() ? line.cursorToX(inBlock + 1) : x1;
+        QRectF box(origin.x() + std::min(x1, x2), origin.y() + line.y(), std::abs(x2 - x1), line.height());
+        box.translate(-scrollOffset());
+        return QRect(view()->viewport()->mapToGlobal(box.topLeft().toPoint()), box.size().toSize());
+    }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        const QPoint local = view()->viewport()->mapFromGlobal(point);
+        if (!view()->viewport()->rect().contains(local))
+            return -1;
+        return view()->document()->documentLayout()->hitTest(QPointF(local) + scrollOffset(), Qt::FuzzyHit);
+    }
+    void scrollToSubstring(int startIndex, int endIndex) override
+    {
+        const QRect first = characterRect(startIndex);
+        const QRect last = characterRect(endIndex);
+        if (first.isNull())
+            return;
+        const QRect wanted = view()->viewport()->mapFromGlobal(first.topLeft()).y() < 0 || last.isNull()
+            ? first
+            : first.united(last);
+        const QPoint top = view()->viewport()->mapFromGlobal(wanted.topLeft());
+        const QPoint bottom = view()->viewport()->mapFromGlobal(wanted.bottomLeft());
+        QScrollBar *bar = view()->verticalScrollBar();
+        if (top.y() < 0)
+            bar->setValue(bar->value() + top.y());
+        else if (bottom.y() > view()->viewport()->height())
+            bar->setValue(bar->value() + bottom.y() - view()->viewport()->height());
+    }
+
+    // Runs of misspelt words carry "invalid:spelling"; the text between them nothing.
+    QString attributes(int offset, int *startOffset, int *endOffset) const override
+    {
+        const QTextBlock block = view()->document()->findBlock(clamp(offset));
+        *startOffset = block.position();
+        *endOffset = block.position() + block.length();
+        const ContinuousSpellChecking *spelling = view()->spellChecking();
+        if (!spelling)
+            return QString();
+        for (const ContinuousSpellChecking::Misspelling &mark : spelling->misspellings(block)) {
+            if (offset >= mark.start + mark.length) {
+                *startOffset = mark.start + mark.length;
+                continue;
+            }
+            if (offset >= mark.start) {
+                *startOffset = mark.start;
+                *endOffset = mark.start + mark.length;
+                return QStringLiteral("invalid:spelling;");
+            }
+            *endOffset = mark.start;
+            break;
+        }
+        return QString();
+    }
+
+    // --- Editable text ---
+
+    void deleteText(int startOffset, int endOffset) override { replaceText(startOffset, endOffset, QString()); }
+    void insertText(int offset, const QString &text) override { replaceText(offset, offset, text); }
+    void replaceText(int startOffset, int endOffset, const QString &text) override
+    {
+        if (view()->isReadOnly())
+            return;
+        QTextCursor cursor = view()->textCursor();
+        cursor.setPosition(clamp(startOffset));
+        cursor.setPosition(clamp(endOffset), QTextCursor::KeepAnchor);
+        cursor.insertText(text);
+        view()->setTextCursor(cursor);
+    }
+
+private:
+    int clamp(int offset) const { return std::clamp(offset, 0, characterCount()); }
+    QPointF scrollOffset() const
+    {
+        return QPointF(view()->horizontalScrollBar()->value(), view()->verticalScrollBar()->value());
+    }
+};
+
+QAccessibleInterface *noteTextFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("QuillsteadTextView") && object && object->isWidgetType())
+        return new NoteTextAccessible(static_cast<QuillsteadTextView *>(object));
+    return nullptr;
+}
+
+} // namespace
+
+namespace NoteTextAccessibility {
+
+void install()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(noteTextFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace NoteTextAccessibility
