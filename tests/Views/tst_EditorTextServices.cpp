@@ -1,3 +1,4 @@
+#include "support/SpellingFixture.h"
 #include "support/TestEnvironment.h"
 #include "../State/AppStateTestSupport.h"
 

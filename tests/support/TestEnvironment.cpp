@@ -1,8 +1,5 @@
 #include "TestEnvironment.h"
 
-#include "State/Spelling/SpellChecker.h"
-#include "Utilities/Spelling/SpellingDictionary.h"
-
 #include "Platform/UserDefaults.h"
 
 #include <QDir>
@@ -101,14 +98,4 @@ QString renderToPng(QWidget *widget, const QString &name)
     const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
     widget->grab().save(path);
     return path;
-}
-
-void useFixtureSpellingDictionary()
-{
-    const QString affix = QFINDTESTDATA(QStringLiteral("spelling/fixture.aff"));
-    const QString words = QFINDTESTDATA(QStringLiteral("spelling/fixture.dic"));
-    auto dictionary = SpellingDictionary::load({affix, words});
-    if (!dictionary)
-        qFatal("the fixture spelling dictionary does not load");
-    SpellChecker::shared().setDictionary(std::move(dictionary));
 }

@@ -52,7 +52,3 @@ QString renderToPng(QWidget *widget, const QString &name);
         QTEST_SET_MAIN_SOURCE_PATH                                \
         return QTest::qExec(&tc, argc, argv);                     \
     }
-
-// Installs the small English dictionary of tests/support/spelling as the one
-// every editor checks with, so results are the same on every machine.
-void useFixtureSpellingDictionary();

@@ -298,12 +298,30 @@ void ContinuousSpellChecking::finishBlock(const QTextBlock &block, QList<Misspel
 
 void ContinuousSpellChecking::repaintBlock(const QTextBlock &block)
 {
-    const QTextLayout *layout = block.layout();
-    if (!layout || layout->lineCount() == 0)
+    m_changedFrom = std::min(m_changedFrom, block.position());
+    m_changedTo = std::max(m_changedTo, block.position() + block.length());
+    if (!m_repaintQueued) {
+        m_repaintQueued = true;
+        QMetaObject::invokeMethod(this, &ContinuousSpellChecking::repaintChanged, Qt::QueuedConnection);
+    }
+}
+
+// Asking where a paragraph lies lays out all the text before it; only what is
+// on screen is asked for, once for every change of a pass.
+void ContinuousSpellChecking::repaintChanged()
+{
+    m_repaintQueued = false;
+    const int from = std::exchange(m_changedFrom, std::numeric_limits<int>::max());
+    const int to = std::exchange(m_changedTo, -1);
+    if (!m_view)
         return;
-    const QRectF frame = m_view->document()->documentLayout()->blockBoundingRect(block);
+    QAbstractTextDocumentLayout *layout = m_view->document()->documentLayout();
     const QPointF scroll(m_view->horizontalScrollBar()->value(), m_view->verticalScrollBar()->value());
-    m_view->viewport()->update(frame.translated(-scroll).toAlignedRect().adjusted(-2, -2, 2, 4));
+    const QRectF shown = QRectF(m_view->viewport()->rect()).translated(scroll);
+    const int top = layout->hitTest(shown.topLeft(), Qt::FuzzyHit);
+    const int bottom = layout->hitTest(shown.bottomRight(), Qt::FuzzyHit);
+    if (to >= top && from <= std::max(bottom, top))
+        m_view->viewport()->update();
 }
 
 std::optional<ContinuousSpellChecking::Misspelling> ContinuousSpellChecking::misspellingAt(int position) const

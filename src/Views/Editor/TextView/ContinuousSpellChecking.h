@@ -6,6 +6,7 @@
 #include <QTextCursor>
 
 #include <deque>
+#include <limits>
 #include <optional>
 
 class QPainter;
@@ -68,7 +69,9 @@ private:
     // Checks words of the current paragraph until the slice is over; true once it is done.
     bool checkCurrent(const class QElapsedTimer &clock);
     void finishBlock(const QTextBlock &block, QList<Misspelling> found);
+    // Notes a paragraph whose marks changed, for one repaint after the pass.
     void repaintBlock(const QTextBlock &block);
+    void repaintChanged();
 
     QPointer<QTextEdit> m_view;
     QTimer *m_timer = nullptr;
@@ -85,4 +88,7 @@ private:
     // The end of the word just typed, which is not marked yet.
     QTextCursor m_typing;
     QSet<QString> m_ignored;
+    int m_changedFrom = std::numeric_limits<int>::max();
+    int m_changedTo = -1;
+    bool m_repaintQueued = false;
 };

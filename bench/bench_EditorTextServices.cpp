@@ -1,0 +1,136 @@
+// The editor's text services against a bare QTextEdit on the same 100-page
+// rich note: a keystroke with spell checking on (once the whole note has been
+// checked), and the longest the event loop waits while the whole note is
+// checked in the background.
+// Run with QT_QPA_PLATFORM=offscreen.
+
+#include "RichNoteFixture.h"
+
+#include "State/Spelling/SpellChecker.h"
+#include "Views/Editor/TextView/ContinuousSpellChecking.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTextBlock>
+#include <QTimer>
+
+namespace {
+
+bool systemDictionaryLoaded()
+{
+    SpellChecker &checker = SpellChecker::shared();
+    checker.loadSystemDictionary();
+    QElapsedTimer clock;
+    clock.start();
+    while (!checker.isAvailable() && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return checker.isAvailable();
+}
+
+template <typename Edit>
+std::unique_ptr<Edit> makeEditor()
+{
+    auto edit = std::make_unique<Edit>();
+    edit->resize(900, 700);
+    fillRichNote(edit->document());
+    edit->show();
+    placeCaretInMiddleListItem(edit.get());
+    QCoreApplication::processEvents();
+    return edit;
+}
+
+void typeKey(QWidget *widget)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(widget, &release);
+    QCoreApplication::processEvents();
+}
+
+// Waits, untimed, until every word of the note has been checked.
+bool settle(QuillsteadTextView *view)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!view->spellChecking()->isSettled() && clock.elapsed() < 120000)
+        QCoreApplication::processEvents();
+    return view->spellChecking()->isSettled();
+}
+
+void BM_Keystroke_BareQTextEdit(benchmark::State &state)
+{
+    const auto edit = makeEditor<QTextEdit>();
+    for (auto _ : state)
+        typeKey(edit.get());
+}
+
+void BM_Keystroke_NoteTextView_SpellChecking(benchmark::State &state)
+{
+    if (!systemDictionaryLoaded()) {
+        state.SkipWithError("no system dictionary");
+        return;
+    }
+    const auto edit = makeEditor<QuillsteadTextView>();
+    edit->setContinuousSpellCheckingEnabled(true);
+    if (!settle(edit.get())) {
+        state.SkipWithError("the note was not checked");
+        return;
+    }
+    for (auto _ : state)
+        typeKey(edit.get());
+}
+
+// The whole note checked from the top while nothing else happens; the counter
+// is the longest gap between two turns of the event loop.
+void BM_SpellCheck_WholeNote(benchmark::State &state)
+{
+    if (!systemDictionaryLoaded()) {
+        state.SkipWithError("no system dictionary");
+        return;
+    }
+    double longestMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto edit = makeEditor<QuillsteadTextView>();
+        QTimer turns;
+        turns.setInterval(0);
+        QElapsedTimer sinceTurn;
+        QObject::connect(&turns, &QTimer::timeout, [&] {
+            longestMs = std::max(longestMs, sinceTurn.nsecsElapsed() / 1e6);
+            sinceTurn.restart();
+        });
+        state.ResumeTiming();
+        edit->setContinuousSpellCheckingEnabled(true);
+        sinceTurn.start();
+        turns.start();
+        while (!edit->spellChecking()->isSettled())
+            QCoreApplication::processEvents();
+        state.PauseTiming();
+        turns.stop();
+        edit.reset();
+        state.ResumeTiming();
+    }
+    state.counters["longest_block_ms"] = longestMs;
+}
+
+} // namespace
+
+BENCHMARK(BM_Keystroke_BareQTextEdit)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_Keystroke_NoteTextView_SpellChecking)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_SpellCheck_WholeNote)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
