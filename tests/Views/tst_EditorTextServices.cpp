@@ -9,10 +9,15 @@
 #include "Views/Editor/TextView/ContinuousSpellChecking.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
+#include "Views/Editor/TextView/WordCompletion.h"
 #include "Views/Window/RogueEditor/RogueEditorWindowView.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QFile>
+#include <QMimeData>
+#include <QInputMethodEvent>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QTextBlock>
@@ -222,6 +227,163 @@ private slots:
         QVERIFY(!stored.bodyRTF->contains("\\red225"));
         for (auto it = view->document()->firstBlock().begin(); !it.atEnd(); ++it)
             QCOMPARE(it.fragment().charFormat().underlineStyle(), QTextCharFormat::NoUnderline);
+    }
+
+    void completionsOfAPrefix_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("offered");
+        // The note's words first, the most used first; then the dictionary's.
+        QTest::newRow("note and dictionary") << "comp" << QStringList{"completion", "compose", "complete"};
+        QTest::newRow("capital kept") << "Wri" << QStringList{"Writer", "Write", "Writing", "Written"};
+        QTest::newRow("too short") << "co" << QStringList{};
+        QTest::newRow("nothing begins so") << "qqq" << QStringList{};
+    }
+    void completionsOfAPrefix()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, offered);
+        QuillsteadTextView *view = paneView();
+        typeAtEnd(view, QStringLiteral("completion compose completion writer. "));
+        QVERIFY(view->wordCompletion());
+        QVERIFY(!view->wordCompletion()->isOffering());
+        QTest::keyClicks(view, typed);
+        QCOMPARE(view->wordCompletion()->offered(), offered);
+        if (offered.isEmpty())
+            return;
+        // The list is at the caret and screen readers find it by its name.
+        auto *list = view->viewport()->findChild<QListWidget *>();
+        QVERIFY(list && list->isVisible());
+        QCOMPARE(list->accessibleName(), QStringLiteral("Completions"));
+        QVERIFY(std::abs(list->geometry().top() - view->cursorRect().bottom()) < 8);
+        // A space puts it away.
+        QTest::keyClick(view, Qt::Key_Space);
+        QVERIFY(!view->wordCompletion()->isOffering());
+    }
+
+    void acceptingACompletionIsOneUndoStep()
+    {
+        QuillsteadTextView *view = paneView();
+        typeAtEnd(view, QStringLiteral("completion and comp"));
+        QVERIFY(view->wordCompletion()->isOffering());
+        QTest::keyClick(view, Qt::Key_Tab);
+        QCOMPARE(view->toPlainText(), QStringLiteral("completion and completion"));
+        QVERIFY(!view->wordCompletion()->isOffering());
+        view->undo();
+        QCOMPARE(view->toPlainText(), QStringLiteral("completion and comp"));
+        // Return takes the chosen one too, after a move down the list; it starts no paragraph.
+        QTest::keyClicks(view, QStringLiteral("o"));
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(view->toPlainText(), QStringLiteral("completion and compose"));
+        // Escape puts the list away and leaves the text.
+        QTest::keyClicks(view, QStringLiteral(" com"));
+        QVERIFY(view->wordCompletion()->isOffering());
+        QTest::keyClick(view, Qt::Key_Escape);
+        QVERIFY(!view->wordCompletion()->isOffering());
+        QCOMPARE(view->toPlainText(), QStringLiteral("completion and compose com"));
+    }
+
+    void noCompletionsWhileComposingOrSwitchedOff()
+    {
+        QuillsteadTextView *view = paneView();
+        typeAtEnd(view, QStringLiteral("completion and "));
+        QInputMethodEvent composing(QStringLiteral("comp"), {});
+        QApplication::sendEvent(view, &composing);
+        QVERIFY(!view->wordCompletion()->isOffering());
+        QInputMethodEvent committed;
+        committed.setCommitString(QStringLiteral("comp"));
+        QApplication::sendEvent(view, &committed);
+        QVERIFY(!view->wordCompletion()->isOffering());
+
+        UserDefaults::standard().setBool(QStringLiteral("settings.editor.wordCompletionEnabled"), false);
+        QTRY_VERIFY(!paneView()->wordCompletion());
+        QTest::keyClicks(paneView(), QStringLiteral(" comp"));
+        QVERIFY(!paneView()->viewport()->findChild<QListWidget *>());
+    }
+
+    // Each row types its text at the end of a fresh note; `linked` is the
+    // text that became a link and `href` where it leads.
+    void addressesBecomeLinks_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("linked");
+        QTest::addColumn<QString>("href");
+        QTest::newRow("trailing dot stays out") << "Rich Text" << "see https://x.org. " << "https://x.org" << "https://x.org";
+        QTest::newRow("www") << "Rich Text" << "www.x.org " << "www.x.org" << "https://www.x.org";
+        QTest::newRow("e-mail") << "Rich Text" << "write a@b.c\n" << "a@b.c" << "mailto:a@b.c";
+        QTest::newRow("closing bracket") << "Rich Text" << "(http://x.org/a?b=1)" << "http://x.org/a?b=1" << "http://x.org/a?b=1";
+        QTest::newRow("not an address") << "Rich Text" << "end.Next x.org " << "" << "";
+        QTest::newRow("Markdown") << "Markdown" << "see https://x.org " << "" << "";
+        QTest::newRow("plain text") << "Plain Text" << "see www.x.org " << "" << "";
+    }
+    void addressesBecomeLinks()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, typed);
+        QFETCH(QString, linked);
+        QFETCH(QString, href);
+        UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), mode);
+        QTRY_COMPARE(paneView()->editorMode(), mode);
+        QuillsteadTextView *view = paneView();
+        // A line break is typed as the Return key.
+        const bool endsLine = typed.endsWith(QLatin1Char('\n'));
+        typeAtEnd(view, endsLine ? typed.chopped(1) : typed);
+        if (endsLine)
+            QTest::keyClick(view, Qt::Key_Return);
+        QString anchored;
+        QString target;
+        for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                if (it.fragment().charFormat().isAnchor()) {
+                    anchored += it.fragment().text();
+                    target = it.fragment().charFormat().anchorHref();
+                }
+            }
+        }
+        QCOMPARE(anchored, linked);
+        QCOMPARE(target, href);
+        if (linked.isEmpty())
+            return;
+        // The link came with the key that ended it: one undo takes both back.
+        view->undo();
+        // (A typed closing bracket steps over the one paired with the opening.)
+        QVERIFY(view->toPlainText().startsWith(typed.chopped(1)));
+        for (auto it = view->document()->firstBlock().begin(); !it.atEnd(); ++it)
+            QVERIFY(!it.fragment().charFormat().isAnchor());
+    }
+
+    void existingLinksAndPastesAreLeftAlone()
+    {
+        QuillsteadTextView *view = paneView();
+        typeAtEnd(view, QStringLiteral("https://y.org"));
+        QTextCursor all(view->document());
+        all.select(QTextCursor::Document);
+        QTextCharFormat link;
+        link.setAnchor(true);
+        link.setAnchorHref(QStringLiteral("https://elsewhere.org"));
+        all.mergeCharFormat(link);
+        QTest::keyClick(view, Qt::Key_Space);
+        QCOMPARE(view->document()->firstBlock().begin().fragment().charFormat().anchorHref(),
+                 QStringLiteral("https://elsewhere.org"));
+
+        view->selectAll();
+        auto *mime = new QMimeData;
+        mime->setText(QStringLiteral("pasted https://x.org here "));
+        QApplication::clipboard()->setMimeData(mime);
+        view->paste();
+        for (auto it = view->document()->firstBlock().begin(); !it.atEnd(); ++it)
+            QVERIFY(!it.fragment().charFormat().isAnchor());
+    }
+
+    void typedLinkIsStored()
+    {
+        UserDefaults::standard().setDouble(QStringLiteral("settings.general.autoSaveSeconds"), 0.3);
+        typeAtEnd(paneView(), QStringLiteral("go to https://x.org. "));
+        QTRY_VERIFY(loadNotebook(m_project).notes.value(0).bodyRTF.value_or(QByteArray()).contains("HYPERLINK"));
+        const QByteArray rtf = *loadNotebook(m_project).notes.value(0).bodyRTF;
+        QVERIFY(rtf.contains("https://x.org"));
     }
 };
 

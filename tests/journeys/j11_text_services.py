@@ -1,6 +1,11 @@
-"""The editor's text services in a rich note: misspelt words marked for screen readers, with the
-system's English dictionary."""
+"""The editor's text services in a rich note, with the system's English dictionary: misspelt words
+marked for screen readers, a typed web address stored as a link, and completions offered at the caret."""
 from journey import Journey, wait_until
+
+
+def body(j, note):
+    rows = j.query('SELECT body, bodyRTF FROM QuillNote WHERE id = ?', (note,))
+    return (rows[0][0] or '', bytes(rows[0][1] or b'').decode('latin-1')) if rows else ('', '')
 
 
 def marked(j, editor, word):
@@ -15,7 +20,7 @@ def marked(j, editor, word):
 with Journey('text services') as j:
     with j.step('a rich text note'):
         j.start_with_starter_project()
-        j.new_note()
+        note = j.new_note()
         j.set_editor_mode('Rich Text')
 
     with j.step('misspelt words are marked, correct ones are not'):
@@ -24,3 +29,16 @@ with Journey('text services') as j:
         wait_until('the misspelt words marked', lambda: marked(j, editor, 'mistaek') and marked(j, editor, 'Thiss'),
                    timeout=30)
         j.check(not marked(j, editor, 'sentence'), 'a correct word is marked as misspelt')
+
+    with j.step('a typed web address is stored as a link, its full stop outside'):
+        j.type('Read https://example.org. ')
+        wait_until('the link in the stored RTF',
+                   lambda: 'HYPERLINK "https://example.org"' in body(j, note)[1], timeout=30)
+
+    with j.step('completions are offered at the caret and read by screen readers'):
+        j.type('Senten')
+        completions = j.find('list', 'Completions')
+        offered = [item.name for item in j.find_all('list item', None, within=completions)]
+        j.check('Sentence' in offered, f'"Sentence" is not offered: {offered}')
+        j.key('Tab')
+        wait_until('the completed word in the text', lambda: j.text_of(editor).rstrip().endswith('Sentence'))

@@ -140,6 +140,19 @@ QStringList SpellChecker::suggestions(const QString &word) const
     return m_dictionary->suggestions(word, maximumSuggestions);
 }
 
+QStringList SpellChecker::completions(const QString &prefix, int limit) const
+{
+    QStringList found;
+    for (const QString &word : m_learned) {
+        if (word.size() > prefix.size() && word.startsWith(prefix, Qt::CaseInsensitive))
+            found.append(word);
+    }
+    found.sort(Qt::CaseInsensitive);
+    if (m_dictionary)
+        found += m_dictionary->completions(prefix, limit);
+    return found.mid(0, limit);
+}
+
 void SpellChecker::learnWord(const QString &word)
 {
     assertMainThread();

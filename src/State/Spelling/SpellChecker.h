@@ -41,6 +41,8 @@ public:
 
     bool isCorrect(const QString &word) const;
     QStringList suggestions(const QString &word) const;
+    // Words of the dictionary and learned words that begin with `prefix`.
+    QStringList completions(const QString &prefix, int limit) const;
 
     // Every editor stops marking the word; it is saved with the learned words.
     void learnWord(const QString &word);

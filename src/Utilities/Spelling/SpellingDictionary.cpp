@@ -41,10 +41,30 @@ QStringList namesOfLanguage(const QString &language, const QStringList &folders)
     return names;
 }
 
+// The stems of a .dic file: every line after the count, up to its flags or
+// morphological fields.
+QStringList stemsOf(const std::string &words)
+{
+    QStringList stems;
+    std::istringstream lines(words);
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+        const std::size_t end = line.find_first_of("/\t \r");
+        const QString stem = QString::fromUtf8(line.data(), qsizetype(end == std::string::npos ? line.size() : end));
+        if (stem.size() > 1)
+            stems.append(stem);
+    }
+    std::sort(stems.begin(), stems.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return stems;
+}
+
 } // namespace
 
-SpellingDictionary::SpellingDictionary(std::unique_ptr<nuspell::Dictionary> dictionary)
+SpellingDictionary::SpellingDictionary(std::unique_ptr<nuspell::Dictionary> dictionary, QStringList words)
     : m_dictionary(std::move(dictionary))
+    , m_words(std::move(words))
 {
 }
 
@@ -64,7 +84,7 @@ std::shared_ptr<const SpellingDictionary> SpellingDictionary::load(const Files &
     } catch (const std::exception &) {
         return nullptr;
     }
-    return std::shared_ptr<const SpellingDictionary>(new SpellingDictionary(std::move(dictionary)));
+    return std::shared_ptr<const SpellingDictionary>(new SpellingDictionary(std::move(dictionary), stemsOf(*words)));
 }
 
 QStringList SpellingDictionary::systemFolders()
@@ -108,4 +128,17 @@ QStringList SpellingDictionary::suggestions(const QString &word, int limit) cons
             result.append(text);
     }
     return result;
+}
+
+QStringList SpellingDictionary::completions(const QString &prefix, int limit) const
+{
+    QStringList found;
+    auto it = std::lower_bound(m_words.cbegin(), m_words.cend(), prefix, [](const QString &word, const QString &key) {
+        return word.compare(key, Qt::CaseInsensitive) < 0;
+    });
+    for (; it != m_words.cend() && found.size() < limit && it->startsWith(prefix, Qt::CaseInsensitive); ++it) {
+        if (it->size() > prefix.size() && !found.contains(*it))
+            found.append(*it);
+    }
+    return found;
 }

@@ -43,9 +43,14 @@ public:
     bool isCorrect(const QString &word) const;
     // Replacements for a word, best first, at most `limit`.
     QStringList suggestions(const QString &word, int limit) const;
+    // The dictionary's own words that begin with `prefix` (any case) and are
+    // longer, in alphabetical order, at most `limit`.
+    QStringList completions(const QString &prefix, int limit) const;
 
 private:
-    explicit SpellingDictionary(std::unique_ptr<nuspell::Dictionary> dictionary);
+    SpellingDictionary(std::unique_ptr<nuspell::Dictionary> dictionary, QStringList words);
 
     std::unique_ptr<nuspell::Dictionary> m_dictionary;
+    // The stems of the word list, sorted without regard to case.
+    QStringList m_words;
 };

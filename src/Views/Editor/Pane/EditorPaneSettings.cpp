@@ -147,6 +147,7 @@ void applyTextPreferences(RichTextViewInputs &inputs)
     inputs.editorMode = stringValue(editorMode);
     inputs.bottomDocumentPadding = std::max(doubleValue(bottomDocumentPadding), 60.0);
     inputs.typewriterModeEnabled = boolValue(typewriterModeEnabled);
+    inputs.wordCompletionEnabled = boolValue(wordCompletionEnabled);
     inputs.pageViewEnabled = boolValue(pageViewEnabled);
     inputs.pageMarginH = doubleValue(pageMarginLeft);
     inputs.pageMarginV = doubleValue(pageMarginTop);

@@ -7,6 +7,7 @@
 #include "ContinuousSpellChecking.h"
 #include "NoteTextAccessibility.h"
 #include "TextEditUndoRecorder.h"
+#include "WordCompletion.h"
 #include "TextLayoutDevice.h"
 #include "Views/Editor/Objects/ChartMouseTracker.h"
 #include "Views/Editor/Objects/EditorChartCommands.h"
@@ -30,6 +31,7 @@
 #include "Platform/UserInteraction.h"
 #include "Utilities/Charts/ChartObjectHandler.h"
 #include "Utilities/Formatting/EditorHighlightStrength.h"
+#include "Utilities/Text/AutomaticLinkDetection.h"
 #include "Utilities/Text/FocusedTextRange.h"
 #include "Utilities/Text/ParagraphLength.h"
 #include "Utilities/Text/PastedTextCap.h"
@@ -181,6 +183,8 @@ QVariant QuillsteadTextView::inputMethodQuery(Qt::InputMethodQuery query) const
 
 void QuillsteadTextView::inputMethodEvent(QInputMethodEvent *event)
 {
+    if (m_completion)
+        m_completion->dismiss();
     // Text the input method puts in, as a typed key (see keyPressEvent).
     if (isCaretLaidOut() || isReadOnly()) {
         QTextEdit::inputMethodEvent(event);
@@ -236,6 +240,16 @@ void QuillsteadTextView::setContinuousSpellCheckingEnabled(bool enabled)
         m_spelling->removeMarks();
         delete std::exchange(m_spelling, nullptr);
     }
+}
+
+void QuillsteadTextView::setWordCompletionEnabled(bool enabled)
+{
+    if (enabled == bool(m_completion))
+        return;
+    if (enabled)
+        m_completion = new WordCompletion(this);
+    else
+        delete std::exchange(m_completion, nullptr);
 }
 
 void QuillsteadTextView::correctSpelling(int start, int length, const QString &replacement)
@@ -652,6 +666,24 @@ void QuillsteadTextView::keyPressEvent(QKeyEvent *event)
         QTextEdit::keyPressEvent(event);
         return;
     }
+    if (m_completion && m_completion->handleKey(event)) {
+        event->accept();
+        return;
+    }
+    if (typeEndingLink(event))
+        return;
+    // Once the key is in: letters and Backspace offer completions, anything else puts them away.
+    const auto offerCompletions = qScopeGuard([this, event] {
+        if (!m_completion)
+            return;
+        const QString typed = event->text();
+        const bool letter = !typed.isEmpty() && typed.back().isLetter()
+            && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+        if ((letter || event->key() == Qt::Key_Backspace) && isCaretLaidOut())
+            m_completion->textTyped();
+        else
+            m_completion->dismiss();
+    });
     // QTextEdit's own paste key then asks where the caret is, which lays a
     // large paste out whole at once; paste() reveals it once laid out, and
     // holds the layout itself (a refused paste's alert must not find it held).
@@ -722,6 +754,46 @@ void QuillsteadTextView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTextEdit::keyPressEvent(event);
+}
+
+bool QuillsteadTextView::typeEndingLink(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    const bool lineBreak = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (m_typingEndOfLink || !isRichMode() || modifiers != Qt::NoModifier
+        || !(lineBreak || AutomaticLinkDetection::endsAddress(event->text())))
+        return false;
+    const QTextCursor caret = textCursor();
+    if (caret.hasSelection())
+        return false;
+    const QTextBlock block = caret.block();
+    const std::optional<AutomaticLinkDetection::DetectedLink> link =
+        AutomaticLinkDetection::addressEndingAt(block.text(), caret.position() - block.position());
+    if (!link)
+        return false;
+    const int start = block.position() + link->start;
+    // Text already inside a link stays as it is.
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.position() < start + link->length && fragment.position() + fragment.length() > start
+            && (fragment.charFormat().isAnchor() || !fragment.charFormat().anchorHref().isEmpty()))
+            return false;
+    }
+    m_typingEndOfLink = true;
+    const auto done = qScopeGuard([this] { m_typingEndOfLink = false; });
+    performUndoableDocumentEdit(TextEditUndoRecorder::typingActionName, this, [&] {
+        keyPressEvent(event);
+        // The key's own text went in first, so it does not take the link's format.
+        QTextCursor address(document());
+        address.setPosition(start);
+        address.setPosition(start + link->length, QTextCursor::KeepAnchor);
+        QTextCharFormat format;
+        format.setAnchor(true);
+        format.setAnchorHref(link->href);
+        address.mergeCharFormat(format);
+        didChangeText();
+    });
+    return true;
 }
 
 bool QuillsteadTextView::handleTableTabKey(bool forward)
@@ -1068,6 +1140,8 @@ void QuillsteadTextView::leaveShapes()
 
 void QuillsteadTextView::mousePressEvent(QMouseEvent *event)
 {
+    if (m_completion)
+        m_completion->dismiss();
     const QPointF point = documentPoint(event->position());
     if (event->button() == Qt::LeftButton) {
         if (pressLeftShapes(event, 1) || m_imageTracker->press(point) || m_chartTracker->press(point, false)) {
@@ -1139,6 +1213,8 @@ bool QuillsteadTextView::viewportEvent(QEvent *event)
 
 void QuillsteadTextView::focusOutEvent(QFocusEvent *event)
 {
+    if (m_completion)
+        m_completion->dismiss();
     m_shapePress = false;
     m_shapeTracker->endWithoutRelease();
     m_imageTracker->endWithoutRelease();

@@ -16,6 +16,7 @@
 
 class ChartMouseTracker;
 class ContinuousSpellChecking;
+class WordCompletion;
 class ImageMouseTracker;
 class ShapeMouseTracker;
 class ShapeAndTableActions;
@@ -68,6 +69,9 @@ public:
     void setContinuousSpellCheckingEnabled(bool enabled);
     // The spell checking of this view, or null while it is off.
     ContinuousSpellChecking *spellChecking() const { return m_spelling; }
+    // Completions are offered after a few letters of a word; off by default.
+    void setWordCompletionEnabled(bool enabled);
+    WordCompletion *wordCompletion() const { return m_completion; }
     // Replaces a misspelt word by a suggestion, as one undo step.
     void correctSpelling(int start, int length, const QString &replacement);
 
@@ -202,6 +206,9 @@ protected:
 
 private:
     bool handleTypedText(const QString &text);
+    // In rich text, a key that ends a web or e-mail address goes in with the
+    // address made a link, as one undo step. False when the key ends none.
+    bool typeEndingLink(QKeyEvent *event);
     bool handleListIndentKey(int delta);
     // Tab and Shift+Tab in a table cell move to the next or previous cell and
     // select its text; Tab in the last cell adds a row first.
@@ -276,6 +283,8 @@ private:
     bool m_smartPasteEnabled = true;
     bool m_autoBracketingEnabled = true;
     ContinuousSpellChecking *m_spelling = nullptr;
+    WordCompletion *m_completion = nullptr;
+    bool m_typingEndOfLink = false;
 
     QUndoStack *m_ownUndoStack = nullptr;
     TextEditUndoRecorder *m_recorder = nullptr;

@@ -20,6 +20,7 @@ void configureView(QuillsteadTextView *view, const RichTextViewInputs &inputs)
     view->setFocusModeDimOpacity(inputs.focusModeDimOpacity);
     view->setSmartPasteEnabled(inputs.smartPasteEnabled);
     view->setAutoBracketingEnabled(inputs.autoBracketingEnabled);
+    view->setWordCompletionEnabled(inputs.wordCompletionEnabled);
 
     // A nearly transparent background is not drawn, so the pane's surface shows through.
     const bool drawsBackground = inputs.backgroundColor.alphaF() >= 0.02;

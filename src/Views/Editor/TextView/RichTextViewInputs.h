@@ -49,6 +49,8 @@ struct RichTextViewInputs {
     QString editorMode = EditorModes::richText;
     double bottomDocumentPadding = 0;
     bool typewriterModeEnabled = false;
+    // Completions offered after a few letters of a word.
+    bool wordCompletionEnabled = false;
     std::optional<double> fixedLayoutWidth;
     std::optional<double> fixedLayoutHorizontalMargin;
     std::optional<double> fixedLayoutVerticalMargin;

@@ -1,0 +1,220 @@
+#include "WordCompletion.h"
+
+#include "QuillsteadTextView.h"
+
+#include "State/Spelling/SpellChecker.h"
+
+#include <QHash>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTextBlock>
+
+namespace {
+
+bool isWordCharacter(QChar c)
+{
+    return c.isLetter() || c.isMark() || c == QLatin1Char('\'') || c == QChar(0x2019);
+}
+
+// Each word of the text with how often it comes.
+void countWords(const QString &text, QHash<QString, int> &counts)
+{
+    qsizetype i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && !text.at(i).isLetter())
+            ++i;
+        const qsizetype start = i;
+        while (i < text.size() && isWordCharacter(text.at(i)))
+            ++i;
+        if (i - start >= WordCompletion::minimumPrefixLength + 1)
+            ++counts[text.mid(start, i - start)];
+    }
+}
+
+} // namespace
+
+WordCompletion::WordCompletion(QuillsteadTextView *view)
+    : QObject(view)
+    , m_view(view)
+    , m_list(new QListWidget(view->viewport()))
+{
+    m_list->setObjectName(QStringLiteral("wordCompletionList"));
+    m_list->setAccessibleName(tr("Completions"));
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setFrameShape(QFrame::Box);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->hide();
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        m_list->setCurrentItem(item);
+        accept();
+    });
+}
+
+WordCompletion::~WordCompletion()
+{
+    delete m_list;
+}
+
+QStringList WordCompletion::candidates(const QTextDocument *document, int position, const QString &prefix)
+{
+    QHash<QString, int> counts;
+    const QTextBlock here = document->findBlock(position);
+    int read = 0;
+    for (QTextBlock block = here; block.isValid() && read < nearbyCharacters; block = block.previous()) {
+        read += block.length();
+        countWords(block.text(), counts);
+    }
+    read = 0;
+    for (QTextBlock block = here.next(); block.isValid() && read < nearbyCharacters; block = block.next()) {
+        read += block.length();
+        countWords(block.text(), counts);
+    }
+    QList<std::pair<QString, int>> own;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.key().size() > prefix.size() && it.key().startsWith(prefix, Qt::CaseInsensitive))
+            own.append({it.key(), it.value()});
+    }
+    std::sort(own.begin(), own.end(), [](const auto &a, const auto &b) {
+        return a.second != b.second ? a.second > b.second : a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+    });
+    QStringList found;
+    const auto add = [&](QString word) {
+        // The letters typed keep their case.
+        word.replace(0, prefix.size(), prefix);
+        if (found.size() < maximumOffered && !found.contains(word))
+            found.append(word);
+    };
+    for (const auto &[word, count] : own)
+        add(word);
+    for (const QString &word : SpellChecker::shared().completions(prefix, maximumOffered))
+        add(word);
+    return found;
+}
+
+QString WordCompletion::prefixAtCaret(int *start) const
+{
+    const QTextCursor caret = m_view->textCursor();
+    if (caret.hasSelection())
+        return QString();
+    const QTextBlock block = caret.block();
+    const QString text = block.text();
+    const int at = caret.position() - block.position();
+    if (at < text.size() && isWordCharacter(text.at(at)))
+        return QString();
+    int from = at;
+    while (from > 0 && isWordCharacter(text.at(from - 1)))
+        --from;
+    if (from < at && !text.at(from).isLetter())
+        ++from;
+    *start = block.position() + from;
+    return text.mid(from, at - from);
+}
+
+void WordCompletion::textTyped()
+{
+    int start = -1;
+    const QString prefix = prefixAtCaret(&start);
+    if (prefix.size() < minimumPrefixLength) {
+        dismiss();
+        return;
+    }
+    const QStringList words = candidates(m_view->document(), m_view->textCursor().position(), prefix);
+    if (words.isEmpty()) {
+        dismiss();
+        return;
+    }
+    m_prefixStart = start;
+    m_list->clear();
+    m_list->addItems(words);
+    m_list->setCurrentRow(0);
+    place();
+    m_list->show();
+    m_list->raise();
+}
+
+void WordCompletion::place()
+{
+    const int rowHeight = m_list->sizeHintForRow(0);
+    const int width = m_list->sizeHintForColumn(0);
+    const QSize size(width + 16 + 2 * m_list->frameWidth(), rowHeight * m_list->count() + 2 * m_list->frameWidth());
+    m_list->resize(size);
+    const QRect caret = m_view->cursorRect();
+    const QRect area = m_view->viewport()->rect();
+    QPoint at(caret.left(), caret.bottom() + 2);
+    // Above the line when there is no room below, and never past the right edge.
+    if (at.y() + size.height() > area.bottom() && caret.top() - size.height() - 2 >= 0)
+        at.setY(caret.top() - size.height() - 2);
+    at.setX(std::clamp(at.x(), 0, std::max(0, area.right() - size.width())));
+    m_list->move(at);
+}
+
+bool WordCompletion::handleKey(QKeyEvent *event)
+{
+    if (!isOffering())
+        return false;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier)
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        accept();
+        return true;
+    case Qt::Key_Escape:
+        dismiss();
+        return true;
+    case Qt::Key_Down:
+    case Qt::Key_Up: {
+        const int step = event->key() == Qt::Key_Down ? 1 : -1;
+        m_list->setCurrentRow((m_list->currentRow() + step + m_list->count()) % m_list->count());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void WordCompletion::dismiss()
+{
+    m_prefixStart = -1;
+    if (m_list->isVisible())
+        m_list->hide();
+}
+
+bool WordCompletion::isOffering() const
+{
+    return m_list->isVisible();
+}
+
+QStringList WordCompletion::offered() const
+{
+    QStringList words;
+    if (!isOffering())
+        return words;
+    for (int row = 0; row < m_list->count(); ++row)
+        words.append(m_list->item(row)->text());
+    return words;
+}
+
+void WordCompletion::accept()
+{
+    const QListWidgetItem *chosen = m_list->currentItem();
+    const int start = m_prefixStart;
+    const QString word = chosen ? chosen->text() : QString();
+    dismiss();
+    if (word.isEmpty() || start < 0 || !QuillsteadTextView::shouldChangeText(m_view))
+        return;
+    const int end = m_view->textCursor().position();
+    QuillsteadTextView::performUndoableDocumentEdit(QStringLiteral("Word Completion"), m_view, [&] {
+        QTextCursor cursor = m_view->textCursor();
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        cursor.insertText(word);
+        m_view->setTextCursor(cursor);
+        QuillsteadTextView::notifyTextChanged(m_view);
+    });
+}
