@@ -1,9 +1,10 @@
 // The editor's text services against a bare QTextEdit on the same 100-page
-// rich note: a keystroke with spell checking on (once the whole note has been
-// checked), and the longest the event loop waits while the whole note is
+// rich note: a keystroke with spell checking and word completion on (once the
+// whole note has been checked), and the longest the event loop waits while the whole note is
 // checked in the background.
 // Run with QT_QPA_PLATFORM=offscreen.
 
+#include "BenchTyping.h"
 #include "RichNoteFixture.h"
 
 #include "State/Spelling/SpellChecker.h"
@@ -38,18 +39,8 @@ std::unique_ptr<Edit> makeEditor()
     edit->resize(900, 700);
     fillRichNote(edit->document());
     edit->show();
-    placeCaretInMiddleListItem(edit.get());
     QCoreApplication::processEvents();
     return edit;
-}
-
-void typeKey(QWidget *widget)
-{
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    QApplication::sendEvent(widget, &release);
-    QCoreApplication::processEvents();
 }
 
 // Waits, untimed, until every word of the note has been checked.
@@ -62,14 +53,25 @@ bool settle(QuillsteadTextView *view)
     return view->spellChecking()->isSettled();
 }
 
+// A sentence typed a key at a time into the middle paragraph, as the other
+// keystroke benchmarks type it.
+void typeKeys(benchmark::State &state, QTextEdit *edit)
+{
+    if (!BenchTyping::prepareForTyping(state, edit, "the editor did not take the focus"))
+        return;
+    BenchTyping::SentenceTyper typer(edit);
+    for (auto _ : state)
+        typer.typeNextKey(state);
+}
+
 void BM_Keystroke_BareQTextEdit(benchmark::State &state)
 {
     const auto edit = makeEditor<QTextEdit>();
-    for (auto _ : state)
-        typeKey(edit.get());
+    typeKeys(state, edit.get());
 }
 
-void BM_Keystroke_NoteTextView_SpellChecking(benchmark::State &state)
+// Spell checking and word completion on, the whole note checked before the first key.
+void BM_Keystroke_NoteTextView_TextServices(benchmark::State &state)
 {
     if (!systemDictionaryLoaded()) {
         state.SkipWithError("no system dictionary");
@@ -77,12 +79,12 @@ void BM_Keystroke_NoteTextView_SpellChecking(benchmark::State &state)
     }
     const auto edit = makeEditor<QuillsteadTextView>();
     edit->setContinuousSpellCheckingEnabled(true);
+    edit->setWordCompletionEnabled(true);
     if (!settle(edit.get())) {
         state.SkipWithError("the note was not checked");
         return;
     }
-    for (auto _ : state)
-        typeKey(edit.get());
+    typeKeys(state, edit.get());
 }
 
 // The whole note checked from the top while nothing else happens; the counter
@@ -121,7 +123,7 @@ void BM_SpellCheck_WholeNote(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_Keystroke_BareQTextEdit)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_Keystroke_NoteTextView_SpellChecking)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_Keystroke_NoteTextView_TextServices)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_SpellCheck_WholeNote)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)

@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QTextTable>
 #include <QTimer>
 
 namespace {
@@ -78,7 +79,7 @@ ContinuousSpellChecking::~ContinuousSpellChecking() = default;
 void ContinuousSpellChecking::removeMarks()
 {
     m_queue.clear();
-    m_current = QTextCursor();
+    m_current = -1;
     for (QTextBlock block = m_view->document()->begin(); block.isValid(); block = block.next()) {
         if (spellingData(block))
             block.setUserData(nullptr);
@@ -88,13 +89,13 @@ void ContinuousSpellChecking::removeMarks()
 
 bool ContinuousSpellChecking::isSettled() const
 {
-    return m_queue.empty() && m_current.isNull();
+    return m_queue.empty() && m_current < 0;
 }
 
 void ContinuousSpellChecking::restartAll()
 {
     m_queue.clear();
-    m_current = QTextCursor();
+    m_current = -1;
     if (!SpellChecker::shared().isAvailable()) {
         removeMarks();
         return;
@@ -106,21 +107,10 @@ void ContinuousSpellChecking::queue(int from, int to)
 {
     if (!SpellChecker::shared().isAvailable())
         return;
-    QTextDocument *document = m_view->document();
-    const QTextBlock first = document->findBlock(from);
-    const QTextBlock last = document->findBlock(to);
-    if (!first.isValid())
-        return;
     // Typing asks for the same paragraph again and again.
-    if (!m_queue.empty()) {
-        const QTextCursor &back = m_queue.back();
-        if (back.anchor() <= first.position() && back.position() >= (last.isValid() ? last.position() : first.position()))
-            return;
-    }
-    QTextCursor run(document);
-    run.setPosition(first.position());
-    run.setPosition((last.isValid() ? last : first).position(), QTextCursor::KeepAnchor);
-    m_queue.push_back(run);
+    if (!m_queue.empty() && m_queue.back().from <= from && m_queue.back().to >= to)
+        return;
+    m_queue.push_back({from, to});
     schedule();
 }
 
@@ -134,6 +124,13 @@ void ContinuousSpellChecking::contentsChange(int position, int removed, int adde
         queue(position, position + added);
         return;
     }
+    // Kept positions after the change move with the text; those inside it go to its start.
+    const int delta = added - removed;
+    const auto moved = [&](int at) { return at <= position ? at : std::max(position, at + delta); };
+    for (Run &run : m_queue) {
+        run.from = moved(run.from);
+        run.to = moved(run.to);
+    }
     // Marks after the change move with their words; those it touched go.
     if (SpellingBlockData *data = spellingData(block)) {
         const int at = position - block.position();
@@ -142,31 +139,28 @@ void ContinuousSpellChecking::contentsChange(int position, int removed, int adde
             if (mark.start + mark.length < at) {
                 kept.append(mark);
             } else if (mark.start > at + removed) {
-                mark.start += added - removed;
+                mark.start += delta;
                 kept.append(mark);
             }
         }
         data->misspellings = kept;
     }
     // The paragraph being checked starts over.
-    if (!m_current.isNull() && m_current.block() == block)
-        m_current = QTextCursor();
-    // A few characters at a time is typing: the word at its end waits for the caret to leave.
-    if (added > 0 && added <= 8) {
-        m_typing = QTextCursor(document);
-        m_typing.setPosition(std::min(position + added, document->characterCount() - 1));
-    } else {
-        m_typing = QTextCursor();
+    if (m_current >= 0) {
+        m_current = moved(m_current);
+        if (m_current >= block.position())
+            m_current = -1;
     }
+    // A few characters at a time is typing: the word at its end waits for the caret to leave.
+    m_typing = added > 0 && added <= 8 ? std::min(position + added, document->characterCount() - 1) : -1;
     queue(position, position + added);
 }
 
 void ContinuousSpellChecking::caretMoved()
 {
-    if (m_typing.isNull() || m_view->textCursor().position() == m_typing.position())
+    if (m_typing < 0 || m_view->textCursor().position() == m_typing)
         return;
-    const int position = m_typing.position();
-    m_typing = QTextCursor();
+    const int position = std::exchange(m_typing, -1);
     queue(position, position);
 }
 
@@ -204,21 +198,17 @@ QTextBlock ContinuousSpellChecking::takeNextBlock()
 {
     QTextDocument *document = m_view->document();
     while (!m_queue.empty()) {
-        QTextCursor &run = m_queue.front();
-        const int from = std::min(run.anchor(), run.position());
-        const int to = std::max(run.anchor(), run.position());
-        const QTextBlock block = document->findBlock(from);
-        if (!block.isValid() || block.position() > to) {
+        Run &run = m_queue.front();
+        const QTextBlock block = document->findBlock(run.from);
+        if (!block.isValid() || block.position() > run.to) {
             m_queue.pop_front();
             continue;
         }
         const QTextBlock next = block.next();
-        if (!next.isValid() || next.position() > to) {
+        if (!next.isValid() || next.position() > run.to)
             m_queue.pop_front();
-        } else {
-            run.setPosition(next.position());
-            run.setPosition(to, QTextCursor::KeepAnchor);
-        }
+        else
+            run.from = next.position();
         return block;
     }
     return QTextBlock();
@@ -226,7 +216,7 @@ QTextBlock ContinuousSpellChecking::takeNextBlock()
 
 void ContinuousSpellChecking::startBlock(const QTextBlock &block)
 {
-    m_current = QTextCursor(block);
+    m_current = block.position();
     m_currentWords.clear();
     m_currentFound.clear();
     m_currentNext = 0;
@@ -236,10 +226,12 @@ void ContinuousSpellChecking::startBlock(const QTextBlock &block)
 
 bool ContinuousSpellChecking::checkCurrent(const QElapsedTimer &clock)
 {
-    const QTextBlock block = m_current.block();
+    const QTextBlock block = m_view->document()->findBlock(m_current);
     const QString text = block.text();
     const SpellChecker &checker = SpellChecker::shared();
-    const int typedEnd = !m_typing.isNull() && m_typing.block() == block ? m_typing.position() - block.position() : -1;
+    const int typedEnd = m_typing >= block.position() && m_typing < block.position() + block.length()
+        ? m_typing - block.position()
+        : -1;
     while (m_currentNext < m_currentWords.size()) {
         if (clock.elapsed() >= sliceMilliseconds)
             return false;
@@ -260,7 +252,7 @@ void ContinuousSpellChecking::checkSome()
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < sliceMilliseconds) {
-        if (m_current.isNull()) {
+        if (m_current < 0) {
             const QTextBlock next = takeNextBlock();
             if (!next.isValid()) {
                 emit settled();
@@ -270,8 +262,8 @@ void ContinuousSpellChecking::checkSome()
         }
         if (!checkCurrent(clock))
             break;
-        finishBlock(m_current.block(), m_currentFound);
-        m_current = QTextCursor();
+        finishBlock(m_view->document()->findBlock(m_current), m_currentFound);
+        m_current = -1;
     }
     schedule();
 }
@@ -363,7 +355,7 @@ void ContinuousSpellChecking::paint(QPainter *painter, const QRectF &exposed) co
             break;
         const QRectF frame = documentLayout->blockBoundingRect(block);
         if (frame.top() > exposed.bottom()) {
-            if (!QTextCursor(block).currentTable())
+            if (!qobject_cast<QTextTable *>(document->frameAt(block.position())))
                 break;
             ++pastBottom;
             continue;

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
-#include <QTextCursor>
 
 #include <deque>
 #include <limits>
@@ -75,18 +74,24 @@ private:
 
     QPointer<QTextEdit> m_view;
     QTimer *m_timer = nullptr;
-    // Runs of paragraphs still to check, oldest first: each cursor selects
-    // from the next paragraph to check to the end of the run, and moves with
-    // the text. Few cursors, however much text changed.
-    std::deque<QTextCursor> m_queue;
-    // The paragraph being checked across passes: its words and how far it got
-    // (positions within the paragraph).
-    QTextCursor m_current;
+    // Positions kept here move with the text as it changes. No QTextCursor is
+    // placed: placing one asks where it is drawn, which lays out all the text
+    // before it at once.
+    struct Run {
+        int from = 0;
+        int to = 0;
+    };
+    // Runs of paragraphs still to check, oldest first: from the next paragraph
+    // to check to the last one of the run. Few, however much text changed.
+    std::deque<Run> m_queue;
+    // The paragraph being checked across passes (its start, or -1), its words
+    // and how far it got (positions within the paragraph).
+    int m_current = -1;
     QList<QPair<int, int>> m_currentWords;
     QList<Misspelling> m_currentFound;
     qsizetype m_currentNext = 0;
-    // The end of the word just typed, which is not marked yet.
-    QTextCursor m_typing;
+    // The end of the word just typed, which is not marked yet, or -1.
+    int m_typing = -1;
     QSet<QString> m_ignored;
     int m_changedFrom = std::numeric_limits<int>::max();
     int m_changedTo = -1;
