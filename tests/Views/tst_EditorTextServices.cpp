@@ -271,7 +271,7 @@ private slots:
         QVERIFY(!view->wordCompletion()->isOffering());
         view->undo();
         QCOMPARE(view->toPlainText(), QStringLiteral("completion and comp"));
-        // Return takes the chosen one too, after a move down the list; it starts no paragraph.
+        // Return takes one chosen with Down, and then starts no paragraph.
         QTest::keyClicks(view, QStringLiteral("o"));
         QTest::keyClick(view, Qt::Key_Down);
         QTest::keyClick(view, Qt::Key_Return);
@@ -282,6 +282,11 @@ private slots:
         QTest::keyClick(view, Qt::Key_Escape);
         QVERIFY(!view->wordCompletion()->isOffering());
         QCOMPARE(view->toPlainText(), QStringLiteral("completion and compose com"));
+        // Return with nothing chosen is a line break: a whole word typed stays as typed.
+        QTest::keyClicks(view, QStringLiteral("p"));
+        QVERIFY(view->wordCompletion()->isOffering());
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(view->toPlainText(), QStringLiteral("completion and compose comp\n"));
     }
 
     void noCompletionsWhileComposingOrSwitchedOff()

@@ -99,11 +99,9 @@ public:
         cursor.setPosition(clamp(startOffset));
         cursor.setPosition(clamp(endOffset), QTextCursor::KeepAnchor);
         QString text = cursor.selectedText();
+        // As Qt's own text edits read: paragraph breaks as line feeds, table
+        // cells still marked by their frame characters.
         text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-        text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-        // Table and frame boundaries read as line breaks, as in the plain text.
-        text.replace(QChar(0xfdd0), QLatin1Char('\n'));
-        text.replace(QChar(0xfdd1), QLatin1Char('\n'));
         return text;
     }
     int characterCount() const override { return view()->document()->characterCount() - 1; }

@@ -129,7 +129,8 @@ void WordCompletion::textTyped()
     m_prefixStart = start;
     m_list->clear();
     m_list->addItems(words);
-    m_list->setCurrentRow(0);
+    // Nothing is chosen until Up or Down: Return after a whole word still starts a line.
+    m_list->setCurrentRow(-1);
     place();
     m_list->show();
     m_list->raise();
@@ -160,8 +161,14 @@ bool WordCompletion::handleKey(QKeyEvent *event)
         return false;
     switch (event->key()) {
     case Qt::Key_Tab:
+        accept();
+        return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (m_list->currentRow() < 0) {
+            dismiss();
+            return false;
+        }
         accept();
         return true;
     case Qt::Key_Escape:
@@ -170,7 +177,8 @@ bool WordCompletion::handleKey(QKeyEvent *event)
     case Qt::Key_Down:
     case Qt::Key_Up: {
         const int step = event->key() == Qt::Key_Down ? 1 : -1;
-        m_list->setCurrentRow((m_list->currentRow() + step + m_list->count()) % m_list->count());
+        const int from = m_list->currentRow() < 0 ? (step > 0 ? -1 : 0) : m_list->currentRow();
+        m_list->setCurrentRow((from + step + m_list->count()) % m_list->count());
         return true;
     }
     default:
@@ -202,7 +210,8 @@ QStringList WordCompletion::offered() const
 
 void WordCompletion::accept()
 {
-    const QListWidgetItem *chosen = m_list->currentItem();
+    // Tab with nothing chosen takes the first.
+    const QListWidgetItem *chosen = m_list->currentItem() ? m_list->currentItem() : m_list->item(0);
     const int start = m_prefixStart;
     const QString word = chosen ? chosen->text() : QString();
     dismiss();

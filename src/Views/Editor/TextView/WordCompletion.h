@@ -11,8 +11,9 @@ class QuillsteadTextView;
 
 // Offers completions of the word being typed: after a few letters, a small
 // list at the caret holds the note's own words that begin with them (the most
-// used first), then the dictionary's. Tab or Return takes the chosen one as
-// one undo step, Escape or typing anything but a letter puts the list away.
+// used first), then the dictionary's. Tab takes the chosen one (the first
+// unless Up or Down chose another), Return takes one chosen with Up or Down,
+// each as one undo step; Escape or typing anything but a letter puts the list away.
 // Only the paragraphs around the caret are read, never the whole note.
 class WordCompletion final : public QObject {
     Q_OBJECT
