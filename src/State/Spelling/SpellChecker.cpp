@@ -76,7 +76,8 @@ void SpellChecker::saveLearnedWords() const
         return;
     QStringList words(m_learned.cbegin(), m_learned.cend());
     words.sort();
-    const Status saved = AtomicFile::write(m_learnedWordsPath, (words.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    const Status saved = AtomicFile::write(m_learnedWordsPath, (words.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(),
+                                           QFileInfo(QFileInfo(m_learnedWordsPath).absolutePath()).absolutePath());
     if (!saved)
         qCWarning(lcSpelling) << "Learned words not saved:" << saved.errorMessage();
 }
