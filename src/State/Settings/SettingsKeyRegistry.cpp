@@ -164,6 +164,7 @@ Table buildTable()
     t.flag(inspectorLocked, false);
     t.flag("settings.inspector.documentTagsExpanded", true);
     t.flag("settings.inspector.documentTagLibraryExpanded", false);
+    t.flag(confirmBeforeOpeningProject, true);
     return t;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/Store/QuillsteadLaunchDestination.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -32,7 +34,7 @@ struct Entry {
 
 // Keys read by name in more than one place.
 inline const QString lastPane = QStringLiteral("settings.window.lastPane");
-inline const QString launchDestination = QStringLiteral("settings.general.launchDestination");
+inline const QString launchDestination = QString::fromLatin1(QuillsteadLaunchDestinations::preferenceKey);
 inline const QString autosaveEnabled = QStringLiteral("settings.general.autosaveEnabled");
 inline const QString autoSaveSeconds = QStringLiteral("settings.general.autoSaveSeconds");
 inline const QString binderVisible = QStringLiteral("settings.layout.binderVisible");
@@ -40,6 +42,7 @@ inline const QString inspectorVisible = QStringLiteral("settings.layout.inspecto
 inline const QString binderLocked = QStringLiteral("settings.layout.lock.binder");
 inline const QString editorLocked = QStringLiteral("settings.layout.lock.editor");
 inline const QString inspectorLocked = QStringLiteral("settings.layout.lock.inspector");
+inline const QString confirmBeforeOpeningProject = QStringLiteral("settings.projects.confirmBeforeOpen");
 
 // The 181 keys the settings window edits, in declaration order; built on
 // first use, when the window grey of the binder and inspector backgrounds is

@@ -537,7 +537,6 @@ signals:
     void tagAliasesChanged();
 
 private:
-    static inline const QString launchPreferenceKey = QStringLiteral("settings.general.launchDestination");
     static inline const QString lastOpenedProjectIDKey = QStringLiteral("session.lastOpenedProjectID");
     static inline const QString openedProjectHistoryKey = QStringLiteral("session.openProjectHistoryIDs.v1");
     static inline const QString rogueEditorSessionKey = QStringLiteral("session.rogueEditor.windows.v1");

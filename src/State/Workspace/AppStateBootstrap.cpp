@@ -67,7 +67,7 @@ void AppState::bootstrapProjects()
 
 std::optional<QuillsteadLaunchDestination> AppState::launchDestination() const
 {
-    return QuillsteadLaunchDestinations::fromRawValue(UserDefaults::standard().stringValue(launchPreferenceKey, QString()));
+    return QuillsteadLaunchDestinations::fromRawValue(UserDefaults::standard().stringValue(QString::fromLatin1(QuillsteadLaunchDestinations::preferenceKey), QString()));
 }
 
 void AppState::migrateLegacyNotebookIfNeeded()

@@ -13,6 +13,7 @@
 #include "Platform/MainThread.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserInteraction.h"
+#include "State/Settings/SettingsKeyRegistry.h"
 #include "State/Workspace/AppState.h"
 #include "Views/Window/AppHelpLinks.h"
 #include "Utilities/Painting/QuillPaneChrome.h"
@@ -34,8 +35,8 @@
 
 namespace {
 
-const QString launchDestinationKey = QStringLiteral("settings.general.launchDestination");
-const QString confirmBeforeOpenKey = QStringLiteral("settings.projects.confirmBeforeOpen");
+const QString &launchDestinationKey = SettingsKeyRegistry::launchDestination;
+const QString &confirmBeforeOpenKey = SettingsKeyRegistry::confirmBeforeOpeningProject;
 const QString welcomeDismissedKey = QStringLiteral("onboarding.firstLaunchWelcomeDismissed");
 
 constexpr int gridSpacing = 22;
@@ -240,7 +241,7 @@ QWidget *ProjectsBrowserView::buildBottomActionRow()
     auto *options = new QMenu(m_optionsButton);
     QMenu *launch = options->addMenu(tr("Launch Behavior"));
     auto *choices = new QActionGroup(launch);
-    const QString stored = UserDefaults::standard().stringValue(launchDestinationKey, QStringLiteral("projects"));
+    const QString stored = SettingsKeyRegistry::stringValue(launchDestinationKey);
     for (QuillsteadLaunchDestination destination :
          {QuillsteadLaunchDestination::projects, QuillsteadLaunchDestination::lastProject,
           QuillsteadLaunchDestination::lastNote}) {
@@ -342,7 +343,7 @@ void ProjectsBrowserView::presentCreateSheet()
 void ProjectsBrowserView::confirmAndOpenProject(const QuillProjectRecord &project)
 {
     selectProject(project.id);
-    if (!UserDefaults::standard().boolValue(confirmBeforeOpenKey, true)) {
+    if (!SettingsKeyRegistry::boolValue(confirmBeforeOpenKey)) {
         m_appState->openProject(project.id, true);
         return;
     }

@@ -4,6 +4,7 @@
 #include "SettingsBinding.h"
 #include "SettingsPaneRegistry.h"
 #include "SettingsRows.h"
+#include "SettingsSearchIndex.h"
 #include "SettingsSection.h"
 
 #include "Platform/SemanticFont.h"
@@ -130,7 +131,7 @@ QWidget *desktopShieldRow()
 
 SettingsSection *globalLook(QWidget *page)
 {
-    auto *section = new SettingsSection(QStringLiteral("Global Look"), QStringLiteral("settings-row-appearance-global"), page);
+    auto *section = new SettingsSection(QStringLiteral("Global Look"), SettingsAnchors::appearanceGlobal, page);
     section->addRow(SettingsRows::toggle(QStringLiteral("Master Quill Glass"), key("quill.enabled")));
     section->addRow(SettingsRows::toggle(QStringLiteral("Respect Desktop Reduce Transparency"),
                                          key("reduceTransparency.respectSystem")));
@@ -167,7 +168,7 @@ SettingsSection *globalLook(QWidget *page)
 SettingsSection *documentSurface(QWidget *page)
 {
     auto *section = new SettingsSection(QStringLiteral("Document Surface"),
-                                        QStringLiteral("settings-row-appearance-document"), page);
+                                        SettingsAnchors::appearanceDocument, page);
     section->addRow(SettingsRows::optionalColorRow(QStringLiteral("Paper"), key("pagePaper.background")));
     section->addRow(SettingsRows::optionalColorRow(QStringLiteral("Font"), key("editor.text")));
     section->addRow(SettingsRows::optionalColorRow(QStringLiteral("Canvas"), key("editor.background")));
@@ -191,7 +192,7 @@ SettingsSection *documentSurface(QWidget *page)
 
 SettingsSection *panes(QWidget *page)
 {
-    auto *section = new SettingsSection(QStringLiteral("Panes"), QStringLiteral("settings-row-appearance-panes"), page);
+    auto *section = new SettingsSection(QStringLiteral("Panes"), SettingsAnchors::appearancePanes, page);
     section->addRow(SettingsRows::toggle(QStringLiteral("Binder Quill Glass"), key("quill.binder")));
     section->addRow(SettingsRows::opacitySliderRow(QStringLiteral("Binder glass strength"), key("quill.opacity.binder")));
     section->addRow(SettingsRows::optionalColorRow(QStringLiteral("Binder background"), key("binder.background")));
@@ -208,7 +209,7 @@ SettingsSection *panes(QWidget *page)
 
 SettingsSection *editorChrome(QWidget *page)
 {
-    auto *section = new SettingsSection(QStringLiteral("Editor Chrome"), QStringLiteral("settings-row-appearance-chrome"), page);
+    auto *section = new SettingsSection(QStringLiteral("Editor Chrome"), SettingsAnchors::appearanceChrome, page);
     section->addRow(SettingsRows::optionalColorRow(QStringLiteral("Text toolbar/status text"), key("editorChrome.text")));
     section->addRow(SettingsRows::toggle(QStringLiteral("Text toolbar glass"), key("fmtToolbar.quill.enabled")));
     section->addRow(SettingsRows::opacitySliderRow(QStringLiteral("Text toolbar strength"), key("fmtToolbar.quill.strength")));
@@ -243,7 +244,7 @@ QWidget *railGroup(const QString &heading, const QString &glassLabel, const QStr
 
 SettingsSection *paneRails(QWidget *page)
 {
-    auto *section = new SettingsSection(QStringLiteral("Pane Rails"), QStringLiteral("settings-row-appearance-rails"), page);
+    auto *section = new SettingsSection(QStringLiteral("Pane Rails"), SettingsAnchors::appearanceRails, page);
     auto *rails = new QWidget;
     auto *layout = new QVBoxLayout(rails);
     layout->setContentsMargins(12, 0, 0, 0);
@@ -269,7 +270,7 @@ SettingsSection *paneRails(QWidget *page)
 SettingsSection *specialtySurfaces(QWidget *page)
 {
     auto *section = new SettingsSection(QStringLiteral("Specialty Surfaces"),
-                                        QStringLiteral("settings-row-appearance-specialty"), page);
+                                        SettingsAnchors::appearanceSpecialty, page);
     section->addRow(SettingsRows::toggle(QStringLiteral("Editor Quill Glass"), key("quill.editor")));
     section->addRow(SettingsRows::opacitySliderRow(QStringLiteral("Editor glass strength"), key("quill.opacity.editor")));
     section->addRow(SettingsRows::divider());
@@ -342,7 +343,7 @@ QWidget *build(const SettingsPaneStores &)
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(20);
-    auto *themes = new SettingsSection(QStringLiteral("Theme Studio"), QStringLiteral("settings-row-appearance-themes"), page);
+    auto *themes = new SettingsSection(QStringLiteral("Theme Studio"), SettingsAnchors::appearanceThemes, page);
     themes->addRow(new ThemeStudioSectionContent(AppearanceThemeLibrary::shared()));
     themes->setFooter(QStringLiteral("Save paired Light and Dark versions of your workspace. Applying a theme uses the "
                                      "selected mode."));

@@ -3,6 +3,7 @@
 #include "BinderSettingsViews.h"
 #include "SettingsBinding.h"
 #include "SettingsRows.h"
+#include "SettingsSearchIndex.h"
 #include "SettingsSection.h"
 
 #include "Models/Binder/BinderSortOrder.h"
@@ -55,7 +56,7 @@ QWidget *build(const SettingsPaneStores &)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(20);
 
-    auto *behavior = new SettingsSection(QStringLiteral("Pane Behavior"), QStringLiteral("settings-row-binder-behavior"), page);
+    auto *behavior = new SettingsSection(QStringLiteral("Pane Behavior"), SettingsAnchors::binderBehavior, page);
     behavior->addRow(SettingsRows::toggle(QStringLiteral("Show binder pane"), binderVisibleKey));
     QCheckBox *lock = SettingsRows::toggle(QStringLiteral("Lock binder pane width"), binderLockedKey);
     // Greyed out, not cleared: the lock keeps its value while the binder is hidden.
@@ -67,19 +68,19 @@ QWidget *build(const SettingsPaneStores &)
                                        "accidental collapse or resize while the pane is visible."));
     layout->addWidget(behavior);
 
-    auto *list = new SettingsSection(QStringLiteral("Binder List"), QStringLiteral("settings-row-binder-list"), page);
+    auto *list = new SettingsSection(QStringLiteral("Binder List"), SettingsAnchors::binderList, page);
     list->addRow(sortOrderRow());
     list->addRow(SettingsRows::toggle(QStringLiteral("Show Tags section"), binderTagsVisibleKey));
     list->setFooter(QStringLiteral("Custom preserves manual binder order. Other sort modes reorder visible notes "
                                    "while keeping folders in place."));
     layout->addWidget(list);
 
-    auto *icons = new SettingsSection(QStringLiteral("Icons & Titles"), QStringLiteral("settings-row-binder-icons"), page);
+    auto *icons = new SettingsSection(QStringLiteral("Icons & Titles"), SettingsAnchors::binderIcons, page);
     icons->addRow(new BinderSettingsViews);
     icons->setFooter(QStringLiteral("Customize emoji, SF Symbols, imported artwork, and rich titles for binder items."));
     layout->addWidget(icons);
 
-    auto *defaults = new SettingsSection(QStringLiteral("Defaults"), QStringLiteral("settings-row-binder-defaults"), page);
+    auto *defaults = new SettingsSection(QStringLiteral("Defaults"), SettingsAnchors::binderDefaults, page);
     auto *reset = new QPushButton(QStringLiteral("Reset Binder Navigation"));
     reset->setAccessibleName(reset->text());
     QObject::connect(reset, &QPushButton::clicked, reset, &resetBinderNavigation);

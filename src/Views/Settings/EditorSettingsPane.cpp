@@ -4,6 +4,7 @@
 #include "ColorRingPaletteSettingsSection.h"
 #include "SettingsBinding.h"
 #include "SettingsRows.h"
+#include "SettingsSearchIndex.h"
 #include "SettingsSection.h"
 
 #include "State/Settings/SettingsKeyRegistry.h"
@@ -53,7 +54,7 @@ void addDependentRow(SettingsSection *section, QWidget *row, const QString &swit
 
 void writingDefaults(QWidget *page)
 {
-    SettingsSection *defaults = section(page, QStringLiteral("Writing Defaults"), QStringLiteral("settings-row-editor-body"), {});
+    SettingsSection *defaults = section(page, QStringLiteral("Writing Defaults"), SettingsAnchors::editorBody, {});
     SettingsBinding::follow(defaults, {editorModeKey}, [defaults] {
         defaults->setFooter(writingDefaultsCaption(SettingsKeyRegistry::stringValue(editorModeKey)));
     });
@@ -68,7 +69,7 @@ void writingDefaults(QWidget *page)
 
 void headingSizes(QWidget *page)
 {
-    SettingsSection *headings = section(page, QStringLiteral("Heading sizes"), QStringLiteral("settings-row-editor-headings"),
+    SettingsSection *headings = section(page, QStringLiteral("Heading sizes"), SettingsAnchors::editorHeadings,
                                         QStringLiteral("Configure the font size for each heading level. Heading 1 is "
                                                        "the largest, Heading 6 the smallest."));
     // Level n reads the key numbered n − 1; level 1 reads "headingTitle".
@@ -87,7 +88,7 @@ void headingSizes(QWidget *page)
 
 void pageLayout(QWidget *page)
 {
-    SettingsSection *layout = section(page, QStringLiteral("Page Layout"), QStringLiteral("settings-row-editor-layout"),
+    SettingsSection *layout = section(page, QStringLiteral("Page Layout"), SettingsAnchors::editorLayout,
                                       QStringLiteral("Controls page simulation, margins, preserved editor width, and "
                                                      "visual zoom. Zoom is visual only and does not change saved wrapping."));
     layout->addRow(SettingsRows::toggle(QStringLiteral("Page view"), pageViewKey));
@@ -125,7 +126,7 @@ void pageLayout(QWidget *page)
 void writingAssistance(QWidget *page)
 {
     SettingsSection *assistance = section(page, QStringLiteral("Writing Assistance"),
-                                          QStringLiteral("settings-row-editor-assistance"),
+                                          SettingsAnchors::editorAssistance,
                                           QStringLiteral("Controls typing behavior, context-menu writing helpers, focus "
                                                          "mode, and the Rich Text toolbar."));
     assistance->addRow(SettingsRows::toggle(QStringLiteral("Show formatting toolbar"), key("showFormattingToolbar")));
@@ -150,7 +151,7 @@ void writingAssistance(QWidget *page)
 void headersAndFooters(QWidget *page)
 {
     SettingsSection *headers = section(page, QStringLiteral("Export Headers & Footers"),
-                                       QStringLiteral("settings-row-editor-headers"),
+                                       SettingsAnchors::editorHeaders,
                                        QStringLiteral("Headers and footers appear in PDF export and print output only, "
                                                       "not in the editor."));
     struct Part {
@@ -176,14 +177,14 @@ void headersAndFooters(QWidget *page)
 
 void rings(QWidget *page)
 {
-    SettingsSection *colorRing = section(page, QStringLiteral("Color Ring"), QStringLiteral("settings-row-editor-colorring"),
+    SettingsSection *colorRing = section(page, QStringLiteral("Color Ring"), SettingsAnchors::editorColorRing,
                                          QStringLiteral("The Color Ring (Ctrl+Shift+K) gives keyboard-first access to a 12-color "
                                                         "palette arranged in two rows."));
     colorRing->addRow(new ColorRingPaletteSettingsSection(6, ColorRingPalette::defaultPalette()));
     colorRing->addRow(SettingsRows::colorRingCloseOnSelectionToggle());
 
     SettingsSection *bulletRing = section(
-        page, QStringLiteral("Bullet Ring"), QStringLiteral("settings-row-editor-bullets"),
+        page, QStringLiteral("Bullet Ring"), SettingsAnchors::editorBullets,
         QStringLiteral("Create custom bullets using any character or emoji. Open the Character Viewer "
                        "(Icons and Titles) or the desktop's emoji picker to pick characters. Text character bullets can have a "
                        "custom color that applies only to the bullet marker. The first 12 bullets appear in the Bullet "

@@ -2,6 +2,7 @@
 
 #include "SettingsBinding.h"
 #include "SettingsRows.h"
+#include "SettingsSearchIndex.h"
 #include "SettingsSection.h"
 
 #include "Models/Store/QuillsteadLaunchDestination.h"
@@ -102,7 +103,7 @@ QWidget *build(const SettingsPaneStores &)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(20);
 
-    auto *startup = new SettingsSection(QStringLiteral("Startup"), QStringLiteral("settings-row-general-startup"), page);
+    auto *startup = new SettingsSection(QStringLiteral("Startup"), SettingsAnchors::generalStartup, page);
     QList<std::pair<QString, QString>> destinations;
     for (QuillsteadLaunchDestination destination : QuillsteadLaunchDestinations::allCases())
         destinations.append({QuillsteadLaunchDestinations::label(destination),
@@ -111,7 +112,7 @@ QWidget *build(const SettingsPaneStores &)
                                                 SettingsKeyRegistry::launchDestination, destinations));
     layout->addWidget(startup);
 
-    auto *autosave = new SettingsSection(QStringLiteral("Autosave"), QStringLiteral("settings-row-general-autosave"), page);
+    auto *autosave = new SettingsSection(QStringLiteral("Autosave"), SettingsAnchors::generalAutosave, page);
     autosave->addRow(SettingsRows::toggle(QStringLiteral("Autosave while editing"), SettingsKeyRegistry::autosaveEnabled));
     autosave->addRow(autosaveDelayRow());
     autosave->setFooter(QStringLiteral("Controls whether open notes save automatically while you type."));

@@ -3,6 +3,7 @@
 #include "SettingsPane.h"
 #include "SettingsPaneRegistry.h"
 #include "SettingsRows.h"
+#include "SettingsSearchIndex.h"
 #include "SettingsSection.h"
 
 #include "Models/Commands/MainToolbarRegistry.h"
@@ -44,7 +45,7 @@ MainToolbarSettingsView::MainToolbarSettingsView(MainToolbarStore &store, QWidge
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(20);
 
-    auto *main = new SettingsSection(QStringLiteral("Main Toolbar"), QStringLiteral("settings-row-toolbar-main"), this);
+    auto *main = new SettingsSection(QStringLiteral("Main Toolbar"), SettingsAnchors::toolbarMain, this);
     auto *texts = new QWidget;
     auto *textLayout = new QVBoxLayout(texts);
     textLayout->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "ShortcutsSettingsPane.h"
 
 #include "SettingsRows.h"
+#include "SettingsSearchIndex.h"
 #include "ShortcutPreferenceRow.h"
 
 #include "Models/Commands/CommandDeclarations.h"
@@ -49,7 +50,7 @@ ShortcutsSettingsPane::ShortcutsSettingsPane(QWidget *parent) : QWidget(parent)
                             SemanticFont::font(SemanticFont::Role::body), true));
     layout->addLayout(header);
 
-    QFrame *commands = SettingsRows::card(QStringLiteral("settings-row-shortcuts-main"), 0.22, 14, 16);
+    QFrame *commands = SettingsRows::card(SettingsAnchors::shortcutsMain, 0.22, 14, 16);
     auto *rows = static_cast<QVBoxLayout *>(commands->layout());
     rows->setSpacing(0);
     rows->addWidget(label(QStringLiteral("Key Commands"), headline(), false));

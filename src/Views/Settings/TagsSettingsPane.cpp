@@ -3,6 +3,7 @@
 #include "SettingsColorWell.h"
 #include "SettingsPaneRegistry.h"
 #include "SettingsRows.h"
+#include "SettingsSearchIndex.h"
 
 #include "Models/Records/TagRecord.h"
 #include "Platform/LabelText.h"
@@ -90,14 +91,14 @@ double clampedDelta(double delta)
 
 TagsSettingsPane::TagsSettingsPane(AppState &appState, QWidget *parent) : QWidget(parent), m_appState(appState)
 {
-    setObjectName(QStringLiteral("settings-pane-Tags & Automation"));
+    setObjectName(SettingsPanes::topAnchor(SettingsPane::tags));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(20);
 
     QWidget *autoTag = header(QStringLiteral("Auto-Tagging"),
                               QStringLiteral("Automatically tag notes when you type a word that matches an existing tag."));
-    autoTag->setObjectName(QStringLiteral("settings-row-tags-autotag"));
+    autoTag->setObjectName(SettingsAnchors::tagsAutotag);
     layout->addWidget(autoTag);
     layout->addWidget(optionsCard());
     layout->addWidget(exceptionsCard());
@@ -105,7 +106,7 @@ TagsSettingsPane::TagsSettingsPane(AppState &appState, QWidget *parent) : QWidge
     layout->addWidget(header(QStringLiteral("Tag Library"),
                              QStringLiteral("All tags used across the current project. Rename or delete tags globally.")));
     m_tagsSection = new QWidget(this);
-    m_tagsSection->setObjectName(QStringLiteral("settings-row-tags-main"));
+    m_tagsSection->setObjectName(SettingsAnchors::tagsMain);
     m_tagRows = new QVBoxLayout(m_tagsSection);
     m_tagRows->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tagsSection);

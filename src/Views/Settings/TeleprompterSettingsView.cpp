@@ -3,6 +3,7 @@
 #include "SettingsColorWell.h"
 #include "SettingsPaneRegistry.h"
 #include "SettingsRows.h"
+#include "SettingsSearchIndex.h"
 #include "SettingsSection.h"
 
 #include "Models/Records/NoteRecord.h"
@@ -62,7 +63,7 @@ TeleprompterSettingsView::TeleprompterSettingsView(AppState &appState, Telepromp
     : QWidget(parent), m_appState(appState), m_teleprompter(&teleprompter)
 {
     assertMainThread();
-    setObjectName(QStringLiteral("settings-pane-Teleprompter"));
+    setObjectName(SettingsPanes::topAnchor(SettingsPane::teleprompter));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(18);
@@ -178,7 +179,7 @@ QList<NoteRecord> TeleprompterSettingsView::addableNotes() const
 
 QWidget *TeleprompterSettingsView::headerSection()
 {
-    auto *section = new SettingsSection(QString(), QStringLiteral("settings-row-teleprompter-main"), this);
+    auto *section = new SettingsSection(QString(), SettingsAnchors::teleprompterMain, this);
     auto *box = new QWidget(section);
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);

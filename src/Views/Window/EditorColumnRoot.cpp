@@ -4,6 +4,7 @@
 #include "State/Workspace/AppState.h"
 // Complete before the pane's header, whose getters hand it out.
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
+#include "Views/Editor/Pane/EditorPaneSettings.h"
 #include "Views/Editor/Pane/EditorPaneView.h"
 #include "Views/Editor/Formatting/FormattingToolbar.h"
 #include "Views/Editor/Formatting/FormattingToolbarCommands.h"
@@ -14,8 +15,8 @@
 
 namespace {
 
-const QString showToolbarKey = QStringLiteral("settings.editor.showFormattingToolbar");
-const QString editorModeKey = QStringLiteral("settings.editor.mode");
+const QString &showToolbarKey = EditorPaneSettings::showFormattingToolbar;
+const QString &editorModeKey = EditorPaneSettings::editorMode;
 
 // The editor pane sits this far up under the toolbar.
 constexpr int toolbarOverlap = 4;
@@ -54,10 +55,7 @@ EditorColumnRoot::~EditorColumnRoot()
 
 bool EditorColumnRoot::shouldShowFormattingToolbar() const
 {
-    const UserDefaults &defaults = UserDefaults::standard();
-    if (!defaults.boolValue(showToolbarKey, true))
-        return false;
-    if (defaults.stringValue(editorModeKey, QStringLiteral("Plain Text")) != QLatin1String("Rich Text"))
+    if (!EditorPaneSettings::boolValue(showToolbarKey) || !EditorPaneSettings::editsRichText())
         return false;
     const std::optional<NoteRecord> note = m_appState ? m_appState->selectedNote() : std::nullopt;
     return !(note && note->isEmbeddedPDF());
