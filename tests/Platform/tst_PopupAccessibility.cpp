@@ -1,3 +1,5 @@
+#include "support/TestEnvironment.h"
+
 #include "Platform/Widgets/PopupAccessibility.h"
 
 #include <QAccessible>
@@ -47,5 +49,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_PopupAccessibility)
+QUILLSTEAD_TEST_MAIN(tst_PopupAccessibility)
 #include "tst_PopupAccessibility.moc"

@@ -51,5 +51,5 @@ private:
     }
 };
 
-QTEST_MAIN(EditorNoteSurfaceTest)
+QUILLSTEAD_TEST_MAIN(EditorNoteSurfaceTest)
 #include "tst_EditorNoteSurface.moc"

@@ -1,8 +1,7 @@
-"""Google Drive sign-in as a user could reach it: the OAuth client given in the
-environment and a toolbar layout that names the Google Drive item, stored before
-launch. No control leads to sign-in today: the toolbar drops the item from every
-layout, Customize Toolbar does not offer it and Settings lists no Integrations pane.
-The journey checks exactly that, and the sign-in itself is an expected failure."""
+"""Google Drive sign-in is not offered: with the OAuth client given in the
+environment and a toolbar layout that names the Google Drive item stored before
+launch, the toolbar drops the item, Customize Toolbar does not offer it and
+Settings lists no Integrations pane."""
 import base64
 import json
 import os
@@ -43,6 +42,3 @@ with Journey('google-drive') as j:
         j.key('ctrl+w')
         j.gone('frame', 'Settings')
 
-    with j.step('sign in with Google from the toolbar'):
-        with j.expected_to_fail('no control reaches Google Drive sign-in (the toolbar drops its item)'):
-            j.find('push button', 'Google Drive', within=toolbar, timeout=3)

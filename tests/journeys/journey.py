@@ -7,8 +7,10 @@ When a step fails, the display, the app's output and the accessibility tree
 are kept in the build folder under journey-failures/<journey>/.
 """
 import contextlib
+import glob
 import os
 import re
+import resource
 import shutil
 import signal
 import sqlite3
@@ -49,6 +51,11 @@ def wait_until(what, probe, timeout=DEFAULT_TIMEOUT, interval=0.1):
 def _run(args, env, check=True, **kw):
     return subprocess.run(args, env=env, check=check, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, text=True, timeout=60, **kw)
+
+
+def _allow_core_files():
+    _, most = resource.getrlimit(resource.RLIMIT_CORE)
+    resource.setrlimit(resource.RLIMIT_CORE, (most, most))
 
 
 # ---------------------------------------------------------------- display
@@ -185,13 +192,14 @@ class Journey:
 
     @contextlib.contextmanager
     def expected_to_fail(self, reason):
-        """A check of a known fault that is not mended yet: a failure is reported, not fatal."""
+        """A check of a known fault that is not mended yet: a failure is reported, not fatal.
+        A pass fails the journey, so the mark goes once the fault is mended."""
         try:
             yield
         except (StepFailed, AssertionError) as error:
             self.expected_failures.append(f'{self.current_step}: {reason} ({error})')
         else:
-            print(f'[{self.name}] UNEXPECTED PASS in "{self.current_step}": {reason} -- make it a real check')
+            raise StepFailed(f'UNEXPECTED PASS: {reason} -- the fault is mended: make it a real check')
 
     def check(self, condition, message):
         if not condition:
@@ -219,8 +227,12 @@ class Journey:
             'XDG_RUNTIME_DIR': runtime,
             'TMPDIR': os.path.join(self.root, 'tmp'),
             'LANG': 'C.UTF-8',
+            'LC_ALL': 'C.UTF-8',
             'NO_AT_BRIDGE': '0',
+            # The fonts scripts/setup installs and no others, as in the unit tests.
+            'FONTCONFIG_FILE': os.path.abspath(os.path.join(os.path.dirname(__file__), '..', 'support', 'fonts.conf')),
         })
+        env.pop('FONTCONFIG_PATH', None)
         env.pop('DISPLAY', None)
         self.env = env
 
@@ -301,6 +313,7 @@ class Journey:
             report.append(f'no accessibility tree: {error!r}')
         if os.path.exists(self.app_log):
             shutil.copy(self.app_log, os.path.join(self.artifacts, 'app-output.txt'))
+        self._keep_core_files(report)
         with open(os.path.join(self.artifacts, 'failure.txt'), 'w') as f:
             f.write('\n'.join(report))
         print('\n'.join(report), file=sys.stderr)
@@ -309,6 +322,22 @@ class Journey:
         self._teardown()
         shutil.rmtree(self.root, ignore_errors=True)
         os._exit(1)
+
+    def _keep_core_files(self, report):
+        """Moves the app's core files (it starts in HOME) to the failure folder, each
+        with the backtrace of every thread beside it."""
+        for number, core in enumerate(sorted(glob.glob(os.path.join(self.home, 'core*')))):
+            kept = os.path.join(self.artifacts, os.path.basename(core))
+            shutil.move(core, kept)
+            trace = os.path.join(self.artifacts, f'backtrace-{number}.txt')
+            if not shutil.which('gdb'):
+                report.append(f'core file kept in {kept}; no gdb for its backtrace')
+                continue
+            out = subprocess.run(['gdb', '-batch', '-nx', '-ex', 'thread apply all bt', os.path.abspath(self.app_binary),
+                                  kept], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=180)
+            with open(trace, 'w') as f:
+                f.write(out.stdout)
+            report.append(f'the app left a core file: {kept}; backtrace in {trace}')
 
     # -- the app
 
@@ -326,8 +355,9 @@ class Journey:
         log = open(self.app_log, 'a')
         log.write(f'--- launch at {time.strftime("%H:%M:%S")}\n')
         log.flush()
+        # A crash leaves a core file in HOME (where the system's pattern allows).
         self.app = subprocess.Popen([os.path.abspath(self.app_binary)], env=env, stdout=log,
-                                    stderr=subprocess.STDOUT, cwd=self.home)
+                                    stderr=subprocess.STDOUT, cwd=self.home, preexec_fn=_allow_core_files)
         self.app_pid = self.app.pid
         self._app_root = None
         wait_until('the app on the accessibility bus', self.app_root, timeout=60)

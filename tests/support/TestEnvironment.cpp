@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "Platform/UserDefaults.h"
+#include "TestSupportPaths.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -36,8 +37,37 @@ void TestEnvironment::prepareProcess()
     ::setenv("TMPDIR", QFile::encodeName(s_rootPath).constData(), 1);
     // No test reaches the real update feed: nothing listens on this port.
     ::setenv("QuillsteadUpdateManifestURL", "http://127.0.0.1:9/updates/latest.json", 1);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    pinMachineSettings();
+}
+
+void TestEnvironment::pinMachineSettings()
+{
+    // Test data is found relative to the folder CTest starts a program in
+    // (the compiler cache makes source paths relative to it).
+    QDir::setCurrent(QStringLiteral(QUILLSTEAD_TEST_WORKING_DIR));
+    const QByteArray support = QUILLSTEAD_TEST_SUPPORT_DIR;
+    // Only the fonts scripts/setup installs, whatever else the machine has.
+    ::setenv("FONTCONFIG_FILE", (support + "/fonts.conf").constData(), 1);
+    ::unsetenv("FONTCONFIG_PATH");
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    ::unsetenv("LANGUAGE");
+    // What a desktop session sets for its own programs: a platform theme,
+    // a style, fonts and scale factors of its screens.
+    for (const char *name : {"QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "QT_FONT_DPI", "QT_SCREEN_SCALE_FACTORS",
+                             "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR_ROUNDING_POLICY"})
+        ::unsetenv(name);
+    // One 1920 × 1200 desktop screen at 96 dpi rather than the plugin's
+    // 800 × 800 default, so windows open at the sizes a user's desktop gives
+    // them. A platform that names its own screen (a test's child process at
+    // another scale) and a real display (xcb, for checks only a window
+    // system can make) are kept.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen") {
+        ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + support + "/offscreen-screen.json").constData(), 1);
+        ::unsetenv("QT_SCALE_FACTOR");
+    }
+    if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+        ::setenv("QT_LOGGING_RULES", "*.debug=false", 1);
 }
 
 TestEnvironment &TestEnvironment::instance()

@@ -11,7 +11,9 @@ class UserDefaults;
 class QWidget;
 
 // Gives a test program its own HOME, XDG folders, Documents, Application
-// Support and defaults file, so nothing touches the real user's data.
+// Support and defaults file, so nothing touches the real user's data, and
+// the same fonts, locale and screen on every machine, so a program runs the
+// same by hand as under CTest.
 class TestEnvironment {
 public:
     // Must run before the QApplication is constructed.
@@ -35,6 +37,7 @@ public:
 
 private:
     TestEnvironment() = default;
+    static void pinMachineSettings();
 };
 
 // Renders a widget (offscreen) to a PNG under the build folder; returns the path.
