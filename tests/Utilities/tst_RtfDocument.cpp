@@ -431,7 +431,8 @@ private slots:
     void wordProcessorTableAndList()
     {
         // Row properties repeated after the cells, as some writers do, a bullet
-        // list with its listtext fallback, and a hyperlink with a bookmark.
+        // list with its listtext fallback in a symbol font (one of the
+        // editor's bullet lists), and a hyperlink with a bookmark.
         const QByteArray rtf =
             "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}"
             "{\\f1\\fswiss\\fcharset0 Arial;}{\\f2\\fnil\\fcharset2 Symbol;}}\r\n"
@@ -452,8 +453,10 @@ private slots:
         QVERIFY(document);
         QCOMPARE(dump(document->rootFrame()),
                  QStringLiteral("P[Intro bold] / T2x2{(0,0 1x1: P[A1]) (0,1 1x1: P[B1]) (1,0 1x2: P[merged])} / "
-                                "P[Item one] list(style %1, indent 1) / P[Item two] list(style %1, indent 1) / P[See the page.]")
-                     .arg(int(QTextListFormat::ListDisc)));
+                                "P[\u2022 Item one] / P[\u2022 Item two] / P[See the page.]"));
+        const std::optional<ListLine> item = ListMarkerRecognizer::readLine(document->find(QStringLiteral("Item one")).block());
+        QVERIFY(item);
+        QCOMPARE(item->style, EditorListStyle::disc);
         QCOMPARE(formatAt(*document, 6).fontWeight(), int(QFont::Bold));
         QCOMPARE(formatAt(*document, 0).fontFamilies().toStringList(), QStringList{QStringLiteral("Arial")});
         QCOMPARE(formatAt(*document, 0).fontPointSize(), 10.0);

@@ -1,8 +1,11 @@
 #include "support/TestEnvironment.h"
 
 #include "State/Workspace/AppState.h"
+#include "Utilities/Formatting/ListMarkerRecognizer.h"
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
+#include "Utilities/RichText/Rtf/RtfDocumentReader.h"
+#include "Utilities/RichText/Rtf/RtfWriter.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 
 #include <QClipboard>
@@ -11,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextTable>
 
@@ -226,6 +230,79 @@ QSet<char32_t> nonAsciiCharacters(const QString &text)
     return found;
 }
 
+// A note as the editor holds it, one paragraph a line: a list item as its
+// leading tabs (its level) and marker, "|a|b|" a one-row table, ">" before
+// right-to-left text at 16 pt with no alignment of its own.
+std::unique_ptr<QTextDocument> editorNote(const QStringList &lines)
+{
+    auto document = std::make_unique<QTextDocument>();
+    QTextCursor cursor(document.get());
+    bool first = true;
+    for (const QString &line : lines) {
+        if (!first)
+            cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        first = false;
+        if (line.startsWith(u'|')) {
+            const QStringList cells = line.mid(1).chopped(1).split(u'|');
+            QTextTable *table = cursor.insertTable(1, int(cells.size()));
+            for (int c = 0; c < cells.size(); ++c)
+                table->cellAt(0, c).firstCursorPosition().insertText(cells.at(c));
+            cursor.setPosition(table->lastPosition() + 1);
+            first = true;
+            continue;
+        }
+        if (line.startsWith(u'>')) {
+            QTextCharFormat size;
+            size.setFontPointSize(16);
+            cursor.insertText(line.mid(1), size);
+            continue;
+        }
+        int level = 0;
+        while (level < line.size() && line.at(level) == u'\t')
+            ++level;
+        if (const auto marker = ListMarkerRecognizer::matchedPrefix(line.mid(level)))
+            cursor.setBlockFormat(ListMarkerRecognizer::listParagraphStyle(marker->style, level));
+        cursor.insertText(line);
+    }
+    return document;
+}
+
+// Each paragraph as the reader sees it: its text, its list kind and level,
+// and the edge it stands at.
+QStringList paragraphs(const QTextDocument &document)
+{
+    QStringList lines;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QString line = block.text();
+        if (const std::optional<ListLine> item = ListMarkerRecognizer::readLine(block))
+            line += QStringLiteral(" {%1 level %2}").arg(EditorListStyles::rawValue(item->style)).arg(item->level);
+        const Qt::Alignment alignment = QStyle::visualAlignment(block.textDirection(), block.blockFormat().alignment());
+        line += alignment & Qt::AlignRight ? u" >|"_qs : alignment & Qt::AlignHCenter ? u" |<>|"_qs : u""_qs;
+        lines << line;
+    }
+    return lines;
+}
+
+// The notes of the read-back tests, by name.
+QList<std::pair<const char *, QStringList>> quillsteadNotes()
+{
+    const QString bullet = QString::fromUtf8("\u2022 ");
+    const QString circle = QString::fromUtf8("\t\u25CB ");
+    const QString square = QString::fromUtf8("\t\t\u25A0 ");
+    const QString hebrew = QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD");
+    return {
+        {"bullets", {bullet + u"one"_qs, bullet + u"two"_qs, u"after"_qs}},
+        {"numbers", {u"1. one"_qs, u"2. two"_qs, u"3. three"_qs}},
+        {"three levels", {bullet + u"top"_qs, circle + u"middle"_qs, square + u"bottom"_qs, circle + u"middle again"_qs,
+                          bullet + u"top again"_qs}},
+        {"mixed", {u"1. step"_qs, u"\ta. part"_qs, u"\t\ti. piece"_qs, u"\t\tii. piece"_qs, u"2. step"_qs,
+                   bullet + u"aside"_qs, circle + u"detail"_qs}},
+        {"list after a table", {u"|a|b|"_qs, bullet + u"one"_qs, u"1. first"_qs}},
+        {"right to left", {u">"_qs + hebrew, u"left"_qs, u">"_qs + hebrew}},
+    };
+}
+
+
 } // namespace
 
 class RtfInteropTest : public QObject {
@@ -332,6 +409,68 @@ private slots:
         const std::unique_ptr<QTextDocument> document = throughApp(rtf, Path(path));
         QVERIFY(document);
         QCOMPARE(describe(document->rootFrame()), expected);
+    }
+
+    // What Quillstead writes of its own notes reads back as written: the
+    // same text, the same lists at every level with the same markers, and
+    // paragraphs at the same edge.
+    void quillsteadRtfReadsBack_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        for (const auto &[name, lines] : quillsteadNotes())
+            QTest::newRow(name) << lines;
+    }
+    void quillsteadRtfReadsBack()
+    {
+        QFETCH(QStringList, lines);
+        const std::unique_ptr<QTextDocument> note = editorNote(lines);
+        const QByteArray rtf = RtfWriter::write(*note);
+        const std::unique_ptr<QTextDocument> read = RtfDocumentReader::read(rtf);
+        QVERIFY(read);
+        QCOMPARE(read->toPlainText(), note->toPlainText());
+        QCOMPARE(paragraphs(*read), paragraphs(*note));
+        if (lines.first().startsWith(u'>')) {
+            // Other readers take a right-to-left paragraph's edge from \qr and
+            // its size from \afs.
+            QVERIFY2(rtf.contains("\\qr") && rtf.contains("\\rtlpar") && rtf.contains("\\afs32"), rtf.constData());
+        }
+    }
+
+    // The same documents in LibreOffice, when it is installed: every list
+    // item with its marker, and every word.
+    void libreOfficeReadsQuillsteadLists()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+            QSKIP("LibreOffice is not installed");
+        QTemporaryDir dir;
+        QStringList written;
+        QHash<QString, QStringList> linesOf;
+        for (const auto &[name, lines] : quillsteadNotes()) {
+            const QString path = writeFile(dir, QString::fromLatin1(name).replace(u' ', u'-') + u".rtf"_qs,
+                                           RtfWriter::write(*editorNote(lines)));
+            written << path;
+            linesOf.insert(path, lines);
+        }
+        const QHash<QString, QString> readings = libreOfficeTexts(written, dir);
+        for (const QString &path : std::as_const(written)) {
+            const QString reading = collapsed(readings.value(path));
+            QVERIFY2(!reading.isEmpty(), qPrintable(path));
+            qsizetype from = 0;
+            for (QString line : linesOf.value(path)) {
+                line.remove(u'>');
+                const QStringList cells = line.split(u'|', Qt::SkipEmptyParts);
+                for (const QString &cell : cells) {
+                    // A numbered item keeps its number; bullets are LibreOffice's own drawing.
+                    QString expected = collapsed(cell);
+                    if (const auto marker = ListMarkerRecognizer::matchedPrefix(expected);
+                        marker && !EditorListStyles::isNumbered(marker->style))
+                        expected = expected.mid(marker->prefixLength);
+                    const qsizetype at = reading.indexOf(expected, from);
+                    QVERIFY2(at >= 0, qPrintable(path + u": "_qs + expected + u"\n"_qs + reading));
+                    from = at + expected.size();
+                }
+            }
+        }
     }
 
     // Quillstead's RTF of each imported fixture, read by pandoc and, when it

@@ -8,13 +8,12 @@
 #include "Utilities/Text/TextMetricLimits.h"
 
 #include <QHash>
-#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextList>
 #include <QTextTable>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -30,9 +29,9 @@ struct Paragraph {
     // The paragraph's \listtext marker: shown only when no list of the
     // document draws it.
     QList<Run> marker;
-    // The marker of a list paragraph, as text.
+    // A list item's marker as the editor writes it ("•", "2.", "iv."); empty
+    // for any other paragraph.
     QString markerText;
-    int listId = 0;
     int listLevel = 0;
 
     bool isEmpty() const { return runs.isEmpty(); }
@@ -202,11 +201,21 @@ private:
         m_current = Paragraph{};
         QTextBlockFormat &block = paragraph.block;
         switch (state.alignment) {
-        case RtfParagraphState::Alignment::Left: break;
+        case RtfParagraphState::Alignment::Natural: break;
+        case RtfParagraphState::Alignment::Left:
+            if (state.rightToLeft)
+                block.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+            break;
         case RtfParagraphState::Alignment::Center: block.setAlignment(Qt::AlignHCenter); break;
-        case RtfParagraphState::Alignment::Right: block.setAlignment(Qt::AlignRight); break;
+        case RtfParagraphState::Alignment::Right:
+            // A right-to-left paragraph starts at the right edge.
+            if (!state.rightToLeft)
+                block.setAlignment(Qt::AlignRight);
+            break;
         case RtfParagraphState::Alignment::Justify: block.setAlignment(Qt::AlignJustify); break;
         }
+        if (state.rightToLeft)
+            block.setLayoutDirection(Qt::RightToLeft);
         // Twips become points in double precision: any int parameter fits.
         if (state.leftIndent != 0)
             block.setLeftMargin(state.leftIndent / 20.0);
@@ -234,18 +243,63 @@ private:
         if (state.listId != 0 && m_tables.lists.contains(state.listId)) {
             // A level numbered "none" (headings of an outline) shows no marker and is no list item.
             const QList<RtfListLevel> levels = m_tables.lists.value(state.listId);
-            if (levels.value(state.listLevel, levels.isEmpty() ? RtfListLevel{} : levels.last()).numberFormat != 255) {
-                paragraph.listId = state.listId;
+            const RtfListLevel level = levels.value(state.listLevel, levels.isEmpty() ? RtfListLevel{} : levels.last());
+            if (level.numberFormat != 255) {
                 paragraph.listLevel = state.listLevel;
+                QString written;
                 for (const Run &run : std::as_const(paragraph.marker))
-                    paragraph.markerText += run.text;
-                paragraph.markerText = paragraph.markerText.trimmed();
+                    written += run.text;
+                paragraph.markerText = editorMarker(written.trimmed(), level, nextNumber(state.listId, state.listLevel, level));
             }
         } else if (!paragraph.marker.isEmpty()) {
             paragraph.runs = paragraph.marker + paragraph.runs;
         }
         paragraph.marker.clear();
         return paragraph;
+    }
+
+    // The number the next item of a list level shows: one past the level's
+    // last item, or its start after an item of a shallower level.
+    int nextNumber(int listId, int levelIndex, const RtfListLevel &level)
+    {
+        std::array<int, 9> &numbers = m_numbers[listId];
+        const auto at = numbers.begin() + std::clamp(levelIndex, 0, 8);
+        std::fill(at + 1, numbers.end(), 0);
+        *at = *at == 0 ? std::max(level.start, 1) : *at + 1;
+        return *at;
+    }
+
+    // The item's own marker when the editor knows it (as in what this app
+    // writes); otherwise the marker of the level's kind, so every list item
+    // reads as one of the editor's lists.
+    static QString editorMarker(const QString &written, const RtfListLevel &level, int number)
+    {
+        if (!written.isEmpty()) {
+            const std::optional<ListPrefixMatch> match = ListMarkerRecognizer::matchedPrefix(written + u' ');
+            if (match && match->prefixLength == written.size() + 1)
+                return written;
+        }
+        EditorListStyle style = EditorListStyle::disc;
+        switch (level.numberFormat) {
+        case 0: style = EditorListStyle::decimal; break;
+        case 1: style = EditorListStyle::upperRoman; break;
+        case 2: style = EditorListStyle::lowerRoman; break;
+        case 3: style = EditorListStyle::upperAlpha; break;
+        case 4: style = EditorListStyle::lowerAlpha; break;
+        case 23: {
+            // Word's bullets: a symbol font's dot, "o" and square.
+            const char16_t bullet = level.bullet.unicode();
+            if (bullet == 0x25E6 || bullet == 0x25CB || bullet == u'o')
+                style = EditorListStyle::circle;
+            else if (bullet == 0x25AA || bullet == 0x25A0 || bullet == 0xA7 || bullet == 0xF0A7)
+                style = EditorListStyle::square;
+            break;
+        }
+        default:
+            // Other numberings (leading zeros, ordinals, other scripts) count in digits.
+            style = EditorListStyle::decimal;
+        }
+        return ListMarkerRecognizer::markerPrefix(style, 0, number).trimmed();
     }
 
     void writeBodyParagraph(const Paragraph &paragraph)
@@ -266,83 +320,28 @@ private:
         m_last = Last::Paragraph;
     }
 
-    // A list item whose marker the editor knows becomes one of the
-    // editor's list paragraphs, with that marker as its text, as this app
-    // writes them; other list items become lists that draw their markers.
+    // A list item becomes one of the editor's list paragraphs, with its
+    // marker as text, as this app writes them.
     void writeParagraph(QTextCursor &cursor, const Paragraph &paragraph, bool newBlock)
     {
-        std::optional<ListPrefixMatch> editorMarker;
-        if (paragraph.listId != 0 && !paragraph.markerText.isEmpty()) {
-            editorMarker = ListMarkerRecognizer::matchedPrefix(paragraph.markerText + u' ');
-            if (editorMarker && editorMarker->prefixLength != paragraph.markerText.size() + 1)
-                editorMarker.reset();
-        }
+        const std::optional<ListPrefixMatch> marker = paragraph.markerText.isEmpty()
+            ? std::nullopt
+            : ListMarkerRecognizer::matchedPrefix(paragraph.markerText + u' ');
         QTextBlockFormat block = paragraph.block;
-        if (editorMarker)
-            block.merge(ListMarkerRecognizer::listParagraphStyle(editorMarker->style, paragraph.listLevel));
+        if (marker)
+            block.merge(ListMarkerRecognizer::listParagraphStyle(marker->style, paragraph.listLevel));
         if (newBlock) {
             cursor.insertBlock(block, paragraph.blockChar);
         } else {
             cursor.setBlockFormat(block);
             cursor.setBlockCharFormat(paragraph.blockChar);
         }
-        if (editorMarker) {
+        if (marker) {
             const QTextCharFormat format = paragraph.runs.isEmpty() ? paragraph.blockChar : paragraph.runs.first().format;
             cursor.insertText(QString(paragraph.listLevel, u'\t') + paragraph.markerText + u' ', format);
         }
         for (const Run &run : paragraph.runs)
             cursor.insertText(run.text, run.format);
-        if (editorMarker) {
-            if (QTextList *current = cursor.currentList())
-                current->remove(cursor.block());
-            return;
-        }
-        applyList(cursor, paragraph);
-    }
-
-    void applyList(QTextCursor &cursor, const Paragraph &paragraph)
-    {
-        QTextList *current = cursor.currentList();
-        if (paragraph.listId == 0) {
-            if (current)
-                current->remove(cursor.block());
-            return;
-        }
-        const auto key = qMakePair(paragraph.listId, paragraph.listLevel);
-        QTextList *list = m_lists.value(key).data();
-        if (current && current != list)
-            current->remove(cursor.block());
-        if (list) {
-            if (current != list)
-                list->add(cursor.block());
-            return;
-        }
-        m_lists.insert(key, cursor.createList(listFormat(paragraph)));
-    }
-
-    QTextListFormat listFormat(const Paragraph &paragraph) const
-    {
-        const QList<RtfListLevel> levels = m_tables.lists.value(paragraph.listId);
-        const RtfListLevel level = levels.isEmpty() ? RtfListLevel{} : levels.value(paragraph.listLevel, levels.last());
-        QTextListFormat format;
-        format.setIndent(paragraph.listLevel + 1);
-        switch (level.numberFormat) {
-        case 0: format.setStyle(QTextListFormat::ListDecimal); break;
-        case 1: format.setStyle(QTextListFormat::ListUpperRoman); break;
-        case 2: format.setStyle(QTextListFormat::ListLowerRoman); break;
-        case 3: format.setStyle(QTextListFormat::ListUpperAlpha); break;
-        case 4: format.setStyle(QTextListFormat::ListLowerAlpha); break;
-        default: {
-            const char16_t bullet = level.bullet.unicode();
-            if (bullet == 0x25E6 || bullet == u'o')
-                format.setStyle(QTextListFormat::ListCircle);
-            else if (bullet == 0x25AA || bullet == 0x25A0 || bullet == 0xA7)
-                format.setStyle(QTextListFormat::ListSquare);
-            else
-                format.setStyle(QTextListFormat::ListDisc);
-        }
-        }
-        return format;
     }
 
     // Where one cell of the RTF lands in the table.
@@ -504,9 +503,8 @@ private:
     QList<QList<Paragraph>> m_rowCells;
     QList<Row> m_rows;
     qsizetype m_documentCells = 0;
-    // Qt deletes a list whose last paragraph leaves it (merged table cells
-    // drop theirs), so the lists are only watched.
-    QHash<QPair<int, int>, QPointer<QTextList>> m_lists;
+    // Per list (\ls), the number each level's last item showed; 0 before its first.
+    QHash<int, std::array<int, 9>> m_numbers;
 };
 
 } // namespace

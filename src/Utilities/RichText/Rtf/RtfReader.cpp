@@ -759,6 +759,8 @@ void RtfParser::controlWord(const RtfToken &token)
                 m_currentLevels.append(RtfListLevel{});
         } else if ((word == "levelnfc" || word == "levelnfcn") && !m_currentLevels.isEmpty()) {
             m_currentLevels.last().numberFormat = token.parameter;
+        } else if (word == "levelstartat" && !m_currentLevels.isEmpty()) {
+            m_currentLevels.last().start = std::clamp(token.parameter, 0, 1'000'000);
         } else if (word == "listid" && m_listsById.size() < 4096) {
             m_listsById.insert(token.parameter, m_currentLevels);
         }
@@ -941,6 +943,10 @@ bool RtfParser::applyParagraphWord(QByteArrayView word, const RtfToken &token)
         p.lineSpacingMultiple = !token.hasParameter || value != 0;
     else if (word == "intbl")
         p.inTable = true;
+    else if (word == "rtlpar")
+        p.rightToLeft = true;
+    else if (word == "ltrpar")
+        p.rightToLeft = false;
     else if (word == "ls")
         p.listId = value;
     else if (word == "ilvl")

@@ -24,8 +24,9 @@ struct RtfCharState {
 };
 
 struct RtfParagraphState {
-    enum class Alignment { Left, Center, Right, Justify };
-    Alignment alignment = Alignment::Left;
+    // Natural: no alignment word, the paragraph's start edge.
+    enum class Alignment { Natural, Left, Center, Right, Justify };
+    Alignment alignment = Alignment::Natural;
     int leftIndent = 0;
     int rightIndent = 0;
     int firstLineIndent = 0;
@@ -34,6 +35,7 @@ struct RtfParagraphState {
     int lineSpacing = 0; // \sl: positive "at least", negative "exactly", 0 single
     bool lineSpacingMultiple = false;
     bool inTable = false;
+    bool rightToLeft = false; // \rtlpar: \ql and \qr still name the left and right edges
     int listId = 0; // \ls; 0 is no list
     int listLevel = 0;
 };
@@ -65,6 +67,7 @@ struct RtfTableCell {
 struct RtfListLevel {
     int numberFormat = 23; // \levelnfc: 0 decimal, 1 upper roman, 2 lower roman, 3 upper letter, 4 lower letter, 23 bullet
     QChar bullet; // the character a bullet level shows, when its level text names one
+    int start = 1; // \levelstartat
 };
 
 // Lists by \ls id, resolved through the override table to the list's levels.

@@ -815,13 +815,21 @@ private:
         out += "\\pard";
         if (inTable)
             out += "\\intbl";
+        // RTF names the page's edges; Qt's left and right, unless absolute,
+        // are a right-to-left paragraph's start and end, and a paragraph
+        // without an alignment stands at its start.
+        const bool rightToLeft = block.textDirection() == Qt::RightToLeft;
         const Qt::Alignment alignment = format.alignment() & Qt::AlignHorizontal_Mask;
         if (alignment & Qt::AlignHCenter)
             out += "\\qc";
-        else if (alignment & Qt::AlignRight)
-            out += "\\qr";
         else if (alignment & Qt::AlignJustify)
             out += "\\qj";
+        else if (rightToLeft && !(format.alignment() & Qt::AlignAbsolute))
+            out += (alignment & Qt::AlignRight) ? "\\ql" : "\\qr";
+        else if (alignment & Qt::AlignRight)
+            out += "\\qr";
+        else if (rightToLeft)
+            out += "\\ql";
         const double left = format.leftMargin() + format.indent() * m_document.indentWidth();
         appendLength(out, "\\li", left);
         appendLength(out, "\\ri", format.rightMargin());
@@ -841,7 +849,7 @@ private:
         default:
             break;
         }
-        if (block.textDirection() == Qt::RightToLeft)
+        if (rightToLeft)
             out += "\\rtlpar";
         QTextList *list = block.textList();
         const auto editorItem = m_editorItems.constFind(block.blockNumber());
@@ -914,13 +922,19 @@ private:
         const QString family = fontFamily(format);
         if (!family.isEmpty())
             appendControl(out, "\\f", m_fontIndex.value(family));
+        int halfPoints = 0;
         if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0) {
-            appendControl(out, "\\fs", rtfNumber(format.fontPointSize() * 2));
+            halfPoints = rtfNumber(format.fontPointSize() * 2);
         } else if (format.hasProperty(QTextFormat::FontSizeAdjustment) && m_document.defaultFont().pointSizeF() > 0) {
             // Headings read from HTML are sized relative to the document's font, as Qt lays them out.
             static constexpr double scale[] = {0.7, 0.8, 1.0, 1.2, 1.5, 2.0, 2.4};
             const int step = std::clamp(format.intProperty(QTextFormat::FontSizeAdjustment) + 2, 0, 6);
-            appendControl(out, "\\fs", rtfNumber(scale[step] * m_document.defaultFont().pointSizeF() * 2));
+            halfPoints = rtfNumber(scale[step] * m_document.defaultFont().pointSizeF() * 2);
+        }
+        if (halfPoints > 0) {
+            // Readers size right-to-left and other complex scripts by \afs alone.
+            appendControl(out, "\\fs", halfPoints);
+            appendControl(out, "\\afs", halfPoints);
         }
         if (format.fontWeight() >= QFont::DemiBold)
             out += "\\b";
