@@ -2,7 +2,10 @@
 #include "support/RecordingUserInteraction.h"
 #include "support/RenderChecks.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 
+#include "Models/Records/QuillNoteImageAttachment.h"
+#include "Models/Records/TextAttachment.h"
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/Painting/ColorContrast.h"
 #include "Utilities/RichText/ExportManager.h"
@@ -14,6 +17,7 @@
 #include <QFile>
 #include <QAbstractTextDocumentLayout>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -559,6 +563,70 @@ private slots:
                 if (boxes[i]->text() != u"Tea"_qs && boxes[i]->text() != u"\u2615"_qs && boxes[i]->text() != u"Layer"_qs)
                     QVERIFY2(inkIn(gap) > 0, qPrintable(boxes[i]->text()));
             }
+        }
+    }
+
+    // A flag is two regional indicators drawn as one picture: the flag, not
+    // its two letters.
+    void flagEmojiIsDrawnAsAFlag()
+    {
+        const std::unique_ptr<Poppler::Document> pdf = popplerDocument(
+            ExportManager::pdfData(ExportManager::printablePage(textNote(u"Flag"_qs, u"Flag \U0001F1E9\U0001F1EA end"_qs))));
+        QVERIFY(pdf);
+        const QImage image = pdf->page(0)->renderToImage(144, 144);
+        // Germany's flag: black, red and gold stripes.
+        const auto shows = [&image](const QColor &wanted) {
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    if (std::abs(pixel.red() - wanted.red()) + std::abs(pixel.green() - wanted.green())
+                            + std::abs(pixel.blue() - wanted.blue()) < 60)
+                        return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(shows(QColor(221, 0, 0)));
+        QVERIFY(shows(QColor(255, 206, 0)));
+    }
+
+    // A picture keeps at least twice the resolution it is shown at, or all of
+    // its own when that is less.
+    void picturesKeepTheirResolution_data()
+    {
+        QTest::addColumn<QSize>("pixels");
+        QTest::addColumn<QSizeF>("shown");
+        QTest::newRow("shown at its size") << QSize(60, 40) << QSizeF(60, 40);
+        QTest::newRow("shown smaller") << QSize(600, 400) << QSizeF(60, 40);
+        QTest::newRow("shown larger") << QSize(30, 20) << QSizeF(300, 200);
+    }
+    void picturesKeepTheirResolution()
+    {
+        QFETCH(QSize, pixels);
+        QFETCH(QSizeF, shown);
+        QTextDocument body;
+        QTextCursor cursor(&body);
+        cursor.insertText(u"Before "_qs);
+        const auto picture = std::make_shared<QuillNoteImageAttachment>(TestImages::encoded(pixels, QColor(40, 120, 200)), shown);
+        cursor.insertText(QString(QChar::ObjectReplacementCharacter), TextAttachment::objectFormat(picture, QTextCharFormat()));
+        NoteRecord note = textNote(u"Picture"_qs, body.toPlainText());
+        note.richContentPayload = AttachmentManager::archivePayload(body);
+        const QByteArray pdf = ExportManager::pdfData(ExportManager::printablePage(note));
+        // The picture's own object states its pixels.
+        static const QRegularExpression image(QStringLiteral(R"(/Subtype\s*/Image\b[^>]*?/Width\s+(\d+)\s*/Height\s+(\d+))"));
+        QRegularExpressionMatch match = image.match(QString::fromLatin1(pdf));
+        if (!match.hasMatch()) {
+            static const QRegularExpression reversed(QStringLiteral(R"(/Width\s+(\d+)\s*/Height\s+(\d+)[^>]*?/Subtype\s*/Image\b)"));
+            match = reversed.match(QString::fromLatin1(pdf));
+        }
+        QVERIFY(match.hasMatch());
+        const QSize kept(match.captured(1).toInt(), match.captured(2).toInt());
+        // The page draws a picture a little inside its rendered size.
+        if (pixels.width() <= 2 * shown.width() * 0.9) {
+            QCOMPARE(kept, pixels);
+        } else {
+            QVERIFY2(kept.width() >= 2 * shown.width() * 0.9 && kept.width() <= 2 * shown.width(), qPrintable(QString::number(kept.width())));
+            QCOMPARE(kept.height() * pixels.width() / kept.width(), pixels.height());
         }
     }
 

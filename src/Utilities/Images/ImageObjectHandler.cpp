@@ -6,6 +6,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTextDocument>
 
@@ -76,6 +77,23 @@ void ImageObjectHandler::drawPicture(QPainter *painter, const QuillNoteImageAtta
     const QRectF device = painter->transform().mapRect(target);
     const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QSize pixels = (device.size() * ratio).toSize();
+    // Paper (a PDF, a printer) is zoomed and printed finer than it is laid
+    // out: a picture keeps twice the resolution it is shown at there, or all
+    // of its own when that is less.
+    const bool onPaper = (painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Pdf)
+        || (painter->device() && painter->device()->devType() == QInternal::Printer);
+    if (onPaper && !pixels.isEmpty()) {
+        const QSize twice = pixels * 2;
+        QImage picture = image.displayImage();
+        if (picture.width() > twice.width() || picture.height() > twice.height())
+            picture = image.displayImage(picture.size().scaled(twice, Qt::KeepAspectRatio));
+        if (!picture.isNull()) {
+            painter->setRenderHint(QPainter::SmoothPixmapTransform);
+            painter->drawImage(target, picture, QRectF(picture.rect()));
+        }
+        painter->restore();
+        return;
+    }
     const bool copyOnly = painter->transform().type() <= QTransform::TxTranslate && !pixels.isEmpty()
         && qint64(pixels.width()) * pixels.height() <= maxScreenCopyPixels;
     if (copyOnly) {

@@ -219,6 +219,7 @@ void drawEmojiAsPictures(QTextDocument &document)
         int end;
         QTextCharFormat format;
         bool joined; // ends in a zero-width joiner: the next emoji belongs to it
+        bool halfFlag; // one regional indicator: the next one makes the flag with it
     };
     QList<Range> ranges;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
@@ -235,15 +236,19 @@ void drawEmojiAsPictures(QTextDocument &document)
                     ++i;
                 }
                 ++i;
-                const bool joins = c == 0xFE0F || c == 0x200D || c == 0x20E3 || (c >= 0x1F3FB && c <= 0x1F3FF);
+                const bool regional = c >= 0x1F1E6 && c <= 0x1F1FF;
+                const bool endsFlag = regional && !ranges.isEmpty() && ranges.last().end == at && ranges.last().halfFlag;
+                const bool joins =
+                    endsFlag || c == 0xFE0F || c == 0x200D || c == 0x20E3 || (c >= 0x1F3FB && c <= 0x1F3FF);
                 if (!isEmojiCodePoint(c) || (!joins && font.supportsCharacter(c)))
                     continue;
                 const int end = fragment.position() + int(i);
                 if (!ranges.isEmpty() && ranges.last().end == at && (joins || ranges.last().joined)) {
                     ranges.last().end = end;
                     ranges.last().joined = c == 0x200D;
+                    ranges.last().halfFlag = false;
                 } else if (!joins) {
-                    ranges.append({at, end, fragment.charFormat(), false});
+                    ranges.append({at, end, fragment.charFormat(), false, regional});
                 }
             }
         }
