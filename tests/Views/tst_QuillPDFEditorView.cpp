@@ -26,6 +26,7 @@
 #include <QGuiApplication>
 #include <QColorDialog>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -335,6 +336,35 @@ private slots:
         m_view->pageView()->viewport()->grab();
         QTRY_VERIFY(!m_view->pageView()->isRendering());
         QCOMPARE(m_view->pageView()->cachedPages(), QList<int>{0});
+    }
+
+    // Leaving a PDF note at page 6 while its pages render, at every moment of
+    // the render, with a second view rendering on the same thread: each view
+    // goes without a crash, and the view after them renders.
+    void leavingWhileRenderingNeverCrashes()
+    {
+        const QByteArray pdf = makePdf(12);
+        QuillPDFEditorView other(nullptr);
+        other.resize(600, 500);
+        other.show();
+        other.configure(inlineNote(pdf), std::nullopt);
+        for (int round = 0; round < 24; ++round) {
+            open(inlineNote(pdf));
+            pageField()->setText(u"6"_qs);
+            QTest::keyClick(pageField(), Qt::Key_Return);
+            m_view->pageView()->viewport()->grab();
+            other.pageView()->viewport()->grab();
+            // Each round lets the render run a little longer before the view goes.
+            QElapsedTimer running;
+            running.start();
+            while (running.elapsed() < round % 6)
+                QCoreApplication::processEvents();
+            m_view.reset();
+        }
+        open(inlineNote(pdf));
+        m_view->pageView()->viewport()->grab();
+        QTRY_VERIFY(!m_view->pageView()->isRendering());
+        QVERIFY(!m_view->pageView()->cachedPages().isEmpty());
     }
 
     // What is drawn stays until its new render arrives: an edited page shows
