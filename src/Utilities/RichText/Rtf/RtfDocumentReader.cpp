@@ -299,6 +299,9 @@ private:
             // Other numberings (leading zeros, ordinals, other scripts) count in digits.
             style = EditorListStyle::decimal;
         }
+        // Roman numerals past 3999 would only repeat "M".
+        if ((style == EditorListStyle::upperRoman || style == EditorListStyle::lowerRoman) && number > 3999)
+            style = EditorListStyle::decimal;
         return ListMarkerRecognizer::markerPrefix(style, 0, number).trimmed();
     }
 

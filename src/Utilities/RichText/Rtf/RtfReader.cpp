@@ -760,7 +760,7 @@ void RtfParser::controlWord(const RtfToken &token)
         } else if ((word == "levelnfc" || word == "levelnfcn") && !m_currentLevels.isEmpty()) {
             m_currentLevels.last().numberFormat = token.parameter;
         } else if (word == "levelstartat" && !m_currentLevels.isEmpty()) {
-            m_currentLevels.last().start = std::clamp(token.parameter, 0, 1'000'000);
+            m_currentLevels.last().start = std::clamp(token.parameter, 0, 32767);
         } else if (word == "listid" && m_listsById.size() < 4096) {
             m_listsById.insert(token.parameter, m_currentLevels);
         }
