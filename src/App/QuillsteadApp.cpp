@@ -40,6 +40,7 @@
 #include "Views/BrainMap/BrainMapWindowView.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/Window/ApplicationThemePalette.h"
+#include "Views/Window/LegibleControlStyle.h"
 #include "Views/Window/IconsAndTitles/IconsAndTitlesView.h"
 #include "Views/Window/QuillClipboard/QuillClipboardView.h"
 #include "Views/Window/RogueEditor/RogueEditorWindowView.h"
@@ -55,6 +56,7 @@ QuillsteadApp::QuillsteadApp(QObject *parent) : QObject(parent)
 {
     assertMainThread();
     LazyStandardIconStyle::installOnApplication();
+    LegibleControlStyle::installOnApplication();
     for (const StartUpStep &step : startUpSequence())
         (this->*step.run)();
     // Before any window: every window is built in the theme's look.

@@ -27,8 +27,20 @@
 #include "Views/Window/Inspector/InspectorView.h"
 #include "Views/Window/SceneIdentifiers.h"
 #include "Views/Window/WindowColorScheme.h"
+#include "Views/Settings/SettingsPane.h"
+#include "Views/Settings/SettingsView.h"
+#include "Views/Teleprompter/TeleprompterScrollingTextView.h"
+#include "Views/Teleprompter/TeleprompterView.h"
+#include "State/Teleprompter/TeleprompterController.h"
+#include "Views/Window/PaneFileLauncher/PaneReadOnlyNoteView.h"
+#include "Views/Window/Inspector/InspectorViewState.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QLabel>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QStyleOptionButton>
 #include <QScrollArea>
 #include <QScopeGuard>
 #include <QPushButton>
@@ -88,6 +100,29 @@ QRect inWindow(QWidget *widget, const QRect &rect)
 
 enum class Theme { firstLaunch, signatureLight, workspaceLight, workspaceDark };
 
+// Applies the theme as Settings does; whether it is a dark one.
+bool applyTheme(Theme theme)
+{
+    AppearanceThemeLibrary &library = AppearanceThemeLibrary::shared();
+    const QUuid signature(BundledAppearanceThemes::quillsteadSignatureBundleID);
+    const QUuid workspace(BundledAppearanceThemes::googleWorkspaceBundleID);
+    switch (theme) {
+    case Theme::firstLaunch: break;
+    case Theme::signatureLight: library.applyTheme(signature, AppearanceThemeMode::light); break;
+    case Theme::workspaceLight: library.applyTheme(workspace, AppearanceThemeMode::light); break;
+    case Theme::workspaceDark: library.applyTheme(workspace, AppearanceThemeMode::dark); break;
+    }
+    return theme == Theme::firstLaunch || theme == Theme::workspaceDark;
+}
+
+const std::pair<const char *, Theme> allThemes[] = {{"first launch", Theme::firstLaunch},
+                                                    {"signature light", Theme::signatureLight},
+                                                    {"workspace light", Theme::workspaceLight},
+                                                    {"workspace dark", Theme::workspaceDark}};
+
+// The windows and panes whose every region is measured.
+enum class Surface { settings, sidePane, inspectorText, welcome, teleprompter };
+
 // The desktop's palette for a test row, put back when the row ends.
 class DesktopPalette {
 public:
@@ -100,6 +135,111 @@ public:
 
 private:
     QPalette m_saved;
+};
+
+// The regions of one surface, read from one picture of its window: each
+// label's text, each button's text or symbol, each tick box's box, the
+// chosen segment of a segmented row.
+// Every failing region on a line of its own, then one failure for the row.
+void reportEach(const QStringList &failures)
+{
+    for (const QString &failure : failures)
+        qInfo().noquote() << "illegible:" << failure;
+    QVERIFY2(failures.isEmpty(), qPrintable(u"%1 illegible regions"_qs.arg(failures.size())));
+}
+
+class RegionChecks {
+public:
+    explicit RegionChecks(QWidget *window)
+        : m_window(window), m_image(window->grab().toImage().convertToFormat(QImage::Format_RGB32))
+    {
+    }
+
+    // `withSegments`: rows of choices (the settings panes' segmented rows)
+    // must show the chosen one.
+    QStringList checkAll(QWidget *root, const QString &surface, bool withSegments = false)
+    {
+        QStringList failures;
+        int checked = 0;
+        const auto check = [&](const QString &what, QWidget *widget, const QRect &rect, double minimum) {
+            const Measured measured = measure(m_image, inWindow(widget, rect));
+            ++checked;
+            if (measured.ratio < minimum)
+                failures.append(surface + u": "_qs + describe(what, measured));
+        };
+        QList<QWidget *> widgets = root->findChildren<QWidget *>();
+        widgets.append(root);
+        for (QWidget *widget : widgets) {
+            if (!wholeOnScreen(widget))
+                continue;
+            if (auto *label = qobject_cast<QLabel *>(widget)) {
+                if (!label->text().trimmed().isEmpty() && label->pixmap().isNull())
+                    check(u"label \"%1\""_qs.arg(label->text().left(40)), label, label->contentsRect(), ColorContrast::textMinimum);
+            } else if (auto *box = qobject_cast<QCheckBox *>(widget)) {
+                QStyleOptionButton option;
+                option.initFrom(box);
+                const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+                // The box against the row around it, so an unticked box shows.
+                check(u"tick box of \"%1\""_qs.arg(box->text()), box, indicator.adjusted(-3, -3, 3, 3), ColorContrast::iconMinimum);
+                const QRect text = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+                if (!box->text().isEmpty())
+                    check(u"tick box text \"%1\""_qs.arg(box->text()), box, text, ColorContrast::textMinimum);
+            } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+                const QString what = button->accessibleName().isEmpty() ? button->text() : button->accessibleName();
+                if (!button->icon().isNull()) {
+                    const QSize icon = button->iconSize().boundedTo(QSize(16, 16)).boundedTo(button->size());
+                    check(u"symbol of \"%1\""_qs.arg(what), button, QRect(button->rect().center() - QPoint(icon.width() / 2, icon.height() / 2), icon),
+                          ColorContrast::iconMinimum);
+                } else if (!button->text().trimmed().isEmpty()) {
+                    check(u"button \"%1\""_qs.arg(what), button, button->rect().adjusted(2, 2, -2, -2), ColorContrast::textMinimum);
+                }
+            }
+        }
+        if (withSegments)
+            failures += checkSegments(root, surface);
+        if (checked == 0)
+            failures.append(surface + u": nothing measured"_qs);
+        return failures;
+    }
+
+private:
+    // Shown whole and usable: a control that is off may read fainter.
+    bool wholeOnScreen(QWidget *widget) const
+    {
+        return widget->isVisibleTo(m_window) && widget->isEnabled() && widget->width() >= 8 && widget->height() >= 6
+               && widget->visibleRegion().boundingRect() == widget->rect();
+    }
+
+    // A row of checkable segments: the chosen one's fill stands out from the others'.
+public:
+    // Text drawn in a view without labels (a note preview, the script): its
+    // line at `rect` of `widget`.
+    Measured textAt(QWidget *widget, const QRect &rect) const { return measure(m_image, inWindow(widget, rect)); }
+
+private:
+    QStringList checkSegments(QWidget *root, const QString &surface)
+    {
+        QStringList failures;
+        for (QButtonGroup *group : root->findChildren<QButtonGroup *>()) {
+            QAbstractButton *chosen = group->checkedButton();
+            if (!chosen || !wholeOnScreen(chosen))
+                continue;
+            for (QAbstractButton *other : group->buttons()) {
+                if (other == chosen || !wholeOnScreen(other))
+                    continue;
+                const QColor chosenFill = measure(m_image, inWindow(chosen, chosen->rect().adjusted(2, 2, -2, -2))).ground;
+                const QColor otherFill = measure(m_image, inWindow(other, other->rect().adjusted(2, 2, -2, -2))).ground;
+                const double ratio = ColorContrast::ratio(chosenFill, otherFill);
+                if (ratio < ColorContrast::iconMinimum)
+                    failures.append(surface + u": chosen segment \"%1\" %2 beside \"%3\" %4 is %5:1"_qs.arg(
+                                        chosen->text(), chosenFill.name(), other->text(), otherFill.name(), QString::number(ratio, 'f', 2)));
+            }
+        }
+        return failures;
+    }
+
+    QWidget *m_window;
+    QImage m_image;
 };
 
 } // namespace
@@ -115,11 +255,7 @@ private slots:
         QTest::addColumn<Theme>("theme");
         QTest::addColumn<bool>("darkDesktop");
         QTest::addColumn<bool>("glass");
-        const std::pair<const char *, Theme> themes[] = {{"first launch", Theme::firstLaunch},
-                                                         {"signature light", Theme::signatureLight},
-                                                         {"workspace light", Theme::workspaceLight},
-                                                         {"workspace dark", Theme::workspaceDark}};
-        for (const auto &[name, theme] : themes) {
+        for (const auto &[name, theme] : allThemes) {
             for (const bool darkDesktop : {false, true}) {
                 for (const bool glass : {false, true}) {
                     QTest::addRow("%s, %s desktop, glass %s", name, darkDesktop ? "dark" : "light", glass ? "on" : "off")
@@ -140,16 +276,7 @@ private slots:
         const DesktopPalette desktop(darkDesktop);
         RecordingUserInteraction interaction;
         QuillsteadApp app;
-        AppearanceThemeLibrary &library = AppearanceThemeLibrary::shared();
-        const QUuid signature(BundledAppearanceThemes::quillsteadSignatureBundleID);
-        const QUuid workspace(BundledAppearanceThemes::googleWorkspaceBundleID);
-        switch (theme) {
-        case Theme::firstLaunch: break;
-        case Theme::signatureLight: library.applyTheme(signature, AppearanceThemeMode::light); break;
-        case Theme::workspaceLight: library.applyTheme(workspace, AppearanceThemeMode::light); break;
-        case Theme::workspaceDark: library.applyTheme(workspace, AppearanceThemeMode::dark); break;
-        }
-        const bool darkTheme = theme == Theme::firstLaunch || theme == Theme::workspaceDark;
+        const bool darkTheme = applyTheme(theme);
         SceneWindow *window = app.showInitialWindows();
         const auto closeFirst = qScopeGuard(closeAllWindows);
         QVERIFY(openStarterProjectNote(app, window));
@@ -268,6 +395,138 @@ private slots:
                 failures.append(u"tag library delete is not red: "_qs + measured.ink.name());
         }
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u"\n"_qs)));
+    }
+
+    void everyWindowReadsInEveryTheme_data()
+    {
+        QTest::addColumn<Theme>("theme");
+        QTest::addColumn<bool>("darkDesktop");
+        QTest::addColumn<Surface>("surface");
+        const std::pair<const char *, Surface> surfaces[] = {{"settings", Surface::settings},
+                                                             {"side pane", Surface::sidePane},
+                                                             {"inspector text tab", Surface::inspectorText},
+                                                             {"welcome sheet", Surface::welcome},
+                                                             {"teleprompter", Surface::teleprompter}};
+        for (const auto &[themeName, theme] : allThemes) {
+            for (const bool darkDesktop : {false, true}) {
+                for (const auto &[surfaceName, surface] : surfaces)
+                    QTest::addRow("%s, %s desktop, %s", themeName, darkDesktop ? "dark" : "light", surfaceName)
+                        << theme << darkDesktop << surface;
+            }
+        }
+    }
+
+    // Each window a new user meets, in each theme on each desktop palette,
+    // measured from its pixels region by region: every text at 4.5:1 on what
+    // it is drawn on, every symbol and every control's outline at 3:1, an
+    // unticked box as a box, the chosen segment told from the others.
+    void everyWindowReadsInEveryTheme()
+    {
+        QFETCH(Theme, theme);
+        QFETCH(bool, darkDesktop);
+        QFETCH(Surface, surface);
+        const DesktopPalette desktop(darkDesktop);
+        RecordingUserInteraction interaction;
+        QuillsteadApp app;
+        applyTheme(theme);
+        SceneWindow *window = app.showInitialWindows();
+        const auto closeFirst = qScopeGuard(closeAllWindows);
+        auto *root = window->findChild<RootContentView *>();
+        const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(u"[^a-z]+"_qs), u"-"_qs);
+        QStringList failures;
+        const auto checkSurface = [&](QWidget *top, const QString &what) {
+            QTest::qWait(0);
+            renderToPng(top->window(), u"legibility-"_qs + name + u"-"_qs + what);
+            failures += RegionChecks(top->window()).checkAll(top, what, surface == Surface::settings);
+        };
+        const auto checkText = [&](QWidget *view, const QRect &line, const QString &what) {
+            const Measured measured = RegionChecks(view->window()).textAt(view, line);
+            if (measured.ratio < ColorContrast::textMinimum)
+                failures.append(describe(what, measured));
+        };
+
+        if (surface == Surface::welcome) {
+            QTRY_VERIFY(root->projectsBrowser() && root->projectsBrowser()->welcomeSheet());
+            WelcomeToQuillsteadSheet *sheet = root->projectsBrowser()->welcomeSheet();
+            QTRY_VERIFY(sheet->isVisible());
+            checkSurface(sheet, u"welcome"_qs);
+            reportEach(failures);
+            return;
+        }
+        QVERIFY(openStarterProjectNote(app, window));
+        AppState *appState = app.environment().appState;
+        switch (surface) {
+        case Surface::settings: {
+            SceneWindow *settings = app.windows().open(SceneIdentifiers::settings);
+            QVERIFY(settings && QTest::qWaitForWindowExposed(settings));
+            // Tall enough to show each pane whole, every row measured.
+            settings->resize(960, 2600);
+            auto *view = settings->findChild<SettingsView *>();
+            for (const SettingsPane pane : {SettingsPane::appearance, SettingsPane::editor, SettingsPane::binder}) {
+                view->selectPane(pane);
+                checkSurface(view->page(pane), SettingsPanes::rawValue(pane).replace(u' ', u'-'));
+            }
+            break;
+        }
+        case Surface::sidePane: {
+            // A note with a link, opened in the binder's side pane.
+            appState->createNote(u"A link to example"_qs,
+                                 QByteArray("{\\rtf1\\ansi A link to {\\field{\\*\\fldinst HYPERLINK \"https://example.com\"}"
+                                            "{\\fldrslt example}}}"));
+            const QUuid linked = appState->selectedNote()->id;
+            NotificationCenter::defaultCenter().post(AppCommandEvents::openNoteInBinderPane, nullptr,
+                                                     {{AppCommandEvents::UserInfoKey::paneNoteID, linked}});
+            PaneReadOnlyNoteView *preview = nullptr;
+            QTRY_VERIFY((preview = root->workspace()->findChild<PaneReadOnlyNoteView *>()) && preview->isVisible());
+            QTest::qWait(50);
+            checkSurface(preview->parentWidget(), u"side-pane"_qs);
+            auto *text = preview->findChild<QTextEdit *>();
+            QVERIFY(text);
+            const QTextCursor link = text->document()->find(u"example"_qs);
+            QVERIFY(!link.isNull() && link.charFormat().isAnchor());
+            const QRect start = text->cursorRect(QTextCursor(text->document()->findBlock(link.selectionStart())));
+            checkText(text->viewport(), QRect(text->cursorRect(link).right() - 40, start.top(), 44, start.height()),
+                      u"side pane link"_qs);
+            break;
+        }
+        case Surface::inspectorText: {
+            // The formatting controls are for rich text.
+            UserDefaults::standard().setString(u"settings.editor.mode"_qs, u"Rich Text"_qs);
+            auto *inspector = root->workspace()->findChild<InspectorView *>();
+            inspector->setPrimaryTab(InspectorPrimaryTab::text);
+            QTRY_VERIFY(inspector->findChild<QAbstractButton *>(u"Align Left"_qs) || [inspector] {
+                for (QAbstractButton *button : inspector->findChildren<QAbstractButton *>()) {
+                    if (button->accessibleName() == u"Align Left"_qs && button->isVisible())
+                        return true;
+                }
+                return false;
+            }());
+            QTest::qWait(50);
+            checkSurface(inspector, u"inspector-text"_qs);
+            break;
+        }
+        case Surface::teleprompter: {
+            TeleprompterController *teleprompter = app.environment().teleprompter;
+            teleprompter->addFile(appState->selectedNote()->id, 100);
+            NotificationCenter::defaultCenter().post(AppCommandEvents::openTeleprompterFile, nullptr,
+                                                     {{AppCommandEvents::UserInfoKey::teleprompterFileID,
+                                                       teleprompter->library().files.first().id}});
+            TeleprompterView *prompter = nullptr;
+            QTRY_VERIFY((prompter = root->workspace()->findChild<TeleprompterView *>()) && prompter->isVisible());
+            QTest::qWait(50);
+            checkSurface(prompter, u"teleprompter"_qs);
+            // The script's first line, at the reading height.
+            TeleprompterScrollingTextView *script = prompter->scrollingView();
+            const QRect first = script->characterRect(0).toAlignedRect();
+            QVERIFY(first.isValid());
+            checkText(script->viewport(), QRect(first.left(), first.top(), 300, first.height()).intersected(script->viewport()->rect()),
+                      u"teleprompter script"_qs);
+            break;
+        }
+        case Surface::welcome:
+            break;
+        }
+        reportEach(failures);
     }
 
     void clearedCanvasTakesTheThemeSurface_data()

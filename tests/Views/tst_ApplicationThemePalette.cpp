@@ -63,7 +63,8 @@ private slots:
         }
     }
 
-    // Before a theme is chosen the desktop's palette stays; applying one, or
+    // Before a theme is chosen the desktop's palette stays, its secondary text
+    // held to 4.5:1 on every surface and on a grey card; applying one, or
     // switching the mode, repaints the whole application, and a widget sees it.
     void followsTheLibrary()
     {
@@ -77,7 +78,18 @@ private slots:
         {
             ApplicationThemePalette themed(library, defaults);
             QVERIFY(!themed.themeScheme());
-            QCOMPARE(QApplication::palette(), desktop);
+            const QPalette shown = QApplication::palette();
+            QPalette expected = desktop;
+            for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+                expected.setColor(group, QPalette::PlaceholderText, shown.color(group, QPalette::PlaceholderText));
+                const double minimum = group == QPalette::Disabled ? 3.0 : 4.5;
+                for (const QPalette::ColorRole ground : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+                    const QColor surface = desktop.color(group, ground);
+                    for (const QColor &on : {surface, ColorContrast::composited(QColor(128, 128, 128, 82), surface)})
+                        QVERIFY(ColorContrast::ratio(shown.color(group, QPalette::PlaceholderText), on) >= minimum);
+                }
+            }
+            QCOMPARE(shown, expected);
 
             library.applyTheme(QUuid(BundledAppearanceThemes::quillsteadSignatureBundleID), AppearanceThemeMode::dark);
             QTRY_COMPARE(WindowColorScheme::applicationScheme(), Scheme::dark);

@@ -1,6 +1,7 @@
 #include "WelcomeToQuillsteadSheet.h"
 
 #include "Platform/SystemSymbolIcons.h"
+#include "Utilities/Painting/ColorContrast.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -16,11 +17,13 @@ struct WelcomePoint {
     QString detail;
 };
 
+// The text at 55 % over the sheet, held to a legible contrast on it.
 QPalette secondaryPalette(QPalette palette)
 {
     QColor color = palette.color(QPalette::WindowText);
-    color.setAlphaF(0.55);
-    palette.setColor(QPalette::WindowText, color);
+    color.setAlphaF(0.55f);
+    const QColor sheet = palette.color(QPalette::Window);
+    palette.setColor(QPalette::WindowText, ColorContrast::readableOn(ColorContrast::composited(color, sheet), sheet));
     return palette;
 }
 

@@ -45,9 +45,7 @@ QPushButton *resetButton(const QString &title, void (*reset)())
     auto *button = new QPushButton(title);
     button->setObjectName(title);
     button->setAccessibleName(title);
-    QPalette red = button->palette();
-    red.setColor(QPalette::ButtonText, QColor(Qt::red));
-    button->setPalette(red);
+    SettingsRows::makeDestructive(button);
     QObject::connect(button, &QPushButton::clicked, button, reset);
     return button;
 }

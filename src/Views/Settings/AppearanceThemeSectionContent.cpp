@@ -9,6 +9,7 @@
 #include "Platform/UserDefaults.h"
 #include "State/Appearance/AppearanceThemeLibrary.h"
 #include "State/Settings/SettingsKeyRegistry.h"
+#include "Views/Window/LegibleControlStyle.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -155,6 +156,7 @@ QWidget *ThemeStudioSectionContent::modeBlock()
     for (AppearanceThemeMode mode : AppearanceThemeModes::allCases) {
         auto *button = new QPushButton(AppearanceThemeModes::rawValue(mode), segments);
         button->setCheckable(true);
+        LegibleControlStyle::markAsSegment(button);
         button->setAccessibleName(QStringLiteral("Theme mode ") + button->text());
         segmentLayout->addWidget(button);
         m_modeButtons->addButton(button, int(mode));

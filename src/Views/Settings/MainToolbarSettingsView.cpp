@@ -74,9 +74,7 @@ MainToolbarSettingsView::MainToolbarSettingsView(MainToolbarStore &store, QWidge
     m_displayMode = valueLabel();
     setup->addRow(SettingsRows::row(QStringLiteral("Display mode"), m_displayMode));
     m_restore = new QPushButton(QStringLiteral("Restore Default Toolbar"));
-    QPalette red = m_restore->palette();
-    red.setColor(QPalette::ButtonText, QColor(Qt::red));
-    m_restore->setPalette(red);
+    SettingsRows::makeDestructive(m_restore);
     connect(m_restore, &QPushButton::clicked, this, &MainToolbarSettingsView::restoreDefaultToolbar);
     auto *restoreRow = new QWidget;
     auto *restoreLayout = new QHBoxLayout(restoreRow);

@@ -9,8 +9,12 @@
 #include "State/Settings/SettingsKeyRegistry.h"
 #include "Utilities/Formatting/EditorFontCatalog.h"
 #include "Utilities/Formatting/EditorHighlightStrength.h"
+#include "Utilities/Painting/ColorContrast.h"
+#include "Views/Window/LegibleControlStyle.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
+#include <QEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -138,6 +142,7 @@ QWidget *segmentedRow(const QString &title, const QString &key, const QStringLis
         segment->setText(LabelText::literal(option));
         segment->setAccessibleName(option);
         segment->setCheckable(true);
+        LegibleControlStyle::markAsSegment(segment);
         segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         group->addButton(segment);
         layout->addWidget(segment);
@@ -366,6 +371,51 @@ QFrame *card(const QString &name, double opacity, int radius, int padding)
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(padding, padding, padding, padding);
     return frame;
+}
+
+namespace {
+
+// Keeps a button's title red, re-read for each palette the button is given.
+class DestructiveTitle final : public QObject {
+public:
+    explicit DestructiveTitle(QAbstractButton *button) : QObject(button), m_button(button)
+    {
+        button->installEventFilter(this);
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_button && event->type() == QEvent::PaletteChange)
+            apply();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void apply()
+    {
+        QPalette palette = m_button->palette();
+        // The style shades the button's face up to a good deal lighter or
+        // darker than its palette colour.
+        const QColor face = palette.color(QPalette::Button);
+        QColor red(Qt::red);
+        for (const QColor &ground : {face, face.lighter(150), face.darker(115), palette.color(QPalette::Window)})
+            red = ColorContrast::readableOn(red, ground);
+        if (palette.color(QPalette::ButtonText) == red)
+            return;
+        palette.setColor(QPalette::ButtonText, red);
+        m_button->setPalette(palette);
+    }
+
+    QAbstractButton *m_button;
+};
+
+} // namespace
+
+void makeDestructive(QAbstractButton *button)
+{
+    new DestructiveTitle(button);
 }
 
 QIcon trashIcon()

@@ -7,6 +7,7 @@
 
 #include <utility>
 
+class QAbstractButton;
 class QCheckBox;
 class QFrame;
 class QWidget;
@@ -71,6 +72,10 @@ QFrame *divider();
 // A rounded panel on a faint grey fill, with a vertical layout padded by
 // `padding`; `name` is its object name, which its style is keyed to.
 QFrame *card(const QString &name, double opacity, int radius, int padding);
+
+// A button that throws settings away: its title in red, in the shade of red
+// that reads on the button in the palette of the moment.
+void makeDestructive(QAbstractButton *button);
 
 // The red trash symbol of the settings lists' delete buttons.
 QIcon trashIcon();

@@ -8,6 +8,7 @@
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserInteraction.h"
 #include "State/Appearance/AppearanceThemeLibrary.h"
+#include "Utilities/Painting/ColorContrast.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -119,8 +120,11 @@ QWidget *ThemeStudioSectionContent::themeRow(const AppearanceThemeBundle &bundle
             markerFont.setPointSizeF(markerFont.pointSizeF() - 2);
             markerFont.setBold(true);
             markerText->setFont(markerFont);
+            // The fixed green, in the shade that reads on its capsule over the card.
             QPalette green = markerText->palette();
-            green.setColor(QPalette::WindowText, markerGreen);
+            const QColor card = ColorContrast::composited(QColor(128, 128, 128, 82), green.color(QPalette::Window));
+            green.setColor(QPalette::WindowText,
+                           ColorContrast::readableOn(markerGreen, ColorContrast::composited(withAlpha(markerGreen, 0.18f), card)));
             markerText->setPalette(green);
             markerLayout->addWidget(markerText);
             nameLine->addWidget(marker);

@@ -6,6 +6,8 @@
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserDefaults.h"
 #include "State/Teleprompter/TeleprompterController.h"
+#include "Views/Editor/Pane/EditorPaneCanvas.h"
+#include "Utilities/Painting/ColorContrast.h"
 #include "Utilities/Painting/GlassPainter.h"
 #include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 
@@ -20,14 +22,18 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTextDocument>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
 const QString colorKeyPrefix = QStringLiteral("settings.teleprompter.textColor");
+constexpr double barGlassOpacity = 0.92;
 
 double colorComponent(const char *name)
 {
@@ -47,7 +53,7 @@ protected:
         const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath capsule;
         capsule.addRoundedRect(frame, frame.height() / 2, frame.height() / 2);
-        GlassPainter::paint(painter, capsule, palette(), 0.92);
+        GlassPainter::paint(painter, capsule, palette(), barGlassOpacity);
         QColor outline = palette().color(QPalette::WindowText);
         outline.setAlphaF(0.14f);
         painter.setPen(QPen(outline, 1));
@@ -65,11 +71,38 @@ QLabel *symbolLabel(const QString &symbol, int size, QWidget *parent)
     return label;
 }
 
-QToolButton *barButton(const QString &symbol, int frame, int iconSize, QWidget *parent)
+// A bar button whose symbol is tinted as it is drawn, in the ink the bar's
+// colours of that moment give: set once, it would keep the colours of when
+// it was made.
+class BarSymbolButton final : public QToolButton {
+public:
+    BarSymbolButton(std::function<QColor()> ink, QWidget *parent) : QToolButton(parent), m_ink(std::move(ink)) {}
+
+    void setSymbol(const QString &symbol)
+    {
+        m_symbol = symbol;
+        setIcon(SystemSymbolIcons::icon(symbol));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        option.icon = SystemSymbolIcons::tintedIcon(m_symbol, m_ink());
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    }
+
+private:
+    std::function<QColor()> m_ink;
+    QString m_symbol;
+};
+
+QToolButton *barButton(std::function<QColor()> ink, int frame, int iconSize, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
+    auto *button = new BarSymbolButton(std::move(ink), parent);
     button->setAutoRaise(true);
-    button->setIcon(SystemSymbolIcons::icon(symbol));
     button->setIconSize(QSize(iconSize, iconSize));
     button->setFixedSize(frame, frame);
     button->setFocusPolicy(Qt::NoFocus);
@@ -142,7 +175,10 @@ void TeleprompterView::setNote(const NoteRecord &note)
 
 void TeleprompterView::refreshScript()
 {
-    m_scrollingView->setScript(styledScript(m_text));
+    TeleprompterScript script = styledScript(m_text);
+    script.color = scriptColor(ColorContrast::composited(dimming(), backdropBehind()));
+    m_scrollingView->setScript(script);
+    update();
 }
 
 QWidget *TeleprompterView::makeBar()
@@ -153,14 +189,16 @@ QWidget *TeleprompterView::makeBar()
     layout->setContentsMargins(16, 8, 16, 8);
     layout->setSpacing(14);
 
-    m_playPause = barButton(QStringLiteral("play.fill"), 28, 16, bar);
+    const auto ink = [this] { return barInk(); };
+    m_playPause = barButton(ink, 28, 16, bar);
     connect(m_playPause, &QToolButton::clicked, this, [this] {
         if (m_controller)
             m_controller->setPlaying(!m_controller->isPlaying());
     });
     layout->addWidget(m_playPause);
 
-    m_stop = barButton(QStringLiteral("stop.fill"), 24, 14, bar);
+    m_stop = barButton(ink, 24, 14, bar);
+    static_cast<BarSymbolButton *>(m_stop)->setSymbol(QStringLiteral("stop.fill"));
     m_stop->setToolTip(tr("Stop and return to top"));
     m_stop->setAccessibleName(tr("Stop teleprompter and return to top"));
     connect(m_stop, &QToolButton::clicked, this, [this] {
@@ -215,7 +253,7 @@ void TeleprompterView::refreshControls()
 {
     const bool playing = m_controller && m_controller->isPlaying();
     const qint64 speed = m_controller ? m_controller->currentSpeedPercent() : 100;
-    m_playPause->setIcon(SystemSymbolIcons::icon(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill")));
+    static_cast<BarSymbolButton *>(m_playPause)->setSymbol(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"));
     m_playPause->setToolTip(playing ? tr("Pause (Space)") : tr("Play (Space)"));
     m_playPause->setAccessibleName(playing ? tr("Pause teleprompter") : tr("Play teleprompter"));
     const QString percent = QString::number(speed) + QLatin1Char('%');
@@ -226,6 +264,67 @@ void TeleprompterView::refreshControls()
         const QSignalBlocker blocker(m_slider);
         m_slider->setValue(int(std::clamp<qint64>(speed, m_slider->minimum(), m_slider->maximum())));
     }
+}
+
+QColor TeleprompterView::barInk() const
+{
+    // The bar's text colour, made to read on its glass over the script's backdrop.
+    QColor glass = m_bar->palette().color(QPalette::Window);
+    glass.setAlphaF(barGlassOpacity);
+    const QColor bar = ColorContrast::composited(glass, ColorContrast::composited(dimming(), backdropBehind()));
+    return ColorContrast::readableOn(m_bar->palette().color(QPalette::WindowText), bar, ColorContrast::iconMinimum);
+}
+
+QColor TeleprompterView::scriptColor(const QColor &backdrop) const
+{
+    const QColor stored = styledScript(QString()).color;
+    // A light script on a backdrop dark enough for it stays as chosen; a dark
+    // one is drawn in the nearest shade that reads.
+    return ColorContrast::readableOn(ColorContrast::composited(stored, backdrop), backdrop);
+}
+
+QColor TeleprompterView::backdropBehind() const
+{
+    const QPalette &colors = palette();
+    const QColor behind = ColorContrast::composited(EditorPaneCanvas::glassColor(colors, 1.0), colors.color(QPalette::Window));
+    return ColorContrast::composited(EditorPaneCanvas::deskBackgroundColor(true, colors), behind);
+}
+
+QColor TeleprompterView::dimming() const
+{
+    // Deepens the pane's dimmed canvas until a light script reads on it.
+    const QColor stored = ColorContrast::composited(styledScript(QString()).color, backdropBehind());
+    for (int percent = 0; percent <= 100; percent += 5) {
+        const QColor dim = QColor::fromRgbF(0, 0, 0, float(percent) / 100);
+        const QColor ground = ColorContrast::composited(dim, backdropBehind());
+        if (ColorContrast::ratio(stored, ground) >= ColorContrast::textMinimum)
+            return dim;
+        if (ColorContrast::relativeLuminance(stored) < 0.4)
+            break;
+    }
+    return Qt::transparent;
+}
+
+void TeleprompterView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Not before the script is built.
+    if (event->type() == QEvent::PaletteChange && m_scrollingView)
+        refreshScript();
+}
+
+void TeleprompterView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // In the colours of where it is shown.
+    refreshScript();
+}
+
+void TeleprompterView::paintEvent(QPaintEvent *)
+{
+    const QColor dim = dimming();
+    if (dim.alpha() > 0)
+        QPainter(this).fillRect(rect(), dim);
 }
 
 void TeleprompterView::placeBar()

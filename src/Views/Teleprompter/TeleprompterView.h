@@ -42,9 +42,21 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     static TeleprompterScript styledScript(const QString &text);
+    // What the script is drawn on: the pane's dimmed canvas over its glass.
+    QColor backdropBehind() const;
+    // The black laid over that so the chosen script colour reads; clear when
+    // it already does, or when the script is dark.
+    QColor dimming() const;
+    // The bar symbols' colour, legible on the bar as it is drawn.
+    QColor barInk() const;
+    // The chosen colour, or for a dark one the nearest shade that reads.
+    QColor scriptColor(const QColor &backdrop) const;
     QWidget *makeBar();
     void refreshScript();
     void refreshControls();

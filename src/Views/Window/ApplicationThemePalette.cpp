@@ -43,6 +43,31 @@ QColor faded(const QColor &text, const QColor &surface, double amount, double mi
     return ColorContrast::readableOn(mixed, surface, minimum);
 }
 
+// Secondary text (footnotes, values, captions) is drawn on the window, the
+// fields, the buttons and the faint grey cards laid over them: it must read
+// on the darkest of those in a light palette and the lightest in a dark one.
+QColor secondaryText(const QColor &wanted, const QPalette &palette, QPalette::ColorGroup group, double minimum)
+{
+    const QColor grey(128, 128, 128, 82); // the strongest card fill, about a third
+    QColor color = wanted;
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+        const QColor ground = palette.color(group, role);
+        for (const QColor &surface : {ground, ColorContrast::composited(grey, ground)})
+            color = ColorContrast::readableOn(ColorContrast::composited(color, surface), surface, minimum);
+    }
+    return color;
+}
+
+// Every group's secondary text held to the minimum on every surface.
+void holdSecondaryText(QPalette &palette)
+{
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const double minimum = group == QPalette::Disabled ? ColorContrast::iconMinimum : ColorContrast::textMinimum;
+        palette.setColor(group, QPalette::PlaceholderText,
+                         secondaryText(palette.color(group, QPalette::PlaceholderText), palette, group, minimum));
+    }
+}
+
 } // namespace
 
 ApplicationThemePalette::ApplicationThemePalette(AppearanceThemeLibrary &library, UserDefaults &defaults, QObject *parent)
@@ -154,6 +179,7 @@ QPalette ApplicationThemePalette::palette(Scheme scheme, const ThemeColors &colo
         palette.setColor(group, QPalette::ButtonText, disabled ? faded(buttonText, button, 0.45, minimum) : buttonText);
         palette.setColor(group, QPalette::PlaceholderText, faded(text, base, 0.35, minimum));
     }
+    holdSecondaryText(palette);
     return palette;
 }
 
@@ -172,7 +198,10 @@ void ApplicationThemePalette::applyNow()
 {
     m_scheduled = false;
     const std::optional<Scheme> scheme = themeScheme();
-    const QPalette wanted = scheme ? palette(*scheme, themeColors()) : m_desktopPalette;
+    QPalette wanted = scheme ? palette(*scheme, themeColors()) : m_desktopPalette;
+    // The desktop's own secondary text is held to the same minimum.
+    if (!scheme)
+        holdSecondaryText(wanted);
     if (QApplication::palette() != wanted)
         QApplication::setPalette(wanted);
 }

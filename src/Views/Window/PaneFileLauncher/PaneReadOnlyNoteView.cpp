@@ -66,11 +66,8 @@ PaneReadOnlyNoteView::PaneReadOnlyNoteView(AppState *appState, QWidget *parent) 
     caption.setPixelSize(11);
     m_sourceLabelView->setFont(caption);
     m_sourceLabelView->setTextFormat(Qt::PlainText);
-    QPalette secondary = m_sourceLabelView->palette();
-    QColor text = secondary.color(QPalette::WindowText);
-    text.setAlphaF(0.6f);
-    secondary.setColor(QPalette::WindowText, text);
-    m_sourceLabelView->setPalette(secondary);
+    // The palette's secondary text, which reads on the pane's surfaces.
+    m_sourceLabelView->setForegroundRole(QPalette::PlaceholderText);
     header->addWidget(m_sourceLabelView);
     column->addLayout(header);
 

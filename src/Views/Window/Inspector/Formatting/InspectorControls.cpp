@@ -347,7 +347,7 @@ EditableStepperRow::EditableStepperRow(const QString &title, QString *draft, dou
     m_presets = new QToolButton(this);
     m_presets->setAccessibleName(tr("%1 Presets").arg(title));
     m_presets->setToolTip(m_presets->accessibleName());
-    m_presets->setIcon(SystemSymbolIcons::icon(QStringLiteral("chevron.down")));
+    tintPresetsSymbol();
     m_presets->setIconSize(QSize(10, 10));
     m_presets->setAutoRaise(true);
     m_presets->setPopupMode(QToolButton::InstantPopup);
@@ -369,6 +369,18 @@ EditableStepperRow::EditableStepperRow(const QString &title, QString *draft, dou
     connect(m_down, &QAbstractButton::clicked, this, [this] { request(clamp(m_value.value_or(0) - m_step, m_lower, m_upper)); });
     connect(m_up, &QAbstractButton::clicked, this, [this] { request(clamp(m_value.value_or(0) + m_step, m_lower, m_upper)); });
     showDraft();
+}
+
+void EditableStepperRow::tintPresetsSymbol()
+{
+    m_presets->setIcon(SystemSymbolIcons::tintedIcon(QStringLiteral("chevron.down"), palette().color(QPalette::ButtonText)));
+}
+
+void EditableStepperRow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_presets)
+        tintPresetsSymbol();
 }
 
 void EditableStepperRow::setValue(double value)

@@ -166,9 +166,14 @@ public:
 signals:
     void valueRequested(double value);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void request(double value);
     void rewriteDraftFromValue();
+    // The presets chevron in the row's text colour; the theme's own drawing is dark.
+    void tintPresetsSymbol();
 
     QString *m_draft;
     double m_lower;
@@ -176,7 +181,7 @@ private:
     double m_step;
     std::optional<double> m_value;
     QLineEdit *m_field;
-    QToolButton *m_presets;
+    QToolButton *m_presets = nullptr;
     QAbstractButton *m_down;
     QAbstractButton *m_up;
 };

@@ -1,0 +1,106 @@
+#include "LegibleControlStyle.h"
+
+#include "Utilities/Painting/ColorContrast.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOption>
+
+namespace {
+
+const char *const segmentProperty = "quillsteadSegment";
+
+bool isChosenSegment(const QStyleOption *option, const QWidget *widget)
+{
+    return widget && widget->property(segmentProperty).toBool() && (option->state & QStyle::State_On);
+}
+
+QColor mixed(const QColor &a, const QColor &b, double amount)
+{
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * amount), float(a.greenF() + (b.greenF() - a.greenF()) * amount),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * amount));
+}
+
+// A colour half way from the box's fill to the text, then made to read at 3:1
+// on the fill and on the window around the box.
+QColor boxOutline(const QPalette &palette)
+{
+    const QColor fill = palette.color(QPalette::Base);
+    const QColor around = palette.color(QPalette::Window);
+    QColor outline = ColorContrast::readableOn(mixed(fill, palette.color(QPalette::Text), 0.5), fill, ColorContrast::iconMinimum);
+    if (ColorContrast::ratio(outline, around) < ColorContrast::iconMinimum)
+        outline = ColorContrast::readableOn(outline, around, ColorContrast::iconMinimum);
+    return outline;
+}
+
+// The chosen segment's text colour, readable on the highlight.
+QPalette chosenSegmentPalette(QPalette palette)
+{
+    const QColor fill = palette.color(QPalette::Highlight);
+    const QColor text = ColorContrast::readableOn(palette.color(QPalette::HighlightedText), fill);
+    for (const QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+        palette.setColor(role, text);
+    return palette;
+}
+
+} // namespace
+
+LegibleControlStyle::LegibleControlStyle(QStyle *base) : QProxyStyle(base) {}
+
+void LegibleControlStyle::installOnApplication()
+{
+    if (qobject_cast<LegibleControlStyle *>(QApplication::style()))
+        return;
+    QApplication::setStyle(new LegibleControlStyle(QApplication::style()));
+}
+
+void LegibleControlStyle::markAsSegment(QAbstractButton *button)
+{
+    button->setProperty(segmentProperty, true);
+}
+
+void LegibleControlStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                                        const QWidget *widget) const
+{
+    if ((element == PE_PanelButtonCommand || element == PE_PanelButtonTool) && isChosenSegment(option, widget)) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(option->rect).adjusted(1, 1, -1, -1), 3, 3);
+        painter->fillPath(shape, option->palette.color(QPalette::Highlight));
+        painter->restore();
+        return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    if (element == PE_IndicatorCheckBox && !(option->state & State_On)) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(boxOutline(option->palette), 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+        painter->restore();
+    }
+}
+
+void LegibleControlStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                                      const QWidget *widget) const
+{
+    if (isChosenSegment(option, widget)) {
+        if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option); button && element == CE_PushButtonLabel) {
+            QStyleOptionButton chosen(*button);
+            chosen.palette = chosenSegmentPalette(chosen.palette);
+            QProxyStyle::drawControl(element, &chosen, painter, widget);
+            return;
+        }
+        if (const auto *tool = qstyleoption_cast<const QStyleOptionToolButton *>(option); tool && element == CE_ToolButtonLabel) {
+            QStyleOptionToolButton chosen(*tool);
+            chosen.palette = chosenSegmentPalette(chosen.palette);
+            QProxyStyle::drawControl(element, &chosen, painter, widget);
+            return;
+        }
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
