@@ -142,11 +142,12 @@ void BM_CanvasPaint(benchmark::State &bench)
     view.resize(1400, 900);
     QCoreApplication::processEvents(); // lets the fit's easing start and settle below
     QImage image(1400, 900, QImage::Format_ARGB32_Premultiplied);
-    const QPointF pan = vm.panOffset();
+    const double zoom = vm.zoom();
     int frame = 0;
     for (auto _ : bench) {
-        // A pan of half a point: the edge layer is drawn afresh every frame.
-        vm.setPanOffset(pan + QPointF((frame++ % 2) * 0.5, 0));
+        // A zoom changed by a hair: every edge and chip is drawn afresh, as
+        // after a layout tick.
+        vm.setZoom(zoom * (1 + (frame++ % 2) * 1e-6));
         image.fill(Qt::transparent);
         view.render(&image);
     }
@@ -222,8 +223,8 @@ MapWindow &openMapWindow()
     return *mapWindow;
 }
 
-// The graph pans half a point each frame: everything under the cards changes
-// and each card blurs it afresh.
+// The graph is dragged 4 points a frame, to 200 points either side and back:
+// everything under the cards changes and each card blurs it afresh.
 void BM_WindowFrameGraphMoving(benchmark::State &bench)
 {
     MapWindow &window = openMapWindow();
@@ -233,11 +234,30 @@ void BM_WindowFrameGraphMoving(benchmark::State &bench)
     int frame = 0;
     const int blursBefore = window.blurs();
     for (auto _ : bench) {
-        vm.setPanOffset(pan + QPointF((frame++ % 2) * 0.5, 0));
+        const int step = frame++ % 200;
+        vm.setPanOffset(pan + QPointF(4.0 * (step < 100 ? step - 50 : 150 - step), 0));
         image.fill(Qt::transparent);
         window.view->render(&image);
     }
+    vm.setPanOffset(pan);
     bench.counters["blurs/frame"] = double(window.blurs() - blursBefore) / double(std::max(frame, 1));
+}
+
+// The graph changes every frame (a zoom changed by a hair, as a layout tick
+// moves every node): every edge and chip drawn afresh, and the cards blur.
+void BM_WindowFrameGraphChanged(benchmark::State &bench)
+{
+    MapWindow &window = openMapWindow();
+    QImage image(window.view->size(), QImage::Format_ARGB32_Premultiplied);
+    BrainMapViewModel &vm = *window.view->viewModel();
+    const double zoom = vm.zoom();
+    int frame = 0;
+    for (auto _ : bench) {
+        vm.setZoom(zoom * (1 + (frame++ % 2) * 1e-6));
+        image.fill(Qt::transparent);
+        window.view->render(&image);
+    }
+    vm.setZoom(zoom);
 }
 
 // One card's blur on its own: a 360 × 560 card over a changing backdrop.
@@ -263,8 +283,11 @@ void BM_WindowFrameStill(benchmark::State &bench)
 {
     MapWindow &window = openMapWindow();
     QImage image(window.view->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    window.view->render(&image);
+    // Two frames first: the canvas may keep what it drew only from the second.
+    for (int warmUp = 0; warmUp < 2; ++warmUp) {
+        image.fill(Qt::transparent);
+        window.view->render(&image);
+    }
     const int blursBefore = window.blurs();
     for (auto _ : bench) {
         image.fill(Qt::transparent);
@@ -344,6 +367,7 @@ BENCHMARK(BM_CanvasPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CanvasPaintRaw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WindowFrameGraphMoving)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WindowFrameStill)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WindowFrameGraphChanged)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CardBlur)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char **argv)

@@ -6,6 +6,7 @@
 #include <QIconEngine>
 #include <QImage>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -447,11 +448,24 @@ private:
 
 QPixmap tintedPixmap(const QString &symbolName, QSize size, qreal devicePixelRatio, const QColor &color)
 {
-    QPixmap glyph = sharpPixmap(symbolName, size, devicePixelRatio);
+    // Views ask on every paint; reading and drawing the theme's file each
+    // time cost a frame's worth on a window of buttons.
+    const QString key = QStringLiteral("quillstead-symbol:%1:%2x%3:%4:%5")
+                            .arg(symbolName)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(devicePixelRatio)
+                            .arg(color.rgba(), 0, 16);
+    QPixmap glyph;
+    if (QPixmapCache::find(key, &glyph))
+        return glyph;
+    glyph = sharpPixmap(symbolName, size, devicePixelRatio);
     if (!glyph.isNull()) {
         QPainter painter(&glyph);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(QRect(QPoint(), glyph.size()), color);
+        painter.end();
+        QPixmapCache::insert(key, glyph);
     }
     return glyph;
 }

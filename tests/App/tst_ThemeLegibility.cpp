@@ -394,6 +394,18 @@ private slots:
             if (symbol == u"deleteButton"_qs && measured.ink.red() <= 2 * std::max(measured.ink.green(), measured.ink.blue()))
                 failures.append(u"tag library delete is not red: "_qs + measured.ink.name());
         }
+        // The note's tag chip: its remove symbol on the chip's tinted capsule.
+        QWidget *chip = tags->findChild<QWidget *>(u"tagChip:Draft"_qs);
+        QVERIFY(chip && chip->isVisibleTo(window));
+        QToolButton *remove = nullptr;
+        for (QToolButton *button : chip->findChildren<QToolButton *>()) {
+            if (button->accessibleName() == u"Remove Draft"_qs)
+                remove = button;
+        }
+        QVERIFY(remove);
+        const Measured removeSymbol = measure(withTags, inWindow(remove, remove->rect()));
+        if (removeSymbol.ratio < ColorContrast::iconMinimum)
+            failures.append(describe(u"tag chip remove"_qs, removeSymbol));
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u"\n"_qs)));
     }
 

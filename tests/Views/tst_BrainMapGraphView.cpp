@@ -5,6 +5,7 @@
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/BrainMap/BrainMapEvents.h"
+#include "State/BrainMap/BrainMapLayoutEngine.h"
 #include "State/BrainMap/BrainMapViewModel.h"
 #include "Views/BrainMap/BrainMapCanvasGeometry.h"
 #include "Views/BrainMap/BrainMapEdgeLayer.h"
@@ -151,10 +152,15 @@ private slots:
         QCOMPARE(controlPoint(QPointF(0, 0), QPointF(100, 0)), QPointF(50, 12));
         QCOMPARE(controlPoint(QPointF(0, 0), QPointF(0, 1000)), QPointF(-24, 500));
 
-        const QSizeF size(400, 300);
-        QVERIFY(isEdgeVisible(QPointF(10, 10), QPointF(5000, 5000), size));
-        QVERIFY(isEdgeVisible(QPointF(-59, -59), QPointF(-5000, 0), size));
-        QVERIFY(!isEdgeVisible(QPointF(-61, 150), QPointF(461, 150), size));
+        // An edge is drawn where its curve can meet the view, ends in view or not.
+        const QRectF view(0, 0, 400, 300);
+        QVERIFY(edgeBounds(QPointF(10, 10), QPointF(5000, 5000), 1).intersects(view));
+        QVERIFY(edgeBounds(QPointF(-61, 150), QPointF(461, 150), 1).intersects(view));
+        // A chord just above the view: left to right its curve bends down into
+        // it, right to left up and away.
+        QVERIFY(edgeBounds(QPointF(-500, -10), QPointF(900, -10), 1).intersects(view));
+        QVERIFY(!edgeBounds(QPointF(900, -10), QPointF(-500, -10), 1).intersects(view));
+        QCOMPARE(edgeBounds(QPointF(5, 5), QPointF(5, 5), 1), QRectF(3.5, 3.5, 3, 3));
 
         const std::optional<QString> highlight(QStringLiteral("a"));
         QCOMPARE(baseOpacity(BrainMapEdge::EdgeType::sameTag, "b", "a", highlight, 0.3, 0.55), 0.55);
@@ -175,7 +181,7 @@ private slots:
             QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::black);
             QPainter painter(&image);
-            BrainMapEdgeLayer::render(painter, vm, image.size(), zoom, QPointF());
+            BrainMapEdgeLayer::render(painter, vm, image.size(), QRectF(image.rect()), zoom, QPointF());
             return image;
         };
         // The curve bends 24 points; its middle lies 12 from the chord, on the
@@ -197,9 +203,9 @@ private slots:
         vm.setGrayscaleMode(true);
         pixel = strongest(render(1));
         QVERIFY2(pixel.red() > 40 && std::abs(pixel.red() - pixel.blue()) < 8, qPrintable(pixel.name()));
-        // Both ends pushed far outside: nothing is drawn.
-        image = render(20);
-        QCOMPARE(image.pixelColor(200, 150), QColor(Qt::black));
+        // Both ends pushed far outside: the curve still crosses the view.
+        pixel = strongest(render(20));
+        QVERIFY2(pixel.red() > 40, qPrintable(pixel.name()));
     }
 
     // --- Chips -----------------------------------------------------------------
@@ -529,6 +535,99 @@ private slots:
         QCOMPARE(map.view->nodeAt(QPointF(200, hovered.bottom() - 2)), 0);
         mouse(map.view.get(), QEvent::MouseMove, QPointF(20, 20), Qt::NoButton, Qt::NoButton);
         QCOMPARE(map.view->hoveredNode(), -1);
+    }
+
+    // The canvas keeps its edges and chips as layers that a pan only moves
+    // and a change draws again, whole or in part: after each change what it
+    // shows must be what a canvas drawing everything afresh shows.
+    void keptLayersShowWhatAFreshCanvasDraws()
+    {
+        QList<NoteRecord> notes;
+        QList<QPointF> positions;
+        const QStringList tags{"a", "b", "research", "draft"};
+        for (int k = 0; k < 12; ++k) {
+            notes << note(k, {tags[k % 4], tags[(k + 1) % 4]}, QStringLiteral("Chapter %1").arg(k));
+            positions << QPointF(-160 + 29 * k, -90 + (k * 37) % 170) << QPointF(150 - 27 * k, 95 - (k * 53) % 180);
+        }
+        Map map(notes, positions);
+        map.vm.setSameNoteEdgeOpacity(0.6);
+        map.view->resize(420, 300);
+        QPointF hoverAt;
+        const auto differingPixels = [&] {
+            BrainMapGraphView fresh(&map.vm);
+            fresh.resize(map.view->size());
+            if (!hoverAt.isNull())
+                mouse(&fresh, QEvent::MouseMove, hoverAt, Qt::NoButton, Qt::NoButton);
+            const QImage kept = map.view->grab().toImage();
+            const QImage drawn = fresh.grab().toImage();
+            int count = 0;
+            for (int y = 0; y < kept.height(); ++y) {
+                for (int x = 0; x < kept.width(); ++x) {
+                    const QRgb a = kept.pixel(x, y), b = drawn.pixel(x, y);
+                    count += std::abs(qRed(a) - qRed(b)) > 2 || std::abs(qGreen(a) - qGreen(b)) > 2 ||
+                             std::abs(qBlue(a) - qBlue(b)) > 2 || std::abs(qAlpha(a) - qAlpha(b)) > 2;
+                }
+            }
+            return count;
+        };
+        const auto inkedPixels = [&] {
+            const QImage image = map.view->grab().toImage();
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x)
+                    count += qAlpha(image.pixel(x, y)) > 40;
+            }
+            return count;
+        };
+        QCOMPARE(differingPixels(), 0);
+        QVERIFY(inkedPixels() > 2000);
+        renderToPng(map.view.get(), QStringLiteral("brain-map-layers-start"));
+
+        // Pans: within the kept margin, past it, and back.
+        const QPointF pan = map.vm.panOffset();
+        for (const QPointF by : {QPointF(37, -23), QPointF(-300, 40), QPointF(610, 0), QPointF(0, 0)}) {
+            map.vm.setPanOffset(pan + by);
+            QVERIFY2(differingPixels() == 0, qPrintable(QStringLiteral("pan by %1, %2").arg(by.x()).arg(by.y())));
+        }
+        // Hovering a chip shows its label; selecting another rings it.
+        hoverAt = map.view->screenPoint(3);
+        mouse(map.view.get(), QEvent::MouseMove, hoverAt, Qt::NoButton, Qt::NoButton);
+        QCOMPARE(map.view->hoveredNode(), 3);
+        QCOMPARE(differingPixels(), 0);
+        map.vm.setSelectedNodeID(map.id(8));
+        QCOMPARE(differingPixels(), 0);
+        map.vm.setSelectedNodeID(map.id(5));
+        QCOMPARE(differingPixels(), 0);
+        mouse(map.view.get(), QEvent::MouseMove, QPointF(2, 2), Qt::NoButton, Qt::NoButton);
+        hoverAt = QPointF();
+        QCOMPARE(differingPixels(), 0);
+
+        // A node dragged by the pointer, then the pan changed under it.
+        const QPointF start = map.view->screenPoint(7);
+        mouse(map.view.get(), QEvent::MouseButtonPress, start, Qt::LeftButton);
+        for (const QPointF step : {QPointF(6, 4), QPointF(40, 25), QPointF(70, 45)})
+            mouse(map.view.get(), QEvent::MouseMove, start + step, Qt::LeftButton);
+        mouse(map.view.get(), QEvent::MouseButtonRelease, start + QPointF(70, 45), Qt::NoButton);
+        QCOMPARE(map.view->screenPoint(7), start + QPointF(70, 45));
+        QCOMPARE(differingPixels(), 0);
+        map.vm.setPanOffset(pan + QPointF(-20, 15));
+        QCOMPARE(differingPixels(), 0);
+
+        // A layout tick moves every node; a zoom redraws everything.
+        map.vm.applyLayoutState(BrainMapLayoutEngine::runChunk(map.vm.layoutState(), 1));
+        QCOMPARE(differingPixels(), 0);
+        map.vm.setZoom(1.3);
+        QCOMPARE(map.view->drawnZoom(), 1.3);
+        QCOMPARE(differingPixels(), 0);
+
+        // A theme whose accent differs: the selection ring takes it.
+        const QPalette before = QGuiApplication::palette();
+        QPalette themed = before;
+        themed.setColor(QPalette::Highlight, QColor(40, 200, 90));
+        QApplication::setPalette(themed);
+        QTRY_COMPARE(differingPixels(), 0);
+        renderToPng(map.view.get(), QStringLiteral("brain-map-layers-end"));
+        QApplication::setPalette(before);
     }
 
     void rendersAMapOfSixtyNodes()

@@ -40,10 +40,15 @@ QPointF controlPoint(QPointF source, QPointF target)
     return QPointF(mid.x() - d.y() / length * bend, mid.y() + d.x() / length * bend);
 }
 
-bool isEdgeVisible(QPointF source, QPointF target, QSizeF viewSize)
+QRectF edgeBounds(QPointF source, QPointF target, double width)
 {
-    const QRectF area(-cullMargin, -cullMargin, viewSize.width() + 2 * cullMargin, viewSize.height() + 2 * cullMargin);
-    return area.contains(source) || area.contains(target);
+    const QPointF c = controlPoint(source, target);
+    const double left = std::min({source.x(), c.x(), target.x()});
+    const double right = std::max({source.x(), c.x(), target.x()});
+    const double top = std::min({source.y(), c.y(), target.y()});
+    const double bottom = std::max({source.y(), c.y(), target.y()});
+    const double reach = width / 2 + 1;
+    return QRectF(QPointF(left - reach, top - reach), QPointF(right + reach, bottom + reach));
 }
 
 double baseOpacity(BrainMapEdge::EdgeType type, const QString &sourceTag, const QString &targetTag,

@@ -3,6 +3,7 @@
 #include "State/BrainMap/BrainMapEdge.h"
 
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
@@ -11,8 +12,6 @@
 // How the brain map canvas places the graph and draws its edges.
 namespace BrainMapCanvasGeometry {
 
-// Edges whose both ends lie this far outside the view are not drawn.
-inline constexpr double cullMargin = 60;
 inline constexpr double maximumBend = 24;
 // A highlighted tag leaves the edges that do not touch it this faint.
 inline constexpr double offHighlightOpacity = 0.05;
@@ -26,8 +25,10 @@ double sameTagWidth(double zoom);
 // The control point of an edge's quadratic curve: at most maximumBend from
 // the midpoint, a quarter turn clockwise (on screen) from the direction s→t.
 QPointF controlPoint(QPointF source, QPointF target);
-// Drawn when either end lies within the view grown by cullMargin.
-bool isEdgeVisible(QPointF source, QPointF target, QSizeF viewSize);
+// Where an edge's curve and a stroke of `width` can reach: a quadratic curve
+// stays within the triangle of its ends and control point. An edge is drawn
+// where this meets what is in view.
+QRectF edgeBounds(QPointF source, QPointF target, double width);
 // The edge's opacity before the density factor.
 double baseOpacity(BrainMapEdge::EdgeType type, const QString &sourceTag, const QString &targetTag,
                    const std::optional<QString> &highlightedTag, double sameNoteOpacity, double sameTagOpacity);

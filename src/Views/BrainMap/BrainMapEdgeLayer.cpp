@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -40,38 +42,13 @@ void addFlattenedCurve(QPainterPath &path, QPointF s, QPointF c, QPointF t)
 
 } // namespace
 
-void BrainMapEdgeLayer::draw(QPainter &painter, const BrainMapViewModel &vm, QSizeF viewSize, double zoom, QPointF pan,
-                             qreal devicePixelRatio)
-{
-    const QSize pixels = (viewSize * devicePixelRatio).toSize();
-    const bool imageFits = m_image.size() == pixels && m_image.devicePixelRatio() == devicePixelRatio;
-    if (m_valid && imageFits) {
-        painter.drawImage(QPointF(0, 0), m_image);
-        return;
-    }
-    if (!m_drawnUnchanged) {
-        render(painter, vm, viewSize, zoom, pan);
-        m_drawnUnchanged = true;
-        return;
-    }
-    if (!imageFits) {
-        m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_image.setDevicePixelRatio(devicePixelRatio);
-    }
-    m_image.fill(Qt::transparent);
-    QPainter imagePainter(&m_image);
-    render(imagePainter, vm, viewSize, zoom, pan);
-    imagePainter.end();
-    m_valid = true;
-    painter.drawImage(QPointF(0, 0), m_image);
-}
+namespace BrainMapEdgeLayer {
 
-void BrainMapEdgeLayer::render(QPainter &painter, const BrainMapViewModel &vm, QSizeF viewSize, double zoom,
-                               QPointF pan)
+void render(QPainter &painter, const BrainMapViewModel &vm, QSizeF viewSize, const QRectF &area, double zoom, QPointF pan)
 {
     using namespace BrainMapCanvasGeometry;
     const QList<BrainMapRenderEdge> &edges = vm.activeRenderEdges();
-    if (edges.isEmpty())
+    if (edges.isEmpty() || area.isEmpty())
         return;
     const QList<BrainMapNode> &nodes = vm.nodes();
     const double density = densityFactor(edges.size());
@@ -88,16 +65,14 @@ void BrainMapEdgeLayer::render(QPainter &painter, const BrainMapViewModel &vm, Q
             continue;
         const BrainMapNode &source = nodes[edge.sourceIndex];
         const BrainMapNode &target = nodes[edge.targetIndex];
-        const QPointF s = screenPoint(source.position, viewSize, zoom, pan);
-        const QPointF t = screenPoint(target.position, viewSize, zoom, pan);
-        if (!isEdgeVisible(s, t, viewSize))
-            continue;
         const bool sameTag = edge.edgeType == BrainMapEdge::EdgeType::sameTag;
         const double opacity = density * baseOpacity(edge.edgeType, source.tagName, target.tagName, vm.highlightedTag(),
                                                      vm.sameNoteEdgeOpacity(), vm.sameTagEdgeOpacity());
         QColor color = grayscale ? grey : (sameTag ? source.color : QColor(Qt::white));
         const int alpha = qRound(std::clamp(color.alphaF() * opacity, 0.0, 1.0) * 255);
         color.setAlpha(255);
+        // Every edge takes its batch, drawn or not, so the batches keep one
+        // order whatever the area.
         const quint64 key = (quint64(color.rgb() & 0xFFFFFF) << 10) | (quint64(alpha) << 1) | (sameTag ? 1 : 0);
         auto found = batchIndex.constFind(key);
         size_t at = 0;
@@ -108,36 +83,42 @@ void BrainMapEdgeLayer::render(QPainter &painter, const BrainMapViewModel &vm, Q
         } else {
             at = *found;
         }
+        const QPointF s = screenPoint(source.position, viewSize, zoom, pan);
+        const QPointF t = screenPoint(target.position, viewSize, zoom, pan);
+        if (!edgeBounds(s, t, batches[at].width).intersects(area))
+            continue;
         addFlattenedCurve(batches[at].path, s, controlPoint(s, t), t);
     }
 
     // Blending every pixel of a translucent stroke is several times slower
     // than an opaque one; so the edges of each opacity are stroked opaque
-    // into one image, which is laid on the canvas once at that opacity.
+    // into one image, which is laid on the canvas once at that opacity. The
+    // image covers the area's device pixels exactly.
     QList<int> alphas;
     for (const Batch &batch : batches) {
-        if (batch.alpha > 0 && !alphas.contains(batch.alpha))
+        if (batch.alpha > 0 && !batch.path.isEmpty() && !alphas.contains(batch.alpha))
             alphas.append(batch.alpha);
     }
-    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QTransform toDevice = painter.deviceTransform();
+    const QRect device = toDevice.mapRect(area).toAlignedRect();
+    const qreal deviceRatio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     QImage layer;
     for (int alpha : std::as_const(alphas)) {
         QPainter *target = &painter;
         std::optional<QPainter> layerPainter;
         if (alpha < 255) {
-            if (layer.isNull()) {
-                layer = QImage((viewSize * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-                layer.setDevicePixelRatio(dpr);
-            }
+            if (layer.isNull())
+                layer = QImage(device.size(), QImage::Format_ARGB32_Premultiplied);
             layer.fill(Qt::transparent);
             layerPainter.emplace(&layer);
+            layerPainter->setTransform(toDevice * QTransform::fromTranslate(-device.left(), -device.top()));
             target = &*layerPainter;
         }
         target->save();
         target->setRenderHint(QPainter::Antialiasing, true);
         target->setBrush(Qt::NoBrush);
         for (const Batch &batch : batches) {
-            if (batch.alpha != alpha)
+            if (batch.alpha != alpha || batch.path.isEmpty())
                 continue;
             QPen pen(batch.color, batch.width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
             pen.setMiterLimit(10);
@@ -148,9 +129,14 @@ void BrainMapEdgeLayer::render(QPainter &painter, const BrainMapViewModel &vm, Q
         if (layerPainter) {
             layerPainter->end();
             painter.save();
+            // Back in device pixels, where the image was drawn.
+            painter.setTransform(QTransform());
             painter.setOpacity(painter.opacity() * alpha / 255.0);
-            painter.drawImage(QPointF(0, 0), layer);
+            painter.drawImage(QRectF(QPointF(device.topLeft()) / deviceRatio, QSizeF(device.size()) / deviceRatio),
+                              layer);
             painter.restore();
         }
     }
 }
+
+} // namespace BrainMapEdgeLayer

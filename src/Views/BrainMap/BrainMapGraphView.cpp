@@ -2,6 +2,7 @@
 
 #include "BrainMapAccessibility.h"
 #include "BrainMapCanvasGeometry.h"
+#include "BrainMapEdgeLayer.h"
 
 #include "Platform/LabelText.h"
 #include "Platform/NotificationCenter.h"
@@ -48,7 +49,7 @@ BrainMapGraphView::BrainMapGraphView(BrainMapViewModel *vm, QWidget *parent)
     connect(vm, &BrainMapViewModel::activeRenderEdgesChanged, this, &BrainMapGraphView::graphChanged);
     connect(vm, &BrainMapViewModel::settingsChanged, this, &BrainMapGraphView::graphChanged);
     connect(vm, &BrainMapViewModel::highlightedTagChanged, this, &BrainMapGraphView::graphChanged);
-    connect(vm, &BrainMapViewModel::selectedNodeIDChanged, this, &BrainMapGraphView::chipsChanged);
+    connect(vm, &BrainMapViewModel::selectedNodeIDChanged, this, &BrainMapGraphView::selectionChanged);
     const auto transformChanged = [this] {
         // The zoom buttons and fit ease there once the store has its new values.
         if (m_pendingAnimationMs == 0)
@@ -106,8 +107,28 @@ int BrainMapGraphView::nodeAt(QPointF point)
 
 void BrainMapGraphView::graphChanged()
 {
-    m_edges.invalidate();
+    m_edgeLayer.invalidate();
+    m_chipLayer.invalidate();
+    m_selectedNode = m_vm && m_vm->selectedNodeID() ? m_vm->indexOfNode(*m_vm->selectedNodeID()) : -1;
     chipsChanged();
+}
+
+void BrainMapGraphView::selectionChanged()
+{
+    const int selected = m_vm->selectedNodeID() ? m_vm->indexOfNode(*m_vm->selectedNodeID()) : -1;
+    invalidateChip(m_selectedNode);
+    invalidateChip(selected);
+    m_selectedNode = selected;
+    chipsChanged();
+}
+
+void BrainMapGraphView::invalidateChip(int nodeIndex)
+{
+    if (!m_vm || nodeIndex < 0 || nodeIndex >= m_vm->nodes().size() || !m_chipLayer.isDrawn())
+        return;
+    const QPointF center = BrainMapCanvasGeometry::screenPoint(m_vm->nodes()[nodeIndex].position, size(), m_drawnZoom,
+                                                               m_chipLayer.pan());
+    m_chipLayer.invalidate(BrainMapNodeChip::paintExtent(*m_vm).translated(center));
 }
 
 void BrainMapGraphView::chipsChanged()
@@ -123,9 +144,19 @@ void BrainMapGraphView::snapToStoreTransform()
     if (!m_vm)
         return;
     m_transformAnimation->stop();
-    m_drawnZoom = m_vm->zoom();
-    m_drawnPan = m_vm->panOffset();
-    graphChanged();
+    setDrawnTransform(m_vm->zoom(), m_vm->panOffset());
+}
+
+void BrainMapGraphView::setDrawnTransform(double zoom, QPointF pan)
+{
+    // A pan only moves the layers.
+    const bool rescaled = zoom != m_drawnZoom;
+    m_drawnZoom = zoom;
+    m_drawnPan = pan;
+    if (rescaled)
+        graphChanged();
+    else
+        chipsChanged();
 }
 
 void BrainMapGraphView::easeToStoreTransform()
@@ -140,9 +171,7 @@ void BrainMapGraphView::easeToStoreTransform()
     const QPointF startPan = m_drawnPan;
     connect(m_transformAnimation, &QVariantAnimation::valueChanged, this, [this, startZoom, startPan](const QVariant &value) {
         const double t = value.toDouble();
-        m_drawnZoom = startZoom + (m_vm->zoom() - startZoom) * t;
-        m_drawnPan = startPan + (m_vm->panOffset() - startPan) * t;
-        graphChanged();
+        setDrawnTransform(startZoom + (m_vm->zoom() - startZoom) * t, startPan + (m_vm->panOffset() - startPan) * t);
     });
     connect(m_transformAnimation, &QVariantAnimation::finished, this, &BrainMapGraphView::snapToStoreTransform);
     m_transformAnimation->setDuration(duration);
@@ -155,18 +184,26 @@ void BrainMapGraphView::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     const qreal dpr = devicePixelRatioF();
-    m_edges.draw(painter, *m_vm, size(), m_drawnZoom, m_drawnPan, dpr);
+    const QSizeF viewSize = size();
+    m_edgeLayer.draw(painter, viewSize, m_drawnPan, dpr, [this, viewSize](QPainter &layer, const QRectF &area, QPointF pan) {
+        BrainMapEdgeLayer::render(layer, *m_vm, viewSize, area, m_drawnZoom, pan);
+    });
+    m_chipLayer.draw(painter, viewSize, m_drawnPan, dpr,
+                     [this](QPainter &layer, const QRectF &area, QPointF pan) { paintChips(layer, area, pan); });
+}
 
-    // Chips reach at most half a label's width and a label's height past
-    // their point.
-    const QRectF visible = QRectF(rect()).adjusted(-60, -60, 60, 60);
+void BrainMapGraphView::paintChips(QPainter &painter, const QRectF &area, QPointF pan)
+{
+    // The chips whose extent, placed at their point, meets the area.
+    const QRectF extent = BrainMapNodeChip::paintExtent(*m_vm);
+    const QRectF reach(area.left() - extent.right(), area.top() - extent.bottom(), area.width() + extent.width(),
+                       area.height() + extent.height());
+    const qreal dpr = devicePixelRatioF();
     const QList<BrainMapNode> &nodes = m_vm->nodes();
-    const int selected = m_vm->selectedNodeID() ? m_vm->indexOfNode(*m_vm->selectedNodeID()) : -1;
     for (int i = 0; i < nodes.size(); ++i) {
-        const QPointF center = screenPoint(i);
-        if (!visible.contains(center))
-            continue;
-        m_chips.paint(painter, nodes[i], *m_vm, center, {i == selected, i == m_hoveredNode}, dpr);
+        const QPointF center = BrainMapCanvasGeometry::screenPoint(nodes[i].position, size(), m_drawnZoom, pan);
+        if (reach.contains(center))
+            m_chips.paint(painter, nodes[i], *m_vm, center, {i == m_selectedNode, i == m_hoveredNode}, dpr);
     }
 }
 
@@ -365,6 +402,8 @@ void BrainMapGraphView::setHovered(int nodeIndex)
 {
     if (m_hoveredNode == nodeIndex)
         return;
+    invalidateChip(m_hoveredNode);
+    invalidateChip(nodeIndex);
     m_hoveredNode = nodeIndex;
     chipsChanged();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "BrainMapCanvasLayer.h"
 #include "BrainMapChipHitGrid.h"
-#include "BrainMapEdgeLayer.h"
 #include "BrainMapNodeChip.h"
 
 #include <QPointF>
@@ -15,10 +15,13 @@ class QTimer;
 class QVariantAnimation;
 
 // The brain map's canvas: the edges and one chip per node, placed by the
-// store's zoom and pan. Dragging empty canvas pans, Ctrl+wheel or a pinch
-// zooms, a click on empty canvas clears the selection. A chip is hovered,
-// clicked to select, double-clicked to open its note, dragged to move its
-// node, and offers pin, highlight and open in its context menu.
+// store's zoom and pan. Edges and chips are kept as two layers that a pan
+// only moves; the graph, the zoom, a setting or the theme changing draws
+// them again, a chip's hover or selection only that chip's part. Dragging
+// empty canvas pans, Ctrl+wheel or a pinch zooms, a click on empty canvas
+// clears the selection. A chip is hovered, clicked to select, double-clicked
+// to open its note, dragged to move its node, and offers pin, highlight and
+// open in its context menu.
 class BrainMapGraphView final : public QWidget {
     Q_OBJECT
 public:
@@ -72,8 +75,15 @@ private:
     };
 
     BrainMapNodeChip::Focus focusOf(int nodeIndex) const;
+    // Everything drawn changed.
     void graphChanged();
+    // The chips lie elsewhere on screen, or some look different.
     void chipsChanged();
+    void selectionChanged();
+    // Draws again the part of the chip layer that node's chip can cover.
+    void invalidateChip(int nodeIndex);
+    void paintChips(QPainter &painter, const QRectF &area, QPointF pan);
+    void setDrawnTransform(double zoom, QPointF pan);
     void snapToStoreTransform();
     void easeToStoreTransform();
     void setHovered(int nodeIndex);
@@ -82,7 +92,8 @@ private:
 
     // Outlives the view (the window owns both).
     BrainMapViewModel *m_vm;
-    BrainMapEdgeLayer m_edges;
+    BrainMapCanvasLayer m_edgeLayer;
+    BrainMapCanvasLayer m_chipLayer;
     BrainMapNodeChip m_chips;
     BrainMapChipHitGrid m_hitGrid;
     bool m_hitGridValid = false;
@@ -91,6 +102,8 @@ private:
     int m_pendingAnimationMs = 0;
     QVariantAnimation *m_transformAnimation = nullptr;
     int m_hoveredNode = -1;
+    // The node drawn selected in the chip layer, or -1.
+    int m_selectedNode = -1;
     std::optional<Press> m_press;
     // A click selects only once no second click can follow.
     QTimer *m_clickTimer = nullptr;

@@ -195,6 +195,18 @@ QRectF BrainMapNodeChip::chipRect(const BrainMapNode &node, const BrainMapViewMo
     return rect;
 }
 
+QRectF BrainMapNodeChip::paintExtent(const BrainMapViewModel &vm)
+{
+    const double radius = drawnRadius(vm.nodeRadius());
+    // The selection glow reaches 8 past its ring; a label is at most
+    // maximumLabelWidth wide and its shadow spreads labelShadowMargin.
+    const double glow = selectionRingDiameter(radius) / 2 + 8;
+    const double half = std::max(glow, maximumLabelWidth / 2 + labelShadowMargin) + 1;
+    const double lines = maximumLabelLines(vm.labelMode()) * QFontMetricsF(labelFont(vm.labelFontSize())).lineSpacing();
+    const double below = std::max(glow, dotAreaSide(radius) / 2 + labelSpacing + lines + labelShadowMargin) + 1;
+    return QRectF(QPointF(-half, -glow - 1), QPointF(half, below));
+}
+
 const QImage &BrainMapNodeChip::dotImage(const QColor &fill, double radius, bool dimmed, bool hovered, bool pinned,
                                          qreal dpr)
 {

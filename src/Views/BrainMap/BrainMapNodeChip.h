@@ -57,6 +57,9 @@ public:
     // Where the chip lies and takes the pointer: the dot area centred on the
     // node's point, and the label (when shown) under it.
     QRectF chipRect(const BrainMapNode &node, const BrainMapViewModel &vm, QPointF center, Focus focus);
+    // What a chip can cover in any state (rings, glow, the longest label),
+    // relative to its node's point.
+    static QRectF paintExtent(const BrainMapViewModel &vm);
     void paint(QPainter &painter, const BrainMapNode &node, const BrainMapViewModel &vm, QPointF center, Focus focus,
                qreal devicePixelRatio);
     // Forgets the kept images (the accent colour or the screen changed).

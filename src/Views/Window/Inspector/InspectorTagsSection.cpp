@@ -51,19 +51,8 @@ QLabel *dotLabel(const QColor &color, int diameter, QWidget *parent)
     return dot;
 }
 
-QToolButton *symbolButton(const QString &symbol, const QString &accessibleName, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setIcon(SystemSymbolIcons::icon(symbol));
-    button->setAutoRaise(true);
-    button->setAccessibleName(accessibleName);
-    button->setToolTip(accessibleName);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-// A library row's symbol in a tone of the palette around it, tinted afresh
-// when that palette changes: the theme's own icons may be drawn for the
+// A symbol (a library row's, a tag chip's remove) in a tone of the palette
+// around it, tinted afresh when that palette changes: the theme's own icons may be drawn for the
 // other mode and vanish on the row.
 class ToneSymbolButton final : public QToolButton {
 public:
@@ -125,7 +114,8 @@ public:
             name->setToolTip(tag);
         }
         layout->addWidget(name);
-        remove = symbolButton(QStringLiteral("xmark"), QObject::tr("Remove %1").arg(tag), this);
+        remove = new ToneSymbolButton(QStringLiteral("xmark"), InspectorCards::Tone::primary,
+                                      QObject::tr("Remove %1").arg(tag), this);
         remove->setIconSize(QSize(8, 8));
         remove->setFixedSize(12, 12);
         layout->addWidget(remove);
