@@ -22,6 +22,7 @@
 #include "Views/Projects/ProjectsBrowserView.h"
 #include "Views/Projects/RootContentView.h"
 #include "Views/Projects/WelcomeToQuillsteadSheet.h"
+#include "Views/Window/Inspector/Formatting/InspectorControls.h"
 #include "Views/Window/Inspector/InspectorDocumentTab.h"
 #include "Views/Window/Inspector/InspectorTagsSection.h"
 #include "Views/Window/Inspector/InspectorView.h"
@@ -192,6 +193,12 @@ public:
                           ColorContrast::iconMinimum);
                 } else if (!button->text().trimmed().isEmpty()) {
                     check(u"button \"%1\""_qs.arg(what), button, button->rect().adjusted(2, 2, -2, -2), ColorContrast::textMinimum);
+                } else if (qobject_cast<InspectorControls::TileButton *>(button)) {
+                    // A tile without a title paints its symbol in its middle.
+                    const QSize symbol = QSize(16, 16).boundedTo(button->size() - QSize(6, 6));
+                    check(u"symbol of \"%1\""_qs.arg(what), button,
+                          QRect(button->rect().center() - QPoint(symbol.width() / 2, symbol.height() / 2), symbol),
+                          ColorContrast::iconMinimum);
                 }
             }
         }

@@ -204,13 +204,16 @@ void TileButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     roundedFill(painter, QRectF(rect()), 6,
                 m_marked ? primaryAt(palette(), 0.16) : InspectorCards::paneOverlay(palette(), 0.06));
+    // A symbol in the same ink as a title: the theme's own drawing is dark,
+    // and vanishes on a dark card.
+    const QColor ink = palette().color(QPalette::WindowText);
     if (!m_symbolName.isEmpty()) {
-        const QIcon icon = SystemSymbolIcons::icon(m_symbolName);
         const int side = std::min(16, height() - 6);
-        icon.paint(&painter, QRect((width() - side) / 2, (height() - side) / 2, side, side));
+        painter.drawPixmap(QRect((width() - side) / 2, (height() - side) / 2, side, side),
+                           SystemSymbolIcons::tintedPixmap(m_symbolName, QSize(side, side), devicePixelRatioF(), ink));
         return;
     }
-    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setPen(ink);
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter, text());
 }
