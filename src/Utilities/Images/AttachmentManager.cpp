@@ -7,9 +7,9 @@
 
 #include "Models/Records/QXChartAttachment.h"
 #include "Models/Records/QuillNoteImageAttachment.h"
+#include "Platform/BoundedFileRead.h"
 #include "Platform/MainThread.h"
 
-#include <QFile>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -198,11 +198,11 @@ bool attributedString(const std::optional<QByteArray> &payload, QTextDocument &d
 
 std::optional<QByteArray> imageData(const QString &filePath)
 {
-    QFile file(filePath);
     // A file larger than a decoder may allocate is never read whole.
-    if (!file.open(QIODevice::ReadOnly) || file.size() > qint64(ImageDecoding::allocationLimitMB) * 1024 * 1024)
+    const auto bytes = BoundedFileRead::read(filePath, qint64(ImageDecoding::allocationLimitMB) * 1024 * 1024);
+    if (!bytes)
         return std::nullopt;
-    const auto image = ImageDecoding::decode(file.readAll());
+    const auto image = ImageDecoding::decode(*bytes);
     if (!image)
         return std::nullopt;
     return ImageDecoding::pngData(*image);

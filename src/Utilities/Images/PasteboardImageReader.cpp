@@ -2,7 +2,8 @@
 
 #include "ImageDecoding.h"
 
-#include <QFile>
+#include "Platform/BoundedFileRead.h"
+
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -78,10 +79,12 @@ std::optional<QByteArray> imageData(const QMimeData *mime)
     if (!mime)
         return std::nullopt;
     for (const QString &path : localFiles(mime)) {
-        QFile file(path);
-        if (!looksLikeImageFile(path) || !file.open(QIODevice::ReadOnly))
+        if (!looksLikeImageFile(path))
             continue;
-        if (std::optional<QByteArray> png = pngFromBytes(file.read(maxFileBytes)))
+        const auto bytes = BoundedFileRead::read(path, maxFileBytes);
+        if (!bytes)
+            continue;
+        if (std::optional<QByteArray> png = pngFromBytes(*bytes))
             return png;
     }
     if (mime->hasFormat(QStringLiteral("image/png"))) {
