@@ -454,7 +454,7 @@ void tst_EditorCommandRouting::insertImageFromTheOpenPanel()
     QCOMPARE(view->undoStack()->count(), steps);
 
     // A file that is no image, or one larger than a decoder may allocate, is
-    // refused with a beep; its bytes never become a picture.
+    // refused with an alert that says why; its bytes never become a picture.
     const QString text = folder.filePath(QStringLiteral("notes.png"));
     QFile notes(text);
     QVERIFY(notes.open(QIODevice::WriteOnly));
@@ -465,14 +465,17 @@ void tst_EditorCommandRouting::insertImageFromTheOpenPanel()
     QVERIFY(sparse.open(QIODevice::WriteOnly));
     QVERIFY(sparse.resize(qint64(ImageDecoding::allocationLimitMB + 1) * 1024 * 1024));
     sparse.close();
-    for (const QString &refused : {text, huge}) {
+    const std::pair<QString, QString> refusals[] = {{text, QStringLiteral("isn't a picture")},
+                                                    {huge, QStringLiteral("is larger than 512 MB")}};
+    for (const auto &[refused, says] : refusals) {
         m_interaction->openAnswer = {refused};
-        const int beeps = m_interaction->beeps;
+        m_interaction->alerts.clear();
         NotificationCenter::defaultCenter().post(AppCommandEvents::insertImage);
-        QCOMPARE(m_interaction->beeps, beeps + 1);
+        QCOMPARE(m_interaction->alerts.size(), 1);
+        QCOMPARE(m_interaction->alerts.first().title, QStringLiteral("Unable to Insert Image"));
+        QVERIFY2(m_interaction->alerts.first().message.contains(says), qPrintable(m_interaction->alerts.first().message));
         QCOMPARE(view->undoStack()->count(), steps);
     }
-    QCOMPARE(AttachmentManager::imageData(huge), std::nullopt);
 }
 
 void tst_EditorCommandRouting::everyCommandEndsWithASnapshotEvenWhenNothingChanged()

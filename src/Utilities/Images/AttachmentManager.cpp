@@ -8,6 +8,8 @@
 #include "Models/Records/QXChartAttachment.h"
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Platform/BoundedFileRead.h"
+
+#include <QFileInfo>
 #include "Platform/MainThread.h"
 
 #include <QTextBlock>
@@ -196,16 +198,32 @@ bool attributedString(const std::optional<QByteArray> &payload, QTextDocument &d
     return true;
 }
 
-std::optional<QByteArray> imageData(const QString &filePath)
+Result<QByteArray> imageData(const QString &filePath)
 {
+    const QString name = QFileInfo(filePath).fileName();
     // A file larger than a decoder may allocate is never read whole.
     const auto bytes = BoundedFileRead::read(filePath, qint64(ImageDecoding::allocationLimitMB) * 1024 * 1024);
+    if (!bytes && bytes.error().failure == BoundedFileRead::Failure::TooLarge)
+        return Error{QStringLiteral("“%1” is larger than %2 MB, the most Quillstead reads for a picture.")
+                         .arg(name)
+                         .arg(ImageDecoding::allocationLimitMB)};
     if (!bytes)
-        return std::nullopt;
+        return Error{QStringLiteral("“%1” can't be read: %2.").arg(name, BoundedFileRead::describe(bytes.error().failure))};
     const auto image = ImageDecoding::decode(*bytes);
-    if (!image)
-        return std::nullopt;
-    return ImageDecoding::pngData(*image);
+    if (!image) {
+        const QSize size = ImageDecoding::size(*bytes);
+        if (size.isValid() && qint64(size.width()) * size.height() > ImageDecoding::maxPixels)
+            return Error{QStringLiteral("“%1” is %2 × %3 pixels; Quillstead takes pictures of up to %4 million pixels.")
+                             .arg(name)
+                             .arg(size.width())
+                             .arg(size.height())
+                             .arg(ImageDecoding::maxPixels / 1'000'000)};
+        return Error{QStringLiteral("“%1” isn't a picture Quillstead can read.").arg(name)};
+    }
+    const std::optional<QByteArray> png = ImageDecoding::pngData(*image);
+    if (!png)
+        return Error{QStringLiteral("“%1” couldn't be converted for the note.").arg(name)};
+    return *png;
 }
 
 } // namespace AttachmentManager

@@ -3,6 +3,8 @@
 #include "Models/Tables/TableGridForm.h"
 #include "Utilities/RichText/SharedPieces.h"
 
+#include "Platform/Result.h"
+
 #include <QByteArray>
 #include <QFont>
 #include <QString>
@@ -43,8 +45,9 @@ bool attributedString(const std::optional<QByteArray> &payload, QTextDocument &d
                       const std::optional<QFont> &unfontedTextFont = std::nullopt,
                       TableGridForm::TableForm tableForm = TableGridForm::TableForm::Stored);
 
-// PNG bytes of the image in a file, whatever format the file holds; absent
-// when it does not decode or is larger than a decoder may allocate.
-std::optional<QByteArray> imageData(const QString &filePath);
+// PNG bytes of the image in a file, whatever format the file holds. The
+// error says why not, for an alert: the file cannot be read, is larger than
+// a decoder may allocate, has more pixels than a note takes, or is no picture.
+Result<QByteArray> imageData(const QString &filePath);
 
 } // namespace AttachmentManager

@@ -395,10 +395,11 @@ void EditorCommandRouter::installInsertionCommands()
         if (chosen.isEmpty() || !view)
             return;
         // A file that does not decode as an image (or is too large to) is
-        // refused; its bytes would be kept as a picture that never shows.
-        const std::optional<QByteArray> data = AttachmentManager::imageData(chosen.first());
+        // refused, saying why; its bytes would be kept as a picture that never shows.
+        const Result<QByteArray> data = AttachmentManager::imageData(chosen.first());
         if (!data) {
-            UserInteraction::current().beep();
+            UserInteraction::current().showAlert(
+                {QStringLiteral("Unable to Insert Image"), data.errorMessage(), UserInteraction::AlertStyle::Warning});
             return;
         }
         view->insertImageAttachment(*data);

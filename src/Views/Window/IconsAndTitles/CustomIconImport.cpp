@@ -20,7 +20,7 @@ QStringList openPanelNameFilters()
 
 std::optional<QString> importImageFile(const QString &filePath)
 {
-    const std::optional<QByteArray> png = AttachmentManager::imageData(filePath);
+    const std::optional<QByteArray> png = AttachmentManager::imageData(filePath).toOptional();
     const QString directory = BinderIconStorage::iconDirectory();
     if (!png || directory.isEmpty())
         return std::nullopt;

@@ -11,7 +11,6 @@
 #include "Views/Window/Inspector/InspectorCards.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -161,12 +160,13 @@ void InspectorImageCards::replaceSelectedImage()
     const QStringList chosen = UserInteraction::current().chooseOpenFiles(panel, false);
     if (chosen.isEmpty())
         return;
-    const QFileInfo file(chosen.constFirst());
-    if (!file.isFile() || file.size() > maximumReplacementFileSize)
+    // Refused as Insert Image refuses, saying why.
+    const Result<QByteArray> png = AttachmentManager::imageData(chosen.constFirst());
+    if (!png) {
+        UserInteraction::current().showAlert(
+            {QStringLiteral("Unable to Replace Image"), png.errorMessage(), UserInteraction::AlertStyle::Warning});
         return;
-    const std::optional<QByteArray> png = AttachmentManager::imageData(file.filePath());
-    if (!png)
-        return;
+    }
     InspectorCommandPosts::postFormat(m_appState, EditorFormatNotifications::replaceSelectedImage,
                                       {{Key::imageAttachmentID, QVariant::fromValue(attachmentID)},
                                        {Key::replacementImageData, *png}});

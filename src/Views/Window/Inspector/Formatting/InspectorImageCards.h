@@ -23,9 +23,6 @@ class ToggleRow;
 class InspectorImageCards final : public QObject {
     Q_OBJECT
 public:
-    // Files larger than this are refused before they are read.
-    static constexpr qint64 maximumReplacementFileSize = 256LL * 1024 * 1024;
-
     static QString wrapExplanation(QuillNoteImageWrapMode mode);
 
     explicit InspectorImageCards(const AppState *appState, QObject *parent = nullptr);
