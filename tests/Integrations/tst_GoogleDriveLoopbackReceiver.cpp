@@ -60,9 +60,9 @@ private slots:
         QVERIFY(success.startsWith("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 299\r\n"
                                    "Connection: close\r\n\r\n<!doctype html>"));
         QVERIFY(failure.startsWith("HTTP/1.1 200 OK\r\n"));
-        QVERIFY(failure.contains("Content-Length: 292\r\n"));
+        QVERIFY(failure.contains("Content-Length: 352\r\n"));
         QCOMPARE(success.size() - success.indexOf("\r\n\r\n") - 4, 299);
-        QCOMPARE(failure.size() - failure.indexOf("\r\n\r\n") - 4, 292);
+        QCOMPARE(failure.size() - failure.indexOf("\r\n\r\n") - 4, 352);
         QVERIFY(success.endsWith("<h1>Google Drive Request Complete</h1><p>You can close this browser tab and return to "
                                  "Quillstead.</p></body></html>"));
         QVERIFY(failure.contains("<title>Google Drive Sign-In Failed</title>"));

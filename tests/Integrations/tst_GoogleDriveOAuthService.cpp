@@ -309,10 +309,21 @@ private slots:
             QCOMPARE(pending.message(), message);
 
         QCOMPARE(m_server->requestsTo(QStringLiteral("/token")).size(), tokenStatus ? 1 : 0);
-        // The redirect was readable, so the browser shows the success page
-        // whatever the query said.
-        if (FakeBrowser::Scenario(scenario) != FakeBrowser::Scenario::Refuse)
+        // The browser's page says the sign-in failed when the redirect did
+        // not answer it; a refused token comes after the page.
+        switch (FakeBrowser::Scenario(scenario)) {
+        case FakeBrowser::Scenario::Refuse:
+            break;
+        case FakeBrowser::Scenario::Approve:
             QTRY_COMPARE(m_browser->reply, GoogleDriveLoopbackReceiver::successResponse());
+            break;
+        default:
+            QTRY_VERIFY(m_browser->reply.contains("Google Drive Sign-In Failed"));
+            QVERIFY(!m_browser->reply.contains("Request Complete"));
+            // Google's error text stays out of the page.
+            QVERIFY(!m_browser->reply.contains("access_denied"));
+            break;
+        }
         QCOMPARE(m_store->items.value(itemKey), QByteArray("earlier item"));
         QCOMPARE(m_service->connectedAccountEmail(), QStringLiteral("old@example.com"));
         QCOMPARE(UserDefaults::standard().stringValue(QLatin1String(GoogleDriveOAuthService::connectedAccountEmailKey)),

@@ -98,7 +98,8 @@ void GoogleDriveLoopbackReceiver::handle(QTcpSocket *socket, const QByteArray &f
     // empty reply.
     socket->setParent(nullptr);
     if (socket->state() == QAbstractSocket::ConnectedState) {
-        socket->write(url ? successResponse() : failureResponse());
+        const std::optional<QString> refused = url && m_check ? m_check(*url) : std::nullopt;
+        socket->write(!url ? failureResponse() : refused ? failureResponse(*refused) : successResponse());
         socket->disconnectFromHost();
         QTimer::singleShot(answeredConnectionLimit, socket, [socket] {
             socket->abort();
@@ -170,8 +171,13 @@ QByteArray GoogleDriveLoopbackReceiver::successResponse()
                         QStringLiteral("You can close this browser tab and return to Quillstead."));
 }
 
-QByteArray GoogleDriveLoopbackReceiver::failureResponse()
+QByteArray GoogleDriveLoopbackReceiver::failureResponse(const QString &reason)
 {
     return httpResponse(QStringLiteral("Google Drive Sign-In Failed"),
-                        QStringLiteral("Quillstead could not read the authorization response."));
+                        reason + QStringLiteral(" You can close this browser tab and try again in Quillstead."));
+}
+
+QString GoogleDriveLoopbackReceiver::unreadableResponse()
+{
+    return QStringLiteral("Quillstead could not read the authorization response.");
 }

@@ -20,6 +20,9 @@ class GoogleDriveLoopbackReceiver final : public QObject {
     Q_OBJECT
 public:
     using CallbackHandler = std::function<void(GoogleDriveResult<QUrl>)>;
+    // Judges a readable redirect before its page is written: absent when it
+    // answers the request, else why not, in one fixed sentence of ours.
+    using CallbackCheck = std::function<std::optional<QString>(const QUrl &)>;
 
     static constexpr const char *path = "/oauth2redirect";
     static constexpr qint64 maximumRequestBytes = 8192;
@@ -40,6 +43,8 @@ public:
 
     // Finishes with authorizationCancelled; no effect once finished.
     void cancel();
+    // Without one, every readable redirect gets the success page.
+    void setCallbackCheck(CallbackCheck check) { m_check = std::move(check); }
 
     bool isListening() const;
     bool isFinished() const { return m_didFinish; }
@@ -47,7 +52,9 @@ public:
     // The exact bytes written to the browser.
     static QByteArray httpResponse(const QString &title, const QString &body);
     static QByteArray successResponse();
-    static QByteArray failureResponse();
+    // The sign-in failed page, saying why.
+    static QByteArray failureResponse(const QString &reason = unreadableResponse());
+    static QString unreadableResponse();
 
     // The accepted target of a request's first read: "/oauth2redirect" alone
     // or followed by "?"; absent otherwise.
@@ -62,6 +69,7 @@ private:
     QTimer *m_timeLimit = nullptr;
     CallbackHandler m_waiter;
     std::optional<GoogleDriveResult<QUrl>> m_pendingResult;
+    CallbackCheck m_check;
     bool m_didFinish = false;
     bool m_waitStarted = false;
 };

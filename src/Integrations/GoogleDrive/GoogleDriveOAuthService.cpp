@@ -193,6 +193,23 @@ void GoogleDriveOAuthService::authorizeInBrowser(const QStringList &scopes, cons
         return onCallback(oauthFailure(Kind::unableToOpenBrowser), {});
     }
 
+    // The page the browser shows says whether the redirect answered this
+    // sign-in; Google's own words in it are never echoed.
+    receiver->setCallbackCheck([state = authorization.state](const QUrl &callback) -> std::optional<QString> {
+        const auto code = authorizationCode(callback, state);
+        if (code)
+            return std::nullopt;
+        switch (code.error().kind) {
+        case Kind::callbackStateMismatch:
+            return QStringLiteral("The response did not answer Quillstead's sign-in request, so it was not used.");
+        case Kind::authorizationFailed:
+            return QStringLiteral("Google did not grant Quillstead access to Google Drive.");
+        case Kind::missingAuthorizationCode:
+            return QStringLiteral("The response held no authorization code.");
+        default:
+            return GoogleDriveLoopbackReceiver::unreadableResponse();
+        }
+    });
     receiver->waitForCallback(m_dependencies.callbackTimeLimit,
                               [this, receiver, authorization, onCallback](GoogleDriveResult<QUrl> callback) {
                                   receiver->deleteLater();
