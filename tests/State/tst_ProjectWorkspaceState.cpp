@@ -77,7 +77,7 @@ private slots:
         state.editorBackgroundColor = {0.1, 0.2, 0.3, 0.5};
         state.openQuickSettingsPane = QuickSettingsPane::editor;
         state.inspectorWidth = 0;
-        state.binderPresets.activeIndex = 9;
+        state.binderPresets.activeIndex = 3;
         Result<ProjectWorkspaceState> decoded = ProjectWorkspaceState::fromJson(state.toJson());
         QVERIFY2(decoded, qPrintable(decoded.errorMessage()));
         QCOMPARE(*decoded == state, true);
@@ -271,6 +271,9 @@ private slots:
             QVERIFY(inRange(color.red) && inRange(color.green) && inRange(color.blue) && inRange(color.alpha));
         for (const PaneAppearancePreset &preset : saved.binderPresets.presets)
             QVERIFY(inRange(preset.quillStrength) && inRange(preset.backgroundColor.alpha) && inRange(preset.bubbleTint.red));
+        // An applied preset past the end (2^53 in the file) is none; one in range stays.
+        for (const PanePresetCollection &presets : {saved.binderPresets, saved.editorPresets, saved.inspectorPresets})
+            QVERIFY(!presets.activeIndex || (*presets.activeIndex >= 0 && *presets.activeIndex < presets.presets.size()));
     }
 
     void widthRule_data()

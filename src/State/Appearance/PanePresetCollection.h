@@ -9,8 +9,10 @@
 
 #include <optional>
 
-// One pane's presets in display order, with the one applied last. Nothing
-// ties `activeIndex` to the list's length; readers check the bounds.
+// One pane's presets in display order, with the one applied last. The
+// record itself does not tie `activeIndex` to the list's length: a workspace
+// state read from a file drops one past the end (ProjectWorkspaceState), and
+// readers check the bounds.
 struct PanePresetCollection {
     std::optional<qint64> activeIndex;
     QList<PaneAppearancePreset> presets;

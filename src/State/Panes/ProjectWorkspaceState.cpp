@@ -37,9 +37,19 @@ CodableRGBAColor clamped(const CodableRGBAColor &color)
     return {fraction(color.red, 0), fraction(color.green, 0), fraction(color.blue, 0), fraction(color.alpha, 1)};
 }
 
+// A pane shows its presets as a row of bubbles: a file's thousands would
+// build thousands of them. The applied one must be one of those kept.
+constexpr qsizetype maxPresets = 64;
+constexpr qsizetype maxPresetNameLength = 200;
+
 PanePresetCollection clamped(PanePresetCollection collection)
 {
+    if (collection.presets.size() > maxPresets)
+        collection.presets.resize(maxPresets);
+    if (collection.activeIndex && *collection.activeIndex >= collection.presets.size())
+        collection.activeIndex.reset();
     for (PaneAppearancePreset &preset : collection.presets) {
+        preset.name.truncate(maxPresetNameLength);
         preset.bubbleTint = clamped(preset.bubbleTint);
         preset.backgroundColor = clamped(preset.backgroundColor);
         preset.quillStrength = fraction(preset.quillStrength, 0.65);
