@@ -5,13 +5,19 @@
 
 #include "App/QuillsteadApp.h"
 #include "App/SceneWindow.h"
+#include "Models/Records/ShownTitle.h"
 #include "Models/Store/PersistenceController.h"
 #include "Models/Store/ProjectLibraryController.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
 #include "State/Workspace/NoteVersionHistoryStore.h"
+#include "Views/Editor/Pane/EditorPaneView.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
+#include "Views/Editor/Pane/EditorTitleLine.h"
+#include "Views/Editor/Pane/OverlongNoteView.h"
 #include "Views/Projects/DamagedProjectFoldersView.h"
+#include "Views/Window/PaneFileLauncher/PaneReadOnlyAttributedText.h"
 #include "Views/Projects/ProjectTileModel.h"
 #include "Views/Projects/ProjectsBrowserView.h"
 #include "Views/Projects/RootContentView.h"
@@ -22,6 +28,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QListView>
+#include <QLocale>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -293,6 +301,81 @@ private slots:
         for (QWidget *each : QApplication::topLevelWidgets())
             each->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A title of a million characters and a stored body of 60 MB, each shown
+    // at launch: the window keeps answering; the title is shown cut, the
+    // body's beginning read-only, and neither is written back.
+    void longTitleAndHugeBodyKeepTheWindowAnswering_data()
+    {
+        QTest::addColumn<int>("titleLength");
+        QTest::addColumn<int>("bodyLength");
+        QTest::newRow("1 MB title") << 1'000'000 << 100;
+        QTest::newRow("60 MB body") << 10 << 60'000'000;
+    }
+
+    void longTitleAndHugeBodyKeepTheWindowAnswering()
+    {
+        QFETCH(int, titleLength);
+        QFETCH(int, bodyLength);
+        QDir(ProjectLibraryController::projectsDirectoryURL()).removeRecursively();
+        const Result<QuillProjectRecord> project = ProjectLibraryController::createProject(QStringLiteral("Long"), std::nullopt);
+        QVERIFY(project);
+        const QString data = ProjectLibraryController::projectDataDirectoryURL(project->rootURL);
+        FolderRecord folder;
+        folder.id = QUuid::createUuid();
+        folder.name = QStringLiteral("Notes");
+        folder.createdAt = QDateTime::currentDateTimeUtc();
+        NoteRecord note;
+        note.id = QUuid::createUuid();
+        note.folderID = folder.id;
+        note.title = QString(titleLength, QLatin1Char('t'));
+        const QString line = QStringLiteral("Words of a very long stored body, line after line of them.\n");
+        note.body.reserve(bodyLength + line.size());
+        while (note.body.size() < bodyLength)
+            note.body += line;
+        note.createdAt = note.updatedAt = folder.createdAt;
+        {
+            PersistenceController store(data);
+            QVERIFY(store.save({{folder}, {note}, std::nullopt}));
+        }
+        UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
+        defaults.setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
+        defaults.setString(QStringLiteral("settings.general.launchDestination"), QStringLiteral("lastNote"));
+        defaults.setString(QStringLiteral("session.lastOpenedProjectID"), JsonCodec::uuidString(project->id));
+        defaults.setString(QStringLiteral("session.lastOpenedNoteID.") + JsonCodec::uuidString(project->id),
+                           JsonCodec::uuidString(note.id));
+        RecordingUserInteraction interaction;
+        {
+            QuillsteadApp app;
+            QPointer<SceneWindow> window = app.showInitialWindows();
+            auto *rootView = window->findChild<RootContentView *>();
+            QTRY_VERIFY(rootView && rootView->workspace());
+            QCOMPARE(app.environment().appState->selectedNoteID(), std::optional<QUuid>(note.id));
+            QVERIFY(answers());
+            auto *pane = window->findChild<EditorPaneView *>();
+            QVERIFY(pane);
+            if (titleLength > ShownTitle::maxLength) {
+                QCOMPARE(pane->presentation(), EditorPaneView::Presentation::note);
+                const QString shown = pane->titleOnBlackCanvas()->findChild<QTextEdit *>()->toPlainText();
+                QCOMPARE(shown, note.title.left(ShownTitle::maxLength));
+            } else {
+                QCOMPARE(pane->presentation(), EditorPaneView::Presentation::overlongNote);
+                auto *overlong = pane->findChild<OverlongNoteView *>();
+                QVERIFY(overlong && overlong->isVisible());
+                QVERIFY2(overlong->notice()->text().contains(QLocale().toString(note.body.size())),
+                         qPrintable(overlong->notice()->text()));
+                QCOMPARE(overlong->textView()->toPlainText(), note.body.left(OverlongNoteView::shownCharacters));
+                renderToPng(window, QStringLiteral("overlong-note"));
+            }
+            for (QWidget *each : QApplication::topLevelWidgets())
+                each->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        const NotebookSnapshot stored = PersistenceController::loadReadOnly(data);
+        QCOMPARE(stored.notes.size(), 1);
+        QCOMPARE(stored.notes.first().title.size(), note.title.size());
+        QCOMPARE(stored.notes.first().body.size(), note.body.size());
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "Models/Binder/BinderLayoutSnapshot.h"
 #include "Models/Records/FolderRecord.h"
 #include "Models/Records/NoteRecord.h"
+#include "Models/Records/ShownTitle.h"
 #include "Models/Store/NotebookSnapshot.h"
 #include "Models/Store/ProjectSearchResult.h"
 #include "Models/Records/TagRecord.h"
@@ -249,6 +250,10 @@ private slots:
         QTest::newRow("separators") << Bytes() << " " << QString::fromUtf8("\u2029\u0085First\u2028Second") << "First";
         QTest::newRow("blank first line") << Bytes() << "" << " \t \nSecond" << "Untitled";
         QTest::newRow("nothing") << Bytes() << "" << "" << "Untitled";
+        const QString longLine(ShownTitle::maxLength + 5, QLatin1Char('w'));
+        const QString shownLong(ShownTitle::maxLength, QLatin1Char('w'));
+        QTest::newRow("long title cut") << Bytes() << longLine << "" << shownLong;
+        QTest::newRow("long first line cut") << Bytes() << "" << "\n" + longLine + "\nmore" << shownLong;
     }
     void titleForList()
     {

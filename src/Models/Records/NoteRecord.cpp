@@ -3,6 +3,7 @@
 #include "Models/Store/RecordHashing.h"
 #include "Models/Store/RecordJsonReader.h"
 
+#include "Models/Records/ShownTitle.h"
 #include "Platform/JsonCodec.h"
 #include "Utilities/RichText/BinderRTF.h"
 
@@ -35,17 +36,23 @@ void NoteRecord::unloadContent()
 QString NoteRecord::titleForList() const
 {
     if (auto rich = BinderRTF::plainString(titleRTF))
-        return *rich;
-    const QString plain = title.trimmed();
+        return ShownTitle::cut(*rich);
+    const QStringView plain = QStringView(title).trimmed();
     if (!plain.isEmpty())
-        return plain;
-    // Only the first non-empty line counts, even when it is all blanks.
+        return ShownTitle::cut(plain.left(ShownTitle::maxLength + 1).toString());
+    // Only the first non-empty line counts, even when it is all blanks. The
+    // body is read only as far as that line: it may run to megabytes.
     static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|[\\n\\x{000B}\\f\\r\\x{0085}\\x{2028}\\x{2029}]"));
-    const QStringList lines = body.split(lineBreak, Qt::SkipEmptyParts);
-    if (!lines.isEmpty()) {
-        const QString first = lines.first().trimmed();
-        if (!first.isEmpty())
-            return first;
+    for (qsizetype start = 0; start < body.size();) {
+        const QRegularExpressionMatch next = lineBreak.match(body, start);
+        const qsizetype end = next.hasMatch() ? next.capturedStart() : body.size();
+        if (end > start) {
+            const QStringView first = QStringView(body).sliced(start, end - start).trimmed();
+            if (first.isEmpty())
+                break;
+            return ShownTitle::cut(first.left(ShownTitle::maxLength + 1).toString());
+        }
+        start = next.capturedEnd();
     }
     return QStringLiteral("Untitled");
 }

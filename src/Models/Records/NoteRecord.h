@@ -49,7 +49,7 @@ struct NoteRecord {
     // A note with an asset id and no type counts as a PDF note.
     bool isEmbeddedPDF() const;
     // The name a note is shown under: its rich title, its plain title, the
-    // first non-empty line of its body, or "Untitled".
+    // first non-empty line of its body, or "Untitled"; cut to ShownTitle::maxLength.
     QString titleForList() const;
 
     QJsonObject toJson() const;

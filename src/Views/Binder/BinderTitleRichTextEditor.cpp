@@ -2,6 +2,7 @@
 
 #include "BinderTitleEditorTextView.h"
 
+#include "Models/Records/ShownTitle.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
 #include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 
@@ -101,6 +102,12 @@ void BinderTitleRichTextEditor::apply(bool reload)
         stored = RtfDocumentReader::read(*m_description.rtfData);
     QTextDocument *document = m_textView->document();
     if (stored && !stored->toPlainText().isEmpty()) {
+        if (stored->characterCount() - 1 > ShownTitle::maxLength) {
+            QTextCursor tail(stored.get());
+            tail.setPosition(int(ShownTitle::maxLength));
+            tail.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            tail.removeSelectedText();
+        }
         normalizeRuns(*stored, m_description.font, m_description.usesEditorFontSize);
         document->clear();
         QTextCursor(document).insertFragment(QTextDocumentFragment(stored.get()));
@@ -108,7 +115,7 @@ void BinderTitleRichTextEditor::apply(bool reload)
         document->clear();
         QTextCharFormat format;
         format.setFont(m_description.font, QTextCharFormat::FontPropertiesAll);
-        QTextCursor(document).insertText(m_description.plainFallback, format);
+        QTextCursor(document).insertText(ShownTitle::cut(m_description.plainFallback), format);
     }
     document->clearUndoRedoStacks();
     QTextCharFormat typing;

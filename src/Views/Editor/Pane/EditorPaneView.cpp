@@ -10,6 +10,7 @@
 #include "EditorPaneSettings.h"
 #include "EditorStatusBar.h"
 #include "EditorTitleLine.h"
+#include "OverlongNoteView.h"
 #include "Views/Editor/Objects/NoteShapesLayer.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/Pdf/QuillPDFEditorView.h"
@@ -235,6 +236,8 @@ void EditorPaneView::refresh()
             showTeleprompter(*note);
         else if (note->isEmbeddedPDF())
             showPdfNote(*note);
+        else if (OverlongNoteView::isOverlong(*note, EditorPaneSettings::editsRichText()))
+            showOverlongNote(*note);
         else
             showNote(*note);
     } else if (const FolderRecord *folder = selectedOutlineFolder()) {
@@ -263,6 +266,7 @@ void EditorPaneView::showNote(const NoteRecord &note)
         host->setContent(m_editor, EditorPageHost::Sizing::textColumn);
         m_pdfView = nullptr;
         m_teleprompterView = nullptr;
+        m_overlongView = nullptr;
     }
     m_titleLine->update({note.id, note.titleRTF, m_draft->currentTitle(), EditorPaneCanvas::typingColor(palette()),
                          doubleValue(displayZoom)});
@@ -289,6 +293,7 @@ void EditorPaneView::showPdfNote(const NoteRecord &note)
         m_noteSurface->pageHost()->setContent(m_pdfView, EditorPageHost::Sizing::fill);
         m_editor = nullptr;
         m_teleprompterView = nullptr;
+        m_overlongView = nullptr;
     }
     m_titleLine->setVisible(false);
     m_noteSurface->setStatusBarVisible(false);
@@ -298,6 +303,26 @@ void EditorPaneView::showPdfNote(const NoteRecord &note)
     // Laid out before the PDF loads: its reading position is restored into
     // the size the pane shows it at.
     m_pdfView->configure(note, m_appState ? m_appState->currentProjectRootURL() : std::nullopt);
+    dropOutlinePages();
+}
+
+void EditorPaneView::showOverlongNote(const NoteRecord &note)
+{
+    if (!m_overlongView) {
+        m_overlongView = new OverlongNoteView;
+        m_noteSurface->pageHost()->setContent(m_overlongView, EditorPageHost::Sizing::textColumn);
+        m_editor = nullptr;
+        m_pdfView = nullptr;
+        m_teleprompterView = nullptr;
+    }
+    m_overlongView->setNote(note, EditorPaneSettings::editsRichText());
+    m_titleLine->update({note.id, note.titleRTF, m_draft->currentTitle(), EditorPaneCanvas::typingColor(palette()),
+                         doubleValue(displayZoom)});
+    m_titleLine->setVisible(true);
+    m_noteSurface->setStatusBarVisible(false);
+    m_noteSurface->setTeleprompterMode(false);
+    m_presentation = Presentation::overlongNote;
+    m_stack->setCurrentWidget(m_noteSurface);
     dropOutlinePages();
 }
 
@@ -323,6 +348,7 @@ void EditorPaneView::showTeleprompter(const NoteRecord &note)
         m_noteSurface->pageHost()->setContent(m_teleprompterView, EditorPageHost::Sizing::whole);
         m_editor = nullptr;
         m_pdfView = nullptr;
+        m_overlongView = nullptr;
     }
     m_titleLine->setVisible(false);
     m_noteSurface->setStatusBarVisible(false);
@@ -338,6 +364,7 @@ void EditorPaneView::releaseNoteViews()
     m_editor = nullptr;
     m_pdfView = nullptr;
     m_teleprompterView = nullptr;
+    m_overlongView = nullptr;
 }
 
 void EditorPaneView::showEmptyState()
@@ -425,7 +452,8 @@ void EditorPaneView::dropOutlinePages(QWidget *keep)
 
 bool EditorPaneView::showsNoteSurface() const
 {
-    return m_presentation == Presentation::note || m_presentation == Presentation::pdfNote
+    return m_presentation == Presentation::note || m_presentation == Presentation::overlongNote
+           || m_presentation == Presentation::pdfNote
            || m_presentation == Presentation::teleprompter;
 }
 
@@ -437,7 +465,9 @@ void EditorPaneView::scheduleWordCount()
 void EditorPaneView::refreshWordCount()
 {
     m_wordCountTimer->stop();
-    m_noteSurface->statusBar()->setBodyText(m_draft->currentBodyPlain());
+    // An overlong note shows no status bar: its megabytes are not counted.
+    m_noteSurface->statusBar()->setBodyText(m_presentation == Presentation::overlongNote ? QString()
+                                                                                        : m_draft->currentBodyPlain());
 }
 
 void EditorPaneView::toggleFindStripInKeyWindow()
@@ -467,7 +497,8 @@ void EditorPaneView::takeFindStateFromStrip()
 
 void EditorPaneView::applyFindState()
 {
-    const bool visible = m_showFindStrip && showsNoteSurface() && m_presentation != Presentation::teleprompter;
+    const bool visible = m_showFindStrip && showsNoteSurface() && m_presentation != Presentation::teleprompter
+        && m_presentation != Presentation::overlongNote;
     if (visible && !m_noteSurface->isFindStripVisible())
         m_noteSurface->findStrip()->setState(m_findQuery, m_replaceQuery, m_showReplaceControls);
     m_noteSurface->setFindStripVisible(visible);

@@ -22,6 +22,7 @@ class QStackedLayout;
 class QTimer;
 class RichTextViewRepresentable;
 class TeleprompterController;
+class OverlongNoteView;
 class TeleprompterView;
 struct FolderRecord;
 struct NoteRecord;
@@ -37,7 +38,7 @@ struct QuillProjectRecord;
 class EditorPaneView final : public QWidget {
     Q_OBJECT
 public:
-    enum class Presentation { emptyState, note, pdfNote, teleprompter, folderOutline, projectOutline };
+    enum class Presentation { emptyState, note, overlongNote, pdfNote, teleprompter, folderOutline, projectOutline };
     // How long typing must pause before the status bar counts the words again.
     static constexpr int wordCountIdleMilliseconds = 300;
 
@@ -95,6 +96,7 @@ private:
     void dropShapesLeftOutOfDraft(const QUuid &noteID) const;
     void showNote(const NoteRecord &note);
     void showPdfNote(const NoteRecord &note);
+    void showOverlongNote(const NoteRecord &note);
     void showTeleprompter(const NoteRecord &note);
     void showEmptyState();
     void showFolderOutline(const FolderRecord &folder);
@@ -126,6 +128,7 @@ private:
     QPointer<QuillPDFEditorView> m_pdfView;
     QPointer<TeleprompterController> m_teleprompter;
     QPointer<TeleprompterView> m_teleprompterView;
+    QPointer<OverlongNoteView> m_overlongView;
     QPointer<FolderOutlineView> m_folderOutline;
     QPointer<ProjectOutlineView> m_projectOutline;
     // Counting a long note takes milliseconds, so typing counts once it pauses.
