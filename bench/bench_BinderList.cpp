@@ -9,8 +9,8 @@
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
-#include "Views/Binder/BinderListModel.h"
-#include "Views/Binder/FolderOutlineView.h"
+#include "Views/Binder/Rows/BinderListModel.h"
+#include "Views/Outline/FolderOutlineView.h"
 
 #include <benchmark/benchmark.h>
 

@@ -20,9 +20,9 @@
 #include "App/SceneWindow.h"
 #include "Models/Store/PersistenceController.h"
 #include "Models/Store/ProjectLibraryController.h"
-#include "Platform/FontConfigurationPreload.h"
+#include "Utilities/Process/FontConfigurationPreload.h"
 #include "Platform/JsonCodec.h"
-#include "Platform/LargePages.h"
+#include "Utilities/Process/LargePages.h"
 #include "Platform/UserDefaults.h"
 
 #include <benchmark/benchmark.h>

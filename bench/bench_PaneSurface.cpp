@@ -13,7 +13,7 @@
 #include "State/QuickSettings/QuickSettingsController.h"
 #include "State/Workspace/QuillsteadProjectSearchModel.h"
 #include "State/Panes/SplitPaneLayoutModel.h"
-#include "Views/ContentView.h"
+#include "Views/Window/ContentView.h"
 
 #include <benchmark/benchmark.h>
 

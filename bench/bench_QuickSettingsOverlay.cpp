@@ -12,8 +12,8 @@
 #include "State/QuickSettings/QuickSettingsController.h"
 #include "State/Workspace/QuillsteadProjectSearchModel.h"
 #include "State/Panes/SplitPaneLayoutModel.h"
-#include "Views/ContentView.h"
-#include "Views/Window/QuickSettingsOverlay.h"
+#include "Views/Window/ContentView.h"
+#include "Views/QuickSettings/QuickSettingsOverlay.h"
 
 #include <benchmark/benchmark.h>
 

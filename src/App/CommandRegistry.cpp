@@ -1,7 +1,7 @@
 #include "CommandRegistry.h"
 
 #include "Models/Commands/CommandDeclarations.h"
-#include "Platform/LabelText.h"
+#include "Utilities/Text/LabelText.h"
 #include "Views/Commands/CommandPosts.h"
 
 #include <QAction>

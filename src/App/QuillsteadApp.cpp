@@ -17,7 +17,7 @@
 #include "Models/Store/ProjectLibraryController.h"
 #include "Platform/BundleInfo.h"
 #include "Platform/FileLocations.h"
-#include "Platform/FontConfigurationPreload.h"
+#include "Utilities/Process/FontConfigurationPreload.h"
 #include "Platform/MainThread.h"
 #include "Platform/SingleInstanceGuard.h"
 #include "Platform/UserDefaults.h"

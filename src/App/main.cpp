@@ -1,5 +1,5 @@
 #include "App/QuillsteadApp.h"
-#include "Platform/LargePages.h"
+#include "Utilities/Process/LargePages.h"
 
 int main(int argc, char *argv[])
 {

@@ -8,9 +8,9 @@
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
-#include "Views/Binder/OutlineListModel.h"
-#include "Views/Binder/OutlineListView.h"
-#include "Views/Binder/ProjectOutlineView.h"
+#include "Views/Outline/OutlineListModel.h"
+#include "Views/Outline/OutlineListView.h"
+#include "Views/Outline/ProjectOutlineView.h"
 
 #include <QAccessible>
 #include <QPointer>

@@ -35,13 +35,13 @@
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 #include "Views/Window/PaneFileLauncher/PaneFileChooserView.h"
-#include "Views/Window/QuickSettingsToolbarConfigurator.h"
+#include "Views/QuickSettings/QuickSettingsToolbarConfigurator.h"
 #include "Views/Editor/TextView/EditorFindStrip.h"
 #include "Views/Window/RogueEditor/RogueEditorStatusBar.h"
 #include "Views/Window/RogueEditor/RogueEditorWindowConfigurator.h"
 #include "Views/Window/RogueEditor/RogueEditorWindowView.h"
 #include "Views/Window/SceneIdentifiers.h"
-#include "Views/Window/ToolbarQuickSettingsBubble.h"
+#include "Views/QuickSettings/ToolbarQuickSettingsBubble.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

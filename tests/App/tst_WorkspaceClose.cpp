@@ -11,7 +11,7 @@
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
-#include "Views/ContentView.h"
+#include "Views/Window/ContentView.h"
 #include "Views/Editor/Pane/EditorDraftController.h"
 #include "Views/Editor/Pane/EditorPaneView.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"

@@ -1,4 +1,4 @@
-#include "Platform/LargePages.h"
+#include "Utilities/Process/LargePages.h"
 
 #include <QFile>
 #include <QTest>

@@ -4,7 +4,7 @@
 
 #include "Platform/BundleInfo.h"
 #include "Platform/FileLocations.h"
-#include "Platform/FontConfigurationPreload.h"
+#include "Utilities/Process/FontConfigurationPreload.h"
 #include "Platform/SingleInstanceGuard.h"
 #include "Platform/SystemSymbolIcons.h"
 

@@ -6,7 +6,7 @@
 #include "Models/Teleprompter/TeleprompterModels.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/BoundedFileRead.h"
-#include "Platform/ExclusiveFileLock.h"
+#include "Models/Store/ExclusiveFileLock.h"
 #include "State/Workspace/NoteVersionHistoryStore.h"
 #include "State/Panes/ProjectWorkspaceState.h"
 #include "State/Panes/ProjectWorkspaceStateStore.h"

@@ -3,7 +3,7 @@
 #include "App/QuillsteadApp.h"
 #include "App/SceneWindow.h"
 #include "State/Workspace/AppState.h"
-#include "Views/ContentView.h"
+#include "Views/Window/ContentView.h"
 #include "Views/Editor/Pane/EditorPaneView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 #include "Views/Projects/ProjectsBrowserView.h"

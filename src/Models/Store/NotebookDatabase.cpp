@@ -5,10 +5,10 @@
 #include "SqlStatement.h"
 #include "SqlTransaction.h"
 
-#include "Platform/BackgroundPriority.h"
+#include "Utilities/Process/BackgroundPriority.h"
 #include "Platform/BoundedFileRead.h"
 #include "Platform/JsonCodec.h"
-#include "Platform/LargePages.h"
+#include "Utilities/Process/LargePages.h"
 #include "Platform/MainThread.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "RogueEditorSessionStore.h"
 
 #include "Platform/AtomicFile.h"
-#include "Platform/BackgroundPriority.h"
+#include "Utilities/Process/BackgroundPriority.h"
 #include "Platform/BoundedFileRead.h"
 #include "Platform/Diagnostics.h"
 #include "Platform/FileLocations.h"

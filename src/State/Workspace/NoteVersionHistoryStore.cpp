@@ -3,7 +3,7 @@
 #include "Models/Store/ProjectLibraryController.h"
 
 #include "Platform/AtomicFile.h"
-#include "Platform/BackgroundPriority.h"
+#include "Utilities/Process/BackgroundPriority.h"
 #include "Platform/BoundedFileRead.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/MainThread.h"

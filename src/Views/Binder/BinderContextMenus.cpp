@@ -3,7 +3,7 @@
 #include "BinderPDFMenus.h"
 
 #include "Models/Binder/BinderSortOrder.h"
-#include "Platform/LabelText.h"
+#include "Utilities/Text/LabelText.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserInteraction.h"
 #include "State/Workspace/AppCommandEvents.h"

@@ -2,7 +2,7 @@
 
 #include "Platform/AtomicFile.h"
 #include "Platform/FileRevealer.h"
-#include "Platform/LabelText.h"
+#include "Utilities/Text/LabelText.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserInteraction.h"
 #include "State/Workspace/AppCommandEvents.h"

@@ -4,7 +4,7 @@
 #include "BrainMapCanvasGeometry.h"
 #include "BrainMapEdgeLayer.h"
 
-#include "Platform/LabelText.h"
+#include "Utilities/Text/LabelText.h"
 #include "Platform/NotificationCenter.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/BrainMap/BrainMapEvents.h"

@@ -1,6 +1,6 @@
 #include "NewProjectSheet.h"
 
-#include "Platform/LabelText.h"
+#include "Utilities/Text/LabelText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "ProjectTileIcon.h"
 
 #include "Platform/SystemSymbolIcons.h"
-#include "Views/Binder/BinderIconStorage.h"
-#include "Views/Binder/BinderIconValue.h"
+#include "Views/Binder/Rows/BinderIconStorage.h"
+#include "Views/Binder/Rows/BinderIconValue.h"
 
 #include <QFont>
 #include <QIcon>

@@ -9,7 +9,7 @@
 #include "WelcomeToQuillsteadSheet.h"
 
 #include "Models/Store/QuillsteadLaunchDestination.h"
-#include "Platform/LabelText.h"
+#include "Utilities/Text/LabelText.h"
 #include "Platform/MainThread.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserInteraction.h"

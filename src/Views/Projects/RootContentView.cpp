@@ -10,7 +10,7 @@
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
 #include "State/Updates/QuillsteadUpdateManager.h"
-#include "Views/ContentView.h"
+#include "Views/Window/ContentView.h"
 #include "Views/Window/QuillsteadUpdateBadge.h"
 #include "Views/Window/SceneIdentifiers.h"
 

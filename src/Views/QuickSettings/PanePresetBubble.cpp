@@ -2,7 +2,7 @@
 
 #include "QuickSettingsDisplay.h"
 
-#include "Views/Window/PaneFileLauncher/PaneChromePainting.h"
+#include "Views/Window/SidePanes/PaneChromePainting.h"
 
 #include <QContextMenuEvent>
 #include <QPainter>

@@ -1,13 +1,13 @@
 #include "SettingsPaneRegistry.h"
 
-#include "AppearanceSettingsPane.h"
-#include "BinderNavigationSettingsPane.h"
-#include "EditorSettingsPane.h"
-#include "GeneralSettingsPane.h"
-#include "MainToolbarSettingsView.h"
-#include "ShortcutsSettingsPane.h"
-#include "TagsSettingsPane.h"
-#include "TeleprompterSettingsView.h"
+#include "Views/Settings/Panes/AppearanceSettingsPane.h"
+#include "Views/Settings/Panes/BinderNavigationSettingsPane.h"
+#include "Views/Settings/Panes/EditorSettingsPane.h"
+#include "Views/Settings/Panes/GeneralSettingsPane.h"
+#include "Views/Settings/Panes/MainToolbarSettingsView.h"
+#include "Views/Settings/Panes/ShortcutsSettingsPane.h"
+#include "Views/Settings/Panes/TagsSettingsPane.h"
+#include "Views/Settings/Panes/TeleprompterSettingsView.h"
 
 const SettingsPaneRegistry &SettingsPaneRegistry::standard()
 {

@@ -3,7 +3,7 @@
 #include "SettingsBinding.h"
 #include "SettingsColorWell.h"
 
-#include "Platform/LabelText.h"
+#include "Utilities/Text/LabelText.h"
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserDefaults.h"
 #include "State/Settings/SettingsKeyRegistry.h"

@@ -6,7 +6,7 @@
 #include "ToolbarMenuLabelButton.h"
 #include "ToolbarSymbolButton.h"
 
-#include "Platform/LabelText.h"
+#include "Utilities/Text/LabelText.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "Utilities/Painting/ChromeIconTint.h"

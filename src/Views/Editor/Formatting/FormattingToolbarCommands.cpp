@@ -15,7 +15,7 @@
 #include "State/Settings/SettingsKeyRegistry.h"
 #include "State/Workspace/AppState.h"
 #include "Utilities/Text/EditorSelectionSnapshot.h"
-#include "Views/Binder/BinderTitleEditorFormattingMode.h"
+#include "Views/Binder/TitleEditor/BinderTitleEditorFormattingMode.h"
 
 #include <QApplication>
 #include <QLocale>

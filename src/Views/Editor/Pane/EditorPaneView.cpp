@@ -17,14 +17,14 @@
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 #include "Views/Teleprompter/TeleprompterView.h"
 
-#include "Views/Binder/FolderOutlineView.h"
-#include "Views/Binder/ProjectOutlineView.h"
+#include "Views/Outline/FolderOutlineView.h"
+#include "Views/Outline/ProjectOutlineView.h"
 #include "Views/Window/HostingWindowReader.h"
 
 #include "Models/Records/NoteRecord.h"
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
-#include "Platform/CoalescedCall.h"
+#include "Utilities/Process/CoalescedCall.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"

@@ -5,7 +5,7 @@
 #include "EditorPaneSettings.h"
 #include "EditorStatusBubble.h"
 
-#include "Platform/CoalescedCall.h"
+#include "Utilities/Process/CoalescedCall.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/NoteVersionHistoryStore.h"
 #include "Utilities/Painting/ColorContrast.h"

@@ -1,7 +1,7 @@
 #include "EditorTitleLine.h"
 
-#include "Views/Binder/BinderTitleEditorTextView.h"
-#include "Views/Binder/BinderTitleRichTextEditor.h"
+#include "Views/Binder/TitleEditor/BinderTitleEditorTextView.h"
+#include "Views/Binder/TitleEditor/BinderTitleRichTextEditor.h"
 
 #include "State/Workspace/AppState.h"
 

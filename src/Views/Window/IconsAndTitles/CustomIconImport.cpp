@@ -3,7 +3,7 @@
 #include "Platform/AtomicFile.h"
 #include "Platform/JsonCodec.h"
 #include "Utilities/Images/AttachmentManager.h"
-#include "Views/Binder/BinderIconStorage.h"
+#include "Views/Binder/Rows/BinderIconStorage.h"
 
 #include <QDir>
 #include <QMimeData>

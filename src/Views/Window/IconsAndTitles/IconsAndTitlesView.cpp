@@ -12,7 +12,7 @@
 #include "Platform/Widgets/WindowOrdering.h"
 #include "State/Workspace/AppState.h"
 #include "Utilities/Text/EmojiPresentation.h"
-#include "Views/Binder/BinderIconStorage.h"
+#include "Views/Binder/Rows/BinderIconStorage.h"
 
 #include <QButtonGroup>
 #include <QFutureWatcher>

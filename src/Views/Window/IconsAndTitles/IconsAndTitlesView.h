@@ -3,7 +3,7 @@
 #include "IconSlotGrid.h"
 
 #include "State/Binder/IconsTitlesTab.h"
-#include "Views/Binder/BinderIconValue.h"
+#include "Views/Binder/Rows/BinderIconValue.h"
 
 #include <QPointer>
 #include <QUuid>

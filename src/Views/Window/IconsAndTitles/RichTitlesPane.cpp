@@ -3,9 +3,9 @@
 #include "Platform/MainThread.h"
 #include "State/Workspace/AppState.h"
 #include "Utilities/RichText/BinderRTF.h"
-#include "Views/Binder/BinderTitleEditorFormattingMode.h"
-#include "Views/Binder/BinderTitleEditorTextView.h"
-#include "Views/Binder/BinderTitleRichTextEditor.h"
+#include "Views/Binder/TitleEditor/BinderTitleEditorFormattingMode.h"
+#include "Views/Binder/TitleEditor/BinderTitleEditorTextView.h"
+#include "Views/Binder/TitleEditor/BinderTitleRichTextEditor.h"
 #include "Views/Editor/Formatting/EditorColorPanelController.h"
 #include "Views/Editor/Formatting/EditorFontPanelController.h"
 

@@ -2,7 +2,7 @@
 
 #include "Platform/SystemSymbolIcons.h"
 #include "Utilities/Painting/ColorExtensions.h"
-#include "Views/Binder/BinderIconStorage.h"
+#include "Views/Binder/Rows/BinderIconStorage.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>

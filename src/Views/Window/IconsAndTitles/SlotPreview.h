@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Views/Binder/BinderIconValue.h"
+#include "Views/Binder/Rows/BinderIconValue.h"
 
 #include <QAbstractButton>
 

@@ -2,7 +2,7 @@
 
 #include "InspectorCards.h"
 
-#include "Platform/LabelText.h"
+#include "Utilities/Text/LabelText.h"
 #include "Platform/SemanticFont.h"
 
 #include <QAbstractButton>

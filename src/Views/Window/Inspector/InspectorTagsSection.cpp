@@ -3,7 +3,7 @@
 #include "InspectorView.h"
 #include "TagFlowLayout.h"
 
-#include "Platform/LabelText.h"
+#include "Utilities/Text/LabelText.h"
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserInteraction.h"
 #include "State/Workspace/AppState.h"

@@ -15,7 +15,7 @@
 #include "State/Teleprompter/TeleprompterController.h"
 #include "Utilities/Painting/ChromeIconTint.h"
 #include "Views/Projects/WindowCommandDeduplicator.h"
-#include "Views/Window/ToolbarQuickSettingsBubble.h"
+#include "Views/QuickSettings/ToolbarQuickSettingsBubble.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

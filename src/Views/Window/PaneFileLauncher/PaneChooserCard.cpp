@@ -1,7 +1,7 @@
 #include "PaneChooserCard.h"
 
 #include "PaneChooserNoteList.h"
-#include "PaneChromePainting.h"
+#include "Views/Window/SidePanes/PaneChromePainting.h"
 
 #include "Utilities/Painting/GlassPainter.h"
 

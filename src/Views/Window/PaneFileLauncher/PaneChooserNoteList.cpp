@@ -2,7 +2,7 @@
 
 #include "Platform/Widgets/PlainText.h"
 
-#include "PaneChromePainting.h"
+#include "Views/Window/SidePanes/PaneChromePainting.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "PaneHistoryControls.h"
 
-#include "PaneGlowControlButton.h"
+#include "Views/Window/SidePanes/PaneGlowControlButton.h"
 
 #include "State/Panes/PaneNavigationController.h"
 

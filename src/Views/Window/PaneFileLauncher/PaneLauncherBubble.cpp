@@ -1,6 +1,6 @@
 #include "PaneLauncherBubble.h"
 
-#include "PaneChromePainting.h"
+#include "Views/Window/SidePanes/PaneChromePainting.h"
 
 PaneLauncherBubble::PaneLauncherBubble(const QString &title, const QString &iconSystemName, QWidget *parent)
     : PaneBubbleButton(title, parent), m_iconSystemName(iconSystemName)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PaneBubbleButton.h"
+#include "Views/Window/SidePanes/PaneBubbleButton.h"
 
 // A rail bubble that starts an action: open a chooser, import a PDF.
 class PaneLauncherBubble final : public PaneBubbleButton {

@@ -1,6 +1,6 @@
 #include "PanePDFDropOverlay.h"
 
-#include "PaneChromePainting.h"
+#include "Views/Window/SidePanes/PaneChromePainting.h"
 
 #include "Utilities/Painting/QuillPaneChrome.h"
 

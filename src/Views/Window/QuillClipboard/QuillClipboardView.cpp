@@ -14,9 +14,9 @@
 #include "Views/Editor/Pane/DeferredRichContent.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Utilities/Painting/GlassPainter.h"
-#include "Views/Window/QuickSettingsToolbarConfigurator.h"
+#include "Views/QuickSettings/QuickSettingsToolbarConfigurator.h"
 #include "Views/Window/SceneIdentifiers.h"
-#include "Views/Window/WindowLocalEditorQuickSettingsOverlay.h"
+#include "Views/QuickSettings/WindowLocalEditorQuickSettingsOverlay.h"
 
 #include <QApplication>
 #include <QButtonGroup>

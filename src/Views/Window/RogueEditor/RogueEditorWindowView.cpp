@@ -27,7 +27,7 @@
 #include "Utilities/Painting/GlassPainter.h"
 #include "Utilities/RichText/RichTextPieces.h"
 #include "Views/Window/HostingWindowReader.h"
-#include "Views/Window/QuickSettingsToolbarConfigurator.h"
+#include "Views/QuickSettings/QuickSettingsToolbarConfigurator.h"
 #include "Views/Window/WindowColorScheme.h"
 
 #include <QApplication>

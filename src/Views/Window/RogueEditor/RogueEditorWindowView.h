@@ -2,7 +2,7 @@
 
 #include "Models/Records/NoteRecord.h"
 #include "State/Appearance/PanePresetCollection.h"
-#include "Views/Window/WindowLocalEditorQuickSettingsOverlay.h"
+#include "Views/QuickSettings/WindowLocalEditorQuickSettingsOverlay.h"
 
 #include <QByteArray>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "Views/Editor/Formatting/EditorColorPanelController.h"
 #include "Views/Window/Inspector/InspectorCards.h"
 
-#include "Platform/LabelText.h"
+#include "Utilities/Text/LabelText.h"
 #include "Platform/SemanticFont.h"
 #include "Platform/SystemSymbolIcons.h"
 

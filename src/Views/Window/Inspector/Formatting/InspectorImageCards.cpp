@@ -3,7 +3,7 @@
 #include "InspectorCommandPosts.h"
 #include "InspectorControls.h"
 
-#include "Platform/LabelText.h"
+#include "Utilities/Text/LabelText.h"
 #include "Platform/SemanticFont.h"
 #include "Platform/UserInteraction.h"
 #include "Utilities/Images/AttachmentManager.h"

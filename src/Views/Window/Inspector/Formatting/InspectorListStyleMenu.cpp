@@ -3,7 +3,7 @@
 #include "InspectorCommandPosts.h"
 #include "InspectorControls.h"
 
-#include "Platform/LabelText.h"
+#include "Utilities/Text/LabelText.h"
 #include "Models/Editor/CustomBulletLibrary.h"
 #include "Views/Editor/Formatting/EditorFormatNotifications.h"
 #include "Views/Editor/Formatting/FormattingToolbarCommands.h"

@@ -4,7 +4,7 @@
 #include "InspectorControls.h"
 
 #include "Models/ShapeEngine/QuillNoteShapeType.h"
-#include "Platform/LabelText.h"
+#include "Utilities/Text/LabelText.h"
 #include "Platform/SemanticFont.h"
 #include "Platform/SystemSymbolIcons.h"
 #include "State/Workspace/AppState.h"

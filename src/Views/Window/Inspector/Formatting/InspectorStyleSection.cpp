@@ -5,7 +5,7 @@
 #include "InspectorImageCards.h"
 #include "InspectorListStyleMenu.h"
 
-#include "Platform/LabelText.h"
+#include "Utilities/Text/LabelText.h"
 #include "Utilities/Formatting/EditorFontCatalog.h"
 #include "Utilities/Formatting/EditorHighlightStrength.h"
 #include "Views/Editor/Formatting/EditorFormatNotifications.h"

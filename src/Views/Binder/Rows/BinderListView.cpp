@@ -1,0 +1,282 @@
+#include "BinderListView.h"
+
+#include "Views/Binder/BinderAppearance.h"
+#include "BinderDragPayload.h"
+#include "Views/Binder/BinderFocusController.h"
+#include "BinderListAccessibility.h"
+#include "BinderListModel.h"
+#include "BinderRowDelegate.h"
+#include "BinderRowDropDelegate.h"
+
+#include "Utilities/Process/CoalescedCall.h"
+#include "Platform/UserDefaults.h"
+#include "Platform/NotificationCenter.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "State/Workspace/AppState.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+using Kind = BinderListRow::Kind;
+
+BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListView(parent), m_model(model)
+{
+    // Before the list has a model: that already asks for its interface.
+    BinderListAccessibility::install();
+    setModel(model);
+    setItemDelegate(new BinderRowDelegate(this));
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setMouseTracking(false);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDropIndicatorShown(false);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    setAccessibleName(tr("Binder"));
+
+    // A rebuild keeps the scroll position where the rows allow it.
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        setProperty("binderScroll", verticalScrollBar()->value());
+    });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        m_widgetRows.clear();
+        refreshRowWidgets();
+        BinderListAccessibility::rowsChanged(this);
+        const int scroll = property("binderScroll").toInt();
+        // The layout runs later; restore once it has.
+        QMetaObject::invokeMethod(this, [this, scroll] { verticalScrollBar()->setValue(scroll); }, Qt::QueuedConnection);
+    });
+    connect(model, &QAbstractItemModel::dataChanged, this, [this] {
+        refreshRowWidgets();
+        BinderListAccessibility::rowsChanged(this);
+    });
+    // The row widgets are built in the colours of their time.
+    m_recolor = new CoalescedCall(this, [this] {
+        m_widgetRows.clear();
+        refreshRowWidgets();
+        viewport()->update();
+    });
+    connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, [this](const QString &key) {
+        if (BinderAppearance::isTextColorKey(key))
+            m_recolor->schedule();
+    });
+    BinderFocusController::setFocusView(this);
+}
+
+void BinderListView::changeEvent(QEvent *event)
+{
+    QListView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_recolor)
+        m_recolor->schedule();
+}
+
+void BinderListView::showEvent(QShowEvent *event)
+{
+    QListView::showEvent(event);
+    BinderFocusController::setFocusView(this);
+}
+
+void BinderListView::keyPressEvent(QKeyEvent *event)
+{
+    // The application's key monitor, when installed, takes these keys before
+    // any widget sees them; only without it do they arrive here, so each key
+    // posts once either way.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    QString command;
+    if (modifiers & Qt::ControlModifier) {
+        switch (event->key()) {
+        case Qt::Key_Up: command = AppCommandEvents::binderPreviousItem; break;
+        case Qt::Key_Down: command = AppCommandEvents::binderNextItem; break;
+        case Qt::Key_Right: command = AppCommandEvents::binderExpandFolder; break;
+        case Qt::Key_Left: command = AppCommandEvents::binderCollapseFolder; break;
+        default: break;
+        }
+    } else if (event->key() == Qt::Key_Return && modifiers == Qt::NoModifier) {
+        command = AppCommandEvents::binderActivateSelection;
+    } else if ((event->key() == Qt::Key_F2 || event->key() == Qt::Key_Delete) && modifiers == Qt::NoModifier) {
+        event->accept();
+        if (event->key() == Qt::Key_F2)
+            emit renameRequested();
+        else
+            emit trashRequested();
+        return;
+    }
+    if (command.isEmpty()) {
+        QListView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    NotificationCenter::defaultCenter().post(command);
+}
+
+void BinderListView::pressRow(int row, bool onChevron)
+{
+    if (row >= 0 && row < m_model->rowCount())
+        emit rowClicked(row, onChevron);
+}
+
+void BinderListView::showRowMenu(int row)
+{
+    if (row >= 0 && row < m_model->rowCount())
+        emit rowContextMenuRequested(row, viewport()->mapToGlobal(visualRect(m_model->index(row)).center()));
+}
+
+void BinderListView::setRowWidgetFactory(RowWidgetFactory factory)
+{
+    m_rowWidgetFactory = std::move(factory);
+    m_widgetRows.clear();
+    refreshRowWidgets();
+}
+
+void BinderListView::refreshRowWidgets()
+{
+    if (!m_rowWidgetFactory)
+        return;
+    for (int i = 0; i < m_model->rowCount(); ++i) {
+        const BinderListRow &row = m_model->row(i);
+        if (!row.hasRowWidget())
+            continue;
+        auto made = m_widgetRows.constFind(i);
+        if (made != m_widgetRows.cend() && *made == row && indexWidget(m_model->index(i)))
+            continue;
+        QWidget *widget = m_rowWidgetFactory(row);
+        widget->setAutoFillBackground(false);
+        setIndexWidget(m_model->index(i), widget);
+        m_widgetRows.insert(i, row);
+    }
+}
+
+std::optional<int> BinderListView::dropRowAt(const QPoint &position) const
+{
+    const QModelIndex index = indexAt(position);
+    if (!index.isValid())
+        return std::nullopt;
+    const BinderListRow &row = m_model->row(index.row());
+    if (!row.isOutlineRow() && row.kind != Kind::projectRoot)
+        return std::nullopt;
+    return index.row();
+}
+
+void BinderListView::mousePressEvent(QMouseEvent *event)
+{
+    m_dragStarted = false;
+    m_pressedRow.reset();
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid())
+        m_pressedRow = index.row();
+    m_pressPosition = event->position().toPoint();
+    event->accept();
+}
+
+void BinderListView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressedRow || m_dragStarted || !(event->buttons() & Qt::LeftButton))
+        return;
+    if ((event->position().toPoint() - m_pressPosition).manhattanLength() < QApplication::startDragDistance())
+        return;
+    if (*m_pressedRow < m_model->rowCount() && m_model->row(*m_pressedRow).isOutlineRow()) {
+        m_dragStarted = true;
+        startRowDrag(*m_pressedRow);
+    }
+}
+
+void BinderListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const std::optional<int> pressed = m_pressedRow;
+    m_pressedRow.reset();
+    if (event->button() != Qt::LeftButton || m_dragStarted || !pressed)
+        return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid() || index.row() != *pressed)
+        return;
+    const BinderListRow &row = m_model->row(index.row());
+    const QRect itemRect = visualRect(index);
+    if (!BinderRowDelegate::backgroundRect(itemRect, row.kind).contains(event->position().toPoint()))
+        return;
+    const bool onChevron = row.kind == Kind::folder && row.hasChevron
+                           && BinderRowDelegate::chevronRect(itemRect, row).adjusted(-4, -6, 4, 6).contains(
+                               event->position().toPoint());
+    emit rowClicked(index.row(), onChevron);
+}
+
+void BinderListView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // Each click of a double click already acted; nothing more to do.
+    event->accept();
+}
+
+void BinderListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QModelIndex index = indexAt(event->pos());
+    if (!index.isValid())
+        return;
+    emit rowContextMenuRequested(index.row(), event->globalPos());
+}
+
+void BinderListView::startRowDrag(int rowNumber)
+{
+    const BinderListRow &row = m_model->row(rowNumber);
+    const QString payload = row.kind == Kind::folder ? BinderDragPayload::folderPayload(row.id)
+                                                     : BinderDragPayload::notePayload(row.id);
+    auto *drag = new QDrag(this);
+    drag->setMimeData(BinderDragPayload::makeMimeData(payload));
+    const QRect itemRect = visualRect(m_model->index(rowNumber));
+    drag->setPixmap(viewport()->grab(itemRect));
+    drag->setHotSpot(m_pressPosition - itemRect.topLeft());
+    drag->exec(Qt::MoveAction, Qt::MoveAction);
+}
+
+void BinderListView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (BinderDragPayload::fromMimeData(event->mimeData())) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void BinderListView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (BinderDragPayload::fromMimeData(event->mimeData()) && dropRowAt(event->position().toPoint())) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void BinderListView::dropEvent(QDropEvent *event)
+{
+    const std::optional<int> rowNumber = dropRowAt(event->position().toPoint());
+    if (!rowNumber) {
+        event->ignore();
+        return;
+    }
+    const BinderListRow &row = m_model->row(*rowNumber);
+    const BinderDropTarget target = row.kind == Kind::folder        ? BinderDropTarget::folder(row.id)
+                                    : row.kind == Kind::projectRoot ? BinderDropTarget::projectRoot(row.id)
+                                                                    : BinderDropTarget::note(row.id);
+    const QRect itemRect = visualRect(m_model->index(*rowNumber));
+    const QPointF location = event->position() - QPointF(itemRect.topLeft());
+    const BinderRowDropDelegate dropDelegate(target, m_model->appState());
+    if (dropDelegate.performDrop(event->mimeData(), location)) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}

@@ -1,0 +1,468 @@
+#include "support/RecordingUserInteraction.h"
+#include "support/TestEnvironment.h"
+
+#include "Views/Binder/BinderTestProject.h"
+
+#include "Views/Binder/Rows/BinderListView.h"
+#include "Views/Binder/Rows/BinderRowDelegate.h"
+#include "Views/Binder/Rows/BinderRowNameEditor.h"
+#include "Views/Binder/BinderTagPrompt.h"
+#include "Views/Binder/BinderView.h"
+
+#include "Models/Binder/BinderSortOrder.h"
+#include "Platform/FileLocations.h"
+#include "Platform/UserDefaults.h"
+#include "State/Workspace/QuillsteadProjectSearchModel.h"
+#include "Utilities/RichText/QuillsteadRTF.h"
+
+#include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QToolButton>
+
+using Kind = BinderListRow::Kind;
+
+class BinderViewTest final : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { AppStateTest::resetWorkspace(); }
+
+    void rowsFollowTheSortOrder_data();
+    void rowsFollowTheSortOrder();
+    void rowsCarryIconsCountsChevronsAndHighlights();
+    void clicksSelectExpandAndFilter();
+    void tagFilterShowsOnlyMatchingNotes();
+    void tagsSectionHidesItsRows();
+    void trashPutsBackAndEmpties();
+    void failedEmptyTrashIsShown();
+    void rowsAndTheirButtonsWorkThroughAccessibility();
+    void tagPromptStoresTrimmedTag();
+    void tagPromptDialogAnswers();
+    void rendersNestedFoldersPinsTagsAndTrash();
+
+private:
+    static QPoint rowCenter(BinderView &view, int row)
+    {
+        return view.listView()->visualRect(view.model()->index(row)).center();
+    }
+    static void click(BinderView &view, const QPoint &point)
+    {
+        QTest::mouseClick(view.listView()->viewport(), Qt::LeftButton, {}, point);
+        view.model()->ensureCurrent();
+    }
+    static QToolButton *buttonNamed(QWidget &root, const QString &name)
+    {
+        for (QToolButton *button : root.findChildren<QToolButton *>()) {
+            if (button->accessibleName() == name && button->isVisible())
+                return button;
+        }
+        return nullptr;
+    }
+};
+
+void BinderViewTest::rowsFollowTheSortOrder_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("expected");
+    // Folders never move; each group of notes is sorted on its own.
+    const auto rows = [](QStringList drafts, QStringList roots) {
+        return QStringList{QStringLiteral("Pinned@0"), QStringLiteral("[Drafts]@0")} + drafts
+               + QStringList{QStringLiteral("[Chapters]@1"), QStringLiteral("Ch 1@2"), QStringLiteral("[Archive]@0"),
+                             QStringLiteral("[Empty]@0")}
+               + roots;
+    };
+    const QStringList custom = rows({"Gamma@1", "Beta@1", "alpha@1"}, {"Root B@0", "Root A@0"});
+    QTest::newRow("Custom") << "Custom" << custom;
+    QTest::newRow("unknown value") << "Name" << custom;
+    QTest::newRow("lower-case custom") << "custom" << custom;
+    QTest::newRow("Recent") << "Recent" << rows({"Beta@1", "Gamma@1", "alpha@1"}, {"Root A@0", "Root B@0"});
+    QTest::newRow("Oldest") << "Oldest" << rows({"alpha@1", "Gamma@1", "Beta@1"}, {"Root B@0", "Root A@0"});
+    QTest::newRow("A to Z") << QStringLiteral("A \u2192 Z") << rows({"alpha@1", "Beta@1", "Gamma@1"}, {"Root A@0", "Root B@0"});
+    QTest::newRow("Z to A") << QStringLiteral("Z \u2192 A") << rows({"Gamma@1", "Beta@1", "alpha@1"}, {"Root B@0", "Root A@0"});
+    QTest::newRow("Created newest") << "Created (Newest)" << rows({"alpha@1", "Gamma@1", "Beta@1"}, {"Root B@0", "Root A@0"});
+    QTest::newRow("Created oldest") << "Created (Oldest)" << rows({"Beta@1", "Gamma@1", "alpha@1"}, {"Root A@0", "Root B@0"});
+}
+
+void BinderViewTest::rowsFollowTheSortOrder()
+{
+    QFETCH(QString, stored);
+    QFETCH(QStringList, expected);
+    BinderTestProject project;
+    BinderListModel model(&project.state());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    UserDefaults::standard().setString(BinderSortOrders::preferenceKey, stored);
+    QCOMPARE(BinderTestProject::outline(model), expected);
+}
+
+void BinderViewTest::rowsCarryIconsCountsChevronsAndHighlights()
+{
+    BinderTestProject project;
+    BinderListModel model(&project.state());
+    model.ensureCurrent();
+    const BinderListRow &root = model.row(0);
+    QCOMPARE(root.kind, Kind::projectRoot);
+    QCOMPARE(root.title, QStringLiteral("Novel"));
+    QCOMPARE(root.fallbackSymbol, QStringLiteral("archivebox.fill"));
+    QVERIFY(root.isSelected);
+
+    const BinderListRow &archive = model.row(BinderTestProject::rowOf(model, Kind::folder, QStringLiteral("Archive")));
+    // The pinned note still lies in Archive and counts there.
+    QCOMPARE(archive.noteCount, 2);
+    QVERIFY(archive.hasChevron);
+    QVERIFY(!archive.isExpanded);
+    QCOMPARE(archive.depthOffset, 1);
+    const BinderListRow &empty = model.row(BinderTestProject::rowOf(model, Kind::folder, QStringLiteral("Empty")));
+    QVERIFY(!empty.hasChevron);
+    QCOMPARE(empty.noteCount, 0);
+    const BinderListRow &pinned = model.row(BinderTestProject::rowOf(model, Kind::note, QStringLiteral("Pinned")));
+    QVERIFY(pinned.isPinned);
+    QCOMPARE(pinned.fallbackSymbol, QStringLiteral("doc.text"));
+
+    // Icons line up: an empty folder's icon stands where a chevron folder's does,
+    // a note's icon where a folder's at the same depth; with a project, depth 0
+    // starts one level (14) in.
+    const QRect item(0, 0, 280, BinderRowDelegate::outlineRowHeight);
+    QCOMPARE(BinderRowDelegate::iconRect(item, empty).left(), BinderRowDelegate::iconRect(item, archive).left());
+    BinderListRow topNote = pinned;
+    QCOMPARE(BinderRowDelegate::iconRect(item, topNote).left(), BinderRowDelegate::iconRect(item, archive).left());
+    QCOMPARE(BinderRowDelegate::chevronRect(item, archive).left() - BinderRowDelegate::backgroundRect(item, Kind::folder).left(),
+             8 + 14);
+
+    // A folder is highlighted only while none of its notes is selected.
+    project.state().selectFolder(project.drafts.id);
+    model.ensureCurrent();
+    QVERIFY(model.row(BinderTestProject::rowOf(model, Kind::folder, QStringLiteral("Drafts"))).isSelected);
+    QVERIFY(!model.row(0).isSelected);
+    project.state().selectNote(project.beta.id);
+    model.ensureCurrent();
+    QVERIFY(!model.row(BinderTestProject::rowOf(model, Kind::folder, QStringLiteral("Drafts"))).isSelected);
+    QVERIFY(model.row(BinderTestProject::rowOf(model, Kind::note, QStringLiteral("Beta"))).isSelected);
+    QVERIFY(!model.row(0).isSelected);
+
+    // A rich title gives the row its text and its icon colour.
+    QTextDocument rich;
+    QTextCursor cursor(&rich);
+    QTextCharFormat red;
+    red.setForeground(QColor(Qt::red));
+    cursor.insertText(QStringLiteral("  Rich Beta "), red);
+    project.state().updateNoteBinderTitle(project.beta.id, QStringLiteral("Rich Beta"), QuillsteadRTF::data(rich));
+    model.ensureCurrent();
+    const BinderListRow &beta = model.row(BinderTestProject::rowOf(model, Kind::note, QStringLiteral("Rich Beta")));
+    QCOMPARE(beta.titleColor, QColor(Qt::red));
+}
+
+void BinderViewTest::clicksSelectExpandAndFilter()
+{
+    BinderTestProject project;
+    BinderView view(&project.state(), nullptr, false);
+    view.resize(300, 900);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    BinderListModel &model = *view.model();
+
+    click(view, rowCenter(view, BinderTestProject::rowOf(model, Kind::note, QStringLiteral("Gamma"))));
+    QCOMPARE(project.state().selectedNoteID(), std::optional<QUuid>(project.gamma.id));
+
+    click(view, rowCenter(view, BinderTestProject::rowOf(model, Kind::folder, QStringLiteral("Archive"))));
+    QCOMPARE(project.state().selectedFolderID(), std::optional<QUuid>(project.archive.id));
+    QCOMPARE(project.state().selectedNoteID(), std::nullopt);
+    QVERIFY(!project.state().expandedFolderIDs().contains(project.archive.id));
+
+    const int archiveRow = BinderTestProject::rowOf(model, Kind::folder, QStringLiteral("Archive"));
+    const QRect archiveRect = view.listView()->visualRect(model.index(archiveRow));
+    click(view, BinderRowDelegate::chevronRect(archiveRect, model.row(archiveRow)).center());
+    QVERIFY(project.state().expandedFolderIDs().contains(project.archive.id));
+    QVERIFY(BinderTestProject::outline(model).contains(QStringLiteral("Old@1")));
+
+    click(view, rowCenter(view, 0));
+    QCOMPARE(project.state().selectedFolderID(), std::nullopt);
+    QVERIFY(model.row(0).isSelected);
+
+    click(view, rowCenter(view, BinderTestProject::rowOf(model, Kind::tag, QStringLiteral("idea"))));
+    QCOMPARE(project.state().activeTagFilter(), QSet<QString>{QStringLiteral("idea")});
+}
+
+void BinderViewTest::tagFilterShowsOnlyMatchingNotes()
+{
+    BinderTestProject project;
+    BinderView view(&project.state(), nullptr, false);
+    view.resize(300, 900);
+    view.show();
+    BinderListModel &model = *view.model();
+
+    project.state().toggleTagFilter(QStringLiteral("URGENT"));
+    // The banner replaces the project root and the whole tree, pinned rows too.
+    QCOMPARE(BinderTestProject::rowOf(model, Kind::projectRoot), -1);
+    QCOMPARE(model.row(0).kind, Kind::filterHeader);
+    QStringList filtered = BinderTestProject::outline(model);
+    filtered.sort();
+    QCOMPARE(filtered, (QStringList{QStringLiteral("Beta@0"), QStringLiteral("Root A@0")}));
+    // The tag row matches its filter entry whatever the letter case.
+    QVERIFY(model.row(BinderTestProject::rowOf(model, Kind::tag, QStringLiteral("urgent"))).isActiveTag);
+
+    project.state().setActiveTagFilter({QStringLiteral("idea"), QStringLiteral("nothing")});
+    model.ensureCurrent();
+    QVERIFY(BinderTestProject::outline(model).isEmpty());
+    QCOMPARE(model.row(1).kind, Kind::filterEmpty);
+
+    QToolButton *clear = buttonNamed(view, QStringLiteral("Clear"));
+    QVERIFY(clear);
+    clear->click();
+    QVERIFY(project.state().activeTagFilter().isEmpty());
+    QCOMPARE(BinderTestProject::rowOf(model, Kind::projectRoot), 0);
+    QVERIFY(BinderTestProject::outline(model).contains(QStringLiteral("Pinned@0")));
+}
+
+void BinderViewTest::tagsSectionHidesItsRows()
+{
+    BinderTestProject project;
+    BinderView view(&project.state(), nullptr, false);
+    view.resize(300, 900);
+    view.show();
+    BinderListModel &model = *view.model();
+    model.ensureCurrent();
+    QCOMPARE(BinderTestProject::rowOf(model, Kind::tag, QStringLiteral("idea")) > 0, true);
+
+    QToolButton *hide = buttonNamed(view, QStringLiteral("Hide tags from binder"));
+    QVERIFY(hide);
+    hide->click();
+    QCOMPARE(UserDefaults::standard().boolValue(QStringLiteral("settings.binder.tagsVisible")), std::optional<bool>(false));
+    model.ensureCurrent();
+    QCOMPARE(BinderTestProject::rowOf(model, Kind::tag), -1);
+    QVERIFY(BinderTestProject::rowOf(model, Kind::tagsHeader) > 0);
+    QTRY_VERIFY(buttonNamed(view, QStringLiteral("Show tags in binder")));
+
+    // Without any tag there is no Tags section at all.
+    project.state().updateNoteTags(project.beta.id, {});
+    project.state().updateNoteTags(project.rootA.id, {});
+    model.ensureCurrent();
+    QCOMPARE(BinderTestProject::rowOf(model, Kind::tagsHeader), -1);
+}
+
+void BinderViewTest::trashPutsBackAndEmpties()
+{
+    BinderTestProject project;
+    BinderView view(&project.state(), nullptr, false);
+    view.resize(300, 900);
+    view.show();
+    BinderListModel &model = *view.model();
+    model.ensureCurrent();
+    const int header = BinderTestProject::rowOf(model, Kind::trashHeader);
+    QCOMPARE(model.row(header).noteCount, 1);
+    QCOMPARE(BinderTestProject::rowOf(model, Kind::trashedNote), -1);
+
+    view.setTrashExpanded(true);
+    model.ensureCurrent();
+    QCOMPARE(model.row(BinderTestProject::rowOf(model, Kind::trashedNote)).title, QStringLiteral("Trashed"));
+    QToolButton *putBack = buttonNamed(view, QStringLiteral("Put Back Trashed"));
+    QVERIFY(putBack);
+    putBack->click();
+    QCOMPARE(project.state().notesInTrash().size(), 0);
+    model.ensureCurrent();
+    QVERIFY(BinderTestProject::rowOf(model, Kind::trashEmpty) > 0);
+    QCOMPARE(BinderTestProject::rowOf(model, Kind::emptyTrash), -1);
+
+    project.state().moveNoteToTrash(project.old.id);
+    model.ensureCurrent();
+    QTRY_VERIFY(buttonNamed(view, QStringLiteral("Empty Trash…")));
+    RecordingUserInteraction interaction;
+    buttonNamed(view, QStringLiteral("Empty Trash…"))->click();
+    QVERIFY(project.state().notesInTrash().isEmpty());
+    QVERIFY(interaction.alerts.isEmpty());
+}
+
+void BinderViewTest::failedEmptyTrashIsShown()
+{
+    BinderTestProject project;
+    BinderView view(&project.state(), nullptr, false);
+    view.resize(300, 900);
+    view.show();
+    view.setTrashExpanded(true);
+    view.model()->ensureCurrent();
+    // A folder where the note's file must go: it cannot be written.
+    const std::optional<QString> staging = FileLocations::privateTemporaryDirectory();
+    QVERIFY(staging);
+    const QString blocked = *staging + QStringLiteral("/Trashed-")
+                            + project.trashed.id.toString(QUuid::WithoutBraces).left(8).toUpper() + QStringLiteral(".rtf");
+    QVERIFY(QDir().mkpath(blocked + QStringLiteral("/blocker")));
+
+    RecordingUserInteraction interaction;
+    QTRY_VERIFY(buttonNamed(view, QStringLiteral("Empty Trash…")));
+    buttonNamed(view, QStringLiteral("Empty Trash…"))->click();
+    QCOMPARE(interaction.alerts.size(), 1);
+    QCOMPARE(interaction.alerts.first().title, QStringLiteral("Could Not Empty Trash"));
+    QVERIFY(interaction.alerts.first().message.contains(QStringLiteral("Trashed-")));
+    QCOMPARE(project.state().notesInTrash().size(), 1);
+    QVERIFY(QDir(blocked).removeRecursively());
+}
+
+namespace {
+
+// The list's child named `name`, and within it the child named `inner`.
+QAccessibleInterface *accessibleChild(QAccessibleInterface *parent, const QString &name)
+{
+    for (int i = 0; parent && i < parent->childCount(); ++i) {
+        QAccessibleInterface *child = parent->child(i);
+        if (child && child->text(QAccessible::Name) == name) {
+            if (parent->indexOfChild(child) != i || child->parent() != parent)
+                return nullptr;
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Every row is an item of the binder list that a screen reader can act on:
+// painted rows through the pointer's actions, rows of widgets through their
+// own buttons, and the line naming a row once it is open.
+void BinderViewTest::rowsAndTheirButtonsWorkThroughAccessibility()
+{
+    BinderTestProject project;
+    BinderView view(&project.state(), nullptr, false);
+    view.resize(300, 900);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setTrashExpanded(true);
+    view.model()->ensureCurrent();
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view.listView());
+    QCOMPARE(list->role(), QAccessible::List);
+    QCOMPARE(list->childCount(), view.model()->rowCount());
+
+    QAccessibleInterface *beta = accessibleChild(list, QStringLiteral("Beta"));
+    QVERIFY(beta);
+    QCOMPARE(beta->role(), QAccessible::ListItem);
+    QCOMPARE(beta->rect().center(), view.listView()->viewport()->mapToGlobal(
+                                        view.listView()->visualRect(view.model()->index(
+                                            BinderTestProject::rowOf(*view.model(), Kind::note, QStringLiteral("Beta")))).center()));
+    beta->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(project.state().selectedNoteID(), std::optional<QUuid>(project.beta.id));
+    QTRY_VERIFY(beta->state().selected);
+
+    QAccessibleInterface *drafts = accessibleChild(list, QStringLiteral("Drafts"));
+    QVERIFY(drafts && drafts->state().expanded);
+    drafts->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(!project.state().expandedFolderIDs().contains(project.drafts.id));
+    drafts->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+    menu->close();
+
+    // Put Back is a button of the trashed note's item.
+    QAccessibleInterface *trashed = accessibleChild(list, QStringLiteral("Trashed"));
+    QVERIFY(trashed);
+    QAccessibleInterface *putBack = accessibleChild(trashed, QStringLiteral("Put Back Trashed"));
+    QVERIFY(putBack);
+    QCOMPARE(putBack->role(), QAccessible::Button);
+    putBack->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(project.state().notesInTrash().isEmpty());
+    view.model()->ensureCurrent();
+    QVERIFY(accessibleChild(list, QStringLiteral("Trash is empty")));
+
+    // F2 opens the line naming the selected note; it is among the list's items.
+    drafts->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    view.listView()->setFocus();
+    QTest::keyClick(view.listView(), Qt::Key_F2);
+    QTRY_VERIFY(view.rowNameEditor() && view.rowNameEditor()->isVisible());
+    QAccessibleInterface *line = QAccessible::queryAccessibleInterface(view.rowNameEditor());
+    QVERIFY(list->indexOfChild(line) >= view.model()->rowCount());
+    QCOMPARE(line->text(QAccessible::Name), QStringLiteral("Note name"));
+}
+
+void BinderViewTest::tagPromptStoresTrimmedTag()
+{
+    BinderTestProject project;
+    BinderView view(&project.state(), nullptr, false);
+    std::optional<QString> answer = QStringLiteral("  draft  ");
+    int prompts = 0;
+    view.setTagPromptRunner([&](QWidget *) {
+        ++prompts;
+        return answer ? std::optional<QString>(answer->trimmed()) : std::nullopt;
+    });
+
+    view.setPendingTagTarget(BinderIconEditTarget::note(project.alpha.id));
+    QTRY_COMPARE(prompts, 1);
+    QCOMPARE(view.pendingTagTarget(), std::nullopt);
+    QCOMPARE(AppStateTest::findNote(project.state(), project.alpha.id)->tags, QStringList{QStringLiteral("draft")});
+
+    // The same request again prompts again; a cancel stores nothing.
+    answer.reset();
+    view.setPendingTagTarget(BinderIconEditTarget::note(project.alpha.id));
+    QTRY_COMPARE(prompts, 2);
+    QCOMPARE(AppStateTest::findNote(project.state(), project.alpha.id)->tags, QStringList{QStringLiteral("draft")});
+
+    answer = QStringLiteral("Keep");
+    view.setPendingTagTarget(BinderIconEditTarget::folder(project.archive.id));
+    QTRY_COMPARE(prompts, 3);
+    QCOMPARE(AppStateTest::findFolder(project.state(), project.archive.id)->tags, QStringList{QStringLiteral("Keep")});
+
+    // The row's menu asks through the same path, after selecting the row.
+    answer = QStringLiteral("later");
+    std::unique_ptr<QMenu> menu(view.contextMenuForRow(BinderTestProject::rowOf(*view.model(), Kind::note, QStringLiteral("Gamma"))));
+    QVERIFY(menu);
+    for (QAction *action : menu->actions()) {
+        if (action->text() == QStringLiteral("Tags"))
+            action->menu()->actions().first()->trigger();
+    }
+    QCOMPARE(project.state().selectedNoteID(), std::optional<QUuid>(project.gamma.id));
+    QTRY_COMPARE(prompts, 4);
+    QCOMPARE(AppStateTest::findNote(project.state(), project.gamma.id)->tags, QStringList{QStringLiteral("later")});
+    QVERIFY(!view.contextMenuForRow(BinderTestProject::rowOf(*view.model(), Kind::trashHeader)));
+}
+
+void BinderViewTest::tagPromptDialogAnswers()
+{
+    const auto answer = [](const QString &typed, const QString &button) -> std::optional<QString> {
+        BinderTagPrompt prompt;
+        prompt.show();
+        QTest::keyClicks(prompt.field(), typed);
+        for (QPushButton *pushButton : prompt.findChildren<QPushButton *>()) {
+            if (pushButton->text() == button)
+                pushButton->click();
+        }
+        return prompt.enteredTag();
+    };
+    QCOMPARE(answer(QStringLiteral("  word  "), QStringLiteral("Add")), std::optional<QString>(QStringLiteral("word")));
+    QCOMPARE(answer(QStringLiteral("   "), QStringLiteral("Add")), std::nullopt);
+    QCOMPARE(answer(QStringLiteral("word"), QStringLiteral("Cancel")), std::nullopt);
+    // "Add" comes first.
+    BinderTagPrompt prompt;
+    QCOMPARE(prompt.field()->placeholderText(), QStringLiteral("Tag"));
+    QCOMPARE(prompt.field()->size(), QSize(220, 24));
+    const QList<QPushButton *> buttons = prompt.findChildren<QPushButton *>();
+    QCOMPARE(buttons.size(), 2);
+    QCOMPARE(buttons.first()->text(), QStringLiteral("Add"));
+    QVERIFY(buttons.first()->isDefault());
+}
+
+void BinderViewTest::rendersNestedFoldersPinsTagsAndTrash()
+{
+    BinderTestProject project;
+    project.state().togglePinFolder(project.archive.id);
+    project.state().updateNoteIcon(project.gamma.id, QStringLiteral("emoji:\u2728"));
+    project.state().updateNoteIcon(project.alpha.id, QStringLiteral("text:A1"));
+    project.state().setTagColorHexes({{QStringLiteral("idea"), QStringLiteral("#33AA55")}});
+    project.state().selectNote(project.beta.id);
+    project.state().toggleTagFilter(QStringLiteral("idea"));
+    project.state().toggleTagFilter(QStringLiteral("idea"));
+    QuillsteadProjectSearchModel search;
+    BinderView view(&project.state(), &search, true);
+    view.setTrashExpanded(true);
+    view.resize(300, 820);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.model()->ensureCurrent();
+    QTRY_VERIFY(buttonNamed(view, QStringLiteral("Empty Trash…")));
+    const QString path = renderToPng(&view, QStringLiteral("binder"));
+    QVERIFY(QFile::exists(path));
+}
+
+QUILLSTEAD_TEST_MAIN(BinderViewTest)
+#include "tst_BinderView.moc"

@@ -1,0 +1,396 @@
+#include "support/SpellingFixture.h"
+#include "support/TestEnvironment.h"
+#include "State/AppStateTestSupport.h"
+
+#include "Platform/UserDefaults.h"
+#include "State/Spelling/SpellChecker.h"
+#include "State/Workspace/AppState.h"
+#include "Views/Editor/Pane/EditorPaneView.h"
+#include "Views/Editor/TextView/ContinuousSpellChecking.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
+#include "Views/Editor/TextView/WordCompletion.h"
+#include "Views/Window/RogueEditor/RogueEditorWindowView.h"
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QFile>
+#include <QMimeData>
+#include <QInputMethodEvent>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QTextBlock>
+
+using namespace AppStateTest;
+
+namespace {
+
+// Where a piece of the text is drawn, in the view's viewport.
+QRect viewportRect(QuillsteadTextView *view, int start, int length)
+{
+    QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(view)->textInterface();
+    QRect box = text->characterRect(start);
+    for (int i = start + 1; i < start + length; ++i)
+        box = box.united(text->characterRect(i));
+    return QRect(view->viewport()->mapFromGlobal(box.topLeft()), box.size());
+}
+
+QString attributesAt(QuillsteadTextView *view, int offset)
+{
+    int start = 0;
+    int end = 0;
+    return QAccessible::queryAccessibleInterface(view)->textInterface()->attributes(offset, &start, &end);
+}
+
+// Pixels in the band just under the text that are clearly red.
+int redPixelsUnder(QuillsteadTextView *view, const QRect &text)
+{
+    const QImage image = view->viewport()->grab().toImage();
+    int red = 0;
+    for (int y = text.bottom() - 3; y <= text.bottom() + 4; ++y) {
+        for (int x = text.left(); x <= text.right(); ++x) {
+            if (!image.rect().contains(x, y))
+                continue;
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > 150 && c.green() < 120 && c.blue() < 120;
+        }
+    }
+    return red;
+}
+
+} // namespace
+
+// The text services of the note editors: spell checking, through the real
+// editor pane and a floating window, over the fixture dictionary.
+class EditorTextServicesTest : public QObject {
+    Q_OBJECT
+private:
+    QuillProjectRecord m_project;
+    NoteRecord m_note;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<EditorPaneView> m_pane;
+
+    QuillsteadTextView *paneView() const { return m_pane->editor()->textView(); }
+
+    void typeAtEnd(QuillsteadTextView *view, const QString &text)
+    {
+        view->window()->activateWindow();
+        view->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view));
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(view, text);
+    }
+
+    static bool isMarked(QuillsteadTextView *view, const QString &word)
+    {
+        const int at = view->toPlainText().indexOf(word);
+        return at >= 0 && view->spellChecking()->misspellingAt(at + 1).has_value()
+            && attributesAt(view, at + 1) == QStringLiteral("invalid:spelling;");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        useFixtureSpellingDictionary();
+    }
+
+    void init()
+    {
+        resetWorkspace();
+        UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Rich Text"));
+        const FolderRecord inbox = folder(QStringLiteral("Inbox"));
+        m_note = note(QStringLiteral("Letter"), inbox.id);
+        m_note.body.clear();
+        m_project = makeProject(QStringLiteral("Spelling"), NotebookSnapshot{{inbox}, {m_note}, std::nullopt});
+        m_state = std::make_unique<AppState>();
+        m_state->openProject(m_project.id, false);
+        m_state->selectNote(m_note.id);
+        m_pane = std::make_unique<EditorPaneView>(m_state.get());
+        m_pane->resize(1000, 700);
+        m_pane->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_pane.get()));
+    }
+
+    void cleanup()
+    {
+        m_pane.reset();
+        m_state.reset();
+    }
+
+    void misspeltWordIsUnderlinedAndAnnounced()
+    {
+        QuillsteadTextView *view = paneView();
+        typeAtEnd(view, QStringLiteral("Hello wrld "));
+        QTRY_VERIFY(isMarked(view, QStringLiteral("wrld")));
+        QVERIFY(!isMarked(view, QStringLiteral("Hello")));
+        QCOMPARE(attributesAt(view, 1), QString());
+
+        // The wave is drawn under the misspelt word only.
+        const QRect hello = viewportRect(view, 0, 5);
+        const QRect wrld = viewportRect(view, 6, 4);
+        QVERIFY(wrld.left() > hello.right());
+        QTRY_VERIFY(redPixelsUnder(view, wrld) > 4);
+        QCOMPARE(redPixelsUnder(view, hello), 0);
+        renderToPng(view, QStringLiteral("spelling-underline"));
+
+        // The word being typed is not marked until the caret leaves it.
+        QTest::keyClicks(view, QStringLiteral("tset"));
+        QTest::qWait(50);
+        QVERIFY(!isMarked(view, QStringLiteral("tset")));
+        QTest::keyClick(view, Qt::Key_Space);
+        QTRY_VERIFY(isMarked(view, QStringLiteral("tset")));
+    }
+
+    void suggestionReplacesTheWordAsOneUndoStep()
+    {
+        QuillsteadTextView *view = paneView();
+        typeAtEnd(view, QStringLiteral("Hello wrld "));
+        QTRY_VERIFY(isMarked(view, QStringLiteral("wrld")));
+        const QPoint onWord = viewportRect(view, 7, 1).center();
+        std::unique_ptr<QMenu> menu(view->createContextMenu(onWord, false));
+        const QList<QAction *> actions = menu->actions();
+        QVERIFY(actions.size() > 3);
+        QCOMPARE(actions.at(0)->text(), QStringLiteral("world"));
+        QStringList titles;
+        for (QAction *action : actions)
+            titles.append(action->text());
+        const qsizetype ignore = titles.indexOf(QStringLiteral("Ignore Spelling"));
+        QVERIFY(ignore >= 1 && ignore <= 5);
+        QCOMPARE(titles.at(ignore + 1), QStringLiteral("Learn Spelling"));
+        QVERIFY(actions.at(ignore + 2)->isSeparator());
+
+        actions.at(0)->trigger();
+        QCOMPARE(view->toPlainText(), QStringLiteral("Hello world "));
+        QTRY_VERIFY(view->spellChecking()->misspellings(view->document()->firstBlock()).isEmpty());
+        view->undo();
+        QCOMPARE(view->toPlainText(), QStringLiteral("Hello wrld "));
+        view->redo();
+        QCOMPARE(view->toPlainText(), QStringLiteral("Hello world "));
+    }
+
+    void ignoreSpellingAppliesToThisTextOnly()
+    {
+        QuillsteadTextView *view = paneView();
+        typeAtEnd(view, QStringLiteral("Zorp and zorp "));
+        QTRY_VERIFY(isMarked(view, QStringLiteral("Zorp")));
+        std::unique_ptr<QMenu> menu(view->createContextMenu(viewportRect(view, 1, 1).center(), false));
+        for (QAction *action : menu->actions()) {
+            if (action->text() == QStringLiteral("Ignore Spelling"))
+                action->trigger();
+        }
+        QVERIFY(!isMarked(view, QStringLiteral("Zorp")));
+        QVERIFY(isMarked(view, QStringLiteral("zorp")));
+        QVERIFY(!SpellChecker::shared().hasLearned(QStringLiteral("Zorp")));
+    }
+
+    // A learned word stops being marked in every editor, floating windows too,
+    // and is kept in the learned words file.
+    void learnSpellingClearsEveryEditor()
+    {
+        QMainWindow window;
+        auto *floating = new RogueEditorWindowView(m_state.get(), QUuid::createUuid().toString(), &window);
+        window.setCentralWidget(floating);
+        window.resize(820, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QuillsteadTextView *other = floating->editor()->textView();
+        typeAtEnd(other, QStringLiteral("Blorptastic note "));
+        QTRY_VERIFY(isMarked(other, QStringLiteral("Blorptastic")));
+
+        QuillsteadTextView *view = paneView();
+        typeAtEnd(view, QStringLiteral("Blorptastic text "));
+        QTRY_VERIFY(isMarked(view, QStringLiteral("Blorptastic")));
+        std::unique_ptr<QMenu> menu(view->createContextMenu(viewportRect(view, 2, 1).center(), false));
+        for (QAction *action : menu->actions()) {
+            if (action->text() == QStringLiteral("Learn Spelling"))
+                action->trigger();
+        }
+        QVERIFY(!isMarked(view, QStringLiteral("Blorptastic")));
+        QVERIFY(!isMarked(other, QStringLiteral("Blorptastic")));
+        QFile learned(SpellChecker::defaultLearnedWordsPath());
+        QVERIFY(learned.open(QIODevice::ReadOnly));
+        QVERIFY(learned.readAll().split('\n').contains("Blorptastic"));
+    }
+
+    // The marks are drawn beside the text: the saved note holds none of them.
+    void savedNoteHoldsNoSpellingMarks()
+    {
+        UserDefaults::standard().setDouble(QStringLiteral("settings.general.autoSaveSeconds"), 0.3);
+        QuillsteadTextView *view = paneView();
+        typeAtEnd(view, QStringLiteral("Hello wrld "));
+        QTRY_VERIFY(isMarked(view, QStringLiteral("wrld")));
+        QTRY_VERIFY(loadNotebook(m_project).notes.value(0).body == QStringLiteral("Hello wrld "));
+        const NoteRecord stored = loadNotebook(m_project).notes.value(0);
+        QVERIFY(stored.bodyRTF);
+        QVERIFY(!stored.bodyRTF->contains("ulwave"));
+        QVERIFY(!stored.bodyRTF->contains("\\red225"));
+        for (auto it = view->document()->firstBlock().begin(); !it.atEnd(); ++it)
+            QCOMPARE(it.fragment().charFormat().underlineStyle(), QTextCharFormat::NoUnderline);
+    }
+
+    void completionsOfAPrefix_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("offered");
+        // The note's words first, the most used first; then the dictionary's.
+        QTest::newRow("note and dictionary") << "comp" << QStringList{"completion", "compose", "complete"};
+        QTest::newRow("capital kept") << "Wri" << QStringList{"Writer", "Write", "Writing", "Written"};
+        QTest::newRow("too short") << "co" << QStringList{};
+        QTest::newRow("nothing begins so") << "qqq" << QStringList{};
+    }
+    void completionsOfAPrefix()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, offered);
+        QuillsteadTextView *view = paneView();
+        typeAtEnd(view, QStringLiteral("completion compose completion writer. "));
+        QVERIFY(view->wordCompletion());
+        QVERIFY(!view->wordCompletion()->isOffering());
+        QTest::keyClicks(view, typed);
+        QCOMPARE(view->wordCompletion()->offered(), offered);
+        if (offered.isEmpty())
+            return;
+        // The list is at the caret and screen readers find it by its name.
+        auto *list = view->viewport()->findChild<QListWidget *>();
+        QVERIFY(list && list->isVisible());
+        QCOMPARE(list->accessibleName(), QStringLiteral("Completions"));
+        QVERIFY(std::abs(list->geometry().top() - view->cursorRect().bottom()) < 8);
+        // A space puts it away.
+        QTest::keyClick(view, Qt::Key_Space);
+        QVERIFY(!view->wordCompletion()->isOffering());
+    }
+
+    void acceptingACompletionIsOneUndoStep()
+    {
+        QuillsteadTextView *view = paneView();
+        typeAtEnd(view, QStringLiteral("completion and comp"));
+        QVERIFY(view->wordCompletion()->isOffering());
+        QTest::keyClick(view, Qt::Key_Tab);
+        QCOMPARE(view->toPlainText(), QStringLiteral("completion and completion"));
+        QVERIFY(!view->wordCompletion()->isOffering());
+        view->undo();
+        QCOMPARE(view->toPlainText(), QStringLiteral("completion and comp"));
+        // Return takes one chosen with Down, and then starts no paragraph.
+        QTest::keyClicks(view, QStringLiteral("o"));
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(view->toPlainText(), QStringLiteral("completion and compose"));
+        // Escape puts the list away and leaves the text.
+        QTest::keyClicks(view, QStringLiteral(" com"));
+        QVERIFY(view->wordCompletion()->isOffering());
+        QTest::keyClick(view, Qt::Key_Escape);
+        QVERIFY(!view->wordCompletion()->isOffering());
+        QCOMPARE(view->toPlainText(), QStringLiteral("completion and compose com"));
+        // Return with nothing chosen is a line break: a whole word typed stays as typed.
+        QTest::keyClicks(view, QStringLiteral("p"));
+        QVERIFY(view->wordCompletion()->isOffering());
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(view->toPlainText(), QStringLiteral("completion and compose comp\n"));
+    }
+
+    void noCompletionsWhileComposingOrSwitchedOff()
+    {
+        QuillsteadTextView *view = paneView();
+        typeAtEnd(view, QStringLiteral("completion and "));
+        QInputMethodEvent composing(QStringLiteral("comp"), {});
+        QApplication::sendEvent(view, &composing);
+        QVERIFY(!view->wordCompletion()->isOffering());
+        QInputMethodEvent committed;
+        committed.setCommitString(QStringLiteral("comp"));
+        QApplication::sendEvent(view, &committed);
+        QVERIFY(!view->wordCompletion()->isOffering());
+
+        UserDefaults::standard().setBool(QStringLiteral("settings.editor.wordCompletionEnabled"), false);
+        QTRY_VERIFY(!paneView()->wordCompletion());
+        QTest::keyClicks(paneView(), QStringLiteral(" comp"));
+        QVERIFY(!paneView()->viewport()->findChild<QListWidget *>());
+    }
+
+    // Each row types its text at the end of a fresh note; `linked` is the
+    // text that became a link and `href` where it leads.
+    void addressesBecomeLinks_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("linked");
+        QTest::addColumn<QString>("href");
+        QTest::newRow("trailing dot stays out") << "Rich Text" << "see https://x.org. " << "https://x.org" << "https://x.org";
+        QTest::newRow("www") << "Rich Text" << "www.x.org " << "www.x.org" << "https://www.x.org";
+        QTest::newRow("e-mail") << "Rich Text" << "write a@b.c\n" << "a@b.c" << "mailto:a@b.c";
+        QTest::newRow("closing bracket") << "Rich Text" << "(http://x.org/a?b=1)" << "http://x.org/a?b=1" << "http://x.org/a?b=1";
+        QTest::newRow("not an address") << "Rich Text" << "end.Next x.org " << "" << "";
+        QTest::newRow("Markdown") << "Markdown" << "see https://x.org " << "" << "";
+        QTest::newRow("plain text") << "Plain Text" << "see www.x.org " << "" << "";
+    }
+    void addressesBecomeLinks()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, typed);
+        QFETCH(QString, linked);
+        QFETCH(QString, href);
+        UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), mode);
+        QTRY_COMPARE(paneView()->editorMode(), mode);
+        QuillsteadTextView *view = paneView();
+        // A line break is typed as the Return key.
+        const bool endsLine = typed.endsWith(QLatin1Char('\n'));
+        typeAtEnd(view, endsLine ? typed.chopped(1) : typed);
+        if (endsLine)
+            QTest::keyClick(view, Qt::Key_Return);
+        QString anchored;
+        QString target;
+        for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                if (it.fragment().charFormat().isAnchor()) {
+                    anchored += it.fragment().text();
+                    target = it.fragment().charFormat().anchorHref();
+                }
+            }
+        }
+        QCOMPARE(anchored, linked);
+        QCOMPARE(target, href);
+        if (linked.isEmpty())
+            return;
+        // The link came with the key that ended it: one undo takes both back.
+        view->undo();
+        // (A typed closing bracket steps over the one paired with the opening.)
+        QVERIFY(view->toPlainText().startsWith(typed.chopped(1)));
+        for (auto it = view->document()->firstBlock().begin(); !it.atEnd(); ++it)
+            QVERIFY(!it.fragment().charFormat().isAnchor());
+    }
+
+    void existingLinksAndPastesAreLeftAlone()
+    {
+        QuillsteadTextView *view = paneView();
+        typeAtEnd(view, QStringLiteral("https://y.org"));
+        QTextCursor all(view->document());
+        all.select(QTextCursor::Document);
+        QTextCharFormat link;
+        link.setAnchor(true);
+        link.setAnchorHref(QStringLiteral("https://elsewhere.org"));
+        all.mergeCharFormat(link);
+        QTest::keyClick(view, Qt::Key_Space);
+        QCOMPARE(view->document()->firstBlock().begin().fragment().charFormat().anchorHref(),
+                 QStringLiteral("https://elsewhere.org"));
+
+        view->selectAll();
+        auto *mime = new QMimeData;
+        mime->setText(QStringLiteral("pasted https://x.org here "));
+        QApplication::clipboard()->setMimeData(mime);
+        view->paste();
+        for (auto it = view->document()->firstBlock().begin(); !it.atEnd(); ++it)
+            QVERIFY(!it.fragment().charFormat().isAnchor());
+    }
+
+    void typedLinkIsStored()
+    {
+        UserDefaults::standard().setDouble(QStringLiteral("settings.general.autoSaveSeconds"), 0.3);
+        typeAtEnd(paneView(), QStringLiteral("go to https://x.org. "));
+        QTRY_VERIFY(loadNotebook(m_project).notes.value(0).bodyRTF.value_or(QByteArray()).contains("HYPERLINK"));
+        const QByteArray rtf = *loadNotebook(m_project).notes.value(0).bodyRTF;
+        QVERIFY(rtf.contains("https://x.org"));
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(EditorTextServicesTest)
+#include "tst_EditorTextServices.moc"

@@ -1,0 +1,423 @@
+#include "State/AppStateTestSupport.h"
+
+#include "support/RecordingUserInteraction.h"
+
+#include "Models/Templates/NoteTemplateStore.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/Widgets/DialogUserInteraction.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "State/Workspace/AppState.h"
+#include "State/Workspace/NoteVersionHistoryStore.h"
+#include "Views/Binder/TemplatesSheet.h"
+#include "Views/Editor/Pane/EditorContentUnavailableView.h"
+#include "Views/Window/MainWindowCommandDispatcher.h"
+#include "Views/Window/NoteOutputActions.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <poppler-qt6.h>
+
+#include <sys/stat.h>
+
+using namespace AppStateTest;
+
+namespace {
+
+void post(const QString &name)
+{
+    NotificationCenter::defaultCenter().post(name, nullptr, {});
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList listedNames(const QListWidget *list)
+{
+    QStringList names;
+    for (int row = 0; row < list->count(); ++row)
+        names.append(list->item(row)->text());
+    return names;
+}
+
+// A template file saved `day` days into 2025, so the newest lists first.
+void storeTemplate(const QString &name, const QString &title, int day, const QString &body = u"body"_qs)
+{
+    NoteTemplateRecord record;
+    record.id = QUuid::createUuid();
+    record.name = name;
+    record.createdAt = QDateTime(QDate(2025, 1, day), QTime(9, 0), Qt::UTC);
+    record.updatedAt = record.createdAt;
+    record.title = title;
+    record.body = body;
+    QDir().mkpath(NoteTemplateStore::templatesDirectoryURL());
+    QFile file(NoteTemplateStore::templatesDirectoryURL() + QLatin1Char('/') + JsonCodec::uuidString(record.id)
+               + u".json"_qs);
+    if (!file.open(QIODevice::WriteOnly) || file.write(NoteTemplateStore::encode(record)) <= 0)
+        qFatal("cannot write a template");
+}
+
+} // namespace
+
+// An open project with one selected note, shown in a window whose workspace
+// answers the command bus; the file manager and the print panel are recorded.
+struct OutputFixture {
+    FolderRecord inbox = folder(u"Inbox"_qs);
+    NoteRecord plan = note(u"Plan/Q1"_qs, inbox.id, 1);
+    QuillProjectRecord project;
+    AppState appState;
+    QWidget window;
+    std::unique_ptr<MainWindowCommandDispatcher> dispatcher;
+    NoteOutputActions *actions = nullptr;
+    QStringList revealed;
+    QString printPath;
+    bool printerConfirmed = true;
+
+    OutputFixture()
+    {
+        plan.body = u"Line one\nLine two"_qs;
+        project = makeProject(u"Output"_qs, NotebookSnapshot{{inbox}, {plan}, std::nullopt});
+        // The store listed the library before the project was written.
+        appState.refreshProjects();
+        appState.openProject(project.id, false);
+        appState.selectNote(plan.id);
+        if (!appState.selectedNote())
+            qFatal("the fixture's note is not selected");
+        window.resize(640, 420);
+        window.show();
+        dispatcher = std::make_unique<MainWindowCommandDispatcher>(&appState, OpenWindowAction());
+        actions = new NoteOutputActions(&appState, &window);
+        actions->setRevealAction([this](const QString &path) { revealed.append(path); });
+        actions->setPrinterChooser([this](QPrinter &printer, QWidget *) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printPath);
+            return printerConfirmed;
+        });
+        dispatcher->setNoteOutputActions(actions);
+    }
+};
+
+class NoteOutputActionsTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void init() { resetWorkspace(); }
+
+    void actionsWithoutANoteBeep()
+    {
+        RecordingUserInteraction ui;
+        OutputFixture fixture;
+        fixture.appState.selectProjectRoot();
+        for (const QString &name : {AppCommandEvents::shareCurrentNote, AppCommandEvents::exportCurrentNoteAsPDF,
+                                    AppCommandEvents::exportCurrentNoteAsPlainText,
+                                    AppCommandEvents::exportCurrentNoteAsMarkdown, AppCommandEvents::printCurrentNote,
+                                    AppCommandEvents::saveCurrentNoteAsTemplate})
+            post(name);
+        QCOMPARE(ui.beeps, 6);
+        QVERIFY(ui.savePanels.isEmpty());
+        QVERIFY(ui.textPrompts.isEmpty());
+        QVERIFY(!fixture.actions->shareMenu());
+    }
+
+    void exportsAndPrinting()
+    {
+        RecordingUserInteraction ui;
+        OutputFixture fixture;
+        ui.saveAnswer = m_dir.filePath(u"plan.md"_qs);
+        post(AppCommandEvents::exportCurrentNoteAsMarkdown);
+        QCOMPARE(ui.beeps, 0);
+        QCOMPARE(ui.savePanels.size(), 1);
+        QCOMPARE(ui.savePanels.last().suggestedName, u"Plan-Q1.md"_qs);
+        QCOMPARE(readFile(*ui.saveAnswer), QByteArray("Line one\nLine two"));
+
+        ui.saveAnswer = m_dir.filePath(u"plan.pdf"_qs);
+        post(AppCommandEvents::exportCurrentNoteAsPDF);
+        std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(readFile(*ui.saveAnswer));
+        QVERIFY(pdf);
+        QVERIFY(pdf->page(0)->text(QRectF()).contains(u"Line two"_qs));
+
+        fixture.printPath = m_dir.filePath(u"printed.pdf"_qs);
+        fixture.printerConfirmed = false;
+        post(AppCommandEvents::printCurrentNote);
+        QVERIFY(!QFile::exists(fixture.printPath));
+        fixture.printerConfirmed = true;
+        post(AppCommandEvents::printCurrentNote);
+        pdf = Poppler::Document::loadFromData(readFile(fixture.printPath));
+        QVERIFY(pdf);
+        QVERIFY(pdf->page(0)->text(QRectF()).contains(u"Plan/Q1"_qs));
+        QCOMPARE(ui.beeps, 0);
+        QVERIFY(ui.alerts.isEmpty());
+    }
+
+    void shareMenu()
+    {
+        RecordingUserInteraction ui;
+        OutputFixture fixture;
+        post(AppCommandEvents::shareCurrentNote);
+        QMenu *menu = fixture.actions->shareMenu();
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        const QList<QAction *> items = menu->actions();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[0]->text(), u"Copy"_qs);
+        QCOMPARE(items[1]->text(), u"Email…"_qs);
+        items[0]->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"Plan/Q1\n\nLine one\nLine two"_qs);
+        items[1]->trigger();
+        QCOMPARE(ui.openedUrls.size(), 1);
+        const QUrl mail = ui.openedUrls.first();
+        QCOMPARE(mail.scheme(), u"mailto"_qs);
+        const QUrlQuery query(mail);
+        QCOMPARE(query.queryItemValue(u"subject"_qs, QUrl::FullyDecoded), u"Plan/Q1"_qs);
+        QCOMPARE(query.queryItemValue(u"body"_qs, QUrl::FullyDecoded), u"Plan/Q1\n\nLine one\nLine two"_qs);
+        menu->close();
+
+        // A note without a title still shares its body after the blank line.
+        const QUrl untitled = NoteOutputActions::shareMailURL(QString(), u"\n\nA & B = c?"_qs);
+        QCOMPARE(QUrlQuery(untitled).queryItemValue(u"body"_qs, QUrl::FullyDecoded), u"\n\nA & B = c?"_qs);
+    }
+
+    void projectAndHistoryFolders()
+    {
+        RecordingUserInteraction ui;
+        UserDefaults::standard().setBool(u"settings.layout.binderVisible"_qs, false);
+        {
+            OutputFixture fixture;
+            const QString data = ProjectLibraryController::projectDataDirectoryURL(fixture.project.rootURL);
+            post(AppCommandEvents::openNotesLibrary);
+            QCOMPARE(fixture.revealed, QStringList{data});
+            QCOMPARE(UserDefaults::standard().boolValue(u"settings.layout.binderVisible"_qs), std::optional<bool>(true));
+
+            post(AppCommandEvents::openVersionHistoryFolder);
+            const QString history = *NoteVersionHistoryStore::historyDirectoryURL(fixture.project.rootURL);
+            QVERIFY(QFileInfo(history).isDir());
+            QCOMPARE(ui.openedUrls, QList<QUrl>{QUrl::fromLocalFile(history)});
+
+            // The store's background read of body previews may still be
+            // opening a file in the folder; retry until the folder is gone.
+            QTRY_VERIFY(QDir(data).removeRecursively());
+            post(AppCommandEvents::openNotesLibrary);
+            QCOMPARE(fixture.revealed.last(), fixture.project.rootURL);
+        }
+        // Without a project: the library, made when missing; no history folder.
+        AppState closed;
+        QWidget host;
+        NoteOutputActions actions(&closed, &host);
+        QStringList revealed;
+        actions.setRevealAction([&revealed](const QString &path) { revealed.append(path); });
+        QDir(ProjectLibraryController::projectsDirectoryURL()).removeRecursively();
+        actions.showCurrentProjectInFinder();
+        QCOMPARE(revealed, QStringList{ProjectLibraryController::projectsDirectoryURL()});
+        QVERIFY(QFileInfo(revealed.first()).isDir());
+        const int beeps = ui.beeps;
+        actions.openVersionHistoryFolder();
+        QCOMPARE(ui.beeps, beeps + 1);
+    }
+
+    void saveAsTemplate()
+    {
+        RecordingUserInteraction ui;
+        OutputFixture fixture;
+        post(AppCommandEvents::saveCurrentNoteAsTemplate);
+        QCOMPARE(ui.textPrompts.size(), 1);
+        QCOMPARE(ui.textPrompts[0].title, u"Save as Template"_qs);
+        QCOMPARE(ui.textPrompts[0].message, u"Enter a name for this template."_qs);
+        QCOMPARE(ui.textPrompts[0].text, u"Plan/Q1"_qs);
+        QCOMPARE(ui.textPrompts[0].acceptLabel, u"Save"_qs);
+        QCOMPARE(ui.beeps, 0); // cancelled: silent
+        ui.textAnswer = u"   "_qs;
+        post(AppCommandEvents::saveCurrentNoteAsTemplate);
+        QCOMPARE(ui.beeps, 1);
+        QVERIFY(NoteTemplateStore::loadTemplates().isEmpty());
+        ui.textAnswer = u"  Weekly plan \n"_qs;
+        post(AppCommandEvents::saveCurrentNoteAsTemplate);
+        const QList<NoteTemplateRecord> saved = NoteTemplateStore::loadTemplates();
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved[0].name, u"Weekly plan"_qs);
+        QCOMPARE(saved[0].body, u"Line one\nLine two"_qs);
+
+        // A file in the folder's place fails the write even for root.
+        const QString folder = NoteTemplateStore::templatesDirectoryURL();
+        QVERIFY(QDir().rename(folder, folder + u".kept"_qs));
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        post(AppCommandEvents::saveCurrentNoteAsTemplate);
+        QVERIFY(QFile::remove(folder));
+        QVERIFY(QDir().rename(folder + u".kept"_qs, folder));
+        QCOMPARE(NoteTemplateStore::loadTemplates().size(), 1);
+        QCOMPARE(ui.beeps, 2);
+        QCOMPARE(ui.alerts.size(), 1);
+        QCOMPARE(ui.alerts[0].title, u"Unable to Save Template"_qs);
+    }
+
+    // The real prompt starts with the note's list title, selected, and saves
+    // what the user typed.
+    // The real print panel proposes "<document name>.pdf" for printing to a
+    // file; a "/" in the title must not become a folder that is not there.
+    void printPanelProposesAFileNameNotAPath()
+    {
+        OutputFixture fixture;
+        QString docName;
+        QString proposed;
+        fixture.actions->setPrinterChooser([&](QPrinter &printer, QWidget *parent) {
+            docName = printer.docName();
+            QPrintDialog dialog(&printer, parent);
+            QTimer::singleShot(0, &dialog, [&dialog, &proposed] {
+                if (auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("filename")))
+                    proposed = field->text();
+                dialog.reject();
+            });
+            return dialog.exec() == QDialog::Accepted;
+        });
+        post(AppCommandEvents::printCurrentNote);
+        QCOMPARE(docName, u"Plan-Q1"_qs);
+        if (!proposed.isEmpty()) {
+            QVERIFY2(QFileInfo(proposed).dir().exists(), qPrintable(proposed));
+            QVERIFY2(!proposed.contains(u"Plan/Q1"_qs), qPrintable(proposed));
+        }
+    }
+
+    void namePromptStartsWithTheListTitle()
+    {
+        OutputFixture fixture;
+        DialogUserInteraction dialogs;
+        UserInteraction::setCurrent(&dialogs);
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            QWidget *prompt = QApplication::activeModalWidget();
+            QLineEdit *field = prompt ? prompt->findChild<QLineEdit *>() : nullptr;
+            if (!field) {
+                if (prompt)
+                    prompt->close();
+                return;
+            }
+            shown = field->text();
+            renderToPng(prompt, u"save-as-template-prompt"_qs);
+            QTest::keyClicks(field, u"Typed name"_qs);
+            for (QPushButton *button : prompt->findChildren<QPushButton *>()) {
+                if (button->text() == u"Save"_qs)
+                    button->click();
+            }
+        });
+        post(AppCommandEvents::saveCurrentNoteAsTemplate);
+        UserInteraction::setCurrent(nullptr);
+        QCOMPARE(shown, u"Plan/Q1"_qs);
+        const QList<NoteTemplateRecord> saved = NoteTemplateStore::loadTemplates();
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved[0].name, u"Typed name"_qs);
+    }
+
+    void templatesSheet()
+    {
+        RecordingUserInteraction ui;
+        OutputFixture fixture;
+        storeTemplate(u"Meeting Notes"_qs, u"Agenda"_qs, 1);
+        storeTemplate(u"Journal"_qs, u"MEETING recap"_qs, 2);
+        storeTemplate(u"Blank"_qs, QString(), 3, u"meeting only in the body"_qs);
+
+        post(AppCommandEvents::newNoteFromTemplate);
+        TemplatesSheet *sheet = fixture.actions->templatesSheet();
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        QCOMPARE(listedNames(sheet->list()), (QStringList{u"Blank"_qs, u"Journal"_qs, u"Meeting Notes"_qs}));
+        QCOMPARE(sheet->list()->item(0)->data(Qt::UserRole + 1).toString(), u"Untitled content"_qs);
+        sheet->resize(520, 380);
+        renderToPng(sheet, u"templates-sheet"_qs);
+
+        sheet->searchField()->setText(u"   "_qs);
+        QCOMPARE(sheet->list()->count(), 3);
+        sheet->searchField()->setText(u"meeting"_qs);
+        QCOMPARE(listedNames(sheet->list()), (QStringList{u"Journal"_qs, u"Meeting Notes"_qs}));
+        // Delete the first shown row: the first match, not the first template.
+        sheet->list()->setCurrentRow(0);
+        sheet->list()->setFocus();
+        QTest::keyClick(sheet->list(), Qt::Key_Delete);
+        QCOMPARE(listedNames(sheet->list()), QStringList{u"Meeting Notes"_qs});
+        QCOMPARE(sheet->searchField()->text(), u"meeting"_qs);
+        sheet->searchField()->setText(u"nothing like it"_qs);
+        QVERIFY(sheet->showsEmptyState());
+        QCOMPARE(sheet->emptyView()->title(), u"No Templates"_qs);
+        sheet->searchField()->clear();
+
+        const qsizetype notes = fixture.appState.notes().size();
+        const QRect second = sheet->list()->visualItemRect(sheet->list()->item(1));
+        QTest::mouseClick(sheet->list()->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(fixture.appState.notes().size(), notes + 1);
+        const NoteRecord created = *fixture.appState.selectedNote();
+        QCOMPARE(created.title, u"Agenda"_qs);
+        QCOMPARE(created.folderID, fixture.inbox.id);
+        QTRY_VERIFY(!fixture.actions->templatesSheet());
+
+        // A new presentation starts with an empty query; Cancel closes it.
+        post(AppCommandEvents::newNoteFromTemplate);
+        sheet = fixture.actions->templatesSheet();
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        QVERIFY(sheet->searchField()->text().isEmpty());
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QTRY_VERIFY(!fixture.actions->templatesSheet());
+        post(AppCommandEvents::newNoteFromTemplate);
+        sheet = fixture.actions->templatesSheet();
+        QTRY_VERIFY(sheet && sheet->isVisible());
+        sheet->cancelButton()->click();
+        QTRY_VERIFY(!fixture.actions->templatesSheet());
+    }
+
+    // A FIFO behind a link, a folder named like a template and a file past the
+    // bound are left out at once; the sheet opens and lists the rest.
+    void templatesSheetSkipsWhatIsNoTemplateFile()
+    {
+        RecordingUserInteraction ui;
+        OutputFixture fixture;
+        storeTemplate(u"Kept"_qs, u"Kept"_qs, 1);
+        const QDir folder(NoteTemplateStore::templatesDirectoryURL());
+        const QByteArray fifo = QFile::encodeName(folder.filePath(u".p"_qs));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        QVERIFY(QFile::link(folder.filePath(u".p"_qs), folder.filePath(u"shared.json"_qs)));
+        QVERIFY(folder.mkdir(u"folder.json"_qs));
+        {
+            QFile huge(folder.filePath(u"huge.json"_qs));
+            QVERIFY(huge.open(QIODevice::WriteOnly));
+            QVERIFY(huge.resize(NoteTemplateStore::maxTemplateFileBytes + 1));
+        }
+
+        post(AppCommandEvents::newNoteFromTemplate);
+        TemplatesSheet *sheet = fixture.actions->templatesSheet();
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        QCOMPARE(listedNames(sheet->list()), QStringList{u"Kept"_qs});
+        sheet->cancelButton()->click();
+        QTRY_VERIFY(!fixture.actions->templatesSheet());
+    }
+
+    void emptyTemplatesSheet()
+    {
+        TemplatesSheet sheet([](const NoteTemplateRecord &) {}, [] {});
+        sheet.resize(520, 380);
+        sheet.show();
+        QVERIFY(sheet.showsEmptyState());
+        QCOMPARE(sheet.emptyView()->description(), u"Save the current note as a template first."_qs);
+        renderToPng(&sheet, u"templates-sheet-empty"_qs);
+        // The sheet never closes itself.
+        sheet.reject();
+        QVERIFY(sheet.isVisible());
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(NoteOutputActionsTest)
+#include "tst_NoteOutputActions.moc"
