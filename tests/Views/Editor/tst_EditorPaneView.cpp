@@ -19,6 +19,7 @@
 #include "Views/Editor/Pane/EditorPageHost.h"
 #include "Views/Editor/Pane/EditorPaneView.h"
 #include "Views/Editor/Pane/EditorStatusBar.h"
+#include "Views/Editor/Pane/EditorTitleLine.h"
 #include "Views/Editor/Pdf/QuillPDFEditorView.h"
 #include "Views/Editor/Formatting/FormattingToolbar.h"
 #include "Views/Editor/Formatting/FormattingToolbarCommands.h"
@@ -39,6 +40,7 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextBlock>
@@ -669,29 +671,50 @@ private slots:
     {
         QTest::addColumn<double>("zoom");
         QTest::addColumn<bool>("pageView");
+        QTest::addColumn<int>("paneWidth");
         QTest::addColumn<int>("columnWidth");
         QTest::addColumn<int>("top");
-        QTest::newRow("default zoom") << 1.25 << false << 765 << 0;
-        QTest::newRow("zoom below range") << 0.5 << false << 459 << 0;
-        QTest::newRow("zoom above range") << 3.0 << false << 1224 << 0;
-        QTest::newRow("page view") << 1.0 << true << 612 << 12;
+        QTest::newRow("default zoom") << 1.25 << false << 1000 << 765 << 0;
+        QTest::newRow("zoom below range") << 0.5 << false << 1000 << 459 << 0;
+        QTest::newRow("zoom above range") << 3.0 << false << 1300 << 1224 << 0;
+        QTest::newRow("page view") << 1.0 << true << 1000 << 612 << 12;
+        // The column never runs past the pane (or its page), so no line is cut off.
+        QTest::newRow("zoom 2 in a narrower pane") << 2.0 << false << 800 << 800 << 0;
+        QTest::newRow("zoom 2 on a narrower page") << 2.0 << true << 800 << 752 << 12;
+        // Down to the column at the smallest zoom, never a sliver.
+        QTest::newRow("zoom 2 in a very narrow pane") << 2.0 << false << 300 << 459 << 0;
     }
     void editorColumnFollowsZoomAndPageView()
     {
         QFETCH(double, zoom);
         QFETCH(bool, pageView);
+        QFETCH(int, paneWidth);
         QFETCH(int, columnWidth);
         QFETCH(int, top);
         UserDefaults::standard().setDouble(QStringLiteral("settings.appearance.editor.displayZoom"), zoom);
         UserDefaults::standard().setBool(QStringLiteral("settings.editor.pageViewEnabled"), pageView);
         openPane();
+        m_pane->resize(paneWidth, 700);
         EditorPageHost *host = m_pane->noteSurface()->pageHost();
+        QTRY_COMPARE(m_pane->editor()->geometry().width(), columnWidth);
         const QRect editor = m_pane->editor()->geometry();
-        QCOMPARE(editor.width(), columnWidth);
         QCOMPARE(editor.top(), top);
         // Centred in the pane, whatever its width.
         QVERIFY(std::abs(editor.center().x() - host->rect().center().x()) <= 1);
         QCOMPARE(editor.bottom(), host->rect().bottom() - top);
+        // The text wraps inside the column, and the title line stays inside a
+        // pane that holds the narrowest column.
+        QuillsteadTextView *view = textView();
+        QTRY_VERIFY(view->lineWrapColumnOrWidth() <= view->viewport()->width());
+        if (paneWidth < columnWidth)
+            return;
+        QWidget *title = m_pane->titleOnBlackCanvas()->findChild<QTextEdit *>();
+        const QRect titleRect(title->mapTo(m_pane.get(), QPoint()), title->size());
+        QVERIFY(m_pane->rect().contains(titleRect));
+        // So does the status bar's editor-mode button.
+        QWidget *mode = m_pane->noteSurface()->statusBar()->modeButton();
+        QVERIFY(mode->isVisible());
+        QVERIFY(m_pane->rect().contains(QRect(mode->mapTo(m_pane.get(), QPoint()), mode->size())));
     }
 
     void editorInputsComeFromTheDraftAndThePreferences()

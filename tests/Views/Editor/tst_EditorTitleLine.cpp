@@ -244,8 +244,14 @@ private slots:
         QCOMPARE(line.height(), 2 + EditorTitleLine::editorHeight());
         QVERIFY(EditorTitleLine::editorHeight() >= 20);
         QCOMPARE(line.editor()->geometry(), QRect((1000 - 612) / 2 + 77, 2, 612 - 154, EditorTitleLine::editorHeight()));
+        line.resize(1300, 40);
+        line.show();
         line.update(inputsFor(project.alpha, 9.0));
         QCOMPARE(line.editor()->width(), qRound((612 - 154) * 2.0));
+        // A line narrower than the zoomed column narrows with it, margins and all.
+        line.resize(800, 40);
+        QCOMPARE(line.editor()->geometry(), QRect(qRound(77 * 800 / 612.0), 2, qRound((612 - 154) * 800 / 612.0),
+                                                  EditorTitleLine::editorHeight()));
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QRegion>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -66,6 +67,19 @@ QRect EditorPageHost::pageFrame(const QRect &bounds, bool pageView)
     return pageView ? bounds.adjusted(24, 12, -24, -12) : bounds;
 }
 
+int EditorPageHost::columnWidth() const
+{
+    const int zoomed = int(std::lround(EditorPaneSettings::textColumnWidth()));
+    // A host not shown yet has no width of its own to fit.
+    if (!isVisible())
+        return zoomed;
+    const int room = pageFrame(rect(), EditorPaneSettings::boolValue(EditorPaneSettings::pageViewEnabled)).width();
+    // Never narrower than the column at the smallest zoom: a text laid out
+    // narrower still would only grow taller, and the pane is never that narrow.
+    const int narrowest = int(std::lround(EditorPaneSettings::clampedDisplayZoom(0) * EditorPaneSettings::baseColumnWidth));
+    return std::min(zoomed, std::max(room, narrowest));
+}
+
 QRect EditorPageHost::textColumnRect(const QRect &frame, int columnWidth)
 {
     const int left = frame.left() + (frame.width() - columnWidth) / 2;
@@ -85,8 +99,12 @@ void EditorPageHost::layoutContent()
         return;
     }
     const bool pageView = EditorPaneSettings::boolValue(EditorPaneSettings::pageViewEnabled);
-    const int columnWidth = int(std::lround(EditorPaneSettings::textColumnWidth()));
-    m_content->setGeometry(textColumnRect(pageFrame(rect(), pageView), columnWidth));
+    const int width = columnWidth();
+    m_content->setGeometry(textColumnRect(pageFrame(rect(), pageView), width));
+    if (width != m_laidOutColumnWidth) {
+        m_laidOutColumnWidth = width;
+        emit columnWidthChanged();
+    }
 }
 
 void EditorPageHost::resizeEvent(QResizeEvent *event)

@@ -97,6 +97,11 @@ EditorPaneView::EditorPaneView(AppState *appState, QWidget *parent, Teleprompter
         QTimer::singleShot(0, this, [this, noteID] { focusNoteText(noteID); });
     });
     m_settingsRefresh = new CoalescedCall(this, [this] { refresh(); });
+    // A pane narrower than the zoomed column lays the note out anew at its width.
+    connect(m_noteSurface->pageHost(), &EditorPageHost::columnWidthChanged, this, [this] {
+        if (m_presentation == Presentation::note)
+            m_settingsRefresh->schedule();
+    });
     connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, [this](const QString &key) {
         if (key.startsWith(QLatin1String("settings.")))
             m_settingsRefresh->schedule();
@@ -174,7 +179,8 @@ RichTextViewInputs EditorPaneView::mainRichTextEditorInputs(const NoteRecord &no
     const bool fromDraft = m_draft->currentDraftMatchesSelection();
     const EditorDraft &draft = m_draft->draft();
     const bool pageView = boolValue(pageViewEnabled);
-    const double zoom = clampedDisplayZoom(doubleValue(displayZoom));
+    // The zoom the column is laid out at: lower than the preference when the pane is narrower.
+    const double zoom = m_noteSurface->pageHost()->columnWidth() / baseColumnWidth;
 
     RichTextViewInputs inputs;
     inputs.noteID = note.id;

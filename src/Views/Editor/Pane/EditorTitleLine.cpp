@@ -92,7 +92,8 @@ void EditorTitleLine::resizeEvent(QResizeEvent *event)
 
 void EditorTitleLine::layoutEditor()
 {
-    const double zoom = clampedZoom(m_inputs.displayZoom);
+    // A pane narrower than the zoomed line narrows it as it does the text column.
+    const double zoom = std::min(clampedZoom(m_inputs.displayZoom), clampedZoom(width() / columnWidth));
     const double lineWidth = columnWidth * zoom;
     const double left = (width() - lineWidth) / 2.0 + sideInset * zoom;
     const double editorWidth = lineWidth - 2 * sideInset * zoom;
