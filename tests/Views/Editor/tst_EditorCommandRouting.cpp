@@ -24,6 +24,8 @@
 #include <QTextTable>
 #include <QUndoStack>
 
+#include <sys/stat.h>
+
 namespace Key = EditorFormatNotifications::UserInfoKey;
 
 class tst_EditorCommandRouting : public QObject {
@@ -453,8 +455,8 @@ void tst_EditorCommandRouting::insertImageFromTheOpenPanel()
     NotificationCenter::defaultCenter().post(AppCommandEvents::insertImage);
     QCOMPARE(view->undoStack()->count(), steps);
 
-    // A file that is no image, or one larger than a decoder may allocate, is
-    // refused with an alert that says why; its bytes never become a picture.
+    // A file that is no image, one larger than a decoder may allocate or no
+    // regular file is refused with an alert that says why; its bytes never become a picture.
     const QString text = folder.filePath(QStringLiteral("notes.png"));
     QFile notes(text);
     QVERIFY(notes.open(QIODevice::WriteOnly));
@@ -465,8 +467,12 @@ void tst_EditorCommandRouting::insertImageFromTheOpenPanel()
     QVERIFY(sparse.open(QIODevice::WriteOnly));
     QVERIFY(sparse.resize(qint64(ImageDecoding::allocationLimitMB + 1) * 1024 * 1024));
     sparse.close();
+    // A FIFO named like a picture would block the window on a plain open.
+    const QString pipe = folder.filePath(QStringLiteral("pipe.png"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const std::pair<QString, QString> refusals[] = {{text, QStringLiteral("isn't a picture")},
-                                                    {huge, QStringLiteral("is larger than 512 MB")}};
+                                                    {huge, QStringLiteral("is larger than 512 MB")},
+                                                    {pipe, QStringLiteral("it isn't a regular file")}};
     for (const auto &[refused, says] : refusals) {
         m_interaction->openAnswer = {refused};
         m_interaction->alerts.clear();

@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QUndoStack>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray pngBytes(int width, int height)
@@ -818,10 +820,14 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(pngBytes(300, 100));
         file.close();
+        // A FIFO named like a picture is passed over, never opened to block the window.
+        const QString pipe = folder.filePath(QStringLiteral("pipe.png"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
         MarkedText::set(m_view.get(), QStringLiteral("|one two"));
 
         QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(path), QUrl(QStringLiteral("https://example.com/remote.png"))});
+        mime.setUrls({QUrl::fromLocalFile(pipe), QUrl::fromLocalFile(path),
+                      QUrl(QStringLiteral("https://example.com/remote.png"))});
         mime.setData(QStringLiteral("image/tiff"), QByteArray("not an image"));
         const QPoint point = m_view->cursorRect(QTextCursor(m_view->document()->begin())).center() + QPoint(1, 0);
         QDragEnterEvent enter(point, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
