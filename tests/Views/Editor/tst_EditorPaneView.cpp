@@ -1,3 +1,4 @@
+#include "support/PdfFixtures.h"
 #include "support/ShapeFixtures.h"
 #include "support/TestEnvironment.h"
 #include "State/AppStateTestSupport.h"
@@ -20,6 +21,7 @@
 #include "Views/Editor/Pane/EditorPaneView.h"
 #include "Views/Editor/Pane/EditorStatusBar.h"
 #include "Views/Editor/Pane/EditorTitleLine.h"
+#include "Views/Editor/Pdf/PdfPageView.h"
 #include "Views/Editor/Pdf/QuillPDFEditorView.h"
 #include "Views/Editor/Formatting/FormattingToolbar.h"
 #include "Views/Editor/Formatting/FormattingToolbarCommands.h"
@@ -31,8 +33,10 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMimeData>
+#include <QPointer>
 #include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
@@ -625,6 +629,38 @@ private slots:
         QVERIFY(m_pane->pdfView()->isShowingFailure());
         NotificationCenter::defaultCenter().post(AppCommandEvents::toggleDocumentFind);
         QVERIFY(m_pane->noteSurface()->isFindStripVisible());
+    }
+
+    // The pane's way out of a PDF: its view is hidden and deleted later while
+    // the pages it asked for still render. Each time the note shows and the
+    // view goes, at every moment of the render.
+    void leavingAPdfWhileItRendersShowsTheNote()
+    {
+        NoteRecord pdf = note(QStringLiteral("Paper"), m_inbox.id);
+        pdf.embeddedFileType = QString::fromLatin1(NoteRecord::pdfFileType);
+        pdf.embeddedFilePayload = PdfFixtures::makePdf(12);
+        const NoteRecord text = note(QStringLiteral("Start Here"), m_inbox.id);
+        const QuillProjectRecord project =
+            makeProject(QStringLiteral("Papers"), NotebookSnapshot{{m_inbox}, {pdf, text}, std::nullopt});
+        m_state->refreshProjects();
+        m_state->openProject(project.id, false);
+        openPane();
+        for (int round = 0; round < 12; ++round) {
+            m_state->selectNote(pdf.id);
+            const QPointer<QuillPDFEditorView> view = m_pane->pdfView();
+            QVERIFY(view && !view->isShowingFailure());
+            view->pageView()->goToPage(5);
+            view->pageView()->viewport()->grab();
+            QVERIFY(view->pageView()->isRendering());
+            QElapsedTimer running;
+            running.start();
+            while (running.elapsed() < round % 4)
+                QCoreApplication::processEvents();
+            m_state->selectNote(text.id);
+            QCOMPARE(m_pane->presentation(), EditorPaneView::Presentation::note);
+            QTRY_VERIFY(!view);
+            QCOMPARE(textView()->toPlainText(), text.body);
+        }
     }
 
     void findStripToggleAndDone()
