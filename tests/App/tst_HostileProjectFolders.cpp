@@ -124,6 +124,7 @@ private slots:
         QTest::newRow("store log a link") << "Store Log Link" << "Project Not Opened" << "not a file at all";
         QTest::newRow("workspace state a FIFO") << "Workspace State FIFO" << QString() << QString();
         QTest::newRow("workspace state endless") << "Workspace State Endless" << QString() << QString();
+        QTest::newRow("workspace state a socket") << "Workspace State Socket" << QString() << QString();
         QTest::newRow("teleprompter library a FIFO") << "Teleprompter Library FIFO" << QString() << QString();
         QTest::newRow("palette a FIFO") << "Palette FIFO" << QString() << QString();
         QTest::newRow("history a FIFO") << "History FIFO" << QString() << QString();

@@ -78,6 +78,11 @@ mkfifo "$dir/.quillstead/workspace-state.json"
 project "Workspace State Endless"
 ln -s /dev/zero "$dir/.quillstead/workspace-state.json"
 
+# A socket, left behind by a process that bound it, opens like no file.
+# Bound by a name relative to its folder: a socket's whole path is short.
+project "Workspace State Socket"
+(cd "$dir/.quillstead" && python3 -c 'import socket; socket.socket(socket.AF_UNIX).bind("workspace-state.json")')
+
 project "Teleprompter Library FIFO"
 mkfifo "$dir/.quillstead/teleprompter-library.json"
 
