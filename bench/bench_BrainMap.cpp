@@ -283,11 +283,9 @@ void BM_WindowFrameStill(benchmark::State &bench)
 {
     MapWindow &window = openMapWindow();
     QImage image(window.view->size(), QImage::Format_ARGB32_Premultiplied);
-    // Two frames first: the canvas may keep what it drew only from the second.
-    for (int warmUp = 0; warmUp < 2; ++warmUp) {
-        image.fill(Qt::transparent);
-        window.view->render(&image);
-    }
+    // One frame first: the canvas keeps what it drew there.
+    image.fill(Qt::transparent);
+    window.view->render(&image);
     const int blursBefore = window.blurs();
     for (auto _ : bench) {
         image.fill(Qt::transparent);

@@ -54,8 +54,11 @@ void boxBlur(QImage &image, int r)
                 *pixelAt(k, i) = line[i];
         }
     };
-    pass(height, width, [&image](int y, int x) { return reinterpret_cast<QRgb *>(image.scanLine(y)) + x; });
-    pass(width, height, [&image](int x, int y) { return reinterpret_cast<QRgb *>(image.scanLine(y)) + x; });
+    // Rows found once: scanLine() checks for sharing on every call.
+    QRgb *const pixels = reinterpret_cast<QRgb *>(image.bits());
+    const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
+    pass(height, width, [pixels, stride](int y, int x) { return pixels + y * stride + x; });
+    pass(width, height, [pixels, stride](int x, int y) { return pixels + y * stride + x; });
 }
 
 } // namespace
