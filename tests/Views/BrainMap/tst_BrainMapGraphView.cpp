@@ -616,6 +616,13 @@ private slots:
         // A layout tick moves every node; a zoom redraws everything.
         map.vm.applyLayoutState(BrainMapLayoutEngine::runChunk(map.vm.layoutState(), 1));
         QCOMPARE(differingPixels(), 0);
+        // A note added: its chips and edges appear.
+        const QImage beforeAdding = map.view->grab().toImage();
+        notes << note(12, {"a", "appendix"}, QStringLiteral("Appendix"));
+        map.vm.rebuild(notes, colorOf);
+        QCOMPARE(map.vm.nodes().size(), 26);
+        QVERIFY(map.view->grab().toImage() != beforeAdding);
+        QCOMPARE(differingPixels(), 0);
         map.vm.setZoom(1.3);
         QCOMPARE(map.view->drawnZoom(), 1.3);
         QCOMPARE(differingPixels(), 0);
