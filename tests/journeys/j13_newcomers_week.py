@@ -170,9 +170,12 @@ with Journey('newcomers-week') as j:
         j.close_stray_windows()
         wait_until('the inspector to make way', lambda: not j.find_all(None, 'Inspector'), timeout=15)
         window = j.find('frame', 'Quillstead')
-        x, y, width, height = window.queryComponent().getExtents(j.pyatspi.DESKTOP_COORDS)
-        j.check(x >= 0 and y >= 0 and (x + width) * SCALE <= 1600 + 1 and (y + height) * SCALE <= 1000 + 1,
-                f'the main window ({x}, {y}, {width} x {height} points) runs past the screen')
+
+        def on_screen():
+            x, y, width, height = window.queryComponent().getExtents(j.pyatspi.DESKTOP_COORDS)
+            return x >= 0 and y >= 0 and (x + width) * SCALE <= 1600 + 1 and (y + height) * SCALE <= 1000 + 1
+        # The window is held on screen once the window manager has framed it.
+        wait_until('the main window wholly on screen', on_screen, timeout=10)
         for control in (binder, j.find('push button', 'Lock Binder width'),
                         j.find('push button', None, name_contains='Editor mode:')):
             j.check(j.inside(control, window), f'"{control.name or control.getRoleName()}" is cut off')

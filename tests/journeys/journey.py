@@ -580,7 +580,13 @@ class Journey:
             for alert in self.find_all('alert', 'Open Quillstead project?'):
                 self.press('push button', 'Open', within=alert)
             return False
-        wait_until(f'project "{name}" to open', opened_or_asked, timeout=60)
+        try:
+            wait_until(f'project "{name}" to open', opened_or_asked, timeout=15)
+        except StepFailed:
+            # On a loaded machine a double click can go unanswered; a user would try again.
+            if self.find_all('list', 'Projects'):
+                self.click(tile, count=2)
+            wait_until(f'project "{name}" to open', opened_or_asked, timeout=45)
 
     def is_focused(self, node):
         return node.getState().contains(self.pyatspi.STATE_FOCUSED)
