@@ -14,8 +14,9 @@
 namespace {
 
 // How long after its first showing a window is watched for the decoration
-// the window manager gives it.
-constexpr int decorationWaitMs = 3000;
+// the window manager gives it: on a loaded machine the frame can come
+// seconds late, and a window without one is simply no longer watched.
+constexpr int decorationWaitMs = 30000;
 
 class FirstShow final : public QObject {
 public:
