@@ -69,7 +69,17 @@ QPointF BrainMapGraphView::screenPoint(int nodeIndex) const
 {
     if (!m_vm || nodeIndex < 0 || nodeIndex >= m_vm->nodes().size())
         return QPointF();
-    return BrainMapCanvasGeometry::screenPoint(m_vm->nodes()[nodeIndex].position, size(), m_drawnZoom, m_drawnPan);
+    return BrainMapCanvasGeometry::screenPoint(m_vm->nodes()[nodeIndex].position, size(), m_drawnZoom,
+                                               pixelAlignedPan());
+}
+
+QPointF BrainMapGraphView::pixelAlignedPan() const
+{
+    // The kept layers move by whole device pixels, so the canvas is drawn
+    // and hit at pans on that grid: a fraction left over would show the
+    // picture half a pixel from where a fresh drawing puts it.
+    const qreal dpr = devicePixelRatioF();
+    return QPointF(std::round(m_drawnPan.x() * dpr) / dpr, std::round(m_drawnPan.y() * dpr) / dpr);
 }
 
 BrainMapNodeChip::Focus BrainMapGraphView::focusOf(int nodeIndex) const
@@ -185,10 +195,11 @@ void BrainMapGraphView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const qreal dpr = devicePixelRatioF();
     const QSizeF viewSize = size();
-    m_edgeLayer.draw(painter, viewSize, m_drawnPan, dpr, [this, viewSize](QPainter &layer, const QRectF &area, QPointF pan) {
+    const QPointF alignedPan = pixelAlignedPan();
+    m_edgeLayer.draw(painter, viewSize, alignedPan, dpr, [this, viewSize](QPainter &layer, const QRectF &area, QPointF pan) {
         BrainMapEdgeLayer::render(layer, *m_vm, viewSize, area, m_drawnZoom, pan);
     });
-    m_chipLayer.draw(painter, viewSize, m_drawnPan, dpr,
+    m_chipLayer.draw(painter, viewSize, alignedPan, dpr,
                      [this](QPainter &layer, const QRectF &area, QPointF pan) { paintChips(layer, area, pan); });
 }
 

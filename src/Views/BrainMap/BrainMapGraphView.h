@@ -84,6 +84,7 @@ private:
     void invalidateChip(int nodeIndex);
     void paintChips(QPainter &painter, const QRectF &area, QPointF pan);
     void setDrawnTransform(double zoom, QPointF pan);
+    QPointF pixelAlignedPan() const;
     void snapToStoreTransform();
     void easeToStoreTransform();
     void setHovered(int nodeIndex);

@@ -583,9 +583,11 @@ private slots:
         QVERIFY(inkedPixels() > 2000);
         renderToPng(map.view.get(), QStringLiteral("brain-map-layers-start"));
 
-        // Pans: within the kept margin, past it, and back.
+        // Pans: within the kept margin, by a fraction of a pixel, past the
+        // margin, and back.
         const QPointF pan = map.vm.panOffset();
-        for (const QPointF by : {QPointF(37, -23), QPointF(-300, 40), QPointF(610, 0), QPointF(0, 0)}) {
+        for (const QPointF by : {QPointF(37, -23), QPointF(10.4, -3.7), QPointF(-300, 40), QPointF(610, 0),
+                                 QPointF(0, 0)}) {
             map.vm.setPanOffset(pan + by);
             QVERIFY2(differingPixels() == 0, qPrintable(QStringLiteral("pan by %1, %2").arg(by.x()).arg(by.y())));
         }
