@@ -96,7 +96,7 @@ inline QString text(const QTextEdit *view)
 
 inline QPoint viewportPoint(const QuillsteadTextView *view, const QPointF &documentPoint)
 {
-    return (documentPoint - QPointF(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value())).toPoint();
+    return view->viewportRect(QRectF(documentPoint, QSizeF())).topLeft().toPoint();
 }
 
 inline void press(QuillsteadTextView *view, const QPointF &point)

@@ -313,6 +313,8 @@ void tst_EditorImageCommands::changesSurviveSaveAndReopen()
     UserDefaults::standard().setBool(QStringLiteral("settings.general.autosaveEnabled"), true);
     UserDefaults::standard().setDouble(QStringLiteral("settings.general.autoSaveSeconds"), 0.3);
     UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), EditorModes::richText);
+    // Drags of whole points move the pictures by whole points.
+    UserDefaults::standard().setDouble(QStringLiteral("settings.appearance.editor.displayZoom"), 1.0);
 
     QuillsteadTextView source;
     const auto resized = makePicture({QSize(400, 200), QSizeF(200, 100)});

@@ -383,15 +383,17 @@ private slots:
         indented.setTextIndent(18);
         indented.setTabPositions({QTextOption::Tab(144, QTextOption::LeftTab)});
         cursor.setBlockFormat(indented);
-        QTRY_COMPARE(ruler->headIndentX() - ruler->leftTextEdge(), 36.0);
-        QCOMPARE(ruler->firstLineIndentX() - ruler->leftTextEdge(), 54.0);
+        // The ruler's points are magnified with the text.
+        const double zoom = view->visualZoom();
+        QTRY_COMPARE(ruler->headIndentX() - ruler->leftTextEdge(), 36.0 * zoom);
+        QCOMPARE(ruler->firstLineIndentX() - ruler->leftTextEdge(), 54.0 * zoom);
         QVERIFY(ruler->rightTextEdge() - ruler->leftTextEdge() > 400);
         renderToPng(m_pane->editor(), QStringLiteral("ruler-indented-paragraph"));
 
         const int bottom = ruler->height() - 3;
         QTest::mousePress(ruler, Qt::LeftButton, {}, QPoint(int(ruler->headIndentX()), bottom));
         QTest::mouseMove(ruler, QPoint(int(ruler->leftTextEdge() + 60), bottom));
-        QTest::mouseRelease(ruler, Qt::LeftButton, {}, QPoint(int(ruler->leftTextEdge() + 72), bottom));
+        QTest::mouseRelease(ruler, Qt::LeftButton, {}, QPoint(int(std::lround(ruler->leftTextEdge() + 72 * zoom)), bottom));
         QCOMPARE(view->textCursor().blockFormat().leftMargin(), 72.0);
         QCOMPARE(view->document()->firstBlock().blockFormat().leftMargin(), 72.0);
         view->undo();

@@ -915,7 +915,7 @@ private slots:
         QTRY_VERIFY(view->isCaretShown());
 
         const QImage shot = view->viewport()->grab().toImage();
-        const QRect caret = view->cursorRect();
+        const QRect caret = view->viewportCursorRect();
         const qreal ratio = shot.devicePixelRatio();
         int caretPixels = 0;
         for (int y = caret.top() + 2; y < caret.bottom() - 2; ++y)

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTextBlock>
 
 using namespace AppStateTest;
@@ -57,6 +58,42 @@ int redPixelsUnder(QuillsteadTextView *view, const QRect &text)
         }
     }
     return red;
+}
+
+// How tall the ink of the text inside `area` of the viewport is: the rows
+// holding a pixel much darker or lighter than the background, seen over white.
+int inkHeight(QuillsteadTextView *view, const QRect &area)
+{
+    const QImage image = view->viewport()->grab().toImage();
+    const auto gray = [&image](int x, int y) {
+        const QRgb pixel = image.pixel(x, y);
+        return (qGray(pixel) * qAlpha(pixel) + 255 * (255 - qAlpha(pixel))) / 255;
+    };
+    const QRect box = area.intersected(image.rect().adjusted(2, 0, 0, 0));
+    const int background = gray(box.left() - 2, box.top());
+    int top = -1;
+    int bottom = -1;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (std::abs(gray(x, y) - background) > 100) {
+                top = top < 0 ? y : top;
+                bottom = y;
+                break;
+            }
+        }
+    }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+// Where each line of the text starts.
+QList<int> lineStarts(const QTextDocument *document)
+{
+    QList<int> starts;
+    for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next()) {
+        for (int i = 0; i < block.layout()->lineCount(); ++i)
+            starts.append(block.position() + block.layout()->lineAt(i).textStart());
+    }
+    return starts;
 }
 
 } // namespace
@@ -255,7 +292,7 @@ private slots:
         auto *list = view->viewport()->findChild<QListWidget *>();
         QVERIFY(list && list->isVisible());
         QCOMPARE(list->accessibleName(), QStringLiteral("Completions"));
-        QVERIFY(std::abs(list->geometry().top() - view->cursorRect().bottom()) < 8);
+        QVERIFY(std::abs(list->geometry().top() - view->viewportCursorRect().bottom()) < 8);
         // A space puts it away.
         QTest::keyClick(view, Qt::Key_Space);
         QVERIFY(!view->wordCompletion()->isOffering());
@@ -380,6 +417,75 @@ private slots:
         view->paste();
         for (auto it = view->document()->firstBlock().begin(); !it.atEnd(); ++it)
             QVERIFY(!it.fragment().charFormat().isAnchor());
+    }
+
+    // The display zoom magnifies the text: the lines break where they did at
+    // 1, glyphs are twice as tall, a click lands on the character under it,
+    // and nothing of the zoom reaches the note.
+    void zoomMagnifiesWithoutRewrapping()
+    {
+        const QString zoomKey = QStringLiteral("settings.appearance.editor.displayZoom");
+        UserDefaults::standard().setDouble(zoomKey, 1.0);
+        QuillsteadTextView *view = paneView();
+        QTRY_COMPARE(view->visualZoom(), 1.0);
+        QTextCursor cursor(view->document());
+        cursor.insertText(QStringLiteral("Magnified text keeps its lines: every word of this paragraph stays on "
+                                         "the line it had before the zoom changed, however long it runs on.\n"
+                                         "An indented paragraph wraps inside its own margins at every zoom, "
+                                         "since its indents are magnified with the text around them."));
+        QTextBlockFormat indented;
+        indented.setLeftMargin(36);
+        indented.setRightMargin(48);
+        indented.setTextIndent(18);
+        cursor.mergeBlockFormat(indented);
+        QApplication::processEvents();
+        const QList<int> atOne = lineStarts(view->document());
+        QVERIFY(atOne.size() > 4);
+        const QString stored = view->document()->toHtml();
+        const QRect wordAtOne = viewportRect(view, 0, 9);
+        const int inkAtOne = inkHeight(view, wordAtOne);
+        QVERIFY(inkAtOne > 4);
+
+        UserDefaults::standard().setDouble(zoomKey, 2.0);
+        QTRY_COMPARE(view->visualZoom(), 2.0);
+        view->verticalScrollBar()->setValue(0);
+        QApplication::processEvents();
+        QCOMPARE(lineStarts(view->document()), atOne);
+        QCOMPARE(view->document()->toHtml(), stored);
+        const QRect wordAtTwo = viewportRect(view, 0, 9);
+        QVERIFY2(std::abs(wordAtTwo.width() - 2 * wordAtOne.width()) <= 2,
+                 qPrintable(QStringLiteral("%1 then %2").arg(wordAtOne.width()).arg(wordAtTwo.width())));
+        const int inkAtTwo = inkHeight(view, wordAtTwo);
+        QVERIFY2(inkAtTwo >= 1.8 * inkAtOne && inkAtTwo <= 2.2 * inkAtOne,
+                 qPrintable(QStringLiteral("%1 then %2").arg(inkAtOne).arg(inkAtTwo)));
+        renderToPng(view, QStringLiteral("zoom-2x"));
+
+        // A click on the left of a character of the indented paragraph's second
+        // line puts the caret before it.
+        const int secondBlock = view->document()->firstBlock().next().position();
+        const int target = *std::find_if(atOne.begin(), atOne.end(), [&](int start) { return start > secondBlock; }) + 3;
+        const QRect box = viewportRect(view, target, 1);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(box.left() + 2, box.center().y()));
+        QCOMPARE(view->textCursor().position(), target);
+        // The caret is drawn there, magnified.
+        QVERIFY(view->viewportCursorRect().intersects(box.adjusted(-2, 0, 2, 0)));
+        QVERIFY(view->viewportCursorRect().height() >= box.height() - 2);
+    }
+
+    // A floating window magnifies by its own zoom.
+    void floatingWindowTakesItsZoom()
+    {
+        UserDefaults::standard().setDouble(QStringLiteral("settings.appearance.rogueEditor.displayZoom"), 1.5);
+        QMainWindow window;
+        auto *floating = new RogueEditorWindowView(m_state.get(), QUuid::createUuid().toString(), &window);
+        window.setCentralWidget(floating);
+        window.resize(820, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QuillsteadTextView *view = floating->editor()->textView();
+        QCOMPARE(view->visualZoom(), 1.5);
+        // The text is as wide as the viewport shows at that zoom.
+        QTRY_COMPARE(view->lineWrapColumnOrWidth(), int(std::lround(view->viewport()->width() / 1.5)));
     }
 
     void typedLinkIsStored()

@@ -346,11 +346,11 @@ void NoteShapesLayer::placeTextField()
     const QRectF field(frame.left() + textFieldInset, frame.top() + textFieldInset,
                        std::max(frame.width() - 2 * textFieldInset, textFieldMinimumWidth),
                        std::max(frame.height() - 2 * textFieldInset, textFieldMinimumHeight));
-    const QPointF topLeft = field.topLeft() - (m_view->documentPoint(QPointF()) - QPointF());
+    const QRectF placed = m_view->viewportRect(field);
     // Widget geometry is integral and bounded; a shape far off screen keeps the field off screen.
     const auto bounded = [](double value) { return int(std::clamp(value, -1e6, 1e6)); };
-    m_activeShapeTextField->setGeometry(bounded(topLeft.x()), bounded(topLeft.y()),
-                                        bounded(field.width()), bounded(field.height()));
+    m_activeShapeTextField->setGeometry(bounded(placed.x()), bounded(placed.y()),
+                                        bounded(placed.width()), bounded(placed.height()));
 }
 
 void NoteShapesLayer::finishShapeTextEditing(bool commit)

@@ -197,11 +197,11 @@ RichTextViewInputs EditorPaneView::mainRichTextEditorInputs(const NoteRecord &no
     inputs.cursorColor = EditorPaneCanvas::cursorColor(palette());
     inputs.backgroundColor =
         pageView ? EditorPaneCanvas::pagePaperBackground() : EditorPaneCanvas::editorCanvasBackground(false, palette());
-    // The text view cannot magnify, so the zoom widens the layout instead:
-    // the column, its margins and the wrap width all scale with it.
-    inputs.fixedLayoutWidth = baseColumnWidth * zoom;
-    inputs.fixedLayoutHorizontalMargin = 72 * zoom;
-    inputs.fixedLayoutVerticalMargin = 72 * zoom;
+    // The column is laid out at the base width and magnified: it wraps the same at every zoom.
+    inputs.visualZoom = zoom;
+    inputs.fixedLayoutWidth = baseColumnWidth;
+    inputs.fixedLayoutHorizontalMargin = 72;
+    inputs.fixedLayoutVerticalMargin = 72;
     inputs.appState = m_appState;
     EditorDraftController *controller = m_draft;
     QPointer<const EditorPaneView> self(this);

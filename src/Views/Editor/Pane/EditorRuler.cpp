@@ -55,7 +55,14 @@ double EditorRuler::leftTextEdge() const
         return 0;
     const QPoint viewport = m_view->viewport()->mapTo(parentWidget() ? parentWidget() : window(), QPoint(0, 0));
     const QPoint ruler = mapTo(parentWidget() ? parentWidget() : window(), QPoint(0, 0));
-    return viewport.x() - ruler.x() + m_view->document()->documentMargin() - m_view->horizontalScrollBar()->value();
+    return viewport.x() - ruler.x()
+        + (m_view->document()->documentMargin() - m_view->horizontalScrollBar()->value()) * zoom();
+}
+
+double EditorRuler::zoom() const
+{
+    const auto *noteView = qobject_cast<const QuillsteadTextView *>(m_view.data());
+    return noteView ? noteView->visualZoom() : 1;
 }
 
 double EditorRuler::rightTextEdge() const
@@ -64,21 +71,21 @@ double EditorRuler::rightTextEdge() const
         return width();
     const QTextDocument *document = m_view->document();
     const double textWidth = document->textWidth() > 0 ? document->textWidth() : m_view->viewport()->width();
-    return leftTextEdge() + textWidth - 2 * document->documentMargin();
+    return leftTextEdge() + (textWidth - 2 * document->documentMargin()) * zoom();
 }
 
 double EditorRuler::firstLineIndentX() const
 {
     if (m_dragged == Marker::firstLine)
-        return leftTextEdge() + m_dragIndent;
-    return m_view ? leftTextEdge() + ParagraphStyleValues::firstLineHeadIndent(caretBlockFormat(m_view)) : 0;
+        return leftTextEdge() + m_dragIndent * zoom();
+    return m_view ? leftTextEdge() + ParagraphStyleValues::firstLineHeadIndent(caretBlockFormat(m_view)) * zoom() : 0;
 }
 
 double EditorRuler::headIndentX() const
 {
     if (m_dragged == Marker::head)
-        return leftTextEdge() + m_dragIndent;
-    return m_view ? leftTextEdge() + ParagraphStyleValues::headIndent(caretBlockFormat(m_view)) : 0;
+        return leftTextEdge() + m_dragIndent * zoom();
+    return m_view ? leftTextEdge() + ParagraphStyleValues::headIndent(caretBlockFormat(m_view)) * zoom() : 0;
 }
 
 void EditorRuler::paintEvent(QPaintEvent *)
@@ -101,9 +108,10 @@ void EditorRuler::paintEvent(QPaintEvent *)
     QFont font = painter.font();
     font.setPixelSize(9);
     painter.setFont(font);
-    const int steps = int(std::floor((right - left) / tickStep));
+    const double tickWidth = tickStep * zoom();
+    const int steps = int(std::floor((right - left) / tickWidth));
     for (int step = 0; step <= steps; ++step) {
-        const double x = std::round(left + step * tickStep) + 0.5;
+        const double x = std::round(left + step * tickWidth) + 0.5;
         const bool inch = step % 8 == 0;
         const double length = inch ? 9 : step % 4 == 0 ? 6 : 3;
         painter.drawLine(QPointF(x, height() - 1 - length), QPointF(x, height() - 1));
@@ -120,7 +128,7 @@ void EditorRuler::paintEvent(QPaintEvent *)
     // Tab stops: a small corner mark each.
     painter.setPen(QPen(ink, 1.5));
     for (const QTextOption::Tab &tab : caretBlockFormat(m_view).tabPositions()) {
-        const double x = left + tab.position;
+        const double x = left + tab.position * zoom();
         painter.drawLine(QPointF(x, height() - 10), QPointF(x, height() - 3));
         painter.drawLine(QPointF(x, height() - 3), QPointF(x + 5, height() - 3));
     }
@@ -154,7 +162,8 @@ std::optional<EditorRuler::Marker> EditorRuler::markerAt(const QPointF &position
 
 double EditorRuler::clampedIndent(double x) const
 {
-    return std::clamp(std::round(x - leftTextEdge()), 0.0, std::max(0.0, rightTextEdge() - leftTextEdge()));
+    return std::clamp(std::round((x - leftTextEdge()) / zoom()), 0.0,
+                      std::max(0.0, (rightTextEdge() - leftTextEdge()) / zoom()));
 }
 
 void EditorRuler::mousePressEvent(QMouseEvent *event)

@@ -38,6 +38,8 @@ private:
 
     std::optional<Marker> markerAt(const QPointF &position) const;
     double clampedIndent(double x) const;
+    // The text view's magnification: the ruler's points are drawn as large as the text's.
+    double zoom() const;
 
     QPointer<QTextEdit> m_view;
     std::optional<Marker> m_dragged;

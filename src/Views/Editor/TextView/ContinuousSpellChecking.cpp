@@ -363,7 +363,8 @@ void ContinuousSpellChecking::paint(QPainter *painter, const QRectF &exposed) co
         const SpellingBlockData *data = spellingData(block);
         if (!data || data->misspellings.isEmpty() || !frame.intersects(exposed))
             continue;
-        const QPointF origin = frame.topLeft() - layout->boundingRect().topLeft();
+        // The block's rectangle starts at its layout's position; its lines' x already holds the indents.
+        const QPointF origin = frame.topLeft();
         for (const Misspelling &mark : data->misspellings) {
             const int end = mark.start + mark.length;
             for (int i = 0; i < layout->lineCount(); ++i) {

@@ -494,7 +494,7 @@ void EditorCommandRouter::installShapeCommands()
         const std::optional<QString> raw = stringValue(userInfo, AppCommandEvents::UserInfoKey::shapeType);
         const QuillNoteShapeType type =
             (raw ? QuillNoteShapeTypes::fromRawValue(*raw) : std::nullopt).value_or(QuillNoteShapeType::rectangle);
-        const QRectF visible(view->documentPoint(QPointF()), QSizeF(view->viewport()->size()));
+        const QRectF visible(view->documentPoint(QPointF()), QSizeF(view->viewport()->size()) / view->visualZoom());
         NoteShapesLayer *layer = view->shapesLayer();
         ShapeOrder::makeRoom(layer->shapes(), 1);
         const QuillNoteShape shape = ShapeInsertion::makeShape(type, visible, layer->shapes(),

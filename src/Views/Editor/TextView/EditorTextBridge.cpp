@@ -364,8 +364,10 @@ QRect EditorTextBridge::cursorRectInScrollView()
     if (!line.isValid())
         return fallback;
     const QPointF blockOrigin = document->documentLayout()->blockBoundingRect(block).topLeft();
-    QRectF rect = line.rect().translated(blockOrigin);
-    rect.translate(-view->horizontalScrollBar()->value(), -view->verticalScrollBar()->value());
+    const QRectF lineRect = line.rect().translated(blockOrigin);
+    const auto *noteView = qobject_cast<const QuillsteadTextView *>(view);
+    QRectF rect = noteView ? noteView->viewportRect(lineRect)
+                           : lineRect.translated(-view->horizontalScrollBar()->value(), -view->verticalScrollBar()->value());
     rect.translate(view->viewport()->pos());
     return rect.toRect();
 }

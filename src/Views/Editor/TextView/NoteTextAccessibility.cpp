@@ -9,6 +9,8 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <cmath>
+
 namespace {
 
 class NoteTextAccessible final : public QAccessibleWidget,
@@ -118,11 +120,12 @@ public:
         if (!line.isValid())
             return QRect();
         const QRectF frame = view()->document()->documentLayout()->blockBoundingRect(block);
-        const QPointF origin = frame.topLeft() - layout->boundingRect().topLeft();
+        // The block's rectangle starts at its layout's position; its lines' x already holds the indents.
+        const QPointF origin = frame.topLeft();
         const qreal x1 = line.cursorToX(inBlock);
         const qreal x2 = inBlock < line.textStart() + line.textLength() ? line.cursorToX(inBlock + 1) : x1;
-        QRectF box(origin.x() + std::min(x1, x2), origin.y() + line.y(), std::abs(x2 - x1), line.height());
-        box.translate(-scrollOffset());
+        const QRectF box = view()->viewportRect(
+            QRectF(origin.x() + std::min(x1, x2), origin.y() + line.y(), std::abs(x2 - x1), line.height()));
         return QRect(view()->viewport()->mapToGlobal(box.topLeft().toPoint()), box.size().toSize());
     }
     int offsetAtPoint(const QPoint &point) const override
@@ -130,7 +133,7 @@ public:
         const QPoint local = view()->viewport()->mapFromGlobal(point);
         if (!view()->viewport()->rect().contains(local))
             return -1;
-        return view()->document()->documentLayout()->hitTest(QPointF(local) + scrollOffset(), Qt::FuzzyHit);
+        return view()->document()->documentLayout()->hitTest(view()->documentPoint(local), Qt::FuzzyHit);
     }
     void scrollToSubstring(int startIndex, int endIndex) override
     {
@@ -143,11 +146,13 @@ public:
             : first.united(last);
         const QPoint top = view()->viewport()->mapFromGlobal(wanted.topLeft());
         const QPoint bottom = view()->viewport()->mapFromGlobal(wanted.bottomLeft());
+        // The bar counts in the text's units, the viewport in magnified ones.
         QScrollBar *bar = view()->verticalScrollBar();
+        const double zoom = view()->visualZoom();
         if (top.y() < 0)
-            bar->setValue(bar->value() + top.y());
+            bar->setValue(bar->value() + int(std::floor(top.y() / zoom)));
         else if (bottom.y() > view()->viewport()->height())
-            bar->setValue(bar->value() + bottom.y() - view()->viewport()->height());
+            bar->setValue(bar->value() + int(std::ceil((bottom.y() - view()->viewport()->height()) / zoom)));
     }
 
     // Runs of misspelt words carry "invalid:spelling"; the text between them nothing.
@@ -192,10 +197,6 @@ public:
 
 private:
     int clamp(int offset) const { return std::clamp(offset, 0, characterCount()); }
-    QPointF scrollOffset() const
-    {
-        return QPointF(view()->horizontalScrollBar()->value(), view()->verticalScrollBar()->value());
-    }
 };
 
 QAccessibleInterface *noteTextFactory(const QString &className, QObject *object)

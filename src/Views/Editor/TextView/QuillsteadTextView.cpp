@@ -9,6 +9,7 @@
 #include "TextEditUndoRecorder.h"
 #include "WordCompletion.h"
 #include "TextLayoutDevice.h"
+#include "TextViewMagnification.h"
 #include "Views/Editor/Objects/ChartMouseTracker.h"
 #include "Views/Editor/Objects/EditorChartCommands.h"
 #include "Views/Editor/Objects/ImageMouseTracker.h"
@@ -127,6 +128,13 @@ QuillsteadTextView::QuillsteadTextView(QWidget *parent)
     });
     connect(this, &QTextEdit::cursorPositionChanged, this, &QuillsteadTextView::selectionSettled);
     connect(this, &QTextEdit::currentCharFormatChanged, this, &QuillsteadTextView::postSelectionSnapshot);
+    for (QObject *child : children()) {
+        if (child->inherits("QWidgetTextControl")) {
+            m_textControl = child;
+            m_textControl->installEventFilter(this);
+        }
+    }
+    m_magnification = new TextViewMagnification(this, m_textControl);
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &QuillsteadTextView::extendScrollRange);
     m_objectIndex = new TextObjectIndex(document());
     ImageObjectHandler::install(document());
@@ -158,12 +166,6 @@ QuillsteadTextView::QuillsteadTextView(QWidget *parent)
     // After the paging's own handler, before Qt lays the change out.
     connect(document(), &QTextDocument::contentsChange, this,
             [this](int, int, int added) { holdLayoutOfLongRestore(added); });
-    for (QObject *child : children()) {
-        if (child->inherits("QWidgetTextControl")) {
-            m_textControl = child;
-            m_textControl->installEventFilter(this);
-        }
-    }
 }
 
 bool QuillsteadTextView::eventFilter(QObject *watched, QEvent *event)
@@ -176,9 +178,11 @@ bool QuillsteadTextView::eventFilter(QObject *watched, QEvent *event)
 
 QVariant QuillsteadTextView::inputMethodQuery(Qt::InputMethodQuery query) const
 {
-    if ((query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle) && !isCaretLaidOut())
+    if (query != Qt::ImCursorRectangle && query != Qt::ImAnchorRectangle)
+        return QTextEdit::inputMethodQuery(query);
+    if (!isCaretLaidOut())
         return QRectF();
-    return QTextEdit::inputMethodQuery(query);
+    return m_magnification->magnified(QTextEdit::inputMethodQuery(query).toRectF());
 }
 
 void QuillsteadTextView::inputMethodEvent(QInputMethodEvent *event)
@@ -520,21 +524,94 @@ void QuillsteadTextView::setBottomOverscroll(int points)
     if (m_bottomOverscroll == points)
         return;
     m_bottomOverscroll = std::max(0, points);
-    // Let QTextEdit recompute its range; extendScrollRange() then adds the room.
+    refitScrollRange();
+}
+
+void QuillsteadTextView::refitScrollRange()
+{
     QResizeEvent relayout(viewport()->size(), viewport()->size());
     QCoreApplication::sendEvent(viewport(), &relayout);
 }
 
-// QTextEdit sets the range from the document's height after every layout; the
-// overscroll goes on top each time. Text that fits needs no room and no scroll bar.
+// QTextEdit sets the range from the document's height after every layout, for
+// a page as tall as the viewport; it is fitted to the page a magnified view
+// shows, and the overscroll goes on top each time. Text that fits needs no
+// room and no scroll bar.
 void QuillsteadTextView::extendScrollRange(int minimum, int maximum)
 {
     showScrollBarIfNeeded();
-    if (m_extendingScrollRange || m_bottomOverscroll == 0 || maximum <= minimum)
+    if (m_extendingScrollRange)
+        return;
+    if (m_magnification->isMagnified())
+        m_magnification->fitPageStepLater();
+    const int fitted = m_magnification->fittedMaximum(maximum);
+    const int extended = fitted > minimum ? fitted + m_bottomOverscroll : minimum;
+    if (extended == maximum)
         return;
     m_extendingScrollRange = true;
-    verticalScrollBar()->setRange(minimum, maximum + m_bottomOverscroll);
+    verticalScrollBar()->setRange(minimum, extended);
     m_extendingScrollRange = false;
+}
+
+void QuillsteadTextView::setWrapWidth(std::optional<int> fixedWidth)
+{
+    m_fixedWrapWidth = fixedWidth;
+    applyWrapWidth();
+}
+
+// Magnified, the text is as wide as the viewport shows: its width over the zoom.
+void QuillsteadTextView::applyWrapWidth()
+{
+    const double zoom = visualZoom();
+    if (!m_fixedWrapWidth && zoom == 1) {
+        if (lineWrapMode() != QTextEdit::WidgetWidth)
+            setLineWrapMode(QTextEdit::WidgetWidth);
+        return;
+    }
+    const int width = m_fixedWrapWidth.value_or(std::max(1, int(std::lround(viewport()->width() / zoom))));
+    if (lineWrapMode() != QTextEdit::FixedPixelWidth || lineWrapColumnOrWidth() != width) {
+        setLineWrapMode(QTextEdit::FixedPixelWidth);
+        setLineWrapColumnOrWidth(width);
+    }
+}
+
+double QuillsteadTextView::visualZoom() const
+{
+    return m_magnification->zoom();
+}
+
+void QuillsteadTextView::setVisualZoom(double zoom)
+{
+    if (!m_magnification->setZoom(zoom))
+        return;
+    applyWrapWidth();
+    refitScrollRange();
+    QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle | Qt::ImAnchorRectangle);
+}
+
+void QuillsteadTextView::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    if (!m_fixedWrapWidth && m_magnification->isMagnified())
+        applyWrapWidth();
+}
+
+void QuillsteadTextView::scrollContentsBy(int dx, int dy)
+{
+    if (!m_magnification->isMagnified()) {
+        QTextEdit::scrollContentsBy(dx, dy);
+        return;
+    }
+    // A move of the text's units is seldom a whole number of pixels on the viewport.
+    viewport()->update();
+    QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle | Qt::ImAnchorRectangle);
+}
+
+QRect QuillsteadTextView::magnifiedRect(const QRect &unmagnified) const
+{
+    if (!m_magnification->isMagnified())
+        return unmagnified;
+    return m_magnification->magnified(unmagnified).toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
 // --- Caret ---
@@ -544,7 +621,7 @@ void QuillsteadTextView::setCaretColor(const QColor &color)
     if (m_caretColor == color)
         return;
     m_caretColor = color;
-    viewport()->update(caretRect());
+    viewport()->update(magnifiedRect(caretRect()));
 }
 
 bool QuillsteadTextView::isCaretShown() const
@@ -572,13 +649,13 @@ void QuillsteadTextView::restartCaretBlink()
         m_caretBlink->start(flash / 2);
     else
         m_caretBlink->stop();
-    viewport()->update(caret);
+    viewport()->update(magnifiedRect(caret));
 }
 
 void QuillsteadTextView::blinkCaret()
 {
     m_caretBlinkOn = !m_caretBlinkOn;
-    viewport()->update(caretRect());
+    viewport()->update(magnifiedRect(caretRect()));
 }
 
 void QuillsteadTextView::drawCaret(QPainter &painter) const
@@ -586,7 +663,17 @@ void QuillsteadTextView::drawCaret(QPainter &painter) const
     if (!isCaretShown())
         return;
     const QColor color = m_caretColor.isValid() ? m_caretColor : palette().color(QPalette::Text);
-    painter.fillRect(caretRect(), color);
+    if (!m_magnification->isMagnified()) {
+        painter.fillRect(caretRect(), color);
+        return;
+    }
+    // On whole pixels of the viewport, as sharp as at 1.
+    QRect caret = m_magnification->magnified(caretRect()).toAlignedRect();
+    caret.setWidth(std::max(1, int(std::lround(m_caretWidth * visualZoom()))));
+    painter.save();
+    painter.resetTransform();
+    painter.fillRect(caret, color);
+    painter.restore();
 }
 
 // --- Selection colours and focus mode ---
@@ -909,11 +996,17 @@ void QuillsteadTextView::focusInEvent(QFocusEvent *event)
 // Floating pictures behind the text go under it; Qt has filled the viewport's
 // background by now, so they stay visible over an opaque note background.
 // A selected picture's handles, pictures in front and the page-break markers
-// go over it, in that order, and the shapes over everything.
+// go over it, in that order, and the shapes over everything. Magnified, every
+// painter draws in the text's units, scaled by the zoom.
 void QuillsteadTextView::paintEvent(QPaintEvent *event)
 {
     const QPoint offset = scrollOffset();
-    const QRectF exposed = QRectF(event->rect()).translated(offset);
+    const double zoom = visualZoom();
+    const QRectF exposed(m_magnification->documentPoint(event->rect().topLeft()), QSizeF(event->rect().size()) / zoom);
+    const auto magnify = [zoom](QPainter &painter) {
+        if (zoom != 1)
+            painter.scale(zoom, zoom);
+    };
     const bool hasObjects = !m_objectIndex->entries().empty();
     const QList<FloatingAttachmentLayout> floating = hasObjects ? objectLayout().floatingAttachmentLayouts()
                                                                 : QList<FloatingAttachmentLayout>();
@@ -921,12 +1014,21 @@ void QuillsteadTextView::paintEvent(QPaintEvent *event)
     const int selectionStart = cursor.selectionStart();
     if (!floating.isEmpty()) {
         QPainter painter(viewport());
+        magnify(painter);
         painter.translate(-offset);
         NoteOverlayPainter::drawFloatingAttachments(&painter, floating, QuillNoteImageWrapMode::behindText, exposed,
                                                     selectionStart);
     }
-    paintText(event);
+    if (zoom == 1 && (!m_keepSelectionForeground || !cursor.hasSelection())) {
+        QTextEdit::paintEvent(event);
+    } else {
+        QPainter painter(viewport());
+        magnify(painter);
+        painter.translate(-offset);
+        paintText(painter, exposed);
+    }
     QPainter painter(viewport());
+    magnify(painter);
     if (m_spelling) {
         painter.save();
         painter.translate(-offset);
@@ -965,45 +1067,45 @@ void QuillsteadTextView::paintEvent(QPaintEvent *event)
     drawCaret(painter);
 }
 
-void QuillsteadTextView::paintText(QPaintEvent *event)
+// The text as QTextEdit draws it, in a painter set to the text's coordinates;
+// selected text keeps its own colours when the view asks for that.
+void QuillsteadTextView::paintText(QPainter &painter, const QRectF &exposed)
 {
-    const QTextCursor cursor = textCursor();
-    if (!m_keepSelectionForeground || !cursor.hasSelection()) {
-        QTextEdit::paintEvent(event);
-        return;
-    }
-    // The stock painter colours selected text with the palette's highlighted-text
-    // colour; paint with a background-only selection so text keeps its colours.
-    QPainter painter(viewport());
-    const QPoint offset = scrollOffset();
-    painter.translate(-offset);
-    const QRect exposed = event->rect().translated(offset);
     painter.setClipRect(exposed);
-
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = palette();
     context.clip = exposed;
+    // The view draws its own caret.
     context.cursorPosition = -1;
     for (const ExtraSelection &extra : extraSelections())
         context.selections.append({extra.cursor, extra.format});
-    // The palette's highlight is made for white text on top; text that keeps its
-    // own colours needs the lighter tint selected text gets on the original platform.
-    const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
-    const QColor highlight = palette().color(group, QPalette::Highlight);
-    const QColor base = palette().color(group, QPalette::Base);
-    constexpr float tint = 0.4f;
-    const QColor background = QColor::fromRgbF(base.redF() + (highlight.redF() - base.redF()) * tint,
-                                               base.greenF() + (highlight.greenF() - base.greenF()) * tint,
-                                               base.blueF() + (highlight.blueF() - base.blueF()) * tint);
-    QAbstractTextDocumentLayout::Selection selection;
-    selection.cursor = cursor;
-    selection.format.setBackground(background);
-    QStyleOption option;
-    option.initFrom(this);
-    if (style()->styleHint(QStyle::SH_RichText_FullWidthSelection, &option, this))
-        selection.format.setProperty(QTextFormat::FullWidthSelection, true);
-    context.selections.append(selection);
+    const QTextCursor cursor = textCursor();
+    if (cursor.hasSelection()) {
+        const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+        const QColor highlight = palette().color(group, QPalette::Highlight);
+        QAbstractTextDocumentLayout::Selection selection;
+        selection.cursor = cursor;
+        if (m_keepSelectionForeground) {
+            // The palette's highlight is made for white text on top; text that keeps its
+            // own colours needs the lighter tint selected text gets on the original platform.
+            const QColor base = palette().color(group, QPalette::Base);
+            constexpr float tint = 0.4f;
+            selection.format.setBackground(
+                QColor::fromRgbF(base.redF() + (highlight.redF() - base.redF()) * tint,
+                                 base.greenF() + (highlight.greenF() - base.greenF()) * tint,
+                                 base.blueF() + (highlight.blueF() - base.blueF()) * tint));
+        } else {
+            selection.format.setBackground(highlight);
+            selection.format.setForeground(palette().color(group, QPalette::HighlightedText));
+        }
+        QStyleOption option;
+        option.initFrom(this);
+        if (style()->styleHint(QStyle::SH_RichText_FullWidthSelection, &option, this))
+            selection.format.setProperty(QTextFormat::FullWidthSelection, true);
+        context.selections.append(selection);
+    }
     document()->documentLayout()->draw(&painter, context);
+    painter.setClipping(false);
 }
 
 QPoint QuillsteadTextView::scrollOffset() const
@@ -1015,7 +1117,22 @@ QPoint QuillsteadTextView::scrollOffset() const
 
 QPointF QuillsteadTextView::documentPoint(const QPointF &viewportPoint) const
 {
-    return viewportPoint + QPointF(scrollOffset());
+    return m_magnification->documentPoint(viewportPoint);
+}
+
+QRectF QuillsteadTextView::viewportRect(const QRectF &documentRect) const
+{
+    return m_magnification->viewportRect(documentRect);
+}
+
+QRect QuillsteadTextView::viewportCursorRect() const
+{
+    return m_magnification->magnified(cursorRect()).toAlignedRect();
+}
+
+QPointF QuillsteadTextView::unmagnifiedPoint(const QPointF &viewportPoint) const
+{
+    return m_magnification->unmagnified(viewportPoint);
 }
 
 TextViewObjectLayout QuillsteadTextView::objectLayout() const
@@ -1072,10 +1189,9 @@ void QuillsteadTextView::repaintMovedOverlays()
     if (frames == m_overlayFrames)
         return;
     QRegion dirty;
-    const QPointF offset = scrollOffset();
     for (const QList<QRectF> *list : {&m_overlayFrames, &frames}) {
         for (const QRectF &frame : *list)
-            dirty += frame.translated(-offset).toAlignedRect().adjusted(-1, -1, 1, 1);
+            dirty += viewportRect(frame).toAlignedRect().adjusted(-1, -1, 1, 1);
     }
     m_overlayFrames = frames;
     viewport()->update(dirty);
@@ -1138,6 +1254,37 @@ void QuillsteadTextView::leaveShapes()
     }
 }
 
+template<typename Handler>
+void QuillsteadTextView::forwardMouseEvent(QMouseEvent *event, Handler &&handler)
+{
+    if (!m_magnification->isMagnified()) {
+        handler(event);
+        return;
+    }
+    QMouseEvent mapped(event->type(), unmagnifiedPoint(event->position()), event->scenePosition(),
+                       event->globalPosition(), event->button(), event->buttons(), event->modifiers(),
+                       event->pointingDevice());
+    mapped.setTimestamp(event->timestamp());
+    mapped.setAccepted(event->isAccepted());
+    handler(&mapped);
+    event->setAccepted(mapped.isAccepted());
+}
+
+template<typename DragEvent, typename Handler>
+void QuillsteadTextView::forwardDragEvent(DragEvent *event, Handler &&handler)
+{
+    if (!m_magnification->isMagnified()) {
+        handler(event);
+        return;
+    }
+    DragEvent mapped(unmagnifiedPoint(event->position()).toPoint(), event->possibleActions(), event->mimeData(),
+                     event->buttons(), event->modifiers());
+    mapped.setDropAction(event->dropAction());
+    handler(&mapped);
+    event->setDropAction(mapped.dropAction());
+    event->setAccepted(mapped.isAccepted());
+}
+
 void QuillsteadTextView::mousePressEvent(QMouseEvent *event)
 {
     if (m_completion)
@@ -1152,7 +1299,7 @@ void QuillsteadTextView::mousePressEvent(QMouseEvent *event)
         // Selects before the context menu asks what it acts on.
         m_shapeTracker->rightPress(point);
     }
-    QTextEdit::mousePressEvent(event);
+    forwardMouseEvent(event, [this](QMouseEvent *mapped) { QTextEdit::mousePressEvent(mapped); });
 }
 
 void QuillsteadTextView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -1164,7 +1311,7 @@ void QuillsteadTextView::mouseDoubleClickEvent(QMouseEvent *event)
             return;
         }
     }
-    QTextEdit::mouseDoubleClickEvent(event);
+    forwardMouseEvent(event, [this](QMouseEvent *mapped) { QTextEdit::mouseDoubleClickEvent(mapped); });
 }
 
 void QuillsteadTextView::mouseMoveEvent(QMouseEvent *event)
@@ -1180,7 +1327,7 @@ void QuillsteadTextView::mouseMoveEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    QTextEdit::mouseMoveEvent(event);
+    forwardMouseEvent(event, [this](QMouseEvent *mapped) { QTextEdit::mouseMoveEvent(mapped); });
 }
 
 void QuillsteadTextView::mouseReleaseEvent(QMouseEvent *event)
@@ -1196,7 +1343,7 @@ void QuillsteadTextView::mouseReleaseEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    QTextEdit::mouseReleaseEvent(event);
+    forwardMouseEvent(event, [this](QMouseEvent *mapped) { QTextEdit::mouseReleaseEvent(mapped); });
 }
 
 // A popup or another grab takes the mouse from the viewport mid-drag.
@@ -1221,7 +1368,7 @@ void QuillsteadTextView::focusOutEvent(QFocusEvent *event)
     m_chartTracker->endWithoutRelease();
     tellTextControlOfFocus(event);
     m_caretBlink->stop();
-    viewport()->update(caretRect());
+    viewport()->update(magnifiedRect(caretRect()));
 }
 
 void QuillsteadTextView::hideEvent(QHideEvent *event)
@@ -1264,7 +1411,7 @@ void QuillsteadTextView::contextMenuEvent(QContextMenuEvent *event)
     // (the table cell under the pointer, not the one the caret was in).
     if (!fromKeyboard) {
         const QTextCursor current = textCursor();
-        const int clicked = cursorForPosition(event->pos()).position();
+        const int clicked = cursorForPosition(unmagnifiedPoint(event->pos()).toPoint()).position();
         if (!current.hasSelection() || clicked < current.selectionStart() || clicked > current.selectionEnd()) {
             QTextCursor caret = current;
             caret.setPosition(clicked);
@@ -1277,7 +1424,7 @@ void QuillsteadTextView::contextMenuEvent(QContextMenuEvent *event)
 
 QMenu *QuillsteadTextView::createContextMenu(const QPoint &viewportPoint, bool fromKeyboard)
 {
-    const QPoint at = fromKeyboard ? cursorRect().center() : viewportPoint;
+    const QPoint at = fromKeyboard ? viewportCursorRect().center() : viewportPoint;
     QMenu *menu = createStandardContextMenu(documentPoint(at).toPoint());
     // The stock menu's Undo and Redo would bypass the editor's stack.
     for (QAction *action : menu->actions()) {
@@ -1546,7 +1693,7 @@ void QuillsteadTextView::dragEnterEvent(QDragEnterEvent *event)
         event->accept();
         return;
     }
-    QTextEdit::dragEnterEvent(event);
+    forwardDragEvent(event, [this](QDragEnterEvent *mapped) { QTextEdit::dragEnterEvent(mapped); });
 }
 
 void QuillsteadTextView::dragMoveEvent(QDragMoveEvent *event)
@@ -1556,7 +1703,7 @@ void QuillsteadTextView::dragMoveEvent(QDragMoveEvent *event)
         event->accept();
         return;
     }
-    QTextEdit::dragMoveEvent(event);
+    forwardDragEvent(event, [this](QDragMoveEvent *mapped) { QTextEdit::dragMoveEvent(mapped); });
 }
 
 void QuillsteadTextView::dropEvent(QDropEvent *event)
@@ -1579,7 +1726,7 @@ void QuillsteadTextView::dropEvent(QDropEvent *event)
         return;
     }
     m_inDrop = true;
-    QTextEdit::dropEvent(event);
+    forwardDragEvent(event, [this](QDropEvent *mapped) { QTextEdit::dropEvent(mapped); });
     m_inDrop = false;
 }
 
@@ -1588,7 +1735,7 @@ void QuillsteadTextView::dropEvent(QDropEvent *event)
 void QuillsteadTextView::insertImageAttachment(const QByteArray &imageData, std::optional<QPoint> dropPoint)
 {
     const auto attachment = std::make_shared<QuillNoteImageAttachment>(imageData);
-    const int index = dropPoint ? cursorForPosition(*dropPoint).position() : textCursor().selectionStart();
+    const int index = dropPoint ? cursorForPosition(unmagnifiedPoint(*dropPoint).toPoint()).position() : textCursor().selectionStart();
     insertAttachmentRun(QStringLiteral("Insert Image"), TextAttachment::objectFormat(attachment), index);
 }
 

@@ -29,6 +29,7 @@ class QUndoStack;
 class TextEditUndoRecorder;
 class TextLayoutDevice;
 class TextObjectIndex;
+class TextViewMagnification;
 class TextViewObjectLayout;
 struct QXChartBlock;
 
@@ -124,6 +125,11 @@ public:
     // when the bar comes and goes, so Qt need not lay the whole note out again.
     void setTextContainerInset(int horizontal, int vertical, int scrollBarRoom = 0);
     QMargins textContainerInset() const { return viewportMargins(); }
+    // The text's width: `fixedWidth`, or without it as wide as the viewport shows.
+    void setWrapWidth(std::optional<int> fixedWidth);
+    // The text is drawn this many times larger (0.75…2), laid out as at 1.
+    double visualZoom() const;
+    void setVisualZoom(double zoom);
     // Extra room to scroll the end of the text up into the view.
     void setBottomOverscroll(int points);
     int bottomOverscroll() const { return m_bottomOverscroll; }
@@ -153,8 +159,11 @@ public:
     // Where the pictures are now, in document coordinates; the text area is
     // the laid-out text, at least as tall as the viewport.
     TextViewObjectLayout objectLayout() const;
-    // Document coordinates of a point on the viewport.
+    // Document coordinates of a point on the viewport, and a rectangle of the text on the viewport.
     QPointF documentPoint(const QPointF &viewportPoint) const;
+    QRectF viewportRect(const QRectF &documentRect) const;
+    // The caret's line on the viewport, magnified as drawn.
+    QRect viewportCursorRect() const;
 
     // The note's floating shapes, drawn over everything else.
     NoteShapesLayer *shapesLayer() const { return m_shapesLayer; }
@@ -202,6 +211,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
     QVariant loadResource(int type, const QUrl &name) override;
 
 private:
@@ -261,7 +272,19 @@ private:
     void extendScrollRange(int minimum, int maximum);
     void showScrollBarIfNeeded();
     QPoint scrollOffset() const;
-    void paintText(QPaintEvent *event);
+    // Where QTextEdit, which counts the viewport in the text's units, takes a point of the viewport to be.
+    QPointF unmagnifiedPoint(const QPointF &viewportPoint) const;
+    // Hands QTextEdit's own handler `handler` the event at the point it counts the viewport in.
+    template<typename Handler>
+    void forwardMouseEvent(QMouseEvent *event, Handler &&handler);
+    template<typename DragEvent, typename Handler>
+    void forwardDragEvent(DragEvent *event, Handler &&handler);
+    void applyWrapWidth();
+    // QTextEdit recomputes its scroll range; extendScrollRange() then fits it.
+    void refitScrollRange();
+    // A rectangle QTextEdit counts in the text's units, on the viewport.
+    QRect magnifiedRect(const QRect &unmagnified) const;
+    void paintText(QPainter &painter, const QRectF &exposed);
     // The cell frame of the picture in the text flow whose character alone is selected.
     std::optional<QRectF> selectedInlinePictureFrame() const;
     // What the view draws beyond the text's own repaint: floating pictures and
@@ -304,6 +327,8 @@ private:
     QObject *m_textControl = nullptr;
     QTimer *m_caretBlink = nullptr;
     std::unique_ptr<TextLayoutDevice> m_layoutDevice;
+    TextViewMagnification *m_magnification = nullptr;
+    std::optional<int> m_fixedWrapWidth;
     int m_bottomOverscroll = 0;
     bool m_extendingScrollRange = false;
     bool m_keepsScrollBarRoom = false;

@@ -34,6 +34,7 @@ void configureView(QuillsteadTextView *view, const RichTextViewInputs &inputs)
     view->viewport()->setAutoFillBackground(drawsBackground);
     view->setReadOnly(false);
 
+    view->setVisualZoom(clampedVisualZoom(inputs.visualZoom));
     configureLayoutGeometry(view, inputs);
     view->setBottomOverscroll(int(std::lround(inputs.bottomDocumentPadding + bottomOverscrollBase)));
 }
@@ -44,26 +45,31 @@ void configureLayoutGeometry(QuillsteadTextView *view, const RichTextViewInputs 
                                                                                                   : defaultInset);
     const double vertical = inputs.fixedLayoutVerticalMargin.value_or(inputs.pageViewEnabled ? inputs.pageMarginV
                                                                                               : defaultInset);
+    const double zoom = view->visualZoom();
     // A fixed-width column holds the vertical scroll bar too: the bar takes its
     // room from the right inset, or it would cover the end of every long line.
     const int scrollBarRoom =
         inputs.fixedLayoutWidth
             ? view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view->verticalScrollBar())
             : 0;
-    view->setTextContainerInset(int(std::lround(horizontal)), int(std::lround(vertical)), scrollBarRoom);
+    view->setTextContainerInset(int(std::lround(horizontal * zoom)), int(std::lround(vertical * zoom)), scrollBarRoom);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if (inputs.fixedLayoutWidth) {
         // The text is as wide as the fixed layout minus its insets, whatever the view's width;
         // an inset narrower than the scroll bar gives way to it.
-        const int textWidth = std::max(
-            1, int(std::lround(*inputs.fixedLayoutWidth - horizontal - std::max(horizontal, double(scrollBarRoom)))));
-        if (view->lineWrapMode() != QTextEdit::FixedPixelWidth || std::abs(view->lineWrapColumnOrWidth() - textWidth) > 0) {
-            view->setLineWrapMode(QTextEdit::FixedPixelWidth);
-            view->setLineWrapColumnOrWidth(textWidth);
-        }
-    } else if (view->lineWrapMode() != QTextEdit::WidgetWidth) {
-        view->setLineWrapMode(QTextEdit::WidgetWidth);
+        view->setWrapWidth(std::max(1, int(std::lround(*inputs.fixedLayoutWidth - horizontal
+                                                       - std::max(horizontal, scrollBarRoom / zoom)))));
+    } else {
+        view->setWrapWidth(std::nullopt);
     }
+}
+
+double clampedVisualZoom(double zoom)
+{
+    if (std::isnan(zoom))
+        return 0.75;
+    const double clamped = std::clamp(zoom, 0.75, 2.0);
+    return std::abs(clamped - 1) > 0.001 ? clamped : 1;
 }
 
 void maintainTypewriterViewportIfNeeded(QuillsteadTextView *view, const RichTextViewInputs &inputs)
@@ -77,7 +83,8 @@ void maintainTypewriterViewportIfNeeded(QuillsteadTextView *view, const RichText
     const QRect caret = view->cursorRect(cursor);
     // The caret rectangle is in viewport coordinates; the scroll value turns it into document ones.
     const double caretMiddle = caret.center().y() + bar->value();
-    const int target = std::max(0, int(std::lround(caretMiddle - 0.45 * view->viewport()->height())));
+    const int target =
+        std::max(0, int(std::lround(caretMiddle - 0.45 * view->viewport()->height() / view->visualZoom())));
     if (std::abs(bar->value() - target) > 1)
         bar->setValue(target);
 }

@@ -51,6 +51,8 @@ struct RichTextViewInputs {
     bool typewriterModeEnabled = false;
     // Completions offered after a few letters of a word.
     bool wordCompletionEnabled = false;
+    // The text is shown this many times larger and wraps as at 1 (see clampedVisualZoom).
+    double visualZoom = 1;
     std::optional<double> fixedLayoutWidth;
     std::optional<double> fixedLayoutHorizontalMargin;
     std::optional<double> fixedLayoutVerticalMargin;

@@ -142,7 +142,7 @@ void WordCompletion::place()
     const int width = m_list->sizeHintForColumn(0);
     const QSize size(width + 16 + 2 * m_list->frameWidth(), rowHeight * m_list->count() + 2 * m_list->frameWidth());
     m_list->resize(size);
-    const QRect caret = m_view->cursorRect();
+    const QRect caret = m_view->viewportCursorRect();
     const QRect area = m_view->viewport()->rect();
     QPoint at(caret.left(), caret.bottom() + 2);
     // Above the line when there is no room below, and never past the right edge.

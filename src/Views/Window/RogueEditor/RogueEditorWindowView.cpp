@@ -545,8 +545,6 @@ RichTextViewInputs RogueEditorWindowView::editorInputs()
 {
     using namespace EditorPaneSettings;
     const bool pageView = boolValue(pageViewEnabled);
-    const double zoom = rogueZoom(0.0);
-
     joinText();
     RichTextViewInputs inputs;
     inputs.noteID = m_rogueNoteID;
@@ -558,11 +556,11 @@ RichTextViewInputs RogueEditorWindowView::editorInputs()
     inputs.textColor = typingColor();
     inputs.cursorColor = typingColor();
     inputs.backgroundColor = pageView ? pagePaperBackground() : editorCanvasBackground();
+    inputs.visualZoom = visualZoom();
     if (UserDefaults::standard().boolValue(fixedLayoutEnabledKey, false)) {
-        // The text view cannot magnify: the zoom widens the page instead.
-        inputs.fixedLayoutWidth = baseWidth * zoom;
-        inputs.fixedLayoutHorizontalMargin = 72 * zoom;
-        inputs.fixedLayoutVerticalMargin = 72 * zoom;
+        inputs.fixedLayoutWidth = baseWidth;
+        inputs.fixedLayoutHorizontalMargin = 72;
+        inputs.fixedLayoutVerticalMargin = 72;
     }
     inputs.appState = m_appState;
     // A report of text loaded under an earlier identity is stale.
