@@ -1,6 +1,7 @@
 // The editor's text services against a bare QTextEdit on the same 100-page
 // rich note: a keystroke with spell checking and word completion on (once the
-// whole note has been checked), and the longest the event loop waits while the whole note is
+// whole note has been checked), at zoom 1 and magnified twice with the same
+// lines, and the longest the event loop waits while the whole note is
 // checked in the background.
 // Run with QT_QPA_PLATFORM=offscreen.
 
@@ -70,7 +71,8 @@ void BM_Keystroke_BareQTextEdit(benchmark::State &state)
     typeKeys(state, edit.get());
 }
 
-// Spell checking and word completion on, the whole note checked before the first key.
+// Spell checking and word completion on, the whole note checked before the
+// first key; the argument is the zoom in percent, the text as wide as the bare edit's.
 void BM_Keystroke_NoteTextView_TextServices(benchmark::State &state)
 {
     if (!systemDictionaryLoaded()) {
@@ -78,6 +80,8 @@ void BM_Keystroke_NoteTextView_TextServices(benchmark::State &state)
         return;
     }
     const auto edit = makeEditor<QuillsteadTextView>();
+    edit->setWrapWidth(edit->viewport()->width());
+    edit->setVisualZoom(state.range(0) / 100.0);
     edit->setContinuousSpellCheckingEnabled(true);
     edit->setWordCompletionEnabled(true);
     if (!settle(edit.get())) {
@@ -123,7 +127,7 @@ void BM_SpellCheck_WholeNote(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_Keystroke_BareQTextEdit)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_Keystroke_NoteTextView_TextServices)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_Keystroke_NoteTextView_TextServices)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_SpellCheck_WholeNote)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)

@@ -79,7 +79,7 @@ QTextCharFormat formatAt(const QTextDocument &document, int position)
 }
 
 enum class CharCase { Bold, Italic, Underline, Strike, Family, Size, Foreground, Background, Super, Sub, Link };
-enum class BlockCase { Center, Right, Justify, LeftMargin, RightMargin, TextIndent, Top, Bottom, Proportional, Fixed, Minimum };
+enum class BlockCase { Center, Right, Justify, LeftMargin, RightMargin, TextIndent, Top, Bottom, Proportional, Fixed, Minimum, TabStops };
 
 } // namespace
 
@@ -156,6 +156,7 @@ private slots:
         QTest::newRow("proportional line height") << BlockCase::Proportional;
         QTest::newRow("fixed line height") << BlockCase::Fixed;
         QTest::newRow("minimum line height") << BlockCase::Minimum;
+        QTest::newRow("tab stops") << BlockCase::TabStops;
     }
     void paragraphAttributesRoundTrip()
     {
@@ -173,6 +174,10 @@ private slots:
         case BlockCase::Proportional: format.setLineHeight(150, QTextBlockFormat::ProportionalHeight); break;
         case BlockCase::Fixed: format.setLineHeight(20, QTextBlockFormat::FixedHeight); break;
         case BlockCase::Minimum: format.setLineHeight(14, QTextBlockFormat::MinimumHeight); break;
+        case BlockCase::TabStops:
+            format.setTabPositions({QTextOption::Tab(36, QTextOption::LeftTab), QTextOption::Tab(144.5, QTextOption::LeftTab),
+                                    QTextOption::Tab(300, QTextOption::RightTab)});
+            break;
         }
         QTextDocument document;
         QTextCursor cursor(&document);
@@ -195,6 +200,8 @@ private slots:
         QCOMPARE(back.bottomMargin(), written.bottomMargin());
         QCOMPARE(back.lineHeightType(), written.lineHeightType());
         QCOMPARE(back.lineHeight(), written.lineHeight());
+        QCOMPARE(back.tabPositions(), written.tabPositions());
+        QVERIFY(read->findBlockByNumber(2).blockFormat().tabPositions().isEmpty());
         QCOMPARE(read->findBlockByNumber(2).blockFormat().alignment(), Qt::Alignment(Qt::AlignLeft));
         QCOMPARE(read->findBlockByNumber(2).blockFormat().lineHeightType(), int(QTextBlockFormat::SingleHeight));
     }

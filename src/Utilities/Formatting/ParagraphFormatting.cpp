@@ -62,6 +62,15 @@ QTextBlockFormat ParagraphMetrics::applied(const QTextBlockFormat &format) const
         ParagraphStyleValues::setTailIndent(result, *tailIndent);
     if (defaultTabInterval)
         ParagraphStyleValues::setDefaultTabInterval(result, *defaultTabInterval);
+    if (tabStops) {
+        QList<double> positions = *tabStops;
+        std::sort(positions.begin(), positions.end());
+        positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+        QList<QTextOption::Tab> tabs;
+        for (double position : positions)
+            tabs.append(QTextOption::Tab(position, QTextOption::LeftTab));
+        result.setTabPositions(tabs);
+    }
     if (hyphenationFactor)
         ParagraphStyleValues::setHyphenationFactor(result, *hyphenationFactor);
     if (keepsLinesTogether)

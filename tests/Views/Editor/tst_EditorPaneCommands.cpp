@@ -21,6 +21,7 @@
 #include "Views/Editor/Rings/ColorRingOverlay.h"
 #include "Views/Editor/Rings/EditorRings.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -401,6 +402,96 @@ private slots:
 
         NotificationCenter::defaultCenter().post(AppCommandEvents::toggleRuler);
         QTRY_VERIFY(!m_pane->editor()->ruler());
+    }
+
+    // Tab stops and the right indent through the real ruler: a click adds a
+    // stop, a drag moves one, a drag off removes it, each one undo step; the
+    // stored RTF and the reloaded note hold what the paragraph holds.
+    void rulerSetsTabStopsAndTheRightIndent()
+    {
+        UserDefaults::standard().setBool(QStringLiteral("settings.editor.rulerVisible"), true);
+        openProject({});
+        showPane();
+        QTRY_VERIFY(m_pane->editor()->ruler() && m_pane->editor()->ruler()->isVisible());
+        EditorRuler *ruler = m_pane->editor()->ruler();
+        QuillsteadTextView *view = textView();
+        select(0, 0);
+        const double zoom = view->visualZoom();
+        const auto xAt = [&](double points) { return int(std::lround(ruler->leftTextEdge() + points * zoom)); };
+        const auto tabs = [&] {
+            QList<double> stops;
+            for (const QTextOption::Tab &tab : view->document()->firstBlock().blockFormat().tabPositions())
+                stops.append(tab.position);
+            return stops;
+        };
+        const int bottom = ruler->height() - 4;
+
+        QTest::mouseClick(ruler, Qt::LeftButton, {}, QPoint(xAt(100), bottom));
+        QCOMPARE(tabs(), QList<double>{100});
+        QTest::mouseClick(ruler, Qt::LeftButton, {}, QPoint(xAt(200), 4));
+        QCOMPARE(tabs(), (QList<double>{100, 200}));
+        QCOMPARE(ruler->tabStopXs().size(), 2);
+
+        // The stop at 200 moves to 150 and stays first-sorted after 100.
+        QTest::mousePress(ruler, Qt::LeftButton, {}, QPoint(xAt(200) + 2, bottom));
+        QTest::mouseMove(ruler, QPoint(xAt(170), bottom));
+        QTest::mouseRelease(ruler, Qt::LeftButton, {}, QPoint(xAt(150), bottom));
+        QCOMPARE(tabs(), (QList<double>{100, 150}));
+        view->undo();
+        QCOMPARE(tabs(), (QList<double>{100, 200}));
+
+        // Dragged off below the ruler, the stop at 100 goes.
+        QTest::mousePress(ruler, Qt::LeftButton, {}, QPoint(xAt(100) + 2, bottom));
+        QTest::mouseMove(ruler, QPoint(xAt(100), ruler->height() + 30));
+        QCOMPARE(ruler->tabStopXs().size(), 1);
+        QTest::mouseRelease(ruler, Qt::LeftButton, {}, QPoint(xAt(100), ruler->height() + 30));
+        QCOMPARE(tabs(), QList<double>{200});
+
+        // The right indent marker starts at the right edge and is dragged 40 points in.
+        QCOMPARE(ruler->tailIndentX(), ruler->rightTextEdge());
+        const int right = int(std::lround(ruler->tailIndentX()));
+        QTest::mousePress(ruler, Qt::LeftButton, {}, QPoint(right, bottom));
+        QTest::mouseMove(ruler, QPoint(right - int(20 * zoom), bottom));
+        QTest::mouseRelease(ruler, Qt::LeftButton, {}, QPoint(int(std::lround(ruler->rightTextEdge() - 40 * zoom)), bottom));
+        QCOMPARE(view->document()->firstBlock().blockFormat().rightMargin(), 40.0);
+        renderToPng(m_pane->editor(), QStringLiteral("ruler-tabs-and-right-indent"));
+        view->undo();
+        QCOMPARE(view->document()->firstBlock().blockFormat().rightMargin(), 0.0);
+        view->redo();
+
+        // The same through the accessibility interface.
+        QAccessibleInterface *access = QAccessible::queryAccessibleInterface(ruler);
+        QCOMPARE(access->childCount(), 4);
+        QCOMPARE(access->child(2)->text(QAccessible::Name), QStringLiteral("Right Indent"));
+        QCOMPARE(access->child(2)->valueInterface()->currentValue().toDouble(), 40.0);
+        access->child(2)->valueInterface()->setCurrentValue(24.0);
+        QCOMPARE(view->document()->firstBlock().blockFormat().rightMargin(), 24.0);
+        access->actionInterface()->doAction(QStringLiteral("Add Tab Stop"));
+        QCOMPARE(tabs(), (QList<double>{200, 236}));
+        QCOMPARE(access->child(3)->text(QAccessible::Name), QStringLiteral("Tab Stop 1"));
+        access->child(3)->actionInterface()->doAction(QStringLiteral("Remove Tab Stop"));
+        QCOMPARE(tabs(), QList<double>{236});
+
+        // Saved and opened again, the note keeps them.
+        NotificationCenter::defaultCenter().post(AppCommandEvents::saveDocument);
+        const auto stored = [&] {
+            for (const NoteRecord &record : loadNotebook(m_project).notes)
+                if (record.id == m_edited.id)
+                    return record;
+            return NoteRecord();
+        }();
+        QVERIFY(stored.bodyRTF);
+        QVERIFY(stored.bodyRTF->contains("\\ri480"));
+        QVERIFY(stored.bodyRTF->contains("\\tx4720"));
+        m_pane.reset();
+        m_state = std::make_unique<AppState>();
+        m_state->openProject(m_project.id, false);
+        m_state->selectNote(m_edited.id);
+        showPane();
+        QTRY_VERIFY(textView() && textView()->toPlainText() == m_edited.body);
+        view = textView();
+        QCOMPARE(tabs(), QList<double>{236});
+        QCOMPARE(view->document()->firstBlock().blockFormat().rightMargin(), 24.0);
     }
 
     void linkNeedsRichText()

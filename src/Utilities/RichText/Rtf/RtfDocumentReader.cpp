@@ -223,6 +223,8 @@ private:
             block.setRightMargin(state.rightIndent / 20.0);
         if (state.firstLineIndent != 0)
             block.setTextIndent(state.firstLineIndent / 20.0);
+        if (!state.tabs.isEmpty())
+            block.setTabPositions(state.tabs);
         if (state.spaceBefore != 0)
             block.setTopMargin(state.spaceBefore / 20.0);
         if (state.spaceAfter != 0)

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,6 +38,17 @@ struct GroupState {
     bool ownsPicture = false;
     bool ownsShapeValue = false;
 };
+
+// A paragraph keeps at most this many tab stops; a file that lists more gets the first ones.
+constexpr qsizetype maxTabStops = 256;
+
+void addTabStop(RtfParagraphState &paragraph, int twips)
+{
+    const QTextOption::TabType type = std::exchange(paragraph.nextTabType, QTextOption::LeftTab);
+    if (twips < 0 || paragraph.tabs.size() >= maxTabStops)
+        return;
+    paragraph.tabs.append(QTextOption::Tab(twips / 20.0, type));
+}
 
 int codePageForCharset(int charset, int documentCodePage)
 {
@@ -951,6 +963,14 @@ bool RtfParser::applyParagraphWord(QByteArrayView word, const RtfToken &token)
         p.listId = value;
     else if (word == "ilvl")
         p.listLevel = std::clamp(value, 0, 8);
+    else if (word == "tqr")
+        p.nextTabType = QTextOption::RightTab;
+    else if (word == "tqc")
+        p.nextTabType = QTextOption::CenterTab;
+    else if (word == "tqdec")
+        p.nextTabType = QTextOption::DelimiterTab;
+    else if (word == "tx")
+        addTabStop(p, value);
     else
         return false;
     return true;

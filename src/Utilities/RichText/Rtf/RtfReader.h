@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QTextOption>
 
 // Character attributes in effect for a run of RTF text. Sizes are in
 // half-points and lengths in twips, as RTF writes them. A font or size the
@@ -38,6 +39,9 @@ struct RtfParagraphState {
     bool rightToLeft = false; // \rtlpar: \ql and \qr still name the left and right edges
     int listId = 0; // \ls; 0 is no list
     int listLevel = 0;
+    // \tx stops in twips, each with the kind (\tqr, \tqc, \tqdec) written before it.
+    QList<QTextOption::Tab> tabs;
+    QTextOption::TabType nextTabType = QTextOption::LeftTab;
 };
 
 struct RtfFont {

@@ -834,6 +834,15 @@ private:
         appendLength(out, "\\li", left);
         appendLength(out, "\\ri", format.rightMargin());
         appendLength(out, "\\fi", format.textIndent());
+        for (const QTextOption::Tab &tab : format.tabPositions()) {
+            if (tab.type == QTextOption::RightTab)
+                out += "\\tqr";
+            else if (tab.type == QTextOption::CenterTab)
+                out += "\\tqc";
+            else if (tab.type == QTextOption::DelimiterTab)
+                out += "\\tqdec";
+            out += "\\tx" + QByteArray::number(twips(tab.position));
+        }
         appendLength(out, "\\sb", format.topMargin());
         appendLength(out, "\\sa", format.bottomMargin());
         switch (format.lineHeightType()) {

@@ -104,6 +104,8 @@ inline const QString firstLineHeadIndent = QStringLiteral("Quillstead.firstLineH
 inline const QString headIndent = QStringLiteral("Quillstead.headIndent");
 inline const QString tailIndent = QStringLiteral("Quillstead.tailIndent");
 inline const QString defaultTabInterval = QStringLiteral("Quillstead.defaultTabInterval");
+// The paragraph's left tab stops, a list of positions in points from the text's left edge.
+inline const QString tabStops = QStringLiteral("Quillstead.tabStops");
 inline const QString hyphenationFactor = QStringLiteral("Quillstead.hyphenationFactor");
 inline const QString keepsLinesTogether = QStringLiteral("Quillstead.keepsLinesTogether");
 inline const QString keepWithNext = QStringLiteral("Quillstead.keepWithNext");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -8,14 +9,16 @@
 class QTextEdit;
 
 // The strip above a note's text column: point marks (72 to the inch) from the
-// left text edge, the two text edges, and the first-line indent, head indent
-// and tab stops of the caret's paragraph. Dragging an indent marker sets that
-// indent on the caret's paragraphs through the paragraph metrics command, as
-// one undo step.
+// left text edge, the two text edges, and the first-line, head and right
+// indents and left tab stops of the caret's paragraph. Dragging an indent
+// marker sets that indent; a click adds a tab stop, a drag moves one and a drag
+// off the ruler removes it. Each change goes to the caret's paragraphs through
+// the paragraph metrics command, as one undo step.
 class EditorRuler final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int rulerHeight = 24;
+    enum class Indent { firstLine, head, tail };
 
     explicit EditorRuler(QTextEdit *view, QWidget *parent = nullptr);
 
@@ -26,6 +29,15 @@ public:
     double rightTextEdge() const;
     double firstLineIndentX() const;
     double headIndentX() const;
+    double tailIndentX() const;
+    QList<double> tabStopXs() const;
+
+    // In points from the text's left edge (the right indent from its right edge).
+    double textWidth() const;
+    double indent(Indent which) const;
+    QList<double> tabStops() const;
+    void setIndent(Indent which, double points);
+    void setTabStops(const QList<double> &points);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -34,14 +46,23 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    enum class Marker { firstLine, head };
+    // What a press took: an indent marker, or a tab stop (-1 for a new one).
+    struct Drag {
+        std::optional<Indent> indent;
+        int tab = -1;
+        // Where the marker is now, in points from the left text edge.
+        double position = 0;
+        bool offRuler = false;
+    };
 
-    std::optional<Marker> markerAt(const QPointF &position) const;
-    double clampedIndent(double x) const;
+    std::optional<Drag> dragAt(const QPointF &position) const;
+    void dragTo(const QPointF &position);
+    double pointsAt(double x) const;
+    double xAt(double points) const;
+    void postMetrics(const QString &key, const QVariant &value);
     // The text view's magnification: the ruler's points are drawn as large as the text's.
     double zoom() const;
 
     QPointer<QTextEdit> m_view;
-    std::optional<Marker> m_dragged;
-    double m_dragIndent = 0;
+    std::optional<Drag> m_drag;
 };

@@ -107,6 +107,25 @@ std::optional<QColor> colorValue(const QVariantMap &userInfo, const QString &key
     return QColor::fromRgbF(rgb.redF(), rgb.greenF(), rgb.blueF(), rgb.alphaF());
 }
 
+// A list of finite positions from 0 to 10,000 points, at most 256 of them;
+// anything else is no value.
+std::optional<QList<double>> tabStopsValue(const QVariantMap &userInfo)
+{
+    const QVariant value = userInfo.value(Key::tabStops);
+    if (value.typeId() != QMetaType::QVariantList)
+        return std::nullopt;
+    const QVariantList list = value.toList();
+    if (list.size() > 256)
+        return std::nullopt;
+    QList<double> positions;
+    for (const QVariant &entry : list) {
+        if (!isNumber(entry) || !std::isfinite(entry.toDouble()) || entry.toDouble() < 0 || entry.toDouble() > 10000)
+            return std::nullopt;
+        positions.append(entry.toDouble());
+    }
+    return positions;
+}
+
 ParagraphFormatting::ParagraphMetrics metricsValue(const QVariantMap &userInfo)
 {
     ParagraphFormatting::ParagraphMetrics metrics;
@@ -117,6 +136,7 @@ ParagraphFormatting::ParagraphMetrics metricsValue(const QVariantMap &userInfo)
     metrics.headIndent = numberValue(userInfo, Key::headIndent);
     metrics.tailIndent = numberValue(userInfo, Key::tailIndent);
     metrics.defaultTabInterval = numberValue(userInfo, Key::defaultTabInterval);
+    metrics.tabStops = tabStopsValue(userInfo);
     metrics.hyphenationFactor = numberValue(userInfo, Key::hyphenationFactor);
     metrics.keepsLinesTogether = boolValue(userInfo, Key::keepsLinesTogether);
     metrics.keepWithNext = boolValue(userInfo, Key::keepWithNext);
