@@ -153,6 +153,17 @@ void tst_ParagraphFormatting::metricsSetOnlyWhatIsGiven()
     QVERIFY(!ParagraphStyleValues::keepWithNext(cleared));
     QVERIFY(!ParagraphStyleValues::widowControl(cleared));
     QVERIFY(ParagraphStyleValues::keepsLinesTogether(cleared));
+
+    // Tab stops come sorted and once each; a stop left where it was keeps its kind.
+    QTextBlockFormat tabbed;
+    tabbed.setTabPositions({QTextOption::Tab(72, QTextOption::RightTab), QTextOption::Tab(144, QTextOption::LeftTab)});
+    ParagraphMetrics tabs;
+    tabs.tabStops = QList<double>{200, 72, 200};
+    const QList<QTextOption::Tab> moved = tabs.applied(tabbed).tabPositions();
+    QCOMPARE(moved, (QList<QTextOption::Tab>{QTextOption::Tab(72, QTextOption::RightTab),
+                                             QTextOption::Tab(200, QTextOption::LeftTab)}));
+    tabs.tabStops = QList<double>{};
+    QVERIFY(tabs.applied(tabbed).tabPositions().isEmpty());
 }
 
 QUILLSTEAD_TEST_MAIN(tst_ParagraphFormatting)

@@ -66,9 +66,14 @@ QTextBlockFormat ParagraphMetrics::applied(const QTextBlockFormat &format) const
         QList<double> positions = *tabStops;
         std::sort(positions.begin(), positions.end());
         positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+        // A stop that stays where it was keeps its kind (a right stop read from RTF); new ones are left stops.
+        const QList<QTextOption::Tab> before = format.tabPositions();
         QList<QTextOption::Tab> tabs;
-        for (double position : positions)
-            tabs.append(QTextOption::Tab(position, QTextOption::LeftTab));
+        for (double position : positions) {
+            const auto kept = std::find_if(before.begin(), before.end(),
+                                           [position](const QTextOption::Tab &tab) { return tab.position == position; });
+            tabs.append(kept != before.end() ? *kept : QTextOption::Tab(position, QTextOption::LeftTab));
+        }
         result.setTabPositions(tabs);
     }
     if (hyphenationFactor)

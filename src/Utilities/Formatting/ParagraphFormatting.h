@@ -24,7 +24,8 @@ struct ParagraphMetrics {
     std::optional<double> headIndent;
     std::optional<double> tailIndent;
     std::optional<double> defaultTabInterval;
-    // Left tab stops in place of the paragraph's own; none for an empty list.
+    // Tab stops in place of the paragraph's own (none for an empty list): left
+    // ones, but a stop already at one of the positions keeps its kind.
     std::optional<QList<double>> tabStops;
     std::optional<double> hyphenationFactor;
     std::optional<bool> keepsLinesTogether;
