@@ -17,9 +17,11 @@ bool isWordCharacter(QChar c)
     return c.isLetter() || c.isMark() || c == QLatin1Char('\'') || c == QChar(0x2019);
 }
 
-// Each word of the text with how often it comes.
-void countWords(const QString &text, QHash<QString, int> &counts)
+// How often each word of the text that completes `prefix` comes; the other
+// words are passed over without being copied.
+void countCompletions(const QString &text, const QString &prefix, QHash<QString, int> &counts)
 {
+    const QStringView view(text);
     qsizetype i = 0;
     while (i < text.size()) {
         while (i < text.size() && !text.at(i).isLetter())
@@ -27,8 +29,9 @@ void countWords(const QString &text, QHash<QString, int> &counts)
         const qsizetype start = i;
         while (i < text.size() && isWordCharacter(text.at(i)))
             ++i;
-        if (i - start >= WordCompletion::minimumPrefixLength + 1)
-            ++counts[text.mid(start, i - start)];
+        const QStringView word = view.mid(start, i - start);
+        if (word.size() > prefix.size() && word.startsWith(prefix, Qt::CaseInsensitive))
+            ++counts[word.toString()];
     }
 }
 
@@ -65,18 +68,16 @@ QStringList WordCompletion::candidates(const QTextDocument *document, int positi
     int read = 0;
     for (QTextBlock block = here; block.isValid() && read < nearbyCharacters; block = block.previous()) {
         read += block.length();
-        countWords(block.text(), counts);
+        countCompletions(block.text(), prefix, counts);
     }
     read = 0;
     for (QTextBlock block = here.next(); block.isValid() && read < nearbyCharacters; block = block.next()) {
         read += block.length();
-        countWords(block.text(), counts);
+        countCompletions(block.text(), prefix, counts);
     }
     QList<std::pair<QString, int>> own;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.key().size() > prefix.size() && it.key().startsWith(prefix, Qt::CaseInsensitive))
-            own.append({it.key(), it.value()});
-    }
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        own.append({it.key(), it.value()});
     std::sort(own.begin(), own.end(), [](const auto &a, const auto &b) {
         return a.second != b.second ? a.second > b.second : a.first.compare(b.first, Qt::CaseInsensitive) < 0;
     });
