@@ -119,6 +119,16 @@ private:
         QTest::keyClicks(view, text);
     }
 
+    // A floating editor window in `window`, shown; its text view.
+    QuillsteadTextView *openFloatingWindow(QMainWindow &window)
+    {
+        auto *floating = new RogueEditorWindowView(m_state.get(), QUuid::createUuid().toString(), &window);
+        window.setCentralWidget(floating);
+        window.resize(820, 600);
+        window.show();
+        return floating->editor()->textView();
+    }
+
     static bool isMarked(QuillsteadTextView *view, const QString &word)
     {
         const int at = view->toPlainText().indexOf(word);
@@ -226,12 +236,8 @@ private slots:
     void learnSpellingClearsEveryEditor()
     {
         QMainWindow window;
-        auto *floating = new RogueEditorWindowView(m_state.get(), QUuid::createUuid().toString(), &window);
-        window.setCentralWidget(floating);
-        window.resize(820, 600);
-        window.show();
+        QuillsteadTextView *other = openFloatingWindow(window);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QuillsteadTextView *other = floating->editor()->textView();
         typeAtEnd(other, QStringLiteral("Blorptastic note "));
         QTRY_VERIFY(isMarked(other, QStringLiteral("Blorptastic")));
 
@@ -477,12 +483,8 @@ private slots:
     {
         UserDefaults::standard().setDouble(QStringLiteral("settings.appearance.rogueEditor.displayZoom"), 1.5);
         QMainWindow window;
-        auto *floating = new RogueEditorWindowView(m_state.get(), QUuid::createUuid().toString(), &window);
-        window.setCentralWidget(floating);
-        window.resize(820, 600);
-        window.show();
+        QuillsteadTextView *view = openFloatingWindow(window);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QuillsteadTextView *view = floating->editor()->textView();
         QCOMPARE(view->visualZoom(), 1.5);
         // The text is as wide as the viewport shows at that zoom.
         QTRY_COMPARE(view->lineWrapColumnOrWidth(), int(std::lround(view->viewport()->width() / 1.5)));
