@@ -738,10 +738,10 @@ private slots:
         // Centred in the pane, whatever its width.
         QVERIFY(std::abs(editor.center().x() - host->rect().center().x()) <= 1);
         QCOMPARE(editor.bottom(), host->rect().bottom() - top);
-        // The text wraps inside the column, and the title line stays inside a
-        // pane that holds the narrowest column.
+        // The text, magnified, wraps inside the column, and the title line stays
+        // inside a pane that holds the narrowest column.
         QuillsteadTextView *view = textView();
-        QTRY_VERIFY(view->lineWrapColumnOrWidth() <= view->viewport()->width());
+        QTRY_VERIFY(std::lround(view->lineWrapColumnOrWidth() * view->visualZoom()) <= view->viewport()->width() + 1);
         if (paneWidth < columnWidth)
             return;
         QWidget *title = m_pane->titleOnBlackCanvas()->findChild<QTextEdit *>();

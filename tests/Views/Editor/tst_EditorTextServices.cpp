@@ -432,6 +432,8 @@ private slots:
     {
         const QString zoomKey = QStringLiteral("settings.appearance.editor.displayZoom");
         UserDefaults::standard().setDouble(zoomKey, 1.0);
+        // Wide enough for the column at 2, which a narrower pane would zoom less.
+        m_pane->resize(1300, 700);
         QuillsteadTextView *view = paneView();
         QTRY_COMPARE(view->visualZoom(), 1.0);
         QTextCursor cursor(view->document());
