@@ -3,7 +3,8 @@
 // The data every benchmark measures on, made with the application's own
 // classes so stores, payloads and documents look like a real user's:
 //   largeProject()    10,000 notes (a rich body, its RTF and payload each,
-//                     one title in ten rich, tags) in 200 folders and a Trash
+//                     one title in ten rich, tags) in 200 folders and a Trash;
+//                     asked for more, the bodies repeat every 10,000 notes
 //   hundredPageNote() about 100 pages: 600 styled paragraphs with headings,
 //                     one table and ten pictures (some 272,000 characters)
 // and the private HOME each benchmark process runs in.
@@ -103,7 +104,9 @@ inline void fillBody(NoteRecord &note, const QString &text)
     note.richContentPayload = AttachmentManager::archivePayload(document);
 }
 
-// The same project on every call (fixed seed; fresh ids).
+// The same project on every call (fixed seed; fresh ids). The first 10,000
+// notes are the same whatever the count; each note after them has its own
+// id, title, folder, dates and tags and the body of the note 10,000 before it.
 inline NotebookSnapshot largeProject(int noteCount = largeProjectNoteCount)
 {
     QRandomGenerator random(42);
@@ -131,14 +134,21 @@ inline NotebookSnapshot largeProject(int noteCount = largeProjectNoteCount)
         note.title = words(random, 4);
         if (i % 10 == 3)
             note.titleRTF = QuillsteadRTF::data(QTextDocument(words(random, 3)));
-        // About 2 KB of text in four paragraphs.
-        QStringList paragraphs;
-        for (int p = 0; p < 4; ++p)
-            paragraphs.append(words(random, 75));
-        QString body = paragraphs.join(QLatin1Char('\n'));
-        if (i % 10 == 0)
-            body.insert(body.indexOf(QLatin1Char(' '), 200) + 1, QLatin1String(markedWord) + QLatin1Char(' '));
-        fillBody(note, body);
+        if (i >= largeProjectNoteCount) {
+            const NoteRecord &same = snapshot.notes.at(i - largeProjectNoteCount);
+            note.body = same.body;
+            note.bodyRTF = same.bodyRTF;
+            note.richContentPayload = same.richContentPayload;
+        } else {
+            // About 2 KB of text in four paragraphs.
+            QStringList paragraphs;
+            for (int p = 0; p < 4; ++p)
+                paragraphs.append(words(random, 75));
+            QString body = paragraphs.join(QLatin1Char('\n'));
+            if (i % 10 == 0)
+                body.insert(body.indexOf(QLatin1Char(' '), 200) + 1, QLatin1String(markedWord) + QLatin1Char(' '));
+            fillBody(note, body);
+        }
         note.createdAt = base.addSecs(1000 + i);
         note.updatedAt = base.addMSecs(qint64(1000 + i) * 1500);
         note.tags = {QStringLiteral("tag%1").arg(i % 13)};

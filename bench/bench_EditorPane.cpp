@@ -4,8 +4,8 @@
 //                 (with the draft, the status bar and every other listener
 //                 the pane hooks up) and to the bare edit, events processed
 //   showing       selecting the note in the pane (from a short note) against
-//                 handing the bare edit the decoded document; at 100 and at
-//                 250 pages
+//                 handing the bare edit the decoded document; at 100, 250
+//                 and 1,000 pages
 // Runs in a private HOME; run with QT_QPA_PLATFORM=offscreen.
 
 #include "BenchFixtures.h"
@@ -37,8 +37,9 @@ constexpr QSize paneSize(1100, 800);
 
 struct Fixture {
     NoteRecord longNote;
-    // The same kind of note at 250 pages, for how showing grows with length.
+    // The same kind of note at 250 and 1,000 pages, for how showing grows with length.
     NoteRecord longerNote;
+    NoteRecord longestNote;
     NoteRecord shortNote;
     std::unique_ptr<AppState> state;
     // The pane sits in an opaque window, as in the main window; on its own it
@@ -67,6 +68,7 @@ bool setUp()
     folder.createdAt = QDateTime::currentDateTimeUtc();
     fixture->longNote = BenchFixtures::hundredPageNoteRecord(folder.id);
     fixture->longerNote = BenchFixtures::hundredPageNoteRecord(folder.id, 250);
+    fixture->longestNote = BenchFixtures::hundredPageNoteRecord(folder.id, 1000);
     fixture->shortNote.id = QUuid::createUuid();
     fixture->shortNote.folderID = folder.id;
     fixture->shortNote.title = QStringLiteral("Short");
@@ -74,7 +76,7 @@ bool setUp()
     fixture->shortNote.createdAt = fixture->shortNote.updatedAt = QDateTime::currentDateTimeUtc();
     {
         PersistenceController store(ProjectLibraryController::projectDataDirectoryURL(project->rootURL));
-        if (!store.save(NotebookSnapshot{{folder}, {fixture->longNote, fixture->longerNote, fixture->shortNote}, std::nullopt}))
+        if (!store.save(NotebookSnapshot{{folder}, {fixture->longNote, fixture->longerNote, fixture->longestNote, fixture->shortNote}, std::nullopt}))
             return false;
     }
     std::printf("note: %lld characters, RTF %lld bytes, rich payload %lld bytes\n",
@@ -98,7 +100,14 @@ bool setUp()
 
 const NoteRecord &noteOfPages(const benchmark::State &state)
 {
-    return state.range(0) == 250 ? fixture->longerNote : fixture->longNote;
+    switch (state.range(0)) {
+    case 250:
+        return fixture->longerNote;
+    case 1000:
+        return fixture->longestNote;
+    default:
+        return fixture->longNote;
+    }
 }
 
 void BM_Keystroke_EditorPane(benchmark::State &state)
@@ -179,8 +188,8 @@ void BM_ShowLongNote_BareQTextEdit(benchmark::State &state)
 
 BENCHMARK(BM_Keystroke_BareQTextEdit)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_Keystroke_EditorPane)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_ShowLongNote_BareQTextEdit)->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(100)->Arg(250);
-BENCHMARK(BM_ShowLongNote_EditorPane)->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(100)->Arg(250);
+BENCHMARK(BM_ShowLongNote_BareQTextEdit)->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(100)->Arg(250)->Arg(1000);
+BENCHMARK(BM_ShowLongNote_EditorPane)->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(100)->Arg(250)->Arg(1000);
 
 int main(int argc, char **argv)
 {

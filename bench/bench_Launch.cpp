@@ -6,11 +6,13 @@
 //              costs (the fonts found and loaded, a glyph drawn)
 //   browser    the application's start-up (application object, stores, main
 //              window) with one small project: the projects browser
-//   project    the same, set to reopen the last project: the generated
-//              10,000-note project, binder filled
+//   project    the same, set to reopen the last project: a generated
+//              project of 10,000 or 100,000 notes, binder filled
 // Each child prints its peak memory; the parent times start to "shown". The
-// label, browser and project launches each alternate with a bare window's,
-// and "x_bare" compares their medians.
+// label, browser and 10,000-note launches each alternate with a bare
+// window's, and "x_bare" compares their medians; the 100,000-note launches
+// alternate with 10,000-note ones, and "x_10k" compares those. The
+// 100,000-note project (about 1.2 GB) is made the first time it is asked for.
 // Every launch gets the same private HOME, XDG folders and TMPDIR.
 // Run with QT_QPA_PLATFORM=offscreen (the default here).
 
@@ -31,6 +33,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -41,6 +44,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -115,22 +119,48 @@ int runChild(const QString &role, int argc, char **argv)
     return QApplication::exec();
 }
 
-// The library every launch finds: the large project and a small one.
-void prepareLibrary()
+constexpr int hugeProjectNoteCount = 100000;
+
+// The projects the project launches reopen, by note count.
+QHash<int, QUuid> &generatedProjects()
 {
-    Result<QuillProjectRecord> large = ProjectLibraryController::createProject(QStringLiteral("Large"), std::nullopt);
-    Result<QuillProjectRecord> small = ProjectLibraryController::createProject(QStringLiteral("Small"), std::nullopt);
-    if (!large || !small)
-        qFatal("could not create the projects");
+    static QHash<int, QUuid> projects;
+    return projects;
+}
+
+// A project of that many generated notes in the library, made once; its
+// store's size goes into the run's context.
+QUuid generatedProject(int noteCount, const char *contextKey)
+{
+    if (const auto made = generatedProjects().constFind(noteCount); made != generatedProjects().cend())
+        return *made;
+    Result<QuillProjectRecord> project =
+        ProjectLibraryController::createProject(QStringLiteral("Large %1").arg(noteCount), std::nullopt);
+    if (!project)
+        qFatal("could not create a project");
+    const QString dataDirectory = ProjectLibraryController::projectDataDirectoryURL(project->rootURL);
     {
-        PersistenceController store(ProjectLibraryController::projectDataDirectoryURL(large->rootURL));
-        if (!store.save(BenchFixtures::largeProject()))
-            qFatal("could not write the large project");
+        PersistenceController store(dataDirectory);
+        if (!store.save(BenchFixtures::largeProject(noteCount)))
+            qFatal("could not write a generated project");
     }
     // Closed, so its log is in the file.
-    const QFileInfo largeStore(ProjectLibraryController::projectDataDirectoryURL(large->rootURL) + QLatin1Char('/')
-                               + QLatin1String(PersistenceController::storeFileName));
-    benchmark::AddCustomContext("large_project_store_MiB", QString::number(double(largeStore.size()) / (1 << 20), 'f', 1).toStdString());
+    const QFileInfo file(dataDirectory + QLatin1Char('/') + QLatin1String(PersistenceController::storeFileName));
+    const std::string size = QString::number(double(file.size()) / (1 << 20), 'f', 1).toStdString();
+    // A project made once the run has begun is too late for its context.
+    benchmark::AddCustomContext(contextKey, size);
+    std::fprintf(stderr, "%s: %s\n", contextKey, size.c_str());
+    generatedProjects().insert(noteCount, project->id);
+    return project->id;
+}
+
+// The library every launch finds: the 10,000-note project and a small one.
+void prepareLibrary()
+{
+    generatedProject(BenchFixtures::largeProjectNoteCount, "large_project_store_MiB");
+    Result<QuillProjectRecord> small = ProjectLibraryController::createProject(QStringLiteral("Small"), std::nullopt);
+    if (!small)
+        qFatal("could not create the projects");
     {
         PersistenceController store(ProjectLibraryController::projectDataDirectoryURL(small->rootURL));
         if (!store.save(BenchFixtures::largeProject(20)))
@@ -138,7 +168,6 @@ void prepareLibrary()
     }
     UserDefaults &defaults = UserDefaults::standard();
     defaults.setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
-    defaults.setString(QStringLiteral("session.lastOpenedProjectID"), JsonCodec::uuidString(large->id));
     defaults.sync();
 }
 
@@ -149,19 +178,38 @@ void setLaunchDestination(const char *destination)
     defaults.sync();
 }
 
+void setReopenedProject(int noteCount)
+{
+    UserDefaults &defaults = UserDefaults::standard();
+    defaults.setString(QStringLiteral("session.lastOpenedProjectID"),
+                       JsonCodec::uuidString(generatedProjects().value(noteCount)));
+    defaults.sync();
+}
+
 struct Launched {
     double seconds = 0;
     double peakMiB = 0;
     const char *error = nullptr;
 };
 
-Launched launchOnce(const char *role)
+// A launch of the child in one role; a project role first names the project
+// the child reopens.
+struct Role {
+    const char *name;
+    int projectNotes = 0;
+};
+
+const Role bareRole{"bare"};
+
+Launched launchOnce(const Role &role)
 {
+    if (role.projectNotes > 0)
+        setReopenedProject(role.projectNotes);
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer timer;
     timer.start();
-    child.start(QCoreApplication::applicationFilePath(), {QLatin1String(roleArgument) + QLatin1String(role)});
+    child.start(QCoreApplication::applicationFilePath(), {QLatin1String(roleArgument) + QLatin1String(role.name)});
     if (!child.waitForReadyRead(120000))
         return {0, 0, "the child did not report"};
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
@@ -179,40 +227,45 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// Times the role's launches; with `pairedWithBare`, each comes next to a bare
-// window's and "x_bare" is the ratio of their medians, so that the machine's
-// drift over a run moves both alike. Every timed launch comes right after an
-// untimed bare one: a launch runs faster after one like it, with the shared
-// libraries still in the processor's caches, and a bare window timed after a
-// ten-thousand-note project would start colder than the project after it.
-void launch(benchmark::State &state, const char *role, bool pairedWithBare)
+// Times the role's launches; with a `paired` role, each comes next to one of
+// its launches and "x_<counter>" is the ratio of their medians, so that the
+// machine's drift over a run moves both alike. Every timed launch comes right
+// after an untimed bare one: a launch runs faster after one like it, with the
+// shared libraries still in the processor's caches, and a bare window timed
+// after a ten-thousand-note project would start colder than the project
+// after it.
+void launch(benchmark::State &state, const Role &role, const std::optional<Role> &paired = std::nullopt,
+            const char *pairedCounter = "bare")
 {
-    const auto timed = [&state](const char *which, std::vector<double> &times) {
-        for (const char *each : {"bare", which}) {
-            const Launched launched = launchOnce(each);
-            if (launched.error) {
-                state.SkipWithError(launched.error);
+    const auto timed = [&state](const Role &which, std::vector<double> &times) {
+        if (std::strcmp(which.name, bareRole.name) != 0) {
+            if (const Launched warming = launchOnce(bareRole); warming.error) {
+                state.SkipWithError(warming.error);
                 return std::optional<Launched>();
             }
-            if (each == which) {
-                times.push_back(launched.seconds);
-                return std::optional<Launched>(launched);
-            }
         }
-        return std::optional<Launched>();
+        const Launched launched = launchOnce(which);
+        if (launched.error) {
+            state.SkipWithError(launched.error);
+            return std::optional<Launched>();
+        }
+        times.push_back(launched.seconds);
+        return std::optional<Launched>(launched);
     };
     // The first launch of a role meets what the ones after it do not: the
     // project's first session state written, files not yet read since they
     // were made. The timed ones are the everyday reopening.
-    if (const Launched first = launchOnce(role); first.error) {
-        state.SkipWithError(first.error);
-        return;
+    for (const Role &first : {role, paired.value_or(role)}) {
+        if (const Launched launched = launchOnce(first); launched.error) {
+            state.SkipWithError(launched.error);
+            return;
+        }
     }
     double memory = 0;
     std::vector<double> roleTimes;
-    std::vector<double> bareTimes;
+    std::vector<double> pairedTimes;
     for (auto _ : state) {
-        if (pairedWithBare && !timed("bare", bareTimes))
+        if (paired && !timed(*paired, pairedTimes))
             break;
         const std::optional<Launched> launched = timed(role, roleTimes);
         if (!launched)
@@ -221,32 +274,40 @@ void launch(benchmark::State &state, const char *role, bool pairedWithBare)
         state.SetIterationTime(launched->seconds);
     }
     state.counters["peak_MiB"] = memory;
-    if (pairedWithBare && !bareTimes.empty() && roleTimes.size() == bareTimes.size()) {
-        state.counters["bare_ms"] = median(bareTimes) * 1000;
-        state.counters["x_bare"] = median(roleTimes) / median(bareTimes);
+    if (paired && !pairedTimes.empty() && roleTimes.size() == pairedTimes.size()) {
+        state.counters[std::string(pairedCounter) + "_ms"] = median(pairedTimes) * 1000;
+        state.counters["x_" + std::string(pairedCounter)] = median(roleTimes) / median(pairedTimes);
     }
 }
 
 void BM_Launch_BareWindow(benchmark::State &state)
 {
-    launch(state, "bare", false);
+    launch(state, bareRole);
 }
 
 void BM_Launch_LabelWindow(benchmark::State &state)
 {
-    launch(state, "label", true);
+    launch(state, {"label"}, bareRole);
 }
 
 void BM_Launch_ProjectsBrowser(benchmark::State &state)
 {
     setLaunchDestination("projects");
-    launch(state, "browser", true);
+    launch(state, {"browser"}, bareRole);
 }
 
+// Against a bare window at 10,000 notes; at 100,000 against the 10,000-note
+// project, as its goal is set.
 void BM_Launch_LargeProject(benchmark::State &state)
 {
+    const int notes = int(state.range(0));
+    generatedProject(notes, "huge_project_store_MiB");
     setLaunchDestination("lastProject");
-    launch(state, "project", true);
+    const Role project{"project", notes};
+    if (notes == BenchFixtures::largeProjectNoteCount)
+        launch(state, project, bareRole);
+    else
+        launch(state, project, Role{"project", BenchFixtures::largeProjectNoteCount}, "10k");
 }
 
 } // namespace
@@ -254,7 +315,12 @@ void BM_Launch_LargeProject(benchmark::State &state)
 BENCHMARK(BM_Launch_BareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_Launch_LabelWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_Launch_ProjectsBrowser)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
-BENCHMARK(BM_Launch_LargeProject)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_Launch_LargeProject)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(9)
+    ->Arg(BenchFixtures::largeProjectNoteCount)
+    ->Arg(hugeProjectNoteCount);
 
 int main(int argc, char **argv)
 {
