@@ -448,6 +448,9 @@ public:
     // content whose body holds a PDF link: read from the store in one query,
     // without loading those notes. Empty when every note has its content.
     QHash<QUuid, QString> storedBodiesWithPDFLinks() const;
+    // The words of a note's body, counted once for each body a note is
+    // shown with (the same text, not merely equal text).
+    qint64 wordCount(const NoteRecord &note) const;
     // How much of a body an outline page's preview is made from.
     static constexpr int previewBodyPrefixLength = 81;
     // Notes outside the Trash of any listed project, newest first. Another
@@ -718,6 +721,13 @@ private:
     mutable QHash<QUuid, StoredBodyPrefix> m_bodyPrefixes;
     mutable std::optional<QUuid> m_bodyPrefixesProjectID;
     mutable int m_bodyPrefixLength = 0;
+    struct CountedBody {
+        // Shares the counted text, which therefore cannot have changed.
+        QString body;
+        qint64 words = 0;
+    };
+    // The last notes counted, by id; a few at most.
+    mutable QHash<QUuid, CountedBody> m_wordCounts;
     std::function<QDateTime()> m_clock;
     // Note id → time of its last version snapshot in this run, across projects.
     QHash<QUuid, QDateTime> m_lastSnapshotTimes;

@@ -1,4 +1,5 @@
 #include "AppState.h"
+#include "NoteVersionHistoryStore.h"
 
 #include "Utilities/Pdf/PDFSourceLink.h"
 
@@ -67,6 +68,20 @@ QString AppState::bodyPrefix(const NoteRecord &note, int length) const
     // Not in the store as the record stands: no preview until the note changes.
     m_bodyPrefixes.insert(note.id, StoredBodyPrefix{note.updatedAt, QString()});
     return {};
+}
+
+qint64 AppState::wordCount(const NoteRecord &note) const
+{
+    assertMainThread();
+    const auto found = m_wordCounts.constFind(note.id);
+    if (found != m_wordCounts.cend() && found->body.isSharedWith(note.body))
+        return found->words;
+    constexpr qsizetype keptCounts = 8;
+    if (m_wordCounts.size() >= keptCounts)
+        m_wordCounts.clear();
+    const qint64 words = NoteVersionHistoryStore::wordCount(note.body);
+    m_wordCounts.insert(note.id, CountedBody{note.body, words});
+    return words;
 }
 
 bool AppState::bodyPrefixesPending() const

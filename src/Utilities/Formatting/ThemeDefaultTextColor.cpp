@@ -51,6 +51,14 @@ QTextCharFormat withoutThemeDefault(QTextCharFormat format)
 
 bool clear(QTextDocument &document)
 {
+    // Every run and every empty line's typing format is one of the document's
+    // formats: a note none of whose formats carries such a colour, which is
+    // nearly every note, is left without a walk over its text.
+    const QList<QTextFormat> formats = document.allFormats();
+    if (std::none_of(formats.cbegin(), formats.cend(), [](const QTextFormat &format) {
+            return format.isCharFormat() && isThemeDefaultBrush(format.toCharFormat());
+        }))
+        return false;
     // Empty lines keep their typing format as the block's character format.
     bool changed = false;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {

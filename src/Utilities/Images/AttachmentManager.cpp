@@ -16,6 +16,8 @@
 #include <QTextCursor>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace AttachmentManager {
 
@@ -32,18 +34,29 @@ struct AttachmentRun {
 
 QList<AttachmentRun> attachmentRuns(const QTextDocument &document)
 {
+    // A long note has tens of thousands of runs over a few hundred formats:
+    // each format is asked for its attachment once.
+    const QList<QTextFormat> formats = document.allFormats();
+    std::vector<std::optional<TextAttachmentPtr>> attachments(size_t(formats.size()));
+    const auto attachmentOf = [&](int index) -> const TextAttachmentPtr & {
+        std::optional<TextAttachmentPtr> &known = attachments[size_t(index)];
+        if (!known)
+            known = TextAttachment::fromFormat(formats.at(index));
+        return *known;
+    };
     QList<AttachmentRun> runs;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         bool open = false;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            const QTextCharFormat format = fragment.charFormat();
-            const TextAttachmentPtr attachment = TextAttachment::fromFormat(format);
+            const int index = fragment.charFormatIndex();
+            const TextAttachmentPtr &attachment = attachmentOf(index);
             if (open && runs.last().attachment == attachment) {
                 runs.last().end = fragment.position() + fragment.length();
                 continue;
             }
-            runs.append({fragment.position(), fragment.position() + fragment.length(), attachment, format});
+            runs.append({fragment.position(), fragment.position() + fragment.length(), attachment,
+                         formats.at(index).toCharFormat()});
             open = true;
         }
     }

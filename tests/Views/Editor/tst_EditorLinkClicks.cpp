@@ -6,6 +6,7 @@
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
+#include "Utilities/Images/AttachmentManager.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 
@@ -32,6 +33,7 @@ private slots:
     void runnableFileLinkIsNeverOpened();
     void dragOverLinkSelectsInsteadOfFollowing();
     void linksShowAsLinksWithoutChangingTheText();
+    void linkLookFollowsEditsAndReloads();
 
 private:
     void setLink(const QString &url);
@@ -280,6 +282,55 @@ void tst_EditorLinkClicks::linksShowAsLinksWithoutChangingTheText()
     QVERIFY(drawnAsLink);
     QVERIFY(view->undoStack()->count() <= 1);
     QVERIFY(!renderToPng(m_editor.get(), QStringLiteral("editor_link")).isEmpty());
+}
+
+// Only paragraphs an edit reaches are looked at again, and a note without
+// links is not walked: the look must still follow every change.
+void tst_EditorLinkClicks::linkLookFollowsEditsAndReloads()
+{
+    QuillsteadTextView *view = m_editor->textView();
+    const auto drawnLinks = [view] {
+        qsizetype ranges = 0;
+        for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
+            ranges += block.layout()->formats().size();
+        return ranges;
+    };
+    QCOMPARE(drawnLinks(), 0);
+    setLink(QStringLiteral("https://example.org"));
+    QCOMPARE(drawnLinks(), 1);
+    QTextCursor cursor(view->document());
+    cursor.setPosition(8);
+    cursor.setPosition(20, QTextCursor::KeepAnchor);
+    QTextCharFormat plain;
+    plain.setAnchor(false);
+    plain.setAnchorHref(QString());
+    cursor.mergeCharFormat(plain);
+    QCOMPARE(drawnLinks(), 0);
+
+    // A note whose stored text holds a link shows it; the next one, without, shows none.
+    QTextDocument linked;
+    QTextCursor writer(&linked);
+    writer.insertText(QStringLiteral("first paragraph\nbefore "));
+    QTextCharFormat link;
+    link.setAnchor(true);
+    link.setAnchorHref(QStringLiteral("https://example.org/stored"));
+    writer.insertText(QStringLiteral("stored link"), link);
+    writer.insertText(QStringLiteral(" after"), QTextCharFormat());
+    RichTextViewRepresentable::Inputs inputs;
+    inputs.noteID = QUuid::createUuid();
+    inputs.plainFallback = linked.toPlainText();
+    inputs.richContentPayload = AttachmentManager::archivePayload(linked);
+    inputs.appState = m_state.get();
+    m_editor->update(inputs);
+    QCOMPARE(view->toPlainText(), linked.toPlainText());
+    QCOMPARE(drawnLinks(), 1);
+    QVERIFY(view->document()->firstBlock().layout()->formats().isEmpty());
+    inputs.noteID = QUuid::createUuid();
+    inputs.plainFallback = QStringLiteral("no links here");
+    inputs.richContentPayload.reset();
+    m_editor->update(inputs);
+    QCOMPARE(view->toPlainText(), inputs.plainFallback);
+    QCOMPARE(drawnLinks(), 0);
 }
 
 QUILLSTEAD_TEST_MAIN(tst_EditorLinkClicks)

@@ -234,6 +234,26 @@ private slots:
         QCOMPARE(textView()->toPlainText(), QStringLiteral("bravo bravo"));
     }
 
+    // Showing a rich note, and switching the editor to Markdown, edit
+    // nothing: the note keeps its stored row, update time included.
+    void showingARichNoteOrSwitchingItsModeWritesNothing()
+    {
+        setAutosave(true, 0.3);
+        UserDefaults &defaults = UserDefaults::standard();
+        const QString modeKey = QStringLiteral("settings.editor.mode");
+        defaults.setString(modeKey, QStringLiteral("Rich Text"));
+        const std::optional<NoteRecord> stored = storedNote(m_project, m_first.id);
+        QVERIFY(stored);
+        const auto written = [this, &stored] {
+            return m_pane->draftController()->draft().isDirty || storedNote(m_project, m_first.id) != stored;
+        };
+        openPane();
+        QCOMPARE(textView()->toPlainText(), m_first.body);
+        QVERIFY(!QTest::qWaitFor(written, 1500));
+        defaults.setString(modeKey, QStringLiteral("Markdown"));
+        QVERIFY(!QTest::qWaitFor(written, 1500));
+    }
+
     void autosaveOffWritesOnlyOnSwitch()
     {
         setAutosave(false);

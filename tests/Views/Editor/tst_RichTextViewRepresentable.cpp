@@ -629,8 +629,8 @@ void tst_RichTextViewRepresentable::recolouringALongMarkdownNoteKeepsItsPlace()
         QVERIFY2(a.layout()->formats() == b.layout()->formats(), qPrintable(a.text()));
     QVERIFY(!document->firstBlock().layout()->formats().isEmpty());
     QVERIFY(!document->isModified());
-    // Colouring is no edit; a mode switch reloads and reports its text.
-    QCOMPARE(m_reports.isEmpty(), change != "mode");
+    // Neither colouring nor the reload of a mode switch is an edit.
+    QVERIFY(m_reports.isEmpty());
 }
 
 void tst_RichTextViewRepresentable::storedTypingAttributesAreRestoredAndReportedOnlyWhenChanged()

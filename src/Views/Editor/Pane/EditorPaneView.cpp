@@ -472,8 +472,17 @@ void EditorPaneView::refreshWordCount()
 {
     m_wordCountTimer->stop();
     // An overlong note shows no status bar: its megabytes are not counted.
-    m_noteSurface->statusBar()->setBodyText(m_presentation == Presentation::overlongNote ? QString()
-                                                                                        : m_draft->currentBodyPlain());
+    if (m_presentation == Presentation::overlongNote) {
+        m_noteSurface->statusBar()->setBodyText(QString());
+        return;
+    }
+    const QString text = m_draft->currentBodyPlain();
+    // The stored note's own text is counted once for all its showings.
+    const NoteRecord *note = m_draft->activeNote();
+    if (note && m_appState && text.isSharedWith(note->body))
+        m_noteSurface->statusBar()->setBodyText(text, m_appState->wordCount(*note));
+    else
+        m_noteSurface->statusBar()->setBodyText(text);
 }
 
 void EditorPaneView::toggleFindStripInKeyWindow()

@@ -80,8 +80,13 @@ void EditorStatusBar::setBodyText(const QString &text)
     // The pane hands the text over on every refresh; only a changed text is counted again.
     if (m_countedText && *m_countedText == text)
         return;
+    setBodyText(text, NoteVersionHistoryStore::wordCount(text));
+}
+
+void EditorStatusBar::setBodyText(const QString &text, qint64 words)
+{
     m_countedText = text;
-    m_wordCount = NoteVersionHistoryStore::wordCount(text);
+    m_wordCount = words;
     m_wordCountLabel->setText(tr("%1 words").arg(m_wordCount));
     m_wordCountLabel->setAccessibleName(m_wordCountLabel->text());
 }

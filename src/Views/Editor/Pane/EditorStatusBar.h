@@ -22,6 +22,8 @@ public:
 
     // The pane's current plain body text; counted at once.
     void setBodyText(const QString &text);
+    // The same, already counted.
+    void setBodyText(const QString &text, qint64 words);
     qint64 wordCount() const { return m_wordCount; }
 
     QToolButton *modeButton() const { return m_modeButton; }

@@ -10,7 +10,6 @@
 #include "InspectorView.h"
 
 #include "State/Workspace/AppState.h"
-#include "State/Workspace/NoteVersionHistoryStore.h"
 #include "Utilities/RichText/BinderRTF.h"
 #include "Utilities/Pdf/PDFLinkedNotes.h"
 
@@ -86,7 +85,7 @@ void InspectorDocumentTab::updateInfo(const std::optional<NoteRecord> &note, con
     if (note) {
         rows.append({QStringLiteral("Created"), InspectorDates::mediumDateShortTime(note->createdAt)});
         rows.append({QStringLiteral("Modified"), InspectorDates::mediumDateShortTime(note->updatedAt)});
-        rows.append({QStringLiteral("Words"), QString::number(NoteVersionHistoryStore::wordCount(note->body))});
+        rows.append({QStringLiteral("Words"), QString::number(m_view->appState()->wordCount(*note))});
         rows.append({QStringLiteral("Folder"), m_view->currentFolderName()});
         if (note->isEmbeddedPDF())
             rows.append({QStringLiteral("PDF"), note->embeddedFileAssetID ? QStringLiteral("Project asset")
