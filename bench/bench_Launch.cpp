@@ -13,6 +13,9 @@
 // window's, and "x_bare" compares their medians; the 100,000-note launches
 // alternate with 10,000-note ones, and "x_10k" compares those. The
 // 100,000-note project (about 1.2 GB) is made the first time it is asked for.
+// A project launch also reports, as medians, how long after "shown" its last
+// notes were in ("arrived_ms") and the longest the event loop was held until
+// then ("longest_block_ms").
 // Every launch gets the same private HOME, XDG folders and TMPDIR.
 // Run with QT_QPA_PLATFORM=offscreen (the default here).
 
@@ -26,6 +29,7 @@
 #include "Platform/JsonCodec.h"
 #include "Utilities/Process/LargePages.h"
 #include "Platform/UserDefaults.h"
+#include "State/Workspace/AppState.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,21 +68,73 @@ double peakMemoryMiB()
     return 0;
 }
 
+// A project's notes may still arrive once its window is shown: this watches
+// until they are all in and the window has had a fifth of a second to take
+// them, then reports how long after "shown" they were in and the longest the
+// event loop was held meanwhile (what a key pressed then would have waited),
+// and quits.
+class ArrivalWatcher final : public QObject {
+public:
+    explicit ArrivalWatcher(const AppState *state) : m_state(state)
+    {
+        m_ticks.setTimerType(Qt::PreciseTimer);
+        m_ticks.setInterval(2);
+        connect(&m_ticks, &QTimer::timeout, this, &ArrivalWatcher::tick);
+    }
+
+    void start()
+    {
+        m_clock.start();
+        m_ticks.start();
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+        if (!m_state->isNotebookComplete())
+            return;
+        if (m_arrived < 0)
+            m_arrived = now;
+        if (now - m_arrived < 200'000'000)
+            return;
+        m_ticks.stop();
+        std::printf("arrived %.1f %.1f\n", double(m_arrived) / 1e6, double(m_longest) / 1e6);
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    }
+
+    const AppState *m_state;
+    QTimer m_ticks;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+    qint64 m_arrived = -1;
+};
+
 // Reports once the window has painted, after the events already queued by
-// the start-up have run, and quits.
+// the start-up have run, and quits, or hands over to an arrival watcher.
 class ShownReporter final : public QObject {
 public:
-    explicit ShownReporter(QWidget *window) : m_window(window) { window->installEventFilter(this); }
+    explicit ShownReporter(QWidget *window, ArrivalWatcher *arrival = nullptr) : m_window(window), m_arrival(arrival)
+    {
+        window->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == m_window && event->type() == QEvent::Paint && !m_reported) {
             m_reported = true;
-            QTimer::singleShot(0, [] {
+            QTimer::singleShot(0, [arrival = m_arrival] {
                 std::printf("shown %.1f\n", peakMemoryMiB());
                 std::fflush(stdout);
-                QCoreApplication::quit();
+                if (arrival)
+                    arrival->start();
+                else
+                    QCoreApplication::quit();
             });
         }
         return false;
@@ -86,6 +142,7 @@ protected:
 
 private:
     QWidget *m_window;
+    ArrivalWatcher *m_arrival;
     bool m_reported = false;
 };
 
@@ -115,7 +172,10 @@ int runChild(const QString &role, int argc, char **argv)
     SceneWindow *window = app.showInitialWindows();
     if (!window)
         return 1;
-    ShownReporter reporter(window);
+    std::optional<ArrivalWatcher> arrival;
+    if (role == QLatin1String("project"))
+        arrival.emplace(app.environment().appState);
+    ShownReporter reporter(window, arrival ? &*arrival : nullptr);
     return QApplication::exec();
 }
 
@@ -190,6 +250,10 @@ struct Launched {
     double seconds = 0;
     double peakMiB = 0;
     const char *error = nullptr;
+    // A project's: when its last notes were in after "shown", and the longest
+    // the event loop was held meanwhile, in milliseconds.
+    double arrivedMs = 0;
+    double longestBlockMs = 0;
 };
 
 // A launch of the child in one role; a project role first names the project
@@ -217,7 +281,13 @@ Launched launchOnce(const Role &role)
     child.waitForFinished(120000);
     if (!line.startsWith("shown "))
         return {0, 0, "the child did not show its window"};
-    return {seconds, line.mid(6).toDouble(), nullptr};
+    Launched launched{seconds, line.mid(6).toDouble(), nullptr};
+    if (const QList<QByteArray> arrived = child.readLine().trimmed().split(' ');
+        arrived.size() == 3 && arrived.first() == "arrived") {
+        launched.arrivedMs = arrived.at(1).toDouble();
+        launched.longestBlockMs = arrived.at(2).toDouble();
+    }
+    return launched;
 }
 
 double median(std::vector<double> values)
@@ -264,6 +334,8 @@ void launch(benchmark::State &state, const Role &role, const std::optional<Role>
     double memory = 0;
     std::vector<double> roleTimes;
     std::vector<double> pairedTimes;
+    std::vector<double> arrivals;
+    std::vector<double> blocks;
     for (auto _ : state) {
         if (paired && !timed(*paired, pairedTimes))
             break;
@@ -271,9 +343,15 @@ void launch(benchmark::State &state, const Role &role, const std::optional<Role>
         if (!launched)
             break;
         memory = launched->peakMiB;
+        arrivals.push_back(launched->arrivedMs);
+        blocks.push_back(launched->longestBlockMs);
         state.SetIterationTime(launched->seconds);
     }
     state.counters["peak_MiB"] = memory;
+    if (role.projectNotes > 0 && !arrivals.empty()) {
+        state.counters["arrived_ms"] = median(arrivals);
+        state.counters["longest_block_ms"] = median(blocks);
+    }
     if (paired && !pairedTimes.empty() && roleTimes.size() == pairedTimes.size()) {
         state.counters[std::string(pairedCounter) + "_ms"] = median(pairedTimes) * 1000;
         state.counters["x_" + std::string(pairedCounter)] = median(roleTimes) / median(pairedTimes);

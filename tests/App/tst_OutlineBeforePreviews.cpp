@@ -8,6 +8,8 @@
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
+#include "Views/Binder/Rows/BinderListModel.h"
+#include "Views/Binder/Rows/BinderListView.h"
 #include "Views/Outline/OutlineListModel.h"
 #include "Views/Outline/OutlineListView.h"
 #include "Views/Outline/ProjectOutlineView.h"
@@ -15,6 +17,8 @@
 #include <QAccessible>
 #include <QPointer>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -52,6 +56,136 @@ QRect previewLine(ProjectOutlineView &page, int row)
 class OutlineBeforePreviewsTest : public QObject {
     Q_OBJECT
 private slots:
+    // A large project's window is built and painted from the notes it shows
+    // first while the rest are read beside it: the binder's first rows and
+    // the outline page's first screen, in their final order, with the counts
+    // left blank. Every row then arrives, in the same order a whole read gives.
+    void launchShowsTheFirstRowsWhileTheRestArrive()
+    {
+        UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
+        defaults.setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
+        const Result<QuillProjectRecord> project = ProjectLibraryController::createProject(QStringLiteral("Large"), std::nullopt);
+        QVERIFY(project);
+        const QDateTime base = QDateTime::currentDateTimeUtc().addDays(-30);
+        QList<FolderRecord> folders;
+        for (int f = 0; f < 12; ++f) {
+            FolderRecord folder;
+            folder.id = QUuid::createUuid();
+            folder.name = QStringLiteral("Folder %1").arg(f);
+            folder.createdAt = base.addSecs(f);
+            folders.append(folder);
+        }
+        constexpr int folderNotes = 3000;
+        constexpr int rootNotes = 40;
+        QList<NoteRecord> notes;
+        for (int i = 0; i < folderNotes + rootNotes; ++i) {
+            NoteRecord note;
+            note.id = QUuid::createUuid();
+            note.folderID = i < folderNotes ? folders.at(i % folders.size()).id : project->id;
+            note.title = QStringLiteral("Note %1").arg(i);
+            note.body = bodyOf(i);
+            note.createdAt = note.updatedAt = base.addSecs(100 + i);
+            notes.append(note);
+        }
+        FolderRecord trash;
+        trash.id = FolderRecord::trashFolderID;
+        trash.name = QStringLiteral("Trash");
+        trash.createdAt = base;
+        {
+            PersistenceController writer(ProjectLibraryController::projectDataDirectoryURL(project->rootURL));
+            QVERIFY(writer.save({QList<FolderRecord>{trash} + folders, notes, std::nullopt}));
+        }
+        defaults.setString(QStringLiteral("session.lastOpenedProjectID"), JsonCodec::uuidString(project->id));
+        defaults.setString(QStringLiteral("settings.general.launchDestination"), QStringLiteral("lastProject"));
+        // Depth first, each folder's notes newest first, then the root's: the
+        // outline page's order, and the binder's with every root folder open.
+        QList<QUuid> order;
+        for (const FolderRecord &folder : folders) {
+            order.append(folder.id);
+            for (int i = folderNotes - folders.size() + int(folders.indexOf(folder)); i >= 0; i -= int(folders.size()))
+                order.append(notes.at(i).id);
+        }
+        for (int i = folderNotes + rootNotes - 1; i >= folderNotes; --i)
+            order.append(notes.at(i).id);
+
+        {
+            QuillsteadApp app;
+            AppState *state = app.environment().appState;
+            QPointer<SceneWindow> window = app.showInitialWindows();
+            QVERIFY(window);
+            auto *page = window->findChild<ProjectOutlineView *>();
+            auto *binder = window->findChild<BinderListView *>();
+            QVERIFY(page && binder);
+            // The notes arrive on this thread, and nothing has taken them yet.
+            QVERIFY(!state->isNotebookComplete());
+            QVERIFY(state->notes().size() < notes.size() / 10);
+
+            const QImage first(renderToPng(window, QStringLiteral("large-project-first-paint")));
+            QVERIFY(!state->isNotebookComplete());
+            const auto binderIDs = [binder] {
+                QList<QUuid> ids;
+                for (const BinderListRow &row : binder->binderModel()->rows()) {
+                    if (row.kind == BinderListRow::Kind::folder || row.kind == BinderListRow::Kind::note)
+                        ids.append(row.id);
+                }
+                return ids;
+            };
+            const auto outlineIDs = [page] {
+                QList<QUuid> ids;
+                for (int row = 0; row < page->model()->rowCount(); ++row) {
+                    if (page->model()->rowForLayout(row).isItem())
+                        ids.append(page->model()->rowForLayout(row).id);
+                }
+                return ids;
+            };
+            constexpr int firstScreen = 20;
+            QCOMPARE(binderIDs().mid(0, firstScreen), order.mid(0, firstScreen));
+            QCOMPARE(outlineIDs().mid(0, firstScreen), order.mid(0, firstScreen));
+            QVERIFY(page->headerCountLine().isEmpty());
+            // The first rows are drawn: a note's title in the binder and the outline.
+            BinderListModel *binderModel = binder->binderModel();
+            const QRect binderRow = binder->visualRect(binderModel->index(3, 0));
+            QVERIFY(RenderChecks::showsLegibleInk(first, QRect(binder->viewport()->mapTo(window, binderRow.topLeft()), binderRow.size()), 40));
+            OutlineListView *list = page->listView();
+            const QRect outlineRow = list->visualRect(page->model()->index(3, 0));
+            QVERIFY(RenderChecks::showsLegibleInk(first, QRect(list->viewport()->mapTo(window, outlineRow.topLeft()), outlineRow.size()), 40));
+
+            // Every row arrives, in order, without anything asking for it.
+            QTRY_VERIFY(state->isNotebookComplete());
+            QCOMPARE(state->notes().size(), notes.size());
+            QTRY_COMPARE(outlineIDs(), order);
+            QTRY_COMPARE(binderIDs(), order);
+            QCOMPARE(page->headerCountLine(), ProjectOutlineView::summaryText(int(folders.size()), int(notes.size())));
+
+            for (QWidget *each : QApplication::topLevelWidgets())
+                each->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+
+        // A note renamed while the rest arrive keeps its name, and no note is lost.
+        const QUuid renamed = order.at(1);
+        {
+            QuillsteadApp app;
+            AppState *state = app.environment().appState;
+            QVERIFY(app.showInitialWindows());
+            QVERIFY(!state->isNotebookComplete());
+            QVERIFY(std::any_of(state->notes().cbegin(), state->notes().cend(),
+                                [&renamed](const NoteRecord &note) { return note.id == renamed; }));
+            state->updateNoteBinderTitle(renamed, QStringLiteral("Renamed while arriving"), std::nullopt);
+            QVERIFY(state->isNotebookComplete());
+            QCOMPARE(state->notes().size(), notes.size());
+            for (QWidget *each : QApplication::topLevelWidgets())
+                each->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        PersistenceController reader(ProjectLibraryController::projectDataDirectoryURL(project->rootURL));
+        const QList<NoteRecord> stored = reader.loadOutline().notes;
+        QCOMPARE(stored.size(), notes.size());
+        QVERIFY(std::any_of(stored.cbegin(), stored.cend(), [&renamed](const NoteRecord &note) {
+            return note.id == renamed && note.title == QLatin1String("Renamed while arriving");
+        }));
+    }
+
     // Launching into a project shows its outline page while every note's
     // preview is still being read: the rows in view are read one by one and
     // painted with theirs, the rest fill in when the read lands. A preview

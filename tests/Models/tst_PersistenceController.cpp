@@ -17,6 +17,7 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -705,6 +706,115 @@ private slots:
             QCOMPARE(controller.load().notes.first().body, note.body);
             QCOMPARE(controller.loadOutline().notes.first().title, QStringLiteral("Mine"));
         }
+    }
+
+    // A large store opened while it is checked reads its notes on another
+    // connection: the folders, the layout and any notes asked for come at
+    // once, in load order, and the whole outline once the read is in, as a
+    // whole read gives it. A whole save made before the notes are taken is
+    // refused; a save of one note takes them first. A store made before the
+    // indexes that reading ahead needs gains them from its check.
+    void notesOfALargeStoreArriveApart()
+    {
+        const FolderRecord first = makeFolder("First", 0);
+        const FolderRecord second = makeFolder("Second", 1);
+        const QUuid root = QUuid::createUuid();
+        QList<NoteRecord> notes;
+        for (int i = 0; i < 2400; ++i) {
+            // Equal times in each pair: ties keep store order.
+            NoteRecord note = makeNote(QStringLiteral("Note %1").arg(i), i % 3 == 0 ? first.id : i % 3 == 1 ? second.id : root,
+                                       double(i / 2));
+            note.isPinned = i % 500 == 7;
+            notes.append(note);
+        }
+        notes[4].title = QStringLiteral(" ");
+        BinderLayoutSnapshot layout;
+        layout.expandedFolderIDs = {first.id};
+        {
+            PersistenceController writer(dataFolder());
+            QVERIFY(writer.save({{first, second}, notes, layout}));
+        }
+        NotebookSnapshot whole;
+        {
+            PersistenceController reader(dataFolder());
+            whole = reader.loadOutline();
+        }
+        QCOMPARE(whole.notes.size(), notes.size());
+        const auto inLoadOrder = [&whole](const std::function<bool(const NoteRecord &)> &keep, int count) {
+            QList<NoteRecord> kept;
+            for (const NoteRecord &note : whole.notes) {
+                if (keep(note) && kept.size() < count)
+                    kept.append(note);
+            }
+            return kept;
+        };
+        const PersistenceController::ProjectOpening opening{std::nullopt, true};
+        {
+            PersistenceController controller(dataFolder(), opening);
+            QSignalSpy arrived(&controller, &PersistenceController::notesArrived);
+            QVERIFY(controller.notesArriving());
+            const NotebookSnapshot head = controller.loadOutlineHead();
+            QCOMPARE(head.folders, whole.folders);
+            QVERIFY(head.notes.isEmpty());
+            QVERIFY(head.binderLayout && whole.binderLayout);
+            QCOMPARE(head.binderLayout->encoded(), whole.binderLayout->encoded());
+            QCOMPARE(controller.countNotes(first.id, 10), 10);
+            QCOMPARE(controller.countNotes(first.id, 5000), 800);
+            QCOMPARE(controller.countNotes(std::nullopt, 100), 5);
+
+            const QList<NoteRecord> ahead = controller.loadNotesAhead(NotesAhead{{notes[4].id, notes[5].id}, {{root, 6}}, 2});
+            QList<NoteRecord> expected = inLoadOrder(
+                [&](const NoteRecord &note) { return note.folderID == root; }, 6);
+            for (const NoteRecord &pinned : inLoadOrder([](const NoteRecord &note) { return note.isPinned; }, 2))
+                expected.append(pinned);
+            for (const int i : {4, 5})
+                expected.append(*std::find_if(whole.notes.cbegin(), whole.notes.cend(),
+                                              [&](const NoteRecord &note) { return note.id == notes[i].id; }));
+            std::stable_sort(expected.begin(), expected.end(),
+                             [](const NoteRecord &a, const NoteRecord &b) { return a.updatedAt > b.updatedAt; });
+            expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+            QCOMPARE(ahead, expected);
+            // The blank title's note keeps its body, as in a whole read.
+            QVERIFY(std::any_of(ahead.cbegin(), ahead.cend(), [&](const NoteRecord &note) {
+                return note.id == notes[4].id && note.body == notes[4].body;
+            }));
+
+            QVERIFY(!controller.save(whole));
+            QVERIFY(arrived.count() == 1 || arrived.wait());
+            QCOMPARE(controller.loadOutline().notes, whole.notes);
+            QVERIFY(!controller.notesArriving());
+        }
+        {
+            PersistenceController controller(dataFolder(), opening);
+            QVERIFY(controller.notesArriving());
+            NoteRecord edited = whole.notes.at(9);
+            QVERIFY(controller.loadNoteContent(edited));
+            edited.body = QStringLiteral("Edited while the notes arrived");
+            QVERIFY(controller.saveNote(edited));
+            QVERIFY(!controller.notesArriving());
+            const NotebookSnapshot after = controller.load();
+            QCOMPARE(after.notes.size(), notes.size());
+            QVERIFY(after.notes.contains(edited));
+        }
+        {
+            RawStore raw(storePath());
+            QVERIFY(raw.exec("DROP INDEX QuillNote_containerOrder"));
+            QVERIFY(raw.exec("DROP INDEX QuillNote_pinned"));
+        }
+        {
+            PersistenceController controller(dataFolder(), opening);
+            QVERIFY(!controller.notesArriving());
+            QCOMPARE(controller.loadOutline().notes.size(), notes.size());
+            QTRY_VERIFY(!controller.awaitsVerdict());
+        }
+        {
+            RawStore raw(storePath());
+            QCOMPARE(raw.scalar("SELECT count(*) FROM sqlite_master WHERE name IN ('QuillNote_containerOrder', 'QuillNote_pinned')")
+                         .toInt(),
+                     2);
+        }
+        PersistenceController controller(dataFolder(), opening);
+        QVERIFY(controller.notesArriving());
     }
 
     // A store whose rows read fine but whose integrity check fails is set

@@ -159,6 +159,41 @@ QStringList outlineIndexStatements(const QuillsteadCoreDataModel::Entity &notes)
                 .arg(outlineContentIndexName, notes.name, notes.attributes.at(0).name, outlineSql(notes).needsContent)};
 }
 
+// The indexes that let a window's first rows be read before the rest of the
+// notes: each container's notes most recently updated first, and the pinned
+// notes. Ties keep store order (the rowid ends every index's key). A note is
+// pinned when the flag is a non-zero number, as a read decodes it.
+const QString containerOrderIndexName = QStringLiteral("QuillNote_containerOrder");
+const QString pinnedIndexName = QStringLiteral("QuillNote_pinned");
+
+QString pinnedCondition(const QuillsteadCoreDataModel::Entity &notes)
+{
+    const QString pinned = notes.attributes.at(NotebookRowCodec::notePinnedAttribute).name;
+    return QStringLiteral("typeof(%1) IN ('integer', 'real') AND %1 <> 0").arg(pinned);
+}
+
+QStringList readAheadIndexStatements(const QuillsteadCoreDataModel::Entity &notes)
+{
+    const QString folder = notes.attributes.at(NotebookRowCodec::noteFolderAttribute).name;
+    const QString updated = notes.attributes.at(NotebookRowCodec::noteUpdatedAttribute).name;
+    return {QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3, %4 DESC)")
+                .arg(containerOrderIndexName, notes.name, folder, updated),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3 DESC) WHERE %4")
+                .arg(pinnedIndexName, notes.name, updated, pinnedCondition(notes))};
+}
+
+// The order a load hands out: folders oldest first, notes most recently
+// changed first (ties in store order, which the read keeps).
+bool folderBefore(const FolderRecord &a, const FolderRecord &b)
+{
+    return a.createdAt < b.createdAt;
+}
+
+bool noteBefore(const NoteRecord &a, const NoteRecord &b)
+{
+    return a.updatedAt > b.updatedAt;
+}
+
 std::atomic<int> busyTimeoutMilliseconds{5000};
 constexpr int failingWriteBusyTimeoutMilliseconds = 100;
 
@@ -286,10 +321,10 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open(std::optiona
 
     std::optional<OpenFailure> problem = connect();
     if (!problem && check.valid() && readsBeforeVerdict)
-        preloadOutline();
-    // A store read whole without a fault is shown while it is checked; its
-    // schema is brought up to date, and anything written, once it passed.
-    if (!problem && opensAheadOfVerdict && m_preloadedOutline) {
+        preloadOutline(opensAheadOfVerdict);
+    // A store read without a fault is shown while it is checked; its schema
+    // is brought up to date, and anything written, once it passed.
+    if (!problem && opensAheadOfVerdict && (m_preloadedOutline || m_preloadedHead)) {
         m_pendingVerdict = std::move(check);
         m_open = true;
         if (bodyPrefixReadAhead)
@@ -397,7 +432,7 @@ void NotebookDatabase::setCheckpointOnClose(bool enabled)
         sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, enabled ? 0 : 1, nullptr);
 }
 
-void NotebookDatabase::preloadOutline()
+void NotebookDatabase::preloadOutline(bool notesApart)
 {
     // Only a store whose schema and indexes need no change is read before it is set up;
     // any failure leaves the read to the first load.
@@ -414,14 +449,194 @@ void NotebookDatabase::preloadOutline()
     }
     if (!prepareStatements())
         return;
+    // The notes of a large project are most of its outline, and the window
+    // shows few of them at first: those are read ahead by the window's
+    // wishes, the rest on a connection of its own. A small one is read here
+    // whole, in less time than reading it in two parts takes.
+    if (notesApart && hasReadAheadIndexes(info) && holdsManyNotes()) {
+        Contents head;
+        SqlTransaction transaction(m_database, SqlTransaction::Mode::Read);
+        const auto version = dataVersion();
+        bool complete = transaction.isActive() && version.ok();
+        head.folders = readTable<FolderRecord>(m_folders, *m_folders.selectAll, &complete, folderBefore);
+        complete = readMeta(head) && complete;
+        // Notes without any folder are gathered into a new folder, which only a whole read can do.
+        if (complete && transaction.commit() && !head.folders.isEmpty()) {
+            m_preloadedHead = std::move(head);
+            m_restDataVersion = *version;
+            m_restOfOutline = std::async(std::launch::async, &NotebookDatabase::readOutlineApart, m_filePath, m_notesRead);
+            return;
+        }
+        invalidateIndex();
+    }
     Contents contents = readContents(NoteContent::leftOut);
     if (m_indexValid)
         m_preloadedOutline = std::move(contents);
 }
 
+bool NotebookDatabase::holdsManyNotes()
+{
+    constexpr int manyNotes = 2000;
+    SqlStatement count(m_database, QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 LIMIT %2)")
+                                       .arg(m_notes.name)
+                                       .arg(manyNotes));
+    return count.exec() && count.next() && count.integer(0) >= manyNotes;
+}
+
+bool NotebookDatabase::hasReadAheadIndexes(const SchemaInfo &info)
+{
+    return info.indexes.contains(containerOrderIndexName) && info.indexes.contains(pinnedIndexName);
+}
+
+NotebookDatabase::OutlineRead NotebookDatabase::readOutlineApart(const QString &filePath, const std::function<void()> &done)
+{
+    // The window is shown meanwhile: the read takes what the main thread leaves.
+    BackgroundPriority::applyToCurrentThread();
+    OutlineRead read;
+    {
+        NotebookDatabase reader(filePath);
+        if (!reader.openReadOnlyConnection()) {
+            read.contents = reader.readContents(NoteContent::leftOut);
+            read.complete = reader.m_indexValid;
+            read.folderIndex = std::move(reader.m_folders.index);
+            read.noteIndex = std::move(reader.m_notes.index);
+            read.meta = reader.m_meta;
+        }
+    }
+    if (done)
+        done();
+    return read;
+}
+
+void NotebookDatabase::settleRestOfOutline()
+{
+    if (!m_restOfOutline.valid())
+        return;
+    OutlineRead read = m_restOfOutline.get();
+    m_preloadedHead.reset();
+    // The read saw the store as this connection did when it began, unless
+    // another connection wrote since; then the next load reads it again here.
+    const auto version = dataVersion();
+    if (!read.complete || !version || *version != m_restDataVersion) {
+        invalidateIndex();
+        return;
+    }
+    m_folders.index = std::move(read.folderIndex);
+    m_folders.known = read.contents.folders;
+    m_notes.index = std::move(read.noteIndex);
+    m_notes.known = read.contents.notes;
+    m_meta = read.meta;
+    m_indexValid = true;
+    m_indexDataVersion = *version;
+    m_preloadedOutline = std::move(read.contents);
+}
+
+NotebookDatabase::Contents NotebookDatabase::readOutlineHead()
+{
+    assertMainThread();
+    if (m_preloadedHead)
+        return *m_preloadedHead;
+    return readAll(NoteContent::leftOut);
+}
+
+int NotebookDatabase::countNotes(const std::optional<QUuid> &container, int atMost)
+{
+    assertMainThread();
+    if (!m_open || atMost <= 0)
+        return 0;
+    SqlStatement &count = container ? *m_countContainerRows : *m_countPinnedRows;
+    int bound = 0;
+    if (container)
+        count.bind(bound++, JsonCodec::uuidString(*container));
+    count.bind(bound, atMost);
+    const int counted = count.exec() && count.next() ? int(count.integer(0)) : 0;
+    count.reset();
+    return counted;
+}
+
+QList<NoteRecord> NotebookDatabase::readNotesAhead(const NotesAhead &ahead)
+{
+    assertMainThread();
+    QList<NoteRecord> notes;
+    if (!m_open)
+        return notes;
+    SqlTransaction transaction(m_database, SqlTransaction::Mode::Read);
+    if (!transaction.isActive())
+        return notes;
+    QSet<qint64> rows;
+    const auto collect = [&rows](SqlStatement &select) {
+        if (select.exec()) {
+            while (select.next())
+                rows.insert(select.integer(0));
+        }
+        select.reset();
+    };
+    for (const QUuid &id : ahead.ids) {
+        if (const Result<std::optional<qint64>> row = storedNoteRow(id); row && *row)
+            rows.insert(**row);
+    }
+    for (const auto &[container, count] : ahead.containers) {
+        m_selectContainerRows->bind(0, JsonCodec::uuidString(container));
+        m_selectContainerRows->bind(1, count);
+        collect(*m_selectContainerRows);
+    }
+    if (ahead.pinned > 0) {
+        m_selectPinnedRows->bind(0, ahead.pinned);
+        collect(*m_selectPinnedRows);
+    }
+
+    // Each row as the outline reads it: the columns an outline keeps, then
+    // the content such a note keeps, then whether it keeps any.
+    struct Read {
+        qint64 row;
+        NoteRecord note;
+    };
+    std::vector<Read> read;
+    read.reserve(size_t(rows.size()));
+    NotebookRowCodec::TagListCache tags;
+    SqlStatement &select = *m_selectNoteOutlineByRow;
+    const StatementColumns column(select, 1);
+    const int kept = 1 + int(QuillsteadCoreDataModel::make().at(1).attributes.size());
+    for (const qint64 row : std::as_const(rows)) {
+        select.bind(0, row);
+        if (select.exec() && select.next()) {
+            std::optional<NoteRecord> note = RowTraits<NoteRecord>::map(column, tags);
+            if (note) {
+                note->contentLoaded = false;
+                if (select.integer(kept + 2) != 0) {
+                    if (std::optional<QString> body = NotebookRowCodec::decodeText(select.value(kept))) {
+                        note->body = std::move(*body);
+                        note->embeddedFilePayload = NotebookRowCodec::decodeBytes(select.value(kept + 1));
+                    } else {
+                        note.reset();
+                    }
+                }
+            }
+            if (note)
+                read.push_back({row, std::move(*note)});
+        }
+        select.reset();
+    }
+    // Load order: most recently updated first, ties in store order.
+    std::sort(read.begin(), read.end(), [](const Read &a, const Read &b) {
+        return a.note.updatedAt != b.note.updatedAt ? a.note.updatedAt > b.note.updatedAt : a.row < b.row;
+    });
+    notes.reserve(qsizetype(read.size()));
+    for (Read &each : read)
+        notes.append(std::move(each.note));
+    return notes;
+}
+
+
+
 std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::openReadOnly()
 {
     assertMainThread();
+    return openReadOnlyConnection();
+}
+
+std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::openReadOnlyConnection()
+{
     close();
     if (!QFileInfo(m_filePath).isFile())
         return OpenFailure{FailureKind::Other, Error{QStringLiteral("The store does not exist.")}};
@@ -528,9 +743,46 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::inspect(const QSt
         if (!problem)
             problem = missingSchemaPart(info);
         database.close();
+        if (!problem && !info.tables.isEmpty() && !hasReadAheadIndexes(info))
+            addReadAheadIndexes(filePath);
     }
     QSqlDatabase::removeDatabase(name);
     return problem;
+}
+
+void NotebookDatabase::addReadAheadIndexes(const QString &filePath)
+{
+    // Built once, on a store made before them, here rather than on the main
+    // thread: on a large store that reads every note's row. Only a store in
+    // WAL mode without a crash's journal is written here, so the main
+    // thread's reads go on meanwhile; otherwise the store opens without them.
+    if (QFileInfo::exists(filePath + QStringLiteral("-journal")))
+        return;
+    const QString name = nextConnectionName() + QStringLiteral(".indexes");
+    {
+        QSqlDatabase database = addConnection(name);
+        database.setDatabaseName(filePath);
+        database.setConnectOptions(busyTimeoutOption());
+        if (database.open()) {
+            SqlStatement mode(database, QStringLiteral("PRAGMA journal_mode"));
+            const bool wal = mode.exec() && mode.next() && mode.value(0).toString() == QLatin1String("wal");
+            mode.reset();
+            if (wal) {
+                SqlTransaction transaction(database, SqlTransaction::Mode::Write);
+                bool built = transaction.isActive();
+                for (const QString &statement : readAheadIndexStatements(QuillsteadCoreDataModel::make().at(1))) {
+                    SqlStatement create(database, statement);
+                    built = built && create.exec();
+                }
+                // Anything failed: the rollback leaves the store as it was, and
+                // the next check tries again.
+                if (built)
+                    static_cast<void>(transaction.commit());
+            }
+        }
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::prepareSchema()
@@ -584,6 +836,13 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::prepareSchema()
     for (const QString &statement : outlineIndexStatements(QuillsteadCoreDataModel::make().at(1))) {
         if (auto problem = run(statement))
             return problem;
+    }
+    // A store made before these gets them from its check (see inspect()).
+    if (fresh) {
+        for (const QString &statement : readAheadIndexStatements(QuillsteadCoreDataModel::make().at(1))) {
+            if (auto problem = run(statement))
+                return problem;
+        }
     }
 
     SqlStatement version(m_database, QStringLiteral("PRAGMA user_version"));
@@ -660,13 +919,36 @@ Status NotebookDatabase::prepareStatements()
     m_selectNoteContent = std::make_unique<SqlStatement>(
         m_database, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
                         .arg(contentColumns.join(QStringLiteral(", ")), notes.name));
+    m_selectNoteOutlineByRow = std::make_unique<SqlStatement>(
+        m_database, QStringLiteral("SELECT rowid, %1, %2, %3, %4 FROM %5 WHERE rowid = ?")
+                        .arg(outlineColumns.join(QStringLiteral(", ")), outline.body, outline.embeddedFile,
+                             outline.needsContent, notes.name));
+    // The row a save would update: the last of any that share the id.
+    m_selectNoteRowByID = std::make_unique<SqlStatement>(
+        m_database, QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? ORDER BY rowid DESC LIMIT 1")
+                        .arg(notes.name, notes.attributes.at(0).name));
+    // A container's notes and the pinned ones, most recently updated first,
+    // and how many there are up to a bound: each walks its index only.
+    const QString updated = notes.attributes.at(NotebookRowCodec::noteUpdatedAttribute).name;
+    const QString inContainer = QStringLiteral("FROM %1 WHERE %2 = ? ORDER BY %3 DESC, rowid LIMIT ?")
+                                    .arg(notes.name, notes.attributes.at(NotebookRowCodec::noteFolderAttribute).name, updated);
+    const QString pinned = QStringLiteral("FROM %1 WHERE %2 ORDER BY %3 DESC, rowid LIMIT ?")
+                               .arg(notes.name, pinnedCondition(notes), updated);
+    m_selectContainerRows = std::make_unique<SqlStatement>(m_database, QStringLiteral("SELECT rowid ") + inContainer);
+    m_selectPinnedRows = std::make_unique<SqlStatement>(m_database, QStringLiteral("SELECT rowid ") + pinned);
+    m_countContainerRows = std::make_unique<SqlStatement>(
+        m_database, QStringLiteral("SELECT count(*) FROM (SELECT 1 %1)").arg(inContainer));
+    m_countPinnedRows = std::make_unique<SqlStatement>(m_database, QStringLiteral("SELECT count(*) FROM (SELECT 1 %1)").arg(pinned));
     m_selectBodyPrefixes = std::make_unique<SqlStatement>(m_database, bodyPrefixesStatement());
     m_selectBodyPrefix = std::make_unique<SqlStatement>(
         m_database, QStringLiteral("SELECT substr(%1, 1, ?) FROM %2 WHERE rowid = ? AND typeof(%1) = 'text'")
                         .arg(notes.attributes.at(NotebookRowCodec::noteBodyAttribute).name, notes.name));
     prepared = prepared && m_selectNoteOutlines->isPrepared() && m_selectOutlineContent->isPrepared()
         && m_updateNoteOutline->isPrepared()
-        && m_selectNoteContent->isPrepared() && m_selectBodyPrefixes->isPrepared() && m_selectBodyPrefix->isPrepared();
+        && m_selectNoteContent->isPrepared() && m_selectNoteOutlineByRow->isPrepared() && m_selectNoteRowByID->isPrepared()
+        && m_selectContainerRows->isPrepared() && m_selectPinnedRows->isPrepared() && m_countContainerRows->isPrepared()
+        && m_countPinnedRows->isPrepared() && m_selectBodyPrefixes->isPrepared()
+        && m_selectBodyPrefix->isPrepared();
 
     const QString meta = QString::fromLatin1(QuillsteadCoreDataModel::metaEntityName);
     m_selectMeta = std::make_unique<SqlStatement>(
@@ -688,11 +970,14 @@ void NotebookDatabase::close()
     for (auto *statement : {&m_folders.insert, &m_folders.update, &m_folders.remove, &m_folders.selectAll,
                         &m_folders.selectIds, &m_notes.insert, &m_notes.update, &m_notes.remove,
                         &m_notes.selectAll, &m_notes.selectIds, &m_selectNoteOutlines, &m_selectOutlineContent, &m_updateNoteOutline,
-                        &m_selectNoteContent, &m_selectBodyPrefixes, &m_selectBodyPrefix, &m_selectMeta, &m_insertMeta, &m_updateMeta,
+                        &m_selectNoteContent, &m_selectNoteOutlineByRow, &m_selectNoteRowByID, &m_selectContainerRows,
+                        &m_selectPinnedRows, &m_countContainerRows, &m_countPinnedRows, &m_selectBodyPrefixes, &m_selectBodyPrefix, &m_selectMeta, &m_insertMeta, &m_updateMeta,
                         &m_dataVersion})
         statement->reset();
-    // Waits for a check still running.
+    // Waits for a check still running, and for notes still read apart.
     m_pendingVerdict = {};
+    m_restOfOutline = {};
+    m_preloadedHead.reset();
     m_preloadedOutline.reset();
     // Waits for a read still running on its own connection.
     m_bodyPrefixPrefetch.reset();
@@ -902,6 +1187,7 @@ NotebookDatabase::Contents NotebookDatabase::readAll(NoteContent noteContent)
     assertMainThread();
     if (!m_open)
         return {};
+    settleRestOfOutline();
     if (std::optional<Contents> preloaded = std::exchange(m_preloadedOutline, std::nullopt)) {
         if (noteContent == NoteContent::leftOut && m_indexValid) {
             const auto version = dataVersion();
@@ -919,10 +1205,6 @@ NotebookDatabase::Contents NotebookDatabase::readContents(NoteContent noteConten
     SqlTransaction transaction(m_database, SqlTransaction::Mode::Read);
     const auto version = dataVersion();
     bool complete = transaction.isActive() && version.ok();
-    // The order a load hands out: folders oldest first, notes most recently
-    // changed first.
-    const auto folderBefore = [](const FolderRecord &a, const FolderRecord &b) { return a.createdAt < b.createdAt; };
-    const auto noteBefore = [](const NoteRecord &a, const NoteRecord &b) { return a.updatedAt > b.updatedAt; };
     contents.folders = readTable<FolderRecord>(m_folders, *m_folders.selectAll, &complete, folderBefore);
     if (noteContent == NoteContent::included) {
         contents.notes = readTable<NoteRecord>(m_notes, *m_notes.selectAll, &complete, noteBefore);
@@ -933,21 +1215,7 @@ NotebookDatabase::Contents NotebookDatabase::readContents(NoteContent noteConten
         contents.notes = readTable<NoteRecord>(m_notes, *m_selectNoteOutlines, &complete, noteBefore, &kept);
     }
 
-    m_selectMeta->bind(0, metaKey);
-    if (m_selectMeta->exec()) {
-        if (m_selectMeta->next()) {
-            m_meta.rowid = m_selectMeta->value(0).toLongLong();
-            m_meta.layoutJSON = NotebookRowCodec::decodeBytes(m_selectMeta->value(1));
-            m_meta.contentKnown = true;
-            if (m_meta.layoutJSON && !m_meta.layoutJSON->isEmpty()) {
-                if (auto layout = BinderLayoutSnapshot::decode(*m_meta.layoutJSON))
-                    contents.layout = std::move(layout).value();
-            }
-        }
-    } else {
-        complete = false;
-    }
-    m_selectMeta->reset();
+    complete = readMeta(contents) && complete;
 
     if (complete && transaction.commit()) {
         m_indexValid = true;
@@ -958,14 +1226,51 @@ NotebookDatabase::Contents NotebookDatabase::readContents(NoteContent noteConten
     return contents;
 }
 
+bool NotebookDatabase::readMeta(Contents &contents)
+{
+    m_selectMeta->bind(0, metaKey);
+    const bool read = m_selectMeta->exec().ok();
+    if (read && m_selectMeta->next()) {
+        m_meta.rowid = m_selectMeta->value(0).toLongLong();
+        m_meta.layoutJSON = NotebookRowCodec::decodeBytes(m_selectMeta->value(1));
+        m_meta.contentKnown = true;
+        if (m_meta.layoutJSON && !m_meta.layoutJSON->isEmpty()) {
+            if (auto layout = BinderLayoutSnapshot::decode(*m_meta.layoutJSON))
+                contents.layout = std::move(layout).value();
+        }
+    }
+    m_selectMeta->reset();
+    return read;
+}
+
 Result<std::optional<qint64>> NotebookDatabase::storedNoteRow(const QUuid &id)
 {
-    if (Status indexed = ensureIndex(); !indexed)
-        return indexed.error();
-    const auto found = m_notes.index.constFind(JsonCodec::uuidString(id));
-    if (found == m_notes.index.cend())
-        return std::optional<qint64>();
-    return std::optional<qint64>(found->rowid);
+    // Reading one note needs no index of every row: without a current one
+    // (the notes still arriving, another connection's commit) it is looked up.
+    if (m_indexValid) {
+        const auto version = dataVersion();
+        if (!version)
+            return version.error();
+        if (*version == m_indexDataVersion) {
+            const auto found = m_notes.index.constFind(JsonCodec::uuidString(id));
+            if (found == m_notes.index.cend())
+                return std::optional<qint64>();
+            return std::optional<qint64>(found->rowid);
+        }
+    }
+    SqlStatement &select = *m_selectNoteRowByID;
+    select.bind(0, JsonCodec::uuidString(id));
+    if (Status ran = select.exec(); !ran)
+        return ran.error();
+    std::optional<qint64> row;
+    if (select.next())
+        row = select.integer(0);
+    const bool failed = select.failed();
+    const Error error = failed ? select.error() : Error{};
+    select.reset();
+    if (failed)
+        return error;
+    return row;
 }
 
 Status NotebookDatabase::readNoteContent(NoteRecord &note)
@@ -1335,6 +1640,9 @@ Status NotebookDatabase::inTransaction(Operation operation)
     // The owner takes the verdict before writing; this only makes sure.
     if (m_pendingVerdict.valid())
         return Error{QStringLiteral("The notebook store hasn't been checked yet.")};
+    // A write takes the index of the notes read apart, and the next load
+    // reads what it wrote.
+    settleRestOfOutline();
     m_preloadedOutline.reset();
     if (m_bodyPrefixPrefetch)
         m_bodyPrefixPrefetch->stale = true;

@@ -4,6 +4,7 @@
 #include "Models/Records/FolderRecord.h"
 #include "Models/Records/NoteRecord.h"
 #include "NotebookSnapshot.h"
+#include "NotesAhead.h"
 
 #include "Platform/Result.h"
 
@@ -90,6 +91,20 @@ public:
     // nothing. With the notes' content left out, each note comes without it
     // (NoteRecord::contentLoaded false) and readNoteContent() fetches it.
     Contents readAll(NoteContent noteContent = NoteContent::included);
+    // Whether the notes of a store opened ahead of its verdict are still
+    // read beside the main thread: readAll() then waits for them, while
+    // readOutlineHead() and readNotesAhead() answer at once.
+    bool notesArriving() const { return m_restOfOutline.valid(); }
+    // The folders and binder layout of the outline, without notes.
+    Contents readOutlineHead();
+    // Those notes without their content, in load order; each once.
+    QList<NoteRecord> readNotesAhead(const NotesAhead &ahead);
+    // How many notes a container holds, or with none how many are pinned,
+    // counted up to `atMost`.
+    int countNotes(const std::optional<QUuid> &container, int atMost);
+    // Called on the reading thread once the notes are read; hand over to the
+    // main thread, whose next readAll() takes them. Set before open().
+    void setNotesReadHandler(std::function<void()> handler) { m_notesRead = std::move(handler); }
     // The stored content of the note's row, filled into `note`.
     Status readNoteContent(NoteRecord &note);
     // The first `length` characters of every note's stored plain body, by
@@ -162,9 +177,27 @@ private:
         QHash<QString, QSet<QString>> columns;
     };
 
+    // What a read of the whole outline on a connection of its own gives the
+    // main one: the records and what its index keeps of them.
+    struct OutlineRead {
+        Contents contents;
+        bool complete = false;
+        QHash<QString, IndexedRow> folderIndex;
+        QHash<QString, IndexedRow> noteIndex;
+        MetaRow meta;
+    };
+
     // Opens the file, then checks it read-only on a connection of its own;
-    // safe on any thread.
+    // safe on any thread. A store that passed gains the indexes the first
+    // window's reads need, when it lacks them and can be written.
     static std::optional<OpenFailure> inspect(const QString &filePath);
+    static void addReadAheadIndexes(const QString &filePath);
+    // Reads the outline on a read-only connection of its own, at background
+    // priority, then calls `done`.
+    static OutlineRead readOutlineApart(const QString &filePath, const std::function<void()> &done);
+    static bool hasReadAheadIndexes(const SchemaInfo &info);
+    // Whether the store holds enough notes to read them in two parts.
+    bool holdsManyNotes();
     // inspect() at background priority, then `verdictArrived`.
     static std::optional<OpenFailure> inspectThenReport(const QString &filePath, const std::function<void()> &verdictArrived);
     // inspect(), then, if the store passed and `afterRow` gives a row, the
@@ -194,7 +227,17 @@ private:
     // A failure for a store of a newer version than this build's.
     static std::optional<OpenFailure> newerSchema(std::optional<qint64> storedVersion);
     void setCheckpointOnClose(bool enabled);
-    void preloadOutline();
+    // Reads the outline before the store is checked: the whole of it, or, with
+    // `notesApart`, the folders and layout here while the notes are read on
+    // another connection when the store has the indexes to read ahead with.
+    void preloadOutline(bool notesApart);
+    // Waits for the notes read apart and keeps them for the next load, with
+    // what that read's index knows; they are read again here if another
+    // connection wrote meanwhile.
+    void settleRestOfOutline();
+    std::optional<OpenFailure> openReadOnlyConnection();
+    // The meta row's layout into `contents`; false when it could not be read.
+    bool readMeta(Contents &contents);
     Contents readContents(NoteContent noteContent);
     static std::optional<OpenFailure> readSchema(const QSqlDatabase &database, SchemaInfo &info);
     static std::optional<OpenFailure> missingSchemaPart(const SchemaInfo &info);
@@ -244,6 +287,13 @@ private:
     std::unique_ptr<SqlStatement> m_selectOutlineContent;
     std::unique_ptr<SqlStatement> m_updateNoteOutline;
     std::unique_ptr<SqlStatement> m_selectNoteContent;
+    // Reading ahead: one note's outline by rowid, rows by id, by container and pinned.
+    std::unique_ptr<SqlStatement> m_selectNoteOutlineByRow;
+    std::unique_ptr<SqlStatement> m_selectNoteRowByID;
+    std::unique_ptr<SqlStatement> m_selectContainerRows;
+    std::unique_ptr<SqlStatement> m_selectPinnedRows;
+    std::unique_ptr<SqlStatement> m_countContainerRows;
+    std::unique_ptr<SqlStatement> m_countPinnedRows;
     std::unique_ptr<SqlStatement> m_selectBodyPrefixes;
     std::unique_ptr<SqlStatement> m_selectBodyPrefix;
     std::unique_ptr<SqlStatement> m_selectMeta;
@@ -273,4 +323,10 @@ private:
     quint64 m_bodyPrefixReadsStarted = 0;
     // The integrity check of a store opened ahead of its verdict.
     std::future<std::optional<OpenFailure>> m_pendingVerdict;
+    // The head of the outline read before the verdict, and the notes read apart.
+    std::optional<Contents> m_preloadedHead;
+    std::future<OutlineRead> m_restOfOutline;
+    // This connection's data version when the notes began to be read apart.
+    qint64 m_restDataVersion = 0;
+    std::function<void()> m_notesRead;
 };

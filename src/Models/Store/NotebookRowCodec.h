@@ -50,11 +50,14 @@ std::optional<NoteRecord> mapNote(const ColumnReader &column, TagListCache &tags
 // A note's content attributes (body, RTF, rich payload, typing attributes,
 // embedded file, shapes): what a note read without its content leaves out.
 bool isNoteContentAttribute(int attributeIndex);
+inline constexpr int noteFolderAttribute = 1;
 inline constexpr int noteTitleAttribute = 2;
 inline constexpr int noteBodyAttribute = 3;
+inline constexpr int noteUpdatedAttribute = 5;
 inline constexpr int noteEmbeddedFileTypeAttribute = 12;
 inline constexpr int noteEmbeddedFileAssetAttribute = 13;
 inline constexpr int noteEmbeddedFileAttribute = 14;
+inline constexpr int notePinnedAttribute = 15;
 // Reads the content attributes into `note`; `column` gives them by attribute
 // index. False when the body is missing or mistyped.
 bool mapNoteContent(const ColumnReader &column, NoteRecord &note);

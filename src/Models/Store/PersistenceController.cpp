@@ -101,6 +101,9 @@ std::unique_ptr<NotebookDatabase> PersistenceController::makeDatabase()
             },
             Qt::QueuedConnection);
     });
+    database->setNotesReadHandler([this] {
+        QMetaObject::invokeMethod(this, &PersistenceController::notesArrived, Qt::QueuedConnection);
+    });
     return database;
 }
 
@@ -305,6 +308,34 @@ NotebookSnapshot PersistenceController::loadOutline()
     return snapshotFrom(*m_database, false);
 }
 
+bool PersistenceController::notesArriving() const
+{
+    return isStoreLoaded() && m_database->notesArriving();
+}
+
+NotebookSnapshot PersistenceController::loadOutlineHead()
+{
+    assertMainThread();
+    if (!notesArriving())
+        return loadOutline();
+    NotebookDatabase::Contents head = m_database->readOutlineHead();
+    return NotebookSnapshot{std::move(head.folders), {}, std::move(head.layout)};
+}
+
+QList<NoteRecord> PersistenceController::loadNotesAhead(const NotesAhead &ahead)
+{
+    assertMainThread();
+    if (!isStoreLoaded())
+        return {};
+    return m_database->readNotesAhead(ahead);
+}
+
+int PersistenceController::countNotes(const std::optional<QUuid> &container, int atMost)
+{
+    assertMainThread();
+    return isStoreLoaded() ? m_database->countNotes(container, atMost) : 0;
+}
+
 Status PersistenceController::loadNoteContent(NoteRecord &note)
 {
     assertMainThread();
@@ -383,6 +414,9 @@ Status PersistenceController::save(const NotebookSnapshot &snapshot)
     settleVerdict();
     if (m_refusedAfterOpening)
         return *m_refusedAfterOpening;
+    if (notesArriving())
+        return Error{QStringLiteral("The project's notes are still being read; saving the whole notebook now "
+                                    "would remove the ones not read yet.")};
     return m_database->writeSnapshot(snapshot);
 }
 

@@ -4,6 +4,7 @@
 #include "Models/Records/FolderRecord.h"
 #include "Models/Records/NoteRecord.h"
 #include "NotebookSnapshot.h"
+#include "NotesAhead.h"
 #include "PersistentStoreRecovery.h"
 #include "StoreOpenProblem.h"
 
@@ -90,6 +91,18 @@ public:
     // what a project needs open. Saving such a note writes what it holds and
     // leaves its stored content as it is.
     NotebookSnapshot loadOutline();
+    // Whether a store opened before its check still reads its notes beside
+    // the main thread (a project with folders whose store has the indexes
+    // for it): loadOutline() would wait for them, until notesArrived().
+    bool notesArriving() const;
+    // The folders and binder layout while the notes are arriving, without
+    // notes; otherwise what loadOutline() gives.
+    NotebookSnapshot loadOutlineHead();
+    // Those notes, as loadOutline() gives them, in its order.
+    QList<NoteRecord> loadNotesAhead(const NotesAhead &ahead);
+    // How many notes a container (folder or project root) holds, or with
+    // none how many are pinned, counted up to `atMost`.
+    int countNotes(const std::optional<QUuid> &container, int atMost);
     // Reads the stored content of a note loaded without it.
     Status loadNoteContent(NoteRecord &note);
     // The first `length` characters of every note's stored plain body, by
@@ -109,6 +122,8 @@ public:
     // Makes the store equal to the snapshot in one transaction, writing only
     // rows that changed. A failure rolls everything back; the caller's records
     // stay authoritative and the next whole save brings the store in line.
+    // Refused while the notes are arriving: a snapshot made before
+    // loadOutline() took them lacks every note not yet read.
     Status save(const NotebookSnapshot &snapshot);
     // One row; nothing else is touched.
     Status saveNote(const NoteRecord &note);
@@ -125,6 +140,9 @@ signals:
     // A read of every note's body start begun beside the main thread is done
     // (or was given up): loadBodyPrefixes() no longer waits for it.
     void bodyPrefixesArrived();
+    // The notes read beside the main thread are in: loadOutline() takes
+    // them without waiting.
+    void notesArrived();
 
 private:
     PersistenceController(const QString &storageDirectoryURL, const QString &legacyJSONURL, bool shouldImportLegacyJSON,

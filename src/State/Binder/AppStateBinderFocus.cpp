@@ -7,6 +7,7 @@
 void AppState::focusBinderSelection()
 {
     assertMainThread();
+    completeNotebook();
     if (const NoteRecord *note = m_selectedNoteID ? findNote(*m_selectedNoteID) : nullptr) {
         // Only the note's own folder opens; its ancestors stay as they are.
         if (hasFolder(note->folderID) && !m_expandedFolderIDs.contains(note->folderID)) {

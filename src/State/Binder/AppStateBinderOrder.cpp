@@ -109,6 +109,28 @@ void AppState::ensureTrashFolderExists()
 void AppState::reconcileOrdering()
 {
     assertMainThread();
+    reconcileFolderOrdering();
+    setNoteOrderByFolder(reconciledNoteOrder(m_noteOrderByFolder, m_notes));
+}
+
+AppState::IdListMap AppState::reconciledNoteOrder(IdListMap noteOrder, const QList<NoteRecord> &notes)
+{
+    QSet<QUuid> noteIDs;
+    noteIDs.reserve(notes.size());
+    // Read only: the published lists stay shared with the store's.
+    for (const NoteRecord &note : notes)
+        noteIDs.insert(note.id);
+    for (auto it = noteOrder.begin(); it != noteOrder.end(); ++it)
+        it.value() = filteredToExisting(it.value(), noteIDs);
+    MissingIdAppender noteAppender(noteOrder);
+    for (const NoteRecord &note : notes)
+        noteAppender.append(note.folderID, note.id);
+    return noteOrder;
+}
+
+void AppState::reconcileFolderOrdering()
+{
+    assertMainThread();
     QSet<QUuid> folderIDs;
     folderIDs.reserve(m_folders.size());
     for (const FolderRecord &folder : std::as_const(m_folders))
@@ -132,21 +154,8 @@ void AppState::reconcileOrdering()
         }
     }
 
-    QSet<QUuid> noteIDs;
-    noteIDs.reserve(m_notes.size());
-    // Read only: the published lists stay shared with the store's.
-    for (const NoteRecord &note : std::as_const(m_notes))
-        noteIDs.insert(note.id);
-    IdListMap noteOrder = m_noteOrderByFolder;
-    for (auto it = noteOrder.begin(); it != noteOrder.end(); ++it)
-        it.value() = filteredToExisting(it.value(), noteIDs);
-    MissingIdAppender noteAppender(noteOrder);
-    for (const NoteRecord &note : std::as_const(m_notes))
-        noteAppender.append(note.folderID, note.id);
-
     setRootFolderOrder(std::move(rootOrder));
     setChildFolderOrder(std::move(childOrder));
-    setNoteOrderByFolder(std::move(noteOrder));
 }
 
 QList<BinderFolderOrderEntry> AppState::folderOrderEntries() const
@@ -174,6 +183,7 @@ BinderLayoutSnapshot AppState::currentLayoutSnapshot() const
 void AppState::persistLayout()
 {
     assertMainThread();
+    completeNotebook();
     if (!m_persistenceController)
         return;
     reportSaveResult(m_persistenceController->saveLayout(currentLayoutSnapshot()),
@@ -183,6 +193,7 @@ void AppState::persistLayout()
 void AppState::persist()
 {
     assertMainThread();
+    completeNotebook();
     if (!m_persistenceController)
         return;
     NotebookSnapshot snapshot;
@@ -197,6 +208,7 @@ void AppState::persist()
 bool AppState::persistNote(const NoteRecord &note)
 {
     assertMainThread();
+    completeNotebook();
     if (!m_persistenceController)
         return false;
     if (!reportSaveResult(m_persistenceController->saveNote(note),

@@ -2,9 +2,11 @@
 
 #include "State/Workspace/AppStateSupport.h"
 
+#include "Models/Store/PersistenceController.h"
 #include "Platform/MainThread.h"
 
 #include <algorithm>
+#include <limits>
 
 using namespace AppStateSupport;
 
@@ -244,6 +246,15 @@ QList<NoteRecord> AppState::notesInTrash() const
     }
     sortByLatestUpdate(trashed);
     return trashed;
+}
+
+int AppState::trashedNoteCount() const
+{
+    assertMainThread();
+    if (m_notesArriving && m_persistenceController)
+        return m_persistenceController->countNotes(FolderRecord::trashFolderID, std::numeric_limits<int>::max());
+    return int(std::count_if(m_notes.cbegin(), m_notes.cend(),
+                             [](const NoteRecord &note) { return note.folderID == FolderRecord::trashFolderID; }));
 }
 
 std::optional<NoteRecord> AppState::selectedNote() const

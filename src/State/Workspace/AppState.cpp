@@ -49,6 +49,9 @@ AppState::AppState(QObject *parent)
 
 AppState::~AppState()
 {
+    // A merge of arriving notes reports to this store; it ends first.
+    if (m_arrivedNotes.valid())
+        m_arrivedNotes.wait();
     writePendingManifestTouch();
     NoteVersionHistoryStore::waitForPendingAppends();
 }

@@ -12,6 +12,7 @@
 #include "Models/Records/NoteRecord.h"
 #include "Models/Templates/NoteTemplateRecord.h"
 #include "Models/Store/DamagedProjectFolder.h"
+#include "Models/Store/NotesAhead.h"
 #include "Models/Store/ProjectSearchResult.h"
 #include "Models/Store/QuillProjectRecord.h"
 #include "Models/Store/QuillsteadLaunchDestination.h"
@@ -32,6 +33,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -92,6 +94,14 @@ public:
     // False while the open project's store, shown before its integrity check
     // was done, waits for the verdict.
     bool isProjectStoreChecked() const;
+    // False while the open project's notes are still read beside the main
+    // thread: notes() then holds the ones its window shows first (the
+    // selection, the panes' notes, the pinned notes and the first screen of
+    // the binder and of the outline page), in their order, and counts over
+    // every note are not known. The rest arrives with notesChanged() without
+    // holding the window; anything that changes or saves the notebook takes
+    // it first, waiting for it if need be.
+    bool isNotebookComplete() const { return !m_notesArriving; }
     void setCurrentProject(std::optional<QuillProjectRecord> project);
     std::optional<QUuid> selectedProjectID() const;
     void setSelectedProjectID(std::optional<QUuid> id);
@@ -210,6 +220,8 @@ public:
     QList<BinderDisplayRow> visibleBinderRows() const;
     std::optional<BinderRowID> selectedBinderRowID() const;
     QList<NoteRecord> notesInTrash() const;
+    // How many; known from the store while the notes arrive.
+    int trashedNoteCount() const;
     std::optional<NoteRecord> selectedNote() const;
     std::optional<FolderRecord> selectedFolder() const;
     // The notes of the current binder context: the selected folder, the
@@ -585,12 +597,40 @@ private:
     QList<QUuid> projectOpenHistoryIDs() const;
     void loadNotebookSnapshot(const NotebookSnapshot &snapshot, bool restoreLastNote,
                               const std::optional<ProjectWorkspaceState> &workspaceState);
+    // What a project's window shows first, from the stored order and what
+    // will be selected: the notes to read before the rest.
+    NotesAhead notesShownFirst(const std::optional<ProjectWorkspaceState> &workspaceState, bool restoreLastNote) const;
+    // The notes of the open project, waiting for those still on their way.
+    void completeNotebook();
+    // selectFolder() without waiting for the notes.
+    void applyFolderSelection(const std::optional<QUuid> &id);
+    // Every note, read beside the main thread, with those shown first as the
+    // workspace holds them, and each container's order reconciled with them.
+    struct ArrivedNotes {
+        // Shares nothing with the store's list, so changing a note here copies none.
+        QList<NoteRecord> notes;
+        IdListMap noteOrder;
+        // Where each note shown first stands in `notes`.
+        QHash<QUuid, qsizetype> shownAt;
+    };
+    static ArrivedNotes mergeArrivedNotes(const QList<NoteRecord> &arrived, const QList<NoteRecord> &shown,
+                                          const IdListMap &noteOrder);
+    // Once the store has read every note: merges them in on a worker thread,
+    // which then hands them to takeArrivedNotes().
+    void mergeArrivingNotes();
+    // Takes the merged notes into the workspace, waiting for them if need be.
+    void takeArrivedNotes();
     std::optional<QuillProjectRecord> listedProject(const QUuid &id) const;
 
     // Binder order and saves
     void applyLayout(const BinderLayoutSnapshot &layout);
     void ensureTrashFolderExists();
     void reconcileOrdering();
+    // The folder half of it: what can be repaired before the notes arrive.
+    void reconcileFolderOrdering();
+    // The note half: each container's stored order without the notes it no
+    // longer holds, then the notes it leaves out in record order. Any thread.
+    static IdListMap reconciledNoteOrder(IdListMap noteOrder, const QList<NoteRecord> &notes);
     BinderLayoutSnapshot currentLayoutSnapshot() const;
     void persistLayout();
     void persist();
@@ -710,6 +750,11 @@ private:
     mutable std::optional<TagWordIndex> m_tagWordIndex;
 
     std::unique_ptr<PersistenceController> m_persistenceController;
+    // The open project's notes are partly read (see isNotebookComplete()).
+    bool m_notesArriving = false;
+    std::future<ArrivedNotes> m_arrivedNotes;
+    // Counts the notebooks loaded or cleared, so a merge reports only for its own.
+    quint64 m_projectOpenings = 0;
     // Notes whose content was read on demand and matches the store, least
     // recently used first: the ones that may give it up again.
     QList<QUuid> m_notesWithReadContent;

@@ -8,6 +8,7 @@
 void AppState::duplicateNote(const QUuid &id)
 {
     assertMainThread();
+    completeNotebook();
     // The copy is a new row: it needs the whole note.
     if (!ensureNoteContent(noteIndex(id)))
         return;
@@ -41,6 +42,7 @@ void AppState::duplicateNote(const QUuid &id)
 void AppState::duplicateFolder(const QUuid &id)
 {
     assertMainThread();
+    completeNotebook();
     const FolderRecord *source = findFolder(id);
     if (!source)
         return;

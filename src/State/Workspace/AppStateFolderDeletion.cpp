@@ -24,6 +24,7 @@ QSet<QUuid> AppState::folderSubtreeIDs(const QUuid &root) const
 void AppState::deleteFolder(const QUuid &id)
 {
     assertMainThread();
+    completeNotebook();
     if (id == FolderRecord::trashFolderID)
         return;
     const QSet<QUuid> subtree = folderSubtreeIDs(id);

@@ -66,6 +66,7 @@ std::optional<QList<QUuid>> storedList(const AppState::IdListMap &map, const QUu
 void AppState::reorderNotes(const QUuid &folderID, const QSet<int> &fromOffsets, int toOffset)
 {
     assertMainThread();
+    completeNotebook();
     const std::optional<QList<QUuid>> reordered =
         reorderedList(storedList(m_noteOrderByFolder, folderID), idsOf(orderedNotes(folderID)), fromOffsets, toOffset);
     if (!reordered)
@@ -77,6 +78,7 @@ void AppState::reorderNotes(const QUuid &folderID, const QSet<int> &fromOffsets,
 void AppState::reorderChildFolders(const QUuid &parentID, const QSet<int> &fromOffsets, int toOffset)
 {
     assertMainThread();
+    completeNotebook();
     const std::optional<QList<QUuid>> reordered =
         reorderedList(storedList(m_childFolderOrder, parentID), idsOf(orderedChildFolders(parentID)), fromOffsets, toOffset);
     if (!reordered)
@@ -136,6 +138,7 @@ void AppState::setFolderOrderByParentMap(const std::map<std::optional<QUuid>, QL
 void AppState::moveFolder(const QUuid &folderID, const std::optional<QUuid> &parentID, const std::optional<QUuid> &before)
 {
     assertMainThread();
+    completeNotebook();
     if (!canReparentFolder(folderID, parentID))
         return;
     BinderActions::FolderOrderByParent order = folderOrderByParentMap();
@@ -151,6 +154,7 @@ void AppState::moveFolder(const QUuid &folderID, const std::optional<QUuid> &par
 void AppState::moveNote(const QUuid &noteID, const QUuid &folderID, const std::optional<QUuid> &before)
 {
     assertMainThread();
+    completeNotebook();
     const QDateTime time = now();
     IdListMap order = m_noteOrderByFolder;
     modifyNotes([&](QList<NoteRecord> &notes) { BinderActions::moveNote(noteID, folderID, before, notes, order, time); });

@@ -77,6 +77,7 @@ void AppState::fileNewNote(const NoteRecord &note)
 void AppState::createNote()
 {
     assertMainThread();
+    completeNotebook();
     if (const std::optional<QUuid> target = newNoteTargetFolderID())
         fileNewNote(makeNewNote(*target));
 }
@@ -84,6 +85,7 @@ void AppState::createNote()
 void AppState::createNote(const QString &body, const std::optional<QByteArray> &bodyRTF)
 {
     assertMainThread();
+    completeNotebook();
     const std::optional<QUuid> target = newNoteTargetFolderID();
     if (!target)
         return;
@@ -97,6 +99,7 @@ void AppState::createNote(const QString &body, const std::optional<QByteArray> &
 void AppState::createNote(const NoteTemplateRecord &templateRecord)
 {
     assertMainThread();
+    completeNotebook();
     const std::optional<QUuid> target = newNoteTargetFolderID();
     if (!target)
         return;
@@ -116,6 +119,7 @@ void AppState::createNote(const NoteTemplateRecord &templateRecord)
 std::optional<NoteRecord> AppState::createNote(const PDFSourceExcerpt &excerpt)
 {
     assertMainThread();
+    completeNotebook();
     const std::optional<QUuid> root = projectRootContainerID();
     if (!root)
         return std::nullopt;
@@ -131,6 +135,7 @@ std::optional<NoteRecord> AppState::createNote(const PDFSourceExcerpt &excerpt)
 void AppState::createFolder(const QString &name)
 {
     assertMainThread();
+    completeNotebook();
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         return;

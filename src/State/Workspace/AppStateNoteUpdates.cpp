@@ -82,6 +82,7 @@ bool AppState::updateNote(const QUuid &id, const QString &title, const QString &
                           const std::optional<QByteArray> &shapesPayload)
 {
     assertMainThread();
+    completeNotebook();
     const qsizetype index = noteIndex(id);
     if (index < 0)
         return false;
@@ -133,6 +134,7 @@ void AppState::flushNoteDrafts(const QUuid &noteID)
 void AppState::appendVersionSnapshot(const QUuid &noteID, const std::optional<QString> &label)
 {
     assertMainThread();
+    completeNotebook();
     const NoteRecord *note = findNote(noteID);
     if (!note)
         return;
@@ -144,6 +146,7 @@ void AppState::appendVersionSnapshot(const QUuid &noteID, const std::optional<QS
 void AppState::updatePDFAttachment(const QUuid &id, const std::optional<QString> &assetID, const std::optional<QByteArray> &payload)
 {
     assertMainThread();
+    completeNotebook();
     const qsizetype index = noteIndex(id);
     if (!ensureNoteContent(index))
         return;
@@ -161,6 +164,7 @@ void AppState::updatePDFAttachment(const QUuid &id, const std::optional<QString>
 void AppState::saveShapesPayload(const std::optional<QByteArray> &payload, const QUuid &noteID)
 {
     assertMainThread();
+    completeNotebook();
     const qsizetype index = noteIndex(noteID);
     if (index < 0) {
         Diagnostics::printLine(QStringLiteral("Quillstead shapes save error: no note found for id=") + JsonCodec::uuidString(noteID));

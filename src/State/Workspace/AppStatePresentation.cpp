@@ -8,6 +8,7 @@
 void AppState::updateFolderBinderTitle(const QUuid &id, const QString &plainName, const std::optional<QByteArray> &titleRTF)
 {
     assertMainThread();
+    completeNotebook();
     const qsizetype index = folderIndex(id);
     if (index < 0)
         return;
@@ -21,6 +22,7 @@ void AppState::updateFolderBinderTitle(const QUuid &id, const QString &plainName
 void AppState::updateFolderIcon(const QUuid &id, const std::optional<QString> &iconName)
 {
     assertMainThread();
+    completeNotebook();
     const qsizetype index = folderIndex(id);
     if (index < 0)
         return;
@@ -31,6 +33,7 @@ void AppState::updateFolderIcon(const QUuid &id, const std::optional<QString> &i
 void AppState::updateFolderTags(const QUuid &id, const QStringList &tags)
 {
     assertMainThread();
+    completeNotebook();
     const qsizetype index = folderIndex(id);
     if (index < 0)
         return;
@@ -42,6 +45,7 @@ void AppState::updateFolderTags(const QUuid &id, const QStringList &tags)
 void AppState::togglePinFolder(const QUuid &id)
 {
     assertMainThread();
+    completeNotebook();
     const qsizetype index = folderIndex(id);
     if (index < 0)
         return;
@@ -52,6 +56,7 @@ void AppState::togglePinFolder(const QUuid &id)
 void AppState::togglePinNote(const QUuid &id)
 {
     assertMainThread();
+    completeNotebook();
     const qsizetype index = noteIndex(id);
     if (index < 0)
         return;
@@ -62,6 +67,7 @@ void AppState::togglePinNote(const QUuid &id)
 void AppState::updateNoteBinderTitle(const QUuid &id, const QString &plainTitle, const std::optional<QByteArray> &titleRTF)
 {
     assertMainThread();
+    completeNotebook();
     const qsizetype index = noteIndex(id);
     if (index < 0)
         return;
@@ -83,6 +89,7 @@ void AppState::updateNoteBinderTitle(const QUuid &id, const QString &plainTitle,
 void AppState::updateNoteIcon(const QUuid &id, const std::optional<QString> &iconName)
 {
     assertMainThread();
+    completeNotebook();
     const qsizetype index = noteIndex(id);
     if (index < 0)
         return;
@@ -97,6 +104,7 @@ void AppState::updateNoteIcon(const QUuid &id, const std::optional<QString> &ico
 void AppState::updateNoteTags(const QUuid &id, const QStringList &tags)
 {
     assertMainThread();
+    completeNotebook();
     const qsizetype index = noteIndex(id);
     if (index < 0)
         return;

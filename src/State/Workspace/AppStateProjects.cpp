@@ -13,6 +13,9 @@
 #include "Platform/MainThread.h"
 #include "Platform/UserDefaults.h"
 
+#include "Utilities/Process/BackgroundPriority.h"
+#include "Utilities/Process/LargePages.h"
+
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
@@ -74,6 +77,9 @@ void AppState::clearNotebookState()
     m_mainEditorHistoryIndex.reset();
     updateMainEditorNavigationAvailability();
     m_notesWithReadContent.clear();
+    m_notesArriving = false;
+    m_arrivedNotes = {};
+    ++m_projectOpenings;
     setFolders({});
     setNotes({});
     setSelectedFolderID(std::nullopt);
@@ -171,11 +177,14 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
     m_persistenceController = std::move(controller);
     connect(m_persistenceController.get(), &PersistenceController::bodyPrefixesArrived, this,
             &AppState::bodyPrefixesArrived);
+    connect(m_persistenceController.get(), &PersistenceController::notesArrived, this, &AppState::mergeArrivingNotes);
     m_storeSavesFailing = false;
     m_storeSaveRetryTimer->stop();
 
-    // The notes' content is read when something asks for it.
-    const NotebookSnapshot snapshot = m_persistenceController->loadOutline();
+    // The notes' content is read when something asks for it. A large store
+    // reads its notes beside the main thread: the window gets the ones it
+    // shows first, the rest as they arrive.
+    const NotebookSnapshot snapshot = m_persistenceController->loadOutlineHead();
 
     qCInfo(lcProjectBootstrap).noquote()
         << QStringLiteral("openProject projectID=%1 projectName=%2 folders=%3 notes=%4 restoreLastNote=%5")
@@ -283,20 +292,109 @@ void AppState::loadNotebookSnapshot(const NotebookSnapshot &snapshot, bool resto
     m_mainEditorHistoryIndex.reset();
     updateMainEditorNavigationAvailability();
     m_notesWithReadContent.clear();
+    m_arrivedNotes = {};
+    ++m_projectOpenings;
+    m_notesArriving = m_persistenceController && m_persistenceController->notesArriving();
     setFolders(snapshot.folders);
-    setNotes(snapshot.notes);
     setSelectedFolderID(std::nullopt);
     setSelectedNoteID(std::nullopt);
 
-    applyLayout(snapshot.binderLayout ? *snapshot.binderLayout
-                                      : BinderDisplayOrdering::defaultLayout(m_folders, m_notes));
-    ensureTrashFolderExists();
-    reconcileOrdering();
+    if (m_notesArriving) {
+        // The stored order applies whole now, so the notes shown first stand
+        // where they will; without one, the folders' default order does, and
+        // the notes' (their record order) comes with them.
+        applyLayout(snapshot.binderLayout ? *snapshot.binderLayout : BinderDisplayOrdering::defaultLayout(m_folders, {}));
+        reconcileFolderOrdering();
+        setNotes(m_persistenceController->loadNotesAhead(notesShownFirst(workspaceState, restoreLastNote)));
+        // Adding the Trash saves the whole notebook.
+        if (!hasFolder(FolderRecord::trashFolderID))
+            completeNotebook();
+    } else {
+        setNotes(snapshot.notes);
+        applyLayout(snapshot.binderLayout ? *snapshot.binderLayout
+                                          : BinderDisplayOrdering::defaultLayout(m_folders, m_notes));
+        ensureTrashFolderExists();
+        reconcileOrdering();
+    }
 
     if (workspaceState)
         restoreWorkspaceSelectionIfNeeded(*workspaceState, restoreLastNote);
     else if (restoreLastNote)
         restoreLastOpenedNoteIfNeeded();
+}
+
+AppState::ArrivedNotes AppState::mergeArrivedNotes(const QList<NoteRecord> &arrived, const QList<NoteRecord> &shown,
+                                                   const IdListMap &noteOrder)
+{
+    QHash<QUuid, qsizetype> shownIndex;
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        shownIndex.insert(shown.at(i).id, i);
+    ArrivedNotes merged;
+    merged.notes.reserve(arrived.size());
+    LargePages::advise(merged.notes.data(), size_t(merged.notes.capacity()) * sizeof(NoteRecord));
+    for (const NoteRecord &note : arrived) {
+        const auto found = shownIndex.constFind(note.id);
+        if (found == shownIndex.cend()) {
+            merged.notes.append(note);
+            continue;
+        }
+        merged.shownAt.insert(note.id, merged.notes.size());
+        merged.notes.append(shown.at(*found));
+    }
+    merged.noteOrder = reconciledNoteOrder(noteOrder, merged.notes);
+    return merged;
+}
+
+void AppState::mergeArrivingNotes()
+{
+    assertMainThread();
+    if (!m_notesArriving || m_arrivedNotes.valid() || !m_persistenceController)
+        return;
+    NotebookSnapshot arrived = m_persistenceController->loadOutline();
+    // Copying a hundred thousand records, and ordering them, is not for the
+    // main thread. The order applied so far is the stored one: nothing
+    // changes it while the notes arrive.
+    m_arrivedNotes = std::async(std::launch::async, [this, notes = std::move(arrived.notes), shown = m_notes,
+                                                     order = m_noteOrderByFolder, opening = m_projectOpenings] {
+        BackgroundPriority::applyToCurrentThread();
+        ArrivedNotes merged = mergeArrivedNotes(notes, shown, order);
+        QMetaObject::invokeMethod(
+            this,
+            [this, opening] {
+                // Unless another project opened since.
+                if (opening == m_projectOpenings)
+                    takeArrivedNotes();
+            },
+            Qt::QueuedConnection);
+        return merged;
+    });
+}
+
+void AppState::completeNotebook()
+{
+    if (!m_notesArriving)
+        return;
+    mergeArrivingNotes();
+    takeArrivedNotes();
+}
+
+void AppState::takeArrivedNotes()
+{
+    assertMainThread();
+    if (!m_notesArriving || !m_arrivedNotes.valid())
+        return;
+    ArrivedNotes arrived = m_arrivedNotes.get();
+    m_notesArriving = false;
+    // The notes shown first may have changed here since (their content read,
+    // a title being typed): those records stand.
+    for (const NoteRecord &note : std::as_const(m_notes)) {
+        const auto at = arrived.shownAt.constFind(note.id);
+        if (at != arrived.shownAt.cend() && arrived.notes.at(*at) != note)
+            arrived.notes[*at] = note;
+    }
+    setNotes(std::move(arrived.notes));
+    setNoteOrderByFolder(std::move(arrived.noteOrder));
+    ensureTrashFolderExists();
 }
 
 void AppState::presentProjectsBrowser()

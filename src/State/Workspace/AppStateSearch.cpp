@@ -147,6 +147,7 @@ std::unique_ptr<QTextDocument> AppState::editableAttributedBody(const NoteRecord
 int AppState::replaceBodyText(const QUuid &noteID, const QString &query, const QString &replacement, bool replaceAll)
 {
     assertMainThread();
+    completeNotebook();
     const qsizetype index = noteIndex(noteID);
     if (index < 0)
         return 0;
@@ -190,6 +191,7 @@ int AppState::replaceBodyText(const QUuid &noteID, const QString &query, const Q
 int AppState::replaceAllBodyMatchesInProject(const QString &query, const QString &replacement)
 {
     assertMainThread();
+    completeNotebook();
     QList<QUuid> ids;
     ids.reserve(m_notes.size());
     for (const NoteRecord &note : m_notes)

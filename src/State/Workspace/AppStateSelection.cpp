@@ -18,6 +18,8 @@ using namespace AppStateSupport;
 void AppState::selectNote(const std::optional<QUuid> &id)
 {
     assertMainThread();
+    if (id && !findNote(*id))
+        completeNotebook();
     setSelectedNoteID(id);
     UserDefaults &defaults = UserDefaults::standard();
     const NoteRecord *note = id ? findNote(*id) : nullptr;
@@ -40,6 +42,13 @@ void AppState::selectNote(const std::optional<QUuid> &id)
 void AppState::selectFolder(const std::optional<QUuid> &id)
 {
     assertMainThread();
+    // Its page lists all its notes.
+    completeNotebook();
+    applyFolderSelection(id);
+}
+
+void AppState::applyFolderSelection(const std::optional<QUuid> &id)
+{
     setSelectedFolderID(id);
     setSelectedNoteID(std::nullopt);
     setSelectedProjectID(projectRootContainerID());
@@ -49,6 +58,8 @@ void AppState::selectFolder(const std::optional<QUuid> &id)
 void AppState::openNote(const QUuid &id)
 {
     assertMainThread();
+    if (!findNote(id))
+        completeNotebook();
     const NoteRecord *note = findNote(id);
     if (!note)
         return;
@@ -71,7 +82,8 @@ void AppState::restoreWorkspaceSelectionIfNeeded(const ProjectWorkspaceState &st
     if (state.selectedNoteID && findNote(*state.selectedNoteID))
         openNote(*state.selectedNoteID);
     else if (state.selectedFolderID && hasFolder(*state.selectedFolderID))
-        selectFolder(state.selectedFolderID);
+        // Its first notes were read with the ones the window shows first.
+        applyFolderSelection(state.selectedFolderID);
     else if (state.selectedProjectRoot)
         selectProjectRoot();
     else if (restoreLastNote)
@@ -253,6 +265,7 @@ void AppState::binderActivateEditorSelection()
 void AppState::binderToggleKeyboardFolder(bool open)
 {
     assertMainThread();
+    completeNotebook();
     const std::optional<BinderRowID> selected = selectedBinderRowID();
     if (!selected)
         return;
@@ -281,6 +294,7 @@ void AppState::binderToggleKeyboardFolder(bool open)
 void AppState::toggleExpanded(const QUuid &folderID)
 {
     assertMainThread();
+    completeNotebook();
     QSet<QUuid> expanded = m_expandedFolderIDs;
     if (!expanded.remove(folderID))
         expanded.insert(folderID);

@@ -122,6 +122,7 @@ QStringList AppState::tagsForNote(const QUuid &noteID) const
 bool AppState::addTagToNote(const QUuid &noteID, const QString &tag)
 {
     assertMainThread();
+    completeNotebook();
     // A tag that normalisation would drop is refused before the note changes.
     const QString trimmed = tag.trimmed();
     if (trimmed.isEmpty() || graphemeCount(trimmed) > maxTagLength)
@@ -215,6 +216,7 @@ QList<int> AppState::tagCounts(const QStringList &tags) const
 void AppState::toggleTagFilter(const QString &tag)
 {
     assertMainThread();
+    completeNotebook();
     const bool present = std::any_of(m_activeTagFilter.cbegin(), m_activeTagFilter.cend(),
                                      [&tag](const QString &entry) { return sameIgnoringCase(entry, tag); });
     if (present) {
@@ -384,6 +386,7 @@ void AppState::addAutoTagException(const QString &word)
 void AppState::renameTag(const QString &oldName, const QString &newName)
 {
     assertMainThread();
+    completeNotebook();
     const QString renamed = newName.trimmed();
     // A name that normalisation would drop is refused: renaming must never
     // quietly strip the tag from every note and folder.
@@ -438,6 +441,7 @@ void AppState::renameTag(const QString &oldName, const QString &newName)
 void AppState::removeTagFromLibrary(const QString &name)
 {
     assertMainThread();
+    completeNotebook();
     if (name.isEmpty())
         return;
     const auto matches = [&name](const QString &tag) { return sameIgnoringCase(tag, name); };

@@ -120,6 +120,7 @@ void AppState::selectFirstFilteredNote()
 void AppState::moveNoteToTrash(const QUuid &id)
 {
     assertMainThread();
+    completeNotebook();
     const qsizetype index = noteIndex(id);
     if (index < 0)
         return;
@@ -144,6 +145,7 @@ void AppState::moveNoteToTrash(const QUuid &id)
 void AppState::restoreNoteFromTrash(const QUuid &id)
 {
     assertMainThread();
+    completeNotebook();
     std::optional<QUuid> target = projectRootContainerID();
     if (!target) {
         for (const FolderRecord &folder : m_folders) {
@@ -173,6 +175,7 @@ void AppState::restoreNoteFromTrash(const QUuid &id)
 void AppState::eraseNotePermanently(const QUuid &id)
 {
     assertMainThread();
+    completeNotebook();
     modifyNotes([&id](QList<NoteRecord> &notes) { notes.removeIf([&id](const NoteRecord &note) { return note.id == id; }); });
     modifyNoteOrderByFolder([&id](IdListMap &order) {
         for (auto it = order.begin(); it != order.end(); ++it)
@@ -186,6 +189,7 @@ void AppState::eraseNotePermanently(const QUuid &id)
 Status AppState::emptyTrashToMacOSUserTrash()
 {
     assertMainThread();
+    completeNotebook();
     QList<NoteRecord> trashed;
     for (const NoteRecord &note : m_notes) {
         if (note.folderID != FolderRecord::trashFolderID)

@@ -51,7 +51,7 @@ void FolderOutlineView::refreshHeader()
 {
     setHeader(m_folder.iconName, QStringLiteral("folder.fill"),
               titleCache().plainTitle(m_folder.titleRTF).value_or(m_folder.name),
-              summaryText(m_subfolderCount, m_noteCount));
+              appState() && appState()->isNotebookComplete() ? summaryText(m_subfolderCount, m_noteCount) : QString());
 }
 
 QList<OutlineRow> FolderOutlineView::outlineRows() const
@@ -78,13 +78,16 @@ QList<OutlineRow> FolderOutlineView::outlineRows() const
 
     if (!subfolders.isEmpty()) {
         // The badges count each subfolder's own notes, whatever their order.
+        // They are known once every note is there.
         QHash<QUuid, int> noteCounts;
         for (const FolderRecord &subfolder : subfolders)
             noteCounts.insert(subfolder.id, 0);
-        for (const NoteRecord &note : state->notes()) {
-            const auto found = noteCounts.find(note.folderID);
-            if (found != noteCounts.end())
-                ++*found;
+        if (state->isNotebookComplete()) {
+            for (const NoteRecord &note : state->notes()) {
+                const auto found = noteCounts.find(note.folderID);
+                if (found != noteCounts.end())
+                    ++*found;
+            }
         }
         heading(tr("Subfolders"));
         for (int i = 0; i < subfolders.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 OutlineListModel::OutlineListModel(AppState *appState, RowBuilder builder, RowCompleter completer, QObject *parent)
     : QAbstractListModel(parent)
@@ -74,15 +75,17 @@ bool OutlineListModel::completeRow(qsizetype index, bool withTitle, bool withDet
     const bool detail = withDetail && row.detailPending;
     if (!title && !detail)
         return false;
-    if (m_appState && m_completer)
-        m_completer(row, index, title, detail);
     if (title)
         row.titlePending = false;
-    if (detail) {
+    if (detail)
         row.detailPending = false;
-        --m_pendingRows;
-    }
-    return detail && row.detail.isEmpty();
+    if (m_appState && m_completer)
+        m_completer(row, index, title, detail);
+    // A detail the completer cannot give yet stays pending.
+    if (!detail || row.detailPending)
+        return false;
+    --m_pendingRows;
+    return row.detail.isEmpty();
 }
 
 bool OutlineListModel::completeRows(int first, int last)
@@ -179,9 +182,9 @@ void OutlineListModel::rebuild()
         for (qsizetype i = 0; i < rows.size(); ++i) {
             OutlineRow &row = rows[i];
             if (row.isPending()) {
-                m_completer(row, i, row.titlePending, row.detailPending);
-                row.titlePending = false;
-                row.detailPending = false;
+                const bool title = std::exchange(row.titlePending, false);
+                const bool detail = std::exchange(row.detailPending, false);
+                m_completer(row, i, title, detail);
             }
         }
     }

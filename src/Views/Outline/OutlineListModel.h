@@ -24,6 +24,7 @@ public:
     // either; a row's title is worked out when the row is asked for, its
     // detail when it comes into view (each read on its own), and every row's
     // detail once the read is in. A title takes no part in a row's height.
+    // A completer that cannot give a detail yet sets it pending again.
     using RowCompleter = std::function<void(OutlineRow &row, qsizetype index, bool withTitle, bool withDetail)>;
 
     OutlineListModel(AppState *appState, RowBuilder builder, RowCompleter completer = {}, QObject *parent = nullptr);

@@ -37,6 +37,11 @@ void ProjectOutlineView::completeRow(OutlineRow &row, qsizetype index, bool with
     const AppState *state = appState();
     if (!state || index >= m_rowNotes.size())
         return;
+    // A folder's count line waits for every note.
+    if (row.kind == OutlineRow::Kind::folder && withPreview && !state->isNotebookComplete()) {
+        row.detailPending = true;
+        return;
+    }
     const qsizetype note = m_rowNotes.at(index);
     const QList<NoteRecord> &notes = state->notes();
     if (note >= 0 && note < notes.size() && notes.at(note).id == row.id)
@@ -64,8 +69,9 @@ int ProjectOutlineView::noteCount() const
 
 void ProjectOutlineView::refreshHeader()
 {
+    // The counts come with every note.
     setHeader(m_project.iconName, QStringLiteral("archivebox.fill"), m_project.titleForDisplay(),
-              summaryText(folderCount(), noteCount()));
+              appState()->isNotebookComplete() ? summaryText(folderCount(), noteCount()) : QString());
 }
 
 QList<OutlineRow> ProjectOutlineView::outlineRows() const
@@ -129,7 +135,11 @@ QList<OutlineRow> ProjectOutlineView::outlineRows() const
         row.depth = pending.depth;
         row.offset = offset++;
         row.title = titles.plainTitle(folder.titleRTF).value_or(folder.name);
-        row.detail = countLine(childCount, int(notes.size()), tr("Empty folder"));
+        // Known once every note is there; the line is kept for it meanwhile.
+        if (state->isNotebookComplete())
+            row.detail = countLine(childCount, int(notes.size()), tr("Empty folder"));
+        else
+            row.detailPending = true;
         row.iconName = folder.iconName;
         row.fallbackSymbol = QStringLiteral("folder");
         row.hasChevron = true;

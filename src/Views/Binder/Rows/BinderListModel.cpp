@@ -138,8 +138,13 @@ QList<BinderListRow> BinderListModel::buildRows()
         if (folder.parentFolderID)
             parentsWithChildren.insert(*folder.parentFolderID);
     }
-    for (const NoteRecord &note : state.notes())
-        ++noteCounts[note.folderID];
+    // While a large project's notes arrive, a folder's count is not known:
+    // it shows none, and a chevron.
+    const bool complete = state.isNotebookComplete();
+    if (complete) {
+        for (const NoteRecord &note : state.notes())
+            ++noteCounts[note.folderID];
+    }
 
     const auto noteRow = [&](const NoteRecord &note, int depth, Kind kind) {
         BinderListRow row;
@@ -171,7 +176,7 @@ QList<BinderListRow> BinderListModel::buildRows()
         row.fallbackSymbol = QStringLiteral("folder");
         row.isPinned = folder.isPinned;
         row.noteCount = noteCounts.value(folder.id);
-        row.hasChevron = parentsWithChildren.contains(folder.id) || row.noteCount > 0;
+        row.hasChevron = parentsWithChildren.contains(folder.id) || row.noteCount > 0 || !complete;
         row.isExpanded = state.expandedFolderIDs().contains(folder.id);
         row.isSelected = selected == BinderRowID::folder(folder.id);
         return row;
@@ -212,7 +217,8 @@ QList<BinderListRow> BinderListModel::buildRows()
         }
     }
 
-    const QList<TagRecord> tags = state.tagLibrary();
+    // The tags and their counts come with every note.
+    const QList<TagRecord> tags = complete ? state.tagLibrary() : QList<TagRecord>();
     if (!tags.isEmpty()) {
         const bool tagsVisible = UserDefaults::standard().boolValue(BinderAppearance::tagsVisibleKey, true);
         rows.append(rowOfKind(Kind::tagsHeader, tagsVisible));
@@ -245,7 +251,7 @@ QList<BinderListRow> BinderListModel::buildRows()
     trashHeader.title = tr("Trash");
     trashHeader.iconName = QStringLiteral("sf:trash");
     trashHeader.fallbackSymbol = QStringLiteral("trash");
-    trashHeader.noteCount = int(trashed.size());
+    trashHeader.noteCount = state.trashedNoteCount();
     trashHeader.isExpanded = m_trashExpanded;
     rows.append(trashHeader);
     if (m_trashExpanded) {
