@@ -42,6 +42,7 @@
 #include "Views/Window/ApplicationThemePalette.h"
 #include "Views/Window/LegibleControlStyle.h"
 #include "Views/Window/IconsAndTitles/IconsAndTitlesView.h"
+#include "Views/Window/KeyboardFocusRing.h"
 #include "Views/Window/QuillClipboard/QuillClipboardView.h"
 #include "Views/Window/RogueEditor/RogueEditorWindowView.h"
 #include "Views/Window/SceneIdentifiers.h"
@@ -57,6 +58,7 @@ QuillsteadApp::QuillsteadApp(QObject *parent) : QObject(parent)
     assertMainThread();
     LazyStandardIconStyle::installOnApplication();
     LegibleControlStyle::installOnApplication();
+    KeyboardFocusRing::install();
     for (const StartUpStep &step : startUpSequence())
         (this->*step.run)();
     // Before any window: every window is built in the theme's look.

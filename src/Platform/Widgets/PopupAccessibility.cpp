@@ -1,13 +1,14 @@
 #include "PopupAccessibility.h"
 
+#include "ButtonAccessible.h"
+#include "ListViewAccessible.h"
 #include "MenuItemAccessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
-#include <QGuiApplication>
-#include <QKeySequence>
-#include <QToolButton>
+#include <QApplication>
+#include <QMenu>
 #include <QWindow>
 
 namespace {
@@ -49,93 +50,50 @@ private:
     }
 };
 
-// Qt's own tool button lists "ShowMenu" but ignores it when the menu pops up
-// at once, so a screen reader could never open those menus. This stands in
-// for it on every tool button, as a button's pop-up mode is often set after
-// its accessible name has already made the interface. The menu is shown after
-// the call returns: showing it runs its own event loop, which would otherwise
-// hold the assistive technology's request until the menu closes.
-class ToolButtonWithMenu : public QAccessibleWidget {
-public:
-    explicit ToolButtonWithMenu(QToolButton *button)
-        : QAccessibleWidget(button)
-    {
-    }
-
-    QAccessible::Role role() const override
-    {
-        if (!button()->menu())
-            return button()->isCheckable() ? QAccessible::CheckBox : QAccessible::PushButton;
-        return button()->popupMode() == QToolButton::DelayedPopup ? QAccessible::ButtonDropDown
-                                                                  : QAccessible::ButtonMenu;
-    }
-
-    QString text(QAccessible::Text kind) const override
-    {
-        QString text;
-        if (kind == QAccessible::Name) {
-            text = button()->accessibleName();
-            if (text.isEmpty())
-                text = button()->text();
-        } else if (kind == QAccessible::Accelerator) {
-            text = QKeySequence::mnemonic(button()->text()).toString(QKeySequence::NativeText);
+// A menu chosen from through an assistive technology triggers its action but,
+// unlike a click, leaves the popup open over the window: close it and the
+// menus it was opened from.
+void closeWhenTriggered(QMenu *menu)
+{
+    QObject::connect(menu, &QMenu::triggered, menu, [menu] {
+        for (QWidget *widget = menu; auto *open = qobject_cast<QMenu *>(widget); widget = widget->parentWidget()) {
+            if (open->isVisible())
+                open->hide();
         }
-        return text.isEmpty() ? QAccessibleWidget::text(kind) : text;
-    }
+    });
+}
+
+// A widget that hands its focus on (a scroll area's viewport, a container
+// with a focus proxy) is reported focused by Qt along with the widget that
+// has the focus; only the latter is.
+class FocusPassingWidget final : public QAccessibleWidget {
+public:
+    using QAccessibleWidget::QAccessibleWidget;
 
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
-        state.checkable = button()->isCheckable();
-        state.checked = button()->isChecked();
-        state.pressed = button()->isDown();
-        state.hotTracked = button()->autoRaise();
-        state.hasPopup = button()->menu() != nullptr;
+        state.focused = QApplication::focusWidget() == widget();
         return state;
     }
-
-    QStringList actionNames() const override
-    {
-        if (!button()->isEnabled())
-            return {};
-        QStringList names;
-        if (button()->menu())
-            names << showMenuAction();
-        if (opensMenuAtOnce())
-            return names;
-        names << (button()->isCheckable() ? toggleAction() : pressAction());
-        return names + QAccessibleWidget::actionNames();
-    }
-
-    void doAction(const QString &action) override
-    {
-        if (!button()->isEnabled())
-            return;
-        if (action == showMenuAction() || (action == pressAction() && opensMenuAtOnce())) {
-            if (button()->menu())
-                QMetaObject::invokeMethod(button(), &QToolButton::showMenu, Qt::QueuedConnection);
-        } else if (action == pressAction()) {
-            button()->click();
-        } else if (action == toggleAction()) {
-            button()->toggle();
-        } else {
-            QAccessibleWidget::doAction(action);
-        }
-    }
-
-private:
-    QToolButton *button() const { return static_cast<QToolButton *>(widget()); }
-    bool opensMenuAtOnce() const { return button()->menu() && button()->popupMode() == QToolButton::InstantPopup; }
 };
 
-QAccessibleInterface *applicationRoot(const QString &, QObject *object)
+QAccessibleInterface *applicationFactory(const QString &className, QObject *object)
 {
     if (object == qApp)
         return new ApplicationWithPopups;
-    // A split button keeps Qt's own, which reports its two parts.
-    auto *button = qobject_cast<QToolButton *>(object);
-    if (button && button->popupMode() != QToolButton::MenuButtonPopup)
-        return new ToolButtonWithMenu(button);
+    if (QAccessibleInterface *button = ButtonAccessible::create(object))
+        return button;
+    if (QAccessibleInterface *list = ListViewAccessible::create(object))
+        return list;
+    if (className == QLatin1String("QMenu")) {
+        closeWhenTriggered(static_cast<QMenu *>(object));
+        return nullptr;
+    }
+    // Reached only when no interface was made for the widget's own classes.
+    if (className == QLatin1String("QWidget") && object->isWidgetType()
+        && static_cast<QWidget *>(object)->focusProxy())
+        return new FocusPassingWidget(static_cast<QWidget *>(object));
     return nullptr;
 }
 
@@ -143,6 +101,6 @@ QAccessibleInterface *applicationRoot(const QString &, QObject *object)
 
 void PopupAccessibility::install()
 {
-    QAccessible::installFactory(applicationRoot);
+    QAccessible::installFactory(applicationFactory);
     QAccessible::installFactory(MenuItemAccessibility::interfaceFor);
 }

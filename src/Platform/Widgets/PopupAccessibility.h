@@ -1,11 +1,13 @@
 #pragma once
 
-// Qt leaves popup windows (a button's menu, a context menu, a combo box's
-// list) out of the application's accessible children, so an assistive
-// technology walking the tree cannot reach their items. install() gives the
-// application a root that lists the visible popups after its windows, and
-// lets a button whose menu pops up at once open it through "ShowMenu";
-// menu items take the accessible names their actions carry.
+// The application's accessibility factory. install() gives the application a
+// root that also lists the visible popups after its windows (Qt leaves a
+// button's menu, a context menu or a combo box's list out of the tree, so an
+// assistive technology walking it could not reach their items), and puts the
+// app's own interfaces in place of Qt's where Qt's actions change a control's
+// look and not the app: buttons (ButtonAccessible), lists
+// (ListViewAccessible), menus chosen from, and widgets that pass their focus
+// on. Menu items take the accessible names their actions carry.
 namespace PopupAccessibility {
 void install();
 }

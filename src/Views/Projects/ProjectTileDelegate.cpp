@@ -4,6 +4,7 @@
 #include "ProjectTileModel.h"
 
 #include "Platform/SystemSymbolIcons.h"
+#include "Utilities/Painting/FocusRing.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -117,6 +118,9 @@ void ProjectTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         painter->setBrush(Qt::NoBrush);
         painter->drawPath(outline);
     }
+    if (option.state & QStyle::State_HasFocus)
+        FocusRing::paint(*painter, box.adjusted(-focusGap, -focusGap, focusGap, focusGap), cornerRadius + focusGap,
+                         FocusRing::color(option.palette));
     paintCaption(*painter, caption, index.data(Qt::DisplayRole).toString(), captionFont(option.font), foreground);
     painter->restore();
 }

@@ -5,7 +5,8 @@
 // Draws the two kinds of project tile, 140 points wide: a 124 × 108 icon box
 // with rounded corners of 18, then a caption of at most two lines. The new-
 // project tile has a dashed outline around a plus; a project tile shows its
-// icon and display title, in the accent colour while highlighted.
+// icon and display title, in the accent colour while highlighted. The
+// current tile of a focused grid is ringed.
 class ProjectTileDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -16,6 +17,8 @@ public:
     static constexpr int outerPadding = 6;
     static constexpr int stackSpacing = 12;
     static constexpr double cornerRadius = 18;
+    // Between the icon box and the focus ring of the current tile.
+    static constexpr double focusGap = 4;
 
     using QStyledItemDelegate::QStyledItemDelegate;
 

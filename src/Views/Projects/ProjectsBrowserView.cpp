@@ -3,6 +3,7 @@
 #include "DamagedProjectFoldersView.h"
 #include "NewProjectSheet.h"
 #include "ProjectTileDelegate.h"
+#include "ProjectTileGrid.h"
 #include "ProjectTileModel.h"
 #include "ProjectsLockedGlassBackdrop.h"
 #include "ProjectsWindowConfigurator.h"
@@ -154,7 +155,7 @@ QWidget *ProjectsBrowserView::buildFrostedField()
     auto *tiles = new QWidget(split);
     auto *tilesLayout = new QVBoxLayout(tiles);
     tilesLayout->setContentsMargins(0, 0, 0, 0);
-    m_grid = new QListView(tiles);
+    m_grid = new ProjectTileGrid(tiles);
     m_grid->setObjectName(QStringLiteral("ProjectGrid"));
     m_grid->setAccessibleName(tr("Projects"));
     m_grid->setModel(m_model);
@@ -169,7 +170,6 @@ QWidget *ProjectsBrowserView::buildFrostedField()
     m_grid->setFrameShape(QFrame::NoFrame);
     m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_grid->viewport()->setAutoFillBackground(false);
     m_grid->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     const int tileHeight = delegate->sizeHint(QStyleOptionViewItem(), {}).height();
@@ -187,17 +187,25 @@ QWidget *ProjectsBrowserView::buildFrostedField()
         else if (const std::optional<QuillProjectRecord> project = m_model->project(index))
             selectProject(project->id);
     });
-    connect(m_grid, &QListView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (const std::optional<QuillProjectRecord> project = m_model->project(index))
+    // Return, Enter, Space or a double click.
+    connect(m_grid, &QListView::activated, this, [this](const QModelIndex &index) {
+        if (index.data(ProjectTileModel::IsNewProjectTileRole).toBool())
+            presentCreateSheet();
+        else if (const std::optional<QuillProjectRecord> project = m_model->project(index))
             confirmAndOpenProject(*project);
     });
-    connect(m_grid, &QListView::customContextMenuRequested, this, [this](const QPoint &position) {
-        const std::optional<QuillProjectRecord> project = m_model->project(m_grid->indexAt(position));
+    // The arrow keys highlight the project they reach, as a click does.
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &index) {
+        if (const std::optional<QuillProjectRecord> project = m_model->project(index); project && project->id != m_selectedProjectID)
+            selectProject(project->id);
+    });
+    connect(m_grid, &ProjectTileGrid::tileMenuRequested, this, [this](const QModelIndex &index, const QPoint &at) {
+        const std::optional<QuillProjectRecord> project = m_model->project(index);
         if (!project)
             return;
         QMenu *menu = contextMenu(*project);
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(m_grid->viewport()->mapToGlobal(position));
+        menu->popup(at);
     });
     return field;
 }
@@ -308,6 +316,9 @@ void ProjectsBrowserView::setSelectedProjectID(const std::optional<QUuid> &id)
 {
     m_selectedProjectID = id;
     m_model->setHighlightedProjectID(id);
+    // The keyboard starts from the highlighted tile.
+    if (id && m_grid->currentIndex() != m_model->indexOfProject(*id))
+        m_grid->setCurrentIndex(m_model->indexOfProject(*id));
 }
 
 void ProjectsBrowserView::keepHighlightValid()

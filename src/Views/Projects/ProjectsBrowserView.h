@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Store/QuillProjectRecord.h"
+#include "Views/Projects/ProjectTileGrid.h"
 #include "Views/Window/OpenWindowAction.h"
 
 #include <QPointer>
@@ -31,7 +32,7 @@ public:
     ~ProjectsBrowserView() override;
 
     std::optional<QUuid> selectedProjectID() const { return m_selectedProjectID; }
-    QListView *projectGrid() const { return m_grid; }
+    ProjectTileGrid *projectGrid() const { return m_grid; }
     ProjectTileModel *tileModel() const { return m_model; }
     QToolButton *optionsButton() const { return m_optionsButton; }
     // The sheets while they are up.
@@ -72,7 +73,7 @@ private:
     QPointer<AppState> m_appState;
     OpenWindowAction m_openWindow;
     ProjectTileModel *m_model = nullptr;
-    QListView *m_grid = nullptr;
+    ProjectTileGrid *m_grid = nullptr;
     QToolButton *m_optionsButton = nullptr;
     QWidget *m_frostedField = nullptr;
     QPointer<NewProjectSheet> m_createSheet;

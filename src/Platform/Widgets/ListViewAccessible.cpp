@@ -1,0 +1,246 @@
+#include "ListViewAccessible.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMouseEvent>
+#include <QWindow>
+
+namespace {
+
+// Where an item is in its view's viewport, scrolled into sight first.
+QPoint itemCentre(QListView *view, const QModelIndex &index)
+{
+    view->scrollTo(index);
+    return view->visualRect(index).center();
+}
+
+class ListItemAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    ListItemAccessible(QListView *view, const QModelIndex &index) : m_view(view), m_index(index) {}
+
+    bool isValid() const override { return m_view && m_index.isValid() && m_index.model() == m_view->model(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_view.data()); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *focusChild() const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    void setText(QAccessible::Text, const QString &) override {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (!isValid())
+            return QString();
+        switch (kind) {
+        case QAccessible::Name: {
+            const QString spoken = m_index.data(Qt::AccessibleTextRole).toString();
+            return spoken.isEmpty() ? m_index.data(Qt::DisplayRole).toString() : spoken;
+        }
+        case QAccessible::Description:
+            return m_index.data(Qt::AccessibleDescriptionRole).toString();
+        default:
+            return QString();
+        }
+    }
+
+    QRect rect() const override
+    {
+        if (!isValid() || m_view->isRowHidden(m_index.row()))
+            return QRect();
+        const QRect local = m_view->visualRect(m_index);
+        return QRect(m_view->viewport()->mapToGlobal(local.topLeft()), local.size());
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        const Qt::ItemFlags flags = m_index.flags();
+        const QItemSelectionModel *selection = m_view->selectionModel();
+        if (flags & Qt::ItemIsSelectable) {
+            state.selectable = true;
+            state.focusable = true;
+            state.multiSelectable = m_view->selectionMode() == QAbstractItemView::MultiSelection;
+            state.extSelectable = m_view->selectionMode() == QAbstractItemView::ExtendedSelection;
+        }
+        state.selected = selection && selection->isSelected(m_index);
+        state.focused = m_view->hasFocus() && m_view->currentIndex() == m_index;
+        state.disabled = !(flags & Qt::ItemIsEnabled);
+        if (flags & Qt::ItemIsUserCheckable) {
+            state.checkable = true;
+            state.checked = m_index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        }
+        const QRect shown = m_view->visualRect(m_index);
+        state.invisible = m_view->isRowHidden(m_index.row()) || !m_view->viewport()->rect().intersects(shown);
+        state.offscreen = state.invisible;
+        return state;
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override
+    {
+        if (!isValid() || !(m_index.flags() & Qt::ItemIsEnabled))
+            return {};
+        QStringList names{toggleAction(), pressAction()};
+        if (m_view->contextMenuPolicy() == Qt::CustomContextMenu || m_view->contextMenuPolicy() == Qt::DefaultContextMenu)
+            names << showMenuAction();
+        return names;
+    }
+
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+    void doAction(const QString &name) override
+    {
+        if (!isValid())
+            return;
+        const QPointer<QListView> view = m_view;
+        const QPersistentModelIndex index = m_index;
+        QMetaObject::invokeMethod(view, [view, index, name] {
+            if (!view || !index.isValid() || index.model() != view->model())
+                return;
+            if (name == toggleAction())
+                click(view, index);
+            else if (name == pressAction())
+                pressReturn(view, index);
+            else if (name == showMenuAction())
+                showMenu(view, index);
+        }, Qt::QueuedConnection);
+    }
+
+private:
+    static void click(const QPointer<QListView> &view, const QModelIndex &index)
+    {
+        const QPoint at = itemCentre(view, index);
+        QWidget *viewport = view->viewport();
+        const QPoint global = viewport->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &press);
+        if (!view)
+            return;
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &release);
+    }
+
+    static void pressReturn(const QPointer<QListView> &view, const QModelIndex &index)
+    {
+        view->setCurrentIndex(index);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(view, &press);
+        if (!view)
+            return;
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(view, &release);
+    }
+
+    static void showMenu(const QPointer<QListView> &view, const QModelIndex &index)
+    {
+        view->setCurrentIndex(index);
+        const QPoint at = itemCentre(view, index);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &event);
+    }
+
+    QPointer<QListView> m_view;
+    QPersistentModelIndex m_index;
+};
+
+} // namespace
+
+ListViewAccessible::ListViewAccessible(QListView *view) : QAccessibleWidget(view, QAccessible::List) {}
+
+ListViewAccessible::~ListViewAccessible()
+{
+    delete m_watcher.data();
+    dropItems();
+}
+
+QAccessibleInterface *ListViewAccessible::create(QObject *object)
+{
+    auto *view = qobject_cast<QListView *>(object);
+    return view ? new ListViewAccessible(view) : nullptr;
+}
+
+QListView *ListViewAccessible::view() const
+{
+    return static_cast<QListView *>(widget());
+}
+
+void ListViewAccessible::watchModel() const
+{
+    QAbstractItemModel *model = view()->model();
+    if (m_watcher && m_model == model)
+        return;
+    delete m_watcher.data();
+    dropItems();
+    m_model = model;
+    if (!model)
+        return;
+    m_watcher = new QObject(model);
+    const auto drop = [this] { dropItems(); };
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, m_watcher, drop);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, m_watcher, drop);
+    QObject::connect(model, &QAbstractItemModel::rowsMoved, m_watcher, drop);
+    QObject::connect(model, &QAbstractItemModel::modelReset, m_watcher, drop);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, m_watcher, drop);
+}
+
+void ListViewAccessible::dropItems() const
+{
+    m_rows.clear();
+    const QHash<int, QAccessible::Id> items = std::exchange(m_items, {});
+    for (QAccessible::Id id : items)
+        QAccessible::deleteAccessibleInterface(id);
+}
+
+int ListViewAccessible::childCount() const
+{
+    const QAbstractItemModel *model = view()->model();
+    return model ? model->rowCount(view()->rootIndex()) : 0;
+}
+
+QAccessibleInterface *ListViewAccessible::child(int index) const
+{
+    watchModel();
+    if (index < 0 || index >= childCount())
+        return nullptr;
+    if (const auto kept = m_items.constFind(index); kept != m_items.constEnd()) {
+        if (QAccessibleInterface *existing = QAccessible::accessibleInterface(*kept))
+            return existing;
+    }
+    const QModelIndex modelIndex = view()->model()->index(index, view()->modelColumn(), view()->rootIndex());
+    auto *item = new ListItemAccessible(view(), modelIndex);
+    const QAccessible::Id id = QAccessible::registerAccessibleInterface(item);
+    m_items.insert(index, id);
+    m_rows.insert(id, index);
+    return item;
+}
+
+int ListViewAccessible::indexOfChild(const QAccessibleInterface *child) const
+{
+    const QAccessible::Id id = QAccessible::uniqueId(const_cast<QAccessibleInterface *>(child));
+    return m_rows.value(id, -1);
+}
+
+QAccessibleInterface *ListViewAccessible::childAt(int x, int y) const
+{
+    const QModelIndex index = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
+    return index.isValid() ? child(index.row()) : nullptr;
+}
+
+QAccessibleInterface *ListViewAccessible::focusChild() const
+{
+    const QModelIndex current = view()->currentIndex();
+    return view()->hasFocus() && current.isValid() ? child(current.row()) : nullptr;
+}

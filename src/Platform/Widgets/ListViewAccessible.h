@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QPointer>
+
+class QAbstractItemModel;
+class QListView;
+
+// A list's accessible interface, standing in for Qt's: each row is a list
+// item whose actions are those of the keyboard and the pointer, sent through
+// the view's own event handling so every list acts as it does for a user:
+// "Toggle" clicks the item (a click selects a row, turns a settings page, uses
+// a template), "Press" makes it current and presses Return (opens it), and
+// "ShowMenu" opens its context menu. Each runs after the call returns.
+//
+// Only the current item of a list that has the keyboard focus reports
+// `focused`; Qt's own reports the current item of every list, so a window
+// showed several focused nodes at once.
+class ListViewAccessible : public QAccessibleWidget {
+public:
+    explicit ListViewAccessible(QListView *view);
+    ~ListViewAccessible() override;
+
+    int childCount() const override;
+    QAccessibleInterface *child(int index) const override;
+    int indexOfChild(const QAccessibleInterface *child) const override;
+    QAccessibleInterface *childAt(int x, int y) const override;
+    QAccessibleInterface *focusChild() const override;
+
+    // The interface for `object` when it is a list view, else nullptr.
+    static QAccessibleInterface *create(QObject *object);
+
+private:
+    QListView *view() const;
+    // Drops every item's interface when the rows were inserted, removed,
+    // moved or reordered, or the view shows another model.
+    void watchModel() const;
+    void dropItems() const;
+
+    // Row to the item's interface; made when first asked for.
+    mutable QHash<int, QAccessible::Id> m_items;
+    mutable QHash<QAccessible::Id, int> m_rows;
+    mutable QPointer<QAbstractItemModel> m_model;
+    mutable QPointer<QObject> m_watcher;
+};

@@ -1,0 +1,29 @@
+#include "FocusRing.h"
+
+#include "ColorContrast.h"
+
+#include <QPainter>
+#include <QPalette>
+
+namespace FocusRing {
+
+QColor color(const QPalette &palette)
+{
+    return ColorContrast::firstReadable({palette.color(QPalette::Highlight), palette.color(QPalette::WindowText)},
+                                        palette.color(QPalette::Window), ColorContrast::iconMinimum);
+}
+
+void paint(QPainter &painter, const QRectF &bounds, qreal radius, const QColor &color)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(color, width));
+    const qreal inset = width / 2;
+    const QRectF ring = bounds.adjusted(inset, inset, -inset, -inset);
+    const qreal rounding = std::min({radius, ring.width() / 2, ring.height() / 2});
+    painter.drawRoundedRect(ring, rounding, rounding);
+    painter.restore();
+}
+
+} // namespace FocusRing

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QColor>
+#include <QRectF>
+
+class QPainter;
+class QPalette;
+
+// The ring that shows which control has the keyboard focus: two points wide,
+// in the accent colour where that reaches 3:1 against the surface around the
+// control, else in the text colour, so it shows in every theme.
+namespace FocusRing {
+
+inline constexpr qreal width = 2;
+
+QColor color(const QPalette &palette);
+// Strokes the ring just inside `bounds`, its corners rounded by `radius`.
+void paint(QPainter &painter, const QRectF &bounds, qreal radius, const QColor &color);
+
+} // namespace FocusRing

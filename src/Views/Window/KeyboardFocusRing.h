@@ -1,0 +1,9 @@
+#pragma once
+
+// Rings whichever control has the keyboard focus once the user has moved the
+// focus by keyboard in its window, as the platform's own controls show it:
+// buttons and the app's painted controls draw no focus of their own. Text
+// fields (a caret and a frame) and lists (their current row) are left alone.
+namespace KeyboardFocusRing {
+void install();
+}
