@@ -7,6 +7,7 @@
 #include "State/Workspace/AppState.h"
 #include "Views/Window/AppHelpLinks.h"
 #include "Views/Projects/NewProjectSheet.h"
+#include "Platform/Widgets/PopupAccessibility.h"
 #include "Views/Projects/ProjectTileDelegate.h"
 #include "Views/Projects/ProjectTileModel.h"
 #include "Views/Projects/ProjectsBrowserView.h"
@@ -14,6 +15,8 @@
 #include "Views/Window/SceneIdentifiers.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMainWindow>
@@ -279,6 +282,96 @@ private slots:
         help->perform();
         QCOMPARE(interaction.openedUrls.size(), 3);
         QCOMPARE(interaction.alerts.size(), 2);
+    }
+
+    // Everything the pointer does with the tiles, the keyboard does: the
+    // arrows move the highlight, Return, keypad Enter or Space opens the
+    // current tile (the new-project sheet, or the project), and the Menu key
+    // offers the current tile's menu.
+    void tilesByKeyboard()
+    {
+        RecordingUserInteraction interaction;
+        const QuillProjectRecord first = makeProject(QStringLiteral("First"), {}, at(5));
+        const QuillProjectRecord second = makeProject(QStringLiteral("Second"), {}, at(1));
+        BrowserFixture fixture;
+        QVERIFY(fixture.show());
+        ProjectTileGrid *grid = fixture.browser->projectGrid();
+        grid->setFocus();
+        QCOMPARE(grid->currentIndex(), fixture.browser->tileModel()->indexOfProject(first.id));
+        QTest::keyClick(grid, Qt::Key_Right);
+        QCOMPARE(fixture.browser->selectedProjectID(), std::optional<QUuid>(second.id));
+        QCOMPARE(fixture.appState.selectedProjectID(), std::optional<QUuid>(second.id));
+
+        // The new-project tile takes the focus, not the highlight.
+        QTest::keyClick(grid, Qt::Key_Left);
+        QTest::keyClick(grid, Qt::Key_Left);
+        QCOMPARE(grid->currentIndex().row(), 0);
+        QCOMPARE(fixture.browser->selectedProjectID(), std::optional<QUuid>(first.id));
+        for (const auto &[key, modifiers] : {std::pair{Qt::Key_Return, Qt::NoModifier}, std::pair{Qt::Key_Enter, Qt::KeypadModifier},
+                                             std::pair{Qt::Key_Space, Qt::NoModifier}}) {
+            QTest::keyClick(grid, key, modifiers);
+            QTRY_VERIFY(fixture.browser->createSheet());
+            fixture.browser->createSheet()->reject();
+            QTRY_VERIFY(!fixture.browser->createSheet());
+        }
+
+        QTest::keyClick(grid, Qt::Key_Right);
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), grid->mapToGlobal(QPoint()));
+        QApplication::sendEvent(grid, &menuKey);
+        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("Open"));
+        QVERIFY(grid->visualRect(grid->currentIndex()).contains(grid->viewport()->mapFromGlobal(menu->pos())));
+        menu->close();
+
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(interaction.confirmations.size(), 1);
+        QCOMPARE(fixture.appState.currentProject()->id, first.id);
+    }
+
+    // Through the accessibility interface a tile acts as for a user: "Toggle"
+    // clicks it, "Press" opens it as Return does, "ShowMenu" opens its menu.
+    // Only the current tile of the focused grid reports the focus.
+    void tilesThroughAccessibility()
+    {
+        PopupAccessibility::install();
+        RecordingUserInteraction interaction;
+        const QuillProjectRecord project = makeProject(QStringLiteral("Reachable"));
+        BrowserFixture fixture;
+        QVERIFY(fixture.show());
+        ProjectTileGrid *grid = fixture.browser->projectGrid();
+        QAccessibleInterface *tiles = QAccessible::queryAccessibleInterface(grid);
+        QCOMPARE(tiles->childCount(), 2);
+        QAccessibleInterface *newTile = tiles->child(0);
+        QCOMPARE(newTile->text(QAccessible::Name), QStringLiteral("New Project"));
+        QCOMPARE(newTile->role(), QAccessible::ListItem);
+        for (const QString &action : {QAccessibleActionInterface::toggleAction(), QAccessibleActionInterface::pressAction()}) {
+            newTile->actionInterface()->doAction(action);
+            QTRY_VERIFY(fixture.browser->createSheet());
+            fixture.browser->createSheet()->reject();
+            QTRY_VERIFY(!fixture.browser->createSheet());
+        }
+
+        QAccessibleInterface *tile = tiles->child(1);
+        QCOMPARE(tile->text(QAccessible::Name), QStringLiteral("Reachable"));
+        fixture.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&fixture.window));
+        grid->setFocus();
+        QTRY_VERIFY(grid->hasFocus());
+        // The tile clicked last is the current one.
+        QVERIFY(newTile->state().focused);
+        QVERIFY(!tile->state().focused);
+        fixture.browser->optionsButton()->setFocus();
+        QTRY_VERIFY(!grid->hasFocus());
+        QVERIFY(!newTile->state().focused);
+
+        tile->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        QApplication::activePopupWidget()->close();
+        tile->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(fixture.appState.currentProject());
+        QCOMPARE(fixture.appState.currentProject()->id, project.id);
+        QCOMPARE(interaction.confirmations.size(), 1);
     }
 
     void welcomeBlankProjectLeadsToTheNewProjectSheet()

@@ -1,0 +1,230 @@
+#include "support/RecordingUserInteraction.h"
+#include "support/StarterProject.h"
+#include "support/TestEnvironment.h"
+
+#include "App/QuillsteadApp.h"
+#include "App/SceneWindow.h"
+#include "App/WindowRegistry.h"
+#include "Models/Records/QXChartAttachment.h"
+#include "Models/ShapeEngine/QuillNoteShapeType.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/UserDefaults.h"
+#include "Platform/Widgets/PopupAccessibility.h"
+#include "State/Workspace/AppCommandEvents.h"
+#include "State/Workspace/AppState.h"
+#include "Utilities/Formatting/TextRuns.h"
+#include "Views/Editor/Objects/ShapePickerPanelView.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
+#include "Views/Projects/ProjectsBrowserView.h"
+#include "Views/Projects/RootContentView.h"
+#include "Views/Settings/SettingsView.h"
+#include "Views/Window/IconsAndTitles/IconsAndTitlesView.h"
+#include "Views/Window/Inspector/InspectorView.h"
+#include "Views/Window/Inspector/InspectorViewState.h"
+#include "Views/Window/QuillClipboard/QuillClipboardView.h"
+#include "Views/Window/SceneIdentifiers.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+// The first control below `node` with this name that offers actions, as an
+// assistive technology finds it by walking the tree.
+QAccessibleInterface *findControl(QAccessibleInterface *node, const QString &name, int depth = 0)
+{
+    if (!node || depth > 40)
+        return nullptr;
+    if (node->text(QAccessible::Name) == name && node->actionInterface() && !node->state().invisible)
+        return node;
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (QAccessibleInterface *found = findControl(node->child(i), name, depth + 1))
+            return found;
+    }
+    return nullptr;
+}
+
+template<typename T>
+T *shownWidget()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        if (auto *found = qobject_cast<T *>(top))
+            return found;
+        if (auto *found = top->findChild<T *>(); found && found->isVisible())
+            return found;
+    }
+    return nullptr;
+}
+
+QString iconsAndTitlesTabName(IconsTitlesTab tab)
+{
+    switch (tab) {
+    case IconsTitlesTab::icons:
+        return QStringLiteral("Icons");
+    case IconsTitlesTab::customIcons:
+        return QStringLiteral("Custom Icons");
+    case IconsTitlesTab::titles:
+        return QStringLiteral("Titles");
+    }
+    return {};
+}
+
+// The kinds of the charts in a document, in order.
+QList<QXChartKind> chartKinds(const QTextDocument *document)
+{
+    QList<QXChartKind> kinds;
+    for (const TextRuns::Run &run : TextRuns::inRange(document, 0, document->characterCount() - 1)) {
+        if (auto chart = std::dynamic_pointer_cast<QXChartAttachment>(TextAttachment::fromFormat(run.format)))
+            kinds.append(chart->chartBlock().kind);
+    }
+    return kinds;
+}
+
+} // namespace
+
+// Each picker, tab strip and list acts on its accessible action as on a click:
+// the page turns, the preference is stored, the sheet opens. The highlight
+// alone moved before.
+class AccessibleActionsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QuillsteadApp> m_app;
+    QPointer<SceneWindow> m_window;
+    RecordingUserInteraction m_interaction;
+
+    // Brings up the window a row acts in; the widget its outcome is read from.
+    QWidget *open(const QString &window)
+    {
+        WindowRegistry &windows = m_app->windows();
+        if (window == u"inspectorText" || window == u"shapePicker") {
+            // The text tab and the shape picker serve the text being written.
+            m_window->activateWindow();
+            auto *text = m_window->findChild<QuillsteadTextView *>();
+            text->setFocus();
+            QTest::qWaitFor([text] { return text->hasFocus(); });
+        }
+        if (window == u"inspector" || window == u"inspectorText")
+            return m_window->findChild<InspectorView *>();
+        if (window == u"settings")
+            return windows.open(SceneIdentifiers::settings, std::nullopt)->findChild<SettingsView *>();
+        if (window == u"iconsAndTitles")
+            return windows.open(SceneIdentifiers::iconsAndTitles, std::nullopt)->findChild<IconsAndTitlesView *>();
+        if (window == u"clipboard")
+            return windows.open(SceneIdentifiers::quillClipboard, std::nullopt)->findChild<QuillClipboardView *>();
+        if (window == u"shapePicker") {
+            NotificationCenter::defaultCenter().post(AppCommandEvents::openShapePicker);
+            QTest::qWaitFor([] { return shownWidget<ShapePickerPanelView>() != nullptr; });
+            return shownWidget<ShapePickerPanelView>();
+        }
+        return nullptr;
+    }
+
+    // What the row's action changed: the page, the stored value, the sheet.
+    static QString outcome(const QString &window, QWidget *widget)
+    {
+        if (window == u"inspector")
+            return InspectorTabs::rawValue(static_cast<InspectorView *>(widget)->state().primaryTab);
+        if (window == u"inspectorText")
+            return InspectorTabs::rawValue(static_cast<InspectorView *>(widget)->state().textTab);
+        if (window == u"settings")
+            return SettingsPanes::rawValue(static_cast<SettingsView *>(widget)->selectedPane());
+        if (window == u"iconsAndTitles")
+            return iconsAndTitlesTabName(static_cast<IconsAndTitlesView *>(widget)->tab());
+        if (window == u"clipboard")
+            return UserDefaults::standard().stringValue(QuillClipboardView::appearanceModeKey).value_or(QString());
+        if (window == u"shapePicker") {
+            const std::optional<ShapeCategory> category = static_cast<ShapePickerPanelView *>(widget)->selectedCategory();
+            return category ? ShapeCategories::rawValue(*category) : QStringLiteral("All");
+        }
+        return {};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        PopupAccessibility::install();
+        // The text tab serves rich text.
+        TestEnvironment::instance().resetDefaults().setString(InspectorPreferences::editorMode, QStringLiteral("Rich Text"));
+        m_app = std::make_unique<QuillsteadApp>();
+        m_window = m_app->showInitialWindows();
+        QVERIFY(openStarterProjectNote(*m_app, m_window));
+    }
+
+    void cleanupTestCase()
+    {
+        closeAllWindows();
+        m_app.reset();
+    }
+
+    void actionActsAsAClick_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("expected");
+        const QString toggle = QAccessibleActionInterface::toggleAction();
+        const QString press = QAccessibleActionInterface::pressAction();
+        QTest::newRow("inspector tab") << "inspector" << "Document" << toggle << "Document";
+        QTest::newRow("inspector tab pressed") << "inspector" << "Text" << press << "Text";
+        QTest::newRow("text sub-tab") << "inspectorText" << "Layout" << toggle << "Layout";
+        QTest::newRow("settings sidebar row") << "settings" << "Toolbar" << toggle << "Toolbar";
+        QTest::newRow("settings sidebar row again") << "settings" << "Shortcuts" << toggle << "Shortcuts";
+        QTest::newRow("icons and titles tab") << "iconsAndTitles" << "Titles" << toggle << "Titles";
+        QTest::newRow("icons and titles tab pressed") << "iconsAndTitles" << "Custom Icons" << press << "Custom Icons";
+        QTest::newRow("shape category") << "shapePicker" << "Arrows" << toggle << "Arrows";
+        QTest::newRow("clipboard appearance") << "clipboard" << "Dark" << toggle << "Dark";
+        QTest::newRow("clipboard appearance pressed") << "clipboard" << "Light" << press << "Light";
+    }
+
+    void actionActsAsAClick()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, control);
+        QFETCH(QString, action);
+        QFETCH(QString, expected);
+        QWidget *widget = open(window);
+        QVERIFY(widget);
+        QVERIFY(QTest::qWaitForWindowExposed(widget->window()));
+        QVERIFY(outcome(window, widget) != expected);
+        QAccessibleInterface *node = findControl(QAccessible::queryAccessibleInterface(widget->window()), control);
+        QVERIFY2(node, qPrintable(control));
+        QVERIFY(node->actionInterface()->actionNames().contains(action));
+        node->actionInterface()->doAction(action);
+        QTRY_COMPARE(outcome(window, widget), expected);
+    }
+
+    // Insert ▸ Chart ▸ Line, then "Pie" chosen and "Insert" pressed through
+    // the accessibility interface: the note gets a pie chart, not a line.
+    void chartKindChosenThroughAccessibility()
+    {
+        m_window->activateWindow();
+        auto *text = m_window->findChild<QuillsteadTextView *>();
+        text->setFocus();
+        QTRY_VERIFY(text->hasFocus());
+        const qsizetype before = chartKinds(text->document()).size();
+        bool answered = false;
+        QTimer::singleShot(0, this, [&answered] {
+            QWidget *dialog = nullptr;
+            QTest::qWaitFor([&dialog] { return (dialog = QApplication::activeModalWidget()) != nullptr; });
+            QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(dialog);
+            QAccessibleInterface *pie = findControl(panel, QStringLiteral("Pie"));
+            QVERIFY(pie);
+            pie->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            QVERIFY(QTest::qWaitFor([pie] { return pie->state().checked; }));
+            findControl(panel, QStringLiteral("Insert"))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            answered = true;
+        });
+        NotificationCenter::defaultCenter().post(AppCommandEvents::insertChart, nullptr,
+                                                 {{AppCommandEvents::UserInfoKey::chartKind, QStringLiteral("line")}});
+        QTRY_VERIFY(answered);
+        QTRY_COMPARE(chartKinds(text->document()).size(), before + 1);
+        QCOMPARE(chartKinds(text->document()).last(), QXChartKind::pie);
+    }
+};
+
+QTEST_MAIN(AccessibleActionsTest)
+#include "tst_AccessibleActions.moc"
