@@ -16,14 +16,17 @@
 #include "State/Workspace/AppState.h"
 #include "State/Workspace/StoreSaveFailureAlert.h"
 
+#include <QAction>
+#include <QChildEvent>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QMenuBar>
 
 #include <algorithm>
 
 MainDocumentWindow::MainDocumentWindow(const AppEnvironment &environment, const CommandRegistry &commands,
                                        const QString &value, QWidget *parent)
-    : SceneWindow(SceneIdentifiers::mainDocument, value, parent), m_environment(environment)
+    : SceneWindow(SceneIdentifiers::mainDocument, value, parent), m_environment(environment), m_commands(commands)
 {
     MainMenuBar::populate(menuBar(), commands);
     setCentralWidget(new RootContentView(environment.mainWindowStores()));
@@ -41,6 +44,16 @@ MainDocumentWindow::MainDocumentWindow(const AppEnvironment &environment, const 
             SettingsWindowCommandBridge::shared().openSettingsWindow(m_environment.openWindow);
         }, Qt::QueuedConnection);
     });
+}
+
+void MainDocumentWindow::childEvent(QChildEvent *event)
+{
+    SceneWindow::childEvent(event);
+    // A sheet blocks the menu bar of its window; its own Quit key stands in.
+    if (event->type() == QEvent::ChildPolished) {
+        if (auto *sheet = qobject_cast<QDialog *>(event->child()); sheet && !sheet->findChild<QAction *>(QStringLiteral("quit")))
+            sheet->addAction(m_commands.createAction(QStringLiteral("quit"), sheet));
+    }
 }
 
 void MainDocumentWindow::showEvent(QShowEvent *event)

@@ -205,15 +205,15 @@ std::vector<SceneDefinition> QuillsteadApp::scenes()
          AppCommandEvents::mainDocumentWindowDefaultInstanceID, WindowIdentifiers::mainDocumentWindow, QSize(1320, 820),
          [this](const QString &value) { return new MainDocumentWindow(environment(), m_commands, value); }},
         {SceneIdentifiers::settings, tr("Settings"), Kind::SingleWindow, std::nullopt,
-         WindowIdentifiers::settingsWindow, QSize(960, 720), settings},
+         WindowIdentifiers::settingsWindow, QSize(960, 720), settings, true},
         {SceneIdentifiers::iconsAndTitles, tr("Icons and Titles"), Kind::SingleWindow, std::nullopt,
-         SceneIdentifiers::iconsAndTitles, std::nullopt, iconsAndTitles},
+         SceneIdentifiers::iconsAndTitles, std::nullopt, iconsAndTitles, true},
         {SceneIdentifiers::quillClipboard, tr("Quill Clipboard"), Kind::SingleWindow, std::nullopt,
          SceneIdentifiers::quillClipboard, QSize(620, 420), quillClipboard},
         {SceneIdentifiers::rogueEditor, tr("Doduz Arazuz"), Kind::WindowGroup, std::nullopt,
          SceneIdentifiers::rogueEditor, QSize(820, 760), rogueEditor},
         {SceneIdentifiers::brainMap, tr("Brain Map"), Kind::SingleWindow, std::nullopt, SceneIdentifiers::brainMap,
-         QSize(1480, 960), brainMap},
+         QSize(1480, 960), brainMap, true},
     };
 }
 

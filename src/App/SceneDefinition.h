@@ -27,4 +27,6 @@ struct SceneDefinition {
     std::optional<QSize> defaultSize;
     // Builds the window for a value (empty for a single window).
     std::function<SceneWindow *(const QString &value)> makeWindow;
+    // Escape closes the window, as its Done button or the close button does.
+    bool closesOnEscape = false;
 };

@@ -1,6 +1,7 @@
 #include "ShortcutCenter.h"
 
 #include "App/AppUndoRedoRouter.h"
+#include "App/SceneWindow.h"
 #include "App/SettingsWindowCommandBridge.h"
 #include "Models/Commands/CommandDeclarations.h"
 #include "Platform/NotificationCenter.h"
@@ -8,8 +9,13 @@
 #include "State/Commands/ShortcutRecordingState.h"
 #include "State/Commands/ShortcutStorage.h"
 #include "Views/Commands/CommandPosts.h"
+#include "Views/Window/SceneIdentifiers.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -47,6 +53,20 @@ bool hasTextFocus()
     const QWidget *focus = QApplication::focusWidget();
     return qobject_cast<const QTextEdit *>(focus) || qobject_cast<const QPlainTextEdit *>(focus)
         || qobject_cast<const QLineEdit *>(focus);
+}
+
+// Return opens the binder's selection from the main window, where no control
+// with the keyboard has a Return of its own: a button presses, a list opens
+// its current row (the binder's posts the same command), a combo box or spin
+// box takes it, and every other window keeps its keys.
+bool returnOpensBinderSelection()
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (qobject_cast<const QAbstractButton *>(focus) || qobject_cast<const QAbstractItemView *>(focus)
+        || qobject_cast<const QComboBox *>(focus) || qobject_cast<const QAbstractSpinBox *>(focus))
+        return false;
+    const auto *scene = qobject_cast<const SceneWindow *>(focus ? focus->window() : QApplication::activeWindow());
+    return !scene || scene->sceneID() == SceneIdentifiers::mainDocument;
 }
 
 // Posts at once on the main thread, else queues the post there.
@@ -183,7 +203,7 @@ ShortcutCenter::Decision ShortcutCenter::decide(const QKeyEvent &event)
             default: break;
             }
         }
-        if (*code == returnKeyCode && flags == 0)
+        if (*code == returnKeyCode && flags == 0 && returnOpensBinderSelection())
             return {Kind::post, AppCommandEvents::binderActivateSelection};
     }
 

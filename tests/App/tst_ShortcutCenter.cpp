@@ -146,7 +146,9 @@ private slots:
         QTest::newRow("cmd up, nothing focused") << int(Qt::Key_Up) << cmd << Focus::nowhere << none << E::binderPreviousItem << true;
         QTest::newRow("cmd shift left, binder") << int(Qt::Key_Left) << (cmd | shift) << Focus::list << none << E::binderCollapseFolder << true;
         QTest::newRow("cmd down in text") << int(Qt::Key_Down) << cmd << Focus::text << none << nothing << false;
-        QTest::newRow("return, binder") << int(Qt::Key_Return) << 0 << Focus::list << none << E::binderActivateSelection << true;
+        QTest::newRow("return, nothing focused") << int(Qt::Key_Return) << 0 << Focus::nowhere << none << E::binderActivateSelection << true;
+        // A list opens its own row on Return (the binder's posts the same command).
+        QTest::newRow("return on a list") << int(Qt::Key_Return) << 0 << Focus::list << none << nothing << false;
         QTest::newRow("return in text") << int(Qt::Key_Return) << 0 << Focus::text << none << nothing << false;
         QTest::newRow("shift return, binder") << int(Qt::Key_Return) << shift << Focus::list << none << nothing << false;
         QTest::newRow("page break in text") << int(Qt::Key_Return) << cmd << Focus::text << none << E::insertPageBreak << true;

@@ -7,7 +7,9 @@
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QWindow>
 
@@ -63,18 +65,66 @@ void closeWhenTriggered(QMenu *menu)
     });
 }
 
-// A widget that hands its focus on (a scroll area's viewport, a container
-// with a focus proxy) is reported focused by Qt along with the widget that
-// has the focus; only the latter is.
-class FocusPassingWidget final : public QAccessibleWidget {
+// The app's own controls built on a plain widget. Their named actions (a
+// QAction each, whose shortcut is the key that does it) are accessible
+// actions too, run after the call returns. A widget that hands its focus on
+// (a scroll area's viewport, a container with a focus proxy) is reported
+// focused by Qt along with the widget that has the focus; only the latter is.
+class PlainWidget final : public QAccessibleWidget {
 public:
     using QAccessibleWidget::QAccessibleWidget;
+
+    QAccessible::Role role() const override
+    {
+        return namedActions(widget()).isEmpty() ? QAccessibleWidget::role() : QAccessible::Button;
+    }
+
+    static QList<QAction *> namedActions(const QWidget *widget)
+    {
+        QList<QAction *> named;
+        const QList<QAction *> actions = widget->actions();
+        for (QAction *action : actions) {
+            if (!action->isSeparator() && !action->text().isEmpty())
+                named.append(action);
+        }
+        return named;
+    }
 
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
         state.focused = QApplication::focusWidget() == widget();
         return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        for (const QAction *action : namedActions(widget())) {
+            if (action->isEnabled())
+                names.append(action->text());
+        }
+        return names + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &name) override
+    {
+        for (QAction *action : namedActions(widget())) {
+            if (action->text() == name && action->isEnabled()) {
+                QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
+                return;
+            }
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+    QStringList keyBindingsForAction(const QString &name) const override
+    {
+        for (const QAction *action : namedActions(widget())) {
+            if (action->text() == name)
+                return {action->shortcut().toString(QKeySequence::NativeText)};
+        }
+        return QAccessibleWidget::keyBindingsForAction(name);
     }
 };
 
@@ -91,9 +141,8 @@ QAccessibleInterface *applicationFactory(const QString &className, QObject *obje
         return nullptr;
     }
     // Reached only when no interface was made for the widget's own classes.
-    if (className == QLatin1String("QWidget") && object->isWidgetType()
-        && static_cast<QWidget *>(object)->focusProxy())
-        return new FocusPassingWidget(static_cast<QWidget *>(object));
+    if (className == QLatin1String("QWidget") && object->isWidgetType())
+        return new PlainWidget(static_cast<QWidget *>(object));
     return nullptr;
 }
 

@@ -122,6 +122,8 @@ TemplatesSheet::TemplatesSheet(UseTemplateAction onUseTemplate, CancelAction onC
     searchRow->addWidget(m_searchField);
     layout->addLayout(searchRow);
     connect(m_searchField, &QLineEdit::textChanged, this, &TemplatesSheet::rebuildList);
+    // Return in the search uses the row the list has current: the first match.
+    connect(m_searchField, &QLineEdit::returnPressed, this, [this] { useRow(m_list->currentRow()); });
 
     m_content = new QStackedWidget(this);
     m_list = new QListWidget(m_content);

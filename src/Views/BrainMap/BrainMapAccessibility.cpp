@@ -64,6 +64,8 @@ public:
             return state;
         }
         state.selectable = true;
+        state.focusable = true;
+        state.focused = m_view->hasFocus() && m_view->focusedNode() == at;
         const std::optional<QString> &selected = m_view->viewModel()->selectedNodeID();
         state.selected = selected && *selected == m_nodeID;
         state.invisible = !m_view->isVisible();
@@ -76,7 +78,10 @@ public:
         return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
     }
 
-    QStringList actionNames() const override { return {pressAction(), toggleAction(), showMenuAction()}; }
+    QStringList actionNames() const override
+    {
+        return {pressAction(), toggleAction(), showMenuAction(), setFocusAction()};
+    }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
     void doAction(const QString &name) override
@@ -88,6 +93,9 @@ public:
             m_view->openNote(m_nodeID);
         } else if (name == toggleAction()) {
             m_view->toggleSelection(m_nodeID);
+        } else if (name == setFocusAction()) {
+            m_view->setFocusedNode(m_nodeID);
+            m_view->setFocus(Qt::OtherFocusReason);
         } else if (name == showMenuAction()) {
             QMenu *menu = m_view->contextMenuForNode(at, m_view);
             menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -144,6 +152,11 @@ public:
         const QString nodeID = m_children.key(id);
         const BrainMapViewModel *vm = view()->viewModel();
         return nodeID.isEmpty() || !vm ? -1 : vm->indexOfNode(nodeID);
+    }
+
+    QAccessibleInterface *focusChild() const override
+    {
+        return view()->hasFocus() && view()->focusedNode() >= 0 ? child(view()->focusedNode()) : nullptr;
     }
 
     QAccessibleInterface *childAt(int x, int y) const override

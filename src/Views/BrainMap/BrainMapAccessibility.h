@@ -6,7 +6,8 @@ class BrainMapGraphView;
 // accessible child per node (a button named by the note's title, its tag as
 // the description) whose actions are those of the pointer: Press opens the
 // note as a double click does, Toggle selects or deselects it as a click
-// does, ShowMenu opens the chip's context menu.
+// does, ShowMenu opens the chip's context menu, SetFocus gives it the
+// keyboard focus.
 namespace BrainMapAccessibility {
 void install();
 // The nodes changed: children of vanished nodes are dropped and, when the

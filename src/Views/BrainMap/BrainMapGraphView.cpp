@@ -9,9 +9,12 @@
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/BrainMap/BrainMapEvents.h"
 #include "State/BrainMap/BrainMapViewModel.h"
+#include "Utilities/Painting/FocusRing.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -34,7 +37,7 @@ BrainMapGraphView::BrainMapGraphView(BrainMapViewModel *vm, QWidget *parent)
     BrainMapAccessibility::install();
     setAccessibleName(tr("Brain Map"));
     setMouseTracking(true);
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_AcceptTouchEvents, false);
 
     m_clickTimer->setSingleShot(true);
@@ -201,6 +204,11 @@ void BrainMapGraphView::paintEvent(QPaintEvent *)
     });
     m_chipLayer.draw(painter, viewSize, alignedPan, dpr,
                      [this](QPainter &layer, const QRectF &area, QPointF pan) { paintChips(layer, area, pan); });
+    // Over the layers, so the focus moving redraws no chip.
+    if (const int focused = focusedNode(); hasFocus() && focused >= 0) {
+        const QRectF chip = chipRect(focused).adjusted(-4, -4, 4, 4);
+        FocusRing::paint(painter, chip, chip.height() / 2, FocusRing::color(palette()));
+    }
 }
 
 void BrainMapGraphView::paintChips(QPainter &painter, const QRectF &area, QPointF pan)
@@ -280,8 +288,11 @@ void BrainMapGraphView::mousePressEvent(QMouseEvent *event)
     Press press;
     press.position = event->position();
     press.node = nodeAt(event->position());
-    if (press.node >= 0)
+    if (press.node >= 0) {
         press.nodeID = m_vm->nodes()[press.node].id;
+        // The keyboard goes on from the chip last clicked.
+        m_focusedNodeID = press.nodeID;
+    }
     m_press = press;
 }
 
@@ -372,14 +383,115 @@ void BrainMapGraphView::wheelEvent(QWheelEvent *event)
 
 void BrainMapGraphView::contextMenuEvent(QContextMenuEvent *event)
 {
-    const int node = nodeAt(event->pos());
+    const bool byKeyboard = event->reason() == QContextMenuEvent::Keyboard;
+    const int node = byKeyboard ? focusedNode() : nodeAt(event->pos());
     if (node < 0) {
         event->ignore();
         return;
     }
     QMenu *menu = contextMenuForNode(node, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    menu->popup(byKeyboard ? mapToGlobal(chipRect(node).center().toPoint()) : event->globalPos());
+}
+
+int BrainMapGraphView::focusedNode() const
+{
+    if (!m_vm || m_vm->nodes().isEmpty())
+        return -1;
+    if (const int kept = m_vm->indexOfNode(m_focusedNodeID); kept >= 0)
+        return kept;
+    const int selected = m_vm->selectedNodeID() ? m_vm->indexOfNode(*m_vm->selectedNodeID()) : -1;
+    return selected >= 0 ? selected : 0;
+}
+
+void BrainMapGraphView::setFocusedNode(const QString &nodeID)
+{
+    if (!m_vm || m_vm->indexOfNode(nodeID) < 0 || nodeID == m_focusedNodeID)
+        return;
+    m_focusedNodeID = nodeID;
+    update();
+    announceFocus();
+}
+
+void BrainMapGraphView::announceFocus()
+{
+    const int focused = focusedNode();
+    if (!hasFocus() || focused < 0 || !QAccessible::isActive())
+        return;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(focused);
+    QAccessible::updateAccessibility(&event);
+}
+
+int BrainMapGraphView::nodeTowards(int key) const
+{
+    const int from = focusedNode();
+    if (from < 0)
+        return -1;
+    const QPointF origin = screenPoint(from);
+    const QPointF direction = key == Qt::Key_Left ? QPointF(-1, 0)
+                            : key == Qt::Key_Right ? QPointF(1, 0)
+                            : key == Qt::Key_Up    ? QPointF(0, -1)
+                                                   : QPointF(0, 1);
+    int best = -1;
+    double bestCost = 0;
+    for (int i = 0; i < m_vm->nodes().size(); ++i) {
+        const QPointF offset = screenPoint(i) - origin;
+        const double along = QPointF::dotProduct(offset, direction);
+        if (i == from || along <= 0.5)
+            continue;
+        // Straight ahead beats off to the side.
+        const double across = std::abs(offset.x() * direction.y() - offset.y() * direction.x());
+        const double cost = along + 2 * across;
+        if (best < 0 || cost < bestCost) {
+            best = i;
+            bestCost = cost;
+        }
+    }
+    return best;
+}
+
+void BrainMapGraphView::keyPressEvent(QKeyEvent *event)
+{
+    const int focused = focusedNode();
+    if (focused < 0 || event->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const QString id = m_vm->nodes()[focused].id;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (const int next = nodeTowards(event->key()); next >= 0)
+            setFocusedNode(m_vm->nodes()[next].id);
+        break;
+    case Qt::Key_Space:
+        toggleSelection(id);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        openNote(id);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void BrainMapGraphView::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+    announceFocus();
+}
+
+void BrainMapGraphView::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 QMenu *BrainMapGraphView::contextMenuForNode(int nodeIndex, QWidget *parent)

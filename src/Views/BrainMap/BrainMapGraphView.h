@@ -22,6 +22,10 @@ class QVariantAnimation;
 // clears the selection. A chip is hovered, clicked to select, double-clicked
 // to open its note, dragged to move its node, and offers pin, highlight and
 // open in its context menu.
+//
+// By keyboard one chip has the focus (ringed while the canvas has it): the
+// arrow keys move it to the nearest chip that way, Space selects it as a
+// click does, Return opens its note and the Menu key offers its menu.
 class BrainMapGraphView final : public QWidget {
     Q_OBJECT
 public:
@@ -49,6 +53,10 @@ public:
     // What a click on a chip does once no second click follows, and a double click.
     void toggleSelection(const QString &nodeID);
     void openNote(const QString &nodeID);
+    // The chip the keyboard acts on: the selected one, else the first, until
+    // the arrow keys or the accessibility interface move it.
+    int focusedNode() const;
+    void setFocusedNode(const QString &nodeID);
 
 protected:
     bool event(QEvent *event) override;
@@ -62,6 +70,9 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     struct Press {
@@ -90,6 +101,9 @@ private:
     void setHovered(int nodeIndex);
     void ensureHitGrid();
     void applyZoom(double zoom);
+    // The nearest chip from the focused one in the arrow key's direction.
+    int nodeTowards(int key) const;
+    void announceFocus();
 
     // Outlives the view (the window owns both).
     BrainMapViewModel *m_vm;
@@ -109,6 +123,7 @@ private:
     // A click selects only once no second click can follow.
     QTimer *m_clickTimer = nullptr;
     QString m_clickedNodeID;
+    QString m_focusedNodeID;
     bool m_pinchActive = false;
     double m_pinchBase = 1;
     double m_pinchScale = 1;

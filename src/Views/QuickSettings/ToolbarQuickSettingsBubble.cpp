@@ -41,7 +41,8 @@ ToolbarQuickSettingsBubble::ToolbarQuickSettingsBubble(const QString &title, con
     setToolTip(title);
     setAccessibleName(title);
     setMouseTracking(true);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab; a click leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     m_offsetAnimation = new QVariantAnimation(this);
     m_offsetAnimation->setEasingCurve(QEasingCurve::OutCubic);

@@ -90,22 +90,23 @@ void NoteOutputActions::presentShareSheetForCurrentNote()
         beep();
         return;
     }
-    QWidget *window = m_host ? m_host->window() : nullptr;
-    if (!window)
+    if (!m_host || !m_host->window())
         return;
     const QString shareText = note->title + QStringLiteral("\n\n") + note->body;
     const QString title = note->title;
     if (m_shareMenu)
         m_shareMenu->close();
-    auto *menu = new QMenu(window);
+    auto *menu = new QMenu(m_host->window());
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setAccessibleName(tr("Share"));
     menu->addAction(tr("Copy"), menu, [shareText] { QGuiApplication::clipboard()->setText(shareText); });
     menu->addAction(tr("Email…"), menu,
                     [title, shareText] { UserInteraction::current().openUrl(shareMailURL(title, shareText)); });
     m_shareMenu = menu;
-    const QRect bounds = window->rect();
-    menu->popup(window->mapToGlobal(QPoint(bounds.right() + 1 - 6, bounds.bottom() + 1 - 6)));
+    // Hanging from the top trailing corner of the workspace, 6 points in,
+    // below the toolbar: over the window, never off at the screen's edge.
+    const QPoint anchor(m_host->width() - 6 - menu->sizeHint().width(), 6);
+    menu->popup(m_host->mapToGlobal(anchor));
 }
 
 void NoteOutputActions::exportCurrentNoteAsPDF()

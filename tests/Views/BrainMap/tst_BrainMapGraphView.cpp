@@ -11,6 +11,7 @@
 #include "Views/BrainMap/BrainMapEdgeLayer.h"
 #include "Views/BrainMap/BrainMapGraphView.h"
 #include "Views/BrainMap/BrainMapNodeChip.h"
+#include "Utilities/Painting/FocusRing.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -521,6 +522,52 @@ private slots:
         QCOMPARE(canvas->child(0)->text(QAccessible::Name), QStringLiteral("Beta"));
         QAccessibleInterface *gone = QAccessible::accessibleInterface(alphaID);
         QVERIFY(!gone || !gone->isValid());
+    }
+
+    // By keyboard: the canvas takes the focus, the arrows move it from chip to
+    // chip (the accessibility tree follows), Space selects, Return opens, and
+    // the focused chip is ringed in the accent colour.
+    void chipsTakeTheKeyboardFocus()
+    {
+        Map map({note(0, {"a"}, "Left"), note(1, {"b"}, "Right"), note(2, {"c"}, "Below")},
+                {QPointF(-100, 0), QPointF(100, 0), QPointF(-90, 100)});
+        QVERIFY(map.view->focusPolicy() & Qt::TabFocus);
+        map.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(map.view.get()));
+        map.view->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(map.view->hasFocus());
+        QCOMPARE(map.view->focusedNode(), 0);
+        QAccessibleInterface *canvas = QAccessible::queryAccessibleInterface(map.view.get());
+        QCOMPARE(canvas->focusChild(), canvas->child(0));
+        QVERIFY(canvas->child(0)->state().focused && !canvas->child(1)->state().focused);
+
+        QTest::keyClick(map.view.get(), Qt::Key_Right);
+        QCOMPARE(map.view->focusedNode(), 1);
+        QVERIFY(canvas->child(1)->state().focused && !canvas->child(0)->state().focused);
+        QTest::keyClick(map.view.get(), Qt::Key_Right);
+        QCOMPARE(map.view->focusedNode(), 1);
+        QTest::keyClick(map.view.get(), Qt::Key_Left);
+        QTest::keyClick(map.view.get(), Qt::Key_Down);
+        QCOMPARE(map.view->focusedNode(), 2);
+
+        QTest::keyClick(map.view.get(), Qt::Key_Space);
+        QCOMPARE(map.vm.selectedNodeID(), std::optional<QString>(map.id(2)));
+        QList<QVariantMap> posts;
+        QObject receiver;
+        NotificationCenter::defaultCenter().addObserver(BrainMapEvents::openNote, &receiver,
+                                                        [&posts](const Notification &n) { posts << n.userInfo; });
+        QTest::keyClick(map.view.get(), Qt::Key_Return);
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts.first().value(AppCommandEvents::UserInfoKey::noteID).toUuid(), map.vm.nodes()[2].noteID);
+
+        // The ring: the accent colour just outside the focused chip.
+        const QImage shown = map.view->grab().toImage();
+        const QRect ring = map.view->chipRect(2).adjusted(-4, -4, 4, 4).toAlignedRect();
+        const QColor accent = FocusRing::color(map.view->palette());
+        QVERIFY(shown.pixelColor(ring.center().x(), ring.top() + 1) == accent);
+
+        canvas->child(0)->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+        QCOMPARE(map.view->focusedNode(), 0);
     }
 
     void hoverShowsTheLabelAndWidensTheHitArea()

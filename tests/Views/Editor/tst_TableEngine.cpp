@@ -10,6 +10,7 @@
 #include "Models/Tables/TableGridForm.h"
 #include "Views/Editor/Tables/TableEditing.h"
 
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -134,6 +135,7 @@ private slots:
     void tabStepsThroughCellsAndAddsARowAtTheEnd();
     void survivesSaveAndReopenThroughThePayload();
     void rendersFilledEditedTable();
+    void tablesReachTheAccessibilityTree();
 
 private:
     QTextTable *insertFixture(int rows, int cols);
@@ -778,3 +780,63 @@ void tst_TableEngine::rendersFilledEditedTable()
 
 QUILLSTEAD_TEST_MAIN(tst_TableEngine)
 #include "tst_TableEngine.moc"
+
+// Screen readers get each table as a table: rows, columns and cells with their
+// text, found below the note text; a cell's SetFocus puts the caret in it.
+void tst_TableEngine::tablesReachTheAccessibilityTree()
+{
+    QTextTable *table = insertFixture(2, 3);
+    for (int index = 0; index < 6; ++index)
+        setCellText(table, index / 3, index % 3, QString(QChar(u'a' + index)));
+    const auto findTable = [this]() -> QAccessibleInterface * {
+        QAccessibleInterface *text = QAccessible::queryAccessibleInterface(m_view.get());
+        for (int i = 0; i < text->childCount(); ++i) {
+            QAccessibleInterface *part = text->child(i);
+            for (int j = 0; part && j < part->childCount(); ++j) {
+                if (part->child(j)->role() == QAccessible::Table)
+                    return part->child(j);
+            }
+        }
+        return nullptr;
+    };
+    QAccessibleInterface *found = findTable();
+    QVERIFY(found);
+    QAccessibleTableInterface *grid = found->tableInterface();
+    QVERIFY(grid);
+    QCOMPARE(grid->rowCount(), 2);
+    QCOMPARE(grid->columnCount(), 3);
+    QCOMPARE(found->childCount(), 6);
+    QAccessibleInterface *cell = grid->cellAt(1, 2);
+    QCOMPARE(cell->role(), QAccessible::Cell);
+    QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("f"));
+    QCOMPARE(cell->tableCellInterface()->rowIndex(), 1);
+    QCOMPARE(cell->tableCellInterface()->columnIndex(), 2);
+    QCOMPARE(cell->parent(), found);
+    QCOMPARE(found->indexOfChild(cell), 5);
+    QCOMPARE(found->parent()->indexOfChild(found), found->parent()->childCount() - 1);
+    // Where the cell's text is drawn.
+    QTextCursor inCell = table->cellAt(1, 2).firstCursorPosition();
+    const QPoint caret = m_view->viewport()->mapToGlobal(m_view->cursorRect(inCell).center());
+    QVERIFY(cell->rect().contains(caret));
+    QCOMPARE(found->childAt(caret.x(), caret.y()), cell);
+    // Only the text view reports the focus, never its page.
+    m_view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+    m_view->setFocus();
+    QVERIFY(QAccessible::queryAccessibleInterface(m_view.get())->state().focused);
+    QVERIFY(!found->parent()->state().focused);
+
+    grid->cellAt(0, 1)->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+    QCOMPARE(firstTable(m_view->document())->cellAt(m_view->textCursor()).column(), 1);
+    QCOMPARE(firstTable(m_view->document())->cellAt(m_view->textCursor()).row(), 0);
+
+    // A row typed past the end is read at once; a deleted table leaves the tree.
+    m_view->setTextCursor(firstTable(m_view->document())->cellAt(1, 2).firstCursorPosition());
+    QTest::keyClick(m_view.get(), Qt::Key_Tab);
+    QCOMPARE(findTable()->tableInterface()->rowCount(), 3);
+    QCOMPARE(findTable()->tableInterface()->cellAt(0, 0)->text(QAccessible::Name), QStringLiteral("a"));
+    QTextCursor whole(m_view->document());
+    whole.select(QTextCursor::Document);
+    whole.insertText(QStringLiteral("plain"));
+    QVERIFY(!findTable());
+}

@@ -595,7 +595,7 @@ private slots:
         const bool boldBefore = formatAt(0).font().bold();
         for (const QString &title : {QStringLiteral("Bold"), QStringLiteral("Italic"), QStringLiteral("Underline")}) {
             QPushButton *button = pane->button(title);
-            QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+            QCOMPARE(button->focusPolicy(), Qt::TabFocus);
             button->click();
         }
         QCOMPARE(formatAt(0).font().bold(), !boldBefore);

@@ -4,6 +4,7 @@
 
 #include "Models/Commands/MainToolbarRegistry.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/Widgets/PopupAccessibility.h"
 #include "State/Commands/MainToolbarStore.h"
 #include "Views/Settings/Panes/MainToolbarSettingsView.h"
 #include "Views/Settings/SettingsPane.h"
@@ -14,6 +15,8 @@
 #include "Views/Window/MainToolbar/ToolbarRemoveDropZone.h"
 #include "Views/Window/MainToolbar/ToolbarStrip.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QLabel>
@@ -270,6 +273,60 @@ private slots:
         QCOMPARE(store.configuration(), MainToolbarConfiguration::defaultConfiguration());
         view.commit();
         QCOMPARE(stored(), MainToolbarConfiguration::defaultConfiguration());
+    }
+
+    // Without a mouse: a palette tile adds its item on Return or Space, a
+    // field tile moves with Ctrl+Left and Ctrl+Right and leaves with Delete,
+    // the keyboard staying with the item; assistive technologies find the
+    // same actions under their names, and the drag stays for the mouse.
+    void itemsByKeyboardAndAccessibleActions()
+    {
+        PopupAccessibility::install();
+        MainToolbarStore store;
+        store.setConfiguration(config(fourItems));
+        MainToolbarCustomizationView view(store);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        ToolbarPaletteTile *rulerTile = nullptr;
+        for (ToolbarPaletteTile *tile : view.paletteTiles()) {
+            if (tile->definition().id == toggleRuler)
+                rulerTile = tile;
+        }
+        QVERIFY(rulerTile->focusPolicy() & Qt::TabFocus);
+        rulerTile->setFocus();
+        QTest::keyClick(rulerTile, Qt::Key_Return);
+        QTRY_COMPARE(view.draft().items, (Items{newNote, print, settings, brainMap, toggleRuler}));
+        QVERIFY(rulerTile->hasFocus());
+
+        ToolbarPreviewTile *second = view.fieldStrip()->tiles().at(1);
+        QTRY_VERIFY(second->isVisible());
+        second->setFocus();
+        QTest::keyClick(second, Qt::Key_Right, Qt::ControlModifier);
+        QTRY_COMPARE(view.draft().items, (Items{newNote, settings, print, brainMap, toggleRuler}));
+        QTRY_COMPARE(QApplication::focusWidget(), view.fieldStrip()->tiles().at(2));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        QTRY_COMPARE(view.draft().items, (Items{newNote, settings, brainMap, toggleRuler}));
+        QTRY_COMPARE(QApplication::focusWidget(), view.fieldStrip()->tiles().at(2));
+
+        // The same through the accessibility interface.
+        QAccessibleInterface *first = QAccessible::queryAccessibleInterface(view.fieldStrip()->tiles().at(0));
+        QCOMPARE(first->text(QAccessible::Name), MainToolbarRegistry::definition(newNote)->label);
+        QCOMPARE(first->role(), QAccessible::Button);
+        QVERIFY(!first->actionInterface()->actionNames().contains(QStringLiteral("Move Left")));
+        first->actionInterface()->doAction(QStringLiteral("Move Right"));
+        QTRY_COMPARE(view.draft().items, (Items{settings, newNote, brainMap, toggleRuler}));
+        QAccessibleInterface *palette = QAccessible::queryAccessibleInterface(view.paletteTiles().first());
+        QVERIFY(palette->actionInterface()->actionNames().contains(QStringLiteral("Add to Toolbar")));
+        palette->actionInterface()->doAction(QStringLiteral("Add to Toolbar"));
+        QTRY_COMPARE(view.draft().items.size(), 5);
+        QCOMPARE(view.draft().items.last(), view.paletteTiles().first()->definition().id);
+        QAccessibleInterface *last = QAccessible::queryAccessibleInterface(view.fieldStrip()->tiles().last());
+        last->actionInterface()->doAction(QStringLiteral("Remove from Toolbar"));
+        QTRY_COMPARE(view.draft().items, (Items{settings, newNote, brainMap, toggleRuler}));
+        // Escape cancels, putting the opening toolbar back.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!view.isVisible());
+        QCOMPARE(store.configuration(), config(fourItems));
     }
 
     void previewWidths_data()

@@ -170,6 +170,10 @@ private slots:
         QMenu *menu = fixture.actions->shareMenu();
         QVERIFY(menu);
         QTRY_VERIFY(menu->isVisible());
+        // Over the window, by its top trailing corner.
+        const QRect window(fixture.window.mapToGlobal(QPoint()), fixture.window.size());
+        QVERIFY2(window.contains(menu->geometry()), qPrintable(QStringLiteral("%1,%2").arg(menu->x()).arg(menu->y())));
+        QVERIFY(menu->geometry().right() > window.center().x() && menu->geometry().top() < window.center().y());
         const QList<QAction *> items = menu->actions();
         QCOMPARE(items.size(), 2);
         QCOMPARE(items[0]->text(), u"Copy"_qs);

@@ -24,6 +24,7 @@
 #include "Models/Records/QXChartAttachment.h"
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Models/Tables/TableEngine.h"
+#include "Views/Editor/Tables/NoteTableAccessibility.h"
 #include "Views/Editor/Tables/TableEditing.h"
 #include "Views/Editor/Tables/TableGridPainter.h"
 #include "Platform/MainThread.h"
@@ -113,6 +114,7 @@ QuillsteadTextView::QuillsteadTextView(QWidget *parent)
 {
     assertMainThread();
     NoteTextAccessibility::install();
+    NoteTableAccessibility::install();
     setAccessibleName(tr("Note Text"));
     setAcceptRichText(true);
     m_ownUndoStack = new QUndoStack(this);
@@ -739,6 +741,13 @@ void QuillsteadTextView::setFocusSentence()
 
 void QuillsteadTextView::keyPressEvent(QKeyEvent *event)
 {
+    // Tab types a tab; Ctrl+Tab and Ctrl+Shift+Tab leave the text, as in any
+    // text area that takes tabs.
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) && (event->modifiers() & Qt::ControlModifier)) {
+        QWidget::focusNextPrevChild(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        event->accept();
+        return;
+    }
     if (event == QKeySequence::Undo) {
         undo();
         event->accept();

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -69,6 +70,15 @@ CharacterPalette::CharacterPalette(QWidget *parent) : QWidget(parent, Qt::Tool)
     layout->addLayout(typed);
     connect(insert, &QPushButton::clicked, this, &CharacterPalette::insertTypedCharacters);
     connect(m_textField, &QLineEdit::returnPressed, this, &CharacterPalette::insertTypedCharacters);
+}
+
+void CharacterPalette::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void CharacterPalette::insertTypedCharacters()

@@ -21,6 +21,10 @@ public:
 signals:
     void charactersChosen(const QString &characters);
 
+protected:
+    // Escape closes the palette, as its close button does.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void insertTypedCharacters();
 

@@ -17,6 +17,7 @@
 #include <QButtonGroup>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -111,6 +112,7 @@ IconsAndTitlesView::IconsAndTitlesView(AppState *appState, QWidget *parent) : QW
     m_captureField->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_captureField->setStyleSheet(QStringLiteral("background: transparent; border: none; color: transparent;"));
     m_captureField->setFocusPolicy(Qt::ClickFocus);
+    m_captureField->installEventFilter(this);
     connect(m_captureField, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_characterCaptureValue = text;
         handleCharacterCapture(text);
@@ -149,6 +151,8 @@ QWidget *IconsAndTitlesView::buildHeader()
     row->addStretch(1);
     m_doneButton = makeAccentButton(tr("Done"), header);
     m_doneButton->setMinimumHeight(0);
+    // Return in the window presses it, as in a dialog.
+    m_doneButton->setDefault(true);
     // Closes the window that shows this view, never some other key window.
     connect(m_doneButton, &QPushButton::clicked, this, [this] { window()->close(); });
     row->addWidget(m_doneButton);
@@ -190,6 +194,19 @@ void IconsAndTitlesView::applyChromeStyle()
                                 .arg(faint(20), text.name(), faint(30), accentYellow.name());
     for (QAbstractButton *button : m_tabGroup->buttons())
         button->setStyleSheet(segment);
+}
+
+bool IconsAndTitlesView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_captureField && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
+        && (m_characterCaptureTarget || (m_characterPalette && m_characterPalette->isVisible()))) {
+        m_characterCaptureTarget.reset();
+        if (m_characterPalette)
+            m_characterPalette->hide();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void IconsAndTitlesView::changeEvent(QEvent *event)

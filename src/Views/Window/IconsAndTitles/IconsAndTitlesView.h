@@ -85,6 +85,9 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // Escape while a character is awaited ends the wait and closes the
+    // palette; the next Escape closes the window.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The divider and tab strip, in the palette's text colour.

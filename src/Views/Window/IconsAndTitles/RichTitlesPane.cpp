@@ -125,8 +125,9 @@ RichTitlesPane::RichTitlesPane(AppState *appState, QWidget *parent) : QWidget(pa
 QPushButton *RichTitlesPane::addButton(const QString &title, const std::function<void()> &action)
 {
     auto *button = new QPushButton(title, this);
-    // The title field keeps the keyboard focus, so the actions reach its selection.
-    button->setFocusPolicy(Qt::NoFocus);
+    // A click leaves the title field the keyboard focus, so the actions reach
+    // its selection (kept while a button has the focus, reached by Tab).
+    button->setFocusPolicy(Qt::TabFocus);
     button->setAutoDefault(false);
     button->setAccessibleName(title);
     connect(button, &QPushButton::clicked, this, action);

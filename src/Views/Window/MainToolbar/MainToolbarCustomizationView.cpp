@@ -2,6 +2,7 @@
 
 #include "ToolbarPaletteGrid.h"
 #include "ToolbarPaletteTile.h"
+#include "ToolbarPreviewTile.h"
 #include "ToolbarRemoveDropZone.h"
 #include "ToolbarStrip.h"
 
@@ -294,6 +295,27 @@ void MainToolbarCustomizationView::removeCurrentItem(qsizetype index)
     MainToolbarConfiguration next = m_draft;
     next.items.removeAt(index);
     setDraft(next);
+}
+
+void MainToolbarCustomizationView::moveCurrentItem(qsizetype from, qsizetype to)
+{
+    const qsizetype count = m_draft.items.size();
+    if (from < 0 || from >= count)
+        return;
+    to = std::clamp<qsizetype>(to, 0, count - 1);
+    if (to != from) {
+        MainToolbarConfiguration next = m_draft;
+        next.items.move(from, to);
+        setDraft(next);
+    }
+    focusFieldTile(to);
+}
+
+void MainToolbarCustomizationView::focusFieldTile(qsizetype index)
+{
+    const QList<ToolbarPreviewTile *> tiles = m_fieldStrip->tiles();
+    if (!tiles.isEmpty())
+        tiles.at(std::clamp<qsizetype>(index, 0, tiles.size() - 1))->setFocus(Qt::OtherFocusReason);
 }
 
 void MainToolbarCustomizationView::restoreDefaultSet()

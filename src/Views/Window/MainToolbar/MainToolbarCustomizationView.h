@@ -41,6 +41,12 @@ public:
     // Inserts at the index held to 0…count, or beeps when the item cannot be added.
     void add(MainToolbarItemID id, qsizetype index);
     void removeCurrentItem(qsizetype index);
+    // The keyboard's move of a field item: to `to` (held to the field), its
+    // tile then taking the keyboard focus.
+    void moveCurrentItem(qsizetype from, qsizetype to);
+    // The field tile at the index takes the keyboard focus (the last one when
+    // the index is past it).
+    void focusFieldTile(qsizetype index);
     void restoreDefaultSet();
     // Done: saves the draft and closes.
     void commit();

@@ -8,7 +8,8 @@ MenuToolbarButton::MenuToolbarButton(const QIcon &image, QWidget *parent) : QToo
     setIcon(image);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     setAutoRaise(true);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab; a click leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
     setFixedSize(28, 28);
     setIconSize({18, 18});
 }

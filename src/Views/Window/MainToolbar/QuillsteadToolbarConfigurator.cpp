@@ -328,9 +328,10 @@ void QuillsteadToolbarConfigurator::rebuildToolbarIfNeeded()
     for (const QString &identifier : toolbarIdentifiers(configuration)) {
         for (QAction *item : makeItems(identifier)) {
             m_toolbar->addAction(item);
-            // Toolbar controls never take keyboard focus from the editor.
+            // Toolbar controls are reached by Tab; a click never takes the
+            // keyboard from the editor.
             if (QWidget *shown = m_toolbar->widgetForAction(item))
-                shown->setFocusPolicy(Qt::NoFocus);
+                shown->setFocusPolicy(Qt::TabFocus);
             if (item->menu()) {
                 if (auto *button = qobject_cast<QToolButton *>(m_toolbar->widgetForAction(item))) {
                     button->setPopupMode(QToolButton::InstantPopup);

@@ -4,6 +4,7 @@
 #include "ToolbarItemIcon.h"
 
 #include "Platform/SemanticFont.h"
+#include "Platform/Widgets/WidgetActions.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -16,6 +17,13 @@ ToolbarPaletteTile::ToolbarPaletteTile(MainToolbarCustomizationView *view, const
 {
     setFixedSize(tileWidth, tileHeight);
     setToolTip(definition.tooltip);
+    setFocusPolicy(Qt::TabFocus);
+    // A click's work by keyboard and for assistive technologies.
+    WidgetActions::add(this, tr("Add to Toolbar"), {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}, view,
+                       [view = QPointer(view), id = definition.id] {
+                           if (view)
+                               view->add(id, view->draft().items.size());
+                       });
     setAccessibleName(definition.label);
 }
 

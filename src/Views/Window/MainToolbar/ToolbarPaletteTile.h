@@ -9,8 +9,9 @@
 
 class MainToolbarCustomizationView;
 
-// One entry of the sheet's available items: a click appends the item, a
-// drag carries it. Dimmed while the item cannot be added again.
+// One entry of the sheet's available items: a click, Return or Space, or the
+// accessible action "Add to Toolbar" appends the item, a drag carries it.
+// Dimmed while the item cannot be added again.
 class ToolbarPaletteTile final : public QWidget {
     Q_OBJECT
 public:

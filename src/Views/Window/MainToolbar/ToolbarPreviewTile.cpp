@@ -5,7 +5,9 @@
 
 #include "Platform/SemanticFont.h"
 #include "Platform/SystemSymbolIcons.h"
+#include "Platform/Widgets/WidgetActions.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
@@ -44,11 +46,36 @@ ToolbarPreviewTile::ToolbarPreviewTile(MainToolbarCustomizationView *view, const
         fade->setOpacity(0.78);
         m_removeButton->setGraphicsEffect(fade);
         m_removeButton->move(width() - 16, 0);
+        // Delete on the tile does it by keyboard.
+        m_removeButton->setFocusPolicy(Qt::NoFocus);
         connect(m_removeButton, &QToolButton::clicked, this, [this] {
             if (m_view)
                 m_view->removeCurrentItem(targetIndex());
         });
+        addKeyboardActions();
     }
+}
+
+void ToolbarPreviewTile::addKeyboardActions()
+{
+    setFocusPolicy(Qt::TabFocus);
+    const QPointer<MainToolbarCustomizationView> view = m_view;
+    const qsizetype index = targetIndex();
+    const qsizetype count = view ? view->draft().items.size() : 0;
+    const auto moveBy = [view, index](qsizetype step) {
+        return [view, index, step] {
+            if (view)
+                view->moveCurrentItem(index, index + step);
+        };
+    };
+    WidgetActions::add(this, tr("Move Left"), {Qt::CTRL | Qt::Key_Left}, view, moveBy(-1))->setEnabled(index > 0);
+    WidgetActions::add(this, tr("Move Right"), {Qt::CTRL | Qt::Key_Right}, view, moveBy(1))->setEnabled(index + 1 < count);
+    WidgetActions::add(this, tr("Remove from Toolbar"), {Qt::Key_Delete, Qt::Key_Backspace}, view, [view, index] {
+        if (!view)
+            return;
+        view->removeCurrentItem(index);
+        view->focusFieldTile(index);
+    });
 }
 
 int ToolbarPreviewTile::previewWidth(const MainToolbarItemDefinition &definition, MainToolbarDisplayMode mode)

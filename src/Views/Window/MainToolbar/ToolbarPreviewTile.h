@@ -11,6 +11,9 @@ class QToolButton;
 // One item of a strip in the customisation sheet: its picture, its label
 // when the mode shows labels (or for gaps and dividers), and in the field a
 // remove button. It can be dragged, and a drop on it inserts at its index.
+// A field tile moves by keyboard and through its accessible actions: "Move
+// Left" (Ctrl+Left), "Move Right" (Ctrl+Right), "Remove from Toolbar"
+// (Delete), the focus staying with the item.
 class ToolbarPreviewTile final : public ToolbarDropArea {
     Q_OBJECT
 public:
@@ -35,6 +38,7 @@ protected:
 
 private:
     bool showsLabel() const;
+    void addKeyboardActions();
 
     MainToolbarItemDefinition m_definition;
     MainToolbarDisplayMode m_mode;

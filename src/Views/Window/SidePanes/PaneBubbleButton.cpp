@@ -25,7 +25,8 @@ PaneBubbleButton::PaneBubbleButton(const QString &title, QWidget *parent) : QAbs
     setFixedSize(itemSide, itemSide);
     setTitle(title);
     setMouseTracking(true);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab; a click leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     m_offsetAnimation = new QVariantAnimation(this);
     m_offsetAnimation->setEasingCurve(QEasingCurve::OutCubic);

@@ -15,7 +15,8 @@ PaneGlowControlButton::PaneGlowControlButton(const QString &systemName, const QS
     setFixedSize(sizeHint());
     setToolTip(title);
     setAccessibleName(title);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab; a click leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
 }
 

@@ -116,13 +116,21 @@ void InspectorStyleSection::buildParagraphCard()
     card->addBlock(m_size);
 
     QList<QWidget *> traits;
-    const std::pair<QString, const QString *> traitButtons[] = {{QStringLiteral("B"), &EditorFormatNotifications::bold},
-                                                               {QStringLiteral("I"), &EditorFormatNotifications::italic},
-                                                               {QStringLiteral("U"), &EditorFormatNotifications::underline},
-                                                               {QStringLiteral("S"), &EditorFormatNotifications::strikethrough}};
-    for (const auto &trait : traitButtons) {
-        TileButton *button = formatMiniButton(trait.first);
-        const QString name = *trait.second;
+    struct Trait {
+        QString title;
+        QString name;
+        const QString *notification;
+    };
+    const Trait traitButtons[] = {{QStringLiteral("B"), tr("Bold"), &EditorFormatNotifications::bold},
+                                  {QStringLiteral("I"), tr("Italic"), &EditorFormatNotifications::italic},
+                                  {QStringLiteral("U"), tr("Underline"), &EditorFormatNotifications::underline},
+                                  {QStringLiteral("S"), tr("Strikethrough"), &EditorFormatNotifications::strikethrough}};
+    for (const Trait &trait : traitButtons) {
+        TileButton *button = formatMiniButton(trait.title);
+        // The letter alone means nothing read aloud.
+        button->setAccessibleName(trait.name);
+        button->setToolTip(trait.name);
+        const QString name = *trait.notification;
         connect(button, &QAbstractButton::clicked, this, [this, name] { postFormat(name); });
         traits.append(button);
     }
