@@ -73,6 +73,13 @@ QuillsteadApp::QuillsteadApp(QObject *parent) : QObject(parent)
     };
     StandardCommands::registerCommands(m_commands, m_openWindow);
     m_commands.addPostingCommands();
+    // The toolbar's quick-settings bubbles, from the menu or a key.
+    for (const auto &bubble : {std::pair{"binderQuickSettings", QuickSettingsPane::binder},
+                               std::pair{"editorQuickSettings", QuickSettingsPane::editor},
+                               std::pair{"inspectorQuickSettings", QuickSettingsPane::inspector}}) {
+        const QuickSettingsPane pane = bubble.second;
+        m_commands.add(QString::fromLatin1(bubble.first), [this, pane] { environment().quickSettings->togglePane(pane); });
+    }
     AppHelpCommands::registerCommands(m_commands);
 }
 

@@ -13,6 +13,7 @@
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
 #include "Utilities/Formatting/TextRuns.h"
+#include "Views/Binder/TemplatesSheet.h"
 #include "Views/Editor/Objects/ShapePickerPanelView.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Projects/ProjectsBrowserView.h"
@@ -25,8 +26,13 @@
 #include "Views/Window/SceneIdentifiers.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 
 namespace {
@@ -105,7 +111,8 @@ class AccessibleActionsTest : public QObject {
             m_window->activateWindow();
             auto *text = m_window->findChild<QuillsteadTextView *>();
             text->setFocus();
-            QTest::qWaitFor([text] { return text->hasFocus(); });
+            if (!QTest::qWaitFor([text] { return text->hasFocus(); }))
+                return nullptr;
         }
         if (window == u"inspector" || window == u"inspectorText")
             return m_window->findChild<InspectorView *>();
@@ -117,8 +124,9 @@ class AccessibleActionsTest : public QObject {
             return windows.open(SceneIdentifiers::quillClipboard, std::nullopt)->findChild<QuillClipboardView *>();
         if (window == u"shapePicker") {
             NotificationCenter::defaultCenter().post(AppCommandEvents::openShapePicker);
-            QTest::qWaitFor([] { return shownWidget<ShapePickerPanelView>() != nullptr; });
-            return shownWidget<ShapePickerPanelView>();
+            return QTest::qWaitFor([] { return shownWidget<ShapePickerPanelView>() != nullptr; })
+                       ? shownWidget<ShapePickerPanelView>()
+                       : nullptr;
         }
         return nullptr;
     }
@@ -197,6 +205,86 @@ private slots:
         QTRY_COMPARE(outcome(window, widget), expected);
     }
 
+    // Escape closes Settings, Icons and Titles and the brain map as their
+    // Done or close button does; Return presses the focused button, else the
+    // window's default one.
+    void escapeAndReturnInWindows_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("settings, Escape") << SceneIdentifiers::settings << int(Qt::Key_Escape) << true;
+        QTest::newRow("icons and titles, Escape") << SceneIdentifiers::iconsAndTitles << int(Qt::Key_Escape) << true;
+        QTest::newRow("icons and titles, Return presses Done") << SceneIdentifiers::iconsAndTitles << int(Qt::Key_Return) << true;
+        QTest::newRow("brain map, Escape") << SceneIdentifiers::brainMap << int(Qt::Key_Escape) << true;
+        QTest::newRow("clipboard pad keeps Escape") << SceneIdentifiers::quillClipboard << int(Qt::Key_Escape) << false;
+    }
+
+    void escapeAndReturnInWindows()
+    {
+        QFETCH(QString, scene);
+        QFETCH(int, key);
+        QFETCH(bool, closes);
+        const QPointer<SceneWindow> window = m_app->windows().open(scene, std::nullopt);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        // Return with no button focused goes to the default one.
+        if (QWidget *focus = QApplication::focusWidget(); key == Qt::Key_Return && focus)
+            focus->clearFocus();
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window.data();
+        QTest::keyClick(target, Qt::Key(key));
+        if (closes) {
+            QTRY_VERIFY(!window || !window->isVisible());
+        } else {
+            QTest::qWait(50);
+            QVERIFY(window && window->isVisible());
+            window->close();
+        }
+    }
+
+    // Return in the settings window presses the button it is on (the key
+    // monitor left it to the main window's binder before).
+    void returnPressesTheFocusedButton()
+    {
+        SettingsView *settings = m_app->windows().open(SceneIdentifiers::settings, std::nullopt)->findChild<SettingsView *>();
+        QVERIFY(QTest::qWaitForWindowActive(settings->window()));
+        settings->selectPane(SettingsPane::toolbar);
+        QPushButton *customize = nullptr;
+        for (QPushButton *button : settings->page(SettingsPane::toolbar)->findChildren<QPushButton *>()) {
+            if (button->isVisible() && button->isEnabled())
+                customize = button;
+        }
+        QVERIFY(customize);
+        QSignalSpy clicked(customize, &QPushButton::clicked);
+        customize->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(customize, Qt::Key_Return);
+        QTRY_COMPARE(clicked.count(), 1);
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *sheet = qobject_cast<QDialog *>(top); sheet && sheet->isVisible())
+                sheet->reject();
+        }
+        settings->window()->close();
+    }
+
+    // The templates sheet blocks its window's menu bar; Ctrl+Q still quits.
+    void quitKeyWorksOverTheTemplatesSheet()
+    {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        NotificationCenter::defaultCenter().post(AppCommandEvents::newNoteFromTemplate);
+        QTRY_VERIFY(shownWidget<TemplatesSheet>());
+        TemplatesSheet *sheet = shownWidget<TemplatesSheet>();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QAction *quit = sheet->findChild<QAction *>(QStringLiteral("quit"));
+        QVERIFY(quit);
+        // Counted, not run: quitting would end the test.
+        QObject::disconnect(quit, &QAction::triggered, nullptr, nullptr);
+        QSignalSpy quitting(quit, &QAction::triggered);
+        QTest::keyClick(sheet->searchField(), Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(quitting.count(), 1);
+        sheet->reject();
+        QTRY_VERIFY(!shownWidget<TemplatesSheet>());
+    }
+
     // Insert ▸ Chart ▸ Line, then "Pie" chosen and "Insert" pressed through
     // the accessibility interface: the note gets a pie chart, not a line.
     void chartKindChosenThroughAccessibility()
@@ -209,7 +297,7 @@ private slots:
         bool answered = false;
         QTimer::singleShot(0, this, [&answered] {
             QWidget *dialog = nullptr;
-            QTest::qWaitFor([&dialog] { return (dialog = QApplication::activeModalWidget()) != nullptr; });
+            QVERIFY(QTest::qWaitFor([&dialog] { return (dialog = QApplication::activeModalWidget()) != nullptr; }));
             QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(dialog);
             QAccessibleInterface *pie = findControl(panel, QStringLiteral("Pie"));
             QVERIFY(pie);

@@ -7,7 +7,12 @@
 #include "App/WindowRegistry.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
+#include "State/QuickSettings/QuickSettingsController.h"
 #include "State/Workspace/AppCommandEvents.h"
+#include "State/Workspace/AppState.h"
+#include "Views/Projects/NewProjectSheet.h"
+#include "Views/Projects/ProjectsBrowserView.h"
+#include "Views/Projects/RootContentView.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Window/SceneIdentifiers.h"
 
@@ -40,6 +45,7 @@ QList<MenuRow> postingItems()
         {"File", "New Note", "Ctrl+N", E::newNote, {}},
         {"File", "New Note from Template…", "Ctrl+Alt+N", E::newNoteFromTemplate, {}},
         {"File", "New Folder", "Ctrl+Meta+N", E::newFolder, {}},
+        {"File", "New Project…", "Ctrl+Alt+Shift+N", E::newProject, {}},
         {"File", "Open Project…", "Ctrl+O", E::showProjects, {}},
         {"File", "Show Project Library in File Manager…", "Ctrl+Alt+O", E::openNotesLibrary, {}},
         {"File", "Save", "Ctrl+S", E::saveDocument, {}},
@@ -76,6 +82,8 @@ QList<MenuRow> postingItems()
         {"View", "Jump to Binder", "Ctrl+Alt+B", E::focusBinder, {}},
         {"View", "Share Note…", "Ctrl+Alt+S", E::shareCurrentNote, {}},
         {"View", "Icons and Titles…", "", E::openIconsAndTitles, {}},
+        {"View", "Teleprompter", "", E::toggleTeleprompter, {}},
+        {"View", "Dictation", "", E::toggleDictation, {}},
         {"Headings", "Heading 1", "Ctrl+1", E::applyHeading1, {}},
         {"Headings", "Heading 2", "Ctrl+2", E::applyHeading2, {}},
         {"Headings", "Heading 3", "Ctrl+3", E::applyHeading3, {}},
@@ -101,6 +109,8 @@ const QStringList directItems = {
     QStringLiteral("Edit/Select All"),
     QStringLiteral("Help/Quillstead Help"), QStringLiteral("Help/Charts and Graphs Guide"),
     QStringLiteral("Help/Quillstead Support"), QStringLiteral("Help/Privacy Policy"),
+    QStringLiteral("View/Binder Quick Settings"), QStringLiteral("View/Main Editor Quick Settings"),
+    QStringLiteral("View/Inspector Quick Settings"),
 };
 
 QString shownTitle(const QAction *action)
@@ -244,6 +254,38 @@ private slots:
         all.sort();
         covered.sort();
         QCOMPARE(all, covered);
+    }
+
+    // Each toolbar command has a menu item: the quick-settings bubbles' open
+    // and close their overlays as a click on the bubble does.
+    void quickSettingsItemsToggleTheirOverlays()
+    {
+        const auto items = menuItems(m_window->menuBar());
+        QuickSettingsController *quickSettings = m_app->environment().quickSettings;
+        const std::pair<const char *, QuickSettingsPane> rows[] = {{"Binder Quick Settings", QuickSettingsPane::binder},
+                                                                   {"Main Editor Quick Settings", QuickSettingsPane::editor},
+                                                                   {"Inspector Quick Settings", QuickSettingsPane::inspector}};
+        for (const auto &[title, pane] : rows) {
+            QAction *item = items.value(QStringLiteral("View")).value(QString::fromLatin1(title));
+            QVERIFY2(item, title);
+            item->trigger();
+            QCOMPARE(quickSettings->openPane(), std::optional(pane));
+            item->trigger();
+            QCOMPARE(quickSettings->openPane(), std::nullopt);
+        }
+    }
+
+    // File ▸ New Project… and its key bring up the projects browser with the
+    // new-project sheet, from the workspace too.
+    void newProjectItemAsksForTheName()
+    {
+        QVERIFY(m_app->environment().appState->createProject(QStringLiteral("Open One"), std::nullopt));
+        auto *root = m_window->findChild<RootContentView *>();
+        QTRY_VERIFY(root->workspace());
+        QTest::keyClick(m_window, Qt::Key_N, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(root->projectsBrowser() && root->projectsBrowser()->createSheet());
+        QTRY_VERIFY(root->projectsBrowser()->createSheet()->isVisible());
+        root->projectsBrowser()->createSheet()->reject();
     }
 
     void noTwoActionsShareAKeySequence()

@@ -25,8 +25,11 @@
 #include "Views/Window/Inspector/Formatting/InspectorControls.h"
 #include "Views/Window/Inspector/InspectorDocumentTab.h"
 #include "Views/Window/Inspector/InspectorTagsSection.h"
+#include "Views/Window/Inspector/InspectorTabPicker.h"
 #include "Views/Window/Inspector/InspectorView.h"
+#include "Views/Window/PaneFileLauncher/PaneBubbleButton.h"
 #include "Views/Window/SceneIdentifiers.h"
+#include "Views/Window/ToolbarQuickSettingsBubble.h"
 #include "Views/Window/WindowColorScheme.h"
 #include "Views/Settings/SettingsPane.h"
 #include "Views/Settings/SettingsView.h"
@@ -546,6 +549,73 @@ private slots:
             break;
         }
         reportEach(failures);
+    }
+
+    void keyboardFocusRingShowsInEveryTheme_data()
+    {
+        QTest::addColumn<Theme>("theme");
+        QTest::addColumn<bool>("darkDesktop");
+        for (const auto &[name, theme] : allThemes) {
+            for (const bool darkDesktop : {false, true})
+                QTest::addRow("%s, %s desktop", name, darkDesktop ? "dark" : "light") << theme << darkDesktop;
+        }
+    }
+
+    // Tabbing onto the main window's round and painted buttons rings them in a
+    // colour that stands 3:1 from what lies around it (its halo, which keeps
+    // it apart from any line or control under it).
+    void keyboardFocusRingShowsInEveryTheme()
+    {
+        QFETCH(Theme, theme);
+        QFETCH(bool, darkDesktop);
+        const DesktopPalette desktop(darkDesktop);
+        RecordingUserInteraction interaction;
+        QuillsteadApp app;
+        applyTheme(theme);
+        SceneWindow *window = app.showInitialWindows();
+        const auto closeFirst = qScopeGuard(closeAllWindows);
+        QVERIFY(openStarterProjectNote(app, window));
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        // As after a Tab in the window.
+        window->setAttribute(Qt::WA_KeyboardFocusChange);
+
+        QList<QWidget *> controls{window->findChild<ToolbarQuickSettingsBubble *>(),
+                                  window->findChild<InspectorTabPicker *>()->button(1)};
+        for (PaneBubbleButton *button : window->findChildren<PaneBubbleButton *>()) {
+            if (button->isVisibleTo(window)) {
+                controls.append(button);
+                break;
+            }
+        }
+        for (QToolButton *button : window->findChild<QToolBar *>()->findChildren<QToolButton *>()) {
+            if (button->isVisibleTo(window) && button->isEnabled()) {
+                controls.append(button);
+                break;
+            }
+        }
+        QStringList failures;
+        const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(u"[^a-z]+"_qs), u"-"_qs);
+        for (QWidget *control : std::as_const(controls)) {
+            QVERIFY2(control && control->isVisibleTo(window), control ? control->metaObject()->className() : "none");
+            QVERIFY(control->focusPolicy() & Qt::TabFocus);
+            control->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(control->hasFocus());
+            QWidget *ring = window->findChild<QWidget *>(u"KeyboardFocusRing"_qs);
+            const auto inWindow = [window](const QWidget *widget) { return QRect(widget->mapTo(window, QPoint()), widget->size()); };
+            QTRY_VERIFY(ring && ring->isVisible() && inWindow(ring).contains(inWindow(control)));
+            QTest::qWait(0);
+            const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QRect around = inWindow(ring);
+            // The ring, two points wide inside its one-point halo.
+            const QColor drawn = image.pixelColor(around.center().x(), around.top() + 2);
+            const QColor beside = image.pixelColor(around.center().x(), around.top());
+            const double ratio = ColorContrast::ratio(drawn, beside);
+            if (ratio < ColorContrast::iconMinimum)
+                failures.append(u"%1: %2 beside %3 is %4:1"_qs.arg(QString::fromLatin1(control->metaObject()->className()),
+                                                                   drawn.name(), beside.name(), QString::number(ratio, 'f', 2)));
+        }
+        renderToPng(window, u"focus-ring-"_qs + name);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u"\n"_qs)));
     }
 
     void clearedCanvasTakesTheThemeSurface_data()

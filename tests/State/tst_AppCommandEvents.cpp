@@ -52,9 +52,9 @@ private slots:
             {"insertShape", insertShape}, {"navigatePDFAnnotation", navigatePDFAnnotation},
             {"toggleTeleprompter", toggleTeleprompter}, {"openTeleprompterFile", openTeleprompterFile},
             {"openTeleprompterSettings", openTeleprompterSettings}, {"showColorRing", showColorRing},
-            {"showBulletRing", showBulletRing},
+            {"showBulletRing", showBulletRing}, {"newProject", newProject}, {"toggleDictation", toggleDictation},
         };
-        QCOMPARE(members.size(), 79);
+        QCOMPARE(members.size(), 81);
 
         QSet<QString> seen;
         for (const auto &[member, name] : members) {

@@ -48,6 +48,7 @@ constexpr CommandDeclaration declarations[] = {
      .binding = bound(A::newNoteFromTemplate), .toolbarItem = T::newNoteFromTemplate},
     {.id = "newFolder", .title = "New Folder", .key = Cmd | Ctl | Qt::Key_N, .menu = file,
      .binding = bound(A::newFolder), .toolbarItem = T::newFolder},
+    {.id = "newProject", .title = "New Project…", .key = Cmd | Opt | Shift | Qt::Key_N, .menu = file},
     {.id = "showProjects", .title = "Open Project…", .key = Cmd | Qt::Key_O, .menu = file,
      .binding = bound(A::showProjects)},
     {.id = "showInFinder", .title = "Show Project Library in File Manager…", .key = Cmd | Opt | Qt::Key_O,
@@ -128,6 +129,15 @@ constexpr CommandDeclaration declarations[] = {
     {.id = "shareNote", .title = "Share Note…", .key = Cmd | Opt | Qt::Key_S, .menu = view, .startsGroup = true,
      .binding = bound(A::shareNote)},
     {.id = "iconsAndTitles", .title = "Icons and Titles…", .menu = view, .toolbarItem = T::iconsAndTitles},
+    // The toolbar's own commands, so that each has a menu item and a key slot.
+    {.id = "teleprompter", .title = "Teleprompter", .menu = view, .startsGroup = true, .toolbarItem = T::teleprompter},
+    {.id = "dictation", .title = "Dictation", .menu = view, .toolbarItem = T::dictation},
+    {.id = "binderQuickSettings", .title = "Binder Quick Settings", .menu = view, .startsGroup = true,
+     .toolbarItem = T::binderQuickSettings},
+    {.id = "editorQuickSettings", .title = "Main Editor Quick Settings", .menu = view,
+     .toolbarItem = T::editorQuickSettings},
+    {.id = "inspectorQuickSettings", .title = "Inspector Quick Settings", .menu = view,
+     .toolbarItem = T::inspectorQuickSettings},
 
     // Headings.
     {.id = "heading1", .title = "Heading 1", .key = Cmd | Qt::Key_1, .menu = headings, .binding = inText(A::heading1)},
@@ -160,7 +170,6 @@ constexpr CommandDeclaration declarations[] = {
     // Toolbar items only.
     {.id = "mainBack", .title = "Back", .toolbarItem = T::mainBack},
     {.id = "mainForward", .title = "Forward", .toolbarItem = T::mainForward},
-    {.id = "teleprompter", .title = "Teleprompter", .toolbarItem = T::teleprompter},
 };
 
 } // namespace

@@ -32,6 +32,8 @@ inline const QString openEditorImport = QStringLiteral("Quillstead.OpenEditorImp
 inline const QString openIconsAndTitles = QStringLiteral("Quillstead.OpenIconsAndTitles");
 inline const QString openNotesLibrary = QStringLiteral("Quillstead.OpenNotesLibrary");
 inline const QString showProjects = QStringLiteral("Quillstead.ShowProjects");
+// The projects browser with its new-project sheet up.
+inline const QString newProject = QStringLiteral("Quillstead.NewProject");
 inline const QString manualSaveCompleted = QStringLiteral("Quillstead.ManualSaveCompleted");
 inline const QString singleEditorMode = QStringLiteral("Quillstead.SingleEditorMode");
 inline const QString splitEditorMode = QStringLiteral("Quillstead.SplitEditorMode");
@@ -94,6 +96,8 @@ inline const QString insertShape = QStringLiteral("Quillstead.InsertShape");
 // UserInfoKey::pdfAnnotationID when an annotation is named.
 inline const QString navigatePDFAnnotation = QStringLiteral("Quillstead.NavigatePDFAnnotation");
 inline const QString toggleTeleprompter = QStringLiteral("Quillstead.ToggleTeleprompter");
+// What the toolbar's Dictation item does, from the menu or a key.
+inline const QString toggleDictation = QStringLiteral("Quillstead.ToggleDictation");
 // User info: UserInfoKey::teleprompterFileID.
 inline const QString openTeleprompterFile = QStringLiteral("Quillstead.OpenTeleprompterFile");
 inline const QString openTeleprompterSettings = QStringLiteral("Quillstead.OpenTeleprompterSettings");

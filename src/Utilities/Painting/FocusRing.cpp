@@ -26,4 +26,17 @@ void paint(QPainter &painter, const QRectF &bounds, qreal radius, const QColor &
     painter.restore();
 }
 
+void paintWithHalo(QPainter &painter, const QRectF &bounds, qreal radius, const QPalette &palette)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(palette.color(QPalette::Window), 1));
+    const QRectF halo = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal rounding = std::min({radius, halo.width() / 2, halo.height() / 2});
+    painter.drawRoundedRect(halo, rounding, rounding);
+    painter.restore();
+    paint(painter, bounds.adjusted(1, 1, -1, -1), std::max<qreal>(0, radius - 1), color(palette));
+}
+
 } // namespace FocusRing

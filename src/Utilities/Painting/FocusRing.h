@@ -16,5 +16,8 @@ inline constexpr qreal width = 2;
 QColor color(const QPalette &palette);
 // Strokes the ring just inside `bounds`, its corners rounded by `radius`.
 void paint(QPainter &painter, const QRectF &bounds, qreal radius, const QColor &color);
+// The same inside a one-point halo of the palette's window colour, for a
+// ring laid over whatever the window draws there (a line, another control).
+void paintWithHalo(QPainter &painter, const QRectF &bounds, qreal radius, const QPalette &palette);
 
 } // namespace FocusRing

@@ -24,6 +24,7 @@ const QHash<QString, CommandPost> &posts()
         {QStringLiteral("newNote"), {E::newNote, {}}},
         {QStringLiteral("newNoteFromTemplate"), {E::newNoteFromTemplate, {}}},
         {QStringLiteral("newFolder"), {E::newFolder, {}}},
+        {QStringLiteral("newProject"), {E::newProject, {}}},
         {QStringLiteral("showProjects"), {E::showProjects, {}}},
         {QStringLiteral("showInFinder"), {E::openNotesLibrary, {}}},
         {QStringLiteral("saveDocument"), {E::saveDocument, {}}},
@@ -78,6 +79,7 @@ const QHash<QString, CommandPost> &posts()
         {QStringLiteral("mainForward"), {E::mainEditorForward, {}}},
         // The teleprompter's commands are answered where the workspace observes them.
         {QStringLiteral("teleprompter"), {E::toggleTeleprompter, {}}},
+        {QStringLiteral("dictation"), {E::toggleDictation, {}}},
     };
     return table;
 }

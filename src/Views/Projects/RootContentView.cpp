@@ -155,6 +155,17 @@ void RootContentView::installCommandHandlers()
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.addObserver(AppCommandEvents::showProjects, this,
                        [this](const Notification &) { m_stores.appState->presentProjectsBrowser(); });
+    center.addObserver(AppCommandEvents::newProject, this, [this](const Notification &) {
+        // One window asks for the name, as the browser's own tile does.
+        if (!WindowCommandDeduplicator::claim(QStringLiteral("newProject"), WindowCommandDeduplicator::now()))
+            return;
+        m_stores.appState->presentProjectsBrowser();
+        // The browser replaces the workspace once the store has said so.
+        QMetaObject::invokeMethod(this, [this] {
+            if (ProjectsBrowserView *browser = projectsBrowser())
+                browser->presentCreateSheet();
+        }, Qt::QueuedConnection);
+    });
     center.addObserver(AppCommandEvents::openRogueEditor, this, [this](const Notification &) {
         if (!WindowCommandDeduplicator::claim(QStringLiteral("openRogueEditor"), WindowCommandDeduplicator::now()))
             return;

@@ -14,6 +14,7 @@
 
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QShortcut>
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +63,16 @@ QuickSettingsOverlay::QuickSettingsOverlay(AppState *appState, SplitPaneLayoutMo
     m_chooserLayer = new EditorChooserLayer(appState, this);
     connect(m_chooserLayer, &EditorChooserLayer::entryChosen, this, &QuickSettingsOverlay::openEditorEntry);
     connect(m_chooserLayer, &EditorChooserLayer::openKindChanged, this, &QuickSettingsOverlay::updateHitTesting);
+    // Escape closes what is open, as a click beside it does; armed only then,
+    // so the window's other controls keep their own Escape.
+    m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_escape->setEnabled(false);
+    connect(m_escape, &QShortcut::activated, this, [this] {
+        if (isEditorChooserOpen())
+            dismissEditorChooser();
+        else if (m_quickSettings)
+            m_quickSettings->setOpenPane(std::nullopt);
+    });
 
     connect(quickSettings, &QuickSettingsController::openPaneChanged, this, &QuickSettingsOverlay::syncPanel);
     for (auto signal : {&QuickSettingsController::binderPresetsChanged, &QuickSettingsController::editorPresetsChanged,
@@ -204,6 +215,7 @@ void QuickSettingsOverlay::updateHitTesting()
 {
     const bool active = isEditorChooserOpen() || (m_quickSettings && m_quickSettings->openPane());
     setAttribute(Qt::WA_TransparentForMouseEvents, !active);
+    m_escape->setEnabled(active);
 }
 
 void QuickSettingsOverlay::mousePressEvent(QMouseEvent *event)

@@ -16,6 +16,7 @@ class EditorChooserLayer;
 class PaneChooserCard;
 class PaneNavigationEntry;
 class PaneQuickSettingsPanel;
+class QShortcut;
 class QuickSettingsController;
 class SplitPaneLayoutModel;
 
@@ -82,4 +83,5 @@ private:
     std::optional<QuickSettingsPane> m_panelPane;
     // Above the columns: its backdrop closes the chooser, never the panel.
     EditorChooserLayer *m_chooserLayer = nullptr;
+    QShortcut *m_escape = nullptr;
 };

@@ -9,6 +9,7 @@
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QShortcut>
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +44,14 @@ WindowLocalEditorQuickSettingsOverlay::WindowLocalEditorQuickSettingsOverlay(App
     m_chooserLayer = new EditorChooserLayer(appState, this);
     connect(m_chooserLayer, &EditorChooserLayer::entryChosen, this,
             &WindowLocalEditorQuickSettingsOverlay::openEditorEntry);
+    // Escape closes an open chooser, else the layer, as a click beside them
+    // does; only while the layer is up.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
+        if (openChooser())
+            dismissChooser();
+        else
+            dismissAll();
+    });
     // The Desktop Shield is shared: another window may switch it.
     connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, [this](const QString &key) {
         if (m_panel && key.startsWith(QLatin1String("settings.appearance.")))

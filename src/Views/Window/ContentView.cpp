@@ -120,9 +120,15 @@ void ContentView::observeTeleprompterCommands()
         return !active || active == window();
     };
     NotificationCenter &center = NotificationCenter::defaultCenter();
+    // After the post has returned: what it starts may ask something first,
+    // and a menu or assistive technology that posted is not held meanwhile.
     center.addObserver(AppCommandEvents::toggleTeleprompter, this, [this, isTarget](const Notification &) {
-        if (isTarget() && m_stores.teleprompter && m_stores.appState)
-            m_stores.teleprompter->handleToolbarLeftClick(window(), *m_stores.appState);
+        if (!isTarget())
+            return;
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_stores.teleprompter && m_stores.appState)
+                m_stores.teleprompter->handleToolbarLeftClick(window(), *m_stores.appState);
+        }, Qt::QueuedConnection);
     });
     center.addObserver(AppCommandEvents::openTeleprompterFile, this, [this, isTarget](const Notification &post) {
         const QVariant value = post.userInfo.value(AppCommandEvents::UserInfoKey::teleprompterFileID);

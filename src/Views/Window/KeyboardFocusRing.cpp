@@ -12,14 +12,43 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
+#include <QProxyStyle>
 
 namespace {
+
+// The ring sits over the window (or the scroll area's page) rather than in
+// the control's own parent, which often fits the control exactly and would
+// cut the ring off; the margin holds the ring's width.
+class RingStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_FocusFrame_AboveWidget)
+            return true;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        // The ring and its halo, and a point between them and the control.
+        if (metric == PM_FocusFrameHMargin || metric == PM_FocusFrameVMargin)
+            return int(FocusRing::width) + 2;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
 
 // A ring drawn in the margin QFocusFrame keeps around its widget; round
 // controls get a round ring.
 class RingFrame final : public QFocusFrame {
 public:
-    using QFocusFrame::QFocusFrame;
+    explicit RingFrame(QWidget *parent) : QFocusFrame(parent)
+    {
+        static QPointer<RingStyle> style;
+        if (!style)
+            style = new RingStyle;
+        setStyle(style);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -31,8 +60,8 @@ protected:
         const QRectF bounds(rect());
         const bool round = std::abs(target->width() - target->height()) <= 2 && target->width() <= 44;
         const qreal radius = round ? bounds.width() / 2 : 8;
-        FocusRing::paint(painter, bounds, radius, FocusRing::color(target->parentWidget() ? target->parentWidget()->palette()
-                                                                                            : target->palette()));
+        FocusRing::paintWithHalo(painter, bounds, radius,
+                                 target->parentWidget() ? target->parentWidget()->palette() : target->palette());
     }
 };
 

@@ -40,6 +40,7 @@ private slots:
     void trashPutsBackAndEmpties();
     void failedEmptyTrashIsShown();
     void rowsAndTheirButtonsWorkThroughAccessibility();
+    void keyboardStaysOnTheRowActedOn();
     void tagPromptStoresTrimmedTag();
     void tagPromptDialogAnswers();
     void rendersNestedFoldersPinsTagsAndTrash();
@@ -462,6 +463,33 @@ void BinderViewTest::rendersNestedFoldersPinsTagsAndTrash()
     QTRY_VERIFY(buttonNamed(view, QStringLiteral("Empty Trash…")));
     const QString path = renderToPng(&view, QStringLiteral("binder"));
     QVERIFY(QFile::exists(path));
+}
+
+// After a move or a tag, which rebuild the rows, the list's current row (the
+// Menu key's and the screen reader's) is still the note acted on.
+void BinderViewTest::keyboardStaysOnTheRowActedOn()
+{
+    BinderTestProject project;
+    BinderView view(&project.state(), nullptr, false);
+    view.resize(300, 900);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    BinderListModel &model = *view.model();
+    const auto currentTitle = [&view, &model] { return model.row(view.listView()->currentIndex().row()).title; };
+    const int archiveRow = BinderTestProject::rowOf(model, Kind::folder, QStringLiteral("Archive"));
+    click(view, BinderRowDelegate::chevronRect(view.listView()->visualRect(model.index(archiveRow)), model.row(archiveRow)).center());
+    QVERIFY(project.state().expandedFolderIDs().contains(project.archive.id));
+    click(view, rowCenter(view, BinderTestProject::rowOf(model, Kind::note, QStringLiteral("Gamma"))));
+    QCOMPARE(currentTitle(), QStringLiteral("Gamma"));
+
+    const int before = view.listView()->currentIndex().row();
+    project.state().moveNote(project.gamma.id, project.archive.id, std::nullopt);
+    const int moved = BinderTestProject::rowOf(model, Kind::note, QStringLiteral("Gamma"));
+    QVERIFY(moved != before);
+    QCOMPARE(view.listView()->currentIndex().row(), moved);
+    project.state().updateNoteTags(project.gamma.id, {QStringLiteral("fresh")});
+    QVERIFY(BinderTestProject::rowOf(model, Kind::tag, QStringLiteral("fresh")) > 0);
+    QCOMPARE(currentTitle(), QStringLiteral("Gamma"));
 }
 
 QUILLSTEAD_TEST_MAIN(BinderViewTest)

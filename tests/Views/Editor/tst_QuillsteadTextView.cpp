@@ -21,12 +21,14 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextList>
 #include <QTextTable>
 #include <QTimer>
 #include <QUndoStack>
+#include <QVBoxLayout>
 
 #include <sys/stat.h>
 
@@ -116,6 +118,33 @@ private slots:
     {
         m_view.reset();
         m_interaction.reset();
+    }
+
+    // --- Keys ---
+
+    // Tab is a tab character in the text; Ctrl+Tab and Ctrl+Shift+Tab take
+    // the keyboard to the next and previous controls.
+    void controlTabLeavesTheText()
+    {
+        QWidget window;
+        auto *before = new QPushButton(QStringLiteral("Before"), &window);
+        auto *text = new QuillsteadTextView(&window);
+        auto *after = new QPushButton(QStringLiteral("After"), &window);
+        auto *layout = new QVBoxLayout(&window);
+        for (QWidget *widget : std::initializer_list<QWidget *>{before, text, after})
+            layout->addWidget(widget);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_Tab);
+        QCOMPARE(text->toPlainText(), QStringLiteral("\t"));
+        QVERIFY(text->hasFocus());
+        QTest::keyClick(text, Qt::Key_Tab, Qt::ControlModifier);
+        QVERIFY(after->hasFocus());
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(before->hasFocus());
+        QCOMPARE(text->toPlainText(), QStringLiteral("\t"));
     }
 
     // --- Undo ---

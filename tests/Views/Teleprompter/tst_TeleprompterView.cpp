@@ -553,11 +553,11 @@ private slots:
         RecordingUserInteraction prompts;
         NotificationCenter &center = NotificationCenter::defaultCenter();
         center.post(AppCommandEvents::toggleTeleprompter);
-        QVERIFY(controller.isActive());
+        QTRY_VERIFY(controller.isActive());
         QCOMPARE(controller.currentSpeedPercent(), 140);
         QCOMPARE(appState.selectedNoteID(), std::optional<QUuid>(speech.id));
         center.post(AppCommandEvents::toggleTeleprompter);
-        QVERIFY(!controller.isActive());
+        QTRY_VERIFY(!controller.isActive());
         center.post(AppCommandEvents::openTeleprompterFile, nullptr,
                     {{AppCommandEvents::UserInfoKey::teleprompterFileID, JsonCodec::uuidString(file.id)}});
         QVERIFY(controller.isActive());

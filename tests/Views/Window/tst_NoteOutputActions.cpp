@@ -5,6 +5,7 @@
 #include "Models/Templates/NoteTemplateStore.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Widgets/DialogUserInteraction.h"
+#include "Platform/Widgets/PopupAccessibility.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
 #include "State/Workspace/NoteVersionHistoryStore.h"
@@ -13,6 +14,7 @@
 #include "Views/Window/MainWindowCommandDispatcher.h"
 #include "Views/Window/NoteOutputActions.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -380,6 +382,26 @@ private slots:
         QTRY_VERIFY(sheet && sheet->isVisible());
         sheet->cancelButton()->click();
         QTRY_VERIFY(!fixture.actions->templatesSheet());
+
+        // Return in the search uses the first match.
+        post(AppCommandEvents::newNoteFromTemplate);
+        sheet = fixture.actions->templatesSheet();
+        QTRY_VERIFY(sheet && sheet->isVisible());
+        QTest::keyClicks(sheet->searchField(), u"meet"_qs);
+        QTest::keyClick(sheet->searchField(), Qt::Key_Return);
+        QTRY_VERIFY(!fixture.actions->templatesSheet());
+        QCOMPARE(fixture.appState.selectedNote()->title, u"Agenda"_qs);
+
+        // An assistive technology's Press on a row uses it, as Return does.
+        PopupAccessibility::install();
+        post(AppCommandEvents::newNoteFromTemplate);
+        sheet = fixture.actions->templatesSheet();
+        QTRY_VERIFY(sheet && sheet->isVisible());
+        QAccessibleInterface *row = QAccessible::queryAccessibleInterface(sheet->list())->child(0);
+        QCOMPARE(row->text(QAccessible::Name), u"Blank, Untitled content"_qs);
+        row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(!fixture.actions->templatesSheet());
+        QCOMPARE(fixture.appState.selectedNote()->body, u"meeting only in the body"_qs);
     }
 
     // A FIFO behind a link, a folder named like a template and a file past the

@@ -54,9 +54,11 @@ BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListV
         const int scroll = property("binderScroll").toInt();
         // The layout runs later; restore once it has.
         QMetaObject::invokeMethod(this, [this, scroll] { verticalScrollBar()->setValue(scroll); }, Qt::QueuedConnection);
+        followSelectedRow(true);
     });
     connect(model, &QAbstractItemModel::dataChanged, this, [this] {
         refreshRowWidgets();
+        followSelectedRow(false);
         BinderListAccessibility::rowsChanged(this);
     });
     // The row widgets are built in the colours of their time.
@@ -70,6 +72,21 @@ BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListV
             m_recolor->schedule();
     });
     BinderFocusController::setFocusView(this);
+}
+
+void BinderListView::followSelectedRow(bool rowsRebuilt)
+{
+    const QList<BinderListRow> &rows = m_model->rows();
+    const auto selected = std::find_if(rows.cbegin(), rows.cend(), [](const BinderListRow &row) { return row.isSelected; });
+    if (selected == rows.cend()) {
+        m_followedRow.reset();
+        return;
+    }
+    const BinderListRow followed = *selected;
+    if (!rowsRebuilt && m_followedRow && m_followedRow->sameRowAs(followed))
+        return;
+    m_followedRow = followed;
+    selectionModel()->setCurrentIndex(m_model->index(int(selected - rows.cbegin())), QItemSelectionModel::NoUpdate);
 }
 
 void BinderListView::changeEvent(QEvent *event)

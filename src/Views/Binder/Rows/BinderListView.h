@@ -54,6 +54,10 @@ protected:
 
 private:
     void refreshRowWidgets();
+    // The keyboard's current row is the row selected in the workspace, once
+    // the rows are rebuilt or another row is selected: after a rename, a move,
+    // a trash or a tag, the Menu key and the screen reader stay on it.
+    void followSelectedRow(bool rowsRebuilt);
     void startRowDrag(int row);
     // The row under a point of the viewport that takes a drop: a folder, a
     // note or the project's row.
@@ -67,4 +71,5 @@ private:
     std::optional<int> m_pressedRow;
     QPoint m_pressPosition;
     bool m_dragStarted = false;
+    std::optional<BinderListRow> m_followedRow;
 };

@@ -140,6 +140,12 @@ QXChartEditorView::QXChartEditorView(QXChartKind initialKind, const std::optiona
         button->setAutoDefault(false);
         button->setChecked(kinds[i] == m_kind);
         button->setAccessibleName(titles[i]);
+        // The chosen kind filled in the accent colour, in every theme.
+        button->setStyleSheet(QStringLiteral(
+            "QPushButton { padding: 4px 14px; border: 1px solid palette(mid); border-radius: 5px;"
+            " background: palette(button); color: palette(button-text); }"
+            "QPushButton:checked { background: palette(highlight); border-color: palette(highlight);"
+            " color: palette(highlighted-text); }"));
         m_kindGroup->addButton(button, int(i));
         kindRow->addWidget(button);
     }

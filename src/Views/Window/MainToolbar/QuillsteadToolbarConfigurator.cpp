@@ -84,6 +84,14 @@ QuillsteadToolbarConfigurator::QuillsteadToolbarConfigurator(Stores stores, QObj
         if (ChromeIconTint::isChromeIconKey(key))
             scheduleSync();
     });
+    // The menu's Dictation does what the item does, in the window in front,
+    // once the menu's call has returned: its first use shows a tip.
+    NotificationCenter::defaultCenter().addObserver(AppCommandEvents::toggleDictation, this, [this](const Notification &) {
+        if (!m_hostWindow || !m_hostWindow->isActiveWindow())
+            return;
+        QMetaObject::invokeMethod(m_target, [target = m_target] { target->perform(MainToolbarItemID::dictation); },
+                                  Qt::QueuedConnection);
+    });
 }
 
 QuillsteadToolbarConfigurator::~QuillsteadToolbarConfigurator()

@@ -1,0 +1,177 @@
+"""By keyboard and screen reader alone, without a pointer: a new project from the
+File menu's key, a note, a folder named in place, the note moved into it and
+tagged from its row's menu, a setting changed, a pie chart, a note from a
+template and a toolbar item added; each window and sheet closed with Escape, and
+never more than one control reported focused."""
+import base64
+import json
+import os
+
+from journey import Journey, wait_until
+
+TEXT = 'Typed without a pointer'
+PROJECT = 'Keyboard Novel'
+FOLDER = 'Chapters'
+TAG = 'drafted'
+TEMPLATE = 'Keyboard Template'
+
+
+def preference(j, key):
+    path = os.path.join(j.home, '.config', 'Quillstead', 'com.quillstead.mac.json')
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        stored = json.load(f).get(key)
+    return stored.get('value') if isinstance(stored, dict) else None
+
+
+def focused_nodes(j):
+    found = []
+    for node, _ in j._walk(j.app_root(), showing_only=True):
+        try:
+            if node.getState().contains(j.pyatspi.STATE_FOCUSED):
+                found.append(f'{node.getRoleName()} "{node.name}"')
+        except Exception:
+            continue
+    return found
+
+
+def one_focused(j, where):
+    found = focused_nodes(j)
+    j.check(len(found) <= 1, f'{where}: {len(found)} nodes report the focus: {found}')
+
+
+def row_menu(j, row, *path):
+    """Chooses an item of a binder row's context menu through the accessibility bus."""
+    j.do_action(row, 'ShowMenu')
+    node = j.find('popup menu', None, timeout=15)
+    for name in path:
+        node = wait_until(f'menu item "{name}"', lambda: next(
+            (n for n in j.find_all(None, name, within=node, showing=False) if n.getRoleName().endswith('menu item')
+             or n.getRoleName() == 'menu'), None), timeout=15)
+    j.do_action(node, 'Press', may_open_dialog=True)
+    wait_until('the menu to close', lambda: not j.find_all('popup menu', None), timeout=15)
+
+
+def binder_row(j, name_contains):
+    return j.find('list item', None, name_contains=name_contains, within=j.find('list', 'Binder'))
+
+
+with Journey('keyboard-and-screen-reader') as j:
+    with j.step('the welcome sheet closes with Escape'):
+        j.launch()
+        j.find('push button', 'Skip', timeout=60)
+        j.key('Escape')
+        j.gone('push button', 'Skip')
+        grid = j.find('list', 'Projects')
+
+    with j.step('a new project from the File menu key'):
+        j.key('ctrl+alt+shift+n')
+        field = j.find('text', None, name_contains='Project', within=j.find('dialog', None))
+        wait_until('the name field to take the keyboard', lambda: j.is_focused(field), timeout=15)
+        j.type(PROJECT)
+        j.key('Return')
+        j.find('list', 'Binder', timeout=60)
+        wait_until('the project on disk', lambda: any(PROJECT in path for path in j.store_paths()))
+
+    with j.step('Icons and Titles, opened for the new project, closes with Escape'):
+        icons = j.find('frame', 'Icons and Titles', timeout=30)
+        wait_until('Icons and Titles in front', lambda: icons.getState().contains(j.pyatspi.STATE_ACTIVE), timeout=15)
+        j.key('Escape')
+        j.gone('frame', 'Icons and Titles')
+
+    with j.step('a note typed into'):
+        before = {row[0] for row in j.query('SELECT id FROM QuillNote')}
+        j.key('ctrl+n')
+        note = wait_until('the new note in the store',
+                          lambda: {row[0] for row in j.query('SELECT id FROM QuillNote')} - before).pop()
+        editor = j.find('text', 'Note Text')
+        wait_until('the note text to take the keyboard', lambda: j.is_focused(editor), timeout=15)
+        j.type(TEXT)
+        wait_until('the text in the store',
+                   lambda: TEXT in (j.query('SELECT body FROM QuillNote WHERE id = ?', (note,))[0][0] or ''))
+        one_focused(j, 'the note being written')
+
+    with j.step('a folder named in place'):
+        j.key('ctrl+super+n')
+        field = j.find('text', 'Folder name', timeout=15)
+        wait_until('the name field to take the keyboard', lambda: j.is_focused(field), timeout=15)
+        j.key('ctrl+a')
+        j.type(FOLDER)
+        j.key('Return')
+        wait_until('the folder in the store',
+                   lambda: j.query('SELECT count(*) FROM QuillFolder WHERE name = ?', (FOLDER,))[0][0] == 1)
+
+    with j.step("the note moved into the folder and tagged from its row's menu"):
+        folder = j.query('SELECT id FROM QuillFolder WHERE name = ?', (FOLDER,))[0][0]
+        row_menu(j, binder_row(j, TEXT), 'Move to', FOLDER)
+        wait_until('the note in the folder',
+                   lambda: j.query('SELECT folderID FROM QuillNote WHERE id = ?', (note,))[0][0] == folder)
+        row_menu(j, binder_row(j, TEXT), 'Tags', 'Add Tag…')
+        prompt = j.find('dialog', None, timeout=15)
+        j.type(TAG)
+        j.key('Return')
+        j.gone('dialog', prompt.name)
+        wait_until('the tag in the store', lambda: TAG in str(j.query('SELECT tags FROM QuillNote WHERE id = ?', (note,))[0][0]))
+
+    with j.step('a setting changed in Settings, which closes with Escape'):
+        j.key('ctrl+comma')
+        settings = j.find('frame', 'Settings')
+        j.do_action(j.find('list item', 'Toolbar', within=settings), 'Toggle')
+        j.find('label', 'Toolbar', within=settings)
+        mode = j.find(None, 'Icon and Text', within=settings)
+        j.do_action(mode, 'Toggle', 'Press')
+        wait_until('the toolbar mode stored', lambda: 'iconAndText' in base64.b64decode(
+            preference(j, 'settings.mainToolbar.configuration.v1') or '').decode(), timeout=15)
+        one_focused(j, 'Settings')
+        j.key('Escape')
+        j.gone('frame', 'Settings')
+
+    with j.step('a pie chart inserted through the chart dialog'):
+        j.focus(j.find('text', 'Note Text'))
+        j.key('ctrl+End')
+        j.menu('Insert', 'Chart', 'Line')
+        dialog = j.find('dialog', 'Insert Chart')
+        pie = j.find(None, 'Pie', within=dialog)
+        j.do_action(pie, 'Toggle')
+        wait_until('Pie chosen', lambda: pie.getState().contains(j.pyatspi.STATE_CHECKED), timeout=10)
+        j.key('Return')
+        j.gone('dialog', 'Insert Chart')
+        wait_until('a pie chart in the stored note', lambda: b'"kind":"pie"' in bytes(
+            j.query('SELECT richContentPayload FROM QuillNote WHERE id = ?', (note,))[0][0] or b'').replace(b' ', b''),
+            timeout=20)
+
+    with j.step('a note made from a template, chosen with Return'):
+        j.key('ctrl+shift+s')
+        prompt = j.find('dialog', 'Save as Template')
+        j.key('ctrl+a')
+        j.type(TEMPLATE)
+        j.key('Return')
+        j.gone('dialog', 'Save as Template')
+        before = {row[0] for row in j.query('SELECT id FROM QuillNote')}
+        j.key('ctrl+alt+n')
+        sheet = j.find('dialog', 'Choose Template')
+        j.find('list item', None, name_contains=TEMPLATE, within=sheet)
+        j.key('Return')
+        j.gone('dialog', 'Choose Template')
+        made = wait_until('the note from the template',
+                          lambda: {row[0] for row in j.query('SELECT id FROM QuillNote')} - before).pop()
+        wait_until("the template's text in it",
+                   lambda: TEXT in (j.query('SELECT body FROM QuillNote WHERE id = ?', (made,))[0][0] or ''))
+
+    with j.step('a toolbar item added in Customize Toolbar, kept with Return'):
+        j.menu('View', 'Customize Toolbar…')
+        sheet = j.find('dialog', 'Customize Main Toolbar')
+        j.do_action(j.find('push button', 'Brain Map', within=sheet), 'Add to Toolbar')
+        wait_until('Brain Map in the field', lambda: len(j.find_all(None, 'Brain Map', within=sheet)) >= 2, timeout=10)
+        j.key('Return')
+        j.gone('dialog', 'Customize Main Toolbar')
+        wait_until('the toolbar stored with Brain Map', lambda: 'brainMap' in base64.b64decode(
+            preference(j, 'settings.mainToolbar.configuration.v1') or '').decode(), timeout=15)
+
+    with j.step('the brain map closes with Escape'):
+        j.key('ctrl+shift+b')
+        brain = j.find('frame', 'Brain Map', timeout=30)
+        wait_until('the brain map in front', lambda: brain.getState().contains(j.pyatspi.STATE_ACTIVE), timeout=15)
+        j.key('Escape')
+        j.gone('frame', 'Brain Map')
