@@ -25,6 +25,25 @@ def preference(j, key):
     return stored.get('value') if isinstance(stored, dict) else None
 
 
+def chart_kinds(j, note):
+    """The chart kinds named in a note's rich content: in its JSON, or in the
+    archive it carries once it holds objects."""
+    payload = bytes(j.query('SELECT richContentPayload FROM QuillNote WHERE id = ?', (note,))[0][0] or b'')
+    texts = [payload]
+    try:
+        archive = base64.b64decode(json.loads(payload).get('archiveData', ''))
+        texts += [archive.decode(codec, errors='ignore').encode() for codec in ('utf-8', 'utf-16-le', 'utf-16-be')]
+    except ValueError:
+        pass
+    found = set()
+    for text in texts:
+        compact = text.replace(b' ', b'').replace(b'\\"', b'"')
+        for kind in ('bar', 'line', 'pie', 'donut'):
+            if f'"kind":"{kind}"'.encode() in compact:
+                found.add(kind)
+    return found
+
+
 def focused_nodes(j):
     found = []
     for node, _ in j._walk(j.app_root(), showing_only=True):
@@ -112,20 +131,26 @@ with Journey('keyboard-and-screen-reader') as j:
         j.type(TAG)
         j.key('Return')
         j.gone('dialog', prompt.name)
-        wait_until('the tag in the store', lambda: TAG in str(j.query('SELECT tags FROM QuillNote WHERE id = ?', (note,))[0][0]))
+        wait_until('the tag in the store', lambda: TAG in str(j.query('SELECT tagsJSON FROM QuillNote WHERE id = ?', (note,))[0][0]))
 
     with j.step('a setting changed in Settings, which closes with Escape'):
         j.key('ctrl+comma')
         settings = j.find('frame', 'Settings')
-        j.do_action(j.find('list item', 'Toolbar', within=settings), 'Toggle')
-        j.find('label', 'Toolbar', within=settings)
-        mode = j.find(None, 'Icon and Text', within=settings)
-        j.do_action(mode, 'Toggle', 'Press')
-        wait_until('the toolbar mode stored', lambda: 'iconAndText' in base64.b64decode(
-            preference(j, 'settings.mainToolbar.configuration.v1') or '').decode(), timeout=15)
+        j.do_action(j.find('list item', 'Editor & Writing', within=settings), 'Toggle')
+        typewriter = j.find('check box', 'Typewriter mode', within=settings)
+        j.check(not typewriter.getState().contains(j.pyatspi.STATE_CHECKED), 'typewriter mode starts on')
+        j.do_action(typewriter, 'Toggle')
+        wait_until('typewriter mode stored', lambda: preference(j, 'settings.editor.typewriterModeEnabled') is True,
+                   timeout=15)
         one_focused(j, 'Settings')
         j.key('Escape')
         j.gone('frame', 'Settings')
+
+    with j.step('rich text chosen from the editor-mode menu, which closes'):
+        j.do_action(j.find('push button', None, name_contains='Editor mode:'), 'ShowMenu')
+        j.do_action(j.find('menu item', 'Rich Text', within=j.find('popup menu', None)), 'Press')
+        wait_until('the menu to close', lambda: not j.find_all('popup menu', None), timeout=10)
+        j.find('push button', 'Editor mode: Rich Text')
 
     with j.step('a pie chart inserted through the chart dialog'):
         j.focus(j.find('text', 'Note Text'))
@@ -137,9 +162,7 @@ with Journey('keyboard-and-screen-reader') as j:
         wait_until('Pie chosen', lambda: pie.getState().contains(j.pyatspi.STATE_CHECKED), timeout=10)
         j.key('Return')
         j.gone('dialog', 'Insert Chart')
-        wait_until('a pie chart in the stored note', lambda: b'"kind":"pie"' in bytes(
-            j.query('SELECT richContentPayload FROM QuillNote WHERE id = ?', (note,))[0][0] or b'').replace(b' ', b''),
-            timeout=20)
+        wait_until('a pie chart in the stored note', lambda: chart_kinds(j, note) == {'pie'}, timeout=20)
 
     with j.step('a note made from a template, chosen with Return'):
         j.key('ctrl+shift+s')
