@@ -18,6 +18,7 @@
 #include "Views/Window/ContentView.h"
 #include "Views/Binder/TitleEditor/BinderTitleEditorTextView.h"
 #include "Views/Binder/TitleEditor/BinderTitleRichTextEditor.h"
+#include "Views/Editor/Formatting/FormattingToolbar.h"
 #include "Views/Editor/Pane/EditorPaneView.h"
 #include "Views/Editor/Pane/EditorTitleLine.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
@@ -28,6 +29,7 @@
 #include "Views/Projects/RootContentView.h"
 #include "Views/Projects/WelcomeToQuillsteadSheet.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -153,6 +155,42 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), titleField);
         QCOMPARE(appState->selectedNote()->body, typed);
         QVERIFY(starter.interaction.alerts.isEmpty());
+    }
+
+    // Tab from the binder reaches the note's title, then its text, before the
+    // formatting bar, stopping only on controls that are on screen and named;
+    // Ctrl+Tab then leaves the text for the bars.
+    void tabFromTheBinderReachesTitleThenText()
+    {
+        UserDefaults::standard().setString(u"settings.editor.mode"_qs, u"Rich Text"_qs);
+        StarterWindow starter;
+        QVERIFY(starter.open());
+        auto *pane = starter.root->workspace()->findChild<EditorPaneView *>();
+        QTRY_VERIFY(pane->editor());
+        QuillsteadTextView *text = pane->editor()->textView();
+        QWidget *title = pane->findChild<EditorTitleLine *>()->editor()->textView();
+        QWidget *formattingBar = starter.root->workspace()->findChild<FormattingToolbar *>();
+        QVERIFY(formattingBar && formattingBar->isVisible());
+        QWidget *binderList = BinderFocusController::focusView();
+        binderList->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), binderList);
+
+        QList<QWidget *> visited;
+        for (int step = 0; step < 40 && QApplication::focusWidget() != text; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(focus);
+            QVERIFY2(focus->isVisible() && spoken && !spoken->text(QAccessible::Name).isEmpty(),
+                     qPrintable(u"an unnamed or hidden stop: "_qs + QString::fromLatin1(focus->metaObject()->className())));
+            QVERIFY2(!formattingBar->isAncestorOf(focus), "the formatting bar came before the note");
+            visited.append(focus);
+        }
+        QCOMPARE(QApplication::focusWidget(), text);
+        QVERIFY(visited.indexOf(title) >= 0 && visited.indexOf(title) == visited.size() - 2);
+
+        QTest::keyClick(text, Qt::Key_Tab, Qt::ControlModifier);
+        QVERIFY(QApplication::focusWidget() != text);
     }
 
     // From the binder, Ctrl+Alt+N and a pick in the templates sheet: the

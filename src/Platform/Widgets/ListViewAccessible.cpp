@@ -239,6 +239,15 @@ QAccessibleInterface *ListViewAccessible::childAt(int x, int y) const
     return index.isValid() ? child(index.row()) : nullptr;
 }
 
+QAccessible::State ListViewAccessible::state() const
+{
+    // The focus is on the current item, which reports it, not on both.
+    QAccessible::State state = QAccessibleWidget::state();
+    if (state.focused && view()->currentIndex().isValid())
+        state.focused = false;
+    return state;
+}
+
 QAccessibleInterface *ListViewAccessible::focusChild() const
 {
     const QModelIndex current = view()->currentIndex();

@@ -16,8 +16,8 @@ class QListView;
 // "ShowMenu" opens its context menu. Each runs after the call returns.
 //
 // Only the current item of a list that has the keyboard focus reports
-// `focused`; Qt's own reports the current item of every list, so a window
-// showed several focused nodes at once.
+// `focused` (the list itself then does not); Qt's own reports the current
+// item of every list, so a window showed several focused nodes at once.
 class ListViewAccessible : public QAccessibleWidget {
 public:
     explicit ListViewAccessible(QListView *view);
@@ -28,6 +28,7 @@ public:
     int indexOfChild(const QAccessibleInterface *child) const override;
     QAccessibleInterface *childAt(int x, int y) const override;
     QAccessibleInterface *focusChild() const override;
+    QAccessible::State state() const override;
 
     // The interface for `object` when it is a list view, else nullptr.
     static QAccessibleInterface *create(QObject *object);

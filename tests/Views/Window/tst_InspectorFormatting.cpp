@@ -193,8 +193,12 @@ void InspectorFormattingTest_::textPageIsBuiltWhenFirstShown()
     QVERIFY(pages.first()->isVisible());
     QVERIFY(pages.first()->layoutSection()->isVisible());
     QVERIFY(!pages.first()->styleSection()->isVisible());
-    QAbstractButton *bold = named<QAbstractButton>(&f.view(), u"B"_qs);
+    // Shown as its letter, read as its word.
+    QAbstractButton *bold = named<QAbstractButton>(&f.view(), u"Bold"_qs);
     QVERIFY(bold);
+    QCOMPARE(bold->text(), u"B"_qs);
+    for (const QString &name : {u"Italic"_qs, u"Underline"_qs, u"Strikethrough"_qs})
+        QVERIFY(named<QAbstractButton>(&f.view(), name));
     QVERIFY(pages.first()->isAncestorOf(bold));
 }
 
@@ -349,10 +353,10 @@ void InspectorFormattingTest_::controlPosts_data()
     const auto more = InspectorTextTab::more;
     const double defaultTab = InspectorLayoutSection::shownTabWidth(0);
     const QVariantMap none;
-    QTest::newRow("bold") << style << "button:B" << Names::bold << none;
-    QTest::newRow("italic") << style << "button:I" << Names::italic << none;
-    QTest::newRow("underline") << style << "button:U" << Names::underline << none;
-    QTest::newRow("strikethrough") << style << "button:S" << Names::strikethrough << none;
+    QTest::newRow("bold") << style << "button:Bold" << Names::bold << none;
+    QTest::newRow("italic") << style << "button:Italic" << Names::italic << none;
+    QTest::newRow("underline") << style << "button:Underline" << Names::underline << none;
+    QTest::newRow("strikethrough") << style << "button:Strikethrough" << Names::strikethrough << none;
     QTest::newRow("align left") << style << "align:0" << Names::alignLeft << none;
     QTest::newRow("align center") << style << "align:1" << Names::alignCenter << none;
     QTest::newRow("align right") << style << "align:2" << Names::alignRight << none;
@@ -815,7 +819,7 @@ void InspectorFormattingTest_::endToEndWithTheEditor()
     cursor.setPosition(5, QTextCursor::KeepAnchor);
     text->setTextCursor(cursor);
 
-    named<QAbstractButton>(f.view().textPage(), u"B"_qs)->click();
+    named<QAbstractButton>(f.view().textPage(), u"Bold"_qs)->click();
     QCOMPARE(text->document()->begin().begin().fragment().charFormat().fontWeight(), int(QFont::Bold));
 
     chooseSubTab(f, InspectorTextTab::layout);

@@ -23,6 +23,7 @@
 
 #include "Models/Records/NoteRecord.h"
 #include "Platform/MainThread.h"
+#include "Platform/Widgets/FocusChain.h"
 #include "Platform/NotificationCenter.h"
 #include "Utilities/Process/CoalescedCall.h"
 #include "Platform/UserDefaults.h"
@@ -258,6 +259,7 @@ void EditorPaneView::refresh()
     // Only what a project shows first takes the keyboard, never a later pick.
     if (m_appState && m_appState->currentProject())
         m_focusNextNote = false;
+    emit contentShown();
 }
 
 void EditorPaneView::showNote(const NoteRecord &note)
@@ -278,6 +280,8 @@ void EditorPaneView::showNote(const NoteRecord &note)
                          doubleValue(displayZoom)});
     m_titleLine->setVisible(true);
     m_noteSurface->setStatusBarVisible(true);
+    // Tab reads down the note: its title, its text, then the bar below it.
+    FocusChain::order({m_titleLine, m_editor, m_noteSurface->statusBar()});
     m_noteSurface->setTeleprompterMode(false);
     m_noteSurface->update();
     m_presentation = Presentation::note;

@@ -1,6 +1,7 @@
 #include "EditorColumnRoot.h"
 
 #include "Platform/UserDefaults.h"
+#include "Platform/Widgets/FocusChain.h"
 #include "State/Workspace/AppState.h"
 // Complete before the pane's header, whose getters hand it out.
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
@@ -35,6 +36,9 @@ EditorColumnRoot::EditorColumnRoot(AppState *appState, TeleprompterController *t
             [this] { m_toolbar->commands()->setTargetNoteID(m_appState->selectedNoteID()); });
     m_editorPane = new EditorPaneView(appState, this, teleprompter);
     m_toolbar->raise();
+    // Built first, the bar would come before the note's title and text for Tab.
+    connect(m_editorPane, &EditorPaneView::contentShown, this, [this] { FocusChain::order({m_editorPane, m_toolbar}); });
+    FocusChain::order({m_editorPane, m_toolbar});
 
     connect(appState, &AppState::selectedNoteIDChanged, this, &EditorColumnRoot::updateToolbarVisibility);
     connect(appState, &AppState::notesChanged, this, &EditorColumnRoot::updateToolbarVisibility);

@@ -17,6 +17,7 @@
 #include "Views/Projects/WindowCommandDeduplicator.h"
 #include "Views/QuickSettings/ToolbarQuickSettingsBubble.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFrame>
@@ -336,10 +337,11 @@ void QuillsteadToolbarConfigurator::rebuildToolbarIfNeeded()
     for (const QString &identifier : toolbarIdentifiers(configuration)) {
         for (QAction *item : makeItems(identifier)) {
             m_toolbar->addAction(item);
-            // Toolbar controls are reached by Tab; a click never takes the
-            // keyboard from the editor.
+            // Toolbar buttons are reached by Tab, and a click never takes the
+            // keyboard from the editor; spaces, dividers and the holders of
+            // hosted buttons take no focus at all.
             if (QWidget *shown = m_toolbar->widgetForAction(item))
-                shown->setFocusPolicy(Qt::TabFocus);
+                shown->setFocusPolicy(qobject_cast<QAbstractButton *>(shown) ? Qt::TabFocus : Qt::NoFocus);
             if (item->menu()) {
                 if (auto *button = qobject_cast<QToolButton *>(m_toolbar->widgetForAction(item))) {
                     button->setPopupMode(QToolButton::InstantPopup);
