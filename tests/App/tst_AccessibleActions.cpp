@@ -66,19 +66,6 @@ T *shownWidget()
     return nullptr;
 }
 
-QString iconsAndTitlesTabName(IconsTitlesTab tab)
-{
-    switch (tab) {
-    case IconsTitlesTab::icons:
-        return QStringLiteral("Icons");
-    case IconsTitlesTab::customIcons:
-        return QStringLiteral("Custom Icons");
-    case IconsTitlesTab::titles:
-        return QStringLiteral("Titles");
-    }
-    return {};
-}
-
 // The kinds of the charts in a document, in order.
 QList<QXChartKind> chartKinds(const QTextDocument *document)
 {
@@ -141,7 +128,7 @@ class AccessibleActionsTest : public QObject {
         if (window == u"settings")
             return SettingsPanes::rawValue(static_cast<SettingsView *>(widget)->selectedPane());
         if (window == u"iconsAndTitles")
-            return iconsAndTitlesTabName(static_cast<IconsAndTitlesView *>(widget)->tab());
+            return IconsAndTitlesView::tabTitle(static_cast<IconsAndTitlesView *>(widget)->tab());
         if (window == u"clipboard")
             return UserDefaults::standard().stringValue(QuillClipboardView::appearanceModeKey).value_or(QString());
         if (window == u"shapePicker") {

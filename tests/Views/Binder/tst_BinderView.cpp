@@ -38,6 +38,7 @@ private slots:
     void tagFilterShowsOnlyMatchingNotes();
     void tagsSectionHidesItsRows();
     void trashPutsBackAndEmpties();
+    void trashByKeyboard();
     void failedEmptyTrashIsShown();
     void rowsAndTheirButtonsWorkThroughAccessibility();
     void keyboardStaysOnTheRowActedOn();
@@ -274,6 +275,35 @@ void BinderViewTest::trashPutsBackAndEmpties()
     buttonNamed(view, QStringLiteral("Empty Trash…"))->click();
     QVERIFY(project.state().notesInTrash().isEmpty());
     QVERIFY(interaction.alerts.isEmpty());
+}
+
+// The arrow keys reach a trashed note's row; Return puts it back. Space on
+// the Empty Trash row empties it, as its button does.
+void BinderViewTest::trashByKeyboard()
+{
+    BinderTestProject project;
+    BinderView view(&project.state(), nullptr, false);
+    view.resize(300, 900);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    BinderListModel &model = *view.model();
+    view.setTrashExpanded(true);
+    model.ensureCurrent();
+    BinderListView *list = view.listView();
+    list->setFocus();
+    list->setCurrentIndex(model.index(BinderTestProject::rowOf(model, Kind::trashHeader)));
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->currentIndex().row(), BinderTestProject::rowOf(model, Kind::trashedNote));
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_COMPARE(project.state().notesInTrash().size(), 0);
+
+    project.state().moveNoteToTrash(project.old.id);
+    model.ensureCurrent();
+    QTRY_VERIFY(list->indexWidget(model.index(BinderTestProject::rowOf(model, Kind::emptyTrash))));
+    RecordingUserInteraction interaction;
+    list->setCurrentIndex(model.index(BinderTestProject::rowOf(model, Kind::emptyTrash)));
+    QTest::keyClick(list, Qt::Key_Space);
+    QTRY_VERIFY(project.state().notesInTrash().isEmpty());
 }
 
 void BinderViewTest::failedEmptyTrashIsShown()

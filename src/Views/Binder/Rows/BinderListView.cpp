@@ -14,6 +14,7 @@
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -117,6 +118,9 @@ void BinderListView::keyPressEvent(QKeyEvent *event)
         case Qt::Key_Left: command = AppCommandEvents::binderCollapseFolder; break;
         default: break;
         }
+    } else if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Space) && modifiers == Qt::NoModifier
+               && pressRowWidget(*event)) {
+        return;
     } else if (event->key() == Qt::Key_Return && modifiers == Qt::NoModifier) {
         command = AppCommandEvents::binderActivateSelection;
     } else if ((event->key() == Qt::Key_F2 || event->key() == Qt::Key_Delete) && modifiers == Qt::NoModifier) {
@@ -133,6 +137,26 @@ void BinderListView::keyPressEvent(QKeyEvent *event)
     }
     event->accept();
     NotificationCenter::defaultCenter().post(command);
+}
+
+bool BinderListView::pressRowWidget(QKeyEvent &event)
+{
+    const QModelIndex current = currentIndex();
+    QWidget *widget = current.isValid() && m_model->row(current.row()).hasRowWidget() ? indexWidget(current) : nullptr;
+    if (!widget)
+        return false;
+    // Its first button (Put Back, Empty Trash…, Clear, the eye of the Tags
+    // header); a row that is itself the control (the Trash's disclosure)
+    // takes the key.
+    const QList<QAbstractButton *> buttons = widget->findChildren<QAbstractButton *>();
+    const auto shown = std::find_if(buttons.cbegin(), buttons.cend(),
+                                    [](const QAbstractButton *button) { return button->isVisible() && button->isEnabled(); });
+    if (shown != buttons.cend())
+        (*shown)->animateClick();
+    else
+        QApplication::sendEvent(widget, &event);
+    event.accept();
+    return true;
 }
 
 void BinderListView::pressRow(int row, bool onChevron)

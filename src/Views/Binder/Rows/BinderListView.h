@@ -16,7 +16,8 @@ class CoalescedCall;
 // drag sources and drop targets, and widgets laid over the rows with buttons.
 // It is the binder's keyboard focus target: with the focus here, Ctrl+arrows
 // and a plain Return post the binder's navigation commands; F2 and Delete ask
-// for the selected row to be renamed or trashed.
+// for the selected row to be renamed or trashed; on a row of widgets (Put
+// Back, Empty Trash…) Return or Space presses its button.
 class BinderListView final : public QListView {
     Q_OBJECT
 public:
@@ -54,6 +55,9 @@ protected:
 
 private:
     void refreshRowWidgets();
+    // Return or Space on the keyboard's row when widgets cover it: their
+    // button acts. False for a painted row.
+    bool pressRowWidget(QKeyEvent &event);
     // The keyboard's current row is the row selected in the workspace, once
     // the rows are rebuilt or another row is selected: after a rename, a move,
     // a trash or a tag, the Menu key and the screen reader stay on it.

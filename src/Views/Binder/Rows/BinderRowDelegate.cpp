@@ -7,6 +7,7 @@
 
 #include "Platform/SemanticFont.h"
 #include "Utilities/Painting/ColorExtensions.h"
+#include "Utilities/Painting/FocusRing.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -159,6 +160,11 @@ void BinderRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         // Rows with buttons are widgets over this place.
         break;
     }
+    // The keyboard's row, once the keyboard has moved in the window.
+    const QStyle::State keyboard = QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+    if ((option.state & keyboard) == keyboard && !row->hasRowWidget())
+        FocusRing::paint(*painter, QRectF(backgroundRect(option.rect, row->kind)), rowCornerRadius,
+                         FocusRing::color(option.palette));
     painter->restore();
 }
 

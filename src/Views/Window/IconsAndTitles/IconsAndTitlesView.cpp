@@ -52,19 +52,6 @@ QPushButton *makeAccentButton(const QString &title, QWidget *parent)
     return button;
 }
 
-QString tabTitle(IconsTitlesTab tab)
-{
-    switch (tab) {
-    case IconsTitlesTab::icons:
-        return QStringLiteral("Icons");
-    case IconsTitlesTab::customIcons:
-        return QStringLiteral("Custom Icons");
-    case IconsTitlesTab::titles:
-        return QStringLiteral("Titles");
-    }
-    return {};
-}
-
 constexpr IconsTitlesTab allTabs[] = {IconsTitlesTab::icons, IconsTitlesTab::customIcons, IconsTitlesTab::titles};
 
 BinderIconValue imageValue(const QString &fileName)
@@ -157,6 +144,19 @@ QWidget *IconsAndTitlesView::buildHeader()
     connect(m_doneButton, &QPushButton::clicked, this, [this] { window()->close(); });
     row->addWidget(m_doneButton);
     return header;
+}
+
+QString IconsAndTitlesView::tabTitle(IconsTitlesTab tab)
+{
+    switch (tab) {
+    case IconsTitlesTab::icons:
+        return tr("Icons");
+    case IconsTitlesTab::customIcons:
+        return tr("Custom Icons");
+    case IconsTitlesTab::titles:
+        return tr("Titles");
+    }
+    return {};
 }
 
 QWidget *IconsAndTitlesView::buildTabStrip()

@@ -45,6 +45,8 @@ public:
 
     IconsTitlesTab tab() const { return m_tab; }
     void setTab(IconsTitlesTab tab);
+    // The tab's title on its segment.
+    static QString tabTitle(IconsTitlesTab tab);
     // Note, else folder, else project; none with nothing selected.
     std::optional<QUuid> binderTitleEditorItemID() const;
 
