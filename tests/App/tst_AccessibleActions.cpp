@@ -146,6 +146,8 @@ private slots:
         TestEnvironment::instance().resetDefaults().setString(InspectorPreferences::editorMode, QStringLiteral("Rich Text"));
         m_app = std::make_unique<QuillsteadApp>();
         m_window = m_app->showInitialWindows();
+        // Room for the binder and the inspector beside the note.
+        m_window->resize(1400, 900);
         QVERIFY(openStarterProjectNote(*m_app, m_window));
     }
 

@@ -141,6 +141,9 @@ void BinderListView::keyPressEvent(QKeyEvent *event)
 
 bool BinderListView::pressRowWidget(QKeyEvent &event)
 {
+    // A selection just moved by Ctrl+arrows moves the keyboard's row once
+    // the rows are rebuilt: rebuild them first.
+    m_model->ensureCurrent();
     const QModelIndex current = currentIndex();
     QWidget *widget = current.isValid() && m_model->row(current.row()).hasRowWidget() ? indexWidget(current) : nullptr;
     if (!widget)
