@@ -13,6 +13,7 @@
 #include "Views/Projects/NewProjectSheet.h"
 #include "Views/Projects/ProjectsBrowserView.h"
 #include "Views/Projects/RootContentView.h"
+#include "Views/Projects/WindowCommandDeduplicator.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Window/SceneIdentifiers.h"
 
@@ -282,6 +283,9 @@ private slots:
         QVERIFY(m_app->environment().appState->createProject(QStringLiteral("Open One"), std::nullopt));
         auto *root = m_window->findChild<RootContentView *>();
         QTRY_VERIFY(root->workspace());
+        // Only one window answers a request per claim window: let the claim
+        // of the item posted by an earlier test lapse.
+        QTest::qWait(int(WindowCommandDeduplicator::claimWindowMs) + 50);
         QTest::keyClick(m_window, Qt::Key_N, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
         QTRY_VERIFY(root->projectsBrowser() && root->projectsBrowser()->createSheet());
         QTRY_VERIFY(root->projectsBrowser()->createSheet()->isVisible());
