@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -272,6 +273,58 @@ private slots:
         QCOMPARE(quitting.count(), 1);
         sheet->reject();
         QTRY_VERIFY(!shownWidget<TemplatesSheet>());
+    }
+
+    // A menu item pressed through the accessibility interface answers at
+    // once, closes its menus and then opens its dialog, as a click does; Qt's
+    // own item held the caller until the dialog closed.
+    void menuItemAnswersBeforeItsDialog()
+    {
+        m_window->activateWindow();
+        auto *text = m_window->findChild<QuillsteadTextView *>();
+        text->setFocus();
+        QTRY_VERIFY(text->hasFocus());
+        const QString showMenu = QAccessibleActionInterface::showMenuAction();
+        QAccessibleInterface *insert = findControl(QAccessible::queryAccessibleInterface(m_window), QStringLiteral("Insert"));
+        QVERIFY(insert);
+        QCOMPARE(insert->role(), QAccessible::MenuItem);
+        QCOMPARE(insert->text(QAccessible::Accelerator), QKeySequence(Qt::ALT | Qt::Key_I).toString(QKeySequence::NativeText));
+        QCOMPARE(insert->actionInterface()->actionNames(), QStringList{showMenu});
+        insert->actionInterface()->doAction(showMenu);
+        auto *insertMenu = m_window->findChild<QMenu *>(QStringLiteral("menu.Insert"));
+        QTRY_VERIFY(insertMenu->isVisible());
+        QAccessibleInterface *chart = findControl(QAccessible::queryAccessibleInterface(insertMenu), QStringLiteral("Chart"));
+        QVERIFY(chart);
+        QCOMPARE(chart->childCount(), 1);
+        chart->actionInterface()->doAction(showMenu);
+        auto *charts = m_window->findChild<QMenu *>(QStringLiteral("menu.Chart"));
+        QTRY_VERIFY(charts->isVisible());
+        QAccessibleInterface *line = findControl(QAccessible::queryAccessibleInterface(charts), QStringLiteral("Line"));
+        QVERIFY(line);
+
+        // Were the dialog run inside the call, this closes it so the call returns.
+        QTimer held;
+        held.setSingleShot(true);
+        connect(&held, &QTimer::timeout, this, [] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        held.start(3000);
+        line->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        held.stop();
+        QVERIFY(!QApplication::activeModalWidget());
+        // Runs once the dialog is up, in its loop.
+        bool menusClosed = false;
+        bool answered = false;
+        QTimer::singleShot(0, this, [&] {
+            QVERIFY(QTest::qWaitFor([] { return qobject_cast<QDialog *>(QApplication::activeModalWidget()) != nullptr; }));
+            menusClosed = !insertMenu->isVisible() && !charts->isVisible();
+            qobject_cast<QDialog *>(QApplication::activeModalWidget())->reject();
+            answered = true;
+        });
+        QTRY_VERIFY(answered);
+        QVERIFY(menusClosed);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
     }
 
     // Insert ▸ Chart ▸ Line, then "Pie" chosen and "Insert" pressed through

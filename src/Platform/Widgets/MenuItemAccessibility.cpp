@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QWindow>
 
@@ -12,30 +13,73 @@ namespace {
 
 constexpr const char *nameProperty = "quillstead.accessibleName";
 
-// A menu item as Qt's own reports it, under the action's accessible name.
-// Pressing it triggers the action and closes the menu, as a click does; both
-// wait until the call returns, so an assistive technology is never held by
-// whatever the action opens.
-class NamedMenuItem final : public QAccessibleInterface, public QAccessibleActionInterface {
-public:
-    explicit NamedMenuItem(QAction *action) : m_action(action) {}
+// The menu or menu bar showing the action: the one on screen when it is in
+// several, else the first.
+QWidget *ownerOf(const QAction *action)
+{
+    QWidget *first = nullptr;
+    for (QObject *object : action->associatedObjects()) {
+        if (!qobject_cast<QMenu *>(object) && !qobject_cast<QMenuBar *>(object))
+            continue;
+        auto *owner = static_cast<QWidget *>(object);
+        if (owner->isVisible())
+            return owner;
+        if (!first)
+            first = owner;
+    }
+    return first;
+}
 
-    bool isValid() const override { return m_action && menu(); }
+// The action's text without its mnemonic marks: "&File" is "File", "&&" is "&".
+QString withoutMnemonic(const QString &text)
+{
+    QString plain;
+    plain.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'&' && i + 1 < text.size())
+            ++i;
+        plain.append(text.at(i));
+    }
+    return plain;
+}
+
+// The key its mnemonic gives ("Alt+F" for "&File"); empty for none.
+QString mnemonicKey(const QString &text)
+{
+    return QKeySequence::mnemonic(text).toString(QKeySequence::NativeText);
+}
+
+class MenuItem final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    explicit MenuItem(QAction *action) : m_action(action) {}
+
+    bool isValid() const override { return m_action && ownerOf(m_action); }
     QObject *object() const override { return m_action; }
     QWindow *window() const override
     {
-        QMenu *owner = menu();
+        QWidget *owner = this->owner();
         return owner ? owner->window()->windowHandle() : nullptr;
     }
     QAccessibleInterface *parent() const override
     {
-        QMenu *owner = menu();
+        QWidget *owner = this->owner();
         return owner ? QAccessible::queryAccessibleInterface(owner) : nullptr;
     }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    // An item that opens a submenu has it as its one child.
+    QAccessibleInterface *child(int index) const override
+    {
+        return index == 0 && submenu() ? QAccessible::queryAccessibleInterface(submenu()) : nullptr;
+    }
+    int childCount() const override { return submenu() ? 1 : 0; }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && submenu() && child->object() == submenu() ? 0 : -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        QAccessibleInterface *shown = child(0);
+        return shown && shown->rect().contains(x, y) ? shown : nullptr;
+    }
 
     QString text(QAccessible::Text kind) const override
     {
@@ -44,11 +88,17 @@ public:
         switch (kind) {
         case QAccessible::Name:
             return MenuItemAccessibility::accessibleName(m_action);
-        case QAccessible::Description:
-            return m_action->toolTip() == MenuItemAccessibility::accessibleName(m_action) ? QString()
-                                                                                            : m_action->toolTip();
+        case QAccessible::Description: {
+            // Only a tooltip of its own: by default it is the text again.
+            const QString tip = m_action->toolTip();
+            const QString name = MenuItemAccessibility::accessibleName(m_action);
+            return tip == name || tip == withoutMnemonic(m_action->text()).remove(QLatin1String("...")).trimmed()
+                ? QString()
+                : tip;
+        }
         case QAccessible::Accelerator:
-            return m_action->shortcut().toString(QKeySequence::NativeText);
+            return m_action->shortcut().isEmpty() ? mnemonicKey(m_action->text())
+                                                   : m_action->shortcut().toString(QKeySequence::NativeText);
         default:
             return {};
         }
@@ -57,10 +107,14 @@ public:
 
     QRect rect() const override
     {
-        QMenu *owner = menu();
+        QWidget *owner = this->owner();
         if (!owner || !owner->isVisible())
             return {};
-        const QRect local = owner->actionGeometry(m_action);
+        QRect local;
+        if (auto *menu = qobject_cast<QMenu *>(owner))
+            local = menu->actionGeometry(m_action);
+        else
+            local = static_cast<QMenuBar *>(owner)->actionGeometry(m_action);
         return QRect(owner->mapToGlobal(local.topLeft()), local.size());
     }
 
@@ -72,18 +126,19 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state;
-        QMenu *owner = menu();
+        QWidget *owner = this->owner();
         if (!m_action || !owner) {
             state.invalid = true;
             return state;
         }
-        state.focusable = true;
-        state.focused = owner->activeAction() == m_action;
+        state.focusable = !m_action->isSeparator();
+        state.focused = activeAction(owner) == m_action;
         state.hotTracked = state.focused;
-        state.disabled = !m_action->isEnabled();
+        state.disabled = !m_action->isEnabled() || m_action->isSeparator();
         state.invisible = !m_action->isVisible() || !owner->isVisible();
         state.checkable = m_action->isCheckable();
         state.checked = m_action->isChecked();
+        state.hasPopup = submenu() != nullptr;
         return state;
     }
 
@@ -94,38 +149,66 @@ public:
 
     QStringList actionNames() const override
     {
-        return m_action && m_action->isEnabled() && !m_action->isSeparator() ? QStringList{pressAction()} : QStringList{};
+        if (!m_action || !m_action->isEnabled() || m_action->isSeparator())
+            return {};
+        return {submenu() ? showMenuAction() : pressAction()};
     }
 
     void doAction(const QString &name) override
     {
-        QMenu *owner = menu();
-        if (name != pressAction() || !owner || !m_action || !m_action->isEnabled())
+        QWidget *owner = this->owner();
+        if (!owner || !actionNames().contains(name))
             return;
+        if (name == showMenuAction()) {
+            showSubmenu(owner);
+            return;
+        }
+        // As a click: the menus close, then the action runs. A menu run by
+        // exec() lives until this returns to its loop.
         QPointer<QAction> action = m_action;
+        QPointer<QWidget> menu = owner;
         QMetaObject::invokeMethod(
             owner,
-            [owner, action] {
-                if (!action)
-                    return;
-                action->trigger();
-                owner->hide();
+            [action, menu] {
+                for (QWidget *widget = menu; auto *open = qobject_cast<QMenu *>(widget);
+                     widget = widget->parentWidget()) {
+                    if (open->isVisible())
+                        open->hide();
+                }
+                if (action)
+                    action->trigger();
             },
             Qt::QueuedConnection);
     }
 
-    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+    QStringList keyBindingsForAction(const QString &name) const override
+    {
+        if (!m_action || name != pressAction() || m_action->shortcut().isEmpty())
+            return {};
+        return {m_action->shortcut().toString(QKeySequence::NativeText)};
+    }
 
 private:
-    QMenu *menu() const
+    QWidget *owner() const { return m_action ? ownerOf(m_action) : nullptr; }
+    QMenu *submenu() const { return m_action ? m_action->menu<QMenu *>() : nullptr; }
+
+    static QAction *activeAction(QWidget *owner)
     {
-        if (!m_action)
-            return nullptr;
-        for (QObject *owner : m_action->associatedObjects()) {
-            if (auto *menu = qobject_cast<QMenu *>(owner))
-                return menu;
+        if (auto *menu = qobject_cast<QMenu *>(owner))
+            return menu->activeAction();
+        return static_cast<QMenuBar *>(owner)->activeAction();
+    }
+
+    void showSubmenu(QWidget *owner) const
+    {
+        if (submenu()->isVisible()) {
+            submenu()->hide();
+            return;
         }
-        return nullptr;
+        if (auto *menu = qobject_cast<QMenu *>(owner))
+            menu->setActiveAction(m_action);
+        else
+            static_cast<QMenuBar *>(owner)->setActiveAction(m_action);
     }
 
     QPointer<QAction> m_action;
@@ -142,15 +225,16 @@ void setAccessibleName(QAction *action, const QString &name)
 
 QString accessibleName(const QAction *action)
 {
-    return action->property(nameProperty).toString();
+    const QVariant given = action->property(nameProperty);
+    return given.isValid() ? given.toString() : withoutMnemonic(action->text());
 }
 
 QAccessibleInterface *interfaceFor(const QString &, QObject *object)
 {
     auto *action = qobject_cast<QAction *>(object);
-    if (!action || !action->property(nameProperty).isValid())
+    if (!action || !ownerOf(action))
         return nullptr;
-    return new NamedMenuItem(action);
+    return new MenuItem(action);
 }
 
 } // namespace MenuItemAccessibility

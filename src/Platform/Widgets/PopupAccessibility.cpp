@@ -10,7 +10,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
-#include <QMenu>
 #include <QWindow>
 
 namespace {
@@ -51,19 +50,6 @@ private:
         return shown;
     }
 };
-
-// A menu chosen from through an assistive technology triggers its action but,
-// unlike a click, leaves the popup open over the window: close it and the
-// menus it was opened from.
-void closeWhenTriggered(QMenu *menu)
-{
-    QObject::connect(menu, &QMenu::triggered, menu, [menu] {
-        for (QWidget *widget = menu; auto *open = qobject_cast<QMenu *>(widget); widget = widget->parentWidget()) {
-            if (open->isVisible())
-                open->hide();
-        }
-    });
-}
 
 // The app's own controls built on a plain widget. Their named actions (a
 // QAction each, whose shortcut is the key that does it) are accessible
@@ -136,10 +122,6 @@ QAccessibleInterface *applicationFactory(const QString &className, QObject *obje
         return button;
     if (QAccessibleInterface *list = ListViewAccessible::create(object))
         return list;
-    if (className == QLatin1String("QMenu")) {
-        closeWhenTriggered(static_cast<QMenu *>(object));
-        return nullptr;
-    }
     // Reached only when no interface was made for the widget's own classes.
     if (className == QLatin1String("QWidget") && object->isWidgetType())
         return new PlainWidget(static_cast<QWidget *>(object));

@@ -6,10 +6,9 @@
 // assistive technology walking it could not reach their items), and puts the
 // app's own interfaces in place of Qt's where Qt's actions change a control's
 // look and not the app: buttons (ButtonAccessible), lists
-// (ListViewAccessible), menus chosen from, widgets that pass their focus on,
-// and the app's controls built on a plain widget, whose QActions are their
-// accessible actions. Menu items take the accessible names their actions
-// carry.
+// (ListViewAccessible), menu items (MenuItemAccessibility), widgets that pass
+// their focus on, and the app's controls built on a plain widget, whose
+// QActions are their accessible actions.
 namespace PopupAccessibility {
 void install();
 }
