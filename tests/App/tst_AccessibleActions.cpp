@@ -27,6 +27,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -51,6 +52,30 @@ QAccessibleInterface *findControl(QAccessibleInterface *node, const QString &nam
             return found;
     }
     return nullptr;
+}
+
+// The controls shown below `node` that a screen reader would announce
+// without a name: anything that takes the focus or offers an action.
+void collectUnnamed(QAccessibleInterface *node, QStringList &unnamed, int &controls, int depth = 0)
+{
+    if (!node || depth > 60 || node->state().invisible)
+        return;
+    const QAccessible::Role role = node->role();
+    const bool control = node->state().focusable || (node->actionInterface() && !node->actionInterface()->actionNames().isEmpty());
+    const bool container = role == QAccessible::Window || role == QAccessible::Client || role == QAccessible::Pane
+                           || role == QAccessible::Grouping || role == QAccessible::Separator
+                           || role == QAccessible::ScrollBar || role == QAccessible::Application;
+    if (control && !container)
+        ++controls;
+    if (control && !container && node->text(QAccessible::Name).trimmed().isEmpty()) {
+        QObject *object = node->object();
+        unnamed << QStringLiteral("%1 %2 in %3")
+                       .arg(QString::number(int(role), 16),
+                            object ? QString::fromLatin1(object->metaObject()->className()) + u' ' + object->objectName() : QString(),
+                            object && object->isWidgetType() ? static_cast<QWidget *>(object)->window()->objectName() : QString());
+    }
+    for (int i = 0; i < node->childCount(); ++i)
+        collectUnnamed(node->child(i), unnamed, controls, depth + 1);
 }
 
 template<typename T>
@@ -273,6 +298,66 @@ private slots:
         QCOMPARE(quitting.count(), 1);
         sheet->reject();
         QTRY_VERIFY(!shownWidget<TemplatesSheet>());
+    }
+
+    // Every control in every window has a name a screen reader can say.
+    void everyControlIsNamed()
+    {
+        QStringList unnamed;
+        int controls = 0;
+        const auto walk = [&unnamed, &controls] {
+            collectUnnamed(QAccessible::queryAccessibleInterface(qApp), unnamed, controls);
+        };
+        WindowRegistry &windows = m_app->windows();
+        SettingsView *settings = windows.open(SceneIdentifiers::settings, std::nullopt)->findChild<SettingsView *>();
+        for (SettingsPane pane : SettingsPanes::allCases()) {
+            settings->selectPane(pane);
+            QTRY_VERIFY(settings->page(pane)->isVisible());
+            walk();
+        }
+        settings->window()->close();
+        for (const QString &scene : {SceneIdentifiers::iconsAndTitles, SceneIdentifiers::quillClipboard,
+                                     SceneIdentifiers::brainMap, SceneIdentifiers::rogueEditor}) {
+            const QPointer<SceneWindow> window = windows.open(scene, std::nullopt);
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            walk();
+            window->close();
+        }
+
+        // The main window's overlays and sheets, one at a time.
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        for (const char *title : {"Binder Quick Settings", "Main Editor Quick Settings", "Inspector Quick Settings"}) {
+            QAction *item = nullptr;
+            for (QAction *action : m_window->findChildren<QAction *>()) {
+                if (action->text() == QLatin1String(title))
+                    item = action;
+            }
+            QVERIFY2(item, title);
+            item->trigger();
+            QTest::qWait(50);
+            walk();
+            item->trigger();
+        }
+        NotificationCenter::defaultCenter().post(AppCommandEvents::openShapePicker);
+        QTRY_VERIFY(shownWidget<ShapePickerPanelView>());
+        walk();
+        shownWidget<ShapePickerPanelView>()->window()->close();
+        for (const QString &sheet : {AppCommandEvents::customizeMainToolbar, AppCommandEvents::newNoteFromTemplate}) {
+            NotificationCenter::defaultCenter().post(sheet);
+            QTRY_VERIFY(qobject_cast<QDialog *>(QApplication::activeModalWidget()) || shownWidget<TemplatesSheet>());
+            QDialog *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                dialog = shownWidget<TemplatesSheet>();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            walk();
+            dialog->reject();
+            QTRY_VERIFY(!dialog->isVisible());
+        }
+
+        QVERIFY2(controls > 500, qPrintable(QString::number(controls)));
+        unnamed.removeDuplicates();
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u'\n')));
     }
 
     // A menu item pressed through the accessibility interface answers at
