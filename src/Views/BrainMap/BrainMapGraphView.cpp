@@ -204,8 +204,10 @@ void BrainMapGraphView::paintEvent(QPaintEvent *)
     });
     m_chipLayer.draw(painter, viewSize, alignedPan, dpr,
                      [this](QPainter &layer, const QRectF &area, QPointF pan) { paintChips(layer, area, pan); });
-    // Over the layers, so the focus moving redraws no chip.
-    if (const int focused = focusedNode(); hasFocus() && focused >= 0) {
+    // Over the layers, so the focus moving redraws no chip; shown once the
+    // keyboard has moved in the window, as every control's ring is.
+    const bool keyboard = hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    if (const int focused = focusedNode(); keyboard && focused >= 0) {
         const QRectF chip = chipRect(focused).adjusted(-4, -4, 4, 4);
         FocusRing::paint(painter, chip, chip.height() / 2, FocusRing::color(palette()));
     }
@@ -459,6 +461,10 @@ void BrainMapGraphView::keyPressEvent(QKeyEvent *event)
         return;
     }
     const QString id = m_vm->nodes()[focused].id;
+    // The arrows move the keyboard in the map as Tab does between controls.
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right || event->key() == Qt::Key_Up
+        || event->key() == Qt::Key_Down)
+        window()->setAttribute(Qt::WA_KeyboardFocusChange);
     switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Right:

@@ -541,9 +541,18 @@ private slots:
         QCOMPARE(canvas->focusChild(), canvas->child(0));
         QVERIFY(canvas->child(0)->state().focused && !canvas->child(1)->state().focused);
 
+        // Until the keyboard moves in the window no chip is ringed.
+        const QColor accent = FocusRing::color(map.view->palette());
+        const auto ringed = [&map, accent](int node) {
+            const QRect ring = map.view->chipRect(node).adjusted(-4, -4, 4, 4).toAlignedRect();
+            return map.view->grab().toImage().pixelColor(ring.center().x(), ring.top() + 1) == accent;
+        };
+        QVERIFY(!ringed(0));
+
         QTest::keyClick(map.view.get(), Qt::Key_Right);
         QCOMPARE(map.view->focusedNode(), 1);
         QVERIFY(canvas->child(1)->state().focused && !canvas->child(0)->state().focused);
+        QVERIFY(ringed(1));
         QTest::keyClick(map.view.get(), Qt::Key_Right);
         QCOMPARE(map.view->focusedNode(), 1);
         QTest::keyClick(map.view.get(), Qt::Key_Left);
@@ -561,10 +570,7 @@ private slots:
         QCOMPARE(posts.first().value(AppCommandEvents::UserInfoKey::noteID).toUuid(), map.vm.nodes()[2].noteID);
 
         // The ring: the accent colour just outside the focused chip.
-        const QImage shown = map.view->grab().toImage();
-        const QRect ring = map.view->chipRect(2).adjusted(-4, -4, 4, 4).toAlignedRect();
-        const QColor accent = FocusRing::color(map.view->palette());
-        QVERIFY(shown.pixelColor(ring.center().x(), ring.top() + 1) == accent);
+        QVERIFY(ringed(2));
 
         canvas->child(0)->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
         QCOMPARE(map.view->focusedNode(), 0);
