@@ -85,6 +85,26 @@ int inkHeight(QuillsteadTextView *view, const QRect &area)
     return top < 0 ? 0 : bottom - top + 1;
 }
 
+// The index of the first line whose bottom lies below `y`, and of the last
+// line whose bottom lies at or above it, in the text's own units.
+std::pair<int, int> linesAround(const QTextDocument *document, double y)
+{
+    int index = 0;
+    int firstBelow = -1;
+    int lastAbove = -1;
+    for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i, ++index) {
+            const double bottom = layout->position().y() + layout->lineAt(i).rect().bottom();
+            if (bottom <= y)
+                lastAbove = index;
+            else if (firstBelow < 0)
+                firstBelow = index;
+        }
+    }
+    return {firstBelow, lastAbove};
+}
+
 // Where each line of the text starts.
 QList<int> lineStarts(const QTextDocument *document)
 {
@@ -478,6 +498,57 @@ private slots:
         // The caret is drawn there, magnified.
         QVERIFY(view->viewportCursorRect().intersects(box.adjusted(-2, 0, 2, 0)));
         QVERIFY(view->viewportCursorRect().height() >= box.height() - 2);
+    }
+
+    void pageKeysMoveByTheShownPage_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("1") << 1.0;
+        QTest::newRow("1.5") << 1.5;
+        QTest::newRow("2") << 2.0;
+    }
+
+    // Page Down shows next the line just under the last one fully shown, at
+    // any zoom, and the caret stays where it was on screen; Page Up comes
+    // back; Shift selects.
+    void pageKeysMoveByTheShownPage()
+    {
+        QFETCH(double, zoom);
+        UserDefaults::standard().setDouble(QStringLiteral("settings.appearance.editor.displayZoom"), zoom);
+        m_pane->resize(1300, 700);
+        QuillsteadTextView *view = paneView();
+        QTRY_COMPARE(view->visualZoom(), zoom);
+        QStringList lines;
+        for (int i = 1; i <= 300; ++i)
+            lines.append(QStringLiteral("Line %1").arg(i));
+        QTextCursor(view->document()).insertText(lines.join(QLatin1Char('\n')));
+        typeAtEnd(view, QString());
+        QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+        const QRect viewport = view->viewport()->rect();
+        QTRY_VERIFY(viewport.contains(view->viewportCursorRect()));
+        const double shown = view->viewport()->height() / zoom;
+        QScrollBar *bar = view->verticalScrollBar();
+        QTRY_COMPARE(bar->pageStep(), int(shown));
+        const int top = bar->value();
+
+        const int lastFullyShown = linesAround(view->document(), top + shown).second;
+        const QRect caret = view->viewportCursorRect();
+        QTest::keyClick(view, Qt::Key_PageDown);
+        QTRY_VERIFY(viewport.contains(view->viewportCursorRect()));
+        // The caret keeps its place on screen, as the text moves under it.
+        QVERIFY(std::abs(view->viewportCursorRect().top() - caret.top()) < caret.height());
+        QCOMPARE(linesAround(view->document(), bar->value()).first, lastFullyShown + 1);
+        const int pageDown = view->textCursor().position();
+        QVERIFY(pageDown > 0);
+
+        QTest::keyClick(view, Qt::Key_PageUp);
+        QTRY_COMPARE(bar->value(), top);
+        QCOMPARE(view->textCursor().position(), 0);
+
+        QTest::keyClick(view, Qt::Key_PageDown, Qt::ShiftModifier);
+        QCOMPARE(view->textCursor().anchor(), 0);
+        QCOMPARE(view->textCursor().position(), pageDown);
+        QCOMPARE(linesAround(view->document(), bar->value()).first, lastFullyShown + 1);
     }
 
     // A floating window magnifies by its own zoom.

@@ -53,6 +53,7 @@
 #include <QTextTable>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -842,6 +843,14 @@ void QuillsteadTextView::keyPressEvent(QKeyEvent *event)
     default:
         break;
     }
+    const bool pageDown = event == QKeySequence::MoveToNextPage || event == QKeySequence::SelectNextPage;
+    const bool pageUp = event == QKeySequence::MoveToPreviousPage || event == QKeySequence::SelectPreviousPage;
+    if (m_magnification->isMagnified() && (pageDown || pageUp)) {
+        const bool select = event == QKeySequence::SelectNextPage || event == QKeySequence::SelectPreviousPage;
+        moveByPage(pageDown ? QTextCursor::Down : QTextCursor::Up, select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+        event->accept();
+        return;
+    }
     const QString text = event->text();
     if (!text.isEmpty() && text.at(0).isPrint() && !(modifiers & (Qt::ControlModifier | Qt::MetaModifier))
         && handleTypedText(text)) {
@@ -850,6 +859,33 @@ void QuillsteadTextView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTextEdit::keyPressEvent(event);
+}
+
+// QTextEdit moves the caret by the viewport's height in text units, which
+// magnified is more than a page; this moves it by the page shown, as Qt does
+// (line by line, keeping its x), and scrolls by the fitted page step.
+void QuillsteadTextView::moveByPage(QTextCursor::MoveOperation direction, QTextCursor::MoveMode mode)
+{
+    QTextCursor cursor = textCursor();
+    const double page = m_magnification->visibleHeight();
+    double lastTop = cursorRect(cursor).top();
+    double distance = 0;
+    bool moved = false;
+    do {
+        const double top = cursorRect(cursor).top();
+        distance += std::abs(top - lastTop);
+        lastTop = top;
+        moved = cursor.movePosition(direction, mode);
+    } while (moved && distance < page);
+    if (moved) {
+        const bool down = direction == QTextCursor::Down;
+        cursor.movePosition(down ? QTextCursor::Up : QTextCursor::Down, mode);
+        verticalScrollBar()->triggerAction(down ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderPageStepSub);
+    }
+    setTextCursor(cursor);
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (mode == QTextCursor::KeepAnchor && cursor.hasSelection() && clipboard->supportsSelection())
+        clipboard->setMimeData(createMimeDataFromSelection(), QClipboard::Selection);
 }
 
 bool QuillsteadTextView::typeEndingLink(QKeyEvent *event)

@@ -220,6 +220,7 @@ private:
     // In rich text, a key that ends a web or e-mail address goes in with the
     // address made a link, as one undo step. False when the key ends none.
     bool typeEndingLink(QKeyEvent *event);
+    void moveByPage(QTextCursor::MoveOperation direction, QTextCursor::MoveMode mode);
     bool handleListIndentKey(int delta);
     // Tab and Shift+Tab in a table cell move to the next or previous cell and
     // select its text; Tab in the last cell adds a row first.
