@@ -2,6 +2,7 @@
 
 #include "NoteVersionHistoryStore.h"
 
+#include "AppStateNotesMerge.h"
 #include "AppStateSupport.h"
 #include "State/RogueEditor/RogueEditorSessionStore.h"
 
@@ -50,8 +51,8 @@ AppState::AppState(QObject *parent)
 AppState::~AppState()
 {
     // A merge of arriving notes reports to this store; it ends first.
-    if (m_arrivedNotes.valid())
-        m_arrivedNotes.wait();
+    if (m_arrivedNotes)
+        m_arrivedNotes->result.wait();
     writePendingManifestTouch();
     NoteVersionHistoryStore::waitForPendingAppends();
 }

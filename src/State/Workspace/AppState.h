@@ -33,7 +33,6 @@
 #include <QUuid>
 
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -752,7 +751,8 @@ private:
     std::unique_ptr<PersistenceController> m_persistenceController;
     // The open project's notes are partly read (see isNotebookComplete()).
     bool m_notesArriving = false;
-    std::future<ArrivedNotes> m_arrivedNotes;
+    struct NotesMerge;
+    std::unique_ptr<NotesMerge> m_arrivedNotes;
     // Counts the notebooks loaded or cleared, so a merge reports only for its own.
     quint64 m_projectOpenings = 0;
     // Notes whose content was read on demand and matches the store, least

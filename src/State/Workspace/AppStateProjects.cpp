@@ -1,5 +1,6 @@
 #include "AppState.h"
 
+#include "AppStateNotesMerge.h"
 #include "AppStateSupport.h"
 #include "State/Panes/ProjectWorkspaceState.h"
 
@@ -78,7 +79,7 @@ void AppState::clearNotebookState()
     updateMainEditorNavigationAvailability();
     m_notesWithReadContent.clear();
     m_notesArriving = false;
-    m_arrivedNotes = {};
+    m_arrivedNotes.reset();
     ++m_projectOpenings;
     setFolders({});
     setNotes({});
@@ -292,7 +293,7 @@ void AppState::loadNotebookSnapshot(const NotebookSnapshot &snapshot, bool resto
     m_mainEditorHistoryIndex.reset();
     updateMainEditorNavigationAvailability();
     m_notesWithReadContent.clear();
-    m_arrivedNotes = {};
+    m_arrivedNotes.reset();
     ++m_projectOpenings;
     m_notesArriving = m_persistenceController && m_persistenceController->notesArriving();
     setFolders(snapshot.folders);
@@ -348,13 +349,14 @@ AppState::ArrivedNotes AppState::mergeArrivedNotes(const QList<NoteRecord> &arri
 void AppState::mergeArrivingNotes()
 {
     assertMainThread();
-    if (!m_notesArriving || m_arrivedNotes.valid() || !m_persistenceController)
+    if (!m_notesArriving || m_arrivedNotes || !m_persistenceController)
         return;
     NotebookSnapshot arrived = m_persistenceController->loadOutline();
     // Copying a hundred thousand records, and ordering them, is not for the
     // main thread. The order applied so far is the stored one: nothing
     // changes it while the notes arrive.
-    m_arrivedNotes = std::async(std::launch::async, [this, notes = std::move(arrived.notes), shown = m_notes,
+    m_arrivedNotes = std::make_unique<NotesMerge>();
+    m_arrivedNotes->result = std::async(std::launch::async, [this, notes = std::move(arrived.notes), shown = m_notes,
                                                      order = m_noteOrderByFolder, opening = m_projectOpenings] {
         BackgroundPriority::applyToCurrentThread();
         ArrivedNotes merged = mergeArrivedNotes(notes, shown, order);
@@ -381,9 +383,10 @@ void AppState::completeNotebook()
 void AppState::takeArrivedNotes()
 {
     assertMainThread();
-    if (!m_notesArriving || !m_arrivedNotes.valid())
+    if (!m_notesArriving || !m_arrivedNotes)
         return;
-    ArrivedNotes arrived = m_arrivedNotes.get();
+    ArrivedNotes arrived = m_arrivedNotes->result.get();
+    m_arrivedNotes.reset();
     m_notesArriving = false;
     // The notes shown first may have changed here since (their content read,
     // a title being typed): those records stand.
