@@ -49,8 +49,9 @@ Status writeTo(const WriteDestination &destination, const QByteArray &data,
 {
     const int folder = destination.folderDescriptor();
     const std::optional<struct stat> existing = destination.existing();
-    if (Status replaceable = destination.checkReplaceable(); !replaceable)
-        return replaceable;
+    // Replacing a folder would lose the files it holds.
+    if (existing && S_ISDIR(existing->st_mode))
+        return destination.failure(EISDIR);
     const bool replacesFile = existing && S_ISREG(existing->st_mode);
     // A file made read-only stays as it is, as it would in place.
     if (replacesFile && ::faccessat(folder, destination.fileName().constData(), W_OK, 0) != 0)

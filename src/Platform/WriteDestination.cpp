@@ -174,13 +174,6 @@ std::optional<struct stat> WriteDestination::existing() const
     return entry;
 }
 
-Status WriteDestination::checkReplaceable() const
-{
-    if (const auto entry = existing(); entry && S_ISDIR(entry->st_mode))
-        return failure(EISDIR);
-    return {};
-}
-
 Result<int> WriteDestination::openOwnFile(mode_t mode) const
 {
     for (int attempt = 0; attempt < 8; ++attempt) {

@@ -55,8 +55,6 @@ public:
 
     // What lies at the file's name now, a link not followed; absent when nothing does.
     std::optional<struct stat> existing() const;
-    // Refused when the file's place holds a folder.
-    Status checkReplaceable() const;
     // Opens the file itself for reading and writing, creating it with `mode`
     // when missing. Whatever else stands in its place (a link, dangling or
     // not, a FIFO…) is removed first and a new file made. The descriptor is
