@@ -1,5 +1,7 @@
 #include "LinkTextAppearance.h"
 
+#include "LinkFormat.h"
+
 #include <QGuiApplication>
 #include <QPalette>
 #include <QTextBlock>
@@ -67,8 +69,7 @@ bool LinkTextAppearance::hasLinkFormats()
     }
     for (qsizetype i = m_seenFormats.size(); i < formats.size(); ++i) {
         const QTextFormat &format = formats.at(i);
-        const bool link = format.isCharFormat() && format.boolProperty(QTextFormat::IsAnchor)
-            && !format.stringProperty(QTextFormat::AnchorHref).isEmpty();
+        const bool link = ::isLinkFormat(format);
         m_seenFormats.append(format);
         m_linkFormats.push_back(link);
         m_anyLinkFormat = m_anyLinkFormat || link;

@@ -445,6 +445,40 @@ private slots:
             QVERIFY(!it.fragment().charFormat().isAnchor());
     }
 
+    // Only an anchor with a target is a link: a named anchor (pasted web
+    // pages carry them) or a target without the anchor mark is checked for
+    // spelling and takes an address typed in it as a link, as it is neither
+    // shown nor opened as one.
+    void onlyAnAnchorWithATargetIsALink_data()
+    {
+        QTest::addColumn<bool>("anchor");
+        QTest::addColumn<QString>("href");
+        QTest::newRow("named anchor") << true << QString();
+        QTest::newRow("target without the anchor mark") << false << QStringLiteral("https://e.org");
+    }
+    void onlyAnAnchorWithATargetIsALink()
+    {
+        QFETCH(bool, anchor);
+        QFETCH(QString, href);
+        QuillsteadTextView *view = paneView();
+        typeAtEnd(view, QStringLiteral("Hello wrld www.x.org"));
+        QTextCursor all(view->document());
+        all.select(QTextCursor::Document);
+        QTextCharFormat format;
+        format.setAnchor(anchor);
+        format.setAnchorNames({QStringLiteral("top")});
+        if (!href.isEmpty())
+            format.setAnchorHref(href);
+        all.mergeCharFormat(format);
+        QTest::keyClick(view, Qt::Key_Space);
+
+        QTRY_VERIFY(isMarked(view, QStringLiteral("wrld")));
+        QTextCursor address(view->document());
+        address.setPosition(view->toPlainText().indexOf(QStringLiteral("www")) + 1);
+        QVERIFY(address.charFormat().isAnchor());
+        QCOMPARE(address.charFormat().anchorHref(), QStringLiteral("https://www.x.org"));
+    }
+
     // The display zoom magnifies the text: the lines break where they did at
     // 1, glyphs are twice as tall, a click lands on the character under it,
     // and nothing of the zoom reaches the note.

@@ -1,5 +1,6 @@
 #include "RtfWriter.h"
 
+#include "Utilities/Formatting/LinkFormat.h"
 #include "Utilities/Formatting/ListMarkerRecognizer.h"
 #include "Utilities/Formatting/ParagraphStyleValues.h"
 #include "Utilities/Text/TextBlockKeys.h"
@@ -898,7 +899,7 @@ private:
                     continue;
             }
             const QTextCharFormat charFormat = fragment.charFormat();
-            const QString link = charFormat.isAnchor() ? charFormat.anchorHref() : QString();
+            const QString link = isLinkFormat(charFormat) ? charFormat.anchorHref() : QString();
             if (link != openLink) {
                 if (!openLink.isEmpty())
                     out += "}}";

@@ -3,6 +3,7 @@
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 
 #include "Utilities/Formatting/EditorFont.h"
+#include "Utilities/Formatting/LinkFormat.h"
 #include "Utilities/Formatting/TextRuns.h"
 #include "Utilities/Formatting/ToolbarFontSettingName.h"
 
@@ -281,7 +282,7 @@ std::optional<LinkRun> linkAt(const QTextEdit *view)
         const int fragmentEnd = fragment.position() + fragment.length();
         const bool touches = cursor.hasSelection() ? (position >= fragment.position() && position < fragmentEnd)
                                                    : (position >= fragment.position() && position <= fragmentEnd);
-        if (!touches || !fragment.charFormat().isAnchor())
+        if (!touches || !isLinkFormat(fragment.charFormat()))
             continue;
         // The link goes on through neighbouring runs with the same target.
         const QString url = fragment.charFormat().anchorHref();

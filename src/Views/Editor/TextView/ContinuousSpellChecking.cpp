@@ -1,6 +1,7 @@
 #include "ContinuousSpellChecking.h"
 
 #include "State/Spelling/SpellChecker.h"
+#include "Utilities/Formatting/LinkFormat.h"
 #include "Utilities/Spelling/SpellingWordScanner.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -32,8 +33,7 @@ QList<SpellingWordScanner::Range> linkRanges(const QTextBlock &block)
     QList<SpellingWordScanner::Range> links;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
-        const QTextCharFormat format = fragment.charFormat();
-        if (format.isAnchor() || !format.anchorHref().isEmpty())
+        if (isLinkFormat(fragment.charFormat()))
             links.append({fragment.position() - block.position(), fragment.length()});
     }
     return links;

@@ -33,6 +33,7 @@
 #include "Platform/UserInteraction.h"
 #include "Utilities/Charts/ChartObjectHandler.h"
 #include "Utilities/Formatting/EditorHighlightStrength.h"
+#include "Utilities/Formatting/LinkFormat.h"
 #include "Utilities/Text/AutomaticLinkDetection.h"
 #include "Utilities/Text/FocusedTextRange.h"
 #include "Utilities/Text/ParagraphLength.h"
@@ -908,7 +909,7 @@ bool QuillsteadTextView::typeEndingLink(QKeyEvent *event)
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         if (fragment.position() < start + link->length && fragment.position() + fragment.length() > start
-            && (fragment.charFormat().isAnchor() || !fragment.charFormat().anchorHref().isEmpty()))
+            && isLinkFormat(fragment.charFormat()))
             return false;
     }
     m_typingEndOfLink = true;
