@@ -657,6 +657,26 @@ private slots:
         hoverAt = QPointF();
         QCOMPARE(differingPixels(), 0);
 
+        // The keyboard's focus ring lies over the layers: moved to another
+        // chip and back it leaves nothing behind, and it goes with the focus.
+        map.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(map.view.get()));
+        map.view->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(map.view->hasFocus());
+        // The ring shows once the keyboard has moved in the window.
+        QTest::keyClick(map.view.get(), Qt::Key_Right);
+        map.view->setFocusedNode(map.id(5));
+        const QImage ringOnFive = map.view->grab().toImage();
+        const QRect ringFive = map.view->chipRect(5).adjusted(-4, -4, 4, 4).toAlignedRect();
+        QCOMPARE(ringOnFive.pixelColor(ringFive.center().x(), ringFive.top() + 1), FocusRing::color(map.view->palette()));
+        map.view->setFocusedNode(map.id(8));
+        QVERIFY(map.view->grab().toImage() != ringOnFive);
+        map.view->setFocusedNode(map.id(5));
+        QCOMPARE(map.view->grab().toImage(), ringOnFive);
+        renderToPng(map.view.get(), QStringLiteral("brain-map-layers-focus"));
+        map.view->clearFocus();
+        QCOMPARE(differingPixels(), 0);
+
         // A node dragged by the pointer, then the pan changed under it.
         const QPointF start = map.view->screenPoint(7);
         mouse(map.view.get(), QEvent::MouseButtonPress, start, Qt::LeftButton);
