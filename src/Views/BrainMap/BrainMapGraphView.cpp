@@ -10,6 +10,7 @@
 #include "State/BrainMap/BrainMapEvents.h"
 #include "State/BrainMap/BrainMapViewModel.h"
 #include "Utilities/Painting/FocusRing.h"
+#include "Views/Window/KeyboardFocusRing.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -38,6 +39,8 @@ BrainMapGraphView::BrainMapGraphView(BrainMapViewModel *vm, QWidget *parent)
     setAccessibleName(tr("Brain Map"));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    // The focused chip is ringed, not the whole canvas.
+    setProperty(KeyboardFocusRing::drawsOwnFocusProperty, true);
     setAttribute(Qt::WA_AcceptTouchEvents, false);
 
     m_clickTimer->setSingleShot(true);

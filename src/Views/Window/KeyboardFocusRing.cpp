@@ -67,6 +67,8 @@ protected:
 
 bool drawsOwnFocus(const QWidget *widget)
 {
+    if (widget->property(KeyboardFocusRing::drawsOwnFocusProperty).toBool())
+        return true;
     if (qobject_cast<const QAbstractScrollArea *>(widget) || qobject_cast<const QLineEdit *>(widget)
         || qobject_cast<const QAbstractSpinBox *>(widget) || qobject_cast<const QMenu *>(widget)
         || qobject_cast<const QMenuBar *>(widget))

@@ -5,5 +5,9 @@
 // buttons and the app's painted controls draw no focus of their own. Text
 // fields (a caret and a frame) and lists (their current row) are left alone.
 namespace KeyboardFocusRing {
+// A control that rings its own focused part (a chip on a canvas) sets this
+// property to true, so it is not ringed a second time as a whole.
+inline constexpr char drawsOwnFocusProperty[] = "drawsOwnFocus";
+
 void install();
 }

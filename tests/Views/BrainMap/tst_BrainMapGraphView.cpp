@@ -12,15 +12,19 @@
 #include "Views/BrainMap/BrainMapGraphView.h"
 #include "Views/BrainMap/BrainMapNodeChip.h"
 #include "Utilities/Painting/FocusRing.h"
+#include "Views/Window/KeyboardFocusRing.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFocusFrame>
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPointingDevice>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -574,6 +578,39 @@ private slots:
 
         canvas->child(0)->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
         QCOMPARE(map.view->focusedNode(), 0);
+    }
+
+    // The window's keyboard ring goes round a control beside the map, but
+    // not round the map, which rings its focused chip instead.
+    void windowRingLeavesTheMapToItsChipRing()
+    {
+        KeyboardFocusRing::install();
+        BrainMapViewModel vm;
+        vm.rebuild({note(0, {"a"}, "Left"), note(1, {"b"}, "Right")}, colorOf);
+        vm.setZoom(1);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *button = new QPushButton(QStringLiteral("Beside"));
+        auto *view = new BrainMapGraphView(&vm);
+        layout->addWidget(view, 1);
+        layout->addWidget(button);
+        window.resize(400, 340);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+
+        const auto ring = [&window] { return window.findChild<QFocusFrame *>(QStringLiteral("KeyboardFocusRing")); };
+        QTest::keyClick(view, Qt::Key_Tab);
+        QTRY_VERIFY(button->hasFocus());
+        QTRY_VERIFY(ring() && ring()->isVisible() && ring()->widget() == button);
+        QTest::keyClick(button, Qt::Key_Backtab);
+        QTRY_VERIFY(view->hasFocus());
+        QVERIFY(!ring() || !ring()->isVisible());
+        const QRect chipRing = view->chipRect(view->focusedNode()).adjusted(-4, -4, 4, 4).toAlignedRect();
+        QCOMPARE(view->grab().toImage().pixelColor(chipRing.center().x(), chipRing.top() + 1),
+                 FocusRing::color(view->palette()));
     }
 
     void hoverShowsTheLabelAndWidensTheHitArea()
