@@ -80,6 +80,17 @@ int inkPixels(const QImage &image, const QRect &region, const QColor &background
     return count;
 }
 
+QRect inkBounds(const QImage &image, const QRect &region, const QColor &background, double ratio)
+{
+    QRect bounds;
+    const QRect area = clipped(image, region);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (contrast(shownPixel(image, x, y), background) >= ratio)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
 bool showsLegibleInk(const QImage &image, const QRect &region, int minimum)
 {
     return inkPixels(image, region, dominantColor(image, region)) >= minimum;

@@ -19,6 +19,8 @@ double contrast(const QColor &a, const QColor &b);
 QColor dominantColor(const QImage &image, const QRect &region);
 // Pixels of the region that contrast with `background` by at least `ratio`.
 int inkPixels(const QImage &image, const QRect &region, const QColor &background, double ratio = 3.0);
+// The smallest rectangle holding the region's ink; empty when there is none.
+QRect inkBounds(const QImage &image, const QRect &region, const QColor &background, double ratio = 3.0);
 // Ink against the region's own dominant colour: at least `minimum` pixels
 // at a contrast of 3:1 or more.
 bool showsLegibleInk(const QImage &image, const QRect &region, int minimum = 20);

@@ -1,3 +1,4 @@
+#include "support/RenderChecks.h"
 #include "support/ShapeFixtures.h"
 #include "support/TestEnvironment.h"
 #include "State/AppStateTestSupport.h"
@@ -79,7 +80,7 @@ private:
 
     // A group of two boxes joined by an arrow, a locked oval, a text box and
     // a free-standing tiny square.
-    void open(QList<QuillNoteShape> shapes = {})
+    void open(QList<QuillNoteShape> shapes = {}, double zoom = 1)
     {
         if (shapes.isEmpty()) {
             const QUuid group = QUuid::createUuid();
@@ -100,6 +101,7 @@ private:
         in.editorMode = QStringLiteral("Rich Text");
         in.shapesPayload = stored();
         in.appState = m_state.get();
+        in.visualZoom = zoom;
         in.onShapesChange = [this](const QUuid &, const std::optional<QByteArray> &) { ++m_saves; };
         m_editor = std::make_unique<RichTextViewRepresentable>(in);
         m_editor->resize(700, 500);
@@ -323,6 +325,52 @@ private slots:
         doubleClick(QPointF(350, 100));
         QVERIFY(!layer()->activeShapeTextField());
         QCOMPARE(selectedNames(), (QSet<QString>{"A", "B"}));
+    }
+
+    // The field typed into is laid over the magnified shape: its letters are
+    // as tall as the shape's own drawn letters at every zoom.
+    void inlineTextIsTypedAtTheZoom_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("1") << 1.0;
+        QTest::newRow("1.5") << 1.5;
+        QTest::newRow("2") << 2.0;
+    }
+    void inlineTextIsTypedAtTheZoom()
+    {
+        QFETCH(double, zoom);
+        QuillNoteShape box = named(T::textBox, QRectF(40, 30, 220, 90), QStringLiteral("HHHH"));
+        box.textFontSize = 24;
+        box.fillColor = CodableColor{1, 1, 1, 1};
+        open({box}, zoom);
+        QCOMPARE(view()->visualZoom(), zoom);
+        // Measured inside the shape's outline, where the field lies.
+        const QRect inside = view()->viewportRect(box.frame().adjusted(8, 8, -8, -8)).toAlignedRect();
+        const auto inkHeight = [this](const QRect &area) {
+            const QImage image = view()->viewport()->grab().toImage();
+            return RenderChecks::inkBounds(image, area, RenderChecks::dominantColor(image, area)).height();
+        };
+        const int drawn = inkHeight(inside);
+        // A capital is about 0.7 of the size tall.
+        QVERIFY2(drawn >= 0.6 * 24 * zoom && drawn <= 0.8 * 24 * zoom, qPrintable(QString::number(drawn)));
+
+        doubleClick(inside.center());
+        ShapeInlineTextField *field = layer()->activeShapeTextField();
+        QVERIFY(field);
+        QTest::keyClicks(field, QStringLiteral("HH"));
+        QCOMPARE(field->toPlainText(), QStringLiteral("HHHHHH"));
+        renderToPng(view()->viewport(), QStringLiteral("shape-text-field-%1x").arg(zoom));
+        // The left half of the letters, away from the caret after the last one.
+        const QImage shown = view()->viewport()->grab().toImage();
+        const QRect letters = RenderChecks::inkBounds(shown, field->geometry().adjusted(2, 2, -2, -2),
+                                                      RenderChecks::dominantColor(shown, field->geometry()));
+        const int typed = inkHeight(letters.adjusted(0, -2, -letters.width() / 2, 2));
+        QVERIFY2(std::abs(typed - drawn) <= 2, qPrintable(QStringLiteral("%1 vs %2").arg(typed).arg(drawn)));
+
+        // The field follows a zoom that changes while it is open.
+        view()->setVisualZoom(zoom == 2 ? 1 : 2);
+        QCOMPARE(field->zoom(), view()->visualZoom());
+        QVERIFY(std::abs(field->width() - view()->viewportRect(box.frame().adjusted(8, 8, -8, -8)).width()) <= 1);
     }
 
     void rightClickSelectsAnUnselectedGroupOnly()

@@ -84,6 +84,7 @@ NoteShapesLayer::NoteShapesLayer(QuillsteadTextView *view)
     // The inline field lives on the viewport, which does not scroll with the text.
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &NoteShapesLayer::placeTextField);
     connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, &NoteShapesLayer::placeTextField);
+    connect(view, &QuillsteadTextView::visualZoomChanged, this, &NoteShapesLayer::placeTextField);
 }
 
 NoteShapesLayer::~NoteShapesLayer()
@@ -302,9 +303,7 @@ void NoteShapesLayer::beginShapeTextEditing(const QUuid &shapeID)
         return;
 
     auto *field = new ShapeInlineTextField(m_view->viewport());
-    QFont font = QGuiApplication::font();
-    font.setPixelSize(std::max(10, int(std::lround(std::min(target->textFontSize, 2048.0)))));
-    field->setFont(font);
+    field->setTextSize(std::max(10.0, target->textFontSize));
     QTextOption option = field->document()->defaultTextOption();
     option.setAlignment(target->textAlignment == ShapeTextAlignment::left    ? Qt::AlignLeft
                         : target->textAlignment == ShapeTextAlignment::right ? Qt::AlignRight
@@ -347,6 +346,7 @@ void NoteShapesLayer::placeTextField()
                        std::max(frame.width() - 2 * textFieldInset, textFieldMinimumWidth),
                        std::max(frame.height() - 2 * textFieldInset, textFieldMinimumHeight));
     const QRectF placed = m_view->viewportRect(field);
+    m_activeShapeTextField->setZoom(m_view->visualZoom());
     // Widget geometry is integral and bounded; a shape far off screen keeps the field off screen.
     const auto bounded = [](double value) { return int(std::clamp(value, -1e6, 1e6)); };
     m_activeShapeTextField->setGeometry(bounded(placed.x()), bounded(placed.y()),

@@ -5,7 +5,6 @@
 
 #include "Models/ShapeEngine/ShapeOrder.h"
 
-#include <QGuiApplication>
 #include <QSet>
 #include <QTextDocument>
 #include <QTextOption>
@@ -70,11 +69,8 @@ void setTextSize(NoteShapesLayer *layer, double size, double fieldMinimum)
         if (shape.isTextCapable())
             shape.textFontSize = size;
     });
-    if (ShapeInlineTextField *field = layer->activeShapeTextField()) {
-        QFont font = QGuiApplication::font();
-        font.setPixelSize(int(std::lround(std::clamp(size, fieldMinimum, 2048.0))));
-        field->setFont(font);
-    }
+    if (ShapeInlineTextField *field = layer->activeShapeTextField())
+        field->setTextSize(std::max(size, fieldMinimum));
 }
 
 void setTextAlignment(NoteShapesLayer *layer, ShapeTextAlignment alignment)

@@ -591,6 +591,7 @@ void QuillsteadTextView::setVisualZoom(double zoom)
     applyWrapWidth();
     refitScrollRange();
     QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle | Qt::ImAnchorRectangle);
+    emit visualZoomChanged();
 }
 
 void QuillsteadTextView::resizeEvent(QResizeEvent *event)

@@ -187,6 +187,8 @@ public slots:
 signals:
     // The text changed by typing or by a reported programmatic change.
     void contentEdited();
+    // The magnification changed; overlays placed in viewport pixels follow it.
+    void visualZoomChanged();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
