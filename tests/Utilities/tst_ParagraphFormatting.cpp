@@ -3,6 +3,7 @@
 #include "Utilities/Formatting/ParagraphFormatting.h"
 #include "Utilities/Formatting/ParagraphStyleValues.h"
 
+#include <QLocale>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -158,11 +159,25 @@ void tst_ParagraphFormatting::metricsSetOnlyWhatIsGiven()
     QTextBlockFormat tabbed;
     tabbed.setTabPositions({QTextOption::Tab(72, QTextOption::RightTab), QTextOption::Tab(144, QTextOption::LeftTab)});
     ParagraphMetrics tabs;
-    tabs.tabStops = QList<double>{200, 72, 200};
+    tabs.tabStops = QList<TabStop>{{200, {}}, {72, {}}, {200, {}}};
     const QList<QTextOption::Tab> moved = tabs.applied(tabbed).tabPositions();
     QCOMPARE(moved, (QList<QTextOption::Tab>{QTextOption::Tab(72, QTextOption::RightTab),
                                              QTextOption::Tab(200, QTextOption::LeftTab)}));
-    tabs.tabStops = QList<double>{};
+    // A stop given with its kind takes it; a decimal stop lines up on the locale's decimal point.
+    const QLocale locale;
+    QLocale::setDefault(QLocale(QLocale::German));
+    tabs.tabStops = QList<TabStop>{{144, QTextOption::DelimiterTab}, {72, QTextOption::CenterTab}};
+    QCOMPARE(tabs.applied(tabbed).tabPositions(),
+             (QList<QTextOption::Tab>{QTextOption::Tab(72, QTextOption::CenterTab),
+                                      QTextOption::Tab(144, QTextOption::DelimiterTab, QLatin1Char(','))}));
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(ParagraphStyleValues::tabStop(10, QTextOption::DelimiterTab).delimiter, QLatin1Char('.'));
+    QLocale::setDefault(locale);
+    for (const QTextOption::TabType type :
+         {QTextOption::LeftTab, QTextOption::CenterTab, QTextOption::RightTab, QTextOption::DelimiterTab})
+        QCOMPARE(tabTypeNamed(tabTypeName(type)), std::optional(type));
+    QCOMPARE(tabTypeNamed(QStringLiteral("Right")), std::nullopt);
+    tabs.tabStops = QList<TabStop>{};
     QVERIFY(tabs.applied(tabbed).tabPositions().isEmpty());
 }
 

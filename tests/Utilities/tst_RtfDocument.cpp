@@ -4,6 +4,7 @@
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Utilities/RichText/BinderRTF.h"
 #include "Utilities/Formatting/ListMarkerRecognizer.h"
+#include "Utilities/Formatting/ParagraphStyleValues.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
 #include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 #include "Utilities/RichText/Rtf/RtfWriter.h"
@@ -176,6 +177,8 @@ private slots:
         case BlockCase::Minimum: format.setLineHeight(14, QTextBlockFormat::MinimumHeight); break;
         case BlockCase::TabStops:
             format.setTabPositions({QTextOption::Tab(36, QTextOption::LeftTab), QTextOption::Tab(144.5, QTextOption::LeftTab),
+                                    QTextOption::Tab(200, QTextOption::CenterTab),
+                                    ParagraphStyleValues::tabStop(250, QTextOption::DelimiterTab),
                                     QTextOption::Tab(300, QTextOption::RightTab)});
             break;
         }

@@ -43,6 +43,31 @@ int lineEnd(const QTextDocument *document, int position)
 
 } // namespace
 
+QString tabTypeName(QTextOption::TabType type)
+{
+    switch (type) {
+    case QTextOption::LeftTab:
+        break;
+    case QTextOption::CenterTab:
+        return QStringLiteral("center");
+    case QTextOption::RightTab:
+        return QStringLiteral("right");
+    case QTextOption::DelimiterTab:
+        return QStringLiteral("decimal");
+    }
+    return QStringLiteral("left");
+}
+
+std::optional<QTextOption::TabType> tabTypeNamed(const QString &name)
+{
+    for (const QTextOption::TabType type :
+         {QTextOption::LeftTab, QTextOption::CenterTab, QTextOption::RightTab, QTextOption::DelimiterTab}) {
+        if (name == tabTypeName(type))
+            return type;
+    }
+    return std::nullopt;
+}
+
 QTextBlockFormat ParagraphMetrics::applied(const QTextBlockFormat &format) const
 {
     QTextBlockFormat result = format;
@@ -63,16 +88,21 @@ QTextBlockFormat ParagraphMetrics::applied(const QTextBlockFormat &format) const
     if (defaultTabInterval)
         ParagraphStyleValues::setDefaultTabInterval(result, *defaultTabInterval);
     if (tabStops) {
-        QList<double> positions = *tabStops;
-        std::sort(positions.begin(), positions.end());
-        positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-        // A stop that stays where it was keeps its kind (a right stop read from RTF); new ones are left stops.
+        QList<TabStop> stops = *tabStops;
+        const auto byPosition = [](const TabStop &a, const TabStop &b) { return a.position < b.position; };
+        std::stable_sort(stops.begin(), stops.end(), byPosition);
+        const auto samePosition = [](const TabStop &a, const TabStop &b) { return a.position == b.position; };
+        stops.erase(std::unique(stops.begin(), stops.end(), samePosition), stops.end());
         const QList<QTextOption::Tab> before = format.tabPositions();
         QList<QTextOption::Tab> tabs;
-        for (double position : positions) {
+        for (const TabStop &stop : stops) {
+            if (stop.type) {
+                tabs.append(ParagraphStyleValues::tabStop(stop.position, *stop.type));
+                continue;
+            }
             const auto kept = std::find_if(before.begin(), before.end(),
-                                           [position](const QTextOption::Tab &tab) { return tab.position == position; });
-            tabs.append(kept != before.end() ? *kept : QTextOption::Tab(position, QTextOption::LeftTab));
+                                           [&stop](const QTextOption::Tab &tab) { return tab.position == stop.position; });
+            tabs.append(kept != before.end() ? *kept : QTextOption::Tab(stop.position, QTextOption::LeftTab));
         }
         result.setTabPositions(tabs);
     }

@@ -14,6 +14,17 @@ class QTextDocument;
 // settings live on QTextBlockFormat, so they always cover whole paragraphs.
 namespace ParagraphFormatting {
 
+// A tab stop a command sets: of the kind given, or without one a left stop,
+// unless the paragraph already has a stop at that position, which stays as it is.
+struct TabStop {
+    double position = 0;
+    std::optional<QTextOption::TabType> type;
+};
+
+// The names a command gives the kinds: "left", "center", "right", "decimal".
+QString tabTypeName(QTextOption::TabType type);
+std::optional<QTextOption::TabType> tabTypeNamed(const QString &name);
+
 // The metrics one post of the paragraph metrics command sets; a metric that is
 // absent keeps the paragraph's own value. Values are taken exactly as given.
 struct ParagraphMetrics {
@@ -24,9 +35,8 @@ struct ParagraphMetrics {
     std::optional<double> headIndent;
     std::optional<double> tailIndent;
     std::optional<double> defaultTabInterval;
-    // Tab stops in place of the paragraph's own (none for an empty list): left
-    // ones, but a stop already at one of the positions keeps its kind.
-    std::optional<QList<double>> tabStops;
+    // Tab stops in place of the paragraph's own (none for an empty list).
+    std::optional<QList<TabStop>> tabStops;
     std::optional<double> hyphenationFactor;
     std::optional<bool> keepsLinesTogether;
     std::optional<bool> keepWithNext;

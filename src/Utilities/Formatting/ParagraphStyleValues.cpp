@@ -2,6 +2,8 @@
 
 #include "TextFormatProperties.h"
 
+#include <QLocale>
+
 namespace ParagraphStyleValues {
 
 double headIndent(const QTextBlockFormat &format)
@@ -48,6 +50,14 @@ double defaultTabInterval(const QTextBlockFormat &format)
 void setDefaultTabInterval(QTextBlockFormat &format, double interval)
 {
     format.setProperty(TextFormatProperties::DefaultTabInterval, interval);
+}
+
+QTextOption::Tab tabStop(double position, QTextOption::TabType type)
+{
+    if (type != QTextOption::DelimiterTab)
+        return QTextOption::Tab(position, type);
+    const QString point = QLocale().decimalPoint();
+    return QTextOption::Tab(position, type, point.size() == 1 ? point.front() : QLatin1Char('.'));
 }
 
 double hyphenationFactor(const QTextBlockFormat &format)

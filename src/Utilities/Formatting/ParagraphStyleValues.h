@@ -21,6 +21,9 @@ double lineSpacing(const QTextBlockFormat &format);
 void setLineSpacing(QTextBlockFormat &format, double spacing);
 double defaultTabInterval(const QTextBlockFormat &format);
 void setDefaultTabInterval(QTextBlockFormat &format, double interval);
+// A tab stop of the kind given; a decimal stop (DelimiterTab) lines up on the
+// decimal point of the user's locale.
+QTextOption::Tab tabStop(double position, QTextOption::TabType type);
 double hyphenationFactor(const QTextBlockFormat &format);
 // Kept at single precision, as the factor has always been stored.
 void setHyphenationFactor(QTextBlockFormat &format, double factor);

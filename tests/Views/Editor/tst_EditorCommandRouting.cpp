@@ -8,6 +8,7 @@
 #include "State/Workspace/AppCommandEvents.h"
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/Images/ImageDecoding.h"
+#include "Utilities/Formatting/ParagraphStyleValues.h"
 #include "Models/Tables/TableEngine.h"
 #include "Views/Editor/Tables/TableEditing.h"
 #include "Views/Editor/TextView/EditorCommandRouter.h"
@@ -39,6 +40,8 @@ private slots:
     void untargetedCommandReachesOnlyTheActiveEditor_data();
     void untargetedCommandReachesOnlyTheActiveEditor();
     void targetThatIsNoUuidCountsAsAbsent();
+    void tabStopsTakeTheirKinds_data();
+    void tabStopsTakeTheirKinds();
     void richOnlyCommandsBeepInPlainModes_data();
     void richOnlyCommandsBeepInPlainModes();
     void caretFormattingChangesOnlyTheTypingFormat();
@@ -191,6 +194,50 @@ void tst_EditorCommandRouting::untargetedCommandReachesOnlyTheActiveEditor()
     QCOMPARE(dump(m_other->textView()), otherBefore);
     QCOMPARE(m_active->textView()->undoStack()->undoText(), undoName);
     QVERIFY(m_active->textView()->hasFocus());
+}
+
+// Each entry of the tab stops is a position or a position with its kind; a
+// list with any other entry sets nothing.
+void tst_EditorCommandRouting::tabStopsTakeTheirKinds_data()
+{
+    QTest::addColumn<QVariant>("stops");
+    QTest::addColumn<QList<QTextOption::Tab>>("expected");
+    const auto stop = [](const QVariant &position, const QVariant &alignment) {
+        QVariantMap entry{{Key::tabStopPosition, position}};
+        if (alignment.isValid())
+            entry.insert(Key::tabStopAlignment, alignment);
+        return QVariant(entry);
+    };
+    const QList<QTextOption::Tab> unchanged{QTextOption::Tab(50, QTextOption::RightTab)};
+    QTest::newRow("positions") << QVariant(QVariantList{72.0, 36}) << QList<QTextOption::Tab>{
+        QTextOption::Tab(36, QTextOption::LeftTab), QTextOption::Tab(72, QTextOption::LeftTab)};
+    QTest::newRow("a stop left where it was") << QVariant(QVariantList{50.0}) << unchanged;
+    QTest::newRow("kinds") << QVariant(QVariantList{stop(144.0, "decimal"), stop(72.0, "center"), stop(50.0, "left")})
+                           << QList<QTextOption::Tab>{QTextOption::Tab(50, QTextOption::LeftTab),
+                                                      QTextOption::Tab(72, QTextOption::CenterTab),
+                                                      ParagraphStyleValues::tabStop(144, QTextOption::DelimiterTab)};
+    QTest::newRow("unknown kind") << QVariant(QVariantList{stop(72.0, "middle")}) << unchanged;
+    QTest::newRow("no kind") << QVariant(QVariantList{stop(72.0, QVariant())}) << unchanged;
+    QTest::newRow("position as text") << QVariant(QVariantList{stop("72", "left")}) << unchanged;
+    QTest::newRow("beyond the page") << QVariant(QVariantList{stop(10001.0, "right")}) << unchanged;
+    QTest::newRow("one bad of two") << QVariant(QVariantList{72.0, -1.0}) << unchanged;
+    QTest::newRow("not a list") << QVariant(72.0) << unchanged;
+}
+
+void tst_EditorCommandRouting::tabStopsTakeTheirKinds()
+{
+    QFETCH(QVariant, stops);
+    QFETCH(QList<QTextOption::Tab>, expected);
+    QTextEdit *view = m_other->textView();
+    const auto firstTabs = [view] { return view->document()->firstBlock().blockFormat().tabPositions(); };
+    const auto post = [this](const QVariant &value) {
+        NotificationCenter::defaultCenter().post(EditorFormatNotifications::setParagraphMetrics, nullptr,
+                                                 {{Key::tabStops, value}, {Key::targetNoteID, m_otherID}});
+    };
+    post(QVariantList{QVariantMap{{Key::tabStopPosition, 50}, {Key::tabStopAlignment, QStringLiteral("right")}}});
+    QCOMPARE(firstTabs(), (QList<QTextOption::Tab>{QTextOption::Tab(50, QTextOption::RightTab)}));
+    post(stops);
+    QCOMPARE(firstTabs(), expected);
 }
 
 void tst_EditorCommandRouting::targetThatIsNoUuidCountsAsAbsent()

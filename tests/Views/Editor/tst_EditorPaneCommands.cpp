@@ -22,6 +22,8 @@
 #include "Views/Editor/Rings/EditorRings.h"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QFile>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -468,7 +470,7 @@ private slots:
         QCOMPARE(view->document()->firstBlock().blockFormat().rightMargin(), 24.0);
         access->actionInterface()->doAction(QStringLiteral("Add Tab Stop"));
         QCOMPARE(tabs(), (QList<double>{200, 236}));
-        QCOMPARE(access->child(3)->text(QAccessible::Name), QStringLiteral("Tab Stop 1"));
+        QCOMPARE(access->child(3)->text(QAccessible::Name), QStringLiteral("Left Tab Stop 1"));
         access->child(3)->actionInterface()->doAction(QStringLiteral("Remove Tab Stop"));
         QCOMPARE(tabs(), QList<double>{236});
 
@@ -492,6 +494,105 @@ private slots:
         view = textView();
         QCOMPARE(tabs(), QList<double>{236});
         QCOMPARE(view->document()->firstBlock().blockFormat().rightMargin(), 24.0);
+    }
+
+    // A stop's context menu on the real ruler makes it a right stop, which
+    // ends the text after a tab on it; a drag moves it as it is; undo, the
+    // accessible actions, the saved RTF and a reopened note agree.
+    void rulerTabStopsOfEachKind()
+    {
+        UserDefaults::standard().setBool(QStringLiteral("settings.editor.rulerVisible"), true);
+        openProject({});
+        showPane();
+        QTRY_VERIFY(m_pane->editor()->ruler() && m_pane->editor()->ruler()->isVisible());
+        EditorRuler *ruler = m_pane->editor()->ruler();
+        QuillsteadTextView *view = textView();
+        select(0, 0);
+        // The caret's line before the tab: the first line and the text's left edge on the viewport.
+        const QRect firstLine = view->viewportCursorRect();
+        QTest::keyClick(view, Qt::Key_Tab);
+        QCOMPARE(view->toPlainText(), QStringLiteral("\t") + m_edited.body);
+        const double zoom = view->visualZoom();
+        const auto xAt = [&](double points) { return int(std::lround(ruler->leftTextEdge() + points * zoom)); };
+        const auto tabs = [&] { return view->document()->firstBlock().blockFormat().tabPositions(); };
+        const int bottom = ruler->height() - 4;
+        // Where the stop at 300 points lies on the viewport, and the first line's ink.
+        const double stopX = firstLine.center().x() + 300 * zoom;
+        const auto lineInk = [&] {
+            const QImage image = view->viewport()->grab().toImage();
+            const QRect row(0, firstLine.top(), image.width(), firstLine.height());
+            return RenderChecks::inkBounds(image, row, RenderChecks::dominantColor(image, row));
+        };
+
+        QTest::mouseClick(ruler, Qt::LeftButton, {}, QPoint(xAt(300), bottom));
+        QCOMPARE(tabs(), QList<QTextOption::Tab>{QTextOption::Tab(300, QTextOption::LeftTab)});
+        QVERIFY2(std::abs(lineInk().left() - stopX) <= 3, qPrintable(QString::number(lineInk().left() - stopX)));
+
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(xAt(300) + 2, bottom),
+                                    ruler->mapToGlobal(QPoint(xAt(300) + 2, bottom)));
+        QApplication::sendEvent(ruler, &menuEvent);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QStringList titles;
+        QAction *right = nullptr;
+        for (QAction *action : menu->actions()) {
+            titles.append(action->text());
+            if (action->text() == QStringLiteral("Right Tab Stop"))
+                right = action;
+        }
+        QCOMPARE(titles, (QStringList{"Left Tab Stop", "Center Tab Stop", "Right Tab Stop", "Decimal Tab Stop", "",
+                                      "Remove Tab Stop"}));
+        QVERIFY(menu->actions().first()->isChecked());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(right).center());
+        QCOMPARE(tabs(), QList<QTextOption::Tab>{QTextOption::Tab(300, QTextOption::RightTab)});
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        // The words now end at the stop.
+        QVERIFY2(std::abs(lineInk().right() - stopX) <= 3, qPrintable(QString::number(lineInk().right() - stopX)));
+        QVERIFY(lineInk().left() < stopX - 100 * zoom);
+        renderToPng(m_pane->editor(), QStringLiteral("ruler-right-tab-stop"));
+
+        // Dragged, it stays a right stop; undo takes back the move, then the kind.
+        QTest::mousePress(ruler, Qt::LeftButton, {}, QPoint(xAt(300) - 2, bottom));
+        QTest::mouseMove(ruler, QPoint(xAt(310), bottom));
+        QTest::mouseRelease(ruler, Qt::LeftButton, {}, QPoint(xAt(320), bottom));
+        QCOMPARE(tabs(), QList<QTextOption::Tab>{QTextOption::Tab(320, QTextOption::RightTab)});
+        view->undo();
+        QCOMPARE(tabs(), QList<QTextOption::Tab>{QTextOption::Tab(300, QTextOption::RightTab)});
+        view->undo();
+        QCOMPARE(tabs(), QList<QTextOption::Tab>{QTextOption::Tab(300, QTextOption::LeftTab)});
+        view->redo();
+        view->redo();
+        QCOMPARE(tabs(), QList<QTextOption::Tab>{QTextOption::Tab(320, QTextOption::RightTab)});
+
+        // The same kinds through the accessibility interface.
+        QAccessibleInterface *stop = QAccessible::queryAccessibleInterface(ruler)->child(3);
+        QCOMPARE(stop->text(QAccessible::Name), QStringLiteral("Right Tab Stop 1"));
+        QVERIFY(stop->actionInterface()->actionNames().contains(QStringLiteral("Decimal Tab Stop")));
+        stop->actionInterface()->doAction(QStringLiteral("Decimal Tab Stop"));
+        QCOMPARE(tabs().first().type, QTextOption::DelimiterTab);
+        QVERIFY(!tabs().first().delimiter.isNull());
+        stop->actionInterface()->doAction(QStringLiteral("Center Tab Stop"));
+        QCOMPARE(tabs(), QList<QTextOption::Tab>{QTextOption::Tab(320, QTextOption::CenterTab)});
+        QCOMPARE(stop->text(QAccessible::Name), QStringLiteral("Center Tab Stop 1"));
+
+        // Saved and opened again, the note keeps the kind.
+        NotificationCenter::defaultCenter().post(AppCommandEvents::saveDocument);
+        const auto stored = [&] {
+            for (const NoteRecord &record : loadNotebook(m_project).notes)
+                if (record.id == m_edited.id)
+                    return record;
+            return NoteRecord();
+        }();
+        QVERIFY(stored.bodyRTF);
+        QVERIFY(stored.bodyRTF->contains("\\tqc\\tx6400"));
+        m_pane.reset();
+        m_state = std::make_unique<AppState>();
+        m_state->openProject(m_project.id, false);
+        m_state->selectNote(m_edited.id);
+        showPane();
+        QTRY_VERIFY(textView() && textView()->toPlainText().endsWith(m_edited.body));
+        view = textView();
+        QCOMPARE(tabs(), QList<QTextOption::Tab>{QTextOption::Tab(320, QTextOption::CenterTab)});
     }
 
     void linkNeedsRichText()

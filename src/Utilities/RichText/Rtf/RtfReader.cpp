@@ -2,6 +2,8 @@
 
 #include "RtfTokenizer.h"
 
+#include "Utilities/Formatting/ParagraphStyleValues.h"
+
 #include <QSet>
 #include <QStringDecoder>
 
@@ -47,7 +49,7 @@ void addTabStop(RtfParagraphState &paragraph, int twips)
     const QTextOption::TabType type = std::exchange(paragraph.nextTabType, QTextOption::LeftTab);
     if (twips < 0 || paragraph.tabs.size() >= maxTabStops)
         return;
-    paragraph.tabs.append(QTextOption::Tab(twips / 20.0, type));
+    paragraph.tabs.append(ParagraphStyleValues::tabStop(twips / 20.0, type));
 }
 
 int codePageForCharset(int charset, int documentCodePage)

@@ -104,8 +104,12 @@ inline const QString firstLineHeadIndent = QStringLiteral("Quillstead.firstLineH
 inline const QString headIndent = QStringLiteral("Quillstead.headIndent");
 inline const QString tailIndent = QStringLiteral("Quillstead.tailIndent");
 inline const QString defaultTabInterval = QStringLiteral("Quillstead.defaultTabInterval");
-// The paragraph's left tab stops, a list of positions in points from the text's left edge.
+// The paragraph's tab stops, a list. Each entry is a position in points from
+// the text's left edge (a left stop, or the stop already there as it is), or a
+// map of tabStopPosition and tabStopAlignment ("left", "center", "right" or "decimal").
 inline const QString tabStops = QStringLiteral("Quillstead.tabStops");
+inline const QString tabStopPosition = QStringLiteral("Quillstead.tabStopPosition");
+inline const QString tabStopAlignment = QStringLiteral("Quillstead.tabStopAlignment");
 inline const QString hyphenationFactor = QStringLiteral("Quillstead.hyphenationFactor");
 inline const QString keepsLinesTogether = QStringLiteral("Quillstead.keepsLinesTogether");
 inline const QString keepWithNext = QStringLiteral("Quillstead.keepWithNext");

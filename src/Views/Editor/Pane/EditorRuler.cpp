@@ -6,8 +6,11 @@
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 
 #include "Platform/NotificationCenter.h"
+#include "Utilities/Formatting/ParagraphFormatting.h"
 #include "Utilities/Formatting/ParagraphStyleValues.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -39,7 +42,8 @@ EditorRuler::EditorRuler(QTextEdit *view, QWidget *parent)
 {
     EditorRulerAccessibility::install();
     setAccessibleName(tr("Ruler"));
-    setToolTip(tr("Drag the markers to set the paragraph's indents; click to add a tab stop, drag one off to remove it"));
+    setToolTip(tr("Drag the markers to set the paragraph's indents; click to add a tab stop, drag one off to remove "
+                  "it, or right-click it to change its kind"));
     setFixedHeight(rulerHeight);
     setMouseTracking(true);
     auto repaint = [this] { update(); };
@@ -109,14 +113,9 @@ double EditorRuler::indent(Indent which) const
     return 0;
 }
 
-QList<double> EditorRuler::tabStops() const
+QList<QTextOption::Tab> EditorRuler::tabStops() const
 {
-    QList<double> stops;
-    if (m_view) {
-        for (const QTextOption::Tab &tab : caretBlockFormat(m_view).tabPositions())
-            stops.append(tab.position);
-    }
-    return stops;
+    return m_view ? caretBlockFormat(m_view).tabPositions() : QList<QTextOption::Tab>();
 }
 
 double EditorRuler::firstLineIndentX() const
@@ -140,17 +139,23 @@ double EditorRuler::tailIndentX() const
     return xAt(textWidth() - indent(Indent::tail));
 }
 
-// The stop being dragged is shown where it is going, or not at all once off the ruler.
+QList<QTextOption::Tab> EditorRuler::shownTabStops() const
+{
+    QList<QTextOption::Tab> shown = tabStops();
+    if (!m_drag || m_drag->indent)
+        return shown;
+    if (m_drag->tab >= 0 && m_drag->tab < shown.size())
+        shown.removeAt(m_drag->tab);
+    if (!m_drag->offRuler)
+        shown.append(QTextOption::Tab(m_drag->position, m_drag->type));
+    return shown;
+}
+
 QList<double> EditorRuler::tabStopXs() const
 {
     QList<double> xs;
-    const QList<double> stops = tabStops();
-    for (int i = 0; i < stops.size(); ++i) {
-        if (!m_drag || m_drag->indent || m_drag->tab != i)
-            xs.append(xAt(stops.at(i)));
-    }
-    if (m_drag && !m_drag->indent && !m_drag->offRuler)
-        xs.append(xAt(m_drag->position));
+    for (const QTextOption::Tab &stop : shownTabStops())
+        xs.append(xAt(stop.position));
     return xs;
 }
 
@@ -191,11 +196,22 @@ void EditorRuler::paintEvent(QPaintEvent *)
 
     if (!m_view)
         return;
-    // Tab stops: a small corner mark each.
+    // Tab stops: a stem on the stop with a foot on the side the text goes:
+    // right of a left stop, left of a right one, both ways for a centred or
+    // decimal one, which also has its point.
     painter.setPen(QPen(ink, 1.5));
-    for (const double x : tabStopXs()) {
-        painter.drawLine(QPointF(x, height() - 10), QPointF(x, height() - 3));
-        painter.drawLine(QPointF(x, height() - 3), QPointF(x + 5, height() - 3));
+    const double foot = height() - 3;
+    for (const QTextOption::Tab &stop : shownTabStops()) {
+        const double x = xAt(stop.position);
+        painter.drawLine(QPointF(x, height() - 10), QPointF(x, foot));
+        const double before = stop.type == QTextOption::LeftTab ? 0 : stop.type == QTextOption::RightTab ? 5 : 4;
+        const double after = stop.type == QTextOption::RightTab ? 0 : stop.type == QTextOption::LeftTab ? 5 : 4;
+        painter.drawLine(QPointF(x - before, foot), QPointF(x + after, foot));
+        if (stop.type == QTextOption::DelimiterTab) {
+            painter.setBrush(ink);
+            painter.drawEllipse(QPointF(x + 3.5, height() - 7.5), 0.9, 0.9);
+            painter.setBrush(Qt::NoBrush);
+        }
     }
     // The first-line marker points down from the top; the head and right
     // indent markers point up from the bottom.
@@ -233,15 +249,28 @@ std::optional<EditorRuler::Drag> EditorRuler::dragAt(const QPointF &position) co
             return Drag{Indent::head, -1, indent(Indent::head)};
         if (near(tailIndentX(), reach))
             return Drag{Indent::tail, -1, textWidth() - indent(Indent::tail)};
-        const QList<double> stops = tabStops();
-        for (int i = 0; i < stops.size(); ++i) {
-            if (near(xAt(stops.at(i)) + 2, 4))
-                return Drag{std::nullopt, i, stops.at(i)};
+        if (const int tab = tabStopAt(position); tab >= 0) {
+            const QTextOption::Tab stop = tabStops().at(tab);
+            return Drag{std::nullopt, tab, stop.position, false, stop.type};
         }
     }
     if (position.x() < leftTextEdge() || position.x() > rightTextEdge())
         return std::nullopt;
     return Drag{std::nullopt, -1, pointsAt(position.x())};
+}
+
+// Around the stem, leaning to the side its foot is drawn on.
+int EditorRuler::tabStopAt(const QPointF &position) const
+{
+    if (position.y() < height() / 2.0)
+        return -1;
+    const QList<QTextOption::Tab> stops = tabStops();
+    for (int i = 0; i < stops.size(); ++i) {
+        const double lean = stops.at(i).type == QTextOption::LeftTab ? 2 : stops.at(i).type == QTextOption::RightTab ? -2 : 0;
+        if (std::abs(position.x() - (xAt(stops.at(i).position) + lean)) <= 4)
+            return i;
+    }
+    return -1;
 }
 
 void EditorRuler::dragTo(const QPointF &position)
@@ -279,14 +308,83 @@ void EditorRuler::mouseReleaseEvent(QMouseEvent *event)
         setIndent(*drag.indent, *drag.indent == Indent::tail ? textWidth() - drag.position : drag.position);
         return;
     }
-    QList<double> stops = tabStops();
+    QList<QTextOption::Tab> stops = tabStops();
     if (drag.tab >= 0)
         stops.removeAt(drag.tab);
     if (!drag.offRuler)
-        stops.append(drag.position);
-    std::sort(stops.begin(), stops.end());
+        stops.append(ParagraphStyleValues::tabStop(drag.position, drag.type));
     if (stops != tabStops())
         setTabStops(stops);
+}
+
+// A stop's kinds, the one it has checked, and removing it; shown without
+// waiting, so the ruler keeps answering while the menu is open.
+void EditorRuler::contextMenuEvent(QContextMenuEvent *event)
+{
+    const int tab = m_view && !m_drag ? tabStopAt(event->pos()) : -1;
+    if (tab < 0) {
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    event->accept();
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setAccessibleName(tr("Tab Stop"));
+    const QTextOption::TabType current = tabStops().at(tab).type;
+    for (const QTextOption::TabType type : tabStopTypes()) {
+        QAction *action = menu->addAction(tabStopTitle(type), this, [this, tab, type] { setTabStopType(tab, type); });
+        action->setCheckable(true);
+        action->setChecked(type == current);
+    }
+    menu->addSeparator();
+    menu->addAction(removeTabStopTitle(), this, [this, tab] { removeTabStop(tab); });
+    menu->popup(event->globalPos());
+}
+
+QString EditorRuler::tabStopTitle(QTextOption::TabType type)
+{
+    switch (type) {
+    case QTextOption::LeftTab:
+        break;
+    case QTextOption::CenterTab:
+        return tr("Center Tab Stop");
+    case QTextOption::RightTab:
+        return tr("Right Tab Stop");
+    case QTextOption::DelimiterTab:
+        return tr("Decimal Tab Stop");
+    }
+    return tr("Left Tab Stop");
+}
+
+QString EditorRuler::removeTabStopTitle()
+{
+    return tr("Remove Tab Stop");
+}
+
+const QList<QTextOption::TabType> &EditorRuler::tabStopTypes()
+{
+    static const QList<QTextOption::TabType> types{QTextOption::LeftTab, QTextOption::CenterTab,
+                                                   QTextOption::RightTab, QTextOption::DelimiterTab};
+    return types;
+}
+
+// By index into the caret paragraph's stops as they are now; a stale index does nothing.
+void EditorRuler::setTabStopType(int index, QTextOption::TabType type)
+{
+    QList<QTextOption::Tab> stops = tabStops();
+    if (index < 0 || index >= stops.size() || stops.at(index).type == type)
+        return;
+    stops[index] = ParagraphStyleValues::tabStop(stops.at(index).position, type);
+    setTabStops(stops);
+}
+
+void EditorRuler::removeTabStop(int index)
+{
+    QList<QTextOption::Tab> stops = tabStops();
+    if (index < 0 || index >= stops.size())
+        return;
+    stops.removeAt(index);
+    setTabStops(stops);
 }
 
 void EditorRuler::setIndent(Indent which, double points)
@@ -306,12 +404,16 @@ void EditorRuler::setIndent(Indent which, double points)
     }
 }
 
-void EditorRuler::setTabStops(const QList<double> &points)
+// Each stop with its kind, so a moved stop stays what it was.
+void EditorRuler::setTabStops(const QList<QTextOption::Tab> &stops)
 {
-    QVariantList stops;
-    for (const double position : points)
-        stops.append(std::clamp(position, 0.0, textWidth()));
-    postMetrics(EditorFormatNotifications::UserInfoKey::tabStops, stops);
+    namespace Key = EditorFormatNotifications::UserInfoKey;
+    QVariantList entries;
+    for (const QTextOption::Tab &stop : stops) {
+        entries.append(QVariantMap{{Key::tabStopPosition, std::clamp(stop.position, 0.0, textWidth())},
+                                   {Key::tabStopAlignment, ParagraphFormatting::tabTypeName(stop.type)}});
+    }
+    postMetrics(Key::tabStops, entries);
 }
 
 // The editor's own paragraph command: one undo step, then the selection snapshot.

@@ -13,11 +13,6 @@
 
 namespace {
 
-QString removeTabStopAction()
-{
-    return QCoreApplication::translate("EditorRuler", "Remove Tab Stop");
-}
-
 QString addTabStopAction()
 {
     return QCoreApplication::translate("EditorRuler", "Add Tab Stop");
@@ -58,7 +53,11 @@ public:
         case 2:
             return QCoreApplication::translate("EditorRuler", "Right Indent");
         default:
-            return QCoreApplication::translate("EditorRuler", "Tab Stop %1").arg(m_index - indentCount + 1);
+            if (!isValid())
+                return QString();
+            return QCoreApplication::translate("EditorRuler", "%1 %2")
+                .arg(EditorRuler::tabStopTitle(m_ruler->tabStops().at(m_index - indentCount).type))
+                .arg(m_index - indentCount + 1);
         }
     }
 
@@ -107,29 +106,40 @@ public:
             m_ruler->setIndent(EditorRuler::Indent(m_index), points);
             return;
         }
-        QList<double> stops = m_ruler->tabStops();
-        stops[m_index - indentCount] = points;
-        std::sort(stops.begin(), stops.end());
+        QList<QTextOption::Tab> stops = m_ruler->tabStops();
+        stops[m_index - indentCount].position = points;
         m_ruler->setTabStops(stops);
     }
 
-    QStringList actionNames() const override { return {removeTabStopAction()}; }
+    // A tab stop's kinds, as its context menu offers them, then removing it.
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        for (const QTextOption::TabType type : EditorRuler::tabStopTypes())
+            names.append(EditorRuler::tabStopTitle(type));
+        return names << EditorRuler::removeTabStopTitle();
+    }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
     void doAction(const QString &name) override
     {
-        if (name != removeTabStopAction() || !isValid())
+        if (!isValid())
             return;
-        QList<double> stops = m_ruler->tabStops();
-        stops.removeAt(m_index - indentCount);
-        m_ruler->setTabStops(stops);
+        if (name == EditorRuler::removeTabStopTitle()) {
+            m_ruler->removeTabStop(m_index - indentCount);
+            return;
+        }
+        for (const QTextOption::TabType type : EditorRuler::tabStopTypes()) {
+            if (name == EditorRuler::tabStopTitle(type))
+                m_ruler->setTabStopType(m_index - indentCount, type);
+        }
     }
 
 private:
     double position() const
     {
         return m_index < indentCount ? m_ruler->indent(EditorRuler::Indent(m_index))
-                                     : m_ruler->tabStops().at(m_index - indentCount);
+                                     : m_ruler->tabStops().at(m_index - indentCount).position;
     }
 
     QPointer<EditorRuler> m_ruler;
@@ -176,11 +186,14 @@ public:
             QAccessibleWidget::doAction(name);
             return;
         }
-        QList<double> stops = ruler()->tabStops();
-        const double next = (stops.isEmpty() ? 0 : stops.last()) + 36;
+        QList<QTextOption::Tab> stops = ruler()->tabStops();
+        double last = 0;
+        for (const QTextOption::Tab &stop : stops)
+            last = std::max(last, stop.position);
+        const double next = last + 36;
         if (next > ruler()->textWidth())
             return;
-        stops.append(next);
+        stops.append(QTextOption::Tab(next, QTextOption::LeftTab));
         ruler()->setTabStops(stops);
     }
 

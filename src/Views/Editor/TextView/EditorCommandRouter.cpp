@@ -107,9 +107,9 @@ std::optional<QColor> colorValue(const QVariantMap &userInfo, const QString &key
     return QColor::fromRgbF(rgb.redF(), rgb.greenF(), rgb.blueF(), rgb.alphaF());
 }
 
-// A list of finite positions from 0 to 10,000 points, at most 256 of them;
-// anything else is no value.
-std::optional<QList<double>> tabStopsValue(const QVariantMap &userInfo)
+// A list of at most 256 stops at finite positions from 0 to 10,000 points,
+// each a number or a map with a known alignment; anything else is no value.
+std::optional<QList<ParagraphFormatting::TabStop>> tabStopsValue(const QVariantMap &userInfo)
 {
     const QVariant value = userInfo.value(Key::tabStops);
     if (value.typeId() != QMetaType::QVariantList)
@@ -117,13 +117,27 @@ std::optional<QList<double>> tabStopsValue(const QVariantMap &userInfo)
     const QVariantList list = value.toList();
     if (list.size() > 256)
         return std::nullopt;
-    QList<double> positions;
+    QList<ParagraphFormatting::TabStop> stops;
     for (const QVariant &entry : list) {
-        if (!isNumber(entry) || !std::isfinite(entry.toDouble()) || entry.toDouble() < 0 || entry.toDouble() > 10000)
+        ParagraphFormatting::TabStop stop;
+        QVariant position = entry;
+        if (entry.typeId() == QMetaType::QVariantMap) {
+            const QVariantMap map = entry.toMap();
+            const QVariant alignment = map.value(Key::tabStopAlignment);
+            stop.type = alignment.typeId() == QMetaType::QString
+                ? ParagraphFormatting::tabTypeNamed(alignment.toString())
+                : std::nullopt;
+            if (!stop.type)
+                return std::nullopt;
+            position = map.value(Key::tabStopPosition);
+        }
+        if (!isNumber(position) || !std::isfinite(position.toDouble()) || position.toDouble() < 0
+            || position.toDouble() > 10000)
             return std::nullopt;
-        positions.append(entry.toDouble());
+        stop.position = position.toDouble();
+        stops.append(stop);
     }
-    return positions;
+    return stops;
 }
 
 ParagraphFormatting::ParagraphMetrics metricsValue(const QVariantMap &userInfo)
