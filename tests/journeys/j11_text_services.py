@@ -42,3 +42,15 @@ with Journey('text services') as j:
         j.check('Sentence' in offered, f'"Sentence" is not offered: {offered}')
         j.key('Tab')
         wait_until('the completed word in the text', lambda: j.text_of(editor).rstrip().endswith('Sentence'))
+
+    with j.step('a tab stop on the ruler becomes a right stop through the accessibility tree and is stored'):
+        j.key('Return')
+        j.key('Tab')
+        j.type('Total')
+        j.menu('Format', 'Toggle Ruler')
+        ruler = j.find('slider', 'First Line Indent').parent
+        j.do_action(ruler, 'Add Tab Stop')
+        j.do_action(j.find('slider', 'Left Tab Stop 1', within=ruler), 'Right Tab Stop')
+        stop = j.find('slider', 'Right Tab Stop 1', within=ruler)
+        stop.queryValue().currentValue = 216.0
+        wait_until('the moved right stop in the stored RTF', lambda: '\\tqr\\tx4320' in body(j, note)[1], timeout=30)

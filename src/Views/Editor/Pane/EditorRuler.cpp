@@ -309,10 +309,16 @@ void EditorRuler::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     QList<QTextOption::Tab> stops = tabStops();
-    if (drag.tab >= 0)
-        stops.removeAt(drag.tab);
+    // A moved stop stays what it was, delimiter and all.
+    QTextOption::Tab moved(drag.position, QTextOption::LeftTab);
+    if (drag.tab >= 0) {
+        moved = stops.takeAt(drag.tab);
+        moved.position = drag.position;
+    }
     if (!drag.offRuler)
-        stops.append(ParagraphStyleValues::tabStop(drag.position, drag.type));
+        stops.append(moved);
+    const auto byPosition = [](const QTextOption::Tab &a, const QTextOption::Tab &b) { return a.position < b.position; };
+    std::stable_sort(stops.begin(), stops.end(), byPosition);
     if (stops != tabStops())
         setTabStops(stops);
 }
