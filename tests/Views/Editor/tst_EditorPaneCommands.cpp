@@ -87,6 +87,25 @@ class tst_EditorPaneCommands : public QObject {
         activate(m_pane.get());
     }
 
+    // Saves the edited note, opens the project again in a new store and shows
+    // the note in a new pane; gives the RTF that was stored.
+    QByteArray saveAndReopen()
+    {
+        NotificationCenter::defaultCenter().post(AppCommandEvents::saveDocument);
+        QByteArray rtf;
+        for (const NoteRecord &record : loadNotebook(m_project).notes) {
+            if (record.id == m_edited.id)
+                rtf = record.bodyRTF.value_or(QByteArray());
+        }
+        m_pane.reset();
+        m_state = std::make_unique<AppState>();
+        m_state->openProject(m_project.id, false);
+        m_state->selectNote(m_edited.id);
+        showPane();
+        [&] { QTRY_VERIFY(textView() && textView()->toPlainText().endsWith(m_edited.body)); }();
+        return rtf;
+    }
+
     static void activate(QWidget *window)
     {
         window->activateWindow();
@@ -475,22 +494,9 @@ private slots:
         QCOMPARE(tabs(), QList<double>{236});
 
         // Saved and opened again, the note keeps them.
-        NotificationCenter::defaultCenter().post(AppCommandEvents::saveDocument);
-        const auto stored = [&] {
-            for (const NoteRecord &record : loadNotebook(m_project).notes)
-                if (record.id == m_edited.id)
-                    return record;
-            return NoteRecord();
-        }();
-        QVERIFY(stored.bodyRTF);
-        QVERIFY(stored.bodyRTF->contains("\\ri480"));
-        QVERIFY(stored.bodyRTF->contains("\\tx4720"));
-        m_pane.reset();
-        m_state = std::make_unique<AppState>();
-        m_state->openProject(m_project.id, false);
-        m_state->selectNote(m_edited.id);
-        showPane();
-        QTRY_VERIFY(textView() && textView()->toPlainText() == m_edited.body);
+        const QByteArray rtf = saveAndReopen();
+        QVERIFY(rtf.contains("\\ri480"));
+        QVERIFY(rtf.contains("\\tx4720"));
         view = textView();
         QCOMPARE(tabs(), QList<double>{236});
         QCOMPARE(view->document()->firstBlock().blockFormat().rightMargin(), 24.0);
@@ -576,21 +582,7 @@ private slots:
         QCOMPARE(stop->text(QAccessible::Name), QStringLiteral("Center Tab Stop 1"));
 
         // Saved and opened again, the note keeps the kind.
-        NotificationCenter::defaultCenter().post(AppCommandEvents::saveDocument);
-        const auto stored = [&] {
-            for (const NoteRecord &record : loadNotebook(m_project).notes)
-                if (record.id == m_edited.id)
-                    return record;
-            return NoteRecord();
-        }();
-        QVERIFY(stored.bodyRTF);
-        QVERIFY(stored.bodyRTF->contains("\\tqc\\tx6400"));
-        m_pane.reset();
-        m_state = std::make_unique<AppState>();
-        m_state->openProject(m_project.id, false);
-        m_state->selectNote(m_edited.id);
-        showPane();
-        QTRY_VERIFY(textView() && textView()->toPlainText().endsWith(m_edited.body));
+        QVERIFY(saveAndReopen().contains("\\tqc\\tx6400"));
         view = textView();
         QCOMPARE(tabs(), QList<QTextOption::Tab>{QTextOption::Tab(320, QTextOption::CenterTab)});
     }
