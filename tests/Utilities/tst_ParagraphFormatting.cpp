@@ -3,6 +3,7 @@
 #include "Utilities/Formatting/ParagraphFormatting.h"
 #include "Utilities/Formatting/ParagraphStyleValues.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QLocale>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -19,6 +20,8 @@ private slots:
     void backgroundOverLinesAndItsRemoval();
     void pageBreakReplacesSelection();
     void metricsSetOnlyWhatIsGiven();
+    void tabStopsLineTextUpByTheirKind_data();
+    void tabStopsLineTextUpByTheirKind();
 };
 
 namespace {
@@ -179,6 +182,46 @@ void tst_ParagraphFormatting::metricsSetOnlyWhatIsGiven()
     QCOMPARE(tabTypeNamed(QStringLiteral("Right")), std::nullopt);
     tabs.tabStops = QList<TabStop>{};
     QVERIFY(tabs.applied(tabbed).tabPositions().isEmpty());
+}
+
+// Laid out, the text after a tab lines up on the stop as its kind says: its
+// start, end, middle or decimal point at 100 points, whatever its width.
+void tst_ParagraphFormatting::tabStopsLineTextUpByTheirKind_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<double>("start");
+    QTest::addColumn<double>("end");
+    QTest::addColumn<double>("point");
+    QTest::newRow("left") << int(QTextOption::LeftTab) << 1.0 << 0.0 << 0.0;
+    QTest::newRow("right") << int(QTextOption::RightTab) << 0.0 << 1.0 << 0.0;
+    QTest::newRow("center") << int(QTextOption::CenterTab) << 0.5 << 0.5 << 0.0;
+    QTest::newRow("decimal") << int(QTextOption::DelimiterTab) << 0.0 << 0.0 << 1.0;
+}
+
+void tst_ParagraphFormatting::tabStopsLineTextUpByTheirKind()
+{
+    QFETCH(int, type);
+    QFETCH(double, start);
+    QFETCH(double, end);
+    QFETCH(double, point);
+    QTextDocument document;
+    document.setDocumentMargin(0);
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("\t12.5\n\t1234.75"));
+    ParagraphMetrics metrics;
+    metrics.tabStops = QList<TabStop>{{100, QTextOption::TabType(type)}};
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        QTextCursor(block).setBlockFormat(metrics.applied(block.blockFormat()));
+    document.setTextWidth(400);
+    document.documentLayout()->documentSize();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLine line = block.layout()->lineAt(0);
+        const double left = line.cursorToX(1);
+        const double right = line.cursorToX(block.length() - 1);
+        const double decimal = line.cursorToX(block.text().indexOf(QLatin1Char('.')));
+        const double at = start * left + end * right + point * decimal;
+        QVERIFY2(std::abs(at - 100) <= 1, qPrintable(QStringLiteral("%1: %2").arg(block.text()).arg(at)));
+    }
 }
 
 QUILLSTEAD_TEST_MAIN(tst_ParagraphFormatting)
