@@ -6,9 +6,13 @@
 #include "App/QuillsteadApp.h"
 #include "App/SceneWindow.h"
 #include "App/WindowRegistry.h"
+#include "Platform/ApplicationTermination.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Widgets/WindowPlacement.h"
+#include "Models/Store/ProjectLibraryController.h"
+#include "State/Panes/ProjectWorkspaceState.h"
+#include "State/Settings/SettingsKeyRegistry.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
 #include "Views/Window/ContentView.h"
@@ -338,6 +342,55 @@ private slots:
         starter.window->resize(1320, 800);
         QTest::qWait(50);
         QCOMPARE(shown(), std::pair(true, false));
+    }
+
+    // Panes hidden for want of room come back at the next launch once the
+    // window has room, as on a bigger screen; one the user hid does not.
+    void sidePanesHiddenForRoomComeBackAfterRelaunch()
+    {
+        const auto shownIn = [](const StarterWindow &starter) {
+            const auto *split = starter.root->workspace()->findChild<QuillsteadSplitViewController *>();
+            return std::pair(!split->splitView()->isCollapsed(0), !split->splitView()->isCollapsed(2));
+        };
+        // Quitting stores the project's workspace, panes shown included,
+        // once the window has settled enough to store it.
+        const auto quitStores = [](StarterWindow &starter, std::pair<bool, bool> shown) {
+            ApplicationTermination::shared().run();
+            ApplicationTermination::shared().abandon();
+            const std::optional<QString> root = starter.app.environment().appState->currentProjectRootURL();
+            const std::optional<ProjectWorkspaceState> stored =
+                root ? ProjectWorkspaceState::read(ProjectLibraryController::projectDataDirectoryURL(*root)) : std::nullopt;
+            return stored && std::pair(stored->binderVisible, stored->inspectorVisible) == shown;
+        };
+        {
+            StarterWindow small;
+            QVERIFY(small.openStarterProject());
+            UserDefaults::standard().setString(SettingsKeyRegistry::launchDestination,
+                                               QuillsteadLaunchDestinations::rawValue(QuillsteadLaunchDestination::lastProject));
+            QTRY_COMPARE(shownIn(small), std::pair(true, true));
+            small.window->setMinimumSize(0, 0);
+            small.window->resize(700, 800);
+            QTRY_COMPARE(shownIn(small), std::pair(false, false));
+            QTRY_VERIFY(quitStores(small, {false, false}));
+        }
+        {
+            StarterWindow big;
+            QTRY_VERIFY(big.root->workspace());
+            big.window->resize(1320, 800);
+            QTRY_COMPARE(shownIn(big), std::pair(true, true));
+            // The user hides the binder, then the window is too narrow for
+            // the inspector.
+            NotificationCenter::defaultCenter().post(AppCommandEvents::collapseLeftPane);
+            QTRY_COMPARE(shownIn(big), std::pair(false, true));
+            big.window->setMinimumSize(0, 0);
+            big.window->resize(700, 800);
+            QTRY_COMPARE(shownIn(big), std::pair(false, false));
+            QTRY_VERIFY(quitStores(big, {false, false}));
+        }
+        StarterWindow relaunched;
+        QTRY_VERIFY(relaunched.root->workspace());
+        relaunched.window->resize(1320, 800);
+        QTRY_COMPARE(shownIn(relaunched), std::pair(false, true));
     }
 
     // At twice the scale the main toolbar's symbols are drawn from the

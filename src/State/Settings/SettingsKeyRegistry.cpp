@@ -160,6 +160,8 @@ Table buildTable()
 
     t.inSettingsWindow = false;
     t.flag(inspectorVisible, true);
+    t.flag(binderHiddenForRoom, false);
+    t.flag(inspectorHiddenForRoom, false);
     t.flag(editorLocked, false);
     t.flag(inspectorLocked, false);
     t.flag("settings.inspector.documentTagsExpanded", true);

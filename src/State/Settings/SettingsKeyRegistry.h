@@ -39,6 +39,9 @@ inline const QString autosaveEnabled = QStringLiteral("settings.general.autosave
 inline const QString autoSaveSeconds = QStringLiteral("settings.general.autoSaveSeconds");
 inline const QString binderVisible = QStringLiteral("settings.layout.binderVisible");
 inline const QString inspectorVisible = QStringLiteral("settings.layout.inspectorVisible");
+// A side pane hidden because the window had no room for it, not by the user.
+inline const QString binderHiddenForRoom = QStringLiteral("settings.layout.binderHiddenForRoom");
+inline const QString inspectorHiddenForRoom = QStringLiteral("settings.layout.inspectorHiddenForRoom");
 inline const QString binderLocked = QStringLiteral("settings.layout.lock.binder");
 inline const QString editorLocked = QStringLiteral("settings.layout.lock.editor");
 inline const QString inspectorLocked = QStringLiteral("settings.layout.lock.inspector");

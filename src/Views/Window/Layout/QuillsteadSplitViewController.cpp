@@ -11,6 +11,7 @@
 #include "State/Panes/SplitPaneLayoutModel.h"
 #include "Utilities/Painting/SplitLayoutEngine.h"
 
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -139,9 +140,17 @@ void QuillsteadSplitViewController::fitPanesToTheRoom()
     const double editor = editorMinimumThickness();
     const int room = width >= editor + Engine::bothSidesFloorSpace ? 2 : width >= editor + Engine::sidePaneFloor ? 1 : 0;
     auto [binderVisible, inspectorVisible] = paneVisibilityFromDefaults();
-    // A pane the user showed again is theirs from then on.
-    m_roomHidBinder = m_roomHidBinder && !binderVisible;
-    m_roomHidInspector = m_roomHidInspector && !inspectorVisible;
+    // The panes hidden for want of room, not by the user, are remembered
+    // across launches: a bigger screen next time brings them back. A pane
+    // the user showed again is theirs from then on.
+    UserDefaults &defaults = UserDefaults::standard();
+    bool roomHidBinder = SettingsKeyRegistry::boolValue(SettingsKeyRegistry::binderHiddenForRoom) && !binderVisible;
+    bool roomHidInspector =
+        SettingsKeyRegistry::boolValue(SettingsKeyRegistry::inspectorHiddenForRoom) && !inspectorVisible;
+    const auto remember = qScopeGuard([&] {
+        defaults.setBool(SettingsKeyRegistry::binderHiddenForRoom, roomHidBinder);
+        defaults.setBool(SettingsKeyRegistry::inspectorHiddenForRoom, roomHidInspector);
+    });
     // Only a change of room acts, so a pane the user shows in too little room stays.
     if (m_sidePaneRoom == room)
         return;
@@ -152,27 +161,27 @@ void QuillsteadSplitViewController::fitPanesToTheRoom()
     // The inspector goes first and comes back last.
     if (shown > room && inspectorVisible && !inspectorLocked) {
         inspectorVisible = false;
-        m_roomHidInspector = true;
+        roomHidInspector = true;
         --shown;
     }
     if (shown > room && binderVisible && !binderLocked) {
         binderVisible = false;
-        m_roomHidBinder = true;
+        roomHidBinder = true;
         --shown;
     }
-    if (shown < room && m_roomHidBinder) {
+    if (shown < room && roomHidBinder) {
         binderVisible = true;
-        m_roomHidBinder = false;
+        roomHidBinder = false;
         ++shown;
     }
-    if (shown < room && m_roomHidInspector) {
+    if (shown < room && roomHidInspector) {
         inspectorVisible = true;
-        m_roomHidInspector = false;
+        roomHidInspector = false;
     }
     if (std::pair(binderVisible, inspectorVisible) == paneVisibilityFromDefaults())
         return;
-    UserDefaults::standard().setBool(SettingsKeyRegistry::binderVisible, binderVisible);
-    UserDefaults::standard().setBool(SettingsKeyRegistry::inspectorVisible, inspectorVisible);
+    defaults.setBool(SettingsKeyRegistry::binderVisible, binderVisible);
+    defaults.setBool(SettingsKeyRegistry::inspectorVisible, inspectorVisible);
     // After this layout pass, as a collapse command's change would come.
     QMetaObject::invokeMethod(this, [this] { synchronizePaneVisibilityWithDefaults(true); }, Qt::QueuedConnection);
 }

@@ -79,7 +79,4 @@ private:
     std::optional<bool> m_lastAppliedInspectorVisible;
     // How many side panes fitted beside the editor at the last layout pass.
     std::optional<int> m_sidePaneRoom;
-    // The side panes hidden for want of room, not by the user.
-    bool m_roomHidBinder = false;
-    bool m_roomHidInspector = false;
 };
