@@ -11,6 +11,7 @@
 #include "State/Workspace/AppState.h"
 #include "Utilities/Painting/BackdropBlur.h"
 #include "Views/BrainMap/BrainMapGraphView.h"
+#include "Views/BrainMap/BrainMapNodeChip.h"
 #include "Views/BrainMap/BrainMapWindowView.h"
 #include "Views/Window/QuillGlassCardView.h"
 
@@ -152,6 +153,16 @@ void BM_CanvasPaint(benchmark::State &bench)
         view.render(&image);
     }
     bench.counters["edges"] = double(vm.activeRenderEdges().size());
+}
+
+// What a chip can cover, asked by every chip layer draw and each chip
+// invalidated.
+void BM_ChipPaintExtent(benchmark::State &bench)
+{
+    const BrainMapViewModel &vm = *Graph::instance().vm;
+    BrainMapNodeChip chip;
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(chip.paintExtent(vm));
 }
 
 // The same edges as opaque straight lines and the same dots, nothing else.
@@ -362,6 +373,7 @@ BENCHMARK(BM_NotesChangedRaw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LayoutTick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LayoutTickNaive)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CanvasPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ChipPaintExtent)->MinTime(0.5);
 BENCHMARK(BM_CanvasPaintRaw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WindowFrameGraphMoving)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WindowFrameStill)->Unit(benchmark::kMillisecond)->MinTime(2.0);

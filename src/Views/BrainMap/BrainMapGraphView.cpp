@@ -144,7 +144,7 @@ void BrainMapGraphView::invalidateChip(int nodeIndex)
         return;
     const QPointF center = BrainMapCanvasGeometry::screenPoint(m_vm->nodes()[nodeIndex].position, size(), m_drawnZoom,
                                                                m_chipLayer.pan());
-    m_chipLayer.invalidate(BrainMapNodeChip::paintExtent(*m_vm).translated(center));
+    m_chipLayer.invalidate(m_chips.paintExtent(*m_vm).translated(center));
 }
 
 void BrainMapGraphView::chipsChanged()
@@ -219,7 +219,7 @@ void BrainMapGraphView::paintEvent(QPaintEvent *)
 void BrainMapGraphView::paintChips(QPainter &painter, const QRectF &area, QPointF pan)
 {
     // The chips whose extent, placed at their point, meets the area.
-    const QRectF extent = BrainMapNodeChip::paintExtent(*m_vm);
+    const QRectF extent = m_chips.paintExtent(*m_vm);
     const QRectF reach(area.left() - extent.right(), area.top() - extent.bottom(), area.width() + extent.width(),
                        area.height() + extent.height());
     const qreal dpr = devicePixelRatioF();

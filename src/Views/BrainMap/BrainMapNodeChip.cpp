@@ -195,6 +195,15 @@ QRectF BrainMapNodeChip::chipRect(const BrainMapNode &node, const BrainMapViewMo
     return rect;
 }
 
+double BrainMapNodeChip::labelLineSpacing(double fontSize)
+{
+    if (fontSize != m_lineSpacingFontSize) {
+        m_lineSpacing = QFontMetricsF(labelFont(fontSize)).lineSpacing();
+        m_lineSpacingFontSize = fontSize;
+    }
+    return m_lineSpacing;
+}
+
 QRectF BrainMapNodeChip::paintExtent(const BrainMapViewModel &vm)
 {
     const double radius = drawnRadius(vm.nodeRadius());
@@ -202,7 +211,7 @@ QRectF BrainMapNodeChip::paintExtent(const BrainMapViewModel &vm)
     // maximumLabelWidth wide and its shadow spreads labelShadowMargin.
     const double glow = selectionRingDiameter(radius) / 2 + 8;
     const double half = std::max(glow, maximumLabelWidth / 2 + labelShadowMargin) + 1;
-    const double lines = maximumLabelLines(vm.labelMode()) * QFontMetricsF(labelFont(vm.labelFontSize())).lineSpacing();
+    const double lines = maximumLabelLines(vm.labelMode()) * labelLineSpacing(vm.labelFontSize());
     const double below = std::max(glow, dotAreaSide(radius) / 2 + labelSpacing + lines + labelShadowMargin) + 1;
     return QRectF(QPointF(-half, -glow - 1), QPointF(half, below));
 }
@@ -371,4 +380,5 @@ void BrainMapNodeChip::clearCache()
     m_dots.clear();
     m_labels.clear();
     m_labelSizes.clear();
+    m_lineSpacingFontSize = 0;
 }

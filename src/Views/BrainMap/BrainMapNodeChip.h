@@ -59,7 +59,7 @@ public:
     QRectF chipRect(const BrainMapNode &node, const BrainMapViewModel &vm, QPointF center, Focus focus);
     // What a chip can cover in any state (rings, glow, the longest label),
     // relative to its node's point.
-    static QRectF paintExtent(const BrainMapViewModel &vm);
+    QRectF paintExtent(const BrainMapViewModel &vm);
     void paint(QPainter &painter, const BrainMapNode &node, const BrainMapViewModel &vm, QPointF center, Focus focus,
                qreal devicePixelRatio);
     // Forgets the kept images (the accent colour or the screen changed).
@@ -74,8 +74,12 @@ private:
     const QImage &dotImage(const QColor &fill, double radius, bool dimmed, bool hovered, bool pinned, qreal dpr);
     const LabelImage &labelImage(const QString &text, double fontSize, int maxLines, bool dimmed, qreal dpr);
     QSizeF labelSize(const QString &text, double fontSize, int maxLines);
+    double labelLineSpacing(double fontSize);
 
     QHash<QString, QImage> m_dots;
     QHash<QString, LabelImage> m_labels;
     QHash<QString, QSizeF> m_labelSizes;
+    // The label font's line spacing at one size: every paint asks for it.
+    double m_lineSpacingFontSize = 0;
+    double m_lineSpacing = 0;
 };
