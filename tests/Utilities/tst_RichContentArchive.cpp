@@ -21,6 +21,8 @@
 #include <QTextList>
 #include <QTextTable>
 
+#include <climits>
+
 namespace {
 
 using DocumentDescription::describe;
@@ -175,6 +177,66 @@ private slots:
         auto read = TextDocumentArchive::decode(first);
         QVERIFY(read);
         QCOMPARE(TextDocumentArchive::encode(*read), first);
+    }
+
+    // Built a part at a time, a payload gives the document built at once, in
+    // either table form and with or without a font for unfonted text.
+    void partsBuildWhatTheWholeBuilds_data()
+    {
+        QTest::addColumn<int>("partCharacters");
+        QTest::addColumn<bool>("viewForm");
+        QTest::newRow("a node a part") << 1 << false;
+        QTest::newRow("a node a part, as a view builds") << 1 << true;
+        QTest::newRow("a few nodes a part, as a view builds") << 12 << true;
+        QTest::newRow("all in one part") << INT_MAX << true;
+    }
+    void partsBuildWhatTheWholeBuilds()
+    {
+        QFETCH(int, partCharacters);
+        QFETCH(bool, viewForm);
+        const std::optional<QByteArray> payload = AttachmentManager::archivePayload(*richDocument());
+        QVERIFY(payload);
+        const std::optional<QFont> font = viewForm ? std::optional<QFont>(QFont(QStringLiteral("Serif"), 15)) : std::nullopt;
+        const TableGridForm::TableForm form = viewForm ? TableGridForm::TableForm::DrawnGrid : TableGridForm::TableForm::Stored;
+        QTextDocument whole;
+        QVERIFY(AttachmentManager::attributedString(payload, whole, font, form));
+
+        QTextDocument parted;
+        const std::unique_ptr<AttachmentManager::PartialAttributedString> parts =
+            AttachmentManager::PartialAttributedString::start(payload, parted, font, form);
+        QVERIFY(parts);
+        QVERIFY(parted.isEmpty());
+        int count = 0;
+        int end = 0;
+        while (!parts->atEnd()) {
+            const AttachmentManager::PartialAttributedString::Part part = parts->buildPart(partCharacters);
+            QVERIFY(part.from <= end);
+            QCOMPARE(part.to, parted.characterCount() - 1);
+            end = part.to;
+            ++count;
+        }
+        QVERIFY2(partCharacters != 1 || count > 5, qPrintable(QString::number(count)));
+        QCOMPARE(parted.toRawText(), whole.toRawText());
+        QCOMPARE(describe(parted), describe(whole));
+        QCOMPARE(TextDocumentArchive::encode(parted), TextDocumentArchive::encode(whole));
+    }
+
+    // A refused payload builds nothing; a document that goes away ends the parts.
+    void partsOfABrokenOrLostDocument()
+    {
+        QTextDocument untouched;
+        QVERIFY(!AttachmentManager::PartialAttributedString::start(QByteArray("{\"version\":1,\"archiveData\":\"QQ==\"}"), untouched));
+        QVERIFY(untouched.isEmpty());
+
+        auto document = std::make_unique<QTextDocument>();
+        const std::unique_ptr<AttachmentManager::PartialAttributedString> parts =
+            AttachmentManager::PartialAttributedString::start(AttachmentManager::archivePayload(*richDocument()), *document);
+        QVERIFY(parts);
+        parts->buildPart(1);
+        QVERIFY(!parts->atEnd());
+        document.reset();
+        QVERIFY(parts->atEnd());
+        parts->buildPart(INT_MAX);
     }
 
     void payloadEnvelope()

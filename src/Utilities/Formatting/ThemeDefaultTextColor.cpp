@@ -49,7 +49,7 @@ QTextCharFormat withoutThemeDefault(QTextCharFormat format)
     return format;
 }
 
-bool clear(QTextDocument &document)
+bool clear(QTextDocument &document, int from, int to)
 {
     // Every run and every empty line's typing format is one of the document's
     // formats: a note none of whose formats carries such a colour, which is
@@ -61,13 +61,14 @@ bool clear(QTextDocument &document)
         return false;
     // Empty lines keep their typing format as the block's character format.
     bool changed = false;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    to = std::min(to, document.characterCount() - 1);
+    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() <= to; block = block.next()) {
         if (isThemeDefaultBrush(block.charFormat())) {
             QTextCursor(block).setBlockCharFormat(withoutThemeDefault(block.charFormat()));
             changed = true;
         }
     }
-    return TextRuns::transform(&document, 0, document.characterCount() - 1, withoutThemeDefault) || changed;
+    return TextRuns::transform(&document, from, to, withoutThemeDefault) || changed;
 }
 
 } // namespace ThemeDefaultTextColor

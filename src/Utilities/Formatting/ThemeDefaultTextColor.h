@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QTextCharFormat>
 
+#include <climits>
+
 class QTextDocument;
 
 // Earlier versions wrote the theme's text colour into every run typed
@@ -17,7 +19,8 @@ namespace ThemeDefaultTextColor {
 bool isThemeDefault(const QColor &color);
 // The format without its foreground when that is a theme default.
 QTextCharFormat withoutThemeDefault(QTextCharFormat format);
-// Clears the theme-default foreground from every run; true when any changed.
-bool clear(QTextDocument &document);
+// Clears the theme-default foreground from every run (of the paragraphs
+// meeting [from, to]); true when any changed.
+bool clear(QTextDocument &document, int from = 0, int to = INT_MAX);
 
 } // namespace ThemeDefaultTextColor

@@ -16,6 +16,7 @@
 #include <QTextCursor>
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 #include <vector>
 
@@ -32,7 +33,7 @@ struct AttachmentRun {
     QTextCharFormat firstFormat;
 };
 
-QList<AttachmentRun> attachmentRuns(const QTextDocument &document)
+QList<AttachmentRun> attachmentRuns(const QTextDocument &document, int from = 0, int to = INT_MAX)
 {
     // A long note has tens of thousands of runs over a few hundred formats:
     // each format is asked for its attachment once.
@@ -45,7 +46,7 @@ QList<AttachmentRun> attachmentRuns(const QTextDocument &document)
         return *known;
     };
     QList<AttachmentRun> runs;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() <= to; block = block.next()) {
         bool open = false;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
@@ -96,10 +97,10 @@ std::shared_ptr<QXChartAttachment> normalizedChartAttachment(const TextAttachmen
     return live;
 }
 
-void normalizeAttachments(QTextDocument &document, bool preferLiveChartAttachment)
+void normalizeAttachments(QTextDocument &document, bool preferLiveChartAttachment, int from = 0, int to = INT_MAX)
 {
     assertMainThread();
-    const QList<AttachmentRun> runs = attachmentRuns(document);
+    const QList<AttachmentRun> runs = attachmentRuns(document, from, to);
     for (const AttachmentRun &run : runs) {
         if (prepareImage(run.attachment))
             continue;
@@ -200,15 +201,53 @@ std::unique_ptr<QTextDocument> attributedString(const std::optional<QByteArray> 
 bool attributedString(const std::optional<QByteArray> &payload, QTextDocument &document,
                       const std::optional<QFont> &unfontedTextFont, TableGridForm::TableForm tableForm)
 {
-    if (!payload)
+    std::unique_ptr<PartialAttributedString> parts = PartialAttributedString::start(payload, document, unfontedTextFont, tableForm);
+    if (!parts)
         return false;
+    parts->buildPart(INT_MAX);
+    return true;
+}
+
+std::unique_ptr<PartialAttributedString> PartialAttributedString::start(const std::optional<QByteArray> &payload,
+                                                                        QTextDocument &document,
+                                                                        const std::optional<QFont> &unfontedTextFont,
+                                                                        TableGridForm::TableForm tableForm)
+{
+    if (!payload)
+        return nullptr;
     const auto decoded = RichNoteContentPayload::fromJson(*payload);
     if (!decoded || decoded->version != 1)
-        return false;
-    if (!TextDocumentArchive::decode(decoded->archiveData, document, unfontedTextFont, tableForm))
-        return false;
-    normalizeAttachments(document, false);
-    return true;
+        return nullptr;
+    std::unique_ptr<TextDocumentArchive::PartialDecode> decode =
+        TextDocumentArchive::PartialDecode::start(decoded->archiveData, document, unfontedTextFont, tableForm);
+    if (!decode)
+        return nullptr;
+    return std::unique_ptr<PartialAttributedString>(new PartialAttributedString(document, std::move(decode)));
+}
+
+PartialAttributedString::PartialAttributedString(QTextDocument &document, std::unique_ptr<TextDocumentArchive::PartialDecode> decode)
+    : m_document(&document)
+    , m_decode(std::move(decode))
+{
+}
+
+PartialAttributedString::~PartialAttributedString() = default;
+
+bool PartialAttributedString::atEnd() const
+{
+    return !m_document || m_decode->atEnd();
+}
+
+PartialAttributedString::Part PartialAttributedString::buildPart(int characters)
+{
+    if (atEnd())
+        return {};
+    // Parts go on at the end, into its last paragraph.
+    const Part part{m_document->lastBlock().position(), 0};
+    m_decode->buildPart(characters);
+    const int to = m_document->characterCount() - 1;
+    normalizeAttachments(*m_document, false, part.from, to);
+    return {part.from, to};
 }
 
 Result<QByteArray> imageData(const QString &filePath)

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <QPointer>
 #include <QString>
 #include <QTextDocument>
 
@@ -15,6 +16,7 @@
 
 namespace TextDocumentArchive {
 class BlockCache;
+class PartialDecode;
 }
 
 // The only code that writes and reads rich-content payloads. Both
@@ -44,6 +46,35 @@ std::unique_ptr<QTextDocument> attributedString(const std::optional<QByteArray> 
 bool attributedString(const std::optional<QByteArray> &payload, QTextDocument &document,
                       const std::optional<QFont> &unfontedTextFont = std::nullopt,
                       TableGridForm::TableForm tableForm = TableGridForm::TableForm::Stored);
+
+// attributedString() into a document shown while it is built, a part at a
+// time (TextDocumentArchive::PartialDecode); each part's attachments are
+// readied as it comes in. Once every part is in, the document is what
+// attributedString() builds.
+class PartialAttributedString {
+public:
+    // Null, with nothing built, where attributedString() gives false.
+    static std::unique_ptr<PartialAttributedString> start(const std::optional<QByteArray> &payload, QTextDocument &document,
+                                                          const std::optional<QFont> &unfontedTextFont = std::nullopt,
+                                                          TableGridForm::TableForm tableForm = TableGridForm::TableForm::Stored);
+    ~PartialAttributedString();
+    PartialAttributedString(const PartialAttributedString &) = delete;
+    PartialAttributedString &operator=(const PartialAttributedString &) = delete;
+
+    // The positions a part was built over, from the start of the paragraph it went on in.
+    struct Part {
+        int from = 0;
+        int to = 0;
+    };
+    bool atEnd() const;
+    // Builds until at least `characters` more are in, or all is.
+    Part buildPart(int characters);
+
+private:
+    PartialAttributedString(QTextDocument &document, std::unique_ptr<TextDocumentArchive::PartialDecode> decode);
+    QPointer<QTextDocument> m_document;
+    std::unique_ptr<TextDocumentArchive::PartialDecode> m_decode;
+};
 
 // PNG bytes of the image in a file, whatever format the file holds. The
 // error says why not, for an alert: the file cannot be read, is larger than

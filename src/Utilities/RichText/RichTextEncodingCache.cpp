@@ -1,5 +1,7 @@
 #include "RichTextEncodingCache.h"
 
+#include "DocumentArrival.h"
+
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/Text/TextBlockKeys.h"
 #include "TextDocumentArchive.h"
@@ -57,6 +59,8 @@ Buffer &RichTextEncodingCache::spare(Buffer (&buffers)[2])
 RichTextEncodingCache *RichTextEncodingCache::of(QTextDocument *document)
 {
     assertMainThread();
+    // What is encoded is the whole text, never a part of it still arriving.
+    DocumentArrival::complete(document);
     if (auto *cache = document->findChild<RichTextEncodingCache *>(QString(), Qt::FindDirectChildrenOnly))
         return cache;
     return new RichTextEncodingCache(document);

@@ -20,6 +20,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -649,7 +650,9 @@ public:
     {
     }
 
-    bool decode(QTextDocument &document)
+    // Checks the whole archive and readies its formats; false, with nothing
+    // built, for anything decode() refuses.
+    bool prepare(QTextDocument &document)
     {
         if (!m_in.expect(magic) || m_in.u16() != TextDocumentArchive::currentVersion)
             return false;
@@ -662,16 +665,33 @@ public:
             return false;
         prepareTextFormats();
         m_defaultFont = document.defaultFont();
+        m_cursor = QTextCursor(&document);
+        m_topLevelLeft = m_in.u32();
+        return true;
+    }
 
-        QTextCursor cursor(&document);
+    bool atEnd() const { return m_topLevelLeft == 0 || m_cursor.isNull(); }
+
+    // Builds the next whole top-level paragraphs, tables and frames until at
+    // least `characters` more are in or none is left.
+    void buildPart(int characters)
+    {
+        if (atEnd())
+            return;
+        QTextDocument &document = *m_cursor.document();
+        // The last paragraph of the part before may have been left empty and fontless as the last.
+        const int fontFrom = m_cursor.block().position();
+        const int before = document.characterCount();
         // One edit: outside an edit block every insertion places the caret's
         // x, which shapes the whole paragraph again, once per fragment.
-        cursor.beginEditBlock();
-        buildContainer(cursor);
+        m_cursor.beginEditBlock();
+        while (m_topLevelLeft > 0 && document.characterCount() - before < characters) {
+            --m_topLevelLeft;
+            buildChild(m_cursor, m_reuseTopLevelBlock);
+        }
         if (m_font)
-            fontEmptyParagraphs(document, cursor);
-        cursor.endEditBlock();
-        return true;
+            fontEmptyParagraphs(document, fontFrom);
+        m_cursor.endEditBlock();
     }
 
 private:
@@ -763,10 +783,11 @@ private:
     // first paragraph of a cell has the cell's marker as its break; the marker
     // takes the font too, its object kept. An empty last paragraph is left as
     // it was, as the editor always has.
-    void fontEmptyParagraphs(QTextDocument &document, QTextCursor &cursor) const
+    void fontEmptyParagraphs(QTextDocument &document, int from) const
     {
         const int end = document.characterCount() - 1;
-        for (QTextBlock block = document.begin(); block.isValid() && block.position() < end; block = block.next()) {
+        QTextCursor cursor(&document);
+        for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() < end; block = block.next()) {
             if (block.length() > 1 || hasFont(block.charFormat()))
                 continue;
             cursor.setPosition(block.position());
@@ -879,22 +900,26 @@ private:
     {
         const quint32 children = m_in.u32();
         bool reuseBlock = true;
-        for (quint32 i = 0; i < children; ++i) {
-            switch (m_in.u8()) {
-            case BlockNode:
-                buildBlock(cursor, reuseBlock);
-                reuseBlock = false;
-                break;
-            case FrameNode:
-                buildFrame(cursor);
-                // The content after a frame goes into the block Qt made after it.
-                reuseBlock = true;
-                break;
-            default:
-                buildTable(cursor);
-                reuseBlock = true;
-                break;
-            }
+        for (quint32 i = 0; i < children; ++i)
+            buildChild(cursor, reuseBlock);
+    }
+
+    void buildChild(QTextCursor &cursor, bool &reuseBlock)
+    {
+        switch (m_in.u8()) {
+        case BlockNode:
+            buildBlock(cursor, reuseBlock);
+            reuseBlock = false;
+            break;
+        case FrameNode:
+            buildFrame(cursor);
+            // The content after a frame goes into the block Qt made after it.
+            reuseBlock = true;
+            break;
+        default:
+            buildTable(cursor);
+            reuseBlock = true;
+            break;
         }
     }
 
@@ -1044,6 +1069,10 @@ private:
     }
 
     ArchiveReader m_in;
+    // Where the top level goes on, and how much of it is still to build.
+    QTextCursor m_cursor;
+    quint32 m_topLevelLeft = 0;
+    bool m_reuseTopLevelBlock = true;
     std::optional<QFont> m_font;
     QList<TextAttachmentPtr> m_objects;
     QList<QTextFormat> m_formats;
@@ -1071,7 +1100,7 @@ std::unique_ptr<QTextDocument> decode(const QByteArray &data)
 {
     auto document = std::make_unique<QTextDocument>();
     document->setUndoRedoEnabled(false);
-    if (!Decoder(data).decode(*document))
+    if (!decode(data, *document))
         return nullptr;
     document->setUndoRedoEnabled(true);
     return document;
@@ -1080,7 +1109,46 @@ std::unique_ptr<QTextDocument> decode(const QByteArray &data)
 bool decode(const QByteArray &data, QTextDocument &document, const std::optional<QFont> &unfontedTextFont,
             TableGridForm::TableForm tableForm)
 {
-    return Decoder(data, unfontedTextFont, tableForm).decode(document);
+    std::unique_ptr<PartialDecode> decode = PartialDecode::start(data, document, unfontedTextFont, tableForm);
+    if (!decode)
+        return false;
+    decode->buildPart(INT_MAX);
+    return true;
+}
+
+struct PartialDecode::Private {
+    Private(const QByteArray &archive, const std::optional<QFont> &unfontedTextFont, TableGridForm::TableForm tableForm)
+        : data(archive)
+        , decoder(data, unfontedTextFont, tableForm)
+    {
+    }
+    // The decoder reads these bytes in place.
+    const QByteArray data;
+    Decoder decoder;
+};
+
+std::unique_ptr<PartialDecode> PartialDecode::start(const QByteArray &data, QTextDocument &document,
+                                                    const std::optional<QFont> &unfontedTextFont,
+                                                    TableGridForm::TableForm tableForm)
+{
+    std::unique_ptr<PartialDecode> decode(new PartialDecode);
+    decode->d = std::make_unique<Private>(data, unfontedTextFont, tableForm);
+    if (!decode->d->decoder.prepare(document))
+        return nullptr;
+    return decode;
+}
+
+PartialDecode::PartialDecode() = default;
+PartialDecode::~PartialDecode() = default;
+
+bool PartialDecode::atEnd() const
+{
+    return d->decoder.atEnd();
+}
+
+void PartialDecode::buildPart(int characters)
+{
+    d->decoder.buildPart(characters);
 }
 
 BlockCache::BlockCache(TextBlockKeys *keys)

@@ -36,6 +36,32 @@ std::unique_ptr<QTextDocument> decode(const QByteArray &data);
 bool decode(const QByteArray &data, QTextDocument &document, const std::optional<QFont> &unfontedTextFont = std::nullopt,
             TableGridForm::TableForm tableForm = TableGridForm::TableForm::Stored);
 
+// decode() into a document shown while it is built: the whole archive is
+// checked first, then built a part at a time, each part whole top-level
+// paragraphs, tables and frames appended where the part before ended, as one
+// edit. Once every part is in, the document is what decode() builds. The
+// document may change between parts (a part goes on after whatever is typed
+// at its end) and may go away, which ends the building.
+class PartialDecode {
+public:
+    // Null, with nothing built, for anything decode() refuses.
+    static std::unique_ptr<PartialDecode> start(const QByteArray &data, QTextDocument &document,
+                                                const std::optional<QFont> &unfontedTextFont = std::nullopt,
+                                                TableGridForm::TableForm tableForm = TableGridForm::TableForm::Stored);
+    ~PartialDecode();
+    PartialDecode(const PartialDecode &) = delete;
+    PartialDecode &operator=(const PartialDecode &) = delete;
+
+    bool atEnd() const;
+    // Builds until at least `characters` more are in, or all is.
+    void buildPart(int characters);
+
+private:
+    PartialDecode();
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
 // encode() for one document encoded again and again: each paragraph's node
 // is kept under its key, so an encode after a small edit writes only the
 // paragraphs that changed, and the Base64 of the rest is copied. Gives

@@ -11,6 +11,7 @@
 #include "State/Workspace/AppState.h"
 #include "State/Workspace/NoteVersionHistoryStore.h"
 #include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/RichText/DocumentArrival.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
 #include "Views/Editor/Pane/DeferredRichContent.h"
 #include "Views/Editor/Pane/EditorContentUnavailableView.h"
@@ -49,8 +50,11 @@
 #include <QTextDocument>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTextList>
+#include <QTextTable>
 #include <QTimer>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 using namespace AppStateTest;
@@ -1026,6 +1030,157 @@ private slots:
         QCOMPARE(textView()->textCursor().position(), 0);
         QVERIFY(!m_pane->draftController()->draft().isDirty);
         QVERIFY(!textView()->document()->isModified());
+    }
+
+    // A rich note of `paragraphs` formatted paragraphs ending in a list and a
+    // table, with the plain text its payload reads as.
+    std::pair<NoteRecord, QString> longRichNote(int paragraphs) const
+    {
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        for (int i = 0; i < paragraphs; ++i) {
+            if (i > 0)
+                cursor.insertBlock();
+            cursor.insertText(QStringLiteral("Paragraph %1 ").arg(i), QTextCharFormat());
+            cursor.insertText(QStringLiteral("in bold"), bold);
+            cursor.insertText(QStringLiteral(" then ordinary words that run on for a while."), QTextCharFormat());
+        }
+        cursor.insertBlock();
+        cursor.createList(QTextListFormat::ListDisc);
+        cursor.insertText(QStringLiteral("The list"));
+        cursor.insertTable(2, 2)->cellAt(1, 1).firstCursorPosition().insertText(QStringLiteral("The last cell"));
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral("The end"));
+        NoteRecord record = note(QStringLiteral("Long"), m_inbox.id);
+        record.body = document.toPlainText();
+        record.richContentPayload = AttachmentManager::archivePayload(document);
+        QTextDocument read;
+        AttachmentManager::attributedString(record.richContentPayload, read);
+        return {record, DeferredRichContent::plainText(read)};
+    }
+
+    // A long rich note shows its first part in the turn it is picked and the
+    // rest over the turns after. Typing at its start and end while the rest
+    // comes goes into the whole note, and each is one undo step; the store
+    // gets the whole note with both.
+    void aLongNoteArrivesInPartsAndTakesEditsAtBothEnds()
+    {
+        setAutosave(true, 0.3);
+        UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Rich Text"));
+        const auto [longNote, whole] = longRichNote(3000);
+        m_project = makeProject(QStringLiteral("Long"), NotebookSnapshot{{m_inbox}, {m_first, longNote}, std::nullopt});
+        m_state = std::make_unique<AppState>();
+        m_state->openProject(m_project.id, false);
+        m_state->selectNote(m_first.id);
+        openPane();
+        QuillsteadTextView *view = textView();
+        QTextDocument *document = view->document();
+        view->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view));
+
+        // At the first turn that shows part of the note, the view is looked
+        // at and typed into while the rest is still to come.
+        int shownCharacters = 0;
+        QImage firstPaint;
+        QString typedInto;
+        QTimer turns;
+        turns.setInterval(0);
+        connect(&turns, &QTimer::timeout, this, [&] {
+            if (shownCharacters > 0 || !document->firstBlock().text().startsWith(QStringLiteral("Paragraph 0")))
+                return;
+            shownCharacters = document->characterCount();
+            QVERIFY(DocumentArrival::of(document));
+            firstPaint = view->viewport()->grab().toImage();
+            QTest::keyClicks(view, QStringLiteral("A"));
+            QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(view, QStringLiteral("Z"));
+            typedInto = DeferredRichContent::plainText(*document);
+        });
+        turns.start();
+        m_state->selectNote(longNote.id);
+        QTRY_VERIFY(shownCharacters > 0);
+        turns.stop();
+        QVERIFY2(shownCharacters < whole.size() / 2, qPrintable(QString::number(shownCharacters)));
+        // The first lines are drawn: text over the page at the top.
+        QVERIFY(!firstPaint.isNull());
+        const QRgb page = firstPaint.pixel(firstPaint.width() - 1, 0);
+        int inked = 0;
+        for (int y = 0; y < std::min(firstPaint.height(), 120); ++y) {
+            for (int x = 0; x < firstPaint.width(); ++x) {
+                const QRgb pixel = firstPaint.pixel(x, y);
+                inked += std::abs(qGray(pixel) - qGray(page)) + std::abs(qAlpha(pixel) - qAlpha(page)) > 80;
+            }
+        }
+        QVERIFY2(inked > 200, qPrintable(QString::number(inked)));
+        QVERIFY(!DocumentArrival::of(document));
+        QCOMPARE(typedInto, QStringLiteral("A") + whole + QStringLiteral("Z"));
+        QVERIFY(document->isUndoRedoEnabled());
+
+        // Each edit undoes alone, back to the whole note as stored.
+        view->undoStack()->undo();
+        QCOMPARE(DeferredRichContent::plainText(*document), QStringLiteral("A") + whole);
+        view->undoStack()->undo();
+        QCOMPARE(DeferredRichContent::plainText(*document), whole);
+        view->undoStack()->redo();
+        view->undoStack()->redo();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_pane->draftController()->draft().isDirty, 10000);
+        const std::optional<NoteRecord> stored = storedNote(m_project, longNote.id);
+        QVERIFY(stored);
+        QCOMPARE(stored->body, QStringLiteral("A") + whole + QStringLiteral("Z"));
+        QTextDocument read;
+        QVERIFY(AttachmentManager::attributedString(stored->richContentPayload, read));
+        QCOMPARE(DeferredRichContent::plainText(read), QStringLiteral("A") + whole + QStringLiteral("Z"));
+        QCOMPARE(read.toHtml(), [&] {
+            QTextDocument expected;
+            AttachmentManager::attributedString(AttachmentManager::archivePayload(*document), expected);
+            return expected.toHtml();
+        }());
+    }
+
+    // Leaving a note while it still arrives saves nothing of it; back on it,
+    // it arrives whole, with undo, and an edit at its end after that is saved
+    // with every part.
+    void leavingANoteWhileItArrivesSavesNothing()
+    {
+        setAutosave(true, 0.3);
+        UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Rich Text"));
+        const auto [longNote, whole] = longRichNote(3000);
+        m_project = makeProject(QStringLiteral("Long"), NotebookSnapshot{{m_inbox}, {m_first, longNote}, std::nullopt});
+        m_state = std::make_unique<AppState>();
+        m_state->openProject(m_project.id, false);
+        m_state->selectNote(m_first.id);
+        openPane();
+        QTextDocument *document = textView()->document();
+        bool left = false;
+        QTimer turns;
+        turns.setInterval(0);
+        connect(&turns, &QTimer::timeout, this, [&] {
+            if (left || !DocumentArrival::of(document))
+                return;
+            left = true;
+            m_state->selectNote(m_first.id);
+        });
+        turns.start();
+        m_state->selectNote(longNote.id);
+        QTRY_VERIFY(left);
+        turns.stop();
+        QTRY_COMPARE(textView()->toPlainText(), m_first.body);
+        QVERIFY(!DocumentArrival::of(textView()->document()));
+        QVERIFY(textView()->document()->isUndoRedoEnabled());
+        QVERIFY(!m_pane->draftController()->draft().isDirty);
+        QCOMPARE(storedNote(m_project, longNote.id)->richContentPayload, longNote.richContentPayload);
+
+        m_state->selectNote(longNote.id);
+        QTRY_VERIFY(!DocumentArrival::of(textView()->document()) && textView()->document()->characterCount() > whole.size());
+        QCOMPARE(DeferredRichContent::plainText(*textView()->document()), whole);
+        QVERIFY(!m_pane->draftController()->draft().isDirty);
+        typeAtEnd(QStringLiteral("!"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_pane->draftController()->draft().isDirty, 10000);
+        QCOMPARE(storedNote(m_project, longNote.id)->body, whole + QStringLiteral("!"));
+        textView()->undoStack()->undo();
+        QCOMPARE(DeferredRichContent::plainText(*textView()->document()), whole);
     }
 
     // In the largest body font, a note of 60,000 short lines reaches below

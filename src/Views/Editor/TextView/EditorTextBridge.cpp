@@ -1,5 +1,7 @@
 #include "EditorTextBridge.h"
 
+#include "Utilities/RichText/DocumentArrival.h"
+
 #include "EditorSelectionSnapshotPost.h"
 #include "QuillsteadTextView.h"
 
@@ -204,6 +206,8 @@ void EditorTextBridge::find(const QString &rawQuery, bool forward)
     QTextEdit *view = activeDocumentTextView();
     if (query.isEmpty() || !view)
         return;
+    // The whole note is searched, never only what has arrived of it.
+    DocumentArrival::complete(view->document());
     const QString text = view->document()->toPlainText();
     const int n = int(text.size());
     const QTextCursor selection = view->textCursor();
@@ -287,6 +291,8 @@ int EditorTextBridge::replaceAll(const QString &rawQuery, const QString &replace
     QTextEdit *view = activeDocumentTextView();
     if (query.isEmpty() || !view)
         return 0;
+    // The whole note is searched, never only what has arrived of it.
+    DocumentArrival::complete(view->document());
     const QString text = view->document()->toPlainText();
     QList<int> matches;
     for (qsizetype from = 0;;) {

@@ -1,5 +1,7 @@
 #include "NoteTextAccessibility.h"
 
+#include "Utilities/RichText/DocumentArrival.h"
+
 #include "ContinuousSpellChecking.h"
 #include "QuillsteadTextView.h"
 
@@ -188,6 +190,8 @@ public:
     {
         if (view()->isReadOnly())
             return;
+        // The offsets count in the whole note, as an edit's undo does.
+        DocumentArrival::complete(view()->document());
         QTextCursor cursor = view()->textCursor();
         cursor.setPosition(clamp(startOffset));
         cursor.setPosition(clamp(endOffset), QTextCursor::KeepAnchor);

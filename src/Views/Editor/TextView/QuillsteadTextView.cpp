@@ -1,5 +1,7 @@
 #include "QuillsteadTextView.h"
 
+#include "Utilities/RichText/DocumentArrival.h"
+
 #include "EditorSelectionSnapshotPost.h"
 #include "EditorTextBridge.h"
 #include "ListContinuationHelper.h"
@@ -76,6 +78,29 @@
 #include <utility>
 
 namespace {
+
+// Keys that only move the caret or the view, which need no more of a note
+// still arriving than is in.
+bool isMoveKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+        return true;
+    default:
+        return false;
+    }
+}
 
 void clearCharProperty(QTextCursor selection, int property)
 {
@@ -1430,6 +1455,16 @@ void QuillsteadTextView::hideEvent(QHideEvent *event)
 bool QuillsteadTextView::event(QEvent *event)
 {
     switch (event->type()) {
+    case QEvent::KeyPress:
+        if (isMoveKey(static_cast<QKeyEvent *>(event)->key()))
+            break;
+        [[fallthrough]];
+    case QEvent::InputMethod:
+    case QEvent::ContextMenu:
+        // An edit goes into the whole note, as a step undo can take back:
+        // what is still arriving of it comes in first.
+        DocumentArrival::complete(document());
+        break;
     case QEvent::ScreenChangeInternal:
     case QEvent::Show:
     case QEvent::ParentChange:
@@ -1504,6 +1539,7 @@ bool QuillsteadTextView::canInsertFromMimeData(const QMimeData *source) const
 
 void QuillsteadTextView::insertFromMimeData(const QMimeData *source)
 {
+    DocumentArrival::complete(document());
     // An empty clipboard has nothing to paste; Qt's own insertion must not see it.
     if (!source || source->formats().isEmpty())
         return;
@@ -1755,6 +1791,7 @@ void QuillsteadTextView::dragMoveEvent(QDragMoveEvent *event)
 
 void QuillsteadTextView::dropEvent(QDropEvent *event)
 {
+    DocumentArrival::complete(document());
     const QMimeData *mime = event->mimeData();
     if (PasteboardImageReader::containsImageData(mime)) {
         if (!isRichMode()) {

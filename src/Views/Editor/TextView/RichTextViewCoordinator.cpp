@@ -18,6 +18,7 @@
 #include "Utilities/Formatting/EditorFont.h"
 #include "Utilities/Formatting/LinkTextAppearance.h"
 #include "Utilities/Formatting/MarkdownSyntaxHighlighter.h"
+#include "Utilities/RichText/DocumentArrival.h"
 #include "Utilities/RichText/NoteEditorTypingAttributesCodec.h"
 #include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 #include "Utilities/Formatting/TextFormatProperties.h"
@@ -35,6 +36,7 @@
 #include <QTextDocumentFragment>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -105,22 +107,46 @@ std::unique_ptr<QTextDocument> rtfText(const RichTextViewInputs &inputs)
     return nullptr;
 }
 
+// A long note shows its first part at once and the rest over the next turns
+// of the event loop: this much first, at least a tall screen's worth.
+constexpr int firstPartCharacters = 32'768;
+// Each later part; a turn builds as many as fit in it.
+constexpr int laterPartCharacters = 8'192;
+
+// What showing needs done to the paragraphs of [from, to] once they are in.
+void readyText(QTextDocument *document, bool rich, int from, int to)
+{
+    // A paragraph of megabytes would hold the window while Qt lays it out in one
+    // piece; it is shown broken, and saved so only once the note is edited.
+    const int made = ParagraphLength::breakLongParagraphs(*document, from, to);
+    if (to != INT_MAX)
+        to += made;
+    // Runs an earlier version coloured with a theme's text colour read as uncoloured.
+    if (rich && hasText(document))
+        ThemeDefaultTextColor::clear(*document, from, to);
+}
+
 // Puts the note into the empty `document` as one edit, so listeners hear of it
 // once. The payload, the usual form, is decoded in place: a long note is then
-// built once instead of built and copied.
-void fillDocument(QTextDocument *document, const RichTextViewInputs &inputs)
+// built once instead of built and copied. A long payload is built only in
+// part; what is left of it comes back, to be built on.
+std::unique_ptr<AttachmentManager::PartialAttributedString> fillDocument(QTextDocument *document,
+                                                                         const RichTextViewInputs &inputs)
 {
     const bool rich = EditorModes::isRich(inputs.editorMode);
     QTextCursor edit(document);
     edit.beginEditBlock();
     bool filled = false;
+    std::unique_ptr<AttachmentManager::PartialAttributedString> rest;
     // The payload's text takes the editor font as it is built.
     if (rich && inputs.richContentPayload
-        && AttachmentManager::attributedString(inputs.richContentPayload, *document,
-                                               editorFont(inputs.fontName, inputs.fontSize),
-                                               TableGridForm::TableForm::DrawnGrid)) {
+        && (rest = AttachmentManager::PartialAttributedString::start(inputs.richContentPayload, *document,
+                                                                     editorFont(inputs.fontName, inputs.fontSize),
+                                                                     TableGridForm::TableForm::DrawnGrid))) {
+        rest->buildPart(firstPartCharacters);
         filled = hasText(document);
         if (!filled) {
+            rest.reset();
             // Qt clears a document only outside an edit block.
             edit.endEditBlock();
             const QFont font = document->defaultFont();
@@ -138,18 +164,16 @@ void fillDocument(QTextDocument *document, const RichTextViewInputs &inputs)
         if (rich && hasText(document))
             applyDefaultFontToFullDocument(document, inputs);
     }
-    // A paragraph of megabytes would hold the window while Qt lays it out in one
-    // piece; it is shown broken, and saved so only once the note is edited.
-    ParagraphLength::breakLongParagraphs(*document);
-    // Runs an earlier version coloured with a theme's text colour read as uncoloured.
-    if (rich && hasText(document))
-        ThemeDefaultTextColor::clear(*document);
+    readyText(document, rich, 0, INT_MAX);
     edit.endEditBlock();
     // The payload's tables were built in their drawn-grid form; others (RTF's)
     // go into it now that Qt has filed them under their frames.
     edit.beginEditBlock();
     TableGridForm::showDrawnGrids(document);
     edit.endEditBlock();
+    if (rest && rest->atEnd())
+        rest.reset();
+    return rest;
 }
 
 // Colouring a laid-out document line by line makes Qt place every later line
@@ -196,6 +220,7 @@ RichTextViewCoordinator::RichTextViewCoordinator(Inputs inputs, QObject *parent)
 RichTextViewCoordinator::~RichTextViewCoordinator()
 {
     freezeReportedRichContent();
+    stopArrival();
 }
 
 void RichTextViewCoordinator::setTextView(QuillsteadTextView *view)
@@ -204,6 +229,7 @@ void RichTextViewCoordinator::setTextView(QuillsteadTextView *view)
     if (m_textView == view)
         return;
     freezeReportedRichContent();
+    stopArrival();
     if (m_textView) {
         disconnect(m_textView, nullptr, this, nullptr);
         if (TextEditUndoRecorder *recorder = m_textView->undoRecorder())
@@ -289,6 +315,7 @@ void RichTextViewCoordinator::removeFormatObservers()
 void RichTextViewCoordinator::loadText()
 {
     QTextDocument *document = m_textView->document();
+    stopArrival();
     document->clear();
     document->setDefaultFont(editorFont(m_parent.fontName, m_parent.fontSize));
     // Qt lays a document out lazily (the visible part first, the rest on a timer)
@@ -300,14 +327,79 @@ void RichTextViewCoordinator::loadText()
     // Loading is no undo step; recording one would keep a second copy of the note.
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
-    fillDocument(document, m_parent);
-    // Changes made without undo mark a document modified for good once undo is back on.
-    document->setModified(false);
-    document->setUndoRedoEnabled(undo);
+    std::unique_ptr<AttachmentManager::PartialAttributedString> rest = fillDocument(document, m_parent);
+    if (rest)
+        startArrival(std::move(rest), undo);
+    else
+        endLoading(document, undo);
     // The insertion pushed the caret to the end; asking where it is drawn there
     // would lay out the whole note, so it goes back to the start first.
     m_textView->setTextCursor(QTextCursor(document));
     document->setPageSize(TallDocumentPaging::pageSizeAfterFilling(document, pageSize));
+}
+
+void RichTextViewCoordinator::endLoading(QTextDocument *document, bool undo)
+{
+    // Changes made without undo mark a document modified for good once undo is back on.
+    document->setModified(false);
+    document->setUndoRedoEnabled(undo);
+}
+
+void RichTextViewCoordinator::startArrival(std::unique_ptr<AttachmentManager::PartialAttributedString> rest, bool undo)
+{
+    QuillsteadTextView *view = m_textView;
+    QTextDocument *document = view->document();
+    const bool rich = EditorModes::isRich(m_parent.editorMode);
+    // The document stays without undo until all is in: an undo step must not
+    // take a part back out. Edits wait for the rest (see QuillsteadTextView).
+    const std::shared_ptr<AttachmentManager::PartialAttributedString> parts(std::move(rest));
+    m_undoAfterArrival = undo;
+    m_arrival = DocumentArrival::start(document, [this, view, document, parts, rich] {
+        const QScopedValueRollback<bool> quiet(m_loading, true);
+        // A caret left at the end stays where it was, before what comes in.
+        const QTextCursor caret = view->textCursor();
+        QTextCursor edit(document);
+        edit.beginEditBlock();
+        const AttachmentManager::PartialAttributedString::Part part = parts->buildPart(laterPartCharacters);
+        readyText(document, rich, part.from, part.to);
+        edit.endEditBlock();
+        edit.beginEditBlock();
+        TableGridForm::showDrawnGrids(document, part.from, part.to);
+        edit.endEditBlock();
+        const QTextCursor moved = view->textCursor();
+        if (moved.anchor() != caret.anchor() || moved.position() != caret.position()) {
+            QTextCursor kept = moved;
+            kept.setPosition(caret.anchor());
+            kept.setPosition(caret.position(), QTextCursor::KeepAnchor);
+            view->setTextCursor(kept);
+        }
+        return !parts->atEnd();
+    });
+    connect(m_arrival, &DocumentArrival::arrived, this, [this, document, undo] {
+        endLoading(document, undo);
+        // Typing goes on in the format the note ends in, now that its end is in.
+        if (!m_typingFromDocument || !m_textView)
+            return;
+        const QScopedValueRollback<bool> quiet(m_loading, true);
+        QTextCursor cursor = m_textView->textCursor();
+        if (cursor.hasSelection() || cursor.position() != 0)
+            return;
+        cursor.setCharFormat(withoutObjectProperties(
+            normalizedTypingAttributes(documentTypingAttributes(*document, m_parent), m_parent)));
+        m_textView->setTextCursor(cursor);
+        m_lastEmittedTypingAttributesData = encodedTypingAttributes();
+    });
+}
+
+void RichTextViewCoordinator::stopArrival()
+{
+    if (!m_arrival)
+        return;
+    // Ending it early leaves a part of the note; only a reload or a goodbye
+    // does that, and both set the text aside.
+    if (auto *document = qobject_cast<QTextDocument *>(m_arrival->parent()))
+        endLoading(document, m_undoAfterArrival);
+    delete m_arrival;
 }
 
 void RichTextViewCoordinator::freezeReportedRichContent()
@@ -334,6 +426,7 @@ void RichTextViewCoordinator::reload()
     loadText();
 
     QTextCharFormat typing;
+    bool fromDocument = false;
     if (!rich) {
         typing = baseFormat(m_parent);
     } else if (const std::optional<QTextFormat> stored = m_parent.editorTypingAttributesData
@@ -343,7 +436,9 @@ void RichTextViewCoordinator::reload()
         typing = stored->toCharFormat();
     } else {
         typing = documentTypingAttributes(*view->document(), m_parent);
+        fromDocument = true;
     }
+    m_typingFromDocument = fromDocument && m_arrival;
     QTextCursor cursor(view->document());
     cursor.setCharFormat(withoutObjectProperties(normalizedTypingAttributes(typing, m_parent)));
     view->setTextCursor(cursor);

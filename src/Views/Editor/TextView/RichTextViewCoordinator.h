@@ -10,11 +10,15 @@
 #include <optional>
 
 class DeferredRichContent;
+class DocumentArrival;
 class EditorCommandRouter;
 class LinkTextAppearance;
 class MarkdownSyntaxHighlighter;
 class QuillsteadTextView;
 class QTextDocument;
+namespace AttachmentManager {
+class PartialAttributedString;
+}
 
 // The one object that lives as long as a note editor's text view: it loads the
 // note's stored content into the view, reports edits and typing-format changes
@@ -65,6 +69,11 @@ private:
     void freezeReportedRichContent();
     void mergeTypingAttributes();
     void loadText();
+    // Gives the document its undo back once it is loaded.
+    static void endLoading(QTextDocument *document, bool undo);
+    // Builds the rest of a note shown in part over the next turns.
+    void startArrival(std::unique_ptr<AttachmentManager::PartialAttributedString> rest, bool undo);
+    void stopArrival();
     std::optional<QByteArray> encodedTypingAttributes() const;
 
     void textDidChange();
@@ -85,5 +94,9 @@ private:
     QPointer<MarkdownSyntaxHighlighter> m_markdownHighlighter;
     std::shared_ptr<DeferredRichContent> m_reportedRichContent;
     bool m_loading = false;
+    QPointer<DocumentArrival> m_arrival;
+    bool m_undoAfterArrival = true;
+    // The typing format was read from the end of a note still arriving.
+    bool m_typingFromDocument = false;
     bool m_stepRestored = false;
 };

@@ -1,5 +1,7 @@
 #include "TextEditUndoRecorder.h"
 
+#include "Utilities/RichText/DocumentArrival.h"
+
 #include "Platform/MainThread.h"
 
 #include <QTextCursor>
@@ -142,6 +144,9 @@ void TextEditUndoRecorder::restoreState(QTextEdit *edit, const EditState &state)
 
 void TextEditUndoRecorder::runBatch(const std::function<void()> &body)
 {
+    // A step is of the whole note, never of a part still arriving.
+    if (m_edit)
+        DocumentArrival::complete(m_edit->document());
     ++m_batchDepth;
     if (m_batchDepth == 1)
         emit batchStarted();
