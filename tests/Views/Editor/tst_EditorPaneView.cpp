@@ -1062,9 +1062,9 @@ private slots:
     }
 
     // A long rich note shows its first part in the turn it is picked and the
-    // rest over the turns after. Typing at its start and end while the rest
-    // comes goes into the whole note, and each is one undo step; the store
-    // gets the whole note with both.
+    // rest over the turns after. Going to its end while the rest comes goes
+    // to the end of the whole note; typing there and at its start goes into
+    // the whole note, each one undo step; the store gets the whole note.
     void aLongNoteArrivesInPartsAndTakesEditsAtBothEnds()
     {
         setAutosave(true, 0.3);
@@ -1093,9 +1093,10 @@ private slots:
             shownCharacters = document->characterCount();
             QVERIFY(DocumentArrival::of(document));
             firstPaint = view->viewport()->grab().toImage();
-            QTest::keyClicks(view, QStringLiteral("A"));
             QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
             QTest::keyClicks(view, QStringLiteral("Z"));
+            QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+            QTest::keyClicks(view, QStringLiteral("A"));
             typedInto = DeferredRichContent::plainText(*document);
         });
         turns.start();
@@ -1120,7 +1121,7 @@ private slots:
 
         // Each edit undoes alone, back to the whole note as stored.
         view->undoStack()->undo();
-        QCOMPARE(DeferredRichContent::plainText(*document), QStringLiteral("A") + whole);
+        QCOMPARE(DeferredRichContent::plainText(*document), whole + QStringLiteral("Z"));
         view->undoStack()->undo();
         QCOMPARE(DeferredRichContent::plainText(*document), whole);
         view->undoStack()->redo();

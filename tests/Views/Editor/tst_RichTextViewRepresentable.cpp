@@ -10,6 +10,7 @@
 #include "Models/Tables/TableEngine.h"
 #include "Platform/NotificationCenter.h"
 #include "State/Workspace/AppCommandEvents.h"
+#include "Utilities/RichText/DocumentArrival.h"
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/Formatting/EditorFont.h"
 #include "Utilities/Formatting/MarkdownSyntaxHighlighter.h"
@@ -376,6 +377,8 @@ void tst_RichTextViewRepresentable::richPayloadShowsAsDecodedWithTheEditorFontFi
     const QTextDocument *shown = editor->textView()->document();
     const std::unique_ptr<QTextDocument> before = shownAsBefore(*in.richContentPayload, editorFont(in.fontName, in.fontSize));
 
+    // A long note comes in parts; once all are in it is the note.
+    QTRY_VERIFY(!DocumentArrival::of(shown));
     QCOMPARE(shown->toRawText(), source->toRawText());
     // The editor holds tables in their drawn-grid form; given back their
     // stored form they are what was saved.
@@ -419,6 +422,7 @@ void tst_RichTextViewRepresentable::longNoteFindsAndScrollsToItsLastParagraph()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QuillsteadTextView *view = editor->textView();
+    QTRY_VERIFY(!DocumentArrival::of(view->document()));
     QCOMPARE(view->verticalScrollBar()->value(), 0);
     QVERIFY(view->find(QStringLiteral("the closing words")));
     QCOMPARE(view->textCursor().block().blockNumber(), view->document()->blockCount() - 1);

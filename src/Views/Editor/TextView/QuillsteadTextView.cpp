@@ -79,11 +79,13 @@
 
 namespace {
 
-// Keys that only move the caret or the view, which need no more of a note
-// still arriving than is in.
-bool isMoveKey(int key)
+// Keys that only move the caret or the view within what is in of a note
+// still arriving; the note's end (Ctrl+End) is where all of it is.
+bool movesWithinArrivedText(const QKeyEvent *event)
 {
-    switch (key) {
+    switch (event->key()) {
+    case Qt::Key_End:
+        return !(event->modifiers() & Qt::ControlModifier);
     case Qt::Key_Left:
     case Qt::Key_Right:
     case Qt::Key_Up:
@@ -91,7 +93,6 @@ bool isMoveKey(int key)
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
     case Qt::Key_Home:
-    case Qt::Key_End:
     case Qt::Key_Shift:
     case Qt::Key_Control:
     case Qt::Key_Alt:
@@ -1456,7 +1457,7 @@ bool QuillsteadTextView::event(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
-        if (isMoveKey(static_cast<QKeyEvent *>(event)->key()))
+        if (movesWithinArrivedText(static_cast<QKeyEvent *>(event)))
             break;
         [[fallthrough]];
     case QEvent::InputMethod:

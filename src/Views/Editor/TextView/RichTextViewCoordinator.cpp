@@ -371,12 +371,16 @@ void RichTextViewCoordinator::startArrival(std::unique_ptr<AttachmentManager::Pa
             QTextCursor kept = moved;
             kept.setPosition(caret.anchor());
             kept.setPosition(caret.position(), QTextCursor::KeepAnchor);
+            // Nor does the view scroll to it.
+            QScrollBar *scroll = view->verticalScrollBar();
+            const int shown = scroll->value();
             view->setTextCursor(kept);
+            scroll->setValue(shown);
         }
         return !parts->atEnd();
     });
-    connect(m_arrival, &DocumentArrival::arrived, this, [this, document, undo] {
-        endLoading(document, undo);
+    connect(m_arrival, &DocumentArrival::arrived, this, [this, document] {
+        endLoading(document, m_undoAfterArrival);
         // Typing goes on in the format the note ends in, now that its end is in.
         if (!m_typingFromDocument || !m_textView)
             return;
