@@ -11,6 +11,8 @@ namespace {
 // A turn builds parts for about this long, laying them out included, so
 // keys and paints between turns wait no longer than a frame.
 constexpr qint64 turnMilliseconds = 8;
+// The first turn waits a frame, so the part shown first is drawn before more is built.
+constexpr int firstTurnDelayMilliseconds = 16;
 
 } // namespace
 
@@ -25,9 +27,8 @@ DocumentArrival::DocumentArrival(QTextDocument *document, BuildPart buildPart)
     : QObject(document)
     , m_buildPart(std::move(buildPart))
 {
-    m_turns.setInterval(0);
     connect(&m_turns, &QTimer::timeout, this, &DocumentArrival::buildTurn);
-    m_turns.start();
+    m_turns.start(firstTurnDelayMilliseconds);
 }
 
 DocumentArrival *DocumentArrival::of(const QTextDocument *document)
@@ -53,6 +54,7 @@ void DocumentArrival::complete()
 
 void DocumentArrival::buildTurn()
 {
+    m_turns.setInterval(0);
     QElapsedTimer turn;
     turn.start();
     while (turn.elapsed() < turnMilliseconds) {
