@@ -3,25 +3,39 @@
 // workspace publishes, so it must stay well inside one frame. The folder
 // outline page of one folder of 2,000 notes is measured against the binder
 // list of the same rows.
+// The same project generated with 10,000 and 100,000 notes: the project
+// search for a word in every title and for one in about one title in a
+// hundred, and one wheel step down the binder and the project outline page
+// with the rows painted (each within a frame, 16.7 ms).
 // Run with QT_QPA_PLATFORM=offscreen.
 
 #include "Models/Binder/BinderSortOrder.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
+#include "State/Workspace/ProjectSearchRanking.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
 #include "Views/Binder/Rows/BinderListModel.h"
+#include "Views/Binder/Rows/BinderListView.h"
 #include "Views/Outline/FolderOutlineView.h"
+#include "Views/Outline/OutlineListView.h"
+#include "Views/Outline/ProjectOutlineView.h"
+#include "Views/Projects/ProjectSearchResultsPanel.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <QWheelEvent>
+
+#include <map>
+#include <memory>
 
 namespace {
 
 constexpr int folderCount = 200;
-constexpr int noteCount = 5000;
+constexpr int defaultNoteCount = 5000;
 
 QByteArray richTitle(const QString &text)
 {
@@ -35,9 +49,9 @@ QByteArray richTitle(const QString &text)
 
 struct LargeProject {
     AppState state;
-    LargeProject()
+    QuillProjectRecord project;
+    explicit LargeProject(int noteCount = defaultNoteCount)
     {
-        QuillProjectRecord project;
         project.id = QUuid::createUuid();
         project.name = QStringLiteral("Large");
         QList<FolderRecord> folders;
@@ -63,7 +77,7 @@ struct LargeProject {
             note.folderID = i % 25 == 0 ? project.id : folders.at(i % folderCount).id;
             note.title = QStringLiteral("Note %1 about the harbour").arg((i * 7919) % noteCount);
             note.createdAt = start.addSecs(i * 60);
-            note.updatedAt = start.addSecs(((i * 104729) % noteCount) * 60);
+            note.updatedAt = start.addSecs(((qint64(i) * 104729) % noteCount) * 60);
             if (i % 10 == 0)
                 note.titleRTF = richTitle(note.title);
             note.isPinned = i % 500 == 0;
@@ -178,6 +192,80 @@ void BM_BinderRebuildRecent(benchmark::State &run)
     rebuild(run, QStringLiteral("Recent"));
 }
 
+// The generated project of that many notes, made once per size.
+LargeProject &projectOf(int notes)
+{
+    static std::map<int, std::unique_ptr<LargeProject>> made;
+    std::unique_ptr<LargeProject> &project = made[notes];
+    if (!project)
+        project = std::make_unique<LargeProject>(notes);
+    return *project;
+}
+
+// A query as typed into the project search, as its results panel asks: a
+// word in every title, and one in about one title in a hundred ("Note 12…").
+void BM_ProjectSearch(benchmark::State &run)
+{
+    LargeProject &project = projectOf(int(run.range(0)));
+    const QString query = run.range(1) == 0 ? QStringLiteral("harbour") : QStringLiteral("note 12");
+    qsizetype found = 0;
+    for (auto _ : run) {
+        found = ProjectSearchRanking::bestResults(project.state.notes(), project.state.folders(), query,
+                                                  ProjectSearchResultsPanel::maxShownResults)
+                    .size();
+        benchmark::DoNotOptimize(found);
+    }
+    run.counters["results"] = double(found);
+}
+
+// One wheel notch down `list`, through the application as the user's wheel
+// goes, then the rows it shows painted. Back to the top at the end of the
+// list; the time is per step.
+void wheelSteps(benchmark::State &run, QAbstractItemView &list)
+{
+    QWidget *viewport = list.viewport();
+    const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+    qint64 steps = 0;
+    for (auto _ : run) {
+        QScrollBar *bar = list.verticalScrollBar();
+        if (bar->value() >= bar->maximum())
+            bar->setValue(0);
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        QCoreApplication::sendPostedEvents();
+        viewport->repaint();
+        ++steps;
+    }
+    run.counters["rows"] = double(list.model()->rowCount());
+    run.counters["position"] = double(list.verticalScrollBar()->value());
+    benchmark::DoNotOptimize(steps);
+}
+
+void BM_BinderWheelStep(benchmark::State &run)
+{
+    UserDefaults::standard().setString(BinderSortOrders::preferenceKey, QStringLiteral("Custom"));
+    LargeProject &project = projectOf(int(run.range(0)));
+    BinderListModel model(&project.state);
+    BinderListView list(&model);
+    list.resize(300, 800);
+    list.show();
+    model.ensureCurrent();
+    QCoreApplication::processEvents();
+    wheelSteps(run, list);
+}
+
+void BM_ProjectOutlineWheelStep(benchmark::State &run)
+{
+    LargeProject &project = projectOf(int(run.range(0)));
+    ProjectOutlineView page(&project.state, project.project);
+    page.resize(800, 800);
+    page.show();
+    page.ensureCurrent();
+    QCoreApplication::processEvents();
+    wheelSteps(run, *page.listView());
+}
+
 } // namespace
 
 BENCHMARK(BM_BinderRebuildCustom)->Unit(benchmark::kMillisecond);
@@ -185,6 +273,9 @@ BENCHMARK(BM_BinderRebuildAlphabetical)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinderRebuildRecent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FolderOutlineBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinderRebuildOneFolder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectSearch)->Unit(benchmark::kMillisecond)->ArgsProduct({{10000, 100000}, {0, 1}});
+BENCHMARK(BM_BinderWheelStep)->Unit(benchmark::kMillisecond)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_ProjectOutlineWheelStep)->Unit(benchmark::kMillisecond)->Arg(10000)->Arg(100000);
 
 int main(int argc, char **argv)
 {

@@ -11,8 +11,11 @@
 // Each child prints its peak memory; the parent times start to "shown". The
 // label, browser and 10,000-note launches each alternate with a bare
 // window's, and "x_bare" compares their medians; the 100,000-note launches
-// alternate with 10,000-note ones, and "x_10k" compares those. The
-// 100,000-note project (about 1.2 GB) is made the first time it is asked for.
+// alternate with 10,000-note ones, and "x_10k" compares those; so do the
+// launches into a million notes, of which all but the first 2,000 are short
+// plain notes written straight into the store. The 100,000-note project
+// (about 1.2 GB) and the million-note one are made the first time they are
+// asked for.
 // A project launch also reports, as medians, how long after "shown" its last
 // notes were in ("arrived_ms") and the longest the event loop was held until
 // then ("longest_block_ms").
@@ -43,6 +46,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -180,6 +185,33 @@ int runChild(const QString &role, int argc, char **argv)
 }
 
 constexpr int hugeProjectNoteCount = 100000;
+constexpr int millionNoteCount = 1000000;
+// Of the million, the notes written through the store as the app writes them.
+constexpr int millionRichNoteCount = 2000;
+
+// Short plain notes added to the closed store at `path`, spread over its
+// folders outside the Trash, in one transaction.
+void addPlainNotes(const QString &path, int count)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        qFatal("could not open the generated store");
+    const QByteArray trash = JsonCodec::uuidString(FolderRecord::trashFolderID).toLatin1();
+    const QByteArray sql =
+        "BEGIN;"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + QByteArray::number(count) + "),"
+        " folders(id, k) AS (SELECT id, row_number() OVER (ORDER BY rowid) - 1 FROM QuillFolder WHERE id != '" + trash + "'),"
+        " start(t) AS (SELECT min(createdAt) FROM QuillNote)"
+        " INSERT INTO QuillNote (id, folderID, title, body, createdAt, updatedAt, isPinned)"
+        " SELECT printf('%08X-0000-4000-8000-%012X', i, i), folders.id, 'Generated note ' || i,"
+        " 'Line ' || i || ' of the generated notes', start.t + i, start.t + i, 0"
+        " FROM n, start JOIN folders ON folders.k = n.i % (SELECT count(*) FROM folders);"
+        "COMMIT;";
+    char *error = nullptr;
+    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK)
+        qFatal("could not add the generated notes: %s", error);
+    sqlite3_close(db);
+}
 
 // The projects the project launches reopen, by note count.
 QHash<int, QUuid> &generatedProjects()
@@ -199,13 +231,17 @@ QUuid generatedProject(int noteCount, const char *contextKey)
     if (!project)
         qFatal("could not create a project");
     const QString dataDirectory = ProjectLibraryController::projectDataDirectoryURL(project->rootURL);
+    const QString storePath = dataDirectory + QLatin1Char('/') + QLatin1String(PersistenceController::storeFileName);
+    const int richNotes = noteCount == millionNoteCount ? millionRichNoteCount : noteCount;
     {
         PersistenceController store(dataDirectory);
-        if (!store.save(BenchFixtures::largeProject(noteCount)))
+        if (!store.save(BenchFixtures::largeProject(richNotes)))
             qFatal("could not write a generated project");
     }
     // Closed, so its log is in the file.
-    const QFileInfo file(dataDirectory + QLatin1Char('/') + QLatin1String(PersistenceController::storeFileName));
+    if (richNotes < noteCount)
+        addPlainNotes(storePath, noteCount - richNotes);
+    const QFileInfo file(storePath);
     const std::string size = QString::number(double(file.size()) / (1 << 20), 'f', 1).toStdString();
     // A project made once the run has begun is too late for its context.
     benchmark::AddCustomContext(contextKey, size);
@@ -379,7 +415,7 @@ void BM_Launch_ProjectsBrowser(benchmark::State &state)
 void BM_Launch_LargeProject(benchmark::State &state)
 {
     const int notes = int(state.range(0));
-    generatedProject(notes, "huge_project_store_MiB");
+    generatedProject(notes, notes == millionNoteCount ? "million_project_store_MiB" : "huge_project_store_MiB");
     setLaunchDestination("lastProject");
     const Role project{"project", notes};
     if (notes == BenchFixtures::largeProjectNoteCount)
@@ -398,7 +434,8 @@ BENCHMARK(BM_Launch_LargeProject)
     ->UseManualTime()
     ->Iterations(9)
     ->Arg(BenchFixtures::largeProjectNoteCount)
-    ->Arg(hugeProjectNoteCount);
+    ->Arg(hugeProjectNoteCount)
+    ->Arg(millionNoteCount);
 
 int main(int argc, char **argv)
 {

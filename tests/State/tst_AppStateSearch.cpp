@@ -5,6 +5,8 @@
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Models/Records/TextAttachment.h"
 
+#include "State/Workspace/ProjectSearchRanking.h"
+
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/RichText/RichNoteContentPayload.h"
 #include "Utilities/RichText/Rtf/RtfDocumentReader.h"
@@ -57,6 +59,7 @@ private slots:
     void searchScoresAndOrder();
     void searchMatching_data();
     void searchMatching();
+    void searchLimitKeepsTheBestInOrder();
     void replacePlainBody_data();
     void replacePlainBody();
     void replaceKeepsFormatting();
@@ -122,6 +125,32 @@ void AppStateSearchTest::searchMatching()
     QFETCH(bool, found);
     auto opened = openProjectWith({}, {note(title, QUuid())});
     QCOMPARE(opened->state->projectSearchResults(query).size(), found ? 1 : 0);
+}
+
+// The results panel asks for its first rows only: they are the first rows of
+// the whole ranking, ties (same score, same time, same name) in found order.
+void AppStateSearchTest::searchLimitKeepsTheBestInOrder()
+{
+    FolderRecord first = folder(u"Plan"_qs);
+    FolderRecord second = folder(u"plan"_qs);
+    FolderRecord other = folder(u"Other"_qs);
+    QList<NoteRecord> notes;
+    for (int i = 0; i < 9; ++i)
+        notes.append(note(u"plan %1"_qs.arg(i), i % 2 ? first.id : other.id, i % 3));
+    auto opened = openProjectWith({first, second, other}, notes);
+
+    QStringList whole;
+    for (const ProjectSearchResult &result : opened->state->projectSearchResults(u"plan"_qs))
+        whole.append(label(result));
+    QCOMPARE(whole.size(), 11);
+    QCOMPARE(whole.first(2), (QStringList{u"f:Plan/4"_qs, u"f:plan/0"_qs}));
+    for (int limit = 0; limit <= 12; ++limit) {
+        QStringList limited;
+        for (const ProjectSearchResult &result :
+             ProjectSearchRanking::bestResults(opened->state->notes(), opened->state->folders(), u"plan"_qs, limit))
+            limited.append(label(result));
+        QCOMPARE(limited, whole.mid(0, limit));
+    }
 }
 
 void AppStateSearchTest::replacePlainBody_data()

@@ -1,13 +1,13 @@
 #include "AppState.h"
 
 #include "AppStateSupport.h"
+#include "ProjectSearchRanking.h"
 
 #include "Models/Store/PersistenceController.h"
 #include "Models/Store/ProjectLibraryController.h"
 #include "Models/Records/TextAttachment.h"
 
 #include "Utilities/Images/AttachmentManager.h"
-#include "Utilities/RichText/BinderRTF.h"
 #include "Utilities/Text/CaselessTextSearch.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
 #include "Utilities/RichText/Rtf/RtfDocumentReader.h"
@@ -22,33 +22,6 @@
 using CaselessTextSearch::Folding;
 
 namespace {
-
-struct ScoredResult {
-    ProjectSearchResult result;
-    int score = 0;
-};
-
-bool isNoteResult(const ScoredResult &entry)
-{
-    return entry.result.noteRecord() != nullptr;
-}
-
-// Best first; equal notes newest first, equal folders by name; otherwise as found.
-bool rankedBefore(const ScoredResult &a, const ScoredResult &b)
-{
-    if (a.score != b.score)
-        return a.score > b.score;
-    if (isNoteResult(a) != isNoteResult(b))
-        return isNoteResult(a);
-    if (isNoteResult(a))
-        return a.result.noteRecord()->updatedAt > b.result.noteRecord()->updatedAt;
-    return AppStateSupport::localizedCaseInsensitiveLess(a.result.folderHit()->folder.name, b.result.folderHit()->folder.name);
-}
-
-QString richTitleText(const std::optional<QByteArray> &titleRTF)
-{
-    return BinderRTF::plainString(titleRTF).value_or(QString());
-}
 
 // The document's characters as the editor reports them, position for
 // position: paragraph and frame breaks read as line feeds.
@@ -99,38 +72,7 @@ bool sortedNewestFirst(const NoteRecord &a, const NoteRecord &b)
 QList<ProjectSearchResult> AppState::projectSearchResults(const QString &query) const
 {
     assertMainThread();
-    const QString needle = query.trimmed().toLower();
-    if (needle.isEmpty())
-        return {};
-    const CaselessTextSearch::PreparedQuery prepared(needle, Folding::lowerCase);
-    const auto matches = [&prepared](const QString &text) { return CaselessTextSearch::contains(text, prepared); };
-
-    QList<ScoredResult> ranked;
-    for (const NoteRecord &note : m_notes) {
-        const QString richTitle = richTitleText(note.titleRTF);
-        // A note without a title is listed by its first line: it is found by what the binder shows.
-        const QString plainTitle = note.title.trimmed().isEmpty() && richTitle.isEmpty() ? note.titleForList() : note.title;
-        const int score = (matches(plainTitle) ? 3 : 0) + (matches(richTitle) ? 2 : 0);
-        if (score > 0)
-            ranked.append({ProjectSearchResult::note(note), score});
-    }
-    for (const FolderRecord &folder : m_folders) {
-        if (folder.id == FolderRecord::trashFolderID)
-            continue;
-        const bool plain = matches(folder.name);
-        const bool rich = matches(richTitleText(folder.titleRTF));
-        if (!plain && !rich)
-            continue;
-        const int noteCount = int(std::count_if(m_notes.cbegin(), m_notes.cend(),
-                                                [&folder](const NoteRecord &note) { return note.folderID == folder.id; }));
-        ranked.append({ProjectSearchResult::folder(folder, noteCount), (plain ? 4 : 1) + (rich ? 2 : 0)});
-    }
-    std::stable_sort(ranked.begin(), ranked.end(), rankedBefore);
-    QList<ProjectSearchResult> results;
-    results.reserve(ranked.size());
-    for (ScoredResult &entry : ranked)
-        results.append(std::move(entry.result));
-    return results;
+    return ProjectSearchRanking::bestResults(m_notes, m_folders, query);
 }
 
 std::unique_ptr<QTextDocument> AppState::editableAttributedBody(const NoteRecord &note) const

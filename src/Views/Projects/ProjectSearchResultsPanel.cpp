@@ -5,6 +5,7 @@
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
+#include "State/Workspace/ProjectSearchRanking.h"
 #include "State/Workspace/QuillsteadProjectSearchModel.h"
 #include "Utilities/RichText/BinderRTF.h"
 #include "Utilities/Painting/GlassPainter.h"
@@ -290,11 +291,9 @@ void ProjectSearchResultsPanel::refreshResults()
 {
     if (!m_projectSearch || m_projectSearch->query().trimmed().isEmpty())
         return;
-    QList<ProjectSearchResult> results =
-        m_appState ? m_appState->projectSearchResults(m_projectSearch->query()) : QList<ProjectSearchResult>();
-    if (results.size() > maxShownResults)
-        results.resize(maxShownResults);
-    m_results = std::move(results);
+    m_results = m_appState ? ProjectSearchRanking::bestResults(m_appState->notes(), m_appState->folders(),
+                                                               m_projectSearch->query(), maxShownResults)
+                           : QList<ProjectSearchResult>();
     static_cast<ResultsModel *>(m_list->model())->setResults(m_results);
     m_list->setVisible(!m_results.isEmpty());
     m_list->scrollToTop();
