@@ -1061,20 +1061,28 @@ private slots:
         return {record, DeferredRichContent::plainText(read)};
     }
 
+    // The pane on a short note, in rich text with autosave, in a project that
+    // also holds a long rich note; that note and its text.
+    std::pair<NoteRecord, QString> openPaneBesideALongNote()
+    {
+        setAutosave(true, 0.3);
+        UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Rich Text"));
+        auto longNote = longRichNote(3000);
+        m_project = makeProject(QStringLiteral("Long"), NotebookSnapshot{{m_inbox}, {m_first, longNote.first}, std::nullopt});
+        m_state = std::make_unique<AppState>();
+        m_state->openProject(m_project.id, false);
+        m_state->selectNote(m_first.id);
+        openPane();
+        return longNote;
+    }
+
     // A long rich note shows its first part in the turn it is picked and the
     // rest over the turns after. Going to its end while the rest comes goes
     // to the end of the whole note; typing there and at its start goes into
     // the whole note, each one undo step; the store gets the whole note.
     void aLongNoteArrivesInPartsAndTakesEditsAtBothEnds()
     {
-        setAutosave(true, 0.3);
-        UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Rich Text"));
-        const auto [longNote, whole] = longRichNote(3000);
-        m_project = makeProject(QStringLiteral("Long"), NotebookSnapshot{{m_inbox}, {m_first, longNote}, std::nullopt});
-        m_state = std::make_unique<AppState>();
-        m_state->openProject(m_project.id, false);
-        m_state->selectNote(m_first.id);
-        openPane();
+        const auto [longNote, whole] = openPaneBesideALongNote();
         QuillsteadTextView *view = textView();
         QTextDocument *document = view->document();
         view->setFocus();
@@ -1145,14 +1153,7 @@ private slots:
     // with every part.
     void leavingANoteWhileItArrivesSavesNothing()
     {
-        setAutosave(true, 0.3);
-        UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Rich Text"));
-        const auto [longNote, whole] = longRichNote(3000);
-        m_project = makeProject(QStringLiteral("Long"), NotebookSnapshot{{m_inbox}, {m_first, longNote}, std::nullopt});
-        m_state = std::make_unique<AppState>();
-        m_state->openProject(m_project.id, false);
-        m_state->selectNote(m_first.id);
-        openPane();
+        const auto [longNote, whole] = openPaneBesideALongNote();
         QTextDocument *document = textView()->document();
         bool left = false;
         QTimer turns;
