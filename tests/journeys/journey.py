@@ -492,25 +492,42 @@ class Journey:
             return {}
         return {action.getName(i).lower(): i for i in range(action.nActions)}
 
-    def do_action(self, node, *names, may_open_dialog=False):
-        """Performs the first of the named actions the control offers. An action that
-        opens a modal dialog answers only once the dialog closes: with may_open_dialog,
-        the call is sent and not waited for."""
-        available = self.actions(node)
-        for name in names:
-            if name.lower() in available:
-                if not may_open_dialog:
-                    node.queryAction().doAction(available[name.lower()])
-                    return
-                self._spawn(['dbus-send', '--print-reply', '--reply-timeout=600000', f'--bus={self.a11y_address}',
-                             f'--dest={node.app.bus_name}', node.path, 'org.a11y.atspi.Action.DoAction',
-                             f'int32:{available[name.lower()]}'], stdout=subprocess.DEVNULL)
-                return
-        raise StepFailed(f'"{node.name}" ({node.getRoleName()}) offers none of {names}; it has {list(available)}')
+    def do_action(self, node, *names, may_open_dialog=False, refind=None, timeout=10):
+        """Performs the first of the named actions the control offers. A control can be
+        found before it can act (a button enabled once the work behind it ends) or be
+        rebuilt under the journey: this waits up to timeout seconds for one of the
+        actions, reading the control again through refind (when given) on each try. An
+        action that opens a modal dialog answers only once the dialog closes: with
+        may_open_dialog, the call is sent and not waited for."""
+        current = {'node': node, 'offered': {}}
+
+        def first_offered():
+            if refind is not None and current['offered'] is not None:
+                current['node'] = refind() or current['node']
+            current['offered'] = self.actions(current['node'])
+            return next(((name, current['offered'][name.lower()]) for name in names
+                         if name.lower() in current['offered']), None)
+        try:
+            _, index = wait_until(f'"{node.name}" to offer one of {names}', first_offered, timeout=timeout)
+        except StepFailed:
+            try:
+                states = [self.pyatspi.stateToString(s) for s in current['node'].getState().getStates()]
+            except Exception as error:
+                states = [f'unreadable: {error!r}']
+            raise StepFailed(f'"{node.name}" ({node.getRoleName()}) offered none of {names} within {timeout} s; '
+                             f'it has {list(current["offered"] or {})}, states {states}') from None
+        target = current['node']
+        if not may_open_dialog:
+            target.queryAction().doAction(index)
+            return
+        self._spawn(['dbus-send', '--print-reply', '--reply-timeout=600000', f'--bus={self.a11y_address}',
+                     f'--dest={target.app.bus_name}', target.path, 'org.a11y.atspi.Action.DoAction',
+                     f'int32:{index}'], stdout=subprocess.DEVNULL)
 
     def press(self, role, name, within=None):
         node = self.find(role, name, within)
-        self.do_action(node, 'Press', 'click', 'activate')
+        self.do_action(node, 'Press', 'click', 'activate',
+                       refind=lambda: next(iter(self.find_all(role, name, within)), None))
         return node
 
     def center(self, node):
