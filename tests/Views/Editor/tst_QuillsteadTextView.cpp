@@ -13,6 +13,7 @@
 #include "Utilities/Text/PastedTextCap.h"
 #include "Utilities/RichText/PasteboardRichText.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
+#include "Views/Editor/TextView/TextViewMagnification.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
@@ -92,6 +94,21 @@ protected:
 private:
     QList<QEvent::Type> m_types;
     std::function<void()> m_seen;
+};
+
+// Gathers what a widget is asked to paint.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget *target) { target->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
 };
 
 } // namespace
@@ -938,6 +955,43 @@ private slots:
         layout->setPaintDevice(m_view->viewport());
         m_view->document()->markContentsDirty(0, m_view->document()->characterCount());
         QCOMPARE(blockRects(m_view->document()), laidOut);
+    }
+
+    // A magnified view repaints what the text asks for, clipped to the
+    // viewport: the text control asks for "everything" with a rectangle far
+    // past int once magnified, and a hostile object can be larger still.
+    void magnifiedRepaintsStayOnTheViewport_data()
+    {
+        QTest::addColumn<QRectF>("documentRect");
+        QTest::addColumn<QRect>("expected"); // null: the whole viewport
+        QTest::newRow("a word") << QRectF(10, 10, 5, 5) << QRect(19, 19, 12, 12);
+        QTest::newRow("everything") << QRectF(0, 0, 1e9, 1e9) << QRect();
+        QTest::newRow("larger than everything") << QRectF(-1e12, -1e12, 2e12, 2e12) << QRect();
+        QTest::newRow("far below") << QRectF(0, 1e12, 10, 10) << QRect(0, 0, -1, -1);
+    }
+    void magnifiedRepaintsStayOnTheViewport()
+    {
+        QFETCH(QRectF, documentRect);
+        QFETCH(QRect, expected);
+        QTextEdit edit;
+        edit.resize(300, 200);
+        TextViewMagnification magnification(&edit, nullptr);
+        magnification.setZoom(2);
+        const QRect update = magnification.updateRect(documentRect);
+        if (expected.isNull())
+            QCOMPARE(update, edit.viewport()->rect());
+        else if (expected.isEmpty())
+            QVERIFY(update.isEmpty());
+        else
+            QCOMPARE(update, expected);
+
+        // The app's path: a change of the whole text repaints the whole view.
+        m_view->setVisualZoom(2);
+        QTest::qWait(0);
+        PaintRecorder recorder(m_view->viewport());
+        emit m_view->document()->documentLayout()->update(documentRect);
+        if (expected.isNull())
+            QTRY_VERIFY(recorder.painted.contains(m_view->viewport()->rect()));
     }
 };
 

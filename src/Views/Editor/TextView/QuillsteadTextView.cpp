@@ -1264,7 +1264,7 @@ void QuillsteadTextView::repaintMovedOverlays()
     QRegion dirty;
     for (const QList<QRectF> *list : {&m_overlayFrames, &frames}) {
         for (const QRectF &frame : *list)
-            dirty += viewportRect(frame).toAlignedRect().adjusted(-1, -1, 1, 1);
+            dirty += m_magnification->updateRect(frame);
     }
     m_overlayFrames = frames;
     viewport()->update(dirty);

@@ -86,7 +86,15 @@ void TextViewMagnification::repaintContents(const QRectF &documentRect)
     if (documentRect.isEmpty())
         m_view->viewport()->update();
     else
-        m_view->viewport()->update(viewportRect(documentRect).toAlignedRect().adjusted(-1, -1, 1, 1));
+        m_view->viewport()->update(updateRect(documentRect));
+}
+
+QRect TextViewMagnification::updateRect(const QRectF &documentRect) const
+{
+    // Clipped before it becomes whole pixels: the text control asks for
+    // "everything" with a rectangle a billion points wide, past int once magnified.
+    const QRectF onViewport = viewportRect(documentRect).adjusted(-1, -1, 1, 1) & QRectF(m_view->viewport()->rect());
+    return onViewport.isEmpty() ? QRect() : onViewport.toAlignedRect();
 }
 
 void TextViewMagnification::ensureVisible(const QRectF &documentRect)

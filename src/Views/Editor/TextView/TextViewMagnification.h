@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
+#include <QRect>
 #include <QRectF>
 
 class QTextEdit;
@@ -31,6 +32,9 @@ public:
     // The text's coordinates of a point of the viewport, and a rectangle of the text on the viewport.
     QPointF documentPoint(const QPointF &viewportPoint) const;
     QRectF viewportRect(const QRectF &documentRect) const;
+    // The viewport's pixels to repaint for a rectangle of the text: a pixel
+    // more on each side for antialiasing, never past the viewport.
+    QRect updateRect(const QRectF &documentRect) const;
     // What QTextEdit counts as the viewport (the text's units, scrolled) to the viewport, and back.
     QRectF magnified(const QRectF &unmagnified) const;
     QPointF unmagnified(const QPointF &viewportPoint) const { return viewportPoint / m_zoom; }
