@@ -3,6 +3,7 @@
 #include "Platform/MainThread.h"
 #include "Views/Window/X11WindowStacking.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QPointer>
 
@@ -53,8 +54,12 @@ DesktopCompositorMonitor::DesktopCompositorMonitor(QObject *parent) : QObject(pa
 
 DesktopCompositorMonitor::~DesktopCompositorMonitor()
 {
-    if (m_watching)
-        QCoreApplication::instance()->removeNativeEventFilter(this);
+    // Torn down with the application's children, once the application no
+    // longer counts as the instance: the filter is taken off its dispatcher.
+    if (m_watching) {
+        if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+            dispatcher->removeNativeEventFilter(this);
+    }
 }
 
 bool DesktopCompositorMonitor::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
