@@ -1,8 +1,8 @@
-// The editor's text services against a bare QTextEdit on the same 100-page
-// rich note: a keystroke with spell checking and word completion on (once the
-// whole note has been checked), at zoom 1 and magnified twice with the same
-// lines, and the longest the event loop waits while the whole note is
-// checked in the background.
+// The editor's text services against a bare QTextEdit on the same rich note
+// of 100 or 200 pages: a keystroke with spell checking and word completion on
+// (once the whole note has been checked), at zoom 1 and magnified twice with
+// the same lines, and the longest the event loop waits while the whole
+// 100-page note is checked in the background.
 // Run with QT_QPA_PLATFORM=offscreen.
 
 #include "BenchTyping.h"
@@ -33,12 +33,15 @@ bool systemDictionaryLoaded()
     return checker.isAvailable();
 }
 
+// RichNoteFixture's 1,500 paragraphs make 100 pages.
+constexpr int paragraphsPerPage = 15;
+
 template <typename Edit>
-std::unique_ptr<Edit> makeEditor()
+std::unique_ptr<Edit> makeEditor(int pages = 100)
 {
     auto edit = std::make_unique<Edit>();
     edit->resize(900, 700);
-    fillRichNote(edit->document());
+    fillRichNote(edit->document(), pages * paragraphsPerPage);
     edit->show();
     QCoreApplication::processEvents();
     return edit;
@@ -65,21 +68,23 @@ void typeKeys(benchmark::State &state, QTextEdit *edit)
         typer.typeNextKey(state);
 }
 
+// The argument is the note's length in pages.
 void BM_Keystroke_BareQTextEdit(benchmark::State &state)
 {
-    const auto edit = makeEditor<QTextEdit>();
+    const auto edit = makeEditor<QTextEdit>(state.range(0));
     typeKeys(state, edit.get());
 }
 
 // Spell checking and word completion on, the whole note checked before the
-// first key; the argument is the zoom in percent, the text as wide as the bare edit's.
+// first key; the arguments are the zoom in percent (the text as wide as the
+// bare edit's) and the note's length in pages.
 void BM_Keystroke_NoteTextView_TextServices(benchmark::State &state)
 {
     if (!systemDictionaryLoaded()) {
         state.SkipWithError("no system dictionary");
         return;
     }
-    const auto edit = makeEditor<QuillsteadTextView>();
+    const auto edit = makeEditor<QuillsteadTextView>(state.range(1));
     edit->setWrapWidth(edit->viewport()->width());
     edit->setVisualZoom(state.range(0) / 100.0);
     edit->setContinuousSpellCheckingEnabled(true);
@@ -126,8 +131,11 @@ void BM_SpellCheck_WholeNote(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_Keystroke_BareQTextEdit)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_Keystroke_NoteTextView_TextServices)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_Keystroke_BareQTextEdit)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_Keystroke_NoteTextView_TextServices)
+    ->ArgsProduct({{100, 200}, {100, 200}})
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(2.0);
 BENCHMARK(BM_SpellCheck_WholeNote)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)

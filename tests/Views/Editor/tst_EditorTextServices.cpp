@@ -7,6 +7,7 @@
 #include "State/Workspace/AppState.h"
 #include "Views/Editor/Pane/EditorPaneView.h"
 #include "Views/Editor/TextView/ContinuousSpellChecking.h"
+#include "Views/Editor/TextView/NearbyWordCounts.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 #include "Views/Editor/TextView/WordCompletion.h"
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTextBlock>
 
@@ -350,6 +352,101 @@ private slots:
         QVERIFY(view->wordCompletion()->isOffering());
         QTest::keyClick(view, Qt::Key_Return);
         QCOMPARE(view->toPlainText(), QStringLiteral("completion and compose comp\n"));
+    }
+
+    // Words typed or removed in other paragraphs are offered, or no longer, at the next key.
+    void completionsFollowEditsInOtherParagraphs()
+    {
+        QuillsteadTextView *view = paneView();
+        typeAtEnd(view, QStringLiteral("compqux"));
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::keyClicks(view, QStringLiteral("comp"));
+        QCOMPARE(view->wordCompletion()->offered().value(0), QStringLiteral("compqux"));
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClicks(view, QStringLiteral("compzed compzed "));
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_Backspace);
+        QTest::keyClicks(view, QStringLiteral("p"));
+        QCOMPARE(view->wordCompletion()->offered().mid(0, 2), (QStringList{"compzed", "compqux"}));
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_End, Qt::ShiftModifier);
+        QTest::keyClick(view, Qt::Key_Delete);
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_Backspace);
+        QTest::keyClicks(view, QStringLiteral("p"));
+        QVERIFY(!view->wordCompletion()->offered().contains(QStringLiteral("compzed")));
+        QVERIFY(!view->wordCompletion()->offered().contains(QStringLiteral("compqux")));
+    }
+
+    // The counts kept between keys agree with counting afresh after every
+    // kind of edit: typing, paragraphs split and joined, ranges across
+    // paragraphs removed, same-length replacements, undo and redo.
+    void keptWordCountsMatchFreshCounts()
+    {
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        const QStringList vocabulary{"comet", "Comet", "compose", "compass", "coma", "combine", "other"};
+        QRandomGenerator random(74);
+        const auto word = [&] { return vocabulary.at(random.bounded(int(vocabulary.size()))); };
+        for (int paragraph = 0; paragraph < 40; ++paragraph) {
+            if (paragraph > 0)
+                cursor.insertBlock();
+            for (int i = 0; i < 6; ++i)
+                cursor.insertText(word() + QLatin1Char(' '));
+        }
+        NearbyWordCounts kept(&document, nullptr);
+        const auto agree = [&](const char *step) {
+            for (int probe = 0; probe < 4; ++probe) {
+                const int position = random.bounded(document.characterCount());
+                const int reach = 50 + random.bounded(400);
+                for (const QString &prefix : {QStringLiteral("com"), QStringLiteral("COMP"), QStringLiteral("comet")}) {
+                    NearbyWordCounts fresh(&document, nullptr);
+                    if (kept.completionsOf(prefix, position, reach) != fresh.completionsOf(prefix, position, reach))
+                        return QByteArray("differs after ") + step;
+                }
+            }
+            return QByteArray();
+        };
+        QCOMPARE(kept.completionsOf(QStringLiteral("comp"), 0, 1 << 20).value(QStringLiteral("compose")),
+                 document.toPlainText().count(QStringLiteral("compose ")));
+        for (int edit = 0; edit < 300; ++edit) {
+            QTextCursor at(&document);
+            at.setPosition(random.bounded(document.characterCount()));
+            const char *step = "";
+            switch (random.bounded(6)) {
+            case 0:
+                at.insertText(word() + QLatin1Char(' '));
+                step = "typing";
+                break;
+            case 1:
+                at.insertBlock();
+                step = "a paragraph split";
+                break;
+            case 2:
+                at.setPosition(std::min(at.position() + random.bounded(120), document.characterCount() - 1),
+                               QTextCursor::KeepAnchor);
+                at.removeSelectedText();
+                step = "a removal";
+                break;
+            case 3:
+                at.setPosition(std::min(at.position() + 1, document.characterCount() - 1), QTextCursor::KeepAnchor);
+                at.insertText(QStringLiteral("m"));
+                step = "a same-length replacement";
+                break;
+            case 4:
+                document.undo();
+                step = "undo";
+                break;
+            default:
+                document.redo();
+                step = "redo";
+                break;
+            }
+            const QByteArray failure = agree(step);
+            QVERIFY2(failure.isEmpty(), failure.constData());
+        }
     }
 
     void noCompletionsWhileComposingOrSwitchedOff()

@@ -1,5 +1,6 @@
 #include "WordCompletion.h"
 
+#include "NearbyWordCounts.h"
 #include "QuillsteadTextView.h"
 
 #include "State/Spelling/SpellChecker.h"
@@ -10,36 +11,10 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
-namespace {
-
-bool isWordCharacter(QChar c)
-{
-    return c.isLetter() || c.isMark() || c == QLatin1Char('\'') || c == QChar(0x2019);
-}
-
-// How often each word of the text that completes `prefix` comes; the other
-// words are passed over without being copied.
-void countCompletions(const QString &text, const QString &prefix, QHash<QString, int> &counts)
-{
-    const QStringView view(text);
-    qsizetype i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && !text.at(i).isLetter())
-            ++i;
-        const qsizetype start = i;
-        while (i < text.size() && isWordCharacter(text.at(i)))
-            ++i;
-        const QStringView word = view.mid(start, i - start);
-        if (word.size() > prefix.size() && word.startsWith(prefix, Qt::CaseInsensitive))
-            ++counts[word.toString()];
-    }
-}
-
-} // namespace
-
 WordCompletion::WordCompletion(QuillsteadTextView *view)
     : QObject(view)
     , m_view(view)
+    , m_nearby(new NearbyWordCounts(view->document(), this))
     , m_list(new QListWidget(view->viewport()))
 {
     m_list->setObjectName(QStringLiteral("wordCompletionList"));
@@ -61,20 +36,9 @@ WordCompletion::~WordCompletion()
     delete m_list;
 }
 
-QStringList WordCompletion::candidates(const QTextDocument *document, int position, const QString &prefix)
+QStringList WordCompletion::candidates(int position, const QString &prefix) const
 {
-    QHash<QString, int> counts;
-    const QTextBlock here = document->findBlock(position);
-    int read = 0;
-    for (QTextBlock block = here; block.isValid() && read < nearbyCharacters; block = block.previous()) {
-        read += block.length();
-        countCompletions(block.text(), prefix, counts);
-    }
-    read = 0;
-    for (QTextBlock block = here.next(); block.isValid() && read < nearbyCharacters; block = block.next()) {
-        read += block.length();
-        countCompletions(block.text(), prefix, counts);
-    }
+    const QHash<QString, int> counts = m_nearby->completionsOf(prefix, position, nearbyCharacters);
     QList<std::pair<QString, int>> own;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         own.append({it.key(), it.value()});
@@ -103,10 +67,10 @@ QString WordCompletion::prefixAtCaret(int *start) const
     const QTextBlock block = caret.block();
     const QString text = block.text();
     const int at = caret.position() - block.position();
-    if (at < text.size() && isWordCharacter(text.at(at)))
+    if (at < text.size() && NearbyWordCounts::isWordCharacter(text.at(at)))
         return QString();
     int from = at;
-    while (from > 0 && isWordCharacter(text.at(from - 1)))
+    while (from > 0 && NearbyWordCounts::isWordCharacter(text.at(from - 1)))
         --from;
     if (from < at && !text.at(from).isLetter())
         ++from;
@@ -122,7 +86,7 @@ void WordCompletion::textTyped()
         dismiss();
         return;
     }
-    const QStringList words = candidates(m_view->document(), m_view->textCursor().position(), prefix);
+    const QStringList words = candidates(m_view->textCursor().position(), prefix);
     if (words.isEmpty()) {
         dismiss();
         return;

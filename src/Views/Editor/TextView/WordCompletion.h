@@ -6,7 +6,7 @@
 
 class QKeyEvent;
 class QListWidget;
-class QTextDocument;
+class NearbyWordCounts;
 class QuillsteadTextView;
 
 // Offers completions of the word being typed: after a few letters, a small
@@ -14,7 +14,8 @@ class QuillsteadTextView;
 // used first), then the dictionary's. Tab takes the chosen one (the first
 // unless Up or Down chose another), Return takes one chosen with Up or Down,
 // each as one undo step; Escape or typing anything but a letter puts the list away.
-// Only the paragraphs around the caret are read, never the whole note.
+// Only the paragraphs around the caret are counted, never the whole note,
+// and only the ones that changed are counted again.
 class WordCompletion final : public QObject {
     Q_OBJECT
 public:
@@ -27,7 +28,7 @@ public:
     ~WordCompletion() override;
 
     // The completions of `prefix` from the note around `position`, then the dictionary.
-    static QStringList candidates(const QTextDocument *document, int position, const QString &prefix);
+    QStringList candidates(int position, const QString &prefix) const;
 
     // After text was typed: offers the completions of the word the caret ends, or hides.
     void textTyped();
@@ -46,6 +47,7 @@ private:
     void place();
 
     QPointer<QuillsteadTextView> m_view;
+    NearbyWordCounts *m_nearby;
     // A child of the viewport, so it scrolls and clips with the text.
     QPointer<QListWidget> m_list;
     int m_prefixStart = -1;
