@@ -10,6 +10,7 @@
 #include "Views/Editor/TextView/NearbyWordCounts.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
+#include "Views/Editor/TextView/SelectionDragAutoScroll.h"
 #include "Views/Editor/TextView/WordCompletion.h"
 #include "Views/Window/RogueEditor/RogueEditorWindowView.h"
 
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTextBlock>
 
 using namespace AppStateTest;
@@ -680,6 +682,61 @@ private slots:
         QCOMPARE(view->textCursor().anchor(), 0);
         QCOMPARE(view->textCursor().position(), pageDown);
         QCOMPARE(linesAround(view->document(), bar->value()).first, lastFullyShown + 1);
+    }
+
+    void selectionDragKeepsScrollingPastTheEdge_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("1") << 1.0;
+        QTest::newRow("2") << 2.0;
+    }
+
+    // With the button held and the pointer resting below the text, the text
+    // keeps scrolling and the selection grows with it; back inside or
+    // released, it stops. Above the text it scrolls back up.
+    void selectionDragKeepsScrollingPastTheEdge()
+    {
+        QFETCH(double, zoom);
+        UserDefaults::standard().setDouble(QStringLiteral("settings.appearance.editor.displayZoom"), zoom);
+        m_pane->resize(1300, 700);
+        QuillsteadTextView *view = paneView();
+        QTRY_COMPARE(view->visualZoom(), zoom);
+        QStringList lines;
+        for (int i = 1; i <= 300; ++i)
+            lines.append(QStringLiteral("Line %1").arg(i));
+        QTextCursor(view->document()).insertText(lines.join(QLatin1Char('\n')));
+        typeAtEnd(view, QString());
+        QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+        QScrollBar *bar = view->verticalScrollBar();
+        QWidget *viewport = view->viewport();
+        QTRY_VERIFY(viewport->rect().contains(view->viewportCursorRect()));
+        const QPoint inside = view->viewportCursorRect().center() + QPoint(0, 40);
+        const QPoint below(inside.x(), viewport->height() + 30);
+
+        QTest::mousePress(viewport, Qt::LeftButton, {}, inside);
+        const int anchor = view->textCursor().position();
+        QTest::mouseMove(viewport, below);
+        const int firstReach = view->textCursor().position();
+        QVERIFY(firstReach > anchor);
+        // No more moves: the pointer rests below the text.
+        QTRY_VERIFY(bar->value() > 10 * bar->singleStep());
+        QTRY_VERIFY(view->textCursor().position() > firstReach);
+        QCOMPARE(view->textCursor().anchor(), anchor);
+        // The selection ends at the bottom edge, on a line the viewport shows.
+        const QRect end = view->viewportCursorRect();
+        QVERIFY(end.top() < viewport->height() && end.bottom() > viewport->height() - 3 * end.height());
+
+        QTest::mouseMove(viewport, inside);
+        QSignalSpy scrolled(bar, &QScrollBar::valueChanged);
+        QVERIFY(!scrolled.wait(5 * SelectionDragAutoScroll::intervalMilliseconds));
+
+        QTest::mouseMove(viewport, QPoint(inside.x(), -30));
+        QTRY_COMPARE(bar->value(), bar->minimum());
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(inside.x(), -30));
+        scrolled.clear();
+        QVERIFY(!scrolled.wait(5 * SelectionDragAutoScroll::intervalMilliseconds));
+        QCOMPARE(view->textCursor().anchor(), anchor);
+        QVERIFY(view->textCursor().position() < anchor);
     }
 
     // A floating window magnifies by its own zoom.

@@ -9,6 +9,7 @@
 #include "ContinuousSpellChecking.h"
 #include "NoteTextAccessibility.h"
 #include "TextEditUndoRecorder.h"
+#include "SelectionDragAutoScroll.h"
 #include "WordCompletion.h"
 #include "TextLayoutDevice.h"
 #include "TextViewMagnification.h"
@@ -174,6 +175,7 @@ QuillsteadTextView::QuillsteadTextView(QWidget *parent)
     m_shapesLayer = new NoteShapesLayer(this);
     m_chartTracker = new ChartMouseTracker(this);
     m_shapeTracker = new ShapeMouseTracker(this);
+    m_dragScroll = new SelectionDragAutoScroll(this, [this](const QPointF &point) { dragSelectionTo(point); });
     m_objectActions = new ShapeAndTableActions(this);
     connect(this, &QTextEdit::cursorPositionChanged, this, &QuillsteadTextView::objectSelectionChanged);
     connect(this, &QTextEdit::selectionChanged, this, &QuillsteadTextView::objectSelectionChanged);
@@ -1328,13 +1330,13 @@ void QuillsteadTextView::leaveShapes()
 }
 
 template<typename Handler>
-void QuillsteadTextView::forwardMouseEvent(QMouseEvent *event, Handler &&handler)
+void QuillsteadTextView::forwardMouseEvent(QMouseEvent *event, Handler &&handler, std::optional<QPointF> at)
 {
-    if (!m_magnification->isMagnified()) {
+    if (!m_magnification->isMagnified() && (!at || *at == event->position())) {
         handler(event);
         return;
     }
-    QMouseEvent mapped(event->type(), unmagnifiedPoint(event->position()), event->scenePosition(),
+    QMouseEvent mapped(event->type(), unmagnifiedPoint(at.value_or(event->position())), event->scenePosition(),
                        event->globalPosition(), event->button(), event->buttons(), event->modifiers(),
                        event->pointingDevice());
     mapped.setTimestamp(event->timestamp());
@@ -1362,6 +1364,7 @@ void QuillsteadTextView::mousePressEvent(QMouseEvent *event)
 {
     if (m_completion)
         m_completion->dismiss();
+    m_dragScroll->stop();
     const QPointF point = documentPoint(event->position());
     if (event->button() == Qt::LeftButton) {
         if (pressLeftShapes(event, 1) || m_imageTracker->press(point) || m_chartTracker->press(point, false)) {
@@ -1400,11 +1403,24 @@ void QuillsteadTextView::mouseMoveEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    forwardMouseEvent(event, [this](QMouseEvent *mapped) { QTextEdit::mouseMoveEvent(mapped); });
+    // A selection drag past the edge selects to the edge and keeps scrolling
+    // while the pointer rests there.
+    const std::optional<QPointF> at = event->buttons() & Qt::LeftButton
+        ? std::optional(m_dragScroll->pointerMoved(event->position()))
+        : std::nullopt;
+    forwardMouseEvent(event, [this](QMouseEvent *mapped) { QTextEdit::mouseMoveEvent(mapped); }, at);
+}
+
+void QuillsteadTextView::dragSelectionTo(const QPointF &point)
+{
+    QMouseEvent move(QEvent::MouseMove, point, viewport()->mapToGlobal(point), Qt::NoButton, Qt::LeftButton,
+                     QGuiApplication::keyboardModifiers());
+    forwardMouseEvent(&move, [this](QMouseEvent *mapped) { QTextEdit::mouseMoveEvent(mapped); });
 }
 
 void QuillsteadTextView::mouseReleaseEvent(QMouseEvent *event)
 {
+    m_dragScroll->stop();
     const QPointF point = documentPoint(event->position());
     if (event->button() == Qt::LeftButton && m_shapePress) {
         m_shapePress = false;
@@ -1422,23 +1438,25 @@ void QuillsteadTextView::mouseReleaseEvent(QMouseEvent *event)
 // A popup or another grab takes the mouse from the viewport mid-drag.
 bool QuillsteadTextView::viewportEvent(QEvent *event)
 {
-    if (event->type() == QEvent::UngrabMouse) {
-        m_shapePress = false;
-        m_shapeTracker->endWithoutRelease();
-        m_imageTracker->endWithoutRelease();
-        m_chartTracker->endWithoutRelease();
-    }
+    if (event->type() == QEvent::UngrabMouse)
+        abandonMouseGestures();
     return QTextEdit::viewportEvent(event);
+}
+
+void QuillsteadTextView::abandonMouseGestures()
+{
+    m_shapePress = false;
+    m_shapeTracker->endWithoutRelease();
+    m_imageTracker->endWithoutRelease();
+    m_chartTracker->endWithoutRelease();
+    m_dragScroll->stop();
 }
 
 void QuillsteadTextView::focusOutEvent(QFocusEvent *event)
 {
     if (m_completion)
         m_completion->dismiss();
-    m_shapePress = false;
-    m_shapeTracker->endWithoutRelease();
-    m_imageTracker->endWithoutRelease();
-    m_chartTracker->endWithoutRelease();
+    abandonMouseGestures();
     tellTextControlOfFocus(event);
     m_caretBlink->stop();
     viewport()->update(magnifiedRect(caretRect()));
@@ -1446,10 +1464,7 @@ void QuillsteadTextView::focusOutEvent(QFocusEvent *event)
 
 void QuillsteadTextView::hideEvent(QHideEvent *event)
 {
-    m_shapePress = false;
-    m_shapeTracker->endWithoutRelease();
-    m_imageTracker->endWithoutRelease();
-    m_chartTracker->endWithoutRelease();
+    abandonMouseGestures();
     QTextEdit::hideEvent(event);
 }
 

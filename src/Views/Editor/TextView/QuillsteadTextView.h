@@ -19,6 +19,7 @@ class ContinuousSpellChecking;
 class WordCompletion;
 class ImageMouseTracker;
 class ShapeMouseTracker;
+class SelectionDragAutoScroll;
 class ShapeAndTableActions;
 class QMenu;
 class NoteShapesLayer;
@@ -277,9 +278,14 @@ private:
     QPoint scrollOffset() const;
     // Where QTextEdit, which counts the viewport in the text's units, takes a point of the viewport to be.
     QPointF unmagnifiedPoint(const QPointF &viewportPoint) const;
-    // Hands QTextEdit's own handler `handler` the event at the point it counts the viewport in.
+    // Hands QTextEdit's own handler `handler` the event at the point it counts the viewport in;
+    // `at` (in the viewport) in place of the event's own position.
     template<typename Handler>
-    void forwardMouseEvent(QMouseEvent *event, Handler &&handler);
+    void forwardMouseEvent(QMouseEvent *event, Handler &&handler, std::optional<QPointF> at = std::nullopt);
+    // Extends a selection drag to a point of the viewport.
+    void dragSelectionTo(const QPointF &point);
+    // The mouse went elsewhere mid-gesture: shape, picture and selection drags end.
+    void abandonMouseGestures();
     template<typename DragEvent, typename Handler>
     void forwardDragEvent(DragEvent *event, Handler &&handler);
     void applyWrapWidth();
@@ -346,6 +352,7 @@ private:
     bool m_shapePress = false;
     NoteShapesLayer *m_shapesLayer = nullptr;
     ChartMouseTracker *m_chartTracker = nullptr;
+    SelectionDragAutoScroll *m_dragScroll = nullptr;
     // The selection last painted (start, length) and whether a picture drew it,
     // so a change that touches a picture repaints it.
     std::pair<int, int> m_paintedSelection{0, 0};
