@@ -39,10 +39,13 @@ QList<SpellingWordScanner::Range> linkRanges(const QTextBlock &block)
     return links;
 }
 
+constexpr qreal amplitude = 1.25;
+// How far under its line a wave may reach.
+constexpr qreal waveDepth = 2 + 2 * amplitude + 1;
+
 // The wavy line under a misspelt run, from x1 to x2 at baseline y.
 void drawWave(QPainter *painter, qreal x1, qreal x2, qreal y)
 {
-    constexpr qreal amplitude = 1.25;
     constexpr qreal halfPeriod = 2.0;
     QPainterPath wave;
     wave.moveTo(x1, y);
@@ -365,12 +368,16 @@ void ContinuousSpellChecking::paint(QPainter *painter, const QRectF &exposed) co
             continue;
         // The block's rectangle starts at its layout's position; its lines' x already holds the indents.
         const QPointF origin = frame.topLeft();
-        for (const Misspelling &mark : data->misspellings) {
-            const int end = mark.start + mark.length;
-            for (int i = 0; i < layout->lineCount(); ++i) {
-                const QTextLine line = layout->lineAt(i);
-                const int lineStart = line.textStart();
-                const int lineEnd = lineStart + line.textLength();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            // Only the lines exposed: placing a wave on a line costs as much as drawing its text.
+            const qreal lineTop = origin.y() + line.y();
+            if (lineTop > exposed.bottom() || lineTop + line.height() + waveDepth < exposed.top())
+                continue;
+            const int lineStart = line.textStart();
+            const int lineEnd = lineStart + line.textLength();
+            for (const Misspelling &mark : data->misspellings) {
+                const int end = mark.start + mark.length;
                 if (lineEnd <= mark.start || lineStart >= end)
                     continue;
                 const qreal x1 = line.cursorToX(std::max(mark.start, lineStart));
