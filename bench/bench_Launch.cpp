@@ -202,11 +202,11 @@ void addPlainNotes(const QString &path, int count)
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + QByteArray::number(count) + "),"
         " folders(id, k) AS (SELECT id, row_number() OVER (ORDER BY rowid) - 1 FROM QuillFolder WHERE id != '" + trash + "'),"
         " start(t) AS (SELECT min(createdAt) FROM QuillNote)"
-        " INSERT INTO QuillNote (id, folderID, title, body, createdAt, updatedAt, isPinned)"
+        " INSERT INTO QuillNote (id, folderID, title, body, createdAt, updatedAt, tagsJSON, isPinned)"
         // Random version-4 ids: ids made of the row number would all fall in one hash bucket.
         " SELECT hex(randomblob(4)) || '-' || hex(randomblob(2)) || '-4' || substr(hex(randomblob(2)), 2) || '-8'"
         " || substr(hex(randomblob(2)), 2) || '-' || hex(randomblob(6)), folders.id, 'Generated note ' || i,"
-        " 'Line ' || i || ' of the generated notes', start.t + i, start.t + i, 0"
+        " 'Line ' || i || ' of the generated notes', start.t + i, start.t + i, '[]', 0"
         " FROM n, start JOIN folders ON folders.k = n.i % (SELECT count(*) FROM folders);"
         "COMMIT;";
     char *error = nullptr;
