@@ -1,5 +1,6 @@
 """The editor's text services in a rich note, with the system's English dictionary: misspelt words
-marked for screen readers, a typed web address stored as a link, and completions offered at the caret."""
+marked for screen readers, a typed web address stored as a link, completions offered at the caret, a
+right tab stop made on the ruler, and a selection drag that keeps scrolling past the edge."""
 from journey import Journey, wait_until
 
 
@@ -54,3 +55,25 @@ with Journey('text services') as j:
         stop = j.find('slider', 'Right Tab Stop 1', within=ruler)
         stop.queryValue().currentValue = 216.0
         wait_until('the moved right stop in the stored RTF', lambda: '\\tqr\\tx4320' in body(j, note)[1], timeout=30)
+
+    with j.step('a selection drag keeps scrolling while the pointer rests below the text'):
+        j.key('ctrl+End')
+        for i in range(1, 45):
+            j.key('Return')
+            j.type(f'row{i}')
+        j.key('ctrl+Home')
+        box = editor.queryComponent().getExtents(j.pyatspi.DESKTOP_COORDS)
+        x = str(box.x + box.width // 2)
+        j.xdotool('mousemove', '--sync', x, str(box.y + box.height // 3))
+        j.xdotool('mousedown', '1')
+        j.xdotool('mousemove', '--sync', x, str(box.y + box.height + 15))
+
+        def selection_end():
+            text = editor.queryText()
+            return text.getSelection(0)[1] if text.getNSelections() else 0
+        reached = wait_until('a selection from the drag', selection_end)
+        end = len(j.text_of(editor).rstrip())
+        j.check(reached < end - 100, f'the first move already selected to {reached} of {end}')
+        # No more moves: the text scrolls on and the selection follows to the note's end.
+        wait_until('the selection to reach the end while the pointer rests', lambda: selection_end() >= end)
+        j.xdotool('mouseup', '1')
