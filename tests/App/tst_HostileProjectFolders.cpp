@@ -9,10 +9,14 @@
 #include "Models/Store/PersistenceController.h"
 #include "Models/Store/ProjectLibraryController.h"
 #include "Platform/JsonCodec.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
+#include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
 #include "State/Workspace/NoteVersionHistoryStore.h"
+#include "Utilities/Text/PastedTextCap.h"
 #include "Views/Editor/Pane/EditorPaneView.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 #include "Views/Editor/Pane/EditorTitleLine.h"
 #include "Views/Editor/Pane/OverlongNoteView.h"
@@ -306,7 +310,9 @@ private slots:
 
     // A title of a million characters and a stored body of 60 MB, each shown
     // at launch: the window keeps answering; the title is shown cut, the
-    // body's beginning read-only, and neither is written back.
+    // body's beginning read-only (only that much read from the store), and
+    // neither is written back, through a retitle, saves and a switch to
+    // another note and back.
     void longTitleAndHugeBodyKeepTheWindowAnswering_data()
     {
         QTest::addColumn<int>("titleLength");
@@ -336,9 +342,14 @@ private slots:
         while (note.body.size() < bodyLength)
             note.body += line;
         note.createdAt = note.updatedAt = folder.createdAt;
+        NoteRecord other = note;
+        other.id = QUuid::createUuid();
+        other.title = QStringLiteral("Other");
+        other.body = QStringLiteral("A short note.");
+        other.updatedAt = note.updatedAt.addSecs(-60);
         {
             PersistenceController store(data);
-            QVERIFY(store.save({{folder}, {note}, std::nullopt}));
+            QVERIFY(store.save({{folder}, {note, other}, std::nullopt}));
         }
         UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
         defaults.setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
@@ -346,37 +357,73 @@ private slots:
         defaults.setString(QStringLiteral("session.lastOpenedProjectID"), JsonCodec::uuidString(project->id));
         defaults.setString(QStringLiteral("session.lastOpenedNoteID.") + JsonCodec::uuidString(project->id),
                            JsonCodec::uuidString(note.id));
+        const bool hugeBody = titleLength <= ShownTitle::maxLength;
         RecordingUserInteraction interaction;
         {
             QuillsteadApp app;
             QPointer<SceneWindow> window = app.showInitialWindows();
             auto *rootView = window->findChild<RootContentView *>();
             QTRY_VERIFY(rootView && rootView->workspace());
-            QCOMPARE(app.environment().appState->selectedNoteID(), std::optional<QUuid>(note.id));
+            AppState *state = app.environment().appState;
+            QCOMPARE(state->selectedNoteID(), std::optional<QUuid>(note.id));
             QVERIFY(answers());
             auto *pane = window->findChild<EditorPaneView *>();
             QVERIFY(pane);
-            if (titleLength > ShownTitle::maxLength) {
+            if (!hugeBody) {
                 QCOMPARE(pane->presentation(), EditorPaneView::Presentation::note);
                 const QString shown = pane->titleOnBlackCanvas()->findChild<QTextEdit *>()->toPlainText();
                 QCOMPARE(shown, note.title.left(ShownTitle::maxLength));
             } else {
                 QCOMPARE(pane->presentation(), EditorPaneView::Presentation::overlongNote);
+                const auto shownRecord = std::find_if(state->notes().cbegin(), state->notes().cend(),
+                                                      [&note](const NoteRecord &each) { return each.id == note.id; });
+                QVERIFY(shownRecord->bodyCut);
+                QCOMPARE(shownRecord->body.size(), NoteRecord::cutBodyCharacters);
                 auto *overlong = pane->findChild<OverlongNoteView *>();
                 QVERIFY(overlong && overlong->isVisible());
-                QVERIFY2(overlong->notice()->text().contains(QLocale().toString(note.body.size())),
+                QVERIFY2(overlong->notice()->text().contains(QLocale().toString(PastedTextCap::maximumCharacters(false))),
                          qPrintable(overlong->notice()->text()));
                 QCOMPARE(overlong->textView()->toPlainText(), note.body.left(OverlongNoteView::shownCharacters));
                 renderToPng(window, QStringLiteral("overlong-note"));
+
+                // Retitled and saved; another note edited; back again, saved.
+                auto *title = pane->titleOnBlackCanvas()->findChild<QTextEdit *>();
+                title->setFocus(Qt::OtherFocusReason);
+                QTest::keyClick(title, Qt::Key_End);
+                QTest::keyClicks(title, QStringLiteral(" renamed"));
+                NotificationCenter::defaultCenter().post(AppCommandEvents::saveDocument);
+                state->selectNote(other.id);
+                QTRY_COMPARE(pane->presentation(), EditorPaneView::Presentation::note);
+                auto *editor = pane->findChild<RichTextViewRepresentable *>();
+                QVERIFY(editor && editor->textView());
+                editor->textView()->setFocus(Qt::OtherFocusReason);
+                QTest::keyClick(editor->textView(), Qt::Key_End, Qt::ControlModifier);
+                QTest::keyClicks(editor->textView(), QStringLiteral(" Edited."));
+                NotificationCenter::defaultCenter().post(AppCommandEvents::saveDocument);
+                state->selectNote(note.id);
+                QTRY_COMPARE(pane->presentation(), EditorPaneView::Presentation::overlongNote);
+                NotificationCenter::defaultCenter().post(AppCommandEvents::saveDocument);
+                QVERIFY(answers());
             }
             for (QWidget *each : QApplication::topLevelWidgets())
                 each->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         const NotebookSnapshot stored = PersistenceController::loadReadOnly(data);
-        QCOMPARE(stored.notes.size(), 1);
-        QCOMPARE(stored.notes.first().title.size(), note.title.size());
-        QCOMPARE(stored.notes.first().body.size(), note.body.size());
+        QCOMPARE(stored.notes.size(), 2);
+        const auto storedNote = std::find_if(stored.notes.cbegin(), stored.notes.cend(),
+                                             [&note](const NoteRecord &each) { return each.id == note.id; });
+        QVERIFY(storedNote != stored.notes.cend());
+        QCOMPARE(storedNote->body.size(), note.body.size());
+        QVERIFY(storedNote->body == note.body);
+        if (hugeBody) {
+            QCOMPARE(storedNote->title, note.title + QStringLiteral(" renamed"));
+            const auto storedOther = std::find_if(stored.notes.cbegin(), stored.notes.cend(),
+                                                  [&other](const NoteRecord &each) { return each.id == other.id; });
+            QCOMPARE(storedOther->body, other.body + QStringLiteral(" Edited."));
+        } else {
+            QCOMPARE(storedNote->title.size(), note.title.size());
+        }
     }
 
 private:

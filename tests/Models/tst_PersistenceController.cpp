@@ -378,6 +378,77 @@ private slots:
         QVERIFY(!controller->loadNoteContent(stray));
     }
 
+    // A body that surely holds more characters than a note is edited with
+    // (more than three bytes of UTF-8 for each) is read only as far as it is
+    // shown, never cut inside a character, and a save of the cut record keeps
+    // the stored body whole.
+    void bodiesTooLongToEditAreReadCut_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("editableCharacters");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<bool>("cut");
+        const QString ascii = QString(33, QLatin1Char('a'));
+        QTest::newRow("more bytes than three a character") << ascii << 10 << ascii << true;
+        QTest::newRow("three-byte characters at the bound") << QString(10, QChar(0x20ac)) << 10
+                                                            << QString(10, QChar(0x20ac)) << false;
+        QTest::newRow("no bound") << ascii << -1 << ascii << false;
+        const QString shown(NoteRecord::cutBodyCharacters - 1, QLatin1Char('s'));
+        QTest::newRow("a pair across the shown end") << shown + QStringLiteral("😀 rest") << 10 << shown << true;
+    }
+
+    void bodiesTooLongToEditAreReadCut()
+    {
+        QFETCH(QString, body);
+        QFETCH(int, editableCharacters);
+        QFETCH(QString, read);
+        QFETCH(bool, cut);
+        const FolderRecord folder = makeFolder("F", 0);
+        NoteRecord note = makeNote(QStringLiteral("Long"), folder.id, 1);
+        note.body = body;
+        note.bodyRTF = QByteArray("{\\rtf1 long}");
+        {
+            PersistenceController controller(dataFolder());
+            QVERIFY(controller.save({{folder}, {note}, std::nullopt}));
+        }
+        PersistenceController controller(dataFolder());
+        NoteRecord shown = controller.loadOutline().notes.at(0);
+        const std::optional<qsizetype> bound =
+            editableCharacters < 0 ? std::nullopt : std::optional<qsizetype>(editableCharacters);
+        QVERIFY(controller.loadNoteContent(shown, bound));
+        QCOMPARE(shown.body, read);
+        QCOMPARE(shown.bodyCut, cut);
+        QCOMPARE(shown.contentLoaded, !cut);
+        QCOMPARE(shown.bodyRTF.has_value(), !cut);
+
+        shown.title = QStringLiteral("Renamed");
+        QVERIFY(controller.saveNote(shown));
+        const NoteRecord stored = controller.load().notes.at(0);
+        QCOMPARE(stored.title, shown.title);
+        QCOMPARE(stored.body, body);
+        QCOMPARE(stored.bodyRTF, note.bodyRTF);
+    }
+
+    // A body stored as something else than text is never cut: it fails to read as before.
+    void bodyOfAnotherTypeIsNotCut()
+    {
+        const FolderRecord folder = makeFolder("F", 0);
+        const NoteRecord note = makeNote(QStringLiteral("Blob"), folder.id, 1);
+        {
+            PersistenceController controller(dataFolder());
+            QVERIFY(controller.save({{folder}, {note}, std::nullopt}));
+        }
+        {
+            RawStore raw(storePath());
+            QVERIFY(raw.exec(QStringLiteral("UPDATE QuillNote SET body = zeroblob(100)")));
+        }
+        PersistenceController controller(dataFolder());
+        NoteRecord shown = note;
+        shown.unloadContent();
+        QVERIFY(!controller.loadNoteContent(shown, 10));
+        QVERIFY(!shown.bodyCut);
+    }
+
     void loadOrderKeepsStoreOrderOnTies()
     {
         const FolderRecord late = makeFolder("late", 9);

@@ -31,6 +31,7 @@ void NoteRecord::unloadContent()
         embeddedFilePayload.reset();
     shapesPayload.reset();
     contentLoaded = false;
+    bodyCut = false;
 }
 
 QString NoteRecord::titleForList() const
@@ -130,5 +131,6 @@ size_t qHash(const NoteRecord &note, size_t seed)
     seed = qHash(note.isPinned, seed);
     seed = qHashOptional(note.shapesPayload, seed);
     seed = qHash(note.contentLoaded, seed);
+    seed = qHash(note.bodyCut, seed);
     return qHashOptional(note.pdfSourceURLString, seed);
 }

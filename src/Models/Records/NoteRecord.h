@@ -38,8 +38,14 @@ struct NoteRecord {
     // list shows its first line), the embedded file when it alone makes the
     // note a PDF note. Such a record is never written over the stored content.
     bool contentLoaded = true;
+    // Set on a record read without its content whose stored body is longer
+    // than any note is edited with: `body` holds only its first
+    // cutBodyCharacters, to be shown. Like any record without its content, it
+    // is never written over the stored content.
+    bool bodyCut = false;
 
     static constexpr auto pdfFileType = "com.adobe.pdf";
+    static constexpr qsizetype cutBodyCharacters = 200'000;
 
     bool operator==(const NoteRecord &other) const = default;
 

@@ -1273,7 +1273,7 @@ Result<std::optional<qint64>> NotebookDatabase::storedNoteRow(const QUuid &id)
     return row;
 }
 
-Status NotebookDatabase::readNoteContent(NoteRecord &note)
+Status NotebookDatabase::readNoteContent(NoteRecord &note, std::optional<qsizetype> editableCharacters)
 {
     assertMainThread();
     if (!m_open)
@@ -1286,8 +1286,21 @@ Status NotebookDatabase::readNoteContent(NoteRecord &note)
         return row.error();
     if (!*row)
         return Error{QStringLiteral("The note is no longer in the store.")};
+    if (editableCharacters) {
+        if (std::optional<QString> beginning = cutBodyAt(**row, *editableCharacters)) {
+            note.unloadContent();
+            note.body = std::move(*beginning);
+            note.bodyCut = true;
+            return {};
+        }
+    }
+    return readNoteContentAt(**row, note);
+}
+
+Status NotebookDatabase::readNoteContentAt(qint64 row, NoteRecord &note)
+{
     SqlStatement &select = *m_selectNoteContent;
-    select.bind(0, **row);
+    select.bind(0, row);
     if (Status ran = select.exec(); !ran)
         return ran;
     NoteRecord loaded = note;
@@ -1297,8 +1310,44 @@ Status NotebookDatabase::readNoteContent(NoteRecord &note)
     select.reset();
     if (!read)
         return error;
+    loaded.bodyCut = false;
     note = std::move(loaded);
     return {};
+}
+
+std::optional<QString> NotebookDatabase::cutBodyAt(qint64 row, qsizetype editableCharacters)
+{
+    const QString body = QuillsteadCoreDataModel::make().at(1).attributes.at(NotebookRowCodec::noteBodyAttribute).name;
+    // typeof() reads the row's header only, never the value.
+    SqlStatement type(m_database, QStringLiteral("SELECT typeof(%1) = 'text' FROM %2 WHERE rowid = ?").arg(body, m_notes.name));
+    type.bind(0, row);
+    if (!type.exec() || !type.next() || type.integer(0) != 1)
+        return std::nullopt;
+    type.reset();
+    sqlite3 *handle = SqlStatement::handle(m_database);
+    sqlite3_blob *blob = nullptr;
+    if (!handle
+        || sqlite3_blob_open(handle, "main", m_notes.name.toUtf8().constData(), body.toUtf8().constData(), row, 0, &blob)
+            != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        return std::nullopt;
+    }
+    // A UTF-16 unit takes at most three bytes of UTF-8: a body of more bytes
+    // than three per editable character surely holds more characters.
+    const qint64 bytes = sqlite3_blob_bytes(blob);
+    std::optional<QString> beginning;
+    if (bytes / 3 > editableCharacters) {
+        QByteArray head(qsizetype(std::min<qint64>(bytes, 3 * NoteRecord::cutBodyCharacters + 3)), Qt::Uninitialized);
+        if (sqlite3_blob_read(blob, head.data(), int(head.size()), 0) == SQLITE_OK) {
+            // The last character read may be cut in two: only whole ones are kept.
+            QString text = QString::fromUtf8(head).left(NoteRecord::cutBodyCharacters);
+            if (!text.isEmpty() && text.back().isHighSurrogate())
+                text.chop(1);
+            beginning = std::move(text);
+        }
+    }
+    sqlite3_blob_close(blob);
+    return beginning;
 }
 
 Result<QHash<QUuid, QString>> NotebookDatabase::readBodyPrefixes(int length)

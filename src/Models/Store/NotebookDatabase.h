@@ -105,8 +105,12 @@ public:
     // Called on the reading thread once the notes are read; hand over to the
     // main thread, whose next readAll() takes them. Set before open().
     void setNotesReadHandler(std::function<void()> handler) { m_notesRead = std::move(handler); }
-    // The stored content of the note's row, filled into `note`.
-    Status readNoteContent(NoteRecord &note);
+    // The stored content of the note's row, filled into `note`. Given
+    // `editableCharacters`, a stored body that surely holds more is read only
+    // as far as its beginning, into `note`'s body marked NoteRecord::bodyCut,
+    // and the rest of the content is left unread: showing it never waits for
+    // the whole.
+    Status readNoteContent(NoteRecord &note, std::optional<qsizetype> editableCharacters = std::nullopt);
     // The first `length` characters of every note's stored plain body, by
     // note id, without reading the rest of its content.
     Result<QHash<QUuid, QString>> readBodyPrefixes(int length);
@@ -251,6 +255,11 @@ private:
     // The note's rowid from the index, inside a read the caller holds; none
     // when the store has no such note.
     Result<std::optional<qint64>> storedNoteRow(const QUuid &id);
+    // The content of the note at `row`, inside a read the caller holds.
+    Status readNoteContentAt(qint64 row, NoteRecord &note);
+    // The beginning of the text body at `row` when it surely holds more than
+    // `editableCharacters`, read without the rest; none when it may not.
+    std::optional<QString> cutBodyAt(qint64 row, qsizetype editableCharacters);
     Status ensureIndex();
     void invalidateIndex();
     template <typename Record>

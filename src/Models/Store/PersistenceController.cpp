@@ -336,12 +336,12 @@ int PersistenceController::countNotes(const std::optional<QUuid> &container, int
     return isStoreLoaded() ? m_database->countNotes(container, atMost) : 0;
 }
 
-Status PersistenceController::loadNoteContent(NoteRecord &note)
+Status PersistenceController::loadNoteContent(NoteRecord &note, std::optional<qsizetype> editableCharacters)
 {
     assertMainThread();
     if (!isStoreLoaded())
         return Error{QStringLiteral("The notebook store isn't open.")};
-    return m_database->readNoteContent(note);
+    return m_database->readNoteContent(note, editableCharacters);
 }
 
 void PersistenceController::prefetchBodyPrefixes(int length)

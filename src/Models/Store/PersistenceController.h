@@ -103,8 +103,10 @@ public:
     // How many notes a container (folder or project root) holds, or with
     // none how many are pinned, counted up to `atMost`.
     int countNotes(const std::optional<QUuid> &container, int atMost);
-    // Reads the stored content of a note loaded without it.
-    Status loadNoteContent(NoteRecord &note);
+    // Reads the stored content of a note loaded without it; given
+    // `editableCharacters`, a body surely longer is read cut
+    // (NotebookDatabase::readNoteContent).
+    Status loadNoteContent(NoteRecord &note, std::optional<qsizetype> editableCharacters = std::nullopt);
     // The first `length` characters of every note's stored plain body, by
     // note id: previews for notes loaded without their content.
     Result<QHash<QUuid, QString>> loadBodyPrefixes(int length);

@@ -240,7 +240,7 @@ std::optional<QUuid> AppState::selectedNoteID() const
 void AppState::setSelectedNoteID(std::optional<QUuid> value)
 {
     // Whoever shows the selection finds the note's content in place.
-    ensureNoteContent(value);
+    ensureNoteContentToShow(value);
     publish(m_selectedNoteID, std::move(value), &AppState::selectedNoteIDChanged);
 }
 
@@ -274,7 +274,7 @@ std::optional<QUuid> AppState::binderPaneNoteID() const
 
 void AppState::setBinderPaneNoteID(std::optional<QUuid> value)
 {
-    ensureNoteContent(value);
+    ensureNoteContentToShow(value);
     publish(m_binderPaneNoteID, std::move(value), &AppState::binderPaneNoteIDChanged);
 }
 
@@ -286,7 +286,7 @@ std::optional<QUuid> AppState::inspectorPaneNoteID() const
 
 void AppState::setInspectorPaneNoteID(std::optional<QUuid> value)
 {
-    ensureNoteContent(value);
+    ensureNoteContentToShow(value);
     publish(m_inspectorPaneNoteID, std::move(value), &AppState::inspectorPaneNoteIDChanged);
 }
 

@@ -682,13 +682,19 @@ private:
 
     // Note content
     // The record with its content, read from the store when it was left out.
-    std::optional<NoteRecord> withContent(const NoteRecord &note) const;
+    // Given `editableCharacters`, a stored body surely longer is read cut
+    // (NoteRecord::bodyCut) instead.
+    std::optional<NoteRecord> withContent(const NoteRecord &note,
+                                          std::optional<qsizetype> editableCharacters = std::nullopt) const;
     // Reads the content of a note opened without it into the published list;
     // nothing is announced, as the note is the same. False when it cannot be
     // read. Notes read this way are kept up to maxNotesWithReadContent; the
     // least recently used that are not in use give their content up again.
     bool ensureNoteContent(qsizetype index);
-    void ensureNoteContent(const std::optional<QUuid> &id);
+    // The same for a note about to be shown: a body longer than any note is
+    // edited with is read only as far as it is shown.
+    void ensureNoteContentToShow(const std::optional<QUuid> &id);
+    bool ensureNoteContent(qsizetype index, std::optional<qsizetype> editableCharacters);
     void releaseUnusedNoteContent();
     bool isNoteInUse(const QUuid &id) const;
     const FolderRecord *findFolder(const QUuid &id) const;

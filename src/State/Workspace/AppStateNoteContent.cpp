@@ -2,6 +2,7 @@
 #include "NoteVersionHistoryStore.h"
 
 #include "Utilities/Pdf/PDFSourceLink.h"
+#include "Utilities/Text/PastedTextCap.h"
 
 #include "Models/Store/PersistenceController.h"
 
@@ -18,12 +19,13 @@ std::optional<NoteRecord> AppState::noteWithContent(const QUuid &id) const
     return note ? withContent(*note) : std::nullopt;
 }
 
-std::optional<NoteRecord> AppState::withContent(const NoteRecord &note) const
+std::optional<NoteRecord> AppState::withContent(const NoteRecord &note,
+                                                std::optional<qsizetype> editableCharacters) const
 {
     if (note.contentLoaded)
         return note;
     NoteRecord loaded = note;
-    const Status read = m_persistenceController ? m_persistenceController->loadNoteContent(loaded)
+    const Status read = m_persistenceController ? m_persistenceController->loadNoteContent(loaded, editableCharacters)
                                                 : Status(Error{QStringLiteral("No project is open.")});
     if (!read) {
         Diagnostics::printLine(QStringLiteral("Quillstead note content read error for id=%1: %2")
@@ -120,29 +122,37 @@ QHash<QUuid, QString> AppState::storedBodiesWithPDFLinks() const
 
 bool AppState::ensureNoteContent(qsizetype index)
 {
+    return ensureNoteContent(index, std::nullopt);
+}
+
+void AppState::ensureNoteContentToShow(const std::optional<QUuid> &id)
+{
+    if (id)
+        ensureNoteContent(noteIndex(*id), PastedTextCap::maximumCharacters(false));
+}
+
+bool AppState::ensureNoteContent(qsizetype index, std::optional<qsizetype> editableCharacters)
+{
     assertMainThread();
     if (index < 0 || index >= m_notes.size())
         return false;
-    const QUuid id = m_notes.at(index).id;
-    if (m_notes.at(index).contentLoaded) {
+    const NoteRecord &note = m_notes.at(index);
+    const QUuid id = note.id;
+    if (note.contentLoaded || (editableCharacters && note.bodyCut)) {
         // Used again: the last to give its content up.
         if (m_notesWithReadContent.removeOne(id))
             m_notesWithReadContent.append(id);
         return true;
     }
-    std::optional<NoteRecord> loaded = withContent(m_notes.at(index));
+    std::optional<NoteRecord> loaded = withContent(note, editableCharacters);
     if (!loaded)
         return false;
     m_notes[index] = std::move(*loaded);
+    // A cut body read before is now whole.
+    m_notesWithReadContent.removeOne(id);
     m_notesWithReadContent.append(id);
     releaseUnusedNoteContent();
     return true;
-}
-
-void AppState::ensureNoteContent(const std::optional<QUuid> &id)
-{
-    if (id)
-        ensureNoteContent(noteIndex(*id));
 }
 
 void AppState::releaseUnusedNoteContent()

@@ -86,9 +86,15 @@ bool AppState::updateNote(const QUuid &id, const QString &title, const QString &
     const qsizetype index = noteIndex(id);
     if (index < 0)
         return false;
+    // A note shown with its body cut gets that cut content handed back with
+    // its title: only the title is written, never the cut body over the whole.
+    const NoteRecord &shown = m_notes.at(index);
+    const bool cutContentHandedBack = shown.bodyCut && body == shown.body && bodyRTF == shown.bodyRTF
+        && richContentPayload == shown.richContentPayload
+        && editorTypingAttributesPayload == shown.editorTypingAttributesPayload && shapesPayload == shown.shapesPayload;
     // The snapshot rule compares with the stored content, and the note is
     // written whole.
-    if (!ensureNoteContent(index))
+    if (!cutContentHandedBack && !ensureNoteContent(index))
         return false;
     const NoteRecord previous = m_notes.at(index);
     NoteRecord current = previous;
@@ -96,11 +102,13 @@ bool AppState::updateNote(const QUuid &id, const QString &title, const QString &
     if (!canonicallyEqual(previous.title, title))
         current.titleRTF.reset();
     current.title = title;
-    current.body = body;
-    current.bodyRTF = bodyRTF;
-    current.richContentPayload = richContentPayload;
-    current.editorTypingAttributesPayload = editorTypingAttributesPayload;
-    current.shapesPayload = shapesPayload;
+    if (!cutContentHandedBack) {
+        current.body = body;
+        current.bodyRTF = bodyRTF;
+        current.richContentPayload = richContentPayload;
+        current.editorTypingAttributesPayload = editorTypingAttributesPayload;
+        current.shapesPayload = shapesPayload;
+    }
     current.updatedAt = now();
     modifyNotes([index, &current](QList<NoteRecord> &notes) { notes[index] = current; });
     captureVersionSnapshotIfNeeded(previous, current);

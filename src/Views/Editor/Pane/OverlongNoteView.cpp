@@ -26,16 +26,16 @@ OverlongNoteView::OverlongNoteView(QWidget *parent) : QWidget(parent)
 
 bool OverlongNoteView::isOverlong(const NoteRecord &note, bool richMode)
 {
-    return note.body.size() > PastedTextCap::maximumCharacters(richMode);
+    return note.bodyCut || note.body.size() > PastedTextCap::maximumCharacters(richMode);
 }
 
 void OverlongNoteView::setNote(const NoteRecord &note, bool richMode)
 {
+    // A cut body was read only as far as it is shown: its length is not known.
     const QLocale locale;
-    m_notice->setText(tr("This note holds %1 characters of text, more than a note can be edited with (%2). Its "
-                         "first %3 are shown to read and copy; the note is left as it is.")
-                          .arg(locale.toString(note.body.size()),
-                               locale.toString(PastedTextCap::maximumCharacters(richMode)),
+    m_notice->setText(tr("This note holds more text than a note can be edited with (%1 characters). Its first %2 "
+                         "characters are shown to read and copy; the note is left as it is.")
+                          .arg(locale.toString(PastedTextCap::maximumCharacters(richMode)),
                                locale.toString(shownCharacters)));
     m_notice->setAccessibleName(m_notice->text());
     auto document = std::make_unique<QTextDocument>();

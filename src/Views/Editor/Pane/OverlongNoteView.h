@@ -14,8 +14,9 @@ class QLabel;
 class OverlongNoteView final : public QWidget {
     Q_OBJECT
 public:
-    // How much of the text is shown: laid out at once.
-    static constexpr qsizetype shownCharacters = 200'000;
+    // How much of the text is shown: laid out at once. As much as the store
+    // reads of a body too long for any note.
+    static constexpr qsizetype shownCharacters = NoteRecord::cutBodyCharacters;
 
     explicit OverlongNoteView(QWidget *parent = nullptr);
 
