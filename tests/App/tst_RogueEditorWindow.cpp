@@ -15,6 +15,7 @@
 #include "State/Rings/ColorRingPalette.h"
 #include "State/RogueEditor/RogueEditorSessionStore.h"
 #include "Utilities/Text/ParagraphLength.h"
+#include "Utilities/Text/PastedTextCap.h"
 #include "Views/Editor/Rings/ColorRingOverlay.h"
 #include "support/PdfFixtures.h"
 #include "support/RenderChecks.h"
@@ -23,6 +24,7 @@
 #include "Utilities/Pdf/AnnotatedPDFDocument.h"
 #include "Utilities/Pdf/PDFAssetPaths.h"
 #include "Views/Editor/Pane/EditorPaneView.h"
+#include "Views/Editor/Pane/OverlongNoteView.h"
 #include "Views/Editor/Pdf/PdfPageView.h"
 #include "Views/Editor/Pdf/QuillPDFEditorView.h"
 #include <poppler-qt6.h>
@@ -35,6 +37,7 @@
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 #include "Views/Window/PaneFileLauncher/PaneFileChooserView.h"
+#include "Views/Window/PaneFileLauncher/PaneReadOnlyAttributedText.h"
 #include "Views/QuickSettings/QuickSettingsToolbarConfigurator.h"
 #include "Views/Editor/TextView/EditorFindStrip.h"
 #include "Views/Window/RogueEditor/RogueEditorStatusBar.h"
@@ -264,6 +267,42 @@ private slots:
         QVERIFY(QDir(RogueEditorSessionStore::defaultDirectory()).entryList({u"*.unreadable-*"_qs}, QDir::Files).isEmpty());
     }
 
+    // A window's own text longer than a note is edited with is shown
+    // read-only, as such a note is, and kept whole through a quit.
+    void anOverlongTextIsShownReadOnlyAndKeptWhole()
+    {
+        const QString text = QStringLiteral("Words of a long scratch text.\n").repeated(300'000);
+        QVERIFY(text.size() > PastedTextCap::maximumCharacters(false));
+        QString id;
+        {
+            AppState first;
+            id = first.createRogueEditorWindowID();
+            RogueEditorWindowState record = *first.rogueEditorWindowState(id);
+            record.plainBody = text;
+            first.saveRogueEditorWindowState(record);
+            QVERIFY(first.waitForRogueEditorSessionWrites());
+        }
+        {
+            QuillsteadApp app;
+            app.showInitialWindows();
+            QPointer<SceneWindow> window;
+            QTRY_VERIFY((window = app.windows().window(SceneIdentifiers::rogueEditor, id)));
+            auto *view = qobject_cast<RogueEditorWindowView *>(window->centralWidget());
+            QTRY_VERIFY(view->findChild<OverlongNoteView *>());
+            auto *overlong = view->findChild<OverlongNoteView *>();
+            QTRY_VERIFY(overlong->isVisible());
+            QVERIFY(!view->editor());
+            QVERIFY(view->statusBar()->isHidden());
+            QCOMPARE(overlong->textView()->toPlainText(), text.left(OverlongNoteView::shownCharacters));
+            app.commands().command(QStringLiteral("quit"))->perform();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QTRY_VERIFY(window.isNull());
+        }
+        ApplicationTermination::shared().abandon();
+        AppState relaunched;
+        QVERIFY(stored(relaunched, id)->plainBody == text);
+    }
+
     void abandonedQuitCountsClosingWindowsAsClosed()
     {
         const QString id = state().createRogueEditorWindowID();
@@ -431,18 +470,60 @@ private slots:
         QVERIFY(!window.view->quickSettingsOverlay()->isVisible());
     }
 
-    void fixedLayoutCapsTheZoom()
+    // With fixed layout on, the column is 612 × the zoom, but never wider
+    // than the window (or its page): the text is magnified as much as the
+    // column holds, so it wraps inside the window instead of being cut off.
+    void fixedLayoutColumnFitsTheWindow_data()
     {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<bool>("pageView");
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<int>("column"); // 0: as wide as the room the window gives
+        QTest::newRow("zoom 3 capped at 2 in a wide window") << 3.0 << false << 1400 << 1224;
+        QTest::newRow("zoom 2 in a narrower window") << 2.0 << false << 900 << 0;
+        QTest::newRow("zoom 2 on a narrower page") << 2.0 << true << 900 << 0;
+        QTest::newRow("zoom 1 in a wider window") << 1.0 << false << 900 << 612;
+        QTest::newRow("a stored zoom below the slider's") << 0.5 << false << 900 << 459;
+    }
+
+    void fixedLayoutColumnFitsTheWindow()
+    {
+        QFETCH(double, zoom);
+        QFETCH(bool, pageView);
+        QFETCH(int, windowWidth);
+        QFETCH(int, column);
         UserDefaults &defaults = UserDefaults::standard();
         defaults.setBool(QStringLiteral("settings.appearance.rogueEditor.fixedLayoutEnabled"), true);
-        defaults.setDouble(QStringLiteral("settings.appearance.rogueEditor.displayZoom"), 3.0);
-        QCOMPARE(RogueEditorWindowView::visualZoom(), 2.0);
-        QCOMPARE(RogueEditorWindowView::fixedLayoutEditorWidth(), 1224.0);
-        QCOMPARE(RogueEditorWindowView::fixedLayoutStatusBarWidth(), 1200.0);
-        FloatingWindow window(&state(), state().createRogueEditorWindowID());
-        window.window->resize(1400, 800);
-        QTRY_COMPARE(window.view->editor()->width(), 1224);
-        QCOMPARE(window.view->statusBar()->width(), 1200);
+        defaults.setDouble(QStringLiteral("settings.appearance.rogueEditor.displayZoom"), zoom);
+        defaults.setBool(QStringLiteral("settings.editor.pageViewEnabled"), pageView);
+        QuillsteadApp app;
+        const QString id = app.environment().appState->createRogueEditorWindowID();
+        QPointer<SceneWindow> window = app.windows().open(SceneIdentifiers::rogueEditor, id);
+        window->resize(windowWidth, 700);
+        auto *view = qobject_cast<RogueEditorWindowView *>(window->centralWidget());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTest::keyClicks(view->editor()->textView(),
+                         QStringLiteral("A line long enough to wrap in a column narrowed to its floating window."));
+        QWidget *area = view->editor()->parentWidget();
+        const int room = area->width() - (pageView ? 48 : 0);
+        const int expected = column > 0 ? column : room;
+        QTRY_COMPARE(view->editor()->width(), expected);
+        QVERIFY(view->editor()->geometry().left() >= 0 && view->editor()->geometry().right() < area->width());
+        QuillsteadTextView *text = view->editor()->textView();
+        QTRY_COMPARE(qRound(text->visualZoom() * 612), std::max(expected, 459));
+        // The magnified page's wrap fits the column's viewport.
+        QVERIFY2(text->document()->textWidth() * text->visualZoom() <= text->viewport()->width() + 1,
+                 qPrintable(QStringLiteral("%1 × %2 > %3").arg(text->document()->textWidth()).arg(text->visualZoom())
+                                .arg(text->viewport()->width())));
+        QCOMPARE(view->statusBar()->width(), expected - 24);
+        if (QTest::currentDataTag() == QLatin1String("zoom 2 in a narrower window")) {
+            // Narrowed by resizing: the column follows.
+            window->resize(1000, 700);
+            QTRY_COMPARE(view->editor()->width(), area->width());
+            QTRY_COMPARE(qRound(text->visualZoom() * 612), area->width());
+            QTRY_COMPARE(view->statusBar()->geometry().center().x(), area->geometry().center().x());
+            renderToPng(window, QStringLiteral("floating-fixed-layout-zoom-2"));
+        }
     }
 
     void firstSizeAndStoredFrames_data()
@@ -722,7 +803,7 @@ private slots:
         FloatingWindow window(&state(), state().createRogueEditorWindowID(m_note.id));
         window.type(QStringLiteral(" still here"));
         QVERIFY(window.textView()->toPlainText().endsWith(QStringLiteral("still here")));
-        QCOMPARE(window.view->editor()->width(), 1224);
+        QVERIFY(window.view->editor()->width() <= window.window->width());
         QVERIFY(!window.window->grab().isNull());
     }
 };

@@ -35,17 +35,28 @@ void RogueEditorArea::setArrangement(const Arrangement &arrangement)
     update();
 }
 
+QRect RogueEditorArea::pageRect() const
+{
+    return m_layout.pageView ? rect().adjusted(24, 12, -24, -12) : rect();
+}
+
+std::optional<int> RogueEditorArea::fixedColumnWidth() const
+{
+    if (!m_layout.fixedWidth || m_layout.pdf)
+        return std::nullopt;
+    // An area not shown yet has no width of its own to fit.
+    if (!isVisible())
+        return m_layout.fixedWidth;
+    return std::min(*m_layout.fixedWidth, std::max(pageRect().width(), m_layout.narrowestFixedWidth));
+}
+
 QRect RogueEditorArea::contentRect() const
 {
-    QRect area = rect();
     if (m_layout.pdf)
-        return area.adjusted(10, 0, -10, -6);
-    if (m_layout.pageView)
-        area = area.adjusted(24, 12, -24, -12);
-    if (m_layout.fixedWidth) {
-        const int width = *m_layout.fixedWidth;
-        area = QRect(area.center().x() - width / 2, area.top(), width, area.height());
-    }
+        return rect().adjusted(10, 0, -10, -6);
+    const QRect area = pageRect();
+    if (const std::optional<int> width = fixedColumnWidth())
+        return QRect(area.left() + (area.width() - *width) / 2, area.top(), *width, area.height());
     return area;
 }
 
@@ -53,11 +64,23 @@ void RogueEditorArea::layoutContent()
 {
     if (m_content)
         m_content->setGeometry(contentRect());
+    const std::optional<int> width = fixedColumnWidth();
+    if (width != m_laidOutFixedWidth) {
+        m_laidOutFixedWidth = width;
+        emit fixedColumnWidthChanged();
+    }
 }
 
 void RogueEditorArea::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    layoutContent();
+}
+
+void RogueEditorArea::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Shown, the fixed column fits the area's own width.
     layoutContent();
 }
 

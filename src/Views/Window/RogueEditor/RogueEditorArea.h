@@ -17,7 +17,10 @@ public:
         bool pageView = false;
         // Glass behind the page.
         bool pageGlass = false;
+        // The fixed layout's column: it narrows to the area (in page view, to
+        // its page), never below `narrowestFixedWidth`.
         std::optional<int> fixedWidth;
+        int narrowestFixedWidth = 0;
         double glassStrength = 0;
     };
 
@@ -27,15 +30,23 @@ public:
     void setContent(QWidget *content);
     QWidget *content() const { return m_content; }
     void setArrangement(const Arrangement &arrangement);
+    // The width the fixed column is laid out at; none without fixed layout.
+    std::optional<int> fixedColumnWidth() const;
+
+signals:
+    void fixedColumnWidthChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QRect pageRect() const;
     QRect contentRect() const;
     void layoutContent();
 
     QPointer<QWidget> m_content;
     Arrangement m_layout;
+    std::optional<int> m_laidOutFixedWidth;
 };

@@ -16,6 +16,7 @@
 #include "State/Panes/PaneNavigationEntry.h"
 #include "State/QuickSettings/QuickSettingsDefaults.h"
 #include "Views/Editor/Pane/DeferredRichContent.h"
+#include "Views/Editor/Pane/OverlongNoteView.h"
 #include "Views/Editor/Pdf/QuillPDFEditorView.h"
 #include "Views/Editor/TextView/EditorFindStrip.h"
 #include "Views/Editor/Pane/EditorPaneSettings.h"
@@ -88,6 +89,14 @@ RogueEditorWindowView::RogueEditorWindowView(AppState *appState, const QString &
     m_wordCountTimer->setSingleShot(true);
     m_wordCountTimer->setInterval(wordCountIdleMs);
     connect(m_wordCountTimer, &QTimer::timeout, this, &RogueEditorWindowView::refreshWordCount);
+    m_columnFitTimer = new QTimer(this);
+    m_columnFitTimer->setSingleShot(true);
+    m_columnFitTimer->setInterval(0);
+    connect(m_columnFitTimer, &QTimer::timeout, this, [this] {
+        fitStatusBar();
+        if (m_editor)
+            m_editor->update(editorInputs());
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -99,6 +108,7 @@ RogueEditorWindowView::RogueEditorWindowView(AppState *appState, const QString &
     layout->addWidget(m_findStrip);
     layout->addWidget(m_editorArea, 1);
     layout->addWidget(m_statusBar, 0, Qt::AlignHCenter);
+    connect(m_editorArea, &RogueEditorArea::fixedColumnWidthChanged, m_columnFitTimer, qOverload<>(&QTimer::start));
     connect(m_findStrip, &EditorFindStrip::stateEdited, this, [this] {
         m_findQuery = m_findStrip->query();
         m_replaceQuery = m_findStrip->replacement();
@@ -238,6 +248,7 @@ void RogueEditorWindowView::applySavedState(const RogueEditorWindowState &record
     m_bodyRTF = record.bodyRTF;
     m_richBody = record.richBody;
     m_typingAttributesPayload = record.typingAttributesPayload;
+    checkOverlongBody();
     m_shieldEnabled = record.shieldEnabled.value_or(m_shieldEnabled);
     m_shieldStrength = record.shieldStrength.value_or(m_shieldStrength);
     m_quillEnabled = record.quillEnabled.value_or(m_quillEnabled);
@@ -315,6 +326,9 @@ void RogueEditorWindowView::schedulePersist()
 void RogueEditorWindowView::refreshWordCount()
 {
     m_wordCountTimer->stop();
+    // Its count is not shown, and counting it would hold the window.
+    if (m_overlongBody)
+        return;
     if (m_text && !m_pendingContent) {
         // No word runs across a line feed: the paragraphs are counted as they
         // are, without joining a long text.
@@ -368,6 +382,7 @@ void RogueEditorWindowView::openImportedEntry(const PaneNavigationEntry &entry)
     m_bodyRTF = note.bodyRTF;
     m_richBody = note.richContentPayload;
     m_typingAttributesPayload = note.editorTypingAttributesPayload;
+    checkOverlongBody();
     persistWindowState();
     refreshWordCount();
     rebuildFormattingToolbar();
@@ -492,13 +507,27 @@ double RogueEditorWindowView::visualZoom()
 
 double RogueEditorWindowView::fixedLayoutEditorWidth()
 {
-    // Capped at 2, not raised to 0.75: the width follows a small zoom down.
-    return baseWidth * rogueZoom(0.0);
+    // Held as the text's zoom is: a narrower column would cut the text off.
+    return baseWidth * visualZoom();
 }
 
-double RogueEditorWindowView::fixedLayoutStatusBarWidth()
+double RogueEditorWindowView::shownZoom() const
 {
-    return std::max(0.0, baseWidth * visualZoom() - 24);
+    const std::optional<int> column = m_editorArea->fixedColumnWidth();
+    return column ? *column / baseWidth : visualZoom();
+}
+
+void RogueEditorWindowView::fitStatusBar()
+{
+    if (const std::optional<int> column = m_editorArea->fixedColumnWidth())
+        m_statusBar->setFixedWidth(std::max(0, *column - 24));
+}
+
+void RogueEditorWindowView::checkOverlongBody()
+{
+    NoteRecord body;
+    body.body = m_plainBody;
+    m_overlongBody = OverlongNoteView::isOverlong(body, Settings::editsRichText());
 }
 
 QColor RogueEditorWindowView::typingColor() const
@@ -556,7 +585,7 @@ RichTextViewInputs RogueEditorWindowView::editorInputs()
     inputs.textColor = typingColor();
     inputs.cursorColor = typingColor();
     inputs.backgroundColor = pageView ? pagePaperBackground() : editorCanvasBackground();
-    inputs.visualZoom = visualZoom();
+    inputs.visualZoom = shownZoom();
     if (UserDefaults::standard().boolValue(fixedLayoutEnabledKey, false)) {
         inputs.fixedLayoutWidth = baseWidth;
         inputs.fixedLayoutHorizontalMargin = 72;
@@ -590,15 +619,14 @@ void RogueEditorWindowView::refresh()
     if (m_formattingToolbar)
         m_formattingToolbar->setVisible(Settings::boolValue(Settings::showFormattingToolbar));
     const bool fixedLayout = UserDefaults::standard().boolValue(fixedLayoutEnabledKey, false);
-    if (fixedLayout) {
-        m_statusBar->setFixedWidth(int(std::lround(fixedLayoutStatusBarWidth())));
-    } else {
+    if (!fixedLayout) {
         m_statusBar->setMinimumWidth(0);
         m_statusBar->setMaximumWidth(QWIDGETSIZE_MAX);
     }
     static_cast<QVBoxLayout *>(layout())->setAlignment(m_statusBar, fixedLayout ? Qt::AlignHCenter : Qt::Alignment());
     m_statusBar->setWordCount(m_wordCount);
     refreshEditorArea();
+    fitStatusBar();
     update();
 }
 
@@ -619,8 +647,13 @@ void RogueEditorWindowView::refreshEditorArea()
     arrangement.pageView = pageView && !pdf;
     arrangement.pageGlass = pagePaperUsesGlass();
     arrangement.glassStrength = m_quillStrength;
-    if (UserDefaults::standard().boolValue(fixedLayoutEnabledKey, false) && !pdf)
+    if (UserDefaults::standard().boolValue(fixedLayoutEnabledKey, false) && !pdf) {
         arrangement.fixedWidth = int(std::lround(fixedLayoutEditorWidth()));
+        // Never below the column of the smallest zoom, which the text cannot go under.
+        arrangement.narrowestFixedWidth = int(std::lround(baseWidth * 0.75));
+    }
+    // The text's zoom follows the column it is laid out in.
+    m_editorArea->setArrangement(arrangement);
 
     if (pdf) {
         // The note itself, in the viewer the pane uses: pages, zoom,
@@ -629,8 +662,20 @@ void RogueEditorWindowView::refreshEditorArea()
             m_pdfView = new QuillPDFEditorView(m_appState);
             m_editorArea->setContent(m_pdfView);
             m_editor = nullptr;
+            m_overlongView = nullptr;
         }
         m_pdfView->configure(*m_loadedImportedNote, m_pdfProjectRootURL);
+        m_statusBar->hide();
+    } else if (m_overlongBody) {
+        if (!m_overlongView) {
+            m_overlongView = new OverlongNoteView;
+            m_editorArea->setContent(m_overlongView);
+            m_editor = nullptr;
+            m_pdfView = nullptr;
+        }
+        NoteRecord shown;
+        shown.body = m_plainBody;
+        m_overlongView->setNote(shown, Settings::editsRichText());
         m_statusBar->hide();
     } else if (m_editor) {
         m_editor->update(editorInputs());
@@ -639,9 +684,9 @@ void RogueEditorWindowView::refreshEditorArea()
         m_editor = new RichTextViewRepresentable(editorInputs());
         m_editorArea->setContent(m_editor);
         m_pdfView = nullptr;
+        m_overlongView = nullptr;
         m_statusBar->show();
     }
-    m_editorArea->setArrangement(arrangement);
 }
 
 void RogueEditorWindowView::finishShowingRecord()

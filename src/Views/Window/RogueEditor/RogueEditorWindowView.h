@@ -14,6 +14,7 @@
 
 class AppState;
 class DeferredRichContent;
+class OverlongNoteView;
 class QuillPDFEditorView;
 class FormattingToolbar;
 class PaneNavigationEntry;
@@ -97,10 +98,9 @@ public:
     QColor pagePaperBackground() const;
     // "settings.appearance.rogueEditor.displayZoom" held to 0.75…2.
     static double visualZoom();
-    // The editor's width with fixed layout on: 612 × the zoom capped at 2.
+    // The editor's width with fixed layout on: 612 × the held zoom. A window
+    // narrower than that narrows it, and the zoom the text is shown at with it.
     static double fixedLayoutEditorWidth();
-    // The status bar's width with fixed layout on: 612 × the held zoom − 24, never below 0.
-    static double fixedLayoutStatusBarWidth();
 
     FormattingToolbar *formattingToolbar() const;
     EditorFindStrip *findStrip() const { return m_findStrip; }
@@ -139,6 +139,14 @@ private:
     // Re-reads the preferences and the window's values into every part.
     void refresh();
     void refreshEditorArea();
+    // The zoom the text is shown at: with fixed layout on, as much as its
+    // column, narrowed to the window, holds.
+    double shownZoom() const;
+    // With fixed layout on, the status bar is as wide as the column, less 24.
+    void fitStatusBar();
+    // The window's own text is longer than a note is edited with: it is shown
+    // read-only, as such a note is.
+    void checkOverlongBody();
     // The PDF note to show, found in the project open now.
     void showPdfNote(const NoteRecord &note);
 
@@ -188,6 +196,10 @@ private:
     RogueEditorArea *m_editorArea = nullptr;
     QPointer<RichTextViewRepresentable> m_editor;
     QPointer<QuillPDFEditorView> m_pdfView;
+    QPointer<OverlongNoteView> m_overlongView;
+    bool m_overlongBody = false;
+    // Coalesces the text's refits while the window is resized.
+    QTimer *m_columnFitTimer = nullptr;
     // The project the shown PDF note was found in.
     std::optional<QString> m_pdfProjectRootURL;
     RogueEditorStatusBar *m_statusBar = nullptr;
