@@ -390,7 +390,8 @@ private slots:
                 auto *title = pane->titleOnBlackCanvas()->findChild<QTextEdit *>();
                 title->setFocus(Qt::OtherFocusReason);
                 QTest::keyClick(title, Qt::Key_End);
-                QTest::keyClicks(title, QStringLiteral(" renamed"));
+                // One key: each rewrites the note's row, body and all.
+                QTest::keyClick(title, Qt::Key_Exclam);
                 NotificationCenter::defaultCenter().post(AppCommandEvents::saveDocument);
                 state->selectNote(other.id);
                 QTRY_COMPARE(pane->presentation(), EditorPaneView::Presentation::note);
@@ -417,7 +418,7 @@ private slots:
         QCOMPARE(storedNote->body.size(), note.body.size());
         QVERIFY(storedNote->body == note.body);
         if (hugeBody) {
-            QCOMPARE(storedNote->title, note.title + QStringLiteral(" renamed"));
+            QCOMPARE(storedNote->title, note.title + QStringLiteral("!"));
             const auto storedOther = std::find_if(stored.notes.cbegin(), stored.notes.cend(),
                                                   [&other](const NoteRecord &each) { return each.id == other.id; });
             QCOMPARE(storedOther->body, other.body + QStringLiteral(" Edited."));

@@ -117,7 +117,9 @@ bool AppState::updateNote(const QUuid &id, const QString &title, const QString &
 
 void AppState::captureVersionSnapshotIfNeeded(const NoteRecord &previous, const NoteRecord &current)
 {
-    if (!NoteVersionHistoryStore::isAutoSnapshotEnabled())
+    // Only the title of a note too long to edit changes: a snapshot would
+    // read and copy its whole stored body for a new title.
+    if (!NoteVersionHistoryStore::isAutoSnapshotEnabled() || current.bodyCut)
         return;
     const bool contentChanged = !canonicallyEqual(previous.title, current.title) || !canonicallyEqual(previous.body, current.body)
         || previous.bodyRTF != current.bodyRTF || previous.richContentPayload != current.richContentPayload;
@@ -144,7 +146,8 @@ void AppState::appendVersionSnapshot(const QUuid &noteID, const std::optional<QS
     assertMainThread();
     completeNotebook();
     const NoteRecord *note = findNote(noteID);
-    if (!note)
+    // A note too long to edit was not changed by a save.
+    if (!note || note->bodyCut)
         return;
     const std::optional<NoteRecord> snapshot = withContent(*note);
     if (snapshot && NoteVersionHistoryStore::appendSnapshotInBackground(*snapshot, currentProjectRootURL(), label))
