@@ -96,6 +96,18 @@ std::optional<RogueEditorWindowState> stored(const AppState &state, const QStrin
     return state.rogueEditorWindowState(id);
 }
 
+// A window's record holding `text`, saved as a session before a launch; its
+// id, or none when the record did not reach the disk.
+QString savedWindowWithText(const QString &text)
+{
+    AppState first;
+    const QString id = first.createRogueEditorWindowID();
+    RogueEditorWindowState record = *first.rogueEditorWindowState(id);
+    record.plainBody = text;
+    first.saveRogueEditorWindowState(record);
+    return first.waitForRogueEditorSessionWrites() ? id : QString();
+}
+
 } // namespace
 
 class RogueEditorWindowTest final : public QObject {
@@ -220,15 +232,8 @@ private slots:
     void aLongTextReopensWhileTheAppAnswers()
     {
         QFETCH(QString, text);
-        QString id;
-        {
-            AppState first;
-            id = first.createRogueEditorWindowID();
-            RogueEditorWindowState record = *first.rogueEditorWindowState(id);
-            record.plainBody = text;
-            first.saveRogueEditorWindowState(record);
-            QVERIFY(first.waitForRogueEditorSessionWrites());
-        }
+        const QString id = savedWindowWithText(text);
+        QVERIFY(!id.isEmpty());
         QuillsteadApp app;
         QPointer<RogueEditorWindowView> floating;
         const auto endLaidOut = [&] {
@@ -273,15 +278,8 @@ private slots:
     {
         const QString text = QStringLiteral("Words of a long scratch text.\n").repeated(300'000);
         QVERIFY(text.size() > PastedTextCap::maximumCharacters(false));
-        QString id;
-        {
-            AppState first;
-            id = first.createRogueEditorWindowID();
-            RogueEditorWindowState record = *first.rogueEditorWindowState(id);
-            record.plainBody = text;
-            first.saveRogueEditorWindowState(record);
-            QVERIFY(first.waitForRogueEditorSessionWrites());
-        }
+        const QString id = savedWindowWithText(text);
+        QVERIFY(!id.isEmpty());
         {
             QuillsteadApp app;
             app.showInitialWindows();
