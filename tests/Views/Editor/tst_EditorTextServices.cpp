@@ -323,6 +323,10 @@ private slots:
         QVERIFY(list && list->isVisible());
         QCOMPARE(list->accessibleName(), QStringLiteral("Completions"));
         QVERIFY(std::abs(list->geometry().top() - view->viewportCursorRect().bottom()) < 8);
+        // Under the word's first letter, unless that would take it past the right edge.
+        const QRect wordStart = viewportRect(view, view->toPlainText().size() - typed.size(), 1);
+        QVERIFY(std::abs(list->x() - wordStart.left()) <= 2
+                || list->geometry().right() >= view->viewport()->rect().right() - 1);
         // A space puts it away.
         QTest::keyClick(view, Qt::Key_Space);
         QVERIFY(!view->wordCompletion()->isOffering());

@@ -109,7 +109,14 @@ void WordCompletion::place()
     m_list->resize(size);
     const QRect caret = m_view->viewportCursorRect();
     const QRect area = m_view->viewport()->rect();
-    QPoint at(caret.left(), caret.bottom() + 2);
+    // Under the word's first letter, so the list holds still while the word is
+    // typed: moved at every key, it had the text under it drawn again each time.
+    QTextCursor wordStart = m_view->textCursor();
+    wordStart.setPosition(m_prefixStart);
+    const QRect start = m_view->cursorRect(wordStart);
+    const QRect end = m_view->cursorRect();
+    const int back = start.top() == end.top() ? int(std::lround((end.left() - start.left()) * m_view->visualZoom())) : 0;
+    QPoint at(caret.left() - back, caret.bottom() + 2);
     // Above the line when there is no room below, and never past the right edge.
     if (at.y() + size.height() > area.bottom() && caret.top() - size.height() - 2 >= 0)
         at.setY(caret.top() - size.height() - 2);
