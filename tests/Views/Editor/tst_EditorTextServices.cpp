@@ -153,6 +153,24 @@ private:
         return floating->editor()->textView();
     }
 
+    // The pane at `zoom`, wide enough for the column, its note 300 short
+    // lines, the caret at the top.
+    QuillsteadTextView *paneWithLines(double zoom)
+    {
+        UserDefaults::standard().setDouble(QStringLiteral("settings.appearance.editor.displayZoom"), zoom);
+        m_pane->resize(1300, 700);
+        QuillsteadTextView *view = paneView();
+        if (!QTest::qWaitFor([&] { return view->visualZoom() == zoom; }))
+            return view;
+        QStringList lines;
+        for (int i = 1; i <= 300; ++i)
+            lines.append(QStringLiteral("Line %1").arg(i));
+        QTextCursor(view->document()).insertText(lines.join(QLatin1Char('\n')));
+        typeAtEnd(view, QString());
+        QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+        return view;
+    }
+
     static bool isMarked(QuillsteadTextView *view, const QString &word)
     {
         const int at = view->toPlainText().indexOf(word);
@@ -651,16 +669,8 @@ private slots:
     void pageKeysMoveByTheShownPage()
     {
         QFETCH(double, zoom);
-        UserDefaults::standard().setDouble(QStringLiteral("settings.appearance.editor.displayZoom"), zoom);
-        m_pane->resize(1300, 700);
-        QuillsteadTextView *view = paneView();
-        QTRY_COMPARE(view->visualZoom(), zoom);
-        QStringList lines;
-        for (int i = 1; i <= 300; ++i)
-            lines.append(QStringLiteral("Line %1").arg(i));
-        QTextCursor(view->document()).insertText(lines.join(QLatin1Char('\n')));
-        typeAtEnd(view, QString());
-        QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+        QuillsteadTextView *view = paneWithLines(zoom);
+        QCOMPARE(view->visualZoom(), zoom);
         const QRect viewport = view->viewport()->rect();
         QTRY_VERIFY(viewport.contains(view->viewportCursorRect()));
         const double shown = view->viewport()->height() / zoom;
@@ -701,16 +711,8 @@ private slots:
     void selectionDragKeepsScrollingPastTheEdge()
     {
         QFETCH(double, zoom);
-        UserDefaults::standard().setDouble(QStringLiteral("settings.appearance.editor.displayZoom"), zoom);
-        m_pane->resize(1300, 700);
-        QuillsteadTextView *view = paneView();
-        QTRY_COMPARE(view->visualZoom(), zoom);
-        QStringList lines;
-        for (int i = 1; i <= 300; ++i)
-            lines.append(QStringLiteral("Line %1").arg(i));
-        QTextCursor(view->document()).insertText(lines.join(QLatin1Char('\n')));
-        typeAtEnd(view, QString());
-        QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+        QuillsteadTextView *view = paneWithLines(zoom);
+        QCOMPARE(view->visualZoom(), zoom);
         QScrollBar *bar = view->verticalScrollBar();
         QWidget *viewport = view->viewport();
         QTRY_VERIFY(viewport->rect().contains(view->viewportCursorRect()));
