@@ -24,7 +24,6 @@ public:
     // point to select to, within the viewport.
     QPointF pointerMoved(const QPointF &point);
     void stop();
-    bool isScrolling() const { return m_timer.isActive(); }
 
     static constexpr int intervalMilliseconds = 40;
 
