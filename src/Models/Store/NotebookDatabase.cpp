@@ -603,14 +603,8 @@ QList<NoteRecord> NotebookDatabase::readNotesAhead(const NotesAhead &ahead)
             std::optional<NoteRecord> note = RowTraits<NoteRecord>::map(column, tags);
             if (note) {
                 note->contentLoaded = false;
-                if (select.integer(kept + 2) != 0) {
-                    if (std::optional<QString> body = NotebookRowCodec::decodeText(select.value(kept))) {
-                        note->body = std::move(*body);
-                        note->embeddedFilePayload = NotebookRowCodec::decodeBytes(select.value(kept + 1));
-                    } else {
-                        note.reset();
-                    }
-                }
+                if (select.integer(kept + 2) != 0 && !keepOutlineContent(*note, {select.value(kept), select.value(kept + 1)}))
+                    note.reset();
             }
             if (note)
                 read.push_back({row, std::move(*note)});
@@ -1095,14 +1089,8 @@ QList<Record> NotebookDatabase::readTable(Table<Record> &table, SqlStatement &se
             // The content an outline row keeps stands in for the statement's blanks.
             if (record && outlineContent) {
                 const auto found = outlineContent->constFind(key.rowid);
-                if (found != outlineContent->cend()) {
-                    if (std::optional<QString> body = NotebookRowCodec::decodeText(found->body)) {
-                        record->body = std::move(*body);
-                        record->embeddedFilePayload = NotebookRowCodec::decodeBytes(found->embeddedFile);
-                    } else {
-                        record.reset();
-                    }
-                }
+                if (found != outlineContent->cend() && !keepOutlineContent(*record, *found))
+                    record.reset();
             }
         }
         if (record) {
@@ -1168,6 +1156,16 @@ qsizetype NotebookDatabase::rowCountHint(const Table<Record> &table) const
         return 0;
     constexpr qint64 cap = 1 << 17;
     return qsizetype(std::clamp<qint64>(largest.value(0).toLongLong(), 0, cap));
+}
+
+bool NotebookDatabase::keepOutlineContent(NoteRecord &note, const OutlineContent &content)
+{
+    std::optional<QString> body = NotebookRowCodec::decodeText(content.body);
+    if (!body)
+        return false;
+    note.body = std::move(*body);
+    note.embeddedFilePayload = NotebookRowCodec::decodeBytes(content.embeddedFile);
+    return true;
 }
 
 bool NotebookDatabase::readOutlineContent(QHash<qint64, OutlineContent> &kept)

@@ -271,6 +271,9 @@ private:
                             bool (*before)(const Record &, const Record &),
                             const QHash<qint64, OutlineContent> *outlineContent = nullptr);
     bool readOutlineContent(QHash<qint64, OutlineContent> &kept);
+    // The content an outline row keeps stands in for its blanks; false when
+    // the body cannot be decoded (the row is then left out).
+    static bool keepOutlineContent(NoteRecord &note, const OutlineContent &content);
     // Writes the columns a note without its content holds; the content stays.
     Status updateNoteOutline(qint64 rowid, const NoteRecord &note);
     template <typename Record>
