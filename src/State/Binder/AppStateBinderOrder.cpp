@@ -208,7 +208,9 @@ void AppState::persist()
 bool AppState::persistNote(const NoteRecord &note)
 {
     assertMainThread();
-    completeNotebook();
+    // `note` is often one of m_notes: every caller takes the rest of the
+    // notebook before reaching for it, as taking it here would free it.
+    Q_ASSERT(!m_notesArriving);
     if (!m_persistenceController)
         return false;
     if (!reportSaveResult(m_persistenceController->saveNote(note),

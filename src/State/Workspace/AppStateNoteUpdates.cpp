@@ -42,7 +42,12 @@ QDateTime AppState::now() const
 void AppState::modifyNotes(const std::function<void(QList<NoteRecord> &)> &change)
 {
     assertMainThread();
+    // While the rest arrive, the notes shown first may change in place (a
+    // title typed): the arrival keeps those records. A note added or taken
+    // away then would be lost or come back.
+    [[maybe_unused]] const qsizetype count = m_notes.size();
     change(m_notes);
+    Q_ASSERT(!m_notesArriving || m_notes.size() == count);
     emit notesChanged();
 }
 
