@@ -17,8 +17,10 @@
 // (about 1.2 GB) and the million-note one are made the first time they are
 // asked for.
 // A project launch also reports, as medians, how long after "shown" its last
-// notes were in ("arrived_ms") and the longest the event loop was held until
-// then ("longest_block_ms").
+// notes were in ("arrived_ms"), the longest the event loop was held until
+// then ("longest_block_ms") and how often it came round meanwhile
+// ("arrival_turns", counted by a 2 ms timer: a loop held for 40 ms counts
+// once).
 // Every launch gets the same private HOME, XDG folders and TMPDIR.
 // Run with QT_QPA_PLATFORM=offscreen (the default here).
 
@@ -75,9 +77,9 @@ double peakMemoryMiB()
 
 // A project's notes may still arrive once its window is shown: this watches
 // until they are all in and the window has had a fifth of a second to take
-// them, then reports how long after "shown" they were in and the longest the
-// event loop was held meanwhile (what a key pressed then would have waited),
-// and quits.
+// them, then reports how long after "shown" they were in, the longest the
+// event loop was held meanwhile (what a key pressed then would have waited)
+// and how many times the loop came round until then, and quits.
 class ArrivalWatcher final : public QObject {
 public:
     explicit ArrivalWatcher(const AppState *state) : m_state(state)
@@ -99,14 +101,16 @@ private:
         const qint64 now = m_clock.nsecsElapsed();
         m_longest = std::max(m_longest, now - m_last);
         m_last = now;
-        if (!m_state->isNotebookComplete())
+        if (!m_state->isNotebookComplete()) {
+            ++m_turns;
             return;
+        }
         if (m_arrived < 0)
             m_arrived = now;
         if (now - m_arrived < 200'000'000)
             return;
         m_ticks.stop();
-        std::printf("arrived %.1f %.1f\n", double(m_arrived) / 1e6, double(m_longest) / 1e6);
+        std::printf("arrived %.1f %.1f %d\n", double(m_arrived) / 1e6, double(m_longest) / 1e6, m_turns);
         std::fflush(stdout);
         QCoreApplication::quit();
     }
@@ -117,6 +121,7 @@ private:
     qint64 m_last = 0;
     qint64 m_longest = 0;
     qint64 m_arrived = -1;
+    int m_turns = 0;
 };
 
 // Reports once the window has painted, after the events already queued by
@@ -292,6 +297,7 @@ struct Launched {
     // the event loop was held meanwhile, in milliseconds.
     double arrivedMs = 0;
     double longestBlockMs = 0;
+    double turns = 0;
 };
 
 // A launch of the child in one role; a project role first names the project
@@ -321,9 +327,10 @@ Launched launchOnce(const Role &role)
         return {0, 0, "the child did not show its window"};
     Launched launched{seconds, line.mid(6).toDouble(), nullptr};
     if (const QList<QByteArray> arrived = child.readLine().trimmed().split(' ');
-        arrived.size() == 3 && arrived.first() == "arrived") {
+        arrived.size() == 4 && arrived.first() == "arrived") {
         launched.arrivedMs = arrived.at(1).toDouble();
         launched.longestBlockMs = arrived.at(2).toDouble();
+        launched.turns = arrived.at(3).toDouble();
     }
     return launched;
 }
@@ -374,6 +381,7 @@ void launch(benchmark::State &state, const Role &role, const std::optional<Role>
     std::vector<double> pairedTimes;
     std::vector<double> arrivals;
     std::vector<double> blocks;
+    std::vector<double> turns;
     for (auto _ : state) {
         if (paired && !timed(*paired, pairedTimes))
             break;
@@ -383,12 +391,14 @@ void launch(benchmark::State &state, const Role &role, const std::optional<Role>
         memory = launched->peakMiB;
         arrivals.push_back(launched->arrivedMs);
         blocks.push_back(launched->longestBlockMs);
+        turns.push_back(launched->turns);
         state.SetIterationTime(launched->seconds);
     }
     state.counters["peak_MiB"] = memory;
     if (role.projectNotes > 0 && !arrivals.empty()) {
         state.counters["arrived_ms"] = median(arrivals);
         state.counters["longest_block_ms"] = median(blocks);
+        state.counters["arrival_turns"] = median(turns);
     }
     if (paired && !pairedTimes.empty() && roleTimes.size() == pairedTimes.size()) {
         state.counters[std::string(pairedCounter) + "_ms"] = median(pairedTimes) * 1000;
