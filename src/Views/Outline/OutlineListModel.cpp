@@ -2,10 +2,21 @@
 
 #include "State/Workspace/AppState.h"
 
-#include <QTimer>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <utility>
+
+namespace {
+
+// Completed at once: a list this long fills a few screens and completes in
+// a few milliseconds. Beyond it, the rows complete in slices.
+constexpr qsizetype rowsCompletedAtOnce = 1024;
+// A slice stops after this share of a frame, so keys and paints between
+// slices are answered within one.
+constexpr qint64 sliceNanoseconds = 6'000'000;
+
+} // namespace
 
 OutlineListModel::OutlineListModel(AppState *appState, RowBuilder builder, RowCompleter completer, QObject *parent)
     : QAbstractListModel(parent)
@@ -20,6 +31,9 @@ OutlineListModel::OutlineListModel(AppState *appState, RowBuilder builder, RowCo
     for (auto signal : signalsToFollow)
         connect(appState, signal, this, &OutlineListModel::scheduleRebuild);
     connect(appState, &AppState::bodyPrefixesArrived, this, &OutlineListModel::completeArrivedRows);
+    m_sliceTimer.setSingleShot(true);
+    m_sliceTimer.setInterval(0);
+    connect(&m_sliceTimer, &QTimer::timeout, this, &OutlineListModel::completeSlice);
     m_rows = m_builder();
     m_pendingRows = countPending(m_rows);
 }
@@ -44,7 +58,39 @@ void OutlineListModel::completeOnFirstUse() const
         m_pendingRowsShown = true;
         return;
     }
-    completeDetails(0, int(m_rows.size()) - 1);
+    completeDetails(0, int(std::min(m_rows.size(), rowsCompletedAtOnce)) - 1);
+    if (m_pendingRows > 0) {
+        m_pendingRowsShown = true;
+        completeRestInSlices();
+    }
+}
+
+void OutlineListModel::completeRestInSlices() const
+{
+    if (m_pendingRows == 0 || detailsArriving())
+        return;
+    m_nextSliceRow = 0;
+    m_sliceTimer.start();
+}
+
+void OutlineListModel::completeSlice()
+{
+    // A rebuild or a read under way starts the slices again when it is done.
+    if (m_rebuildPending || detailsArriving())
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    while (m_nextSliceRow < m_rows.size() && m_pendingRows > 0) {
+        m_sliceHeightsChanged = completeRow(m_nextSliceRow++, false, true) || m_sliceHeightsChanged;
+        if (m_nextSliceRow % 64 == 0 && clock.nsecsElapsed() > sliceNanoseconds) {
+            m_sliceTimer.start();
+            return;
+        }
+    }
+    if (std::exchange(m_sliceHeightsChanged, false)) {
+        emit layoutAboutToBeChanged();
+        emit layoutChanged();
+    }
 }
 
 const OutlineRow &OutlineListModel::rowForLayout(int index) const
@@ -113,6 +159,12 @@ void OutlineListModel::completeArrivedRows()
         // Not laid out yet: the first use completes them.
         return;
     }
+    if (m_rows.size() > rowsCompletedAtOnce) {
+        // The rows in view complete as they are painted again.
+        emit dataChanged(index(0), index(int(m_rows.size()) - 1));
+        completeRestInSlices();
+        return;
+    }
     m_pendingRowsShown = false;
     if (completeDetails(0, int(m_rows.size()) - 1)) {
         emit layoutAboutToBeChanged();
@@ -179,7 +231,7 @@ void OutlineListModel::rebuild()
     // as it paints them, and the rest when the read is in.
     const bool arriving = detailsArriving();
     if (!arriving && m_appState && m_completer) {
-        for (qsizetype i = 0; i < rows.size(); ++i) {
+        for (qsizetype i = 0; i < std::min(rows.size(), rowsCompletedAtOnce); ++i) {
             OutlineRow &row = rows[i];
             if (row.isPending()) {
                 const bool title = std::exchange(row.titlePending, false);
@@ -206,5 +258,7 @@ void OutlineListModel::rebuild()
         m_pendingRowsShown = m_pendingRows > 0;
         emit dataChanged(index(0), index(int(m_rows.size()) - 1));
     }
+    m_sliceHeightsChanged = false;
+    completeRestInSlices();
     emit rebuilt();
 }

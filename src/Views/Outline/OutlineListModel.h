@@ -5,6 +5,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 
@@ -23,7 +24,8 @@ public:
     // reads those beside the main thread, the rows are laid out without
     // either; a row's title is worked out when the row is asked for, its
     // detail when it comes into view (each read on its own), and every row's
-    // detail once the read is in. A title takes no part in a row's height.
+    // detail once the read is in: a long list's in slices, between which the
+    // event loop turns. A title takes no part in a row's height.
     // A completer that cannot give a detail yet sets it pending again.
     using RowCompleter = std::function<void(OutlineRow &row, qsizetype index, bool withTitle, bool withDetail)>;
 
@@ -62,8 +64,14 @@ private:
     // Completes every pending detail once nothing waits on the read any
     // more; the list is told of the rows that changed.
     void completeArrivedRows();
-    // Completes every row's detail on first use once nothing waits on the read.
+    // Completes every row's detail on first use once nothing waits on the
+    // read; a long list's first rows, and the rest in slices.
     void completeOnFirstUse() const;
+    // Completes the details of a long list's rows after its first ones, a
+    // slice per turn of the event loop, and lays the list out again at the
+    // end if a row lost its detail line.
+    void completeRestInSlices() const;
+    void completeSlice();
     bool completeRow(qsizetype index, bool withTitle, bool withDetail) const;
     bool completeDetails(int first, int last) const;
     static qsizetype countPending(const QList<OutlineRow> &rows);
@@ -79,4 +87,9 @@ private:
     // what it shows: that is left to completeArrivedRows().
     mutable bool m_pendingRowsShown = false;
     bool m_rebuildPending = false;
+    // The slices' place in the list, and whether a row they completed lost
+    // its detail line.
+    mutable QTimer m_sliceTimer;
+    mutable qsizetype m_nextSliceRow = 0;
+    mutable bool m_sliceHeightsChanged = false;
 };
