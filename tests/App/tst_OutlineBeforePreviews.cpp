@@ -156,6 +156,10 @@ private slots:
             QTRY_COMPARE(outlineIDs(), order);
             QTRY_COMPARE(binderIDs(), order);
             QCOMPARE(page->headerCountLine(), ProjectOutlineView::summaryText(int(folders.size()), int(notes.size())));
+            // The rows after the first thousand get their previews between
+            // turns of the event loop, from the body starts read meanwhile.
+            QTRY_VERIFY(!page->model()->hasPendingRows());
+            QCOMPARE(page->model()->row(page->model()->rowCount() - 1).detail, previewOf(folderNotes));
 
             for (QWidget *each : QApplication::topLevelWidgets())
                 each->close();

@@ -619,6 +619,7 @@ private:
     void mergeArrivingNotes();
     // Takes the merged notes into the workspace, waiting for them if need be.
     void takeArrivedNotes();
+    void keepBodyPrefixesOfArrivedNotes(const QList<NoteRecord> &arrived);
     std::optional<QuillProjectRecord> listedProject(const QUuid &id) const;
 
     // Binder order and saves
@@ -772,6 +773,10 @@ private:
     mutable QHash<QUuid, StoredBodyPrefix> m_bodyPrefixes;
     mutable std::optional<QUuid> m_bodyPrefixesProjectID;
     mutable int m_bodyPrefixLength = 0;
+    // Prefixes read while the notes arrive, of notes not yet here: they are
+    // kept with their records' times as those arrive (nothing is written
+    // meanwhile), not read again.
+    mutable QHash<QUuid, QString> m_bodyPrefixesOfArrivingNotes;
     struct CountedBody {
         // Shares the counted text, which therefore cannot have changed.
         QString body;

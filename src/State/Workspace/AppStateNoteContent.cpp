@@ -44,6 +44,7 @@ QString AppState::bodyPrefix(const NoteRecord &note, int length) const
     const std::optional<QUuid> projectID = m_currentProject ? std::optional<QUuid>(m_currentProject->id) : std::nullopt;
     if (m_bodyPrefixesProjectID != projectID || m_bodyPrefixLength < length) {
         m_bodyPrefixes.clear();
+        m_bodyPrefixesOfArrivingNotes.clear();
         m_bodyPrefixesProjectID = projectID;
         m_bodyPrefixLength = length;
     }
@@ -52,7 +53,7 @@ QString AppState::bodyPrefix(const NoteRecord &note, int length) const
         return found->text.left(length);
     // One read for every note: a page of previews misses them all at once.
     if (m_persistenceController) {
-        const Result<QHash<QUuid, QString>> read = m_persistenceController->loadBodyPrefixes(m_bodyPrefixLength);
+        Result<QHash<QUuid, QString>> read = m_persistenceController->loadBodyPrefixes(m_bodyPrefixLength);
         if (read) {
             m_bodyPrefixes.reserve(m_notes.size());
             for (const NoteRecord &record : m_notes) {
@@ -60,6 +61,8 @@ QString AppState::bodyPrefix(const NoteRecord &note, int length) const
                 if (stored != read->cend())
                     m_bodyPrefixes.insert(record.id, StoredBodyPrefix{record.updatedAt, *stored});
             }
+            if (m_notesArriving)
+                m_bodyPrefixesOfArrivingNotes = std::move(*read);
         } else {
             Diagnostics::printLine(QStringLiteral("Quillstead note content read error: ") + read.errorMessage());
         }
@@ -70,6 +73,22 @@ QString AppState::bodyPrefix(const NoteRecord &note, int length) const
     // Not in the store as the record stands: no preview until the note changes.
     m_bodyPrefixes.insert(note.id, StoredBodyPrefix{note.updatedAt, QString()});
     return {};
+}
+
+void AppState::keepBodyPrefixesOfArrivedNotes(const QList<NoteRecord> &arrived)
+{
+    if (m_bodyPrefixesOfArrivingNotes.isEmpty())
+        return;
+    m_bodyPrefixes.reserve(arrived.size());
+    for (const NoteRecord &note : arrived) {
+        // A note shown first has its own.
+        if (m_bodyPrefixes.contains(note.id))
+            continue;
+        const auto stored = m_bodyPrefixesOfArrivingNotes.constFind(note.id);
+        if (stored != m_bodyPrefixesOfArrivingNotes.cend())
+            m_bodyPrefixes.insert(note.id, StoredBodyPrefix{note.updatedAt, *stored});
+    }
+    m_bodyPrefixesOfArrivingNotes.clear();
 }
 
 qint64 AppState::wordCount(const NoteRecord &note) const

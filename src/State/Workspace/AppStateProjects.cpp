@@ -80,6 +80,7 @@ void AppState::clearNotebookState()
     m_notesWithReadContent.clear();
     m_notesArriving = false;
     m_arrivedNotes.reset();
+    m_bodyPrefixesOfArrivingNotes.clear();
     ++m_projectOpenings;
     setFolders({});
     setNotes({});
@@ -294,6 +295,7 @@ void AppState::loadNotebookSnapshot(const NotebookSnapshot &snapshot, bool resto
     updateMainEditorNavigationAvailability();
     m_notesWithReadContent.clear();
     m_arrivedNotes.reset();
+    m_bodyPrefixesOfArrivingNotes.clear();
     ++m_projectOpenings;
     m_notesArriving = m_persistenceController && m_persistenceController->notesArriving();
     setFolders(snapshot.folders);
@@ -395,6 +397,7 @@ void AppState::takeArrivedNotes()
         if (at != arrived.shownAt.cend() && arrived.notes.at(*at) != note)
             arrived.notes[*at] = note;
     }
+    keepBodyPrefixesOfArrivedNotes(arrived.notes);
     setNotes(std::move(arrived.notes));
     setNoteOrderByFolder(std::move(arrived.noteOrder));
     ensureTrashFolderExists();
