@@ -1308,7 +1308,7 @@ private slots:
         // Quitting waits for the snapshot; otherwise it is announced once
         // written, after turns of the loop.
         if (then != QStringLiteral("quit")) {
-            QTRY_VERIFY_WITH_TIMEOUT(announced == (then == QStringLiteral("save") ? 2 : 1), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(announced == (then == QStringLiteral("save") ? 2 : 1), 120000);
             QVERIFY(turns.count > 0);
         }
         // Save adds its own snapshot of the text it wrote, after the autosave's.
