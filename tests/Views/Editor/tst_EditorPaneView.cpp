@@ -6,6 +6,7 @@
 #include "Models/Records/NoteVersionSnapshot.h"
 #include "Models/ShapeEngine/ShapeStore.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/Widgets/ResponderChain.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
@@ -1146,6 +1147,34 @@ private slots:
             AttachmentManager::attributedString(AttachmentManager::archivePayload(*document), expected);
             return expected.toHtml();
         }());
+    }
+
+    // Select All from the menu while a long note arrives selects the whole
+    // note, so a copy after it holds all of it.
+    void selectAllFromTheMenuTakesTheWholeArrivingNote()
+    {
+        const auto [longNote, whole] = openPaneBesideALongNote();
+        QuillsteadTextView *view = textView();
+        QTextDocument *document = view->document();
+        view->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view));
+        bool sent = false;
+        QTimer turns;
+        turns.setInterval(0);
+        connect(&turns, &QTimer::timeout, this, [&] {
+            if (sent || !document->firstBlock().text().startsWith(QStringLiteral("Paragraph 0")))
+                return;
+            QVERIFY(DocumentArrival::of(document));
+            sent = ResponderChain::send("selectAll");
+        });
+        turns.start();
+        m_state->selectNote(longNote.id);
+        QTRY_VERIFY(sent);
+        turns.stop();
+        QVERIFY(!DocumentArrival::of(document));
+        QCOMPARE(view->textCursor().selectionStart(), 0);
+        QCOMPARE(view->textCursor().selectionEnd(), document->characterCount() - 1);
+        QCOMPARE(view->textCursor().selectedText().size(), whole.size());
     }
 
     // Leaving a note while it still arrives saves nothing of it; back on it,

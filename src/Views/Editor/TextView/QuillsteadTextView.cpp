@@ -1547,6 +1547,12 @@ QVariant QuillsteadTextView::loadResource(int type, const QUrl &name)
 
 // --- Paste ---
 
+void QuillsteadTextView::selectAll()
+{
+    DocumentArrival::complete(document());
+    QTextEdit::selectAll();
+}
+
 bool QuillsteadTextView::canInsertFromMimeData(const QMimeData *source) const
 {
     return QTextEdit::canInsertFromMimeData(source) || PasteboardRichText::hasRtf(source)

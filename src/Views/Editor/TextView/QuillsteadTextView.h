@@ -184,6 +184,9 @@ public slots:
     // responder chain (they replace QTextEdit's slots of the same name).
     void undo();
     void redo();
+    // Selects the whole note, taking in first what is still arriving of it
+    // (replaces QTextEdit's slot for the menus and the responder chain).
+    void selectAll();
 
 signals:
     // The text changed by typing or by a reported programmatic change.
