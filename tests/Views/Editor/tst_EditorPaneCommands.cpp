@@ -87,6 +87,17 @@ class tst_EditorPaneCommands : public QObject {
         activate(m_pane.get());
     }
 
+    // The pane over the edited note with its ruler shown; null when the ruler
+    // does not show.
+    EditorRuler *showPaneWithRuler()
+    {
+        UserDefaults::standard().setBool(rulerVisible, true);
+        openProject({});
+        showPane();
+        const bool visible = QTest::qWaitFor([this] { return m_pane->editor()->ruler() && m_pane->editor()->ruler()->isVisible(); });
+        return visible ? m_pane->editor()->ruler() : nullptr;
+    }
+
     // Saves the edited note, opens the project again in a new store and shows
     // the note in a new pane; gives the RTF that was stored.
     QByteArray saveAndReopen()
@@ -430,11 +441,8 @@ private slots:
     // stored RTF and the reloaded note hold what the paragraph holds.
     void rulerSetsTabStopsAndTheRightIndent()
     {
-        UserDefaults::standard().setBool(QStringLiteral("settings.editor.rulerVisible"), true);
-        openProject({});
-        showPane();
-        QTRY_VERIFY(m_pane->editor()->ruler() && m_pane->editor()->ruler()->isVisible());
-        EditorRuler *ruler = m_pane->editor()->ruler();
+        EditorRuler *ruler = showPaneWithRuler();
+        QVERIFY2(ruler, "the ruler did not show");
         QuillsteadTextView *view = textView();
         select(0, 0);
         const double zoom = view->visualZoom();
@@ -507,11 +515,8 @@ private slots:
     // accessible actions, the saved RTF and a reopened note agree.
     void rulerTabStopsOfEachKind()
     {
-        UserDefaults::standard().setBool(QStringLiteral("settings.editor.rulerVisible"), true);
-        openProject({});
-        showPane();
-        QTRY_VERIFY(m_pane->editor()->ruler() && m_pane->editor()->ruler()->isVisible());
-        EditorRuler *ruler = m_pane->editor()->ruler();
+        EditorRuler *ruler = showPaneWithRuler();
+        QVERIFY2(ruler, "the ruler did not show");
         QuillsteadTextView *view = textView();
         select(0, 0);
         // The caret's line before the tab: the first line and the text's left edge on the viewport.
