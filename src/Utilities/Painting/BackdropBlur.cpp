@@ -104,7 +104,11 @@ void BackdropBlur::paint(QPainter &painter, const QPainterPath &shape)
     }
     painter.save();
     // In device pixels, where it was read, replacing what it was read from.
+    // What resetTransform() leaves is the offset of a widget painted into its
+    // window's backing store (or an effect's pixmap): undone too, or the blur
+    // lands that far off the card.
     painter.resetTransform();
+    painter.setWorldTransform(painter.deviceTransform().inverted());
     painter.setClipPath(toDevice.map(shape), Qt::IntersectClip);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setCompositionMode(QPainter::CompositionMode_Source);

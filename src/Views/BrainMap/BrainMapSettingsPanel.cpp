@@ -139,7 +139,6 @@ BrainMapSettingsPanel::BrainMapSettingsPanel(BrainMapViewModel *vm, AppState *ap
     m_scroll->setWidgetResizable(true);
     m_scroll->viewport()->setAutoFillBackground(false);
     auto *listWidget = new QWidget(this);
-    listWidget->setAutoFillBackground(false);
     auto *list = new QVBoxLayout(listWidget);
     list->setContentsMargins(0, 0, 0, 14);
     list->setSpacing(0);
@@ -247,6 +246,9 @@ BrainMapSettingsPanel::BrainMapSettingsPanel(BrainMapViewModel *vm, AppState *ap
 
     list->addStretch(1);
     m_scroll->setWidget(listWidget);
+    // setWidget() fills the list's background; the card's glass and its
+    // rounded corners show through it instead.
+    listWidget->setAutoFillBackground(false);
     // The scroll area keeps its content's size to itself: a section opened
     // or a row added must reach the window, which sizes the card.
     listWidget->installEventFilter(this);

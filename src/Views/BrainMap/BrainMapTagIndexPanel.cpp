@@ -125,7 +125,6 @@ BrainMapTagIndexPanel::BrainMapTagIndexPanel(BrainMapViewModel *vm, QWidget *par
     m_scroll->setWidgetResizable(true);
     m_scroll->viewport()->setAutoFillBackground(false);
     auto *list = new QWidget;
-    list->setAutoFillBackground(false);
     m_rows = new QVBoxLayout(list);
     m_rows->setContentsMargins(0, 8, 0, 8);
     m_rows->setSpacing(2);
@@ -139,6 +138,9 @@ BrainMapTagIndexPanel::BrainMapTagIndexPanel(BrainMapViewModel *vm, QWidget *par
     m_rows->addWidget(m_empty);
     m_rows->addStretch(1);
     m_scroll->setWidget(list);
+    // setWidget() fills the list's background; the card's glass and its
+    // rounded corners show through it instead.
+    list->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
 
     // Rows change with a rebuild, the active row with the highlight; layout

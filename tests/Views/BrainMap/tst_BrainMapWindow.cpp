@@ -1,5 +1,6 @@
 #include "support/TestEnvironment.h"
 
+#include "App/SceneWindow.h"
 #include "Models/Records/FolderRecord.h"
 #include "Models/Records/NoteRecord.h"
 #include "Platform/UserDefaults.h"
@@ -21,6 +22,7 @@
 #include "Views/BrainMap/BrainMapWindowView.h"
 #include "Views/Window/MainWindowCommandDispatcher.h"
 #include "Views/Window/QuillGlassCardView.h"
+#include "Views/Window/SceneIdentifiers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -477,6 +479,50 @@ private slots:
         QCOMPARE(vm->zoom(), zoom);
         wheel(shadow);
         QVERIFY(vm->zoom() > zoom);
+    }
+
+    // Without a compositor the window's own pixels are what shows. The Tags
+    // card stands partly left of the window, so its painter is offset into
+    // the window's backing store: the card's backdrop blur must still land on
+    // the card, not in a dark band below it, and the rounded corners show the
+    // window beneath rather than the list's fill.
+    void tagCardLeavesTheWindowBeneathItsShadow()
+    {
+        AppState state;
+        SceneWindow window(SceneIdentifiers::brainMap, QString());
+        auto *view = new BrainMapWindowView(&state, &window);
+        window.setCentralWidget(view);
+        window.resize(1000, 640);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        view->viewModel()->setShowSettings(true);
+        view->finishPanelTransitions();
+        QuillGlassCardView *card = view->tagIndexCard();
+        QVERIFY(card->isVisible());
+        QVERIFY(card->x() < 0);
+        const QImage shot = QImage(renderToPng(&window, QStringLiteral("brain-map-tag-card-shadow")))
+                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QRect onCard = card->cardRect().toRect().translated(card->mapTo(&window, QPoint()));
+        const QRgb beneath = shot.pixel(onCard.right() + 200, onCard.bottom() + 100);
+        // The shadow darkens by its own opacity at most.
+        const auto shadowed = [beneath](QRgb pixel) {
+            const auto atLeast = [](int value, int of) { return value >= of * 3 / 4 - 2; };
+            return qAlpha(pixel) >= qAlpha(beneath) - 1 && atLeast(qRed(pixel), qRed(beneath))
+                && atLeast(qGreen(pixel), qGreen(beneath)) && atLeast(qBlue(pixel), qBlue(beneath));
+        };
+        const int shadowBottom = card->mapTo(&window, QPoint(0, card->height())).y();
+        for (int y = onCard.bottom() + 1; y < shadowBottom; ++y) {
+            for (int x = std::max(0, onCard.left() - 10); x <= onCard.right() + 10; ++x)
+                QVERIFY2(shadowed(shot.pixel(x, y)), qPrintable(QStringLiteral("%1,%2: %3 over %4").arg(x).arg(y)
+                             .arg(QColor::fromRgba(shot.pixel(x, y)).name(QColor::HexArgb), QColor::fromRgba(beneath).name(QColor::HexArgb))));
+        }
+        for (const QuillGlassCardView *withList : {card, view->settingsCard()}) {
+            const QRect cardRect = withList->cardRect().toRect().translated(withList->mapTo(&window, QPoint()));
+            const QRgb fill = shot.pixel(cardRect.center().x(), cardRect.bottom() - 8);
+            for (const QPoint corner : {cardRect.bottomLeft() + QPoint(1, -1), cardRect.bottomRight() + QPoint(-1, -1)})
+                QVERIFY2(shadowed(shot.pixel(corner)) && shot.pixel(corner) != fill,
+                         qPrintable(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y())));
+        }
     }
 
     void windowRenders()

@@ -219,6 +219,11 @@ private slots:
         const QImage first = backdrop.grab().toImage();
         QVERIFY2(neighbourDifference(first, outside) > 100, qPrintable(QString::number(neighbourDifference(first, outside))));
         QVERIFY2(neighbourDifference(first, inside) < 2, qPrintable(QString::number(neighbourDifference(first, inside))));
+        // The blur lands on the card, not offset by the card's place in the
+        // window: the pattern still shows under the card, in its shadow.
+        const QRect shadow = QRect(card->cardRect().toRect().left() + 24, int(card->cardRect().bottom()) + 3,
+                                   int(card->cardRect().width()) - 48, 16).translated(card->pos());
+        QVERIFY2(neighbourDifference(first, shadow) > 80, qPrintable(QString::number(neighbourDifference(first, shadow))));
         const int blurs = card->backdropBlur().blurCount();
         QVERIFY(blurs > 0);
 
