@@ -55,7 +55,7 @@ SceneWindow *WindowRegistry::open(const QString &sceneID, const std::optional<QS
         created->resize(ScreenFit::withinAvailableScreen(created, *definition->defaultSize));
     else
         created->adjustSize();
-    WindowPlacement::placeOnFirstShow(created);
+    WindowPlacement::placeAndKeepOnScreen(created);
     m_windows[sceneID].insert(key, created);
     connect(created, &QObject::destroyed, this, [this, sceneID, key] {
         auto scenes = m_windows.find(sceneID);

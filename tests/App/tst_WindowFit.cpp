@@ -28,6 +28,7 @@
 #include "Views/Editor/Formatting/FormattingToolbar.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 #include "Views/Projects/ProjectsBrowserView.h"
+#include "Views/Projects/ProjectsWindowConfigurator.h"
 #include "Views/Projects/RootContentView.h"
 #include "Views/Projects/WelcomeToQuillsteadSheet.h"
 
@@ -142,6 +143,44 @@ private slots:
         const QRect fitted = WindowPlacement::placedFrame(frame, starter.window->frameGeometry(), available);
         QCOMPARE(frame.topLeft(), fitted.topLeft());
         QVERIFY(frame.intersects(starter.window->frameGeometry()));
+    }
+
+    void windowGrownByTheAppStaysOnScreen_data()
+    {
+        QTest::addColumn<bool>("partlyOffByTheUser");
+        QTest::newRow("on screen") << false;
+        QTest::newRow("moved partly off by the user") << true;
+    }
+
+    // The projects browser against the screen's right edge: opening a
+    // project raises the window's least width, and the window grows. A frame
+    // that was wholly on screen is held there; one the user had moved partly
+    // off stays where the user put it.
+    void windowGrownByTheAppStaysOnScreen()
+    {
+        QFETCH(bool, partlyOffByTheUser);
+        StarterWindow starter;
+        QTRY_VERIFY(starter.root->projectsBrowser());
+        SceneWindow *window = starter.window;
+        QTRY_COMPARE(window->minimumWidth(), ProjectsWindowConfigurator::minimumWidth);
+        const QRect available = window->screen()->availableGeometry();
+        window->resize(window->minimumSize());
+        const QSize before = window->size();
+        const QSize frameBefore = window->frameGeometry().size();
+        const QPoint placed(available.right() + 1 - frameBefore.width() + (partlyOffByTheUser ? 300 : 0),
+                            available.bottom() + 1 - frameBefore.height());
+        window->move(placed);
+        QVERIFY(available.contains(window->frameGeometry()) != partlyOffByTheUser);
+        QVERIFY(starter.openStarterProject());
+        QTRY_VERIFY(window->width() > before.width());
+        if (partlyOffByTheUser) {
+            QCOMPARE(window->pos(), placed);
+            return;
+        }
+        const QRect frame = window->frameGeometry();
+        QVERIFY2(available.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+        QCOMPARE(frame.right(), available.right());
+        QCOMPARE(frame.bottom(), available.bottom());
     }
 
     void placedFrames_data()
@@ -260,8 +299,9 @@ private slots:
                  qPrintable(u"%1 × %2"_qs.arg(minimum.width()).arg(minimum.height())));
         // So the window can be made as large as the screen and no larger, as a
         // maximised window is; before, its least size kept it past the edges.
-        starter.window->resize(available);
-        QCOMPARE(starter.window->size(), available);
+        const QSize filling = available - (starter.window->frameGeometry().size() - starter.window->size());
+        starter.window->resize(filling);
+        QCOMPARE(starter.window->size(), filling);
     }
 
     // At twice the scale on a 1920 × 1200 screen the three panes do not fit

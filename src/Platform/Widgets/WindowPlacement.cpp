@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -15,12 +16,12 @@ namespace {
 
 // How long after its first showing a window is watched for the decoration
 // the window manager gives it: on a loaded machine the frame can come
-// seconds late, and a window without one is simply no longer watched.
+// seconds late, and a window framed later than this is held only as it grows.
 constexpr int decorationWaitMs = 30000;
 
-class FirstShow final : public QObject {
+class ScreenKeeper final : public QObject {
 public:
-    explicit FirstShow(QWidget *window) : QObject(window), m_window(window) { window->installEventFilter(this); }
+    explicit ScreenKeeper(QWidget *window) : QObject(window), m_window(window) { window->installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -29,25 +30,34 @@ protected:
             return QObject::eventFilter(watched, event);
         if (event->type() == QEvent::Show && !m_shown) {
             m_shown = true;
+            m_awaitingFrame = true;
             place();
-            QTimer::singleShot(decorationWaitMs, this, [this] { finish(); });
+            QTimer::singleShot(decorationWaitMs, this, [this] { m_awaitingFrame = false; });
         } else if (m_shown && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
-            // The estimate of the decoration was only that: once the window
-            // manager has framed the window, the whole frame is held on screen.
-            if (m_window->frameGeometry() != m_window->geometry()) {
+            if (m_awaitingFrame && m_window->frameGeometry() != m_window->geometry()) {
+                // The estimate of the decoration was only that: once the window
+                // manager has framed the window, the whole frame is held on screen.
+                m_awaitingFrame = false;
                 holdFrameOnScreen();
-                finish();
+            } else if (event->type() == QEvent::Resize && !event->spontaneous()
+                       && wasOnScreen(*static_cast<const QResizeEvent *>(event))) {
+                // Grown by the application (a larger least size, a bar shown):
+                // a frame that was on screen stays there. What the user or the
+                // window manager does comes from the window system and is left be.
+                holdFrameOnScreen();
             }
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    void finish()
+    // Whether the frame lay wholly in the screen's free area before `resize`.
+    bool wasOnScreen(const QResizeEvent &resize) const
     {
-        if (m_window)
-            m_window->removeEventFilter(this);
-        deleteLater();
+        const QScreen *screen = m_window->screen();
+        const QRect frame = m_window->frameGeometry();
+        return screen && screen->availableGeometry().contains(
+                             QRect(frame.topLeft(), frame.size() - resize.size() + resize.oldSize()));
     }
 
     void holdFrameOnScreen()
@@ -100,6 +110,7 @@ private:
 
     QPointer<QWidget> m_window;
     bool m_shown = false;
+    bool m_awaitingFrame = false;
 };
 
 } // namespace
@@ -117,10 +128,10 @@ QRect placedFrame(QRect frame, const QRect &anchor, const QRect &available)
     return frame;
 }
 
-void placeOnFirstShow(QWidget *window)
+void placeAndKeepOnScreen(QWidget *window)
 {
     if (window)
-        new FirstShow(window);
+        new ScreenKeeper(window);
 }
 
 } // namespace WindowPlacement

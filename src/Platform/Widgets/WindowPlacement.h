@@ -20,7 +20,10 @@ QRect placedFrame(QRect frame, const QRect &anchor, const QRect &available);
 // restored frame), which is only moved onto the screen. The frame's size is
 // the window's plus the decoration the main window has; once the window
 // manager has framed it, a frame that still runs past the screen's free area
-// is made smaller and moved into it.
-void placeOnFirstShow(QWidget *window);
+// is made smaller and moved into it. Afterwards, whenever the application
+// grows the window (a larger least size, a bar shown), a frame that was
+// wholly on screen is held there again; moves and resizes made by the user
+// or the window manager are left alone.
+void placeAndKeepOnScreen(QWidget *window);
 
 } // namespace WindowPlacement
