@@ -26,6 +26,8 @@
 
 #include "BenchFixtures.h"
 
+#include "support/GeneratedNotes.h"
+
 #include "App/QuillsteadApp.h"
 #include "App/SceneWindow.h"
 #include "Models/Store/PersistenceController.h"
@@ -48,8 +50,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -194,32 +194,6 @@ constexpr int millionNoteCount = 1000000;
 // Of the million, the notes written through the store as the app writes them.
 constexpr int millionRichNoteCount = 2000;
 
-// Short plain notes added to the closed store at `path`, spread over its
-// folders outside the Trash, in one transaction.
-void addPlainNotes(const QString &path, int count)
-{
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        qFatal("could not open the generated store");
-    const QByteArray trash = JsonCodec::uuidString(FolderRecord::trashFolderID).toLatin1();
-    const QByteArray sql =
-        "BEGIN;"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + QByteArray::number(count) + "),"
-        " folders(id, k) AS (SELECT id, row_number() OVER (ORDER BY rowid) - 1 FROM QuillFolder WHERE id != '" + trash + "'),"
-        " start(t) AS (SELECT min(createdAt) FROM QuillNote)"
-        " INSERT INTO QuillNote (id, folderID, title, body, createdAt, updatedAt, tagsJSON, isPinned)"
-        // Random version-4 ids: ids made of the row number would all fall in one hash bucket.
-        " SELECT hex(randomblob(4)) || '-' || hex(randomblob(2)) || '-4' || substr(hex(randomblob(2)), 2) || '-8'"
-        " || substr(hex(randomblob(2)), 2) || '-' || hex(randomblob(6)), folders.id, 'Generated note ' || i,"
-        " 'Line ' || i || ' of the generated notes', start.t + i, start.t + i, '[]', 0"
-        " FROM n, start JOIN folders ON folders.k = n.i % (SELECT count(*) FROM folders);"
-        "COMMIT;";
-    char *error = nullptr;
-    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK)
-        qFatal("could not add the generated notes: %s", error);
-    sqlite3_close(db);
-}
-
 // The projects the project launches reopen, by note count.
 QHash<int, QUuid> &generatedProjects()
 {
@@ -246,8 +220,10 @@ QUuid generatedProject(int noteCount, const char *contextKey)
             qFatal("could not write a generated project");
     }
     // Closed, so its log is in the file.
-    if (richNotes < noteCount)
-        addPlainNotes(storePath, noteCount - richNotes);
+    if (richNotes < noteCount) {
+        if (const QString error = GeneratedNotes::addPlainNotes(storePath, noteCount - richNotes); !error.isEmpty())
+            qFatal("could not add the generated notes: %s", qPrintable(error));
+    }
     const QFileInfo file(storePath);
     const std::string size = QString::number(double(file.size()) / (1 << 20), 'f', 1).toStdString();
     // A project made once the run has begun is too late for its context.

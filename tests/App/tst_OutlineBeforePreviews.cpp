@@ -1,3 +1,4 @@
+#include "support/GeneratedNotes.h"
 #include "support/RenderChecks.h"
 #include "support/TestEnvironment.h"
 
@@ -18,7 +19,10 @@
 #include <QPointer>
 #include <QScrollBar>
 
+#include <QElapsedTimer>
+
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -311,6 +315,148 @@ private slots:
         for (QWidget *each : QApplication::topLevelWidgets())
             each->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A project of a million notes: its window appears while the notes are
+    // read; switching to another project or quitting right then stops the
+    // reads rather than waiting for them. Left open, every note arrives, the
+    // binder and the outline page show the last ones when scrolled to the
+    // end, and the store still holds them all. Run on its own, under the
+    // "bigstore" label: making the store and reading it take a minute.
+    void millionNoteProject()
+    {
+        if (!qEnvironmentVariableIsSet("QUILLSTEAD_BIG_STORE_TESTS"))
+            QSKIP("Run by the bigstore test.");
+        constexpr int noteCount = 1000000;
+        UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
+        defaults.setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
+        const Result<QuillProjectRecord> project = ProjectLibraryController::createProject(QStringLiteral("Million"), std::nullopt);
+        const Result<QuillProjectRecord> other = ProjectLibraryController::createProject(QStringLiteral("Small"), std::nullopt);
+        QVERIFY(project && other);
+        const QString data = ProjectLibraryController::projectDataDirectoryURL(project->rootURL);
+        FolderRecord trash;
+        trash.id = FolderRecord::trashFolderID;
+        trash.name = QStringLiteral("Trash");
+        trash.createdAt = QDateTime::currentDateTimeUtc().addDays(-31);
+        QList<FolderRecord> folders;
+        for (int f = 0; f < 8; ++f) {
+            FolderRecord folder;
+            folder.id = QUuid::createUuid();
+            folder.name = QStringLiteral("Folder %1").arg(f);
+            folder.createdAt = QDateTime::currentDateTimeUtc().addDays(-30).addSecs(f);
+            folders.append(folder);
+        }
+        {
+            NoteRecord note;
+            note.id = QUuid::createUuid();
+            note.folderID = folders.first().id;
+            note.title = QStringLiteral("Written by the app");
+            note.body = bodyOf(0);
+            note.createdAt = note.updatedAt = folders.first().createdAt;
+            PersistenceController writer(data);
+            QVERIFY(writer.save({QList<FolderRecord>{trash} + folders, {note}, std::nullopt}));
+        }
+        QElapsedTimer generating;
+        generating.start();
+        const QString added = GeneratedNotes::addPlainNotes(data + QStringLiteral("/Quillstead.store"), noteCount - 1);
+        QVERIFY2(added.isEmpty(), qPrintable(added));
+        qInfo("made the store in %lld ms", generating.elapsed());
+        {
+            PersistenceController writer(ProjectLibraryController::projectDataDirectoryURL(other->rootURL));
+            QVERIFY(writer.save({{}, {}, std::nullopt}));
+        }
+        defaults.setString(QStringLiteral("session.lastOpenedProjectID"), JsonCodec::uuidString(project->id));
+        defaults.setString(QStringLiteral("settings.general.launchDestination"), QStringLiteral("lastProject"));
+        // Generous for a loaded machine: reading every note takes far longer.
+        constexpr qint64 promptlyMs = 15000;
+
+        {
+            QuillsteadApp app;
+            AppState *state = app.environment().appState;
+            QPointer<SceneWindow> window = app.showInitialWindows();
+            QVERIFY(window);
+            QCOMPARE(state->currentProject()->id, project->id);
+            QVERIFY(!state->isNotebookComplete());
+            QVERIFY(window->findChild<BinderListView *>()->binderModel()->rowCount() > folders.size());
+            QElapsedTimer switching;
+            switching.start();
+            state->openProject(other->id, false);
+            const qint64 switchedMs = switching.elapsed();
+            QCOMPARE(state->currentProject()->id, other->id);
+            QVERIFY2(switchedMs < promptlyMs, qPrintable(QString::number(switchedMs)));
+
+            qInfo("switched away in %lld ms", switchedMs);
+            for (QWidget *each : QApplication::topLevelWidgets())
+                each->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        defaults.setString(QStringLiteral("session.lastOpenedProjectID"), JsonCodec::uuidString(project->id));
+        {
+            std::optional<QuillsteadApp> app(std::in_place);
+            AppState *state = app->environment().appState;
+            QVERIFY(app->showInitialWindows());
+            QCOMPARE(state->currentProject()->id, project->id);
+            QVERIFY(!state->isNotebookComplete());
+            QElapsedTimer quitting;
+            quitting.start();
+            for (QWidget *each : QApplication::topLevelWidgets())
+                each->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            app.reset();
+            const qint64 quitMs = quitting.elapsed();
+            qInfo("quit in %lld ms", quitMs);
+            QVERIFY2(quitMs < promptlyMs, qPrintable(QString::number(quitMs)));
+        }
+
+        {
+            QElapsedTimer arriving;
+            arriving.start();
+            QuillsteadApp app;
+            AppState *state = app.environment().appState;
+            QPointer<SceneWindow> window = app.showInitialWindows();
+            QVERIFY(window);
+            QCOMPARE(state->currentProject()->id, project->id);
+            QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete(), 180000);
+            QCOMPARE(state->notes().size(), noteCount);
+            auto *page = window->findChild<ProjectOutlineView *>();
+            auto *binder = window->findChild<BinderListView *>();
+            QVERIFY(page && binder);
+            const auto binderNotes = [binder] {
+                const auto &rows = binder->binderModel()->rows();
+                return int(std::count_if(rows.cbegin(), rows.cend(),
+                                         [](const BinderListRow &row) { return row.kind == BinderListRow::Kind::note; }));
+            };
+            const auto outlineNotes = [page] {
+                int notes = 0;
+                for (int row = 0; row < page->model()->rowCount(); ++row)
+                    notes += page->model()->rowForLayout(row).kind == OutlineRow::Kind::note;
+                return notes;
+            };
+            QTRY_COMPARE_WITH_TIMEOUT(binderNotes(), noteCount, 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(outlineNotes(), noteCount, 60000);
+            qInfo("every note in the lists %lld ms after launch", arriving.elapsed());
+
+            // The ends of both lists: their last notes drawn.
+            binder->scrollToBottom();
+            OutlineListView *list = page->listView();
+            list->scrollToBottom();
+            QTRY_COMPARE(binder->verticalScrollBar()->value(), binder->verticalScrollBar()->maximum());
+            QTRY_COMPARE(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
+            const QImage end(renderToPng(window, QStringLiteral("million-notes-end")));
+            const QModelIndex binderLast = binder->binderModel()->index(binder->binderModel()->rowCount() - 1, 0);
+            const QRect binderRow = binder->visualRect(binderLast);
+            QVERIFY(binder->viewport()->rect().contains(binderRow));
+            QVERIFY(RenderChecks::showsLegibleInk(end, QRect(binder->viewport()->mapTo(window, binderRow.topLeft()), binderRow.size()), 40));
+            const QRect outlineRow = list->visualRect(page->model()->index(page->model()->rowCount() - 1, 0));
+            QVERIFY(list->viewport()->rect().contains(outlineRow));
+            QVERIFY(RenderChecks::showsLegibleInk(end, QRect(list->viewport()->mapTo(window, outlineRow.topLeft()), outlineRow.size()), 40));
+
+            for (QWidget *each : QApplication::topLevelWidgets())
+                each->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        PersistenceController reader(data);
+        QCOMPARE(reader.loadOutline().notes.size(), noteCount);
     }
 };
 

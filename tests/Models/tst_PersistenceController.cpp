@@ -1,13 +1,16 @@
+#include "support/GeneratedNotes.h"
 #include "support/SmallFileSystem.h"
 #include "support/StdoutCapture.h"
 #include "support/TestEnvironment.h"
 
 #include "Models/Binder/BinderDisplayOrdering.h"
+#include "Models/Store/NotebookDatabase.h"
 #include "Models/Store/PersistenceController.h"
 
 #include "Platform/JsonCodec.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -16,6 +19,7 @@
 #include <QSqlRecord>
 #include <QTemporaryFile>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <unistd.h>
@@ -886,6 +890,45 @@ private slots:
         }
         PersistenceController controller(dataFolder(), opening);
         QVERIFY(controller.notesArriving());
+    }
+
+    // Closing a store opened before its check, with its notes and their body
+    // starts still being read beside it, stops those reads rather than
+    // waiting for them: none reports done, the check says nothing about the
+    // store, and the store opens again whole.
+    void closingStopsTheReadsBesideTheStore()
+    {
+        constexpr int generated = 100000;
+        const FolderRecord folder = makeFolder("Folder", 0);
+        {
+            PersistenceController writer(dataFolder());
+            QVERIFY(writer.save({{folder}, {makeNote(QStringLiteral("Written"), folder.id, 1)}, std::nullopt}));
+        }
+        const QString added = GeneratedNotes::addPlainNotes(storePath(), generated);
+        QVERIFY2(added.isEmpty(), qPrintable(added));
+
+        std::atomic<int> reported{0};
+        QElapsedTimer closing;
+        {
+            NotebookDatabase database(storePath());
+            database.setNotesReadHandler([&reported] { ++reported; });
+            database.setBodyPrefixesReadHandler([&reported](quint64) { ++reported; });
+            QVERIFY(!database.open(100, [&reported] { ++reported; }));
+            QVERIFY(database.awaitsVerdict());
+            QVERIFY(database.notesArriving());
+            QVERIFY(database.bodyPrefixesPending());
+            closing.start();
+            database.close();
+        }
+        const qint64 closedMs = closing.elapsed();
+        QCOMPARE(reported.load(), 0);
+        qInfo("closed in %lld ms", closedMs);
+        QVERIFY2(closedMs < 10000, qPrintable(QString::number(closedMs)));
+
+        NotebookDatabase reopened(storePath());
+        QVERIFY(!reopened.open());
+        QCOMPARE(reopened.readAll(NotebookDatabase::NoteContent::leftOut).notes.size(), generated + 1);
+        QVERIFY(QDir(dataFolder()).entryList({QStringLiteral("PersistentStoreRecovery-*")}, QDir::Dirs).isEmpty());
     }
 
     // A store whose rows read fine but whose integrity check fails is set

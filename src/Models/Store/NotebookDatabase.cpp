@@ -4,6 +4,7 @@
 #include "QuillsteadCoreDataModel.h"
 #include "SqlStatement.h"
 #include "SqlTransaction.h"
+#include "StoreReadCancellation.h"
 
 #include "Utilities/Process/BackgroundPriority.h"
 #include "Platform/BoundedFileRead.h"
@@ -266,10 +267,11 @@ template <typename Read>
 std::future<Result<QHash<QUuid, QString>>> NotebookDatabase::readBodyPrefixesBeside(Read read, quint64 &readNumber)
 {
     readNumber = ++m_bodyPrefixReadsStarted;
-    return std::async(std::launch::async, [read = std::move(read), report = m_bodyPrefixesRead, number = readNumber]() mutable {
+    return std::async(std::launch::async, [read = std::move(read), report = m_bodyPrefixesRead, number = readNumber,
+                                           reads = m_reads]() mutable {
         Result<QHash<QUuid, QString>> result = read();
         // The result is stored as this returns: the main thread's get() waits that long at most.
-        if (report)
+        if (report && !reads->isCancelled())
             report(number);
         return result;
     });
@@ -282,6 +284,7 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open(std::optiona
     close();
     if (auto newer = newerSchema(storedSchemaVersionInHeader(m_filePath)))
         return newer;
+    m_reads = std::make_shared<StoreReadCancellation>();
     // A damaged file is examined read-only first: a connection that wrote,
     // or check-pointed on close, would change the "-wal" file that may hold
     // the newest committed notes of a store about to be set aside. The check
@@ -304,18 +307,18 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open(std::optiona
     if (file.exists() && file.size() > 0) {
         if (opensAheadOfVerdict) {
             check = std::async(std::launch::async, &NotebookDatabase::inspectThenReport, m_filePath,
-                               std::move(verdictArrived));
+                               std::move(verdictArrived), m_reads);
         } else if (bodyPrefixReadAhead && readsBeforeVerdict) {
             std::promise<std::optional<OpenFailure>> verdict;
             check = verdict.get_future();
             readAhead = readBodyPrefixesBeside(
                 [filePath = m_filePath, length = *bodyPrefixReadAhead, verdict = std::move(verdict),
-                 afterRow = readAheadAfterRow.get_future()]() mutable {
-                    return inspectThenReadBodyPrefixes(filePath, length, std::move(verdict), std::move(afterRow));
+                 afterRow = readAheadAfterRow.get_future(), reads = m_reads]() mutable {
+                    return inspectThenReadBodyPrefixes(filePath, length, std::move(verdict), std::move(afterRow), reads);
                 },
                 readAheadNumber);
         } else {
-            check = std::async(std::launch::async, &NotebookDatabase::inspect, m_filePath);
+            check = std::async(std::launch::async, &NotebookDatabase::inspect, m_filePath, m_reads);
         }
     }
 
@@ -464,7 +467,8 @@ void NotebookDatabase::preloadOutline(bool notesApart)
         if (complete && transaction.commit() && !head.folders.isEmpty()) {
             m_preloadedHead = std::move(head);
             m_restDataVersion = *version;
-            m_restOfOutline = std::async(std::launch::async, &NotebookDatabase::readOutlineApart, m_filePath, m_notesRead);
+            m_restOfOutline =
+                std::async(std::launch::async, &NotebookDatabase::readOutlineApart, m_filePath, m_notesRead, m_reads);
             return;
         }
         invalidateIndex();
@@ -488,7 +492,8 @@ bool NotebookDatabase::hasReadAheadIndexes(const SchemaInfo &info)
     return info.indexes.contains(containerOrderIndexName) && info.indexes.contains(pinnedIndexName);
 }
 
-NotebookDatabase::OutlineRead NotebookDatabase::readOutlineApart(const QString &filePath, const std::function<void()> &done)
+NotebookDatabase::OutlineRead NotebookDatabase::readOutlineApart(const QString &filePath, const std::function<void()> &done,
+                                                                 const Reads &reads)
 {
     // The window is shown meanwhile: the read takes what the main thread leaves.
     BackgroundPriority::applyToCurrentThread();
@@ -496,14 +501,15 @@ NotebookDatabase::OutlineRead NotebookDatabase::readOutlineApart(const QString &
     {
         NotebookDatabase reader(filePath);
         if (!reader.openReadOnlyConnection()) {
+            const StoreReadCancellation::Watch watch(reads, SqlStatement::handle(reader.m_database));
             read.contents = reader.readContents(NoteContent::leftOut);
-            read.complete = reader.m_indexValid;
+            read.complete = reader.m_indexValid && !reads->isCancelled();
             read.folderIndex = std::move(reader.m_folders.index);
             read.noteIndex = std::move(reader.m_notes.index);
             read.meta = reader.m_meta;
         }
     }
-    if (done)
+    if (done && !reads->isCancelled())
         done();
     return read;
 }
@@ -632,6 +638,7 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::openReadOnly()
 std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::openReadOnlyConnection()
 {
     close();
+    m_reads = std::make_shared<StoreReadCancellation>();
     if (!QFileInfo(m_filePath).isFile())
         return OpenFailure{FailureKind::Other, Error{QStringLiteral("The store does not exist.")}};
     m_connectionName = nextConnectionName();
@@ -710,7 +717,7 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::missingSchemaPart
     return std::nullopt;
 }
 
-std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::inspect(const QString &filePath)
+std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::inspect(const QString &filePath, const Reads &reads)
 {
     const QString name = nextConnectionName() + QStringLiteral(".inspect");
     std::optional<OpenFailure> problem;
@@ -721,30 +728,36 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::inspect(const QSt
         if (!database.open())
             problem = openFailure(database.lastError());
         SchemaInfo info;
-        if (!problem)
-            problem = readSchema(database, info);
-        if (!problem) {
-            SqlStatement check(database, QStringLiteral("PRAGMA quick_check"));
-            if (!check.exec()) {
-                problem = failure(check);
-            } else {
-                const QString verdict = check.next() ? check.value(0).toString() : QString();
-                if (verdict != QLatin1String("ok"))
-                    problem = OpenFailure{FailureKind::Unloadable,
-                                          Error{QStringLiteral("The store is damaged: %1").arg(verdict)}, SQLITE_CORRUPT};
+        {
+            const StoreReadCancellation::Watch watch(reads, SqlStatement::handle(database));
+            if (!problem)
+                problem = readSchema(database, info);
+            if (!problem) {
+                SqlStatement check(database, QStringLiteral("PRAGMA quick_check"));
+                if (!check.exec()) {
+                    problem = failure(check);
+                } else {
+                    const QString verdict = check.next() ? check.value(0).toString() : QString();
+                    if (verdict != QLatin1String("ok"))
+                        problem = OpenFailure{FailureKind::Unloadable,
+                                              Error{QStringLiteral("The store is damaged: %1").arg(verdict)}, SQLITE_CORRUPT};
+                }
             }
+            if (!problem)
+                problem = missingSchemaPart(info);
         }
-        if (!problem)
-            problem = missingSchemaPart(info);
+        // A check stopped part way may have seen anything: it says nothing of the store.
+        if (reads->isCancelled())
+            problem = OpenFailure{FailureKind::Other, Error{QStringLiteral("The store's check was stopped.")}, SQLITE_INTERRUPT};
         database.close();
         if (!problem && !info.tables.isEmpty() && !hasReadAheadIndexes(info))
-            addReadAheadIndexes(filePath);
+            addReadAheadIndexes(filePath, reads);
     }
     QSqlDatabase::removeDatabase(name);
     return problem;
 }
 
-void NotebookDatabase::addReadAheadIndexes(const QString &filePath)
+void NotebookDatabase::addReadAheadIndexes(const QString &filePath, const Reads &reads)
 {
     // Built once, on a store made before them, here rather than on the main
     // thread: on a large store that reads every note's row. Only a store in
@@ -758,6 +771,8 @@ void NotebookDatabase::addReadAheadIndexes(const QString &filePath)
         database.setDatabaseName(filePath);
         database.setConnectOptions(busyTimeoutOption());
         if (database.open()) {
+            // Stopped part way, the rollback leaves the store as it was.
+            const StoreReadCancellation::Watch watch(reads, SqlStatement::handle(database));
             SqlStatement mode(database, QStringLiteral("PRAGMA journal_mode"));
             const bool wal = mode.exec() && mode.next() && mode.value(0).toString() == QLatin1String("wal");
             mode.reset();
@@ -961,6 +976,8 @@ Status NotebookDatabase::prepareStatements()
 
 void NotebookDatabase::close()
 {
+    if (m_reads)
+        m_reads->cancel();
     for (auto *statement : {&m_folders.insert, &m_folders.update, &m_folders.remove, &m_folders.selectAll,
                         &m_folders.selectIds, &m_notes.insert, &m_notes.update, &m_notes.remove,
                         &m_notes.selectAll, &m_notes.selectIds, &m_selectNoteOutlines, &m_selectOutlineContent, &m_updateNoteOutline,
@@ -968,13 +985,14 @@ void NotebookDatabase::close()
                         &m_selectPinnedRows, &m_countContainerRows, &m_countPinnedRows, &m_selectBodyPrefixes, &m_selectBodyPrefix, &m_selectMeta, &m_insertMeta, &m_updateMeta,
                         &m_dataVersion})
         statement->reset();
-    // Waits for a check still running, and for notes still read apart.
+    // Waits for a check still running, and for notes still read apart, to stop.
     m_pendingVerdict = {};
     m_restOfOutline = {};
     m_preloadedHead.reset();
     m_preloadedOutline.reset();
-    // Waits for a read still running on its own connection.
+    // Waits for a read still running on its own connection to stop.
     m_bodyPrefixPrefetch.reset();
+    m_reads.reset();
     m_folders.index.clear();
     m_notes.index.clear();
     invalidateIndex();
@@ -1405,7 +1423,7 @@ void NotebookDatabase::prefetchBodyPrefixes(int length)
         return;
     quint64 number = 0;
     std::future<Result<QHash<QUuid, QString>>> read = readBodyPrefixesBeside(
-        [filePath = m_filePath, length] { return readBodyPrefixesApart(filePath, length); }, number);
+        [filePath = m_filePath, length, reads = m_reads] { return readBodyPrefixesApart(filePath, length, reads); }, number);
     m_bodyPrefixPrefetch = BodyPrefixPrefetch{length, *version, false, std::move(read), {}, number};
 }
 
@@ -1427,20 +1445,23 @@ QString NotebookDatabase::bodyPrefixesStatement(bool withRowNumber)
 }
 
 std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::inspectThenReport(const QString &filePath,
-                                                                                const std::function<void()> &verdictArrived)
+                                                                                const std::function<void()> &verdictArrived,
+                                                                                const Reads &reads)
 {
     // The window is built meanwhile: the check takes what the main thread leaves.
     BackgroundPriority::applyToCurrentThread();
-    std::optional<OpenFailure> problem = inspect(filePath);
-    verdictArrived();
+    std::optional<OpenFailure> problem = inspect(filePath, reads);
+    if (!reads->isCancelled())
+        verdictArrived();
     return problem;
 }
 
 Result<QHash<QUuid, QString>> NotebookDatabase::inspectThenReadBodyPrefixes(const QString &filePath, int length,
                                                                             std::promise<std::optional<OpenFailure>> verdict,
-                                                                            std::future<std::optional<qint64>> afterRow)
+                                                                            std::future<std::optional<qint64>> afterRow,
+                                                                            const Reads &reads)
 {
-    std::optional<OpenFailure> problem = inspect(filePath);
+    std::optional<OpenFailure> problem = inspect(filePath, reads);
     const bool passed = !problem;
     verdict.set_value(std::move(problem));
     const std::optional<qint64> after = afterRow.get();
@@ -1448,7 +1469,7 @@ Result<QHash<QUuid, QString>> NotebookDatabase::inspectThenReadBodyPrefixes(cons
         return Error{QStringLiteral("The notebook store couldn't be read.")};
     // The verdict is given: what is left is not on the way to the first window.
     BackgroundPriority::applyToCurrentThread();
-    return readBodyPrefixesApart(filePath, length, *after);
+    return readBodyPrefixesApart(filePath, length, reads, *after);
 }
 
 std::optional<qint64> NotebookDatabase::readBodyPrefixesUntil(const std::future<std::optional<OpenFailure>> &check,
@@ -1485,7 +1506,7 @@ void NotebookDatabase::addBodyPrefix(const SqlStatement &select, int idColumn, Q
 }
 
 Result<QHash<QUuid, QString>> NotebookDatabase::readBodyPrefixesApart(const QString &filePath, int length,
-                                                                         std::optional<qint64> afterRow)
+                                                                         const Reads &reads, std::optional<qint64> afterRow)
 {
     const QString name = nextConnectionName() + QStringLiteral(".prefixes");
     Result<QHash<QUuid, QString>> result = Error{QStringLiteral("The notebook store couldn't be read.")};
@@ -1494,6 +1515,7 @@ Result<QHash<QUuid, QString>> NotebookDatabase::readBodyPrefixesApart(const QStr
         database.setDatabaseName(filePath);
         database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;") + busyTimeoutOption());
         if (database.open()) {
+            const StoreReadCancellation::Watch watch(reads, SqlStatement::handle(database));
             SqlStatement select(database, bodyPrefixesStatement()
                                               + (afterRow ? QStringLiteral(" AND rowid > %1").arg(*afterRow) : QString()));
             result = collectBodyPrefixes(select, length);

@@ -21,6 +21,7 @@
 #include <optional>
 
 class SqlStatement;
+class StoreReadCancellation;
 
 // One SQLite notebook file through its own Qt SQL connection. It keeps an
 // index of the rows it knows (id text → rowid and the record last read or
@@ -82,6 +83,9 @@ public:
     // Reads an existing store as it is: no schema change, no migration, and
     // every write fails. For looking into a project that is not open.
     std::optional<OpenFailure> openReadOnly();
+    // Stops the reads begun beside this connection (the check, the rest of
+    // the outline, the body starts) and waits only for them to stop; nothing
+    // they read is kept.
     void close();
     bool isOpen() const { return m_open; }
 
@@ -191,25 +195,29 @@ private:
         MetaRow meta;
     };
 
+    using Reads = std::shared_ptr<StoreReadCancellation>;
     // Opens the file, then checks it read-only on a connection of its own;
     // safe on any thread. A store that passed gains the indexes the first
-    // window's reads need, when it lacks them and can be written.
-    static std::optional<OpenFailure> inspect(const QString &filePath);
-    static void addReadAheadIndexes(const QString &filePath);
+    // window's reads need, when it lacks them and can be written. A check
+    // cancelled through `reads` fails as stopped, never as damaged.
+    static std::optional<OpenFailure> inspect(const QString &filePath, const Reads &reads);
+    static void addReadAheadIndexes(const QString &filePath, const Reads &reads);
     // Reads the outline on a read-only connection of its own, at background
-    // priority, then calls `done`.
-    static OutlineRead readOutlineApart(const QString &filePath, const std::function<void()> &done);
+    // priority, then calls `done`; neither once cancelled.
+    static OutlineRead readOutlineApart(const QString &filePath, const std::function<void()> &done, const Reads &reads);
     static bool hasReadAheadIndexes(const SchemaInfo &info);
     // Whether the store holds enough notes to read them in two parts.
     bool holdsManyNotes();
-    // inspect() at background priority, then `verdictArrived`.
-    static std::optional<OpenFailure> inspectThenReport(const QString &filePath, const std::function<void()> &verdictArrived);
+    // inspect() at background priority, then `verdictArrived` unless cancelled.
+    static std::optional<OpenFailure> inspectThenReport(const QString &filePath, const std::function<void()> &verdictArrived,
+                                                        const Reads &reads);
     // inspect(), then, if the store passed and `afterRow` gives a row, the
     // body starts of the rows after it, on their own connection.
     static Result<QHash<QUuid, QString>> inspectThenReadBodyPrefixes(const QString &filePath, int length,
                                                                      std::promise<std::optional<OpenFailure>> verdict,
-                                                                     std::future<std::optional<qint64>> afterRow);
-    static Result<QHash<QUuid, QString>> readBodyPrefixesApart(const QString &filePath, int length,
+                                                                     std::future<std::optional<qint64>> afterRow,
+                                                                     const Reads &reads);
+    static Result<QHash<QUuid, QString>> readBodyPrefixesApart(const QString &filePath, int length, const Reads &reads,
                                                                std::optional<qint64> afterRow = std::nullopt);
     // Reads body starts into `prefixes`, in row order, until `check` is done;
     // the last row read, or none when the read failed.
@@ -221,7 +229,7 @@ private:
     static QString bodyPrefixesStatement(bool withRowNumber = false);
     static Result<QHash<QUuid, QString>> collectBodyPrefixes(SqlStatement &select, int length);
     // Runs `read` on a thread of its own, which reports to m_bodyPrefixesRead
-    // once done; the number it reports is `readNumber`.
+    // once done unless cancelled; the number it reports is `readNumber`.
     template <typename Read>
     std::future<Result<QHash<QUuid, QString>>> readBodyPrefixesBeside(Read read, quint64 &readNumber);
     std::optional<OpenFailure> connect();
@@ -341,4 +349,6 @@ private:
     // This connection's data version when the notes began to be read apart.
     qint64 m_restDataVersion = 0;
     std::function<void()> m_notesRead;
+    // The reads begun beside this connection since it opened.
+    Reads m_reads;
 };
