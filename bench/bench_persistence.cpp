@@ -3,12 +3,19 @@
 //   load()             vs a raw SELECT of the same rows (sqlite3 C API)
 //   saveNote()         vs a raw single-row upsert
 //   save()             of the whole notebook with one note changed
+// and, on generated stores of 100,000 and a million short notes, closing a
+// store right after opening it, against how long its reads beside the main
+// connection (check, the rest of the notes, body starts) take when waited for.
 #include "BenchFixtures.h"
+
+#include "support/GeneratedNotes.h"
 
 #include "Models/Store/PersistenceController.h"
 
 #include "Platform/JsonCodec.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QFile>
 #include <QRandomGenerator>
@@ -17,8 +24,11 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -217,6 +227,81 @@ void BM_OpenProjectStore(benchmark::State &state)
     }
 }
 
+// A store of `notes` short notes in ten folders, made once per run.
+QString generatedStorage(int notes)
+{
+    static std::map<int, QString> made;
+    if (const auto found = made.find(notes); found != made.end())
+        return found->second;
+    const QString storage = fixture->dir.filePath(QStringLiteral("generated-%1/.quillstead").arg(notes));
+    NotebookSnapshot snapshot;
+    FolderRecord trash;
+    trash.id = FolderRecord::trashFolderID;
+    trash.name = QStringLiteral("Trash");
+    trash.createdAt = QDateTime::currentDateTimeUtc();
+    snapshot.folders.append(trash);
+    for (int i = 0; i < 10; ++i) {
+        FolderRecord folder;
+        folder.id = QUuid::createUuid();
+        folder.name = QStringLiteral("Folder %1").arg(i);
+        folder.createdAt = trash.createdAt.addSecs(i + 1);
+        snapshot.folders.append(folder);
+    }
+    {
+        PersistenceController writer(storage);
+        if (!writer.save(snapshot))
+            qFatal("could not write the generated project");
+    }
+    if (const QString error = GeneratedNotes::addPlainNotes(storage + QStringLiteral("/Quillstead.store"), notes); !error.isEmpty())
+        qFatal("could not add the generated notes: %s", qPrintable(error));
+    made.emplace(notes, storage);
+    return storage;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Opened as a launch opens a project (before its check, the body starts read
+// ahead), then closed at once. Each timed close alternates with an open whose
+// reads are waited for: "reads_ms" is how long they take, which a close
+// before them waited out; "x_reads" is the ratio of the medians.
+void BM_CloseRightAfterOpen(benchmark::State &state)
+{
+    const QString storage = generatedStorage(int(state.range(0)));
+    const PersistenceController::ProjectOpening opening{120, true};
+    std::vector<double> closes;
+    std::vector<double> reads;
+    for (auto _ : state) {
+        {
+            QElapsedTimer reading;
+            reading.start();
+            PersistenceController controller(storage, opening);
+            bool notesIn = false;
+            bool prefixesIn = false;
+            QEventLoop loop;
+            QObject::connect(&controller, &PersistenceController::notesArrived, &loop, [&] { notesIn = true; });
+            QObject::connect(&controller, &PersistenceController::bodyPrefixesArrived, &loop, [&] { prefixesIn = true; });
+            while (!notesIn || !prefixesIn || controller.awaitsVerdict())
+                loop.processEvents(QEventLoop::WaitForMoreEvents);
+            reads.push_back(double(reading.nsecsElapsed()) / 1e6);
+        }
+        auto controller = std::make_unique<PersistenceController>(storage, opening);
+        if (!controller->notesArriving())
+            state.SkipWithError("the notes were not read apart");
+        QElapsedTimer closing;
+        closing.start();
+        controller.reset();
+        const double seconds = double(closing.nsecsElapsed()) / 1e9;
+        closes.push_back(seconds * 1000);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["reads_ms"] = median(reads);
+    state.counters["x_reads"] = median(closes) / median(reads);
+}
+
 } // namespace
 
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
@@ -229,6 +314,7 @@ BENCHMARK(BM_SaveWholeNotebookWithOneChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenProjectStore)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndFirstLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndFirstOutline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloseRightAfterOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
 
 int main(int argc, char **argv)
 {

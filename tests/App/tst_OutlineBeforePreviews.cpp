@@ -20,9 +20,12 @@
 #include <QScrollBar>
 
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <algorithm>
 #include <optional>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -53,6 +56,20 @@ QRect previewLine(ProjectOutlineView &page, int row)
     const QRect item = list->visualRect(list->model()->index(row, 0));
     const QRect line(item.left() + 60, item.center().y() + 2, 220, item.height() / 2 - 4);
     return QRect(list->viewport()->mapTo(&page, line.topLeft()), line.size());
+}
+
+int storedNoteCount(const QString &store)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *count = nullptr;
+    int notes = -1;
+    if (sqlite3_open_v2(QFile::encodeName(store).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(db, "SELECT count(*) FROM QuillNote", -1, &count, nullptr) == SQLITE_OK
+        && sqlite3_step(count) == SQLITE_ROW)
+        notes = sqlite3_column_int(count, 0);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+    return notes;
 }
 
 } // namespace
@@ -317,17 +334,18 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // A project of a million notes: its window appears while the notes are
-    // read; switching to another project or quitting right then stops the
-    // reads rather than waiting for them. Left open, every note arrives, the
-    // binder and the outline page show the last ones when scrolled to the
-    // end, and the store still holds them all. Run on its own, under the
-    // "bigstore" label: making the store and reading it take a minute.
-    void millionNoteProject()
+    // A project of as many notes as QUILLSTEAD_BIG_STORE_NOTES says (the
+    // suite's "bigstore" test asks for 250,000; a million runs by hand):
+    // its window appears while the notes are read; switching to another
+    // project or quitting right then stops the reads rather than waiting for
+    // them. Left open, every note arrives, the binder and the outline page
+    // show the last ones when scrolled to the end, and the store still holds
+    // them all.
+    void projectOfManyNotes()
     {
-        if (!qEnvironmentVariableIsSet("QUILLSTEAD_BIG_STORE_TESTS"))
+        const int noteCount = qEnvironmentVariableIntValue("QUILLSTEAD_BIG_STORE_NOTES");
+        if (noteCount < 2000)
             QSKIP("Run by the bigstore test.");
-        constexpr int noteCount = 1000000;
         UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
         defaults.setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
         const Result<QuillProjectRecord> project = ProjectLibraryController::createProject(QStringLiteral("Million"), std::nullopt);
@@ -367,8 +385,9 @@ private slots:
         }
         defaults.setString(QStringLiteral("session.lastOpenedProjectID"), JsonCodec::uuidString(project->id));
         defaults.setString(QStringLiteral("settings.general.launchDestination"), QStringLiteral("lastProject"));
-        // Generous for a loaded machine: reading every note takes far longer.
-        constexpr qint64 promptlyMs = 15000;
+        // How long switching away and quitting took, each right after the window appeared.
+        qint64 switchedMs = 0;
+        qint64 quitMs = 0;
 
         {
             QuillsteadApp app;
@@ -381,9 +400,8 @@ private slots:
             QElapsedTimer switching;
             switching.start();
             state->openProject(other->id, false);
-            const qint64 switchedMs = switching.elapsed();
+            switchedMs = switching.elapsed();
             QCOMPARE(state->currentProject()->id, other->id);
-            QVERIFY2(switchedMs < promptlyMs, qPrintable(QString::number(switchedMs)));
 
             qInfo("switched away in %lld ms", switchedMs);
             for (QWidget *each : QApplication::topLevelWidgets())
@@ -403,9 +421,8 @@ private slots:
                 each->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             app.reset();
-            const qint64 quitMs = quitting.elapsed();
+            quitMs = quitting.elapsed();
             qInfo("quit in %lld ms", quitMs);
-            QVERIFY2(quitMs < promptlyMs, qPrintable(QString::number(quitMs)));
         }
 
         {
@@ -417,6 +434,10 @@ private slots:
             QVERIFY(window);
             QCOMPARE(state->currentProject()->id, project->id);
             QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete(), 180000);
+            // Neither waited for the notes' whole read, which this launch did.
+            const qint64 arrivedMs = arriving.elapsed();
+            QVERIFY2(std::max(switchedMs, quitMs) < arrivedMs / 2,
+                     qPrintable(QStringLiteral("%1, %2 against %3").arg(switchedMs).arg(quitMs).arg(arrivedMs)));
             QCOMPARE(state->notes().size(), noteCount);
             auto *page = window->findChild<ProjectOutlineView *>();
             auto *binder = window->findChild<BinderListView *>();
@@ -455,8 +476,7 @@ private slots:
                 each->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        PersistenceController reader(data);
-        QCOMPARE(reader.loadOutline().notes.size(), noteCount);
+        QCOMPARE(storedNoteCount(data + QStringLiteral("/Quillstead.store")), noteCount);
     }
 };
 

@@ -729,7 +729,7 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::inspect(const QSt
             problem = openFailure(database.lastError());
         SchemaInfo info;
         {
-            const StoreReadCancellation::Watch watch(reads, SqlStatement::handle(database));
+            const StoreReadCancellation::Watch watch(reads, problem ? nullptr : SqlStatement::handle(database));
             if (!problem)
                 problem = readSchema(database, info);
             if (!problem) {
