@@ -7,10 +7,10 @@
 #include "State/Workspace/AppState.h"
 #include "Views/Editor/Pane/EditorPaneView.h"
 #include "Views/Editor/TextView/ContinuousSpellChecking.h"
+#include "Views/Editor/TextView/DragAutoScroll.h"
 #include "Views/Editor/TextView/NearbyWordCounts.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
-#include "Views/Editor/TextView/SelectionDragAutoScroll.h"
 #include "Views/Editor/TextView/WordCompletion.h"
 #include "Views/Window/RogueEditor/RogueEditorWindowView.h"
 
@@ -734,15 +734,86 @@ private slots:
 
         QTest::mouseMove(viewport, inside);
         QSignalSpy scrolled(bar, &QScrollBar::valueChanged);
-        QVERIFY(!scrolled.wait(5 * SelectionDragAutoScroll::intervalMilliseconds));
+        QVERIFY(!scrolled.wait(5 * DragAutoScroll::intervalMilliseconds));
 
         QTest::mouseMove(viewport, QPoint(inside.x(), -30));
         QTRY_COMPARE(bar->value(), bar->minimum());
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(inside.x(), -30));
         scrolled.clear();
-        QVERIFY(!scrolled.wait(5 * SelectionDragAutoScroll::intervalMilliseconds));
+        QVERIFY(!scrolled.wait(5 * DragAutoScroll::intervalMilliseconds));
         QCOMPARE(view->textCursor().anchor(), anchor);
         QVERIFY(view->textCursor().position() < anchor);
+    }
+
+    void dragAndDropScrollsNearTheEdge_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("0.75") << 0.75;
+        QTest::newRow("1") << 1.0;
+        QTest::newRow("2") << 2.0;
+    }
+
+    // Text dragged over the note scrolls it while the pointer rests in a band
+    // along the top or bottom edge of the pane, as wide on screen at any zoom;
+    // the drop lands where the pointer is on the scrolled text, as one undo
+    // step. Events come as Qt delivers a drag: enter, moves, drop.
+    void dragAndDropScrollsNearTheEdge()
+    {
+        QFETCH(double, zoom);
+        QuillsteadTextView *view = paneWithLines(zoom);
+        QCOMPARE(view->visualZoom(), zoom);
+        QScrollBar *bar = view->verticalScrollBar();
+        QWidget *viewport = view->viewport();
+        QTRY_VERIFY(viewport->rect().contains(view->viewportCursorRect()));
+        const QString original = view->toPlainText();
+        QMimeData dragged;
+        dragged.setText(QStringLiteral("Dragged "));
+        const auto deliver = [&](auto event) {
+            QApplication::sendEvent(viewport, &event);
+            return event.isAccepted();
+        };
+        const auto moveTo = [&](QPoint at) {
+            return deliver(QDragMoveEvent(at, Qt::CopyAction | Qt::MoveAction, &dragged, Qt::LeftButton, {}));
+        };
+        const int x = viewport->width() / 2;
+        const int bottom = viewport->rect().bottom();
+        QSignalSpy scrolled(bar, &QScrollBar::valueChanged);
+        const auto restsStill = [&] {
+            scrolled.clear();
+            return !scrolled.wait(5 * DragAutoScroll::intervalMilliseconds);
+        };
+
+        deliver(QDragEnterEvent(QPoint(x, 200), Qt::CopyAction | Qt::MoveAction, &dragged, Qt::LeftButton, {}));
+        QVERIFY(moveTo(QPoint(x, 200)));
+        QVERIFY(restsStill());
+        // Inside the band along the bottom edge: no more moves, and it scrolls on.
+        QVERIFY(moveTo(QPoint(x, bottom - DragAutoScroll::dropEdgeBand / 2)));
+        QTRY_VERIFY(bar->value() > 10 * bar->singleStep());
+        // Just above the band it stops, at 1 as at 2.
+        QVERIFY(moveTo(QPoint(x, bottom - DragAutoScroll::dropEdgeBand - 10)));
+        QVERIFY(restsStill());
+        const int down = bar->value();
+        QVERIFY(moveTo(QPoint(x, DragAutoScroll::dropEdgeBand / 2)));
+        QTRY_VERIFY(bar->value() < down - 2 * bar->singleStep());
+        QVERIFY(moveTo(QPoint(x, 200)));
+        QVERIFY(restsStill());
+        QVERIFY(bar->value() > bar->minimum());
+
+        // Dropped at the start of a line the scrolled view shows.
+        QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(view)->textInterface();
+        const int under = text->offsetAtPoint(viewport->mapToGlobal(QPoint(x, 200)));
+        const int target = view->document()->findBlock(under).position();
+        QVERIFY(target > 0);
+        const QRect box = viewportRect(view, target, 1);
+        QVERIFY(viewport->rect().contains(box));
+        const QPoint drop(box.left() + 1, box.center().y());
+        QVERIFY(moveTo(drop));
+        QVERIFY(deliver(QDropEvent(drop, Qt::CopyAction | Qt::MoveAction, &dragged, Qt::LeftButton, {})));
+        QCOMPARE(view->toPlainText().mid(target, 8 + 5), QStringLiteral("Dragged Line "));
+        QCOMPARE(view->toPlainText().mid(target - 1, 1), QStringLiteral("\n"));
+        QVERIFY(restsStill());
+        view->undo();
+        QCOMPARE(view->toPlainText(), original);
     }
 
     // A floating window magnifies by its own zoom.

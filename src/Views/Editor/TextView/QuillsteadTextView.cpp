@@ -9,7 +9,7 @@
 #include "ContinuousSpellChecking.h"
 #include "NoteTextAccessibility.h"
 #include "TextEditUndoRecorder.h"
-#include "SelectionDragAutoScroll.h"
+#include "DragAutoScroll.h"
 #include "WordCompletion.h"
 #include "TextLayoutDevice.h"
 #include "TextViewMagnification.h"
@@ -55,6 +55,7 @@
 #include "Models/Tables/TableGridForm.h"
 
 #include <QTextTable>
+#include <QAbstractEventDispatcher>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
@@ -175,7 +176,9 @@ QuillsteadTextView::QuillsteadTextView(QWidget *parent)
     m_shapesLayer = new NoteShapesLayer(this);
     m_chartTracker = new ChartMouseTracker(this);
     m_shapeTracker = new ShapeMouseTracker(this);
-    m_dragScroll = new SelectionDragAutoScroll(this, [this](const QPointF &point) { dragSelectionTo(point); });
+    m_selectionDragScroll = new DragAutoScroll(this, 0, [this](const QPointF &point) { dragSelectionTo(point); });
+    m_dropDragScroll = new DragAutoScroll(this, DragAutoScroll::dropEdgeBand,
+                                          [this](const QPointF &point) { dropDragRestsAt(point); });
     m_objectActions = new ShapeAndTableActions(this);
     connect(this, &QTextEdit::cursorPositionChanged, this, &QuillsteadTextView::objectSelectionChanged);
     connect(this, &QTextEdit::selectionChanged, this, &QuillsteadTextView::objectSelectionChanged);
@@ -1364,7 +1367,7 @@ void QuillsteadTextView::mousePressEvent(QMouseEvent *event)
 {
     if (m_completion)
         m_completion->dismiss();
-    m_dragScroll->stop();
+    m_selectionDragScroll->stop();
     const QPointF point = documentPoint(event->position());
     if (event->button() == Qt::LeftButton) {
         if (pressLeftShapes(event, 1) || m_imageTracker->press(point) || m_chartTracker->press(point, false)) {
@@ -1406,7 +1409,7 @@ void QuillsteadTextView::mouseMoveEvent(QMouseEvent *event)
     // A selection drag past the edge selects to the edge and keeps scrolling
     // while the pointer rests there.
     const std::optional<QPointF> at = event->buttons() & Qt::LeftButton
-        ? std::optional(m_dragScroll->pointerMoved(event->position()))
+        ? std::optional(m_selectionDragScroll->pointerMoved(event->position()))
         : std::nullopt;
     forwardMouseEvent(event, [this](QMouseEvent *mapped) { QTextEdit::mouseMoveEvent(mapped); }, at);
 }
@@ -1420,7 +1423,7 @@ void QuillsteadTextView::dragSelectionTo(const QPointF &point)
 
 void QuillsteadTextView::mouseReleaseEvent(QMouseEvent *event)
 {
-    m_dragScroll->stop();
+    m_selectionDragScroll->stop();
     const QPointF point = documentPoint(event->position());
     if (event->button() == Qt::LeftButton && m_shapePress) {
         m_shapePress = false;
@@ -1449,7 +1452,7 @@ void QuillsteadTextView::abandonMouseGestures()
     m_shapeTracker->endWithoutRelease();
     m_imageTracker->endWithoutRelease();
     m_chartTracker->endWithoutRelease();
-    m_dragScroll->stop();
+    m_selectionDragScroll->stop();
 }
 
 void QuillsteadTextView::focusOutEvent(QFocusEvent *event)
@@ -1803,19 +1806,65 @@ void QuillsteadTextView::dragEnterEvent(QDragEnterEvent *event)
 
 void QuillsteadTextView::dragMoveEvent(QDragMoveEvent *event)
 {
+    m_dropDrag = DropDrag{event->mimeData(), event->possibleActions(), event->dropAction(), event->buttons(),
+                          event->modifiers()};
+    m_dropDragScroll->pointerMoved(event->position());
     if (PasteboardImageReader::containsImageData(event->mimeData())) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
         return;
     }
+    const auto timerIds = [this] {
+        QList<int> ids;
+        for (const QAbstractEventDispatcher::TimerInfo &timer :
+             QAbstractEventDispatcher::instance(thread())->registeredTimers(this))
+            ids.append(timer.timerId);
+        return ids;
+    };
+    const QList<int> before = timerIds();
     forwardDragEvent(event, [this](QDragMoveEvent *mapped) { QTextEdit::dragMoveEvent(mapped); });
+    for (const int id : timerIds()) {
+        if (!before.contains(id))
+            m_textEditDragScrollTimer = id;
+    }
+}
+
+void QuillsteadTextView::dropDragRestsAt(const QPointF &point)
+{
+    if (!m_dropDrag)
+        return;
+    QDragMoveEvent move(point.toPoint(), m_dropDrag->actions, m_dropDrag->mimeData, m_dropDrag->buttons, m_dropDrag->modifiers);
+    move.setDropAction(m_dropDrag->action);
+    dragMoveEvent(&move);
+}
+
+void QuillsteadTextView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    QTextEdit::dragLeaveEvent(event);
+    endDropDrag();
+}
+
+void QuillsteadTextView::endDropDrag()
+{
+    m_dropDragScroll->stop();
+    m_dropDrag.reset();
+    m_textEditDragScrollTimer = 0;
+}
+
+void QuillsteadTextView::timerEvent(QTimerEvent *event)
+{
+    if (m_textEditDragScrollTimer != 0 && event->timerId() == m_textEditDragScrollTimer)
+        return;
+    QTextEdit::timerEvent(event);
 }
 
 void QuillsteadTextView::dropEvent(QDropEvent *event)
 {
+    m_dropDragScroll->stop();
     DocumentArrival::complete(document());
     const QMimeData *mime = event->mimeData();
     if (PasteboardImageReader::containsImageData(mime)) {
+        endDropDrag();
         if (!isRichMode()) {
             beep();
             event->ignore();
@@ -1834,6 +1883,7 @@ void QuillsteadTextView::dropEvent(QDropEvent *event)
     m_inDrop = true;
     forwardDragEvent(event, [this](QDropEvent *mapped) { QTextEdit::dropEvent(mapped); });
     m_inDrop = false;
+    endDropDrag();
 }
 
 // --- Attachments ---

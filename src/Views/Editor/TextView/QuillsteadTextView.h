@@ -19,7 +19,7 @@ class ContinuousSpellChecking;
 class WordCompletion;
 class ImageMouseTracker;
 class ShapeMouseTracker;
-class SelectionDragAutoScroll;
+class DragAutoScroll;
 class ShapeAndTableActions;
 class QMenu;
 class NoteShapesLayer;
@@ -216,7 +216,9 @@ protected:
     QMimeData *createMimeDataFromSelection() const override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     QVariant loadResource(int type, const QUrl &name) override;
@@ -291,6 +293,10 @@ private:
     void abandonMouseGestures();
     template<typename DragEvent, typename Handler>
     void forwardDragEvent(DragEvent *event, Handler &&handler);
+    // The text scrolled under a drag's resting pointer: the drop point is
+    // told again, at `point` of the viewport.
+    void dropDragRestsAt(const QPointF &point);
+    void endDropDrag();
     void applyWrapWidth();
     // QTextEdit recomputes its scroll range; extendScrollRange() then fits it.
     void refitScrollRange();
@@ -355,7 +361,20 @@ private:
     bool m_shapePress = false;
     NoteShapesLayer *m_shapesLayer = nullptr;
     ChartMouseTracker *m_chartTracker = nullptr;
-    SelectionDragAutoScroll *m_dragScroll = nullptr;
+    DragAutoScroll *m_selectionDragScroll = nullptr;
+    DragAutoScroll *m_dropDragScroll = nullptr;
+    // The drag over the view, as its last move told it.
+    struct DropDrag {
+        const QMimeData *mimeData;
+        Qt::DropActions actions;
+        Qt::DropAction action;
+        Qt::MouseButtons buttons;
+        Qt::KeyboardModifiers modifiers;
+    };
+    std::optional<DropDrag> m_dropDrag;
+    // QTextEdit's own drag scrolling, whose band it measures on unmagnified
+    // points: its timer is left unanswered.
+    int m_textEditDragScrollTimer = 0;
     // The selection last painted (start, length) and whether a picture drew it,
     // so a change that touches a picture repaints it.
     std::pair<int, int> m_paintedSelection{0, 0};
