@@ -77,3 +77,31 @@ with Journey('text services') as j:
         # No more moves: the text scrolls on and the selection follows to the note's end.
         wait_until('the selection to reach the end while the pointer rests', lambda: selection_end() >= end)
         j.xdotool('mouseup', '1')
+
+    with j.step('text dragged to the bottom of the pane scrolls the note and moves there, one undo taking it back'):
+        j.key('ctrl+Home')
+        j.key('ctrl+shift+Right')
+        before = j.text_of(editor)
+        text = editor.queryText()
+        wait_until('the first word selected', lambda: text.getNSelections() and text.getSelection(0)[0] == 0)
+        selected = before[:text.getSelection(0)[1]]
+        j.check(selected.startswith('Thiss'), f'selected "{selected}"')
+        left, top, width, height = text.getCharacterExtents(1, j.pyatspi.DESKTOP_COORDS)
+        j.xdotool('mousemove', '--sync', str(left + width // 2), str(top + height // 2))
+        j.xdotool('mousedown', '1')
+        j.xdotool('mousemove', '--sync', str(left + 40), str(top + 40))
+        # Into the pane's margin under the text, just above the status bar that lies over it.
+        status = j.find('push button', name_contains='Editor mode').queryComponent().getExtents(j.pyatspi.DESKTOP_COORDS)
+        j.xdotool('mousemove', '--sync', x, str(min(status.y, box.y + box.height) - 20))
+        last = len(before.rstrip()) - 1
+
+        def last_line_shown():
+            _, line_top, _, line_height = editor.queryText().getCharacterExtents(last, j.pyatspi.DESKTOP_COORDS)
+            return box.y <= line_top and line_top + line_height <= status.y
+        # No more moves: the pointer rests there and the note scrolls on.
+        wait_until('the note to scroll to its end while the pointer rests', last_line_shown)
+        j.xdotool('mouseup', '1')
+        moved = before[len(selected):].rstrip() + selected.rstrip()
+        wait_until('the word moved to the end', lambda: j.text_of(editor).rstrip() == moved)
+        j.key('ctrl+z')
+        wait_until('one undo to take the move back', lambda: j.text_of(editor) == before)

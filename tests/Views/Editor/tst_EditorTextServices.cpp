@@ -768,10 +768,11 @@ private slots:
         const QString original = view->toPlainText();
         QMimeData dragged;
         dragged.setText(QStringLiteral("Dragged "));
-        const auto deliver = [&](auto event) {
-            QApplication::sendEvent(viewport, &event);
+        const auto deliverTo = [](QWidget *widget, auto &&event) {
+            QApplication::sendEvent(widget, &event);
             return event.isAccepted();
         };
+        const auto deliver = [&](auto &&event) { return deliverTo(viewport, event); };
         const auto moveTo = [&](QPoint at) {
             return deliver(QDragMoveEvent(at, Qt::CopyAction | Qt::MoveAction, &dragged, Qt::LeftButton, {}));
         };
@@ -789,7 +790,7 @@ private slots:
         // Inside the band along the bottom edge: no more moves, and it scrolls on.
         QVERIFY(moveTo(QPoint(x, bottom - DragAutoScroll::dropEdgeBand / 2)));
         QTRY_VERIFY(bar->value() > 10 * bar->singleStep());
-        // Just above the band it stops, at 1 as at 2.
+        // Just above the band it stops, at any zoom.
         QVERIFY(moveTo(QPoint(x, bottom - DragAutoScroll::dropEdgeBand - 10)));
         QVERIFY(restsStill());
         const int down = bar->value();
@@ -798,6 +799,20 @@ private slots:
         QVERIFY(moveTo(QPoint(x, 200)));
         QVERIFY(restsStill());
         QVERIFY(bar->value() > bar->minimum());
+        // The pane's margin below the viewport is past the edge: the drag goes
+        // there (the viewport is left) and the note scrolls on.
+        const int inset = view->height() - viewport->geometry().bottom();
+        QVERIFY(inset > 20);
+        QVERIFY(view->acceptDrops());
+        const QPoint inMargin(viewport->geometry().center().x(), view->height() - inset / 2);
+        deliver(QDragLeaveEvent());
+        QVERIFY(deliverTo(view, QDragEnterEvent(inMargin, Qt::CopyAction | Qt::MoveAction, &dragged, Qt::LeftButton, {})));
+        QVERIFY(deliverTo(view, QDragMoveEvent(inMargin, Qt::CopyAction | Qt::MoveAction, &dragged, Qt::LeftButton, {})));
+        const int before = bar->value();
+        QTRY_VERIFY(bar->value() > before + 5 * bar->singleStep());
+        deliverTo(view, QDragLeaveEvent());
+        QVERIFY(restsStill());
+        deliver(QDragEnterEvent(QPoint(x, 200), Qt::CopyAction | Qt::MoveAction, &dragged, Qt::LeftButton, {}));
 
         // Dropped at the start of a line the scrolled view shows.
         QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(view)->textInterface();

@@ -25,6 +25,8 @@ public:
     // the drag reaches, within the viewport.
     QPointF pointerMoved(const QPointF &point);
     void stop();
+    // The point of the viewport nearest `point`.
+    QPointF withinViewport(const QPointF &point) const;
 
     static constexpr int intervalMilliseconds = 40;
     static constexpr int dropEdgeBand = 20;
@@ -34,7 +36,6 @@ private:
     // How far beyond the band's inner line the pointer is: negative towards
     // the top, positive towards the bottom.
     double distancePastBand() const;
-    QPointF withinViewport(const QPointF &point) const;
 
     QAbstractScrollArea *m_view;
     int m_edgeBand;

@@ -1351,16 +1351,53 @@ void QuillsteadTextView::forwardMouseEvent(QMouseEvent *event, Handler &&handler
 template<typename DragEvent, typename Handler>
 void QuillsteadTextView::forwardDragEvent(DragEvent *event, Handler &&handler)
 {
-    if (!m_magnification->isMagnified()) {
+    // Within the viewport: the text inset around it is the nearest text.
+    const QPointF at = m_dropDragScroll->withinViewport(event->position());
+    if (!m_magnification->isMagnified() && at == event->position()) {
         handler(event);
         return;
     }
-    DragEvent mapped(unmagnifiedPoint(event->position()).toPoint(), event->possibleActions(), event->mimeData(),
-                     event->buttons(), event->modifiers());
-    mapped.setDropAction(event->dropAction());
-    handler(&mapped);
-    event->setDropAction(mapped.dropAction());
-    event->setAccepted(mapped.isAccepted());
+    deliverDragAt(event, unmagnifiedPoint(at), handler);
+}
+
+template<typename DragEvent, typename Handler>
+void QuillsteadTextView::deliverDragAt(DragEvent *event, const QPointF &at, Handler &&handler)
+{
+    DragEvent moved(at.toPoint(), event->possibleActions(), event->mimeData(), event->buttons(), event->modifiers());
+    moved.setDropAction(event->dropAction());
+    handler(&moved);
+    event->setDropAction(moved.dropAction());
+    event->setAccepted(moved.isAccepted());
+}
+
+bool QuillsteadTextView::dragOverInset(QEvent *event)
+{
+    // The text container's inset lies around the viewport, within the view:
+    // a drag there is a drag beyond the viewport's edge.
+    if (event->type() == QEvent::DragLeave) {
+        dragLeaveEvent(static_cast<QDragLeaveEvent *>(event));
+        return true;
+    }
+    const auto toViewport = [this](const QDropEvent *drop) { return drop->position() - QPointF(viewport()->pos()); };
+    switch (event->type()) {
+    case QEvent::DragEnter: {
+        auto *enter = static_cast<QDragEnterEvent *>(event);
+        deliverDragAt(enter, toViewport(enter), [this](QDragEnterEvent *moved) { dragEnterEvent(moved); });
+        return true;
+    }
+    case QEvent::DragMove: {
+        auto *move = static_cast<QDragMoveEvent *>(event);
+        deliverDragAt(move, toViewport(move), [this](QDragMoveEvent *moved) { dragMoveEvent(moved); });
+        return true;
+    }
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        deliverDragAt(drop, toViewport(drop), [this](QDropEvent *moved) { dropEvent(moved); });
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 void QuillsteadTextView::mousePressEvent(QMouseEvent *event)
@@ -1491,6 +1528,11 @@ bool QuillsteadTextView::event(QEvent *event)
         if (m_layoutDevice)
             m_layoutDevice->refresh();
         break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        return dragOverInset(event);
     default:
         break;
     }
@@ -1809,6 +1851,11 @@ void QuillsteadTextView::dragMoveEvent(QDragMoveEvent *event)
     m_dropDrag = DropDrag{event->mimeData(), event->possibleActions(), event->dropAction(), event->buttons(),
                           event->modifiers()};
     m_dropDragScroll->pointerMoved(event->position());
+    showDropPoint(event);
+}
+
+void QuillsteadTextView::showDropPoint(QDragMoveEvent *event)
+{
     if (PasteboardImageReader::containsImageData(event->mimeData())) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
@@ -1835,7 +1882,7 @@ void QuillsteadTextView::dropDragRestsAt(const QPointF &point)
         return;
     QDragMoveEvent move(point.toPoint(), m_dropDrag->actions, m_dropDrag->mimeData, m_dropDrag->buttons, m_dropDrag->modifiers);
     move.setDropAction(m_dropDrag->action);
-    dragMoveEvent(&move);
+    showDropPoint(&move);
 }
 
 void QuillsteadTextView::dragLeaveEvent(QDragLeaveEvent *event)

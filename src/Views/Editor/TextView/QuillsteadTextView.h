@@ -291,11 +291,20 @@ private:
     void dragSelectionTo(const QPointF &point);
     // The mouse went elsewhere mid-gesture: shape, picture and selection drags end.
     void abandonMouseGestures();
+    // Hands QTextEdit's own handler `handler` the drag event at the point it
+    // counts the viewport in, from the nearest point of the viewport.
     template<typename DragEvent, typename Handler>
     void forwardDragEvent(DragEvent *event, Handler &&handler);
+    // `handler` gets the event as if it were at `at`; its answer comes back.
+    template<typename DragEvent, typename Handler>
+    void deliverDragAt(DragEvent *event, const QPointF &at, Handler &&handler);
+    // A drag over the view's own area, around the viewport.
+    bool dragOverInset(QEvent *event);
     // The text scrolled under a drag's resting pointer: the drop point is
     // told again, at `point` of the viewport.
     void dropDragRestsAt(const QPointF &point);
+    // QTextEdit shows where the drag would drop.
+    void showDropPoint(QDragMoveEvent *event);
     void endDropDrag();
     void applyWrapWidth();
     // QTextEdit recomputes its scroll range; extendScrollRange() then fits it.
