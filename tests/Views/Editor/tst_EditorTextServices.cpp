@@ -655,6 +655,33 @@ private slots:
         QVERIFY(view->viewportCursorRect().height() >= box.height() - 2);
     }
 
+    // A note typed and saved at zoom 2 is stored byte for byte as the same
+    // typing saved at zoom 1: nothing of the zoom reaches the note.
+    void noteTypedAtTwoIsStoredAsAtOne()
+    {
+        UserDefaults::standard().setDouble(QStringLiteral("settings.general.autoSaveSeconds"), 0.3);
+        const QString zoomKey = QStringLiteral("settings.appearance.editor.displayZoom");
+        const QString typed = QStringLiteral("Hello wrld, see https://x.org. Next line\rSecond line");
+        const QString body = QString(typed).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        m_pane->resize(1300, 700);
+        QuillsteadTextView *view = paneView();
+        UserDefaults::standard().setDouble(zoomKey, 1.0);
+        QTRY_COMPARE(view->visualZoom(), 1.0);
+        typeAtEnd(view, typed);
+        QTRY_COMPARE(loadNotebook(m_project).notes.value(0).body, body);
+        const std::optional<QByteArray> atOne = loadNotebook(m_project).notes.value(0).bodyRTF;
+        QVERIFY(atOne && atOne->contains("HYPERLINK"));
+
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_Delete);
+        QTRY_VERIFY(loadNotebook(m_project).notes.value(0).body.isEmpty());
+        UserDefaults::standard().setDouble(zoomKey, 2.0);
+        QTRY_COMPARE(view->visualZoom(), 2.0);
+        typeAtEnd(view, typed);
+        QTRY_COMPARE(loadNotebook(m_project).notes.value(0).body, body);
+        QCOMPARE(loadNotebook(m_project).notes.value(0).bodyRTF, atOne);
+    }
+
     void pageKeysMoveByTheShownPage_data()
     {
         QTest::addColumn<double>("zoom");
