@@ -772,6 +772,29 @@ private slots:
         QVERIFY(view->textCursor().position() < anchor);
     }
 
+    // A press on the selection and a first move past the edge start a drag of
+    // the text, not a selection drag: nothing goes on scrolling after it.
+    void draggingTheSelectionOutDoesNotScrollOn()
+    {
+        QuillsteadTextView *view = paneWithLines(1.0);
+        QScrollBar *bar = view->verticalScrollBar();
+        QWidget *viewport = view->viewport();
+        QTRY_VERIFY(viewport->rect().contains(view->viewportCursorRect()));
+        const int line = view->document()->findBlockByNumber(5).position();
+        QTextCursor word(view->document());
+        word.setPosition(line);
+        word.setPosition(line + 4, QTextCursor::KeepAnchor);
+        view->setTextCursor(word);
+        const QRect box = viewportRect(view, line + 1, 2);
+        const int top = bar->value();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, box.center());
+        QTest::mouseMove(viewport, QPoint(box.center().x(), viewport->height() + 30));
+        QSignalSpy scrolled(bar, &QScrollBar::valueChanged);
+        QVERIFY(!scrolled.wait(5 * DragAutoScroll::intervalMilliseconds));
+        QCOMPARE(bar->value(), top);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(box.center().x(), viewport->height() + 30));
+    }
+
     void dragAndDropScrollsNearTheEdge_data()
     {
         QTest::addColumn<double>("zoom");

@@ -1631,6 +1631,9 @@ void QuillsteadTextView::insertFromMimeData(const QMimeData *source)
 
 QMimeData *QuillsteadTextView::createMimeDataFromSelection() const
 {
+    // A drag of the selection starts here too: no selection drag goes on
+    // scrolling under it.
+    m_selectionDragScroll->stop();
     const QTextDocumentFragment fragment = textCursor().selection();
     auto *mime = new NoteFragmentMimeData(fragment);
     mime->setText(fragment.toPlainText());
