@@ -1,6 +1,7 @@
 #include "AttachmentManager.h"
 
 #include "ImageDecoding.h"
+#include "Utilities/RichText/HeldBytesMemo.h"
 #include "Utilities/RichText/RichNoteContentPayload.h"
 #include "Utilities/RichText/TextDocumentArchive.h"
 #include "Utilities/Formatting/TextFormatProperties.h"
@@ -208,6 +209,24 @@ bool attributedString(const std::optional<QByteArray> &payload, QTextDocument &d
     return true;
 }
 
+namespace {
+
+// A note shown again hands in the very payload it did before: its archive
+// is not decoded from Base64 again.
+std::optional<QByteArray> archiveOf(const QByteArray &payload)
+{
+    static HeldBytesMemo<QByteArray> archives(4, 64 * 1024 * 1024);
+    if (const QByteArray *archive = archives.find(payload))
+        return *archive;
+    std::optional<RichNoteContentPayload> decoded = RichNoteContentPayload::fromJson(payload);
+    if (!decoded || decoded->version != 1)
+        return std::nullopt;
+    archives.remember(payload, decoded->archiveData, decoded->archiveData.size());
+    return std::move(decoded->archiveData);
+}
+
+} // namespace
+
 std::unique_ptr<PartialAttributedString> PartialAttributedString::start(const std::optional<QByteArray> &payload,
                                                                         QTextDocument &document,
                                                                         const std::optional<QFont> &unfontedTextFont,
@@ -215,11 +234,11 @@ std::unique_ptr<PartialAttributedString> PartialAttributedString::start(const st
 {
     if (!payload)
         return nullptr;
-    const auto decoded = RichNoteContentPayload::fromJson(*payload);
-    if (!decoded || decoded->version != 1)
+    const std::optional<QByteArray> archive = archiveOf(*payload);
+    if (!archive)
         return nullptr;
     std::unique_ptr<TextDocumentArchive::PartialDecode> decode =
-        TextDocumentArchive::PartialDecode::start(decoded->archiveData, document, unfontedTextFont, tableForm);
+        TextDocumentArchive::PartialDecode::start(*archive, document, unfontedTextFont, tableForm);
     if (!decode)
         return nullptr;
     return std::unique_ptr<PartialAttributedString>(new PartialAttributedString(document, std::move(decode)));

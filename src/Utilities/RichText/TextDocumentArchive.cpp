@@ -2,6 +2,7 @@
 
 #include "ArchiveStream.h"
 #include "Base64Stream.h"
+#include "HeldBytesMemo.h"
 #include "Utilities/Text/TextBlockKeys.h"
 #include "Utilities/Formatting/TextFormatProperties.h"
 #include "Utilities/Text/TextMetricLimits.h"
@@ -644,11 +645,14 @@ class Decoder {
 public:
     explicit Decoder(const QByteArray &data, const std::optional<QFont> &unfontedTextFont = std::nullopt,
                      TableGridForm::TableForm tableForm = TableGridForm::TableForm::Stored)
-        : m_in(data)
+        : m_archive(data)
+        , m_in(m_archive)
         , m_font(unfontedTextFont)
         , m_drawnGrids(tableForm == TableGridForm::TableForm::DrawnGrid)
     {
     }
+    Decoder(const Decoder &) = delete;
+    Decoder &operator=(const Decoder &) = delete;
 
     // Checks the whole archive and readies its formats; false, with nothing
     // built, for anything decode() refuses.
@@ -658,10 +662,7 @@ public:
             return false;
         if (!readObjects() || !readFormats() || !readLists())
             return false;
-        // The whole body is checked before anything is built, so a broken or
-        // hostile archive costs no more than reading its bytes.
-        ArchiveReader scan = m_in;
-        if (!scanContainer(scan, 0) || !scan.atEnd())
+        if (!checkBody())
             return false;
         prepareTextFormats();
         m_defaultFont = document.defaultFont();
@@ -798,6 +799,27 @@ private:
     const QTextFormat *formatAt(quint32 ref) const
     {
         return ref < quint32(m_formats.size()) ? &m_formats.at(ref) : nullptr;
+    }
+
+    // The whole body is checked before anything is built, so a broken or
+    // hostile archive costs no more than reading its bytes. A note shown
+    // again holds the very bytes found sound before, which cannot have
+    // changed since: they are not checked again.
+    bool checkBody()
+    {
+        static HeldBytesMemo<SoundBody> soundBodies(4, 64 * 1024 * 1024);
+        if (const SoundBody *sound = soundBodies.find(m_archive); sound && sound->drawnGrids == m_drawnGrids) {
+            m_scannedTables = sound->tables;
+            return true;
+        }
+        ArchiveReader scan = m_in;
+        if (!scanContainer(scan, 0) || !scan.atEnd())
+            return false;
+        qsizetype tableBytes = 0;
+        for (const std::vector<ScannedCell> &table : m_scannedTables)
+            tableBytes += qsizetype(table.size() * sizeof(ScannedCell));
+        soundBodies.remember(m_archive, SoundBody{m_drawnGrids, m_scannedTables}, tableBytes);
+        return true;
     }
 
     bool isFormat(quint32 ref, QTextFormat::FormatType type) const
@@ -1035,6 +1057,12 @@ private:
         quint32 format;
     };
 
+    // A body found sound, with what its scan kept for building.
+    struct SoundBody {
+        bool drawnGrids;
+        std::vector<std::vector<ScannedCell>> tables;
+    };
+
     TableGridForm::StoredTable storedTable(const std::vector<ScannedCell> &cells, const QTextTableFormat &format, int rows,
                                            int columns) const
     {
@@ -1068,6 +1096,8 @@ private:
         cursor.insertBlock();
     }
 
+    // The reader reads these bytes in place.
+    const QByteArray m_archive;
     ArchiveReader m_in;
     // Where the top level goes on, and how much of it is still to build.
     QTextCursor m_cursor;
@@ -1118,12 +1148,9 @@ bool decode(const QByteArray &data, QTextDocument &document, const std::optional
 
 struct PartialDecode::Private {
     Private(const QByteArray &archive, const std::optional<QFont> &unfontedTextFont, TableGridForm::TableForm tableForm)
-        : data(archive)
-        , decoder(data, unfontedTextFont, tableForm)
+        : decoder(archive, unfontedTextFont, tableForm)
     {
     }
-    // The decoder reads these bytes in place.
-    const QByteArray data;
     Decoder decoder;
 };
 
