@@ -7,6 +7,7 @@
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Platform/JsonCodec.h"
 #include "Utilities/RichText/ArchiveStream.h"
+#include "Utilities/RichText/HeldBytesMemo.h"
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/RichText/RichNoteContentPayload.h"
 #include "Utilities/RichText/TextDocumentArchive.h"
@@ -20,6 +21,7 @@
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
+#include <QThread>
 
 #include <climits>
 
@@ -237,6 +239,46 @@ private slots:
         document.reset();
         QVERIFY(parts->atEnd());
         parts->buildPart(INT_MAX);
+    }
+
+    // What is kept for an array is found only through that very array, and
+    // only while nothing else could have changed or reused its bytes.
+    void heldBytesAreFoundOnlyAsTheVeryArray()
+    {
+        HeldBytesMemo<int> memo(2, 1000);
+        QByteArray first(100, 'a');
+        memo.remember(first, 1, 0);
+        const QByteArray copy = first;
+        QVERIFY(memo.find(copy) && *memo.find(copy) == 1);
+        QVERIFY(!memo.find(QByteArray(100, 'a')));
+        QByteArray changed = first;
+        changed[0] = 'b';
+        QVERIFY(!memo.find(changed));
+        QVERIFY(!memo.find(first.first(50)));
+        static const char outside[] = "bytes not the array's own";
+        memo.remember(QByteArray::fromRawData(outside, 20), 2, 0);
+        QVERIFY(!memo.find(QByteArray::fromRawData(outside, 20)));
+        bool foundOnAnotherThread = true;
+        std::unique_ptr<QThread> thread(QThread::create([&] { foundOnAnotherThread = memo.find(first); }));
+        thread->start();
+        QVERIFY(thread->wait(10000));
+        QVERIFY(!foundOnAnotherThread);
+
+        // A new value for a kept array takes the old one's place.
+        memo.remember(first, 3, 0);
+        QCOMPARE(*memo.find(first), 3);
+        // The least recently found goes first, past the count or the budget.
+        const QByteArray second(100, 'b');
+        const QByteArray third(100, 'c');
+        memo.remember(second, 4, 0);
+        QVERIFY(memo.find(first));
+        memo.remember(third, 5, 0);
+        QVERIFY(memo.find(first) && !memo.find(second) && memo.find(third));
+        const QByteArray large(600, 'd');
+        memo.remember(large, 6, 350);
+        QVERIFY(!memo.find(first) && !memo.find(third) && memo.find(large));
+        memo.remember(QByteArray(1001, 'e'), 7, 0);
+        QVERIFY(memo.find(large));
     }
 
     void payloadEnvelope()

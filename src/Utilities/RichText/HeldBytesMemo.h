@@ -37,12 +37,17 @@ public:
         return nullptr;
     }
 
-    // `valueBytes` is what `value` holds beyond the key.
+    // In place of any value kept for `key`. `valueBytes` is what `value`
+    // holds beyond the key.
     void remember(const QByteArray &key, Value value, qsizetype valueBytes)
     {
         const qsizetype bytes = key.size() + valueBytes;
         if (!isHeld(key) || !isMainThread() || bytes > m_budget)
             return;
+        if (find(key)) {
+            m_bytes -= m_entries.last().bytes;
+            m_entries.removeLast();
+        }
         m_entries.append(Entry{key, std::move(value), bytes});
         m_bytes += bytes;
         while (m_entries.size() > m_count || m_bytes > m_budget) {

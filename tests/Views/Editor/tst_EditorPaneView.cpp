@@ -14,6 +14,7 @@
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/RichText/DocumentArrival.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
+#include "Utilities/RichText/RichNoteContentPayload.h"
 #include "Views/Editor/Pane/DeferredRichContent.h"
 #include "Views/Editor/Pane/EditorContentUnavailableView.h"
 #include "Views/Editor/Pane/EditorDraftController.h"
@@ -37,6 +38,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QPointer>
 #include <QScrollBar>
@@ -1212,6 +1214,64 @@ private slots:
         QCOMPARE(storedNote(m_project, longNote.id)->body, whole + QStringLiteral("!"));
         textView()->undoStack()->undo();
         QCOMPARE(DeferredRichContent::plainText(*textView()->document()), whole);
+    }
+
+    // A note shown again shows the version it holds now: as it was left, with
+    // what was typed into it, or as written while another note showed. A
+    // crafted archive is refused each time its note shows, which then shows
+    // its RTF form.
+    void aNoteShownAgainShowsItsCurrentVersion()
+    {
+        setAutosave(true, 0.3);
+        UserDefaults::standard().setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Rich Text"));
+        const auto documentOf = [](const QString &text) {
+            auto document = std::make_unique<QTextDocument>();
+            QTextCursor(document.get()).insertText(text);
+            return document;
+        };
+        const auto setRich = [&](const NoteRecord &note, const QByteArray &payload, const QString &rtfText) {
+            QVERIFY(m_state->updateNote(note.id, note.title, rtfText, QuillsteadRTF::data(*documentOf(rtfText)), payload,
+                                        std::nullopt, std::nullopt));
+        };
+        const auto shown = [this] { return DeferredRichContent::plainText(*textView()->document()); };
+        setRich(m_first, *AttachmentManager::archivePayload(*documentOf(QStringLiteral("version one"))), QStringLiteral("one"));
+        // Read back from the store, as at launch.
+        m_state = std::make_unique<AppState>();
+        m_state->openProject(m_project.id, false);
+        m_state->selectNote(m_first.id);
+        openPane();
+        QCOMPARE(shown(), QStringLiteral("version one"));
+
+        for (const QString &path : TestEnvironment::hostileInputs()) {
+            if (!QFileInfo(path).fileName().startsWith(QStringLiteral("archive-")))
+                continue;
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray payload = RichNoteContentPayload{1, file.readAll()}.toJson();
+            QTextDocument read;
+            const QString expected = AttachmentManager::attributedString(payload, read) ? DeferredRichContent::plainText(read)
+                                                                                        : QStringLiteral("fallback words");
+            setRich(m_second, payload, QStringLiteral("fallback words"));
+            for (int showing = 0; showing < 2; ++showing) {
+                m_state->selectNote(m_second.id);
+                QTRY_VERIFY(!DocumentArrival::of(textView()->document()));
+                QVERIFY2(shown() == expected, qPrintable(path));
+                m_state->selectNote(m_first.id);
+                QCOMPARE(shown(), QStringLiteral("version one"));
+            }
+        }
+
+        typeAtEnd(QStringLiteral("Z"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_pane->draftController()->draft().isDirty, 10000);
+        m_state->selectNote(m_second.id);
+        m_state->selectNote(m_first.id);
+        QCOMPARE(shown(), QStringLiteral("version oneZ"));
+
+        m_state->selectNote(m_second.id);
+        setRich(m_first, *AttachmentManager::archivePayload(*documentOf(QStringLiteral("version two"))), QStringLiteral("two"));
+        m_state->selectNote(m_first.id);
+        QCOMPARE(shown(), QStringLiteral("version two"));
+        QVERIFY(!m_pane->draftController()->draft().isDirty);
     }
 
     // In the largest body font, a note of 60,000 short lines reaches below
