@@ -179,6 +179,8 @@ int runChild(const QString &role, int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Quillstead"));
     QApplication::setOrganizationDomain(QStringLiteral("quillstead.app"));
     QuillsteadApp app;
+    if (fonts)
+        fonts->wait();
     SceneWindow *window = app.showInitialWindows();
     if (!window)
         return 1;

@@ -229,7 +229,7 @@ int QuillsteadApp::main(int argc, char *argv[])
     // Declared first, so gone last: closing its font database ends the font
     // configuration, which the read ahead must have finished building.
     std::optional<QApplication> application;
-    const FontConfigurationPreload fonts;
+    FontConfigurationPreload fonts;
     application.emplace(argc, argv);
     PopupAccessibility::install();
     QApplication::setApplicationName(QStringLiteral("Quillstead"));
@@ -253,6 +253,9 @@ int QuillsteadApp::main(int argc, char *argv[])
             const bool anyOnScreen = std::any_of(windows.begin(), windows.end(), WindowOrdering::isOnScreen);
             app.delegate().applicationShouldHandleReopen(anyOnScreen);
         });
+        // The first window measures text: the font configuration it needs is
+        // the one being read ahead, or it would build another of its own.
+        fonts.wait();
         dialogs.setFallbackParent(app.showInitialWindows());
         code = QApplication::exec();
     }
