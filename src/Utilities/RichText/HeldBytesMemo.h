@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Platform/MainThread.h"
-
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QList>
+#include <QThread>
 
 #include <utility>
 
@@ -12,8 +12,8 @@
 // (a writer detaches) nor be freed and their address reused. A copy of the
 // same array finds it; equal bytes elsewhere, or an array that does not own
 // its bytes, never do. Keeps the latest `count` entries within `budget`
-// bytes of keys and values. Main thread only: elsewhere nothing is found or
-// kept.
+// bytes of keys and values. Main thread only: elsewhere, or with no
+// application to say which thread is the main one, nothing is found or kept.
 template <typename Value>
 class HeldBytesMemo {
 public:
@@ -26,7 +26,7 @@ public:
     // The value kept for `key`, now the latest; null when none is.
     const Value *find(const QByteArray &key)
     {
-        if (!isHeld(key) || !isMainThread())
+        if (!isHeld(key) || !onMainThread())
             return nullptr;
         for (qsizetype i = 0; i < m_entries.size(); ++i) {
             if (m_entries.at(i).key.constData() == key.constData() && m_entries.at(i).key.size() == key.size()) {
@@ -42,7 +42,7 @@ public:
     void remember(const QByteArray &key, Value value, qsizetype valueBytes)
     {
         const qsizetype bytes = key.size() + valueBytes;
-        if (!isHeld(key) || !isMainThread() || bytes > m_budget)
+        if (!isHeld(key) || !onMainThread() || bytes > m_budget)
             return;
         if (find(key)) {
             m_bytes -= m_entries.last().bytes;
@@ -57,6 +57,12 @@ public:
     }
 
 private:
+    static bool onMainThread()
+    {
+        const QCoreApplication *app = QCoreApplication::instance();
+        return app && QThread::currentThread() == app->thread();
+    }
+
     // Bytes handed in from outside (QByteArray::fromRawData) are not the
     // array's to keep; such an array has no capacity of its own.
     static bool isHeld(const QByteArray &bytes) { return !bytes.isEmpty() && bytes.capacity() > 0; }
