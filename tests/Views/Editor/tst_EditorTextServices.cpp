@@ -879,6 +879,17 @@ private slots:
         QVERIFY(restsStill());
         view->undo();
         QCOMPARE(view->toPlainText(), original);
+
+        // A drag whose data goes with its source, with no leave or drop, stops.
+        auto *gone = new QMimeData;
+        gone->setText(QStringLiteral("Gone"));
+        deliver(QDragEnterEvent(QPoint(x, 200), Qt::CopyAction, gone, Qt::LeftButton, {}));
+        deliver(QDragMoveEvent(QPoint(x, bottom - 2), Qt::CopyAction, gone, Qt::LeftButton, {}));
+        const int resting = bar->value();
+        QTRY_VERIFY(bar->value() > resting);
+        delete gone;
+        // The step under way may still come.
+        QTRY_VERIFY_WITH_TIMEOUT(restsStill(), 2000);
     }
 
     // A floating window magnifies by its own zoom.

@@ -1881,8 +1881,11 @@ void QuillsteadTextView::showDropPoint(QDragMoveEvent *event)
 
 void QuillsteadTextView::dropDragRestsAt(const QPointF &point)
 {
-    if (!m_dropDrag)
+    if (!m_dropDrag || !m_dropDrag->mimeData) {
+        QDragLeaveEvent leave;
+        dragLeaveEvent(&leave);
         return;
+    }
     QDragMoveEvent move(point.toPoint(), m_dropDrag->actions, m_dropDrag->mimeData, m_dropDrag->buttons, m_dropDrag->modifiers);
     move.setDropAction(m_dropDrag->action);
     showDropPoint(&move);

@@ -372,9 +372,10 @@ private:
     ChartMouseTracker *m_chartTracker = nullptr;
     DragAutoScroll *m_selectionDragScroll = nullptr;
     DragAutoScroll *m_dropDragScroll = nullptr;
-    // The drag over the view, as its last move told it.
+    // The drag over the view, as its last move told it. Its data goes with
+    // the drag, should no leave or drop ever come.
     struct DropDrag {
-        const QMimeData *mimeData;
+        QPointer<const QMimeData> mimeData;
         Qt::DropActions actions;
         Qt::DropAction action;
         Qt::MouseButtons buttons;
