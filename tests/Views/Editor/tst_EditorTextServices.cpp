@@ -171,6 +171,14 @@ private:
         return view;
     }
 
+    // A test's rows: one per zoom, named by it.
+    static void zoomRows(std::initializer_list<double> zooms)
+    {
+        QTest::addColumn<double>("zoom");
+        for (const double zoom : zooms)
+            QTest::newRow(qPrintable(QString::number(zoom))) << zoom;
+    }
+
     static bool isMarked(QuillsteadTextView *view, const QString &word)
     {
         const int at = view->toPlainText().indexOf(word);
@@ -682,13 +690,7 @@ private slots:
         QCOMPARE(loadNotebook(m_project).notes.value(0).bodyRTF, atOne);
     }
 
-    void pageKeysMoveByTheShownPage_data()
-    {
-        QTest::addColumn<double>("zoom");
-        QTest::newRow("1") << 1.0;
-        QTest::newRow("1.5") << 1.5;
-        QTest::newRow("2") << 2.0;
-    }
+    void pageKeysMoveByTheShownPage_data() { zoomRows({1, 1.5, 2}); }
 
     // Page Down shows next the line just under the last one fully shown, at
     // any zoom, and the caret stays where it was on screen; Page Up comes
@@ -725,12 +727,7 @@ private slots:
         QCOMPARE(linesAround(view->document(), bar->value()).first, lastFullyShown + 1);
     }
 
-    void selectionDragKeepsScrollingPastTheEdge_data()
-    {
-        QTest::addColumn<double>("zoom");
-        QTest::newRow("1") << 1.0;
-        QTest::newRow("2") << 2.0;
-    }
+    void selectionDragKeepsScrollingPastTheEdge_data() { zoomRows({1, 2}); }
 
     // With the button held and the pointer resting below the text, the text
     // keeps scrolling and the selection grows with it; back inside or
@@ -795,13 +792,7 @@ private slots:
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(box.center().x(), viewport->height() + 30));
     }
 
-    void dragAndDropScrollsNearTheEdge_data()
-    {
-        QTest::addColumn<double>("zoom");
-        QTest::newRow("0.75") << 0.75;
-        QTest::newRow("1") << 1.0;
-        QTest::newRow("2") << 2.0;
-    }
+    void dragAndDropScrollsNearTheEdge_data() { zoomRows({0.75, 1, 2}); }
 
     // Text dragged over the note scrolls it while the pointer rests in a band
     // along the top or bottom edge of the pane, as wide on screen at any zoom;
