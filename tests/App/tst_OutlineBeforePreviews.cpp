@@ -16,6 +16,7 @@
 #include "Views/Outline/ProjectOutlineView.h"
 
 #include <QAccessible>
+#include <QWheelEvent>
 #include <QPointer>
 #include <QScrollBar>
 
@@ -209,6 +210,132 @@ private slots:
         QVERIFY(std::any_of(stored.cbegin(), stored.cend(), [&renamed](const NoteRecord &note) {
             return note.id == renamed && note.title == QLatin1String("Renamed while arriving");
         }));
+    }
+
+    // The arriving notes' rows come into the outline page a part at a time,
+    // each inserted where it belongs: folders (one inside another) whose
+    // notes span several parts, and root notes last. At every part the rows
+    // in the list stand in their final order, and a wheel turned meanwhile
+    // scrolls the list before the rest are in.
+    void arrivingRowsComeInPartsWhileInputIsAnswered()
+    {
+        UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
+        defaults.setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
+        const Result<QuillProjectRecord> project = ProjectLibraryController::createProject(QStringLiteral("In parts"), std::nullopt);
+        QVERIFY(project);
+        const QDateTime base = QDateTime::currentDateTimeUtc().addDays(-30);
+        // Six root folders; the last folder, inside the second, is listed after its notes.
+        QList<FolderRecord> folders;
+        for (int f = 0; f < 7; ++f) {
+            FolderRecord folder;
+            folder.id = QUuid::createUuid();
+            folder.name = QStringLiteral("Folder %1").arg(f);
+            folder.createdAt = base.addSecs(f);
+            if (f == 6)
+                folder.parentFolderID = folders.at(1).id;
+            folders.append(folder);
+        }
+        constexpr int folderNotes = 2450;
+        constexpr int rootNotes = 30;
+        QList<NoteRecord> notes;
+        for (int i = 0; i < folderNotes + rootNotes; ++i) {
+            NoteRecord note;
+            note.id = QUuid::createUuid();
+            note.folderID = i < folderNotes ? folders.at(i % folders.size()).id : project->id;
+            note.title = QStringLiteral("Note %1").arg(i);
+            note.body = bodyOf(i);
+            note.createdAt = note.updatedAt = base.addSecs(100 + i);
+            notes.append(note);
+        }
+        FolderRecord trash;
+        trash.id = FolderRecord::trashFolderID;
+        trash.name = QStringLiteral("Trash");
+        trash.createdAt = base;
+        {
+            PersistenceController writer(ProjectLibraryController::projectDataDirectoryURL(project->rootURL));
+            QVERIFY(writer.save({QList<FolderRecord>{trash} + folders, notes, std::nullopt}));
+        }
+        defaults.setString(QStringLiteral("session.lastOpenedProjectID"), JsonCodec::uuidString(project->id));
+        defaults.setString(QStringLiteral("settings.general.launchDestination"), QStringLiteral("lastProject"));
+        // Each folder, its notes newest first, then its subfolder's; the root's last.
+        QList<QUuid> order;
+        const auto appendFolder = [&](int f) {
+            order.append(folders.at(f).id);
+            for (int i = folderNotes - 1; i >= 0; --i) {
+                if (i % folders.size() == f)
+                    order.append(notes.at(i).id);
+            }
+        };
+        for (int f = 0; f < 6; ++f) {
+            appendFolder(f);
+            if (f == 1)
+                appendFolder(6);
+        }
+        for (int i = folderNotes + rootNotes - 1; i >= folderNotes; --i)
+            order.append(notes.at(i).id);
+
+        QuillsteadApp app;
+        AppState *state = app.environment().appState;
+        QPointer<SceneWindow> window = app.showInitialWindows();
+        QVERIFY(window);
+        auto *page = window->findChild<ProjectOutlineView *>();
+        QVERIFY(page);
+        QVERIFY(!state->isNotebookComplete());
+        OutlineListModel *model = page->model();
+        OutlineListView *list = page->listView();
+        model->setRowsPerSliceForTesting(100);
+        const auto outlineIDs = [model] {
+            QList<QUuid> ids;
+            for (int row = 0; row < model->rowCount(); ++row) {
+                if (model->rowForLayout(row).isItem())
+                    ids.append(model->rowForLayout(row).id);
+            }
+            return ids;
+        };
+        const auto inFinalOrder = [&order](const QList<QUuid> &ids) {
+            qsizetype at = 0;
+            for (const QUuid &id : ids) {
+                while (at < order.size() && order.at(at) != id)
+                    ++at;
+                if (at++ == order.size())
+                    return false;
+            }
+            return true;
+        };
+        int parts = 0;
+        int partsOutOfOrder = 0;
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, model, [&] {
+            if (++parts == 1) {
+                const QPointF at = list->viewport()->rect().center();
+                QCoreApplication::postEvent(list->viewport(),
+                                            new QWheelEvent(at, list->viewport()->mapToGlobal(at), {}, {0, -120}, Qt::NoButton,
+                                                            Qt::NoModifier, Qt::NoScrollPhase, false));
+            }
+            if (!inFinalOrder(outlineIDs()))
+                ++partsOutOfOrder;
+        });
+        std::optional<bool> arrivingWhenAnswered;
+        QObject::connect(list->verticalScrollBar(), &QScrollBar::valueChanged, model, [&] {
+            if (!arrivingWhenAnswered)
+                arrivingWhenAnswered = model->rowsArriving();
+        });
+
+        QTRY_VERIFY(state->isNotebookComplete());
+        QTRY_COMPARE(outlineIDs(), order);
+        QVERIFY(!model->rowsArriving());
+        QVERIFY2(parts > 10, qPrintable(QString::number(parts)));
+        QCOMPARE(partsOutOfOrder, 0);
+        QVERIFY(arrivingWhenAnswered.value_or(false));
+        QCOMPARE(page->headerCountLine(), ProjectOutlineView::summaryText(int(folders.size()), int(notes.size())));
+        // The subfolder's count line, and the last note's preview once every row is complete.
+        QCOMPARE(model->row(rowOf(*model, folders.at(6).id)).detail,
+                 QStringLiteral("%1 notes").arg(folderNotes / int(folders.size())));
+        QTRY_VERIFY(!model->hasPendingRows());
+        QCOMPARE(model->row(model->rowCount() - 1).detail, previewOf(folderNotes));
+
+        for (QWidget *each : QApplication::topLevelWidgets())
+            each->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // Launching into a project shows its outline page while every note's

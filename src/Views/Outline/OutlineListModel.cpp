@@ -12,14 +12,17 @@ namespace {
 // Completed at once: a list this long fills a few screens and completes in
 // a few milliseconds. Beyond it, the rows complete in slices.
 constexpr qsizetype rowsCompletedAtOnce = 1024;
-// A slice stops after this share of a frame, so keys and paints between
-// slices are answered within one.
-constexpr qint64 sliceNanoseconds = 6'000'000;
+
+// The same folder or note (or heading) at the same place in the tree.
+bool sameRowAs(const OutlineRow &a, const OutlineRow &b)
+{
+    return a.kind == b.kind && a.id == b.id && a.depth == b.depth && a.section == b.section;
+}
 
 } // namespace
 
 OutlineListModel::OutlineListModel(AppState *appState, RowBuilder builder, RowCompleter completer, QObject *parent)
-    : QAbstractListModel(parent)
+    : StreamedListModel(parent)
     , m_appState(appState)
     , m_builder(std::move(builder))
     , m_completer(std::move(completer))
@@ -76,7 +79,7 @@ void OutlineListModel::completeRestInSlices() const
 void OutlineListModel::completeSlice()
 {
     // A rebuild or a read under way starts the slices again when it is done.
-    if (m_rebuildPending || detailsArriving())
+    if (m_rebuildPending || rowsArriving() || detailsArriving())
         return;
     QElapsedTimer clock;
     clock.start();
@@ -214,19 +217,44 @@ void OutlineListModel::scheduleRebuild()
     if (m_rebuildPending)
         return;
     m_rebuildPending = true;
-    QTimer::singleShot(0, this, &OutlineListModel::ensureCurrent);
+    QTimer::singleShot(0, this, &OutlineListModel::rebuildInParts);
+}
+
+void OutlineListModel::setRowStreams(RowStreamMaker maker)
+{
+    m_streamMaker = std::move(maker);
 }
 
 void OutlineListModel::ensureCurrent()
 {
     if (m_rebuildPending)
-        rebuild();
+        rebuild(true);
+    else
+        finishStreamNow();
 }
 
-void OutlineListModel::rebuild()
+void OutlineListModel::rebuildInParts()
+{
+    if (m_rebuildPending)
+        rebuild(false);
+}
+
+void OutlineListModel::rebuild(bool whole)
 {
     m_rebuildPending = false;
-    QList<OutlineRow> rows = m_appState ? m_builder() : QList<OutlineRow>();
+    stopStream();
+    QList<OutlineRow> rows;
+    if (m_appState && m_streamMaker && !whole) {
+        // A list whole within a slice is taken at once, as below.
+        std::optional<QList<OutlineRow>> built = startStream(m_streamMaker());
+        if (!built) {
+            m_streamHeightsChanged = false;
+            return;
+        }
+        rows = std::move(*built);
+    } else if (m_appState) {
+        rows = m_builder();
+    }
     // A page shown while the read is on its way completes its rows in view
     // as it paints them, and the rest when the read is in.
     const bool arriving = detailsArriving();
@@ -243,8 +271,7 @@ void OutlineListModel::rebuild()
     const bool sameShape = rows.size() == m_rows.size()
                            && std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(), [](const OutlineRow &a, const OutlineRow &b) {
                                   // A line appearing or going changes the row's height.
-                                  return a.kind == b.kind && a.id == b.id && a.depth == b.depth && a.section == b.section
-                                         && a.hasDetailLine() == b.hasDetailLine();
+                                  return sameRowAs(a, b) && a.hasDetailLine() == b.hasDetailLine();
                               });
     if (!sameShape) {
         beginResetModel();
@@ -257,6 +284,39 @@ void OutlineListModel::rebuild()
         m_pendingRows = countPending(m_rows);
         m_pendingRowsShown = m_pendingRows > 0;
         emit dataChanged(index(0), index(int(m_rows.size()) - 1));
+    }
+    m_sliceHeightsChanged = false;
+    completeRestInSlices();
+    emit rebuilt();
+}
+
+bool OutlineListModel::sameRow(const OutlineRow &held, const OutlineRow &fresh) const
+{
+    return sameRowAs(held, fresh);
+}
+
+void OutlineListModel::replacingRow(const OutlineRow &held, const OutlineRow &fresh)
+{
+    m_streamHeightsChanged = m_streamHeightsChanged || held.hasDetailLine() != fresh.hasDetailLine();
+    m_pendingRows += int(fresh.detailPending) - int(held.detailPending);
+    // The rows taken are laid out as they are: those still pending complete as they are painted.
+    m_pendingRowsShown = m_pendingRows > 0;
+}
+
+void OutlineListModel::rowsTaken(qsizetype first, qsizetype count)
+{
+    m_pendingRows += std::count_if(m_rows.cbegin() + first, m_rows.cbegin() + first + count,
+                                   [](const OutlineRow &row) { return row.detailPending; });
+    m_pendingRowsShown = m_pendingRows > 0;
+}
+
+void OutlineListModel::streamFinished()
+{
+    m_pendingRows = countPending(m_rows);
+    m_pendingRowsShown = m_pendingRows > 0;
+    if (std::exchange(m_streamHeightsChanged, false)) {
+        emit layoutAboutToBeChanged();
+        emit layoutChanged();
     }
     m_sliceHeightsChanged = false;
     completeRestInSlices();

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "OutlineRow.h"
+#include "StreamedListModel.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QPointer>
 #include <QTimer>
@@ -14,7 +14,7 @@ class AppState;
 // The rows of an outline page as one flat list, built by the page's builder
 // from AppState and built again whenever the folders, the notes or the
 // stored binder order change; changes arriving together make one rebuild.
-class OutlineListModel final : public QAbstractListModel {
+class OutlineListModel final : public StreamedListModel<OutlineRow> {
     Q_OBJECT
 public:
     using RowBuilder = std::function<QList<OutlineRow>()>;
@@ -29,7 +29,13 @@ public:
     // A completer that cannot give a detail yet sets it pending again.
     using RowCompleter = std::function<void(OutlineRow &row, qsizetype index, bool withTitle, bool withDetail)>;
 
+    using RowStreamMaker = std::function<RowStream()>;
+
     OutlineListModel(AppState *appState, RowBuilder builder, RowCompleter completer = {}, QObject *parent = nullptr);
+
+    // Rebuilds of a list longer than a slice then take its rows a slice per
+    // turn of the event loop, inserting the new ones where they belong.
+    void setRowStreams(RowStreamMaker maker);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -48,7 +54,7 @@ public:
     // true when one of them lost its detail line, and so its height.
     bool completeRows(int first, int last);
 
-    // Runs a pending rebuild now.
+    // Runs a pending rebuild, or the rest of one under way, now.
     void ensureCurrent();
 
 public slots:
@@ -59,7 +65,14 @@ signals:
     void rebuilt();
 
 private:
-    void rebuild();
+    void rebuild(bool whole);
+    void rebuildInParts();
+    QList<OutlineRow> &streamedRows() override { return m_rows; }
+    bool sameRow(const OutlineRow &held, const OutlineRow &fresh) const override;
+    bool streamPaused() const override { return m_rebuildPending; }
+    void replacingRow(const OutlineRow &held, const OutlineRow &fresh) override;
+    void rowsTaken(qsizetype first, qsizetype count) override;
+    void streamFinished() override;
     bool detailsArriving() const;
     // Completes every pending detail once nothing waits on the read any
     // more; the list is told of the rows that changed.
@@ -92,4 +105,8 @@ private:
     mutable QTimer m_sliceTimer;
     mutable qsizetype m_nextSliceRow = 0;
     mutable bool m_sliceHeightsChanged = false;
+    // Rebuilds a slice at a time, and whether a row one brought up to date
+    // changed height.
+    RowStreamMaker m_streamMaker;
+    bool m_streamHeightsChanged = false;
 };

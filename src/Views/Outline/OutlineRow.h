@@ -35,6 +35,8 @@ struct OutlineRow {
     // A count in a capsule before the chevron; 0 shows none.
     int badgeCount = 0;
     bool hasChevron = false;
+    // A note row's place in AppState::notes() when it was built; -1 for other rows.
+    qsizetype record = -1;
 
     bool isItem() const { return kind == Kind::folder || kind == Kind::note; }
     // Whether the row has a line under its title, and so its taller height.

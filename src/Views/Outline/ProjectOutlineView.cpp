@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <memory>
 
 ProjectOutlineView::ProjectOutlineView(AppState *appState, const QuillProjectRecord &project, QWidget *parent)
     : OutlinePageView(appState, parent)
@@ -15,9 +16,12 @@ ProjectOutlineView::ProjectOutlineView(AppState *appState, const QuillProjectRec
     // Previews come last: right after a project opens the store's body starts
     // may still be read on another thread while the window is built and shown.
     setUpList([this] { return outlineRows(); }, false,
-              [this](OutlineRow &row, qsizetype index, bool withTitle, bool withPreview) {
-                  completeRow(row, index, withTitle, withPreview);
+              [this](OutlineRow &row, qsizetype, bool withTitle, bool withPreview) {
+                  completeRow(row, withTitle, withPreview);
               });
+    // A hundred thousand notes' rows come a part at a time, so the window
+    // answers while they do.
+    model()->setRowStreams([this] { return rowStream(); });
     refreshHeader();
 }
 
@@ -30,22 +34,21 @@ void ProjectOutlineView::setProject(const QuillProjectRecord &project)
     model()->scheduleRebuild();
 }
 
-void ProjectOutlineView::completeRow(OutlineRow &row, qsizetype index, bool withTitle, bool withPreview) const
+void ProjectOutlineView::completeRow(OutlineRow &row, bool withTitle, bool withPreview) const
 {
     // The note the row was built from; one moved or gone since is left to
     // the rebuild its change schedules.
     const AppState *state = appState();
-    if (!state || index >= m_rowNotes.size())
+    if (!state)
         return;
     // A folder's count line waits for every note.
     if (row.kind == OutlineRow::Kind::folder && withPreview && !state->isNotebookComplete()) {
         row.detailPending = true;
         return;
     }
-    const qsizetype note = m_rowNotes.at(index);
     const QList<NoteRecord> &notes = state->notes();
-    if (note >= 0 && note < notes.size() && notes.at(note).id == row.id)
-        completeNoteRow(row, *state, notes.at(note), withTitle, withPreview, titleCache());
+    if (row.record >= 0 && row.record < notes.size() && notes.at(row.record).id == row.id)
+        completeNoteRow(row, *state, notes.at(row.record), withTitle, withPreview, titleCache());
 }
 
 QString ProjectOutlineView::summaryText(int folders, int notes)
@@ -74,24 +77,70 @@ void ProjectOutlineView::refreshHeader()
               appState()->isNotebookComplete() ? summaryText(folderCount(), noteCount()) : QString());
 }
 
-QList<OutlineRow> ProjectOutlineView::outlineRows() const
-{
-    QList<OutlineRow> rows;
-    m_rowNotes.clear();
-    const AppState *state = appState();
-    if (!state)
-        return rows;
-    BinderTitleCache &titles = titleCache();
-    // A row per folder and note and the heading: sized once, as growing a
-    // list of ten thousand rows copies them into fresh memory at every step.
-    rows.reserve(state->folders().size() + state->notes().size() + 1);
-    OutlineRow heading;
-    heading.kind = OutlineRow::Kind::sectionHeader;
-    heading.title = tr("Project Outline");
-    rows.append(heading);
-    m_rowNotes.reserve(rows.capacity());
+// The outline's rows a part at a time: the heading, then each folder with
+// its notes depth first, then the root notes. It holds the notes it was made
+// from, so what it points at lasts across turns of the event loop; a change
+// to them makes the list start a new walk.
+class ProjectOutlineView::RowWalk {
+public:
+    explicit RowWalk(const ProjectOutlineView &page)
+        : m_page(page)
+        , m_state(*page.appState())
+        , m_notes(m_state.notes())
+        // One pass over the notes for every folder: ten thousand notes in two
+        // hundred folders would otherwise be scanned once per folder.
+        , m_notesByContainer(m_state.orderedNotesByContainer())
+    {
+        m_listedNotes.reserve(m_notes.size());
+        const QList<FolderRecord> roots = m_state.orderedRootFolders();
+        for (auto root = roots.crbegin(); root != roots.crend(); ++root)
+            m_stack.append({*root, 0});
+    }
 
-    int offset = 0;
+    // Appends about `count` more rows; true once every row is out.
+    bool next(QList<OutlineRow> &rows, qsizetype count)
+    {
+        const qsizetype target = rows.size() + count;
+        while (rows.size() < target) {
+            switch (m_phase) {
+            case Phase::heading: {
+                OutlineRow heading;
+                heading.kind = OutlineRow::Kind::sectionHeader;
+                heading.title = tr("Project Outline");
+                rows.append(heading);
+                m_phase = Phase::folders;
+                break;
+            }
+            case Phase::folders:
+                if (m_nextNote < m_containerNotes.size())
+                    appendNote(rows);
+                else if (m_stack.isEmpty())
+                    startRootNotes();
+                else
+                    appendFolder(rows);
+                break;
+            case Phase::rootNotes:
+                if (m_nextNote < m_containerNotes.size()) {
+                    appendNote(rows);
+                    break;
+                }
+                if (m_offset == 0) {
+                    OutlineRow message;
+                    message.kind = OutlineRow::Kind::message;
+                    message.title = tr("No folders or notes in this project yet.");
+                    rows.append(message);
+                }
+                m_phase = Phase::done;
+                return true;
+            case Phase::done:
+                return true;
+            }
+        }
+        return m_phase == Phase::done;
+    }
+
+private:
+    enum class Phase { heading, folders, rootNotes, done };
     // Depth first with an explicit stack and a visited set: a stored order
     // with a cycle, or a folder listed twice, ends the walk instead of
     // recursing forever or repeating rows.
@@ -99,32 +148,28 @@ QList<OutlineRow> ProjectOutlineView::outlineRows() const
         FolderRecord folder;
         int depth;
     };
-    QList<Pending> stack;
-    const QList<FolderRecord> roots = state->orderedRootFolders();
-    for (auto root = roots.crbegin(); root != roots.crend(); ++root)
-        stack.append({*root, 0});
-    QSet<QUuid> visitedFolders;
-    QSet<QUuid> listedNotes;
-    listedNotes.reserve(state->notes().size());
-    // One pass over the notes for every folder: ten thousand notes in two
-    // hundred folders would otherwise be scanned and copied once per folder.
-    const QHash<QUuid, QList<const NoteRecord *>> notesByContainer = state->orderedNotesByContainer();
-    const auto appendNote = [&](const NoteRecord *note, int depth) {
-        if (listedNotes.contains(note->id))
-            return;
-        listedNotes.insert(note->id);
-        m_rowNotes.resize(rows.size(), -1);
-        m_rowNotes.append(note - state->notes().constData());
-        rows.append(pendingNoteRow(*note, depth, 0, offset++));
-    };
-    while (!stack.isEmpty()) {
-        const Pending pending = stack.takeLast();
+
+    void startRootNotes()
+    {
+        m_containerNotes.clear();
+        if (const std::optional<QUuid> rootID = m_state.projectRootContainerID())
+            m_containerNotes = m_notesByContainer.value(*rootID);
+        m_nextNote = 0;
+        m_noteDepth = 0;
+        m_phase = Phase::rootNotes;
+    }
+
+    void appendFolder(QList<OutlineRow> &rows)
+    {
+        const Pending pending = m_stack.takeLast();
         const FolderRecord &folder = pending.folder;
-        if (folder.id == FolderRecord::trashFolderID || visitedFolders.contains(folder.id))
-            continue;
-        visitedFolders.insert(folder.id);
-        const QList<const NoteRecord *> notes = notesByContainer.value(folder.id);
-        const QList<FolderRecord> children = state->orderedChildFolders(folder.id);
+        if (folder.id == FolderRecord::trashFolderID || m_visitedFolders.contains(folder.id))
+            return;
+        m_visitedFolders.insert(folder.id);
+        m_containerNotes = m_notesByContainer.value(folder.id);
+        m_nextNote = 0;
+        m_noteDepth = pending.depth + 1;
+        const QList<FolderRecord> children = m_state.orderedChildFolders(folder.id);
         const int childCount = int(std::count_if(children.cbegin(), children.cend(), [](const FolderRecord &child) {
             return child.id != FolderRecord::trashFolderID;
         }));
@@ -133,32 +178,67 @@ QList<OutlineRow> ProjectOutlineView::outlineRows() const
         row.kind = OutlineRow::Kind::folder;
         row.id = folder.id;
         row.depth = pending.depth;
-        row.offset = offset++;
-        row.title = titles.plainTitle(folder.titleRTF).value_or(folder.name);
+        row.offset = m_offset++;
+        row.title = m_page.titleCache().plainTitle(folder.titleRTF).value_or(folder.name);
         // Known once every note is there; the line is kept for it meanwhile.
-        if (state->isNotebookComplete())
-            row.detail = countLine(childCount, int(notes.size()), tr("Empty folder"));
+        if (m_state.isNotebookComplete())
+            row.detail = countLine(childCount, int(m_containerNotes.size()), tr("Empty folder"));
         else
             row.detailPending = true;
         row.iconName = folder.iconName;
         row.fallbackSymbol = QStringLiteral("folder");
         row.hasChevron = true;
         rows.append(row);
-        for (const NoteRecord *note : notes)
-            appendNote(note, pending.depth + 1);
         for (auto child = children.crbegin(); child != children.crend(); ++child)
-            stack.append({*child, pending.depth + 1});
+            m_stack.append({*child, pending.depth + 1});
     }
 
-    if (const std::optional<QUuid> rootID = state->projectRootContainerID()) {
-        for (const NoteRecord *note : notesByContainer.value(*rootID))
-            appendNote(note, 0);
+    void appendNote(QList<OutlineRow> &rows)
+    {
+        const NoteRecord *note = m_containerNotes.at(m_nextNote++);
+        if (m_listedNotes.contains(note->id))
+            return;
+        m_listedNotes.insert(note->id);
+        OutlineRow row = pendingNoteRow(*note, m_noteDepth, 0, m_offset++);
+        row.record = note - m_notes.constData();
+        rows.append(std::move(row));
     }
-    if (rows.size() == 1) {
-        OutlineRow message;
-        message.kind = OutlineRow::Kind::message;
-        message.title = tr("No folders or notes in this project yet.");
-        rows.append(message);
-    }
+
+    const ProjectOutlineView &m_page;
+    const AppState &m_state;
+    const QList<NoteRecord> m_notes;
+    // Its pointers are into m_notes.
+    const QHash<QUuid, QList<const NoteRecord *>> m_notesByContainer;
+    Phase m_phase = Phase::heading;
+    QList<Pending> m_stack;
+    QSet<QUuid> m_visitedFolders;
+    QSet<QUuid> m_listedNotes;
+    // The notes of the container being walked, and the next one to list.
+    QList<const NoteRecord *> m_containerNotes;
+    qsizetype m_nextNote = 0;
+    int m_noteDepth = 0;
+    int m_offset = 0;
+};
+
+QList<OutlineRow> ProjectOutlineView::outlineRows() const
+{
+    QList<OutlineRow> rows;
+    if (!appState())
+        return rows;
+    // A row per folder and note and the heading: sized once, as growing a
+    // list of ten thousand rows copies them into fresh memory at every step.
+    rows.reserve(appState()->folders().size() + appState()->notes().size() + 1);
+    RowWalk walk(*this);
+    while (!walk.next(rows, rows.capacity() + 1))
+        ;
     return rows;
+}
+
+OutlineListModel::RowStream ProjectOutlineView::rowStream() const
+{
+    if (!appState())
+        return {};
+    return [walk = std::make_shared<RowWalk>(*this)](QList<OutlineRow> &rows, qsizetype count) {
+        return walk->next(rows, count);
+    };
 }

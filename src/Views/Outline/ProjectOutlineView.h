@@ -22,15 +22,17 @@ public:
     // Folders and notes outside the Trash (not only those the outline shows).
     int folderCount() const;
     int noteCount() const;
+    // Every row at once; the list itself takes a long outline a part at a time.
     QList<OutlineRow> outlineRows() const;
 
 protected:
     void refreshHeader() override;
 
 private:
-    void completeRow(OutlineRow &row, qsizetype index, bool withTitle, bool withPreview) const;
+    class RowWalk;
+
+    OutlineListModel::RowStream rowStream() const;
+    void completeRow(OutlineRow &row, bool withTitle, bool withPreview) const;
 
     QuillProjectRecord m_project;
-    // For each row of the last build, its note's place in AppState::notes(); -1 for other rows.
-    mutable QList<qsizetype> m_rowNotes;
 };

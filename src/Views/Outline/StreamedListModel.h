@@ -1,0 +1,176 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QElapsedTimer>
+#include <QList>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <utility>
+
+// A list model whose rows a rebuild can take a part at a time, a slice per
+// turn of the event loop, in order: a row the list holds where the new list
+// has it stays (brought up to date), the new rows before it are inserted,
+// and the rows left over after the last part are removed. The view keeps its
+// place, and a long list comes in without the event loop's being held for
+// the whole of it.
+template <typename Row>
+class StreamedListModel : public QAbstractListModel {
+public:
+    // Appends about `count` more rows of the list to `rows`; true once the
+    // list is whole.
+    using RowStream = std::function<bool(QList<Row> &rows, qsizetype count)>;
+
+    // Whether a rebuild is still taking its rows.
+    bool rowsArriving() const { return bool(m_stream); }
+    // A slice then takes at most this many rows (0: as many as fit its time).
+    void setRowsPerSliceForTesting(qsizetype rows) { m_rowsPerSlice = rows; }
+
+protected:
+    explicit StreamedListModel(QObject *parent)
+        : QAbstractListModel(parent)
+    {
+        m_streamTimer.setSingleShot(true);
+        m_streamTimer.setInterval(0);
+        QObject::connect(&m_streamTimer, &QTimer::timeout, this, [this] { takeSlice(); });
+    }
+
+    // The rows the model shows.
+    virtual QList<Row> &streamedRows() = 0;
+    // The same row at the same place in the list.
+    virtual bool sameRow(const Row &held, const Row &fresh) const = 0;
+    // A slice waits while this holds (a rebuild is on its way, which
+    // starts a stream of its own).
+    virtual bool streamPaused() const { return false; }
+    // Told of a held row about to be brought up to date, and of rows just inserted.
+    virtual void replacingRow(const Row &, const Row &) {}
+    virtual void rowsTaken(qsizetype, qsizetype) {}
+    // After the last part is in.
+    virtual void streamFinished() {}
+
+    // Runs `stream` for a slice. A list whole within it is returned for the
+    // caller to take at once; otherwise its first rows are taken and the
+    // rest follow a slice per turn.
+    std::optional<QList<Row>> startStream(RowStream stream)
+    {
+        stopStream();
+        QList<Row> rows;
+        if (run(stream, rows, false))
+            return rows;
+        m_stream = std::move(stream);
+        m_takeAt = 0;
+        take(std::move(rows));
+        m_streamTimer.start();
+        return std::nullopt;
+    }
+
+    // Takes the rest of the rows now.
+    void finishStreamNow()
+    {
+        if (!m_stream)
+            return;
+        QList<Row> rows;
+        run(m_stream, rows, true);
+        take(std::move(rows));
+        finish();
+    }
+
+    // Leaves the stream under way; the caller takes a whole list instead.
+    void stopStream()
+    {
+        m_stream = {};
+        m_streamTimer.stop();
+    }
+
+    // A slice stops after this share of a frame, so keys and paints between
+    // slices are answered within one.
+    static constexpr qint64 sliceNanoseconds = 6'000'000;
+
+private:
+    // Rows asked of a stream between looks at the clock.
+    static constexpr qsizetype rowsPerStep = 256;
+
+    bool run(const RowStream &stream, QList<Row> &rows, bool whole) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            const qsizetype room = m_rowsPerSlice > 0 && !whole ? m_rowsPerSlice - rows.size() : rowsPerStep;
+            if (stream(rows, std::min(room, rowsPerStep)))
+                return true;
+            if (!whole && (clock.nsecsElapsed() > sliceNanoseconds || (m_rowsPerSlice > 0 && rows.size() >= m_rowsPerSlice)))
+                return false;
+        }
+    }
+
+    void takeSlice()
+    {
+        if (!m_stream || streamPaused())
+            return;
+        QList<Row> rows;
+        const bool whole = run(m_stream, rows, false);
+        take(std::move(rows));
+        if (whole)
+            finish();
+        else
+            m_streamTimer.start();
+    }
+
+    void take(QList<Row> &&fresh)
+    {
+        QList<Row> &rows = streamedRows();
+        qsizetype firstChanged = -1;
+        qsizetype lastChanged = -1;
+        const auto heldHere = [&](const Row &row) { return m_takeAt < rows.size() && sameRow(rows.at(m_takeAt), row); };
+        qsizetype next = 0;
+        while (next < fresh.size()) {
+            if (heldHere(fresh.at(next))) {
+                Row &held = rows[m_takeAt];
+                if (!(held == fresh.at(next))) {
+                    replacingRow(held, fresh.at(next));
+                    held = std::move(fresh[next]);
+                    if (firstChanged < 0)
+                        firstChanged = m_takeAt;
+                    lastChanged = m_takeAt;
+                }
+                ++m_takeAt;
+                ++next;
+                continue;
+            }
+            // The run of new rows up to the next one the list holds here.
+            qsizetype end = next + 1;
+            while (end < fresh.size() && !heldHere(fresh.at(end)))
+                ++end;
+            const qsizetype count = end - next;
+            beginInsertRows({}, int(m_takeAt), int(m_takeAt + count - 1));
+            rows.insert(m_takeAt, count, Row());
+            std::move(fresh.begin() + next, fresh.begin() + end, rows.begin() + m_takeAt);
+            endInsertRows();
+            rowsTaken(m_takeAt, count);
+            m_takeAt += count;
+            next = end;
+        }
+        if (firstChanged >= 0)
+            emit dataChanged(index(int(firstChanged)), index(int(lastChanged)));
+    }
+
+    void finish()
+    {
+        m_stream = {};
+        QList<Row> &rows = streamedRows();
+        if (m_takeAt < rows.size()) {
+            beginRemoveRows({}, int(m_takeAt), int(rows.size() - 1));
+            rows.resize(m_takeAt);
+            endRemoveRows();
+        }
+        streamFinished();
+    }
+
+    RowStream m_stream;
+    QTimer m_streamTimer;
+    // Where the next row taken goes.
+    qsizetype m_takeAt = 0;
+    qsizetype m_rowsPerSlice = 0;
+};
