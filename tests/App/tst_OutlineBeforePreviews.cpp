@@ -216,7 +216,7 @@ private slots:
     // each inserted where it belongs: folders (one inside another) whose
     // notes span several parts, and root notes last. At every part the rows
     // in the list stand in their final order, and a wheel turned meanwhile
-    // scrolls the list before the rest are in.
+    // scrolls the list before the rest are in. The binder's rows come so too.
     void arrivingRowsComeInPartsWhileInputIsAnswered()
     {
         UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
@@ -279,11 +279,22 @@ private slots:
         QPointer<SceneWindow> window = app.showInitialWindows();
         QVERIFY(window);
         auto *page = window->findChild<ProjectOutlineView *>();
-        QVERIFY(page);
+        auto *binder = window->findChild<BinderListView *>();
+        QVERIFY(page && binder);
         QVERIFY(!state->isNotebookComplete());
         OutlineListModel *model = page->model();
         OutlineListView *list = page->listView();
+        BinderListModel *binderModel = binder->binderModel();
         model->setRowsPerSliceForTesting(100);
+        binderModel->setRowsPerSliceForTesting(100);
+        const auto binderRows = [binderModel] {
+            QList<std::pair<QUuid, int>> rows;
+            for (const BinderListRow &row : binderModel->rows())
+                rows.append({row.id, int(row.kind)});
+            return rows;
+        };
+        QList<QList<std::pair<QUuid, int>>> binderParts;
+        QObject::connect(binderModel, &QAbstractItemModel::rowsInserted, binderModel, [&] { binderParts.append(binderRows()); });
         const auto outlineIDs = [model] {
             QList<QUuid> ids;
             for (int row = 0; row < model->rowCount(); ++row) {
@@ -332,6 +343,24 @@ private slots:
                  QStringLiteral("%1 notes").arg(folderNotes / int(folders.size())));
         QTRY_VERIFY(!model->hasPendingRows());
         QCOMPARE(model->row(model->rowCount() - 1).detail, previewOf(folderNotes));
+
+        // The binder's rows came in parts too, each in its final order, and
+        // end as a whole rebuild makes them.
+        QTRY_VERIFY(!binderModel->rowsArriving());
+        const QList<std::pair<QUuid, int>> streamed = binderRows();
+        QVERIFY2(binderParts.size() > 10, qPrintable(QString::number(binderParts.size())));
+        for (const QList<std::pair<QUuid, int>> &part : std::as_const(binderParts)) {
+            qsizetype at = 0;
+            for (const auto &row : part) {
+                while (at < streamed.size() && streamed.at(at) != row)
+                    ++at;
+                QVERIFY(at++ < streamed.size());
+            }
+        }
+        binderModel->scheduleRebuild();
+        binderModel->ensureCurrent();
+        QCOMPARE(binderRows(), streamed);
+        QVERIFY(streamed.size() > folderNotes / 2);
 
         for (QWidget *each : QApplication::topLevelWidgets())
             each->close();

@@ -59,22 +59,26 @@ protected:
         QList<Row> rows;
         if (run(stream, rows, false))
             return rows;
+        // The stream must not be taken from within a part being taken.
+        Q_ASSERT(!m_taking);
         m_stream = std::move(stream);
         m_takeAt = 0;
-        take(std::move(rows));
-        m_streamTimer.start();
+        ++m_streams;
+        if (take(std::move(rows)) && m_stream)
+            m_streamTimer.start();
         return std::nullopt;
     }
 
-    // Takes the rest of the rows now.
+    // Takes the rest of the rows now (not from within a part being taken:
+    // a view told of its rows asks for them so).
     void finishStreamNow()
     {
-        if (!m_stream)
+        if (!m_stream || m_taking)
             return;
         QList<Row> rows;
         run(m_stream, rows, true);
-        take(std::move(rows));
-        finish();
+        if (take(std::move(rows)) && m_stream)
+            finish();
     }
 
     // Leaves the stream under way; the caller takes a whole list instead.
@@ -82,6 +86,7 @@ protected:
     {
         m_stream = {};
         m_streamTimer.stop();
+        ++m_streams;
     }
 
     // A slice stops after this share of a frame, so keys and paints between
@@ -107,19 +112,26 @@ private:
 
     void takeSlice()
     {
-        if (!m_stream || streamPaused())
+        if (!m_stream || m_taking || streamPaused())
             return;
         QList<Row> rows;
         const bool whole = run(m_stream, rows, false);
-        take(std::move(rows));
+        // A view told of the rows may have taken the rest itself.
+        if (!take(std::move(rows)) || !m_stream)
+            return;
         if (whole)
             finish();
         else
             m_streamTimer.start();
     }
 
-    void take(QList<Row> &&fresh)
+    // False when a view told of the rows taken started another rebuild or
+    // left this one, which then has the rows.
+    bool take(QList<Row> &&fresh)
     {
+        const quint64 stream = m_streams;
+        m_taking = true;
+        const auto left = [&] { return stream != m_streams; };
         QList<Row> &rows = streamedRows();
         qsizetype firstChanged = -1;
         qsizetype lastChanged = -1;
@@ -147,13 +159,19 @@ private:
             beginInsertRows({}, int(m_takeAt), int(m_takeAt + count - 1));
             rows.insert(m_takeAt, count, Row());
             std::move(fresh.begin() + next, fresh.begin() + end, rows.begin() + m_takeAt);
-            endInsertRows();
             rowsTaken(m_takeAt, count);
             m_takeAt += count;
             next = end;
+            endInsertRows();
+            if (left()) {
+                m_taking = false;
+                return false;
+            }
         }
+        m_taking = false;
         if (firstChanged >= 0)
             emit dataChanged(index(int(firstChanged)), index(int(lastChanged)));
+        return !left();
     }
 
     void finish()
@@ -170,6 +188,10 @@ private:
 
     RowStream m_stream;
     QTimer m_streamTimer;
+    // Counts the streams started and left, so a part being taken knows
+    // when a view it told of its rows started another; and whether one is.
+    quint64 m_streams = 0;
+    bool m_taking = false;
     // Where the next row taken goes.
     qsizetype m_takeAt = 0;
     qsizetype m_rowsPerSlice = 0;

@@ -11,6 +11,9 @@
 
 #include <QTimer>
 
+#include <limits>
+#include <memory>
+
 namespace {
 
 BinderListRow rowOfKind(BinderListRow::Kind kind, bool expanded = false)
@@ -28,7 +31,7 @@ BinderListRow rowOfKind(BinderListRow::Kind kind, bool expanded = false)
 
 } // namespace
 
-BinderListModel::BinderListModel(AppState *appState, QObject *parent) : QAbstractListModel(parent), m_appState(appState)
+BinderListModel::BinderListModel(AppState *appState, QObject *parent) : StreamedListModel(parent), m_appState(appState)
 {
     const auto signalsToFollow = {
         &AppState::foldersChanged,          &AppState::notesChanged,           &AppState::currentProjectChanged,
@@ -92,19 +95,37 @@ void BinderListModel::scheduleRebuild()
     if (m_rebuildPending)
         return;
     m_rebuildPending = true;
-    QTimer::singleShot(0, this, &BinderListModel::ensureCurrent);
+    QTimer::singleShot(0, this, &BinderListModel::rebuildInParts);
 }
 
 void BinderListModel::ensureCurrent()
 {
     if (m_rebuildPending)
-        rebuild();
+        rebuild(true);
+    else
+        finishStreamNow();
 }
 
-void BinderListModel::rebuild()
+void BinderListModel::rebuildInParts()
+{
+    if (m_rebuildPending)
+        rebuild(false);
+}
+
+void BinderListModel::rebuild(bool whole)
 {
     m_rebuildPending = false;
-    QList<BinderListRow> rows = buildRows();
+    stopStream();
+    QList<BinderListRow> rows;
+    if (whole || !m_appState) {
+        rows = buildRows();
+    } else {
+        // Rows whole within a slice are taken at once, as below.
+        std::optional<QList<BinderListRow>> built = startStream(rowStream());
+        if (!built)
+            return;
+        rows = std::move(*built);
+    }
     const bool sameShape = rows.size() == m_rows.size()
                            && std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(),
                                          [](const BinderListRow &a, const BinderListRow &b) { return a.sameRowAs(b); });
@@ -120,39 +141,72 @@ void BinderListModel::rebuild()
     emit dataChanged(index(0), index(int(m_rows.size()) - 1));
 }
 
-QList<BinderListRow> BinderListModel::buildRows()
-{
-    QList<BinderListRow> rows;
-    if (!m_appState)
-        return rows;
-    const AppState &state = *m_appState;
+// The binder's rows a part at a time: the head (the project root, or the
+// tag filter's header), the outline's rows, then the Tags section and the
+// Trash group. What the rows are made from is gathered when it starts;
+// the display rows hold the records they name, so they last across turns.
+class BinderListModel::RowWalk {
+public:
+    RowWalk(const AppState &state, BinderTitleCache &titles, bool trashExpanded)
+        : m_state(state)
+        , m_titles(titles)
+        , m_trashExpanded(trashExpanded)
+        , m_depthOffset(state.currentProject() ? 1 : 0)
+        , m_selected(state.selectedBinderRowID())
+        // While a large project's notes arrive, a folder's count is not
+        // known: it shows none, and a chevron.
+        , m_complete(state.isNotebookComplete())
+    {
+        for (const FolderRecord &folder : state.folders()) {
+            if (folder.parentFolderID)
+                m_parentsWithChildren.insert(*folder.parentFolderID);
+        }
+        if (m_complete) {
+            for (const NoteRecord &note : state.notes())
+                ++m_noteCounts[note.folderID];
+        }
+        if (state.activeTagFilter().isEmpty()) {
+            const BinderSortOrder order = BinderSortOrders::fromStoredValue(
+                UserDefaults::standard().stringValue(BinderSortOrders::preferenceKey, QStringLiteral("Custom")));
+            m_entries = BinderRowOrdering::sortedBinderRows(state.visibleBinderRows(), order);
+        } else {
+            m_entries = state.tagFilteredBinderRows();
+        }
+    }
+
+    // Appends about `count` more rows; true once every row is out.
+    bool next(QList<BinderListRow> &rows, qsizetype count)
+    {
+        if (!m_headDone) {
+            appendHead(rows);
+            m_headDone = true;
+        }
+        const bool filtered = !m_state.activeTagFilter().isEmpty();
+        for (const qsizetype end = std::min(m_entries.size(), m_nextEntry + count); m_nextEntry < end; ++m_nextEntry) {
+            const BinderDisplayRow &entry = m_entries.at(m_nextEntry);
+            if (const FolderRecord *folder = entry.folderRecord(); folder && !filtered)
+                rows.append(folderRow(*folder, entry.depth()));
+            else if (const NoteRecord *note = entry.noteRecord())
+                rows.append(noteRow(*note, entry.depth(), BinderListRow::Kind::note));
+        }
+        if (m_nextEntry < m_entries.size())
+            return false;
+        appendTags(rows);
+        appendTrash(rows);
+        return true;
+    }
+
+private:
     using Kind = BinderListRow::Kind;
 
-    const std::optional<QuillProjectRecord> &project = state.currentProject();
-    const int depthOffset = project ? 1 : 0;
-    const std::optional<BinderRowID> selected = state.selectedBinderRowID();
-
-    QSet<QUuid> parentsWithChildren;
-    QHash<QUuid, int> noteCounts;
-    for (const FolderRecord &folder : state.folders()) {
-        if (folder.parentFolderID)
-            parentsWithChildren.insert(*folder.parentFolderID);
-    }
-    // While a large project's notes arrive, a folder's count is not known:
-    // it shows none, and a chevron.
-    const bool complete = state.isNotebookComplete();
-    if (complete) {
-        for (const NoteRecord &note : state.notes())
-            ++noteCounts[note.folderID];
-    }
-
-    const auto noteRow = [&](const NoteRecord &note, int depth, Kind kind) {
+    BinderListRow noteRow(const NoteRecord &note, int depth, Kind kind) const
+    {
         BinderListRow row;
         row.kind = kind;
         row.id = note.id;
         row.depth = depth;
-        row.depthOffset = depthOffset;
-        const BinderTitleCache::TitleInfo &title = m_titleCache.titleInfo(note.titleRTF);
+        row.depthOffset = m_depthOffset;
+        const BinderTitleCache::TitleInfo &title = m_titles.titleInfo(note.titleRTF);
         row.title = title.plain.value_or(QString());
         if (!title.plain)
             row.title = note.titleForList();
@@ -160,101 +214,98 @@ QList<BinderListRow> BinderListModel::buildRows()
         row.iconName = note.iconName;
         row.fallbackSymbol = QStringLiteral("doc.text");
         row.isPinned = note.isPinned;
-        row.isSelected = kind == Kind::note && selected == BinderRowID::note(note.id);
+        row.isSelected = kind == Kind::note && m_selected == BinderRowID::note(note.id);
         return row;
-    };
-    const auto folderRow = [&](const FolderRecord &folder, int depth) {
+    }
+
+    BinderListRow folderRow(const FolderRecord &folder, int depth) const
+    {
         BinderListRow row;
         row.kind = Kind::folder;
         row.id = folder.id;
         row.depth = depth;
-        row.depthOffset = depthOffset;
-        const BinderTitleCache::TitleInfo &title = m_titleCache.titleInfo(folder.titleRTF);
+        row.depthOffset = m_depthOffset;
+        const BinderTitleCache::TitleInfo &title = m_titles.titleInfo(folder.titleRTF);
         row.title = title.plain.value_or(folder.name);
         row.titleColor = title.color;
         row.iconName = folder.iconName;
         row.fallbackSymbol = QStringLiteral("folder");
         row.isPinned = folder.isPinned;
-        row.noteCount = noteCounts.value(folder.id);
-        row.hasChevron = parentsWithChildren.contains(folder.id) || row.noteCount > 0 || !complete;
-        row.isExpanded = state.expandedFolderIDs().contains(folder.id);
-        row.isSelected = selected == BinderRowID::folder(folder.id);
+        row.noteCount = m_noteCounts.value(folder.id);
+        row.hasChevron = m_parentsWithChildren.contains(folder.id) || row.noteCount > 0 || !m_complete;
+        row.isExpanded = m_state.expandedFolderIDs().contains(folder.id);
+        row.isSelected = m_selected == BinderRowID::folder(folder.id);
         return row;
-    };
-    const auto displayRow = [&](const BinderDisplayRow &entry) {
-        if (const FolderRecord *folder = entry.folderRecord())
-            rows.append(folderRow(*folder, entry.depth()));
-        else
-            rows.append(noteRow(*entry.noteRecord(), entry.depth(), Kind::note));
-    };
+    }
 
-    if (state.activeTagFilter().isEmpty()) {
-        if (project) {
-            BinderListRow row;
-            row.kind = Kind::projectRoot;
-            row.id = project->id;
-            const BinderTitleCache::TitleInfo &title = m_titleCache.titleInfo(project->titleRTF);
-            row.title = title.plain.value_or(project->titleForDisplay());
-            row.titleColor = title.color;
-            row.iconName = project->iconName;
-            row.fallbackSymbol = QStringLiteral("archivebox.fill");
-            row.isSelected = state.selectedProjectID() == std::optional<QUuid>(project->id) && !state.selectedNoteID()
-                             && !state.selectedFolderID();
-            rows.append(row);
+    void appendHead(QList<BinderListRow> &rows) const
+    {
+        if (!m_state.activeTagFilter().isEmpty()) {
+            rows.append(rowOfKind(Kind::filterHeader));
+            if (m_entries.isEmpty())
+                rows.append(rowOfKind(Kind::filterEmpty));
+            return;
         }
-        const BinderSortOrder order = BinderSortOrders::fromStoredValue(
-            UserDefaults::standard().stringValue(BinderSortOrders::preferenceKey, QStringLiteral("Custom")));
-        for (const BinderDisplayRow &entry : BinderRowOrdering::sortedBinderRows(state.visibleBinderRows(), order))
-            displayRow(entry);
-    } else {
-        rows.append(rowOfKind(Kind::filterHeader));
-        const QList<BinderDisplayRow> filtered = state.tagFilteredBinderRows();
-        if (filtered.isEmpty())
-            rows.append(rowOfKind(Kind::filterEmpty));
-        for (const BinderDisplayRow &entry : filtered) {
-            if (const NoteRecord *note = entry.noteRecord())
-                rows.append(noteRow(*note, entry.depth(), Kind::note));
-        }
+        const std::optional<QuillProjectRecord> &project = m_state.currentProject();
+        if (!project)
+            return;
+        BinderListRow row;
+        row.kind = Kind::projectRoot;
+        row.id = project->id;
+        const BinderTitleCache::TitleInfo &title = m_titles.titleInfo(project->titleRTF);
+        row.title = title.plain.value_or(project->titleForDisplay());
+        row.titleColor = title.color;
+        row.iconName = project->iconName;
+        row.fallbackSymbol = QStringLiteral("archivebox.fill");
+        row.isSelected = m_state.selectedProjectID() == std::optional<QUuid>(project->id) && !m_state.selectedNoteID()
+                         && !m_state.selectedFolderID();
+        rows.append(row);
     }
 
     // The tags and their counts come with every note.
-    const QList<TagRecord> tags = complete ? state.tagLibrary() : QList<TagRecord>();
-    if (!tags.isEmpty()) {
+    void appendTags(QList<BinderListRow> &rows) const
+    {
+        const QList<TagRecord> tags = m_complete ? m_state.tagLibrary() : QList<TagRecord>();
+        if (tags.isEmpty())
+            return;
         const bool tagsVisible = UserDefaults::standard().boolValue(BinderAppearance::tagsVisibleKey, true);
         rows.append(rowOfKind(Kind::tagsHeader, tagsVisible));
-        if (tagsVisible) {
-            QStringList names;
-            names.reserve(tags.size());
-            for (const TagRecord &tag : tags)
-                names.append(tag.name);
-            const QList<int> counts = state.tagCounts(names);
-            for (qsizetype i = 0; i < tags.size(); ++i) {
-                const TagRecord &tag = tags.at(i);
-                BinderListRow row;
-                row.kind = Kind::tag;
-                row.title = tag.name;
-                row.noteCount = counts.at(i);
-                row.tagColor = ColorExtensions::colorFromHex(state.tagColorHexes().value(tag.name.toLower()))
-                                   .value_or(TagColorPalette::autoColor(tag.name));
-                for (const QString &active : state.activeTagFilter()) {
-                    if (active.compare(tag.name, Qt::CaseInsensitive) == 0)
-                        row.isActiveTag = true;
-                }
-                rows.append(row);
+        if (!tagsVisible)
+            return;
+        QStringList names;
+        names.reserve(tags.size());
+        for (const TagRecord &tag : tags)
+            names.append(tag.name);
+        const QList<int> counts = m_state.tagCounts(names);
+        for (qsizetype i = 0; i < tags.size(); ++i) {
+            const TagRecord &tag = tags.at(i);
+            BinderListRow row;
+            row.kind = Kind::tag;
+            row.title = tag.name;
+            row.noteCount = counts.at(i);
+            row.tagColor = ColorExtensions::colorFromHex(m_state.tagColorHexes().value(tag.name.toLower()))
+                               .value_or(TagColorPalette::autoColor(tag.name));
+            for (const QString &active : m_state.activeTagFilter()) {
+                if (active.compare(tag.name, Qt::CaseInsensitive) == 0)
+                    row.isActiveTag = true;
             }
+            rows.append(row);
         }
     }
 
-    const QList<NoteRecord> trashed = state.notesInTrash();
-    BinderListRow trashHeader;
-    trashHeader.kind = Kind::trashHeader;
-    trashHeader.title = tr("Trash");
-    trashHeader.iconName = QStringLiteral("sf:trash");
-    trashHeader.fallbackSymbol = QStringLiteral("trash");
-    trashHeader.noteCount = state.trashedNoteCount();
-    trashHeader.isExpanded = m_trashExpanded;
-    rows.append(trashHeader);
-    if (m_trashExpanded) {
+    void appendTrash(QList<BinderListRow> &rows) const
+    {
+        BinderListRow trashHeader;
+        trashHeader.kind = Kind::trashHeader;
+        trashHeader.title = BinderListModel::tr("Trash");
+        trashHeader.iconName = QStringLiteral("sf:trash");
+        trashHeader.fallbackSymbol = QStringLiteral("trash");
+        trashHeader.noteCount = m_state.trashedNoteCount();
+        trashHeader.isExpanded = m_trashExpanded;
+        rows.append(trashHeader);
+        if (!m_trashExpanded)
+            return;
+        const QList<NoteRecord> trashed = m_state.notesInTrash();
         if (trashed.isEmpty())
             rows.append(rowOfKind(Kind::trashEmpty));
         for (const NoteRecord &note : trashed) {
@@ -267,5 +318,35 @@ QList<BinderListRow> BinderListModel::buildRows()
         if (!trashed.isEmpty())
             rows.append(rowOfKind(Kind::emptyTrash));
     }
+
+    const AppState &m_state;
+    BinderTitleCache &m_titles;
+    const bool m_trashExpanded;
+    const int m_depthOffset;
+    const std::optional<BinderRowID> m_selected;
+    const bool m_complete;
+    QSet<QUuid> m_parentsWithChildren;
+    QHash<QUuid, int> m_noteCounts;
+    QList<BinderDisplayRow> m_entries;
+    bool m_headDone = false;
+    qsizetype m_nextEntry = 0;
+};
+
+QList<BinderListRow> BinderListModel::buildRows()
+{
+    QList<BinderListRow> rows;
+    if (!m_appState)
+        return rows;
+    RowWalk walk(*m_appState, m_titleCache, m_trashExpanded);
+    while (!walk.next(rows, std::numeric_limits<int>::max()))
+        ;
     return rows;
+}
+
+BinderListModel::RowStream BinderListModel::rowStream()
+{
+    return [walk = std::make_shared<RowWalk>(*m_appState, m_titleCache, m_trashExpanded)](QList<BinderListRow> &rows,
+                                                                                           qsizetype count) {
+        return walk->next(rows, count);
+    };
 }

@@ -3,7 +3,8 @@
 #include "BinderListRow.h"
 #include "BinderTitleCache.h"
 
-#include <QAbstractListModel>
+#include "Views/Outline/StreamedListModel.h"
+
 #include <QList>
 #include <QPointer>
 
@@ -12,8 +13,9 @@ class AppState;
 // The binder as one flat list: the project root and the outline in the
 // chosen sort order (or the tag-filtered notes), the Tags section and the
 // Trash group. Rebuilt from AppState and the binder preferences whenever
-// either changes; changes arriving together are gathered into one rebuild.
-class BinderListModel final : public QAbstractListModel {
+// either changes; changes arriving together are gathered into one rebuild,
+// and a long list's rows come in a slice per turn of the event loop.
+class BinderListModel final : public StreamedListModel<BinderListRow> {
     Q_OBJECT
 public:
     explicit BinderListModel(AppState *appState, QObject *parent = nullptr);
@@ -28,15 +30,22 @@ public:
     bool trashExpanded() const { return m_trashExpanded; }
     void setTrashExpanded(bool expanded);
 
-    // Runs a pending rebuild now.
+    // Runs a pending rebuild, or the rest of one under way, now.
     void ensureCurrent();
 
 public slots:
     void scheduleRebuild();
 
 private:
-    void rebuild();
+    class RowWalk;
+
+    void rebuild(bool whole);
+    void rebuildInParts();
     QList<BinderListRow> buildRows();
+    RowStream rowStream();
+    QList<BinderListRow> &streamedRows() override { return m_rows; }
+    bool sameRow(const BinderListRow &held, const BinderListRow &fresh) const override { return held.sameRowAs(fresh); }
+    bool streamPaused() const override { return m_rebuildPending; }
 
     QPointer<AppState> m_appState;
     QList<BinderListRow> m_rows;

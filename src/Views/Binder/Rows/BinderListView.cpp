@@ -57,6 +57,14 @@ BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListV
         QMetaObject::invokeMethod(this, [this, scroll] { verticalScrollBar()->setValue(scroll); }, Qt::QueuedConnection);
         followSelectedRow(true);
     });
+    // Rows changed in place, or a long list's coming in a part at a time.
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(model, signal, this, [this] {
+            refreshRowWidgets();
+            followSelectedRow(false);
+            BinderListAccessibility::rowsChanged(this);
+        });
+    }
     connect(model, &QAbstractItemModel::dataChanged, this, [this] {
         refreshRowWidgets();
         followSelectedRow(false);

@@ -23,6 +23,9 @@ BinderRowNameEditor::BinderRowNameEditor(AppState *appState, BinderListView *lis
             finish(false);
     };
     connect(list->binderModel(), &QAbstractItemModel::modelReset, this, follow);
+    // A long list's rows come in a part at a time.
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(list->binderModel(), signal, this, follow);
     connect(list->binderModel(), &QAbstractItemModel::dataChanged, this, follow);
     list->viewport()->installEventFilter(this);
     if (place()) {
