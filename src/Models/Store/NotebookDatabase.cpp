@@ -729,7 +729,10 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::inspect(const QSt
             problem = openFailure(database.lastError());
         SchemaInfo info;
         {
-            const StoreReadCancellation::Watch watch(reads, problem ? nullptr : SqlStatement::handle(database));
+            // The check walks the file in one step, right after its statement's
+            // first jump: a look at every step sees a cancel that came just
+            // before the statement began, which forgot the interrupt.
+            const StoreReadCancellation::Watch watch(reads, problem ? nullptr : SqlStatement::handle(database), 1);
             if (!problem)
                 problem = readSchema(database, info);
             if (!problem) {

@@ -17,14 +17,15 @@ int StoreReadCancellation::progress(void *cancellation)
     return static_cast<const StoreReadCancellation *>(cancellation)->isCancelled() ? 1 : 0;
 }
 
-StoreReadCancellation::Watch::Watch(std::shared_ptr<StoreReadCancellation> cancellation, sqlite3 *connection)
+StoreReadCancellation::Watch::Watch(std::shared_ptr<StoreReadCancellation> cancellation, sqlite3 *connection,
+                                    int stepsBetweenLooks)
     : m_cancellation(std::move(cancellation)), m_connection(connection)
 {
     if (!m_connection)
         return;
     // An interrupt between two statements is forgotten when the next one
-    // starts: the flag, looked at on every jump of a statement, catches those.
-    sqlite3_progress_handler(m_connection, 1, &StoreReadCancellation::progress, m_cancellation.get());
+    // starts: the flag, looked at as a statement runs, catches those.
+    sqlite3_progress_handler(m_connection, stepsBetweenLooks, &StoreReadCancellation::progress, m_cancellation.get());
     const std::lock_guard lock(m_cancellation->m_mutex);
     m_cancellation->m_connections.push_back(m_connection);
 }

@@ -20,10 +20,12 @@ public:
     bool isCancelled() const { return m_cancelled.load(std::memory_order_acquire); }
 
     // Watches a read's connection from construction to destruction; destroy
-    // it before the connection closes.
+    // it before the connection closes. A statement looks at the flag every
+    // `stepsBetweenLooks` of its steps (a look at every step made reading
+    // the outline 9 % more instructions).
     class Watch final {
     public:
-        Watch(std::shared_ptr<StoreReadCancellation> cancellation, sqlite3 *connection);
+        Watch(std::shared_ptr<StoreReadCancellation> cancellation, sqlite3 *connection, int stepsBetweenLooks = 1000);
         ~Watch();
         Watch(const Watch &) = delete;
         Watch &operator=(const Watch &) = delete;
