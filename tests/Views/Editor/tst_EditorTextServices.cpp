@@ -690,6 +690,30 @@ private slots:
         QCOMPARE(loadNotebook(m_project).notes.value(0).bodyRTF, atOne);
     }
 
+    void inputMethodPlacesItsWindowAtTheCaret_data() { zoomRows({1, 2}); }
+
+    // The input method places its candidate window by the caret's rectangle
+    // the view answers, which Qt counts in the view's own coordinates: it lies
+    // on the drawn caret, past the text inset, at any zoom.
+    void inputMethodPlacesItsWindowAtTheCaret()
+    {
+        QFETCH(double, zoom);
+        QuillsteadTextView *view = paneWithLines(zoom);
+        QCOMPARE(view->visualZoom(), zoom);
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_End);
+        QTRY_VERIFY(view->viewport()->rect().contains(view->viewportCursorRect()));
+        QVERIFY(view->viewport()->pos().y() > 20);
+        const QRect caret = view->viewportCursorRect();
+        const QRectF drawn(view->viewport()->mapTo(view, caret.topLeft()), caret.size());
+        const QRectF placed = static_cast<QWidget *>(view)->inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+        QVERIFY2(std::abs(placed.left() - drawn.left()) <= 1.5 && std::abs(placed.top() - drawn.top()) <= 1.5
+                     && std::abs(placed.height() - drawn.height()) <= 1.5,
+                 qPrintable(QStringLiteral("placed at %1,%2 (%3 high); the caret is drawn at %4,%5 (%6 high)")
+                                .arg(placed.left()).arg(placed.top()).arg(placed.height())
+                                .arg(drawn.left()).arg(drawn.top()).arg(drawn.height())));
+    }
+
     void pageKeysMoveByTheShownPage_data() { zoomRows({1, 1.5, 2}); }
 
     // Page Down shows next the line just under the last one fully shown, at

@@ -217,7 +217,9 @@ QVariant QuillsteadTextView::inputMethodQuery(Qt::InputMethodQuery query) const
         return QTextEdit::inputMethodQuery(query);
     if (!isCaretLaidOut())
         return QRectF();
-    return m_magnification->magnified(QTextEdit::inputMethodQuery(query).toRectF());
+    // QTextEdit answers in the viewport's coordinates, but the input method
+    // counts in the view's own, where the text inset moves the viewport.
+    return m_magnification->magnified(QTextEdit::inputMethodQuery(query).toRectF()).translated(viewport()->pos());
 }
 
 void QuillsteadTextView::inputMethodEvent(QInputMethodEvent *event)
