@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include <cmath>
+
 WordCompletion::WordCompletion(QuillsteadTextView *view)
     : QObject(view)
     , m_view(view)
@@ -21,6 +23,8 @@ WordCompletion::WordCompletion(QuillsteadTextView *view)
     m_list->setAccessibleName(tr("Completions"));
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setFrameShape(QFrame::Box);
+    // Opaque, so the text under it is not drawn again each time its words change.
+    m_list->setAutoFillBackground(true);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -91,9 +95,17 @@ void WordCompletion::textTyped()
         dismiss();
         return;
     }
+    const bool sameWords = words == offered();
     m_prefixStart = start;
-    m_list->clear();
-    m_list->addItems(words);
+    if (!sameWords) {
+        // Filled and measured again only when the words change: laying out
+        // their text costs as much as a key.
+        m_list->clear();
+        m_list->addItems(words);
+        const int rowHeight = m_list->sizeHintForRow(0);
+        const int width = m_list->sizeHintForColumn(0);
+        m_list->resize(width + 16 + 2 * m_list->frameWidth(), rowHeight * m_list->count() + 2 * m_list->frameWidth());
+    }
     // Nothing is chosen until Up or Down: Return after a whole word still starts a line.
     m_list->setCurrentRow(-1);
     place();
@@ -103,20 +115,19 @@ void WordCompletion::textTyped()
 
 void WordCompletion::place()
 {
-    const int rowHeight = m_list->sizeHintForRow(0);
-    const int width = m_list->sizeHintForColumn(0);
-    const QSize size(width + 16 + 2 * m_list->frameWidth(), rowHeight * m_list->count() + 2 * m_list->frameWidth());
-    m_list->resize(size);
+    const QSize size = m_list->size();
     const QRect caret = m_view->viewportCursorRect();
     const QRect area = m_view->viewport()->rect();
     // Under the word's first letter, so the list holds still while the word is
     // typed: moved at every key, it had the text under it drawn again each time.
     QTextCursor wordStart = m_view->textCursor();
     wordStart.setPosition(m_prefixStart);
+    // Measured from the word's start itself: the caret's distance from it,
+    // rounded anew at each key, moved the list by a pixel now and then.
     const QRect start = m_view->cursorRect(wordStart);
-    const QRect end = m_view->cursorRect();
-    const int back = start.top() == end.top() ? int(std::lround((end.left() - start.left()) * m_view->visualZoom())) : 0;
-    QPoint at(caret.left() - back, caret.bottom() + 2);
+    const double zoom = m_view->visualZoom();
+    const int left = start.top() == m_view->cursorRect().top() ? int(std::floor(start.left() * zoom)) : caret.left();
+    QPoint at(left, caret.bottom() + 2);
     // Above the line when there is no room below, and never past the right edge.
     if (at.y() + size.height() > area.bottom() && caret.top() - size.height() - 2 >= 0)
         at.setY(caret.top() - size.height() - 2);
