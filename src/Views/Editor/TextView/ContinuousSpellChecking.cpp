@@ -8,12 +8,15 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QTextTable>
 #include <QTimer>
+
+#include <cmath>
 
 namespace {
 
@@ -42,6 +45,8 @@ QList<SpellingWordScanner::Range> linkRanges(const QTextBlock &block)
 constexpr qreal amplitude = 1.25;
 // How far under its line a wave may reach.
 constexpr qreal waveDepth = 2 + 2 * amplitude + 1;
+const QColor waveColor(225, 40, 40);
+constexpr qreal wavePenWidth = 1.1;
 
 // The wavy line under a misspelt run, from x1 to x2 at baseline y.
 void drawWave(QPainter *painter, qreal x1, qreal x2, qreal y)
@@ -56,6 +61,32 @@ void drawWave(QPainter *painter, qreal x1, qreal x2, qreal y)
         up = !up;
     }
     painter->drawPath(wave);
+}
+
+// Room around a wave's picture for the pen and its smoothing, in view pixels.
+constexpr int waveMargin = 2;
+
+// A wave `width` view pixels long at `scale` view pixels to a point, drawn
+// once and kept: stroking the curve cost as much as drawing the text above it.
+QPixmap wavePicture(int width, qreal scale, qreal pixelRatio)
+{
+    const QString key = QStringLiteral("Quillstead.spellingWave/%1/%2/%3").arg(width).arg(scale).arg(pixelRatio);
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture))
+        return picture;
+    const int reach = int(std::ceil((amplitude + wavePenWidth) * scale)) + waveMargin;
+    picture = QPixmap((QSizeF(width + 2 * waveMargin, 2 * reach) * pixelRatio).toSize());
+    picture.setDevicePixelRatio(pixelRatio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(waveColor, wavePenWidth));
+    painter.translate(waveMargin, reach);
+    painter.scale(scale, scale);
+    drawWave(&painter, 0, width / scale, 0);
+    painter.end();
+    QPixmapCache::insert(key, picture);
+    return picture;
 }
 
 } // namespace
@@ -310,13 +341,22 @@ void ContinuousSpellChecking::repaintChanged()
     const int to = std::exchange(m_changedTo, -1);
     if (!m_view)
         return;
-    QAbstractTextDocumentLayout *layout = m_view->document()->documentLayout();
+    QTextDocument *document = m_view->document();
+    QAbstractTextDocumentLayout *layout = document->documentLayout();
     const QPointF scroll(m_view->horizontalScrollBar()->value(), m_view->verticalScrollBar()->value());
     const QRectF shown = QRectF(m_view->viewport()->rect()).translated(scroll);
     const int top = layout->hitTest(shown.topLeft(), Qt::FuzzyHit);
-    const int bottom = layout->hitTest(shown.bottomRight(), Qt::FuzzyHit);
-    if (to >= top && from <= std::max(bottom, top))
-        m_view->viewport()->update();
+    const int bottom = std::max(layout->hitTest(shown.bottomRight(), Qt::FuzzyHit), top);
+    if (to < top || from > bottom)
+        return;
+    // Only the changed paragraphs on screen, with room for the waves under their last lines.
+    QRectF changed;
+    const int last = std::min(to, bottom);
+    for (QTextBlock block = document->findBlock(std::max(from, top)); block.isValid() && block.position() <= last;
+         block = block.next())
+        changed |= layout->blockBoundingRect(block);
+    if (!changed.isEmpty())
+        emit marksChanged(changed.adjusted(0, 0, 0, waveDepth));
 }
 
 std::optional<ContinuousSpellChecking::Misspelling> ContinuousSpellChecking::misspellingAt(int position) const
@@ -340,16 +380,13 @@ QList<ContinuousSpellChecking::Misspelling> ContinuousSpellChecking::misspelling
     return marks;
 }
 
-void ContinuousSpellChecking::paint(QPainter *painter, const QRectF &exposed) const
+QList<ContinuousSpellChecking::Wave> ContinuousSpellChecking::waves(const QRectF &exposed) const
 {
+    QList<Wave> found;
     QTextDocument *document = m_view->document();
     QAbstractTextDocumentLayout *documentLayout = document->documentLayout();
     const int top = documentLayout->hitTest(exposed.topLeft(), Qt::FuzzyHit);
     QTextBlock block = document->findBlock(std::max(0, top));
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(QColor(225, 40, 40), 1.1));
-    painter->setBrush(Qt::NoBrush);
     // Table cells come in reading order, not top to bottom: a few past the
     // bottom are looked at before giving up.
     for (int pastBottom = 0; block.isValid() && pastBottom < 64; block = block.next()) {
@@ -383,9 +420,33 @@ void ContinuousSpellChecking::paint(QPainter *painter, const QRectF &exposed) co
                 const qreal x1 = line.cursorToX(std::max(mark.start, lineStart));
                 const qreal x2 = line.cursorToX(std::min(end, lineEnd));
                 const qreal baseline = line.y() + line.ascent() + std::max<qreal>(2.0, line.descent() * 0.55);
-                drawWave(painter, origin.x() + std::min(x1, x2), origin.x() + std::max(x1, x2), origin.y() + baseline);
+                found.append({origin.x() + std::min(x1, x2), origin.x() + std::max(x1, x2), origin.y() + baseline});
             }
         }
+    }
+    return found;
+}
+
+void ContinuousSpellChecking::paint(QPainter *painter, const QList<Wave> &waves)
+{
+    if (waves.isEmpty())
+        return;
+    // On whole device pixels of the view, from a picture of each length.
+    const QTransform toView = painter->worldTransform();
+    const qreal scale = toView.m11();
+    const qreal pixelRatio = painter->device()->devicePixelRatioF();
+    const auto onPixel = [pixelRatio](qreal at) { return std::round(at * pixelRatio) / pixelRatio; };
+    painter->save();
+    painter->resetTransform();
+    for (const Wave &wave : waves) {
+        const QPointF from = toView.map(QPointF(wave.x1, wave.baseline));
+        const int width = int(std::lround((wave.x2 - wave.x1) * scale));
+        if (width <= 0)
+            continue;
+        const QPixmap picture = wavePicture(width, scale, pixelRatio);
+        painter->drawPixmap(QPointF(onPixel(from.x()) - waveMargin,
+                                    onPixel(from.y()) - picture.deviceIndependentSize().height() / 2),
+                            picture);
     }
     painter->restore();
 }

@@ -42,9 +42,18 @@ public:
     // Takes every mark off the text (the checking is turned off).
     void removeMarks();
 
-    // Draws the wavy lines under the misspelt words in `exposed` (document
-    // coordinates) with the painter already in document coordinates.
-    void paint(QPainter *painter, const QRectF &exposed) const;
+    // A wavy line under a misspelt run, in document coordinates.
+    struct Wave {
+        qreal x1 = 0;
+        qreal x2 = 0;
+        qreal baseline = 0;
+    };
+    // The waves under the misspelt words in `exposed` (document coordinates).
+    // Placing them shapes their lines' text, which drawing the text reuses if
+    // it comes after and throws away once drawn: ask before the text is drawn.
+    QList<Wave> waves(const QRectF &exposed) const;
+    // Draws `waves` with the painter in document coordinates.
+    static void paint(QPainter *painter, const QList<Wave> &waves);
 
     // The longest one pass of checking may run before giving the event loop back.
     static constexpr int sliceMilliseconds = 4;
@@ -52,6 +61,8 @@ public:
 signals:
     // A pass found nothing more to check.
     void settled();
+    // The marks changed inside `documentRect` (document coordinates), which is on screen.
+    void marksChanged(const QRectF &documentRect);
 
 private:
     void contentsChange(int position, int removed, int added);

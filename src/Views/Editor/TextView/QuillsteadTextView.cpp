@@ -277,6 +277,8 @@ void QuillsteadTextView::setContinuousSpellCheckingEnabled(bool enabled)
         return;
     if (enabled) {
         m_spelling = new ContinuousSpellChecking(this);
+        connect(m_spelling, &ContinuousSpellChecking::marksChanged, this,
+                [this](const QRectF &documentRect) { viewport()->update(m_magnification->updateRect(documentRect)); });
     } else {
         m_spelling->removeMarks();
         delete std::exchange(m_spelling, nullptr);
@@ -1092,6 +1094,8 @@ void QuillsteadTextView::paintEvent(QPaintEvent *event)
                                                                 : QList<FloatingAttachmentLayout>();
     const QTextCursor cursor = textCursor();
     const int selectionStart = cursor.selectionStart();
+    const QList<ContinuousSpellChecking::Wave> waves = m_spelling ? m_spelling->waves(exposed)
+                                                                   : QList<ContinuousSpellChecking::Wave>();
     if (!floating.isEmpty()) {
         QPainter painter(viewport());
         magnify(painter);
@@ -1109,10 +1113,10 @@ void QuillsteadTextView::paintEvent(QPaintEvent *event)
     }
     QPainter painter(viewport());
     magnify(painter);
-    if (m_spelling) {
+    if (!waves.isEmpty()) {
         painter.save();
         painter.translate(-offset);
-        m_spelling->paint(&painter, exposed);
+        ContinuousSpellChecking::paint(&painter, waves);
         painter.restore();
     }
     painter.save();
