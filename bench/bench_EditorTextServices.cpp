@@ -131,11 +131,15 @@ void BM_SpellCheck_WholeNote(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_Keystroke_BareQTextEdit)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+// Whole sentences, so every run types the same keys: a key that changes the
+// completion list or takes it away costs more than one that does not.
+const int typedKeys = 10 * int(BenchTyping::typedSentence.size());
+
+BENCHMARK(BM_Keystroke_BareQTextEdit)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond)->Iterations(typedKeys);
 BENCHMARK(BM_Keystroke_NoteTextView_TextServices)
     ->ArgsProduct({{100, 200}, {100, 200}})
     ->Unit(benchmark::kMicrosecond)
-    ->MinTime(2.0);
+    ->Iterations(typedKeys);
 BENCHMARK(BM_SpellCheck_WholeNote)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)

@@ -22,10 +22,13 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBlock>
+
+#include <functional>
 
 using namespace AppStateTest;
 
@@ -62,6 +65,42 @@ int redPixelsUnder(QuillsteadTextView *view, const QRect &text)
         }
     }
     return red;
+}
+
+// Shows every event `watched` receives to `seen`, while it lives.
+class EventRecorder final : public QObject {
+public:
+    EventRecorder(QObject *watched, std::function<void(QEvent *)> seen)
+        : m_seen(std::move(seen))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        m_seen(event);
+        return false;
+    }
+
+private:
+    std::function<void(QEvent *)> m_seen;
+};
+
+// The box of the clearly red pixels in the band under `text`, with room
+// around it for a wave running too far.
+QRect redBoxUnder(QuillsteadTextView *view, const QRect &text)
+{
+    const QImage image = view->viewport()->grab().toImage();
+    QRect box;
+    for (int y = text.center().y(); y <= text.bottom() + 4 * view->visualZoom(); ++y) {
+        for (int x = text.left() - 12; x <= text.right() + 12; ++x) {
+            const QColor c = image.rect().contains(x, y) ? image.pixelColor(x, y) : QColor(Qt::white);
+            if (c.red() > 150 && c.green() < 120 && c.blue() < 120)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
 }
 
 // How tall the ink of the text inside `area` of the viewport is: the rows
@@ -239,6 +278,33 @@ private slots:
         QTRY_VERIFY(isMarked(view, QStringLiteral("tset")));
     }
 
+    // The wave runs under the whole misspelt word and no further, as deep as
+    // the text is magnified.
+    void waveSpansTheWordAtEveryZoom()
+    {
+        QuillsteadTextView *view = paneWithLines(1.0);
+        QTextCursor(view->document()).insertText(QStringLiteral("Hello wrld and more\n"));
+        QTRY_VERIFY(isMarked(view, QStringLiteral("wrld")));
+        QList<QRect> boxes;
+        for (const double zoom : {1.0, 2.0}) {
+            UserDefaults::standard().setDouble(QStringLiteral("settings.appearance.editor.displayZoom"), zoom);
+            QTRY_COMPARE(view->visualZoom(), zoom);
+            view->verticalScrollBar()->setValue(0);
+            QApplication::processEvents();
+            const QRect word = viewportRect(view, 6, 4);
+            const QRect red = redBoxUnder(view, word);
+            const int slack = int(2 * zoom);
+            QVERIFY2(std::abs(red.left() - word.left()) <= slack && std::abs(red.right() - word.right()) <= slack,
+                     qPrintable(QStringLiteral("zoom %1: word %2-%3, wave %4-%5")
+                                    .arg(zoom).arg(word.left()).arg(word.right()).arg(red.left()).arg(red.right())));
+            QVERIFY(red.top() > word.center().y());
+            boxes.append(red);
+        }
+        renderToPng(view, QStringLiteral("spelling-wave-2x"));
+        QVERIFY2(boxes[1].height() >= 1.6 * boxes[0].height(),
+                 qPrintable(QStringLiteral("%1 then %2 rows").arg(boxes[0].height()).arg(boxes[1].height())));
+    }
+
     void suggestionReplacesTheWordAsOneUndoStep()
     {
         QuillsteadTextView *view = paneView();
@@ -356,6 +422,23 @@ private slots:
         // A space puts it away.
         QTest::keyClick(view, Qt::Key_Space);
         QVERIFY(!view->wordCompletion()->isOffering());
+    }
+
+    // A key that leaves the list's words as they were does not move the list.
+    void typingOnKeepsTheListStill()
+    {
+        QuillsteadTextView *view = paneView();
+        typeAtEnd(view, QStringLiteral("completion compose completion writer. com"));
+        const QStringList offered = view->wordCompletion()->offered();
+        QVERIFY(!offered.isEmpty());
+        auto *list = view->viewport()->findChild<QListWidget *>();
+        const QRect placed = list->geometry();
+        int textPaints = 0;
+        EventRecorder textRecorder(view->viewport(), [&](QEvent *event) { textPaints += event->type() == QEvent::Paint; });
+        QTest::keyClick(view, Qt::Key_P);
+        QTRY_VERIFY(textPaints > 0);
+        QCOMPARE(view->wordCompletion()->offered(), offered);
+        QCOMPARE(list->geometry(), placed);
     }
 
     void acceptingACompletionIsOneUndoStep()
