@@ -37,6 +37,8 @@
 #include "Utilities/Process/LargePages.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
+#include "Views/Binder/Rows/BinderListModel.h"
+#include "Views/Outline/OutlineListModel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -82,7 +84,9 @@ double peakMemoryMiB()
 // and how many times the loop came round until then, and quits.
 class ArrivalWatcher final : public QObject {
 public:
-    explicit ArrivalWatcher(const AppState *state) : m_state(state)
+    // The notes are in once AppState has them all and the window's binder
+    // and outline page have taken their rows (a slice per turn).
+    ArrivalWatcher(const AppState *state, const QWidget *window) : m_state(state), m_window(window)
     {
         m_ticks.setTimerType(Qt::PreciseTimer);
         m_ticks.setInterval(2);
@@ -101,7 +105,7 @@ private:
         const qint64 now = m_clock.nsecsElapsed();
         m_longest = std::max(m_longest, now - m_last);
         m_last = now;
-        if (!m_state->isNotebookComplete()) {
+        if (!m_state->isNotebookComplete() || rowsArriving()) {
             ++m_turns;
             return;
         }
@@ -115,7 +119,16 @@ private:
         QCoreApplication::quit();
     }
 
+    bool rowsArriving() const
+    {
+        const auto outline = m_window->findChildren<OutlineListModel *>();
+        const auto binder = m_window->findChildren<BinderListModel *>();
+        return std::any_of(outline.cbegin(), outline.cend(), [](const OutlineListModel *model) { return model->rowsArriving(); })
+               || std::any_of(binder.cbegin(), binder.cend(), [](const BinderListModel *model) { return model->rowsArriving(); });
+    }
+
     const AppState *m_state;
+    const QWidget *m_window;
     QTimer m_ticks;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
@@ -186,7 +199,7 @@ int runChild(const QString &role, int argc, char **argv)
         return 1;
     std::optional<ArrivalWatcher> arrival;
     if (role == QLatin1String("project"))
-        arrival.emplace(app.environment().appState);
+        arrival.emplace(app.environment().appState, window);
     ShownReporter reporter(window, arrival ? &*arrival : nullptr);
     return QApplication::exec();
 }
