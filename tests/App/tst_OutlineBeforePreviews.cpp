@@ -59,6 +59,56 @@ QRect previewLine(ProjectOutlineView &page, int row)
     return QRect(list->viewport()->mapTo(&page, line.topLeft()), line.size());
 }
 
+// A project of `folderCount` folders (the last one inside the second when
+// `lastInSecond`), `folderNotes` notes given to the folders in turn and
+// `rootNotes` at its root, each note a second newer than the one before;
+// set to be reopened at the next launch.
+struct ReopenedProject {
+    QuillProjectRecord project;
+    QList<FolderRecord> folders;
+    QList<NoteRecord> notes;
+};
+
+std::optional<ReopenedProject> writeProjectToReopen(const QString &name, int folderCount, bool lastInSecond,
+                                                    int folderNotes, int rootNotes)
+{
+    UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
+    defaults.setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
+    const Result<QuillProjectRecord> project = ProjectLibraryController::createProject(name, std::nullopt);
+    if (!project)
+        return std::nullopt;
+    ReopenedProject made{*project, {}, {}};
+    const QDateTime base = QDateTime::currentDateTimeUtc().addDays(-30);
+    for (int f = 0; f < folderCount; ++f) {
+        FolderRecord folder;
+        folder.id = QUuid::createUuid();
+        folder.name = QStringLiteral("Folder %1").arg(f);
+        folder.createdAt = base.addSecs(f);
+        if (lastInSecond && f == folderCount - 1)
+            folder.parentFolderID = made.folders.at(1).id;
+        made.folders.append(folder);
+    }
+    for (int i = 0; i < folderNotes + rootNotes; ++i) {
+        NoteRecord note;
+        note.id = QUuid::createUuid();
+        note.folderID = i < folderNotes ? made.folders.at(i % folderCount).id : project->id;
+        note.title = QStringLiteral("Note %1").arg(i);
+        note.body = bodyOf(i);
+        note.createdAt = note.updatedAt = base.addSecs(100 + i);
+        made.notes.append(note);
+    }
+    FolderRecord trash;
+    trash.id = FolderRecord::trashFolderID;
+    trash.name = QStringLiteral("Trash");
+    trash.createdAt = base;
+    PersistenceController writer(ProjectLibraryController::projectDataDirectoryURL(project->rootURL));
+    if (!writer.save({QList<FolderRecord>{trash} + made.folders, made.notes, std::nullopt}))
+        return std::nullopt;
+    defaults.setString(QStringLiteral("session.lastOpenedProjectID"), JsonCodec::uuidString(project->id));
+    defaults.setString(QStringLiteral("settings.general.launchDestination"), QStringLiteral("lastProject"));
+    return made;
+}
+
 int storedNoteCount(const QString &store)
 {
     sqlite3 *db = nullptr;
@@ -84,41 +134,12 @@ private slots:
     // left blank. Every row then arrives, in the same order a whole read gives.
     void launchShowsTheFirstRowsWhileTheRestArrive()
     {
-        UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
-        defaults.setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
-        const Result<QuillProjectRecord> project = ProjectLibraryController::createProject(QStringLiteral("Large"), std::nullopt);
-        QVERIFY(project);
-        const QDateTime base = QDateTime::currentDateTimeUtc().addDays(-30);
-        QList<FolderRecord> folders;
-        for (int f = 0; f < 12; ++f) {
-            FolderRecord folder;
-            folder.id = QUuid::createUuid();
-            folder.name = QStringLiteral("Folder %1").arg(f);
-            folder.createdAt = base.addSecs(f);
-            folders.append(folder);
-        }
         constexpr int folderNotes = 3000;
         constexpr int rootNotes = 40;
-        QList<NoteRecord> notes;
-        for (int i = 0; i < folderNotes + rootNotes; ++i) {
-            NoteRecord note;
-            note.id = QUuid::createUuid();
-            note.folderID = i < folderNotes ? folders.at(i % folders.size()).id : project->id;
-            note.title = QStringLiteral("Note %1").arg(i);
-            note.body = bodyOf(i);
-            note.createdAt = note.updatedAt = base.addSecs(100 + i);
-            notes.append(note);
-        }
-        FolderRecord trash;
-        trash.id = FolderRecord::trashFolderID;
-        trash.name = QStringLiteral("Trash");
-        trash.createdAt = base;
-        {
-            PersistenceController writer(ProjectLibraryController::projectDataDirectoryURL(project->rootURL));
-            QVERIFY(writer.save({QList<FolderRecord>{trash} + folders, notes, std::nullopt}));
-        }
-        defaults.setString(QStringLiteral("session.lastOpenedProjectID"), JsonCodec::uuidString(project->id));
-        defaults.setString(QStringLiteral("settings.general.launchDestination"), QStringLiteral("lastProject"));
+        const std::optional<ReopenedProject> made = writeProjectToReopen(QStringLiteral("Large"), 12, false, folderNotes, rootNotes);
+        QVERIFY(made);
+        const QList<FolderRecord> &folders = made->folders;
+        const QList<NoteRecord> &notes = made->notes;
         // Depth first, each folder's notes newest first, then the root's: the
         // outline page's order, and the binder's with every root folder open.
         QList<QUuid> order;
@@ -204,7 +225,7 @@ private slots:
                 each->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        PersistenceController reader(ProjectLibraryController::projectDataDirectoryURL(project->rootURL));
+        PersistenceController reader(ProjectLibraryController::projectDataDirectoryURL(made->project.rootURL));
         const QList<NoteRecord> stored = reader.loadOutline().notes;
         QCOMPARE(stored.size(), notes.size());
         QVERIFY(std::any_of(stored.cbegin(), stored.cend(), [&renamed](const NoteRecord &note) {
@@ -219,44 +240,13 @@ private slots:
     // scrolls the list before the rest are in. The binder's rows come so too.
     void arrivingRowsComeInPartsWhileInputIsAnswered()
     {
-        UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
-        defaults.setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
-        const Result<QuillProjectRecord> project = ProjectLibraryController::createProject(QStringLiteral("In parts"), std::nullopt);
-        QVERIFY(project);
-        const QDateTime base = QDateTime::currentDateTimeUtc().addDays(-30);
         // Six root folders; the last folder, inside the second, is listed after its notes.
-        QList<FolderRecord> folders;
-        for (int f = 0; f < 7; ++f) {
-            FolderRecord folder;
-            folder.id = QUuid::createUuid();
-            folder.name = QStringLiteral("Folder %1").arg(f);
-            folder.createdAt = base.addSecs(f);
-            if (f == 6)
-                folder.parentFolderID = folders.at(1).id;
-            folders.append(folder);
-        }
         constexpr int folderNotes = 2450;
         constexpr int rootNotes = 30;
-        QList<NoteRecord> notes;
-        for (int i = 0; i < folderNotes + rootNotes; ++i) {
-            NoteRecord note;
-            note.id = QUuid::createUuid();
-            note.folderID = i < folderNotes ? folders.at(i % folders.size()).id : project->id;
-            note.title = QStringLiteral("Note %1").arg(i);
-            note.body = bodyOf(i);
-            note.createdAt = note.updatedAt = base.addSecs(100 + i);
-            notes.append(note);
-        }
-        FolderRecord trash;
-        trash.id = FolderRecord::trashFolderID;
-        trash.name = QStringLiteral("Trash");
-        trash.createdAt = base;
-        {
-            PersistenceController writer(ProjectLibraryController::projectDataDirectoryURL(project->rootURL));
-            QVERIFY(writer.save({QList<FolderRecord>{trash} + folders, notes, std::nullopt}));
-        }
-        defaults.setString(QStringLiteral("session.lastOpenedProjectID"), JsonCodec::uuidString(project->id));
-        defaults.setString(QStringLiteral("settings.general.launchDestination"), QStringLiteral("lastProject"));
+        const std::optional<ReopenedProject> made = writeProjectToReopen(QStringLiteral("In parts"), 7, true, folderNotes, rootNotes);
+        QVERIFY(made);
+        const QList<FolderRecord> &folders = made->folders;
+        const QList<NoteRecord> &notes = made->notes;
         // Each folder, its notes newest first, then its subfolder's; the root's last.
         QList<QUuid> order;
         const auto appendFolder = [&](int f) {
