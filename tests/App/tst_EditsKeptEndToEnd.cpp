@@ -243,7 +243,7 @@ private slots:
         };
         const auto pdfView = [&w]() -> QuillPDFEditorView * {
             auto *pane = w.root->workspace()->findChild<EditorPaneView *>();
-            return pane ? pane->pdfView() : nullptr;
+            return pane ? qobject_cast<QuillPDFEditorView *>(pane->pdfView()) : nullptr;
         };
 
         w.appState->selectNote(pdf->id);

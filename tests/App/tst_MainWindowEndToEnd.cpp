@@ -323,13 +323,14 @@ private slots:
         QVERIFY(choose);
         interaction.openAnswer = {source};
         QTest::mouseClick(choose, Qt::LeftButton);
-        QTRY_VERIFY(pane->pdfView() && pane->pdfView()->document());
+        const auto shownPdf = [pane] { return qobject_cast<QuillPDFEditorView *>(pane->pdfView()); };
+        QTRY_VERIFY(shownPdf() && shownPdf()->document());
         const NoteRecord importedNote = *appState->selectedNote();
         const QUuid imported = importedNote.id;
-        QTRY_VERIFY(!pane->pdfView()->isRestoringPDF());
+        QTRY_VERIFY(!shownPdf()->isRestoringPDF());
 
         // The first page spans the pane's width: the paper reaches both sides.
-        QuillPDFEditorView *pdf = pane->pdfView();
+        QuillPDFEditorView *pdf = shownPdf();
         PdfPageView *pages = pdf->pageView();
         QVERIFY(pages->viewport()->width() > 500);
         pdf->grab();
@@ -366,11 +367,11 @@ private slots:
         const QPointF keptPoint(*kept.readingPointX, *kept.readingPointY);
 
         appState->selectNote(std::nullopt);
-        QTRY_VERIFY(!pane->pdfView());
+        QTRY_VERIFY(!shownPdf());
         appState->selectNote(imported);
-        QTRY_VERIFY(pane->pdfView() && pane->pdfView()->document());
-        QTRY_VERIFY(!pane->pdfView()->isRestoringPDF());
-        pages = pane->pdfView()->pageView();
+        QTRY_VERIFY(shownPdf() && shownPdf()->document());
+        QTRY_VERIFY(!shownPdf()->isRestoringPDF());
+        pages = shownPdf()->pageView();
         QCOMPARE(pages->scaleFactor(), zoomed);
         const PDFReadingPosition after = pages->readingPosition();
         QCOMPARE(after.pageIndex, int(kept.lastPageIndex));

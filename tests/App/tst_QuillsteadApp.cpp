@@ -1,3 +1,4 @@
+#include "support/PdfFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include "App/MainWindowCommandBridge.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QProcess>
 
 #include <sys/stat.h>
 
@@ -288,6 +290,40 @@ private slots:
         QVERIFY(reopened);
         QTRY_COMPARE(QApplication::activeWindow(), reopened);
         QTRY_VERIFY(!MainWindowCommandBridge::shared().isOpeningMainWindow());
+    }
+
+    // PDF support is loaded on first use, from the app's own folder only. A
+    // copy of the program away from it finds none: PDF views say why, and the
+    // program goes on.
+    void pdfSupportLoadsOnFirstUseFromTheAppsFolder()
+    {
+        QTemporaryDir dir;
+        const QString pdfPath = dir.filePath(QStringLiteral("two pages.pdf"));
+        QVERIFY(PdfFixtures::writePdf(pdfPath, 2));
+        const auto run = [&pdfPath](const QString &program) {
+            QProcess probe;
+            probe.start(program, {pdfPath});
+            const bool finished = probe.waitForFinished(120000);
+            return finished && probe.exitCode() == 0 ? QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n')
+                                                     : QStringList{QStringLiteral("failed: ") + probe.errorString()};
+        };
+        const QString inPlace = QCoreApplication::applicationDirPath() + QStringLiteral("/pdf_module_probe");
+        const QStringList loaded = run(inPlace);
+        QVERIFY2(loaded.contains(QStringLiteral("poppler before first use: not loaded")), qPrintable(loaded.join(u'|')));
+        QVERIFY2(loaded.contains(QStringLiteral("engine: available")), qPrintable(loaded.join(u'|')));
+        QVERIFY2(loaded.contains(QStringLiteral("opens: yes")), qPrintable(loaded.join(u'|')));
+        QVERIFY2(loaded.contains(QStringLiteral("reader: PaneReadOnlyPDFView")), qPrintable(loaded.join(u'|')));
+
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("bin")));
+        const QString moved = dir.filePath(QStringLiteral("bin/pdf_module_probe"));
+        QVERIFY(QFile::copy(inPlace, moved));
+        const QStringList missing = run(moved);
+        const QString expected = QStringLiteral("Quillstead's PDF support could not be loaded. The file “%1” is missing.")
+                                     .arg(QFileInfo(dir.path()).canonicalFilePath() +
+                                          QStringLiteral("/lib/quillstead/libquillstead_pdf.so"));
+        QVERIFY2(missing.contains(QStringLiteral("engine: missing")), qPrintable(missing.join(u'|')));
+        QVERIFY2(missing.contains(QStringLiteral("message: ") + expected), qPrintable(missing.join(u'|')));
+        QVERIFY2(missing.contains(QStringLiteral("reader says: ") + expected), qPrintable(missing.join(u'|')));
     }
 
     // Last: it leaves a frame stored for the main window.

@@ -657,11 +657,12 @@ private slots:
         const QuillProjectRecord other = AppStateTest::makeProject(QStringLiteral("Other"));
         state().refreshProjects();
         FloatingWindow window(&state(), state().createRogueEditorWindowID(pdf.id));
-        QVERIFY(window.view->pdfView());
-        QVERIFY(window.view->pdfView()->isShowingFailure());
+        const auto shownPdf = [&window] { return qobject_cast<QuillPDFEditorView *>(window.view->pdfView()); };
+        QVERIFY(shownPdf());
+        QVERIFY(shownPdf()->isShowingFailure());
         const QStringList reasons = [&] {
             QStringList texts;
-            for (QLabel *label : window.view->pdfView()->findChildren<QLabel *>())
+            for (QLabel *label : shownPdf()->findChildren<QLabel *>())
                 if (label->isVisibleTo(window.view))
                     texts.append(label->text());
             return texts;
@@ -671,10 +672,10 @@ private slots:
         QVERIFY(!window.view->editor());
 
         state().openProject(other.id, false);
-        QVERIFY(window.view->pdfView());
+        QVERIFY(shownPdf());
         QCOMPARE(window.view->loadedImportedNote()->id, pdf.id);
         UserDefaults::standard().setBool(QStringLiteral("settings.editor.showFormattingToolbar"), false);
-        QVERIFY(window.view->pdfView()->isShowingFailure());
+        QVERIFY(shownPdf()->isShowingFailure());
     }
 
     // A floating window opened on a PDF note shows its pages in the viewer
@@ -722,7 +723,7 @@ private slots:
 
         FloatingWindow window(&state(), state().createRogueEditorWindowID(pdf.id));
         window.window->resize(820, 760);
-        QuillPDFEditorView *floating = window.view->pdfView();
+        QuillPDFEditorView *floating = qobject_cast<QuillPDFEditorView *>(window.view->pdfView());
         QVERIFY(floating);
         QVERIFY(!floating->isShowingFailure());
         QVERIFY(!window.view->editor());
@@ -750,7 +751,7 @@ private slots:
         pane.resize(900, 700);
         pane.show();
         state().selectNote(pdf.id);
-        QuillPDFEditorView *inPane = pane.pdfView();
+        QuillPDFEditorView *inPane = qobject_cast<QuillPDFEditorView *>(pane.pdfView());
         QVERIFY(inPane);
         QTRY_VERIFY(!inPane->isRestoringPDF());
         QCOMPARE(highlightsIn(inPane), 1);

@@ -1,6 +1,8 @@
 #include "AppState.h"
 
 #include "Utilities/Pdf/PDFAssetStore.h"
+#include "Utilities/Pdf/PdfEngine.h"
+#include "Utilities/Pdf/PdfModule.h"
 
 #include "Platform/MainThread.h"
 
@@ -94,7 +96,10 @@ Result<NoteRecord> AppState::importPDFFileIntoCurrentProject(const QString &file
     if (!m_currentProject || !root)
         return noOpenProjectError();
     // Checked before anything is copied, so a failure leaves no asset behind.
-    if (const Status opens = PDFAssetStore::checkOpensAsPDF(filePath); !opens)
+    const PdfEngine *pdf = PdfModule::engine();
+    if (!pdf)
+        return Error{PdfModule::unavailableMessage()};
+    if (const Status opens = pdf->checkOpensAsPDF(filePath); !opens)
         return opens.error();
     const Result<QString> assetID = PDFAssetStore::importPDF(filePath, m_currentProject->rootURL);
     if (!assetID)

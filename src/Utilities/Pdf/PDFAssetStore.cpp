@@ -1,6 +1,5 @@
 #include "PDFAssetStore.h"
 
-#include "AnnotatedPDFDocument.h"
 #include "PDFAssetPaths.h"
 
 #include "Platform/AtomicFile.h"
@@ -11,8 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <poppler-qt6.h>
 
 namespace PDFAssetStore {
 
@@ -71,19 +68,6 @@ void removeTemporaryURLs()
         QFile::remove(directory.filePath(name));
 }
 
-std::unique_ptr<AnnotatedPDFDocument> document(const NoteRecord &note, const std::optional<QString> &projectRootURL)
-{
-    // Read once: the same bytes feed poppler and the id reader, and a later
-    // replacement of the file cannot disturb the open document.
-    if (const std::optional<QString> path = resolvedPDFURL(note, projectRootURL)) {
-        const std::optional<QByteArray> bytes = BoundedFileRead::read(*path, PDFAssetPaths::maxPDFBytes).toOptional();
-        return bytes ? AnnotatedPDFDocument::fromData(*bytes) : nullptr;
-    }
-    if (hasPayload(note))
-        return AnnotatedPDFDocument::fromData(*note.embeddedFilePayload);
-    return nullptr;
-}
-
 std::optional<QString> sourceURL(const NoteRecord &note, const std::optional<QString> &projectRootURL)
 {
     if (std::optional<QString> path = resolvedPDFURL(note, projectRootURL))
@@ -106,18 +90,6 @@ Result<QString> importPDF(const QString &sourcePath, const QString &projectRootU
     if (!source.copy(*destination))
         return Error{QStringLiteral("The PDF couldn't be copied into the project: %1").arg(source.errorString())};
     return assetID;
-}
-
-Status checkOpensAsPDF(const QString &path)
-{
-    if (!QFileInfo(path).isFile())
-        return Error{QStringLiteral("The file couldn't be read.")};
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
-    if (!document)
-        return Error{QStringLiteral("The file is not a PDF that Quillstead can open.")};
-    if (document->isLocked())
-        return Error{QStringLiteral("The PDF is locked with a password.")};
-    return {};
 }
 
 Result<QString> duplicatePDFAsset(const QString &assetID, const QString &projectRootURL, const QUuid &noteID)

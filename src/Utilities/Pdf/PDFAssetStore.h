@@ -31,6 +31,10 @@ class Annotation;
 // An asset id comes from a stored record: only a UUID names a file, and a
 // file that leads out of the asset folder (a planted link) is never read
 // or written.
+//
+// What opens a document (document(), checkOpensAsPDF(), the summaries and
+// the annotation ids) is built into the PDF module with poppler; outside
+// it, the app asks PdfEngine.
 namespace PDFAssetStore {
 
 // --- Asset files ------------------------------------------------------------

@@ -1,6 +1,5 @@
 #include "PDFAssetStore.h"
 
-#include "AnnotatedPDFDocument.h"
 #include "PDFAssetPaths.h"
 
 #include "Platform/AtomicFile.h"
@@ -10,8 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <poppler-qt6.h>
 
 #include <algorithm>
 #include <cmath>
@@ -85,39 +82,6 @@ std::optional<PDFDocumentSidecar> loadSidecar(const QString &assetID, const QStr
         Diagnostics::printLine(QStringLiteral("[PDFAssetStore] Ignored an unreadable PDF sidecar: ") + *path);
     }
     return sidecar;
-}
-
-QList<PDFAnnotationSummary> annotationSummaries(const NoteRecord &note, const std::optional<QString> &projectRootURL)
-{
-    if (projectRootURL && note.embeddedFileAssetID) {
-        std::optional<PDFDocumentSidecar> sidecar = loadSidecar(*note.embeddedFileAssetID, *projectRootURL);
-        if (sidecar && !sidecar->annotations.isEmpty())
-            return std::move(sidecar->annotations);
-    }
-    const std::unique_ptr<AnnotatedPDFDocument> pdf = document(note, projectRootURL);
-    return pdf ? summaries(*pdf) : QList<PDFAnnotationSummary>();
-}
-
-QList<PDFAnnotationSummary> summaries(const AnnotatedPDFDocument &document)
-{
-    QList<PDFAnnotationSummary> list;
-    for (int pageIndex = 0; pageIndex < document.pageCount(); ++pageIndex) {
-        const std::unique_ptr<Poppler::Page> page = document.poppler().page(pageIndex);
-        if (!page)
-            continue;
-        for (const std::unique_ptr<Poppler::Annotation> &annotation : page->annotations()) {
-            PDFAnnotationSummary summary;
-            const std::optional<QString> storedID = document.existingQuillsteadID(pageIndex, *annotation);
-            summary.id = storedID ? *storedID : stableAnnotationID(document, pageIndex, *annotation);
-            summary.pageIndex = pageIndex;
-            summary.type = annotationType(*annotation);
-            if (const QString contents = annotation->contents(); !contents.isEmpty())
-                summary.contents = contents;
-            summary.colorHex = colorHex(annotation->style().color());
-            list.append(std::move(summary));
-        }
-    }
-    return list;
 }
 
 std::optional<QString> colorHex(const QColor &color)

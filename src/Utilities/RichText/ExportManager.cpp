@@ -1,13 +1,11 @@
 #include "ExportManager.h"
 
-#include "Utilities/Pdf/AnnotatedPDFDocument.h"
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/Charts/ChartObjectHandler.h"
 #include "Utilities/Painting/ColorContrast.h"
 #include "Utilities/Images/ImageObjectHandler.h"
-#include "Utilities/Pdf/PDFAssetPaths.h"
-#include "Utilities/Pdf/PDFAssetStore.h"
-#include "Utilities/Pdf/PDFTextLayer.h"
+#include "Utilities/Pdf/PdfEngine.h"
+#include "Utilities/Pdf/PdfModule.h"
 #include "QuillsteadRTF.h"
 #include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 #include "Utilities/Formatting/TextRuns.h"
@@ -20,7 +18,6 @@
 #include "Models/Records/TextAttachment.h"
 
 #include "Platform/AtomicFile.h"
-#include "Platform/BoundedFileRead.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserInteraction.h"
 
@@ -317,19 +314,11 @@ void exportBody(const NoteRecord &note, const QString &panelTitle, const QString
 
 Result<QByteArray> embeddedPDFData(const NoteRecord &note, const std::optional<QString> &projectRootURL)
 {
-    const std::unique_ptr<AnnotatedPDFDocument> document = PDFAssetStore::document(note, projectRootURL);
-    if (!document)
-        return Error{fileWriteUnknownMessage};
-    if (document->isEncrypted()) {
-        // Never rewritten: an encrypted file leaves as it is stored.
-        if (const std::optional<QString> path = PDFAssetStore::resolvedPDFURL(note, projectRootURL)) {
-            if (std::optional<QByteArray> bytes = BoundedFileRead::read(*path, PDFAssetPaths::maxPDFBytes).toOptional())
-                return *bytes;
-            return Error{fileWriteUnknownMessage};
-        }
-        return *note.embeddedFilePayload;
-    }
-    Result<QByteArray> bytes = PDFAssetStore::dataRepresentation(*document);
+    const PdfEngine *engine = PdfModule::engine();
+    if (!engine)
+        return Error{PdfModule::unavailableMessage()};
+    // An encrypted file leaves as it is stored; it is never rewritten.
+    Result<QByteArray> bytes = engine->annotatedData(note, projectRootURL, PdfEngine::EncryptedPDF::asStored);
     if (!bytes)
         return Error{fileWriteUnknownMessage};
     return bytes;
@@ -536,7 +525,10 @@ QByteArray pdfData(const PrintablePage &page)
             paintSlice(painter, page, starts.at(i), bottomOf(i));
         }
     }
-    return PDFTextLayer::withPlainCharacterMaps(buffer.data());
+    // Without the PDF module the text layer keeps Qt's mapping: still a
+    // readable PDF, and the export is not refused for it.
+    const PdfEngine *engine = PdfModule::engine();
+    return engine ? engine->withPlainCharacterMaps(buffer.data()) : buffer.data();
 }
 
 Result<QByteArray> exportedPDFData(const NoteRecord &note, const std::optional<QString> &projectRootURL)

@@ -7,9 +7,10 @@
 #include "Platform/UserInteraction.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
-#include "Utilities/Pdf/AnnotatedPDFDocument.h"
 #include "Utilities/Pdf/PDFAssetStore.h"
 #include "Utilities/Pdf/PDFSourceExcerpt.h"
+#include "Utilities/Pdf/PdfEngine.h"
+#include "Utilities/Pdf/PdfModule.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -37,6 +38,12 @@ std::optional<NoteRecord> fullNote(const AppState &state, const NoteRecord &note
     return state.noteWithContent(note.id);
 }
 
+void showPDFSupportMissing()
+{
+    UserInteraction::current().showAlert({QStringLiteral("PDF Support Unavailable"), PdfModule::unavailableMessage(),
+                                          UserInteraction::AlertStyle::Warning});
+}
+
 void exportAnnotatedCopy(AppState &state, const NoteRecord &note)
 {
     const std::optional<QString> path = UserInteraction::current().chooseSaveFile(
@@ -44,12 +51,17 @@ void exportAnnotatedCopy(AppState &state, const NoteRecord &note)
          {QStringLiteral("PDF (*.pdf)")}});
     if (!path || path->isEmpty())
         return;
+    const PdfEngine *engine = PdfModule::engine();
+    if (!engine) {
+        showPDFSupportMissing();
+        return;
+    }
     // The stored PDF with the annotations saved into it, written with their ids.
     bool written = false;
-    const std::optional<NoteRecord> full = fullNote(state, note);
-    if (std::unique_ptr<AnnotatedPDFDocument> document = full ? PDFAssetStore::document(*full, state.currentProjectRootURL()) : nullptr) {
-        if (const Result<QByteArray> bytes = PDFAssetStore::dataRepresentation(*document))
-            written = AtomicFile::writeChosenByUser(*path, *bytes).ok();
+    if (const std::optional<NoteRecord> full = fullNote(state, note)) {
+        const Result<QByteArray> bytes =
+            engine->annotatedData(*full, state.currentProjectRootURL(), PdfEngine::EncryptedPDF::refused);
+        written = bytes && AtomicFile::writeChosenByUser(*path, *bytes).ok();
     }
     if (!written)
         UserInteraction::current().showAlert({QStringLiteral("Unable to Export PDF"),
@@ -65,8 +77,13 @@ struct Extraction {
 
 void extractAnnotations(AppState &state, const NoteRecord &note, const Extraction &extraction)
 {
+    const PdfEngine *engine = PdfModule::engine();
+    if (!engine) {
+        showPDFSupportMissing();
+        return;
+    }
     const std::optional<NoteRecord> full = fullNote(state, note);
-    const PDFAnnotationExtraction extracted = full ? PDFAssetStore::extractedAnnotations(*full, state.currentProjectRootURL(), extraction.types)
+    const PDFAnnotationExtraction extracted = full ? engine->extractedAnnotations(*full, state.currentProjectRootURL(), extraction.types)
                                                    : PDFAnnotationExtraction();
     const QString label = QString::fromLatin1(extraction.label);
     if (extracted.text.trimmed().isEmpty()) {

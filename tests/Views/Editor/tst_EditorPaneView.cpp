@@ -652,8 +652,8 @@ private slots:
         QVERIFY(!m_pane->noteSurface()->statusBar()->isVisible());
         QVERIFY(!m_pane->editor());
         // Its asset file is missing, so the PDF viewer shows why it cannot show it.
-        QVERIFY(m_pane->pdfView());
-        QVERIFY(m_pane->pdfView()->isShowingFailure());
+        QVERIFY(qobject_cast<QuillPDFEditorView *>(m_pane->pdfView()));
+        QVERIFY(qobject_cast<QuillPDFEditorView *>(m_pane->pdfView())->isShowingFailure());
         NotificationCenter::defaultCenter().post(AppCommandEvents::toggleDocumentFind);
         QVERIFY(m_pane->noteSurface()->isFindStripVisible());
     }
@@ -674,7 +674,7 @@ private slots:
         openPane();
         for (int round = 0; round < 12; ++round) {
             m_state->selectNote(pdf.id);
-            const QPointer<QuillPDFEditorView> view = m_pane->pdfView();
+            const QPointer<QuillPDFEditorView> view = qobject_cast<QuillPDFEditorView *>(m_pane->pdfView());
             QVERIFY(view && !view->isShowingFailure());
             view->pageView()->goToPage(5);
             view->pageView()->viewport()->grab();

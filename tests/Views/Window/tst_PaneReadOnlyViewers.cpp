@@ -311,7 +311,8 @@ private slots:
         NoteRecord pdf = pdfNote();
         pdf.embeddedFilePayload = PdfFixtures::makePdf(2);
         view.setNote(pdf, QStringLiteral("Dropped PDF"));
-        QVERIFY(view.pdfView() && view.pdfView()->showsDocument());
+        const auto *shown = qobject_cast<PaneReadOnlyPDFView *>(view.pdfView());
+        QVERIFY(shown && shown->showsDocument());
         QVERIFY(view.textView()->isHidden());
         QVERIFY(!renderToPng(&view, QStringLiteral("pane-readonly-pdf")).isEmpty());
     }

@@ -13,7 +13,7 @@
 #include "OverlongNoteView.h"
 #include "Views/Editor/Objects/NoteShapesLayer.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
-#include "Views/Editor/Pdf/QuillPDFEditorView.h"
+#include "Views/Editor/Pdf/PdfNoteView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 #include "Views/Teleprompter/TeleprompterView.h"
 
@@ -291,7 +291,7 @@ void EditorPaneView::showNote(const NoteRecord &note)
         QTimer::singleShot(0, this, [this, id = note.id] { focusNoteText(id); });
 }
 
-QuillPDFEditorView *EditorPaneView::pdfView() const
+PdfNoteView *EditorPaneView::pdfView() const
 {
     return m_pdfView;
 }
@@ -299,7 +299,7 @@ QuillPDFEditorView *EditorPaneView::pdfView() const
 void EditorPaneView::showPdfNote(const NoteRecord &note)
 {
     if (!m_pdfView) {
-        m_pdfView = new QuillPDFEditorView(m_appState);
+        m_pdfView = PdfNoteView::createEditor(m_appState);
         m_noteSurface->pageHost()->setContent(m_pdfView, EditorPageHost::Sizing::fill);
         m_editor = nullptr;
         m_teleprompterView = nullptr;

@@ -17,7 +17,7 @@ class EditorNoteSurface;
 class EditorTitleLine;
 class FolderOutlineView;
 class ProjectOutlineView;
-class QuillPDFEditorView;
+class PdfNoteView;
 class QStackedLayout;
 class QTimer;
 class RichTextViewRepresentable;
@@ -61,7 +61,7 @@ public:
     FolderOutlineView *folderOutline() const;
     ProjectOutlineView *projectOutline() const;
     // The PDF note's viewer while one is shown, else null.
-    QuillPDFEditorView *pdfView() const;
+    PdfNoteView *pdfView() const;
     // The playback view while the selected note plays, else null.
     TeleprompterView *teleprompterView() const;
     // Teleprompter mode is on and its active file plays the selected note.
@@ -129,7 +129,7 @@ private:
     EditorNoteSurface *m_noteSurface = nullptr;
     EditorTitleLine *m_titleLine = nullptr;
     QPointer<RichTextViewRepresentable> m_editor;
-    QPointer<QuillPDFEditorView> m_pdfView;
+    QPointer<PdfNoteView> m_pdfView;
     QPointer<TeleprompterController> m_teleprompter;
     QPointer<TeleprompterView> m_teleprompterView;
     QPointer<OverlongNoteView> m_overlongView;

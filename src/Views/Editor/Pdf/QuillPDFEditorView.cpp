@@ -82,7 +82,7 @@ std::optional<qint64> wholeNumber(const QString &text)
 } // namespace
 
 QuillPDFEditorView::QuillPDFEditorView(AppState *appState, QWidget *parent)
-    : QWidget(parent)
+    : PdfNoteView(parent)
     , m_appState(appState)
     , m_readingState(new PDFReadingStateController(this))
     , m_editor(new PdfAnnotationEditor(this))

@@ -5,6 +5,7 @@
 #include "Utilities/Pdf/PDFSourceExcerpt.h"
 
 #include "PdfAnnotationEditor.h"
+#include "PdfNoteView.h"
 #include "PdfPageView.h"
 
 #include <QColor>
@@ -45,7 +46,7 @@ struct PDFNavigationRequest {
 // cannot be shown. An editor pane and a floating editor window each hold
 // one; when both show one PDF, each takes the other's writes
 // (PdfDocumentWrites), so neither writes over the other's annotations.
-class QuillPDFEditorView final : public QWidget, private PdfPageView::PointerHandler {
+class QuillPDFEditorView final : public PdfNoteView, private PdfPageView::PointerHandler {
     Q_OBJECT
 public:
     static constexpr int toolbarMinimumWidth = 1120;
@@ -55,7 +56,7 @@ public:
 
     // Loads the note's PDF when its content changed; otherwise keeps the
     // document and refreshes the page label.
-    void configure(const NoteRecord &note, const std::optional<QString> &projectRootURL);
+    void configure(const NoteRecord &note, const std::optional<QString> &projectRootURL) override;
 
     PdfPageView *pageView() const { return m_pageView; }
     QWidget *toolbar() const { return m_toolbar; }

@@ -5,7 +5,8 @@
 #include "InspectorView.h"
 
 #include "State/Workspace/AppState.h"
-#include "Utilities/Pdf/PDFAssetStore.h"
+#include "Utilities/Pdf/PdfEngine.h"
+#include "Utilities/Pdf/PdfModule.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -74,7 +75,9 @@ InspectorPDFAnnotationsSection::InspectorPDFAnnotationsSection(InspectorView *vi
 void InspectorPDFAnnotationsSection::update(const NoteRecord &pdfNote, const PDFLinkedNotes::Index &links)
 {
     m_note = pdfNote;
-    m_summaries = PDFAssetStore::annotationSummaries(pdfNote, m_view->appState()->currentProjectRootURL());
+    const PdfEngine *engine = PdfModule::engine();
+    m_summaries = engine ? engine->annotationSummaries(pdfNote, m_view->appState()->currentProjectRootURL())
+                         : QList<PDFAnnotationSummary>();
     m_linked.clear();
     for (auto it = links.firstByAnnotation.cbegin(); it != links.firstByAnnotation.cend(); ++it)
         m_linked.insert(it.key(), {it.value()->id, it.value()->titleForList()});

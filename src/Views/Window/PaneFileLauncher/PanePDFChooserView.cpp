@@ -6,7 +6,8 @@
 #include "Platform/BoundedFileRead.h"
 #include "Platform/UserInteraction.h"
 #include "State/Workspace/AppState.h"
-#include "Utilities/Pdf/AnnotatedPDFDocument.h"
+#include "Utilities/Pdf/PdfEngine.h"
+#include "Utilities/Pdf/PdfModule.h"
 #include "Utilities/Pdf/PDFAssetPaths.h"
 
 #include <QComboBox>
@@ -23,7 +24,8 @@ namespace {
 bool opensAsPDF(const QString &path)
 {
     const std::optional<QByteArray> bytes = BoundedFileRead::read(path, PDFAssetPaths::maxPDFBytes).toOptional();
-    return bytes && AnnotatedPDFDocument::fromData(*bytes) != nullptr;
+    const PdfEngine *engine = PdfModule::engine();
+    return bytes && engine && engine->opensAsPDF(*bytes);
 }
 
 } // namespace

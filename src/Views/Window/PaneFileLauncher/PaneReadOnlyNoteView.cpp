@@ -3,7 +3,7 @@
 #include "Platform/Widgets/PlainText.h"
 
 #include "PaneReadOnlyAttributedText.h"
-#include "PaneReadOnlyPDFView.h"
+#include "Views/Editor/Pdf/PdfNoteView.h"
 
 #include "State/Workspace/AppState.h"
 #include "Utilities/Images/AttachmentManager.h"
@@ -141,12 +141,12 @@ void PaneReadOnlyNoteView::setNote(const NoteRecord &note, const QString &source
         if (m_textView)
             m_textView->hide();
         if (!m_pdfView) {
-            m_pdfView = new PaneReadOnlyPDFView(m_contentFrame);
+            m_pdfView = PdfNoteView::createReader(m_contentFrame);
             m_contentFrame->layout()->addWidget(m_pdfView);
         }
         m_pdfView->show();
         const std::optional<QuillProjectRecord> &project = m_appState ? m_appState->currentProject() : std::nullopt;
-        m_pdfView->loadNote(note, project ? std::optional<QString>(project->rootURL) : std::nullopt);
+        m_pdfView->configure(note, project ? std::optional<QString>(project->rootURL) : std::nullopt);
         return;
     }
     if (m_pdfView) {

@@ -8,7 +8,7 @@
 
 class AppState;
 class PaneReadOnlyAttributedText;
-class PaneReadOnlyPDFView;
+class PdfNoteView;
 class QLabel;
 class QTextDocument;
 
@@ -35,7 +35,7 @@ public:
     QLabel *titleLabel() const { return m_titleLabel; }
     QLabel *sourceLabelView() const { return m_sourceLabelView; }
     PaneReadOnlyAttributedText *textView() const { return m_textView; }
-    PaneReadOnlyPDFView *pdfView() const { return m_pdfView; }
+    PdfNoteView *pdfView() const { return m_pdfView; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -50,5 +50,5 @@ private:
     QLabel *m_sourceLabelView;
     QWidget *m_contentFrame;
     PaneReadOnlyAttributedText *m_textView = nullptr;
-    PaneReadOnlyPDFView *m_pdfView = nullptr;
+    PdfNoteView *m_pdfView = nullptr;
 };

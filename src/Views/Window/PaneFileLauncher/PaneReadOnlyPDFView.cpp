@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QUrl>
 
-PaneReadOnlyPDFView::PaneReadOnlyPDFView(QWidget *parent) : QWidget(parent)
+PaneReadOnlyPDFView::PaneReadOnlyPDFView(QWidget *parent) : PdfNoteView(parent)
 {
     m_pdfView = new PdfPageView(this);
     m_pdfView->setFrameShape(QFrame::NoFrame);
@@ -36,7 +36,7 @@ PaneReadOnlyPDFView::~PaneReadOnlyPDFView()
     forgetTemporaryCopy();
 }
 
-void PaneReadOnlyPDFView::loadNote(const NoteRecord &note, const std::optional<QString> &projectRootURL)
+void PaneReadOnlyPDFView::configure(const NoteRecord &note, const std::optional<QString> &projectRootURL)
 {
     m_noteID = note.id;
     if (m_temporaryCopyNoteID && *m_temporaryCopyNoteID != note.id)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Models/Records/NoteRecord.h"
+#include "Views/Editor/Pdf/PdfNoteView.h"
 
-#include <QWidget>
 
 #include <memory>
 #include <optional>
@@ -15,7 +15,7 @@ class QPushButton;
 // A PDF note shown to read: its pages in a continuous column at the pane's
 // width. When the PDF cannot be shown it says so, with a button that hands
 // the file to the desktop's PDF viewer where there is one to hand.
-class PaneReadOnlyPDFView final : public QWidget {
+class PaneReadOnlyPDFView final : public PdfNoteView {
     Q_OBJECT
 public:
     explicit PaneReadOnlyPDFView(QWidget *parent = nullptr);
@@ -23,7 +23,7 @@ public:
 
     // Loads the note's asset file, else its inline bytes, else shows the
     // failure label and button.
-    void loadNote(const NoteRecord &note, const std::optional<QString> &projectRootURL);
+    void configure(const NoteRecord &note, const std::optional<QString> &projectRootURL) override;
     // Opens the file the fallback names, else a private copy of the inline
     // bytes; beeps when that copy cannot be written.
     void openInPreview();

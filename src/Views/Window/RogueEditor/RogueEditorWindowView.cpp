@@ -17,7 +17,7 @@
 #include "State/QuickSettings/QuickSettingsDefaults.h"
 #include "Views/Editor/Pane/DeferredRichContent.h"
 #include "Views/Editor/Pane/OverlongNoteView.h"
-#include "Views/Editor/Pdf/QuillPDFEditorView.h"
+#include "Views/Editor/Pdf/PdfNoteView.h"
 #include "Views/Editor/TextView/EditorFindStrip.h"
 #include "Views/Editor/Pane/EditorPaneSettings.h"
 #include "Views/Editor/TextView/EditorTextBridge.h"
@@ -207,7 +207,7 @@ void RogueEditorWindowView::observeCommands()
 
 FormattingToolbar *RogueEditorWindowView::formattingToolbar() const { return m_formattingToolbar; }
 RichTextViewRepresentable *RogueEditorWindowView::editor() const { return m_editor; }
-QuillPDFEditorView *RogueEditorWindowView::pdfView() const { return m_pdfView; }
+PdfNoteView *RogueEditorWindowView::pdfView() const { return m_pdfView; }
 
 bool RogueEditorWindowView::isKeyFloatingWindow() const
 {
@@ -659,7 +659,7 @@ void RogueEditorWindowView::refreshEditorArea()
         // The note itself, in the viewer the pane uses: pages, zoom,
         // selection and annotations, saved to the same file and sidecar.
         if (!m_pdfView) {
-            m_pdfView = new QuillPDFEditorView(m_appState);
+            m_pdfView = PdfNoteView::createEditor(m_appState);
             m_editorArea->setContent(m_pdfView);
             m_editor = nullptr;
             m_overlongView = nullptr;

@@ -15,7 +15,7 @@
 class AppState;
 class DeferredRichContent;
 class OverlongNoteView;
-class QuillPDFEditorView;
+class PdfNoteView;
 class FormattingToolbar;
 class PaneNavigationEntry;
 class EditorRings;
@@ -106,7 +106,7 @@ public:
     EditorFindStrip *findStrip() const { return m_findStrip; }
     // The text editor, or none while a PDF note is shown.
     RichTextViewRepresentable *editor() const;
-    QuillPDFEditorView *pdfView() const;
+    PdfNoteView *pdfView() const;
     RogueEditorStatusBar *statusBar() const { return m_statusBar; }
     WindowLocalEditorQuickSettingsOverlay *quickSettingsOverlay() const { return m_overlay; }
     QuickSettingsToolbarConfigurator *toolbarConfigurator() const { return m_toolbarConfigurator; }
@@ -195,7 +195,7 @@ private:
     EditorFindStrip *m_findStrip = nullptr;
     RogueEditorArea *m_editorArea = nullptr;
     QPointer<RichTextViewRepresentable> m_editor;
-    QPointer<QuillPDFEditorView> m_pdfView;
+    QPointer<PdfNoteView> m_pdfView;
     QPointer<OverlongNoteView> m_overlongView;
     bool m_overlongBody = false;
     // Coalesces the text's refits while the window is resized.

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "PDFAnnotationExtraction.h"
+#include "PDFAnnotationSummary.h"
+
+#include "Models/Records/NoteRecord.h"
+
+#include "Platform/Result.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+// What needs the PDF libraries, as the rest of the app asks for it. The
+// implementation lives in the PDF module, loaded on first use (PdfModule),
+// so poppler and libqpdf cost nothing at launch.
+class PdfEngine {
+public:
+    enum class EncryptedPDF {
+        refused,
+        // The stored bytes as they are: an encrypted file is never rewritten.
+        asStored,
+    };
+
+    virtual ~PdfEngine();
+
+    // Whether the file opens as a PDF without a password; the reason when not.
+    virtual Status checkOpensAsPDF(const QString &path) const = 0;
+    // Whether poppler reads the bytes as a PDF with a page, unlocked.
+    virtual bool opensAsPDF(const QByteArray &bytes) const = 0;
+    // The sidecar's list when it has one that is not empty, else the PDF's.
+    virtual QList<PDFAnnotationSummary> annotationSummaries(const NoteRecord &note,
+                                                            const std::optional<QString> &projectRootURL) const = 0;
+    // The note's annotations of the given normalised types ("highlight") that
+    // have contents, as text blocks with a link to the first of them.
+    virtual PDFAnnotationExtraction extractedAnnotations(const NoteRecord &note,
+                                                         const std::optional<QString> &projectRootURL,
+                                                         const QSet<QString> &types) const = 0;
+    // The note's PDF with its annotations saved into it, written with their ids.
+    virtual Result<QByteArray> annotatedData(const NoteRecord &note, const std::optional<QString> &projectRootURL,
+                                             EncryptedPDF encrypted) const = 0;
+    // The PDF with glyphs that stand for several characters named by their
+    // plain characters; unreadable input comes back unchanged.
+    virtual QByteArray withPlainCharacterMaps(const QByteArray &pdf) const = 0;
+};

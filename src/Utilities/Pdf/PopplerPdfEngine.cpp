@@ -1,0 +1,59 @@
+#include "AnnotatedPDFDocument.h"
+#include "PDFAssetPaths.h"
+#include "PDFAssetStore.h"
+#include "PDFTextLayer.h"
+#include "PdfEngine.h"
+
+#include "Platform/BoundedFileRead.h"
+
+namespace {
+
+class PopplerPdfEngine final : public PdfEngine {
+public:
+    Status checkOpensAsPDF(const QString &path) const override { return PDFAssetStore::checkOpensAsPDF(path); }
+
+    bool opensAsPDF(const QByteArray &bytes) const override { return AnnotatedPDFDocument::fromData(bytes) != nullptr; }
+
+    QList<PDFAnnotationSummary> annotationSummaries(const NoteRecord &note,
+                                                    const std::optional<QString> &projectRootURL) const override
+    {
+        return PDFAssetStore::annotationSummaries(note, projectRootURL);
+    }
+
+    PDFAnnotationExtraction extractedAnnotations(const NoteRecord &note, const std::optional<QString> &projectRootURL,
+                                                 const QSet<QString> &types) const override
+    {
+        return PDFAssetStore::extractedAnnotations(note, projectRootURL, types);
+    }
+
+    Result<QByteArray> annotatedData(const NoteRecord &note, const std::optional<QString> &projectRootURL,
+                                     EncryptedPDF encrypted) const override
+    {
+        const std::unique_ptr<AnnotatedPDFDocument> document = PDFAssetStore::document(note, projectRootURL);
+        if (!document)
+            return Error{QStringLiteral("The PDF could not be read.")};
+        if (document->isEncrypted() && encrypted == EncryptedPDF::asStored) {
+            if (const std::optional<QString> path = PDFAssetStore::resolvedPDFURL(note, projectRootURL)) {
+                if (std::optional<QByteArray> bytes = BoundedFileRead::read(*path, PDFAssetPaths::maxPDFBytes).toOptional())
+                    return *bytes;
+                return Error{QStringLiteral("The PDF could not be read.")};
+            }
+            return *note.embeddedFilePayload;
+        }
+        return PDFAssetStore::dataRepresentation(*document);
+    }
+
+    QByteArray withPlainCharacterMaps(const QByteArray &pdf) const override
+    {
+        return PDFTextLayer::withPlainCharacterMaps(pdf);
+    }
+};
+
+} // namespace
+
+// The PDF module's entry, found by name (PdfModule).
+extern "C" PdfEngine *quillsteadPdfEngine()
+{
+    static PopplerPdfEngine engine;
+    return &engine;
+}
