@@ -195,7 +195,7 @@ private slots:
 
         PaneReadOnlyPDFView view;
         view.resize(300, 400);
-        view.loadNote(note, root.path());
+        view.configure(note, root.path());
         QVERIFY(view.showsDocument());
         QCOMPARE(view.pdfView()->pageCount(), 2);
         QVERIFY(view.previewButton()->isHidden());
@@ -205,7 +205,7 @@ private slots:
         // private copy for the desktop's viewer that goes with the view.
         NoteRecord legacy = pdfNote();
         legacy.embeddedFilePayload = PdfFixtures::makePdf(1);
-        view.loadNote(legacy, std::nullopt);
+        view.configure(legacy, std::nullopt);
         QVERIFY(view.showsDocument());
         const std::optional<QString> copy = view.fallbackURL();
         QVERIFY(copy && QFileInfo(*copy).fileName().startsWith(QStringLiteral("Quillstead-LegacyPDF-")));
@@ -217,7 +217,7 @@ private slots:
         // Failing afterwards leaves nothing of that note behind the button.
         NoteRecord missing = pdfNote();
         missing.embeddedFileAssetID = JsonCodec::uuidString(QUuid::createUuid());
-        view.loadNote(missing, root.path());
+        view.configure(missing, root.path());
         QVERIFY(!view.showsDocument());
         QVERIFY(!view.failureLabel()->isHidden());
         QVERIFY(view.previewButton()->isHidden());
@@ -244,7 +244,7 @@ private slots:
         PaneReadOnlyPDFView view;
         view.resize(300, 400);
         view.show();
-        view.loadNote(note, root.path());
+        view.configure(note, root.path());
         QVERIFY(!view.showsDocument());
         QCOMPARE(view.failureLabel()->text(), QStringLiteral("Unable to render PDF."));
         QVERIFY(view.previewButton()->isVisible());
@@ -263,7 +263,7 @@ private slots:
         note.embeddedFilePayload = PdfFixtures::makePdf(1);
         view.resize(260, 300);
         view.show();
-        view.loadNote(note, std::nullopt);
+        view.configure(note, std::nullopt);
         QVERIFY(view.showsDocument());
         int resizes = 0;
         EventCounter counter(QEvent::Resize, &resizes);
@@ -289,7 +289,7 @@ private slots:
                 continue;
             NoteRecord note = pdfNote();
             note.embeddedFilePayload = file.read(8 * 1024 * 1024);
-            view.loadNote(note, std::nullopt);
+            view.configure(note, std::nullopt);
             QCoreApplication::processEvents();
         }
         QVERIFY(true);
