@@ -95,7 +95,7 @@ with Journey('objects') as j:
     with j.step("the chart's title typed in the inspector"):
         field = j.find('text', 'Chart title', within=j.find(None, 'Inspector'))
         j.click(field)
-        j.type('Rev')
+        j.type('Rev', into=field)
         wait_until('the title in its field', lambda: j.text_of(field) == 'Rev', timeout=10)
         j.check(j.text_of(editor).count(OBJECT) == 2 and 'ev' not in j.text_of(editor),
                 f'the note now reads {j.text_of(editor)!r}')

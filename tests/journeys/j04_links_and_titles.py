@@ -51,6 +51,7 @@ with Journey('links-and-titles') as j:
         j.click(j.find('check box', 'Titles', within=window))
         field = j.find('text', 'Rich title', within=window)
         j.click(field)
+        wait_until('the title field to take the keyboard', lambda: j.is_focused(field), timeout=10)
         j.key('ctrl+a')
         j.type('Drafts')
         name = lambda: j.query('SELECT name FROM QuillFolder WHERE id = ?', (folder,))[0][0]

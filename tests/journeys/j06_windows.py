@@ -40,8 +40,9 @@ with Journey('windows') as j:
     with j.step('the clipboard pad saves its text as a note'):
         j.menu('Edit', 'Open Quill Clipboard')
         pad = j.find('frame', 'Quill Clipboard')
-        j.click(j.find('text', 'Clipboard text', within=pad))
-        j.type(PAD)
+        clipboard_text = j.find('text', 'Clipboard text', within=pad)
+        j.click(clipboard_text)
+        j.type(PAD, into=clipboard_text)
         j.press('push button', 'Save as Note', within=pad)
         wait_until('the note in the store',
                    lambda: j.query('SELECT count(*) FROM QuillNote WHERE body LIKE ?', (f'%{PAD}%',))[0][0] == 1)

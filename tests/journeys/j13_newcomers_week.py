@@ -114,8 +114,10 @@ with Journey('newcomers-week') as j:
     with j.step('a tag keeps its automatic colour across a relaunch'):
         j.click(j.find('list item', 'Start Here', within=j.find('list', 'Binder')))
         j.click(j.find('check box', 'Document', within=j.find(None, 'Inspector')))
-        j.click(j.find('text', 'Add tag…'))
-        j.type('research')
+        tag_field = j.find('text', 'Add tag…')
+        j.click(tag_field)
+        j.type('research', into=tag_field)
+        wait_until('the tag typed in its field', lambda: j.text_of(tag_field) == 'research', timeout=10)
         j.key('Return')
         wait_until('the tag in the store', lambda: j.query(
             "SELECT count(*) FROM QuillNote WHERE tagsJSON LIKE '%\"research\"%'")[0][0] == 1)

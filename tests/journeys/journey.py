@@ -244,8 +244,10 @@ class Journey:
             raise StepFailed('at-spi-bus-launcher is not installed: run scripts/setup')
 
         read_fd, write_fd = os.pipe()
+        # No key auto-repeat: xdotool descheduled between a press and its release on a loaded
+        # machine would otherwise have the server repeat the key.
         self._spawn(['Xvfb', '-displayfd', str(write_fd), '-screen', '0', '1600x1000x24',
-                     '-nolisten', 'tcp', '-fbdir', self.fbdir, '-noreset'],
+                     '-nolisten', 'tcp', '-fbdir', self.fbdir, '-noreset', '-r'],
                     pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as pipe:
@@ -617,7 +619,10 @@ class Journey:
     def xdotool(self, *args):
         _run(['xdotool', *args], self.env)
 
-    def type(self, text):
+    def type(self, text, into=None):
+        """Types text; given a control, only once it has the keyboard focus, so no key lands elsewhere."""
+        if into is not None:
+            wait_until(f'"{into.name}" to take the keyboard', lambda: self.is_focused(into), timeout=10)
         self.xdotool('type', '--delay', '15', text)
 
     def key(self, *keys):
