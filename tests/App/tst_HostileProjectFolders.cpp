@@ -27,6 +27,7 @@
 #include "Views/Projects/RootContentView.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QProcess>
@@ -36,6 +37,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace {
@@ -65,6 +67,39 @@ QMap<QString, QByteArray> entriesUnder(const QString &folder)
         entries.insert(QDir(folder).relativeFilePath(info.filePath()), what);
     }
     return entries;
+}
+
+// Folders at the root and notes spread over them, added to the closed store
+// at `path` with ids made of the row number, each tagged. What went wrong, or
+// nothing.
+QByteArray addPatternedRecords(const QString &path, int folderCount, int noteCount)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return "The store did not open.";
+    }
+    const QByteArray sql =
+        "BEGIN;"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + QByteArray::number(folderCount) + "),"
+        " start(t) AS (SELECT min(createdAt) FROM QuillNote)"
+        " INSERT INTO QuillFolder (id, name, createdAt, tagsJSON, isPinned)"
+        " SELECT printf('%08X-0000-4000-9000-%012X', i, i), 'Folder ' || i, start.t + i,"
+        " '[\"Tag ' || i || '\"]', 0 FROM n, start;"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + QByteArray::number(noteCount) + "),"
+        " start(t) AS (SELECT min(createdAt) FROM QuillNote)"
+        " INSERT INTO QuillNote (id, folderID, title, body, createdAt, updatedAt, tagsJSON, isPinned)"
+        " SELECT printf('%08X-0000-4000-8000-%012X', i, i),"
+        " printf('%08X-0000-4000-9000-%012X', 1 + i % " + QByteArray::number(folderCount) + ", 1 + i % "
+        + QByteArray::number(folderCount) + "), 'Note ' || i, 'Body ' || i, start.t + i, start.t + i,"
+        " '[\"Tag ' || i || '\"]', 0 FROM n, start;"
+        "COMMIT;";
+    char *error = nullptr;
+    const int added = sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error);
+    const QByteArray problem = added == SQLITE_OK ? QByteArray() : QByteArray(error ? error : "failed");
+    sqlite3_free(error);
+    sqlite3_close(db);
+    return problem;
 }
 
 bool isFileOfItsOwn(const QString &path)
@@ -425,6 +460,76 @@ private slots:
         } else {
             QCOMPARE(storedNote->title.size(), note.title.size());
         }
+    }
+
+    // Ids made in a pattern (0000000N-0000-4000-8000-00000000000N) all fall in
+    // one bucket of Qt's own hash of a QUuid, so every id map the store's
+    // readers and the binder build became a list scanned from its start. A
+    // store of 100,000 such notes in 20,000 such folders opens, shows every
+    // note and closes as one of random ids does.
+    void patternedIdsOpenShowAndClose()
+    {
+        constexpr int noteCount = 100000;
+        constexpr int folderCount = 20000;
+        QDir(ProjectLibraryController::projectsDirectoryURL()).removeRecursively();
+        const Result<QuillProjectRecord> project =
+            ProjectLibraryController::createProject(QStringLiteral("Patterned"), std::nullopt);
+        QVERIFY(project);
+        const QString data = ProjectLibraryController::projectDataDirectoryURL(project->rootURL);
+        FolderRecord folder;
+        folder.id = QUuid::createUuid();
+        folder.name = QStringLiteral("Written");
+        folder.createdAt = QDateTime::currentDateTimeUtc();
+        NoteRecord note;
+        note.id = QUuid::createUuid();
+        note.folderID = folder.id;
+        note.title = QStringLiteral("Written by the app");
+        note.body = QStringLiteral("The note the window opens on.");
+        note.createdAt = note.updatedAt = folder.createdAt;
+        {
+            PersistenceController store(data);
+            QVERIFY(store.save({{folder}, {note}, std::nullopt}));
+        }
+        const QByteArray problem = addPatternedRecords(
+            data + QLatin1Char('/') + QLatin1String(PersistenceController::storeFileName), folderCount, noteCount);
+        QVERIFY2(problem.isEmpty(), problem.constData());
+        UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
+        defaults.setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
+        defaults.setString(QStringLiteral("settings.general.launchDestination"), QStringLiteral("lastNote"));
+        defaults.setString(QStringLiteral("session.lastOpenedProjectID"), JsonCodec::uuidString(project->id));
+        defaults.setString(QStringLiteral("session.lastOpenedNoteID.") + JsonCodec::uuidString(project->id),
+                           JsonCodec::uuidString(note.id));
+        RecordingUserInteraction interaction;
+        {
+            QuillsteadApp app;
+            QPointer<SceneWindow> window = app.showInitialWindows();
+            auto *rootView = window->findChild<RootContentView *>();
+            QTRY_VERIFY(rootView && rootView->workspace());
+            AppState *state = app.environment().appState;
+            // Bounds for a loaded two-core machine; with Qt's hash of the
+            // ids this took minutes.
+            QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete(), 120000);
+            QCOMPARE(state->notes().size(), noteCount + 1);
+            QCOMPARE(state->selectedNoteID(), std::optional<QUuid>(note.id));
+            const QList<BinderDisplayRow> rows = state->visibleBinderRows();
+            QVERIFY2(rows.size() > folderCount, qPrintable(QString::number(rows.size())));
+            const QUuid last(QStringLiteral("%1-0000-4000-8000-%2")
+                                 .arg(noteCount, 8, 16, QLatin1Char('0'))
+                                 .arg(noteCount, 12, 16, QLatin1Char('0')));
+            const auto lastRecord = std::find_if(state->notes().cbegin(), state->notes().cend(),
+                                                 [&last](const NoteRecord &each) { return each.id == last; });
+            QVERIFY(lastRecord != state->notes().cend());
+            QCOMPARE(state->bodyPrefix(*lastRecord, AppState::previewBodyPrefixLength),
+                     QStringLiteral("Body %1").arg(noteCount));
+            QVERIFY(answers());
+            QElapsedTimer closing;
+            closing.start();
+            for (QWidget *each : QApplication::topLevelWidgets())
+                each->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY2(closing.elapsed() < 60000, qPrintable(QString::number(closing.elapsed())));
+        }
+        QVERIFY(interaction.alerts.isEmpty());
     }
 
 private:

@@ -740,7 +740,7 @@ private slots:
             RawStore raw(storePath());
             QVERIFY(raw.exec("UPDATE QuillNote SET body = 'Theirs body'"));
         }
-        const Result<QHash<QUuid, QString>> prefixes = controller->loadBodyPrefixes(length);
+        const Result<QHash<UuidKey, QString>> prefixes = controller->loadBodyPrefixes(length);
         QVERIFY(prefixes);
         QCOMPARE(prefixes->size(), notes.size());
         const QString unchanged = QStringLiteral("Stored body").left(length);
@@ -1010,7 +1010,7 @@ private slots:
         QVERIFY(controller->hadExistingPersistentStore());
         QVERIFY(controller->persistentStoreRecovery().has_value());
         QVERIFY(controller->loadOutline().notes.isEmpty());
-        const Result<QHash<QUuid, QString>> prefixes = controller->loadBodyPrefixes(6);
+        const Result<QHash<UuidKey, QString>> prefixes = controller->loadBodyPrefixes(6);
         QVERIFY(!prefixes || prefixes->isEmpty());
         const QStringList folders = recoveryFolders(copy);
         QCOMPARE(folders.size(), 1);

@@ -7,6 +7,7 @@
 #include "Utilities/Process/FontConfigurationPreload.h"
 #include "Platform/SingleInstanceGuard.h"
 #include "Platform/SystemSymbolIcons.h"
+#include "Platform/UuidKey.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -115,6 +116,38 @@ private slots:
         QVERIFY(!secondAcquired);
         QCOMPARE(printed.count(QLatin1Char('\n')), 1);
         QVERIFY(printed.contains(QStringLiteral("already running")));
+    }
+
+    // Ids made in a pattern, as a crafted store may hold them, share one
+    // bucket under Qt's own hash of a QUuid; as keys they spread as random
+    // ids do, for any seed, and an id finds its entry either way it is held.
+    void uuidKeysOfPatternedIdsSpreadOverBuckets()
+    {
+        constexpr int count = 100000;
+        constexpr size_t buckets = size_t(1) << 17;
+        QList<QUuid> ids;
+        for (int i = 1; i <= count; ++i)
+            ids.append(QUuid(QStringLiteral("%1-0000-4000-8000-%2")
+                                 .arg(i, 8, 16, QLatin1Char('0'))
+                                 .arg(i, 12, 16, QLatin1Char('0'))));
+        for (const size_t seed : {size_t(0), size_t(1), size_t(QHashSeed::globalSeed())}) {
+            QSet<size_t> used;
+            for (const QUuid &id : ids)
+                used.insert(qHash(UuidKey(id), seed) & (buckets - 1));
+            // Random hashes fill 1 - e^(-count / buckets) of them: 53%.
+            QVERIFY2(used.size() > count / 2, qPrintable(QString::number(used.size())));
+        }
+        QVERIFY(qHash(UuidKey(ids.at(0)), 1) != qHash(UuidKey(ids.at(0)), 2));
+
+        QHash<UuidKey, int> positions;
+        for (int i = 0; i < count; ++i)
+            positions.insert(ids.at(i), i);
+        QCOMPARE(positions.size(), count);
+        QCOMPARE(positions.value(ids.at(count - 1), -1), count - 1);
+        const UuidKey held = ids.at(7);
+        QCOMPARE(positions.value(held), 7);
+        QVERIFY(held == ids.at(7) && ids.at(7) == held);
+        QVERIFY(!positions.contains(QUuid::createUuid()));
     }
 
     void recordingDoubleCapturesAlerts()

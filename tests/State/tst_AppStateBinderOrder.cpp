@@ -33,7 +33,7 @@ QList<QUuid> ids(const QList<FolderRecord> &folders)
 // and no folder below itself.
 void verifyOrderInvariants(const AppState &state, const QString &step)
 {
-    const auto unique = [](const QList<QUuid> &list) { return QSet<QUuid>(list.cbegin(), list.cend()).size() == list.size(); };
+    const auto unique = [](const QList<QUuid> &list) { return QSet<UuidKey>(list.cbegin(), list.cend()).size() == list.size(); };
     QVERIFY2(unique(state.rootFolderOrder()), qPrintable(step));
     QVERIFY2(!state.rootFolderOrder().contains(FolderRecord::trashFolderID), qPrintable(step));
     for (const QList<QUuid> &list : state.childFolderOrder())
@@ -49,7 +49,7 @@ void verifyOrderInvariants(const AppState &state, const QString &step)
             folder.parentFolderID ? state.childFolderOrder().value(*folder.parentFolderID) : state.rootFolderOrder();
         QVERIFY2(siblings.contains(folder.id), qPrintable(step));
         QVERIFY2(!state.canReparentFolder(folder.id, folder.id), qPrintable(step));
-        QSet<QUuid> seen;
+        QSet<UuidKey> seen;
         for (std::optional<QUuid> parent = folder.parentFolderID; parent; ) {
             QVERIFY2(!seen.contains(*parent) && *parent != folder.id, qPrintable(step + u" cycle"_qs));
             seen.insert(*parent);
@@ -201,7 +201,7 @@ void AppStateBinderOrderTest::moveFolderIntoOwnSubtreeChangesNothing()
     AppState &state = *opened->state;
     const QList<FolderRecord> folders = state.folders();
     const QList<QUuid> rootOrder = state.rootFolderOrder();
-    const QSet<QUuid> expanded = state.expandedFolderIDs();
+    const QSet<UuidKey> expanded = state.expandedFolderIDs();
     QSignalSpy saves(&state, &AppState::currentProjectChanged);
 
     state.moveFolder(a.id, b.id, std::nullopt);
@@ -444,12 +444,12 @@ void AppStateBinderOrderTest::focusBinderSelection()
 
     state.selectNote(nested.id);
     state.focusBinderSelection();
-    QCOMPARE(state.expandedFolderIDs(), QSet<QUuid>{child.id});
+    QCOMPARE(state.expandedFolderIDs(), QSet<UuidKey>{child.id});
 
     state.setExpandedFolderIDs({});
     state.selectFolder(parent.id);
     state.focusBinderSelection();
-    QCOMPARE(state.expandedFolderIDs(), QSet<QUuid>{parent.id});
+    QCOMPARE(state.expandedFolderIDs(), QSet<UuidKey>{parent.id});
 
     // A selected note that is gone, no folder: the project root.
     state.setSelectedFolderID(std::nullopt);

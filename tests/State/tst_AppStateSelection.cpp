@@ -301,7 +301,7 @@ void AppStateSelectionTest::openNoteExpandsOnlyItsFolder()
     QCOMPARE(selection.count(), 0);
 
     state().openNote(deep.id);
-    QCOMPARE(state().expandedFolderIDs(), QSet<QUuid>{bottom.id});
+    QCOMPARE(state().expandedFolderIDs(), QSet<UuidKey>{bottom.id});
     QCOMPARE(state().selectedFolderID(), std::optional<QUuid>(bottom.id));
     QCOMPARE(state().selectedNoteID(), std::optional<QUuid>(deep.id));
 }

@@ -326,10 +326,10 @@ void AppStateTrashTest::deleteFolderTree()
     const NoteRecord t = note(u"t"_qs, FolderRecord::trashFolderID);
     auto opened = openProjectWith({a, b, c, other}, {x, y, z, t});
     AppState &state = *opened->state;
-    QCOMPARE(state.folderSubtreeIDs(b.id), (QSet<QUuid>{b.id, c.id}));
-    QCOMPARE(state.folderSubtreeIDs(a.id), (QSet<QUuid>{a.id, b.id, c.id, other.id}));
+    QCOMPARE(state.folderSubtreeIDs(b.id), (QSet<UuidKey>{b.id, c.id}));
+    QCOMPARE(state.folderSubtreeIDs(a.id), (QSet<UuidKey>{a.id, b.id, c.id, other.id}));
     const QUuid unknown = QUuid::createUuid();
-    QCOMPARE(state.folderSubtreeIDs(unknown), QSet<QUuid>{unknown});
+    QCOMPARE(state.folderSubtreeIDs(unknown), QSet<UuidKey>{unknown});
 
     state.deleteFolder(b.id);
     QCOMPARE(state.childFolderOrder().value(a.id), QList<QUuid>{other.id});

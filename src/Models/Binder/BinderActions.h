@@ -2,6 +2,7 @@
 
 #include "Models/Records/FolderRecord.h"
 #include "Models/Records/NoteRecord.h"
+#include "Platform/UuidKey.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -18,7 +19,7 @@ namespace BinderActions {
 
 // Parent folder (absent for the top level) → its child folders in order.
 using FolderOrderByParent = std::map<std::optional<QUuid>, QList<QUuid>>;
-using NoteOrderByFolder = QHash<QUuid, QList<QUuid>>;
+using NoteOrderByFolder = QHash<UuidKey, QList<QUuid>>;
 
 // Files the folder under `parent` just before `before`, or at the end when
 // `before` is absent or not in the new parent's list. Changes no date.

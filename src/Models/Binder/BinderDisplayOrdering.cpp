@@ -1,5 +1,7 @@
 #include "BinderDisplayOrdering.h"
 
+#include "Platform/UuidKey.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -38,7 +40,7 @@ BinderLayoutSnapshot defaultLayout(const QList<FolderRecord> &folders, const QLi
     }
 
     QList<QUuid> folderOrder;
-    QHash<QUuid, QList<const NoteRecord *>> noteGroups;
+    QHash<UuidKey, QList<const NoteRecord *>> noteGroups;
     for (const NoteRecord &note : notes) {
         auto it = noteGroups.find(note.folderID);
         if (it == noteGroups.end()) {

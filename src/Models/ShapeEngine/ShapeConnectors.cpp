@@ -95,7 +95,7 @@ void refreshAllConnectorFrames(QList<QuillNoteShape> &shapes)
     }
 }
 
-void refreshConnectors(QList<QuillNoteShape> &shapes, const QSet<QUuid> &ids)
+void refreshConnectors(QList<QuillNoteShape> &shapes, const QSet<UuidKey> &ids)
 {
     if (ids.isEmpty())
         return;

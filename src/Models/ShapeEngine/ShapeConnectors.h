@@ -2,6 +2,8 @@
 
 #include "QuillNoteShape.h"
 
+#include "Platform/UuidKey.h"
+
 #include <QList>
 #include <QPointF>
 #include <QSet>
@@ -31,7 +33,7 @@ void refreshAllConnectorFrames(QList<QuillNoteShape> &shapes);
 
 // Re-places the attached connectors that join any of `ids`; one with a
 // missing end is left as it is (used while shapes are dragged).
-void refreshConnectors(QList<QuillNoteShape> &shapes, const QSet<QUuid> &ids);
+void refreshConnectors(QList<QuillNoteShape> &shapes, const QSet<UuidKey> &ids);
 
 // A new connector joining the first two candidates of `selected`: the
 // selected shapes that are not connectors, in list order. None unless there

@@ -82,7 +82,7 @@ QRectF resizedFrame(const QString &handle, const QRectF &start, const QPointF &d
     return QRectF(x, y, std::max(w, minimumSize), std::max(h, minimumSize));
 }
 
-void applyResize(QList<QuillNoteShape> &shapes, const QHash<QUuid, QRectF> &startFrames, const QRectF &start,
+void applyResize(QList<QuillNoteShape> &shapes, const QHash<UuidKey, QRectF> &startFrames, const QRectF &start,
                  const QRectF &resized)
 {
     if (startFrames.size() == 1) {

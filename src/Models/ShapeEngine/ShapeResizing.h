@@ -2,6 +2,8 @@
 
 #include "QuillNoteShape.h"
 
+#include "Platform/UuidKey.h"
+
 #include <QHash>
 #include <QList>
 #include <QRectF>
@@ -34,7 +36,7 @@ QRectF resizedFrame(const QString &handle, const QRectF &start, const QPointF &d
 // Lays the shapes (by id, each with its frame at the press) into `resized`:
 // one shape takes it whole, several scale about the start frame, each at
 // least 20 × 20.
-void applyResize(QList<QuillNoteShape> &shapes, const QHash<QUuid, QRectF> &startFrames, const QRectF &start,
+void applyResize(QList<QuillNoteShape> &shapes, const QHash<UuidKey, QRectF> &startFrames, const QRectF &start,
                  const QRectF &resized);
 
 } // namespace ShapeResizing

@@ -264,12 +264,12 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::openFailure(const
 }
 
 template <typename Read>
-std::future<Result<QHash<QUuid, QString>>> NotebookDatabase::readBodyPrefixesBeside(Read read, quint64 &readNumber)
+std::future<Result<QHash<UuidKey, QString>>> NotebookDatabase::readBodyPrefixesBeside(Read read, quint64 &readNumber)
 {
     readNumber = ++m_bodyPrefixReadsStarted;
     return std::async(std::launch::async, [read = std::move(read), report = m_bodyPrefixesRead, number = readNumber,
                                            reads = m_reads]() mutable {
-        Result<QHash<QUuid, QString>> result = read();
+        Result<QHash<UuidKey, QString>> result = read();
         // The result is stored as this returns: the main thread's get() waits that long at most.
         if (report && !reads->isCancelled())
             report(number);
@@ -301,7 +301,7 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open(std::optiona
     // rows until the check is done; the checking thread reads the rest, after
     // the last row read here, once the store has passed.
     std::promise<std::optional<qint64>> readAheadAfterRow;
-    std::future<Result<QHash<QUuid, QString>>> readAhead;
+    std::future<Result<QHash<UuidKey, QString>>> readAhead;
     quint64 readAheadNumber = 0;
     const bool opensAheadOfVerdict = verdictArrived && readsBeforeVerdict;
     if (file.exists() && file.size() > 0) {
@@ -335,7 +335,7 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open(std::optiona
         return std::nullopt;
     }
     std::optional<qint64> readAheadVersion;
-    QHash<QUuid, QString> readAheadFirstRows;
+    QHash<UuidKey, QString> readAheadFirstRows;
     if (readAhead.valid()) {
         std::optional<qint64> lastRowRead;
         if (m_preloadedOutline) {
@@ -1369,13 +1369,13 @@ std::optional<QString> NotebookDatabase::cutBodyAt(qint64 row, qsizetype editabl
     return beginning;
 }
 
-Result<QHash<QUuid, QString>> NotebookDatabase::readBodyPrefixes(int length)
+Result<QHash<UuidKey, QString>> NotebookDatabase::readBodyPrefixes(int length)
 {
     assertMainThread();
     if (!m_open)
         return Error{QStringLiteral("The notebook store isn't open.")};
     if (std::optional<BodyPrefixPrefetch> prefetch = std::exchange(m_bodyPrefixPrefetch, std::nullopt)) {
-        Result<QHash<QUuid, QString>> read = prefetch->result.get();
+        Result<QHash<UuidKey, QString>> read = prefetch->result.get();
         // Another connection's commit shows as a new data version.
         const auto version = dataVersion();
         if (read && !prefetch->stale && prefetch->length == length && version && *version == prefetch->dataVersion) {
@@ -1425,7 +1425,7 @@ void NotebookDatabase::prefetchBodyPrefixes(int length)
     if (!version)
         return;
     quint64 number = 0;
-    std::future<Result<QHash<QUuid, QString>>> read = readBodyPrefixesBeside(
+    std::future<Result<QHash<UuidKey, QString>>> read = readBodyPrefixesBeside(
         [filePath = m_filePath, length, reads = m_reads] { return readBodyPrefixesApart(filePath, length, reads); }, number);
     m_bodyPrefixPrefetch = BodyPrefixPrefetch{length, *version, false, std::move(read), {}, number};
 }
@@ -1459,7 +1459,7 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::inspectThenReport
     return problem;
 }
 
-Result<QHash<QUuid, QString>> NotebookDatabase::inspectThenReadBodyPrefixes(const QString &filePath, int length,
+Result<QHash<UuidKey, QString>> NotebookDatabase::inspectThenReadBodyPrefixes(const QString &filePath, int length,
                                                                             std::promise<std::optional<OpenFailure>> verdict,
                                                                             std::future<std::optional<qint64>> afterRow,
                                                                             const Reads &reads)
@@ -1476,7 +1476,7 @@ Result<QHash<QUuid, QString>> NotebookDatabase::inspectThenReadBodyPrefixes(cons
 }
 
 std::optional<qint64> NotebookDatabase::readBodyPrefixesUntil(const std::future<std::optional<OpenFailure>> &check,
-                                                             int length, QHash<QUuid, QString> &prefixes)
+                                                             int length, QHash<UuidKey, QString> &prefixes)
 {
     // In row order, so that the rest is every row after the last one read.
     SqlStatement select(m_database, bodyPrefixesStatement(true) + QStringLiteral(" ORDER BY rowid"));
@@ -1500,7 +1500,7 @@ std::optional<qint64> NotebookDatabase::readBodyPrefixesUntil(const std::future<
     return last;
 }
 
-void NotebookDatabase::addBodyPrefix(const SqlStatement &select, int idColumn, QHash<QUuid, QString> &prefixes)
+void NotebookDatabase::addBodyPrefix(const SqlStatement &select, int idColumn, QHash<UuidKey, QString> &prefixes)
 {
     // Read as the notes' own ids are: a row no note was read from has no preview to give.
     const std::optional<QUuid> id = JsonCodec::parseUuidUtf8(select.utf8(idColumn));
@@ -1508,11 +1508,11 @@ void NotebookDatabase::addBodyPrefix(const SqlStatement &select, int idColumn, Q
         prefixes.insert(*id, select.text(idColumn + 1));
 }
 
-Result<QHash<QUuid, QString>> NotebookDatabase::readBodyPrefixesApart(const QString &filePath, int length,
+Result<QHash<UuidKey, QString>> NotebookDatabase::readBodyPrefixesApart(const QString &filePath, int length,
                                                                          const Reads &reads, std::optional<qint64> afterRow)
 {
     const QString name = nextConnectionName() + QStringLiteral(".prefixes");
-    Result<QHash<QUuid, QString>> result = Error{QStringLiteral("The notebook store couldn't be read.")};
+    Result<QHash<UuidKey, QString>> result = Error{QStringLiteral("The notebook store couldn't be read.")};
     {
         QSqlDatabase database = addConnection(name);
         database.setDatabaseName(filePath);
@@ -1529,12 +1529,12 @@ Result<QHash<QUuid, QString>> NotebookDatabase::readBodyPrefixesApart(const QStr
     return result;
 }
 
-Result<QHash<QUuid, QString>> NotebookDatabase::collectBodyPrefixes(SqlStatement &select, int length)
+Result<QHash<UuidKey, QString>> NotebookDatabase::collectBodyPrefixes(SqlStatement &select, int length)
 {
     select.bind(0, length);
     if (Status ran = select.exec(); !ran)
         return ran.error();
-    QHash<QUuid, QString> prefixes;
+    QHash<UuidKey, QString> prefixes;
     while (select.next())
         addBodyPrefix(select, 0, prefixes);
     const bool failed = select.failed();
@@ -1545,13 +1545,13 @@ Result<QHash<QUuid, QString>> NotebookDatabase::collectBodyPrefixes(SqlStatement
     return prefixes;
 }
 
-Result<QHash<QUuid, QString>> NotebookDatabase::readBodiesContaining(const QStringList &needles)
+Result<QHash<UuidKey, QString>> NotebookDatabase::readBodiesContaining(const QStringList &needles)
 {
     assertMainThread();
     if (!m_open)
         return Error{QStringLiteral("The notebook store isn't open.")};
     if (needles.isEmpty())
-        return QHash<QUuid, QString>();
+        return QHash<UuidKey, QString>();
     const auto notes = QuillsteadCoreDataModel::make().at(1);
     const QString body = notes.attributes.at(NotebookRowCodec::noteBodyAttribute).name;
     QStringList tests;
@@ -1567,7 +1567,7 @@ Result<QHash<QUuid, QString>> NotebookDatabase::readBodiesContaining(const QStri
         select.bind(int(i), needles.at(i).toLower());
     if (Status ran = select.exec(); !ran)
         return ran.error();
-    QHash<QUuid, QString> bodies;
+    QHash<UuidKey, QString> bodies;
     while (select.next())
         addBodyPrefix(select, 0, bodies);
     if (select.failed())

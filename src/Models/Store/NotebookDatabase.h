@@ -7,6 +7,7 @@
 #include "NotesAhead.h"
 
 #include "Platform/Result.h"
+#include "Platform/UuidKey.h"
 
 #include <QHash>
 #include <QList>
@@ -117,7 +118,7 @@ public:
     Status readNoteContent(NoteRecord &note, std::optional<qsizetype> editableCharacters = std::nullopt);
     // The first `length` characters of every note's stored plain body, by
     // note id, without reading the rest of its content.
-    Result<QHash<QUuid, QString>> readBodyPrefixes(int length);
+    Result<QHash<UuidKey, QString>> readBodyPrefixes(int length);
     // The same for one note, read at once: for the few notes in view while
     // every note's is still being read elsewhere. Empty when the store holds
     // no text body for it.
@@ -139,7 +140,7 @@ public:
     bool bodyPrefixesArrived(quint64 read);
     // The whole stored plain body of every note whose body holds one of the
     // needles (ASCII letters matched in any case), by note id.
-    Result<QHash<QUuid, QString>> readBodiesContaining(const QStringList &needles);
+    Result<QHash<UuidKey, QString>> readBodiesContaining(const QStringList &needles);
     Result<bool> hasFoldersOrNotes();
 
     Status writeSnapshot(const NotebookSnapshot &snapshot);
@@ -213,25 +214,25 @@ private:
                                                         const Reads &reads);
     // inspect(), then, if the store passed and `afterRow` gives a row, the
     // body starts of the rows after it, on their own connection.
-    static Result<QHash<QUuid, QString>> inspectThenReadBodyPrefixes(const QString &filePath, int length,
+    static Result<QHash<UuidKey, QString>> inspectThenReadBodyPrefixes(const QString &filePath, int length,
                                                                      std::promise<std::optional<OpenFailure>> verdict,
                                                                      std::future<std::optional<qint64>> afterRow,
                                                                      const Reads &reads);
-    static Result<QHash<QUuid, QString>> readBodyPrefixesApart(const QString &filePath, int length, const Reads &reads,
+    static Result<QHash<UuidKey, QString>> readBodyPrefixesApart(const QString &filePath, int length, const Reads &reads,
                                                                std::optional<qint64> afterRow = std::nullopt);
     // Reads body starts into `prefixes`, in row order, until `check` is done;
     // the last row read, or none when the read failed.
     std::optional<qint64> readBodyPrefixesUntil(const std::future<std::optional<OpenFailure>> &check, int length,
-                                                QHash<QUuid, QString> &prefixes);
-    static void addBodyPrefix(const SqlStatement &select, int idColumn, QHash<QUuid, QString> &prefixes);
+                                                QHash<UuidKey, QString> &prefixes);
+    static void addBodyPrefix(const SqlStatement &select, int idColumn, QHash<UuidKey, QString> &prefixes);
     // Each text body's id and start, the length bound first; with the row
     // number before them when asked.
     static QString bodyPrefixesStatement(bool withRowNumber = false);
-    static Result<QHash<QUuid, QString>> collectBodyPrefixes(SqlStatement &select, int length);
+    static Result<QHash<UuidKey, QString>> collectBodyPrefixes(SqlStatement &select, int length);
     // Runs `read` on a thread of its own, which reports to m_bodyPrefixesRead
     // once done unless cancelled; the number it reports is `readNumber`.
     template <typename Read>
-    std::future<Result<QHash<QUuid, QString>>> readBodyPrefixesBeside(Read read, quint64 &readNumber);
+    std::future<Result<QHash<UuidKey, QString>>> readBodyPrefixesBeside(Read read, quint64 &readNumber);
     std::optional<OpenFailure> connect();
     // Read before SQLite opens the file, which would leave log files beside
     // a store that is then refused.
@@ -331,9 +332,9 @@ private:
         qint64 dataVersion = 0;
         // Set by a write of this connection: the result may predate it.
         bool stale = false;
-        std::future<Result<QHash<QUuid, QString>>> result;
+        std::future<Result<QHash<UuidKey, QString>>> result;
         // Read on this connection while the store was checked, added to `result`.
-        QHash<QUuid, QString> readHere;
+        QHash<UuidKey, QString> readHere;
         quint64 number = 0;
         // Its thread has reported it done.
         bool arrived = false;

@@ -364,7 +364,7 @@ Result<QString> PersistenceController::loadBodyPrefix(const QUuid &id, int lengt
     return m_database->readBodyPrefix(id, length);
 }
 
-Result<QHash<QUuid, QString>> PersistenceController::loadBodyPrefixes(int length)
+Result<QHash<UuidKey, QString>> PersistenceController::loadBodyPrefixes(int length)
 {
     assertMainThread();
     if (!isStoreLoaded())
@@ -372,7 +372,7 @@ Result<QHash<QUuid, QString>> PersistenceController::loadBodyPrefixes(int length
     return m_database->readBodyPrefixes(length);
 }
 
-Result<QHash<QUuid, QString>> PersistenceController::loadBodiesContaining(const QStringList &needles)
+Result<QHash<UuidKey, QString>> PersistenceController::loadBodiesContaining(const QStringList &needles)
 {
     assertMainThread();
     if (!isStoreLoaded())

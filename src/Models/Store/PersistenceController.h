@@ -9,6 +9,7 @@
 #include "StoreOpenProblem.h"
 
 #include "Platform/Result.h"
+#include "Platform/UuidKey.h"
 
 #include <QObject>
 #include <QString>
@@ -109,7 +110,7 @@ public:
     Status loadNoteContent(NoteRecord &note, std::optional<qsizetype> editableCharacters = std::nullopt);
     // The first `length` characters of every note's stored plain body, by
     // note id: previews for notes loaded without their content.
-    Result<QHash<QUuid, QString>> loadBodyPrefixes(int length);
+    Result<QHash<UuidKey, QString>> loadBodyPrefixes(int length);
     // Starts reading them beside the main thread, for the next
     // loadBodyPrefixes() of that length.
     void prefetchBodyPrefixes(int length);
@@ -120,7 +121,7 @@ public:
     Result<QString> loadBodyPrefix(const QUuid &id, int length);
     // Every note's whole stored plain body holding one of the needles (ASCII
     // letters in any case), by note id, without reading the rest of its content.
-    Result<QHash<QUuid, QString>> loadBodiesContaining(const QStringList &needles);
+    Result<QHash<UuidKey, QString>> loadBodiesContaining(const QStringList &needles);
     // Makes the store equal to the snapshot in one transaction, writing only
     // rows that changed. A failure rolls everything back; the caller's records
     // stay authoritative and the next whole save brings the store in line.

@@ -4,6 +4,7 @@
 #include "Platform/BoundedFileRead.h"
 #include "Platform/Diagnostics.h"
 #include "Platform/FileLocations.h"
+#include "Platform/UuidKey.h"
 
 #include <QCollator>
 #include <QDateTime>
@@ -120,7 +121,7 @@ ProjectListing decodedProjects(const QStringList &folders)
 // shown under an id that is not its own.
 QList<QuillProjectRecord> withDistinctIDs(QList<QuillProjectRecord> projects, const std::optional<QString> &keptRootURL)
 {
-    QHash<QUuid, qsizetype> keeper;
+    QHash<UuidKey, qsizetype> keeper;
     for (qsizetype i = 0; i < projects.size(); ++i) {
         const auto found = keeper.constFind(projects.at(i).id);
         if (found == keeper.cend()) {

@@ -11,14 +11,14 @@ void AppState::focusBinderSelection()
     if (const NoteRecord *note = m_selectedNoteID ? findNote(*m_selectedNoteID) : nullptr) {
         // Only the note's own folder opens; its ancestors stay as they are.
         if (hasFolder(note->folderID) && !m_expandedFolderIDs.contains(note->folderID)) {
-            QSet<QUuid> expanded = m_expandedFolderIDs;
+            QSet<UuidKey> expanded = m_expandedFolderIDs;
             expanded.insert(note->folderID);
             setExpandedFolderIDs(std::move(expanded));
         }
         return;
     }
     if (m_selectedFolderID) {
-        QSet<QUuid> expanded = m_expandedFolderIDs;
+        QSet<UuidKey> expanded = m_expandedFolderIDs;
         expanded.insert(*m_selectedFolderID);
         setExpandedFolderIDs(std::move(expanded));
         return;

@@ -16,7 +16,7 @@
 
 namespace {
 
-QList<QUuid> filteredToExisting(const QList<QUuid> &ids, const QSet<QUuid> &existing)
+QList<QUuid> filteredToExisting(const QList<QUuid> &ids, const QSet<UuidKey> &existing)
 {
     QList<QUuid> kept;
     kept.reserve(ids.size());
@@ -39,7 +39,7 @@ public:
         auto listed = m_listed.find(container);
         if (listed == m_listed.end()) {
             const QList<QUuid> &list = m_lists[container];
-            listed = m_listed.insert(container, QSet<QUuid>(list.cbegin(), list.cend()));
+            listed = m_listed.insert(container, QSet<UuidKey>(list.cbegin(), list.cend()));
         }
         if (listed->contains(id))
             return;
@@ -49,7 +49,7 @@ public:
 
 private:
     AppState::IdListMap &m_lists;
-    QHash<QUuid, QSet<QUuid>> m_listed;
+    QHash<UuidKey, QSet<UuidKey>> m_listed;
 };
 
 } // namespace
@@ -62,7 +62,7 @@ void AppState::applyLayout(const BinderLayoutSnapshot &layout)
     const auto firstOccurrences = [](const QList<QUuid> &ids) {
         QList<QUuid> unique;
         unique.reserve(ids.size());
-        QSet<QUuid> seen;
+        QSet<UuidKey> seen;
         for (const QUuid &id : ids) {
             if (!seen.contains(id)) {
                 seen.insert(id);
@@ -91,7 +91,7 @@ void AppState::applyLayout(const BinderLayoutSnapshot &layout)
     setRootFolderOrder(std::move(rootOrder));
     setChildFolderOrder(std::move(childOrder));
     setNoteOrderByFolder(std::move(noteOrder));
-    setExpandedFolderIDs(QSet<QUuid>(layout.expandedFolderIDs.cbegin(), layout.expandedFolderIDs.cend()));
+    setExpandedFolderIDs(QSet<UuidKey>(layout.expandedFolderIDs.cbegin(), layout.expandedFolderIDs.cend()));
 }
 
 void AppState::ensureTrashFolderExists()
@@ -115,7 +115,7 @@ void AppState::reconcileOrdering()
 
 AppState::IdListMap AppState::reconciledNoteOrder(IdListMap noteOrder, const QList<NoteRecord> &notes)
 {
-    QSet<QUuid> noteIDs;
+    QSet<UuidKey> noteIDs;
     noteIDs.reserve(notes.size());
     // Read only: the published lists stay shared with the store's.
     for (const NoteRecord &note : notes)
@@ -131,7 +131,7 @@ AppState::IdListMap AppState::reconciledNoteOrder(IdListMap noteOrder, const QLi
 void AppState::reconcileFolderOrdering()
 {
     assertMainThread();
-    QSet<QUuid> folderIDs;
+    QSet<UuidKey> folderIDs;
     folderIDs.reserve(m_folders.size());
     for (const FolderRecord &folder : std::as_const(m_folders))
         folderIDs.insert(folder.id);
@@ -143,7 +143,7 @@ void AppState::reconcileFolderOrdering()
     for (auto it = childOrder.begin(); it != childOrder.end(); ++it)
         it.value() = filteredToExisting(it.value(), folderIDs);
 
-    QSet<QUuid> listedAtRoot(rootOrder.cbegin(), rootOrder.cend());
+    QSet<UuidKey> listedAtRoot(rootOrder.cbegin(), rootOrder.cend());
     MissingIdAppender childAppender(childOrder);
     for (const FolderRecord &folder : std::as_const(m_folders)) {
         if (folder.parentFolderID) {

@@ -37,7 +37,7 @@ QList<const Record *> inSavedOrder(const QList<const Record *> &records, const Q
     QList<const Record *> ordered;
     ordered.reserve(records.size());
     if (!saved.isEmpty()) {
-        QHash<QUuid, const Record *> byID;
+        QHash<UuidKey, const Record *> byID;
         byID.reserve(records.size());
         for (const Record *record : records)
             byID.insert(record->id, record); // A repeated id resolves to the last record.
@@ -46,7 +46,7 @@ QList<const Record *> inSavedOrder(const QList<const Record *> &records, const Q
                 ordered.append(record);
         }
     }
-    const QSet<QUuid> named(saved.cbegin(), saved.cend());
+    const QSet<UuidKey> named(saved.cbegin(), saved.cend());
     QList<const Record *> rest;
     for (const Record *record : records) {
         if (!named.contains(record->id))
@@ -109,10 +109,10 @@ QList<NoteRecord> AppState::orderedNotes(const QUuid &folderID) const
     return copies(inSavedOrder(inFolder, m_noteOrderByFolder.value(folderID), updatedLater));
 }
 
-QHash<QUuid, QList<const NoteRecord *>> AppState::orderedNotesByContainer() const
+QHash<UuidKey, QList<const NoteRecord *>> AppState::orderedNotesByContainer() const
 {
     assertMainThread();
-    QHash<QUuid, QList<const NoteRecord *>> byContainer;
+    QHash<UuidKey, QList<const NoteRecord *>> byContainer;
     for (const NoteRecord &note : m_notes)
         byContainer[note.folderID].append(&note);
     for (auto container = byContainer.begin(); container != byContainer.end(); ++container)
@@ -152,7 +152,7 @@ QList<BinderDisplayRow> AppState::visibleBinderRows() const
 {
     assertMainThread();
     QList<BinderDisplayRow> rows;
-    QSet<QUuid> pinned;
+    QSet<UuidKey> pinned;
 
     // Rows name their records in the lists they share with this store.
     const auto folderRow = [this](const FolderRecord *folder, int depth) {
@@ -169,7 +169,7 @@ QList<BinderDisplayRow> AppState::visibleBinderRows() const
     }
     // Each container's notes and child folders, in record order, gathered in
     // one pass: a large project has hundreds of open folders.
-    QHash<QUuid, QList<const NoteRecord *>> notesByFolder;
+    QHash<UuidKey, QList<const NoteRecord *>> notesByFolder;
     for (const NoteRecord &note : m_notes) {
         if (note.isPinned) {
             rows.append(noteRow(&note, 0));
@@ -177,8 +177,8 @@ QList<BinderDisplayRow> AppState::visibleBinderRows() const
         }
         notesByFolder[note.folderID].append(&note);
     }
-    QHash<QUuid, QList<const FolderRecord *>> childrenByParent;
-    QHash<QUuid, const FolderRecord *> firstRootByID;
+    QHash<UuidKey, QList<const FolderRecord *>> childrenByParent;
+    QHash<UuidKey, const FolderRecord *> firstRootByID;
     for (const FolderRecord &folder : m_folders) {
         if (folder.parentFolderID)
             childrenByParent[*folder.parentFolderID].append(&folder);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/UuidKey.h"
+
 #include <QHashFunctions>
 #include <QUuid>
 
@@ -22,5 +24,5 @@ struct BinderRowID {
 
 inline size_t qHash(const BinderRowID &row, size_t seed = 0)
 {
-    return qHashMulti(seed, static_cast<int>(row.kind), row.id);
+    return qHashMulti(seed, static_cast<int>(row.kind), UuidKey(row.id));
 }

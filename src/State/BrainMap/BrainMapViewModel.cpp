@@ -229,7 +229,7 @@ void BrainMapViewModel::rebuild(const QList<NoteRecord> &notes, const TagColorFu
     QList<BrainMapEdge> edges;
     QHash<QString, qsizetype> groupIndex;
     QList<QStringList> groups;
-    QHash<QUuid, QStringList> graphTagsByNote;
+    QHash<UuidKey, QStringList> graphTagsByNote;
     bool noteIDsRepeat = false;
     for (const NoteRecord &note : notes) {
         const QStringList tags = graphTags(note);

@@ -6,6 +6,8 @@
 #include "BrainMapNode.h"
 #include "BrainMapRenderEdge.h"
 
+#include "Platform/UuidKey.h"
+
 #include <QColor>
 #include <QHash>
 #include <QList>
@@ -234,7 +236,7 @@ private:
     QHash<QString, int> m_nodeIndex;
     // The tags each note gave the graph (the note's own list where it was
     // taken whole, so an unchanged note compares by shared data).
-    QHash<QUuid, QStringList> m_graphTagsByNote;
+    QHash<UuidKey, QStringList> m_graphTagsByNote;
     // Two notes of one id: only the id sets compare them correctly.
     bool m_noteIDsRepeat = false;
     QList<BrainMapEdge> m_edges;

@@ -347,13 +347,13 @@ void AppState::setNoteOrderByFolder(IdListMap value)
     publish(m_noteOrderByFolder, std::move(value), &AppState::noteOrderByFolderChanged);
 }
 
-const QSet<QUuid> &AppState::expandedFolderIDs() const
+const QSet<UuidKey> &AppState::expandedFolderIDs() const
 {
     assertMainThread();
     return m_expandedFolderIDs;
 }
 
-void AppState::setExpandedFolderIDs(QSet<QUuid> value)
+void AppState::setExpandedFolderIDs(QSet<UuidKey> value)
 {
     publish(m_expandedFolderIDs, std::move(value), &AppState::expandedFolderIDsChanged);
 }

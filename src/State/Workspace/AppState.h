@@ -20,6 +20,7 @@
 #include "Models/Records/TagRecord.h"
 
 #include "Platform/Result.h"
+#include "Platform/UuidKey.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -72,7 +73,7 @@ struct ProjectWorkspaceState;
 class AppState final : public QObject {
     Q_OBJECT
 public:
-    using IdListMap = QHash<QUuid, QList<QUuid>>;
+    using IdListMap = QHash<UuidKey, QList<QUuid>>;
     using AliasMap = QMap<QString, QStringList>;
 
     explicit AppState(QObject *parent = nullptr);
@@ -148,8 +149,8 @@ public:
     const IdListMap &noteOrderByFolder() const;
     void setNoteOrderByFolder(IdListMap order);
     void modifyNoteOrderByFolder(const std::function<void(IdListMap &)> &change);
-    const QSet<QUuid> &expandedFolderIDs() const;
-    void setExpandedFolderIDs(QSet<QUuid> ids);
+    const QSet<UuidKey> &expandedFolderIDs() const;
+    void setExpandedFolderIDs(QSet<UuidKey> ids);
 
     const QSet<QString> &activeTagFilter() const;
     void setActiveTagFilter(QSet<QString> filter);
@@ -211,7 +212,7 @@ public:
     QList<NoteRecord> orderedNotes(const QUuid &folderID) const;
     // Every container's notes in the order orderedNotes() gives, from one pass
     // over the notes; the pointers last until the notes next change.
-    QHash<QUuid, QList<const NoteRecord *>> orderedNotesByContainer() const;
+    QHash<UuidKey, QList<const NoteRecord *>> orderedNotesByContainer() const;
     QList<FolderRecord> orderedChildFolders(const QUuid &parentID) const;
     QList<FolderRecord> orderedRootFolders() const;
     // Pinned folders, pinned notes, the tree of root folders (an expanded
@@ -427,7 +428,7 @@ public:
     // --- Deleting folders -----------------------------------------------------------
     // Removes the folder and every folder below it; their notes go to the Trash.
     void deleteFolder(const QUuid &id);
-    QSet<QUuid> folderSubtreeIDs(const QUuid &root) const;
+    QSet<UuidKey> folderSubtreeIDs(const QUuid &root) const;
 
     // --- Search and replace ------------------------------------------------------------
     // Notes by title and folders by name (plain and rich), best first.
@@ -458,7 +459,7 @@ public:
     // The stored plain bodies, by note id, of the notes read without their
     // content whose body holds a PDF link: read from the store in one query,
     // without loading those notes. Empty when every note has its content.
-    QHash<QUuid, QString> storedBodiesWithPDFLinks() const;
+    QHash<UuidKey, QString> storedBodiesWithPDFLinks() const;
     // The words of a note's body, counted once for each body a note is
     // shown with (the same text, not merely equal text).
     qint64 wordCount(const NoteRecord &note) const;
@@ -610,7 +611,7 @@ private:
         QList<NoteRecord> notes;
         IdListMap noteOrder;
         // Where each note shown first stands in `notes`.
-        QHash<QUuid, qsizetype> shownAt;
+        QHash<UuidKey, qsizetype> shownAt;
     };
     static ArrivedNotes mergeArrivedNotes(const QList<NoteRecord> &arrived, const QList<NoteRecord> &shown,
                                           const IdListMap &noteOrder);
@@ -734,7 +735,7 @@ private:
     QList<QUuid> m_rootFolderOrder;
     IdListMap m_childFolderOrder;
     IdListMap m_noteOrderByFolder;
-    QSet<QUuid> m_expandedFolderIDs;
+    QSet<UuidKey> m_expandedFolderIDs;
     QSet<QString> m_activeTagFilter;
     QMap<QString, QString> m_tagColorHexes;
     bool m_autoTagEnabled = true;
@@ -770,23 +771,23 @@ private:
         QString text;
     };
     // Body prefixes read from the store, for the project and length named.
-    mutable QHash<QUuid, StoredBodyPrefix> m_bodyPrefixes;
+    mutable QHash<UuidKey, StoredBodyPrefix> m_bodyPrefixes;
     mutable std::optional<QUuid> m_bodyPrefixesProjectID;
     mutable int m_bodyPrefixLength = 0;
     // Prefixes read while the notes arrive, of notes not yet here: they are
     // kept with their records' times as those arrive (nothing is written
     // meanwhile), not read again.
-    mutable QHash<QUuid, QString> m_bodyPrefixesOfArrivingNotes;
+    mutable QHash<UuidKey, QString> m_bodyPrefixesOfArrivingNotes;
     struct CountedBody {
         // Shares the counted text, which therefore cannot have changed.
         QString body;
         qint64 words = 0;
     };
     // The last notes counted, by id; a few at most.
-    mutable QHash<QUuid, CountedBody> m_wordCounts;
+    mutable QHash<UuidKey, CountedBody> m_wordCounts;
     std::function<QDateTime()> m_clock;
     // Note id → time of its last version snapshot in this run, across projects.
-    QHash<QUuid, QDateTime> m_lastSnapshotTimes;
+    QHash<UuidKey, QDateTime> m_lastSnapshotTimes;
     // The open project's manifest is behind its listed "updatedAt".
     bool m_manifestTouchPending = false;
     QTimer *m_manifestTouchTimer = nullptr;

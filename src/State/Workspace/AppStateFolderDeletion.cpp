@@ -2,10 +2,10 @@
 
 #include "Platform/MainThread.h"
 
-QSet<QUuid> AppState::folderSubtreeIDs(const QUuid &root) const
+QSet<UuidKey> AppState::folderSubtreeIDs(const QUuid &root) const
 {
     assertMainThread();
-    QSet<QUuid> subtree{root};
+    QSet<UuidKey> subtree{root};
     // Breadth first over the parent links; an id already taken is not
     // entered again, so a cycle in damaged data still ends.
     QList<QUuid> pending{root};
@@ -27,7 +27,7 @@ void AppState::deleteFolder(const QUuid &id)
     completeNotebook();
     if (id == FolderRecord::trashFolderID)
         return;
-    const QSet<QUuid> subtree = folderSubtreeIDs(id);
+    const QSet<UuidKey> subtree = folderSubtreeIDs(id);
     QList<QUuid> movedIDs;
     for (const NoteRecord &note : m_notes) {
         if (subtree.contains(note.folderID))
@@ -46,7 +46,7 @@ void AppState::deleteFolder(const QUuid &id)
     });
     modifyNoteOrderByFolder([&](IdListMap &order) {
         QList<QUuid> trash = order.value(FolderRecord::trashFolderID);
-        QSet<QUuid> listed(trash.cbegin(), trash.cend());
+        QSet<UuidKey> listed(trash.cbegin(), trash.cend());
         for (const QUuid &moved : movedIDs) {
             if (!listed.contains(moved)) {
                 trash.prepend(moved);
@@ -69,7 +69,7 @@ void AppState::deleteFolder(const QUuid &id)
     QList<QUuid> rootOrder = m_rootFolderOrder;
     rootOrder.removeIf([&subtree](const QUuid &folder) { return subtree.contains(folder); });
     setRootFolderOrder(std::move(rootOrder));
-    QSet<QUuid> expanded = m_expandedFolderIDs;
+    QSet<UuidKey> expanded = m_expandedFolderIDs;
     expanded.removeIf([&subtree](const QUuid &folder) { return subtree.contains(folder); });
     setExpandedFolderIDs(std::move(expanded));
 

@@ -103,7 +103,7 @@ bool AppState::isDescendant(const QUuid &folderID, const QUuid &ancestorID) cons
     const FolderRecord *folder = findFolder(folderID);
     std::optional<QUuid> parent = folder ? folder->parentFolderID : std::nullopt;
     // Stored data could hold a cycle of parents; each folder is visited once.
-    QSet<QUuid> visited;
+    QSet<UuidKey> visited;
     while (parent && !visited.contains(*parent)) {
         if (*parent == ancestorID)
             return true;
@@ -145,7 +145,7 @@ void AppState::moveFolder(const QUuid &folderID, const std::optional<QUuid> &par
     modifyFolders([&](QList<FolderRecord> &folders) { BinderActions::moveFolder(folderID, parentID, before, folders, order); });
     setFolderOrderByParentMap(order);
     reconcileOrdering();
-    QSet<QUuid> expanded = m_expandedFolderIDs;
+    QSet<UuidKey> expanded = m_expandedFolderIDs;
     expanded.insert(parentID.value_or(folderID));
     setExpandedFolderIDs(std::move(expanded));
     persist();

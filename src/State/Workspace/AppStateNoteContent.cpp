@@ -53,7 +53,7 @@ QString AppState::bodyPrefix(const NoteRecord &note, int length) const
         return found->text.left(length);
     // One read for every note: a page of previews misses them all at once.
     if (m_persistenceController) {
-        Result<QHash<QUuid, QString>> read = m_persistenceController->loadBodyPrefixes(m_bodyPrefixLength);
+        Result<QHash<UuidKey, QString>> read = m_persistenceController->loadBodyPrefixes(m_bodyPrefixLength);
         if (read) {
             m_bodyPrefixes.reserve(m_notes.size());
             for (const NoteRecord &record : m_notes) {
@@ -124,14 +124,14 @@ QString AppState::bodyPrefixWithoutWaiting(const NoteRecord &note, int length) c
     return *read;
 }
 
-QHash<QUuid, QString> AppState::storedBodiesWithPDFLinks() const
+QHash<UuidKey, QString> AppState::storedBodiesWithPDFLinks() const
 {
     assertMainThread();
     const bool anyUnread = std::any_of(m_notes.cbegin(), m_notes.cend(),
                                        [](const NoteRecord &note) { return !note.contentLoaded; });
     if (!anyUnread || !m_persistenceController)
         return {};
-    Result<QHash<QUuid, QString>> read = m_persistenceController->loadBodiesContaining(PDFSourceLink::prefixes());
+    Result<QHash<UuidKey, QString>> read = m_persistenceController->loadBodiesContaining(PDFSourceLink::prefixes());
     if (!read) {
         Diagnostics::printLine(QStringLiteral("Quillstead note content read error: ") + read.errorMessage());
         return {};

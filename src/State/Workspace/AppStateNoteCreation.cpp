@@ -151,7 +151,7 @@ void AppState::createFolder(const QString &name)
     } else {
         setRootFolderOrder(m_rootFolderOrder + QList<QUuid>{folder.id});
     }
-    QSet<QUuid> expanded = m_expandedFolderIDs;
+    QSet<UuidKey> expanded = m_expandedFolderIDs;
     expanded.insert(folder.id);
     setExpandedFolderIDs(std::move(expanded));
     setSelectedFolderID(folder.id);

@@ -99,7 +99,7 @@ NotesAhead AppState::notesShownFirst(const std::optional<ProjectWorkspaceState> 
     FirstScreen binder(store, m_noteOrderByFolder, ahead,
                        order != BinderSortOrder::custom && order != BinderSortOrder::recentModified);
     binder.addRows(1);
-    QSet<QUuid> pinnedFolders;
+    QSet<UuidKey> pinnedFolders;
     for (const FolderRecord &folder : m_folders) {
         if (folder.isPinned && folder.id != FolderRecord::trashFolderID) {
             pinnedFolders.insert(folder.id);
@@ -109,7 +109,7 @@ NotesAhead AppState::notesShownFirst(const std::optional<ProjectWorkspaceState> 
     ahead.pinned = store.countNotes(std::nullopt, rowsShownFirst);
     binder.addRows(ahead.pinned);
     // A folder listed twice is walked once.
-    QSet<QUuid> walked;
+    QSet<UuidKey> walked;
     const std::function<void(const QList<FolderRecord> &)> binderLevel = [&](const QList<FolderRecord> &level) {
         for (const FolderRecord &folder : level) {
             if (binder.isFull())

@@ -133,7 +133,7 @@ void AppState::selectProjectTile(const std::optional<QUuid> &id)
 QList<QuillProjectRecord> AppState::projectsByRecentOpen() const
 {
     assertMainThread();
-    QHash<QUuid, qsizetype> positions;
+    QHash<UuidKey, qsizetype> positions;
     const QList<QUuid> history = projectOpenHistoryIDs();
     // A repeated id keeps its most recent position.
     for (qsizetype i = history.size() - 1; i >= 0; --i)

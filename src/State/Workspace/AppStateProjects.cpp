@@ -329,7 +329,7 @@ void AppState::loadNotebookSnapshot(const NotebookSnapshot &snapshot, bool resto
 AppState::ArrivedNotes AppState::mergeArrivedNotes(const QList<NoteRecord> &arrived, const QList<NoteRecord> &shown,
                                                    const IdListMap &noteOrder)
 {
-    QHash<QUuid, qsizetype> shownIndex;
+    QHash<UuidKey, qsizetype> shownIndex;
     for (qsizetype i = 0; i < shown.size(); ++i)
         shownIndex.insert(shown.at(i).id, i);
     ArrivedNotes merged;

@@ -68,7 +68,7 @@ void AppState::openNote(const QUuid &id)
     setSelectedFolderID(inFolder ? std::optional<QUuid>(folderID) : std::nullopt);
     selectNote(id);
     if (inFolder && !m_expandedFolderIDs.contains(folderID)) {
-        QSet<QUuid> expanded = m_expandedFolderIDs;
+        QSet<UuidKey> expanded = m_expandedFolderIDs;
         expanded.insert(folderID);
         setExpandedFolderIDs(std::move(expanded));
     }
@@ -280,7 +280,7 @@ void AppState::binderToggleKeyboardFolder(bool open)
     const QUuid parentID = note->folderID;
     if (open) {
         if (hasFolder(parentID) && !m_expandedFolderIDs.contains(parentID)) {
-            QSet<QUuid> expanded = m_expandedFolderIDs;
+            QSet<UuidKey> expanded = m_expandedFolderIDs;
             expanded.insert(parentID);
             setExpandedFolderIDs(std::move(expanded));
         }
@@ -295,7 +295,7 @@ void AppState::toggleExpanded(const QUuid &folderID)
 {
     assertMainThread();
     completeNotebook();
-    QSet<QUuid> expanded = m_expandedFolderIDs;
+    QSet<UuidKey> expanded = m_expandedFolderIDs;
     if (!expanded.remove(folderID))
         expanded.insert(folderID);
     setExpandedFolderIDs(std::move(expanded));

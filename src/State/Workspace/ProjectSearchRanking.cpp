@@ -2,6 +2,7 @@
 
 #include "AppStateSupport.h"
 
+#include "Platform/UuidKey.h"
 #include "Utilities/RichText/BinderRTF.h"
 #include "Utilities/Text/CaselessTextSearch.h"
 
@@ -78,7 +79,7 @@ QList<ProjectSearchResult> bestResults(const QList<NoteRecord> &notes, const QLi
         anyFolder = true;
     }
     // Each found folder shows its number of notes: counted in one pass.
-    QHash<QUuid, int> notesInFolder;
+    QHash<UuidKey, int> notesInFolder;
     if (anyFolder) {
         for (const NoteRecord &note : notes)
             ++notesInFolder[note.folderID];

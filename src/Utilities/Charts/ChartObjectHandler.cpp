@@ -1,5 +1,6 @@
 #include "ChartObjectHandler.h"
 
+#include "Platform/UuidKey.h"
 #include "Utilities/Images/ImageObjectHandler.h"
 #include "Utilities/Formatting/TextFormatProperties.h"
 #include "Utilities/Text/TextObjectGeometry.h"
@@ -97,7 +98,7 @@ QList<ChartObjectHandler::SelectionLook> ChartObjectHandler::selectionLooks(cons
     const auto selects = [&](int position) {
         return start == end ? start == position || start == position + 1 : start < position + 1 && end > position;
     };
-    QHash<QUuid, bool> firstOfID;
+    QHash<UuidKey, bool> firstOfID;
     for (const TextObjectIndex::Entry &entry : index->entries()) {
         const auto *chart = dynamic_cast<const QXChartAttachment *>(entry.attachment.get());
         if (!chart)

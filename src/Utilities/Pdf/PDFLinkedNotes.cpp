@@ -24,7 +24,7 @@ std::optional<PDFSourceLink> sourceLink(const NoteRecord &note)
     return sourceLink(note, note.body);
 }
 
-Index index(const NoteRecord &pdfNote, const QList<NoteRecord> &notes, const QHash<QUuid, QString> &storedBodies)
+Index index(const NoteRecord &pdfNote, const QList<NoteRecord> &notes, const QHash<UuidKey, QString> &storedBodies)
 {
     Index result;
     const QUuid trash = FolderRecord::trashFolderID;

@@ -3,6 +3,7 @@
 #include "PDFSourceLink.h"
 
 #include "Models/Records/NoteRecord.h"
+#include "Platform/UuidKey.h"
 
 #include <QHash>
 #include <QList>
@@ -34,6 +35,6 @@ struct Index {
 // Points into `notes`, which must outlive the index. A note read without
 // its content is looked for in `storedBodies` (its stored plain body, by id).
 Index index(const NoteRecord &pdfNote, const QList<NoteRecord> &notes,
-            const QHash<QUuid, QString> &storedBodies = {});
+            const QHash<UuidKey, QString> &storedBodies = {});
 
 } // namespace PDFLinkedNotes

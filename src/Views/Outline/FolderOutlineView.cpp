@@ -2,6 +2,7 @@
 
 #include "OutlineListView.h"
 
+#include "Platform/UuidKey.h"
 #include "State/Workspace/AppState.h"
 
 #include <QHash>
@@ -79,7 +80,7 @@ QList<OutlineRow> FolderOutlineView::outlineRows() const
     if (!subfolders.isEmpty()) {
         // The badges count each subfolder's own notes, whatever their order.
         // They are known once every note is there.
-        QHash<QUuid, int> noteCounts;
+        QHash<UuidKey, int> noteCounts;
         for (const FolderRecord &subfolder : subfolders)
             noteCounts.insert(subfolder.id, 0);
         if (state->isNotebookComplete()) {

@@ -1,6 +1,7 @@
 #include "ProjectOutlineView.h"
 
 #include "Models/Records/FolderRecord.h"
+#include "Platform/UuidKey.h"
 #include "State/Workspace/AppState.h"
 
 #include <QSet>
@@ -208,11 +209,11 @@ private:
     const AppState &m_state;
     const QList<NoteRecord> m_notes;
     // Its pointers are into m_notes.
-    const QHash<QUuid, QList<const NoteRecord *>> m_notesByContainer;
+    const QHash<UuidKey, QList<const NoteRecord *>> m_notesByContainer;
     Phase m_phase = Phase::heading;
     QList<Pending> m_stack;
-    QSet<QUuid> m_visitedFolders;
-    QSet<QUuid> m_listedNotes;
+    QSet<UuidKey> m_visitedFolders;
+    QSet<UuidKey> m_listedNotes;
     // The notes of the container being walked, and the next one to list.
     QList<const NoteRecord *> m_containerNotes;
     qsizetype m_nextNote = 0;

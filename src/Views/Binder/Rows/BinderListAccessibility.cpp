@@ -4,6 +4,8 @@
 #include "BinderListView.h"
 #include "BinderRowWidgets.h"
 
+#include "Platform/UuidKey.h"
+
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QPointer>
@@ -28,7 +30,7 @@ struct RowKey {
 
 size_t qHash(const RowKey &key, size_t seed = 0)
 {
-    return qHashMulti(seed, int(key.kind), key.id, key.title);
+    return qHashMulti(seed, int(key.kind), UuidKey(key.id), key.title);
 }
 
 int rowOf(const BinderListView *list, const RowKey &key)

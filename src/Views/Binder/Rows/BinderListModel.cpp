@@ -2,6 +2,7 @@
 
 #include "Models/Binder/BinderSortOrder.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/UuidKey.h"
 #include "State/Workspace/AppState.h"
 #include "State/Binder/BinderRowOrdering.h"
 #include "Utilities/Painting/ColorExtensions.h"
@@ -325,8 +326,8 @@ private:
     const int m_depthOffset;
     const std::optional<BinderRowID> m_selected;
     const bool m_complete;
-    QSet<QUuid> m_parentsWithChildren;
-    QHash<QUuid, int> m_noteCounts;
+    QSet<UuidKey> m_parentsWithChildren;
+    QHash<UuidKey, int> m_noteCounts;
     QList<BinderDisplayRow> m_entries;
     bool m_headDone = false;
     qsizetype m_nextEntry = 0;

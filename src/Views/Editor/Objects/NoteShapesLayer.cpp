@@ -130,7 +130,7 @@ void NoteShapesLayer::applyShapeSelection(const QList<QuillNoteShape> &selection
     }
 }
 
-void NoteShapesLayer::setSelection(const std::optional<QUuid> &primaryShapeID, const QSet<QUuid> &ids)
+void NoteShapesLayer::setSelection(const std::optional<QUuid> &primaryShapeID, const QSet<UuidKey> &ids)
 {
     m_selectedShapeID = primaryShapeID;
     m_selectedShapeIDs = ids;
@@ -256,7 +256,7 @@ void NoteShapesLayer::refreshAllConnectorFrames()
     ShapeConnectors::refreshAllConnectorFrames(m_shapes);
 }
 
-void NoteShapesLayer::refreshConnectors(const QSet<QUuid> &attachedTo)
+void NoteShapesLayer::refreshConnectors(const QSet<UuidKey> &attachedTo)
 {
     ShapeConnectors::refreshConnectors(m_shapes, attachedTo);
 }
@@ -379,7 +379,7 @@ void NoteShapesLayer::drawShapes(QPainter *painter, const QRectF &exposed) const
 {
     if (m_shapes.isEmpty())
         return;
-    QSet<QUuid> selection = m_selectedShapeIDs;
+    QSet<UuidKey> selection = m_selectedShapeIDs;
     if (selection.isEmpty() && m_selectedShapeID)
         selection.insert(*m_selectedShapeID);
     const QColor accent = m_view->palette().color(QPalette::Highlight);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/ShapeEngine/QuillNoteShape.h"
+#include "Platform/UuidKey.h"
 
 #include <QByteArray>
 #include <QList>
@@ -37,7 +38,7 @@ public:
     struct ShapeUndoState {
         std::optional<QByteArray> payload;
         std::optional<QUuid> selectedShapeID;
-        QSet<QUuid> selectedShapeIDs;
+        QSet<UuidKey> selectedShapeIDs;
         bool operator==(const ShapeUndoState &) const = default;
     };
 
@@ -55,12 +56,12 @@ public:
     // The primary selected shape; the set holds every id only when two or
     // more are selected, and is empty otherwise.
     std::optional<QUuid> selectedShapeID() const { return m_selectedShapeID; }
-    QSet<QUuid> selectedShapeIDs() const { return m_selectedShapeIDs; }
+    QSet<UuidKey> selectedShapeIDs() const { return m_selectedShapeIDs; }
     QList<QuillNoteShape> selectedShapes() const;
     // Neither redraws nor posts; the caller does, or commits.
     void applyShapeSelection(const QList<QuillNoteShape> &selection, const std::optional<QUuid> &primaryShapeID);
     // Sets both as given (a toggling click can leave one id in the set).
-    void setSelection(const std::optional<QUuid> &primaryShapeID, const QSet<QUuid> &ids);
+    void setSelection(const std::optional<QUuid> &primaryShapeID, const QSet<UuidKey> &ids);
 
     std::optional<QUuid> shapesNoteID() const { return m_shapesNoteID; }
 
@@ -82,7 +83,7 @@ public:
     void restoreShapeUndoState(const ShapeUndoState &state, const QUuid &noteID);
 
     void refreshAllConnectorFrames();
-    void refreshConnectors(const QSet<QUuid> &attachedTo);
+    void refreshConnectors(const QSet<UuidKey> &attachedTo);
 
     // Joins exactly two selected shapes that are not connectors; the new
     // connector becomes the selection and the edit is committed.
@@ -115,7 +116,7 @@ private:
     QuillsteadTextView *m_view;
     QList<QuillNoteShape> m_shapes;
     std::optional<QUuid> m_selectedShapeID;
-    QSet<QUuid> m_selectedShapeIDs;
+    QSet<UuidKey> m_selectedShapeIDs;
     ShapesCallback m_onShapesChange;
     QPointer<AppState> m_shapesAppState;
     std::optional<QUuid> m_shapesNoteID;

@@ -4,6 +4,7 @@
 #include "ShapeInlineTextField.h"
 
 #include "Models/ShapeEngine/ShapeOrder.h"
+#include "Platform/UuidKey.h"
 
 #include <QSet>
 #include <QTextDocument>
@@ -15,9 +16,9 @@
 
 namespace {
 
-QSet<QUuid> selectedIDs(const NoteShapesLayer *layer)
+QSet<UuidKey> selectedIDs(const NoteShapesLayer *layer)
 {
-    QSet<QUuid> ids;
+    QSet<UuidKey> ids;
     for (const QuillNoteShape &shape : layer->selectedShapes())
         ids.insert(shape.id);
     return ids;
@@ -27,7 +28,7 @@ QSet<QUuid> selectedIDs(const NoteShapesLayer *layer)
 template<typename Edit>
 void editSelected(NoteShapesLayer *layer, Edit edit)
 {
-    const QSet<QUuid> ids = selectedIDs(layer);
+    const QSet<UuidKey> ids = selectedIDs(layer);
     for (QuillNoteShape &shape : layer->shapes()) {
         if (ids.contains(shape.id))
             edit(shape);
@@ -164,7 +165,7 @@ void duplicate(NoteShapesLayer *layer)
     QList<QuillNoteShape> copies;
     for (const QuillNoteShape &shape : layer->selectedShapes())
         copies.append(shape.duplicate());
-    QSet<QUuid> ids;
+    QSet<UuidKey> ids;
     for (const QuillNoteShape &copy : copies) {
         layer->shapes().append(copy);
         ids.insert(copy.id);
@@ -176,7 +177,7 @@ void duplicate(NoteShapesLayer *layer)
 void group(NoteShapesLayer *layer)
 {
     const QUuid groupID = QUuid::createUuid();
-    const QSet<QUuid> ids = selectedIDs(layer);
+    const QSet<UuidKey> ids = selectedIDs(layer);
     QList<QuillNoteShape> members;
     for (QuillNoteShape &shape : layer->shapes()) {
         if (ids.contains(shape.id)) {
@@ -199,8 +200,8 @@ void ungroup(NoteShapesLayer *layer)
 void deleteWithConnectors(NoteShapesLayer *layer)
 {
     layer->finishShapeTextEditing(true);
-    const QSet<QUuid> selected = selectedIDs(layer);
-    QSet<QUuid> removed = selected;
+    const QSet<UuidKey> selected = selectedIDs(layer);
+    QSet<UuidKey> removed = selected;
     for (const QuillNoteShape &shape : layer->shapes()) {
         if (shape.isConnector()
             && ((shape.connectorStartShapeID && selected.contains(*shape.connectorStartShapeID))

@@ -46,7 +46,7 @@ void ShapeMouseTracker::select(const QuillNoteShape &shape, Qt::KeyboardModifier
         return;
     }
     // Toggles the clicked shape alone, never its group; it becomes primary either way.
-    QSet<QUuid> ids = shapes->selectedShapeIDs();
+    QSet<UuidKey> ids = shapes->selectedShapeIDs();
     if (ids.contains(shape.id)) {
         ids.remove(shape.id);
     } else {

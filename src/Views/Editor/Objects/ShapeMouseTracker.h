@@ -2,6 +2,8 @@
 
 #include "ObjectDragTracker.h"
 
+#include "Platform/UuidKey.h"
+
 #include <QHash>
 #include <QRectF>
 #include <QSet>
@@ -46,8 +48,8 @@ private:
     NoteShapesLayer *layer() const;
 
     Kind m_kind = Kind::none;
-    QHash<QUuid, QRectF> m_startFrames;
-    QSet<QUuid> m_ids;
+    QHash<UuidKey, QRectF> m_startFrames;
+    QSet<UuidKey> m_ids;
     QRectF m_startFrame;
     QString m_handle;
 };

@@ -1,5 +1,6 @@
 #include "QuillsteadTextView.h"
 
+#include "Platform/UuidKey.h"
 #include "Utilities/RichText/DocumentArrival.h"
 
 #include "EditorSelectionSnapshotPost.h"
@@ -1009,7 +1010,7 @@ bool QuillsteadTextView::deleteSelectedShapesByKey(int key)
 {
     if ((key != Qt::Key_Backspace && key != Qt::Key_Delete) || !m_shapesLayer->selectedShapeID())
         return false;
-    QSet<QUuid> removed;
+    QSet<UuidKey> removed;
     for (const QuillNoteShape &shape : m_shapesLayer->selectedShapes())
         removed.insert(shape.id);
     m_shapesLayer->shapes().removeIf([&removed](const QuillNoteShape &shape) { return removed.contains(shape.id); });

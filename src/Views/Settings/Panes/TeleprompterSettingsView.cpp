@@ -1,5 +1,6 @@
 #include "TeleprompterSettingsView.h"
 
+#include "Platform/UuidKey.h"
 #include "Views/Settings/SettingsColorWell.h"
 #include "Views/Settings/SettingsPaneRegistry.h"
 #include "Views/Settings/SettingsRows.h"
@@ -150,7 +151,7 @@ QString TeleprompterSettingsView::subtitle(const TeleprompterFile &file) const
 
 QList<NoteRecord> TeleprompterSettingsView::addableNotes() const
 {
-    QSet<QUuid> inLibrary;
+    QSet<UuidKey> inLibrary;
     if (m_teleprompter) {
         for (const TeleprompterFile &file : m_teleprompter->library().files)
             inLibrary.insert(file.noteID);
