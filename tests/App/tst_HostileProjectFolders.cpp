@@ -134,6 +134,17 @@ void writeStoreWithHostileNotes(const QString &projectRoot)
     QVERIFY(store.save({{folder}, {text, pdf}, std::nullopt}));
 }
 
+// The next launch opens the project on that note, past the welcome.
+void launchIntoNote(const QUuid &project, const QUuid &note)
+{
+    UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
+    defaults.setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
+    defaults.setString(QStringLiteral("settings.general.launchDestination"), QStringLiteral("lastNote"));
+    defaults.setString(QStringLiteral("session.lastOpenedProjectID"), JsonCodec::uuidString(project));
+    defaults.setString(QStringLiteral("session.lastOpenedNoteID.") + JsonCodec::uuidString(project),
+                       JsonCodec::uuidString(note));
+}
+
 } // namespace
 
 // Project folders arrive from elsewhere holding links and special files.
@@ -187,12 +198,7 @@ private slots:
                 id = listed.id;
         }
         QVERIFY(id);
-        UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
-        defaults.setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
-        defaults.setString(QStringLiteral("settings.general.launchDestination"), QStringLiteral("lastNote"));
-        defaults.setString(QStringLiteral("session.lastOpenedProjectID"), JsonCodec::uuidString(*id));
-        defaults.setString(QStringLiteral("session.lastOpenedNoteID.") + JsonCodec::uuidString(*id),
-                           JsonCodec::uuidString(hostileNote));
+        launchIntoNote(*id, hostileNote);
         RecordingUserInteraction interaction;
 
         {
@@ -386,12 +392,7 @@ private slots:
             PersistenceController store(data);
             QVERIFY(store.save({{folder}, {note, other}, std::nullopt}));
         }
-        UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
-        defaults.setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
-        defaults.setString(QStringLiteral("settings.general.launchDestination"), QStringLiteral("lastNote"));
-        defaults.setString(QStringLiteral("session.lastOpenedProjectID"), JsonCodec::uuidString(project->id));
-        defaults.setString(QStringLiteral("session.lastOpenedNoteID.") + JsonCodec::uuidString(project->id),
-                           JsonCodec::uuidString(note.id));
+        launchIntoNote(project->id, note.id);
         const bool hugeBody = titleLength <= ShownTitle::maxLength;
         RecordingUserInteraction interaction;
         {
@@ -493,12 +494,7 @@ private slots:
         const QByteArray problem = addPatternedRecords(
             data + QLatin1Char('/') + QLatin1String(PersistenceController::storeFileName), folderCount, noteCount);
         QVERIFY2(problem.isEmpty(), problem.constData());
-        UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
-        defaults.setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
-        defaults.setString(QStringLiteral("settings.general.launchDestination"), QStringLiteral("lastNote"));
-        defaults.setString(QStringLiteral("session.lastOpenedProjectID"), JsonCodec::uuidString(project->id));
-        defaults.setString(QStringLiteral("session.lastOpenedNoteID.") + JsonCodec::uuidString(project->id),
-                           JsonCodec::uuidString(note.id));
+        launchIntoNote(project->id, note.id);
         RecordingUserInteraction interaction;
         {
             QuillsteadApp app;

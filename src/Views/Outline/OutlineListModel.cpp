@@ -79,7 +79,7 @@ void OutlineListModel::completeRestInSlices() const
 void OutlineListModel::completeSlice()
 {
     // A rebuild or a read under way starts the slices again when it is done.
-    if (m_rebuildPending || rowsArriving() || detailsArriving())
+    if (rebuildPending() || rowsArriving() || detailsArriving())
         return;
     QElapsedTimer clock;
     clock.start();
@@ -212,36 +212,13 @@ int OutlineListModel::itemCount(int section) const
                              [section](const OutlineRow &row) { return row.isItem() && row.section == section; }));
 }
 
-void OutlineListModel::scheduleRebuild()
-{
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, &OutlineListModel::rebuildInParts);
-}
-
 void OutlineListModel::setRowStreams(RowStreamMaker maker)
 {
     m_streamMaker = std::move(maker);
 }
 
-void OutlineListModel::ensureCurrent()
-{
-    if (m_rebuildPending)
-        rebuild(true);
-    else
-        finishStreamNow();
-}
-
-void OutlineListModel::rebuildInParts()
-{
-    if (m_rebuildPending)
-        rebuild(false);
-}
-
 void OutlineListModel::rebuild(bool whole)
 {
-    m_rebuildPending = false;
     stopStream();
     QList<OutlineRow> rows;
     if (m_appState && m_streamMaker && !whole) {

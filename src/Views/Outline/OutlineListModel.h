@@ -54,22 +54,14 @@ public:
     // true when one of them lost its detail line, and so its height.
     bool completeRows(int first, int last);
 
-    // Runs a pending rebuild, or the rest of one under way, now.
-    void ensureCurrent();
-
-public slots:
-    void scheduleRebuild();
-
 signals:
     // After every rebuild, whether or not the rows changed.
     void rebuilt();
 
 private:
-    void rebuild(bool whole);
-    void rebuildInParts();
+    void rebuild(bool whole) override;
     QList<OutlineRow> &streamedRows() override { return m_rows; }
     bool sameRow(const OutlineRow &held, const OutlineRow &fresh) const override;
-    bool streamPaused() const override { return m_rebuildPending; }
     void replacingRow(const OutlineRow &held, const OutlineRow &fresh) override;
     void rowsTaken(qsizetype first, qsizetype count) override;
     void streamFinished() override;
@@ -99,7 +91,6 @@ private:
     // The list has laid the pending rows out, so completing them changes
     // what it shows: that is left to completeArrivedRows().
     mutable bool m_pendingRowsShown = false;
-    bool m_rebuildPending = false;
     // The slices' place in the list, and whether a row they completed lost
     // its detail line.
     mutable QTimer m_sliceTimer;

@@ -28,6 +28,28 @@ public:
     // A slice then takes at most this many rows (0: as many as fit its time).
     void setRowsPerSliceForTesting(qsizetype rows) { m_rowsPerSlice = rows; }
 
+    // Rebuilds at the next turn of the event loop, a part at a time; changes
+    // arriving together are gathered into the one rebuild.
+    void scheduleRebuild()
+    {
+        if (m_rebuildPending)
+            return;
+        m_rebuildPending = true;
+        QTimer::singleShot(0, this, [this] {
+            if (m_rebuildPending)
+                runRebuild(false);
+        });
+    }
+
+    // Runs a pending rebuild, or the rest of one under way, now.
+    void ensureCurrent()
+    {
+        if (m_rebuildPending)
+            runRebuild(true);
+        else
+            finishStreamNow();
+    }
+
 protected:
     explicit StreamedListModel(QObject *parent)
         : QAbstractListModel(parent)
@@ -37,13 +59,14 @@ protected:
         QObject::connect(&m_streamTimer, &QTimer::timeout, this, [this] { takeSlice(); });
     }
 
+    // Builds the list again: whole at once, or through startStream().
+    virtual void rebuild(bool whole) = 0;
+    bool rebuildPending() const { return m_rebuildPending; }
+
     // The rows the model shows.
     virtual QList<Row> &streamedRows() = 0;
     // The same row at the same place in the list.
     virtual bool sameRow(const Row &held, const Row &fresh) const = 0;
-    // A slice waits while this holds (a rebuild is on its way, which
-    // starts a stream of its own).
-    virtual bool streamPaused() const { return false; }
     // Told of a held row about to be brought up to date, and of rows just inserted.
     virtual void replacingRow(const Row &, const Row &) {}
     virtual void rowsTaken(qsizetype, qsizetype) {}
@@ -97,6 +120,12 @@ private:
     // Rows asked of a stream between looks at the clock.
     static constexpr qsizetype rowsPerStep = 256;
 
+    void runRebuild(bool whole)
+    {
+        m_rebuildPending = false;
+        rebuild(whole);
+    }
+
     bool run(const RowStream &stream, QList<Row> &rows, bool whole) const
     {
         QElapsedTimer clock;
@@ -112,7 +141,8 @@ private:
 
     void takeSlice()
     {
-        if (!m_stream || m_taking || streamPaused())
+        // A pending rebuild starts a stream of its own.
+        if (!m_stream || m_taking || m_rebuildPending)
             return;
         QList<Row> rows;
         const bool whole = run(m_stream, rows, false);
@@ -186,6 +216,7 @@ private:
         streamFinished();
     }
 
+    bool m_rebuildPending = false;
     RowStream m_stream;
     QTimer m_streamTimer;
     // Counts the streams started and left, so a part being taken knows

@@ -91,31 +91,8 @@ void BinderListModel::setTrashExpanded(bool expanded)
     ensureCurrent();
 }
 
-void BinderListModel::scheduleRebuild()
-{
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, &BinderListModel::rebuildInParts);
-}
-
-void BinderListModel::ensureCurrent()
-{
-    if (m_rebuildPending)
-        rebuild(true);
-    else
-        finishStreamNow();
-}
-
-void BinderListModel::rebuildInParts()
-{
-    if (m_rebuildPending)
-        rebuild(false);
-}
-
 void BinderListModel::rebuild(bool whole)
 {
-    m_rebuildPending = false;
     stopStream();
     QList<BinderListRow> rows;
     if (whole || !m_appState) {

@@ -30,26 +30,17 @@ public:
     bool trashExpanded() const { return m_trashExpanded; }
     void setTrashExpanded(bool expanded);
 
-    // Runs a pending rebuild, or the rest of one under way, now.
-    void ensureCurrent();
-
-public slots:
-    void scheduleRebuild();
-
 private:
     class RowWalk;
 
-    void rebuild(bool whole);
-    void rebuildInParts();
+    void rebuild(bool whole) override;
     QList<BinderListRow> buildRows();
     RowStream rowStream();
     QList<BinderListRow> &streamedRows() override { return m_rows; }
     bool sameRow(const BinderListRow &held, const BinderListRow &fresh) const override { return held.sameRowAs(fresh); }
-    bool streamPaused() const override { return m_rebuildPending; }
 
     QPointer<AppState> m_appState;
     QList<BinderListRow> m_rows;
     bool m_trashExpanded = false;
-    bool m_rebuildPending = false;
     BinderTitleCache m_titleCache;
 };
