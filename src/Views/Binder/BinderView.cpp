@@ -170,29 +170,32 @@ void BinderView::presentTagPrompt(const BinderIconEditTarget &target)
 
 QMenu *BinderView::contextMenuForRow(int rowNumber)
 {
-    m_model->ensureCurrent();
     if (!m_appState || rowNumber < 0 || rowNumber >= m_model->rowCount())
         return nullptr;
-    const BinderListRow &row = m_model->row(rowNumber);
+    // The number names the row as the list shows it; bringing the list up to
+    // date may move another row under it, so the menu is for this row's item.
+    const Kind kind = m_model->row(rowNumber).kind;
+    const QUuid id = m_model->row(rowNumber).id;
+    m_model->ensureCurrent();
     const auto requestTag = [this](const BinderIconEditTarget &target) { setPendingTagTarget(target); };
-    switch (row.kind) {
+    switch (kind) {
     case Kind::projectRoot:
         return BinderContextMenus::projectRootContextMenu(m_appState, this);
     case Kind::folder:
         for (const FolderRecord &folder : m_appState->folders()) {
-            if (folder.id == row.id)
+            if (folder.id == id)
                 return BinderContextMenus::folderContextMenu(folder, m_appState, requestTag, this);
         }
         return nullptr;
     case Kind::note:
         for (const NoteRecord &note : m_appState->notes()) {
-            if (note.id == row.id)
+            if (note.id == id)
                 return BinderContextMenus::noteContextMenu(note, m_appState, requestTag, this);
         }
         return nullptr;
     case Kind::trashedNote:
         for (const NoteRecord &note : m_appState->notes()) {
-            if (note.id == row.id)
+            if (note.id == id)
                 return BinderContextMenus::trashedNoteContextMenu(note, m_appState, this);
         }
         return nullptr;

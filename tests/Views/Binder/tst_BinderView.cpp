@@ -18,6 +18,8 @@
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -42,6 +44,8 @@ private slots:
     void failedEmptyTrashIsShown();
     void rowsAndTheirButtonsWorkThroughAccessibility();
     void keyboardStaysOnTheRowActedOn();
+    void rowMenuIsForTheRowClickedWhileRowsChange_data();
+    void rowMenuIsForTheRowClickedWhileRowsChange();
     void tagPromptStoresTrimmedTag();
     void tagPromptDialogAnswers();
     void rendersNestedFoldersPinsTagsAndTrash();
@@ -520,6 +524,58 @@ void BinderViewTest::keyboardStaysOnTheRowActedOn()
     project.state().updateNoteTags(project.gamma.id, {QStringLiteral("fresh")});
     QVERIFY(BinderTestProject::rowOf(model, Kind::tag, QStringLiteral("fresh")) > 0);
     QCOMPARE(currentTitle(), QStringLiteral("Gamma"));
+}
+
+void BinderViewTest::rowMenuIsForTheRowClickedWhileRowsChange_data()
+{
+    QTest::addColumn<bool>("streaming");
+    QTest::newRow("rebuild pending") << false;
+    QTest::newRow("rows arriving") << true;
+}
+
+// Gamma is right-clicked as shown while a new order of its folder is still
+// to reach the list: the menu is Gamma's, not that of the row that comes to
+// stand under the pointer.
+void BinderViewTest::rowMenuIsForTheRowClickedWhileRowsChange()
+{
+    QFETCH(bool, streaming);
+    BinderTestProject project;
+    BinderView view(&project.state(), nullptr, false);
+    view.resize(300, 900);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    BinderListModel &model = *view.model();
+    model.ensureCurrent();
+    if (streaming)
+        model.setRowsPerSliceForTesting(1);
+    AppState &state = project.state();
+    state.setNoteOrderByFolder({{project.drafts.id, {project.alpha.id, project.beta.id, project.gamma.id}},
+                                {project.archive.id, {project.old.id, project.pinned.id}},
+                                {state.currentProject()->id, {project.rootB.id, project.rootA.id}}});
+    for (int turn = 0; streaming && turn < 100 && !model.rowsArriving(); ++turn)
+        QCoreApplication::processEvents();
+    QCOMPARE(model.rowsArriving(), streaming);
+    const auto shown = std::find_if(model.rows().begin(), model.rows().end(),
+                                    [](const BinderListRow &row) { return row.title == QStringLiteral("Gamma"); });
+    QVERIFY(shown != model.rows().end());
+    const int gammaRow = int(shown - model.rows().begin());
+
+    QWidget *viewport = view.listView()->viewport();
+    const QPoint point = view.listView()->visualRect(model.index(gammaRow)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, point, viewport->mapToGlobal(point));
+    QApplication::sendEvent(viewport, &event);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    // Another row now stands where Gamma was shown.
+    QVERIFY(!model.rowsArriving());
+    QCOMPARE_NE(model.row(gammaRow).title, QStringLiteral("Gamma"));
+    QGuiApplication::clipboard()->clear();
+    for (QAction *action : menu->actions()) {
+        if (action->text() == QStringLiteral("Copy"))
+            action->menu()->actions().first()->trigger();
+    }
+    menu->close();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Gamma"));
 }
 
 QUILLSTEAD_TEST_MAIN(BinderViewTest)
