@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QFrame>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -66,7 +67,7 @@ protected:
         QFont badgeFont = font();
         badgeFont.setPixelSize(10);
         badgeFont.setWeight(QFont::DemiBold);
-        const QString count = QString::number(m_entry.count);
+        const QString count = QLocale().toString(m_entry.count);
         const QFontMetricsF badgeMetrics(badgeFont);
         const QSizeF badge(badgeMetrics.horizontalAdvance(count) + 10, badgeMetrics.height() + 4);
         const QRectF badgeRect(width() - 14 - badge.width(), midY - badge.height() / 2, badge.width(), badge.height());

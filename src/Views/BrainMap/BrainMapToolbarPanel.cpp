@@ -166,8 +166,8 @@ BrainMapSymbolButton *BrainMapToolbarPanel::button(const QString &tip) const
 
 void BrainMapToolbarPanel::refreshCounts()
 {
-    m_nodeCount->setText(tr("%1 nodes").arg(m_vm->nodes().size()));
-    m_edgeCount->setText(tr("%1 edges").arg(m_vm->activeRenderEdges().size()));
+    m_nodeCount->setText(tr("%L1 nodes").arg(m_vm->nodes().size()));
+    m_edgeCount->setText(tr("%L1 edges").arg(m_vm->activeRenderEdges().size()));
 }
 
 void BrainMapToolbarPanel::refreshStates()

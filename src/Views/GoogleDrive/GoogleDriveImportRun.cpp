@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QUuid>
 
 namespace {
@@ -21,7 +22,7 @@ GoogleDriveError integrationError(Kind kind) { return GoogleDriveIntegrationErro
 
 QString filesCopied(int count)
 {
-    return QString::number(count) + (count == 1 ? QStringLiteral(" file") : QStringLiteral(" files"));
+    return QLocale().toString(count) + (count == 1 ? QStringLiteral(" file") : QStringLiteral(" files"));
 }
 
 } // namespace

@@ -156,11 +156,11 @@ QString OutlinePageView::countLine(int folders, int notes, const QString &whenEm
 {
     QStringList parts;
     if (folders > 0 && subfolders)
-        parts.append(folders == 1 ? tr("1 subfolder") : tr("%1 subfolders").arg(folders));
+        parts.append(folders == 1 ? tr("1 subfolder") : tr("%L1 subfolders").arg(folders));
     else if (folders > 0)
-        parts.append(folders == 1 ? tr("1 folder") : tr("%1 folders").arg(folders));
+        parts.append(folders == 1 ? tr("1 folder") : tr("%L1 folders").arg(folders));
     if (notes > 0)
-        parts.append(notes == 1 ? tr("1 note") : tr("%1 notes").arg(notes));
+        parts.append(notes == 1 ? tr("1 note") : tr("%L1 notes").arg(notes));
     return parts.isEmpty() ? whenEmpty : parts.join(QStringLiteral(", "));
 }
 

@@ -7,6 +7,7 @@
 #include "Platform/SemanticFont.h"
 #include "Utilities/Painting/ColorExtensions.h"
 
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -142,7 +143,7 @@ void OutlineRowDelegate::paintItem(QPainter *painter, const QStyleOptionViewItem
     if (row.badgeCount > 0) {
         const QFont font = SemanticFont::font(SemanticFont::Role::caption2, QFont::DemiBold);
         const QFontMetrics metrics(font);
-        const QString text = QString::number(row.badgeCount);
+        const QString text = QLocale().toString(row.badgeCount);
         const int width = metrics.horizontalAdvance(text) + 2 * 6;
         const int height = metrics.height() + 2 * 2;
         const QRect capsule(right - width, centerY - height / 2, width, height);

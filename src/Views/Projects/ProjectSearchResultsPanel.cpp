@@ -16,6 +16,7 @@
 #include <QAbstractListModel>
 #include <QEvent>
 #include <QListView>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -253,7 +254,7 @@ QString ProjectSearchResultsPanel::searchResultSubtitle(const ProjectSearchResul
         return note->tags.isEmpty() ? tr("Note") : tr("Note") + separator + note->tags.join(QStringLiteral(", "));
     const ProjectSearchResult::FolderHit &hit = *result.folderHit();
     const QString tags = hit.folder.tags.isEmpty() ? tr("No tags") : hit.folder.tags.join(QStringLiteral(", "));
-    return QString::number(hit.noteCount) + QStringLiteral(" notes") + separator + tags;
+    return QLocale().toString(hit.noteCount) + QStringLiteral(" notes") + separator + tags;
 }
 
 void ProjectSearchResultsPanel::openSearchResult(const ProjectSearchResult &result)

@@ -21,6 +21,7 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QDropEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -179,15 +180,22 @@ void OutlinePagesTest::countLines_data()
     QTest::addColumn<bool>("folderPage");
     QTest::addColumn<int>("folders");
     QTest::addColumn<int>("notes");
+    QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("empty project") << false << 0 << 0 << "Empty project";
-    QTest::newRow("one of each") << false << 1 << 1 << "1 folder, 1 note";
-    QTest::newRow("folders only") << false << 2 << 0 << "2 folders";
-    QTest::newRow("notes only") << false << 0 << 3 << "3 notes";
-    QTest::newRow("empty folder") << true << 0 << 0 << "Empty folder";
-    QTest::newRow("subfolder and notes") << true << 1 << 2 << "1 subfolder, 2 notes";
-    QTest::newRow("subfolders only") << true << 3 << 0 << "3 subfolders";
-    QTest::newRow("one note") << true << 0 << 1 << "1 note";
+    QTest::newRow("empty project") << false << 0 << 0 << "en_US" << "Empty project";
+    QTest::newRow("one of each") << false << 1 << 1 << "en_US" << "1 folder, 1 note";
+    QTest::newRow("folders only") << false << 2 << 0 << "en_US" << "2 folders";
+    QTest::newRow("notes only") << false << 0 << 3 << "en_US" << "3 notes";
+    QTest::newRow("empty folder") << true << 0 << 0 << "en_US" << "Empty folder";
+    QTest::newRow("subfolder and notes") << true << 1 << 2 << "en_US" << "1 subfolder, 2 notes";
+    QTest::newRow("subfolders only") << true << 3 << 0 << "en_US" << "3 subfolders";
+    QTest::newRow("one note") << true << 0 << 1 << "en_US" << "1 note";
+    // Counts past 999 are grouped as the user's locale writes numbers.
+    QTest::newRow("a million notes") << false << 0 << 1000000 << "en_US" << "1,000,000 notes";
+    QTest::newRow("thousands of each") << false << 1000 << 12345 << "en_US" << "1,000 folders, 12,345 notes";
+    QTest::newRow("German") << true << 4321 << 999 << "de_DE" << "4.321 subfolders, 999 notes";
+    QTest::newRow("French") << false << 0 << 25000 << "fr_FR" << QStringLiteral("25\u202F000 notes");
+    QTest::newRow("C locale, ungrouped") << false << 0 << 1000000 << "C" << "1000000 notes";
 }
 
 void OutlinePagesTest::countLines()
@@ -195,9 +203,14 @@ void OutlinePagesTest::countLines()
     QFETCH(bool, folderPage);
     QFETCH(int, folders);
     QFETCH(int, notes);
+    QFETCH(QString, locale);
     QFETCH(QString, expected);
-    QCOMPARE(folderPage ? FolderOutlineView::summaryText(folders, notes) : ProjectOutlineView::summaryText(folders, notes),
-             expected);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    const QString line =
+        folderPage ? FolderOutlineView::summaryText(folders, notes) : ProjectOutlineView::summaryText(folders, notes);
+    QLocale::setDefault(before);
+    QCOMPARE(line, expected);
 }
 
 void OutlinePagesTest::projectPageWalksTheStoredOrderWithoutTheTrash()

@@ -69,7 +69,7 @@ QVariant BinderListModel::data(const QModelIndex &index, int role) const
         return row.title;
     case Qt::AccessibleTextRole:
         if (row.kind == BinderListRow::Kind::tag)
-            return tr("%1, %n note(s)", nullptr, row.noteCount).arg(row.title);
+            return tr("%1, %Ln note(s)", nullptr, row.noteCount).arg(row.title);
         return row.title;
     case Qt::AccessibleDescriptionRole:
         if (row.kind == BinderListRow::Kind::folder && row.hasChevron)

@@ -9,6 +9,7 @@
 #include "Utilities/Painting/ColorExtensions.h"
 #include "Utilities/Painting/FocusRing.h"
 
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -189,7 +190,7 @@ void BinderRowDelegate::paintOutlineRow(QPainter *painter, const QStyleOptionVie
 
     int right = background.right() - contentPadding;
     if (row.kind == Kind::folder && row.noteCount > 0) {
-        right = paintBadge(painter, right, centerY, QString::number(row.noteCount), secondary, ColorExtensions::withAlphaScaled(label, 0.06), 6)
+        right = paintBadge(painter, right, centerY, QLocale().toString(row.noteCount), secondary, ColorExtensions::withAlphaScaled(label, 0.06), 6)
                 - partSpacing;
     }
     if (row.isPinned && row.kind != Kind::projectRoot)
@@ -223,7 +224,7 @@ void BinderRowDelegate::paintTagRow(QPainter *painter, const QStyleOptionViewIte
     const QColor primary = BinderAppearance::binderPrimaryTextColor(option.palette);
     const QColor secondary = BinderAppearance::binderSecondaryTextColor(option.palette);
     const QColor label = option.palette.color(QPalette::Text);
-    const int badgeLeft = paintBadge(painter, background.right() - contentPadding, centerY, QString::number(row.noteCount),
+    const int badgeLeft = paintBadge(painter, background.right() - contentPadding, centerY, QLocale().toString(row.noteCount),
                                      secondary, ColorExtensions::withAlphaScaled(label, 0.06), 5);
 
     const QFont font = SemanticFont::font(SemanticFont::Role::subheadline);

@@ -91,7 +91,7 @@ public:
         layout->addWidget(icon);
         layout->addWidget(label(row.title, SemanticFont::font(SemanticFont::Role::subheadline, QFont::DemiBold),
                                 BinderAppearance::binderPrimaryTextColor(listPalette)));
-        layout->addWidget(label(QStringLiteral("(%1)").arg(row.noteCount),
+        layout->addWidget(label(QStringLiteral("(%L1)").arg(row.noteCount),
                                 SemanticFont::font(SemanticFont::Role::caption, QFont::DemiBold), secondary));
         layout->addStretch(1);
     }

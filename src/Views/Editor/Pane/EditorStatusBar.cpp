@@ -87,7 +87,7 @@ void EditorStatusBar::setBodyText(const QString &text, qint64 words)
 {
     m_countedText = text;
     m_wordCount = words;
-    m_wordCountLabel->setText(tr("%1 words").arg(m_wordCount));
+    m_wordCountLabel->setText(tr("%L1 words").arg(m_wordCount));
     m_wordCountLabel->setAccessibleName(m_wordCountLabel->text());
 }
 

@@ -135,13 +135,13 @@ QWidget *TagsSettingsPane::build(const SettingsPaneStores &stores)
 
 QString TagsSettingsPane::countCaption(int tags)
 {
-    return QString::number(tags) + QStringLiteral(" tag") + (tags == 1 ? QString() : QStringLiteral("s")) +
+    return QLocale().toString(tags) + QStringLiteral(" tag") + (tags == 1 ? QString() : QStringLiteral("s")) +
            QStringLiteral(" in this project.");
 }
 
 QString TagsSettingsPane::noteCountText(int notes)
 {
-    return QString::number(notes) + QStringLiteral(" note") + (notes == 1 ? QString() : QStringLiteral("s"));
+    return QLocale().toString(notes) + QStringLiteral(" note") + (notes == 1 ? QString() : QStringLiteral("s"));
 }
 
 std::optional<double> TagsSettingsPane::parsedFontSizeDelta(const QString &text)

@@ -13,6 +13,7 @@
 #include "Utilities/RichText/BinderRTF.h"
 #include "Utilities/Pdf/PDFLinkedNotes.h"
 
+#include <QLocale>
 #include <QVBoxLayout>
 
 InspectorDocumentTab::InspectorDocumentTab(InspectorView *view, QWidget *parent) : QWidget(parent), m_view(view)
@@ -85,7 +86,7 @@ void InspectorDocumentTab::updateInfo(const std::optional<NoteRecord> &note, con
     if (note) {
         rows.append({QStringLiteral("Created"), InspectorDates::mediumDateShortTime(note->createdAt)});
         rows.append({QStringLiteral("Modified"), InspectorDates::mediumDateShortTime(note->updatedAt)});
-        rows.append({QStringLiteral("Words"), QString::number(m_view->appState()->wordCount(*note))});
+        rows.append({QStringLiteral("Words"), QLocale().toString(m_view->appState()->wordCount(*note))});
         rows.append({QStringLiteral("Folder"), m_view->currentFolderName()});
         if (note->isEmbeddedPDF())
             rows.append({QStringLiteral("PDF"), note->embeddedFileAssetID ? QStringLiteral("Project asset")
@@ -97,7 +98,7 @@ void InspectorDocumentTab::updateInfo(const std::optional<NoteRecord> &note, con
                 ++count;
         }
         rows.append({QStringLiteral("Created"), InspectorDates::mediumDateShortTime(folder->createdAt)});
-        rows.append({QStringLiteral("Notes"), QString::number(count)});
+        rows.append({QStringLiteral("Notes"), QLocale().toString(count)});
         rows.append({QStringLiteral("Parent"),
                      folder->parentFolderID ? parentName(*folder->parentFolderID) : QStringLiteral("Root")});
     }

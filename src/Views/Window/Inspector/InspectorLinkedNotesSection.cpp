@@ -7,6 +7,7 @@
 #include "State/Workspace/AppState.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -45,7 +46,7 @@ void InspectorLinkedNotesSection::update(const PDFLinkedNotes::Index &links)
     delete m_countRow;
     m_countRow = nullptr;
     if (!rows.isEmpty()) {
-        m_countRow = InspectorCards::metadataRow(QStringLiteral("Count"), QString::number(rows.size()));
+        m_countRow = InspectorCards::metadataRow(QStringLiteral("Count"), QLocale().toString(rows.size()));
         insertBlock(blocks()->indexOf(m_rows), m_countRow);
     }
     m_rows->setRows(std::move(rows));

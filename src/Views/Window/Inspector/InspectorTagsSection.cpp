@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -342,7 +343,7 @@ public:
         if (look == m_look)
             return;
         if (look.count != m_look.count)
-            badge->setText(QString::number(look.count));
+            badge->setText(QLocale().toString(look.count));
         if (look.filtered != m_look.filtered || m_look.count < 0) {
             const QString help = look.filtered ? tr("Remove from filter") : tr("Filter by this tag");
             filterButton->setSymbol(look.filtered ? QStringLiteral("line.3.horizontal.decrease.circle.fill")

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QUrl>
 
@@ -80,7 +81,7 @@ void InspectorVersionHistorySection::render()
     delete m_snapshotsRow;
     delete m_latestRow;
     m_latestRow = nullptr;
-    m_snapshotsRow = InspectorCards::metadataRow(QStringLiteral("Snapshots"), QString::number(snapshots.size()));
+    m_snapshotsRow = InspectorCards::metadataRow(QStringLiteral("Snapshots"), QLocale().toString(snapshots.size()));
     insertBlock(1, m_snapshotsRow);
     if (!snapshots.isEmpty()) {
         m_latestRow = InspectorCards::metadataRow(QStringLiteral("Latest"),

@@ -204,7 +204,7 @@ QString VersionHistoryTimeline::rowTitle(const NoteVersionSnapshot &snapshot)
 void VersionHistoryTimeline::render()
 {
     m_rendering = true;
-    m_count->setText(tr("%1 snapshots").arg(m_snapshots.size()));
+    m_count->setText(tr("%L1 snapshots").arg(m_snapshots.size()));
     m_list->clear();
     showRows(rowBatch);
     m_middle->setCurrentIndex(m_snapshots.isEmpty() ? 0 : 1);
@@ -292,7 +292,7 @@ QWidget *VersionHistoryTimeline::makeRow(const NoteVersionSnapshot &snapshot)
     title->setMaximumWidth(220);
     second->addWidget(title);
     if (snapshot.wordCount) {
-        QLabel *words = InspectorCards::label(tr("%1 words").arg(*snapshot.wordCount), SemanticFont::Role::caption2,
+        QLabel *words = InspectorCards::label(tr("%L1 words").arg(*snapshot.wordCount), SemanticFont::Role::caption2,
                                               InspectorCards::Tone::tertiary);
         words->setObjectName(QStringLiteral("wordCount"));
         second->addWidget(words);

@@ -28,7 +28,7 @@ RogueEditorStatusBar::RogueEditorStatusBar(QWidget *parent) : QWidget(parent)
 void RogueEditorStatusBar::setWordCount(qint64 count)
 {
     // No singular form: "1 words".
-    m_label->setText(tr("%1 words").arg(count));
+    m_label->setText(tr("%L1 words").arg(count));
     m_label->setAccessibleName(m_label->text());
 }
 
