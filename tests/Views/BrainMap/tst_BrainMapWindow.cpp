@@ -23,6 +23,7 @@
 #include "Views/Window/MainWindowCommandDispatcher.h"
 #include "Views/Window/QuillGlassCardView.h"
 #include "Views/Window/SceneIdentifiers.h"
+#include "Views/Window/WindowColorScheme.h"
 
 #include <QApplication>
 #include <QDir>
@@ -370,6 +371,37 @@ private slots:
                     + QuillGlassCardView::shadowMargins().bottom());
         QTRY_VERIFY(index->scrollArea()->verticalScrollBar()->maximum() > 0);
         QVERIFY(!index->scrollArea()->verticalScrollBar()->isVisible());
+    }
+
+    void emptyTagIndexReadsInBothThemes_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    // The cards are dark glass whatever the theme; "No tags yet." in the
+    // secondary style must still read on them.
+    void emptyTagIndexReadsInBothThemes()
+    {
+        QFETCH(bool, dark);
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(WindowColorScheme::palette(dark ? WindowColorScheme::Scheme::dark : WindowColorScheme::Scheme::light));
+        AppState state;
+        BrainMapWindowView window(&state);
+        window.resize(900, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.finishPanelTransitions();
+        QLabel *empty = window.tagIndexPanel()->emptyLabel();
+        QVERIFY(empty->isVisible());
+        const QImage shot(renderToPng(&window, dark ? QStringLiteral("brain-map-no-tags-dark") : QStringLiteral("brain-map-no-tags-light")));
+        QApplication::setPalette(before);
+        const QRect text = empty->contentsRect().translated(empty->mapTo(&window, QPoint()));
+        const QColor card = RenderChecks::dominantColor(shot, text);
+        QVERIFY2(RenderChecks::luminance(card) < 0.1, qPrintable(card.name()));
+        QVERIFY2(RenderChecks::inkPixels(shot, text, card, 4.5) >= 30,
+                 qPrintable(QString::number(RenderChecks::inkPixels(shot, text, card, 4.5))));
     }
 
     void infoBarAndTheOpenNotePaths()
