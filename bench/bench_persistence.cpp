@@ -302,6 +302,80 @@ void BM_CloseRightAfterOpen(benchmark::State &state)
     state.counters["x_reads"] = median(closes) / median(reads);
 }
 
+// What opening a project holds the main thread for: its store opened before
+// its check, with its folders and the first notes of a folder read, against
+// ("whole_ms") an open that waits for the check's verdict and reads the whole
+// outline, as an open beside another project did; "x_whole" is the ratio of
+// the medians, each timed open next to one of the other.
+void BM_OpenAheadOfVerdict(benchmark::State &state)
+{
+    const QString storage = generatedStorage(int(state.range(0)));
+    std::vector<double> ahead;
+    std::vector<double> whole;
+    for (auto _ : state) {
+        {
+            QElapsedTimer opening;
+            opening.start();
+            PersistenceController controller(storage, PersistenceController::ProjectOpening{std::nullopt, false});
+            benchmark::DoNotOptimize(controller.loadOutline());
+            whole.push_back(double(opening.nsecsElapsed()) / 1e6);
+        }
+        QElapsedTimer opening;
+        opening.start();
+        auto controller = std::make_unique<PersistenceController>(storage, PersistenceController::ProjectOpening{std::nullopt, true});
+        const NotebookSnapshot head = controller->loadOutlineHead();
+        benchmark::DoNotOptimize(controller->loadNotesAhead(NotesAhead{{}, {{head.folders.last().id, 40}}, 0}));
+        const double seconds = double(opening.nsecsElapsed()) / 1e9;
+        if (!controller->notesArriving() || !controller->awaitsVerdict())
+            state.SkipWithError("the store did not open ahead of its notes and verdict");
+        ahead.push_back(seconds * 1000);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["whole_ms"] = median(whole);
+    state.counters["x_whole"] = median(ahead) / median(whole);
+}
+
+// A note saved right after its store opened ahead of its check: kept until
+// the verdict and the rest of the notes are in, against ("waited_ms") how
+// long after the open they came, which such a save used to wait for on the
+// main thread; "x_waited" is the ratio of the medians.
+void BM_SaveNoteRightAfterOpen(benchmark::State &state)
+{
+    const QString storage = generatedStorage(int(state.range(0)));
+    std::vector<double> saves;
+    std::vector<double> waits;
+    int edits = 0;
+    for (auto _ : state) {
+        QElapsedTimer opened;
+        opened.start();
+        PersistenceController controller(storage, PersistenceController::ProjectOpening{std::nullopt, true});
+        const NotebookSnapshot head = controller.loadOutlineHead();
+        QList<NoteRecord> first = controller.loadNotesAhead(NotesAhead{{}, {{head.folders.last().id, 1}}, 0});
+        if (first.isEmpty() || !controller.loadNoteContent(first.first())) {
+            state.SkipWithError("no note to edit");
+            break;
+        }
+        NoteRecord edited = first.first();
+        edited.body = QStringLiteral("Edited %1").arg(++edits);
+        QElapsedTimer saving;
+        saving.start();
+        const bool saved = bool(controller.saveNote(edited));
+        const double seconds = double(saving.nsecsElapsed()) / 1e9;
+        if (!saved || !controller.notesArriving())
+            state.SkipWithError("the save was not kept");
+        saves.push_back(seconds * 1000);
+        state.SetIterationTime(seconds);
+        bool notesIn = false;
+        QEventLoop loop;
+        QObject::connect(&controller, &PersistenceController::notesArrived, &loop, [&] { notesIn = true; });
+        while (!notesIn || controller.awaitsVerdict())
+            loop.processEvents(QEventLoop::WaitForMoreEvents);
+        waits.push_back(double(opened.nsecsElapsed()) / 1e6);
+    }
+    state.counters["waited_ms"] = median(waits);
+    state.counters["x_waited"] = median(saves) / median(waits);
+}
+
 } // namespace
 
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
@@ -315,6 +389,8 @@ BENCHMARK(BM_OpenProjectStore)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndFirstLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndFirstOutline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloseRightAfterOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_OpenAheadOfVerdict)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_SaveNoteRightAfterOpen)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
 
 int main(int argc, char **argv)
 {

@@ -9,11 +9,19 @@
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
+#include "State/Settings/SettingsKeyRegistry.h"
 #include "Views/Binder/Rows/BinderListModel.h"
 #include "Views/Binder/Rows/BinderListView.h"
 #include "Views/Outline/OutlineListModel.h"
 #include "Views/Outline/OutlineListView.h"
 #include "Views/Outline/ProjectOutlineView.h"
+#include "Views/Editor/Pane/EditorPaneView.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
+#include "Views/Projects/ProjectTileModel.h"
+#include "Views/Projects/ProjectsBrowserView.h"
+#include "Views/Projects/RootContentView.h"
+#include "Views/Window/ContentView.h"
 
 #include <QAccessible>
 #include <QWheelEvent>
@@ -121,6 +129,32 @@ int storedNoteCount(const QString &store)
     sqlite3_finalize(count);
     sqlite3_close(db);
     return notes;
+}
+
+QString storedBody(const QString &store, const QUuid &note)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *select = nullptr;
+    QString body;
+    const QByteArray id = JsonCodec::uuidString(note).toUtf8();
+    if (sqlite3_open_v2(QFile::encodeName(store).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(db, "SELECT body FROM QuillNote WHERE id = ?", -1, &select, nullptr) == SQLITE_OK
+        && sqlite3_bind_text(select, 1, id.constData(), int(id.size()), SQLITE_STATIC) == SQLITE_OK
+        && sqlite3_step(select) == SQLITE_ROW)
+        body = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(select, 0)));
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return body;
+}
+
+// The main editor's text once it shows `note`, or nothing.
+QuillsteadTextView *editorShowing(SceneWindow *window, const QUuid &note)
+{
+    auto *root = window->findChild<RootContentView *>();
+    EditorPaneView *pane = root && root->workspace() ? root->workspace()->findChild<EditorPaneView *>() : nullptr;
+    if (!pane || !pane->editor() || pane->editor()->textView()->editorNoteID() != note)
+        return nullptr;
+    return pane->editor()->textView();
 }
 
 } // namespace
@@ -478,6 +512,144 @@ private slots:
         for (QWidget *each : QApplication::topLevelWidgets())
             each->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A big project opened from the projects browser while another project
+    // is open takes the launch's way: the window shows it before the rest of
+    // its notes and its check's verdict are in. Typing there at once is
+    // answered, and its draft written without waiting for either; every note
+    // then arrives and the draft is in the store. Quitting right after
+    // typing loses nothing either.
+    void bigProjectOpenedFromTheBrowserBesideAnother()
+    {
+        constexpr int noteCount = 30000;
+        const std::optional<ReopenedProject> first = writeProjectToReopen(QStringLiteral("Open first"), 1, false, 3, 0);
+        QVERIFY(first);
+        UserDefaults &defaults = UserDefaults::standard();
+        defaults.setBool(SettingsKeyRegistry::confirmBeforeOpeningProject, false);
+        const Result<QuillProjectRecord> big = ProjectLibraryController::createProject(QStringLiteral("Big"), std::nullopt);
+        QVERIFY(big);
+        const QString data = ProjectLibraryController::projectDataDirectoryURL(big->rootURL);
+        const QString store = data + QStringLiteral("/Quillstead.store");
+        FolderRecord trash;
+        trash.id = FolderRecord::trashFolderID;
+        trash.name = QStringLiteral("Trash");
+        trash.createdAt = QDateTime::currentDateTimeUtc().addDays(-31);
+        FolderRecord folder;
+        folder.id = QUuid::createUuid();
+        folder.name = QStringLiteral("Drafts");
+        folder.createdAt = trash.createdAt.addSecs(1);
+        NoteRecord typed;
+        typed.id = QUuid::createUuid();
+        typed.folderID = folder.id;
+        typed.title = QStringLiteral("Typed into");
+        typed.body = bodyOf(0);
+        typed.createdAt = typed.updatedAt = folder.createdAt;
+        {
+            PersistenceController writer(data);
+            QVERIFY(writer.save({{trash, folder}, {typed}, std::nullopt}));
+        }
+        const QString added = GeneratedNotes::addPlainNotes(store, noteCount - 1);
+        QVERIFY2(added.isEmpty(), qPrintable(added));
+        defaults.setString(QStringLiteral("session.lastOpenedNoteID.") + JsonCodec::uuidString(big->id), JsonCodec::uuidString(typed.id));
+        defaults.setString(QStringLiteral("settings.general.launchDestination"), QStringLiteral("lastNote"));
+
+        {
+            QuillsteadApp app;
+            AppState *state = app.environment().appState;
+            QPointer<SceneWindow> window = app.showInitialWindows();
+            QVERIFY(window);
+            QCOMPARE(state->currentProject()->id, first->project.id);
+            state->presentProjectsBrowser();
+            auto *root = window->findChild<RootContentView *>();
+            QTRY_VERIFY(root && root->projectsBrowser());
+            ProjectsBrowserView *browser = root->projectsBrowser();
+            const QModelIndex tile = browser->tileModel()->indexOfProject(big->id);
+            QVERIFY(tile.isValid());
+            QWidget *grid = browser->projectGrid()->viewport();
+            const QPoint centre = browser->projectGrid()->visualRect(tile).center();
+            QTest::mouseClick(grid, Qt::LeftButton, {}, centre);
+            QElapsedTimer opening;
+            opening.start();
+            QTest::mouseDClick(grid, Qt::LeftButton, {}, centre);
+            qInfo("opened beside another in %lld ms", opening.elapsed());
+            QCOMPARE(state->currentProject()->id, big->id);
+            // Neither the rest of the notes nor the verdict was waited for.
+            QVERIFY(!state->isNotebookComplete());
+            QVERIFY(!state->isProjectStoreChecked());
+
+            // Keys pressed at once are answered while the notes still arrive.
+            QTRY_VERIFY(editorShowing(window, typed.id));
+            QuillsteadTextView *text = editorShowing(window, typed.id);
+            std::optional<bool> arrivingWhenTyped;
+            QObject::connect(text->document(), &QTextDocument::contentsChanged, text, [&] {
+                if (!arrivingWhenTyped)
+                    arrivingWhenTyped = !state->isNotebookComplete();
+            });
+            for (const QChar c : QStringLiteral("Typed at once. "))
+                QCoreApplication::postEvent(text, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, QString(c)));
+            QTRY_VERIFY(text->toPlainText().contains(QStringLiteral("Typed at once. ")));
+            QVERIFY(arrivingWhenTyped.value_or(false));
+            if (!state->isNotebookComplete()) {
+                state->flushNoteDrafts(typed.id);
+                QVERIFY(!state->isNotebookComplete());
+            }
+
+            QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete(), 60000);
+            QCOMPARE(state->notes().size(), noteCount);
+            const auto binderNotes = [window] {
+                const auto &rows = window->findChild<BinderListView *>()->binderModel()->rows();
+                return int(std::count_if(rows.cbegin(), rows.cend(),
+                                         [](const BinderListRow &row) { return row.kind == BinderListRow::Kind::note; }));
+            };
+            QTRY_COMPARE_WITH_TIMEOUT(binderNotes(), noteCount, 60000);
+            QTRY_VERIFY(state->isProjectStoreChecked());
+            state->flushNoteDrafts(typed.id);
+            QVERIFY(storedBody(store, typed.id).contains(QStringLiteral("Typed at once. ")));
+
+            for (QWidget *each : QApplication::topLevelWidgets())
+                each->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+
+        // Relaunched into it: typed, written and quit before either arrives.
+        {
+            std::optional<QuillsteadApp> app(std::in_place);
+            AppState *state = app->environment().appState;
+            QPointer<SceneWindow> window = app->showInitialWindows();
+            QVERIFY(window);
+            QCOMPARE(state->currentProject()->id, big->id);
+            QuillsteadTextView *text = editorShowing(window, typed.id);
+            QVERIFY(text);
+            text->setFocus();
+            text->moveCursor(QTextCursor::End);
+            QTest::keyClicks(text, QStringLiteral(" Then quit."));
+            state->flushNoteDrafts(typed.id);
+            QVERIFY(!state->isNotebookComplete());
+            QVERIFY(!state->isProjectStoreChecked());
+            for (QWidget *each : QApplication::topLevelWidgets())
+                each->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            app.reset();
+        }
+        QVERIFY(storedBody(store, typed.id).endsWith(QStringLiteral(" Then quit.")));
+
+        {
+            QuillsteadApp app;
+            AppState *state = app.environment().appState;
+            QPointer<SceneWindow> window = app.showInitialWindows();
+            QVERIFY(window);
+            QTRY_VERIFY(editorShowing(window, typed.id));
+            const QString shown = editorShowing(window, typed.id)->toPlainText();
+            QVERIFY(shown.contains(QStringLiteral("Typed at once. ")));
+            QVERIFY(shown.endsWith(QStringLiteral(" Then quit.")));
+            QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete(), 60000);
+            QCOMPARE(state->notes().size(), noteCount);
+            for (QWidget *each : QApplication::topLevelWidgets())
+                each->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QCOMPARE(storedNoteCount(store), noteCount);
     }
 
     // A project of as many notes as QUILLSTEAD_BIG_STORE_NOTES says (the

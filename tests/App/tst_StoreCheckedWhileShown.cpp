@@ -73,21 +73,25 @@ private slots:
     // is shown while it is checked; once the verdict is in, the project
     // closes with the alert an open refused at once gives, the store and its
     // log are set aside byte for byte, and nothing was written: not the edit
-    // made before the verdict, nor the preferences the open changed.
+    // made before the verdict, nor the preferences the open changed. A
+    // project open before it was closed for it, as for any other open.
     void storeFailingItsCheckOnceShownIsRefused_data()
     {
         QTest::addColumn<bool>("atLaunch");
         QTest::addColumn<bool>("editsBeforeVerdict");
-        QTest::newRow("at launch") << true << false;
-        QTest::newRow("at launch, an edit before the verdict") << true << true;
-        QTest::newRow("from the projects browser") << false << false;
-        QTest::newRow("from the projects browser, an edit before the verdict") << false << true;
+        QTest::addColumn<bool>("anotherOpen");
+        QTest::newRow("at launch") << true << false << false;
+        QTest::newRow("at launch, an edit before the verdict") << true << true << false;
+        QTest::newRow("from the projects browser") << false << false << false;
+        QTest::newRow("from the projects browser, an edit before the verdict") << false << true << false;
+        QTest::newRow("from the projects browser, another project open") << false << true << true;
     }
 
     void storeFailingItsCheckOnceShownIsRefused()
     {
         QFETCH(bool, atLaunch);
         QFETCH(bool, editsBeforeVerdict);
+        QFETCH(bool, anotherOpen);
         UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
         defaults.setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
         RecordingUserInteraction interaction;
@@ -135,7 +139,7 @@ private slots:
         defaults.setStringList(QStringLiteral("session.openProjectHistoryIDs.v1"), history);
         defaults.setString(QStringLiteral("session.lastOpenedProjectID"), JsonCodec::uuidString(atLaunch ? project->id : other->id));
         defaults.setString(QStringLiteral("settings.general.launchDestination"),
-                           atLaunch ? QStringLiteral("lastProject") : QStringLiteral("projects"));
+                           atLaunch || anotherOpen ? QStringLiteral("lastProject") : QStringLiteral("projects"));
         const QMap<QString, QByteArray> projectFiles = filesUnder(project->rootURL);
 
         QuillsteadApp app;
@@ -144,15 +148,19 @@ private slots:
         QVERIFY(window);
         auto *root = window->findChild<RootContentView *>();
         QVERIFY(root);
+        if (anotherOpen) {
+            QCOMPARE(state->currentProject()->id, other->id);
+            state->presentProjectsBrowser();
+        }
         if (!atLaunch) {
-            QVERIFY(root->projectsBrowser());
+            QTRY_VERIFY(root->projectsBrowser());
             state->openProject(project->id, true);
         }
         // Shown while it is checked.
         QCOMPARE(state->currentProject()->id, project->id);
         QCOMPARE(state->notes().size(), notes.size());
         QTRY_VERIFY(root->workspace());
-        // Kept in memory only: its save waits for the verdict and is refused.
+        // Kept in memory only: its save is kept for the verdict, then dropped.
         if (editsBeforeVerdict)
             QVERIFY(state->addTagToNote(notes.first().id, QStringLiteral("never-saved")));
 

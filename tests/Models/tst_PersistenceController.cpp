@@ -787,7 +787,8 @@ private slots:
     // connection: the folders, the layout and any notes asked for come at
     // once, in load order, and the whole outline once the read is in, as a
     // whole read gives it. A whole save made before the notes are taken is
-    // refused; a save of one note takes them first. A store made before the
+    // refused; a save of one note neither waits for them nor is lost: it is
+    // read back at once and written once they and the verdict are in. A store made before the
     // indexes that reading ahead needs gains them from its check.
     void notesOfALargeStoreArriveApart()
     {
@@ -861,15 +862,23 @@ private slots:
         }
         {
             PersistenceController controller(dataFolder(), opening);
+            QSignalSpy arrived(&controller, &PersistenceController::notesArrived);
             QVERIFY(controller.notesArriving());
             NoteRecord edited = whole.notes.at(9);
             QVERIFY(controller.loadNoteContent(edited));
             edited.body = QStringLiteral("Edited while the notes arrived");
             QVERIFY(controller.saveNote(edited));
-            QVERIFY(!controller.notesArriving());
-            const NotebookSnapshot after = controller.load();
-            QCOMPARE(after.notes.size(), notes.size());
-            QVERIFY(after.notes.contains(edited));
+            QVERIFY(controller.notesArriving());
+            NoteRecord reread = whole.notes.at(9);
+            QVERIFY(controller.loadNoteContent(reread));
+            QCOMPARE(reread.body, edited.body);
+            QVERIFY(arrived.count() == 1 || arrived.wait());
+            QTRY_VERIFY(!controller.awaitsVerdict());
+            const NotebookSnapshot stored = PersistenceController::loadReadOnly(dataFolder());
+            QCOMPARE(stored.notes.size(), notes.size());
+            QVERIFY(std::any_of(stored.notes.cbegin(), stored.notes.cend(), [&edited](const NoteRecord &note) {
+                return note.id == edited.id && note.body == edited.body;
+            }));
         }
         {
             RawStore raw(storePath());
@@ -934,7 +943,7 @@ private slots:
     // A store whose rows read fine but whose integrity check fails is set
     // aside untouched, its log included, and none of its rows are shown. One
     // shown while it is checked reads until the verdict, and then is refused
-    // as one that failed at once, a save made meanwhile included.
+    // as one that failed at once; a save made meanwhile is never written.
     void storeFailingItsCheckIsSetAsideWithItsLog_data()
     {
         QTest::addColumn<bool>("readsPreviewsWhileChecked");
@@ -996,8 +1005,8 @@ private slots:
             if (shownWhileChecked == QLatin1String("saves")) {
                 NoteRecord edited = notes.first();
                 edited.title = QStringLiteral("Edited");
-                QVERIFY(!controller->saveNote(edited));
-                QCOMPARE(refused.count(), 1);
+                QVERIFY(controller->saveNote(edited));
+                QVERIFY(refused.wait());
             } else {
                 QVERIFY(refused.wait());
             }
@@ -1018,8 +1027,10 @@ private slots:
         QCOMPARE(readFile(copy + '/' + folders.first() + "/Quillstead.store-wal"), logBytes);
     }
 
-    // A sound store shown while it is checked reads at once; a save made
-    // before the verdict waits for it and goes in, and left alone the
+    // A sound store shown while it is checked reads at once. A save made
+    // before the verdict is kept without waiting for it, its content read
+    // back from it meanwhile (whole, as body starts, in a search of bodies),
+    // and written when the store closes, even at once. Left alone the
     // verdict arrives by itself.
     void soundStoreShownWhileCheckedSaves()
     {
@@ -1043,8 +1054,16 @@ private slots:
             QCOMPARE(edited.body, notes.at(7).body);
             edited.body = QStringLiteral("Edited before the verdict");
             QVERIFY(controller.saveNote(edited));
-            QVERIFY(!controller.awaitsVerdict());
-            QVERIFY(controller.isStoreLoaded());
+            QVERIFY(controller.awaitsVerdict());
+            NoteRecord reread = notes.at(7);
+            reread.body = QString();
+            QVERIFY(controller.loadNoteContent(reread));
+            QCOMPARE(reread.body, edited.body);
+            QCOMPARE(controller.loadBodyPrefixes(6).value().value(edited.id), QStringLiteral("Edited"));
+            QCOMPARE(controller.loadBodyPrefix(edited.id, 6).value(), QStringLiteral("Edited"));
+            const QHash<UuidKey, QString> found = controller.loadBodiesContaining({QStringLiteral("VERDICT")}).value();
+            QCOMPARE(found.keys(), QList<UuidKey>{edited.id});
+            QVERIFY(!controller.loadBodiesContaining({notes.at(7).body}).value().contains(edited.id));
             QCOMPARE(refused.count(), 0);
         }
         {

@@ -328,6 +328,12 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open(std::optiona
     // A store read without a fault is shown while it is checked; its schema
     // is brought up to date, and anything written, once it passed.
     if (!problem && opensAheadOfVerdict && (m_preloadedOutline || m_preloadedHead)) {
+        // One another program is writing would only be refused once shown,
+        // by then in place of a project that was open: it is refused now.
+        if (std::optional<OpenFailure> busy = tryWriteLock()) {
+            close();
+            return busy;
+        }
         m_pendingVerdict = std::move(check);
         m_open = true;
         if (bodyPrefixReadAhead)
@@ -368,6 +374,18 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open(std::optiona
     if (readAheadVersion)
         m_bodyPrefixPrefetch = BodyPrefixPrefetch{*bodyPrefixReadAhead, *readAheadVersion, false, std::move(readAhead),
                                                   std::move(readAheadFirstRows), readAheadNumber};
+    return std::nullopt;
+}
+
+std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::tryWriteLock()
+{
+    // Takes the lock a write takes and lets it go: nothing reaches the file.
+    SqlStatement begin(m_database, QStringLiteral("BEGIN IMMEDIATE"));
+    if (!begin.exec())
+        return failure(begin);
+    SqlStatement rollback(m_database, QStringLiteral("ROLLBACK"));
+    if (!rollback.exec())
+        return failure(rollback);
     return std::nullopt;
 }
 

@@ -234,6 +234,8 @@ private:
     template <typename Read>
     std::future<Result<QHash<UuidKey, QString>>> readBodyPrefixesBeside(Read read, quint64 &readNumber);
     std::optional<OpenFailure> connect();
+    // Whether a write could start now, waiting as long as a write would.
+    std::optional<OpenFailure> tryWriteLock();
     // Read before SQLite opens the file, which would leave log files beside
     // a store that is then refused.
     static std::optional<qint64> storedSchemaVersionInHeader(const QString &filePath);

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cerrno>
@@ -33,6 +34,14 @@ StoreOpenProblem problemOf(const NotebookDatabase::OpenFailure &failure)
                                 ? StoreOpenProblem::Reason::newerVersion
                                 : StoreOpenProblem::reasonForResultCode(failure.resultCode),
                             failure.error.message};
+}
+
+qint64 utf8Length(QStringView text)
+{
+    qint64 bytes = 0;
+    for (const QChar c : text)
+        bytes += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 || c.isSurrogate() ? 2 : 3;
+    return bytes;
 }
 
 } // namespace
@@ -85,7 +94,17 @@ PersistenceController::PersistenceController(const QString &storageDirectoryURL,
         importLegacyJSONIfNeeded();
 }
 
-PersistenceController::~PersistenceController() = default;
+PersistenceController::~PersistenceController()
+{
+    // Closing the store would stop its check: rows kept for the verdict wait
+    // for it here instead, so quitting right after an edit loses nothing.
+    // Nobody is told any more.
+    if (m_pendingWrites.isEmpty())
+        return;
+    const QSignalBlocker quiet(this);
+    settleVerdict();
+    writePending();
+}
 
 std::unique_ptr<NotebookDatabase> PersistenceController::makeDatabase()
 {
@@ -102,7 +121,15 @@ std::unique_ptr<NotebookDatabase> PersistenceController::makeDatabase()
             Qt::QueuedConnection);
     });
     database->setNotesReadHandler([this] {
-        QMetaObject::invokeMethod(this, &PersistenceController::notesArrived, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_notesRead = true;
+                emit notesArrived();
+                // After the notes are taken: a write before it would have them read again.
+                writePendingWhenReady();
+            },
+            Qt::QueuedConnection);
     });
     return database;
 }
@@ -128,12 +155,62 @@ void PersistenceController::settleVerdict()
     if (!awaitsVerdict())
         return;
     const auto failure = m_database->takeVerdict();
-    if (!failure)
+    if (!failure) {
+        writePendingWhenReady();
         return;
-    // As if the store had failed to open: set aside untouched, or left as it is.
+    }
+    // As if the store had failed to open: set aside untouched, or left as it
+    // is. What was kept for it has nowhere to go.
+    m_pendingWrites.take();
     handleOpenFailure(failure->kind == NotebookDatabase::FailureKind::Unloadable, problemOf(*failure));
     m_refusedAfterOpening = failure->error;
     emit storeRefused();
+}
+
+bool PersistenceController::holdsWrites() const
+{
+    return awaitsVerdict() || (notesArriving() && !m_notesRead);
+}
+
+bool PersistenceController::keepsWrites()
+{
+    if (holdsWrites())
+        return true;
+    writePending();
+    return false;
+}
+
+void PersistenceController::writePendingWhenReady()
+{
+    if (!holdsWrites())
+        writePending();
+}
+
+void PersistenceController::writePending()
+{
+    if (m_pendingWrites.isEmpty())
+        return;
+    std::optional<Error> failed;
+    QList<QUuid> failedNotes;
+    for (const PendingStoreWrites::Write &write : m_pendingWrites.take()) {
+        Status written;
+        if (const auto *note = std::get_if<NoteRecord>(&write)) {
+            written = m_database->writeNote(*note);
+            if (!written)
+                failedNotes.append(note->id);
+        } else if (const auto *folder = std::get_if<FolderRecord>(&write)) {
+            written = m_database->writeFolder(*folder);
+        } else {
+            written = m_database->writeLayout(std::get<BinderLayoutSnapshot>(write));
+        }
+        if (!written && !failed)
+            failed = written.error();
+    }
+    if (!failed)
+        return;
+    if (signalsBlocked())
+        Diagnostics::printLine(QStringLiteral("Quillstead persistence error: ") + failed->message);
+    emit pendingWritesFailed(failed->message, failedNotes);
 }
 
 PersistenceController &PersistenceController::legacyShared()
@@ -341,7 +418,27 @@ Status PersistenceController::loadNoteContent(NoteRecord &note, std::optional<qs
     assertMainThread();
     if (!isStoreLoaded())
         return Error{QStringLiteral("The notebook store isn't open.")};
-    return m_database->readNoteContent(note, editableCharacters);
+    const NoteRecord *pending = m_pendingWrites.noteWithContent(note.id);
+    if (!pending)
+        return m_database->readNoteContent(note, editableCharacters);
+    // As the store would give it once written, cut as a body surely too long is.
+    if (editableCharacters && utf8Length(pending->body) / 3 > *editableCharacters) {
+        note.unloadContent();
+        note.body = pending->body.left(NoteRecord::cutBodyCharacters);
+        if (!note.body.isEmpty() && note.body.back().isHighSurrogate())
+            note.body.chop(1);
+        note.bodyCut = true;
+        return {};
+    }
+    note.body = pending->body;
+    note.bodyRTF = pending->bodyRTF;
+    note.richContentPayload = pending->richContentPayload;
+    note.editorTypingAttributesPayload = pending->editorTypingAttributesPayload;
+    note.embeddedFilePayload = pending->embeddedFilePayload;
+    note.shapesPayload = pending->shapesPayload;
+    note.contentLoaded = true;
+    note.bodyCut = false;
+    return {};
 }
 
 void PersistenceController::prefetchBodyPrefixes(int length)
@@ -361,6 +458,8 @@ Result<QString> PersistenceController::loadBodyPrefix(const QUuid &id, int lengt
     assertMainThread();
     if (!isStoreLoaded())
         return Error{QStringLiteral("The notebook store isn't open.")};
+    if (const NoteRecord *pending = m_pendingWrites.noteWithContent(id))
+        return pending->body.left(length);
     return m_database->readBodyPrefix(id, length);
 }
 
@@ -369,7 +468,10 @@ Result<QHash<UuidKey, QString>> PersistenceController::loadBodyPrefixes(int leng
     assertMainThread();
     if (!isStoreLoaded())
         return Error{QStringLiteral("The notebook store isn't open.")};
-    return m_database->readBodyPrefixes(length);
+    Result<QHash<UuidKey, QString>> read = m_database->readBodyPrefixes(length);
+    if (read)
+        m_pendingWrites.applyToBodyPrefixes(*read, length);
+    return read;
 }
 
 Result<QHash<UuidKey, QString>> PersistenceController::loadBodiesContaining(const QStringList &needles)
@@ -377,7 +479,10 @@ Result<QHash<UuidKey, QString>> PersistenceController::loadBodiesContaining(cons
     assertMainThread();
     if (!isStoreLoaded())
         return Error{QStringLiteral("The notebook store isn't open.")};
-    return m_database->readBodiesContaining(needles);
+    Result<QHash<UuidKey, QString>> read = m_database->readBodiesContaining(needles);
+    if (read && !needles.isEmpty())
+        m_pendingWrites.applyToBodiesContaining(*read, needles);
+    return read;
 }
 
 NotebookSnapshot PersistenceController::loadReadOnly(const QString &storageDirectoryURL)
@@ -417,33 +522,43 @@ Status PersistenceController::save(const NotebookSnapshot &snapshot)
     if (notesArriving())
         return Error{QStringLiteral("The project's notes are still being read; saving the whole notebook now "
                                     "would remove the ones not read yet.")};
+    writePending();
     return m_database->writeSnapshot(snapshot);
 }
 
 Status PersistenceController::saveNote(const NoteRecord &note)
 {
     assertMainThread();
-    settleVerdict();
     if (m_refusedAfterOpening)
         return *m_refusedAfterOpening;
+    if (keepsWrites()) {
+        m_pendingWrites.add(note);
+        return {};
+    }
     return m_database->writeNote(note);
 }
 
 Status PersistenceController::saveFolder(const FolderRecord &folder)
 {
     assertMainThread();
-    settleVerdict();
     if (m_refusedAfterOpening)
         return *m_refusedAfterOpening;
+    if (keepsWrites()) {
+        m_pendingWrites.add(folder);
+        return {};
+    }
     return m_database->writeFolder(folder);
 }
 
 Status PersistenceController::saveLayout(const BinderLayoutSnapshot &layout)
 {
     assertMainThread();
-    settleVerdict();
     if (m_refusedAfterOpening)
         return *m_refusedAfterOpening;
+    if (keepsWrites()) {
+        m_pendingWrites.add(layout);
+        return {};
+    }
     return m_database->writeLayout(layout);
 }
 

@@ -5,6 +5,7 @@
 #include "Models/Records/NoteRecord.h"
 #include "NotebookSnapshot.h"
 #include "NotesAhead.h"
+#include "PendingStoreWrites.h"
 #include "PersistentStoreRecovery.h"
 #include "StoreOpenProblem.h"
 
@@ -45,8 +46,10 @@ public:
         // for an outline page about to be shown (see loadBodyPrefixes).
         std::optional<int> bodyPrefixReadAhead;
         // A store that reads as sound opens before its integrity check is
-        // done, so the window can be built meanwhile; every save waits for
-        // the verdict, and a failing one gives storeRefused().
+        // done, so the window can be built meanwhile. Rows saved before the
+        // verdict (or before the rest of the notes are read) are kept and
+        // written once both are in; a whole save waits for the verdict. A
+        // failing verdict gives storeRefused().
         bool opensBeforeVerdict = false;
     };
 
@@ -128,7 +131,12 @@ public:
     // Refused while the notes are arriving: a snapshot made before
     // loadOutline() took them lacks every note not yet read.
     Status save(const NotebookSnapshot &snapshot);
-    // One row; nothing else is touched.
+    // One row; nothing else is touched. Before the store can take it (see
+    // ProjectOpening) the row is kept and written later, in order, and the
+    // reads of note content give it meanwhile; loadOutline() gives the
+    // store as it stands. A later failure gives pendingWritesFailed(). Rows
+    // still kept when the controller goes are written then, once the
+    // verdict is in.
     Status saveNote(const NoteRecord &note);
     Status saveFolder(const FolderRecord &folder);
     Status saveLayout(const BinderLayoutSnapshot &layout);
@@ -146,12 +154,21 @@ signals:
     // The notes read beside the main thread are in: loadOutline() takes
     // them without waiting.
     void notesArrived();
+    // Rows kept until the store could take them failed to be written then;
+    // `noteIDs` are the notes among them.
+    void pendingWritesFailed(const QString &errorMessage, const QList<QUuid> &noteIDs);
 
 private:
     PersistenceController(const QString &storageDirectoryURL, const QString &legacyJSONURL, bool shouldImportLegacyJSON,
                           ProjectOpening opening, QObject *parent);
     // Takes the verdict of a store opened before it, waiting if need be.
     void settleVerdict();
+    // Whether a row saved now must be kept for later.
+    bool holdsWrites() const;
+    // Whether it must; if not, the rows kept before are written first.
+    bool keepsWrites();
+    void writePendingWhenReady();
+    void writePending();
     // A store file's connection, reporting its reads beside the main thread here.
     std::unique_ptr<NotebookDatabase> makeDatabase();
     // A store SQLite calls damaged is recovered; any other is left as it is.
@@ -177,6 +194,9 @@ private:
     // Why a store opened before its verdict was refused after all: it stays
     // closed whatever the recovery opened.
     std::optional<Error> m_refusedAfterOpening;
+    PendingStoreWrites m_pendingWrites;
+    // The rest of the notes are read, whether or not loadOutline() took them.
+    bool m_notesRead = false;
     std::unique_ptr<ExclusiveFileLock> m_lock;
     std::unique_ptr<NotebookDatabase> m_database;
 };

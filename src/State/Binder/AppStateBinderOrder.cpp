@@ -208,15 +208,14 @@ void AppState::persist()
 bool AppState::persistNote(const NoteRecord &note)
 {
     assertMainThread();
-    // `note` is often one of m_notes: every caller takes the rest of the
-    // notebook before reaching for it, as taking it here would free it.
-    Q_ASSERT(!m_notesArriving);
     if (!m_persistenceController)
         return false;
+    // `note` is often one of m_notes, which a report's whole save may replace.
+    const QUuid id = note.id;
     if (!reportSaveResult(m_persistenceController->saveNote(note),
                           QStringLiteral("Quillstead single-note persistence error: "))) {
         // Its content is now only here: it must not be given up.
-        m_notesWithReadContent.removeOne(note.id);
+        m_notesWithReadContent.removeOne(id);
         return false;
     }
     touchCurrentProjectUpdatedAt();

@@ -87,7 +87,8 @@ bool AppState::updateNote(const QUuid &id, const QString &title, const QString &
                           const std::optional<QByteArray> &shapesPayload)
 {
     assertMainThread();
-    completeNotebook();
+    // A note shown is among the notes shown first: an edit of it while the
+    // rest arrive changes it in place, and the arrival keeps it.
     const qsizetype index = noteIndex(id);
     if (index < 0)
         return false;

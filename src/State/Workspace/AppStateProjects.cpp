@@ -122,10 +122,6 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
     // hands its store over first. Any other open project keeps its store
     // until this one has opened, so a refused open cannot cost it a save.
     const bool reopensCurrentProject = m_persistenceController && m_currentProject && m_currentProject->id == id;
-    // The window shows the store while it is checked when no other project's
-    // store would be lost to a failing verdict; otherwise the open project
-    // stays until the verdict is in, and a refusal leaves it open.
-    const bool opensBeforeVerdict = !m_persistenceController || reopensCurrentProject;
     if (reopensCurrentProject) {
         emit projectWillChange();
         writePendingManifestTouch();
@@ -139,7 +135,9 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
     PersistenceController::ProjectOpening opening;
     if (likelyOpensWithoutNote(workspaceState, restoresStoredNote))
         opening.bodyPrefixReadAhead = previewBodyPrefixLength;
-    opening.opensBeforeVerdict = opensBeforeVerdict;
+    // The window shows the store while it is checked, whichever project was
+    // open: a verdict failing after that closes this one.
+    opening.opensBeforeVerdict = true;
     auto controller = std::make_unique<PersistenceController>(dataDirectory, opening);
     if (controller->hadExistingPersistentStore() && controller->persistentStoreRecovery()) {
         const PersistentStoreRecovery recovery = *controller->persistentStoreRecovery();
@@ -180,6 +178,12 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
     connect(m_persistenceController.get(), &PersistenceController::bodyPrefixesArrived, this,
             &AppState::bodyPrefixesArrived);
     connect(m_persistenceController.get(), &PersistenceController::notesArrived, this, &AppState::mergeArrivingNotes);
+    connect(m_persistenceController.get(), &PersistenceController::pendingWritesFailed, this,
+            [this](const QString &message, const QList<QUuid> &noteIDs) {
+                for (const QUuid &noteID : noteIDs)
+                    m_notesWithReadContent.removeOne(noteID);
+                reportSaveResult(Error{message}, QStringLiteral("Quillstead single-note persistence error: "));
+            });
     m_storeSavesFailing = false;
     m_storeSaveRetryTimer->stop();
 

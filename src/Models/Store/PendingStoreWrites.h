@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Models/Binder/BinderLayoutSnapshot.h"
+#include "Models/Records/FolderRecord.h"
+#include "Models/Records/NoteRecord.h"
+
+#include "Platform/UuidKey.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+#include <variant>
+#include <vector>
+
+// Rows asked to be written while the store cannot take them yet (its check's
+// verdict or the rest of its outline still to come), kept in the order asked
+// to be written then. The store's reads of note content meanwhile give what
+// these hold rather than what they replace.
+class PendingStoreWrites final {
+public:
+    using Write = std::variant<NoteRecord, FolderRecord, BinderLayoutSnapshot>;
+
+    bool isEmpty() const { return m_writes.empty(); }
+    // A write of a whole row makes earlier ones of that row moot.
+    void add(Write write);
+    std::vector<Write> take() { return std::exchange(m_writes, {}); }
+
+    // The newest of these holding the note's content, if any.
+    const NoteRecord *noteWithContent(const QUuid &id) const;
+    // Body starts of the notes written whole.
+    void applyToBodyPrefixes(QHash<UuidKey, QString> &prefixes, int length) const;
+    // The same for whole bodies holding a needle, matched as the store
+    // matches them (ASCII letters in any case).
+    void applyToBodiesContaining(QHash<UuidKey, QString> &bodies, const QStringList &needles) const;
+
+private:
+    template <typename Visit>
+    void forEachNoteWithContent(Visit visit) const;
+
+    std::vector<Write> m_writes;
+};
