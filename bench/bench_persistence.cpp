@@ -264,6 +264,19 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// Until a store opened ahead of its check has its verdict and the rest of its
+// notes, and, `withPrefixes`, every note's body start.
+void waitForReadsBeside(PersistenceController &controller, bool withPrefixes)
+{
+    bool notesIn = false;
+    bool prefixesIn = !withPrefixes;
+    QEventLoop loop;
+    QObject::connect(&controller, &PersistenceController::notesArrived, &loop, [&] { notesIn = true; });
+    QObject::connect(&controller, &PersistenceController::bodyPrefixesArrived, &loop, [&] { prefixesIn = true; });
+    while (!notesIn || !prefixesIn || controller.awaitsVerdict())
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 // Opened as a launch opens a project (before its check, the body starts read
 // ahead), then closed at once. Each timed close alternates with an open whose
 // reads are waited for: "reads_ms" is how long they take, which a close
@@ -279,13 +292,7 @@ void BM_CloseRightAfterOpen(benchmark::State &state)
             QElapsedTimer reading;
             reading.start();
             PersistenceController controller(storage, opening);
-            bool notesIn = false;
-            bool prefixesIn = false;
-            QEventLoop loop;
-            QObject::connect(&controller, &PersistenceController::notesArrived, &loop, [&] { notesIn = true; });
-            QObject::connect(&controller, &PersistenceController::bodyPrefixesArrived, &loop, [&] { prefixesIn = true; });
-            while (!notesIn || !prefixesIn || controller.awaitsVerdict())
-                loop.processEvents(QEventLoop::WaitForMoreEvents);
+            waitForReadsBeside(controller, true);
             reads.push_back(double(reading.nsecsElapsed()) / 1e6);
         }
         auto controller = std::make_unique<PersistenceController>(storage, opening);
@@ -365,11 +372,7 @@ void BM_SaveNoteRightAfterOpen(benchmark::State &state)
             state.SkipWithError("the save was not kept");
         saves.push_back(seconds * 1000);
         state.SetIterationTime(seconds);
-        bool notesIn = false;
-        QEventLoop loop;
-        QObject::connect(&controller, &PersistenceController::notesArrived, &loop, [&] { notesIn = true; });
-        while (!notesIn || controller.awaitsVerdict())
-            loop.processEvents(QEventLoop::WaitForMoreEvents);
+        waitForReadsBeside(controller, false);
         waits.push_back(double(opened.nsecsElapsed()) / 1e6);
     }
     state.counters["waited_ms"] = median(waits);
