@@ -98,7 +98,7 @@ protected:
     {
         if (!m_stream || m_taking)
             return;
-        QList<Row> rows;
+        QList<Row> rows = std::exchange(m_waiting, {});
         run(m_stream, rows, true);
         if (take(std::move(rows)) && m_stream)
             finish();
@@ -108,6 +108,7 @@ protected:
     void stopStream()
     {
         m_stream = {};
+        m_waiting.clear();
         m_streamTimer.stop();
         ++m_streams;
     }
@@ -119,6 +120,8 @@ protected:
 private:
     // Rows asked of a stream between looks at the clock.
     static constexpr qsizetype rowsPerStep = 256;
+    // The fewest rows a part hands the list, but for the last.
+    static constexpr qsizetype smallestPart = 1024;
 
     void runRebuild(bool whole)
     {
@@ -130,11 +133,13 @@ private:
     {
         QElapsedTimer clock;
         clock.start();
+        // The rows may already hold some made earlier.
+        const qsizetype end = rows.size() + m_rowsPerSlice;
         for (;;) {
-            const qsizetype room = m_rowsPerSlice > 0 && !whole ? m_rowsPerSlice - rows.size() : rowsPerStep;
+            const qsizetype room = m_rowsPerSlice > 0 && !whole ? end - rows.size() : rowsPerStep;
             if (stream(rows, std::min(room, rowsPerStep)))
                 return true;
-            if (!whole && (clock.nsecsElapsed() > sliceNanoseconds || (m_rowsPerSlice > 0 && rows.size() >= m_rowsPerSlice)))
+            if (!whole && (clock.nsecsElapsed() > sliceNanoseconds || (m_rowsPerSlice > 0 && rows.size() >= end)))
                 return false;
         }
     }
@@ -144,10 +149,18 @@ private:
         // A pending rebuild starts a stream of its own.
         if (!m_stream || m_taking || m_rebuildPending)
             return;
-        QList<Row> rows;
-        const bool whole = run(m_stream, rows, false);
+        const bool whole = run(m_stream, m_waiting, false);
+        // A list view lays out all of its rows again whenever rows are
+        // inserted: rows wait until they are a share of the list's length,
+        // so the list's layouts cost a bounded multiple of its final length
+        // however many slices it takes.
+        const qsizetype part = std::max(m_rowsPerSlice > 0 ? m_rowsPerSlice : smallestPart, streamedRows().size() / 8);
+        if (!whole && m_waiting.size() < part) {
+            m_streamTimer.start();
+            return;
+        }
         // A view told of the rows may have taken the rest itself.
-        if (!take(std::move(rows)) || !m_stream)
+        if (!take(std::exchange(m_waiting, {})) || !m_stream)
             return;
         if (whole)
             finish();
@@ -218,6 +231,8 @@ private:
 
     bool m_rebuildPending = false;
     RowStream m_stream;
+    // Rows made by slices and not yet handed to the list.
+    QList<Row> m_waiting;
     QTimer m_streamTimer;
     // Counts the streams started and left, so a part being taken knows
     // when a view it told of its rows started another; and whether one is.
