@@ -2,6 +2,8 @@
 
 #include "State/Workspace/AppState.h"
 #include "State/Binder/BinderSelectionNavigator.h"
+#include "State/Binder/ContainerNoteOrder.h"
+#include "State/Binder/VisibleBinderRowWalk.h"
 #include "State/Panes/ProjectWorkspaceState.h"
 #include "State/QuickSettings/QuickSettingsDefaults.h"
 
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 
 using namespace AppStateTest;
@@ -64,6 +67,7 @@ private slots:
     void navigatorStepsWithoutWrapping();
     void visibleRowsWithPinsAndCollapsedFolders();
     void savedOrderFallsBackToDates();
+    void notesOrderedAndWalkedInParts();
     void filteredNotesFollowTheContext();
     void selectingNotesAndFolders();
     void openNoteExpandsOnlyItsFolder();
@@ -204,6 +208,61 @@ void AppStateSelectionTest::savedOrderFallsBackToDates()
     QCOMPARE(folderNames, (QStringList{u"named"_qs, u"early"_qs, u"tieA"_qs, u"tieB"_qs, u"late"_qs}));
     QCOMPARE(titles(state().orderedNotes(parent.id)),
              (QStringList{u"listed"_qs, u"recent"_qs, u"sameA"_qs, u"sameB"_qs, u"old"_qs}));
+}
+
+// A large project's notes are gathered by folder and ordered a part at a
+// time: each folder's order equals orderedNotes() (saved ids first, then
+// newest first, ties and times unknown included), and the binder's rows
+// walked a few at a time equal the whole list.
+void AppStateSelectionTest::notesOrderedAndWalkedInParts()
+{
+    QRandomGenerator random(78);
+    const FolderRecord a = folder(u"A"_qs, std::nullopt, 1);
+    const FolderRecord inner = folder(u"Inner"_qs, a.id, 2);
+    FolderRecord pinned = folder(u"P"_qs, std::nullopt, 3);
+    pinned.isPinned = true;
+    const QList<QUuid> containers{a.id, inner.id, pinned.id, m_project.id};
+    QList<NoteRecord> notes;
+    for (int i = 0; i < 600; ++i) {
+        NoteRecord made = note(u"n%1"_qs.arg(i), containers.at(random.bounded(4)), random.bounded(20));
+        made.isPinned = random.bounded(40) == 0;
+        if (i % 97 == 0)
+            made.updatedAt = QDateTime();
+        notes.append(made);
+    }
+    openProjectWith({a, inner, pinned}, notes);
+    AppState::IdListMap saved;
+    for (const NoteRecord &made : notes) {
+        if (random.bounded(4) == 0)
+            saved[made.folderID].prepend(made.id);
+    }
+    saved[a.id].insert(1, QUuid::createUuid());
+    state().setNoteOrderByFolder(saved);
+    state().setExpandedFolderIDs({a.id, inner.id, pinned.id});
+
+    ContainerNoteOrder order(state().notes(), state().noteOrderByFolder());
+    while (!order.gather(7))
+        ;
+    for (const QUuid &container : containers) {
+        const QStringList expected = titles(state().orderedNotes(container));
+        QStringList walked;
+        for (ContainerNoteOrder::Cursor notesIn = order.notesOf(container); const NoteRecord *next = notesIn.next();)
+            walked.append(next->title);
+        QCOMPARE(walked, expected);
+        QCOMPARE(order.listedCount(container), expected.size());
+        // Walked again, the same.
+        QCOMPARE(order.notesOf(container).next()->title, expected.first());
+    }
+
+    const QStringList whole = describe(state().visibleBinderRows());
+    QVERIFY(whole.size() > 300);
+    for (const int part : {1, 5, 64}) {
+        VisibleBinderRowWalk walk(state());
+        QList<BinderDisplayRow> rows;
+        while (!walk.next(rows, part))
+            ;
+        QCOMPARE(describe(rows), whole);
+    }
 }
 
 void AppStateSelectionTest::filteredNotesFollowTheContext()

@@ -2,6 +2,9 @@
 
 #include "State/Workspace/AppStateSupport.h"
 
+#include "State/Binder/SavedOrder.h"
+#include "State/Binder/VisibleBinderRowWalk.h"
+
 #include "Models/Store/PersistenceController.h"
 #include "Platform/MainThread.h"
 
@@ -9,6 +12,7 @@
 #include <limits>
 
 using namespace AppStateSupport;
+using SavedOrder::inSavedOrder;
 
 namespace {
 
@@ -27,34 +31,6 @@ void sortByLatestUpdate(QList<NoteRecord> &notes)
 {
     std::stable_sort(notes.begin(), notes.end(),
                      [](const NoteRecord &a, const NoteRecord &b) { return a.updatedAt > b.updatedAt; });
-}
-
-// The records named by the saved list, in its order, then the unnamed ones
-// in the fallback order (stable). Ids without a record here are skipped.
-template <typename Record, typename Less>
-QList<const Record *> inSavedOrder(const QList<const Record *> &records, const QList<QUuid> &saved, Less restBefore)
-{
-    QList<const Record *> ordered;
-    ordered.reserve(records.size());
-    if (!saved.isEmpty()) {
-        QHash<UuidKey, const Record *> byID;
-        byID.reserve(records.size());
-        for (const Record *record : records)
-            byID.insert(record->id, record); // A repeated id resolves to the last record.
-        for (const QUuid &id : saved) {
-            if (const Record *record = byID.value(id))
-                ordered.append(record);
-        }
-    }
-    const QSet<UuidKey> named(saved.cbegin(), saved.cend());
-    QList<const Record *> rest;
-    for (const Record *record : records) {
-        if (!named.contains(record->id))
-            rest.append(record);
-    }
-    std::stable_sort(rest.begin(), rest.end(), restBefore);
-    ordered.append(rest);
-    return ordered;
 }
 
 template <typename Record>
@@ -151,79 +127,7 @@ QList<FolderRecord> AppState::orderedRootFolders() const
 QList<BinderDisplayRow> AppState::visibleBinderRows() const
 {
     assertMainThread();
-    QList<BinderDisplayRow> rows;
-    QSet<UuidKey> pinned;
-
-    // Rows name their records in the lists they share with this store.
-    const auto folderRow = [this](const FolderRecord *folder, int depth) {
-        return BinderDisplayRow::folder(m_folders, folder - m_folders.constData(), depth);
-    };
-    const auto noteRow = [this](const NoteRecord *note, int depth) {
-        return BinderDisplayRow::note(m_notes, note - m_notes.constData(), depth);
-    };
-    for (const FolderRecord &folder : m_folders) {
-        if (folder.isPinned && folder.id != FolderRecord::trashFolderID) {
-            rows.append(folderRow(&folder, 0));
-            pinned.insert(folder.id);
-        }
-    }
-    // Each container's notes and child folders, in record order, gathered in
-    // one pass: a large project has hundreds of open folders.
-    QHash<UuidKey, QList<const NoteRecord *>> notesByFolder;
-    for (const NoteRecord &note : m_notes) {
-        if (note.isPinned) {
-            rows.append(noteRow(&note, 0));
-            pinned.insert(note.id);
-        }
-        notesByFolder[note.folderID].append(&note);
-    }
-    QHash<UuidKey, QList<const FolderRecord *>> childrenByParent;
-    QHash<UuidKey, const FolderRecord *> firstRootByID;
-    for (const FolderRecord &folder : m_folders) {
-        if (folder.parentFolderID)
-            childrenByParent[*folder.parentFolderID].append(&folder);
-        else if (!firstRootByID.contains(folder.id))
-            firstRootByID.insert(folder.id, &folder);
-    }
-    const auto appendNotes = [&](const QUuid &containerID, int depth) {
-        const auto found = notesByFolder.constFind(containerID);
-        if (found == notesByFolder.cend())
-            return;
-        for (const NoteRecord *note : inSavedOrder(*found, m_noteOrderByFolder.value(containerID), updatedLater)) {
-            if (!pinned.contains(note->id))
-                rows.append(noteRow(note, depth));
-        }
-    };
-
-    const std::function<void(const std::optional<QUuid> &, int)> appendChildren =
-        [&](const std::optional<QUuid> &parentID, int depth) {
-            QList<const FolderRecord *> level;
-            if (parentID) {
-                level = inSavedOrder(childrenByParent.value(*parentID), m_childFolderOrder.value(*parentID),
-                                     createdEarlier);
-            } else {
-                for (const QUuid &id : m_rootFolderOrder) {
-                    if (const FolderRecord *root = firstRootByID.value(id); root && id != FolderRecord::trashFolderID)
-                        level.append(root);
-                }
-            }
-            for (const FolderRecord *folder : level) {
-                // A pinned folder stands among the pinned rows alone, without its subtree.
-                if (folder->id == FolderRecord::trashFolderID || pinned.contains(folder->id))
-                    continue;
-                rows.append(folderRow(folder, depth));
-                if (m_expandedFolderIDs.contains(folder->id)) {
-                    appendNotes(folder->id, depth + 1);
-                    appendChildren(folder->id, depth + 1);
-                }
-            }
-            if (parentID)
-                return;
-            if (const std::optional<QUuid> root = projectRootContainerID())
-                appendNotes(*root, depth);
-        };
-    appendChildren(std::nullopt, 0);
-    return rows;
+    return VisibleBinderRowWalk(*this).all();
 }
 
 std::optional<BinderRowID> AppState::selectedBinderRowID() const

@@ -2,6 +2,7 @@
 
 #include "Models/Records/FolderRecord.h"
 #include "Platform/UuidKey.h"
+#include "State/Binder/ContainerNoteOrder.h"
 #include "State/Workspace/AppState.h"
 
 #include <QSet>
@@ -79,20 +80,21 @@ void ProjectOutlineView::refreshHeader()
 }
 
 // The outline's rows a part at a time: the heading, then each folder with
-// its notes depth first, then the root notes. It holds the notes it was made
-// from, so what it points at lasts across turns of the event loop; a change
-// to them makes the list start a new walk.
+// its notes depth first, then the root notes. The notes are first gathered
+// by folder a part at a time too. It holds the notes it was made from, so
+// what it points at lasts across turns of the event loop; a change to them
+// makes the list start a new walk.
 class ProjectOutlineView::RowWalk {
 public:
     explicit RowWalk(const ProjectOutlineView &page)
         : m_page(page)
         , m_state(*page.appState())
-        , m_notes(m_state.notes())
         // One pass over the notes for every folder: ten thousand notes in two
         // hundred folders would otherwise be scanned once per folder.
-        , m_notesByContainer(m_state.orderedNotesByContainer())
+        , m_order(m_state.notes(), m_state.noteOrderByFolder())
     {
-        m_listedNotes.reserve(m_notes.size());
+        // Grown as it fills, the set would be copied whole into a larger table at once.
+        m_listedNotes.reserve(m_order.notes().size());
         const QList<FolderRecord> roots = m_state.orderedRootFolders();
         for (auto root = roots.crbegin(); root != roots.crend(); ++root)
             m_stack.append({*root, 0});
@@ -109,22 +111,25 @@ public:
                 heading.kind = OutlineRow::Kind::sectionHeader;
                 heading.title = tr("Project Outline");
                 rows.append(heading);
-                m_phase = Phase::folders;
+                m_phase = Phase::gathering;
                 break;
             }
+            case Phase::gathering:
+                if (!m_order.gather(count))
+                    return false;
+                m_phase = Phase::folders;
+                break;
             case Phase::folders:
-                if (m_nextNote < m_containerNotes.size())
-                    appendNote(rows);
-                else if (m_stack.isEmpty())
+                if (appendNote(rows))
+                    break;
+                if (m_stack.isEmpty())
                     startRootNotes();
                 else
                     appendFolder(rows);
                 break;
             case Phase::rootNotes:
-                if (m_nextNote < m_containerNotes.size()) {
-                    appendNote(rows);
+                if (appendNote(rows))
                     break;
-                }
                 if (m_offset == 0) {
                     OutlineRow message;
                     message.kind = OutlineRow::Kind::message;
@@ -141,7 +146,7 @@ public:
     }
 
 private:
-    enum class Phase { heading, folders, rootNotes, done };
+    enum class Phase { heading, gathering, folders, rootNotes, done };
     // Depth first with an explicit stack and a visited set: a stored order
     // with a cycle, or a folder listed twice, ends the walk instead of
     // recursing forever or repeating rows.
@@ -152,10 +157,9 @@ private:
 
     void startRootNotes()
     {
-        m_containerNotes.clear();
+        m_containerNotes = {};
         if (const std::optional<QUuid> rootID = m_state.projectRootContainerID())
-            m_containerNotes = m_notesByContainer.value(*rootID);
-        m_nextNote = 0;
+            m_containerNotes = m_order.notesOf(*rootID);
         m_noteDepth = 0;
         m_phase = Phase::rootNotes;
     }
@@ -167,8 +171,7 @@ private:
         if (folder.id == FolderRecord::trashFolderID || m_visitedFolders.contains(folder.id))
             return;
         m_visitedFolders.insert(folder.id);
-        m_containerNotes = m_notesByContainer.value(folder.id);
-        m_nextNote = 0;
+        m_containerNotes = m_order.notesOf(folder.id);
         m_noteDepth = pending.depth + 1;
         const QList<FolderRecord> children = m_state.orderedChildFolders(folder.id);
         const int childCount = int(std::count_if(children.cbegin(), children.cend(), [](const FolderRecord &child) {
@@ -183,7 +186,7 @@ private:
         row.title = m_page.titleCache().plainTitle(folder.titleRTF).value_or(folder.name);
         // Known once every note is there; the line is kept for it meanwhile.
         if (m_state.isNotebookComplete())
-            row.detail = countLine(childCount, int(m_containerNotes.size()), tr("Empty folder"));
+            row.detail = countLine(childCount, int(m_order.listedCount(folder.id)), tr("Empty folder"));
         else
             row.detailPending = true;
         row.iconName = folder.iconName;
@@ -194,29 +197,30 @@ private:
             m_stack.append({*child, pending.depth + 1});
     }
 
-    void appendNote(QList<OutlineRow> &rows)
+    // False once the container being walked has no notes left.
+    bool appendNote(QList<OutlineRow> &rows)
     {
-        const NoteRecord *note = m_containerNotes.at(m_nextNote++);
+        const NoteRecord *note = m_containerNotes.next();
+        if (!note)
+            return false;
         if (m_listedNotes.contains(note->id))
-            return;
+            return true;
         m_listedNotes.insert(note->id);
         OutlineRow row = pendingNoteRow(*note, m_noteDepth, 0, m_offset++);
-        row.record = note - m_notes.constData();
+        row.record = note - m_order.notes().constData();
         rows.append(std::move(row));
+        return true;
     }
 
     const ProjectOutlineView &m_page;
     const AppState &m_state;
-    const QList<NoteRecord> m_notes;
-    // Its pointers are into m_notes.
-    const QHash<UuidKey, QList<const NoteRecord *>> m_notesByContainer;
+    ContainerNoteOrder m_order;
     Phase m_phase = Phase::heading;
     QList<Pending> m_stack;
     QSet<UuidKey> m_visitedFolders;
     QSet<UuidKey> m_listedNotes;
-    // The notes of the container being walked, and the next one to list.
-    QList<const NoteRecord *> m_containerNotes;
-    qsizetype m_nextNote = 0;
+    // The notes of the container being walked.
+    ContainerNoteOrder::Cursor m_containerNotes;
     int m_noteDepth = 0;
     int m_offset = 0;
 };

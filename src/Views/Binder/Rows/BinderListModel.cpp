@@ -5,6 +5,7 @@
 #include "Platform/UuidKey.h"
 #include "State/Workspace/AppState.h"
 #include "State/Binder/BinderRowOrdering.h"
+#include "State/Binder/VisibleBinderRowWalk.h"
 #include "Utilities/Painting/ColorExtensions.h"
 #include "Utilities/Painting/TagColorPalette.h"
 
@@ -139,16 +140,18 @@ public:
             if (folder.parentFolderID)
                 m_parentsWithChildren.insert(*folder.parentFolderID);
         }
-        if (m_complete) {
-            for (const NoteRecord &note : state.notes())
-                ++m_noteCounts[note.folderID];
-        }
-        if (state.activeTagFilter().isEmpty()) {
-            const BinderSortOrder order = BinderSortOrders::fromStoredValue(
-                UserDefaults::standard().stringValue(BinderSortOrders::preferenceKey, QStringLiteral("Custom")));
-            m_entries = BinderRowOrdering::sortedBinderRows(state.visibleBinderRows(), order);
-        } else {
+        if (!state.activeTagFilter().isEmpty()) {
             m_entries = state.tagFilteredBinderRows();
+            m_visibleDone = true;
+            return;
+        }
+        m_visible.emplace(state);
+        const BinderSortOrder order = BinderSortOrders::fromStoredValue(
+            UserDefaults::standard().stringValue(BinderSortOrders::preferenceKey, QStringLiteral("Custom")));
+        // In their own order the rows come a part at a time; sorted, at once.
+        if (order != BinderSortOrder::custom) {
+            m_entries = BinderRowOrdering::sortedBinderRows(m_visible->all(), order);
+            m_visibleDone = true;
         }
     }
 
@@ -159,14 +162,15 @@ public:
             appendHead(rows);
             m_headDone = true;
         }
-        const bool filtered = !m_state.activeTagFilter().isEmpty();
-        for (const qsizetype end = std::min(m_entries.size(), m_nextEntry + count); m_nextEntry < end; ++m_nextEntry) {
-            const BinderDisplayRow &entry = m_entries.at(m_nextEntry);
-            if (const FolderRecord *folder = entry.folderRecord(); folder && !filtered)
-                rows.append(folderRow(*folder, entry.depth()));
-            else if (const NoteRecord *note = entry.noteRecord())
-                rows.append(noteRow(*note, entry.depth(), BinderListRow::Kind::note));
+        if (!m_visibleDone) {
+            m_visibleDone = m_visible->next(m_entries, count);
+            appendEntries(rows, m_entries.size());
+            m_entries.clear();
+            m_nextEntry = 0;
+            if (!m_visibleDone)
+                return false;
         }
+        appendEntries(rows, std::min(m_entries.size(), m_nextEntry + count));
         if (m_nextEntry < m_entries.size())
             return false;
         appendTags(rows);
@@ -176,6 +180,18 @@ public:
 
 private:
     using Kind = BinderListRow::Kind;
+
+    void appendEntries(QList<BinderListRow> &rows, qsizetype end)
+    {
+        const bool filtered = !m_state.activeTagFilter().isEmpty();
+        for (; m_nextEntry < end; ++m_nextEntry) {
+            const BinderDisplayRow &entry = m_entries.at(m_nextEntry);
+            if (const FolderRecord *folder = entry.folderRecord(); folder && !filtered)
+                rows.append(folderRow(*folder, entry.depth()));
+            else if (const NoteRecord *note = entry.noteRecord())
+                rows.append(noteRow(*note, entry.depth(), BinderListRow::Kind::note));
+        }
+    }
 
     BinderListRow noteRow(const NoteRecord &note, int depth, Kind kind) const
     {
@@ -209,7 +225,7 @@ private:
         row.iconName = folder.iconName;
         row.fallbackSymbol = QStringLiteral("folder");
         row.isPinned = folder.isPinned;
-        row.noteCount = m_noteCounts.value(folder.id);
+        row.noteCount = m_complete ? m_visible->noteCount(folder.id) : 0;
         row.hasChevron = m_parentsWithChildren.contains(folder.id) || row.noteCount > 0 || !m_complete;
         row.isExpanded = m_state.expandedFolderIDs().contains(folder.id);
         row.isSelected = m_selected == BinderRowID::folder(folder.id);
@@ -304,7 +320,10 @@ private:
     const std::optional<BinderRowID> m_selected;
     const bool m_complete;
     QSet<UuidKey> m_parentsWithChildren;
-    QHash<UuidKey, int> m_noteCounts;
+    // The visible rows as they come; without a tag filter, also the folders' counts.
+    std::optional<VisibleBinderRowWalk> m_visible;
+    bool m_visibleDone = false;
+    // Rows to turn into the list's, from the next one.
     QList<BinderDisplayRow> m_entries;
     bool m_headDone = false;
     qsizetype m_nextEntry = 0;

@@ -1,0 +1,148 @@
+#include "ContainerNoteOrder.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// A note its container's saved order does not name.
+struct Entry {
+    qint64 updated;
+    qsizetype record;
+};
+
+// Whether `a` is listed after `b`; the heap keeps the note listed first on top.
+bool listedAfter(const Entry &a, const Entry &b)
+{
+    return a.updated < b.updated || (a.updated == b.updated && a.record > b.record);
+}
+
+qint64 updateKey(const QDateTime &updated)
+{
+    // As QDateTime compares: an invalid time before every valid one.
+    return updated.isValid() ? updated.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
+
+} // namespace
+
+struct ContainerNoteOrder::Container {
+    int records = 0;
+    // The saved order, its ids, and the last record named by each.
+    QList<QUuid> saved;
+    QSet<UuidKey> named;
+    QHash<UuidKey, qsizetype> namedRecords;
+    qsizetype namedListed = -1;
+    // A heap of the first `unsorted` entries, then the entries taken from
+    // it, the first taken last.
+    std::vector<Entry> rest;
+    std::size_t unsorted = 0;
+};
+
+ContainerNoteOrder::ContainerNoteOrder(const QList<NoteRecord> &notes, const SavedOrder &saved) : m_notes(notes)
+{
+    for (auto order = saved.cbegin(); order != saved.cend(); ++order) {
+        if (order->isEmpty())
+            continue;
+        containerOf(order.key()).saved = *order;
+        m_savedToGather.append(m_containers.value(order.key()));
+    }
+}
+
+ContainerNoteOrder::~ContainerNoteOrder() = default;
+
+ContainerNoteOrder::Container &ContainerNoteOrder::containerOf(const QUuid &id)
+{
+    if (m_last && m_lastID == id)
+        return *m_last;
+    std::shared_ptr<Container> &container = m_containers[id];
+    if (!container)
+        container = std::make_shared<Container>();
+    m_lastID = id;
+    m_last = container.get();
+    return *container;
+}
+
+bool ContainerNoteOrder::gather(qsizetype count)
+{
+    // The saved orders' ids first, so that each note knows whether one names it.
+    while (count > 0 && m_savedIndex < m_savedToGather.size()) {
+        Container &container = *m_savedToGather.at(m_savedIndex);
+        const qsizetype end = std::min(container.saved.size(), m_savedGathered + count);
+        count -= end - m_savedGathered;
+        for (; m_savedGathered < end; ++m_savedGathered)
+            container.named.insert(container.saved.at(m_savedGathered));
+        if (m_savedGathered == container.saved.size()) {
+            ++m_savedIndex;
+            m_savedGathered = 0;
+        }
+    }
+    const qsizetype end = std::min(m_notes.size(), m_nextNote + std::max<qsizetype>(count, 0));
+    for (; m_nextNote < end; ++m_nextNote) {
+        const NoteRecord &note = m_notes.at(m_nextNote);
+        Container &container = containerOf(note.folderID);
+        ++container.records;
+        if (note.isPinned)
+            m_pinned.append(m_nextNote);
+        if (!container.named.isEmpty() && container.named.contains(note.id)) {
+            // A repeated id names its last record.
+            container.namedRecords.insert(note.id, m_nextNote);
+        } else {
+            container.rest.push_back({updateKey(note.updatedAt), m_nextNote});
+            std::push_heap(container.rest.begin(), container.rest.end(), listedAfter);
+            ++container.unsorted;
+        }
+    }
+    return m_savedIndex == m_savedToGather.size() && m_nextNote == m_notes.size();
+}
+
+void ContainerNoteOrder::gatherAll()
+{
+    while (!gather(std::numeric_limits<int>::max()))
+        ;
+}
+
+int ContainerNoteOrder::recordCount(const QUuid &container) const
+{
+    const auto found = m_containers.constFind(container);
+    return found == m_containers.cend() ? 0 : (*found)->records;
+}
+
+qsizetype ContainerNoteOrder::listedCount(const QUuid &id) const
+{
+    const auto found = m_containers.constFind(id);
+    if (found == m_containers.cend())
+        return 0;
+    Container &container = **found;
+    if (container.namedListed < 0) {
+        container.namedListed = std::count_if(container.saved.cbegin(), container.saved.cend(),
+                                              [&container](const QUuid &named) { return container.namedRecords.contains(named); });
+    }
+    return container.namedListed + qsizetype(container.rest.size());
+}
+
+ContainerNoteOrder::Cursor ContainerNoteOrder::notesOf(const QUuid &id)
+{
+    const auto found = m_containers.constFind(id);
+    return found == m_containers.cend() ? Cursor() : Cursor(this, found->get());
+}
+
+const NoteRecord *ContainerNoteOrder::Cursor::next()
+{
+    if (!m_container)
+        return nullptr;
+    Container &container = *m_container;
+    const QList<NoteRecord> &notes = m_order->m_notes;
+    while (m_named < container.saved.size()) {
+        const auto named = container.namedRecords.constFind(container.saved.at(m_named++));
+        if (named != container.namedRecords.cend())
+            return &notes.at(*named);
+    }
+    if (m_taken == qsizetype(container.rest.size() - container.unsorted)) {
+        if (container.unsorted == 0)
+            return nullptr;
+        std::pop_heap(container.rest.begin(), container.rest.begin() + qsizetype(container.unsorted), listedAfter);
+        --container.unsorted;
+    }
+    return &notes.at(container.rest.at(container.rest.size() - 1 - std::size_t(m_taken++)).record);
+}
