@@ -391,6 +391,39 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // A list view lays out every row again at each insert: a long list
+    // streamed in slices reaches it in parts that grow with it, so the rows
+    // laid out over all its inserts stay a small multiple of its length
+    // (with a part per slice, twenty thousand rows would lay out two million).
+    void streamedRowsReachTheListInGrowingParts()
+    {
+        constexpr int rowCount = 20000;
+        AppState state;
+        QList<OutlineRow> all(rowCount);
+        for (OutlineRow &row : all)
+            row.id = QUuid::createUuid();
+        OutlineListModel model(&state, [] { return QList<OutlineRow>(); });
+        model.setRowStreams([&all] {
+            return [&all, next = qsizetype(0)](QList<OutlineRow> &rows, qsizetype count) mutable {
+                for (const qsizetype end = std::min(all.size(), next + count); next < end; ++next)
+                    rows.append(all.at(next));
+                return next == all.size();
+            };
+        });
+        model.setRowsPerSliceForTesting(100);
+        qint64 laidOut = 0;
+        int parts = 0;
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model, [&] {
+            ++parts;
+            laidOut += model.rowCount();
+        });
+        model.scheduleRebuild();
+        QTRY_VERIFY_WITH_TIMEOUT(model.rowCount() == rowCount && !model.rowsArriving(), 60000);
+        QCOMPARE(model.row(rowCount - 1).id, all.last().id);
+        QVERIFY2(parts > 10, qPrintable(QString::number(parts)));
+        QVERIFY2(laidOut < 10 * rowCount + 10000, qPrintable(QString::number(laidOut)));
+    }
+
     // Launching into a project shows its outline page while every note's
     // preview is still being read: the rows in view are read one by one and
     // painted with theirs, the rest fill in when the read lands. A preview
