@@ -15,6 +15,7 @@
 #include "Views/Window/RogueEditor/RogueEditorWindowView.h"
 
 #include <QAccessible>
+#include <QBuffer>
 #include <QClipboard>
 #include <QFile>
 #include <QMimeData>
@@ -148,6 +149,19 @@ std::pair<int, int> linesAround(const QTextDocument *document, double y)
     return {firstBelow, lastAbove};
 }
 
+// The box of the pixels of exactly `colour` in `image`.
+QRect colourBox(const QImage &image, const QColor &colour)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if ((image.pixel(x, y) & 0xffffff) == (colour.rgb() & 0xffffff))
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
 // Where each line of the text starts.
 QList<int> lineStarts(const QTextDocument *document)
 {
@@ -208,6 +222,25 @@ private:
         typeAtEnd(view, QString());
         QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
         return view;
+    }
+
+    // The caret's colour, set as a user sets it, that nothing else in the note has.
+    static QColor markedCaretColour()
+    {
+        const QString prefix = QStringLiteral("settings.appearance.editor.cursor.");
+        UserDefaults::standard().setBool(prefix + QStringLiteral("enabled"), true);
+        UserDefaults::standard().setDouble(prefix + QStringLiteral("red"), 0);
+        UserDefaults::standard().setDouble(prefix + QStringLiteral("green"), 0.8);
+        UserDefaults::standard().setDouble(prefix + QStringLiteral("blue"), 0);
+        return QColor(0, 204, 0);
+    }
+
+    // The lines are saved and the pane has taken the note back (which repaints it all).
+    void waitForSavedLines(QuillsteadTextView *view, const QColor &caret)
+    {
+        QTRY_VERIFY(loadNotebook(m_project).notes.value(0).body.endsWith(QStringLiteral("Line 300")));
+        QTRY_COMPARE(view->caretColor(), caret);
+        QApplication::processEvents();
     }
 
     // A test's rows: one per zoom, named by it.
@@ -988,6 +1021,205 @@ private slots:
         delete gone;
         // The step under way may still come.
         QTRY_VERIFY_WITH_TIMEOUT(restsStill(), 2000);
+    }
+
+    void dropPointIsMarkedWhileDragging_data() { zoomRows({1, 2}); }
+
+    // While text is dragged over the note a caret marks where it would drop,
+    // as tall as its line; it follows the pointer and the text scrolled under
+    // it, repainting only where it was and is, and goes on leave, on drop and
+    // when the drag's data goes away. A drag the note refuses shows none.
+    void dropPointIsMarkedWhileDragging()
+    {
+        QFETCH(double, zoom);
+        const QColor mark = markedCaretColour();
+        QuillsteadTextView *view = paneWithLines(zoom);
+        QCOMPARE(view->visualZoom(), zoom);
+        QWidget *viewport = view->viewport();
+        // The dragged word is selected: the view's own caret is not drawn.
+        const int source = view->document()->findBlockByNumber(2).position();
+        QTextCursor word(view->document());
+        word.setPosition(source);
+        word.setPosition(source + 4, QTextCursor::KeepAnchor);
+        view->setTextCursor(word);
+        waitForSavedLines(view, mark);
+        QMimeData dragged;
+        dragged.setText(QStringLiteral("Line"));
+        const auto deliver = [&](auto &&event) {
+            QApplication::sendEvent(viewport, &event);
+            return event.isAccepted();
+        };
+        const auto moveTo = [&](QPoint at, const QMimeData *data) {
+            return deliver(QDragMoveEvent(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, {}));
+        };
+        const auto enterAt = [&](QPoint at, const QMimeData *data) {
+            return deliver(QDragEnterEvent(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, {}));
+        };
+        // The line box (on the viewport) of the character before which a drop lands.
+        const auto charBox = [&](int line, int offset) {
+            return viewportRect(view, view->document()->findBlockByNumber(line).position() + offset, 1);
+        };
+        const auto pointIn = [](const QRect &box) { return QPoint(box.left() + 1, box.center().y()); };
+        const int caretWidth = std::max(1, int(std::lround(zoom)));
+        const auto caretAt = [&](const QRect &box) {
+            return QRect(box.left() - 1, box.top(), caretWidth + 2, box.height());
+        };
+        // One caret, as tall as the line of `box`, at its left edge.
+        const auto markedBefore = [&](const QRect &caret, const QRect &box) {
+            return std::abs(caret.left() - box.left()) <= 1 && caret.width() <= caretWidth + 1
+                && std::abs(caret.top() - box.top()) <= 1 && std::abs(caret.height() - box.height()) <= 2;
+        };
+        const auto drawn = [&] { return colourBox(viewport->grab().toImage(), mark); };
+        QCOMPARE(drawn(), QRect());
+
+        const QRect first = charBox(4, 2);
+        const QRect second = charBox(6, 4);
+        QRegion painted;
+        {
+            const EventRecorder paints(viewport, [&](QEvent *event) {
+                if (event->type() == QEvent::Paint)
+                    painted += static_cast<QPaintEvent *>(event)->region();
+            });
+            QVERIFY(enterAt(QPoint(10, 10), &dragged));
+            QVERIFY(moveTo(pointIn(first), &dragged));
+            QTRY_VERIFY(painted.intersects(caretAt(first)));
+            // Moved on: only where it was and where it is are painted again.
+            painted = QRegion();
+            QVERIFY(moveTo(pointIn(second), &dragged));
+            QTRY_VERIFY(painted.intersects(caretAt(second)));
+        }
+        QVERIFY(painted.intersects(caretAt(first)));
+        const QRect paintedBox = painted.boundingRect();
+        QVERIFY2(paintedBox.width() * paintedBox.height() < viewport->width() * viewport->height() / 10,
+                 qPrintable(QStringLiteral("%1x%2 painted").arg(paintedBox.width()).arg(paintedBox.height())));
+        QVERIFY(markedBefore(drawn(), second));
+        QVERIFY(moveTo(pointIn(first), &dragged));
+        QVERIFY(markedBefore(drawn(), first));
+        renderToPng(viewport, QStringLiteral("drop-caret-%1x").arg(zoom));
+
+        // Resting in the bottom band, the note scrolls under the pointer and
+        // the caret stays on the line under it, with none left behind.
+        QScrollBar *bar = view->verticalScrollBar();
+        const int top = bar->value();
+        const QPoint resting(second.left(), viewport->height() - DragAutoScroll::dropEdgeBand / 2);
+        QVERIFY(moveTo(resting, &dragged));
+        QTRY_VERIFY(bar->value() > top + 5 * bar->singleStep());
+        const QRect scrolled = drawn();
+        QVERIFY(scrolled.height() > 0 && scrolled.height() <= first.height() + 2 && scrolled.width() <= caretWidth + 1);
+        QVERIFY(scrolled.top() <= resting.y() + first.height() && scrolled.bottom() >= resting.y() - first.height());
+
+        deliver(QDragLeaveEvent());
+        QCOMPARE(drawn(), QRect());
+        bar->setValue(top);
+
+        // Refused: data the note does not take.
+        QMimeData unknown;
+        unknown.setData(QStringLiteral("application/x-unknown"), "x");
+        enterAt(pointIn(second), &unknown);
+        QVERIFY(!moveTo(pointIn(second), &unknown));
+        QCOMPARE(drawn(), QRect());
+        deliver(QDragLeaveEvent());
+
+        // The drag's data goes with its source, with no leave or drop.
+        auto *gone = new QMimeData;
+        gone->setText(QStringLiteral("Gone"));
+        QVERIFY(enterAt(pointIn(second), gone));
+        QVERIFY(moveTo(pointIn(second), gone));
+        QVERIFY(markedBefore(drawn(), second));
+        delete gone;
+        QCOMPARE(drawn(), QRect());
+
+        // Dropped: the caret goes, and the text lands where it was.
+        const int target = view->document()->findBlockByNumber(6).position() + 4;
+        QVERIFY(enterAt(pointIn(second), &dragged));
+        QVERIFY(moveTo(pointIn(second), &dragged));
+        QVERIFY(deliver(QDropEvent(pointIn(second), Qt::CopyAction | Qt::MoveAction, &dragged, Qt::LeftButton, {})));
+        QCOMPARE(view->toPlainText().mid(target - 4, 10), QStringLiteral("LineLine 7"));
+        // The view's own caret, after the dropped word, is all that may show.
+        const QRect ownCaret = view->viewportCursorRect().adjusted(-2, -2, 2, 2);
+        QVERIFY(ownCaret.left() > second.left() + 4);
+        QVERIFY(ownCaret.contains(drawn()) || drawn().isNull());
+    }
+
+    void dropCaretIsAsTallAsItsLine_data() { zoomRows({1, 2}); }
+
+    // Beside a picture the caret is the picture's line tall; in a table cell,
+    // the cell's line; a picture dragged in is marked as text is, but not in
+    // plain text, which refuses it.
+    void dropCaretIsAsTallAsItsLine()
+    {
+        QFETCH(double, zoom);
+        const QColor mark = markedCaretColour();
+        QuillsteadTextView *view = paneWithLines(zoom);
+        QCOMPARE(view->visualZoom(), zoom);
+        // Tall enough to show the picture and the table at 2.
+        m_pane->resize(1300, 1100);
+        QWidget *viewport = view->viewport();
+        QImage picture(40, 90, QImage::Format_RGB32);
+        picture.fill(QColor(200, 40, 40));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        QTextCursor at(view->document()->findBlockByNumber(2));
+        view->setTextCursor(at);
+        view->insertImageAttachment(png);
+        const int pictureAt = view->document()->findBlockByNumber(2).position();
+        QTextCursor cell(view->document()->findBlockByNumber(6));
+        cell.movePosition(QTextCursor::EndOfBlock);
+        cell.insertTable(2, 2);
+        cell.insertText(QStringLiteral("Cell text"));
+        const int cellAt = cell.position() - 5;
+        // Selected: the view's own caret is not drawn.
+        QTextCursor word(view->document()->findBlockByNumber(0));
+        word.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        view->setTextCursor(word);
+        waitForSavedLines(view, mark);
+
+        QMimeData text;
+        text.setText(QStringLiteral("x"));
+        QMimeData image;
+        image.setData(QStringLiteral("image/png"), png);
+        const auto deliver = [&](auto &&event) {
+            QApplication::sendEvent(viewport, &event);
+            return event.isAccepted();
+        };
+        const auto drawn = [&] { return colourBox(viewport->grab().toImage(), mark); };
+        const QRect pictureBox = viewportRect(view, pictureAt, 1);
+        QVERIFY(pictureBox.height() >= 90 * zoom - 2);
+        const QRect cellBox = viewportRect(view, cellAt, 1);
+        struct Case {
+            const QMimeData *data;
+            QPoint point;
+            QRect line;
+            int x;
+        };
+        const QList<Case> cases{
+            {&text, QPoint(pictureBox.right() + 4, pictureBox.center().y()), pictureBox, pictureBox.right() + 1},
+            {&image, QPoint(pictureBox.right() + 4, pictureBox.center().y()), pictureBox, pictureBox.right() + 1},
+            {&text, QPoint(cellBox.left() + 1, cellBox.center().y()), cellBox, cellBox.left()},
+        };
+        for (qsizetype i = 0; i < cases.size(); ++i) {
+            const Case &c = cases[i];
+            QVERIFY(deliver(QDragEnterEvent(c.point, Qt::CopyAction, c.data, Qt::LeftButton, {})));
+            QVERIFY(deliver(QDragMoveEvent(c.point, Qt::CopyAction, c.data, Qt::LeftButton, {})));
+            const QRect caret = drawn();
+            QVERIFY2(std::abs(caret.left() - c.x) <= 1 && std::abs(caret.top() - c.line.top()) <= 1
+                         && std::abs(caret.height() - c.line.height()) <= 2,
+                     qPrintable(QStringLiteral("caret %1,%2 %3x%4 for line %5,%6 %7x%8")
+                                    .arg(caret.x()).arg(caret.y()).arg(caret.width()).arg(caret.height())
+                                    .arg(c.x).arg(c.line.y()).arg(c.line.width()).arg(c.line.height())));
+            renderToPng(viewport, QStringLiteral("drop-caret-%1-%2x").arg(i).arg(zoom));
+            deliver(QDragLeaveEvent());
+            QCOMPARE(drawn(), QRect());
+        }
+
+        view->setEditorMode(QStringLiteral("Plain Text"));
+        const QPoint point(pictureBox.right() + 4, pictureBox.center().y());
+        deliver(QDragEnterEvent(point, Qt::CopyAction, &image, Qt::LeftButton, {}));
+        deliver(QDragMoveEvent(point, Qt::CopyAction, &image, Qt::LeftButton, {}));
+        QCOMPARE(drawn(), QRect());
+        deliver(QDragLeaveEvent());
     }
 
     // A floating window magnifies by its own zoom.

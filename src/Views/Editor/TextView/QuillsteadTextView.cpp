@@ -56,7 +56,6 @@
 #include "Models/Tables/TableGridForm.h"
 
 #include <QTextTable>
-#include <QAbstractEventDispatcher>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
@@ -667,7 +666,7 @@ void QuillsteadTextView::setCaretColor(const QColor &color)
 
 bool QuillsteadTextView::isCaretShown() const
 {
-    return m_caretBlinkOn && hasFocus() && !isReadOnly() && !textCursor().hasSelection();
+    return m_caretBlinkOn && hasFocus() && !isReadOnly() && !textCursor().hasSelection() && m_dropCaret.isNull();
 }
 
 QRect QuillsteadTextView::caretRect() const
@@ -675,7 +674,12 @@ QRect QuillsteadTextView::caretRect() const
     // A caret in text not laid out yet is drawn once it is.
     if (!isCaretLaidOut())
         return QRect();
-    const QRect line = cursorRect();
+    return caretRectAt(textCursor());
+}
+
+QRect QuillsteadTextView::caretRectAt(const QTextCursor &cursor) const
+{
+    const QRect line = cursorRect(cursor);
     return QRect(line.left(), line.top(), m_caretWidth, line.height());
 }
 
@@ -701,15 +705,17 @@ void QuillsteadTextView::blinkCaret()
 
 void QuillsteadTextView::drawCaret(QPainter &painter) const
 {
-    if (!isCaretShown())
+    // A drag over the note shows where it would drop in place of the caret, blinking or not.
+    const QRect line = !m_dropCaret.isNull() ? caretRectAt(m_dropCaret) : isCaretShown() ? caretRect() : QRect();
+    if (line.isNull())
         return;
     const QColor color = m_caretColor.isValid() ? m_caretColor : palette().color(QPalette::Text);
     if (!m_magnification->isMagnified()) {
-        painter.fillRect(caretRect(), color);
+        painter.fillRect(line, color);
         return;
     }
     // On whole pixels of the viewport, as sharp as at 1.
-    QRect caret = m_magnification->magnified(caretRect()).toAlignedRect();
+    QRect caret = m_magnification->magnified(line).toAlignedRect();
     caret.setWidth(std::max(1, int(std::lround(m_caretWidth * visualZoom()))));
     painter.save();
     painter.resetTransform();
@@ -1858,41 +1864,68 @@ void QuillsteadTextView::dragEnterEvent(QDragEnterEvent *event)
 
 void QuillsteadTextView::dragMoveEvent(QDragMoveEvent *event)
 {
-    m_dropDrag = DropDrag{event->mimeData(), event->possibleActions(), event->dropAction(), event->buttons(),
-                          event->modifiers()};
+    const QMimeData *data = event->mimeData();
+    if (!m_dropDrag || m_dropDrag->mimeData != data) {
+        endDropDrag();
+        m_dropDrag = DropDrag{.mimeData = data};
+        if (data) {
+            m_dropDrag->dataGone = connect(data, &QObject::destroyed, this, [this] {
+                QDragLeaveEvent leave;
+                dragLeaveEvent(&leave);
+            });
+        }
+    }
+    m_dropDrag->actions = event->possibleActions();
+    m_dropDrag->action = event->dropAction();
+    m_dropDrag->buttons = event->buttons();
+    m_dropDrag->modifiers = event->modifiers();
     m_dropDragScroll->pointerMoved(event->position());
     showDropPoint(event);
 }
 
+// QTextEdit's own answer to a move would repaint all of the viewport for its
+// drop caret (as wide as its caret, 0) and start its drag scroll, whose band it
+// measures on unmagnified points: the view answers as it would, by itself.
 void QuillsteadTextView::showDropPoint(QDragMoveEvent *event)
 {
-    if (PasteboardImageReader::containsImageData(event->mimeData())) {
+    const QMimeData *data = event->mimeData();
+    // The point QTextEdit's drop takes, within the viewport.
+    const QTextCursor at = cursorForPosition(unmagnifiedPoint(m_dropDragScroll->withinViewport(event->position())).toPoint());
+    if (PasteboardImageReader::containsImageData(data)) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
+        // Only rich text takes a picture.
+        setDropCaret(isRichMode() ? at : QTextCursor());
         return;
     }
-    const auto timerIds = [this] {
-        QList<int> ids;
-        for (const QAbstractEventDispatcher::TimerInfo &timer :
-             QAbstractEventDispatcher::instance(thread())->registeredTimers(this))
-            ids.append(timer.timerId);
-        return ids;
-    };
-    const QList<int> before = timerIds();
-    forwardDragEvent(event, [this](QDragMoveEvent *mapped) { QTextEdit::dragMoveEvent(mapped); });
-    for (const int id : timerIds()) {
-        if (!before.contains(id))
-            m_textEditDragScrollTimer = id;
+    if (!(textInteractionFlags() & Qt::TextEditable) || !data || !canInsertFromMimeData(data)) {
+        event->ignore();
+        setDropCaret(QTextCursor());
+        return;
     }
+    event->acceptProposedAction();
+    setDropCaret(at);
+}
+
+void QuillsteadTextView::setDropCaret(const QTextCursor &at)
+{
+    if (at.isNull() == m_dropCaret.isNull() && (at.isNull() || at.position() == m_dropCaret.position()))
+        return;
+    // The view's own caret hides while a drop caret shows, and comes back after.
+    const QRect ownCaret = at.isNull() != m_dropCaret.isNull() ? caretRect() : QRect();
+    if (!m_dropCaret.isNull())
+        viewport()->update(magnifiedRect(caretRectAt(m_dropCaret)));
+    m_dropCaret = at;
+    if (!m_dropCaret.isNull())
+        viewport()->update(magnifiedRect(caretRectAt(m_dropCaret)));
+    if (!ownCaret.isNull())
+        viewport()->update(magnifiedRect(ownCaret));
 }
 
 void QuillsteadTextView::dropDragRestsAt(const QPointF &point)
 {
-    if (!m_dropDrag || !m_dropDrag->mimeData) {
-        QDragLeaveEvent leave;
-        dragLeaveEvent(&leave);
+    if (!m_dropDrag)
         return;
-    }
     QDragMoveEvent move(point.toPoint(), m_dropDrag->actions, m_dropDrag->mimeData, m_dropDrag->buttons, m_dropDrag->modifiers);
     move.setDropAction(m_dropDrag->action);
     showDropPoint(&move);
@@ -1907,20 +1940,17 @@ void QuillsteadTextView::dragLeaveEvent(QDragLeaveEvent *event)
 void QuillsteadTextView::endDropDrag()
 {
     m_dropDragScroll->stop();
+    if (m_dropDrag)
+        disconnect(m_dropDrag->dataGone);
     m_dropDrag.reset();
-    m_textEditDragScrollTimer = 0;
-}
-
-void QuillsteadTextView::timerEvent(QTimerEvent *event)
-{
-    if (m_textEditDragScrollTimer != 0 && event->timerId() == m_textEditDragScrollTimer)
-        return;
-    QTextEdit::timerEvent(event);
+    setDropCaret(QTextCursor());
 }
 
 void QuillsteadTextView::dropEvent(QDropEvent *event)
 {
     m_dropDragScroll->stop();
+    // Gone before the text it marks moves.
+    setDropCaret(QTextCursor());
     DocumentArrival::complete(document());
     const QMimeData *mime = event->mimeData();
     if (PasteboardImageReader::containsImageData(mime)) {
@@ -1937,7 +1967,7 @@ void QuillsteadTextView::dropEvent(QDropEvent *event)
         }
         event->setDropAction(Qt::CopyAction);
         event->accept();
-        insertImageAttachment(*png, event->position().toPoint());
+        insertImageAttachment(*png, m_dropDragScroll->withinViewport(event->position()).toPoint());
         return;
     }
     m_inDrop = true;

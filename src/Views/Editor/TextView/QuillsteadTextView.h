@@ -218,7 +218,6 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     QVariant loadResource(int type, const QUrl &name) override;
@@ -303,8 +302,10 @@ private:
     // The text scrolled under a drag's resting pointer: the drop point is
     // told again, at `point` of the viewport.
     void dropDragRestsAt(const QPointF &point);
-    // QTextEdit shows where the drag would drop.
+    // Accepts or refuses the drag's move; the drop caret goes where it would drop.
     void showDropPoint(QDragMoveEvent *event);
+    // The drop caret at `at`, or none for a null cursor; repaints where it was and is.
+    void setDropCaret(const QTextCursor &at);
     void endDropDrag();
     void applyWrapWidth();
     // QTextEdit recomputes its scroll range; extendScrollRange() then fits it.
@@ -323,6 +324,8 @@ private:
     void restartCaretBlink();
     void blinkCaret();
     QRect caretRect() const;
+    // A caret's line at `cursor`, in the text's units.
+    QRect caretRectAt(const QTextCursor &cursor) const;
     void drawCaret(QPainter &painter) const;
 
     QString m_editorMode;
@@ -373,18 +376,19 @@ private:
     DragAutoScroll *m_selectionDragScroll = nullptr;
     DragAutoScroll *m_dropDragScroll = nullptr;
     // The drag over the view, as its last move told it. Its data goes with
-    // the drag, should no leave or drop ever come.
+    // the drag, should no leave or drop ever come: that counts as a leave.
     struct DropDrag {
-        QPointer<const QMimeData> mimeData;
+        const QMimeData *mimeData;
+        QMetaObject::Connection dataGone;
         Qt::DropActions actions;
         Qt::DropAction action;
         Qt::MouseButtons buttons;
         Qt::KeyboardModifiers modifiers;
     };
     std::optional<DropDrag> m_dropDrag;
-    // QTextEdit's own drag scrolling, whose band it measures on unmagnified
-    // points: its timer is left unanswered.
-    int m_textEditDragScrollTimer = 0;
+    // Where the drag would drop, drawn as the caret while it is over the view
+    // (QTextEdit's own drop caret has the caret's width, 0); null without one.
+    QTextCursor m_dropCaret;
     // The selection last painted (start, length) and whether a picture drew it,
     // so a change that touches a picture repaints it.
     std::pair<int, int> m_paintedSelection{0, 0};
