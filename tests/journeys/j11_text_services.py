@@ -1,12 +1,22 @@
 """The editor's text services in a rich note, with the system's English dictionary: misspelt words
 marked for screen readers, a typed web address stored as a link, completions offered at the caret, a
-right tab stop made on the ruler, and a selection drag that keeps scrolling past the edge."""
-from journey import Journey, wait_until
+right tab stop made on the ruler, a selection drag that keeps scrolling past the edge, and a word
+dragged down the note, its drop point marked on the way."""
+import os
+
+from journey import Journey, read_xwd, wait_until
 
 
 def body(j, note):
     rows = j.query('SELECT body, bodyRTF FROM QuillNote WHERE id = ?', (note,))
     return (rows[0][0] or '', bytes(rows[0][1] or b'').decode('latin-1')) if rows else ('', '')
+
+
+def changed_pixels(j, x, y, width, height, background):
+    """How many screen pixels in the box differ clearly from the background colour."""
+    _, _, rows = read_xwd(os.path.join(j.fbdir, 'Xvfb_screen0'))
+    return sum(1 for row in rows[y:y + height] for i in range(x, x + width)
+               if sum(abs(a - b) for a, b in zip(row[i * 3:i * 3 + 3], background)) > 120)
 
 
 def marked(j, editor, word):
@@ -87,9 +97,19 @@ with Journey('text services') as j:
         selected = before[:text.getSelection(0)[1]]
         j.check(selected.startswith('Thiss'), f'selected "{selected}"')
         left, top, width, height = text.getCharacterExtents(1, j.pyatspi.DESKTOP_COORDS)
+        # The end of a line further down, where the dragged word would drop, and its caret's column.
+        line_end = before.index('row3') + len('row3')
+        end_x, end_y, _, end_height = text.getCharacterExtents(line_end, j.pyatspi.DESKTOP_COORDS)
+        _, _, rows = read_xwd(os.path.join(j.fbdir, 'Xvfb_screen0'))
+        background = tuple(rows[end_y + end_height // 2][(end_x + 30) * 3:(end_x + 30) * 3 + 3])
+        column = (end_x - 1, end_y + 2, 4, end_height - 4)
+        unmarked = changed_pixels(j, *column, background)
         j.xdotool('mousemove', '--sync', str(left + width // 2), str(top + height // 2))
         j.xdotool('mousedown', '1')
         j.xdotool('mousemove', '--sync', str(left + 40), str(top + 40))
+        j.xdotool('mousemove', '--sync', str(end_x + 30), str(end_y + end_height // 2))
+        wait_until('a caret at the end of the line under the pointer',
+                   lambda: changed_pixels(j, *column, background) >= unmarked + end_height - 6)
         # Into the pane's margin under the text, just above the status bar that lies over it.
         status = j.find('push button', name_contains='Editor mode').queryComponent().getExtents(j.pyatspi.DESKTOP_COORDS)
         j.xdotool('mousemove', '--sync', x, str(min(status.y, box.y + box.height) - 20))
