@@ -1045,10 +1045,11 @@ private slots:
         waitForSavedLines(view, mark);
         QMimeData dragged;
         dragged.setText(QStringLiteral("Line"));
-        const auto deliver = [&](auto &&event) {
-            QApplication::sendEvent(viewport, &event);
+        const auto deliverTo = [](QWidget *widget, auto &&event) {
+            QApplication::sendEvent(widget, &event);
             return event.isAccepted();
         };
+        const auto deliver = [&](auto &&event) { return deliverTo(viewport, event); };
         const auto moveTo = [&](QPoint at, const QMimeData *data) {
             return deliver(QDragMoveEvent(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, {}));
         };
@@ -1108,7 +1109,15 @@ private slots:
         QVERIFY(scrolled.height() > 0 && scrolled.height() <= first.height() + 2 && scrolled.width() <= caretWidth + 1);
         QVERIFY(scrolled.top() <= resting.y() + first.height() && scrolled.bottom() >= resting.y() - first.height());
 
+        // Over the pane's margin under the text (the view's own area), the caret
+        // is on the nearest text: the last line the viewport shows.
         deliver(QDragLeaveEvent());
+        const QPoint inMargin(viewport->geometry().center().x(), (viewport->geometry().bottom() + view->height()) / 2);
+        deliverTo(view, QDragEnterEvent(inMargin, Qt::CopyAction, &dragged, Qt::LeftButton, {}));
+        QVERIFY(deliverTo(view, QDragMoveEvent(inMargin, Qt::CopyAction, &dragged, Qt::LeftButton, {})));
+        const QRect lastLine = drawn();
+        QVERIFY(lastLine.height() > 0 && lastLine.bottom() >= viewport->height() - 2 && lastLine.width() <= caretWidth + 1);
+        deliverTo(view, QDragLeaveEvent());
         QCOMPARE(drawn(), QRect());
         bar->setValue(top);
 
