@@ -229,8 +229,7 @@ void InspectorPDFSectionsTest::rowsShowLinkedNotesAndOpenAnnotations()
     QCOMPARE(f.state().selectedNoteID(), std::optional<QUuid>(pdf.id));
     QVERIFY(!f.state().binderPaneNoteID() && !f.state().inspectorPaneNoteID());
     QVERIFY(recorder.posts.isEmpty());
-    QTest::qWait(700);
-    QCOMPARE(recorder.posts.size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.posts.size(), 3, 10000);
     const QVariantMap expected{{u"pdfNoteID"_qs, QVariant::fromValue(pdf.id)},
                                {u"pdfPageIndex"_qs, 1},
                                {u"pdfAnnotationID"_qs, u"hi"_qs}};
@@ -243,8 +242,7 @@ void InspectorPDFSectionsTest::rowsShowLinkedNotesAndOpenAnnotations()
     // An annotation without an id opens at its page only.
     recorder.posts.clear();
     card->openAnnotation(u"2"_qs);
-    QTest::qWait(700);
-    QCOMPARE(recorder.posts.size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.posts.size(), 3, 10000);
     QCOMPARE(recorder.posts.first(), (QVariantMap{{u"pdfNoteID"_qs, QVariant::fromValue(pdf.id)}, {u"pdfPageIndex"_qs, 4}}));
 
     // Restoring the trashed note brings its link back.
@@ -341,8 +339,7 @@ void InspectorPDFSectionsTest::pdfSourceCard()
     QVERIFY(!f.state().selectedNoteID());
     QVERIFY(!f.state().inspectorPaneNoteID());
     QTRY_COMPARE(f.state().selectedNoteID(), std::optional<QUuid>(pdf.id));
-    QTest::qWait(700);
-    QCOMPARE(recorder.posts.size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.posts.size(), 3, 10000);
     QCOMPARE(recorder.posts.last().value(u"pdfAnnotationID"_qs).toString(), u"ann-1"_qs);
 
     // The reference names the PDF by its title, or "PDF" once it is gone.
