@@ -881,6 +881,21 @@ private slots:
             }));
         }
         {
+            // Closed at once: the read of the notes stops, the row still goes in.
+            auto controller = std::make_unique<PersistenceController>(dataFolder(), opening);
+            QVERIFY(controller->notesArriving());
+            NoteRecord edited = whole.notes.at(11);
+            QVERIFY(controller->loadNoteContent(edited));
+            edited.body = QStringLiteral("Edited, then closed at once");
+            QVERIFY(controller->saveNote(edited));
+            controller.reset();
+            const NotebookSnapshot stored = PersistenceController::loadReadOnly(dataFolder());
+            QCOMPARE(stored.notes.size(), notes.size());
+            QVERIFY(std::any_of(stored.notes.cbegin(), stored.notes.cend(), [&edited](const NoteRecord &note) {
+                return note.id == edited.id && note.body == edited.body;
+            }));
+        }
+        {
             RawStore raw(storePath());
             QVERIFY(raw.exec("DROP INDEX QuillNote_containerOrder"));
             QVERIFY(raw.exec("DROP INDEX QuillNote_pinned"));

@@ -485,8 +485,9 @@ void NotebookDatabase::preloadOutline(bool notesApart)
         if (complete && transaction.commit() && !head.folders.isEmpty()) {
             m_preloadedHead = std::move(head);
             m_restDataVersion = *version;
+            m_restReads = std::make_shared<StoreReadCancellation>();
             m_restOfOutline =
-                std::async(std::launch::async, &NotebookDatabase::readOutlineApart, m_filePath, m_notesRead, m_reads);
+                std::async(std::launch::async, &NotebookDatabase::readOutlineApart, m_filePath, m_notesRead, m_restReads);
             return;
         }
         invalidateIndex();
@@ -553,6 +554,18 @@ void NotebookDatabase::settleRestOfOutline()
     m_indexValid = true;
     m_indexDataVersion = *version;
     m_preloadedOutline = std::move(read.contents);
+}
+
+void NotebookDatabase::stopReadingRestOfOutline()
+{
+    assertMainThread();
+    if (!m_restOfOutline.valid())
+        return;
+    m_restReads->cancel();
+    // Waits only for the read to stop.
+    m_restOfOutline = {};
+    m_preloadedHead.reset();
+    invalidateIndex();
 }
 
 NotebookDatabase::Contents NotebookDatabase::readOutlineHead()
@@ -999,6 +1012,8 @@ void NotebookDatabase::close()
 {
     if (m_reads)
         m_reads->cancel();
+    if (m_restReads)
+        m_restReads->cancel();
     for (auto *statement : {&m_folders.insert, &m_folders.update, &m_folders.remove, &m_folders.selectAll,
                         &m_folders.selectIds, &m_notes.insert, &m_notes.update, &m_notes.remove,
                         &m_notes.selectAll, &m_notes.selectIds, &m_selectNoteOutlines, &m_selectOutlineContent, &m_updateNoteOutline,
@@ -1014,6 +1029,7 @@ void NotebookDatabase::close()
     // Waits for a read still running on its own connection to stop.
     m_bodyPrefixPrefetch.reset();
     m_reads.reset();
+    m_restReads.reset();
     m_folders.index.clear();
     m_notes.index.clear();
     invalidateIndex();

@@ -100,6 +100,9 @@ public:
     // read beside the main thread: readAll() then waits for them, while
     // readOutlineHead() and readNotesAhead() answer at once.
     bool notesArriving() const { return m_restOfOutline.valid(); }
+    // Stops that read without waiting for it to finish; the next load or
+    // write reads what it needs on this connection.
+    void stopReadingRestOfOutline();
     // The folders and binder layout of the outline, without notes.
     Contents readOutlineHead();
     // Those notes without their content, in load order; each once.
@@ -354,4 +357,6 @@ private:
     std::function<void()> m_notesRead;
     // The reads begun beside this connection since it opened.
     Reads m_reads;
+    // The notes' read apart, which can be stopped alone.
+    Reads m_restReads;
 };

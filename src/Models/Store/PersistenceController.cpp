@@ -98,10 +98,11 @@ PersistenceController::~PersistenceController()
 {
     // Closing the store would stop its check: rows kept for the verdict wait
     // for it here instead, so quitting right after an edit loses nothing.
-    // Nobody is told any more.
+    // The rest of the notes are no longer wanted, and nobody is told any more.
     if (m_pendingWrites.isEmpty())
         return;
     const QSignalBlocker quiet(this);
+    m_database->stopReadingRestOfOutline();
     settleVerdict();
     writePending();
 }
