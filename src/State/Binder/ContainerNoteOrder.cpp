@@ -39,7 +39,7 @@ struct ContainerNoteOrder::Container {
     std::size_t unsorted = 0;
 };
 
-ContainerNoteOrder::ContainerNoteOrder(const QList<NoteRecord> &notes, const SavedOrder &saved) : m_notes(notes)
+ContainerNoteOrder::ContainerNoteOrder(const QList<NoteRecord> &notes, const IdListMap &saved) : m_notes(notes)
 {
     for (auto order = saved.cbegin(); order != saved.cend(); ++order) {
         if (order->isEmpty())

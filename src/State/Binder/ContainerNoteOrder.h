@@ -19,10 +19,10 @@ class ContainerNoteOrder {
     struct Container;
 
 public:
-    using SavedOrder = QHash<UuidKey, QList<QUuid>>;
+    using IdListMap = QHash<UuidKey, QList<QUuid>>;
 
     // Shares `notes`: the records handed out stay as they are while it lives.
-    ContainerNoteOrder(const QList<NoteRecord> &notes, const SavedOrder &saved);
+    ContainerNoteOrder(const QList<NoteRecord> &notes, const IdListMap &saved);
     ~ContainerNoteOrder();
 
     // Gathers about `count` more notes; true once every note is.

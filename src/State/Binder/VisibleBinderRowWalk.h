@@ -45,7 +45,7 @@ private:
     const QList<FolderRecord> m_folders;
     ContainerNoteOrder m_order;
     const QSet<UuidKey> m_expanded;
-    const ContainerNoteOrder::SavedOrder m_childOrder;
+    const ContainerNoteOrder::IdListMap m_childOrder;
     const std::optional<QUuid> m_rootContainer;
     QHash<UuidKey, QList<const FolderRecord *>> m_childrenByParent;
     QList<const FolderRecord *> m_pinnedFolders;
