@@ -1,21 +1,25 @@
-// Launch time, from starting a process to its main window shown and painted,
-// against a bare Qt window started the same way. This program starts itself
-// again for every launch, in one of three roles:
-//   bare       a QApplication showing an empty window of the main window's size
-//   label      the same window showing one line of text: what a first text
-//              costs (the fonts found and loaded, a glyph drawn)
-//   browser    the application's start-up (application object, stores, main
-//              window) with one small project: the projects browser
-//   project    the same, set to reopen the last project: a generated
-//              project of 10,000 or 100,000 notes, binder filled
+// Launch time, from starting a process to its main window shown and painted.
+// Every launch starts one of three programs, each reporting its first paint
+// the same way (LaunchFirstPaint):
+//   bare       launch_label_window --bare: a QApplication showing an empty
+//              window of the main window's size, linked against Qt Widgets
+//              alone
+//   label      launch_label_window: the same window showing one line of
+//              text (the fonts found and loaded, a glyph drawn); the floor
+//              the projects browser's launch is set against
+//   browser    launch_app_window: the application's own main, linked as the
+//              application is, with one small project: the projects browser
+//   project    this program again, running the application's start-up set
+//              to reopen the last project: a generated project of 10,000 or
+//              100,000 notes, binder filled
 // Each child prints its peak memory; the parent times start to "shown". The
-// label, browser and 10,000-note launches each alternate with a bare
-// window's, and "x_bare" compares their medians; the 100,000-note launches
-// alternate with 10,000-note ones, and "x_10k" compares those; so do the
-// launches into a million notes, of which all but the first 2,000 are short
-// plain notes written straight into the store. The 100,000-note project
-// (about 1.2 GB) and the million-note one are made the first time they are
-// asked for.
+// label and 10,000-note launches each alternate with a bare window's, and
+// "x_bare" compares their medians; the browser's alternate with the label
+// window's ("x_label"); the 100,000-note launches alternate with 10,000-note
+// ones, and "x_10k" compares those; so do the launches into a million notes,
+// of which all but the first 2,000 are short plain notes written straight
+// into the store. The 100,000-note project (about 1.2 GB) and the
+// million-note one are made the first time they are asked for.
 // A project launch also reports, as medians, how long after "shown" its last
 // notes were in ("arrived_ms"), the longest the event loop was held until
 // then ("longest_block_ms") and how often it came round meanwhile
@@ -25,6 +29,7 @@
 // Run with QT_QPA_PLATFORM=offscreen (the default here).
 
 #include "BenchFixtures.h"
+#include "LaunchFirstPaint.h"
 
 #include "support/GeneratedNotes.h"
 
@@ -44,10 +49,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QFileInfo>
 #include <QHash>
-#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -62,20 +65,8 @@
 
 namespace {
 
-constexpr auto roleArgument = "--launch-role=";
-
-// Peak resident memory in MiB, from the kernel's account of this process.
-double peakMemoryMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
+// Starts this program as a project launch.
+constexpr auto projectChildArgument = "--launch-project";
 
 // A project's notes may still arrive once its window is shown: this watches
 // until they are all in and the window has had a fifth of a second to take
@@ -137,70 +128,25 @@ private:
     int m_turns = 0;
 };
 
-// Reports once the window has painted, after the events already queued by
-// the start-up have run, and quits, or hands over to an arrival watcher.
-class ShownReporter final : public QObject {
-public:
-    explicit ShownReporter(QWidget *window, ArrivalWatcher *arrival = nullptr) : m_window(window), m_arrival(arrival)
-    {
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_window && event->type() == QEvent::Paint && !m_reported) {
-            m_reported = true;
-            QTimer::singleShot(0, [arrival = m_arrival] {
-                std::printf("shown %.1f\n", peakMemoryMiB());
-                std::fflush(stdout);
-                if (arrival)
-                    arrival->start();
-                else
-                    QCoreApplication::quit();
-            });
-        }
-        return false;
-    }
-
-private:
-    QWidget *m_window;
-    ArrivalWatcher *m_arrival;
-    bool m_reported = false;
-};
-
-int runChild(const QString &role, int argc, char **argv)
+// The application's start-up, as its main() does it, into the project the
+// library reopens; reports once its window has painted and its notes are in.
+int runProjectChild(int argc, char **argv)
 {
-    // The application's own start-up, as its main() does it.
+    LargePages::useForHeap();
+    // Declared first, so gone last, as in the application's main().
     std::optional<QApplication> application;
-    std::optional<FontConfigurationPreload> fonts;
-    if (role != QLatin1String("bare")) {
-        LargePages::useForHeap();
-        fonts.emplace();
-    }
+    FontConfigurationPreload fonts;
     application.emplace(argc, argv);
-    if (role == QLatin1String("bare") || role == QLatin1String("label")) {
-        QWidget window;
-        window.resize(1320, 820);
-        std::optional<QLabel> label;
-        if (role == QLatin1String("label"))
-            label.emplace(QStringLiteral("Projects"), &window);
-        ShownReporter reporter(&window);
-        window.show();
-        return QApplication::exec();
-    }
     QApplication::setApplicationName(QStringLiteral("Quillstead"));
     QApplication::setOrganizationDomain(QStringLiteral("quillstead.app"));
     QuillsteadApp app;
-    if (fonts)
-        fonts->wait();
+    fonts.wait();
+    std::optional<ArrivalWatcher> arrival;
+    LaunchFirstPaint reporter([&arrival] { arrival->start(); });
     SceneWindow *window = app.showInitialWindows();
     if (!window)
         return 1;
-    std::optional<ArrivalWatcher> arrival;
-    if (role == QLatin1String("project"))
-        arrival.emplace(app.environment().appState, window);
-    ShownReporter reporter(window, arrival ? &*arrival : nullptr);
+    arrival.emplace(app.environment().appState, window);
     return QApplication::exec();
 }
 
@@ -291,14 +237,22 @@ struct Launched {
     double turns = 0;
 };
 
-// A launch of the child in one role; a project role first names the project
-// the child reopens.
+// A launch of one child program (beside this one), or of this program into
+// the project it first names.
 struct Role {
     const char *name;
+    const char *program = nullptr;
+    const char *argument = nullptr;
     int projectNotes = 0;
 };
 
-const Role bareRole{"bare"};
+const Role bareRole{"bare", "launch_label_window", "--bare"};
+const Role labelRole{"label", "launch_label_window"};
+
+Role projectRole(int notes)
+{
+    return {"project", nullptr, projectChildArgument, notes};
+}
 
 Launched launchOnce(const Role &role)
 {
@@ -308,7 +262,10 @@ Launched launchOnce(const Role &role)
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer timer;
     timer.start();
-    child.start(QCoreApplication::applicationFilePath(), {QLatin1String(roleArgument) + QLatin1String(role.name)});
+    const QString program = role.program
+                                ? QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(role.program)
+                                : QCoreApplication::applicationFilePath();
+    child.start(program, role.argument ? QStringList{QLatin1String(role.argument)} : QStringList());
     if (!child.waitForReadyRead(120000))
         return {0, 0, "the child did not report"};
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
@@ -404,13 +361,13 @@ void BM_Launch_BareWindow(benchmark::State &state)
 
 void BM_Launch_LabelWindow(benchmark::State &state)
 {
-    launch(state, {"label"}, bareRole);
+    launch(state, labelRole, bareRole);
 }
 
 void BM_Launch_ProjectsBrowser(benchmark::State &state)
 {
     setLaunchDestination("projects");
-    launch(state, {"browser"}, bareRole);
+    launch(state, {"browser", "launch_app_window"}, labelRole, "label");
 }
 
 // Against a bare window at 10,000 notes; at 100,000 against the 10,000-note
@@ -420,11 +377,10 @@ void BM_Launch_LargeProject(benchmark::State &state)
     const int notes = int(state.range(0));
     generatedProject(notes, notes == millionNoteCount ? "million_project_store_MiB" : "huge_project_store_MiB");
     setLaunchDestination("lastProject");
-    const Role project{"project", notes};
     if (notes == BenchFixtures::largeProjectNoteCount)
-        launch(state, project, bareRole);
+        launch(state, projectRole(notes), bareRole);
     else
-        launch(state, project, Role{"project", BenchFixtures::largeProjectNoteCount}, "10k");
+        launch(state, projectRole(notes), projectRole(BenchFixtures::largeProjectNoteCount), "10k");
 }
 
 } // namespace
@@ -442,10 +398,8 @@ BENCHMARK(BM_Launch_LargeProject)
 
 int main(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], roleArgument, std::strlen(roleArgument)) == 0)
-            return runChild(QString::fromLatin1(argv[i] + std::strlen(roleArgument)), argc, argv);
-    }
+    if (argc > 1 && std::strcmp(argv[argc - 1], projectChildArgument) == 0)
+        return runProjectChild(argc, argv);
     static QTemporaryDir root(QDir::tempPath() + QStringLiteral("/quillstead-bench-XXXXXX"));
     BenchFixtures::usePrivateHome(root.path());
     QGuiApplication application(argc, argv);
