@@ -323,17 +323,20 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open(std::optiona
     }
 
     std::optional<OpenFailure> problem = connect();
+    // One another program is writing would only be refused once shown, by
+    // then in place of a project that was open: it is refused now, before
+    // the check could start writing the indexes it adds.
+    if (!problem && opensAheadOfVerdict && check.valid()) {
+        if (std::optional<OpenFailure> busy = tryWriteLock()) {
+            close();
+            return busy;
+        }
+    }
     if (!problem && check.valid() && readsBeforeVerdict)
         preloadOutline(opensAheadOfVerdict);
     // A store read without a fault is shown while it is checked; its schema
     // is brought up to date, and anything written, once it passed.
     if (!problem && opensAheadOfVerdict && (m_preloadedOutline || m_preloadedHead)) {
-        // One another program is writing would only be refused once shown,
-        // by then in place of a project that was open: it is refused now.
-        if (std::optional<OpenFailure> busy = tryWriteLock()) {
-            close();
-            return busy;
-        }
         m_pendingVerdict = std::move(check);
         m_open = true;
         if (bodyPrefixReadAhead)

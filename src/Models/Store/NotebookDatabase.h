@@ -71,7 +71,9 @@ public:
     // store is checked, for the first readBodyPrefixes() of that length.
     // With `verdictArrived`, a store whose schema and outline read as sound
     // opens before its integrity check is done: it can be read at once, and
-    // takeVerdict() finishes the open; no write happens before that.
+    // takeVerdict() finishes the open; no write happens before that. One
+    // whose write lock another connection holds past the busy timeout is
+    // refused at once.
     // `verdictArrived` is called on the checking thread once the verdict is
     // there. Otherwise, or for any other store, open() waits for the verdict.
     std::optional<OpenFailure> open(std::optional<int> bodyPrefixReadAhead = std::nullopt,
