@@ -172,7 +172,10 @@ private slots:
         TestEnvironment::instance().resetDefaults().setString(InspectorPreferences::editorMode, QStringLiteral("Rich Text"));
         m_app = std::make_unique<QuillsteadApp>();
         m_window = m_app->showInitialWindows();
-        // Room for the binder and the inspector beside the note.
+        // Room for the binder and the inspector beside the note, more than the
+        // offscreen screen has: a window the user left partly off screen is
+        // not held inside it.
+        m_window->move(-1, 0);
         m_window->resize(1400, 900);
         QVERIFY(openStarterProjectNote(*m_app, m_window));
     }

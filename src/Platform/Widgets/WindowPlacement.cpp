@@ -1,10 +1,12 @@
 #include "WindowPlacement.h"
 
+#include "ScreenFit.h"
 #include "WindowOrdering.h"
 
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
@@ -13,6 +15,15 @@
 #include <algorithm>
 
 namespace {
+
+// Places the window's inside, not its frame: while the frame is not known,
+// Qt takes a new position of a shown window for its inside, and the title
+// bar would be put above the place meant for it.
+void setInside(QWidget *window, const QRect &inside)
+{
+    if (inside != window->geometry())
+        window->setGeometry(inside);
+}
 
 // How long after its first showing a window is watched for the decoration
 // the window manager gives it: on a loaded machine the frame can come
@@ -34,7 +45,7 @@ protected:
             place();
             QTimer::singleShot(decorationWaitMs, this, [this] { m_awaitingFrame = false; });
         } else if (m_shown && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
-            if (m_awaitingFrame && m_window->frameGeometry() != m_window->geometry()) {
+            if (m_awaitingFrame && ScreenFit::framedDecoration(m_window)) {
                 // The estimate of the decoration was only that: once the window
                 // manager has framed the window, the whole frame is held on screen.
                 m_awaitingFrame = false;
@@ -55,28 +66,14 @@ private:
     bool wasOnScreen(const QResizeEvent &resize) const
     {
         const QScreen *screen = m_window->screen();
-        const QRect frame = m_window->frameGeometry();
+        const QRect frame = m_window->geometry().marginsAdded(ScreenFit::framedDecoration(m_window).value_or(QMargins()));
         return screen && screen->availableGeometry().contains(
                              QRect(frame.topLeft(), frame.size() - resize.size() + resize.oldSize()));
     }
 
     void holdFrameOnScreen()
     {
-        const QScreen *screen = m_window->screen();
-        if (!screen || m_window->isMaximized() || m_window->isFullScreen())
-            return;
-        const QRect available = screen->availableGeometry();
-        const QRect frame = m_window->frameGeometry();
-        if (available.contains(frame))
-            return;
-        const QSize decoration = frame.size() - m_window->size();
-        const QRect fitted = WindowPlacement::placedFrame(frame, frame, available);
-        const QSize size = fitted.size() - decoration;
-        // A least size set before the frame was known may not hold it.
-        m_window->setMinimumSize(m_window->minimumSize().boundedTo(size));
-        if (size != m_window->size())
-            m_window->resize(size);
-        m_window->move(fitted.topLeft());
+        WindowPlacement::holdOnScreen(m_window, ScreenFit::framedDecoration(m_window).value_or(QMargins()));
     }
 
     void place()
@@ -89,23 +86,16 @@ private:
             screen = QGuiApplication::primaryScreen();
         if (!screen)
             return;
-        // The decoration a window gets here, read off the main window once it has one.
-        QMargins decoration;
-        if (anchor && anchor->frameGeometry() != anchor->geometry()) {
-            const QRect frame = anchor->frameGeometry();
-            const QRect inner = anchor->geometry();
-            decoration = QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                                  frame.bottom() - inner.bottom());
-        }
+        // A window opened over another gets the decoration that one has; the
+        // first window, with none framed yet, the one estimated for it.
+        const QMargins decoration = anchor ? ScreenFit::framedDecoration(anchor).value_or(QMargins())
+                                           : ScreenFit::decoration(m_window);
         const bool ownPosition = m_window->testAttribute(Qt::WA_Moved);
         const QRect current(ownPosition ? m_window->frameGeometry().topLeft() : QPoint(),
                             m_window->size().grownBy(decoration));
         const QRect frame = WindowPlacement::placedFrame(current, ownPosition ? current : (anchor ? anchor->frameGeometry() : QRect()),
                                                          screen->availableGeometry());
-        const QSize size = frame.size().shrunkBy(decoration);
-        if (size != m_window->size())
-            m_window->resize(size);
-        m_window->move(frame.topLeft());
+        setInside(m_window, frame.marginsRemoved(decoration));
     }
 
     QPointer<QWidget> m_window;
@@ -132,6 +122,24 @@ void placeAndKeepOnScreen(QWidget *window)
 {
     if (window)
         new ScreenKeeper(window);
+}
+
+void holdOnScreen(QWidget *window, const QMargins &decoration)
+{
+    const QScreen *screen = window->screen();
+    if (!screen || window->isMaximized() || window->isFullScreen())
+        return;
+    const QRect frame = window->geometry().marginsAdded(decoration);
+    // A frame the user spread over two screens stays where it is.
+    QRegion available;
+    for (const QScreen *each : QGuiApplication::screens())
+        available += each->availableGeometry();
+    if (available.intersected(frame) == QRegion(frame))
+        return;
+    const QRect inside = placedFrame(frame, frame, screen->availableGeometry()).marginsRemoved(decoration);
+    // A least size set before the frame was known may not hold it.
+    window->setMinimumSize(window->minimumSize().boundedTo(inside.size()));
+    setInside(window, inside);
 }
 
 } // namespace WindowPlacement

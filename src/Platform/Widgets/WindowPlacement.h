@@ -26,4 +26,9 @@ QRect placedFrame(QRect frame, const QRect &anchor, const QRect &available);
 // or the window manager are left alone.
 void placeAndKeepOnScreen(QWidget *window);
 
+// `window`'s frame, its inside grown by `decoration`, made no larger than
+// its screen's free area and moved into it, unless it already lies within
+// the screens' free areas or the window is maximised or full screen.
+void holdOnScreen(QWidget *window, const QMargins &decoration);
+
 } // namespace WindowPlacement

@@ -1,6 +1,8 @@
 #include "WindowFrameAutosave.h"
 
 #include "Platform/SceneStorage.h"
+#include "Platform/Widgets/ScreenFit.h"
+#include "Platform/Widgets/WindowPlacement.h"
 
 #include <QDataStream>
 #include <QEvent>
@@ -91,6 +93,9 @@ bool WindowFrameAutosave::restore(OffScreen offScreen)
         moved.moveTopLeft(QPoint(std::max(moved.left(), available.left()), std::max(moved.top(), available.top())));
         m_window->move(moved.topLeft());
     }
+    // Restored before the window manager frames it, the inside lands where
+    // Qt guesses; a frame that filled the screen then runs past its bottom.
+    WindowPlacement::holdOnScreen(m_window, ScreenFit::decoration(m_window));
     return true;
 }
 

@@ -31,8 +31,9 @@ public:
     ~WindowFrameAutosave() override;
 
     QString name() const { return m_name; }
-    // Applies the stored frame; false when there is none, its bytes are not
-    // a saved frame, or (with `ignore`) it lies off every screen.
+    // Applies the stored frame, held within the screen's free area; false
+    // when there is none, its bytes are not a saved frame, or (with
+    // `ignore`) it lies off every screen.
     bool restore(OffScreen offScreen);
     // Writes the window's frame now.
     void save();

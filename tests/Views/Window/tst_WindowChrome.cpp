@@ -2,6 +2,7 @@
 
 #include "Platform/SceneStorage.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/Widgets/ScreenFit.h"
 #include "State/Workspace/AppState.h"
 #include "State/Panes/SplitPaneLayoutModel.h"
 #include "Utilities/Painting/BackdropBlur.h"
@@ -147,6 +148,23 @@ private slots:
         QVERIFY(autosave->restore(WindowFrameAutosave::OffScreen::moveOntoPrimaryScreen));
         QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().intersects(window.frameGeometry()));
         QCOMPARE(window.size(), QSize(320, 240));
+    }
+
+    // A frame saved as the whole screen, restored before the window manager
+    // frames the window: its inside lands below where Qt guesses the title
+    // bar ends and its bottom past the screen's; it is held on the screen
+    // with room for the decoration.
+    void restoredFrameIsHeldOnScreen()
+    {
+        const QString name = QStringLiteral("Test.Filling");
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget probe;
+        probe.setGeometry(available.left() + 1, available.top() + 20, available.width() - 2, available.height() + 1);
+        SceneStorage(QStringLiteral("frames")).setData(name, probe.saveGeometry());
+        QWidget window;
+        WindowFrameAutosave *autosave = WindowFrameAutosave::claim(&window, name);
+        QVERIFY(autosave->restore(WindowFrameAutosave::OffScreen::ignore));
+        QCOMPARE(window.geometry(), available.marginsRemoved(ScreenFit::decoration(&window)));
     }
 
     void sidePaneSurfaceFollowsThePanesKeys()
