@@ -18,7 +18,8 @@ QRect placedFrame(QRect frame, const QRect &anchor, const QRect &available);
 // On its first showing, before it is mapped, `window` is placed so: centred
 // over the main window unless it already has a position of its own (a
 // restored frame), which is only moved onto the screen. The frame's size is
-// the window's plus the decoration the main window has; once the window
+// the window's plus the decoration the main window has (for the main window
+// itself, `ScreenFit::decoration`'s estimate); once the window
 // manager has framed it, a frame that still runs past the screen's free area
 // is made smaller and moved into it. Afterwards, whenever the application
 // grows the window (a larger least size, a bar shown), a frame that was
