@@ -6,11 +6,18 @@
 //   showing       selecting the note in the pane (from a short note) against
 //                 handing the bare edit the decoded document; at 100, 250
 //                 and 1,000 pages
+//   first showing the same for a note not shown since its project opened,
+//                 read from the store at the switch, or read ahead of it
+//                 (as when its binder row is pointed at); and the two parts
+//                 that read ahead takes off the switch: the store's read of
+//                 the note's content and the Base64 decode of its archive
 // Runs in a private HOME; run with QT_QPA_PLATFORM=offscreen.
 
 #include "BenchFixtures.h"
 #include "BenchTyping.h"
 
+#include "Models/Store/NoteContentReadAhead.h"
+#include "Models/Store/NotebookDatabase.h"
 #include "Models/Store/PersistenceController.h"
 #include "Models/Store/ProjectLibraryController.h"
 #include "Platform/UserDefaults.h"
@@ -25,11 +32,14 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -46,9 +56,30 @@ struct Fixture {
     // would be a translucent top-level, which paints differently.
     std::unique_ptr<QWidget> window;
     EditorPaneView *pane = nullptr;
+    QUuid projectID;
+    QString storeFolder;
 };
 
 Fixture *fixture = nullptr;
+
+// A workspace that has just opened the project, with the pane on `shown`:
+// no note's content is read but that one's.
+bool openPane(const QUuid &shown)
+{
+    fixture->window.reset();
+    fixture->state = std::make_unique<AppState>();
+    fixture->state->openProject(fixture->projectID, false);
+    fixture->state->selectNote(shown);
+    fixture->window = std::make_unique<QWidget>();
+    fixture->pane = new EditorPaneView(fixture->state.get(), fixture->window.get());
+    auto *layout = new QVBoxLayout(fixture->window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(fixture->pane);
+    fixture->window->resize(paneSize);
+    fixture->window->show();
+    QCoreApplication::processEvents();
+    return fixture->pane->editor() != nullptr;
+}
 
 bool setUp()
 {
@@ -84,18 +115,9 @@ bool setUp()
                 static_cast<long long>(fixture->longNote.bodyRTF->size()),
                 static_cast<long long>(fixture->longNote.richContentPayload->size()));
 
-    fixture->state = std::make_unique<AppState>();
-    fixture->state->openProject(project->id, false);
-    fixture->state->selectNote(fixture->longNote.id);
-    fixture->window = std::make_unique<QWidget>();
-    fixture->pane = new EditorPaneView(fixture->state.get(), fixture->window.get());
-    auto *layout = new QVBoxLayout(fixture->window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(fixture->pane);
-    fixture->window->resize(paneSize);
-    fixture->window->show();
-    QCoreApplication::processEvents();
-    return fixture->pane->editor() != nullptr;
+    fixture->projectID = project->id;
+    fixture->storeFolder = ProjectLibraryController::projectDataDirectoryURL(project->rootURL);
+    return openPane(fixture->longNote.id);
 }
 
 const NoteRecord &noteOfPages(const benchmark::State &state)
@@ -184,6 +206,77 @@ void BM_ShowLongNote_BareQTextEdit(benchmark::State &state)
     edit.setDocument(nullptr);
 }
 
+// Each showing is the note's first since its project opened: its content is
+// read from the store and its archive decoded and checked at the switch, or,
+// with `readAhead`, read and decoded beside the main thread before it.
+void showForTheFirstTime(benchmark::State &state, bool readAhead)
+{
+    const QUuid shown = noteOfPages(state).id;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!openPane(fixture->shortNote.id)) {
+            state.SkipWithError("the pane did not open");
+            break;
+        }
+        const quint64 given = NoteContentReadAhead::notesGiven();
+        if (readAhead) {
+            fixture->state->readNoteContentAhead(shown);
+            // As a pointer resting on the row for as long as a read takes.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        }
+        state.ResumeTiming();
+        fixture->state->selectNote(shown);
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        if (readAhead != (NoteContentReadAhead::notesGiven() == given + 1)) {
+            state.SkipWithError("the read ahead was not given as meant");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.PauseTiming();
+    openPane(fixture->longNote.id);
+    state.ResumeTiming();
+}
+
+void BM_FirstShowing_EditorPane(benchmark::State &state)
+{
+    showForTheFirstTime(state, false);
+}
+
+void BM_FirstShowing_ReadAhead_EditorPane(benchmark::State &state)
+{
+    showForTheFirstTime(state, true);
+}
+
+// What the read ahead takes off the switch, each on the main thread here.
+void BM_FirstShowing_StoreRead(benchmark::State &state)
+{
+    // The project's own controller holds the store: this reads it as another connection.
+    NotebookDatabase store(QDir(fixture->storeFolder).filePath(QLatin1String(PersistenceController::storeFileName)));
+    if (store.openReadOnly()) {
+        state.SkipWithError("the store could not be opened");
+        return;
+    }
+    NoteRecord outline = noteOfPages(state);
+    outline.unloadContent();
+    for (auto _ : state) {
+        NoteRecord read = outline;
+        if (!store.readNoteContent(read)) {
+            state.SkipWithError("the note could not be read");
+            break;
+        }
+        benchmark::DoNotOptimize(read);
+    }
+}
+
+void BM_FirstShowing_ArchiveDecode(benchmark::State &state)
+{
+    const QByteArray payload = *noteOfPages(state).richContentPayload;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AttachmentManager::decodedArchive(payload));
+}
+
 } // namespace
 
 BENCHMARK(BM_Keystroke_BareQTextEdit)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
@@ -208,3 +301,7 @@ int main(int argc, char **argv)
     delete fixture;
     return 0;
 }
+BENCHMARK(BM_FirstShowing_EditorPane)->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(100)->Arg(250)->Arg(1000);
+BENCHMARK(BM_FirstShowing_ReadAhead_EditorPane)->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(100)->Arg(250)->Arg(1000);
+BENCHMARK(BM_FirstShowing_StoreRead)->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(100)->Arg(250)->Arg(1000);
+BENCHMARK(BM_FirstShowing_ArchiveDecode)->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(100)->Arg(250)->Arg(1000);

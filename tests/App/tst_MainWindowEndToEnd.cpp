@@ -6,12 +6,16 @@
 
 #include "App/QuillsteadApp.h"
 #include "App/SceneWindow.h"
+#include "Platform/JsonCodec.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
 #include "Views/Binder/BinderContextMenus.h"
 #include "Views/Binder/TemplatesSheet.h"
+#include "Views/Binder/Rows/BinderListModel.h"
+#include "Views/Binder/Rows/BinderListView.h"
+#include "Views/Editor/Pane/DeferredRichContent.h"
 #include "Views/Window/ContentView.h"
 #include "Views/Window/NoteOutputActions.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
@@ -22,6 +26,8 @@
 #include "Views/Window/PaneFileLauncher/PanePDFChooserView.h"
 #include "Utilities/Pdf/PDFAssetStore.h"
 #include "Models/Templates/NoteTemplateStore.h"
+#include "Models/Store/NoteContentReadAhead.h"
+#include "Models/Store/PersistenceController.h"
 #include "Models/Store/ProjectLibraryController.h"
 #include "Models/Records/QXChartAttachment.h"
 #include "State/Workspace/NoteVersionHistoryStore.h"
@@ -35,6 +41,7 @@
 #include "Views/Projects/RootContentView.h"
 #include "Views/Projects/WelcomeToQuillsteadSheet.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrinter>
@@ -46,6 +53,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QScrollBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace {
 
@@ -380,6 +389,110 @@ private slots:
 
         QCOMPARE(interaction.beeps, 0);
         QVERIFY(interaction.alerts.isEmpty());
+        closeAllWindows();
+    }
+
+    // A note's binder row the pointer rests on is read beside the window, so
+    // the click that follows shows it without reading it then; after a change
+    // stored between the two, what was read before it is not shown.
+    void aNotePointedAtInTheBinderIsReadBeforeItIsClicked()
+    {
+        UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
+        defaults.setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
+        defaults.setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Rich Text"));
+        const Result<QuillProjectRecord> project = ProjectLibraryController::createProject(QStringLiteral("Long notes"), std::nullopt);
+        QVERIFY(project);
+        const auto textOf = [](const QString &word) {
+            QStringList lines;
+            for (int i = 0; i < 1500; ++i)
+                lines.append(QStringLiteral("%1 paragraph %2 of a long note that reads ahead.").arg(word).arg(i));
+            return lines.join(QLatin1Char('\n'));
+        };
+        const auto payloadOf = [](const QString &text) {
+            QTextDocument document;
+            QTextCursor(&document).insertText(text);
+            return AttachmentManager::archivePayload(document);
+        };
+        FolderRecord trash;
+        trash.id = FolderRecord::trashFolderID;
+        trash.name = QStringLiteral("Trash");
+        trash.createdAt = QDateTime::currentDateTimeUtc().addDays(-1);
+        QList<NoteRecord> notes;
+        for (const QString &word : {QStringLiteral("Short"), QStringLiteral("First"), QStringLiteral("Second")}) {
+            NoteRecord note;
+            note.id = QUuid::createUuid();
+            note.folderID = project->id;
+            note.title = word;
+            note.body = word == QLatin1String("Short") ? word : textOf(word);
+            note.richContentPayload = payloadOf(note.body);
+            note.createdAt = note.updatedAt = trash.createdAt.addSecs(notes.size());
+            notes.append(note);
+        }
+        const QString store = QDir(ProjectLibraryController::projectDataDirectoryURL(project->rootURL))
+                                  .filePath(QLatin1String(PersistenceController::storeFileName));
+        {
+            PersistenceController writer(ProjectLibraryController::projectDataDirectoryURL(project->rootURL));
+            QVERIFY(writer.save({{trash}, notes, std::nullopt}));
+        }
+        defaults.setString(QStringLiteral("session.lastOpenedProjectID"), JsonCodec::uuidString(project->id));
+        defaults.setString(QStringLiteral("settings.general.launchDestination"), QStringLiteral("lastProject"));
+
+        QuillsteadApp app;
+        SceneWindow *window = app.showInitialWindows();
+        AppState *state = app.environment().appState;
+        QTRY_VERIFY(window->findChild<BinderListView *>() && window->findChild<EditorPaneView *>());
+        auto *binder = window->findChild<BinderListView *>();
+        auto *pane = window->findChild<EditorPaneView *>();
+        state->selectNote(notes.at(0).id);
+        const auto rowCenter = [binder](const QUuid &id) {
+            const BinderListModel *model = binder->binderModel();
+            for (int row = 0; row < model->rowCount(); ++row) {
+                if (model->row(row).id == id)
+                    return binder->visualRect(model->index(row)).center();
+            }
+            return QPoint(-1, -1);
+        };
+        const auto shown = [pane] {
+            return pane->editor() ? DeferredRichContent::plainText(*pane->editor()->textView()->document()) : QString();
+        };
+        // Reads begun by the rest and by the press of the click.
+        const auto pointThenClick = [&](const NoteRecord &note, const std::function<void()> &between, quint64 reads) {
+            QTRY_VERIFY(binder->viewport()->rect().contains(rowCenter(note.id)));
+            const quint64 begun = NoteContentReadAhead::readsBegun();
+            // Through the window, as the pointer moves: QTest's widget move only places the cursor.
+            QTest::mouseMove(window->windowHandle(), binder->viewport()->mapTo(window, rowCenter(note.id)));
+            QTRY_COMPARE(NoteContentReadAhead::readsBegun(), begun + 1);
+            between();
+            QTest::mouseClick(binder->viewport(), Qt::LeftButton, {}, rowCenter(note.id));
+            QTRY_COMPARE(state->selectedNoteID(), std::optional<QUuid>(note.id));
+            QCOMPARE(NoteContentReadAhead::readsBegun(), begun + reads);
+        };
+
+        quint64 given = NoteContentReadAhead::notesGiven();
+        pointThenClick(notes.at(1), [] {}, 1);
+        QCOMPARE(NoteContentReadAhead::notesGiven(), given + 1);
+        QTRY_COMPARE(shown(), notes.at(1).body);
+
+        given = NoteContentReadAhead::notesGiven();
+        const QString changed = textOf(QStringLiteral("Changed"));
+        pointThenClick(notes.at(2), [&] {
+            const QString connection = QStringLiteral("another program");
+            {
+                QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+                other.setDatabaseName(store);
+                QVERIFY(other.open());
+                QSqlQuery update(other);
+                update.prepare(QStringLiteral("UPDATE QuillNote SET body = ?, richContentPayload = ? WHERE title = 'Second'"));
+                update.addBindValue(changed);
+                update.addBindValue(*payloadOf(changed));
+                QVERIFY(update.exec());
+                QCOMPARE(update.numRowsAffected(), 1);
+            }
+            QSqlDatabase::removeDatabase(connection);
+        }, 2);
+        // The read begun before the change is not given; the one begun as the button went down is.
+        QCOMPARE(NoteContentReadAhead::notesGiven(), given + 1);
+        QTRY_COMPARE(shown(), changed);
         closeAllWindows();
     }
 };

@@ -4,6 +4,7 @@
 #include "support/TestEnvironment.h"
 
 #include "Models/Binder/BinderDisplayOrdering.h"
+#include "Models/Store/NoteContentReadAhead.h"
 #include "Models/Store/NotebookDatabase.h"
 #include "Models/Store/PersistenceController.h"
 
@@ -451,6 +452,67 @@ private slots:
         shown.unloadContent();
         QVERIFY(!controller.loadNoteContent(shown, 10));
         QVERIFY(!shown.bodyCut);
+    }
+
+    // A note's content read ahead is what a read at once gives, as long as
+    // nothing was written since it began: after a save here or by another
+    // program, or for a read with another bound, the store is read again.
+    void contentReadAheadIsGivenOnlyWhileCurrent_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<int>("aheadBound");
+        QTest::addColumn<int>("readBound");
+        QTest::addColumn<bool>("given");
+        QTest::newRow("nothing") << QString() << -1 << -1 << true;
+        QTest::newRow("cut body") << QString() << 10 << 10 << true;
+        QTest::newRow("another bound") << QString() << 10 << -1 << false;
+        QTest::newRow("another note saved here") << QStringLiteral("own") << -1 << -1 << false;
+        QTest::newRow("saved by another program") << QStringLiteral("other") << -1 << -1 << false;
+    }
+
+    void contentReadAheadIsGivenOnlyWhileCurrent()
+    {
+        QFETCH(QString, between);
+        QFETCH(int, aheadBound);
+        QFETCH(int, readBound);
+        QFETCH(bool, given);
+        const auto bound = [](int characters) {
+            return characters < 0 ? std::nullopt : std::optional<qsizetype>(characters);
+        };
+        const FolderRecord folder = makeFolder("F", 0);
+        NoteRecord note = makeNote("Ahead", folder.id, 1);
+        note.body = QString(40, QLatin1Char('a'));
+        note.bodyRTF = QByteArray("{\\rtf1 ahead}");
+        note.richContentPayload = QByteArray("payload");
+        note.shapesPayload = QByteArray("[]");
+        const NoteRecord other = makeNote("Other", folder.id, 2);
+        PersistenceController controller(dataFolder());
+        QVERIFY(controller.save({{folder}, {note, other}, std::nullopt}));
+        const NotebookSnapshot outline = controller.loadOutline();
+        const auto outlineOf = [&outline](const QUuid &id) {
+            return *std::find_if(outline.notes.cbegin(), outline.notes.cend(), [&id](const NoteRecord &each) { return each.id == id; });
+        };
+
+        controller.readNoteContentAhead(note.id, bound(aheadBound));
+        if (between == QLatin1String("own")) {
+            NoteRecord retitled = outlineOf(other.id);
+            retitled.title = QStringLiteral("Retitled");
+            QVERIFY(controller.saveNote(retitled));
+        } else if (between == QLatin1String("other")) {
+            RawStore raw(storePath());
+            QVERIFY(raw.exec("UPDATE QuillNote SET body = 'Theirs', richContentPayload = NULL WHERE title = 'Ahead'"));
+        }
+        const quint64 givenBefore = NoteContentReadAhead::notesGiven();
+        NoteRecord shown = outlineOf(note.id);
+        QVERIFY(controller.loadNoteContent(shown, bound(readBound)));
+        QCOMPARE(NoteContentReadAhead::notesGiven() - givenBefore, quint64(given ? 1 : 0));
+        NoteRecord readAtOnce = outlineOf(note.id);
+        QVERIFY(controller.loadNoteContent(readAtOnce, bound(readBound)));
+        QCOMPARE(NoteContentReadAhead::notesGiven() - givenBefore, quint64(given ? 1 : 0));
+        QCOMPARE(shown, readAtOnce);
+        QCOMPARE(shown.body, between == QLatin1String("other") ? QStringLiteral("Theirs") : note.body);
+        QCOMPARE(shown.bodyCut, readBound >= 0);
+        QCOMPARE(shown.richContentPayload.has_value(), between != QLatin1String("other") && readBound < 0);
     }
 
     void loadOrderKeepsStoreOrderOnTies()

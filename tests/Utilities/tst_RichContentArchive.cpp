@@ -15,6 +15,8 @@
 #include "Utilities/Text/TextMetricLimits.h"
 
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -24,6 +26,7 @@
 #include <QThread>
 
 #include <climits>
+#include <future>
 
 namespace {
 
@@ -558,6 +561,36 @@ private slots:
             for (int i = 0; i < flips; ++i)
                 damaged[random.bounded(int(damaged.size()))] = char(random.bounded(256));
             TextDocumentArchive::decode(damaged);
+        }
+    }
+
+    // An archive decoded from its payload on another thread and kept for
+    // that payload builds what a decode at once builds, and a crafted one is
+    // still refused where it is built.
+    void archivesDecodedAheadBuildAsAtOnce()
+    {
+        QList<QByteArray> archives{TextDocumentArchive::encode(*richDocument())};
+        for (const QString &path : TestEnvironment::hostileInputs()) {
+            if (!QFileInfo(path).fileName().startsWith(QStringLiteral("archive-")))
+                continue;
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            archives.append(file.readAll());
+        }
+        QVERIFY(archives.size() > 1);
+        for (const QByteArray &archive : archives) {
+            const QByteArray payload = RichNoteContentPayload{1, archive}.toJson();
+            const std::optional<QByteArray> ahead = std::async(std::launch::async, [payload] {
+                return AttachmentManager::decodedArchive(payload);
+            }).get();
+            QCOMPARE(ahead, std::optional<QByteArray>(archive));
+            AttachmentManager::keepDecodedArchive(payload, *ahead);
+            QTextDocument kept;
+            QTextDocument atOnce;
+            const bool built = AttachmentManager::attributedString(payload, kept);
+            // Equal bytes in another array: decoded again.
+            QCOMPARE(built, AttachmentManager::attributedString(QByteArray(payload.constData(), payload.size()), atOnce));
+            QCOMPARE(describe(kept), describe(atOnce));
         }
     }
 

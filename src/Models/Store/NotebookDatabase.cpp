@@ -1,5 +1,6 @@
 #include "NotebookDatabase.h"
 
+#include "NoteContentReadAhead.h"
 #include "NotebookRowCodec.h"
 #include "QuillsteadCoreDataModel.h"
 #include "SqlStatement.h"
@@ -1031,6 +1032,7 @@ void NotebookDatabase::close()
     m_preloadedOutline.reset();
     // Waits for a read still running on its own connection to stop.
     m_bodyPrefixPrefetch.reset();
+    m_contentReadAhead.reset();
     m_reads.reset();
     m_restReads.reset();
     m_folders.index.clear();
@@ -1334,6 +1336,50 @@ Status NotebookDatabase::readNoteContent(NoteRecord &note, std::optional<qsizety
     assertMainThread();
     if (!m_open)
         return Error{QStringLiteral("The notebook store isn't open.")};
+    if (m_contentReadAhead) {
+        if (const auto version = dataVersion(); version && m_contentReadAhead->take(note, editableCharacters, *version))
+            return {};
+    }
+    return readNoteContentHere(note, editableCharacters);
+}
+
+void NotebookDatabase::readNoteContentAhead(const QUuid &id, std::optional<qsizetype> editableCharacters)
+{
+    assertMainThread();
+    const auto version = m_open ? dataVersion() : Result<qint64>(Error{});
+    if (!version)
+        return;
+    if (!m_contentReadAhead) {
+        m_contentReadAhead = std::make_unique<NoteContentReadAhead>(
+            [filePath = m_filePath](const QUuid &note, std::optional<qsizetype> editable, const Reads &reads) {
+                return readNoteContentApart(filePath, note, editable, reads);
+            });
+    }
+    m_contentReadAhead->start(id, editableCharacters, *version);
+}
+
+Result<NoteRecord> NotebookDatabase::readNoteContentApart(const QString &filePath, const QUuid &id,
+                                                          std::optional<qsizetype> editableCharacters, const Reads &reads)
+{
+    NotebookDatabase reader(filePath);
+    if (const std::optional<OpenFailure> failed = reader.openReadOnlyConnection())
+        return failed->error;
+    NoteRecord note;
+    note.id = id;
+    Status read;
+    {
+        const StoreReadCancellation::Watch watch(reads, SqlStatement::handle(reader.m_database));
+        read = reader.readNoteContentHere(note, editableCharacters);
+    }
+    if (!read)
+        return read.error();
+    if (reads->isCancelled())
+        return Error{QStringLiteral("The read was stopped.")};
+    return note;
+}
+
+Status NotebookDatabase::readNoteContentHere(NoteRecord &note, std::optional<qsizetype> editableCharacters)
+{
     SqlTransaction transaction(m_database, SqlTransaction::Mode::Read);
     if (!transaction.isActive())
         return Error{QStringLiteral("The notebook store couldn't be read.")};
@@ -1755,6 +1801,8 @@ Status NotebookDatabase::inTransaction(Operation operation)
     m_preloadedOutline.reset();
     if (m_bodyPrefixPrefetch)
         m_bodyPrefixPrefetch->stale = true;
+    if (m_contentReadAhead)
+        m_contentReadAhead->forget();
     // A store file deleted or moved away while open still takes writes, into
     // a file nobody will open again: that is a failed save, not a saved one.
     int moved = 0;

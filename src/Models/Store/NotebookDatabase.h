@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 
+class NoteContentReadAhead;
 class SqlStatement;
 class StoreReadCancellation;
 
@@ -121,6 +122,10 @@ public:
     // and the rest of the content is left unread: showing it never waits for
     // the whole.
     Status readNoteContent(NoteRecord &note, std::optional<qsizetype> editableCharacters = std::nullopt);
+    // Starts reading that content on a read-only connection of its own, for
+    // the next readNoteContent() of the note with the same bound, which
+    // takes it unless the store was written in between.
+    void readNoteContentAhead(const QUuid &id, std::optional<qsizetype> editableCharacters = std::nullopt);
     // The first `length` characters of every note's stored plain body, by
     // note id, without reading the rest of its content.
     Result<QHash<UuidKey, QString>> readBodyPrefixes(int length);
@@ -271,6 +276,10 @@ private:
     // The note's rowid from the index, inside a read the caller holds; none
     // when the store has no such note.
     Result<std::optional<qint64>> storedNoteRow(const QUuid &id);
+    // readNoteContent() on any thread.
+    Status readNoteContentHere(NoteRecord &note, std::optional<qsizetype> editableCharacters);
+    static Result<NoteRecord> readNoteContentApart(const QString &filePath, const QUuid &id,
+                                                   std::optional<qsizetype> editableCharacters, const Reads &reads);
     // The content of the note at `row`, inside a read the caller holds.
     Status readNoteContentAt(qint64 row, NoteRecord &note);
     // The beginning of the text body at `row` when it surely holds more than
@@ -361,4 +370,5 @@ private:
     Reads m_reads;
     // The notes' read apart, which can be stopped alone.
     Reads m_restReads;
+    std::unique_ptr<NoteContentReadAhead> m_contentReadAhead;
 };

@@ -442,6 +442,13 @@ Status PersistenceController::loadNoteContent(NoteRecord &note, std::optional<qs
     return {};
 }
 
+void PersistenceController::readNoteContentAhead(const QUuid &id, std::optional<qsizetype> editableCharacters)
+{
+    assertMainThread();
+    if (isStoreLoaded())
+        m_database->readNoteContentAhead(id, editableCharacters);
+}
+
 void PersistenceController::prefetchBodyPrefixes(int length)
 {
     assertMainThread();

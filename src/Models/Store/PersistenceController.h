@@ -111,6 +111,10 @@ public:
     // `editableCharacters`, a body surely longer is read cut
     // (NotebookDatabase::readNoteContent).
     Status loadNoteContent(NoteRecord &note, std::optional<qsizetype> editableCharacters = std::nullopt);
+    // Starts reading that content beside the main thread, for the next
+    // loadNoteContent() of the note with the same bound, unless the store is
+    // written in between.
+    void readNoteContentAhead(const QUuid &id, std::optional<qsizetype> editableCharacters = std::nullopt);
     // The first `length` characters of every note's stored plain body, by
     // note id: previews for notes loaded without their content.
     Result<QHash<UuidKey, QString>> loadBodyPrefixes(int length);

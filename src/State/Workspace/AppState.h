@@ -446,6 +446,9 @@ public:
     // theirs. This is the note with its content, read from the store when
     // needed; absent for an unknown id or a row that cannot be read.
     std::optional<NoteRecord> noteWithContent(const QUuid &id) const;
+    // Starts reading the content of a note likely to be shown next (its
+    // binder row pointed at) beside the main thread, for its showing to take.
+    void readNoteContentAhead(const QUuid &id);
     // The start of a note's plain body, `length` characters where it has
     // them, for previews: the record's body when it holds it, else read from
     // the store for every note at once and kept while the note is unchanged.

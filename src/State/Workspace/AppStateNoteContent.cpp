@@ -150,6 +150,15 @@ void AppState::ensureNoteContentToShow(const std::optional<QUuid> &id)
         ensureNoteContent(noteIndex(*id), PastedTextCap::maximumCharacters(false));
 }
 
+void AppState::readNoteContentAhead(const QUuid &id)
+{
+    assertMainThread();
+    const NoteRecord *note = findNote(id);
+    // Read with the bound of ensureNoteContentToShow(), whose read takes it.
+    if (note && !note->contentLoaded && !note->bodyCut && m_persistenceController)
+        m_persistenceController->readNoteContentAhead(id, PastedTextCap::maximumCharacters(false));
+}
+
 bool AppState::ensureNoteContent(qsizetype index, std::optional<qsizetype> editableCharacters)
 {
     assertMainThread();

@@ -211,21 +211,38 @@ bool attributedString(const std::optional<QByteArray> &payload, QTextDocument &d
 
 namespace {
 
-// A note shown again hands in the very payload it did before: its archive
-// is not decoded from Base64 again.
-std::optional<QByteArray> archiveOf(const QByteArray &payload)
+// A note shown again, or read ahead of its showing, hands in the very payload
+// it did before: its archive is not decoded from Base64 again.
+HeldBytesMemo<QByteArray> &decodedArchives()
 {
     static HeldBytesMemo<QByteArray> archives(4, 64 * 1024 * 1024);
-    if (const QByteArray *archive = archives.find(payload))
+    return archives;
+}
+
+std::optional<QByteArray> archiveOf(const QByteArray &payload)
+{
+    if (const QByteArray *archive = decodedArchives().find(payload))
         return *archive;
-    std::optional<RichNoteContentPayload> decoded = RichNoteContentPayload::fromJson(payload);
-    if (!decoded || decoded->version != 1)
-        return std::nullopt;
-    archives.remember(payload, decoded->archiveData, decoded->archiveData.size());
-    return std::move(decoded->archiveData);
+    std::optional<QByteArray> archive = decodedArchive(payload);
+    if (archive)
+        keepDecodedArchive(payload, *archive);
+    return archive;
 }
 
 } // namespace
+
+std::optional<QByteArray> decodedArchive(const QByteArray &payload)
+{
+    std::optional<RichNoteContentPayload> decoded = RichNoteContentPayload::fromJson(payload);
+    if (!decoded || decoded->version != 1)
+        return std::nullopt;
+    return std::move(decoded->archiveData);
+}
+
+void keepDecodedArchive(const QByteArray &payload, const QByteArray &archive)
+{
+    decodedArchives().remember(payload, archive, archive.size());
+}
 
 std::unique_ptr<PartialAttributedString> PartialAttributedString::start(const std::optional<QByteArray> &payload,
                                                                         QTextDocument &document,

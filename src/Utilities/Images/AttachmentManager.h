@@ -22,7 +22,7 @@ class PartialDecode;
 // The only code that writes and reads rich-content payloads. Both
 // directions normalise the image and chart attachments in the text; every
 // failure is an absent result, and callers then fall back to the note's RTF
-// body, then its plain text. Main thread only.
+// body, then its plain text. Main thread only, but for decodedArchive().
 namespace AttachmentManager {
 
 // The payload of a copy of `text`. Characters and formats of `text` stay as
@@ -46,6 +46,14 @@ std::unique_ptr<QTextDocument> attributedString(const std::optional<QByteArray> 
 bool attributedString(const std::optional<QByteArray> &payload, QTextDocument &document,
                       const std::optional<QFont> &unfontedTextFont = std::nullopt,
                       TableGridForm::TableForm tableForm = TableGridForm::TableForm::Stored);
+
+// The archive a payload holds, decoded from Base64; none for a payload
+// attributedString() refuses by its form. Any thread: a note's payload is
+// decoded as it is read ahead of its showing.
+std::optional<QByteArray> decodedArchive(const QByteArray &payload);
+// Keeps that archive for that very payload, so that showing it does not
+// decode it again.
+void keepDecodedArchive(const QByteArray &payload, const QByteArray &archive);
 
 // attributedString() into a document shown while it is built, a part at a
 // time (TextDocumentArchive::PartialDecode); each part's attachments are

@@ -4,6 +4,7 @@
 #include "BinderChromeHeader.h"
 #include "BinderContextMenus.h"
 #include "BinderFocusController.h"
+#include "NoteRowReadAhead.h"
 #include "Views/Binder/Rows/BinderRowNameEditor.h"
 #include "Views/Binder/Rows/BinderListModel.h"
 #include "Views/Binder/Rows/BinderListView.h"
@@ -36,6 +37,9 @@ BinderView::BinderView(AppState *appState, QuillsteadProjectSearchModel *project
     m_model = new BinderListModel(appState, this);
     m_listView = new BinderListView(m_model, this);
     layout->addWidget(m_listView, 1);
+    new NoteRowReadAhead(appState, m_listView, [model = m_model](int row) {
+        return row < model->rowCount() && model->row(row).kind == Kind::note ? model->row(row).id : QUuid();
+    });
 
     m_listView->setRowWidgetFactory([this](const BinderListRow &row) { return makeRowWidget(row); });
     connect(m_listView, &BinderListView::rowClicked, this, &BinderView::handleRowClick);

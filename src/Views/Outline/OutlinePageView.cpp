@@ -1,6 +1,7 @@
 #include "OutlinePageView.h"
 
 #include "Views/Binder/BinderContextMenus.h"
+#include "Views/Binder/NoteRowReadAhead.h"
 #include "Views/Binder/Rows/BinderTitleCache.h"
 #include "OutlineIconView.h"
 #include "OutlineListView.h"
@@ -119,6 +120,9 @@ void OutlinePageView::setUpList(OutlineListModel::RowBuilder builder, bool reord
     connect(m_list, &OutlineListView::rowActivated, this, &OutlinePageView::activateRow);
     connect(m_list, &OutlineListView::rowContextMenuRequested, this, &OutlinePageView::showRowMenu);
     connect(m_list, &OutlineListView::moveRequested, this, &OutlinePageView::moveRows);
+    new NoteRowReadAhead(m_appState, m_list, [model = m_model](int row) {
+        return row < model->rowCount() && model->row(row).kind == OutlineRow::Kind::note ? model->row(row).id : QUuid();
+    });
 }
 
 OutlineRow OutlinePageView::pendingNoteRow(const NoteRecord &note, int depth, int section, int offset)
