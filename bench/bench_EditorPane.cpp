@@ -234,9 +234,7 @@ void showForTheFirstTime(benchmark::State &state, bool readAhead)
         }
         state.ResumeTiming();
     }
-    state.PauseTiming();
     openPane(fixture->longNote.id);
-    state.ResumeTiming();
 }
 
 void BM_FirstShowing_EditorPane(benchmark::State &state)
