@@ -238,6 +238,17 @@ private slots:
             QTRY_VERIFY(!page->model()->hasPendingRows());
             QCOMPARE(page->model()->row(page->model()->rowCount() - 1).detail, previewOf(folderNotes));
 
+            // A note that arrived with the rest is the one selected when its binder row is clicked.
+            const QList<BinderListRow> binderRows = binderModel->rows();
+            const auto lateRow = std::find_if(binderRows.cbegin(), binderRows.cend(),
+                                              [&order](const BinderListRow &row) { return row.id == order.constLast(); });
+            QVERIFY(lateRow != binderRows.cend());
+            const QModelIndex late = binderModel->index(int(lateRow - binderRows.cbegin()), 0);
+            binder->scrollTo(late);
+            QTest::mouseClick(binder->viewport(), Qt::LeftButton, {}, binder->visualRect(late).center());
+            QTRY_COMPARE(state->selectedNoteID(), std::optional<QUuid>(order.constLast()));
+            QCOMPARE(state->selectedNote()->title, notes.at(folderNotes).title);
+
             for (QWidget *each : QApplication::topLevelWidgets())
                 each->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

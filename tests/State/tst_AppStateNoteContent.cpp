@@ -94,6 +94,7 @@ private slots:
     void outlineSavesLeaveStoredContentAsItIs_data();
     void outlineSavesLeaveStoredContentAsItIs();
     void readContentIsBounded();
+    void notesAreFoundByIdThroughEveryChange();
 
 private:
     struct Fixture {
@@ -313,6 +314,54 @@ void AppStateNoteContentTest::readContentIsBounded()
         state.selectNote(note.id);
     QCOMPARE(state.noteWithContent(notes.at(2).id)->body, u"New words"_qs);
     QVERIFY(loaded() <= 33);
+}
+
+// Notes are found by id through an index: it must follow every change that
+// adds, removes or moves notes in the list, and another project's notes.
+void AppStateNoteContentTest::notesAreFoundByIdThroughEveryChange()
+{
+    const Fixture f = fixture();
+    auto opened = open(f);
+    AppState &state = *opened->state;
+    QList<QUuid> gone;
+    const auto foundAsListed = [&state, &gone]() -> QString {
+        for (const NoteRecord &listed : state.notes()) {
+            const std::optional<NoteRecord> found = state.noteWithContent(listed.id);
+            if (!found || found->id != listed.id || found->title != listed.title)
+                return u"not found as listed: "_qs + listed.title;
+        }
+        for (const QUuid &id : std::as_const(gone)) {
+            if (state.noteWithContent(id))
+                return u"found though gone: "_qs + id.toString();
+        }
+        return {};
+    };
+    QCOMPARE(foundAsListed(), QString());
+
+    state.selectFolder(f.box.id);
+    state.createNote();
+    QCOMPARE(state.notes().size(), 5);
+    QCOMPARE(foundAsListed(), QString());
+    state.duplicateNote(f.alpha.id);
+    state.moveNote(f.pdf.id, opened->project.id, std::nullopt);
+    state.moveNoteToTrash(f.untitled.id);
+    QCOMPARE(foundAsListed(), QString());
+    // Taken out of the middle of the list: those after it move up.
+    state.eraseNotePermanently(f.alpha.id);
+    gone.append(f.alpha.id);
+    QCOMPARE(state.notes().size(), 5);
+    QCOMPARE(foundAsListed(), QString());
+
+    const FolderRecord shelf = folder(u"Shelf"_qs);
+    const NoteRecord other = note(u"Elsewhere"_qs, shelf.id);
+    const QuillProjectRecord second = makeProject(u"Second"_qs, {{shelf}, {other}, std::nullopt});
+    for (const NoteRecord &note : state.notes())
+        gone.append(note.id);
+    state.refreshProjects();
+    state.openProject(second.id, false);
+    QCOMPARE(state.notes().size(), 1);
+    QCOMPARE(foundAsListed(), QString());
+    QCOMPARE(state.noteWithContent(other.id)->title, u"Elsewhere"_qs);
 }
 
 QUILLSTEAD_TEST_MAIN(AppStateNoteContentTest)

@@ -47,11 +47,8 @@ QList<Record> copies(const QList<const Record *> &records)
 
 const NoteRecord *AppState::findNote(const QUuid &id) const
 {
-    for (const NoteRecord &note : m_notes) {
-        if (note.id == id)
-            return &note;
-    }
-    return nullptr;
+    const qsizetype at = m_noteIDs.find(m_notes, id);
+    return at < 0 ? nullptr : &m_notes.at(at);
 }
 
 const FolderRecord *AppState::findFolder(const QUuid &id) const

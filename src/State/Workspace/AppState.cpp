@@ -142,7 +142,14 @@ const QList<NoteRecord> &AppState::notes() const
 
 void AppState::setNotes(QList<NoteRecord> value)
 {
+    m_noteIDs.forget();
     publish(m_notes, std::move(value), &AppState::notesChanged);
+}
+
+void AppState::setNotes(QList<NoteRecord> notes, NoteIdIndex ids)
+{
+    m_noteIDs = std::move(ids);
+    publish(m_notes, std::move(notes), &AppState::notesChanged);
 }
 
 const QList<QuillProjectRecord> &AppState::projects() const

@@ -3,6 +3,7 @@
 #include "State/Binder/BinderDisplayRow.h"
 #include "State/Binder/BinderRowID.h"
 #include "State/Binder/IconsTitlesTab.h"
+#include "NoteIdIndex.h"
 #include "ProjectLoadProtectionAlert.h"
 #include "StoreSaveFailureAlert.h"
 #include "State/RogueEditor/RogueEditorWindowState.h"
@@ -607,23 +608,32 @@ private:
     void completeNotebook();
     // selectFolder() without waiting for the notes.
     void applyFolderSelection(const std::optional<QUuid> &id);
+    struct StoredBodyPrefix {
+        QDateTime updatedAt;
+        QString text;
+    };
     // Every note, read beside the main thread, with those shown first as the
     // workspace holds them, and each container's order reconciled with them.
     struct ArrivedNotes {
         // Shares nothing with the store's list, so changing a note here copies none.
         QList<NoteRecord> notes;
+        NoteIdIndex ids;
         IdListMap noteOrder;
-        // Where each note shown first stands in `notes`.
-        QHash<UuidKey, qsizetype> shownAt;
+        // The body prefixes read meanwhile of the notes not shown first,
+        // stamped with their records' times, at bodyPrefixLength.
+        QHash<UuidKey, StoredBodyPrefix> bodyPrefixes;
+        int bodyPrefixLength = 0;
     };
     static ArrivedNotes mergeArrivedNotes(const QList<NoteRecord> &arrived, const QList<NoteRecord> &shown,
-                                          const IdListMap &noteOrder);
+                                          const IdListMap &noteOrder, const QHash<UuidKey, QString> &bodyPrefixes);
     // Once the store has read every note: merges them in on a worker thread,
     // which then hands them to takeArrivedNotes().
     void mergeArrivingNotes();
     // Takes the merged notes into the workspace, waiting for them if need be.
     void takeArrivedNotes();
-    void keepBodyPrefixesOfArrivedNotes(const QList<NoteRecord> &arrived);
+    void keepBodyPrefixesOfArrivedNotes(ArrivedNotes &arrived);
+    // setNotes() with an index already built for them.
+    void setNotes(QList<NoteRecord> notes, NoteIdIndex ids);
     std::optional<QuillProjectRecord> listedProject(const QUuid &id) const;
 
     // Binder order and saves
@@ -714,6 +724,8 @@ private:
 
     QList<FolderRecord> m_folders;
     QList<NoteRecord> m_notes;
+    // Kept by setNotes() and modifyNotes(); findNote() and noteIndex() use it.
+    mutable NoteIdIndex m_noteIDs;
     QList<QuillProjectRecord> m_projects;
     QList<DamagedProjectFolder> m_damagedProjectFolders;
     std::optional<QuillProjectRecord> m_currentProject;
@@ -769,10 +781,6 @@ private:
     // Notes whose content was read on demand and matches the store, least
     // recently used first: the ones that may give it up again.
     QList<QUuid> m_notesWithReadContent;
-    struct StoredBodyPrefix {
-        QDateTime updatedAt;
-        QString text;
-    };
     // Body prefixes read from the store, for the project and length named.
     mutable QHash<UuidKey, StoredBodyPrefix> m_bodyPrefixes;
     mutable std::optional<QUuid> m_bodyPrefixesProjectID;

@@ -75,12 +75,20 @@ QString AppState::bodyPrefix(const NoteRecord &note, int length) const
     return {};
 }
 
-void AppState::keepBodyPrefixesOfArrivedNotes(const QList<NoteRecord> &arrived)
+void AppState::keepBodyPrefixesOfArrivedNotes(ArrivedNotes &arrived)
 {
+    // Those read at another length since the merge began are of no use.
+    if (!arrived.bodyPrefixes.isEmpty() && arrived.bodyPrefixLength == m_bodyPrefixLength) {
+        // What this thread read or stamped meanwhile stands.
+        for (auto it = m_bodyPrefixes.cbegin(); it != m_bodyPrefixes.cend(); ++it)
+            arrived.bodyPrefixes.insert(it.key(), it.value());
+        m_bodyPrefixes.swap(arrived.bodyPrefixes);
+    }
+    // Read after the merge began.
     if (m_bodyPrefixesOfArrivingNotes.isEmpty())
         return;
-    m_bodyPrefixes.reserve(arrived.size());
-    for (const NoteRecord &note : arrived) {
+    m_bodyPrefixes.reserve(arrived.notes.size());
+    for (const NoteRecord &note : std::as_const(arrived.notes)) {
         // A note shown first has its own.
         if (m_bodyPrefixes.contains(note.id))
             continue;

@@ -47,6 +47,7 @@ void AppState::modifyNotes(const std::function<void(QList<NoteRecord> &)> &chang
     // away then would be lost or come back.
     [[maybe_unused]] const qsizetype count = m_notes.size();
     change(m_notes);
+    m_noteIDs.forget();
     Q_ASSERT(!m_notesArriving || m_notes.size() == count);
     emit notesChanged();
 }
@@ -60,11 +61,7 @@ void AppState::modifyFolders(const std::function<void(QList<FolderRecord> &)> &c
 
 qsizetype AppState::noteIndex(const QUuid &id) const
 {
-    for (qsizetype i = 0; i < m_notes.size(); ++i) {
-        if (m_notes.at(i).id == id)
-            return i;
-    }
-    return -1;
+    return m_noteIDs.find(m_notes, id);
 }
 
 qsizetype AppState::folderIndex(const QUuid &id) const

@@ -331,7 +331,7 @@ void AppState::loadNotebookSnapshot(const NotebookSnapshot &snapshot, bool resto
 }
 
 AppState::ArrivedNotes AppState::mergeArrivedNotes(const QList<NoteRecord> &arrived, const QList<NoteRecord> &shown,
-                                                   const IdListMap &noteOrder)
+                                                   const IdListMap &noteOrder, const QHash<UuidKey, QString> &bodyPrefixes)
 {
     QHash<UuidKey, qsizetype> shownIndex;
     for (qsizetype i = 0; i < shown.size(); ++i)
@@ -339,15 +339,20 @@ AppState::ArrivedNotes AppState::mergeArrivedNotes(const QList<NoteRecord> &arri
     ArrivedNotes merged;
     merged.notes.reserve(arrived.size());
     LargePages::advise(merged.notes.data(), size_t(merged.notes.capacity()) * sizeof(NoteRecord));
+    if (!bodyPrefixes.isEmpty())
+        merged.bodyPrefixes.reserve(arrived.size());
     for (const NoteRecord &note : arrived) {
         const auto found = shownIndex.constFind(note.id);
-        if (found == shownIndex.cend()) {
-            merged.notes.append(note);
+        if (found != shownIndex.cend()) {
+            // Those have their own prefixes already.
+            merged.notes.append(shown.at(*found));
             continue;
         }
-        merged.shownAt.insert(note.id, merged.notes.size());
-        merged.notes.append(shown.at(*found));
+        merged.notes.append(note);
+        if (const auto prefix = bodyPrefixes.constFind(note.id); prefix != bodyPrefixes.cend())
+            merged.bodyPrefixes.insert(note.id, StoredBodyPrefix{note.updatedAt, *prefix});
     }
+    merged.ids = NoteIdIndex(merged.notes);
     merged.noteOrder = reconciledNoteOrder(noteOrder, merged.notes);
     return merged;
 }
@@ -362,10 +367,15 @@ void AppState::mergeArrivingNotes()
     // main thread. The order applied so far is the stored one: nothing
     // changes it while the notes arrive.
     m_arrivedNotes = std::make_unique<NotesMerge>();
-    m_arrivedNotes->result = std::async(std::launch::async, [this, notes = std::move(arrived.notes), shown = m_notes,
-                                                     order = m_noteOrderByFolder, opening = m_projectOpenings] {
+    // The prefixes read meanwhile go with them, to be freed there.
+    m_arrivedNotes->result =
+        std::async(std::launch::async, [this, notes = std::move(arrived.notes), shown = m_notes, order = m_noteOrderByFolder,
+                                        prefixes = std::exchange(m_bodyPrefixesOfArrivingNotes, {}),
+                                        prefixLength = m_bodyPrefixLength, opening = m_projectOpenings]() mutable {
         BackgroundPriority::applyToCurrentThread();
-        ArrivedNotes merged = mergeArrivedNotes(notes, shown, order);
+        ArrivedNotes merged = mergeArrivedNotes(notes, shown, order, prefixes);
+        merged.bodyPrefixLength = prefixLength;
+        prefixes = {};
         QMetaObject::invokeMethod(
             this,
             [this, opening] {
@@ -397,12 +407,12 @@ void AppState::takeArrivedNotes()
     // The notes shown first may have changed here since (their content read,
     // a title being typed): those records stand.
     for (const NoteRecord &note : std::as_const(m_notes)) {
-        const auto at = arrived.shownAt.constFind(note.id);
-        if (at != arrived.shownAt.cend() && arrived.notes.at(*at) != note)
-            arrived.notes[*at] = note;
+        const qsizetype at = arrived.ids.find(arrived.notes, note.id);
+        if (at >= 0 && arrived.notes.at(at) != note)
+            arrived.notes[at] = note;
     }
-    keepBodyPrefixesOfArrivedNotes(arrived.notes);
-    setNotes(std::move(arrived.notes));
+    keepBodyPrefixesOfArrivedNotes(arrived);
+    setNotes(std::move(arrived.notes), std::move(arrived.ids));
     setNoteOrderByFolder(std::move(arrived.noteOrder));
     ensureTrashFolderExists();
 }

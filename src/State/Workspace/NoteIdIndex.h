@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Models/Records/NoteRecord.h"
+#include "Platform/UuidKey.h"
+
+#include <QHash>
+#include <QList>
+
+// Where each note stands in a list of notes, by id, so that finding a note
+// does not walk a project's every note. A change that may add, take away or
+// move notes makes it unsure: a place it gives is then checked against the
+// list, and an id it lacks has it built again once.
+class NoteIdIndex {
+public:
+    NoteIdIndex() = default;
+    // Built for `notes` (on any thread); the first of a repeated id counts.
+    explicit NoteIdIndex(const QList<NoteRecord> &notes);
+
+    // The place of the note with `id` in `notes`, or -1.
+    qsizetype find(const QList<NoteRecord> &notes, const QUuid &id);
+    void forget() { m_sure = false; }
+
+private:
+    static qsizetype checked(const QList<NoteRecord> &notes, const QUuid &id, qsizetype at);
+
+    QHash<UuidKey, qsizetype> m_places;
+    bool m_sure = false;
+};
