@@ -212,9 +212,10 @@ int OutlineListModel::itemCount(int section) const
                              [section](const OutlineRow &row) { return row.isItem() && row.section == section; }));
 }
 
-void OutlineListModel::setRowStreams(RowStreamMaker maker)
+void OutlineListModel::setRowStreams(RowStreamMaker maker, std::function<qsizetype()> rowsAtMost)
 {
     m_streamMaker = std::move(maker);
+    m_rowsAtMost = std::move(rowsAtMost);
 }
 
 void OutlineListModel::rebuild(bool whole)
@@ -223,7 +224,7 @@ void OutlineListModel::rebuild(bool whole)
     QList<OutlineRow> rows;
     if (m_appState && m_streamMaker && !whole) {
         // A list whole within a slice is taken at once, as below.
-        std::optional<QList<OutlineRow>> built = startStream(m_streamMaker());
+        std::optional<QList<OutlineRow>> built = startStream(m_streamMaker(), m_rowsAtMost ? m_rowsAtMost() : 0);
         if (!built) {
             m_streamHeightsChanged = false;
             return;

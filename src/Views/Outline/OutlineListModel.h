@@ -34,8 +34,9 @@ public:
     OutlineListModel(AppState *appState, RowBuilder builder, RowCompleter completer = {}, QObject *parent = nullptr);
 
     // Rebuilds of a list longer than a slice then take its rows a slice per
-    // turn of the event loop, inserting the new ones where they belong.
-    void setRowStreams(RowStreamMaker maker);
+    // turn of the event loop, inserting the new ones where they belong;
+    // `rowsAtMost`, when given, bounds how long the list can grow.
+    void setRowStreams(RowStreamMaker maker, std::function<qsizetype()> rowsAtMost = {});
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -99,5 +100,6 @@ private:
     // Rebuilds a slice at a time, and whether a row one brought up to date
     // changed height.
     RowStreamMaker m_streamMaker;
+    std::function<qsizetype()> m_rowsAtMost;
     bool m_streamHeightsChanged = false;
 };

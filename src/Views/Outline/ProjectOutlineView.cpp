@@ -22,8 +22,10 @@ ProjectOutlineView::ProjectOutlineView(AppState *appState, const QuillProjectRec
                   completeRow(row, withTitle, withPreview);
               });
     // A hundred thousand notes' rows come a part at a time, so the window
-    // answers while they do.
-    model()->setRowStreams([this] { return rowStream(); });
+    // answers while they do: a row per folder and note, the heading and a
+    // message at most.
+    model()->setRowStreams([this] { return rowStream(); },
+                           [this] { return this->appState()->folders().size() + this->appState()->notes().size() + 2; });
     refreshHeader();
 }
 

@@ -75,8 +75,10 @@ protected:
 
     // Runs `stream` for a slice. A list whole within it is returned for the
     // caller to take at once; otherwise its first rows are taken and the
-    // rest follow a slice per turn.
-    std::optional<QList<Row>> startStream(RowStream stream)
+    // rest follow a slice per turn. Given the most rows the list can come to,
+    // room for them is made at once: growing, a list of a hundred thousand
+    // rows would move them all to larger memory in one turn, several times.
+    std::optional<QList<Row>> startStream(RowStream stream, qsizetype rowsAtMost = 0)
     {
         stopStream();
         QList<Row> rows;
@@ -87,6 +89,7 @@ protected:
         m_stream = std::move(stream);
         m_takeAt = 0;
         ++m_streams;
+        streamedRows().reserve(rowsAtMost);
         if (take(std::move(rows)) && m_stream)
             m_streamTimer.start();
         return std::nullopt;
