@@ -292,10 +292,10 @@ private slots:
         QTRY_VERIFY(!MainWindowCommandBridge::shared().isOpeningMainWindow());
     }
 
-    // PDF support is loaded on first use, from the app's own folder only. A
-    // copy of the program away from it finds none: PDF views say why, and the
-    // program goes on.
-    void pdfSupportLoadsOnFirstUseFromTheAppsFolder()
+    // PDF support and printing are loaded on first use, from the app's own
+    // folder only. A copy of the program away from it finds neither: PDF views
+    // and printing say why, and the program goes on.
+    void pdfAndPrintSupportLoadOnFirstUseFromTheAppsFolder()
     {
         QTemporaryDir dir;
         const QString pdfPath = dir.filePath(QStringLiteral("two pages.pdf"));
@@ -307,15 +307,18 @@ private slots:
             return finished && probe.exitCode() == 0 ? QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n')
                                                      : QStringList{QStringLiteral("failed: ") + probe.errorString()};
         };
-        const QString inPlace = QCoreApplication::applicationDirPath() + QStringLiteral("/pdf_module_probe");
+        const QString inPlace = QCoreApplication::applicationDirPath() + QStringLiteral("/module_probe");
         const QStringList loaded = run(inPlace);
         QVERIFY2(loaded.contains(QStringLiteral("poppler before first use: not loaded")), qPrintable(loaded.join(u'|')));
         QVERIFY2(loaded.contains(QStringLiteral("engine: available")), qPrintable(loaded.join(u'|')));
         QVERIFY2(loaded.contains(QStringLiteral("opens: yes")), qPrintable(loaded.join(u'|')));
         QVERIFY2(loaded.contains(QStringLiteral("reader: PaneReadOnlyPDFView")), qPrintable(loaded.join(u'|')));
+        QVERIFY2(loaded.contains(QStringLiteral("print support before first use: not loaded")), qPrintable(loaded.join(u'|')));
+        QVERIFY2(loaded.contains(QStringLiteral("print: cancelled")), qPrintable(loaded.join(u'|')));
+        QVERIFY2(loaded.contains(QStringLiteral("print support after first use: loaded")), qPrintable(loaded.join(u'|')));
 
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("bin")));
-        const QString moved = dir.filePath(QStringLiteral("bin/pdf_module_probe"));
+        const QString moved = dir.filePath(QStringLiteral("bin/module_probe"));
         QVERIFY(QFile::copy(inPlace, moved));
         const QStringList missing = run(moved);
         const QString expected = QStringLiteral("Quillstead's PDF support could not be loaded. The file “%1” is missing.")
@@ -324,6 +327,11 @@ private slots:
         QVERIFY2(missing.contains(QStringLiteral("engine: missing")), qPrintable(missing.join(u'|')));
         QVERIFY2(missing.contains(QStringLiteral("message: ") + expected), qPrintable(missing.join(u'|')));
         QVERIFY2(missing.contains(QStringLiteral("reader says: ") + expected), qPrintable(missing.join(u'|')));
+        const QString printMissing = QStringLiteral("print: Quillstead's print support could not be loaded. The file “%1” is missing.")
+                                         .arg(QFileInfo(dir.path()).canonicalFilePath() +
+                                              QStringLiteral("/lib/quillstead/libquillstead_print.so"));
+        QVERIFY2(missing.contains(printMissing), qPrintable(missing.join(u'|')));
+        QVERIFY2(missing.contains(QStringLiteral("print support after first use: not loaded")), qPrintable(missing.join(u'|')));
     }
 
     // Last: it leaves a frame stored for the main window.

@@ -17,19 +17,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QWidget>
 
 namespace {
 
 const QString binderVisibleKey = QStringLiteral("settings.layout.binderVisible");
-
-bool showPrintPanel(QPrinter &printer, QWidget *parent)
-{
-    QPrintDialog dialog(&printer, parent);
-    return dialog.exec() == QDialog::Accepted;
-}
 
 void beep()
 {
@@ -39,7 +31,7 @@ void beep()
 } // namespace
 
 NoteOutputActions::NoteOutputActions(AppState *appState, QWidget *host)
-    : QObject(host), m_appState(appState), m_host(host), m_choosePrinter(showPrintPanel), m_reveal(FileRevealer::reveal)
+    : QObject(host), m_appState(appState), m_host(host), m_reveal(FileRevealer::reveal)
 {
 }
 
@@ -150,12 +142,15 @@ void NoteOutputActions::printCurrentNote()
         beep();
         return;
     }
-    QPrinter printer(QPrinter::HighResolution);
     // The print panel proposes "<document name>.pdf" when printing to a
     // file: a "/" in the title would name a folder that does not exist.
-    printer.setDocName(ExportManager::suggestedBaseName(*note));
-    if (m_choosePrinter && m_choosePrinter(printer, m_host ? m_host->window() : nullptr))
-        ExportManager::printNote(*note, &printer);
+    const PrintModule::Outcome outcome =
+        PrintModule::print(ExportManager::suggestedBaseName(*note), m_choosePrinter, m_host ? m_host->window() : nullptr,
+                           [&note](QPagedPaintDevice *printer) { ExportManager::printNote(*note, printer); });
+    if (outcome == PrintModule::Outcome::unavailable) {
+        UserInteraction::current().showAlert({QStringLiteral("Print Support Unavailable"), PrintModule::unavailableMessage(),
+                                              UserInteraction::AlertStyle::Warning});
+    }
 }
 
 void NoteOutputActions::showCurrentProjectInFinder()

@@ -5,11 +5,12 @@
 #include <QString>
 #include <QUrl>
 
+#include "Views/Window/PrintModule.h"
+
 #include <functional>
 
 class AppState;
 class QMenu;
-class QPrinter;
 class QWidget;
 class TemplatesSheet;
 
@@ -21,8 +22,8 @@ class TemplatesSheet;
 class NoteOutputActions final : public QObject {
     Q_OBJECT
 public:
-    // Confirms a printer for the page, as the print panel does; false cancels.
-    using PrinterChooser = std::function<bool(QPrinter &printer, QWidget *parent)>;
+    // Confirms a printer for the page; empty, the print panel does.
+    using PrinterChooser = PrintModule::PrinterChooser;
     // Shows a file or folder selected in the file manager.
     using RevealAction = std::function<void(const QString &path)>;
 

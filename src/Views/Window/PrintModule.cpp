@@ -1,0 +1,38 @@
+#include "PrintModule.h"
+
+#include "Platform/AppModuleLibrary.h"
+#include "Platform/MainThread.h"
+
+namespace PrintModule {
+
+namespace {
+
+// The module's one function (PrintPanel.cpp).
+using PrintFunction = bool (*)(const QString &, const PrinterChooser &, QWidget *,
+                               const std::function<void(QPagedPaintDevice *)> &);
+
+AppModuleLibrary &library()
+{
+    static AppModuleLibrary *module = new AppModuleLibrary(QStringLiteral("libquillstead_print.so"), QStringLiteral("Print support"));
+    return *module;
+}
+
+} // namespace
+
+Outcome print(const QString &documentName, const PrinterChooser &choose, QWidget *parent,
+              const std::function<void(QPagedPaintDevice *printer)> &draw)
+{
+    assertMainThread();
+    const auto printWith = reinterpret_cast<PrintFunction>(library().resolve("quillsteadPrint"));
+    if (!printWith)
+        return Outcome::unavailable;
+    return printWith(documentName, choose, parent, draw) ? Outcome::printed : Outcome::cancelled;
+}
+
+QString unavailableMessage()
+{
+    const QString reason = library().isLoaded() ? QStringLiteral("It has no print function.") : library().error();
+    return QStringLiteral("Quillstead's print support could not be loaded. ") + reason;
+}
+
+} // namespace PrintModule

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QPagedPaintDevice;
+class QPrinter;
+class QWidget;
+
+// Printing: the printer and the print panel (Qt Print Support) live in a
+// library of their own beside the app, "libquillstead_print.so" (see
+// AppModuleLibrary), loaded the first time something is printed.
+namespace PrintModule {
+
+// Confirms a printer for the page, as the print panel does; false cancels.
+using PrinterChooser = std::function<bool(QPrinter &printer, QWidget *parent)>;
+enum class Outcome { printed, cancelled, unavailable };
+
+// A high-resolution printer named `documentName`, confirmed by `choose` (the
+// print panel when empty), over `parent`, then drawn on by `draw`.
+Outcome print(const QString &documentName, const PrinterChooser &choose, QWidget *parent,
+              const std::function<void(QPagedPaintDevice *printer)> &draw);
+// Why printing is unavailable, as one sentence for the user.
+QString unavailableMessage();
+
+} // namespace PrintModule

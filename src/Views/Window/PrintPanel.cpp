@@ -1,0 +1,25 @@
+// The print module's code (see PrintModule): the only code that links Qt
+// Print Support, built as a library of its own.
+
+#include "PrintModule.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+
+extern "C" __attribute__((visibility("default"))) bool
+quillsteadPrint(const QString &documentName, const PrintModule::PrinterChooser &choose, QWidget *parent,
+                const std::function<void(QPagedPaintDevice *)> &draw)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(documentName);
+    bool chosen = false;
+    if (choose) {
+        chosen = choose(printer, parent);
+    } else {
+        QPrintDialog dialog(&printer, parent);
+        chosen = dialog.exec() == QDialog::Accepted;
+    }
+    if (chosen)
+        draw(&printer);
+    return chosen;
+}
