@@ -34,6 +34,18 @@ void NoteRecord::unloadContent()
     bodyCut = false;
 }
 
+void NoteRecord::loadContentFrom(const NoteRecord &source)
+{
+    body = source.body;
+    bodyRTF = source.bodyRTF;
+    richContentPayload = source.richContentPayload;
+    editorTypingAttributesPayload = source.editorTypingAttributesPayload;
+    embeddedFilePayload = source.embeddedFilePayload;
+    shapesPayload = source.shapesPayload;
+    contentLoaded = true;
+    bodyCut = false;
+}
+
 QString NoteRecord::titleForList() const
 {
     if (auto rich = BinderRTF::plainString(titleRTF))

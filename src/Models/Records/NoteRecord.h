@@ -51,6 +51,9 @@ struct NoteRecord {
 
     // Drops the content as a record read without it would hold it.
     void unloadContent();
+    // Takes the content `source` holds whole: body, RTF, rich payload, typing
+    // attributes, embedded file and shapes.
+    void loadContentFrom(const NoteRecord &source);
 
     // A note with an asset id and no type counts as a PDF note.
     bool isEmbeddedPDF() const;

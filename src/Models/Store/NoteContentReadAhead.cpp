@@ -157,12 +157,5 @@ void NoteContentReadAhead::fill(NoteRecord &note, const NoteRecord &read)
         note.bodyCut = true;
         return;
     }
-    note.body = read.body;
-    note.bodyRTF = read.bodyRTF;
-    note.richContentPayload = read.richContentPayload;
-    note.editorTypingAttributesPayload = read.editorTypingAttributesPayload;
-    note.embeddedFilePayload = read.embeddedFilePayload;
-    note.shapesPayload = read.shapesPayload;
-    note.contentLoaded = true;
-    note.bodyCut = false;
+    note.loadContentFrom(read);
 }

@@ -431,14 +431,7 @@ Status PersistenceController::loadNoteContent(NoteRecord &note, std::optional<qs
         note.bodyCut = true;
         return {};
     }
-    note.body = pending->body;
-    note.bodyRTF = pending->bodyRTF;
-    note.richContentPayload = pending->richContentPayload;
-    note.editorTypingAttributesPayload = pending->editorTypingAttributesPayload;
-    note.embeddedFilePayload = pending->embeddedFilePayload;
-    note.shapesPayload = pending->shapesPayload;
-    note.contentLoaded = true;
-    note.bodyCut = false;
+    note.loadContentFrom(*pending);
     return {};
 }
 

@@ -82,17 +82,6 @@ QList<NoteRecord> AppState::orderedNotes(const QUuid &folderID) const
     return copies(inSavedOrder(inFolder, m_noteOrderByFolder.value(folderID), updatedLater));
 }
 
-QHash<UuidKey, QList<const NoteRecord *>> AppState::orderedNotesByContainer() const
-{
-    assertMainThread();
-    QHash<UuidKey, QList<const NoteRecord *>> byContainer;
-    for (const NoteRecord &note : m_notes)
-        byContainer[note.folderID].append(&note);
-    for (auto container = byContainer.begin(); container != byContainer.end(); ++container)
-        *container = inSavedOrder(*container, m_noteOrderByFolder.value(container.key()), updatedLater);
-    return byContainer;
-}
-
 QList<FolderRecord> AppState::orderedChildFolders(const QUuid &parentID) const
 {
     assertMainThread();

@@ -211,9 +211,6 @@ public:
     // --- Binder rows -----------------------------------------------------------
     std::optional<QUuid> projectRootContainerID() const;
     QList<NoteRecord> orderedNotes(const QUuid &folderID) const;
-    // Every container's notes in the order orderedNotes() gives, from one pass
-    // over the notes; the pointers last until the notes next change.
-    QHash<UuidKey, QList<const NoteRecord *>> orderedNotesByContainer() const;
     QList<FolderRecord> orderedChildFolders(const QUuid &parentID) const;
     QList<FolderRecord> orderedRootFolders() const;
     // Pinned folders, pinned notes, the tree of root folders (an expanded
