@@ -4,16 +4,25 @@
 #include "FileLocations.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
+#include <QScopeGuard>
+#include <QSocketNotifier>
 
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
 const QByteArray ReopenMessage = QByteArrayLiteral("reopen\n");
+constexpr int WaitMilliseconds = 1000;
 
 // The folder's path with links resolved as far as it exists, so two spellings
 // of one folder give one key before and after the folder is created.
@@ -29,7 +38,33 @@ QString resolvedPath(const QString &folder)
     const QString base = canonical.isEmpty() ? existing : canonical;
     return rest.isEmpty() ? base : QDir(base).filePath(rest);
 }
+
+std::optional<sockaddr_un> socketAddress(const QString &path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (encoded.isEmpty() || encoded.size() >= qsizetype(sizeof(address.sun_path)))
+        return std::nullopt;
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+    return address;
+}
+
+// Another user who could reach the socket may neither ask nor answer.
+bool peerIsThisUser(int socket)
+{
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && size == sizeof credentials &&
+           credentials.uid == ::getuid();
+}
 } // namespace
+
+struct SingleInstanceGuard::Caller {
+    int socket = -1;
+    QSocketNotifier *notifier = nullptr;
+    QByteArray received;
+};
 
 SingleInstanceGuard::SingleInstanceGuard(const QString &key, const QStringList &dataFolders, QObject *parent)
     : QObject(parent)
@@ -43,7 +78,16 @@ SingleInstanceGuard::SingleInstanceGuard(const QString &key, const QStringList &
     m_key = key + QLatin1Char('-') + QString::number(::getuid()) + QLatin1Char('-') + QString::fromLatin1(folderHash);
 }
 
-SingleInstanceGuard::~SingleInstanceGuard() = default;
+SingleInstanceGuard::~SingleInstanceGuard()
+{
+    while (!m_callers.empty())
+        dropCaller(m_callers.back().get());
+    if (m_listener >= 0) {
+        delete m_listenerNotifier;
+        ::close(m_listener);
+        ::unlink(QFile::encodeName(m_socketPath).constData());
+    }
+}
 
 bool SingleInstanceGuard::acquire()
 {
@@ -66,34 +110,112 @@ bool SingleInstanceGuard::acquire()
         if (!m_lock->removeStaleLockFile() || !m_lock->tryLock(100))
             return false;
     }
-
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(m_socketPath);
-    if (!m_server->listen(m_socketPath))
-        return true; // still the only instance; reopening from another launch just won't work
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (socket->readAll().startsWith(ReopenMessage.trimmed()))
-                    emit reopenRequested();
-                socket->disconnectFromServer();
-            });
-        }
-    });
+    // Without the socket this is still the only instance; reopening from
+    // another launch just won't work.
+    listen();
     return true;
+}
+
+bool SingleInstanceGuard::listen()
+{
+    const std::optional<sockaddr_un> address = socketAddress(m_socketPath);
+    if (!address)
+        return false;
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listener < 0)
+        return false;
+    // The lock is held, so a socket left here is a crashed instance's. Only
+    // the name goes: a link there is removed, never followed.
+    ::unlink(address->sun_path);
+    if (::bind(listener, reinterpret_cast<const sockaddr *>(&*address), sizeof(sockaddr_un)) != 0) {
+        ::close(listener);
+        return false;
+    }
+    if (::chmod(address->sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(listener, 8) != 0) {
+        ::close(listener);
+        ::unlink(address->sun_path);
+        return false;
+    }
+    m_listener = listener;
+    m_listenerNotifier = new QSocketNotifier(listener, QSocketNotifier::Read, this);
+    connect(m_listenerNotifier, &QSocketNotifier::activated, this, &SingleInstanceGuard::acceptCallers);
+    return true;
+}
+
+void SingleInstanceGuard::acceptCallers()
+{
+    for (;;) {
+        const int socket = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (socket < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;
+        }
+        if (!peerIsThisUser(socket)) {
+            ::close(socket);
+            continue;
+        }
+        auto caller = std::make_unique<Caller>();
+        caller->socket = socket;
+        caller->notifier = new QSocketNotifier(socket, QSocketNotifier::Read, this);
+        Caller *added = caller.get();
+        connect(added->notifier, &QSocketNotifier::activated, this, [this, added] { readCaller(added); });
+        m_callers.push_back(std::move(caller));
+    }
+}
+
+void SingleInstanceGuard::readCaller(Caller *caller)
+{
+    char buffer[64];
+    while (caller->received.size() < ReopenMessage.size()) {
+        const ssize_t count = ::read(caller->socket, buffer, sizeof buffer);
+        if (count > 0) {
+            caller->received.append(buffer, count);
+            continue;
+        }
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return; // the rest of the request is still coming
+        break;      // the caller hung up, or the connection failed
+    }
+    const bool reopen = caller->received.startsWith(ReopenMessage.trimmed());
+    dropCaller(caller);
+    if (reopen)
+        emit reopenRequested();
+}
+
+void SingleInstanceGuard::dropCaller(Caller *caller)
+{
+    // Called from the caller's own notifier: it goes once that returns.
+    caller->notifier->setEnabled(false);
+    caller->notifier->deleteLater();
+    ::close(caller->socket);
+    std::erase_if(m_callers, [caller](const std::unique_ptr<Caller> &held) { return held.get() == caller; });
 }
 
 bool SingleInstanceGuard::notifyRunningInstance() const
 {
-    QLocalSocket socket;
-    socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(1000))
+    const std::optional<sockaddr_un> address = socketAddress(m_socketPath);
+    if (!address)
         return false;
-    socket.write(ReopenMessage);
-    socket.flush();
-    socket.waitForBytesWritten(1000);
-    socket.waitForDisconnected(1000);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return false;
+    const auto closeSocket = qScopeGuard([socket] { ::close(socket); });
+    // A full queue at a stuck instance must not hold this launch for ever.
+    const timeval limit{WaitMilliseconds / 1000, 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    if (::connect(socket, reinterpret_cast<const sockaddr *>(&*address), sizeof(sockaddr_un)) != 0 ||
+        !peerIsThisUser(socket))
+        return false;
+    if (::send(socket, ReopenMessage.constData(), size_t(ReopenMessage.size()), MSG_NOSIGNAL) != ReopenMessage.size())
+        return false;
+    // The instance hangs up once it has read the request.
+    const QDeadlineTimer deadline(WaitMilliseconds);
+    pollfd hangUp{socket, POLLIN, 0};
+    char buffer[16];
+    while (::poll(&hangUp, 1, int(deadline.remainingTime())) > 0 && ::read(socket, buffer, sizeof buffer) > 0) {
+    }
     return true;
 }

@@ -5,15 +5,17 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
-class QLocalServer;
 class QLockFile;
+class QSocketNotifier;
 
 // One running application per user and data folders. The first instance
-// holds a lock file and listens on a local socket, both in the user's private
-// runtime folder; a later launch on the same data folders asks it to reopen
-// its main window. Launches on other data folders (another HOME or XDG data
-// folder) run side by side.
+// holds a lock file and listens on a Unix-domain socket, both in the user's
+// private runtime folder; a later launch on the same data folders asks it to
+// reopen its main window. Launches on other data folders (another HOME or XDG
+// data folder) run side by side. Plain sockets keep the network library from
+// loading at launch.
 class SingleInstanceGuard final : public QObject {
     Q_OBJECT
 public:
@@ -33,10 +35,18 @@ signals:
     void reopenRequested();
 
 private:
+    struct Caller;
+
     bool notifyRunningInstance() const;
+    bool listen();
+    void acceptCallers();
+    void readCaller(Caller *caller);
+    void dropCaller(Caller *caller);
 
     QString m_key;
     QString m_socketPath;
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer *m_server = nullptr;
+    int m_listener = -1;
+    QSocketNotifier *m_listenerNotifier = nullptr;
+    std::vector<std::unique_ptr<Caller>> m_callers;
 };

@@ -13,8 +13,14 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QProcess>
+#include <QSysInfo>
 
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 class PlatformServicesTest : public QObject {
     Q_OBJECT
@@ -116,6 +122,60 @@ private slots:
         QVERIFY(!secondAcquired);
         QCOMPARE(printed.count(QLatin1Char('\n')), 1);
         QVERIFY(printed.contains(QStringLiteral("already running")));
+    }
+
+    // A crashed instance leaves its lock and socket behind: the next launch
+    // takes both over and listens owner-only. A caller that asks something
+    // else is hung up on, and the instance still answers the next launch.
+    void aCrashedInstancesSocketIsTakenOver()
+    {
+        const QStringList data{TestEnvironment::instance().home() + QStringLiteral("/crashed/data")};
+        const QDir runtime(*FileLocations::privateRuntimeDirectory());
+        const QString key = SingleInstanceGuard(QStringLiteral("quillstead-test-guard"), data).instanceKey();
+        const QByteArray socketPath = QFile::encodeName(runtime.filePath(key + QStringLiteral(".socket")));
+
+        QProcess gone;
+        gone.start(QStringLiteral("true"), {});
+        QVERIFY(gone.waitForStarted());
+        const qint64 gonePid = gone.processId();
+        QVERIFY(gone.waitForFinished());
+        QFile lock(runtime.filePath(key + QStringLiteral(".lock")));
+        QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lock.write(QByteArray::number(gonePid) + "\ntrue\n" + QSysInfo::machineHostName().toUtf8() + '\n');
+        lock.close();
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+        const int leftover = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QCOMPARE(::bind(leftover, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ::close(leftover);
+
+        SingleInstanceGuard first(QStringLiteral("quillstead-test-guard"), data);
+        QVERIFY(first.acquire());
+        struct stat info {};
+        QCOMPARE(::lstat(socketPath.constData(), &info), 0);
+        QVERIFY(S_ISSOCK(info.st_mode));
+        QCOMPARE(int(info.st_mode & 077), 0);
+
+        QSignalSpy reopen(&first, &SingleInstanceGuard::reopenRequested);
+        const int stranger = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QCOMPARE(::connect(stranger, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        QCOMPARE(::write(stranger, "status\n", 7), ssize_t(7));
+        char reply = 0;
+        QTRY_COMPARE(::recv(stranger, &reply, 1, MSG_DONTWAIT), ssize_t(0));
+        ::close(stranger);
+        QCOMPARE(reopen.size(), 0);
+
+        bool secondAcquired = true;
+        QThread *launcher = QThread::create([&] {
+            StdoutCapture output;
+            secondAcquired = SingleInstanceGuard(QStringLiteral("quillstead-test-guard"), data).acquire();
+        });
+        launcher->start();
+        QVERIFY(reopen.wait(5000));
+        QVERIFY(launcher->wait(5000));
+        delete launcher;
+        QVERIFY(!secondAcquired);
     }
 
     // Ids made in a pattern, as a crafted store may hold them, share one
