@@ -3,7 +3,8 @@
 #include <QString>
 
 // A failed keyring call. status is the keyring library's error code
-// (QKeychain::Error); message is the library's own text for it, if any.
+// (QKeychain::Error), or -1 when that library could not be loaded; message
+// is the library's own text for it, if any.
 struct KeychainError {
     int status = 0;
     QString message;

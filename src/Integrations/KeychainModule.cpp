@@ -1,4 +1,6 @@
-#include "KeychainSecretStore.h"
+// The keyring through qtkeychain, built as a library of its own
+// (KeychainSecretStore loads it on first use).
+#include "Integrations/SecretStore.h"
 
 #include <QDBusConnection>
 
@@ -26,9 +28,24 @@ KeychainError errorOf(const QKeychain::Job *job)
     return KeychainError{static_cast<int>(job->error()), job->errorString()};
 }
 
+class QtKeychainSecretStore final : public SecretStore {
+public:
+    void load(const QString &service, const QString &account, QObject *context,
+              std::function<void(LoadResult)> handler) override;
+    void save(const QByteArray &data, const QString &service, const QString &account, QObject *context,
+              std::function<void(SaveResult)> handler) override;
+    void deleteItem(const QString &service, const QString &account, QObject *context,
+                    std::function<void()> done) override;
+};
+
 } // namespace
 
-void KeychainSecretStore::load(const QString &service, const QString &account, QObject *context,
+extern "C" Q_DECL_EXPORT SecretStore *quillsteadKeychainSecretStore()
+{
+    return new QtKeychainSecretStore;
+}
+
+void QtKeychainSecretStore::load(const QString &service, const QString &account, QObject *context,
                                std::function<void(LoadResult)> handler)
 {
     auto *job = makeJob<QKeychain::ReadPasswordJob>(service, account);
@@ -44,7 +61,7 @@ void KeychainSecretStore::load(const QString &service, const QString &account, Q
     job->start();
 }
 
-void KeychainSecretStore::save(const QByteArray &data, const QString &service, const QString &account,
+void QtKeychainSecretStore::save(const QByteArray &data, const QString &service, const QString &account,
                                QObject *context, std::function<void(SaveResult)> handler)
 {
     // qtkeychain's write replaces an existing entry, so nothing is deleted
@@ -60,7 +77,7 @@ void KeychainSecretStore::save(const QByteArray &data, const QString &service, c
     job->start();
 }
 
-void KeychainSecretStore::deleteItem(const QString &service, const QString &account, QObject *context,
+void QtKeychainSecretStore::deleteItem(const QString &service, const QString &account, QObject *context,
                                      std::function<void()> done)
 {
     auto *job = makeJob<QKeychain::DeletePasswordJob>(service, account);

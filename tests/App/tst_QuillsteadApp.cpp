@@ -292,10 +292,10 @@ private slots:
         QTRY_VERIFY(!MainWindowCommandBridge::shared().isOpeningMainWindow());
     }
 
-    // PDF support and printing are loaded on first use, from the app's own
-    // folder only. A copy of the program away from it finds neither: PDF views
-    // and printing say why, and the program goes on.
-    void pdfAndPrintSupportLoadOnFirstUseFromTheAppsFolder()
+    // PDF support, printing and the keyring are loaded on first use, from the
+    // app's own folder only. A copy of the program away from it finds none:
+    // PDF views, printing and the keyring say why, and the program goes on.
+    void pdfPrintAndKeyringLoadOnFirstUseFromTheAppsFolder()
     {
         QTemporaryDir dir;
         const QString pdfPath = dir.filePath(QStringLiteral("two pages.pdf"));
@@ -316,6 +316,11 @@ private slots:
         QVERIFY2(loaded.contains(QStringLiteral("print support before first use: not loaded")), qPrintable(loaded.join(u'|')));
         QVERIFY2(loaded.contains(QStringLiteral("print: cancelled")), qPrintable(loaded.join(u'|')));
         QVERIFY2(loaded.contains(QStringLiteral("print support after first use: loaded")), qPrintable(loaded.join(u'|')));
+        QVERIFY2(loaded.contains(QStringLiteral("keyring before first use: not loaded")), qPrintable(loaded.join(u'|')));
+        QVERIFY2(loaded.contains(QStringLiteral("keyring: No desktop keyring (Secret Service) is running, so the "
+                                                "Google Drive sign-in cannot be kept.")),
+                 qPrintable(loaded.join(u'|')));
+        QVERIFY2(loaded.contains(QStringLiteral("keyring after first use: loaded")), qPrintable(loaded.join(u'|')));
 
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("bin")));
         const QString moved = dir.filePath(QStringLiteral("bin/module_probe"));
@@ -332,6 +337,11 @@ private slots:
                                               QStringLiteral("/lib/quillstead/libquillstead_print.so"));
         QVERIFY2(missing.contains(printMissing), qPrintable(missing.join(u'|')));
         QVERIFY2(missing.contains(QStringLiteral("print support after first use: not loaded")), qPrintable(missing.join(u'|')));
+        const QString keyringMissing =
+            QStringLiteral("keyring: Quillstead's keyring support could not be loaded. The file “%1” is missing.")
+                .arg(QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/lib/quillstead/libquillstead_keychain.so"));
+        QVERIFY2(missing.contains(keyringMissing), qPrintable(missing.join(u'|')));
+        QVERIFY2(missing.contains(QStringLiteral("keyring after first use: not loaded")), qPrintable(missing.join(u'|')));
     }
 
     // Last: it leaves a frame stored for the main window.

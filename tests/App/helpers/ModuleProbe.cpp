@@ -1,8 +1,9 @@
-// Started by tst_QuillsteadApp: linked as the app is (without the PDF and
-// printing code), it says whether the PDF and print libraries are loaded
-// before first use, then uses PDF support and printing the way the app does
-// and prints what it got, one fact a line.
+// Started by tst_QuillsteadApp: linked as the app is (without the PDF,
+// printing and keyring code), it says whether their libraries are loaded
+// before first use, then uses each the way the app does and prints what it
+// got, one fact a line.
 
+#include "Integrations/KeychainSecretStore.h"
 #include "Models/Records/NoteRecord.h"
 #include "Utilities/Pdf/PdfEngine.h"
 #include "Utilities/Pdf/PdfModule.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -35,10 +37,25 @@ int main(int argc, char **argv)
 {
     const bool popplerAtStart = isLoaded("libpoppler");
     const bool printingAtStart = isLoaded("libQt6PrintSupport");
+    const bool keyringAtStart = isLoaded("libqt6keychain");
+    // Never the user's own keyring: a session bus that is not there.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quillstead-probe-bus");
     QApplication application(argc, argv);
     QTextStream out(stdout);
     out << "poppler before first use: " << loadedText(popplerAtStart) << '\n';
     out << "print support before first use: " << loadedText(printingAtStart) << '\n';
+    out << "keyring before first use: " << loadedText(keyringAtStart) << '\n';
+    KeychainSecretStore secrets;
+    QString keyring = QStringLiteral("no answer");
+    secrets.load(QStringLiteral("com.quillstead.probe"), QStringLiteral("probe"), &application,
+                 [&](SecretStore::LoadResult loaded) {
+                     keyring = loaded.ok() ? QStringLiteral("read") : loaded.error().errorDescription();
+                     QApplication::quit();
+                 });
+    QTimer::singleShot(60000, &application, &QApplication::quit);
+    QApplication::exec();
+    out << "keyring: " << keyring << '\n';
+    out << "keyring after first use: " << loadedText(isLoaded("libqt6keychain")) << '\n';
     // A print cancelled at the panel's place: the printer is made, nothing drawn.
     bool drawn = false;
     const PrintModule::Outcome printed = PrintModule::print(
