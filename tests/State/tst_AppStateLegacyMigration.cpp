@@ -5,16 +5,19 @@
 using namespace AppStateTest;
 
 // Its own program: the legacy library is opened once per process, so it is
-// filled before the first AppState of the run exists.
+// filled before the first AppState that finds it.
 class AppStateLegacyMigrationTest : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase();
+    void aFirstLaunchMakesNoLegacyStore();
     void undecodableManifestPreventsTheMigration();
     void legacyNotebookMovesIntoANewProjectOnce();
 
 private:
+    void fillLegacyLibrary();
+
     FolderRecord m_legacyFolder;
     NoteRecord m_legacyNote;
 };
@@ -24,12 +27,29 @@ void AppStateLegacyMigrationTest::initTestCase()
     resetWorkspace();
     m_legacyFolder = folder(u"Legacy folder"_qs);
     m_legacyNote = note(u"Legacy note"_qs, m_legacyFolder.id);
+}
+
+void AppStateLegacyMigrationTest::fillLegacyLibrary()
+{
     PersistenceController legacy(PersistenceController::legacyLibraryDirectoryURL());
     QVERIFY(legacy.save(NotebookSnapshot{{m_legacyFolder}, {m_legacyNote}, std::nullopt}));
 }
 
+void AppStateLegacyMigrationTest::aFirstLaunchMakesNoLegacyStore()
+{
+    const QDir library(PersistenceController::legacyLibraryDirectoryURL());
+    const QStringList before = library.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    {
+        AppState state;
+        QVERIFY(state.projects().isEmpty());
+        QCOMPARE(state.rootPresentationMode(), RootPresentationMode::projects);
+    }
+    QCOMPARE(library.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
 void AppStateLegacyMigrationTest::undecodableManifestPreventsTheMigration()
 {
+    fillLegacyLibrary();
     const QString broken = ProjectLibraryController::projectsDirectoryURL() + u"/Broken"_qs;
     QVERIFY(QDir().mkpath(broken));
     QFile manifest(broken + u"/quillstead-project.json"_qs);
@@ -45,6 +65,7 @@ void AppStateLegacyMigrationTest::undecodableManifestPreventsTheMigration()
 
 void AppStateLegacyMigrationTest::legacyNotebookMovesIntoANewProjectOnce()
 {
+    fillLegacyLibrary();
     {
         AppState first;
         QCOMPARE(first.projects().size(), 1);

@@ -232,6 +232,14 @@ QString PersistenceController::legacyLibraryDirectoryURL()
     return FileLocations::applicationSupportDirectory();
 }
 
+bool PersistenceController::legacyLibraryExists()
+{
+    const QString directory = legacyLibraryDirectoryURL();
+    const QStringList files = persistentStoreFiles(storeURLIn(directory))
+                              << QDir(directory).filePath(QLatin1String(legacyJSONFileName));
+    return std::any_of(files.begin(), files.end(), [](const QString &file) { return QFileInfo::exists(file); });
+}
+
 bool PersistenceController::isStoreLoaded() const
 {
     return !m_refusedAfterOpening && m_database && m_database->isOpen();

@@ -68,6 +68,8 @@ public:
 
     // The earlier single-notebook library, made on first use and kept for the run.
     static PersistenceController &legacyShared();
+    // Whether that library has a store or a notebook to import, without making either.
+    static bool legacyLibraryExists();
     // Application Support / "Quillstead", or "Quillbook" when only that exists.
     static QString legacyLibraryDirectoryURL();
 

@@ -80,6 +80,9 @@ void AppState::migrateLegacyNotebookIfNeeded()
     if (!ProjectLibraryController::projectRootURLsWithManifests().isEmpty())
         return;
 
+    // Opening the library would make an empty store at every first launch.
+    if (!PersistenceController::legacyLibraryExists())
+        return;
     const NotebookSnapshot legacy = PersistenceController::legacyShared().load();
     if (legacy.folders.isEmpty() && legacy.notes.isEmpty())
         return;
