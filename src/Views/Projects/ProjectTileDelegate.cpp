@@ -21,11 +21,10 @@ QColor withAlpha(QColor color, double alpha)
     return color;
 }
 
-// The tiles' faint fills and outlines lighten a dark window and darken a
-// light one, at the same opacities.
-QColor wash(const QPalette &palette, double alpha)
+// The tiles' faint fills and outlines, white over light and dark cards alike.
+QColor wash(double alpha)
 {
-    return withAlpha(palette.color(QPalette::Window).lightness() > 127 ? QColor(Qt::black) : QColor(Qt::white), alpha);
+    return withAlpha(QColor(Qt::white), alpha);
 }
 
 // The caption: centred, at most two lines, the second cut off with an ellipsis.
@@ -92,8 +91,8 @@ void ProjectTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     outline.addRoundedRect(box, cornerRadius, cornerRadius);
 
     if (index.data(ProjectTileModel::IsNewProjectTileRole).toBool()) {
-        painter->fillPath(outline, wash(option.palette, 0.1));
-        QPen dashed(wash(option.palette, 0.22), 1.5);
+        painter->fillPath(outline, wash(0.1));
+        QPen dashed(wash(0.22), 1.5);
         dashed.setDashPattern({8 / 1.5, 6 / 1.5});
         painter->setPen(dashed);
         // Drawn inside the edge.
@@ -110,11 +109,11 @@ void ProjectTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         painter->drawPixmap(target, pixmap, pixmap.rect());
     } else {
         const bool highlighted = index.data(ProjectTileModel::HighlightedRole).toBool();
-        painter->fillPath(outline, highlighted ? withAlpha(accent, 0.16) : wash(option.palette, 0.08));
+        painter->fillPath(outline, highlighted ? withAlpha(accent, 0.16) : wash(0.08));
         const QVariant icon = index.data(ProjectTileModel::IconNameRole);
         ProjectTileIcon::paint(*painter, box, icon.isValid() ? std::optional<QString>(icon.toString()) : std::nullopt,
                                foreground);
-        painter->setPen(QPen(highlighted ? withAlpha(accent, 0.65) : wash(option.palette, 0.12), 1.2));
+        painter->setPen(QPen(highlighted ? withAlpha(accent, 0.65) : wash(0.12), 1.2));
         painter->setBrush(Qt::NoBrush);
         painter->drawPath(outline);
     }

@@ -170,8 +170,8 @@ QWidget *ProjectsBrowserView::buildFrostedField()
     m_grid->setFrameShape(QFrame::NoFrame);
     m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The card shows through the grid.
     m_grid->viewport()->setAutoFillBackground(false);
-    m_grid->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     const int tileHeight = delegate->sizeHint(QStyleOptionViewItem(), {}).height();
     m_grid->setGridSize(QSize(ProjectTileDelegate::tileWidth + gridSpacing, tileHeight + gridSpacing));
     tilesLayout->addWidget(m_grid, 1);

@@ -399,6 +399,20 @@ private slots:
         QVERIFY(fixture.show());
         const QString path = renderToPng(&fixture.window, QStringLiteral("projects-browser"));
         QVERIFY(QFile::exists(path));
+
+        // The grid is clear: below the tiles the card shows as it does below the rail.
+        const QImage shown = fixture.window.grab().toImage();
+        const auto *grid = fixture.browser->findChild<QListView *>(QStringLiteral("ProjectGrid"));
+        const auto *all = fixture.browser->findChild<QPushButton *>();
+        QVERIFY(grid && all && all->text() == QStringLiteral("All"));
+        const QPoint inGrid = grid->viewport()->mapTo(&fixture.window, QPoint(grid->viewport()->width() / 2,
+                                                                                 grid->viewport()->height() - 40));
+        const QPoint besideGrid(all->mapTo(&fixture.window, all->rect().center()).x(), inGrid.y());
+        const QColor card = shown.pixelColor(besideGrid);
+        const QColor clear = shown.pixelColor(inGrid);
+        QVERIFY2(qAbs(card.red() - clear.red()) <= 3 && qAbs(card.green() - clear.green()) <= 3 &&
+                     qAbs(card.blue() - clear.blue()) <= 3,
+                 qPrintable(card.name() + QStringLiteral(" / ") + clear.name()));
     }
 };
 
