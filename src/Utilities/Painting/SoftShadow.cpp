@@ -184,8 +184,15 @@ void paint(QPainter &painter, const QuillPaneRoundedCornerShape &shape, const QR
     const int toY[3] = {outer.top(), outer.top() + corner, outer.bottom() + 1 - corner};
     const int toWidth[3] = {corner, outer.width() - 2 * corner, corner};
     const int toHeight[3] = {corner, outer.height() - 2 * corner, corner};
+    // The middle, most of a large pane's shadow, is one colour: a solid fill
+    // blends it several times faster than drawing its cells.
+    const QColor middle = frame.pixelColor(corner, corner);
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
+            if (row == 1 && column == 1) {
+                painter.fillRect(QRect(toX[1], toY[1], toWidth[1], toHeight[1]), middle);
+                continue;
+            }
             const int right = toX[column] + toWidth[column];
             const int bottom = toY[row] + toHeight[row];
             for (int y = toY[row]; y < bottom; y += fromLength[row]) {
