@@ -21,6 +21,8 @@
 #include "Views/Window/SceneIdentifiers.h"
 
 #include <QActionGroup>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -74,6 +76,22 @@ protected:
     }
 };
 
+// Medium where the font's family has a face between regular and bold.
+// Elsewhere Medium is drawn with the regular face, and asking for it would
+// only set that face up a second time before the first paint.
+QFont::Weight mediumOrRegular(const QFont &font)
+{
+    const QString family = QFontInfo(font).family();
+    bool regular = false;
+    bool between = false;
+    for (const QString &style : QFontDatabase::styles(family)) {
+        const int weight = QFontDatabase::weight(family, style);
+        regular = regular || weight == QFont::Normal;
+        between = between || (weight > QFont::Normal && weight < QFont::Bold);
+    }
+    return regular && !between ? QFont::Normal : QFont::Medium;
+}
+
 // The rail's one item, "All", always the highlighted one.
 class RailItem final : public QPushButton {
 public:
@@ -88,7 +106,7 @@ protected:
         shape.addRoundedRect(QRectF(rect()), 12, 12);
         painter.fillPath(shape, withAlpha(palette().color(QPalette::Highlight), 0.14));
         QFont font = this->font();
-        font.setWeight(QFont::Medium);
+        font.setWeight(mediumOrRegular(font));
         painter.setFont(font);
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(rect().adjusted(12, 0, -12, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
