@@ -3,6 +3,9 @@
 #include "State/Binder/BinderRowOrdering.h"
 
 #include <QDateTime>
+#include <QRandomGenerator>
+
+#include <tuple>
 
 namespace {
 
@@ -53,6 +56,15 @@ QList<BinderDisplayRow> outline()
     };
 }
 
+// Each row's record and depth.
+QStringList ids(const QList<BinderDisplayRow> &rows)
+{
+    QStringList result;
+    for (const BinderDisplayRow &row : rows)
+        result.append(row.id().id.toString() + u' ' + QString::number(row.depth()));
+    return result;
+}
+
 QStringList labels(const QList<BinderDisplayRow> &rows)
 {
     QStringList result;
@@ -60,6 +72,73 @@ QStringList labels(const QList<BinderDisplayRow> &rows)
         result.append(row.isFolder() ? QStringLiteral("[") + row.folderRecord()->name + u']'
                                      : (row.noteRecord()->title.isEmpty() ? QStringLiteral("-") : row.noteRecord()->title));
     return result;
+}
+
+// The rows as a sort in one turn ordered them, each run of notes on its own.
+QList<BinderDisplayRow> sortedInOneTurn(const QList<BinderDisplayRow> &rows, BinderSortOrder order)
+{
+    const QCollator collator = BinderSortOrders::titleCollator();
+    const auto before = [&](const BinderDisplayRow &a, const BinderDisplayRow &b) {
+        if (order != BinderSortOrder::alphabeticalAZ && order != BinderSortOrder::alphabeticalZA)
+            return BinderSortOrders::comesBefore(order, *a.noteRecord(), *b.noteRecord());
+        const int result = collator.sortKey(a.noteRecord()->title.toLower()).compare(collator.sortKey(b.noteRecord()->title.toLower()));
+        return order == BinderSortOrder::alphabeticalAZ ? result < 0 : result > 0;
+    };
+    const auto runOf = [](const BinderDisplayRow &row) {
+        const NoteRecord *note = row.noteRecord();
+        return std::tuple(note->isPinned, note->isPinned ? QUuid() : note->folderID, note->isPinned ? 0 : row.depth());
+    };
+    QList<BinderDisplayRow> sorted = rows;
+    for (qsizetype start = 0; start < sorted.size();) {
+        qsizetype end = start + 1;
+        if (sorted.at(start).isNote()) {
+            while (end < sorted.size() && sorted.at(end).isNote() && runOf(sorted.at(end)) == runOf(sorted.at(start)))
+                ++end;
+            std::stable_sort(sorted.begin() + start, sorted.begin() + end, before);
+        }
+        start = end;
+    }
+    return sorted;
+}
+
+// Many rows with ties in every key: few titles in mixed case, few times,
+// some unknown or given at another offset, pinned notes, notes of three
+// folders at two depths and of the root.
+QList<BinderDisplayRow> manyRows()
+{
+    QRandomGenerator random(78);
+    const QUuid root = QUuid::createUuid();
+    const QList<FolderRecord> folders{folder(QStringLiteral("A")), folder(QStringLiteral("B")), folder(QStringLiteral("C"))};
+    const QStringList titles{"apple", "Apple", "Note 10", "Note 2", QString(), "zebra", "Éclair", "eclair"};
+    const auto time = [&random] {
+        const int kind = random.bounded(10);
+        if (kind == 0)
+            return QDateTime();
+        const QDateTime utc = at(random.bounded(40));
+        return kind == 1 ? utc.toOffsetFromUtc(3600) : utc;
+    };
+    QList<BinderDisplayRow> rows;
+    for (int i = 0; i < 700; ++i) {
+        if (random.bounded(60) == 0) {
+            rows.append(BinderDisplayRow::folder(folders.at(random.bounded(3)), random.bounded(2)));
+            continue;
+        }
+        const int container = random.bounded(4);
+        NoteRecord record = note(titles.at(random.bounded(int(titles.size()))), container == 3 ? root : folders.at(container).id, 0, 0,
+                                 random.bounded(12) == 0);
+        record.updatedAt = time();
+        record.createdAt = time();
+        // Runs of a container's notes, as the outline lists them.
+        const int depth = container == 3 ? 0 : 1 + container % 2;
+        for (int run = random.bounded(1, 30); run > 0 && rows.size() < 700; --run) {
+            NoteRecord copy = record;
+            copy.id = QUuid::createUuid();
+            copy.updatedAt = time();
+            copy.title = titles.at(random.bounded(int(titles.size())));
+            rows.append(BinderDisplayRow::note(copy, depth));
+        }
+    }
+    return rows;
 }
 
 } // namespace
@@ -99,6 +178,38 @@ private slots:
         for (qsizetype i = 0; i < sorted.size(); ++i) {
             const auto original = std::find_if(rows.begin(), rows.end(), [&](const BinderDisplayRow &row) { return row.id() == sorted[i].id(); });
             QCOMPARE(original->depth(), sorted[i].depth());
+        }
+    }
+
+    void sortsInPartsAsInOneTurn_data()
+    {
+        QTest::addColumn<QString>("raw");
+        for (BinderSortOrder order : BinderSortOrders::allCases()) {
+            if (order != BinderSortOrder::custom)
+                QTest::newRow(qPrintable(BinderSortOrders::rawValue(order))) << BinderSortOrders::rawValue(order);
+        }
+    }
+
+    // A long list is sorted a part at a time: whatever the parts, the rows
+    // end in the order a sort in one turn gave them.
+    void sortsInPartsAsInOneTurn()
+    {
+        QFETCH(QString, raw);
+        const BinderSortOrder order = BinderSortOrders::fromStoredValue(raw);
+        const QList<BinderDisplayRow> rows = manyRows();
+        const QStringList expected = ids(sortedInOneTurn(rows, order));
+        QVERIFY(expected != ids(rows));
+        QCOMPARE(ids(BinderRowOrdering::sortedBinderRows(rows, order)), expected);
+        for (const qsizetype part : {1, 5, 64}) {
+            BinderRowOrdering::Sorter sorter(rows, order);
+            int steps = 1;
+            while (!sorter.step(part))
+                ++steps;
+            QVERIFY2(steps >= rows.size() / part, qPrintable(QString::number(steps)));
+            QList<BinderDisplayRow> sorted;
+            for (qsizetype i = 0; i < sorter.size(); ++i)
+                sorted.append(sorter.row(i));
+            QCOMPARE(ids(sorted), expected);
         }
     }
 };

@@ -102,6 +102,20 @@ void BinderViewTest::rowsFollowTheSortOrder()
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     UserDefaults::standard().setString(BinderSortOrders::preferenceKey, stored);
     QCOMPARE(BinderTestProject::outline(model), expected);
+
+    // Taken a row per turn, the rows sorted a part at a time, they end the same.
+    BinderListModel streamed(&project.state());
+    QAbstractItemModelTester streamedTester(&streamed, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    streamed.setRowsPerSliceForTesting(1);
+    const QSet<UuidKey> expanded = project.state().expandedFolderIDs();
+    project.state().setExpandedFolderIDs({});
+    streamed.ensureCurrent();
+    int parts = 0;
+    connect(&streamed, &QAbstractItemModel::rowsInserted, this, [&parts] { ++parts; });
+    project.state().setExpandedFolderIDs(expanded);
+    QTRY_VERIFY(parts > 0 && !streamed.rowsArriving());
+    QVERIFY2(parts > 3, qPrintable(QString::number(parts)));
+    QCOMPARE(BinderTestProject::outline(streamed), expected);
 }
 
 void BinderViewTest::rowsCarryIconsCountsChevronsAndHighlights()

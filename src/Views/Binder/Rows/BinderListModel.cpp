@@ -146,13 +146,8 @@ public:
             return;
         }
         m_visible.emplace(state);
-        const BinderSortOrder order = BinderSortOrders::fromStoredValue(
+        m_sortOrder = BinderSortOrders::fromStoredValue(
             UserDefaults::standard().stringValue(BinderSortOrders::preferenceKey, QStringLiteral("Custom")));
-        // In their own order the rows come a part at a time; sorted, at once.
-        if (order != BinderSortOrder::custom) {
-            m_entries = BinderRowOrdering::sortedBinderRows(m_visible->all(), order);
-            m_visibleDone = true;
-        }
     }
 
     // Appends about `count` more rows; true once every row is out.
@@ -162,16 +157,25 @@ public:
             appendHead(rows);
             m_headDone = true;
         }
+        const bool sorted = m_sortOrder != BinderSortOrder::custom;
         if (!m_visibleDone) {
+            // In their own order the rows go out as they come; sorted, once
+            // they are all in and sorted, a part at a time too.
             m_visibleDone = m_visible->next(m_entries, count);
-            appendEntries(rows, m_entries.size());
-            m_entries.clear();
-            m_nextEntry = 0;
+            if (!sorted) {
+                appendEntries(rows, m_entries.size());
+                m_entries.clear();
+                m_nextEntry = 0;
+            }
             if (!m_visibleDone)
                 return false;
+            if (sorted)
+                m_sorter.emplace(std::exchange(m_entries, {}), m_sortOrder);
         }
-        appendEntries(rows, std::min(m_entries.size(), m_nextEntry + count));
-        if (m_nextEntry < m_entries.size())
+        if (m_sorter && !m_sorter->step(count))
+            return false;
+        appendEntries(rows, std::min(entryCount(), m_nextEntry + count));
+        if (m_nextEntry < entryCount())
             return false;
         appendTags(rows);
         appendTrash(rows);
@@ -181,11 +185,14 @@ public:
 private:
     using Kind = BinderListRow::Kind;
 
+    qsizetype entryCount() const { return m_sorter ? m_sorter->size() : m_entries.size(); }
+    const BinderDisplayRow &entry(qsizetype index) const { return m_sorter ? m_sorter->row(index) : m_entries.at(index); }
+
     void appendEntries(QList<BinderListRow> &rows, qsizetype end)
     {
         const bool filtered = !m_state.activeTagFilter().isEmpty();
         for (; m_nextEntry < end; ++m_nextEntry) {
-            const BinderDisplayRow &entry = m_entries.at(m_nextEntry);
+            const BinderDisplayRow &entry = this->entry(m_nextEntry);
             if (const FolderRecord *folder = entry.folderRecord(); folder && !filtered)
                 rows.append(folderRow(*folder, entry.depth()));
             else if (const NoteRecord *note = entry.noteRecord())
@@ -322,7 +329,10 @@ private:
     QSet<UuidKey> m_parentsWithChildren;
     // The visible rows as they come; without a tag filter, also the folders' counts.
     std::optional<VisibleBinderRowWalk> m_visible;
+    BinderSortOrder m_sortOrder = BinderSortOrder::custom;
     bool m_visibleDone = false;
+    // The visible rows put in the sort order, once they are all in.
+    std::optional<BinderRowOrdering::Sorter> m_sorter;
     // Rows to turn into the list's, from the next one.
     QList<BinderDisplayRow> m_entries;
     bool m_headDone = false;
