@@ -22,6 +22,7 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextCursor>
 #include <QToolButton>
@@ -278,6 +279,24 @@ void BinderViewTest::trashPutsBackAndEmpties()
     view.setTrashExpanded(true);
     model.ensureCurrent();
     QCOMPARE(model.row(BinderTestProject::rowOf(model, Kind::trashedNote)).title, QStringLiteral("Trashed"));
+
+    // Rows coming in above the Trash a part at a time leave its rows' widgets as they were.
+    const QSet<UuidKey> expanded = project.state().expandedFolderIDs();
+    QVERIFY(!expanded.isEmpty());
+    project.state().setExpandedFolderIDs({});
+    model.ensureCurrent();
+    const auto trashWidget = [&] { return view.listView()->indexWidget(model.index(BinderTestProject::rowOf(model, Kind::trashedNote))); };
+    const QPointer<QWidget> madeBefore = trashWidget();
+    QVERIFY(madeBefore);
+    const int rowsBefore = model.rowCount();
+    model.setRowsPerSliceForTesting(1);
+    int parts = 0;
+    connect(&model, &QAbstractItemModel::rowsInserted, this, [&parts] { ++parts; });
+    project.state().setExpandedFolderIDs(expanded);
+    QTRY_VERIFY(parts > 1 && !model.rowsArriving());
+    QVERIFY(model.rowCount() > rowsBefore);
+    QCOMPARE(trashWidget(), madeBefore.data());
+
     QToolButton *putBack = buttonNamed(view, QStringLiteral("Put Back Trashed"));
     QVERIFY(putBack);
     putBack->click();

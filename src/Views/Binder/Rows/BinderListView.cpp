@@ -58,15 +58,20 @@ BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListV
         followSelectedRow(true);
     });
     // Rows changed in place, or a long list's coming in a part at a time.
-    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
-        connect(model, signal, this, [this] {
-            refreshRowWidgets();
-            followSelectedRow(false);
-            BinderListAccessibility::rowsChanged(this);
-        });
-    }
-    connect(model, &QAbstractItemModel::dataChanged, this, [this] {
-        refreshRowWidgets();
+    // Only the rows inserted or changed can need a widget: the others keep theirs.
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+        refreshRowWidgets(first, last);
+        // Rows kept their flags: with none followed, only a new one can be the selected one.
+        followSelectedRow(false, first, last);
+        BinderListAccessibility::rowsChanged(this);
+    });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] {
+        forgetRemovedRowWidgets();
+        followSelectedRow(false);
+        BinderListAccessibility::rowsChanged(this);
+    });
+    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+        refreshRowWidgets(topLeft.row(), bottomRight.row());
         followSelectedRow(false);
         BinderListAccessibility::rowsChanged(this);
     });
@@ -83,11 +88,21 @@ BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListV
     BinderFocusController::setFocusView(this);
 }
 
-void BinderListView::followSelectedRow(bool rowsRebuilt)
+void BinderListView::followSelectedRow(bool rowsRebuilt, int first, int last)
 {
+    if (const QModelIndex current = currentIndex(); !rowsRebuilt && m_followedRow) {
+        // The current index moves with its row: while that row is still the
+        // selected one, rows coming or going elsewhere need no walk over them all.
+        if (current.isValid() && m_model->row(current.row()).isSelected && m_model->row(current.row()).sameRowAs(*m_followedRow))
+            return;
+        first = 0;
+        last = std::numeric_limits<int>::max();
+    }
     const QList<BinderListRow> &rows = m_model->rows();
-    const auto selected = std::find_if(rows.cbegin(), rows.cend(), [](const BinderListRow &row) { return row.isSelected; });
-    if (selected == rows.cend()) {
+    const auto begin = rows.cbegin() + std::clamp<qsizetype>(first, 0, rows.size());
+    const auto end = rows.cbegin() + std::clamp<qsizetype>(qsizetype(last) + 1, 0, rows.size());
+    const auto selected = std::find_if(begin, end, [](const BinderListRow &row) { return row.isSelected; });
+    if (selected == end) {
         m_followedRow.reset();
         return;
     }
@@ -189,22 +204,36 @@ void BinderListView::setRowWidgetFactory(RowWidgetFactory factory)
     refreshRowWidgets();
 }
 
-void BinderListView::refreshRowWidgets()
+void BinderListView::refreshRowWidgets(int first, int last)
 {
     if (!m_rowWidgetFactory)
         return;
-    for (int i = 0; i < m_model->rowCount(); ++i) {
+    last = std::min(last, m_model->rowCount() - 1);
+    for (int i = std::max(first, 0); i <= last; ++i) {
         const BinderListRow &row = m_model->row(i);
         if (!row.hasRowWidget())
             continue;
-        auto made = m_widgetRows.constFind(i);
-        if (made != m_widgetRows.cend() && *made == row && indexWidget(m_model->index(i)))
+        const QModelIndex index = m_model->index(i);
+        const QWidget *made = indexWidget(index);
+        if (const auto madeFrom = m_widgetRows.constFind(made); made && madeFrom != m_widgetRows.cend() && *madeFrom == row)
             continue;
+        m_widgetRows.remove(made);
         QWidget *widget = m_rowWidgetFactory(row);
         widget->setAutoFillBackground(false);
-        setIndexWidget(m_model->index(i), widget);
-        m_widgetRows.insert(i, row);
+        m_widgetRows.insert(widget, row);
+        setIndexWidget(index, widget);
     }
+}
+
+void BinderListView::forgetRemovedRowWidgets()
+{
+    QHash<const QWidget *, BinderListRow> kept;
+    for (int i = 0; i < m_model->rowCount() && kept.size() < m_widgetRows.size(); ++i) {
+        const QWidget *widget = m_model->row(i).hasRowWidget() ? indexWidget(m_model->index(i)) : nullptr;
+        if (const auto madeFrom = m_widgetRows.constFind(widget); widget && madeFrom != m_widgetRows.cend())
+            kept.insert(widget, *madeFrom);
+    }
+    m_widgetRows = std::move(kept);
 }
 
 std::optional<int> BinderListView::dropRowAt(const QPoint &position) const

@@ -6,6 +6,7 @@
 #include <QListView>
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 class BinderListModel;
@@ -54,14 +55,19 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void refreshRowWidgets();
+    // Gives the rows from `first` to `last` that carry widgets theirs, made
+    // again where the row changed; the others keep theirs.
+    void refreshRowWidgets(int first = 0, int last = std::numeric_limits<int>::max());
+    // Drops what it knew of the widgets of rows gone.
+    void forgetRemovedRowWidgets();
     // Return or Space on the keyboard's row when widgets cover it: their
     // button acts. False for a painted row.
     bool pressRowWidget(QKeyEvent &event);
     // The keyboard's current row is the row selected in the workspace, once
     // the rows are rebuilt or another row is selected: after a rename, a move,
-    // a trash or a tag, the Menu key and the screen reader stay on it.
-    void followSelectedRow(bool rowsRebuilt);
+    // a trash or a tag, the Menu key and the screen reader stay on it. With
+    // no row followed yet, the selected row is looked for from `first` to `last`.
+    void followSelectedRow(bool rowsRebuilt, int first = 0, int last = std::numeric_limits<int>::max());
     void startRowDrag(int row);
     // The row under a point of the viewport that takes a drop: a folder, a
     // note or the project's row.
@@ -69,8 +75,9 @@ private:
 
     BinderListModel *m_model = nullptr;
     RowWidgetFactory m_rowWidgetFactory;
-    // The rows the current widgets were made from, by row number.
-    QHash<int, BinderListRow> m_widgetRows;
+    // The row each current widget was made from. A widget moves with its
+    // row when rows are inserted or removed before it.
+    QHash<const QWidget *, BinderListRow> m_widgetRows;
     CoalescedCall *m_recolor = nullptr;
     std::optional<int> m_pressedRow;
     QPoint m_pressPosition;
