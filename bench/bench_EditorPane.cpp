@@ -33,13 +33,14 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
+#include <vector>
 
 namespace {
 
@@ -184,6 +185,12 @@ void BM_ShowLongNote_EditorPane(benchmark::State &state)
     QCoreApplication::processEvents();
 }
 
+[[gnu::noinline]] void handBareEdit(QTextEdit &edit, QTextDocument *document)
+{
+    edit.setDocument(document);
+    QCoreApplication::processEvents();
+}
+
 // The bare edit is handed the document ready made: no decoding, no fonts.
 void BM_ShowLongNote_BareQTextEdit(benchmark::State &state)
 {
@@ -197,13 +204,20 @@ void BM_ShowLongNote_BareQTextEdit(benchmark::State &state)
         state.PauseTiming();
         std::unique_ptr<QTextDocument> next(decoded->clone());
         state.ResumeTiming();
-        edit.setDocument(next.get());
-        QCoreApplication::processEvents();
+        handBareEdit(edit, next.get());
         state.PauseTiming();
         shown = std::move(next);
         state.ResumeTiming();
     }
     edit.setDocument(nullptr);
+}
+
+// Apart, so that callgrind can count the showing alone
+// (--toggle-collect='*showAtTheSwitch*').
+[[gnu::noinline]] void showAtTheSwitch(const QUuid &shown)
+{
+    fixture->state->selectNote(shown);
+    QCoreApplication::processEvents();
 }
 
 // Each showing is the note's first since its project opened: its content is
@@ -219,14 +233,16 @@ void showForTheFirstTime(benchmark::State &state, bool readAhead)
             break;
         }
         const quint64 given = NoteContentReadAhead::notesGiven();
-        if (readAhead) {
+        if (readAhead)
             fixture->state->readNoteContentAhead(shown);
-            // As a pointer resting on the row for as long as a read takes.
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        }
+        // As a pointer resting on the row for as long as a read takes, the
+        // window going on meanwhile: what it had put off (a settings write,
+        // spelling) is not counted in the showing. The same without the read ahead.
+        QEventLoop resting;
+        QTimer::singleShot(1500, &resting, &QEventLoop::quit);
+        resting.exec();
         state.ResumeTiming();
-        fixture->state->selectNote(shown);
-        QCoreApplication::processEvents();
+        showAtTheSwitch(shown);
         state.PauseTiming();
         if (readAhead != (NoteContentReadAhead::notesGiven() == given + 1)) {
             state.SkipWithError("the read ahead was not given as meant");
@@ -258,13 +274,16 @@ void BM_FirstShowing_StoreRead(benchmark::State &state)
     }
     NoteRecord outline = noteOfPages(state);
     outline.unloadContent();
+    // Each read is kept to the end, as a note shown keeps its content: freeing
+    // tens of megabytes in the loop would time giving them back and faulting them in again.
+    std::vector<NoteRecord> reads(std::size_t(state.max_iterations), outline);
+    auto read = reads.begin();
     for (auto _ : state) {
-        NoteRecord read = outline;
-        if (!store.readNoteContent(read)) {
+        if (!store.readNoteContent(*read)) {
             state.SkipWithError("the note could not be read");
             break;
         }
-        benchmark::DoNotOptimize(read);
+        benchmark::DoNotOptimize(*read++);
     }
 }
 
