@@ -20,7 +20,9 @@
 #include "Views/Window/NoteOutputActions.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
+#include "Views/Editor/Pane/EditorNoteSurface.h"
 #include "Views/Editor/Pane/EditorPaneView.h"
+#include "Views/Editor/Pane/EditorStatusBar.h"
 #include "Views/Editor/Pdf/PdfPageView.h"
 #include "Views/Editor/Pdf/QuillPDFEditorView.h"
 #include "Views/Window/PaneFileLauncher/PanePDFChooserView.h"
@@ -472,9 +474,12 @@ private slots:
         pointThenClick(notes.at(1), [] {}, 1);
         QCOMPARE(NoteContentReadAhead::notesGiven(), given + 1);
         QTRY_COMPARE(shown(), notes.at(1).body);
+        // Counted as it was read: ten words a paragraph.
+        const EditorStatusBar *status = pane->noteSurface()->statusBar();
+        QCOMPARE(status->wordCount(), 15000);
 
         given = NoteContentReadAhead::notesGiven();
-        const QString changed = textOf(QStringLiteral("Changed"));
+        const QString changed = textOf(QStringLiteral("Changed")) + QStringLiteral(" Two more.");
         pointThenClick(notes.at(2), [&] {
             const QString connection = QStringLiteral("another program");
             {
@@ -493,6 +498,8 @@ private slots:
         // The read begun before the change is not given; the one begun as the button went down is.
         QCOMPARE(NoteContentReadAhead::notesGiven(), given + 1);
         QTRY_COMPARE(shown(), changed);
+        // Not the count of the text read before the change.
+        QCOMPARE(status->wordCount(), 15002);
         closeAllWindows();
     }
 };

@@ -2,6 +2,7 @@
 
 #include "Models/Store/ProjectLibraryController.h"
 #include "State/Workspace/NoteVersionHistoryStore.h"
+#include "Utilities/Text/WordCount.h"
 #include "State/Workspace/QuillsteadProjectSearchModel.h"
 
 #include "Platform/JsonCodec.h"
@@ -167,6 +168,18 @@ private slots:
     {
         QFETCH(QString, text);
         QTEST(NoteVersionHistoryStore::wordCount(text), "words");
+    }
+
+    // A count made ahead of a showing is given for that very text only: an
+    // equal text elsewhere, or the text once changed, is counted.
+    void wordCountKeptForTheVeryText()
+    {
+        QString text = QString::fromLatin1("one two three");
+        WordCount::keep(text, 42);
+        QCOMPARE(NoteVersionHistoryStore::wordCount(text), 42);
+        QCOMPARE(NoteVersionHistoryStore::wordCount(QString(text.constData(), text.size())), 3);
+        text.append(QStringLiteral(" four"));
+        QCOMPARE(NoteVersionHistoryStore::wordCount(text), 4);
     }
 
     void deleting()

@@ -4,6 +4,7 @@
 
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/Process/BackgroundPriority.h"
+#include "Utilities/Text/WordCount.h"
 #include "Platform/MainThread.h"
 
 #include <algorithm>
@@ -54,8 +55,12 @@ NoteContentReadAhead::Ahead NoteContentReadAhead::readApart(const Reader &reader
     // The window answers meanwhile: the read takes what the main thread leaves.
     BackgroundPriority::applyToCurrentThread();
     Ahead ahead{reader(id, editableCharacters, cancellation), std::nullopt};
-    if (ahead.note && ahead.note->richContentPayload && !cancellation->isCancelled())
+    if (!ahead.note || cancellation->isCancelled())
+        return ahead;
+    if (ahead.note->richContentPayload)
         ahead.archive = AttachmentManager::decodedArchive(*ahead.note->richContentPayload);
+    // The status bar shows the count with the note.
+    ahead.words = WordCount::of(ahead.note->body);
     return ahead;
 }
 
@@ -135,6 +140,7 @@ bool NoteContentReadAhead::take(NoteRecord &note, std::optional<qsizetype> edita
     fill(note, *ahead.note);
     if (ahead.archive && note.richContentPayload)
         AttachmentManager::keepDecodedArchive(*note.richContentPayload, *ahead.archive);
+    WordCount::keep(note.body, ahead.words);
     ++given;
     return true;
 }

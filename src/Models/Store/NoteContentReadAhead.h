@@ -14,7 +14,8 @@ class StoreReadCancellation;
 
 // Notes' stored content read before it is asked for (a note about to be
 // shown), each on a thread and connection of its own, with a rich payload's
-// archive decoded there too; the archive is still checked where it is built.
+// archive decoded and its words counted there too; the archive is still
+// checked where it is built.
 // A read is given only if nothing was written to the store since it began,
 // so a note always shows as the store holds it. A few notes within a byte
 // budget; main thread only.
@@ -49,6 +50,7 @@ private:
     struct Ahead {
         Result<NoteRecord> note = Error{};
         std::optional<QByteArray> archive;
+        qint64 words = 0;
     };
     struct Read {
         QUuid id;

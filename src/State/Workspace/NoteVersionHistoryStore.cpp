@@ -4,6 +4,7 @@
 
 #include "Platform/AtomicFile.h"
 #include "Utilities/Process/BackgroundPriority.h"
+#include "Utilities/Text/WordCount.h"
 #include "Platform/BoundedFileRead.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/MainThread.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QTextBoundaryFinder>
 #include <QThreadPool>
 #include <QWaitCondition>
 
@@ -175,14 +175,6 @@ private:
     int m_unfinished = 0;
 };
 
-// Characters that nothing joins to a neighbour in one grapheme (CR LF aside,
-// both white space): a text made only of them is counted per character, with
-// the same result and without the boundary pass over a long note.
-bool standsAlone(char16_t c)
-{
-    return c < 0x300 || (c >= 0x2000 && c <= 0x206f && c != 0x200c && c != 0x200d) || c == 0xfffc || c == 0xfffd;
-}
-
 } // namespace
 
 std::optional<QString> historyDirectoryURL(const std::optional<QString> &projectRootURL)
@@ -215,31 +207,7 @@ bool isAutoSnapshotEnabled()
 
 qint64 wordCount(const QString &text)
 {
-    qint64 words = 0;
-    bool inWord = false;
-    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return standsAlone(c.unicode()); })) {
-        for (const QChar c : text) {
-            const bool separator = c.isSpace();
-            if (!separator && !inWord)
-                ++words;
-            inWord = !separator;
-        }
-        return words;
-    }
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    for (qsizetype end = graphemes.toNextBoundary(); end != -1; end = graphemes.toNextBoundary()) {
-        // The cluster's first code point, read in place: this runs once per character.
-        char32_t first = text.at(start).unicode();
-        if (QChar::isHighSurrogate(first) && start + 1 < end && text.at(start + 1).isLowSurrogate())
-            first = QChar::surrogateToUcs4(text.at(start), text.at(start + 1));
-        const bool separator = QChar::isSpace(first);
-        if (!separator && !inWord)
-            ++words;
-        inWord = !separator;
-        start = end;
-    }
-    return words;
+    return WordCount::of(text);
 }
 
 bool appendSnapshot(const NoteRecord &note, const std::optional<QString> &projectRootURL,
