@@ -11,7 +11,9 @@ namespace {
 // A turn builds parts for about this long, laying them out included, so
 // keys and paints between turns wait no longer than a frame.
 constexpr qint64 turnMilliseconds = 8;
-// The first turn waits a frame, so the part shown first is drawn before more is built.
+// The first turn waits a frame after the event loop is back, so the part shown
+// first is drawn before more is built: a showing that itself takes longer than
+// a frame would otherwise find the first turn due in the same pass as its paint.
 constexpr int firstTurnDelayMilliseconds = 16;
 
 } // namespace
@@ -28,7 +30,10 @@ DocumentArrival::DocumentArrival(QTextDocument *document, BuildPart buildPart)
     , m_buildPart(std::move(buildPart))
 {
     connect(&m_turns, &QTimer::timeout, this, &DocumentArrival::buildTurn);
-    m_turns.start(firstTurnDelayMilliseconds);
+    QTimer::singleShot(0, this, [this] {
+        if (!m_finished)
+            m_turns.start(firstTurnDelayMilliseconds);
+    });
 }
 
 DocumentArrival *DocumentArrival::of(const QTextDocument *document)
@@ -73,6 +78,7 @@ bool DocumentArrival::buildOne()
 
 void DocumentArrival::finish()
 {
+    m_finished = true;
     m_turns.stop();
     // No longer found as building, from inside the handlers too.
     setParent(nullptr);

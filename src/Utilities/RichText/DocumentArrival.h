@@ -41,4 +41,5 @@ private:
     BuildPart m_buildPart;
     QTimer m_turns;
     bool m_building = false;
+    bool m_finished = false;
 };

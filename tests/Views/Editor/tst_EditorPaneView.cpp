@@ -1151,6 +1151,26 @@ private slots:
         }());
     }
 
+    // A showing that takes longer than a frame (a loaded machine, a slow
+    // disk) still has its first part drawn before more is built: the rest
+    // waits a frame from when the window is back, not from the switch.
+    void theRestOfALongNoteWaitsForThePaintOfItsFirstPart()
+    {
+        const auto [longNote, whole] = openPaneBesideALongNote();
+        QTextDocument *document = textView()->document();
+        m_state->selectNote(longNote.id);
+        const int firstPart = document->characterCount();
+        QVERIFY(DocumentArrival::of(document));
+        QElapsedTimer slowShowing;
+        slowShowing.start();
+        while (slowShowing.elapsed() < 40) {
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(document->characterCount(), firstPart);
+        QTRY_VERIFY(!DocumentArrival::of(document));
+        QCOMPARE(DeferredRichContent::plainText(*document), whole);
+    }
+
     // Select All from the menu while a long note arrives selects the whole
     // note, so a copy after it holds all of it.
     void selectAllFromTheMenuTakesTheWholeArrivingNote()
