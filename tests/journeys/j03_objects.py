@@ -63,8 +63,7 @@ with Journey('objects') as j:
         # text interface gives no places inside a table, so the header row is found
         # by its fill, and the click goes to the middle cell of the row below it.
         left, top, right, bottom = wait_until('the header row drawn', lambda: header_row(j, editor), timeout=10)
-        j.xdotool('mousemove', '--sync', str((left + right) // 2), str(bottom + (bottom - top) // 2))
-        j.xdotool('click', '3')
+        j.click_at((left + right) // 2, bottom + (bottom - top) // 2, button=3)
         j.click(j.find('menu item', 'Table', within=j.find('popup menu', None)))
         j.click(j.find('menu item', 'Add Row Below'))
         wait_until('a row of three more cells', lambda: j.text_of(editor).count(CELL) == 12, timeout=10)

@@ -104,8 +104,7 @@ with Journey('newcomers-week') as j:
         _, header_y, _, _ = texts.getCharacterExtents(text.index('Header 1'), j.pyatspi.DESKTOP_COORDS)
         x, y, _, height = next(box for box in (texts.getCharacterExtents(i, j.pyatspi.DESKTOP_COORDS)
                                                for i, ch in enumerate(text) if ch == CELL) if box[1] > header_y)
-        j.xdotool('mousemove', '--sync', str(x + 30), str(y + height // 2))
-        j.xdotool('click', '1')
+        j.click_at(x + 30, y + height // 2)
         j.type('c1')
         text = wait_until('the typed cell', lambda: 'c1' in j.text_of(editor) and j.text_of(editor), timeout=10)
         j.check(CELL + 'c1' + CELL in text or text.endswith(CELL + 'c1'),
@@ -159,16 +158,8 @@ with Journey('newcomers-week') as j:
     with j.step('on a scaled-up screen the inspector makes way and every bar stays on screen'):
         j.quit()
         j.launch({'QT_SCALE_FACTOR': str(SCALE)})
-        # The accessibility tree speaks in points; the pointer moves in pixels.
-        x, y = j.center(j.find('list item', 'My Quillstead Project', within=j.find('list', 'Projects', timeout=60)))
-        j.xdotool('mousemove', '--sync', str(round(x * SCALE)), str(round(y * SCALE)))
-        j.xdotool('click', '--repeat', '2', '1')
-
-        def opened_or_asked():
-            for alert in j.find_all('alert', 'Open Quillstead project?'):
-                j.press('push button', 'Open', within=alert)
-            return j.find_all('list', 'Binder')
-        binder = wait_until('the project to open', opened_or_asked, timeout=60)[0]
+        j.open_project('My Quillstead Project', scale=SCALE)
+        binder = j.find('list', 'Binder')
         j.close_stray_windows()
         wait_until('the inspector to make way', lambda: not j.find_all(None, 'Inspector'), timeout=15)
         window = j.find('frame', 'Quillstead')

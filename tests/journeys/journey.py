@@ -7,6 +7,7 @@ When a step fails, the display, the app's output and the accessibility tree
 are kept in the build folder under journey-failures/<journey>/.
 """
 import contextlib
+import ctypes
 import glob
 import os
 import re
@@ -27,6 +28,40 @@ DEFAULT_TIMEOUT = 30.0
 
 class StepFailed(AssertionError):
     pass
+
+
+class _Pointer:
+    """The pointer driven through XTest, each click's move, presses and releases sent
+    in one write. The server itself waits between the clicks of a double click: a
+    client sleeping there can wake so late on a loaded machine that the second press
+    is stamped past the double-click interval. With no wait at all, a second press
+    now and then reached the window manager's grab of the first and was lost."""
+
+    CLICK_SPACING_MS = 100
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL('libX11.so.6')
+        self.xtst = ctypes.CDLL('libXtst.so.6')
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(display.encode())
+        if not self.display:
+            raise StepFailed(f'cannot open display {display} for the pointer')
+
+    def click(self, x, y, button, count):
+        self.xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0)
+        for i in range(count):
+            self.xtst.XTestFakeButtonEvent(self.display, button, True, self.CLICK_SPACING_MS if i else 0)
+            self.xtst.XTestFakeButtonEvent(self.display, button, False, 0)
+        # Queued by Xlib until here; the server has played them all when this returns.
+        self.x11.XSync(self.display, False)
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
 
 
 def wait_until(what, probe, timeout=DEFAULT_TIMEOUT, interval=0.1):
@@ -160,6 +195,7 @@ class Journey:
         self.current_step = '(setting up)'
         self.expected_failures = []
         self.env = None
+        self.pointer = None
         self.started = time.monotonic()
 
     # -- context
@@ -290,6 +326,8 @@ class Journey:
 
     def _teardown(self):
         self.quit(force=True)
+        if self.pointer is not None:
+            self.pointer.close()
         for proc in reversed(self.processes):
             if proc.poll() is None:
                 proc.terminate()
@@ -550,9 +588,13 @@ class Journey:
         return b.x <= a.x and b.y <= a.y and a.x + a.width <= b.x + b.width and a.y + a.height <= b.y + b.height
 
     def click(self, node, button=1, count=1):
-        x, y = self.center(node)
-        self.xdotool('mousemove', '--sync', str(x), str(y))
-        self.xdotool('click', '--repeat', str(count), str(button))
+        self.click_at(*self.center(node), button=button, count=count)
+
+    def click_at(self, x, y, button=1, count=1):
+        """Clicks at a point of the screen, in pixels."""
+        if self.pointer is None:
+            self.pointer = _Pointer(self.env['DISPLAY'])
+        self.pointer.click(x, y, button, count)
 
     def focus(self, node):
         node.queryComponent().grabFocus()
@@ -588,10 +630,14 @@ class Journey:
         self.choose(mode)
         self.find('push button', f'Editor mode: {mode}')
 
-    def open_project(self, name):
-        """Opens a project from the projects browser, as a double click on its tile does."""
+    def open_project(self, name, scale=1):
+        """Opens a project from the projects browser, as a double click on its tile does.
+        At a scale factor the accessibility tree speaks in points; the pointer moves in pixels."""
         tile = self.find('list item', name, within=self.find('list', 'Projects', timeout=60))
-        self.click(tile, count=2)
+
+        def double_click():
+            x, y = self.center(tile)
+            self.click_at(round(x * scale), round(y * scale), count=2)
 
         def opened_or_asked():
             if self.find_all('list', 'Binder'):
@@ -599,12 +645,14 @@ class Journey:
             for alert in self.find_all('alert', 'Open Quillstead project?'):
                 self.press('push button', 'Open', within=alert)
             return False
+        double_click()
         try:
             wait_until(f'project "{name}" to open', opened_or_asked, timeout=15)
         except StepFailed:
-            # On a loaded machine a double click can go unanswered; a user would try again.
+            # A display server starved of the CPU for the space between the clicks stamps
+            # them too far apart; a user would try again.
             if self.find_all('list', 'Projects'):
-                self.click(tile, count=2)
+                double_click()
             wait_until(f'project "{name}" to open', opened_or_asked, timeout=45)
 
     def is_focused(self, node):
