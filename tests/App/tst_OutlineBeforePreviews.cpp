@@ -32,6 +32,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include <sqlite3.h>
@@ -156,6 +157,29 @@ QuillsteadTextView *editorShowing(SceneWindow *window, const QUuid &note)
         return nullptr;
     return pane->editor()->textView();
 }
+
+// Calls `began` each time the store of a project being opened hands over the
+// rest of its notes, just after the workspace has begun merging them.
+class NotesMergeWatch : public QObject {
+public:
+    explicit NotesMergeWatch(std::function<void()> began) : m_began(std::move(began))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The store reports to itself first, through an event: one is watched from its first.
+        if (auto *store = qobject_cast<PersistenceController *>(watched))
+            connect(store, &PersistenceController::notesArrived, this, &NotesMergeWatch::arrived, Qt::UniqueConnection);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void arrived() { m_began(); }
+
+    std::function<void()> m_began;
+};
 
 } // namespace
 
@@ -687,6 +711,119 @@ private slots:
             const QString shown = editorShowing(window, typed.id)->toPlainText();
             QVERIFY(shown.contains(QStringLiteral("Typed at once. ")));
             QVERIFY(shown.endsWith(QStringLiteral(" Then quit.")));
+            QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete(), 60000);
+            QCOMPARE(state->notes().size(), noteCount);
+            for (QWidget *each : QApplication::topLevelWidgets())
+                each->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QCOMPARE(storedNoteCount(store), noteCount);
+    }
+
+    // Switching to another project, or quitting, while the rest of a big
+    // project's notes are being merged stops the merge instead of waiting for
+    // it: nothing of it reaches the project opened next, the store is left as
+    // it was, and the next launch has every note.
+    void switchingOrQuittingWhileTheNotesMerge()
+    {
+        constexpr int noteCount = 30000;
+        const std::optional<ReopenedProject> small = writeProjectToReopen(QStringLiteral("Small"), 1, false, 3, 0);
+        QVERIFY(small);
+        UserDefaults &defaults = UserDefaults::standard();
+        defaults.setBool(SettingsKeyRegistry::confirmBeforeOpeningProject, false);
+        const Result<QuillProjectRecord> big = ProjectLibraryController::createProject(QStringLiteral("Merging"), std::nullopt);
+        QVERIFY(big);
+        const QString data = ProjectLibraryController::projectDataDirectoryURL(big->rootURL);
+        const QString store = data + QStringLiteral("/Quillstead.store");
+        FolderRecord trash;
+        trash.id = FolderRecord::trashFolderID;
+        trash.name = QStringLiteral("Trash");
+        trash.createdAt = QDateTime::currentDateTimeUtc().addDays(-31);
+        FolderRecord folder;
+        folder.id = QUuid::createUuid();
+        folder.name = QStringLiteral("Drafts");
+        folder.createdAt = trash.createdAt.addSecs(1);
+        NoteRecord first;
+        first.id = QUuid::createUuid();
+        first.folderID = folder.id;
+        first.title = QStringLiteral("First");
+        first.body = bodyOf(0);
+        first.createdAt = first.updatedAt = folder.createdAt;
+        {
+            PersistenceController writer(data);
+            QVERIFY(writer.save({{trash, folder}, {first}, std::nullopt}));
+        }
+        const QString added = GeneratedNotes::addPlainNotes(store, noteCount - 1);
+        QVERIFY2(added.isEmpty(), qPrintable(added));
+        const auto storeBytes = [&store] {
+            QFile file(store);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray stored = storeBytes();
+        QVERIFY(!stored.isEmpty());
+        const auto reopenBig = [&defaults, &big] {
+            defaults.setString(QStringLiteral("session.lastOpenedProjectID"), JsonCodec::uuidString(big->id));
+        };
+        bool merging = false;
+        NotesMergeWatch watch([&merging] { merging = true; });
+
+        // Switched to the small project from the browser.
+        reopenBig();
+        {
+            QuillsteadApp app;
+            AppState *state = app.environment().appState;
+            QPointer<SceneWindow> window = app.showInitialWindows();
+            QVERIFY(window);
+            QCOMPARE(state->currentProject()->id, big->id);
+            state->presentProjectsBrowser();
+            auto *root = window->findChild<RootContentView *>();
+            QTRY_VERIFY(root && root->projectsBrowser());
+            ProjectsBrowserView *browser = root->projectsBrowser();
+            const QModelIndex tile = browser->tileModel()->indexOfProject(small->project.id);
+            QVERIFY(tile.isValid());
+            QWidget *grid = browser->projectGrid()->viewport();
+            const QPoint centre = browser->projectGrid()->visualRect(tile).center();
+            QTest::mouseClick(grid, Qt::LeftButton, {}, centre);
+            QVERIFY(QTest::qWaitFor([&merging] { return merging; }, 60000));
+            QVERIFY(!state->isNotebookComplete());
+            QElapsedTimer switching;
+            switching.start();
+            QTest::mouseDClick(grid, Qt::LeftButton, {}, centre);
+            qInfo("switched away while merging in %lld ms", switching.elapsed());
+            QCOMPARE(state->currentProject()->id, small->project.id);
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(state->notes().size(), small->notes.size());
+            QVERIFY(state->isNotebookComplete());
+            for (QWidget *each : QApplication::topLevelWidgets())
+                each->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+
+        // Quit.
+        reopenBig();
+        merging = false;
+        {
+            std::optional<QuillsteadApp> app(std::in_place);
+            AppState *state = app->environment().appState;
+            QVERIFY(app->showInitialWindows());
+            QCOMPARE(state->currentProject()->id, big->id);
+            QVERIFY(QTest::qWaitFor([&merging] { return merging; }, 60000));
+            QVERIFY(!state->isNotebookComplete());
+            QElapsedTimer quitting;
+            quitting.start();
+            for (QWidget *each : QApplication::topLevelWidgets())
+                each->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            app.reset();
+            qInfo("quit while merging in %lld ms", quitting.elapsed());
+        }
+        QVERIFY(storeBytes() == stored);
+
+        reopenBig();
+        {
+            QuillsteadApp app;
+            AppState *state = app.environment().appState;
+            QVERIFY(app.showInitialWindows());
             QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete(), 60000);
             QCOMPARE(state->notes().size(), noteCount);
             for (QWidget *each : QApplication::topLevelWidgets())

@@ -95,6 +95,7 @@ private slots:
     void outlineSavesLeaveStoredContentAsItIs();
     void readContentIsBounded();
     void notesAreFoundByIdThroughEveryChange();
+    void previewsFollowTheirNotes();
 
 private:
     struct Fixture {
@@ -362,6 +363,58 @@ void AppStateNoteContentTest::notesAreFoundByIdThroughEveryChange()
     QCOMPARE(state.notes().size(), 1);
     QCOMPARE(foundAsListed(), QString());
     QCOMPARE(state.noteWithContent(other.id)->title, u"Elsewhere"_qs);
+}
+
+// A note's preview is read with every other note's at once, kept while the
+// note stands as read, and read again once it changed in the store: renamed
+// (its time changes, its body not), and rewritten then given up again.
+void AppStateNoteContentTest::previewsFollowTheirNotes()
+{
+    const FolderRecord box = folder(u"Box"_qs);
+    QList<NoteRecord> notes;
+    // More than the workspace keeps the content of once read.
+    for (int i = 0; i < 40; ++i) {
+        NoteRecord made = note(u"Note %1"_qs.arg(i), box.id);
+        made.body = u"Body of note %1\nand more"_qs.arg(i);
+        notes.append(made);
+    }
+    auto opened = openProjectWith({box}, notes);
+    AppState &state = *opened->state;
+    QVERIFY(!findNote(state, notes.at(0).id)->contentLoaded);
+    QHash<UuidKey, QString> expected;
+    for (const NoteRecord &made : std::as_const(notes))
+        expected.insert(made.id, made.body);
+    const auto wrongPreviews = [&state, &expected] {
+        QStringList wrong;
+        for (const NoteRecord &listed : state.notes()) {
+            if (listed.folderID == FolderRecord::trashFolderID)
+                continue;
+            const QString shown = state.bodyPrefix(listed, AppState::previewBodyPrefixLength);
+            if (shown != expected.value(listed.id))
+                wrong.append(listed.title + u": "_qs + shown);
+        }
+        return wrong;
+    };
+    QCOMPARE(wrongPreviews(), QStringList());
+
+    const QUuid renamed = notes.at(3).id;
+    opened->clock.advance(5);
+    state.updateNoteBinderTitle(renamed, u"Renamed"_qs, std::nullopt);
+    QCOMPARE(wrongPreviews(), QStringList());
+
+    const QUuid rewritten = notes.at(5).id;
+    opened->clock.advance(5);
+    QVERIFY(state.updateNote(rewritten, u"Note 5"_qs, u"Written anew"_qs, std::nullopt, std::nullopt, std::nullopt,
+                             std::nullopt));
+    expected.insert(rewritten, u"Written anew"_qs);
+    // Other notes shown after it take its content's place.
+    for (const NoteRecord &made : std::as_const(notes)) {
+        if (made.id != rewritten)
+            state.selectNote(made.id);
+    }
+    state.selectNote(std::nullopt);
+    QVERIFY(!findNote(state, rewritten)->contentLoaded);
+    QCOMPARE(wrongPreviews(), QStringList());
 }
 
 QUILLSTEAD_TEST_MAIN(AppStateNoteContentTest)

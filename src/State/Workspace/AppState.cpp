@@ -38,6 +38,10 @@ AppState::AppState(QObject *parent)
     // Connected first, so every other observer of these reads fresh tag words.
     const auto forgetTagWords = [this] { m_tagWordIndex.reset(); };
     connect(this, &AppState::notesChanged, this, forgetTagWords);
+    connect(this, &AppState::notesChanged, this, [this] {
+        if (m_bodyPrefixStamping)
+            m_bodyPrefixStamping->notesChanged = true;
+    });
     connect(this, &AppState::foldersChanged, this, forgetTagWords);
     connect(this, &AppState::tagAliasesChanged, this, forgetTagWords);
     observeApplicationTermination();
@@ -50,9 +54,9 @@ AppState::AppState(QObject *parent)
 
 AppState::~AppState()
 {
-    // A merge of arriving notes reports to this store; it ends first.
-    if (m_arrivedNotes)
-        m_arrivedNotes->result.wait();
+    // The work beside the main thread reports to this store: it stops first.
+    m_arrivedNotes.reset();
+    m_bodyPrefixStamping.reset();
     writePendingManifestTouch();
     NoteVersionHistoryStore::waitForPendingAppends();
 }

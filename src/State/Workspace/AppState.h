@@ -610,25 +610,20 @@ private:
         QString text;
     };
     // Every note, read beside the main thread, with those shown first as the
-    // workspace holds them, and each container's order reconciled with them.
-    struct ArrivedNotes {
-        // Shares nothing with the store's list, so changing a note here copies none.
-        QList<NoteRecord> notes;
-        NoteIdIndex ids;
-        IdListMap noteOrder;
-        // The body prefixes read meanwhile of the notes not shown first,
-        // stamped with their records' times, at bodyPrefixLength.
-        QHash<UuidKey, StoredBodyPrefix> bodyPrefixes;
-        int bodyPrefixLength = 0;
-    };
-    static ArrivedNotes mergeArrivedNotes(const QList<NoteRecord> &arrived, const QList<NoteRecord> &shown,
-                                          const IdListMap &noteOrder, const QHash<UuidKey, QString> &bodyPrefixes);
+    // workspace holds them (see AppStateNotesMerge.h).
+    struct ArrivedNotes;
     // Once the store has read every note: merges them in on a worker thread,
     // which then hands them to takeArrivedNotes().
     void mergeArrivingNotes();
     // Takes the merged notes into the workspace, waiting for them if need be.
     void takeArrivedNotes();
     void keepBodyPrefixesOfArrivedNotes(ArrivedNotes &arrived);
+    // Stamps body prefixes read from the store with the times of the records
+    // they were read for, beside the main thread; until that is done,
+    // bodyPrefix() stamps the notes it is asked for.
+    void stampBodyPrefixesBeside(QHash<UuidKey, QString> prefixes) const;
+    // Takes the stamped prefixes in once they are ready, or at once when `wait`.
+    void takeStampedBodyPrefixes(bool wait) const;
     // setNotes() with an index already built for them.
     void setNotes(QList<NoteRecord> notes, NoteIdIndex ids);
     std::optional<QuillProjectRecord> listedProject(const QUuid &id) const;
@@ -786,6 +781,8 @@ private:
     // kept with their records' times as those arrive (nothing is written
     // meanwhile), not read again.
     mutable QHash<UuidKey, QString> m_bodyPrefixesOfArrivingNotes;
+    struct BodyPrefixStamping;
+    mutable std::unique_ptr<BodyPrefixStamping> m_bodyPrefixStamping;
     struct CountedBody {
         // Shares the counted text, which therefore cannot have changed.
         QString body;

@@ -1,4 +1,5 @@
 #include "AppState.h"
+#include "AppStateNotesMerge.h"
 #include "NoteVersionHistoryStore.h"
 
 #include "Utilities/Pdf/PDFSourceLink.h"
@@ -9,6 +10,8 @@
 #include "Platform/Diagnostics.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/MainThread.h"
+
+#include "Utilities/Process/BackgroundPriority.h"
 
 #include <algorithm>
 
@@ -35,6 +38,19 @@ std::optional<NoteRecord> AppState::withContent(const NoteRecord &note,
     return loaded;
 }
 
+namespace {
+
+// `kept` laid over `under`, which it takes the place of: what `kept` holds stands.
+template <typename Hash>
+void layOver(Hash &kept, Hash under)
+{
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        under.insert(it.key(), it.value());
+    kept.swap(under);
+}
+
+} // namespace
+
 QString AppState::bodyPrefix(const NoteRecord &note, int length) const
 {
     assertMainThread();
@@ -45,58 +61,121 @@ QString AppState::bodyPrefix(const NoteRecord &note, int length) const
     if (m_bodyPrefixesProjectID != projectID || m_bodyPrefixLength < length) {
         m_bodyPrefixes.clear();
         m_bodyPrefixesOfArrivingNotes.clear();
+        m_bodyPrefixStamping.reset();
         m_bodyPrefixesProjectID = projectID;
         m_bodyPrefixLength = length;
     }
-    auto found = m_bodyPrefixes.constFind(note.id);
-    if (found != m_bodyPrefixes.cend() && found->updatedAt == note.updatedAt)
-        return found->text.left(length);
+    takeStampedBodyPrefixes(false);
+    const auto kept = [this, &note]() -> std::optional<QString> {
+        const auto found = m_bodyPrefixes.constFind(note.id);
+        if (found != m_bodyPrefixes.cend() && found->updatedAt == note.updatedAt)
+            return found->text;
+        return std::nullopt;
+    };
+    if (const std::optional<QString> text = kept())
+        return text->left(length);
+    // A note changed since the last read: the stamps of that read first.
+    if (m_bodyPrefixStamping && m_bodyPrefixStamping->notesChanged) {
+        takeStampedBodyPrefixes(true);
+        if (const std::optional<QString> text = kept())
+            return text->left(length);
+    }
     // One read for every note: a page of previews misses them all at once.
-    if (m_persistenceController) {
+    if (!m_bodyPrefixStamping && m_persistenceController) {
         Result<QHash<UuidKey, QString>> read = m_persistenceController->loadBodyPrefixes(m_bodyPrefixLength);
-        if (read) {
-            m_bodyPrefixes.reserve(m_notes.size());
+        if (!read) {
+            Diagnostics::printLine(QStringLiteral("Quillstead note content read error: ") + read.errorMessage());
+        } else if (m_notesArriving) {
+            // The few notes here now; the rest are stamped as they arrive.
             for (const NoteRecord &record : m_notes) {
                 const auto stored = read->constFind(record.id);
                 if (stored != read->cend())
                     m_bodyPrefixes.insert(record.id, StoredBodyPrefix{record.updatedAt, *stored});
             }
-            if (m_notesArriving)
-                m_bodyPrefixesOfArrivingNotes = std::move(*read);
+            m_bodyPrefixesOfArrivingNotes = std::move(*read);
         } else {
-            Diagnostics::printLine(QStringLiteral("Quillstead note content read error: ") + read.errorMessage());
+            // What was kept before is older than this read.
+            m_bodyPrefixes.clear();
+            stampBodyPrefixesBeside(std::move(*read));
         }
     }
-    found = m_bodyPrefixes.constFind(note.id);
-    if (found != m_bodyPrefixes.cend() && found->updatedAt == note.updatedAt)
-        return found->text.left(length);
+    if (m_bodyPrefixStamping) {
+        // No note changed since the read: the record's time now is the one it was read at.
+        const auto stored = m_bodyPrefixStamping->prefixes.constFind(note.id);
+        const NoteRecord *record = findNote(note.id);
+        if (stored != m_bodyPrefixStamping->prefixes.cend() && record)
+            m_bodyPrefixes.insert(note.id, StoredBodyPrefix{record->updatedAt, *stored});
+    }
+    if (const std::optional<QString> text = kept())
+        return text->left(length);
     // Not in the store as the record stands: no preview until the note changes.
     m_bodyPrefixes.insert(note.id, StoredBodyPrefix{note.updatedAt, QString()});
     return {};
 }
 
+void AppState::stampBodyPrefixesBeside(QHash<UuidKey, QString> prefixes) const
+{
+    assertMainThread();
+    m_bodyPrefixStamping.reset();
+    // The records' times as they stand now; the records themselves stay here,
+    // so no change to a note copies the whole list.
+    QList<std::pair<QUuid, QDateTime>> times;
+    times.reserve(m_notes.size());
+    for (const NoteRecord &note : m_notes)
+        times.append({note.id, note.updatedAt});
+    auto stamping = std::make_unique<BodyPrefixStamping>();
+    stamping->prefixes = std::move(prefixes);
+    // Only read there while it works; the context reports back to this thread.
+    QObject *context = const_cast<AppState *>(this);
+    stamping->stamped = std::async(std::launch::async, [context, this, stamping = stamping.get(),
+                                                        times = std::move(times)]() mutable {
+        BackgroundPriority::applyToCurrentThread();
+        const QHash<UuidKey, QString> &prefixes = stamping->prefixes;
+        QHash<UuidKey, StoredBodyPrefix> stamped;
+        stamped.reserve(times.size());
+        for (qsizetype i = 0; i < times.size(); ++i) {
+            if (i % NoteIdIndex::itemsBetweenStopLooks == 0 && stamping->stopped.load(std::memory_order_relaxed))
+                break;
+            const auto stored = prefixes.constFind(times.at(i).first);
+            if (stored != prefixes.cend())
+                stamped.insert(times.at(i).first, StoredBodyPrefix{times.at(i).second, *stored});
+        }
+        // Freed here; stopped, it is dropped unseen.
+        times = {};
+        if (stamping->stopped)
+            return QHash<UuidKey, StoredBodyPrefix>();
+        QMetaObject::invokeMethod(
+            context,
+            [this, stamping] {
+                if (m_bodyPrefixStamping.get() == stamping)
+                    takeStampedBodyPrefixes(false);
+            },
+            Qt::QueuedConnection);
+        return stamped;
+    });
+    m_bodyPrefixStamping = std::move(stamping);
+}
+
+void AppState::takeStampedBodyPrefixes(bool wait) const
+{
+    assertMainThread();
+    if (!m_bodyPrefixStamping)
+        return;
+    std::future<QHash<UuidKey, StoredBodyPrefix>> &stamped = m_bodyPrefixStamping->stamped;
+    if (!wait && stamped.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    QHash<UuidKey, StoredBodyPrefix> ready = stamped.get();
+    m_bodyPrefixStamping.reset();
+    // Those stamped here meanwhile are as new.
+    layOver(m_bodyPrefixes, std::move(ready));
+}
+
 void AppState::keepBodyPrefixesOfArrivedNotes(ArrivedNotes &arrived)
 {
-    // Those read at another length since the merge began are of no use.
-    if (!arrived.bodyPrefixes.isEmpty() && arrived.bodyPrefixLength == m_bodyPrefixLength) {
-        // What this thread read or stamped meanwhile stands.
-        for (auto it = m_bodyPrefixes.cbegin(); it != m_bodyPrefixes.cend(); ++it)
-            arrived.bodyPrefixes.insert(it.key(), it.value());
-        m_bodyPrefixes.swap(arrived.bodyPrefixes);
-    }
-    // Read after the merge began.
-    if (m_bodyPrefixesOfArrivingNotes.isEmpty())
-        return;
-    m_bodyPrefixes.reserve(arrived.notes.size());
-    for (const NoteRecord &note : std::as_const(arrived.notes)) {
-        // A note shown first has its own.
-        if (m_bodyPrefixes.contains(note.id))
-            continue;
-        const auto stored = m_bodyPrefixesOfArrivingNotes.constFind(note.id);
-        if (stored != m_bodyPrefixesOfArrivingNotes.cend())
-            m_bodyPrefixes.insert(note.id, StoredBodyPrefix{note.updatedAt, *stored});
-    }
-    m_bodyPrefixesOfArrivingNotes.clear();
+    // Those read at another length since the merge began are of no use; what
+    // this thread read or stamped meanwhile stands.
+    if (!arrived.bodyPrefixes.isEmpty() && arrived.bodyPrefixLength == m_bodyPrefixLength)
+        layOver(m_bodyPrefixes, std::move(arrived.bodyPrefixes));
 }
 
 qint64 AppState::wordCount(const NoteRecord &note) const

@@ -1,12 +1,47 @@
 #pragma once
 
-// The merge of a large project's arriving notes, kept out of AppState.h so
-// its many includers do not parse <future>.
+// Work on a large project's notes done beside the main thread, kept out of
+// AppState.h so its many includers do not parse <future>. Each piece of work
+// is told to stop when it is dropped, so a close, a switch or a quit waits
+// only until its loop next looks.
 
 #include "AppState.h"
 
+#include <atomic>
 #include <future>
 
+struct AppState::ArrivedNotes {
+    // Shares nothing with the store's list, so changing a note here copies none.
+    QList<NoteRecord> notes;
+    NoteIdIndex ids;
+    IdListMap noteOrder;
+    // The body prefixes read meanwhile, stamped with their records' times,
+    // at bodyPrefixLength.
+    QHash<UuidKey, StoredBodyPrefix> bodyPrefixes;
+    int bodyPrefixLength = 0;
+};
+
 struct AppState::NotesMerge {
+    ~NotesMerge() { stopped = true; }
+
+    // Every note of `arrived`, those in `shown` as they stand there, with
+    // each container's order reconciled with them; nothing once `stopped`.
+    static ArrivedNotes merge(const QList<NoteRecord> &arrived, const QList<NoteRecord> &shown,
+                              const IdListMap &noteOrder, const QHash<UuidKey, QString> &bodyPrefixes,
+                              const std::atomic<bool> &stopped);
+
+    std::atomic<bool> stopped{false};
     std::future<ArrivedNotes> result;
+};
+
+struct AppState::BodyPrefixStamping {
+    ~BodyPrefixStamping() { stopped = true; }
+
+    // The prefixes as read, for bodyPrefix() to stamp one at a time meanwhile.
+    QHash<UuidKey, QString> prefixes;
+    // A note changed since the read: its record's time now may not be the
+    // one it was read at, so the stamps made beside are waited for.
+    bool notesChanged = false;
+    std::atomic<bool> stopped{false};
+    std::future<QHash<UuidKey, StoredBodyPrefix>> stamped;
 };

@@ -81,9 +81,12 @@ void AppState::clearNotebookState()
     m_notesArriving = false;
     m_arrivedNotes.reset();
     m_bodyPrefixesOfArrivingNotes.clear();
+    m_bodyPrefixStamping.reset();
     ++m_projectOpenings;
     setFolders({});
     setNotes({});
+    // Its entries would be held until the next project's first look-up.
+    m_noteIDs = {};
     setSelectedFolderID(std::nullopt);
     setSelectedNoteID(std::nullopt);
     setBinderPaneNoteID(std::nullopt);
@@ -300,6 +303,8 @@ void AppState::loadNotebookSnapshot(const NotebookSnapshot &snapshot, bool resto
     m_notesWithReadContent.clear();
     m_arrivedNotes.reset();
     m_bodyPrefixesOfArrivingNotes.clear();
+    m_bodyPrefixStamping.reset();
+    m_noteIDs = {};
     ++m_projectOpenings;
     m_notesArriving = m_persistenceController && m_persistenceController->notesArriving();
     setFolders(snapshot.folders);
@@ -330,8 +335,9 @@ void AppState::loadNotebookSnapshot(const NotebookSnapshot &snapshot, bool resto
         restoreLastOpenedNoteIfNeeded();
 }
 
-AppState::ArrivedNotes AppState::mergeArrivedNotes(const QList<NoteRecord> &arrived, const QList<NoteRecord> &shown,
-                                                   const IdListMap &noteOrder, const QHash<UuidKey, QString> &bodyPrefixes)
+AppState::ArrivedNotes AppState::NotesMerge::merge(const QList<NoteRecord> &arrived, const QList<NoteRecord> &shown,
+                                                   const IdListMap &noteOrder, const QHash<UuidKey, QString> &bodyPrefixes,
+                                                   const std::atomic<bool> &stopped)
 {
     QHash<UuidKey, qsizetype> shownIndex;
     for (qsizetype i = 0; i < shown.size(); ++i)
@@ -341,7 +347,10 @@ AppState::ArrivedNotes AppState::mergeArrivedNotes(const QList<NoteRecord> &arri
     LargePages::advise(merged.notes.data(), size_t(merged.notes.capacity()) * sizeof(NoteRecord));
     if (!bodyPrefixes.isEmpty())
         merged.bodyPrefixes.reserve(arrived.size());
-    for (const NoteRecord &note : arrived) {
+    for (qsizetype i = 0; i < arrived.size(); ++i) {
+        if (i % NoteIdIndex::itemsBetweenStopLooks == 0 && stopped.load(std::memory_order_relaxed))
+            return {};
+        const NoteRecord &note = arrived.at(i);
         const auto found = shownIndex.constFind(note.id);
         if (found != shownIndex.cend()) {
             // Those have their own prefixes already.
@@ -352,7 +361,9 @@ AppState::ArrivedNotes AppState::mergeArrivedNotes(const QList<NoteRecord> &arri
         if (const auto prefix = bodyPrefixes.constFind(note.id); prefix != bodyPrefixes.cend())
             merged.bodyPrefixes.insert(note.id, StoredBodyPrefix{note.updatedAt, *prefix});
     }
-    merged.ids = NoteIdIndex(merged.notes);
+    merged.ids = NoteIdIndex(merged.notes, &stopped);
+    if (stopped)
+        return {};
     merged.noteOrder = reconciledNoteOrder(noteOrder, merged.notes);
     return merged;
 }
@@ -367,15 +378,21 @@ void AppState::mergeArrivingNotes()
     // main thread. The order applied so far is the stored one: nothing
     // changes it while the notes arrive.
     m_arrivedNotes = std::make_unique<NotesMerge>();
-    // The prefixes read meanwhile go with them, to be freed there.
+    // What it is given is freed there, the prefixes read meanwhile with it.
     m_arrivedNotes->result =
-        std::async(std::launch::async, [this, notes = std::move(arrived.notes), shown = m_notes, order = m_noteOrderByFolder,
+        std::async(std::launch::async, [this, merging = m_arrivedNotes.get(), notes = std::move(arrived.notes),
+                                        shown = m_notes, order = m_noteOrderByFolder,
                                         prefixes = std::exchange(m_bodyPrefixesOfArrivingNotes, {}),
                                         prefixLength = m_bodyPrefixLength, opening = m_projectOpenings]() mutable {
         BackgroundPriority::applyToCurrentThread();
-        ArrivedNotes merged = mergeArrivedNotes(notes, shown, order, prefixes);
+        ArrivedNotes merged = NotesMerge::merge(notes, shown, order, prefixes, merging->stopped);
         merged.bodyPrefixLength = prefixLength;
+        notes = {};
+        shown = {};
         prefixes = {};
+        // Stopped, it is dropped unseen.
+        if (merging->stopped)
+            return merged;
         QMetaObject::invokeMethod(
             this,
             [this, opening] {
@@ -414,6 +431,9 @@ void AppState::takeArrivedNotes()
     keepBodyPrefixesOfArrivedNotes(arrived);
     setNotes(std::move(arrived.notes), std::move(arrived.ids));
     setNoteOrderByFolder(std::move(arrived.noteOrder));
+    // Read after the merge began: stamped with the records now in place.
+    if (!m_bodyPrefixesOfArrivingNotes.isEmpty())
+        stampBodyPrefixesBeside(std::exchange(m_bodyPrefixesOfArrivingNotes, {}));
     ensureTrashFolderExists();
 }
 

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QList>
 
+#include <atomic>
+
 // Where each note stands in a list of notes, by id, so that finding a note
 // does not walk a project's every note. A change that may add, take away or
 // move notes makes it unsure: a place it gives is then checked against the
@@ -14,11 +16,16 @@ class NoteIdIndex {
 public:
     NoteIdIndex() = default;
     // Built for `notes` (on any thread); the first of a repeated id counts.
-    explicit NoteIdIndex(const QList<NoteRecord> &notes);
+    // Given up, and left empty, once `stopped` is set.
+    explicit NoteIdIndex(const QList<NoteRecord> &notes, const std::atomic<bool> *stopped = nullptr);
 
     // The place of the note with `id` in `notes`, or -1.
     qsizetype find(const QList<NoteRecord> &notes, const QUuid &id);
     void forget() { m_sure = false; }
+
+    // How many items a loop beside the main thread works through between
+    // looks at whether it should stop.
+    static constexpr qsizetype itemsBetweenStopLooks = 1024;
 
 private:
     static qsizetype checked(const QList<NoteRecord> &notes, const QUuid &id, qsizetype at);
