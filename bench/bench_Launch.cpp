@@ -25,6 +25,11 @@
 // then ("longest_block_ms") and how often it came round meanwhile
 // ("arrival_turns", counted by a 2 ms timer: a loop held for 40 ms counts
 // once).
+// Quitting while the rest of a large project's notes are merged: launches
+// that quit as the merge begins, from then to the workspace gone
+// ("quit_ms"), alternate with launches that time the merge from then to its
+// notes taken ("merge_ms"), what a quit would wait for if it waited;
+// "x_merge" compares their medians.
 // Every launch gets the same private HOME, XDG folders and TMPDIR.
 // Run with QT_QPA_PLATFORM=offscreen (the default here).
 
@@ -32,6 +37,7 @@
 #include "LaunchFirstPaint.h"
 
 #include "support/GeneratedNotes.h"
+#include "support/NotesMergeWatch.h"
 
 #include "App/QuillsteadApp.h"
 #include "App/SceneWindow.h"
@@ -59,6 +65,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,6 +74,9 @@ namespace {
 
 // Starts this program as a project launch.
 constexpr auto projectChildArgument = "--launch-project";
+// Given before it: the launch quits as the notes' merge begins, or times the merge.
+constexpr auto quitWhileMergingArgument = "--quit-while-merging";
+constexpr auto timeMergeArgument = "--time-merge";
 
 // A project's notes may still arrive once its window is shown: this watches
 // until they are all in and the window has had a fifth of a second to take
@@ -127,6 +137,57 @@ private:
     qint64 m_arrived = -1;
     int m_turns = 0;
 };
+
+// Prints, when it is gone, how long it was since started (if it was).
+class QuitTimer final {
+public:
+    void start() { m_clock.start(); }
+    ~QuitTimer()
+    {
+        if (m_clock.isValid()) {
+            std::printf("quit %.1f\n", double(m_clock.nsecsElapsed()) / 1e6);
+            std::fflush(stdout);
+        }
+    }
+
+private:
+    QElapsedTimer m_clock;
+};
+
+// A launch that quits as the notes' merge begins, timed until the workspace
+// is gone, or (`timeMerge`) that times the merge until its notes are taken.
+int runMergeChild(bool timeMerge, int argc, char **argv)
+{
+    QuitTimer quitting;
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillstead"));
+    QApplication::setOrganizationDomain(QStringLiteral("quillstead.app"));
+    QuillsteadApp app;
+    const AppState *state = app.environment().appState;
+    QElapsedTimer merging;
+    QTimer taken;
+    taken.setTimerType(Qt::PreciseTimer);
+    taken.setInterval(1);
+    QObject::connect(&taken, &QTimer::timeout, [&] {
+        if (!state->isNotebookComplete())
+            return;
+        std::printf("merged %.1f\n", double(merging.nsecsElapsed()) / 1e6);
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    });
+    NotesMergeWatch watch([&] {
+        if (timeMerge) {
+            merging.start();
+            taken.start();
+        } else {
+            quitting.start();
+            QCoreApplication::quit();
+        }
+    });
+    if (!app.showInitialWindows())
+        return 1;
+    return QApplication::exec();
+}
 
 // The application's start-up, as its main() does it, into the project the
 // library reopens; reports once its window has painted and its notes are in.
@@ -383,6 +444,45 @@ void BM_Launch_LargeProject(benchmark::State &state)
         launch(state, projectRole(notes), projectRole(BenchFixtures::largeProjectNoteCount), "10k");
 }
 
+// A launch into the project of `notes` that quits as its merge begins, or
+// times the merge; the milliseconds it reports, or nothing.
+std::optional<double> mergeLaunch(int notes, bool timeMerge)
+{
+    setReopenedProject(notes);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QLatin1String(timeMerge ? timeMergeArgument : quitWhileMergingArgument), QLatin1String(projectChildArgument)});
+    if (!child.waitForFinished(300000))
+        return std::nullopt;
+    const QList<QByteArray> reported = child.readAllStandardOutput().trimmed().split(' ');
+    if (reported.size() != 2 || reported.first() != (timeMerge ? "merged" : "quit"))
+        return std::nullopt;
+    return reported.at(1).toDouble();
+}
+
+void BM_Launch_QuitWhileMerging(benchmark::State &state)
+{
+    const int notes = int(state.range(0));
+    generatedProject(notes, notes == millionNoteCount ? "million_project_store_MiB" : "huge_project_store_MiB");
+    setLaunchDestination("lastProject");
+    std::vector<double> quits;
+    std::vector<double> merges;
+    for (auto _ : state) {
+        const std::optional<double> merge = mergeLaunch(notes, true);
+        const std::optional<double> quit = mergeLaunch(notes, false);
+        if (!merge || !quit) {
+            state.SkipWithError("a launch did not report");
+            return;
+        }
+        merges.push_back(*merge);
+        quits.push_back(*quit);
+        state.SetIterationTime(*quit / 1000);
+    }
+    state.counters["merge_ms"] = median(merges);
+    state.counters["x_merge"] = median(quits) / median(merges);
+}
+
 } // namespace
 
 BENCHMARK(BM_Launch_BareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
@@ -395,9 +495,20 @@ BENCHMARK(BM_Launch_LargeProject)
     ->Arg(BenchFixtures::largeProjectNoteCount)
     ->Arg(hugeProjectNoteCount)
     ->Arg(millionNoteCount);
+BENCHMARK(BM_Launch_QuitWhileMerging)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(9)
+    ->Arg(BenchFixtures::largeProjectNoteCount)
+    ->Arg(hugeProjectNoteCount);
 
 int main(int argc, char **argv)
 {
+    if (argc > 2 && std::strcmp(argv[argc - 1], projectChildArgument) == 0) {
+        const bool timeMerge = std::strcmp(argv[argc - 2], timeMergeArgument) == 0;
+        if (timeMerge || std::strcmp(argv[argc - 2], quitWhileMergingArgument) == 0)
+            return runMergeChild(timeMerge, argc, argv);
+    }
     if (argc > 1 && std::strcmp(argv[argc - 1], projectChildArgument) == 0)
         return runProjectChild(argc, argv);
     static QTemporaryDir root(QDir::tempPath() + QStringLiteral("/quillstead-bench-XXXXXX"));

@@ -1,4 +1,5 @@
 #include "support/GeneratedNotes.h"
+#include "support/NotesMergeWatch.h"
 #include "support/RenderChecks.h"
 #include "support/TestEnvironment.h"
 
@@ -32,7 +33,6 @@
 #include <QFile>
 
 #include <algorithm>
-#include <functional>
 #include <optional>
 
 #include <sqlite3.h>
@@ -157,29 +157,6 @@ QuillsteadTextView *editorShowing(SceneWindow *window, const QUuid &note)
         return nullptr;
     return pane->editor()->textView();
 }
-
-// Calls `began` each time the store of a project being opened hands over the
-// rest of its notes, just after the workspace has begun merging them.
-class NotesMergeWatch : public QObject {
-public:
-    explicit NotesMergeWatch(std::function<void()> began) : m_began(std::move(began))
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        // The store reports to itself first, through an event: one is watched from its first.
-        if (auto *store = qobject_cast<PersistenceController *>(watched))
-            connect(store, &PersistenceController::notesArrived, this, &NotesMergeWatch::arrived, Qt::UniqueConnection);
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    void arrived() { m_began(); }
-
-    std::function<void()> m_began;
-};
 
 } // namespace
 
