@@ -46,7 +46,7 @@ extern "C" Q_DECL_EXPORT SecretStore *quillsteadKeychainSecretStore()
 }
 
 void QtKeychainSecretStore::load(const QString &service, const QString &account, QObject *context,
-                               std::function<void(LoadResult)> handler)
+                                 std::function<void(LoadResult)> handler)
 {
     auto *job = makeJob<QKeychain::ReadPasswordJob>(service, account);
     QObject::connect(job, &QKeychain::Job::finished, context, [handler = std::move(handler)](QKeychain::Job *finished) {
@@ -62,7 +62,7 @@ void QtKeychainSecretStore::load(const QString &service, const QString &account,
 }
 
 void QtKeychainSecretStore::save(const QByteArray &data, const QString &service, const QString &account,
-                               QObject *context, std::function<void(SaveResult)> handler)
+                                 QObject *context, std::function<void(SaveResult)> handler)
 {
     // qtkeychain's write replaces an existing entry, so nothing is deleted
     // first and a failed write keeps the old secret.
@@ -78,7 +78,7 @@ void QtKeychainSecretStore::save(const QByteArray &data, const QString &service,
 }
 
 void QtKeychainSecretStore::deleteItem(const QString &service, const QString &account, QObject *context,
-                                     std::function<void()> done)
+                                       std::function<void()> done)
 {
     auto *job = makeJob<QKeychain::DeletePasswordJob>(service, account);
     QObject::connect(job, &QKeychain::Job::finished, context, [done = std::move(done)](QKeychain::Job *) { done(); });

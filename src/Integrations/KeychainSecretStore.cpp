@@ -4,7 +4,6 @@
 #include "Platform/MainThread.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -49,23 +48,29 @@ SecretStore *KeychainSecretStore::keyring()
 void KeychainSecretStore::load(const QString &service, const QString &account, QObject *context,
                                std::function<void(LoadResult)> handler)
 {
-    if (SecretStore *store = keyring())
-        return store->load(service, account, context, std::move(handler));
+    if (SecretStore *store = keyring()) {
+        store->load(service, account, context, std::move(handler));
+        return;
+    }
     answerLater(context, [handler = std::move(handler)] { handler(LoadResult(unavailable())); });
 }
 
 void KeychainSecretStore::save(const QByteArray &data, const QString &service, const QString &account,
                                QObject *context, std::function<void(SaveResult)> handler)
 {
-    if (SecretStore *store = keyring())
-        return store->save(data, service, account, context, std::move(handler));
+    if (SecretStore *store = keyring()) {
+        store->save(data, service, account, context, std::move(handler));
+        return;
+    }
     answerLater(context, [handler = std::move(handler)] { handler(SaveResult(unavailable())); });
 }
 
 void KeychainSecretStore::deleteItem(const QString &service, const QString &account, QObject *context,
                                      std::function<void()> done)
 {
-    if (SecretStore *store = keyring())
-        return store->deleteItem(service, account, context, std::move(done));
+    if (SecretStore *store = keyring()) {
+        store->deleteItem(service, account, context, std::move(done));
+        return;
+    }
     answerLater(context, std::move(done));
 }
