@@ -3,10 +3,13 @@
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -33,6 +36,16 @@ QByteArray mappingFlags(const void *address)
         }
     }
     return {};
+}
+
+// How many pages of [start, start + bytes) are in memory.
+qsizetype residentPages(void *start, std::size_t bytes)
+{
+    const auto pageSize = std::size_t(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident((bytes + pageSize - 1) / pageSize);
+    if (mincore(start, bytes, resident.data()) != 0)
+        return -1;
+    return std::count_if(resident.cbegin(), resident.cend(), [](unsigned char page) { return page & 1; });
 }
 
 bool hasLargePages()
@@ -76,6 +89,28 @@ private slots:
             QCOMPARE(block[bytes - 1], 0xA5);
             std::free(block);
         }
+    }
+
+    // Room made on the main thread is faulted in on another, and what it
+    // already held stays as it was.
+    void roomIsFaultedInBeside()
+    {
+        const auto pageSize = std::size_t(sysconf(_SC_PAGESIZE));
+        constexpr std::size_t bytes = std::size_t(8) << 20;
+        void *const mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        QVERIFY(mapped != MAP_FAILED);
+        auto *const room = static_cast<unsigned char *>(mapped);
+        madvise(room, bytes, MADV_NOHUGEPAGE);
+        if (madvise(room + bytes - pageSize, pageSize, MADV_POPULATE_WRITE) != 0)
+            QSKIP("pages cannot be faulted in ahead here");
+        std::memset(room, 0x5A, pageSize + 10);
+        QCOMPARE(residentPages(room, bytes), 3);
+        LargePages::populateBeside(room + 10, bytes - 10);
+        QTRY_COMPARE(residentPages(room, bytes), qsizetype(bytes / pageSize));
+        QCOMPARE(room[pageSize + 9], 0x5A);
+        QCOMPARE(room[pageSize + 10], 0);
+        QCOMPARE(room[bytes - 1], 0);
+        munmap(mapped, bytes);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -33,6 +34,27 @@ void advise(void *start, std::size_t bytes)
     (void)start;
     (void)bytes;
 #endif
+}
+
+void populate(const void *start, std::size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    static const std::uintptr_t pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t begin = (std::uintptr_t(start) + pageSize - 1) / pageSize * pageSize;
+    const std::uintptr_t end = (std::uintptr_t(start) + bytes) / pageSize * pageSize;
+    // Faults the pages in without writing to them: what they hold stays as it is.
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)start;
+    (void)bytes;
+#endif
+}
+
+void populateBeside(const void *start, std::size_t bytes)
+{
+    if (bytes >= std::size_t(2) << 20)
+        std::thread([start, bytes] { populate(start, bytes); }).detach();
 }
 
 void useForHeap()

@@ -11,6 +11,15 @@ namespace LargePages {
 // system offers no large pages.
 void advise(void *start, std::size_t bytes);
 
+// Faults in the pages of [start, start + bytes) now, on this thread, without
+// changing what they hold; a no-op where the system cannot. On a virtual
+// machine a fault on a fresh large page costs milliseconds.
+void populate(const void *start, std::size_t bytes);
+// The same on a thread of its own, for room of a few megabytes or more just
+// made on the main thread and filled over the turns after: the faults are
+// taken beside it. Harmless if the room is freed meanwhile.
+void populateBeside(const void *start, std::size_t bytes);
+
 // Once, first thing in main: grows the allocator's heap in one large step
 // backed by large pages, and keeps large buffers that are freed for reuse
 // instead of handing them back to the kernel to fault in again. Start-up

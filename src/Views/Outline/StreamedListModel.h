@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utilities/Process/LargePages.h"
+
 #include <QAbstractListModel>
 #include <QElapsedTimer>
 #include <QList>
@@ -89,7 +91,12 @@ protected:
         m_stream = std::move(stream);
         m_takeAt = 0;
         ++m_streams;
-        streamedRows().reserve(rowsAtMost);
+        QList<Row> &held = streamedRows();
+        if (held.capacity() < rowsAtMost) {
+            held.reserve(rowsAtMost);
+            // The parts taken would otherwise meet the fresh room's page faults one by one.
+            LargePages::populateBeside(held.constData() + held.size(), std::size_t(held.capacity() - held.size()) * sizeof(Row));
+        }
         if (take(std::move(rows)) && m_stream)
             m_streamTimer.start();
         return std::nullopt;
