@@ -75,19 +75,17 @@ QSize OutlineRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
     case Kind::note:
         break;
     }
+    // Asked of every row at each layout: the caption's font follows the
+    // application's, as the list's does, so both are measured again only
+    // when the list's font changes.
     if (!m_itemMetrics || *m_itemMetrics != option.fontMetrics) {
         m_itemMetrics = option.fontMetrics;
         m_itemLineHeight = option.fontMetrics.height();
+        m_captionLineHeight = QFontMetrics(SemanticFont::font(SemanticFont::Role::caption)).height();
     }
     int height = m_itemLineHeight;
-    if (row->hasDetailLine()) {
-        QFont caption = SemanticFont::font(SemanticFont::Role::caption);
-        if (!m_captionFont || *m_captionFont != caption) {
-            m_captionLineHeight = QFontMetrics(caption).height();
-            m_captionFont = std::move(caption);
-        }
+    if (row->hasDetailLine())
         height += lineSpacing + m_captionLineHeight;
-    }
     return QSize(option.rect.width(), qMax(minimumItemHeight, height + 2 * verticalPadding));
 }
 

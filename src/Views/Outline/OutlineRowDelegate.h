@@ -32,10 +32,8 @@ public:
 private:
     void paintItem(QPainter *painter, const QStyleOptionViewItem &option, const OutlineRow &row) const;
 
-    // A font's line height, measured again only when the font changes: a
-    // list asks every row's height each time it lays itself out.
+    // The list's font and the line heights measured with it.
     mutable std::optional<QFontMetrics> m_itemMetrics;
     mutable int m_itemLineHeight = 0;
-    mutable std::optional<QFont> m_captionFont;
     mutable int m_captionLineHeight = 0;
 };

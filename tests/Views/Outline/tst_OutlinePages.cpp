@@ -173,6 +173,7 @@ private slots:
     void paneShowsThePageTheSelectionNames();
     void imageIconsAreCheckedAndCachedByModificationTime();
     void rendersBothPages();
+    void rowsFollowTheApplicationFont();
 };
 
 void OutlinePagesTest::countLines_data()
@@ -584,6 +585,35 @@ void OutlinePagesTest::imageIconsAreCheckedAndCachedByModificationTime()
             anyInk = qAlpha(drawn.pixel(x, y)) > 0;
     }
     QVERIFY(anyInk);
+}
+
+// A row's title and its preview line grow with the application's font, as
+// the list lays itself out again.
+void OutlinePagesTest::rowsFollowTheApplicationFont()
+{
+    BinderTestProject project;
+    FolderOutlineView page(&project.state(), *AppStateTest::findFolder(project.state(), project.drafts.id));
+    page.resize(500, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const auto rowHeight = [&page] { return page.listView()->visualRect(page.model()->index(rowTitled(page, QStringLiteral("Beta")))).height(); };
+    QCOMPARE(page.model()->row(rowTitled(page, QStringLiteral("Beta"))).detail, QStringLiteral("Beta body"));
+    const int before = rowHeight();
+    const QFont applicationFont = QApplication::font();
+    const auto lineHeight = [](qreal points) {
+        QFont font = QApplication::font();
+        font.setPointSizeF(points);
+        return QFontMetrics(font).height();
+    };
+    const qreal points = applicationFont.pointSizeF();
+    // The title's line and the preview's (a caption at ten thirteenths of the body).
+    const int grown = lineHeight(points * 2) - lineHeight(points) + lineHeight(points * 2 * 10 / 13) - lineHeight(points * 10 / 13);
+    QFont larger = applicationFont;
+    larger.setPointSizeF(points * 2);
+    QApplication::setFont(larger);
+    QTRY_COMPARE(rowHeight(), before + grown);
+    QApplication::setFont(applicationFont);
+    QTRY_COMPARE(rowHeight(), before);
 }
 
 void OutlinePagesTest::rendersBothPages()
