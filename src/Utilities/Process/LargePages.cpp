@@ -22,14 +22,24 @@
 
 namespace LargePages {
 
-void advise(void *start, std::size_t bytes)
+namespace {
+
+// Gives the whole pages inside [start, start + bytes) the advice.
+void adviseWholePages(const void *start, std::size_t bytes, int advice)
 {
-#ifdef MADV_HUGEPAGE
     static const std::uintptr_t pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
     const std::uintptr_t begin = (std::uintptr_t(start) + pageSize - 1) / pageSize * pageSize;
     const std::uintptr_t end = (std::uintptr_t(start) + bytes) / pageSize * pageSize;
     if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+        madvise(reinterpret_cast<void *>(begin), end - begin, advice);
+}
+
+} // namespace
+
+void advise(void *start, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    adviseWholePages(start, bytes, MADV_HUGEPAGE);
 #else
     (void)start;
     (void)bytes;
@@ -39,12 +49,8 @@ void advise(void *start, std::size_t bytes)
 void populate(const void *start, std::size_t bytes)
 {
 #ifdef MADV_POPULATE_WRITE
-    static const std::uintptr_t pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t begin = (std::uintptr_t(start) + pageSize - 1) / pageSize * pageSize;
-    const std::uintptr_t end = (std::uintptr_t(start) + bytes) / pageSize * pageSize;
     // Faults the pages in without writing to them: what they hold stays as it is.
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+    adviseWholePages(start, bytes, MADV_POPULATE_WRITE);
 #else
     (void)start;
     (void)bytes;
