@@ -36,6 +36,7 @@ private slots:
     void storeThatCannotOpenIsNeverShownEmpty();
     void unavailableStoreAtLaunchShowsTheBrowser();
     void copiedOpenProjectKeepsItsID();
+    void copiedProjectFolderOpensWithItsRootNotes();
     void unreadableMarkerDoesNotBlock();
     void openHistoryIsMostRecentFirstAndCapped();
     void openHistoryReadsOnlyUuidStrings_data();
@@ -444,6 +445,60 @@ void AppStateProjectsTest::copiedOpenProjectKeepsItsID()
     const QuillProjectRecord other = state.projects().at(0).id == project.id ? state.projects().at(1) : state.projects().at(0);
     QCOMPARE(other.rootURL, copy);
     QVERIFY(other.id != project.id);
+}
+
+// Copied as a file manager does, store and all: the copy's root notes named
+// the original's id as their container.
+void AppStateProjectsTest::copiedProjectFolderOpensWithItsRootNotes()
+{
+    const QuillProjectRecord project = makeProject(u"Novel"_qs);
+    const FolderRecord inbox = folder(u"Inbox"_qs);
+    const NoteRecord first = note(u"First"_qs, project.id, 1);
+    const NoteRecord second = note(u"Second"_qs, project.id, 2);
+    const NoteRecord filed = note(u"Filed"_qs, inbox.id);
+    const BinderLayoutSnapshot layout{{}, {BinderNoteOrderEntry{project.id, {first.id, second.id}}}, {}};
+    {
+        PersistenceController store(dataDirectory(project));
+        QVERIFY(store.save(NotebookSnapshot{{inbox}, {first, second, filed}, layout}));
+    }
+    const QString copy = project.rootURL + u" copy"_qs;
+    QDirIterator files(project.rootURL, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString source = files.next();
+        const QString target = copy + source.mid(project.rootURL.size());
+        QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+        QVERIFY(QFile::copy(source, target));
+    }
+
+    AppState state;
+    state.openProject(project.id, false);
+    state.refreshProjects();
+    const auto listed = std::find_if(state.projects().cbegin(), state.projects().cend(),
+                                     [&](const QuillProjectRecord &listed) { return listed.rootURL == copy; });
+    QVERIFY(listed != state.projects().cend());
+    const QUuid copyID = listed->id;
+    QVERIFY(copyID != project.id);
+
+    state.openProject(copyID, false);
+    QCOMPARE(state.currentProject()->id, copyID);
+    const auto titles = [](const QList<NoteRecord> &notes) {
+        QStringList titles;
+        for (const NoteRecord &note : notes)
+            titles.append(note.title);
+        return titles;
+    };
+    QCOMPARE(titles(state.orderedNotes(copyID)), (QStringList{u"First"_qs, u"Second"_qs}));
+    QCOMPARE(titles(state.orderedNotes(inbox.id)), QStringList{u"Filed"_qs});
+    // The id stays the copy's, and the original is as it was.
+    state.refreshProjects();
+    QCOMPARE(state.currentProject()->id, copyID);
+    const NotebookSnapshot original = loadNotebook(project);
+    QCOMPARE(original.notes.size(), 3);
+    for (const NoteRecord &note : original.notes)
+        QVERIFY(note.folderID == project.id || note.folderID == inbox.id);
+    const QList<BinderNoteOrderEntry> &entries = original.binderLayout->noteOrderEntries;
+    QVERIFY(std::any_of(entries.cbegin(), entries.cend(),
+                        [&](const BinderNoteOrderEntry &entry) { return entry.folderID == project.id; }));
 }
 
 void AppStateProjectsTest::unreadableMarkerDoesNotBlock()

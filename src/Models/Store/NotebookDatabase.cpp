@@ -1858,3 +1858,32 @@ Status NotebookDatabase::writeLayout(const BinderLayoutSnapshot &layout)
 {
     return inTransaction([&] { return writeMeta(layout.encoded()); });
 }
+
+Status NotebookDatabase::moveNotesToContainer(const QUuid &from, const QUuid &to,
+                                              const std::function<Status()> &beforeCommit)
+{
+    const Status moved = inTransaction([&]() -> Status {
+        const QString folder = QuillsteadCoreDataModel::make().at(1).attributes.at(NotebookRowCodec::noteFolderAttribute).name;
+        SqlStatement update(m_database, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(m_notes.name, folder));
+        update.bind(0, JsonCodec::uuidString(to));
+        update.bind(1, JsonCodec::uuidString(from));
+        if (Status ran = update.exec(); !ran)
+            return ran;
+        update.reset();
+        Contents contents;
+        if (!readMeta(contents))
+            return Error{QStringLiteral("The binder's order couldn't be read.")};
+        if (contents.layout) {
+            for (BinderNoteOrderEntry &entry : contents.layout->noteOrderEntries) {
+                if (entry.folderID == from)
+                    entry.folderID = to;
+            }
+            if (Status written = writeMeta(contents.layout->encoded()); !written)
+                return written;
+        }
+        return beforeCommit();
+    });
+    // The rows known from before hold the old container.
+    invalidateIndex();
+    return moved;
+}

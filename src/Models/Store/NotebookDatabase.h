@@ -157,6 +157,10 @@ public:
     Status writeNote(const NoteRecord &note);
     Status writeFolder(const FolderRecord &folder);
     Status writeLayout(const BinderLayoutSnapshot &layout);
+    // Moves every note of container `from` to `to`, with its place in the
+    // binder's order, then runs `beforeCommit`; all of it in one
+    // transaction, undone if any step fails.
+    Status moveNotesToContainer(const QUuid &from, const QUuid &to, const std::function<Status()> &beforeCommit);
 
 private:
     struct IndexedRow {

@@ -39,6 +39,8 @@ public:
     static constexpr auto importedLegacyJSONFileName = "notebook.pre_coredata.json";
     // Beside the store file: held while a controller has the store open.
     static constexpr auto lockFileSuffix = ".lock";
+    // The store file in a data folder: the current name, or the earlier one where that is in use.
+    static QString storeURLIn(const QString &directory);
 
     // How a project store opens for the window about to show it.
     struct ProjectOpening {
@@ -179,7 +181,6 @@ private:
     std::unique_ptr<NotebookDatabase> makeDatabase();
     // A store SQLite calls damaged is recovered; any other is left as it is.
     void handleOpenFailure(bool unloadable, const StoreOpenProblem &problem);
-    static QString storeURLIn(const QString &directory);
     static QStringList persistentStoreFiles(const QString &storeURL);
     static std::optional<QString> makeRecoveryDirectory(const QString &parent);
     static void backUpPersistentStoreFiles(const QString &storeURL, const QString &recoveryDirectory);

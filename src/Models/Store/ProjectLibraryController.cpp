@@ -1,5 +1,9 @@
 #include "ProjectLibraryController.h"
 
+#include "ExclusiveFileLock.h"
+#include "NotebookDatabase.h"
+#include "PersistenceController.h"
+
 #include "Platform/AtomicFile.h"
 #include "Platform/BoundedFileRead.h"
 #include "Platform/Diagnostics.h"
@@ -113,12 +117,36 @@ ProjectListing decodedProjects(const QStringList &folders)
     return listing;
 }
 
+// A copy's notes at the project root name the id it had as their container:
+// they move to the new id in the same store transaction that writes the
+// manifest, so neither is written without the other. A store this version
+// cannot use as it is (damaged, or from a newer version) is left as it is.
+Status giveNewID(QuillProjectRecord &project)
+{
+    const QUuid earlier = project.id;
+    project.id = QUuid::createUuid();
+    const QString store = PersistenceController::storeURLIn(projectDataDirectoryURL(project.rootURL));
+    if (!QFileInfo(store).isFile())
+        return saveManifest(project);
+    // Refused while anyone holds the store, as opening the project would be.
+    ExclusiveFileLock lock(store + QLatin1String(PersistenceController::lockFileSuffix), QFileInfo(store).path());
+    if (lock.tryLock() != ExclusiveFileLock::Outcome::acquired)
+        return Error{QStringLiteral("The copy's store is in use.")};
+    NotebookDatabase database(store);
+    if (const auto failure = database.open()) {
+        if (failure->kind == NotebookDatabase::FailureKind::Other)
+            return failure->error;
+        return saveManifest(project);
+    }
+    return database.moveNotesToContainer(earlier, project.id, [&] { return saveManifest(project); });
+}
+
 // A project folder copied in the file manager keeps its manifest's id, and
 // two tiles would then act on one folder. Of the folders sharing an id, the
 // open project's keeps it, else the one made first (a copy is made later),
-// else the first found; each other one gets a new id written to its
-// manifest. One that cannot be written is left out of the list rather than
-// shown under an id that is not its own.
+// else the first found; each other one gets a new id (giveNewID). One that
+// cannot be given it is left out of the list rather than shown under an id
+// that is not its own.
 QList<QuillProjectRecord> withDistinctIDs(QList<QuillProjectRecord> projects, const std::optional<QString> &keptRootURL)
 {
     QHash<UuidKey, qsizetype> keeper;
@@ -145,8 +173,7 @@ QList<QuillProjectRecord> withDistinctIDs(QList<QuillProjectRecord> projects, co
         QuillProjectRecord project = projects.at(i);
         const qsizetype kept = keeper.value(project.id);
         if (kept != i && standardized(projects.at(kept).rootURL) != standardized(project.rootURL)) {
-            project.id = QUuid::createUuid();
-            if (Status saved = saveManifest(project); !saved) {
+            if (Status saved = giveNewID(project); !saved) {
                 Diagnostics::printLine(QStringLiteral("Quillstead project manifest error: ") + saved.errorMessage());
                 continue;
             }
