@@ -13,6 +13,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -30,9 +32,28 @@ void setInside(QWidget *window, const QRect &inside)
 // seconds late, and a window framed later than this is held only as it grows.
 constexpr int decorationWaitMs = 30000;
 
+const QString keeperName = QStringLiteral("WindowPlacement.ScreenKeeper");
+
 class ScreenKeeper final : public QObject {
 public:
-    explicit ScreenKeeper(QWidget *window) : QObject(window), m_window(window) { window->installEventFilter(this); }
+    explicit ScreenKeeper(QWidget *window) : QObject(window), m_window(window)
+    {
+        setObjectName(keeperName);
+        window->installEventFilter(this);
+    }
+
+    static ScreenKeeper *of(QWidget *window)
+    {
+        return static_cast<ScreenKeeper *>(window->findChild<QObject *>(keeperName, Qt::FindDirectChildrenOnly));
+    }
+
+    // The frame a placement meant while the window manager had not framed
+    // the window yet, and the decoration it assumed.
+    void placedBefore(const QRect &frame, const QMargins &decoration)
+    {
+        if (!m_shown || m_awaitingFrame)
+            m_meant = Meant{frame, decoration};
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -49,6 +70,7 @@ protected:
                 // The estimate of the decoration was only that: once the window
                 // manager has framed the window, the whole frame is held on screen.
                 m_awaitingFrame = false;
+                takeMeantFrame(*ScreenFit::framedDecoration(m_window));
                 holdFrameOnScreen();
             } else if (event->type() == QEvent::Resize && !event->spontaneous()
                        && wasOnScreen(*static_cast<const QResizeEvent *>(event))) {
@@ -71,6 +93,17 @@ private:
                              QRect(frame.topLeft(), frame.size() - resize.size() + resize.oldSize()));
     }
 
+    // An estimated title bar taller than the real one left the frame low and
+    // short of the place meant: it takes that place with the real decoration,
+    // unless the window has moved since. It may have grown (a least size).
+    void takeMeantFrame(const QMargins &decoration)
+    {
+        const std::optional<Meant> meant = std::exchange(m_meant, std::nullopt);
+        if (meant && meant->decoration != decoration
+            && m_window->geometry().topLeft() == meant->frame.marginsRemoved(meant->decoration).topLeft())
+            setInside(m_window, meant->frame.marginsRemoved(decoration));
+    }
+
     void holdFrameOnScreen()
     {
         WindowPlacement::holdOnScreen(m_window, ScreenFit::framedDecoration(m_window).value_or(QMargins()));
@@ -78,6 +111,8 @@ private:
 
     void place()
     {
+        if (const std::optional<QMargins> own = ScreenFit::framedDecoration(m_window))
+            takeMeantFrame(*own);
         QWidget *anchor = WindowOrdering::mainWindow();
         if (anchor == m_window || (anchor && !anchor->isVisible()))
             anchor = nullptr;
@@ -96,9 +131,17 @@ private:
         const QRect frame = WindowPlacement::placedFrame(current, ownPosition ? current : (anchor ? anchor->frameGeometry() : QRect()),
                                                          screen->availableGeometry());
         setInside(m_window, frame.marginsRemoved(decoration));
+        if (!ScreenFit::framedDecoration(m_window))
+            placedBefore(frame, decoration);
     }
 
+    struct Meant {
+        QRect frame;
+        QMargins decoration;
+    };
+
     QPointer<QWidget> m_window;
+    std::optional<Meant> m_meant;
     bool m_shown = false;
     bool m_awaitingFrame = false;
 };
@@ -140,6 +183,8 @@ void holdOnScreen(QWidget *window, const QMargins &decoration)
     // A least size set before the frame was known may not hold it.
     window->setMinimumSize(window->minimumSize().boundedTo(inside.size()));
     setInside(window, inside);
+    if (ScreenKeeper *keeper = ScreenKeeper::of(window))
+        keeper->placedBefore(inside.marginsAdded(decoration), decoration);
 }
 
 } // namespace WindowPlacement

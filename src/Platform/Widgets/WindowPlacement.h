@@ -20,8 +20,10 @@ QRect placedFrame(QRect frame, const QRect &anchor, const QRect &available);
 // restored frame), which is only moved onto the screen. The frame's size is
 // the window's plus the decoration the main window has (for the main window
 // itself, `ScreenFit::decoration`'s estimate); once the window
-// manager has framed it, a frame that still runs past the screen's free area
-// is made smaller and moved into it. Afterwards, whenever the application
+// manager has framed it, a frame placed with a decoration other than the one
+// it got takes the place meant (unless it was moved or resized since), and a
+// frame that still runs past the screen's free area is made smaller and
+// moved into it. Afterwards, whenever the application
 // grows the window (a larger least size, a bar shown), a frame that was
 // wholly on screen is held there again; moves and resizes made by the user
 // or the window manager are left alone.
@@ -29,7 +31,9 @@ void placeAndKeepOnScreen(QWidget *window);
 
 // `window`'s frame, its inside grown by `decoration`, made no larger than
 // its screen's free area and moved into it, unless it already lies within
-// the screens' free areas or the window is maximised or full screen.
+// the screens' free areas or the window is maximised or full screen. Before
+// the window is framed, the frame meant is taken again once the real
+// decoration is known, as on a first placement.
 void holdOnScreen(QWidget *window, const QMargins &decoration);
 
 } // namespace WindowPlacement

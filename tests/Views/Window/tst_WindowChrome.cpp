@@ -3,6 +3,7 @@
 #include "Platform/SceneStorage.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Widgets/ScreenFit.h"
+#include "Platform/Widgets/WindowPlacement.h"
 #include "State/Workspace/AppState.h"
 #include "State/Panes/SplitPaneLayoutModel.h"
 #include "Utilities/Painting/BackdropBlur.h"
@@ -153,7 +154,8 @@ private slots:
     // A frame saved as the whole screen, restored before the window manager
     // frames the window: its inside lands below where Qt guesses the title
     // bar ends and its bottom past the screen's; it is held on the screen
-    // with room for the decoration.
+    // with room for the estimated decoration, and once framed takes the whole
+    // free area with the real one.
     void restoredFrameIsHeldOnScreen()
     {
         const QString name = QStringLiteral("Test.Filling");
@@ -162,9 +164,16 @@ private slots:
         probe.setGeometry(available.left() + 1, available.top() + 20, available.width() - 2, available.height() + 1);
         SceneStorage(QStringLiteral("frames")).setData(name, probe.saveGeometry());
         QWidget window;
+        WindowPlacement::placeAndKeepOnScreen(&window);
         WindowFrameAutosave *autosave = WindowFrameAutosave::claim(&window, name);
         QVERIFY(autosave->restore(WindowFrameAutosave::OffScreen::ignore));
-        QCOMPARE(window.geometry(), available.marginsRemoved(ScreenFit::decoration(&window)));
+        const QMargins estimate = ScreenFit::decoration(&window);
+        QCOMPARE(window.geometry(), available.marginsRemoved(estimate));
+
+        window.show();
+        QTRY_VERIFY(ScreenFit::framedDecoration(&window));
+        QVERIFY(*ScreenFit::framedDecoration(&window) != estimate);
+        QTRY_COMPARE(window.frameGeometry(), available);
     }
 
     void sidePaneSurfaceFollowsThePanesKeys()
