@@ -145,6 +145,31 @@ void launchIntoNote(const QUuid &project, const QUuid &note)
                        JsonCodec::uuidString(note));
 }
 
+// A fresh library holding one project, with a folder and a note in it for
+// the caller to fill in and store.
+struct OneNoteProject {
+    QuillProjectRecord project;
+    QString data;
+    FolderRecord folder;
+    NoteRecord note;
+};
+
+std::optional<OneNoteProject> freshProjectWithOneNote(const QString &projectName, const QString &folderName)
+{
+    QDir(ProjectLibraryController::projectsDirectoryURL()).removeRecursively();
+    const Result<QuillProjectRecord> project = ProjectLibraryController::createProject(projectName, std::nullopt);
+    if (!project)
+        return std::nullopt;
+    OneNoteProject made{*project, ProjectLibraryController::projectDataDirectoryURL(project->rootURL), {}, {}};
+    made.folder.id = QUuid::createUuid();
+    made.folder.name = folderName;
+    made.folder.createdAt = QDateTime::currentDateTimeUtc();
+    made.note.id = QUuid::createUuid();
+    made.note.folderID = made.folder.id;
+    made.note.createdAt = made.note.updatedAt = made.folder.createdAt;
+    return made;
+}
+
 } // namespace
 
 // Project folders arrive from elsewhere holding links and special files.
@@ -366,23 +391,16 @@ private slots:
     {
         QFETCH(int, titleLength);
         QFETCH(int, bodyLength);
-        QDir(ProjectLibraryController::projectsDirectoryURL()).removeRecursively();
-        const Result<QuillProjectRecord> project = ProjectLibraryController::createProject(QStringLiteral("Long"), std::nullopt);
-        QVERIFY(project);
-        const QString data = ProjectLibraryController::projectDataDirectoryURL(project->rootURL);
-        FolderRecord folder;
-        folder.id = QUuid::createUuid();
-        folder.name = QStringLiteral("Notes");
-        folder.createdAt = QDateTime::currentDateTimeUtc();
-        NoteRecord note;
-        note.id = QUuid::createUuid();
-        note.folderID = folder.id;
+        std::optional<OneNoteProject> made = freshProjectWithOneNote(QStringLiteral("Long"), QStringLiteral("Notes"));
+        QVERIFY(made);
+        const QString &data = made->data;
+        const FolderRecord &folder = made->folder;
+        NoteRecord &note = made->note;
         note.title = QString(titleLength, QLatin1Char('t'));
         const QString line = QStringLiteral("Words of a very long stored body, line after line of them.\n");
         note.body.reserve(bodyLength + line.size());
         while (note.body.size() < bodyLength)
             note.body += line;
-        note.createdAt = note.updatedAt = folder.createdAt;
         NoteRecord other = note;
         other.id = QUuid::createUuid();
         other.title = QStringLiteral("Other");
@@ -392,7 +410,7 @@ private slots:
             PersistenceController store(data);
             QVERIFY(store.save({{folder}, {note, other}, std::nullopt}));
         }
-        launchIntoNote(project->id, note.id);
+        launchIntoNote(made->project.id, note.id);
         const bool hugeBody = titleLength <= ShownTitle::maxLength;
         RecordingUserInteraction interaction;
         {
@@ -472,21 +490,13 @@ private slots:
     {
         constexpr int noteCount = 100000;
         constexpr int folderCount = 20000;
-        QDir(ProjectLibraryController::projectsDirectoryURL()).removeRecursively();
-        const Result<QuillProjectRecord> project =
-            ProjectLibraryController::createProject(QStringLiteral("Patterned"), std::nullopt);
-        QVERIFY(project);
-        const QString data = ProjectLibraryController::projectDataDirectoryURL(project->rootURL);
-        FolderRecord folder;
-        folder.id = QUuid::createUuid();
-        folder.name = QStringLiteral("Written");
-        folder.createdAt = QDateTime::currentDateTimeUtc();
-        NoteRecord note;
-        note.id = QUuid::createUuid();
-        note.folderID = folder.id;
+        std::optional<OneNoteProject> made = freshProjectWithOneNote(QStringLiteral("Patterned"), QStringLiteral("Written"));
+        QVERIFY(made);
+        const QString &data = made->data;
+        const FolderRecord &folder = made->folder;
+        NoteRecord &note = made->note;
         note.title = QStringLiteral("Written by the app");
         note.body = QStringLiteral("The note the window opens on.");
-        note.createdAt = note.updatedAt = folder.createdAt;
         {
             PersistenceController store(data);
             QVERIFY(store.save({{folder}, {note}, std::nullopt}));
@@ -494,7 +504,7 @@ private slots:
         const QByteArray problem = addPatternedRecords(
             data + QLatin1Char('/') + QLatin1String(PersistenceController::storeFileName), folderCount, noteCount);
         QVERIFY2(problem.isEmpty(), problem.constData());
-        launchIntoNote(project->id, note.id);
+        launchIntoNote(made->project.id, note.id);
         RecordingUserInteraction interaction;
         {
             QuillsteadApp app;

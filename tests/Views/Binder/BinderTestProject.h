@@ -15,6 +15,14 @@
 
 #include "Views/Binder/Rows/BinderListModel.h"
 
+// Shows a binder's view at a pane's size; false if it never reached the screen.
+inline bool showAtPaneSize(QWidget &view)
+{
+    view.resize(300, 900);
+    view.show();
+    return QTest::qWaitForWindowExposed(&view);
+}
+
 struct BinderTestProject {
     FolderRecord drafts = AppStateTest::folder(QStringLiteral("Drafts"), std::nullopt, 1);
     FolderRecord chapters = AppStateTest::folder(QStringLiteral("Chapters"), drafts.id, 2);

@@ -435,9 +435,7 @@ private slots:
         AppState &state = project.state();
         state.moveNoteToTrash(project.alpha.id);
         BinderView view(&state, nullptr, false);
-        view.resize(300, 900);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showAtPaneSize(view));
         view.setTrashExpanded(true);
         const auto openMenuOn = [&](const NoteRecord &note) -> QMenu * {
             BinderListModel &model = *view.model();

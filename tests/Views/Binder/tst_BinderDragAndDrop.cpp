@@ -175,9 +175,7 @@ private slots:
         AppStateTest::resetWorkspace();
         BinderTestProject project;
         BinderView view(&project.state(), nullptr, false);
-        view.resize(300, 900);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showAtPaneSize(view));
         BinderListModel &model = *view.model();
         const auto dropOnRow = [&](const QMimeData *mime, int row, int y) {
             const QRect rect = view.listView()->visualRect(model.index(row));
@@ -230,9 +228,7 @@ private slots:
         BinderTestProject project;
         AppState &state = project.state();
         BinderView view(&state, nullptr, false);
-        view.resize(300, 900);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showAtPaneSize(view));
         QTemporaryDir dir;
         const QString essay = dir.filePath(QStringLiteral("Essay.pdf"));
         QVERIFY(PdfFixtures::writePdf(essay, 1));

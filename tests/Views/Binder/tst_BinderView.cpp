@@ -180,9 +180,7 @@ void BinderViewTest::clicksSelectExpandAndFilter()
 {
     BinderTestProject project;
     BinderView view(&project.state(), nullptr, false);
-    view.resize(300, 900);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showAtPaneSize(view));
     BinderListModel &model = *view.model();
 
     click(view, rowCenter(view, BinderTestProject::rowOf(model, Kind::note, QStringLiteral("Gamma"))));
@@ -211,8 +209,7 @@ void BinderViewTest::tagFilterShowsOnlyMatchingNotes()
 {
     BinderTestProject project;
     BinderView view(&project.state(), nullptr, false);
-    view.resize(300, 900);
-    view.show();
+    QVERIFY(showAtPaneSize(view));
     BinderListModel &model = *view.model();
 
     project.state().toggleTagFilter(QStringLiteral("URGENT"));
@@ -242,8 +239,7 @@ void BinderViewTest::tagsSectionHidesItsRows()
 {
     BinderTestProject project;
     BinderView view(&project.state(), nullptr, false);
-    view.resize(300, 900);
-    view.show();
+    QVERIFY(showAtPaneSize(view));
     BinderListModel &model = *view.model();
     model.ensureCurrent();
     QCOMPARE(BinderTestProject::rowOf(model, Kind::tag, QStringLiteral("idea")) > 0, true);
@@ -268,8 +264,7 @@ void BinderViewTest::trashPutsBackAndEmpties()
 {
     BinderTestProject project;
     BinderView view(&project.state(), nullptr, false);
-    view.resize(300, 900);
-    view.show();
+    QVERIFY(showAtPaneSize(view));
     BinderListModel &model = *view.model();
     model.ensureCurrent();
     const int header = BinderTestProject::rowOf(model, Kind::trashHeader);
@@ -320,8 +315,7 @@ void BinderViewTest::trashByKeyboard()
 {
     BinderTestProject project;
     BinderView view(&project.state(), nullptr, false);
-    view.resize(300, 900);
-    view.show();
+    QVERIFY(showAtPaneSize(view));
     QVERIFY(QTest::qWaitForWindowActive(&view));
     BinderListModel &model = *view.model();
     view.setTrashExpanded(true);
@@ -347,8 +341,7 @@ void BinderViewTest::failedEmptyTrashIsShown()
 {
     BinderTestProject project;
     BinderView view(&project.state(), nullptr, false);
-    view.resize(300, 900);
-    view.show();
+    QVERIFY(showAtPaneSize(view));
     view.setTrashExpanded(true);
     view.model()->ensureCurrent();
     // A folder where the note's file must go: it cannot be written.
@@ -393,9 +386,7 @@ void BinderViewTest::rowsAndTheirButtonsWorkThroughAccessibility()
 {
     BinderTestProject project;
     BinderView view(&project.state(), nullptr, false);
-    view.resize(300, 900);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showAtPaneSize(view));
     view.setTrashExpanded(true);
     view.model()->ensureCurrent();
     QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view.listView());
@@ -538,9 +529,7 @@ void BinderViewTest::keyboardStaysOnTheRowActedOn()
 {
     BinderTestProject project;
     BinderView view(&project.state(), nullptr, false);
-    view.resize(300, 900);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showAtPaneSize(view));
     BinderListModel &model = *view.model();
     const auto currentTitle = [&view, &model] { return model.row(view.listView()->currentIndex().row()).title; };
     const int archiveRow = BinderTestProject::rowOf(model, Kind::folder, QStringLiteral("Archive"));
@@ -574,9 +563,7 @@ void BinderViewTest::rowMenuIsForTheRowClickedWhileRowsChange()
     QFETCH(bool, streaming);
     BinderTestProject project;
     BinderView view(&project.state(), nullptr, false);
-    view.resize(300, 900);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showAtPaneSize(view));
     BinderListModel &model = *view.model();
     model.ensureCurrent();
     if (streaming)
