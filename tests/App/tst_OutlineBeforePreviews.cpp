@@ -158,6 +158,46 @@ QuillsteadTextView *editorShowing(SceneWindow *window, const QUuid &note)
     return pane->editor()->textView();
 }
 
+// A project of `noteCount` notes in a folder after the Trash, the first one
+// written here (titled `noteTitle`), the rest added straight to its store.
+struct BigProject {
+    QuillProjectRecord project;
+    QString store;
+    NoteRecord note;
+};
+
+std::optional<BigProject> writeBigProject(const QString &projectName, const QString &noteTitle, int noteCount)
+{
+    const Result<QuillProjectRecord> project = ProjectLibraryController::createProject(projectName, std::nullopt);
+    if (!project)
+        return std::nullopt;
+    const QString data = ProjectLibraryController::projectDataDirectoryURL(project->rootURL);
+    BigProject made{*project, data + QStringLiteral("/Quillstead.store"), {}};
+    FolderRecord trash;
+    trash.id = FolderRecord::trashFolderID;
+    trash.name = QStringLiteral("Trash");
+    trash.createdAt = QDateTime::currentDateTimeUtc().addDays(-31);
+    FolderRecord folder;
+    folder.id = QUuid::createUuid();
+    folder.name = QStringLiteral("Drafts");
+    folder.createdAt = trash.createdAt.addSecs(1);
+    made.note.id = QUuid::createUuid();
+    made.note.folderID = folder.id;
+    made.note.title = noteTitle;
+    made.note.body = bodyOf(0);
+    made.note.createdAt = made.note.updatedAt = folder.createdAt;
+    {
+        PersistenceController writer(data);
+        if (!writer.save({{trash, folder}, {made.note}, std::nullopt}))
+            return std::nullopt;
+    }
+    if (const QString added = GeneratedNotes::addPlainNotes(made.store, noteCount - 1); !added.isEmpty()) {
+        qWarning("%s", qPrintable(added));
+        return std::nullopt;
+    }
+    return made;
+}
+
 } // namespace
 
 class OutlineBeforePreviewsTest : public QObject {
@@ -572,30 +612,11 @@ private slots:
         QVERIFY(first);
         UserDefaults &defaults = UserDefaults::standard();
         defaults.setBool(SettingsKeyRegistry::confirmBeforeOpeningProject, false);
-        const Result<QuillProjectRecord> big = ProjectLibraryController::createProject(QStringLiteral("Big"), std::nullopt);
-        QVERIFY(big);
-        const QString data = ProjectLibraryController::projectDataDirectoryURL(big->rootURL);
-        const QString store = data + QStringLiteral("/Quillstead.store");
-        FolderRecord trash;
-        trash.id = FolderRecord::trashFolderID;
-        trash.name = QStringLiteral("Trash");
-        trash.createdAt = QDateTime::currentDateTimeUtc().addDays(-31);
-        FolderRecord folder;
-        folder.id = QUuid::createUuid();
-        folder.name = QStringLiteral("Drafts");
-        folder.createdAt = trash.createdAt.addSecs(1);
-        NoteRecord typed;
-        typed.id = QUuid::createUuid();
-        typed.folderID = folder.id;
-        typed.title = QStringLiteral("Typed into");
-        typed.body = bodyOf(0);
-        typed.createdAt = typed.updatedAt = folder.createdAt;
-        {
-            PersistenceController writer(data);
-            QVERIFY(writer.save({{trash, folder}, {typed}, std::nullopt}));
-        }
-        const QString added = GeneratedNotes::addPlainNotes(store, noteCount - 1);
-        QVERIFY2(added.isEmpty(), qPrintable(added));
+        const std::optional<BigProject> made = writeBigProject(QStringLiteral("Big"), QStringLiteral("Typed into"), noteCount);
+        QVERIFY(made);
+        const QuillProjectRecord *big = &made->project;
+        const QString &store = made->store;
+        const NoteRecord &typed = made->note;
         defaults.setString(QStringLiteral("session.lastOpenedNoteID.") + JsonCodec::uuidString(big->id), JsonCodec::uuidString(typed.id));
         defaults.setString(QStringLiteral("settings.general.launchDestination"), QStringLiteral("lastNote"));
 
@@ -708,30 +729,10 @@ private slots:
         QVERIFY(small);
         UserDefaults &defaults = UserDefaults::standard();
         defaults.setBool(SettingsKeyRegistry::confirmBeforeOpeningProject, false);
-        const Result<QuillProjectRecord> big = ProjectLibraryController::createProject(QStringLiteral("Merging"), std::nullopt);
-        QVERIFY(big);
-        const QString data = ProjectLibraryController::projectDataDirectoryURL(big->rootURL);
-        const QString store = data + QStringLiteral("/Quillstead.store");
-        FolderRecord trash;
-        trash.id = FolderRecord::trashFolderID;
-        trash.name = QStringLiteral("Trash");
-        trash.createdAt = QDateTime::currentDateTimeUtc().addDays(-31);
-        FolderRecord folder;
-        folder.id = QUuid::createUuid();
-        folder.name = QStringLiteral("Drafts");
-        folder.createdAt = trash.createdAt.addSecs(1);
-        NoteRecord first;
-        first.id = QUuid::createUuid();
-        first.folderID = folder.id;
-        first.title = QStringLiteral("First");
-        first.body = bodyOf(0);
-        first.createdAt = first.updatedAt = folder.createdAt;
-        {
-            PersistenceController writer(data);
-            QVERIFY(writer.save({{trash, folder}, {first}, std::nullopt}));
-        }
-        const QString added = GeneratedNotes::addPlainNotes(store, noteCount - 1);
-        QVERIFY2(added.isEmpty(), qPrintable(added));
+        const std::optional<BigProject> made = writeBigProject(QStringLiteral("Merging"), QStringLiteral("First"), noteCount);
+        QVERIFY(made);
+        const QuillProjectRecord *big = &made->project;
+        const QString &store = made->store;
         const auto storeBytes = [&store] {
             QFile file(store);
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
