@@ -56,7 +56,7 @@ struct LargeProject {
         project.name = QStringLiteral("Large");
         QList<FolderRecord> folders;
         QList<QUuid> rootOrder;
-        QSet<QUuid> expanded;
+        QSet<UuidKey> expanded;
         for (int i = 0; i < folderCount; ++i) {
             FolderRecord folder;
             folder.id = QUuid::createUuid();
