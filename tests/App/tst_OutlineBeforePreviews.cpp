@@ -28,7 +28,9 @@
 #include <QWheelEvent>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSignalSpy>
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -295,28 +297,98 @@ private slots:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
 
-        // A note renamed while the rest arrive keeps its name, and no note is lost.
+        // Edits made while the rest arrive apply at once, without taking them,
+        // and stay once they are in: a note renamed (again at every turn until
+        // the rest are in, so some renames land while they are merged), one
+        // created, one moved to the Trash. Every note arrives once, and a
+        // relaunch shows the edits from the store.
         const QUuid renamed = order.at(1);
+        const QUuid trashed = order.at(2);
+        const QUuid trashedFrom = folders.first().id;
+        QString title = QStringLiteral("Renamed while arriving");
+        QUuid created;
+        const auto noteIn = [](AppState *state, const QUuid &id) -> std::optional<NoteRecord> {
+            for (const NoteRecord &note : state->notes()) {
+                if (note.id == id)
+                    return note;
+            }
+            return std::nullopt;
+        };
+        const auto binderRow = [](BinderListView *binder, const QUuid &id) -> std::optional<BinderListRow> {
+            for (const BinderListRow &row : binder->binderModel()->rows()) {
+                if (row.id == id)
+                    return row;
+            }
+            return std::nullopt;
+        };
+        const auto checkEdits = [&](AppState *state) {
+            QCOMPARE(state->notes().size(), notes.size() + 1);
+            QSet<UuidKey> ids;
+            for (const NoteRecord &note : state->notes())
+                ids.insert(note.id);
+            QCOMPARE(ids.size(), state->notes().size());
+            QCOMPARE(noteIn(state, renamed).value_or(NoteRecord{}).title, title);
+            QCOMPARE(noteIn(state, trashed).value_or(NoteRecord{}).folderID, FolderRecord::trashFolderID);
+            QCOMPARE(noteIn(state, created).value_or(NoteRecord{}).title, QStringLiteral("Made while arriving"));
+            const AppState::IdListMap &order = state->noteOrderByFolder();
+            QCOMPARE(order.value(FolderRecord::trashFolderID).count(trashed), 1);
+            QVERIFY(!order.value(trashedFrom).contains(trashed));
+            QCOMPARE(order.value(trashedFrom).size(), folderNotes / folders.size() - 1);
+            QCOMPARE(order.value(noteIn(state, created).value_or(NoteRecord{}).folderID).count(created), 1);
+        };
         {
             QuillsteadApp app;
             AppState *state = app.environment().appState;
-            QVERIFY(app.showInitialWindows());
+            QPointer<SceneWindow> window = app.showInitialWindows();
+            QVERIFY(window);
+            auto *binder = window->findChild<BinderListView *>();
+            QVERIFY(binder);
             QVERIFY(!state->isNotebookComplete());
-            QVERIFY(std::any_of(state->notes().cbegin(), state->notes().cend(),
-                                [&renamed](const NoteRecord &note) { return note.id == renamed; }));
-            state->updateNoteBinderTitle(renamed, QStringLiteral("Renamed while arriving"), std::nullopt);
+            QVERIFY(noteIn(state, renamed) && noteIn(state, trashed));
+            QSignalSpy creations(state, &AppState::noteCreated);
+            state->updateNoteBinderTitle(renamed, title, std::nullopt);
+            state->createNote(QStringLiteral("Made while arriving\nits body"), std::nullopt);
+            state->moveNoteToTrash(trashed);
+            QVERIFY(!state->isNotebookComplete());
+            QCOMPARE(creations.size(), 1);
+            created = creations.first().first().value<QUuid>();
+            QTRY_VERIFY(binderRow(binder, created) && binderRow(binder, renamed));
+            QCOMPARE(binderRow(binder, renamed)->title, title);
+            QVERIFY(!binderRow(binder, trashed));
+            QDeadlineTimer deadline(120'000);
+            for (int turn = 1; !state->isNotebookComplete() && !deadline.hasExpired(); ++turn) {
+                title = QStringLiteral("Renamed at turn %1").arg(turn);
+                state->updateNoteBinderTitle(renamed, title, std::nullopt);
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            }
             QVERIFY(state->isNotebookComplete());
-            QCOMPARE(state->notes().size(), notes.size());
+            checkEdits(state);
+            if (QTest::currentTestFailed())
+                return;
+            QTRY_COMPARE(binderRow(binder, renamed).value_or(BinderListRow{}).title, title);
+            QVERIFY(binderRow(binder, created));
             for (QWidget *each : QApplication::topLevelWidgets())
                 each->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        PersistenceController reader(ProjectLibraryController::projectDataDirectoryURL(made->project.rootURL));
-        const QList<NoteRecord> stored = reader.loadOutline().notes;
-        QCOMPARE(stored.size(), notes.size());
-        QVERIFY(std::any_of(stored.cbegin(), stored.cend(), [&renamed](const NoteRecord &note) {
-            return note.id == renamed && note.title == QLatin1String("Renamed while arriving");
-        }));
+        const QString store = ProjectLibraryController::projectDataDirectoryURL(made->project.rootURL) + QStringLiteral("/Quillstead.store");
+        QCOMPARE(storedNoteCount(store), notes.size() + 1);
+        {
+            QuillsteadApp app;
+            AppState *state = app.environment().appState;
+            QPointer<SceneWindow> window = app.showInitialWindows();
+            QVERIFY(window);
+            QTRY_VERIFY(state->isNotebookComplete());
+            checkEdits(state);
+            if (QTest::currentTestFailed())
+                return;
+            auto *binder = window->findChild<BinderListView *>();
+            QTRY_VERIFY(binderRow(binder, created));
+            QCOMPARE(binderRow(binder, renamed)->title, title);
+            for (QWidget *each : QApplication::topLevelWidgets())
+                each->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 
     // The arriving notes' rows come into the outline page a part at a time,

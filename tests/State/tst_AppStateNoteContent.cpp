@@ -1,5 +1,7 @@
 #include "AppStateOperationsFixture.h"
 
+#include "State/Workspace/EditsDuringArrival.h"
+
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
 
@@ -96,6 +98,7 @@ private slots:
     void readContentIsBounded();
     void notesAreFoundByIdThroughEveryChange();
     void previewsFollowTheirNotes();
+    void editsMadeWhileNotesArriveStandOverTheMerge();
 
 private:
     struct Fixture {
@@ -415,6 +418,46 @@ void AppStateNoteContentTest::previewsFollowTheirNotes()
     state.selectNote(std::nullopt);
     QVERIFY(!findNote(state, rewritten)->contentLoaded);
     QCOMPARE(wrongPreviews(), QStringList());
+}
+
+// Edits made while a project's notes arrive, laid over the merged notes:
+// none lost, no note twice, each changed order kept with the notes it leaves
+// out where reconciling the stored order put them.
+void AppStateNoteContentTest::editsMadeWhileNotesArriveStandOverTheMerge()
+{
+    const QUuid a = QUuid::createUuid(), b = QUuid::createUuid(), c = QUuid::createUuid(), d = QUuid::createUuid();
+    const NoteRecord a1 = note(u"A1"_qs, a), a2 = note(u"A2"_qs, a), a3 = note(u"A3"_qs, a);
+    const NoteRecord b1 = note(u"B1"_qs, b), c1 = note(u"C1"_qs, c), d1 = note(u"D1"_qs, d);
+    // Made before the merge began, so in the order it began from, but not in the store it read.
+    const NoteRecord madeBefore = note(u"Made before"_qs, c);
+    // The stored orders leave a3 and d1 out: reconciling put them last.
+    const AppState::IdListMap atMerge{{a, {a1.id, a2.id}}, {b, {b1.id}}, {c, {c1.id, madeBefore.id}}, {d, {}}};
+    QList<NoteRecord> arrived{a1, a2, a3, b1, c1, d1};
+    NoteIdIndex ids(arrived);
+    AppState::IdListMap order{{a, {a1.id, a2.id, a3.id}}, {b, {b1.id}}, {c, {c1.id}}, {d, {d1.id}}};
+
+    // Since: a1 renamed, a2 moved to the top of b, a note made in a.
+    NoteRecord renamed = a1;
+    renamed.title = u"Renamed"_qs;
+    NoteRecord moved = a2;
+    moved.folderID = b;
+    const NoteRecord made = note(u"Made"_qs, a);
+    AppState::IdListMap heldOrder = atMerge;
+    heldOrder[a] = {a1.id, made.id};
+    heldOrder[b] = {a2.id, b1.id};
+    EditsDuringArrival::keep(arrived, ids, order, {renamed, moved, b1, madeBefore, made}, heldOrder, atMerge);
+
+    QStringList titles;
+    for (const NoteRecord &note : std::as_const(arrived))
+        titles.append(note.title);
+    QCOMPARE(titles, (QStringList{u"Renamed"_qs, u"A2"_qs, u"A3"_qs, u"B1"_qs, u"C1"_qs, u"D1"_qs, u"Made before"_qs, u"Made"_qs}));
+    QCOMPARE(arrived.at(1).folderID, b);
+    for (qsizetype i = 0; i < arrived.size(); ++i)
+        QCOMPARE(ids.find(arrived, arrived.at(i).id), i);
+    QCOMPARE(order.value(a), (QList<QUuid>{a1.id, a3.id, made.id}));
+    QCOMPARE(order.value(b), (QList<QUuid>{a2.id, b1.id}));
+    QCOMPARE(order.value(c), (QList<QUuid>{c1.id, madeBefore.id}));
+    QCOMPARE(order.value(d), QList<QUuid>{d1.id});
 }
 
 QUILLSTEAD_TEST_MAIN(AppStateNoteContentTest)

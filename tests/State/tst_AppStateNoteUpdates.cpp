@@ -59,6 +59,7 @@ private slots:
     void binderTitleTakesSnapshotAndLiveTitleDoesNotSave();
     void updateReportsWhetherTheRowWasWritten();
     void removedStoreFailsItsSavesWithOneAlert();
+    void keptRowFailingLaterKeepsItsText();
     void projectWillChangeComesBeforeTheNotebookGoes();
 };
 
@@ -495,6 +496,46 @@ void AppStateNoteUpdatesTest::removedStoreFailsItsSavesWithOneAlert()
     QCOMPARE(alerts.count(), 1);
     // The edits stay in memory.
     QCOMPARE(findNote(state, original.id)->body, u"second"_qs);
+}
+
+// A row saved before the store's check is done is kept and written after it.
+// When that write fails, the text is in memory only, even where the note's
+// content had since been given up as held by the store: a retry writes it.
+void AppStateNoteUpdatesTest::keptRowFailingLaterKeepsItsText()
+{
+    // More than AppState keeps read.
+    QList<NoteRecord> notes;
+    for (int i = 0; i < 40; ++i)
+        notes.append(note(u"Note %1"_qs.arg(i), QUuid()));
+    auto opened = openProjectWith({}, notes);
+    opened->reopen();
+    AppState &state = *opened->state;
+    QVERIFY(!state.isProjectStoreChecked());
+    const QUuid first = notes.first().id;
+    QVERIFY(state.updateNote(first, u"Note 0"_qs, u"typed before the check"_qs, {}, {}, {}, {}));
+    // Edits of enough other notes give the first one's content up.
+    for (const NoteRecord &other : notes.mid(1))
+        QVERIFY(state.updateNote(other.id, other.title, u"other"_qs, {}, {}, {}, {}));
+    QVERIFY(!findNote(state, first)->contentLoaded);
+
+    QSignalSpy alerts(&state, &AppState::storeSaveFailureAlertChanged);
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"refuse"_qs);
+        raw.setDatabaseName(dataDirectory(opened->project) + u"/Quillstead.store"_qs);
+        QVERIFY(raw.open());
+        QVERIFY(QSqlQuery(raw).exec(u"CREATE TRIGGER refuse BEFORE UPDATE ON QuillNote BEGIN SELECT RAISE(ABORT, 'refused'); END"_qs));
+        QTRY_VERIFY(state.isProjectStoreChecked());
+        QTRY_VERIFY(state.unsavedChangesError());
+        QVERIFY(QSqlQuery(raw).exec(u"DROP TRIGGER refuse"_qs));
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(u"refuse"_qs);
+    QCOMPARE(alerts.count(), 1);
+    QCOMPARE(opened->noteOnDisk(first)->body, notes.first().body);
+
+    QVERIFY(state.retryFailedSaves());
+    QCOMPARE(opened->noteOnDisk(first)->body, u"typed before the check"_qs);
+    QCOMPARE(opened->noteOnDisk(notes.last().id)->body, u"other"_qs);
 }
 
 void AppStateNoteUpdatesTest::projectWillChangeComesBeforeTheNotebookGoes()

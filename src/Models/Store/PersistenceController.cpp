@@ -192,13 +192,13 @@ void PersistenceController::writePending()
     if (m_pendingWrites.isEmpty())
         return;
     std::optional<Error> failed;
-    QList<QUuid> failedNotes;
+    QList<NoteRecord> failedNotes;
     for (const PendingStoreWrites::Write &write : m_pendingWrites.take()) {
         Status written;
         if (const auto *note = std::get_if<NoteRecord>(&write)) {
             written = m_database->writeNote(*note);
             if (!written)
-                failedNotes.append(note->id);
+                failedNotes.append(*note);
         } else if (const auto *folder = std::get_if<FolderRecord>(&write)) {
             written = m_database->writeFolder(*folder);
         } else {

@@ -163,8 +163,8 @@ signals:
     // them without waiting.
     void notesArrived();
     // Rows kept until the store could take them failed to be written then;
-    // `noteIDs` are the notes among them.
-    void pendingWritesFailed(const QString &errorMessage, const QList<QUuid> &noteIDs);
+    // `notes` are the notes among them, as they were to be written.
+    void pendingWritesFailed(const QString &errorMessage, const QList<NoteRecord> &notes);
 
 private:
     PersistenceController(const QString &storageDirectoryURL, const QString &legacyJSONURL, bool shouldImportLegacyJSON,

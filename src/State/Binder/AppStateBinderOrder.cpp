@@ -183,7 +183,6 @@ BinderLayoutSnapshot AppState::currentLayoutSnapshot() const
 void AppState::persistLayout()
 {
     assertMainThread();
-    completeNotebook();
     if (!m_persistenceController)
         return;
     reportSaveResult(m_persistenceController->saveLayout(currentLayoutSnapshot()),

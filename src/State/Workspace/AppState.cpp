@@ -114,8 +114,6 @@ void AppState::modifyChildFolderOrder(const std::function<void(IdListMap &)> &ch
 void AppState::modifyNoteOrderByFolder(const std::function<void(IdListMap &)> &change)
 {
     assertMainThread();
-    // The arrival replaces the order with the one it merged from the stored one.
-    Q_ASSERT(!m_notesArriving);
     change(m_noteOrderByFolder);
     emit noteOrderByFolderChanged();
 }

@@ -100,8 +100,10 @@ public:
     // selection, the panes' notes, the pinned notes and the first screen of
     // the binder and of the outline page), in their order, and counts over
     // every note are not known. The rest arrives with notesChanged() without
-    // holding the window; anything that changes or saves the notebook takes
-    // it first, waiting for it if need be.
+    // holding the window. Edits of notes here (their titles, tags, pins, a
+    // move, the Trash), and new notes, apply at once and the arrival keeps
+    // them; an edit that needs every note takes the rest first, waiting for
+    // it if need be.
     bool isNotebookComplete() const { return !m_notesArriving; }
     void setCurrentProject(std::optional<QuillProjectRecord> project);
     std::optional<QUuid> selectedProjectID() const;
@@ -646,6 +648,9 @@ private:
     // save that worked; true when the save worked.
     bool reportSaveResult(const Status &saved, const QString &failurePrefix);
     void persistFolder(const FolderRecord &folder);
+    // A note added or moved: while the rest of the notes arrive, its row and
+    // the layout (a whole save needs every note); otherwise a whole save.
+    void persistNoteAndLayout(const NoteRecord &note);
     // Moves the open project's "updatedAt" to now in the listed projects at
     // once; the manifest follows a few seconds later or when anything reads
     // or rewrites manifests, so a note save costs one durable write.
@@ -658,6 +663,9 @@ private:
     void modifyNotes(const std::function<void(QList<NoteRecord> &)> &change);
     void modifyFolders(const std::function<void(QList<FolderRecord> &)> &change);
     qsizetype noteIndex(const QUuid &id) const;
+    // noteIndex(), taking the rest of the notes first only when the note is
+    // not among those here.
+    qsizetype noteIndexTakingArrival(const QUuid &id);
     qsizetype folderIndex(const QUuid &id) const;
     // Where createNote() and its template and body forms file a new note.
     std::optional<QUuid> newNoteTargetFolderID() const;

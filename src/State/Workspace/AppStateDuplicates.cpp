@@ -8,9 +8,8 @@
 void AppState::duplicateNote(const QUuid &id)
 {
     assertMainThread();
-    completeNotebook();
     // The copy is a new row: it needs the whole note.
-    if (!ensureNoteContent(noteIndex(id)))
+    if (!ensureNoteContent(noteIndexTakingArrival(id)))
         return;
     const NoteRecord *source = findNote(id);
     NoteRecord copy = *source;
@@ -36,7 +35,7 @@ void AppState::duplicateNote(const QUuid &id)
         list.insert(at < 0 ? list.size() : at + 1, copy.id);
     });
     selectNote(copy.id);
-    persist();
+    persistNoteAndLayout(copy);
 }
 
 void AppState::duplicateFolder(const QUuid &id)

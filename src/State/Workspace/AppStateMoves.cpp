@@ -154,14 +154,17 @@ void AppState::moveFolder(const QUuid &folderID, const std::optional<QUuid> &par
 void AppState::moveNote(const QUuid &noteID, const QUuid &folderID, const std::optional<QUuid> &before)
 {
     assertMainThread();
-    completeNotebook();
+    const qsizetype index = noteIndexTakingArrival(noteID);
+    if (index < 0)
+        return;
     const QDateTime time = now();
     IdListMap order = m_noteOrderByFolder;
     modifyNotes([&](QList<NoteRecord> &notes) { BinderActions::moveNote(noteID, folderID, before, notes, order, time); });
     setNoteOrderByFolder(std::move(order));
+    const NoteRecord moved = m_notes.at(index);
     if (m_selectedFolderID == folderID)
         selectNote(noteID);
-    persist();
+    persistNoteAndLayout(moved);
 }
 
 std::optional<QUuid> AppState::nextNoteID(const QUuid &noteID) const

@@ -70,14 +70,13 @@ void AppState::fileNewNote(const NoteRecord &note)
     modifyNotes([&note](QList<NoteRecord> &notes) { notes.append(note); });
     modifyNoteOrderByFolder([&note](IdListMap &order) { order[note.folderID].append(note.id); });
     selectNote(note.id);
-    persist();
+    persistNoteAndLayout(note);
     emit noteCreated(note.id);
 }
 
 void AppState::createNote()
 {
     assertMainThread();
-    completeNotebook();
     if (const std::optional<QUuid> target = newNoteTargetFolderID())
         fileNewNote(makeNewNote(*target));
 }
@@ -85,7 +84,6 @@ void AppState::createNote()
 void AppState::createNote(const QString &body, const std::optional<QByteArray> &bodyRTF)
 {
     assertMainThread();
-    completeNotebook();
     const std::optional<QUuid> target = newNoteTargetFolderID();
     if (!target)
         return;
@@ -99,7 +97,6 @@ void AppState::createNote(const QString &body, const std::optional<QByteArray> &
 void AppState::createNote(const NoteTemplateRecord &templateRecord)
 {
     assertMainThread();
-    completeNotebook();
     const std::optional<QUuid> target = newNoteTargetFolderID();
     if (!target)
         return;
@@ -119,7 +116,6 @@ void AppState::createNote(const NoteTemplateRecord &templateRecord)
 std::optional<NoteRecord> AppState::createNote(const PDFSourceExcerpt &excerpt)
 {
     assertMainThread();
-    completeNotebook();
     const std::optional<QUuid> root = projectRootContainerID();
     if (!root)
         return std::nullopt;

@@ -42,13 +42,12 @@ QDateTime AppState::now() const
 void AppState::modifyNotes(const std::function<void(QList<NoteRecord> &)> &change)
 {
     assertMainThread();
-    // While the rest arrive, the notes shown first may change in place (a
-    // title typed): the arrival keeps those records. A note added or taken
-    // away then would be lost or come back.
+    // While the rest arrive, the notes here may change or be added: the
+    // arrival keeps them. One taken away then would come back.
     [[maybe_unused]] const qsizetype count = m_notes.size();
     change(m_notes);
     m_noteIDs.forget();
-    Q_ASSERT(!m_notesArriving || m_notes.size() == count);
+    Q_ASSERT(!m_notesArriving || m_notes.size() >= count);
     emit notesChanged();
 }
 
@@ -62,6 +61,15 @@ void AppState::modifyFolders(const std::function<void(QList<FolderRecord> &)> &c
 qsizetype AppState::noteIndex(const QUuid &id) const
 {
     return m_noteIDs.find(m_notes, id);
+}
+
+qsizetype AppState::noteIndexTakingArrival(const QUuid &id)
+{
+    const qsizetype index = noteIndex(id);
+    if (index >= 0 || !m_notesArriving)
+        return index;
+    completeNotebook();
+    return noteIndex(id);
 }
 
 qsizetype AppState::folderIndex(const QUuid &id) const
@@ -188,6 +196,17 @@ void AppState::saveShapesPayload(const std::optional<QByteArray> &payload, const
         return;
     modifyNotes([&](QList<NoteRecord> &notes) { notes[index].shapesPayload = payload; });
     persistNote(m_notes.at(index));
+}
+
+void AppState::persistNoteAndLayout(const NoteRecord &note)
+{
+    assertMainThread();
+    if (!m_notesArriving) {
+        persist();
+        return;
+    }
+    if (persistNote(note))
+        persistLayout();
 }
 
 void AppState::persistFolder(const FolderRecord &folder)

@@ -32,6 +32,8 @@ struct AppState::NotesMerge {
 
     std::atomic<bool> stopped{false};
     std::future<ArrivedNotes> result;
+    // The order it began from: one changed since was edited meanwhile.
+    IdListMap noteOrderAtStart;
 };
 
 struct AppState::BodyPrefixStamping {

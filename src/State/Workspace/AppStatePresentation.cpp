@@ -3,12 +3,11 @@
 #include "Platform/MainThread.h"
 
 // Presentation attributes of one note or folder: each edits the record in
-// place and saves that record alone.
+// place and saves that record alone, without waiting for notes still arriving.
 
 void AppState::updateFolderBinderTitle(const QUuid &id, const QString &plainName, const std::optional<QByteArray> &titleRTF)
 {
     assertMainThread();
-    completeNotebook();
     const qsizetype index = folderIndex(id);
     if (index < 0)
         return;
@@ -22,7 +21,6 @@ void AppState::updateFolderBinderTitle(const QUuid &id, const QString &plainName
 void AppState::updateFolderIcon(const QUuid &id, const std::optional<QString> &iconName)
 {
     assertMainThread();
-    completeNotebook();
     const qsizetype index = folderIndex(id);
     if (index < 0)
         return;
@@ -33,7 +31,6 @@ void AppState::updateFolderIcon(const QUuid &id, const std::optional<QString> &i
 void AppState::updateFolderTags(const QUuid &id, const QStringList &tags)
 {
     assertMainThread();
-    completeNotebook();
     const qsizetype index = folderIndex(id);
     if (index < 0)
         return;
@@ -45,7 +42,6 @@ void AppState::updateFolderTags(const QUuid &id, const QStringList &tags)
 void AppState::togglePinFolder(const QUuid &id)
 {
     assertMainThread();
-    completeNotebook();
     const qsizetype index = folderIndex(id);
     if (index < 0)
         return;
@@ -56,8 +52,7 @@ void AppState::togglePinFolder(const QUuid &id)
 void AppState::togglePinNote(const QUuid &id)
 {
     assertMainThread();
-    completeNotebook();
-    const qsizetype index = noteIndex(id);
+    const qsizetype index = noteIndexTakingArrival(id);
     if (index < 0)
         return;
     modifyNotes([index](QList<NoteRecord> &notes) { notes[index].isPinned = !notes[index].isPinned; });
@@ -67,8 +62,7 @@ void AppState::togglePinNote(const QUuid &id)
 void AppState::updateNoteBinderTitle(const QUuid &id, const QString &plainTitle, const std::optional<QByteArray> &titleRTF)
 {
     assertMainThread();
-    completeNotebook();
-    const qsizetype index = noteIndex(id);
+    const qsizetype index = noteIndexTakingArrival(id);
     if (index < 0)
         return;
     // A blank title lists the note by its body's first line.
@@ -89,8 +83,7 @@ void AppState::updateNoteBinderTitle(const QUuid &id, const QString &plainTitle,
 void AppState::updateNoteIcon(const QUuid &id, const std::optional<QString> &iconName)
 {
     assertMainThread();
-    completeNotebook();
-    const qsizetype index = noteIndex(id);
+    const qsizetype index = noteIndexTakingArrival(id);
     if (index < 0)
         return;
     const QDateTime time = now();
@@ -104,8 +97,7 @@ void AppState::updateNoteIcon(const QUuid &id, const std::optional<QString> &ico
 void AppState::updateNoteTags(const QUuid &id, const QStringList &tags)
 {
     assertMainThread();
-    completeNotebook();
-    const qsizetype index = noteIndex(id);
+    const qsizetype index = noteIndexTakingArrival(id);
     if (index < 0)
         return;
     const QStringList normalized = normalizeTags(tags);

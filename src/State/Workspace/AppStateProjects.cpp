@@ -2,6 +2,7 @@
 
 #include "AppStateNotesMerge.h"
 #include "AppStateSupport.h"
+#include "EditsDuringArrival.h"
 #include "State/Panes/ProjectWorkspaceState.h"
 
 #include "Models/Binder/BinderDisplayOrdering.h"
@@ -182,9 +183,15 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
             &AppState::bodyPrefixesArrived);
     connect(m_persistenceController.get(), &PersistenceController::notesArrived, this, &AppState::mergeArrivingNotes);
     connect(m_persistenceController.get(), &PersistenceController::pendingWritesFailed, this,
-            [this](const QString &message, const QList<QUuid> &noteIDs) {
-                for (const QUuid &noteID : noteIDs)
-                    m_notesWithReadContent.removeOne(noteID);
+            [this](const QString &message, const QList<NoteRecord> &notes) {
+                // Content given up meanwhile, as the store was to hold it, is
+                // only in these now: it stays here until a save writes it.
+                for (const NoteRecord &note : notes) {
+                    m_notesWithReadContent.removeOne(note.id);
+                    const qsizetype index = noteIndex(note.id);
+                    if (index >= 0 && !m_notes.at(index).contentLoaded && note.contentLoaded)
+                        m_notes[index].loadContentFrom(note);
+                }
                 reportSaveResult(Error{message}, QStringLiteral("Quillstead single-note persistence error: "));
             });
     m_storeSavesFailing = false;
@@ -375,9 +382,9 @@ void AppState::mergeArrivingNotes()
         return;
     NotebookSnapshot arrived = m_persistenceController->loadOutline();
     // Copying a hundred thousand records, and ordering them, is not for the
-    // main thread. The order applied so far is the stored one: nothing
-    // changes it while the notes arrive.
+    // main thread. Edits made while it runs are laid over it when it is taken.
     m_arrivedNotes = std::make_unique<NotesMerge>();
+    m_arrivedNotes->noteOrderAtStart = m_noteOrderByFolder;
     // What it is given is freed there, the prefixes read meanwhile with it.
     m_arrivedNotes->result =
         std::async(std::launch::async, [this, merging = m_arrivedNotes.get(), notes = std::move(arrived.notes),
@@ -419,15 +426,12 @@ void AppState::takeArrivedNotes()
     if (!m_notesArriving || !m_arrivedNotes)
         return;
     ArrivedNotes arrived = m_arrivedNotes->result.get();
+    const IdListMap orderAtStart = std::move(m_arrivedNotes->noteOrderAtStart);
     m_arrivedNotes.reset();
     m_notesArriving = false;
-    // The notes shown first may have changed here since (their content read,
-    // a title being typed): those records stand.
-    for (const NoteRecord &note : std::as_const(m_notes)) {
-        const qsizetype at = arrived.ids.find(arrived.notes, note.id);
-        if (at >= 0 && arrived.notes.at(at) != note)
-            arrived.notes[at] = note;
-    }
+    // The notes here may have changed since (their content read, a title
+    // typed, a note moved or created): those records and orders stand.
+    EditsDuringArrival::keep(arrived.notes, arrived.ids, arrived.noteOrder, m_notes, m_noteOrderByFolder, orderAtStart);
     keepBodyPrefixesOfArrivedNotes(arrived);
     setNotes(std::move(arrived.notes), std::move(arrived.ids));
     setNoteOrderByFolder(std::move(arrived.noteOrder));

@@ -122,17 +122,16 @@ QStringList AppState::tagsForNote(const QUuid &noteID) const
 bool AppState::addTagToNote(const QUuid &noteID, const QString &tag)
 {
     assertMainThread();
-    completeNotebook();
     // A tag that normalisation would drop is refused before the note changes.
     const QString trimmed = tag.trimmed();
     if (trimmed.isEmpty() || graphemeCount(trimmed) > maxTagLength)
         return false;
-    const auto index = std::find_if(m_notes.cbegin(), m_notes.cend(), [&noteID](const NoteRecord &note) { return note.id == noteID; });
-    if (index == m_notes.cend() || containsIgnoringCase(index->tags, trimmed))
+    const qsizetype index = noteIndexTakingArrival(noteID);
+    if (index < 0 || containsIgnoringCase(m_notes.at(index).tags, trimmed))
         return false;
 
     QList<NoteRecord> notes = m_notes;
-    NoteRecord &note = notes[index - m_notes.cbegin()];
+    NoteRecord &note = notes[index];
     note.tags = normalizeTags(note.tags + QStringList{trimmed});
     note.updatedAt = QDateTime::currentDateTimeUtc();
     const NoteRecord saved = note;

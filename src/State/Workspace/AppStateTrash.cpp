@@ -120,8 +120,7 @@ void AppState::selectFirstFilteredNote()
 void AppState::moveNoteToTrash(const QUuid &id)
 {
     assertMainThread();
-    completeNotebook();
-    const qsizetype index = noteIndex(id);
+    const qsizetype index = noteIndexTakingArrival(id);
     if (index < 0)
         return;
     const QUuid oldFolder = m_notes.at(index).folderID;
@@ -137,15 +136,15 @@ void AppState::moveNoteToTrash(const QUuid &id)
         if (!trash.contains(id))
             trash.prepend(id);
     });
+    const NoteRecord trashed = m_notes.at(index);
     if (m_selectedNoteID == id)
         selectFirstFilteredNote();
-    persist();
+    persistNoteAndLayout(trashed);
 }
 
 void AppState::restoreNoteFromTrash(const QUuid &id)
 {
     assertMainThread();
-    completeNotebook();
     std::optional<QUuid> target = projectRootContainerID();
     if (!target) {
         for (const FolderRecord &folder : m_folders) {
@@ -157,7 +156,7 @@ void AppState::restoreNoteFromTrash(const QUuid &id)
     }
     if (!target)
         return;
-    const qsizetype index = noteIndex(id);
+    const qsizetype index = noteIndexTakingArrival(id);
     if (index < 0 || m_notes.at(index).folderID != FolderRecord::trashFolderID)
         return;
     const QDateTime time = now();
@@ -169,7 +168,7 @@ void AppState::restoreNoteFromTrash(const QUuid &id)
         order[FolderRecord::trashFolderID].removeAll(id);
         order[*target].prepend(id);
     });
-    persist();
+    persistNoteAndLayout(m_notes.at(index));
 }
 
 void AppState::eraseNotePermanently(const QUuid &id)

@@ -21,6 +21,8 @@ public:
 
     // The place of the note with `id` in `notes`, or -1.
     qsizetype find(const QList<NoteRecord> &notes, const QUuid &id);
+    // A note added at `at`; an id already placed keeps its first place.
+    void add(const QUuid &id, qsizetype at) { m_places.insert(id, m_places.value(id, at)); }
     void forget() { m_sure = false; }
 
     // How many items a loop beside the main thread works through between
