@@ -7,11 +7,13 @@
 //                     asked for more, the bodies repeat every 10,000 notes
 //   hundredPageNote() about 100 pages: 600 styled paragraphs with headings,
 //                     one table and ten pictures (some 272,000 characters)
+//   writeGeneratedNotebook()  many short notes in ten folders and a Trash
 // and the private HOME each benchmark process runs in.
 
 #include "Models/Records/FolderRecord.h"
 #include "Models/Records/NoteRecord.h"
 #include "Models/Store/NotebookSnapshot.h"
+#include "Models/Store/PersistenceController.h"
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
@@ -26,11 +28,15 @@
 #include <QTextDocument>
 #include <QTextTable>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <sqlite3.h>
+
+#include "support/GeneratedNotes.h"
 
 namespace BenchFixtures {
 
@@ -281,6 +287,37 @@ inline int rawSelect(sqlite3 *db, const char *noteColumns, size_t *touched)
     }
     *touched = bytes;
     return rows;
+}
+
+// A store at `storage` of `notes` short notes in ten folders, written straight in.
+inline void writeGeneratedNotebook(const QString &storage, int notes)
+{
+    NotebookSnapshot snapshot;
+    FolderRecord trash;
+    trash.id = FolderRecord::trashFolderID;
+    trash.name = QStringLiteral("Trash");
+    trash.createdAt = QDateTime::currentDateTimeUtc();
+    snapshot.folders.append(trash);
+    for (int i = 0; i < 10; ++i) {
+        FolderRecord folder;
+        folder.id = QUuid::createUuid();
+        folder.name = QStringLiteral("Folder %1").arg(i);
+        folder.createdAt = trash.createdAt.addSecs(i + 1);
+        snapshot.folders.append(folder);
+    }
+    {
+        PersistenceController writer(storage);
+        if (!writer.save(snapshot))
+            qFatal("could not write the generated project");
+    }
+    if (const QString error = GeneratedNotes::addPlainNotes(storage + QStringLiteral("/Quillstead.store"), notes); !error.isEmpty())
+        qFatal("could not add the generated notes: %s", qPrintable(error));
+}
+
+inline double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 } // namespace BenchFixtures

@@ -4,6 +4,8 @@
 //   projectSearchResults()             for a word in about one title in five, and
 //                                      for a query of 5,000 characters (ASCII, accented)
 //   replaceAllBodyMatchesInProject()   with matches in 1,000 of the notes
+// and, in generated projects of 100,000 and a million short notes, a note
+// renamed right after the project opens, while the rest of its notes arrive.
 // Runs in a private HOME; run with QT_QPA_PLATFORM=offscreen.
 #include "BenchFixtures.h"
 
@@ -19,7 +21,9 @@
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QRandomGenerator>
@@ -31,8 +35,10 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -73,6 +79,9 @@ void setUp()
     const QDateTime fixed = QDateTime::currentDateTimeUtc();
     fixture->state->setClock([fixed] { return fixed; });
     fixture->state->openProject(fixture->project.id, false);
+    // Its notes arrive beside the main thread.
+    while (!fixture->state->isNotebookComplete())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (fixture->state->notes().size() != noteCount)
         qFatal("the benchmark project did not open");
 }
@@ -247,6 +256,55 @@ void BM_ReplaceInThousandNotes(benchmark::State &state)
     }
 }
 
+// A project of `notes` short notes in ten folders, made once per run.
+QUuid generatedProject(int notes)
+{
+    static std::map<int, QUuid> made;
+    if (const auto found = made.find(notes); found != made.end())
+        return found->second;
+    const Result<QuillProjectRecord> project =
+        ProjectLibraryController::createProject(QStringLiteral("Generated %1").arg(notes), std::nullopt);
+    if (!project)
+        qFatal("could not create the generated project");
+    BenchFixtures::writeGeneratedNotebook(ProjectLibraryController::projectDataDirectoryURL(project->rootURL), notes);
+    made.emplace(notes, project->id);
+    return project->id;
+}
+
+// A note renamed in the binder right after its project opens, while the rest
+// of the notes still arrive, against ("arrival_ms") how long after the rename
+// they were all in, which the rename used to wait for on the main thread;
+// "x_arrival" is the ratio of the medians.
+void BM_RenameWhileNotesArrive(benchmark::State &state)
+{
+    const QUuid project = generatedProject(int(state.range(0)));
+    std::vector<double> renames;
+    std::vector<double> arrivals;
+    int round = 0;
+    for (auto _ : state) {
+        AppState workspace;
+        workspace.openProject(project, false);
+        if (workspace.isNotebookComplete() || workspace.notes().isEmpty()) {
+            state.SkipWithError("the notes did not arrive apart");
+            break;
+        }
+        const QUuid renamed = workspace.notes().first().id;
+        QElapsedTimer timer;
+        timer.start();
+        workspace.updateNoteBinderTitle(renamed, QStringLiteral("Renamed %1").arg(++round), std::nullopt);
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        renames.push_back(seconds * 1000);
+        state.SetIterationTime(seconds);
+        while (!workspace.isNotebookComplete())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        arrivals.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    if (renames.empty())
+        return;
+    state.counters["arrival_ms"] = BenchFixtures::median(arrivals);
+    state.counters["x_arrival"] = BenchFixtures::median(renames) / BenchFixtures::median(arrivals);
+}
+
 } // namespace
 
 BENCHMARK(BM_UpdateNote)->Unit(benchmark::kMicrosecond);
@@ -259,6 +317,7 @@ BENCHMARK(BM_ProjectSearchLongQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectSearchLongAccentedQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TitlesMatchedRefoldingLongAccentedQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceInThousandNotes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RenameWhileNotesArrive)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
 
 int main(int argc, char **argv)
 {

@@ -8,8 +8,6 @@
 // connection (check, the rest of the notes, body starts) take when waited for.
 #include "BenchFixtures.h"
 
-#include "support/GeneratedNotes.h"
-
 #include "Models/Store/PersistenceController.h"
 
 #include "Platform/JsonCodec.h"
@@ -234,34 +232,9 @@ QString generatedStorage(int notes)
     if (const auto found = made.find(notes); found != made.end())
         return found->second;
     const QString storage = fixture->dir.filePath(QStringLiteral("generated-%1/.quillstead").arg(notes));
-    NotebookSnapshot snapshot;
-    FolderRecord trash;
-    trash.id = FolderRecord::trashFolderID;
-    trash.name = QStringLiteral("Trash");
-    trash.createdAt = QDateTime::currentDateTimeUtc();
-    snapshot.folders.append(trash);
-    for (int i = 0; i < 10; ++i) {
-        FolderRecord folder;
-        folder.id = QUuid::createUuid();
-        folder.name = QStringLiteral("Folder %1").arg(i);
-        folder.createdAt = trash.createdAt.addSecs(i + 1);
-        snapshot.folders.append(folder);
-    }
-    {
-        PersistenceController writer(storage);
-        if (!writer.save(snapshot))
-            qFatal("could not write the generated project");
-    }
-    if (const QString error = GeneratedNotes::addPlainNotes(storage + QStringLiteral("/Quillstead.store"), notes); !error.isEmpty())
-        qFatal("could not add the generated notes: %s", qPrintable(error));
+    BenchFixtures::writeGeneratedNotebook(storage, notes);
     made.emplace(notes, storage);
     return storage;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // Until a store opened ahead of its check has its verdict and the rest of its
@@ -305,8 +278,8 @@ void BM_CloseRightAfterOpen(benchmark::State &state)
         closes.push_back(seconds * 1000);
         state.SetIterationTime(seconds);
     }
-    state.counters["reads_ms"] = median(reads);
-    state.counters["x_reads"] = median(closes) / median(reads);
+    state.counters["reads_ms"] = BenchFixtures::median(reads);
+    state.counters["x_reads"] = BenchFixtures::median(closes) / BenchFixtures::median(reads);
 }
 
 // What opening a project holds the main thread for: its store opened before
@@ -338,8 +311,8 @@ void BM_OpenAheadOfVerdict(benchmark::State &state)
         ahead.push_back(seconds * 1000);
         state.SetIterationTime(seconds);
     }
-    state.counters["whole_ms"] = median(whole);
-    state.counters["x_whole"] = median(ahead) / median(whole);
+    state.counters["whole_ms"] = BenchFixtures::median(whole);
+    state.counters["x_whole"] = BenchFixtures::median(ahead) / BenchFixtures::median(whole);
 }
 
 // A note saved right after its store opened ahead of its check: kept until
@@ -375,8 +348,8 @@ void BM_SaveNoteRightAfterOpen(benchmark::State &state)
         waitForReadsBeside(controller, false);
         waits.push_back(double(opened.nsecsElapsed()) / 1e6);
     }
-    state.counters["waited_ms"] = median(waits);
-    state.counters["x_waited"] = median(saves) / median(waits);
+    state.counters["waited_ms"] = BenchFixtures::median(waits);
+    state.counters["x_waited"] = BenchFixtures::median(saves) / BenchFixtures::median(waits);
 }
 
 } // namespace

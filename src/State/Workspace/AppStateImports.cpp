@@ -30,7 +30,6 @@ Result<NoteRecord> AppState::copyNoteIntoCurrentProject(const NoteRecord &source
                                                         const std::optional<QString> &sourceProjectRootURL)
 {
     assertMainThread();
-    completeNotebook();
     const std::optional<QUuid> root = projectRootContainerID();
     if (!m_currentProject || !root)
         return noOpenProjectError();
@@ -71,7 +70,6 @@ Result<NoteRecord> AppState::copyNoteIntoCurrentProject(const NoteRecord &source
 Result<NoteRecord> AppState::importFinderFileIntoCurrentProject(const QString &filePath)
 {
     assertMainThread();
-    completeNotebook();
     const Result<ImportedNotePayload> payload = importPayload(filePath);
     if (!payload)
         return payload.error();
@@ -91,7 +89,6 @@ Result<NoteRecord> AppState::importPDFFileIntoCurrentProject(const QString &file
                                                              const std::optional<QString> &titleOverride)
 {
     assertMainThread();
-    completeNotebook();
     const std::optional<QUuid> root = projectRootContainerID();
     if (!m_currentProject || !root)
         return noOpenProjectError();
@@ -126,7 +123,6 @@ Result<NoteRecord> AppState::importClipboardIntoCurrentProject(const QMimeData *
                                                                const std::optional<QString> &titleOverride)
 {
     assertMainThread();
-    completeNotebook();
     const std::optional<QUuid> root = projectRootContainerID();
     if (!root)
         return noOpenProjectError();
@@ -153,7 +149,6 @@ Result<NoteRecord> AppState::importPlainTextIntoCurrentProject(const QString &te
                                                                const std::optional<QString> &titleOverride)
 {
     assertMainThread();
-    completeNotebook();
     const QString body = text.trimmed();
     if (body.isEmpty())
         return Error{QStringLiteral("There is no text to import.")};
@@ -176,7 +171,6 @@ Result<NoteRecord> AppState::importPDFAnnotationNote(const QString &body, const 
                                                      const std::optional<QString> &sourceURLString)
 {
     assertMainThread();
-    completeNotebook();
     const QString text = body.trimmed();
     if (text.isEmpty())
         return Error{QStringLiteral("The annotations hold no text to import.")};
