@@ -175,6 +175,9 @@ void BM_OpenProjectToBinderRows(benchmark::State &state)
     qsizetype rows = 0;
     for (auto _ : state) {
         fixture->state->openProject(fixture->project.id, false);
+        // The rest of the notes arrive beside the main thread; the open is done once they are in.
+        while (!fixture->state->isNotebookComplete())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         rows = fixture->state->visibleBinderRows().size();
         benchmark::DoNotOptimize(rows);
         if (fixture->state->notes().size() != noteCount)

@@ -51,7 +51,8 @@ bool openStarterProject(SceneWindow *window)
     if (!QTest::qWaitFor([root] { return root->workspace() != nullptr; }))
         return false;
     // The starter project opens its icon and title window; the user closes it.
-    QTest::qWaitFor([] {
+    // Whether it was seen is not this helper's question: the caller checks the workspace.
+    (void)QTest::qWaitFor([] {
         for (QWidget *top : QApplication::topLevelWidgets()) {
             if (top->objectName() == SceneIdentifiers::iconsAndTitles && top->isVisible())
                 return top->close();
