@@ -454,6 +454,100 @@ private slots:
         QVERIFY(!shown.bodyCut);
     }
 
+    // A note's content is read as stored, whatever its size or bytes: texts
+    // with broken or no ASCII at all across hundreds of kilobytes, a byte
+    // order mark, empty values, and values of another type than expected.
+    void contentIsReadAsStored_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QVariant>("payload");
+        QByteArray mixed;
+        for (int i = 0; mixed.size() < 700'000; ++i)
+            mixed += i % 7 ? QByteArray("w\xc3\xa9rds \xe2\x82\xac ") : QByteArray("\xf0\x9f\x98\x80\n");
+        QByteArray broken = mixed;
+        // Cut sequences and stray bytes near the ends of the pieces read.
+        for (const int at : {262'142, 262'143, 524'287, 524'288})
+            broken[at] = char(at % 2 ? 0xe2 : 0x80);
+        const QByteArray blob(1'500'000, '\x7f');
+        QTest::newRow("long, every kind of character") << mixed << QVariant(blob);
+        QTest::newRow("long, broken sequences") << broken << QVariant(QByteArray("small"));
+        QTest::newRow("long, no ASCII, cut at the end") << QByteArray(600'000, '\xa9').prepend("\xc3") + "\xe2\x82"
+                                                         << QVariant(QByteArray());
+        QTest::newRow("byte order marks") << QByteArray("\xef\xbb\xbfmarked\xef\xbb\xbf") << QVariant(QByteArray(""));
+        QTest::newRow("empty, payload as text") << QByteArray("") << QVariant(QStringLiteral("text"));
+    }
+
+    void contentIsReadAsStored()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QVariant, payload);
+        const FolderRecord folder = makeFolder("F", 0);
+        const NoteRecord note = makeNote(QStringLiteral("Stored"), folder.id, 1);
+        {
+            PersistenceController controller(dataFolder());
+            QVERIFY(controller.save({{folder}, {note}, std::nullopt}));
+        }
+        {
+            RawStore raw(storePath());
+            QVERIFY(raw.exec("UPDATE QuillNote SET body = CAST(? AS TEXT), richContentPayload = ?", {body, payload}));
+        }
+        PersistenceController controller(dataFolder());
+        NoteRecord shown = controller.loadOutline().notes.at(0);
+        QVERIFY(controller.loadNoteContent(shown));
+        QCOMPARE(shown.body, QString::fromUtf8(body));
+        QVERIFY(!shown.body.isNull());
+        const std::optional<QByteArray> expected = payload.typeId() == QMetaType::QByteArray && !payload.toByteArray().isNull()
+            ? std::optional<QByteArray>(payload.toByteArray())
+            : std::nullopt;
+        QCOMPARE(shown.richContentPayload, expected);
+        QCOMPARE(shown.richContentPayload && shown.richContentPayload->isNull(), false);
+    }
+
+    // A long note whose stored pages were damaged after it was written fails
+    // to read with the store's own words, on the main thread and ahead.
+    void damagedLongContentFailsToRead()
+    {
+        const FolderRecord folder = makeFolder("F", 0);
+        NoteRecord note = makeNote(QStringLiteral("Damaged"), folder.id, 1);
+        note.body = QString(300'000, QLatin1Char('d'));
+        note.richContentPayload = QByteArray(300'000, 'p');
+        {
+            PersistenceController controller(dataFolder());
+            QVERIFY(controller.save({{folder}, {note}, std::nullopt}));
+        }
+        int pageSize = 0;
+        {
+            RawStore raw(storePath());
+            pageSize = raw.scalar("PRAGMA page_size").toInt();
+            QVERIFY(raw.exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+        }
+        {
+            // An overflow page of the payload, its next page pointed past the file's end.
+            QFile file(storePath());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const QByteArray bytes = file.readAll();
+            // Each overflow page: the next one's number, then the value's bytes.
+            const qsizetype inside = bytes.indexOf(QByteArray(pageSize - 4, 'p'));
+            QVERIFY(inside > 0);
+            QCOMPARE(inside % pageSize, 4);
+            QVERIFY(file.seek(inside - 4));
+            QVERIFY(file.write(QByteArray("\x7f\xff\xff\xff", 4)) == 4);
+        }
+        // Read as another program would, the store unchecked.
+        NotebookDatabase store(storePath());
+        QVERIFY(!store.openReadOnly());
+        for (const bool ahead : {false, true}) {
+            NoteRecord shown = note;
+            shown.unloadContent();
+            if (ahead)
+                store.readNoteContentAhead(shown.id, std::nullopt);
+            const Status read = store.readNoteContent(shown);
+            QVERIFY(!read);
+            QVERIFY2(read.error().message.contains(QLatin1String("malformed")), qPrintable(read.error().message));
+            QVERIFY(!shown.contentLoaded);
+        }
+    }
+
     // A note's content read ahead is what a read at once gives, as long as
     // nothing was written since it began: after a save here or by another
     // program, or for a read with another bound, the store is read again.

@@ -6,6 +6,7 @@
 #include "SqlStatement.h"
 #include "SqlTransaction.h"
 #include "StoreReadCancellation.h"
+#include "StoredValueRead.h"
 
 #include "Utilities/Process/BackgroundPriority.h"
 #include "Platform/BoundedFileRead.h"
@@ -64,6 +65,65 @@ public:
 private:
     const SqlStatement &m_statement;
     int m_offset;
+};
+
+// A note's content values read in place, each straight into the buffer that
+// keeps it, by the types a statement gave. Stops reading at the first value
+// that fails or that SQLite can't open this way.
+class StoredValueColumns final : public NotebookRowCodec::ColumnReader {
+public:
+    struct Where {
+        sqlite3 *connection;
+        const QByteArray &table;
+        const std::vector<QByteArray> &columns;
+        qint64 row;
+        qint64 largestValue;
+        const StoreReadCancellation *reads;
+    };
+    StoredValueColumns(const Where &where, std::vector<Type> types) : m_where(where), m_types(std::move(types)) {}
+
+    Type type(int attribute) const override { return m_types.at(std::size_t(attribute)); }
+    // Content values are read only as text or bytes.
+    qint64 integer(int) const override { return 0; }
+    double real(int) const override { return 0; }
+    QByteArrayView utf8(int) const override { return {}; }
+    QString text(int attribute) const override
+    {
+        return read(attribute, [](StoredValueRead &value, const StoreReadCancellation *reads) { return value.text(reads); });
+    }
+    QByteArray bytes(int attribute) const override
+    {
+        return read(attribute, [](StoredValueRead &value, const StoreReadCancellation *reads) { return value.bytes(reads); });
+    }
+
+    bool unavailable() const { return m_unavailable; }
+    const std::optional<Error> &failure() const { return m_failure; }
+
+private:
+    template <typename Read>
+    auto read(int attribute, Read readValue) const
+        -> typename std::invoke_result_t<Read, StoredValueRead &, const StoreReadCancellation *>::value_type
+    {
+        if (m_unavailable || m_failure)
+            return {};
+        StoredValueRead value(m_where.connection, m_where.table, m_where.columns.at(std::size_t(attribute)), m_where.row,
+                              m_where.largestValue);
+        if (!value.isOpen()) {
+            m_unavailable = true;
+            return {};
+        }
+        auto read = readValue(value, m_where.reads);
+        if (!read) {
+            m_failure = value.error();
+            return {};
+        }
+        return std::move(*read);
+    }
+
+    Where m_where;
+    std::vector<Type> m_types;
+    mutable bool m_unavailable = false;
+    mutable std::optional<Error> m_failure;
 };
 
 template <typename Record>
@@ -944,6 +1004,9 @@ Status NotebookDatabase::prepareStatements()
     QStringList outlineColumns;
     QStringList outlineAssignments;
     QStringList contentColumns;
+    QStringList contentTypes;
+    m_notesTable = notes.name.toUtf8();
+    m_noteColumns.clear();
     for (int i = 0; i < notes.attributes.size(); ++i) {
         const QString &name = notes.attributes.at(i).name;
         const bool content = NotebookRowCodec::isNoteContentAttribute(i);
@@ -954,6 +1017,8 @@ Status NotebookDatabase::prepareStatements()
         if (!content)
             outlineAssignments.append(name + QStringLiteral(" = ?"));
         contentColumns.append(content ? name : QStringLiteral("NULL"));
+        contentTypes.append(content ? QStringLiteral("typeof(%1)").arg(name) : QStringLiteral("NULL"));
+        m_noteColumns.push_back(name.toUtf8());
     }
     m_selectNoteOutlines = std::make_unique<SqlStatement>(
         m_database, QStringLiteral("SELECT rowid, %1 FROM %2").arg(outlineColumns.join(QStringLiteral(", ")), notes.name));
@@ -966,6 +1031,12 @@ Status NotebookDatabase::prepareStatements()
     m_selectNoteContent = std::make_unique<SqlStatement>(
         m_database, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
                         .arg(contentColumns.join(QStringLiteral(", ")), notes.name));
+    // typeof() reads a value's type from the row's header, not the value.
+    m_selectNoteContentTypes = std::make_unique<SqlStatement>(
+        m_database, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                        .arg(contentTypes.join(QStringLiteral(", ")), notes.name));
+    m_pageCount = std::make_unique<SqlStatement>(m_database, QStringLiteral("PRAGMA page_count"));
+    m_pageSize = std::make_unique<SqlStatement>(m_database, QStringLiteral("PRAGMA page_size"));
     m_selectNoteOutlineByRow = std::make_unique<SqlStatement>(
         m_database, QStringLiteral("SELECT rowid, %1, %2, %3, %4 FROM %5 WHERE rowid = ?")
                         .arg(outlineColumns.join(QStringLiteral(", ")), outline.body, outline.embeddedFile,
@@ -992,7 +1063,8 @@ Status NotebookDatabase::prepareStatements()
                         .arg(notes.attributes.at(NotebookRowCodec::noteBodyAttribute).name, notes.name));
     prepared = prepared && m_selectNoteOutlines->isPrepared() && m_selectOutlineContent->isPrepared()
         && m_updateNoteOutline->isPrepared()
-        && m_selectNoteContent->isPrepared() && m_selectNoteOutlineByRow->isPrepared() && m_selectNoteRowByID->isPrepared()
+        && m_selectNoteContent->isPrepared() && m_selectNoteContentTypes->isPrepared() && m_pageCount->isPrepared()
+        && m_pageSize->isPrepared() && m_selectNoteOutlineByRow->isPrepared() && m_selectNoteRowByID->isPrepared()
         && m_selectContainerRows->isPrepared() && m_selectPinnedRows->isPrepared() && m_countContainerRows->isPrepared()
         && m_countPinnedRows->isPrepared() && m_selectBodyPrefixes->isPrepared()
         && m_selectBodyPrefix->isPrepared();
@@ -1009,6 +1081,10 @@ Status NotebookDatabase::prepareStatements()
         && m_dataVersion->isPrepared();
     if (!prepared)
         return Error{QStringLiteral("The store's statements couldn't be prepared.")};
+    // A store in another encoding holds its texts in bytes a read in place can't give.
+    SqlStatement encoding(m_database, QStringLiteral("PRAGMA encoding"));
+    m_contentReadInPlace = encoding.exec() && encoding.next() && encoding.type(0) == SqlStatement::Type::text
+        && encoding.utf8(0) == "UTF-8";
     return {};
 }
 
@@ -1021,7 +1097,7 @@ void NotebookDatabase::close()
     for (auto *statement : {&m_folders.insert, &m_folders.update, &m_folders.remove, &m_folders.selectAll,
                         &m_folders.selectIds, &m_notes.insert, &m_notes.update, &m_notes.remove,
                         &m_notes.selectAll, &m_notes.selectIds, &m_selectNoteOutlines, &m_selectOutlineContent, &m_updateNoteOutline,
-                        &m_selectNoteContent, &m_selectNoteOutlineByRow, &m_selectNoteRowByID, &m_selectContainerRows,
+                        &m_selectNoteContent, &m_selectNoteContentTypes, &m_pageCount, &m_pageSize, &m_selectNoteOutlineByRow, &m_selectNoteRowByID, &m_selectContainerRows,
                         &m_selectPinnedRows, &m_countContainerRows, &m_countPinnedRows, &m_selectBodyPrefixes, &m_selectBodyPrefix, &m_selectMeta, &m_insertMeta, &m_updateMeta,
                         &m_dataVersion})
         statement->reset();
@@ -1369,7 +1445,7 @@ Result<NoteRecord> NotebookDatabase::readNoteContentApart(const QString &filePat
     Status read;
     {
         const StoreReadCancellation::Watch watch(reads, SqlStatement::handle(reader.m_database));
-        read = reader.readNoteContentHere(note, editableCharacters);
+        read = reader.readNoteContentHere(note, editableCharacters, reads.get());
     }
     if (!read)
         return read.error();
@@ -1378,7 +1454,8 @@ Result<NoteRecord> NotebookDatabase::readNoteContentApart(const QString &filePat
     return note;
 }
 
-Status NotebookDatabase::readNoteContentHere(NoteRecord &note, std::optional<qsizetype> editableCharacters)
+Status NotebookDatabase::readNoteContentHere(NoteRecord &note, std::optional<qsizetype> editableCharacters,
+                                             const StoreReadCancellation *reads)
 {
     SqlTransaction transaction(m_database, SqlTransaction::Mode::Read);
     if (!transaction.isActive())
@@ -1396,11 +1473,15 @@ Status NotebookDatabase::readNoteContentHere(NoteRecord &note, std::optional<qsi
             return {};
         }
     }
-    return readNoteContentAt(**row, note);
+    return readNoteContentAt(**row, note, reads);
 }
 
-Status NotebookDatabase::readNoteContentAt(qint64 row, NoteRecord &note)
+Status NotebookDatabase::readNoteContentAt(qint64 row, NoteRecord &note, const StoreReadCancellation *reads)
 {
+    if (m_contentReadInPlace) {
+        if (std::optional<Status> read = readNoteContentInPlace(row, note, reads))
+            return *read;
+    }
     SqlStatement &select = *m_selectNoteContent;
     select.bind(0, row);
     if (Status ran = select.exec(); !ran)
@@ -1415,6 +1496,48 @@ Status NotebookDatabase::readNoteContentAt(qint64 row, NoteRecord &note)
     loaded.bodyCut = false;
     note = std::move(loaded);
     return {};
+}
+
+std::optional<Status> NotebookDatabase::readNoteContentInPlace(qint64 row, NoteRecord &note,
+                                                              const StoreReadCancellation *reads)
+{
+    using Type = NotebookRowCodec::ColumnReader::Type;
+    const auto integerOf = [](SqlStatement &statement) -> std::optional<qint64> {
+        std::optional<qint64> value;
+        if (statement.exec() && statement.next() && statement.type(0) == SqlStatement::Type::integer)
+            value = statement.integer(0);
+        statement.reset();
+        return value;
+    };
+    const std::optional<qint64> pages = integerOf(*m_pageCount);
+    const std::optional<qint64> pageSize = integerOf(*m_pageSize);
+    SqlStatement &select = *m_selectNoteContentTypes;
+    select.bind(0, row);
+    std::vector<Type> types;
+    if (select.exec() && select.next()) {
+        static const QHash<QByteArray, Type> named{{"integer", Type::integer}, {"real", Type::real},
+                                                   {"text", Type::text}, {"blob", Type::blob}};
+        for (std::size_t column = 0; column < m_noteColumns.size(); ++column)
+            types.push_back(named.value(select.utf8(int(column)).toByteArray(), Type::null));
+    }
+    select.reset();
+    // Anything unusual is read, and reported, as a row.
+    if (types.empty() || !pages || !pageSize)
+        return std::nullopt;
+    const StoredValueColumns columns({SqlStatement::handle(m_database), m_notesTable, m_noteColumns, row,
+                                      *pages * *pageSize, reads},
+                                     std::move(types));
+    NoteRecord loaded = note;
+    const bool read = NotebookRowCodec::mapNoteContent(columns, loaded);
+    if (columns.unavailable())
+        return std::nullopt;
+    if (columns.failure())
+        return Status(*columns.failure());
+    if (!read)
+        return Status(Error{QStringLiteral("The note's stored content can't be read.")});
+    loaded.bodyCut = false;
+    note = std::move(loaded);
+    return Status{};
 }
 
 std::optional<QString> NotebookDatabase::cutBodyAt(qint64 row, qsizetype editableCharacters)

@@ -281,11 +281,15 @@ private:
     // when the store has no such note.
     Result<std::optional<qint64>> storedNoteRow(const QUuid &id);
     // readNoteContent() on any thread.
-    Status readNoteContentHere(NoteRecord &note, std::optional<qsizetype> editableCharacters);
+    Status readNoteContentHere(NoteRecord &note, std::optional<qsizetype> editableCharacters,
+                               const StoreReadCancellation *reads = nullptr);
     static Result<NoteRecord> readNoteContentApart(const QString &filePath, const QUuid &id,
                                                    std::optional<qsizetype> editableCharacters, const Reads &reads);
     // The content of the note at `row`, inside a read the caller holds.
-    Status readNoteContentAt(qint64 row, NoteRecord &note);
+    Status readNoteContentAt(qint64 row, NoteRecord &note, const StoreReadCancellation *reads);
+    // The same with each large value read straight into its buffer; none
+    // when the row has to be read as a row (the store's errors included).
+    std::optional<Status> readNoteContentInPlace(qint64 row, NoteRecord &note, const StoreReadCancellation *reads);
     // The beginning of the text body at `row` when it surely holds more than
     // `editableCharacters`, read without the rest; none when it may not.
     std::optional<QString> cutBodyAt(qint64 row, qsizetype editableCharacters);
@@ -328,6 +332,13 @@ private:
     std::unique_ptr<SqlStatement> m_selectOutlineContent;
     std::unique_ptr<SqlStatement> m_updateNoteOutline;
     std::unique_ptr<SqlStatement> m_selectNoteContent;
+    // Reading a note's content in place: its values' types, and the store's size.
+    std::unique_ptr<SqlStatement> m_selectNoteContentTypes;
+    std::unique_ptr<SqlStatement> m_pageCount;
+    std::unique_ptr<SqlStatement> m_pageSize;
+    QByteArray m_notesTable;
+    std::vector<QByteArray> m_noteColumns;
+    bool m_contentReadInPlace = false;
     // Reading ahead: one note's outline by rowid, rows by id, by container and pinned.
     std::unique_ptr<SqlStatement> m_selectNoteOutlineByRow;
     std::unique_ptr<SqlStatement> m_selectNoteRowByID;
