@@ -27,6 +27,7 @@
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 #include "Utilities/Charts/ChartObjectHandler.h"
 #include "Utilities/Images/ImageObjectHandler.h"
+#include "Utilities/Process/LargePages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -303,6 +304,8 @@ BENCHMARK(BM_ShowLongNote_EditorPane)->Unit(benchmark::kMillisecond)->Iterations
 
 int main(int argc, char **argv)
 {
+    // As the app's own start: large buffers freed stay for reuse, as a shown note's are.
+    LargePages::useForHeap();
     static QTemporaryDir root(QDir::tempPath() + QStringLiteral("/quillstead-bench-XXXXXX"));
     BenchFixtures::usePrivateHome(root.path());
     QApplication app(argc, argv);

@@ -3,6 +3,8 @@
 #include "SqlStatement.h"
 #include "StoreReadCancellation.h"
 
+#include "Utilities/Process/LargePages.h"
+
 #include <QStringDecoder>
 
 #include <sqlite3.h>
@@ -73,6 +75,8 @@ std::optional<QByteArray> StoredValueRead::bytes(const StoreReadCancellation *re
         return std::nullopt;
     // As a column read gives it: empty, never null.
     QByteArray bytes = total ? QByteArray(total, Qt::Uninitialized) : QByteArray("", 0);
+    // Fresh room of megabytes is faulted in a large page at a time.
+    LargePages::advise(bytes.data(), std::size_t(total));
     for (qsizetype offset = 0; offset < total; offset += pieceBytes) {
         const int length = int(std::min<qsizetype>(pieceBytes, total - offset));
         if (!read(bytes.data() + offset, length, int(offset), reads))
@@ -88,6 +92,7 @@ std::optional<QString> StoredValueRead::text(const StoreReadCancellation *reads)
         return total ? std::nullopt : std::optional<QString>(QString::fromUtf8("", 0));
     // Each UTF-8 byte makes at most one UTF-16 unit.
     QString text(total, Qt::Uninitialized);
+    LargePages::advise(text.data(), std::size_t(total) * sizeof(QChar));
     QChar *end = text.data();
     // Pieces are decoded apart, each cut just before an ASCII byte: there
     // every sequence, even a broken one, decodes as in the whole text. Only
