@@ -397,6 +397,25 @@ private slots:
     // A note's binder row the pointer rests on is read beside the window, so
     // the click that follows shows it without reading it then; after a change
     // stored between the two, what was read before it is not shown.
+    static void changeByAnotherProgram(const QString &store, const QString &title, const QString &body,
+                                       const QByteArray &payload)
+    {
+        const QString connection = QStringLiteral("another program");
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            other.setDatabaseName(store);
+            QVERIFY(other.open());
+            QSqlQuery update(other);
+            update.prepare(QStringLiteral("UPDATE QuillNote SET body = ?, richContentPayload = ? WHERE title = ?"));
+            update.addBindValue(body);
+            update.addBindValue(payload);
+            update.addBindValue(title);
+            QVERIFY(update.exec());
+            QCOMPARE(update.numRowsAffected(), 1);
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+
     void aNotePointedAtInTheBinderIsReadBeforeItIsClicked()
     {
         UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
@@ -420,12 +439,12 @@ private slots:
         trash.name = QStringLiteral("Trash");
         trash.createdAt = QDateTime::currentDateTimeUtc().addDays(-1);
         QList<NoteRecord> notes;
-        for (const QString &word : {QStringLiteral("Short"), QStringLiteral("First"), QStringLiteral("Second")}) {
+        for (const char *word : {"Short", "First", "Second", "Third", "Fourth", "Fifth"}) {
             NoteRecord note;
             note.id = QUuid::createUuid();
             note.folderID = project->id;
-            note.title = word;
-            note.body = word == QLatin1String("Short") ? word : textOf(word);
+            note.title = QString::fromLatin1(word);
+            note.body = note.title == QLatin1String("Short") ? note.title : textOf(note.title);
             note.richContentPayload = payloadOf(note.body);
             note.createdAt = note.updatedAt = trash.createdAt.addSecs(notes.size());
             notes.append(note);
@@ -480,26 +499,43 @@ private slots:
 
         given = NoteContentReadAhead::notesGiven();
         const QString changed = textOf(QStringLiteral("Changed")) + QStringLiteral(" Two more.");
-        pointThenClick(notes.at(2), [&] {
-            const QString connection = QStringLiteral("another program");
-            {
-                QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-                other.setDatabaseName(store);
-                QVERIFY(other.open());
-                QSqlQuery update(other);
-                update.prepare(QStringLiteral("UPDATE QuillNote SET body = ?, richContentPayload = ? WHERE title = 'Second'"));
-                update.addBindValue(changed);
-                update.addBindValue(*payloadOf(changed));
-                QVERIFY(update.exec());
-                QCOMPARE(update.numRowsAffected(), 1);
-            }
-            QSqlDatabase::removeDatabase(connection);
-        }, 2);
+        pointThenClick(notes.at(2), [&] { changeByAnotherProgram(store, notes.at(2).title, changed, *payloadOf(changed)); }, 2);
         // The read begun before the change is not given; the one begun as the button went down is.
         QCOMPARE(NoteContentReadAhead::notesGiven(), given + 1);
         QTRY_COMPARE(shown(), changed);
         // Not the count of the text read before the change.
         QCOMPARE(status->wordCount(), 15002);
+
+        // From the keyboard: the rows beside the one a key made current are
+        // read, so the next key finds its note read. The binder lists the
+        // notes newest first: Fifth, Fourth, Third, Second (current), First.
+        window->activateWindow();
+        binder->setFocus();
+        QTRY_VERIFY(binder->hasFocus());
+        const auto keyUpTo = [&](const NoteRecord &note) {
+            QTest::keyClick(binder, Qt::Key_Up, Qt::ControlModifier);
+            QTRY_COMPARE(state->selectedNoteID(), std::optional<QUuid>(note.id));
+        };
+        quint64 begun = NoteContentReadAhead::readsBegun();
+        keyUpTo(notes.at(3));
+        // Second, below, is read already; Fourth, above, is read now.
+        QTRY_COMPARE(NoteContentReadAhead::readsBegun(), begun + 1);
+        given = NoteContentReadAhead::notesGiven();
+        begun = NoteContentReadAhead::readsBegun();
+        keyUpTo(notes.at(4));
+        QCOMPARE(NoteContentReadAhead::notesGiven(), given + 1);
+        QTRY_COMPARE(shown(), notes.at(4).body);
+        QCOMPARE(status->wordCount(), 15000);
+
+        // Fifth is read next; another program changes it before the key.
+        QTRY_COMPARE(NoteContentReadAhead::readsBegun(), begun + 1);
+        const QString theirs = textOf(QStringLiteral("Theirs")) + QStringLiteral(" Three more words.");
+        changeByAnotherProgram(store, notes.at(5).title, theirs, *payloadOf(theirs));
+        given = NoteContentReadAhead::notesGiven();
+        keyUpTo(notes.at(5));
+        QCOMPARE(NoteContentReadAhead::notesGiven(), given);
+        QTRY_COMPARE(shown(), theirs);
+        QCOMPARE(status->wordCount(), 15003);
         closeAllWindows();
     }
 };

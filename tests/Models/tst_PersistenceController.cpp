@@ -5,6 +5,7 @@
 
 #include "Models/Binder/BinderDisplayOrdering.h"
 #include "Models/Store/NoteContentReadAhead.h"
+#include "Models/Store/StoreReadCancellation.h"
 #include "Models/Store/NotebookDatabase.h"
 #include "Models/Store/PersistenceController.h"
 
@@ -23,6 +24,8 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -545,6 +548,43 @@ private slots:
             QVERIFY(!read);
             QVERIFY2(read.error().message.contains(QLatin1String("malformed")), qPrintable(read.error().message));
             QVERIFY(!shown.contentLoaded);
+        }
+    }
+
+    // Reads ahead beyond the bound stop the oldest under way, whose row was
+    // left since: the newest is read, and the stopped one is never given.
+    void aReadAheadBeyondTheBoundStopsTheOldest()
+    {
+        std::atomic<bool> release{false};
+        std::mutex mutex;
+        QList<QUuid> stopped;
+        NoteContentReadAhead ahead([&](const QUuid &id, std::optional<qsizetype>, const std::shared_ptr<StoreReadCancellation> &reads)
+                                       -> Result<NoteRecord> {
+            while (!release && !reads->isCancelled())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (reads->isCancelled()) {
+                const std::lock_guard lock(mutex);
+                stopped.append(id);
+                return Error{QStringLiteral("stopped")};
+            }
+            NoteRecord note;
+            note.id = id;
+            note.body = QStringLiteral("read");
+            note.contentLoaded = true;
+            return note;
+        });
+        QList<QUuid> ids;
+        for (int i = 0; i < 4; ++i) {
+            ids.append(QUuid::createUuid());
+            ahead.start(ids.last(), std::nullopt, 1);
+        }
+        QTRY_COMPARE(([&] { const std::lock_guard lock(mutex); return stopped; }()), QList<QUuid>{ids.first()});
+        release = true;
+        for (int i = 0; i < ids.size(); ++i) {
+            NoteRecord note;
+            note.id = ids.at(i);
+            QCOMPARE(ahead.take(note, std::nullopt, 1), i > 0);
+            QCOMPARE(note.body, i > 0 ? QStringLiteral("read") : QString());
         }
     }
 

@@ -13,9 +13,10 @@
 
 namespace {
 
-// A pointer resting on a row after another asks again before an earlier
-// read is done; more at once would only slow the one shown next.
-constexpr std::size_t maxReadsUnderway = 2;
+// A pointer resting on a row after another, or a row made current with its
+// neighbours above and below, asks again before an earlier read is done;
+// more at once would only slow the one shown next.
+constexpr std::size_t maxReadsUnderway = 3;
 constexpr std::size_t maxReadsKept = 4;
 constexpr qsizetype bytesKept = 64 * 1024 * 1024;
 
@@ -107,10 +108,16 @@ void NoteContentReadAhead::start(const QUuid &id, std::optional<qsizetype> edita
     };
     if (std::any_of(m_reads.cbegin(), m_reads.cend(), same))
         return;
-    const auto underway = std::count_if(m_reads.cbegin(), m_reads.cend(),
-                                        [](const std::unique_ptr<Read> &read) { return !read->done; });
-    if (std::size_t(underway) >= maxReadsUnderway)
-        return;
+    // The oldest read under way was asked for by a row left since: it stops.
+    std::vector<Read *> underway;
+    for (const std::unique_ptr<Read> &read : m_reads) {
+        if (!read->done && !read->stale)
+            underway.push_back(read.get());
+    }
+    if (underway.size() >= maxReadsUnderway) {
+        underway.front()->stale = true;
+        underway.front()->cancellation->cancel();
+    }
     auto read = std::make_unique<Read>();
     read->id = id;
     read->editableCharacters = editableCharacters;

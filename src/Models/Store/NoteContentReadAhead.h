@@ -33,8 +33,8 @@ public:
     NoteContentReadAhead &operator=(const NoteContentReadAhead &) = delete;
 
     // Starts reading the note, unless it is being read or was read with the
-    // same bound since the store's version `storeVersion`, or too many reads
-    // are under way.
+    // same bound since the store's version `storeVersion`; with too many
+    // reads under way, the oldest stops.
     void start(const QUuid &id, std::optional<qsizetype> editableCharacters, qint64 storeVersion);
     // Fills `note` with its content as read ahead, waiting for a read under
     // way; false when none began at `storeVersion` with that bound. Given once.
