@@ -274,14 +274,14 @@ QUuid generatedProject(int notes)
     return project->id;
 }
 
-// A note renamed in the binder right after its project opens, while the rest
-// of the notes still arrive, against ("arrival_ms") how long after the rename
-// they were all in, which the rename used to wait for on the main thread;
-// "x_arrival" is the ratio of the medians.
-void BM_RenameWhileNotesArrive(benchmark::State &state)
+// An edit made right after a big project opens, while the rest of its notes
+// still arrive, against ("arrival_ms") how long after the edit they were all
+// in, which such an edit used to wait for on the main thread; "x_arrival" is
+// the ratio of the medians.
+void BM_EditWhileNotesArrive(benchmark::State &state, void (*edit)(AppState &, int round))
 {
     const QUuid project = generatedProject(int(state.range(0)));
-    std::vector<double> renames;
+    std::vector<double> edits;
     std::vector<double> arrivals;
     int round = 0;
     for (auto _ : state) {
@@ -291,21 +291,35 @@ void BM_RenameWhileNotesArrive(benchmark::State &state)
             state.SkipWithError("the notes did not arrive apart");
             break;
         }
-        const QUuid renamed = workspace.notes().first().id;
         QElapsedTimer timer;
         timer.start();
-        workspace.updateNoteBinderTitle(renamed, QStringLiteral("Renamed %1").arg(++round), std::nullopt);
+        edit(workspace, ++round);
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        renames.push_back(seconds * 1000);
+        edits.push_back(seconds * 1000);
         state.SetIterationTime(seconds);
         while (!workspace.isNotebookComplete())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         arrivals.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    if (renames.empty())
+    if (edits.empty())
         return;
     state.counters["arrival_ms"] = BenchFixtures::median(arrivals);
-    state.counters["x_arrival"] = BenchFixtures::median(renames) / BenchFixtures::median(arrivals);
+    state.counters["x_arrival"] = BenchFixtures::median(edits) / BenchFixtures::median(arrivals);
+}
+
+void renameShownNote(AppState &workspace, int round)
+{
+    workspace.updateNoteBinderTitle(workspace.notes().first().id, QStringLiteral("Renamed %1").arg(round), std::nullopt);
+}
+
+void editShapesOfShownNote(AppState &workspace, int round)
+{
+    workspace.saveShapesPayload(QStringLiteral("{\"shapes\":[%1]}").arg(round).toUtf8(), workspace.notes().first().id);
+}
+
+void createFolder(AppState &workspace, int round)
+{
+    workspace.createFolder(QStringLiteral("Folder %1").arg(round));
 }
 
 } // namespace
@@ -320,7 +334,12 @@ BENCHMARK(BM_ProjectSearchLongQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectSearchLongAccentedQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TitlesMatchedRefoldingLongAccentedQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceInThousandNotes)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RenameWhileNotesArrive)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
+BENCHMARK_CAPTURE(BM_EditWhileNotesArrive, rename, renameShownNote)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
+BENCHMARK_CAPTURE(BM_EditWhileNotesArrive, shapes, editShapesOfShownNote)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
+BENCHMARK_CAPTURE(BM_EditWhileNotesArrive, newFolder, createFolder)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
 
 int main(int argc, char **argv)
 {

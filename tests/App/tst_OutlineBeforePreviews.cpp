@@ -5,6 +5,7 @@
 
 #include "App/QuillsteadApp.h"
 #include "App/SceneWindow.h"
+#include "Models/Binder/BinderDisplayOrdering.h"
 #include "Models/Store/PersistenceController.h"
 #include "Models/Store/ProjectLibraryController.h"
 #include "Platform/JsonCodec.h"
@@ -300,13 +301,32 @@ private slots:
         // Edits made while the rest arrive apply at once, without taking them,
         // and stay once they are in: a note renamed (again at every turn until
         // the rest are in, so some renames land while they are merged), one
-        // created, one moved to the Trash. Every note arrives once, and a
-        // relaunch shows the edits from the store.
+        // created, one moved to the Trash, the shown note's shapes saved, a
+        // note dragged to the top of its folder among the rows shown, a
+        // folder made, one duplicated, one moved into another. Every note
+        // arrives once, and a relaunch shows the edits from the store.
+        {
+            // Every note listed in the stored order, so the rows shown while
+            // the rest arrive are a part of their folder's stored list.
+            PersistenceController writer(ProjectLibraryController::projectDataDirectoryURL(made->project.rootURL));
+            QVERIFY(writer.saveLayout(BinderDisplayOrdering::defaultLayout(folders, notes)));
+        }
         const QUuid renamed = order.at(1);
         const QUuid trashed = order.at(2);
         const QUuid trashedFrom = folders.first().id;
+        const QByteArray shapes("{\"shapes\":[\"kept\"]}");
+        const QUuid movedFolder = folders.constLast().id;
+        const QUuid movedInto = folders.at(1).id;
+        const QList<QUuid> firstFolderAtLaunch = order.mid(1, folderNotes / folders.size());
         QString title = QStringLiteral("Renamed while arriving");
         QUuid created;
+        const auto folderNamed = [](AppState *state, const QString &name) -> std::optional<FolderRecord> {
+            for (const FolderRecord &folder : state->folders()) {
+                if (folder.name == name)
+                    return folder;
+            }
+            return std::nullopt;
+        };
         const auto noteIn = [](AppState *state, const QUuid &id) -> std::optional<NoteRecord> {
             for (const NoteRecord &note : state->notes()) {
                 if (note.id == id)
@@ -333,8 +353,24 @@ private slots:
             const AppState::IdListMap &order = state->noteOrderByFolder();
             QCOMPARE(order.value(FolderRecord::trashFolderID).count(trashed), 1);
             QVERIFY(!order.value(trashedFrom).contains(trashed));
-            QCOMPARE(order.value(trashedFrom).size(), folderNotes / folders.size() - 1);
+            QCOMPARE(order.value(trashedFrom).size(), folderNotes / folders.size());
             QCOMPARE(order.value(noteIn(state, created).value_or(NoteRecord{}).folderID).count(created), 1);
+            QCOMPARE(state->noteWithContent(renamed).value_or(NoteRecord{}).shapesPayload, std::optional<QByteArray>(shapes));
+            QList<QUuid> draggedFirst{created};
+            for (const QUuid &id : firstFolderAtLaunch) {
+                if (id != trashed)
+                    draggedFirst.append(id);
+            }
+            QList<QUuid> shownFirst;
+            for (const NoteRecord &note : state->orderedNotes(trashedFrom))
+                shownFirst.append(note.id);
+            QCOMPARE(shownFirst, draggedFirst);
+            QVERIFY(folderNamed(state, QStringLiteral("Made while arriving")));
+            QVERIFY(folderNamed(state, QStringLiteral("Copy of ") + folders.at(3).name));
+            QCOMPARE(folderNamed(state, folders.constLast().name).value_or(FolderRecord{}).parentFolderID,
+                     std::optional<QUuid>(movedInto));
+            QCOMPARE(state->childFolderOrder().value(movedInto).count(movedFolder), 1);
+            QVERIFY(!state->rootFolderOrder().contains(movedFolder));
         };
         {
             QuillsteadApp app;
@@ -349,9 +385,23 @@ private slots:
             state->updateNoteBinderTitle(renamed, title, std::nullopt);
             state->createNote(QStringLiteral("Made while arriving\nits body"), std::nullopt);
             state->moveNoteToTrash(trashed);
+            state->saveShapesPayload(shapes, renamed);
+            state->appendVersionSnapshot(renamed, QStringLiteral("Kept while arriving"));
+            QVERIFY(state->orderedNotes(trashedFrom).size() < folderNotes / folders.size());
+            state->createFolder(QStringLiteral("Made while arriving"));
+            state->duplicateFolder(folders.at(3).id);
+            state->moveFolder(movedFolder, movedInto, std::nullopt);
             QVERIFY(!state->isNotebookComplete());
             QCOMPARE(creations.size(), 1);
             created = creations.first().first().value<QUuid>();
+            // The note made meanwhile, moved to the end of the first folder,
+            // shows past the rows shown before it, far from its place in the
+            // stored order; then dragged among the rows shown to the top.
+            state->moveNote(created, trashedFrom, std::nullopt);
+            QCOMPARE(state->orderedNotes(trashedFrom).constLast().id, created);
+            state->reorderNotes(trashedFrom, {int(state->orderedNotes(trashedFrom).size() - 1)}, 0);
+            QCOMPARE(state->orderedNotes(trashedFrom).constFirst().id, created);
+            QVERIFY(!state->isNotebookComplete());
             QTRY_VERIFY(binderRow(binder, created) && binderRow(binder, renamed));
             QCOMPARE(binderRow(binder, renamed)->title, title);
             QVERIFY(!binderRow(binder, trashed));

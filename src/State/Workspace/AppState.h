@@ -647,10 +647,13 @@ private:
     // Prints a failure and raises the alert for the first failure after a
     // save that worked; true when the save worked.
     bool reportSaveResult(const Status &saved, const QString &failurePrefix);
-    void persistFolder(const FolderRecord &folder);
+    // True when the folder's row was written.
+    bool persistFolder(const FolderRecord &folder);
     // A note added or moved: while the rest of the notes arrive, its row and
     // the layout (a whole save needs every note); otherwise a whole save.
     void persistNoteAndLayout(const NoteRecord &note);
+    // The same for a folder added or moved.
+    void persistFolderAndLayout(const FolderRecord &folder);
     // Moves the open project's "updatedAt" to now in the listed projects at
     // once; the manifest follows a few seconds later or when anything reads
     // or rewrites manifests, so a note save costs one durable write.

@@ -41,7 +41,6 @@ void AppState::duplicateNote(const QUuid &id)
 void AppState::duplicateFolder(const QUuid &id)
 {
     assertMainThread();
-    completeNotebook();
     const FolderRecord *source = findFolder(id);
     if (!source)
         return;
@@ -64,5 +63,5 @@ void AppState::duplicateFolder(const QUuid &id)
         modifyChildFolderOrder([&](IdListMap &order) { insertAfterSource(order[*copy.parentFolderID]); });
     }
     setSelectedFolderID(copy.id);
-    persist();
+    persistFolderAndLayout(copy);
 }

@@ -55,6 +55,38 @@ std::optional<QList<QUuid>> reorderedList(const std::optional<QList<QUuid>> &sto
     return std::nullopt;
 }
 
+// While the rest of the notes arrive, the rows shown lack some of the stored
+// order's notes: the moved rows go next to the row shown beside them, and the
+// notes not here yet keep their places.
+std::optional<QList<QUuid>> movedAmongStored(const QList<QUuid> &stored, const QList<QUuid> &shown, const QSet<int> &fromOffsets,
+                                             int toOffset)
+{
+    if (!offsetsFit(shown, fromOffsets, toOffset))
+        return std::nullopt;
+    QSet<UuidKey> moved;
+    for (const int offset : fromOffsets)
+        moved.insert(shown.at(offset));
+    const QList<QUuid> reordered = movedOffsets(shown, fromOffsets, toOffset);
+    const qsizetype first =
+        std::find_if(reordered.cbegin(), reordered.cend(), [&moved](const QUuid &id) { return moved.contains(id); }) - reordered.cbegin();
+    const qsizetype after = first + moved.size();
+    QList<QUuid> list = stored;
+    const qsizetype firstMovedAt = std::find_if(list.cbegin(), list.cend(), [&moved](const QUuid &id) { return moved.contains(id); }) - list.cbegin();
+    list.removeIf([&moved](const QUuid &id) { return moved.contains(id); });
+    qsizetype at = std::min(firstMovedAt, list.size());
+    if (after < reordered.size()) {
+        at = list.indexOf(reordered.at(after));
+        // A row the stored order lacks shows after every listed one.
+        if (at < 0)
+            at = list.size();
+    } else if (first > 0) {
+        at = list.indexOf(reordered.at(first - 1)) + 1;
+        if (at == 0)
+            at = list.size();
+    }
+    return list.mid(0, at) + reordered.mid(first, moved.size()) + list.mid(at);
+}
+
 std::optional<QList<QUuid>> storedList(const AppState::IdListMap &map, const QUuid &key)
 {
     const auto found = map.constFind(key);
@@ -66,9 +98,11 @@ std::optional<QList<QUuid>> storedList(const AppState::IdListMap &map, const QUu
 void AppState::reorderNotes(const QUuid &folderID, const QSet<int> &fromOffsets, int toOffset)
 {
     assertMainThread();
-    completeNotebook();
-    const std::optional<QList<QUuid>> reordered =
-        reorderedList(storedList(m_noteOrderByFolder, folderID), idsOf(orderedNotes(folderID)), fromOffsets, toOffset);
+    const std::optional<QList<QUuid>> stored = storedList(m_noteOrderByFolder, folderID);
+    const QList<QUuid> shown = idsOf(orderedNotes(folderID));
+    const std::optional<QList<QUuid>> reordered = m_notesArriving
+        ? movedAmongStored(stored.value_or(QList<QUuid>()), shown, fromOffsets, toOffset)
+        : reorderedList(stored, shown, fromOffsets, toOffset);
     if (!reordered)
         return;
     modifyNoteOrderByFolder([&](IdListMap &order) { order.insert(folderID, *reordered); });
@@ -78,7 +112,6 @@ void AppState::reorderNotes(const QUuid &folderID, const QSet<int> &fromOffsets,
 void AppState::reorderChildFolders(const QUuid &parentID, const QSet<int> &fromOffsets, int toOffset)
 {
     assertMainThread();
-    completeNotebook();
     const std::optional<QList<QUuid>> reordered =
         reorderedList(storedList(m_childFolderOrder, parentID), idsOf(orderedChildFolders(parentID)), fromOffsets, toOffset);
     if (!reordered)
@@ -138,17 +171,21 @@ void AppState::setFolderOrderByParentMap(const std::map<std::optional<QUuid>, QL
 void AppState::moveFolder(const QUuid &folderID, const std::optional<QUuid> &parentID, const std::optional<QUuid> &before)
 {
     assertMainThread();
-    completeNotebook();
-    if (!canReparentFolder(folderID, parentID))
+    const qsizetype index = folderIndex(folderID);
+    if (index < 0 || !canReparentFolder(folderID, parentID))
         return;
     BinderActions::FolderOrderByParent order = folderOrderByParentMap();
     modifyFolders([&](QList<FolderRecord> &folders) { BinderActions::moveFolder(folderID, parentID, before, folders, order); });
     setFolderOrderByParentMap(order);
-    reconcileOrdering();
+    // The notes' half waits for all of them; a folder move leaves it as it is.
+    if (m_notesArriving)
+        reconcileFolderOrdering();
+    else
+        reconcileOrdering();
     QSet<UuidKey> expanded = m_expandedFolderIDs;
     expanded.insert(parentID.value_or(folderID));
     setExpandedFolderIDs(std::move(expanded));
-    persist();
+    persistFolderAndLayout(m_folders.at(index));
 }
 
 void AppState::moveNote(const QUuid &noteID, const QUuid &folderID, const std::optional<QUuid> &before)

@@ -131,7 +131,6 @@ std::optional<NoteRecord> AppState::createNote(const PDFSourceExcerpt &excerpt)
 void AppState::createFolder(const QString &name)
 {
     assertMainThread();
-    completeNotebook();
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         return;
@@ -152,6 +151,6 @@ void AppState::createFolder(const QString &name)
     setExpandedFolderIDs(std::move(expanded));
     setSelectedFolderID(folder.id);
     setSelectedProjectID(projectRootContainerID());
-    persist();
+    persistFolderAndLayout(folder);
     emit folderCreated(folder.id);
 }

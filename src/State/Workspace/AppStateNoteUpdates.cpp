@@ -155,12 +155,12 @@ void AppState::flushNoteDrafts(const QUuid &noteID)
 void AppState::appendVersionSnapshot(const QUuid &noteID, const std::optional<QString> &label)
 {
     assertMainThread();
-    completeNotebook();
-    const NoteRecord *note = findNote(noteID);
+    // The note shown is here already while the rest arrive.
+    const qsizetype index = noteIndexTakingArrival(noteID);
     // A note too long to edit was not changed by a save.
-    if (!note || note->bodyCut)
+    if (index < 0 || m_notes.at(index).bodyCut)
         return;
-    const std::optional<NoteRecord> snapshot = withContent(*note);
+    const std::optional<NoteRecord> snapshot = withContent(m_notes.at(index));
     if (snapshot && NoteVersionHistoryStore::appendSnapshotInBackground(*snapshot, currentProjectRootURL(), label))
         m_lastSnapshotTimes.insert(noteID, now());
 }
@@ -168,8 +168,7 @@ void AppState::appendVersionSnapshot(const QUuid &noteID, const std::optional<QS
 void AppState::updatePDFAttachment(const QUuid &id, const std::optional<QString> &assetID, const std::optional<QByteArray> &payload)
 {
     assertMainThread();
-    completeNotebook();
-    const qsizetype index = noteIndex(id);
+    const qsizetype index = noteIndexTakingArrival(id);
     if (!ensureNoteContent(index))
         return;
     const QDateTime time = now();
@@ -186,8 +185,7 @@ void AppState::updatePDFAttachment(const QUuid &id, const std::optional<QString>
 void AppState::saveShapesPayload(const std::optional<QByteArray> &payload, const QUuid &noteID)
 {
     assertMainThread();
-    completeNotebook();
-    const qsizetype index = noteIndex(noteID);
+    const qsizetype index = noteIndexTakingArrival(noteID);
     if (index < 0) {
         Diagnostics::printLine(QStringLiteral("Quillstead shapes save error: no note found for id=") + JsonCodec::uuidString(noteID));
         return;
@@ -209,13 +207,25 @@ void AppState::persistNoteAndLayout(const NoteRecord &note)
         persistLayout();
 }
 
-void AppState::persistFolder(const FolderRecord &folder)
+void AppState::persistFolderAndLayout(const FolderRecord &folder)
+{
+    assertMainThread();
+    if (!m_notesArriving) {
+        persist();
+        return;
+    }
+    if (persistFolder(folder))
+        persistLayout();
+}
+
+bool AppState::persistFolder(const FolderRecord &folder)
 {
     assertMainThread();
     if (!m_persistenceController)
-        return;
+        return false;
     if (!reportSaveResult(m_persistenceController->saveFolder(folder),
                           QStringLiteral("Quillstead single-folder persistence error: ")))
-        return;
+        return false;
     touchCurrentProjectUpdatedAt();
+    return true;
 }
