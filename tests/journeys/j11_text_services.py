@@ -19,6 +19,10 @@ def changed_pixels(j, x, y, width, height, background):
                if sum(abs(a - b) for a, b in zip(row[i * 3:i * 3 + 3], background)) > 120)
 
 
+def ends(text):
+    return f'{text[:20]!r}...{text[-30:]!r} ({len(text)} characters)'
+
+
 def marked(j, editor, word):
     """Whether the word carries the misspelling attribute in the accessibility tree."""
     text = j.text_of(editor)
@@ -73,20 +77,27 @@ with Journey('text services') as j:
             j.type(f'row{i}')
         j.key('ctrl+Home')
         box = editor.queryComponent().getExtents(j.pyatspi.DESKTOP_COORDS)
-        x = str(box.x + box.width // 2)
-        j.xdotool('mousemove', '--sync', x, str(box.y + box.height // 3))
-        j.xdotool('mousedown', '1')
-        j.xdotool('mousemove', '--sync', x, str(box.y + box.height + 15))
+        x = box.x + box.width // 2
+        end = len(j.text_of(editor).rstrip())
+        wait_until('the note shown from its start', lambda: editor.queryText().caretOffset == 0)
+        # What a pointer just below the pane reaches without scrolling: the text at the text area's
+        # bottom edge (the pane's box also holds what lies around that area).
+        at_points = (editor.queryText().getOffsetAtPoint(x, y, j.pyatspi.DESKTOP_COORDS)
+                     for y in range(box.y + box.height - 1, box.y, -4))
+        unscrolled = next((offset for offset in at_points if offset >= 0), -1)
+        j.check(0 <= unscrolled < end - 100, f'the pane already shows up to {unscrolled} of {end}')
+        j.move_pointer(x, box.y + box.height // 3)
+        j.button_down()
+        j.move_pointer(x, box.y + box.height + 15)
 
         def selection_end():
             text = editor.queryText()
             return text.getSelection(0)[1] if text.getNSelections() else 0
-        reached = wait_until('a selection from the drag', selection_end)
-        end = len(j.text_of(editor).rstrip())
-        j.check(reached < end - 100, f'the first move already selected to {reached} of {end}')
         # No more moves: the text scrolls on and the selection follows to the note's end.
         wait_until('the selection to reach the end while the pointer rests', lambda: selection_end() >= end)
-        j.xdotool('mouseup', '1')
+        j.button_up()
+        _, line_top, _, line_height = editor.queryText().getCharacterExtents(end - 1, j.pyatspi.DESKTOP_COORDS)
+        j.check(box.y <= line_top and line_top + line_height <= box.y + box.height, 'the note did not scroll to its end')
 
     with j.step('text dragged to the bottom of the pane scrolls the note and moves there, one undo taking it back'):
         j.key('ctrl+Home')
@@ -104,15 +115,15 @@ with Journey('text services') as j:
         background = tuple(rows[end_y + end_height // 2][(end_x + 30) * 3:(end_x + 30) * 3 + 3])
         column = (end_x - 1, end_y + 2, 4, end_height - 4)
         unmarked = changed_pixels(j, *column, background)
-        j.xdotool('mousemove', '--sync', str(left + width // 2), str(top + height // 2))
-        j.xdotool('mousedown', '1')
-        j.xdotool('mousemove', '--sync', str(left + 40), str(top + 40))
-        j.xdotool('mousemove', '--sync', str(end_x + 30), str(end_y + end_height // 2))
+        j.move_pointer(left + width // 2, top + height // 2)
+        j.button_down()
+        j.move_pointer(left + 40, top + 40)
+        j.move_pointer(end_x + 30, end_y + end_height // 2)
         wait_until('a caret at the end of the line under the pointer',
                    lambda: changed_pixels(j, *column, background) >= unmarked + end_height - 6)
         # Into the pane's margin under the text, just above the status bar that lies over it.
         status = j.find('push button', name_contains='Editor mode').queryComponent().getExtents(j.pyatspi.DESKTOP_COORDS)
-        j.xdotool('mousemove', '--sync', x, str(min(status.y, box.y + box.height) - 20))
+        j.move_pointer(x, min(status.y, box.y + box.height) - 20)
         last = len(before.rstrip()) - 1
 
         def last_line_shown():
@@ -120,8 +131,9 @@ with Journey('text services') as j:
             return box.y <= line_top and line_top + line_height <= status.y
         # No more moves: the pointer rests there and the note scrolls on.
         wait_until('the note to scroll to its end while the pointer rests', last_line_shown)
-        j.xdotool('mouseup', '1')
+        j.button_up()
         moved = before[len(selected):].rstrip() + selected.rstrip()
-        wait_until('the word moved to the end', lambda: j.text_of(editor).rstrip() == moved)
+        wait_until('the word moved to the end', lambda: j.text_of(editor).rstrip() == moved,
+                   describe=lambda: f'the note reads {ends(j.text_of(editor))}, not {ends(moved)}')
         j.key('ctrl+z')
         wait_until('one undo to take the move back', lambda: j.text_of(editor) == before)

@@ -35,7 +35,9 @@ class _Pointer:
     in one write. The server itself waits between the clicks of a double click: a
     client sleeping there can wake so late on a loaded machine that the second press
     is stamped past the double-click interval. With no wait at all, a second press
-    now and then reached the window manager's grab of the first and was lost."""
+    now and then reached the window manager's grab of the first and was lost.
+    A drag's moves and button changes go one at a time, each played by the server
+    before the call returns, in the order sent."""
 
     CLICK_SPACING_MS = 100
 
@@ -60,12 +62,21 @@ class _Pointer:
         # Queued by Xlib until here; the server has played them all when this returns.
         self.x11.XSync(self.display, False)
 
+    def move(self, x, y):
+        self.xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0)
+        self.x11.XSync(self.display, False)
+
+    def button(self, button, down):
+        self.xtst.XTestFakeButtonEvent(self.display, button, down, 0)
+        self.x11.XSync(self.display, False)
+
     def close(self):
         self.x11.XCloseDisplay(self.display)
 
 
-def wait_until(what, probe, timeout=DEFAULT_TIMEOUT, interval=0.1):
-    """Calls probe until it returns something truthy; raises StepFailed naming what."""
+def wait_until(what, probe, timeout=DEFAULT_TIMEOUT, interval=0.1, describe=None):
+    """Calls probe until it returns something truthy; raises StepFailed naming what,
+    and what describe() then tells of the state that was read."""
     deadline = time.monotonic() + timeout
     last_error = None
     while True:
@@ -79,6 +90,11 @@ def wait_until(what, probe, timeout=DEFAULT_TIMEOUT, interval=0.1):
             last_error = error
         if time.monotonic() > deadline:
             detail = f" (last error: {last_error!r})" if last_error else ""
+            if describe is not None:
+                try:
+                    detail += f"; {describe()}"
+                except Exception as error:
+                    detail += f"; unreadable: {error!r}"
             raise StepFailed(f"timed out after {timeout:.0f} s waiting for {what}{detail}")
         time.sleep(interval)
 
@@ -592,9 +608,23 @@ class Journey:
 
     def click_at(self, x, y, button=1, count=1):
         """Clicks at a point of the screen, in pixels."""
+        self._pointer().click(x, y, button, count)
+
+    def move_pointer(self, x, y):
+        """Moves the pointer to a point of the screen, in pixels, as one motion; the server
+        has put it there when this returns. For drags, between button_down and button_up."""
+        self._pointer().move(x, y)
+
+    def button_down(self, button=1):
+        self._pointer().button(button, True)
+
+    def button_up(self, button=1):
+        self._pointer().button(button, False)
+
+    def _pointer(self):
         if self.pointer is None:
             self.pointer = _Pointer(self.env['DISPLAY'])
-        self.pointer.click(x, y, button, count)
+        return self.pointer
 
     def focus(self, node):
         node.queryComponent().grabFocus()
