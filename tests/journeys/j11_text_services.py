@@ -19,6 +19,16 @@ def changed_pixels(j, x, y, width, height, background):
                if sum(abs(a - b) for a, b in zip(row[i * 3:i * 3 + 3], background)) > 120)
 
 
+def shown(j, editor, offset):
+    """Whether a character lies wholly within the note's text area. The pane's box also holds
+    margins around that area, where text scrolled past its edge is clipped; the text answers
+    no offset for a point there."""
+    text = editor.queryText()
+    left, top, _, height = text.getCharacterExtents(offset, j.pyatspi.DESKTOP_COORDS)
+    return height > 0 and all(text.getOffsetAtPoint(left, y, j.pyatspi.DESKTOP_COORDS) >= 0
+                              for y in (top, top + height - 1))
+
+
 def ends(text):
     return f'{text[:20]!r}...{text[-30:]!r} ({len(text)} characters)'
 
@@ -96,8 +106,7 @@ with Journey('text services') as j:
         # No more moves: the text scrolls on and the selection follows to the note's end.
         wait_until('the selection to reach the end while the pointer rests', lambda: selection_end() >= end)
         j.button_up()
-        _, line_top, _, line_height = editor.queryText().getCharacterExtents(end - 1, j.pyatspi.DESKTOP_COORDS)
-        j.check(box.y <= line_top and line_top + line_height <= box.y + box.height, 'the note did not scroll to its end')
+        j.check(shown(j, editor, end - 1), 'the note did not scroll to its end')
 
     with j.step('text dragged to the bottom of the pane scrolls the note and moves there, one undo taking it back'):
         j.key('ctrl+Home')
@@ -125,12 +134,10 @@ with Journey('text services') as j:
         status = j.find('push button', name_contains='Editor mode').queryComponent().getExtents(j.pyatspi.DESKTOP_COORDS)
         j.move_pointer(x, min(status.y, box.y + box.height) - 20)
         last = len(before.rstrip()) - 1
-
-        def last_line_shown():
-            _, line_top, _, line_height = editor.queryText().getCharacterExtents(last, j.pyatspi.DESKTOP_COORDS)
-            return box.y <= line_top and line_top + line_height <= status.y
-        # No more moves: the pointer rests there and the note scrolls on.
-        wait_until('the note to scroll to its end while the pointer rests', last_line_shown)
+        # No more moves: the pointer rests there and the note scrolls on. A drop lands on the
+        # text nearest the pointer within the text area, so the last line must be in that area,
+        # not only above the status bar: a release with it still clipped below drops a line short.
+        wait_until('the note to scroll to its end while the pointer rests', lambda: shown(j, editor, last))
         j.button_up()
         moved = before[len(selected):].rstrip() + selected.rstrip()
         wait_until('the word moved to the end', lambda: j.text_of(editor).rstrip() == moved,

@@ -535,9 +535,23 @@ class Journey:
                 states = [self.pyatspi.stateToString(s) for s in node.getState().getStates()]
                 keep = [s for s in states if s in ('focused', 'checked', 'selected', 'showing', 'enabled', 'focusable')]
                 lines.append(f'{"  " * depth}[{node.getRoleName()}] "{node.name}" {",".join(keep)}')
+                if node.getRoleName() == 'text':
+                    lines.append(f'{"  " * depth}  {self._text_excerpt(node)}')
             except Exception as error:
                 lines.append(f'{"  " * depth}(unreadable: {error!r})')
         return '\n'.join(lines) + '\n'
+
+    def _text_excerpt(self, node):
+        """A text control's length, caret and selection, and its first and last lines."""
+        try:
+            text = node.queryText()
+        except NotImplementedError:
+            return '(no text interface)'
+        count = text.characterCount
+        selections = [tuple(text.getSelection(i)) for i in range(text.getNSelections())]
+        lines = [line[:80] for line in text.getText(0, count).split('\n')]
+        shown = lines if len(lines) <= 6 else lines[:3] + [f'... {len(lines) - 6} lines ...'] + lines[-3:]
+        return f'{count} characters, caret {text.caretOffset}, selections {selections}: {shown!r}'
 
     # -- acting
 
