@@ -314,7 +314,10 @@ private slots:
         const QList<QByteArray> texts{"",         "YQ==",     "YWI=",     "YWJj",     "YR==",     "YWJ=",
                                       "YQ",       "YWI",      "Y",        "YQ=",      "YQ===",    "====",
                                       "YQ==YWJj", "YW=j",     "YW Jj",    "YWJj\n",   "-_-_",     "/+/+",
-                                      QByteArray(256, 'A'),   QByteArray(255, 'A') + "=", "AAA=AAAA"};
+                                      QByteArray(256, 'A'),   QByteArray(255, 'A') + "=", "AAA=AAAA",
+                                      // Past the first block of characters decoded at once.
+                                      QByteArray(5000, '\x9c').toBase64(), QByteArray(4095, 'A') + "*" + QByteArray(4000, 'A'),
+                                      QByteArray(8000, 'A') + "A==="};
         for (const QByteArray &text : texts) {
             const QByteArray json = "{\"version\":1,\"archiveData\":\"" + text + "\"}";
             const auto expected = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);

@@ -4,6 +4,7 @@
 
 #include "Platform/JsonCodec.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -26,18 +27,29 @@ QByteArray RichNoteContentPayload::toJson() const
 
 namespace {
 
-// Base64 exactly as Base64Stream writes it (padded, no stray bits), one table
-// look-up per character; null for anything else, which Qt's decoder then
-// judges. Showing a long note with pictures decodes megabytes of it.
+// Base64 exactly as Base64Stream writes it (padded, no stray bits); null for
+// anything else, which Qt's decoder then judges. Showing a long note with
+// pictures decodes megabytes of it: each group of four characters is four
+// look-ups into tables that hold each character's six bits already in place,
+// and a character outside the alphabet sets a bit past the group's 24, looked
+// at once a block.
 std::optional<QByteArray> decodeCanonicalBase64(QByteArrayView text)
 {
-    static constexpr std::array<qint8, 256> values = [] {
-        std::array<qint8, 256> table{};
-        table.fill(-1);
-        for (int i = 0; i < 64; ++i)
-            table[static_cast<unsigned char>(Base64Stream::alphabet[i])] = static_cast<qint8>(i);
-        return table;
+    static constexpr quint32 outside = 1u << 24;
+    static constexpr auto tables = [] {
+        std::array<std::array<quint32, 256>, 4> placed{};
+        for (std::array<quint32, 256> &table : placed)
+            table.fill(outside);
+        for (quint32 i = 0; i < 64; ++i) {
+            const auto character = static_cast<unsigned char>(Base64Stream::alphabet[i]);
+            for (int position = 0; position < 4; ++position)
+                placed[std::size_t(position)][character] = i << (18 - 6 * position);
+        }
+        return placed;
     }();
+    const auto group = [](const unsigned char *in) {
+        return tables[0][in[0]] | tables[1][in[1]] | tables[2][in[2]] | tables[3][in[3]];
+    };
     const qsizetype size = text.size();
     if (size % 4 != 0)
         return std::nullopt;
@@ -47,23 +59,27 @@ std::optional<QByteArray> decodeCanonicalBase64(QByteArrayView text)
     auto *o = reinterpret_cast<unsigned char *>(out.data());
     // Whole groups; a group holding padding is the last one, read below.
     const qsizetype whole = padding ? size - 4 : size;
-    for (qsizetype i = 0; i < whole; i += 4) {
-        const qint8 a = values[in[i]], b = values[in[i + 1]], c = values[in[i + 2]], d = values[in[i + 3]];
-        if ((a | b | c | d) < 0)
+    constexpr qsizetype block = 1024;
+    for (qsizetype start = 0; start < whole; start += block) {
+        const qsizetype stop = std::min(start + block, whole);
+        quint32 seen = 0;
+        for (qsizetype i = start; i < stop; i += 4) {
+            const quint32 v = group(in + i);
+            seen |= v;
+            *o++ = static_cast<unsigned char>(v >> 16);
+            *o++ = static_cast<unsigned char>(v >> 8);
+            *o++ = static_cast<unsigned char>(v);
+        }
+        if (seen & ~0xffffffu)
             return std::nullopt;
-        const quint32 v = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6) | quint32(d);
-        *o++ = static_cast<unsigned char>(v >> 16);
-        *o++ = static_cast<unsigned char>(v >> 8);
-        *o++ = static_cast<unsigned char>(v);
     }
     if (padding) {
-        const qint8 a = values[in[size - 4]], b = values[in[size - 3]];
-        const qint8 c = padding == 1 ? values[in[size - 2]] : 0;
-        if ((a | b | c) < 0)
-            return std::nullopt;
-        const quint32 v = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6);
+        // 'A' stands for nothing: its six bits are zero.
+        const unsigned char last[4] = {in[size - 4], in[size - 3],
+                                       padding == 1 ? in[size - 2] : static_cast<unsigned char>('A'), 'A'};
+        const quint32 v = group(last);
         // Bits past the last byte must be zero, as an encoder writes them.
-        if (v & (padding == 1 ? 0xffu : 0xffffu))
+        if ((v & ~0xffffffu) || (v & (padding == 1 ? 0xffu : 0xffffu)))
             return std::nullopt;
         *o++ = static_cast<unsigned char>(v >> 16);
         if (padding == 1)
