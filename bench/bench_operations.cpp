@@ -307,14 +307,17 @@ void BM_EditWhileNotesArrive(benchmark::State &state, void (*edit)(AppState &, i
     state.counters["x_arrival"] = BenchFixtures::median(edits) / BenchFixtures::median(arrivals);
 }
 
+// The id is copied: an edit that takes the rest of the notes first replaces the records.
 void renameShownNote(AppState &workspace, int round)
 {
-    workspace.updateNoteBinderTitle(workspace.notes().first().id, QStringLiteral("Renamed %1").arg(round), std::nullopt);
+    const QUuid shown = workspace.notes().first().id;
+    workspace.updateNoteBinderTitle(shown, QStringLiteral("Renamed %1").arg(round), std::nullopt);
 }
 
 void editShapesOfShownNote(AppState &workspace, int round)
 {
-    workspace.saveShapesPayload(QStringLiteral("{\"shapes\":[%1]}").arg(round).toUtf8(), workspace.notes().first().id);
+    const QUuid shown = workspace.notes().first().id;
+    workspace.saveShapesPayload(QStringLiteral("{\"shapes\":[%1]}").arg(round).toUtf8(), shown);
 }
 
 void createFolder(AppState &workspace, int round)
