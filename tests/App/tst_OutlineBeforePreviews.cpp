@@ -14,6 +14,7 @@
 #include "State/Settings/SettingsKeyRegistry.h"
 #include "Views/Binder/Rows/BinderListModel.h"
 #include "Views/Binder/Rows/BinderListView.h"
+#include "Views/Binder/Rows/BinderRowNameEditor.h"
 #include "Views/Outline/OutlineListModel.h"
 #include "Views/Outline/OutlineListView.h"
 #include "Views/Outline/ProjectOutlineView.h"
@@ -135,20 +136,22 @@ int storedNoteCount(const QString &store)
     return notes;
 }
 
-QString storedBody(const QString &store, const QUuid &note)
+// A note's `column` ("title", "body") as stored, or nothing.
+QString storedText(const QString &store, const QUuid &note, const char *column)
 {
     sqlite3 *db = nullptr;
     sqlite3_stmt *select = nullptr;
-    QString body;
+    QString text;
     const QByteArray id = JsonCodec::uuidString(note).toUtf8();
+    const QByteArray sql = QByteArray("SELECT ") + column + " FROM QuillNote WHERE id = ?";
     if (sqlite3_open_v2(QFile::encodeName(store).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
-        && sqlite3_prepare_v2(db, "SELECT body FROM QuillNote WHERE id = ?", -1, &select, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(db, sql.constData(), -1, &select, nullptr) == SQLITE_OK
         && sqlite3_bind_text(select, 1, id.constData(), int(id.size()), SQLITE_STATIC) == SQLITE_OK
         && sqlite3_step(select) == SQLITE_ROW)
-        body = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(select, 0)));
+        text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(select, 0)));
     sqlite3_finalize(select);
     sqlite3_close(db);
-    return body;
+    return text;
 }
 
 // The main editor's text once it shows `note`, or nothing.
@@ -793,7 +796,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(binderNotes(), noteCount, 60000);
             QTRY_VERIFY(state->isProjectStoreChecked());
             state->flushNoteDrafts(typed.id);
-            QVERIFY(storedBody(store, typed.id).contains(QStringLiteral("Typed at once. ")));
+            QVERIFY(storedText(store, typed.id, "body").contains(QStringLiteral("Typed at once. ")));
 
             for (QWidget *each : QApplication::topLevelWidgets())
                 each->close();
@@ -820,7 +823,7 @@ private slots:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             app.reset();
         }
-        QVERIFY(storedBody(store, typed.id).endsWith(QStringLiteral(" Then quit.")));
+        QVERIFY(storedText(store, typed.id, "body").endsWith(QStringLiteral(" Then quit.")));
 
         {
             QuillsteadApp app;
@@ -838,6 +841,95 @@ private slots:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         QCOMPARE(storedNoteCount(store), noteCount);
+    }
+
+    // A note renamed in the binder's own name field while a big project's
+    // notes arrive: the field stays open and keeps the keyboard while rows
+    // arrive and merge under it, and the name typed stands once every note
+    // is in, in the store and after a relaunch.
+    void renameFieldTypedIntoWhileNotesArrive()
+    {
+        constexpr int noteCount = 30000;
+        UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
+        defaults.setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
+        const std::optional<BigProject> made = writeBigProject(QStringLiteral("Named while arriving"), QStringLiteral("First"), noteCount);
+        QVERIFY(made);
+        defaults.setString(QStringLiteral("session.lastOpenedProjectID"), JsonCodec::uuidString(made->project.id));
+        defaults.setString(QStringLiteral("settings.general.launchDestination"), QStringLiteral("lastProject"));
+        const QString title = QStringLiteral("Typed while the rest arrive");
+        const auto binderTitle = [](BinderListView *binder, const QUuid &id) {
+            for (const BinderListRow &row : binder->binderModel()->rows()) {
+                if (row.kind == BinderListRow::Kind::note && row.id == id)
+                    return row.title;
+            }
+            return QString();
+        };
+        QUuid renamed;
+        {
+            QuillsteadApp app;
+            AppState *state = app.environment().appState;
+            QPointer<SceneWindow> window = app.showInitialWindows();
+            QVERIFY(window);
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            auto *binder = window->findChild<BinderListView *>();
+            QVERIFY(binder);
+            QVERIFY(!state->isNotebookComplete());
+            const QList<BinderListRow> rows = binder->binderModel()->rows();
+            const auto firstNote = std::find_if(rows.cbegin(), rows.cend(),
+                                                [](const BinderListRow &row) { return row.kind == BinderListRow::Kind::note; });
+            QVERIFY(firstNote != rows.cend());
+            renamed = firstNote->id;
+            const QRect rowRect = binder->visualRect(binder->binderModel()->index(int(firstNote - rows.cbegin()), 0));
+            QTest::mouseClick(binder->viewport(), Qt::LeftButton, {}, rowRect.center());
+            QTRY_COMPARE(state->selectedNoteID(), std::optional<QUuid>(renamed));
+            QTest::keyClick(binder, Qt::Key_F2);
+            QPointer<BinderRowNameEditor> field = binder->findChild<BinderRowNameEditor *>();
+            QVERIFY(field && field->isVisible());
+            QTRY_COMPARE(QApplication::focusWidget(), field.data());
+            QVERIFY(!state->isNotebookComplete());
+
+            // A letter a turn while the rest arrive and merge.
+            qsizetype typed = 0;
+            QDeadlineTimer deadline(120'000);
+            while (!state->isNotebookComplete() && !deadline.hasExpired()) {
+                if (typed < title.size())
+                    QTest::keyClicks(field, title.mid(typed++, 1));
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                QVERIFY2(field && field->isVisible(), qPrintable(QStringLiteral("gone after %1 letters").arg(typed)));
+                QCOMPARE(QApplication::focusWidget(), field.data());
+            }
+            QVERIFY(state->isNotebookComplete());
+            QVERIFY(typed > 0);
+            QTest::keyClicks(field, title.mid(typed));
+            QCOMPARE(field->text(), title);
+            QTest::keyClick(field, Qt::Key_Return);
+            QTRY_VERIFY(!field);
+            QCOMPARE(QApplication::focusWidget(), binder);
+            QCOMPARE(state->selectedNote()->title, title);
+            QTRY_COMPARE(binderTitle(binder, renamed), title);
+            QTRY_COMPARE_WITH_TIMEOUT(storedText(made->store, renamed, "title"), title, 60000);
+            for (QWidget *each : QApplication::topLevelWidgets())
+                each->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        {
+            QuillsteadApp app;
+            AppState *state = app.environment().appState;
+            QPointer<SceneWindow> window = app.showInitialWindows();
+            QVERIFY(window);
+            QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete(), 60000);
+            QCOMPARE(state->notes().size(), noteCount);
+            const auto note = std::find_if(state->notes().cbegin(), state->notes().cend(),
+                                           [&renamed](const NoteRecord &each) { return each.id == renamed; });
+            QVERIFY(note != state->notes().cend());
+            QCOMPARE(note->title, title);
+            QTRY_COMPARE(binderTitle(window->findChild<BinderListView *>(), renamed), title);
+            for (QWidget *each : QApplication::topLevelWidgets())
+                each->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QCOMPARE(storedNoteCount(made->store), noteCount);
     }
 
     // Switching to another project, or quitting, while the rest of a big
