@@ -3,6 +3,8 @@
 #include "Integrations/SecretStore.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 
 #include <qt6keychain/keychain.h>
 
@@ -18,10 +20,26 @@ Job *makeJob(const QString &service, const QString &account)
     return job;
 }
 
+// Whether the session bus has, or can start, a keyring service.
+bool keyringOnSessionBus()
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface())
+        return false;
+    const QDBusReply<QStringList> activatable = bus.interface()->activatableServiceNames();
+    for (const QString &service : {QStringLiteral("org.freedesktop.secrets"), QStringLiteral("org.kde.kwalletd5"),
+                                   QStringLiteral("org.kde.kwalletd6")}) {
+        if (bus.interface()->isServiceRegistered(service).value()
+            || (activatable.isValid() && activatable.value().contains(service)))
+            return true;
+    }
+    return false;
+}
+
 KeychainError errorOf(const QKeychain::Job *job)
 {
-    // Without a session bus the library only says "Unknown error".
-    if (job->error() == QKeychain::NoBackendAvailable || !QDBusConnection::sessionBus().isConnected())
+    // Without a session bus, or without a keyring on it, the library only says "Unknown error".
+    if (job->error() == QKeychain::NoBackendAvailable || !keyringOnSessionBus())
         return KeychainError{static_cast<int>(QKeychain::NoBackendAvailable),
                              QStringLiteral("No desktop keyring (Secret Service) is running, so the Google Drive "
                                             "sign-in cannot be kept.")};

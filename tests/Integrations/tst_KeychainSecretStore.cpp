@@ -1,18 +1,37 @@
 #include "Integrations/KeychainSecretStore.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 
-// The real keyring store where no keyring service can be reached: every call
-// must fail with a readable error, and the secret must never land in a file.
+// The real keyring store on a session bus of its own that has no keyring
+// service and can start none (no service folders): every call must fail with
+// a readable error, and the secret must never land in a file. A missing bus
+// is the module probe's case (tst_QuillsteadApp).
 class tst_KeychainSecretStore : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase()
     {
-        // Never the developer's own keyring: a session bus that is not there.
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quillstead-test-bus");
+        QFile config(QDir(TestEnvironment::instance().home()).filePath(QStringLiteral("session-bus.conf")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                     "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                     "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
+        config.close();
+        m_bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(),
+                                                    QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        QVERIFY2(m_bus.waitForStarted(), qPrintable(m_bus.errorString()));
+        QTRY_VERIFY(m_bus.canReadLine());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.readLine().trimmed());
+    }
+
+    void cleanupTestCase()
+    {
+        m_bus.kill();
+        m_bus.waitForFinished();
     }
 
     void withoutAKeyringEveryCallFailsAndNothingIsWritten()
@@ -47,6 +66,9 @@ private slots:
             QVERIFY2(!bytes.contains(secret) && !bytes.contains(secret.toBase64()), qPrintable(file.fileName()));
         }
     }
+
+private:
+    QProcess m_bus;
 };
 
 QUILLSTEAD_TEST_MAIN(tst_KeychainSecretStore)
