@@ -471,12 +471,20 @@ void AppStateProjectsTest::copiedProjectFolderOpensWithItsRootNotes()
     }
 
     AppState state;
+    const auto listedCopy = [&]() -> std::optional<QuillProjectRecord> {
+        for (const QuillProjectRecord &listed : state.projects()) {
+            if (listed.rootURL == copy)
+                return listed;
+        }
+        return std::nullopt;
+    };
+    // The listing does not wait for the copy's store to be checked: the copy
+    // comes once its notes have moved to its new id, while the original is open.
+    QVERIFY(!listedCopy());
     state.openProject(project.id, false);
     state.refreshProjects();
-    const auto listed = std::find_if(state.projects().cbegin(), state.projects().cend(),
-                                     [&](const QuillProjectRecord &listed) { return listed.rootURL == copy; });
-    QVERIFY(listed != state.projects().cend());
-    const QUuid copyID = listed->id;
+    QTRY_VERIFY(listedCopy());
+    const QUuid copyID = listedCopy()->id;
     QVERIFY(copyID != project.id);
 
     state.openProject(copyID, false);

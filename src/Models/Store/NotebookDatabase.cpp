@@ -1982,31 +1982,73 @@ Status NotebookDatabase::writeLayout(const BinderLayoutSnapshot &layout)
     return inTransaction([&] { return writeMeta(layout.encoded()); });
 }
 
-Status NotebookDatabase::moveNotesToContainer(const QUuid &from, const QUuid &to,
-                                              const std::function<Status()> &beforeCommit)
+std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::moveNotesToContainerApart(
+    const QString &filePath, const QUuid &from, const QUuid &to, const std::function<Status()> &beforeCommit,
+    const Reads &reads)
 {
-    const Status moved = inTransaction([&]() -> Status {
-        const QString folder = QuillsteadCoreDataModel::make().at(1).attributes.at(NotebookRowCodec::noteFolderAttribute).name;
-        SqlStatement update(m_database, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(m_notes.name, folder));
+    if (auto newer = newerSchema(storedSchemaVersionInHeader(filePath)))
+        return newer;
+    if (auto problem = inspect(filePath, reads))
+        return problem;
+    const auto move = [&](const QSqlDatabase &database) -> std::optional<OpenFailure> {
+        SqlStatement version(database, QStringLiteral("PRAGMA user_version"));
+        if (!version.exec() || !version.next())
+            return failure(version);
+        const qint64 stored = version.value(0).toLongLong();
+        version.reset();
+        if (auto newer = newerSchema(stored))
+            return newer;
+        if (stored < QuillsteadCoreDataModel::schemaVersion)
+            return OpenFailure{FailureKind::Other, Error{QStringLiteral("The store is of an earlier version.")}, SQLITE_SCHEMA};
+        SqlTransaction transaction(database, SqlTransaction::Mode::Write);
+        if (Status begun = transaction.begun(); !begun)
+            return OpenFailure{FailureKind::Other, begun.error(), transaction.resultCode()};
+        const auto &notes = QuillsteadCoreDataModel::make().at(1);
+        SqlStatement update(database, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?")
+                                          .arg(notes.name, notes.attributes.at(NotebookRowCodec::noteFolderAttribute).name));
         update.bind(0, JsonCodec::uuidString(to));
         update.bind(1, JsonCodec::uuidString(from));
-        if (Status ran = update.exec(); !ran)
-            return ran;
+        if (!update.exec())
+            return failure(update);
         update.reset();
-        Contents contents;
-        if (!readMeta(contents))
-            return Error{QStringLiteral("The binder's order couldn't be read.")};
-        if (contents.layout) {
-            for (BinderNoteOrderEntry &entry : contents.layout->noteOrderEntries) {
-                if (entry.folderID == from)
-                    entry.folderID = to;
+        const QString meta = QString::fromLatin1(QuillsteadCoreDataModel::metaEntityName);
+        SqlStatement select(database, QStringLiteral("SELECT rowid, binderLayoutJSON FROM %1 WHERE id = ? ORDER BY rowid LIMIT 1").arg(meta));
+        select.bind(0, metaKey);
+        if (!select.exec())
+            return failure(select);
+        if (select.next()) {
+            const qint64 row = select.value(0).toLongLong();
+            const std::optional<QByteArray> json = NotebookRowCodec::decodeBytes(select.value(1));
+            select.reset();
+            Result<BinderLayoutSnapshot> layout = json && !json->isEmpty() ? BinderLayoutSnapshot::decode(*json)
+                                                                           : Result<BinderLayoutSnapshot>(Error{});
+            if (layout) {
+                for (BinderNoteOrderEntry &entry : layout->noteOrderEntries) {
+                    if (entry.folderID == from)
+                        entry.folderID = to;
+                }
+                SqlStatement write(database, QStringLiteral("UPDATE %1 SET binderLayoutJSON = ? WHERE rowid = ?").arg(meta));
+                write.bind(0, QVariant(layout->encoded()));
+                write.bind(1, row);
+                if (!write.exec())
+                    return failure(write);
             }
-            if (Status written = writeMeta(contents.layout->encoded()); !written)
-                return written;
         }
-        return beforeCommit();
-    });
-    // The rows known from before hold the old container.
-    invalidateIndex();
-    return moved;
+        if (Status before = beforeCommit(); !before)
+            return OpenFailure{FailureKind::Other, before.error()};
+        if (Status committed = transaction.commit(); !committed)
+            return OpenFailure{FailureKind::Other, committed.error(), transaction.resultCode()};
+        return std::nullopt;
+    };
+    const QString name = nextConnectionName() + QStringLiteral(".move");
+    std::optional<OpenFailure> problem;
+    {
+        QSqlDatabase database = addConnection(name);
+        database.setDatabaseName(filePath);
+        database.setConnectOptions(busyTimeoutOption());
+        problem = database.open() ? move(database) : openFailure(database.lastError());
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return problem;
 }

@@ -87,6 +87,15 @@ public:
     // Reads an existing store as it is: no schema change, no migration, and
     // every write fails. For looking into a project that is not open.
     std::optional<OpenFailure> openReadOnly();
+    // For a store nobody has open: checks it, then moves every note of
+    // container `from` to `to`, with its place in the binder's order, and
+    // runs `beforeCommit`; all of it in one transaction on a connection of
+    // its own, undone if any step fails. Any thread; `reads` stops the check.
+    // A store of an earlier version is refused (Other, SQLITE_SCHEMA) until
+    // an open() has brought it up to date.
+    static std::optional<OpenFailure> moveNotesToContainerApart(const QString &filePath, const QUuid &from, const QUuid &to,
+                                                                const std::function<Status()> &beforeCommit,
+                                                                const std::shared_ptr<StoreReadCancellation> &reads);
     // Stops the reads begun beside this connection (the check, the rest of
     // the outline, the body starts) and waits only for them to stop; nothing
     // they read is kept.
@@ -157,10 +166,6 @@ public:
     Status writeNote(const NoteRecord &note);
     Status writeFolder(const FolderRecord &folder);
     Status writeLayout(const BinderLayoutSnapshot &layout);
-    // Moves every note of container `from` to `to`, with its place in the
-    // binder's order, then runs `beforeCommit`; all of it in one
-    // transaction, undone if any step fails.
-    Status moveNotesToContainer(const QUuid &from, const QUuid &to, const std::function<Status()> &beforeCommit);
 
 private:
     struct IndexedRow {

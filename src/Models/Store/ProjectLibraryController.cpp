@@ -1,8 +1,6 @@
 #include "ProjectLibraryController.h"
 
-#include "ExclusiveFileLock.h"
-#include "NotebookDatabase.h"
-#include "PersistenceController.h"
+#include "CopiedProjectIDMoves.h"
 
 #include "Platform/AtomicFile.h"
 #include "Platform/BoundedFileRead.h"
@@ -117,38 +115,17 @@ ProjectListing decodedProjects(const QStringList &folders)
     return listing;
 }
 
-// A copy's notes at the project root name the id it had as their container:
-// they move to the new id in the same store transaction that writes the
-// manifest, so neither is written without the other. A store this version
-// cannot use as it is (damaged, or from a newer version) is left as it is.
-Status giveNewID(QuillProjectRecord &project)
-{
-    const QUuid earlier = project.id;
-    project.id = QUuid::createUuid();
-    const QString store = PersistenceController::storeURLIn(projectDataDirectoryURL(project.rootURL));
-    if (!QFileInfo(store).isFile())
-        return saveManifest(project);
-    // Refused while anyone holds the store, as opening the project would be.
-    ExclusiveFileLock lock(store + QLatin1String(PersistenceController::lockFileSuffix), QFileInfo(store).path());
-    if (lock.tryLock() != ExclusiveFileLock::Outcome::acquired)
-        return Error{QStringLiteral("The copy's store is in use.")};
-    NotebookDatabase database(store);
-    if (const auto failure = database.open()) {
-        if (failure->kind == NotebookDatabase::FailureKind::Other)
-            return failure->error;
-        return saveManifest(project);
-    }
-    return database.moveNotesToContainer(earlier, project.id, [&] { return saveManifest(project); });
-}
-
 // A project folder copied in the file manager keeps its manifest's id, and
 // two tiles would then act on one folder. Of the folders sharing an id, the
 // open project's keeps it, else the one made first (a copy is made later),
-// else the first found; each other one gets a new id (giveNewID). One that
-// cannot be given it is left out of the list rather than shown under an id
-// that is not its own.
+// else the first found; each other one gets a new id (CopiedProjectIDMoves).
+// One that cannot be given it yet is left out of the list rather than shown
+// under an id that is not its own.
 QList<QuillProjectRecord> withDistinctIDs(QList<QuillProjectRecord> projects, const std::optional<QString> &keptRootURL)
 {
+    // Its manifest may already hold the new id while the store's commit is still to come.
+    const CopiedProjectIDMoves &moves = CopiedProjectIDMoves::instance();
+    projects.removeIf([&moves](const QuillProjectRecord &project) { return moves.isUnderWay(project.rootURL); });
     QHash<UuidKey, qsizetype> keeper;
     for (qsizetype i = 0; i < projects.size(); ++i) {
         const auto found = keeper.constFind(projects.at(i).id);
@@ -173,10 +150,11 @@ QList<QuillProjectRecord> withDistinctIDs(QList<QuillProjectRecord> projects, co
         QuillProjectRecord project = projects.at(i);
         const qsizetype kept = keeper.value(project.id);
         if (kept != i && standardized(projects.at(kept).rootURL) != standardized(project.rootURL)) {
-            if (Status saved = giveNewID(project); !saved) {
-                Diagnostics::printLine(QStringLiteral("Quillstead project manifest error: ") + saved.errorMessage());
+            const Result<CopiedProjectIDMoves::Start> given = CopiedProjectIDMoves::instance().start(project);
+            if (!given)
+                Diagnostics::printLine(QStringLiteral("Quillstead project manifest error: ") + given.errorMessage());
+            if (!given || *given == CopiedProjectIDMoves::Start::underWay)
                 continue;
-            }
         }
         distinct.append(std::move(project));
     }

@@ -6,6 +6,7 @@
 #include "AppStateSupport.h"
 #include "State/RogueEditor/RogueEditorSessionStore.h"
 
+#include "Models/Store/CopiedProjectIDMoves.h"
 #include "Models/Store/PersistenceController.h"
 
 #include "Utilities/Pdf/PDFAssetStore.h"
@@ -49,6 +50,7 @@ AppState::AppState(QObject *parent)
     loadRogueEditorSession();
     loadTagColors();
     loadAutoTagSettings();
+    connect(&CopiedProjectIDMoves::instance(), &CopiedProjectIDMoves::moved, this, &AppState::refreshProjects);
     bootstrapProjects();
 }
 
