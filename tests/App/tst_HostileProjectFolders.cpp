@@ -180,8 +180,14 @@ class HostileProjectFoldersTest : public QObject {
 private slots:
     void initTestCase()
     {
-        m_script = QFINDTESTDATA("../support/make-hostile-projects.sh");
-        QVERIFY(!m_script.isEmpty());
+        const QString script = QFINDTESTDATA("../support/make-hostile-projects.sh");
+        QVERIFY(!script.isEmpty());
+        // Made once (its processes took most of each case's time under load),
+        // then copied as it is, links, FIFOs and socket included, for each case.
+        QVERIFY(m_outside.isValid() && m_made.isValid());
+        QProcess make;
+        make.start(QStringLiteral("/bin/sh"), {script, m_made.filePath(QStringLiteral("library")), m_outside.path()});
+        QVERIFY2(make.waitForFinished() && make.exitCode() == 0, make.readAllStandardError().constData());
     }
 
     void launchOpensOrRefusesWithoutWritingOutside_data()
@@ -216,7 +222,7 @@ private slots:
         const QString root = library + QLatin1Char('/') + project;
         if (project.startsWith(QLatin1String("History")) || project == QLatin1String("PDF Sidecar FIFO"))
             writeStoreWithHostileNotes(root);
-        const QMap<QString, QByteArray> outsideBefore = entriesUnder(m_outside->path());
+        const QMap<QString, QByteArray> outsideBefore = entriesUnder(m_outside.path());
         std::optional<QUuid> id;
         for (const QuillProjectRecord &listed : ProjectLibraryController::loadProjects()) {
             if (listed.name == project)
@@ -268,7 +274,7 @@ private slots:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
 
-        QCOMPARE(entriesUnder(m_outside->path()), outsideBefore);
+        QCOMPARE(entriesUnder(m_outside.path()), outsideBefore);
         // What stood in the way of a write is now a file of the project's own.
         if (project == QLatin1String("Visible Manifest Link"))
             QVERIFY(isFileOfItsOwn(root + QStringLiteral("/quillstead-project.json")));
@@ -539,16 +545,15 @@ private slots:
     }
 
 private:
-    // A fresh library of the script's folders, and a fresh outside folder.
+    // A fresh library of the script's folders.
     QString makeHostileLibrary()
     {
         const QString library = ProjectLibraryController::projectsDirectoryURL();
         QDir(library).removeRecursively();
-        m_outside = std::make_unique<QTemporaryDir>();
-        QProcess script;
-        script.start(QStringLiteral("/bin/sh"), {m_script, library, m_outside->path()});
-        if (!script.waitForFinished() || script.exitCode() != 0)
-            qWarning("%s", script.readAllStandardError().constData());
+        QProcess copy;
+        copy.start(QStringLiteral("cp"), {QStringLiteral("-a"), m_made.filePath(QStringLiteral("library")), library});
+        if (!copy.waitForFinished() || copy.exitCode() != 0)
+            qWarning("%s", copy.readAllStandardError().constData());
         return library;
     }
 
@@ -563,8 +568,9 @@ private:
         return QTest::qWaitFor([&turns] { return turns >= 20; }, 10000);
     }
 
-    QString m_script;
-    std::unique_ptr<QTemporaryDir> m_outside;
+    // What the links lead to: no case may change it.
+    QTemporaryDir m_outside;
+    QTemporaryDir m_made;
 };
 
 QUILLSTEAD_TEST_MAIN(HostileProjectFoldersTest)
