@@ -4,11 +4,9 @@
 #include "Views/Window/OpenWindowAction.h"
 
 class AppState;
-class GoogleDriveAPIClient;
-class GoogleDriveOAuthService;
 class MainToolbarStore;
+class NetworkServices;
 class QuickSettingsController;
-class QuillsteadUpdateManager;
 class QuillsteadProjectSearchModel;
 class SplitPaneLayoutModel;
 class TeleprompterController;
@@ -27,13 +25,10 @@ struct AppEnvironment {
     TeleprompterController *teleprompter = nullptr;
     MainToolbarStore *toolbarStore = nullptr;
     // Handed to main windows only.
-    QuillsteadUpdateManager *updateManager = nullptr;
-    GoogleDriveOAuthService *googleDrive = nullptr;
-    GoogleDriveAPIClient *googleDriveClient = nullptr;
+    NetworkServices *network = nullptr;
 
     MainWindowStores mainWindowStores() const
     {
-        return {appState, projectSearch, paneLayout, quickSettings, openWindow, teleprompter, toolbarStore, updateManager,
-                googleDrive, googleDriveClient};
+        return {appState, projectSearch, paneLayout, quickSettings, openWindow, teleprompter, toolbarStore, network};
     }
 };

@@ -11,9 +11,8 @@
 #include "App/ShortcutCenter.h"
 #include "App/StandardCommands.h"
 #include "App/WindowRegistry.h"
-#include "Integrations/GoogleDrive/GoogleDriveAPIClient.h"
-#include "Integrations/GoogleDrive/GoogleDriveOAuthService.h"
 #include "Integrations/KeychainSecretStore.h"
+#include "Integrations/NetworkServices.h"
 #include "Models/Store/ProjectLibraryController.h"
 #include "Platform/BundleInfo.h"
 #include "Platform/FileLocations.h"
@@ -34,8 +33,6 @@
 #include "State/QuickSettings/QuickSettingsController.h"
 #include "State/Teleprompter/TeleprompterController.h"
 #include "State/Workspace/QuillsteadProjectSearchModel.h"
-#include "State/Updates/QuillsteadUpdateManager.h"
-#include "State/Updates/QuillsteadUpdateService.h"
 #include "State/Panes/SplitPaneLayoutModel.h"
 #include "Views/BrainMap/BrainMapWindowView.h"
 #include "Views/Settings/SettingsView.h"
@@ -163,11 +160,8 @@ const AppEnvironment &QuillsteadApp::environment()
         m_environment->teleprompter = new TeleprompterController(this);
         m_environment->toolbarStore = new MainToolbarStore(nullptr, this);
         m_secretStore = std::make_unique<KeychainSecretStore>();
-        GoogleDriveOAuthService::Dependencies oauth;
-        oauth.secretStore = m_secretStore.get();
-        m_environment->googleDrive = new GoogleDriveOAuthService(oauth, this);
-        m_environment->googleDriveClient = new GoogleDriveAPIClient({}, this);
-        m_environment->updateManager = new QuillsteadUpdateManager(QuillsteadUpdateService::defaultManifestURL(), this);
+        // Loads its library on first use: not before the first paint.
+        m_environment->network = new NetworkServices({m_secretStore.get(), {}}, this);
         // Fronting the settings window activates the application with it.
         m_environment->teleprompter->setOpenSettingsWindowAction(
             [] { SettingsWindowCommandBridge::shared().openSettingsWindow(); });

@@ -292,10 +292,11 @@ private slots:
         QTRY_VERIFY(!MainWindowCommandBridge::shared().isOpeningMainWindow());
     }
 
-    // PDF support, printing and the keyring are loaded on first use, from the
-    // app's own folder only. A copy of the program away from it finds none:
-    // PDF views, printing and the keyring say why, and the program goes on.
-    void pdfPrintAndKeyringLoadOnFirstUseFromTheAppsFolder()
+    // PDF support, printing, the keyring and the network code (Drive, the
+    // update check) are loaded on first use, from the app's own folder only.
+    // A copy of the program away from it finds none: each says why, and the
+    // program goes on.
+    void pdfPrintKeyringAndNetworkLoadOnFirstUseFromTheAppsFolder()
     {
         QTemporaryDir dir;
         const QString pdfPath = dir.filePath(QStringLiteral("two pages.pdf"));
@@ -321,6 +322,10 @@ private slots:
                                                 "Google Drive sign-in cannot be kept.")),
                  qPrintable(loaded.join(u'|')));
         QVERIFY2(loaded.contains(QStringLiteral("keyring after first use: loaded")), qPrintable(loaded.join(u'|')));
+        QVERIFY2(loaded.contains(QStringLiteral("network before first use: not loaded")), qPrintable(loaded.join(u'|')));
+        QVERIFY2(loaded.contains(QStringLiteral("drive: available")), qPrintable(loaded.join(u'|')));
+        QVERIFY2(loaded.contains(QStringLiteral("update check: available")), qPrintable(loaded.join(u'|')));
+        QVERIFY2(loaded.contains(QStringLiteral("network after first use: loaded")), qPrintable(loaded.join(u'|')));
 
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("bin")));
         const QString moved = dir.filePath(QStringLiteral("bin/module_probe"));
@@ -342,6 +347,12 @@ private slots:
                 .arg(QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/lib/quillstead/libquillstead_keychain.so"));
         QVERIFY2(missing.contains(keyringMissing), qPrintable(missing.join(u'|')));
         QVERIFY2(missing.contains(QStringLiteral("keyring after first use: not loaded")), qPrintable(missing.join(u'|')));
+        const QString networkMissing =
+            QStringLiteral("drive: Quillstead's network support could not be loaded. The file “%1” is missing.")
+                .arg(QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/lib/quillstead/libquillstead_network.so"));
+        QVERIFY2(missing.contains(networkMissing), qPrintable(missing.join(u'|')));
+        QVERIFY2(missing.contains(QStringLiteral("update check: missing")), qPrintable(missing.join(u'|')));
+        QVERIFY2(missing.contains(QStringLiteral("network after first use: not loaded")), qPrintable(missing.join(u'|')));
     }
 
     // Last: it leaves a frame stored for the main window.

@@ -51,17 +51,8 @@ GoogleDriveResult<T> decoded(Result<T, GoogleDriveDecodingError> result)
 
 } // namespace
 
-void GoogleDriveTransfer::cancel()
-{
-    if (m_cancelled)
-        return;
-    m_cancelled = true;
-    if (m_reply)
-        m_reply->abort();
-}
-
 GoogleDriveAPIClient::GoogleDriveAPIClient(Dependencies dependencies, QObject *parent)
-    : QObject(parent), m_dependencies(std::move(dependencies))
+    : GoogleDriveFiles(parent), m_dependencies(std::move(dependencies))
 {
     if (!m_dependencies.network)
         m_dependencies.network = new QNetworkAccessManager(this);
@@ -180,7 +171,10 @@ GoogleDriveTransfer *GoogleDriveAPIClient::send(const QNetworkRequest &request, 
         reply = m_dependencies.network->post(request, body);
     else
         reply = m_dependencies.network->sendCustomRequest(request, method, body);
-    transfer->m_reply = reply;
+    transfer->setAbort([reply = QPointer<QNetworkReply>(reply)] {
+        if (reply)
+            reply->abort();
+    });
 
     struct State {
         QByteArray buffer;

@@ -78,7 +78,7 @@ struct GoogleDriveOAuthService::TokenReply {
 };
 
 GoogleDriveOAuthService::GoogleDriveOAuthService(Dependencies dependencies, QObject *parent)
-    : QObject(parent)
+    : GoogleDriveAccount(parent)
     , m_dependencies(std::move(dependencies))
     , m_network(new QNetworkAccessManager(this))
 {

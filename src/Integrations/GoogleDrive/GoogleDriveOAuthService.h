@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Integrations/GoogleDrive/GoogleDriveAccount.h"
 #include "Integrations/GoogleDrive/GoogleDriveEndpoints.h"
 #include "Integrations/GoogleDrive/GoogleDriveError.h"
 
@@ -14,13 +15,6 @@
 #include <functional>
 
 class GoogleDriveLoopbackReceiver;
-
-// What one browser pick gives: the ids in the callback's order, duplicates
-// kept and never empty, and the access token issued with them.
-struct GoogleDriveDesktopPickerResult {
-    QString accessToken;
-    QStringList fileIDs;
-};
 class QNetworkAccessManager;
 class QNetworkRequest;
 class SecretStore;
@@ -30,16 +24,11 @@ class SecretStore;
 // and disconnect. Main thread only. Every asynchronous call answers its
 // handler exactly once (unless the service is destroyed first). Tokens, codes,
 // the verifier, the state and reply bodies are never logged.
-class GoogleDriveOAuthService final : public QObject {
+class GoogleDriveOAuthService final : public GoogleDriveAccount {
     Q_OBJECT
-    Q_PROPERTY(QString connectedAccountEmail READ connectedAccountEmail NOTIFY connectedAccountEmailChanged)
 public:
     static constexpr const char *keychainService = "com.quillstead.mac.google-drive";
     static constexpr const char *keychainAccount = "oauth-token";
-    static constexpr const char *connectedAccountEmailKey = "settings.integrations.googleDrive.connectedAccountEmail";
-    static constexpr const char *lastUsedFolderIDKey = "settings.integrations.googleDrive.lastUsedFolderID";
-    static constexpr const char *lastUsedFolderNameKey = "settings.integrations.googleDrive.lastUsedFolderName";
-    static constexpr const char *lastExportWebURLKey = "settings.integrations.googleDrive.lastExportWebURL";
 
     using FormFields = QList<QPair<QString, QString>>;
 
@@ -58,35 +47,20 @@ public:
     explicit GoogleDriveOAuthService(Dependencies dependencies, QObject *parent = nullptr);
     ~GoogleDriveOAuthService() override;
 
-    // The connected account's e-mail, "Google Account" when Google gave none,
-    // empty when not connected. Mirrors the preference; the stored token is
-    // not consulted.
-    QString connectedAccountEmail() const { return m_connectedAccountEmail; }
-    bool isConnected() const;
-
-    // The whole browser sign-in. Nothing is stored unless every step
-    // succeeds; then the token is saved and the e-mail published.
-    void signIn(std::function<void(GoogleDriveResult<QString>)> handler);
-    // Ends a sign-in or a pick that is waiting for the browser with authorizationCancelled.
-    void cancelAuthorization();
-
-    // One browser authorization with the per-file Drive scope alone in which
-    // Google's picker chooses the files. Stores nothing and publishes nothing:
-    // the token lives only in the result.
+    QString connectedAccountEmail() const override { return m_connectedAccountEmail; }
+    bool isConnected() const override;
+    void signIn(std::function<void(GoogleDriveResult<QString>)> handler) override;
+    void cancelAuthorization() override;
     void pickItemsInBrowser(bool allowMultiple, const std::optional<QString> &mimetypes,
-                            std::function<void(GoogleDriveResult<GoogleDriveDesktopPickerResult>)> handler);
+                            std::function<void(GoogleDriveResult<GoogleDriveDesktopPickerResult>)> handler) override;
     // "trigger_onepick", "allow_multiple", and "mimetypes" only when given and not empty.
     static FormFields pickerQueryItems(bool allowMultiple, const std::optional<QString> &mimetypes);
     // The trimmed, non-blank pieces of "picked_file_ids"; missingPickedFiles when none.
     static Result<QStringList, GoogleDriveOAuthError> pickedFileIDs(const QUrl &callback);
 
-    // The stored token: missingAccessToken when none; a decoding error leaves the item in place.
-    void loadToken(std::function<void(GoogleDriveResult<GoogleDriveOAuthToken>)> handler);
-    // An access token valid for at least 60 more seconds, refreshed and saved first when needed.
-    void validAccessToken(std::function<void(GoogleDriveResult<QString>)> handler);
-    // Cancels a waiting sign-in, optionally revokes the grant (its outcome
-    // ignored), deletes the token and clears the Drive preferences.
-    void disconnect(bool revoke, std::function<void()> done);
+    void loadToken(std::function<void(GoogleDriveResult<GoogleDriveOAuthToken>)> handler) override;
+    void validAccessToken(std::function<void(GoogleDriveResult<QString>)> handler) override;
+    void disconnect(bool revoke, std::function<void()> done) override;
 
     // "name=value&…" with every byte but letters, digits and "-._~/?" as upper-case %XX.
     static QByteArray formBody(const FormFields &fields);
@@ -94,9 +68,6 @@ public:
     // without the expected state fails with callbackStateMismatch whatever else
     // it holds; then an "error" item; then the code. The first item of a name counts.
     static Result<QString, GoogleDriveOAuthError> authorizationCode(const QUrl &callback, const QString &expectedState);
-
-signals:
-    void connectedAccountEmailChanged(const QString &email);
 
 private:
     struct TokenReply;

@@ -14,7 +14,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 QuillsteadUpdateManager::QuillsteadUpdateManager(const QUrl &manifestURL, QObject *parent)
-    : QObject(parent), m_manifestURL(manifestURL), m_network(new QNetworkAccessManager(this))
+    : QuillsteadUpdateChecker(parent), m_manifestURL(manifestURL), m_network(new QNetworkAccessManager(this))
 {
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuillsteadAvailableUpdate.h"
+#include "QuillsteadUpdateChecker.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,7 +14,7 @@ class QNetworkReply;
 // Asks the update feed, once per run, whether a newer build exists, and
 // publishes the offer. It never installs anything and never interrupts the
 // user: a failure is only recorded in lastCheckError(). Main thread only.
-class QuillsteadUpdateManager final : public QObject {
+class QuillsteadUpdateManager final : public QuillsteadUpdateChecker {
     Q_OBJECT
 public:
     // Bodies past this size are refused: a manifest is a few hundred bytes.
@@ -24,7 +24,7 @@ public:
     explicit QuillsteadUpdateManager(const QUrl &manifestURL, QObject *parent = nullptr);
     ~QuillsteadUpdateManager() override;
 
-    const std::optional<QuillsteadAvailableUpdate> &availableUpdate() const { return m_availableUpdate; }
+    const std::optional<QuillsteadAvailableUpdate> &availableUpdate() const override { return m_availableUpdate; }
     const std::optional<QString> &lastCheckError() const { return m_lastCheckError; }
     QUrl manifestURL() const { return m_manifestURL; }
     bool hasChecked() const { return m_hasChecked; }
@@ -33,22 +33,14 @@ public:
     // Starts a check unless one was started already and `force` is false; a
     // forced check replaces the running one.
     void checkForUpdatesIfNeeded(bool force);
-    // The once-per-run check, started once the TLS library has been loaded on
-    // a worker thread: loading it with the first request would stall the
-    // main thread for tens of milliseconds just after the window appears.
-    void checkForUpdatesOnceNetworkIsReady();
-    // Opens the offer's download page in the browser; without an offer, or
-    // for an address that is not https, does nothing.
-    void openDownloadPage() const;
+    // Started once the TLS library has been loaded on a worker thread:
+    // loading it with the first request would stall the main thread for tens
+    // of milliseconds just after the window appears.
+    void checkForUpdatesOnceNetworkIsReady() override;
+    void openDownloadPage() const override;
 
     // How long a stalled transfer may take (tests).
     void setTransferTimeout(int milliseconds) { m_timeoutMilliseconds = milliseconds; }
-
-signals:
-    void availableUpdateChanged();
-    void lastCheckErrorChanged();
-    // A check ended, with an offer, with none, or with a failure.
-    void checkFinished();
 
 private:
     void finish(QNetworkReply *reply);

@@ -3,12 +3,15 @@
 #include "GoogleDriveExportRun.h"
 #include "GoogleDriveImportRun.h"
 
-#include "Integrations/GoogleDrive/GoogleDriveOAuthService.h"
+#include "Integrations/GoogleDrive/GoogleDriveAccount.h"
+#include "Integrations/GoogleDrive/GoogleDriveFiles.h"
 #include "Integrations/GoogleDrive/GoogleDriveUserMessages.h"
+#include "Integrations/NetworkServices.h"
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppCommandEvents.h"
+#include "State/Workspace/AppState.h"
 
 #include <QUrl>
 
@@ -72,6 +75,25 @@ GoogleDriveCommands::GoogleDriveCommands(GoogleDriveServices services, QObject *
                        [this](const Notification &) { prepareGoogleDriveExport(true); });
 }
 
+GoogleDriveCommands::GoogleDriveCommands(AppState *appState, NetworkServices *network, QObject *parent)
+    : GoogleDriveCommands(GoogleDriveServices{appState, nullptr, nullptr}, parent)
+{
+    m_network = network;
+}
+
+bool GoogleDriveCommands::hasServices()
+{
+    if (!m_network || (m_services.oauth && m_services.client))
+        return true;
+    m_services.oauth = m_network->googleDrive();
+    m_services.client = m_network->googleDriveClient();
+    if (m_services.oauth && m_services.client)
+        return true;
+    GoogleDriveRun::presentGoogleDriveShellAlert(QStringLiteral("Google Drive Is Unavailable"),
+                                                 NetworkServices::unavailableMessage());
+    return false;
+}
+
 void GoogleDriveCommands::adopt(GoogleDriveRun *run)
 {
     connect(run, &GoogleDriveRun::progressWindowShown, this,
@@ -80,6 +102,8 @@ void GoogleDriveCommands::adopt(GoogleDriveRun *run)
 
 void GoogleDriveCommands::signInToGoogleDrive()
 {
+    if (!hasServices())
+        return;
     auto *run = new GoogleDriveConnectionRun(m_services, this);
     adopt(run);
     run->signIn();
@@ -87,6 +111,8 @@ void GoogleDriveCommands::signInToGoogleDrive()
 
 void GoogleDriveCommands::disconnectGoogleDrive()
 {
+    if (!hasServices())
+        return;
     auto *run = new GoogleDriveConnectionRun(m_services, this);
     adopt(run);
     run->disconnect();
@@ -94,6 +120,8 @@ void GoogleDriveCommands::disconnectGoogleDrive()
 
 void GoogleDriveCommands::prepareGoogleDriveImport()
 {
+    if (!hasServices())
+        return;
     auto *run = new GoogleDriveImportRun(m_services, this);
     adopt(run);
     run->start();
@@ -101,6 +129,8 @@ void GoogleDriveCommands::prepareGoogleDriveImport()
 
 void GoogleDriveCommands::prepareGoogleDriveExport(bool pdfOnly)
 {
+    if (!hasServices())
+        return;
     auto *run = new GoogleDriveExportRun(
         m_services, pdfOnly ? GoogleDriveExportRun::Request::currentPDF : GoogleDriveExportRun::Request::currentNote, this);
     adopt(run);
@@ -110,7 +140,7 @@ void GoogleDriveCommands::prepareGoogleDriveExport(bool pdfOnly)
 void GoogleDriveCommands::openLastGoogleDriveExport()
 {
     const std::optional<QString> stored =
-        UserDefaults::standard().stringValue(QLatin1String(GoogleDriveOAuthService::lastExportWebURLKey));
+        UserDefaults::standard().stringValue(QLatin1String(GoogleDriveAccount::lastExportWebURLKey));
     // The link came from a server and sat in a preference: only https opens.
     const QUrl url = stored ? QUrl(*stored, QUrl::StrictMode) : QUrl();
     if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {

@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+class NetworkServices;
 
 // Performs the Drive commands of the command bus while the workspace is on
 // screen: sign-in, disconnect, import, the two exports and opening the last export. Each starts its own run; nothing cancels a run but its own Cancel.
@@ -13,6 +14,8 @@ class GoogleDriveCommands final : public QObject {
     Q_OBJECT
 public:
     GoogleDriveCommands(GoogleDriveServices services, QObject *parent = nullptr);
+    // The sign-in and client asked for at the first command, which loads the network library.
+    GoogleDriveCommands(AppState *appState, NetworkServices *network, QObject *parent = nullptr);
 
     // The progress window of the run that showed one last, if it is still there.
     GoogleDriveProgressWindow *latestProgressWindow() const { return m_latestProgress; }
@@ -26,7 +29,10 @@ public:
 
 private:
     void adopt(GoogleDriveRun *run);
+    // False, after telling the user why, when the network library does not load.
+    bool hasServices();
 
     GoogleDriveServices m_services;
+    QPointer<NetworkServices> m_network;
     QPointer<GoogleDriveProgressWindow> m_latestProgress;
 };

@@ -1,8 +1,9 @@
 #include "GoogleDriveExportRun.h"
 
-#include "Integrations/GoogleDrive/GoogleDriveAPIClient.h"
+#include "Integrations/GoogleDrive/GoogleDriveAccount.h"
 #include "Integrations/GoogleDrive/GoogleDriveFileNames.h"
-#include "Integrations/GoogleDrive/GoogleDriveOAuthService.h"
+#include "Integrations/GoogleDrive/GoogleDriveFiles.h"
+#include "Integrations/GoogleDrive/GoogleDriveTransfer.h"
 #include "Integrations/GoogleDrive/GoogleDriveUserMessages.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
@@ -234,10 +235,10 @@ void GoogleDriveExportRun::upload(const QString &name, const GoogleDriveExportDe
 void GoogleDriveExportRun::succeed(const GoogleDriveUploadedFile &file, const GoogleDriveExportDestination &destination)
 {
     UserDefaults &defaults = UserDefaults::standard();
-    defaults.setString(QLatin1String(GoogleDriveOAuthService::lastUsedFolderNameKey), destination.name);
-    defaults.setString(QLatin1String(GoogleDriveOAuthService::lastUsedFolderIDKey), destination.id);
+    defaults.setString(QLatin1String(GoogleDriveAccount::lastUsedFolderNameKey), destination.name);
+    defaults.setString(QLatin1String(GoogleDriveAccount::lastUsedFolderIDKey), destination.id);
     if (file.webViewLink)
-        defaults.setString(QLatin1String(GoogleDriveOAuthService::lastExportWebURLKey), *file.webViewLink);
+        defaults.setString(QLatin1String(GoogleDriveAccount::lastExportWebURLKey), *file.webViewLink);
     presentSuccess(file, destination);
     finish();
 }
@@ -301,7 +302,7 @@ std::optional<GoogleDriveExportDestination> GoogleDriveExportRun::promptDestinat
     QStringList names;
     int selected = 0;
     const std::optional<QString> lastID =
-        UserDefaults::standard().stringValue(QLatin1String(GoogleDriveOAuthService::lastUsedFolderIDKey));
+        UserDefaults::standard().stringValue(QLatin1String(GoogleDriveAccount::lastUsedFolderIDKey));
     for (qsizetype i = 0; i < destinations.size(); ++i) {
         names.append(destinations.at(i).name);
         if (lastID && selected == 0 && i > 0 && destinations.at(i).id == *lastID)

@@ -1,8 +1,9 @@
 #include "GoogleDriveImportRun.h"
 
-#include "Integrations/GoogleDrive/GoogleDriveAPIClient.h"
+#include "Integrations/GoogleDrive/GoogleDriveAccount.h"
 #include "Integrations/GoogleDrive/GoogleDriveFileNames.h"
-#include "Integrations/GoogleDrive/GoogleDriveOAuthService.h"
+#include "Integrations/GoogleDrive/GoogleDriveFiles.h"
+#include "Integrations/GoogleDrive/GoogleDriveTransfer.h"
 #include "Integrations/GoogleDrive/GoogleDriveUserMessages.h"
 #include "Platform/FileLocations.h"
 #include "Platform/JsonCodec.h"
@@ -98,7 +99,7 @@ void GoogleDriveImportRun::importNext()
             if (!metadata)
                 return fail(metadata.error());
             // Google-native documents and folders have no content of their own to copy.
-            if (metadata->mimeType.startsWith(QLatin1String(GoogleDriveAPIClient::googleNativePrefix))) {
+            if (metadata->mimeType.startsWith(QLatin1String(GoogleDriveFiles::googleNativePrefix))) {
                 m_skipped.append(metadata->name);
                 ++m_next;
                 return importNext();

@@ -2,8 +2,9 @@
 
 #include "GoogleDriveProgressWindow.h"
 
-#include "Integrations/GoogleDrive/GoogleDriveAPIClient.h"
-#include "Integrations/GoogleDrive/GoogleDriveOAuthService.h"
+#include "Integrations/GoogleDrive/GoogleDriveAccount.h"
+#include "Integrations/GoogleDrive/GoogleDriveFiles.h"
+#include "Integrations/GoogleDrive/GoogleDriveTransfer.h"
 #include "Integrations/GoogleDrive/GoogleDriveUserMessages.h"
 #include "Platform/Widgets/WindowOrdering.h"
 

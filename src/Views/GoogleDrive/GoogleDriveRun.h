@@ -9,16 +9,16 @@
 #include <functional>
 
 class AppState;
-class GoogleDriveAPIClient;
-class GoogleDriveOAuthService;
+class GoogleDriveAccount;
+class GoogleDriveFiles;
 class GoogleDriveProgressWindow;
 class GoogleDriveTransfer;
 
 // What every Drive workflow is handed.
 struct GoogleDriveServices {
     QPointer<AppState> appState;
-    QPointer<GoogleDriveOAuthService> oauth;
-    QPointer<GoogleDriveAPIClient> client;
+    QPointer<GoogleDriveAccount> oauth;
+    QPointer<GoogleDriveFiles> client;
 };
 
 // One run of a Drive workflow on the main thread: it owns the progress window

@@ -9,7 +9,8 @@
 #include "Platform/UserInteraction.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
-#include "State/Updates/QuillsteadUpdateManager.h"
+#include "Integrations/NetworkServices.h"
+#include "State/Updates/QuillsteadUpdateChecker.h"
 #include "Views/Window/ContentView.h"
 #include "Views/Window/QuillsteadUpdateBadge.h"
 #include "Views/Window/SceneIdentifiers.h"
@@ -31,11 +32,6 @@ RootContentView::RootContentView(MainWindowStores stores, QWidget *parent) : QWi
     connect(m_stores.appState, &AppState::storeSaveFailureAlertChanged, this,
             &RootContentView::presentSaveFailureAlertIfNeeded, Qt::QueuedConnection);
     installCommandHandlers();
-    if (m_stores.updateManager) {
-        connect(m_stores.updateManager, &QuillsteadUpdateManager::availableUpdateChanged, this,
-                &RootContentView::showUpdateBadgeIfNeeded);
-        showUpdateBadgeIfNeeded();
-    }
 }
 
 ContentView *RootContentView::workspace() const
@@ -78,8 +74,8 @@ void RootContentView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // Every main window asks; the feed is read once per run all the same.
-    // Asked once the window has painted: the first request sets up the
-    // network and TLS libraries, which the first frame does not need. The
+    // Asked once the window has painted: the check loads the network and TLS
+    // libraries, which the first frame does not need. The
     // floating editors of the last session wait for that frame too, so a
     // long text in one of them never keeps the main window from appearing.
     if (window())
@@ -95,14 +91,24 @@ bool RootContentView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == window() && event->type() == QEvent::Paint) {
         watched->removeEventFilter(this);
-        if (m_stores.updateManager) {
-            QTimer::singleShot(0, m_stores.updateManager, [manager = m_stores.updateManager] {
-                manager->checkForUpdatesOnceNetworkIsReady();
-            });
-        }
+        QTimer::singleShot(0, this, &RootContentView::checkForUpdates);
         QTimer::singleShot(0, this, &RootContentView::reopenFloatingEditors);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void RootContentView::checkForUpdates()
+{
+    // Asking for the checker loads the network library, after the first frame.
+    QuillsteadUpdateChecker *checker = m_stores.network ? m_stores.network->updateChecker() : nullptr;
+    if (!checker)
+        return;
+    if (!m_updateChecker) {
+        m_updateChecker = checker;
+        connect(checker, &QuillsteadUpdateChecker::availableUpdateChanged, this, &RootContentView::showUpdateBadgeIfNeeded);
+        showUpdateBadgeIfNeeded();
+    }
+    checker->checkForUpdatesOnceNetworkIsReady();
 }
 
 void RootContentView::reopenFloatingEditors()
@@ -122,7 +128,7 @@ void RootContentView::resizeEvent(QResizeEvent *event)
 
 void RootContentView::showUpdateBadgeIfNeeded()
 {
-    const std::optional<QuillsteadAvailableUpdate> &update = m_stores.updateManager->availableUpdate();
+    const std::optional<QuillsteadAvailableUpdate> &update = m_updateChecker->availableUpdate();
     if (!update) {
         if (m_updateBadge)
             m_updateBadge->present(false);
@@ -132,8 +138,8 @@ void RootContentView::showUpdateBadgeIfNeeded()
         m_updateBadge = new QuillsteadUpdateBadge(*update, this);
         m_updateBadge->setObjectName(QStringLiteral("QuillsteadUpdateBadge"));
         m_updateBadge->hide();
-        connect(m_updateBadge, &QAbstractButton::clicked, m_stores.updateManager,
-                &QuillsteadUpdateManager::openDownloadPage);
+        connect(m_updateBadge, &QAbstractButton::clicked, m_updateChecker.data(),
+                &QuillsteadUpdateChecker::openDownloadPage);
     }
     m_updateBadge->setUpdate(*update);
     placeUpdateBadge();

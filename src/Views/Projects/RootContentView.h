@@ -8,6 +8,7 @@
 class ContentView;
 class ProjectsBrowserView;
 class QuillsteadUpdateBadge;
+class QuillsteadUpdateChecker;
 
 // The root of every main document window: the projects browser or the
 // workspace of the open project, after the workspace store's presentation
@@ -36,6 +37,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void checkForUpdates();
     void reopenFloatingEditors();
     void showContentForMode();
     void installCommandHandlers();
@@ -47,5 +49,6 @@ private:
     MainWindowStores m_stores;
     QPointer<QWidget> m_content;
     QPointer<QuillsteadUpdateBadge> m_updateBadge;
+    QPointer<QuillsteadUpdateChecker> m_updateChecker;
     bool m_appeared = false;
 };

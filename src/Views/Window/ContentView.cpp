@@ -2,8 +2,6 @@
 
 #include "MainWindowCommandDispatcher.h"
 #include "Views/Projects/ProjectSearchResultsPanel.h"
-#include "Integrations/GoogleDrive/GoogleDriveAPIClient.h"
-#include "Integrations/GoogleDrive/GoogleDriveOAuthService.h"
 #include "State/Workspace/AppState.h"
 #include "Views/GoogleDrive/GoogleDriveCommands.h"
 #include "NoteOutputActions.h"
@@ -82,8 +80,8 @@ ContentView::ContentView(MainWindowStores stores, QWidget *parent) : QWidget(par
     m_persistence = new WorkspaceStatePersistence(m_stores.appState, m_stores.paneLayout, m_stores.quickSettings, this,
                                                   m_stores.teleprompter);
     m_dispatcher = new MainWindowCommandDispatcher(m_stores.appState, m_stores.openWindow, this);
-    if (m_stores.googleDrive && m_stores.googleDriveClient)
-        new GoogleDriveCommands({m_stores.appState, m_stores.googleDrive, m_stores.googleDriveClient}, this);
+    if (m_stores.network)
+        new GoogleDriveCommands(m_stores.appState, m_stores.network, this);
     // The toolbar lives as long as the workspace is shown.
     if (m_stores.toolbarStore)
         m_toolbarConfigurator = new QuillsteadToolbarConfigurator(

@@ -3,11 +3,9 @@
 #include "Views/Window/OpenWindowAction.h"
 
 class AppState;
-class GoogleDriveAPIClient;
-class GoogleDriveOAuthService;
 class MainToolbarStore;
+class NetworkServices;
 class QuickSettingsController;
-class QuillsteadUpdateManager;
 class QuillsteadProjectSearchModel;
 class SplitPaneLayoutModel;
 class TeleprompterController;
@@ -22,9 +20,7 @@ struct MainWindowStores {
     OpenWindowAction openWindow;
     TeleprompterController *teleprompter = nullptr;
     MainToolbarStore *toolbarStore = nullptr;
-    // Absent in views built without one.
-    QuillsteadUpdateManager *updateManager = nullptr;
-    // The Drive sign-in and REST client the Drive commands use.
-    GoogleDriveOAuthService *googleDrive = nullptr;
-    GoogleDriveAPIClient *googleDriveClient = nullptr;
+    // The update check and the Drive commands' sign-in and client; absent in
+    // views built without them.
+    NetworkServices *network = nullptr;
 };

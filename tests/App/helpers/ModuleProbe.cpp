@@ -1,9 +1,11 @@
 // Started by tst_QuillsteadApp: linked as the app is (without the PDF,
-// printing and keyring code), it says whether their libraries are loaded
+// printing, keyring and network code), it says whether their libraries are loaded
 // before first use, then uses each the way the app does and prints what it
 // got, one fact a line.
 
+#include "Integrations/GoogleDrive/GoogleDriveAccount.h"
 #include "Integrations/KeychainSecretStore.h"
+#include "Integrations/NetworkServices.h"
 #include "Models/Records/NoteRecord.h"
 #include "Utilities/Pdf/PdfEngine.h"
 #include "Utilities/Pdf/PdfModule.h"
@@ -38,6 +40,7 @@ int main(int argc, char **argv)
     const bool popplerAtStart = isLoaded("libpoppler");
     const bool printingAtStart = isLoaded("libQt6PrintSupport");
     const bool keyringAtStart = isLoaded("libqt6keychain");
+    const bool networkAtStart = isLoaded("libQt6Network");
     // Never the user's own keyring: a session bus that is not there.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quillstead-probe-bus");
     QApplication application(argc, argv);
@@ -45,6 +48,7 @@ int main(int argc, char **argv)
     out << "poppler before first use: " << loadedText(popplerAtStart) << '\n';
     out << "print support before first use: " << loadedText(printingAtStart) << '\n';
     out << "keyring before first use: " << loadedText(keyringAtStart) << '\n';
+    out << "network before first use: " << loadedText(networkAtStart) << '\n';
     KeychainSecretStore secrets;
     QString keyring = QStringLiteral("no answer");
     secrets.load(QStringLiteral("com.quillstead.probe"), QStringLiteral("probe"), &application,
@@ -67,6 +71,11 @@ int main(int argc, char **argv)
                                                          : QStringLiteral("printed"))
         << (drawn ? " and drawn" : "") << '\n';
     out << "print support after first use: " << loadedText(isLoaded("libQt6PrintSupport")) << '\n';
+    NetworkServices network({&secrets, {}});
+    const GoogleDriveAccount *drive = network.googleDrive();
+    out << "drive: " << (drive ? QStringLiteral("available") : NetworkServices::unavailableMessage()) << '\n';
+    out << "update check: " << (network.updateChecker() ? "available" : "missing") << '\n';
+    out << "network after first use: " << loadedText(isLoaded("libQt6Network")) << '\n';
     const PdfEngine *engine = PdfModule::engine();
     out << "engine: " << (engine ? "available" : "missing") << '\n';
     if (engine && argc > 1) {

@@ -7,6 +7,7 @@
 #include "State/Workspace/AppState.h"
 #include "State/QuickSettings/QuickSettingsController.h"
 #include "State/Workspace/QuillsteadProjectSearchModel.h"
+#include "Integrations/NetworkServices.h"
 #include "State/Updates/QuillsteadUpdateManager.h"
 #include "State/Panes/SplitPaneLayoutModel.h"
 #include "Views/Projects/RootContentView.h"
@@ -92,9 +93,9 @@ private slots:
         QuillsteadProjectSearchModel projectSearch;
         SplitPaneLayoutModel layout;
         QuickSettingsController quickSettings;
-        QuillsteadUpdateManager manager(server.url());
+        NetworkServices network({nullptr, server.url()});
         QMainWindow window;
-        auto *root = new RootContentView(MainWindowStores{&appState, &projectSearch, &layout, &quickSettings, {}, nullptr, nullptr, &manager});
+        auto *root = new RootContentView(MainWindowStores{&appState, &projectSearch, &layout, &quickSettings, {}, nullptr, nullptr, &network});
         window.setCentralWidget(root);
         window.resize(1320, 820);
         QVERIFY(!root->updateBadge());
@@ -125,8 +126,9 @@ private slots:
         window.show();
         QCOMPARE(server.requests.size(), 1);
         server.status = 500;
-        QSignalSpy finished(&manager, &QuillsteadUpdateManager::checkFinished);
-        manager.checkForUpdatesIfNeeded(true);
+        auto *manager = qobject_cast<QuillsteadUpdateManager *>(network.updateChecker());
+        QSignalSpy finished(manager, &QuillsteadUpdateManager::checkFinished);
+        manager->checkForUpdatesIfNeeded(true);
         QVERIFY(finished.wait());
         QTRY_VERIFY(!badge->isVisible());
     }

@@ -4,7 +4,7 @@
 #include "Views/Settings/SettingsRows.h"
 
 #include "Integrations/GoogleDrive/GoogleDriveOAuthModels.h"
-#include "Integrations/GoogleDrive/GoogleDriveOAuthService.h"
+#include "Integrations/GoogleDrive/GoogleDriveAccount.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/SemanticFont.h"
 #include "Platform/SystemSymbolIcons.h"
@@ -18,8 +18,8 @@
 
 namespace {
 
-const QString emailKey = QLatin1String(GoogleDriveOAuthService::connectedAccountEmailKey);
-const QString folderNameKey = QLatin1String(GoogleDriveOAuthService::lastUsedFolderNameKey);
+const QString emailKey = QLatin1String(GoogleDriveAccount::connectedAccountEmailKey);
+const QString folderNameKey = QLatin1String(GoogleDriveAccount::lastUsedFolderNameKey);
 
 QString preference(const QString &key) { return UserDefaults::standard().stringValue(key).value_or(QString()); }
 
@@ -84,7 +84,7 @@ QString IntegratedAppsSettingsView::connectionStatusText(const QString &connecte
     return QStringLiteral("Connected as ") + connectedAccountEmail;
 }
 
-IntegratedAppsSettingsView::IntegratedAppsSettingsView(GoogleDriveOAuthService *service, QWidget *parent)
+IntegratedAppsSettingsView::IntegratedAppsSettingsView(GoogleDriveAccount *service, QWidget *parent)
     : QWidget(parent), m_service(service)
 {
     setObjectName(QStringLiteral("integratedAppsSettingsView"));
@@ -249,6 +249,6 @@ void IntegratedAppsSettingsView::clearHistory()
 {
     UserDefaults &defaults = UserDefaults::standard();
     defaults.setString(folderNameKey, QString());
-    defaults.removeObject(QLatin1String(GoogleDriveOAuthService::lastUsedFolderIDKey));
-    defaults.removeObject(QLatin1String(GoogleDriveOAuthService::lastExportWebURLKey));
+    defaults.removeObject(QLatin1String(GoogleDriveAccount::lastUsedFolderIDKey));
+    defaults.removeObject(QLatin1String(GoogleDriveAccount::lastExportWebURLKey));
 }

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-class GoogleDriveOAuthService;
+class GoogleDriveAccount;
 class QLabel;
 class QPushButton;
 
@@ -37,7 +37,7 @@ public:
     static QString connectionStatusText(const QString &connectedAccountEmail);
 
     // `service` reads the stored token; without one the token counts as unreadable.
-    explicit IntegratedAppsSettingsView(GoogleDriveOAuthService *service, QWidget *parent = nullptr);
+    explicit IntegratedAppsSettingsView(GoogleDriveAccount *service, QWidget *parent = nullptr);
 
     // Evaluates the rules again, reading the configuration and the stored token anew.
     void refresh();
@@ -49,7 +49,7 @@ private:
     void showPermission(const ExportPermission &permission);
     void clearHistory();
 
-    QPointer<GoogleDriveOAuthService> m_service;
+    QPointer<GoogleDriveAccount> m_service;
     QLabel *m_status = nullptr;
     QLabel *m_configurationWarning = nullptr;
     QPushButton *m_connectionButton = nullptr;
