@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QStandardPaths>
+#include <QtMath>
 
 #include <algorithm>
 #include <limits>
@@ -189,13 +190,15 @@ QString themeIconName(const QString &symbolName)
     return table().value(symbolName);
 }
 
-QIcon icon(const QString &symbolName)
+namespace {
+
+// A platform that names no icon theme of its own (the offscreen one, bare
+// window managers) would find no icon at all: look in the system's icon
+// folders, in breeze, which setup installs. Such a platform names hicolor,
+// which holds only applications' own icons and has by far the largest
+// index to read: breeze falls back to it, as every theme does.
+void prepareTheme()
 {
-    // A platform that names no icon theme of its own (the offscreen one, bare
-    // window managers) would find no icon at all: look in the system's icon
-    // folders, in breeze, which setup installs. Such a platform names hicolor,
-    // which holds only applications' own icons and has by far the largest
-    // index to read: breeze falls back to it, as every theme does.
     static const bool themePrepared = [] {
         QStringList searchPaths = QIcon::themeSearchPaths();
         const QStringList systemPaths = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
@@ -213,6 +216,13 @@ QIcon icon(const QString &symbolName)
         return true;
     }();
     Q_UNUSED(themePrepared);
+}
+
+} // namespace
+
+QIcon icon(const QString &symbolName)
+{
+    prepareTheme();
     const QString name = themeIconName(symbolName);
     if (name.isEmpty())
         return {};
@@ -229,6 +239,7 @@ struct ThemeFolder {
     int minSize = 0;
     int maxSize = 0;
     int threshold = 2;
+    int scale = 1;
 
     bool matches(int wanted) const
     {
@@ -251,16 +262,35 @@ struct ThemeFolder {
         }
         return 0;
     }
+
+    // Qt's own measure (QIconLoader), in device pixels: for the threshold
+    // type it counts from MinSize and MaxSize, as Qt does.
+    int deviceDistance(int wanted, int wantedScale) const
+    {
+        const int device = wanted * wantedScale;
+        switch (type) {
+        case Type::fixed: return qAbs(size * scale - device);
+        case Type::scalable:
+            return device < minSize * scale ? minSize * scale - device : device > maxSize * scale ? device - maxSize * scale : 0;
+        case Type::threshold:
+            return device < (size - threshold) * scale   ? minSize * scale - device
+                   : device > (size + threshold) * scale ? device - maxSize * scale
+                                                         : 0;
+        }
+        return 0;
+    }
 };
 
 struct IconTheme {
     QStringList roots;
+    // Scale 1 only.
     QList<ThemeFolder> folders;
+    // Every folder, scaled ones too, in the index's order.
+    QList<ThemeFolder> allFolders;
     QStringList inherits;
 };
 
-// Reads a theme's index from the first search path that has it; folders
-// meant for a scale other than 1 are left out, as they draw the same pictures.
+// Reads a theme's index from the first search path that has it.
 IconTheme readTheme(const QString &name)
 {
     IconTheme theme;
@@ -294,11 +324,12 @@ IconTheme readTheme(const QString &name)
     }
     const QHash<QString, QString> header = sections.value(QStringLiteral("Icon Theme"));
     theme.inherits = header.value(QStringLiteral("Inherits")).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (const QString &path : header.value(QStringLiteral("Directories")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    const QStringList paths = header.value(QStringLiteral("Directories")).split(QLatin1Char(','), Qt::SkipEmptyParts)
+                              + header.value(QStringLiteral("ScaledDirectories")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &path : paths) {
         const QHash<QString, QString> entry = sections.value(path.trimmed());
-        if (entry.value(QStringLiteral("Scale"), QStringLiteral("1")).toInt() != 1)
-            continue;
         ThemeFolder folder;
+        folder.scale = entry.value(QStringLiteral("Scale"), QStringLiteral("1")).toInt();
         folder.path = path.trimmed();
         folder.size = entry.value(QStringLiteral("Size")).toInt();
         if (folder.size <= 0)
@@ -310,7 +341,10 @@ IconTheme readTheme(const QString &name)
         folder.minSize = entry.value(QStringLiteral("MinSize"), QString::number(folder.size)).toInt();
         folder.maxSize = entry.value(QStringLiteral("MaxSize"), QString::number(folder.size)).toInt();
         folder.threshold = entry.value(QStringLiteral("Threshold"), QStringLiteral("2")).toInt();
-        theme.folders.append(folder);
+        theme.allFolders.append(folder);
+        // The others draw the same pictures for the sharpest choice.
+        if (folder.scale == 1)
+            theme.folders.append(folder);
     }
     return theme;
 }
@@ -337,14 +371,35 @@ QString fileIn(const IconTheme &theme, const ThemeFolder &folder, const QString 
     return {};
 }
 
-// The file a theme (or one it inherits) draws `iconName` with at `size`
-// logical pixels: a folder made for that size, else the nearest one.
-QString lookUp(const QString &themeName, const QString &iconName, int size, QStringList &seen)
+// Which of a theme's drawings a size gets.
+enum class Choice {
+    // One made for the size, else the nearest made for scale 1: the sharpest.
+    sharpest,
+    // Qt's own (QIconLoader): the first made for the size at the scale, else
+    // the first nearest in device pixels at any scale, in the index's order.
+    asQt,
+};
+
+QString chosenIn(const IconTheme &found, const QString &iconName, int size, int scale, Choice choice)
 {
-    if (seen.contains(themeName))
-        return {};
-    seen.append(themeName);
-    const IconTheme &found = theme(themeName);
+    if (choice == Choice::asQt) {
+        QString nearest;
+        int nearestDistance = std::numeric_limits<int>::max();
+        for (const ThemeFolder &folder : found.allFolders) {
+            const bool exact = folder.scale == scale && folder.matches(size);
+            const int distance = folder.deviceDistance(size, scale);
+            if (!exact && distance >= nearestDistance)
+                continue;
+            QString path = fileIn(found, folder, iconName);
+            if (path.isEmpty())
+                continue;
+            if (exact)
+                return path;
+            nearest = path;
+            nearestDistance = distance;
+        }
+        return nearest;
+    }
     for (const ThemeFolder &folder : found.folders) {
         if (folder.matches(size)) {
             if (QString path = fileIn(found, folder, iconName); !path.isEmpty())
@@ -362,19 +417,30 @@ QString lookUp(const QString &themeName, const QString &iconName, int size, QStr
             closestDistance = distance;
         }
     }
-    if (!closest.isEmpty())
-        return closest;
+    return closest;
+}
+
+// The file a theme (or one it inherits) draws `iconName` with at `size`
+// logical pixels and `scale`.
+QString lookUp(const QString &themeName, const QString &iconName, int size, int scale, Choice choice, QStringList &seen)
+{
+    if (seen.contains(themeName))
+        return {};
+    seen.append(themeName);
+    const IconTheme &found = theme(themeName);
+    if (QString path = chosenIn(found, iconName, size, scale, choice); !path.isEmpty())
+        return path;
     for (const QString &parent : found.inherits) {
-        if (QString path = lookUp(parent.trimmed(), iconName, size, seen); !path.isEmpty())
+        if (QString path = lookUp(parent.trimmed(), iconName, size, scale, choice, seen); !path.isEmpty())
             return path;
     }
     return {};
 }
 
-QString sourceFile(const QString &iconName, int size)
+QString sourceFile(const QString &iconName, int size, int scale, Choice choice)
 {
-    static QHash<QPair<QString, int>, QString> files;
-    const QPair<QString, int> key(iconName, size);
+    static QHash<QString, QString> files;
+    const QString key = QStringLiteral("%1:%2:%3:%4").arg(iconName).arg(size).arg(scale).arg(int(choice));
     auto found = files.constFind(key);
     if (found != files.cend())
         return *found;
@@ -383,20 +449,28 @@ QString sourceFile(const QString &iconName, int size)
     for (const QString &themeName : {QIcon::themeName(), QIcon::fallbackThemeName(), QStringLiteral("breeze"),
                                      QStringLiteral("hicolor")}) {
         if (!themeName.isEmpty() && path.isEmpty())
-            path = lookUp(themeName, iconName, size, seen);
+            path = lookUp(themeName, iconName, size, scale, choice, seen);
     }
     files.insert(key, path);
     return path;
 }
 
-// The picture made for `size`, drawn at `size` × `ratio` device pixels.
-QPixmap sharpPixmap(const QString &symbolName, QSize size, qreal ratio)
+// The picture `choice` gives for `size`, drawn at `size` × `ratio` device
+// pixels. The file is found through this file's own reading of the theme:
+// Qt's lookup reads the theme's index more slowly, and is asked only when
+// that finds none.
+QPixmap sharpPixmap(const QString &symbolName, QSize size, qreal ratio, Choice choice)
 {
-    const QIcon themed = icon(symbolName);
-    if (themed.isNull())
+    const QString name = themeIconName(symbolName);
+    if (name.isEmpty())
         return {};
+    prepareTheme();
     const QSize device = (QSizeF(size) * ratio).toSize();
-    const QString file = sourceFile(themeIconName(symbolName), qMin(size.width(), size.height()));
+    // Qt looks the device size up at the next whole scale.
+    const int scale = choice == Choice::asQt ? qCeil(ratio) : 1;
+    const int side = choice == Choice::asQt ? qMin(device.width(), device.height()) / scale
+                                            : qMin(size.width(), size.height());
+    const QString file = sourceFile(name, side, scale, choice);
     QPixmap pixmap;
     if (file.endsWith(QLatin1String(".svg"))) {
         pixmap = QIcon(file).pixmap(device, 1.0);
@@ -406,9 +480,36 @@ QPixmap sharpPixmap(const QString &symbolName, QSize size, qreal ratio)
             pixmap = QPixmap::fromImage(image.scaled(device, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
     if (pixmap.isNull())
-        pixmap = themed.pixmap(size, ratio);
+        pixmap = icon(symbolName).pixmap(size, ratio);
+    if (pixmap.isNull())
+        return {};
     pixmap.setDevicePixelRatio(ratio);
     return pixmap;
+}
+
+QPixmap tinted(const QString &symbolName, QSize size, qreal devicePixelRatio, const QColor &color, Choice choice)
+{
+    // Views ask on every paint; reading and drawing the theme's file each
+    // time cost a frame's worth on a window of buttons.
+    const QString key = QStringLiteral("quillstead-symbol:%1:%2x%3:%4:%5:%6")
+                            .arg(symbolName)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(devicePixelRatio)
+                            .arg(color.rgba(), 0, 16)
+                            .arg(int(choice));
+    QPixmap glyph;
+    if (QPixmapCache::find(key, &glyph))
+        return glyph;
+    glyph = sharpPixmap(symbolName, size, devicePixelRatio, choice);
+    if (!glyph.isNull()) {
+        QPainter painter(&glyph);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(QRect(QPoint(), glyph.size()), color);
+        painter.end();
+        QPixmapCache::insert(key, glyph);
+    }
+    return glyph;
 }
 
 class TintedSymbolEngine final : public QIconEngine {
@@ -448,26 +549,12 @@ private:
 
 QPixmap tintedPixmap(const QString &symbolName, QSize size, qreal devicePixelRatio, const QColor &color)
 {
-    // Views ask on every paint; reading and drawing the theme's file each
-    // time cost a frame's worth on a window of buttons.
-    const QString key = QStringLiteral("quillstead-symbol:%1:%2x%3:%4:%5")
-                            .arg(symbolName)
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(devicePixelRatio)
-                            .arg(color.rgba(), 0, 16);
-    QPixmap glyph;
-    if (QPixmapCache::find(key, &glyph))
-        return glyph;
-    glyph = sharpPixmap(symbolName, size, devicePixelRatio);
-    if (!glyph.isNull()) {
-        QPainter painter(&glyph);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(QRect(QPoint(), glyph.size()), color);
-        painter.end();
-        QPixmapCache::insert(key, glyph);
-    }
-    return glyph;
+    return tinted(symbolName, size, devicePixelRatio, color, Choice::sharpest);
+}
+
+QPixmap tintedThemePixmap(const QString &symbolName, QSize size, qreal devicePixelRatio, const QColor &color)
+{
+    return tinted(symbolName, size, devicePixelRatio, color, Choice::asQt);
 }
 
 QIcon tintedIcon(const QString &symbolName, const QColor &color)

@@ -17,6 +17,12 @@ QIcon icon(const QString &symbolName);
 // is the one made for `size` (small sizes have simpler ones), drawn at
 // `size` × `devicePixelRatio` device pixels, so it is as sharp at 2× as at 1×.
 QPixmap tintedPixmap(const QString &symbolName, QSize size, qreal devicePixelRatio, const QColor &color);
+// The same with the drawing Qt's own theme lookup picks, the pixels of
+// QIcon::fromTheme(themeIconName(symbolName)).pixmap(size, devicePixelRatio)
+// tinted, found without Qt's slower reading of the theme: where no drawing is
+// made for `size`, the nearest in device pixels, a smaller one made for twice
+// its scale among them.
+QPixmap tintedThemePixmap(const QString &symbolName, QSize size, qreal devicePixelRatio, const QColor &color);
 // An icon that draws tintedPixmap at whatever size and pixel ratio it is
 // asked for; disabled, at a third of the colour's opacity. Null for an
 // unknown symbol.

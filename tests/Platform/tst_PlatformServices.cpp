@@ -13,6 +13,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QPainter>
 #include <QProcess>
 #include <QSysInfo>
 
@@ -66,6 +67,39 @@ private slots:
         // The offscreen platform names no theme of its own: breeze is looked in first.
         QVERIFY(!SystemSymbolIcons::icon(QStringLiteral("trash")).isNull());
         QCOMPARE(QIcon::themeName(), QStringLiteral("breeze"));
+    }
+
+    // The projects tiles draw their symbols through the app's own reading of
+    // the theme, which skips Qt's slower one: the pixels are Qt's.
+    void tintedSymbolsMatchTheThemesOwnDrawing_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<int>("side");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("new project tile") << QStringLiteral("plus") << 30 << 1.0;
+        QTest::newRow("project tile") << QStringLiteral("archivebox.fill") << 42 << 1.0;
+        QTest::newRow("project tile at 2x") << QStringLiteral("archivebox.fill") << 42 << 2.0;
+        QTest::newRow("folder") << QStringLiteral("folder") << 42 << 1.0;
+        QTest::newRow("binder row") << QStringLiteral("doc.text") << 16 << 1.0;
+    }
+
+    void tintedSymbolsMatchTheThemesOwnDrawing()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(int, side);
+        QFETCH(qreal, ratio);
+        const QColor ink(30, 90, 200);
+        const QImage ours = SystemSymbolIcons::tintedThemePixmap(symbol, QSize(side, side), ratio, ink).toImage();
+        QPixmap theirs = QIcon::fromTheme(SystemSymbolIcons::themeIconName(symbol)).pixmap(QSize(side, side), ratio);
+        QVERIFY(!theirs.isNull());
+        {
+            QPainter tint(&theirs);
+            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            tint.fillRect(theirs.rect(), ink);
+        }
+        QCOMPARE(ours.size(), theirs.size());
+        QCOMPARE(ours.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 theirs.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
 
     void fontsResolveWhileTheirConfigurationIsReadAhead()

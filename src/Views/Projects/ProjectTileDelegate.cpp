@@ -97,13 +97,9 @@ void ProjectTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         painter->setPen(dashed);
         // Drawn inside the edge.
         painter->drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), cornerRadius - 0.75, cornerRadius - 0.75);
-        QIcon plus = SystemSymbolIcons::icon(QStringLiteral("plus"));
-        QPixmap pixmap = plus.pixmap(QSize(30, 30), painter->device() ? painter->device()->devicePixelRatioF() : 1.0);
-        if (!pixmap.isNull()) {
-            QPainter tint(&pixmap);
-            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tint.fillRect(pixmap.rect(), foreground);
-        }
+        const QPixmap pixmap = SystemSymbolIcons::tintedThemePixmap(
+            QStringLiteral("plus"), QSize(30, 30), painter->device() ? painter->device()->devicePixelRatioF() : 1.0,
+            foreground);
         QRectF target(0, 0, 30, 30);
         target.moveCenter(box.center());
         painter->drawPixmap(target, pixmap, pixmap.rect());

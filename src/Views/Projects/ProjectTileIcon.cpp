@@ -5,7 +5,6 @@
 #include "Views/Binder/Rows/BinderIconValue.h"
 
 #include <QFont>
-#include <QIcon>
 #include <QPainter>
 #include <QPixmap>
 
@@ -20,16 +19,10 @@ constexpr int imageSide = 60;
 // Symbols are drawn in the foreground colour, like text.
 void paintSymbol(QPainter &painter, const QRectF &box, const QString &name, const QColor &foreground)
 {
-    const QIcon icon = SystemSymbolIcons::icon(name);
-    if (icon.isNull())
-        return;
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    QPixmap pixmap = icon.pixmap(QSize(symbolSize, symbolSize), ratio);
-    {
-        QPainter tint(&pixmap);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(pixmap.rect(), foreground);
-    }
+    const QPixmap pixmap = SystemSymbolIcons::tintedThemePixmap(name, QSize(symbolSize, symbolSize), ratio, foreground);
+    if (pixmap.isNull())
+        return;
     QRectF target(0, 0, symbolSize, symbolSize);
     target.moveCenter(box.center());
     painter.drawPixmap(target, pixmap, pixmap.rect());
