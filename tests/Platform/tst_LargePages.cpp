@@ -10,6 +10,9 @@
 #include <vector>
 
 #include <sys/mman.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 namespace {
@@ -111,6 +114,48 @@ private slots:
         QCOMPARE(room[pageSize + 10], 0);
         QCOMPARE(room[bytes - 1], 0);
         munmap(mapped, bytes);
+    }
+
+    // The heap's next megabytes are faulted in beside the main thread before
+    // it is handed them, and again further on once it has grown past them.
+    void heapHeadroomIsFaultedInAhead()
+    {
+#ifdef __GLIBC__
+        const auto pageSize = std::size_t(sysconf(_SC_PAGESIZE));
+        constexpr std::size_t mib = std::size_t(1) << 20;
+        constexpr std::size_t ahead = 16 * mib;
+        constexpr std::size_t blockBytes = 8 * mib;
+        // The heap's free top so far was written to by the tests above: a
+        // block takes it, and the heap grows by its pad again, untouched.
+        std::vector<void *> blocks{std::malloc(mallinfo2().keepcost - 64 * 1024)};
+        LargePages::useForHeap();
+        if (mallinfo2().keepcost < 3 * ahead)
+            QSKIP("the heap did not grow here");
+        // A block's middle: the allocator writes to its first and last bytes,
+        // which on large pages brings in the 2 MiB around them.
+        const auto resident = [&](void *block) {
+            const std::uintptr_t middle = (std::uintptr_t(block) + 2 * mib + pageSize - 1) / pageSize * pageSize;
+            return residentPages(reinterpret_cast<void *>(middle), 4 * mib - pageSize);
+        };
+        const auto wholeMiddle = qsizetype(4 * mib / pageSize) - 1;
+        void *fresh = std::malloc(blockBytes);
+        QCOMPARE(resident(fresh), 0);
+        std::free(fresh);
+
+        LargePages::keepHeapHeadroom(ahead);
+        blocks.push_back(std::malloc(blockBytes));
+        QTRY_COMPARE(resident(blocks.back()), wholeMiddle);
+        // Grown past the room faulted in: the next is faulted in from there.
+        blocks.push_back(std::malloc(blockBytes));
+        blocks.push_back(std::malloc(blockBytes));
+        LargePages::keepHeapHeadroom(ahead);
+        blocks.push_back(std::malloc(blockBytes));
+        QTRY_COMPARE(resident(blocks.back()), wholeMiddle);
+        for (void *block : blocks)
+            std::free(block);
+#else
+        QSKIP("glibc's heap only");
+#endif
     }
 };
 

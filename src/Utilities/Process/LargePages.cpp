@@ -1,5 +1,7 @@
 #include "LargePages.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <thread>
@@ -17,6 +19,12 @@
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
 #define LARGE_PAGES_FOREIGN_ALLOCATOR
+#endif
+#endif
+
+#if defined(__GLIBC__) && !defined(LARGE_PAGES_FOREIGN_ALLOCATOR)
+#if __GLIBC_PREREQ(2, 33)
+#define LARGE_PAGES_GLIBC_HEAP
 #endif
 #endif
 
@@ -63,10 +71,30 @@ void populateBeside(const void *start, std::size_t bytes)
         std::thread([start, bytes] { populate(start, bytes); }).detach();
 }
 
+void keepHeapHeadroom(std::size_t ahead)
+{
+#ifdef LARGE_PAGES_GLIBC_HEAP
+    // Where the faults taken ahead so far end; above the heap's end once it
+    // was handed back to the kernel, and so not to be trusted.
+    static std::atomic<std::uintptr_t> readyTo{0};
+    const auto end = std::uintptr_t(sbrk(0));
+    // The main heap's free top runs from its last block in use to its end.
+    const std::uintptr_t top = end - std::min(std::uintptr_t(mallinfo2().keepcost), end);
+    const std::uintptr_t wanted = std::min(top + ahead, end);
+    const std::uintptr_t ready = readyTo.load();
+    const std::uintptr_t from = ready > end ? top : std::max(top, ready);
+    if (wanted <= from || wanted - from < ahead / 2)
+        return;
+    readyTo = wanted;
+    populateBeside(reinterpret_cast<const void *>(from), wanted - from);
+#else
+    (void)ahead;
+#endif
+}
+
 void useForHeap()
 {
-#if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && !defined(LARGE_PAGES_FOREIGN_ALLOCATOR)
-#if __GLIBC_PREREQ(2, 33)
+#if defined(LARGE_PAGES_GLIBC_HEAP) && defined(MADV_HUGEPAGE)
     constexpr int mib = 1024 * 1024;
     // Buffers under 32 MiB come from the heap, and freed ones stay there to be
     // reused instead of being unmapped and faulted in afresh.
@@ -84,7 +112,6 @@ void useForHeap()
     mallopt(M_TOP_PAD, 128 * 1024);
     if (after > before)
         advise(before, std::size_t(after - before));
-#endif
 #endif
 }
 

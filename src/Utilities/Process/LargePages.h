@@ -20,6 +20,14 @@ void populate(const void *start, std::size_t bytes);
 // taken beside it. Harmless if the room is freed meanwhile.
 void populateBeside(const void *start, std::size_t bytes);
 
+// For the main thread filling the heap a little at a time over many turns
+// (a long list arriving a part at a time): faults in, beside it, the next
+// `ahead` bytes of the heap's free top, when less than half of that is left
+// faulted in above where the heap is filled to. The heap's large pages
+// would otherwise be met one at a time, each a fault of milliseconds in
+// whichever turn first writes to it. glibc only; elsewhere a no-op.
+void keepHeapHeadroom(std::size_t ahead);
+
 // Once, first thing in main: grows the allocator's heap in one large step
 // backed by large pages, and keeps large buffers that are freed for reuse
 // instead of handing them back to the kernel to fault in again. Start-up

@@ -37,6 +37,9 @@ public:
         if (m_rebuildPending)
             return;
         m_rebuildPending = true;
+        // A rebuild may stream: its first turn's fresh memory is faulted in
+        // meanwhile, beside the main thread.
+        LargePages::keepHeapHeadroom(heapHeadroom);
         QTimer::singleShot(0, this, [this] {
             if (m_rebuildPending)
                 runRebuild(false);
@@ -97,6 +100,8 @@ protected:
             // The parts taken would otherwise meet the fresh room's page faults one by one.
             LargePages::populateBeside(held.constData() + held.size(), std::size_t(held.capacity() - held.size()) * sizeof(Row));
         }
+        // Past the room, the heap's top is fresh again.
+        LargePages::keepHeapHeadroom(heapHeadroom);
         if (take(std::move(rows)) && m_stream)
             m_streamTimer.start();
         return std::nullopt;
@@ -130,6 +135,9 @@ protected:
 private:
     // Rows asked of a stream between looks at the clock.
     static constexpr qsizetype rowsPerStep = 256;
+    // How far ahead of a stream's rows the heap is kept faulted in: a few
+    // slices' worth, whose faults on the main thread would cost a frame.
+    static constexpr std::size_t heapHeadroom = std::size_t(8) << 20;
     // The fewest rows a part hands the list, but for the last.
     static constexpr qsizetype smallestPart = 1024;
 
@@ -159,6 +167,8 @@ private:
         // A pending rebuild starts a stream of its own.
         if (!m_stream || m_taking || m_rebuildPending)
             return;
+        // The rows made in a slice, and their strings, fill the heap beyond what it has held so far.
+        LargePages::keepHeapHeadroom(heapHeadroom);
         const bool whole = run(m_stream, m_waiting, false);
         // A list view lays out all of its rows again whenever rows are
         // inserted: rows wait until they are a share of the list's length,
