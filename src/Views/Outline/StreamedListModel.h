@@ -87,7 +87,8 @@ protected:
     {
         stopStream();
         QList<Row> rows;
-        if (run(stream, rows, false))
+        // Half a slice: the same turn also takes these rows and the view lays them out.
+        if (run(stream, rows, false, sliceNanoseconds / 2))
             return rows;
         // The stream must not be taken from within a part being taken.
         Q_ASSERT(!m_taking);
@@ -119,6 +120,11 @@ protected:
             finish();
     }
 
+    // For a stream whose next step takes long (a pass over every note):
+    // once the stream is under way, ends the slice after this step, so that
+    // step starts the next. A list whole within its first slice stays so.
+    void endSliceHere() { m_sliceEnds = true; }
+
     // Leaves the stream under way; the caller takes a whole list instead.
     void stopStream()
     {
@@ -147,7 +153,7 @@ private:
         rebuild(whole);
     }
 
-    bool run(const RowStream &stream, QList<Row> &rows, bool whole) const
+    bool run(const RowStream &stream, QList<Row> &rows, bool whole, qint64 budget = sliceNanoseconds)
     {
         QElapsedTimer clock;
         clock.start();
@@ -157,7 +163,8 @@ private:
             const qsizetype room = m_rowsPerSlice > 0 && !whole ? end - rows.size() : rowsPerStep;
             if (stream(rows, std::min(room, rowsPerStep)))
                 return true;
-            if (!whole && (clock.nsecsElapsed() > sliceNanoseconds || (m_rowsPerSlice > 0 && rows.size() >= end)))
+            const bool sliceEnds = std::exchange(m_sliceEnds, false) && m_stream;
+            if (!whole && (sliceEnds || clock.nsecsElapsed() > budget || (m_rowsPerSlice > 0 && rows.size() >= end)))
                 return false;
         }
     }
@@ -261,4 +268,5 @@ private:
     // Where the next row taken goes.
     qsizetype m_takeAt = 0;
     qsizetype m_rowsPerSlice = 0;
+    bool m_sliceEnds = false;
 };

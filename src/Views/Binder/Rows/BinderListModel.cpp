@@ -177,10 +177,17 @@ public:
         appendEntries(rows, std::min(entryCount(), m_nextEntry + count));
         if (m_nextEntry < entryCount())
             return false;
+        if (!m_tailNext) {
+            m_tailNext = true;
+            return false;
+        }
         appendTags(rows);
         appendTrash(rows);
         return true;
     }
+
+    // Whether the Tags section and the Trash come next.
+    bool tailNext() const { return m_tailNext; }
 
 private:
     using Kind = BinderListRow::Kind;
@@ -337,6 +344,9 @@ private:
     QList<BinderDisplayRow> m_entries;
     bool m_headDone = false;
     qsizetype m_nextEntry = 0;
+    // The outline's rows are out: the Tags section and the Trash come next,
+    // each a pass over every note.
+    bool m_tailNext = false;
 };
 
 QList<BinderListRow> BinderListModel::buildRows()
@@ -352,8 +362,13 @@ QList<BinderListRow> BinderListModel::buildRows()
 
 BinderListModel::RowStream BinderListModel::rowStream()
 {
-    return [walk = std::make_shared<RowWalk>(*m_appState, m_titleCache, m_trashExpanded)](QList<BinderListRow> &rows,
-                                                                                           qsizetype count) {
-        return walk->next(rows, count);
+    return [this, walk = std::make_shared<RowWalk>(*m_appState, m_titleCache, m_trashExpanded)](QList<BinderListRow> &rows,
+                                                                                                 qsizetype count) {
+        const bool tailWasNext = walk->tailNext();
+        const bool whole = walk->next(rows, count);
+        // The tail's passes start a slice of their own.
+        if (!tailWasNext && walk->tailNext())
+            endSliceHere();
+        return whole;
     };
 }
