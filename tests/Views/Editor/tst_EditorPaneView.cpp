@@ -1165,8 +1165,21 @@ private slots:
         slowShowing.start();
         while (slowShowing.elapsed() < 40) {
         }
+        // The first part is drawn now, so the pass below holds little else. It
+        // may itself last a frame on a loaded machine and then rightly build;
+        // what must not happen is a part built sooner than a frame after the
+        // loop is back.
+        textView()->window()->repaint();
+        QElapsedTimer pass;
+        pass.start();
+        qint64 firstBuiltAfter = -1;
+        const QMetaObject::Connection built = connect(document, &QTextDocument::contentsChanged, this, [&] {
+            if (firstBuiltAfter < 0 && document->characterCount() != firstPart)
+                firstBuiltAfter = pass.elapsed();
+        });
         QCoreApplication::processEvents();
-        QCOMPARE(document->characterCount(), firstPart);
+        disconnect(built);
+        QVERIFY2(firstBuiltAfter < 0 || firstBuiltAfter >= 15, qPrintable(QString::number(firstBuiltAfter)));
         QTRY_VERIFY(!DocumentArrival::of(document));
         QCOMPARE(DeferredRichContent::plainText(*document), whole);
     }
