@@ -4,8 +4,10 @@
 //   projectSearchResults()             for a word in about one title in five, and
 //                                      for a query of 5,000 characters (ASCII, accented)
 //   replaceAllBodyMatchesInProject()   with matches in 1,000 of the notes
-// and, in generated projects of 100,000 and a million short notes, a note
-// renamed right after the project opens, while the rest of its notes arrive.
+// and, in generated projects of 100,000 and a million short notes, right after
+// the project opens, while the rest of its notes arrive: edits (a rename, a
+// shape edit, a new folder) and looks around (a folder selected or expanded,
+// the tag filter, a note not shown yet opened).
 // Runs in a private HOME; run with QT_QPA_PLATFORM=offscreen.
 #include "BenchFixtures.h"
 
@@ -274,7 +276,7 @@ QUuid generatedProject(int notes)
     return project->id;
 }
 
-// An edit made right after a big project opens, while the rest of its notes
+// An edit or a look made right after a big project opens, while the rest of its notes
 // still arrive, against ("arrival_ms") how long after the edit they were all
 // in, which such an edit used to wait for on the main thread; "x_arrival" is
 // the ratio of the medians.
@@ -325,6 +327,60 @@ void createFolder(AppState &workspace, int round)
     workspace.createFolder(QStringLiteral("Folder %1").arg(round));
 }
 
+// The looks: the last folder of the binder (whose notes the window does not
+// read first) selected and its page shown, or expanded after being folded;
+// a tag filter turned on.
+QUuid lastFolder(const AppState &workspace)
+{
+    QUuid folder;
+    for (const FolderRecord &root : workspace.orderedRootFolders()) {
+        if (root.id != FolderRecord::trashFolderID)
+            folder = root.id;
+    }
+    return folder;
+}
+
+void selectLastFolder(AppState &workspace, int)
+{
+    workspace.selectFolder(lastFolder(workspace));
+}
+
+void expandLastFolder(AppState &workspace, int)
+{
+    const QUuid folder = lastFolder(workspace);
+    if (workspace.expandedFolderIDs().contains(folder))
+        workspace.toggleExpanded(folder);
+    workspace.toggleExpanded(folder);
+}
+
+void filterByTag(AppState &workspace, int)
+{
+    workspace.toggleTagFilter(QStringLiteral("work"));
+}
+
+// A note halfway through the store's rows, as a link would name it.
+void openFarNote(AppState &workspace, int)
+{
+    static std::map<QUuid, QUuid> farNotes;
+    const QUuid project = workspace.currentProject()->id;
+    if (!farNotes.contains(project)) {
+        const QByteArray store = QFile::encodeName(
+            ProjectLibraryController::projectDataDirectoryURL(workspace.currentProject()->rootURL) + QStringLiteral("/Quillstead.store"));
+        sqlite3 *db = nullptr;
+        sqlite3_stmt *select = nullptr;
+        if (sqlite3_open_v2(store.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+            && sqlite3_prepare_v2(db, "SELECT id FROM QuillNote ORDER BY rowid LIMIT 1 OFFSET (SELECT count(*) / 2 FROM QuillNote)",
+                                  -1, &select, nullptr) == SQLITE_OK
+            && sqlite3_step(select) == SQLITE_ROW)
+            farNotes[project] = QUuid(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(select, 0))));
+        sqlite3_finalize(select);
+        sqlite3_close(db);
+    }
+    workspace.openNote(farNotes[project]);
+    if (workspace.selectedNoteID() != farNotes[project])
+        qFatal("the note far in the store did not open");
+}
+
 } // namespace
 
 BENCHMARK(BM_UpdateNote)->Unit(benchmark::kMicrosecond);
@@ -342,6 +398,14 @@ BENCHMARK_CAPTURE(BM_EditWhileNotesArrive, rename, renameShownNote)
 BENCHMARK_CAPTURE(BM_EditWhileNotesArrive, shapes, editShapesOfShownNote)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
 BENCHMARK_CAPTURE(BM_EditWhileNotesArrive, newFolder, createFolder)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
+BENCHMARK_CAPTURE(BM_EditWhileNotesArrive, selectFolder, selectLastFolder)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
+BENCHMARK_CAPTURE(BM_EditWhileNotesArrive, expandFolder, expandLastFolder)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
+BENCHMARK_CAPTURE(BM_EditWhileNotesArrive, tagFilter, filterByTag)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
+BENCHMARK_CAPTURE(BM_EditWhileNotesArrive, openFarNote, openFarNote)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
 
 int main(int argc, char **argv)
