@@ -14,7 +14,9 @@
 #include "State/Settings/SettingsKeyRegistry.h"
 #include "Views/Binder/Rows/BinderListModel.h"
 #include "Views/Binder/Rows/BinderListView.h"
+#include "Views/Binder/Rows/BinderRowDelegate.h"
 #include "Views/Binder/Rows/BinderRowNameEditor.h"
+#include "Views/Outline/FolderOutlineView.h"
 #include "Views/Outline/OutlineListModel.h"
 #include "Views/Outline/OutlineListView.h"
 #include "Views/Outline/ProjectOutlineView.h"
@@ -27,6 +29,7 @@
 #include "Views/Window/ContentView.h"
 
 #include <QAccessible>
+#include <QLabel>
 #include <QWheelEvent>
 #include <QPointer>
 #include <QScrollBar>
@@ -74,8 +77,8 @@ QRect previewLine(ProjectOutlineView &page, int row)
 
 // A project of `folderCount` folders (the last one inside the second when
 // `lastInSecond`), `folderNotes` notes given to the folders in turn and
-// `rootNotes` at its root, each note a second newer than the one before;
-// set to be reopened at the next launch.
+// `rootNotes` at its root, each note a second newer than the one before,
+// every `taggedEvery`th tagged "Marked"; set to be reopened at the next launch.
 struct ReopenedProject {
     QuillProjectRecord project;
     QList<FolderRecord> folders;
@@ -83,7 +86,7 @@ struct ReopenedProject {
 };
 
 std::optional<ReopenedProject> writeProjectToReopen(const QString &name, int folderCount, bool lastInSecond,
-                                                    int folderNotes, int rootNotes)
+                                                    int folderNotes, int rootNotes, int taggedEvery = 0)
 {
     UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
     defaults.setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
@@ -108,6 +111,8 @@ std::optional<ReopenedProject> writeProjectToReopen(const QString &name, int fol
         note.title = QStringLiteral("Note %1").arg(i);
         note.body = bodyOf(i);
         note.createdAt = note.updatedAt = base.addSecs(100 + i);
+        if (taggedEvery > 0 && i % taggedEvery == 0)
+            note.tags = {QStringLiteral("Marked")};
         made.notes.append(note);
     }
     FolderRecord trash;
@@ -438,6 +443,192 @@ private slots:
             auto *binder = window->findChild<BinderListView *>();
             QTRY_VERIFY(binderRow(binder, created));
             QCOMPARE(binderRow(binder, renamed)->title, title);
+            for (QWidget *each : QApplication::topLevelWidgets())
+                each->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // Looking around while the rest arrive answers at once, from the notes
+    // here and those the look reads first, then fills as the rest come: a
+    // folder far down the binder clicked (its page), a folder expanded by its
+    // chevron, the tag filter, a note not read yet opened by id (as a link
+    // does). The Trash counts a note trashed meanwhile. Each ends with exactly
+    // what a whole read shows, and the store and a relaunch are as they were.
+    void lookingAroundWhileTheNotesArrive()
+    {
+        constexpr int folderCount = 8;
+        constexpr int folderNotes = 3000;
+        constexpr int rootNotes = 40;
+        const std::optional<ReopenedProject> made =
+            writeProjectToReopen(QStringLiteral("Looking"), folderCount, false, folderNotes, rootNotes, 9);
+        QVERIFY(made);
+        const QList<FolderRecord> &folders = made->folders;
+        const QList<NoteRecord> &notes = made->notes;
+        // Each folder's notes newest first, as a whole read orders them.
+        const auto folderOrder = [&](int folder) {
+            QList<QUuid> ids;
+            for (int i = folderNotes - folderCount + folder; i >= 0; i -= folderCount)
+                ids.append(notes.at(i).id);
+            return ids;
+        };
+        QList<QUuid> marked;
+        for (qsizetype i = notes.size() - 1; i >= 0; --i) {
+            if (!notes.at(i).tags.isEmpty())
+                marked.append(notes.at(i).id);
+        }
+        const QUuid trashed = folderOrder(0).first();
+        const QUuid linked = folderOrder(5).at(100);
+        const auto holds = [](AppState *state, const QUuid &id) {
+            return std::any_of(state->notes().cbegin(), state->notes().cend(), [&id](const NoteRecord &note) { return note.id == id; });
+        };
+        const auto noteRows = [](const QList<BinderListRow> &rows, qsizetype from) {
+            QList<QUuid> ids;
+            for (qsizetype i = from; i < rows.size() && rows.at(i).kind == BinderListRow::Kind::note; ++i)
+                ids.append(rows.at(i).id);
+            return ids;
+        };
+        const auto rowIndex = [](const QList<BinderListRow> &rows, BinderListRow::Kind kind, const QUuid &id) {
+            for (qsizetype i = 0; i < rows.size(); ++i) {
+                if (rows.at(i).kind == kind && (id.isNull() || rows.at(i).id == id))
+                    return int(i);
+            }
+            return -1;
+        };
+
+        {
+            QuillsteadApp app;
+            AppState *state = app.environment().appState;
+            QPointer<SceneWindow> window = app.showInitialWindows();
+            QVERIFY(window);
+            auto *binder = window->findChild<BinderListView *>();
+            QVERIFY(binder);
+            BinderListModel *binderModel = binder->binderModel();
+            // Nothing here turns the event loop until the checks of each look
+            // are done, so none of them can have had the rest taken for it.
+            QVERIFY(!state->isNotebookComplete());
+            const FolderRecord &far = folders.last();
+            const QList<QUuid> farOrder = folderOrder(folderCount - 1);
+            QVERIFY(!holds(state, farOrder.first()));
+
+            // A click on the far folder's row shows its page with its first notes.
+            binderModel->ensureCurrent();
+            const QModelIndex farRow = binderModel->index(rowIndex(binderModel->rows(), BinderListRow::Kind::folder, far.id), 0);
+            QVERIFY(farRow.isValid());
+            binder->scrollTo(farRow);
+            QTest::mouseClick(binder->viewport(), Qt::LeftButton, {}, binder->visualRect(farRow).center());
+            QCOMPARE(state->selectedFolderID(), std::optional<QUuid>(far.id));
+            QVERIFY(!state->isNotebookComplete());
+            auto *root = window->findChild<RootContentView *>();
+            EditorPaneView *pane = root && root->workspace() ? root->workspace()->findChild<EditorPaneView *>() : nullptr;
+            QVERIFY(pane && pane->folderOutline() && pane->folderOutline()->isVisible());
+            // The inspector counts a folder's notes once they are all here.
+            const auto inspectorNoteCount = [&window]() -> std::optional<QString> {
+                for (QWidget *row : window->findChildren<QWidget *>(QStringLiteral("metadataRow"))) {
+                    if (row->isVisible() && row->accessibleName() == QLatin1String("Notes"))
+                        return row->findChild<QLabel *>(QStringLiteral("metadataValue"))->text();
+                }
+                return std::nullopt;
+            };
+            QCOMPARE(inspectorNoteCount(), std::nullopt);
+            // The page is made anew each time a folder is shown after a note.
+            const auto pageIDs = [pane] {
+                QList<QUuid> ids;
+                OutlineListModel *page = pane->folderOutline() ? pane->folderOutline()->model() : nullptr;
+                for (int row = 0; page && row < page->rowCount(); ++row) {
+                    if (page->rowForLayout(row).isItem())
+                        ids.append(page->rowForLayout(row).id);
+                }
+                return ids;
+            };
+            OutlineListModel *farPage = pane->folderOutline()->model();
+            farPage->ensureCurrent();
+            constexpr int firstScreen = 20;
+            QCOMPARE(pageIDs().mid(0, firstScreen), farOrder.mid(0, firstScreen));
+            const QImage page(renderToPng(window, QStringLiteral("folder-clicked-while-notes-arrive")));
+            const QRect titleRow = pane->folderOutline()->listView()->visualRect(farPage->index(3, 0));
+            QVERIFY(RenderChecks::showsLegibleInk(
+                page, QRect(pane->folderOutline()->listView()->viewport()->mapTo(window, titleRow.topLeft()), titleRow.size()), 40));
+
+            // Folded and unfolded by its chevron, a folder shows its first notes under it.
+            const FolderRecord &unfolded = folders.at(folderCount - 2);
+            const QList<QUuid> unfoldedOrder = folderOrder(folderCount - 2);
+            QVERIFY(!holds(state, unfoldedOrder.first()));
+            const auto clickChevron = [&] {
+                binderModel->ensureCurrent();
+                const int row = rowIndex(binderModel->rows(), BinderListRow::Kind::folder, unfolded.id);
+                const QModelIndex index = binderModel->index(row, 0);
+                binder->scrollTo(index);
+                QTest::mouseClick(binder->viewport(), Qt::LeftButton, {},
+                                  BinderRowDelegate::chevronRect(binder->visualRect(index), binderModel->row(row)).center());
+            };
+            clickChevron();
+            QVERIFY(!state->expandedFolderIDs().contains(unfolded.id));
+            clickChevron();
+            QVERIFY(state->expandedFolderIDs().contains(unfolded.id));
+            QVERIFY(!state->isNotebookComplete());
+            binderModel->ensureCurrent();
+            const int unfoldedRow = rowIndex(binderModel->rows(), BinderListRow::Kind::folder, unfolded.id);
+            QCOMPARE(noteRows(binderModel->rows(), unfoldedRow + 1).mid(0, firstScreen), unfoldedOrder.mid(0, firstScreen));
+
+            // A note not read yet, opened by id, shows in the editor.
+            QVERIFY(!holds(state, linked));
+            state->openNote(linked);
+            QVERIFY(!state->isNotebookComplete());
+            QCOMPARE(state->selectedNoteID(), std::optional<QUuid>(linked));
+            QVERIFY(editorShowing(window, linked));
+            QVERIFY(state->expandedFolderIDs().contains(folders.at(5).id));
+
+            // The Trash counts a note trashed now; the tag filter narrows the notes here.
+            state->moveNoteToTrash(trashed);
+            state->toggleTagFilter(QStringLiteral("marked"));
+            QVERIFY(!state->isNotebookComplete());
+            binderModel->ensureCurrent();
+            QCOMPARE(binderModel->row(rowIndex(binderModel->rows(), BinderListRow::Kind::trashHeader, {})).noteCount, 1);
+            QList<QUuid> markedHere;
+            for (const QUuid &id : marked) {
+                if (holds(state, id))
+                    markedHere.append(id);
+            }
+            QVERIFY(!markedHere.isEmpty() && markedHere.size() < marked.size());
+            QCOMPARE(noteRows(binderModel->rows(), 1), markedHere);
+
+            // Then the rest arrive and each look ends as a whole read shows it.
+            state->selectFolder(far.id);
+            QVERIFY(!state->isNotebookComplete());
+            QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete(), 60000);
+            QCOMPARE(state->notes().size(), notes.size());
+            QSet<UuidKey> ids;
+            for (const NoteRecord &note : state->notes())
+                ids.insert(note.id);
+            QCOMPARE(ids.size(), notes.size());
+            QTRY_COMPARE(pageIDs(), farOrder);
+            QTRY_COMPARE(inspectorNoteCount(), std::optional<QString>(QLocale().toString(farOrder.size())));
+            QTRY_COMPARE(noteRows(binderModel->rows(), 1), marked);
+            state->toggleTagFilter(QStringLiteral("Marked"));
+            QTRY_COMPARE(binderModel->row(rowIndex(binderModel->rows(), BinderListRow::Kind::trashHeader, {})).noteCount, 1);
+            QTRY_COMPARE(noteRows(binderModel->rows(), rowIndex(binderModel->rows(), BinderListRow::Kind::folder, unfolded.id) + 1),
+                         unfoldedOrder);
+            for (QWidget *each : QApplication::topLevelWidgets())
+                each->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+
+        // Looking wrote no note: the relaunch reads every note, in the same orders.
+        const QString store = ProjectLibraryController::projectDataDirectoryURL(made->project.rootURL) + QStringLiteral("/Quillstead.store");
+        QCOMPARE(storedNoteCount(store), notes.size());
+        {
+            QuillsteadApp app;
+            AppState *state = app.environment().appState;
+            QVERIFY(app.showInitialWindows());
+            QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete(), 60000);
+            QCOMPARE(state->notes().size(), notes.size());
+            for (int folder = 0; folder < folderCount; ++folder) {
+                QList<QUuid> expected = folderOrder(folder);
+                expected.removeOne(trashed);
+                QCOMPARE(state->noteOrderByFolder().value(folders.at(folder).id), expected);
+            }
+            QCOMPARE(state->noteOrderByFolder().value(FolderRecord::trashFolderID), QList<QUuid>{trashed});
             for (QWidget *each : QApplication::topLevelWidgets())
                 each->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -15,6 +15,7 @@
 #include "Platform/MainThread.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QtEndian>
 #include <QSet>
 #include <QSqlError>
@@ -655,6 +656,22 @@ int NotebookDatabase::countNotes(const std::optional<QUuid> &container, int atMo
     return counted;
 }
 
+int NotebookDatabase::countNotesBesides(const QUuid &container, const QList<QUuid> &except)
+{
+    assertMainThread();
+    if (!m_open)
+        return 0;
+    QJsonArray ids;
+    for (const QUuid &id : except)
+        ids.append(JsonCodec::uuidString(id));
+    SqlStatement &count = *m_countContainerRowsBesides;
+    count.bind(0, JsonCodec::uuidString(container));
+    count.bind(1, QString::fromUtf8(JsonCodec::compactBytes(ids)));
+    const int counted = count.exec() && count.next() ? int(count.integer(0)) : 0;
+    count.reset();
+    return counted;
+}
+
 QList<NoteRecord> NotebookDatabase::readNotesAhead(const NotesAhead &ahead)
 {
     assertMainThread();
@@ -1057,6 +1074,10 @@ Status NotebookDatabase::prepareStatements()
     m_countContainerRows = std::make_unique<SqlStatement>(
         m_database, QStringLiteral("SELECT count(*) FROM (SELECT 1 %1)").arg(inContainer));
     m_countPinnedRows = std::make_unique<SqlStatement>(m_database, QStringLiteral("SELECT count(*) FROM (SELECT 1 %1)").arg(pinned));
+    m_countContainerRowsBesides = std::make_unique<SqlStatement>(
+        m_database, QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ? AND %3 NOT IN (SELECT value FROM json_each(?))")
+                        .arg(notes.name, notes.attributes.at(NotebookRowCodec::noteFolderAttribute).name,
+                             notes.attributes.at(0).name));
     m_selectBodyPrefixes = std::make_unique<SqlStatement>(m_database, bodyPrefixesStatement());
     m_selectBodyPrefix = std::make_unique<SqlStatement>(
         m_database, QStringLiteral("SELECT substr(%1, 1, ?) FROM %2 WHERE rowid = ? AND typeof(%1) = 'text'")
@@ -1066,7 +1087,7 @@ Status NotebookDatabase::prepareStatements()
         && m_selectNoteContent->isPrepared() && m_selectNoteContentTypes->isPrepared() && m_pageCount->isPrepared()
         && m_pageSize->isPrepared() && m_selectNoteOutlineByRow->isPrepared() && m_selectNoteRowByID->isPrepared()
         && m_selectContainerRows->isPrepared() && m_selectPinnedRows->isPrepared() && m_countContainerRows->isPrepared()
-        && m_countPinnedRows->isPrepared() && m_selectBodyPrefixes->isPrepared()
+        && m_countPinnedRows->isPrepared() && m_countContainerRowsBesides->isPrepared() && m_selectBodyPrefixes->isPrepared()
         && m_selectBodyPrefix->isPrepared();
 
     const QString meta = QString::fromLatin1(QuillsteadCoreDataModel::metaEntityName);
@@ -1098,7 +1119,8 @@ void NotebookDatabase::close()
                         &m_folders.selectIds, &m_notes.insert, &m_notes.update, &m_notes.remove,
                         &m_notes.selectAll, &m_notes.selectIds, &m_selectNoteOutlines, &m_selectOutlineContent, &m_updateNoteOutline,
                         &m_selectNoteContent, &m_selectNoteContentTypes, &m_pageCount, &m_pageSize, &m_selectNoteOutlineByRow, &m_selectNoteRowByID, &m_selectContainerRows,
-                        &m_selectPinnedRows, &m_countContainerRows, &m_countPinnedRows, &m_selectBodyPrefixes, &m_selectBodyPrefix, &m_selectMeta, &m_insertMeta, &m_updateMeta,
+                        &m_selectPinnedRows, &m_countContainerRows, &m_countPinnedRows, &m_countContainerRowsBesides,
+                        &m_selectBodyPrefixes, &m_selectBodyPrefix, &m_selectMeta, &m_insertMeta, &m_updateMeta,
                         &m_dataVersion})
         statement->reset();
     // Waits for a check still running, and for notes still read apart, to stop.

@@ -122,6 +122,8 @@ public:
     // How many notes a container holds, or with none how many are pinned,
     // counted up to `atMost`.
     int countNotes(const std::optional<QUuid> &container, int atMost);
+    // How many of a container's notes are not among `except`.
+    int countNotesBesides(const QUuid &container, const QList<QUuid> &except);
     // Called on the reading thread once the notes are read; hand over to the
     // main thread, whose next readAll() takes them. Set before open().
     void setNotesReadHandler(std::function<void()> handler) { m_notesRead = std::move(handler); }
@@ -351,6 +353,7 @@ private:
     std::unique_ptr<SqlStatement> m_selectPinnedRows;
     std::unique_ptr<SqlStatement> m_countContainerRows;
     std::unique_ptr<SqlStatement> m_countPinnedRows;
+    std::unique_ptr<SqlStatement> m_countContainerRowsBesides;
     std::unique_ptr<SqlStatement> m_selectBodyPrefixes;
     std::unique_ptr<SqlStatement> m_selectBodyPrefix;
     std::unique_ptr<SqlStatement> m_selectMeta;

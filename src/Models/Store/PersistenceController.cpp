@@ -422,6 +422,12 @@ int PersistenceController::countNotes(const std::optional<QUuid> &container, int
     return isStoreLoaded() ? m_database->countNotes(container, atMost) : 0;
 }
 
+int PersistenceController::countNotesBesides(const QUuid &container, const QList<QUuid> &except)
+{
+    assertMainThread();
+    return isStoreLoaded() ? m_database->countNotesBesides(container, except) : 0;
+}
+
 Status PersistenceController::loadNoteContent(NoteRecord &note, std::optional<qsizetype> editableCharacters)
 {
     assertMainThread();

@@ -111,6 +111,8 @@ public:
     // How many notes a container (folder or project root) holds, or with
     // none how many are pinned, counted up to `atMost`.
     int countNotes(const std::optional<QUuid> &container, int atMost);
+    // How many of a container's stored notes are not among `except`.
+    int countNotesBesides(const QUuid &container, const QList<QUuid> &except);
     // Reads the stored content of a note loaded without it; given
     // `editableCharacters`, a body surely longer is read cut
     // (NotebookDatabase::readNoteContent).

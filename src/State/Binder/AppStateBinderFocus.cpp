@@ -7,20 +7,14 @@
 void AppState::focusBinderSelection()
 {
     assertMainThread();
-    completeNotebook();
     if (const NoteRecord *note = m_selectedNoteID ? findNote(*m_selectedNoteID) : nullptr) {
         // Only the note's own folder opens; its ancestors stay as they are.
-        if (hasFolder(note->folderID) && !m_expandedFolderIDs.contains(note->folderID)) {
-            QSet<UuidKey> expanded = m_expandedFolderIDs;
-            expanded.insert(note->folderID);
-            setExpandedFolderIDs(std::move(expanded));
-        }
+        if (hasFolder(note->folderID))
+            expandFolder(note->folderID);
         return;
     }
     if (m_selectedFolderID) {
-        QSet<UuidKey> expanded = m_expandedFolderIDs;
-        expanded.insert(*m_selectedFolderID);
-        setExpandedFolderIDs(std::move(expanded));
+        expandFolder(*m_selectedFolderID);
         return;
     }
     if (m_currentProject) {

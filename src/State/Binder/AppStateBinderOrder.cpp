@@ -113,18 +113,31 @@ void AppState::reconcileOrdering()
     setNoteOrderByFolder(reconciledNoteOrder(m_noteOrderByFolder, m_notes));
 }
 
-AppState::IdListMap AppState::reconciledNoteOrder(IdListMap noteOrder, const QList<NoteRecord> &notes)
+AppState::IdListMap AppState::reconciledNoteOrder(IdListMap noteOrder, const QList<NoteRecord> &notes,
+                                                  const std::atomic<bool> *stopped)
 {
+    const auto stopsAt = [stopped](qsizetype i) {
+        return stopped && i % NoteIdIndex::itemsBetweenStopLooks == 0 && stopped->load(std::memory_order_relaxed);
+    };
     QSet<UuidKey> noteIDs;
     noteIDs.reserve(notes.size());
     // Read only: the published lists stay shared with the store's.
-    for (const NoteRecord &note : notes)
-        noteIDs.insert(note.id);
-    for (auto it = noteOrder.begin(); it != noteOrder.end(); ++it)
+    for (qsizetype i = 0; i < notes.size(); ++i) {
+        if (stopsAt(i))
+            return {};
+        noteIDs.insert(notes.at(i).id);
+    }
+    for (auto it = noteOrder.begin(); it != noteOrder.end(); ++it) {
+        if (stopsAt(0))
+            return {};
         it.value() = filteredToExisting(it.value(), noteIDs);
+    }
     MissingIdAppender noteAppender(noteOrder);
-    for (const NoteRecord &note : notes)
-        noteAppender.append(note.folderID, note.id);
+    for (qsizetype i = 0; i < notes.size(); ++i) {
+        if (stopsAt(i))
+            return {};
+        noteAppender.append(notes.at(i).folderID, notes.at(i).id);
+    }
     return noteOrder;
 }
 

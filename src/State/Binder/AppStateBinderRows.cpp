@@ -9,7 +9,6 @@
 #include "Platform/MainThread.h"
 
 #include <algorithm>
-#include <limits>
 
 using namespace AppStateSupport;
 using SavedOrder::inSavedOrder;
@@ -141,10 +140,18 @@ QList<NoteRecord> AppState::notesInTrash() const
 int AppState::trashedNoteCount() const
 {
     assertMainThread();
-    if (m_notesArriving && m_persistenceController)
-        return m_persistenceController->countNotes(FolderRecord::trashFolderID, std::numeric_limits<int>::max());
-    return int(std::count_if(m_notes.cbegin(), m_notes.cend(),
-                             [](const NoteRecord &note) { return note.folderID == FolderRecord::trashFolderID; }));
+    const auto trashedHere = [this] {
+        return int(std::count_if(m_notes.cbegin(), m_notes.cend(),
+                                 [](const NoteRecord &note) { return note.folderID == FolderRecord::trashFolderID; }));
+    };
+    if (!m_notesArriving || !m_persistenceController)
+        return trashedHere();
+    // The notes here stand as they are now, which the store may not have yet.
+    QList<QUuid> here;
+    here.reserve(m_notes.size());
+    for (const NoteRecord &note : m_notes)
+        here.append(note.id);
+    return m_persistenceController->countNotesBesides(FolderRecord::trashFolderID, here) + trashedHere();
 }
 
 std::optional<NoteRecord> AppState::selectedNote() const

@@ -605,8 +605,13 @@ private:
     NotesAhead notesShownFirst(const std::optional<ProjectWorkspaceState> &workspaceState, bool restoreLastNote) const;
     // The notes of the open project, waiting for those still on their way.
     void completeNotebook();
-    // selectFolder() without waiting for the notes.
+    // selectFolder() without reading its first notes.
     void applyFolderSelection(const std::optional<QUuid> &id);
+    // While the notes arrive, what is looked at is read first: a note asked
+    // for by id, a container's first screen. Notes here already stand.
+    NotesAhead firstScreenOf(const QUuid &container) const;
+    void takeNotesAhead(const NotesAhead &ahead);
+    void expandFolder(const QUuid &folderID);
     struct StoredBodyPrefix {
         QDateTime updatedAt;
         QString text;
@@ -637,8 +642,10 @@ private:
     // The folder half of it: what can be repaired before the notes arrive.
     void reconcileFolderOrdering();
     // The note half: each container's stored order without the notes it no
-    // longer holds, then the notes it leaves out in record order. Any thread.
-    static IdListMap reconciledNoteOrder(IdListMap noteOrder, const QList<NoteRecord> &notes);
+    // longer holds, then the notes it leaves out in record order. Any thread;
+    // stopped, it gives up and returns nothing.
+    static IdListMap reconciledNoteOrder(IdListMap noteOrder, const QList<NoteRecord> &notes,
+                                         const std::atomic<bool> *stopped = nullptr);
     BinderLayoutSnapshot currentLayoutSnapshot() const;
     void persistLayout();
     void persist();

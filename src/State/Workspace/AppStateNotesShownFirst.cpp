@@ -155,3 +155,11 @@ NotesAhead AppState::notesShownFirst(const std::optional<ProjectWorkspaceState> 
     page.addContainer(rootID);
     return ahead;
 }
+
+NotesAhead AppState::firstScreenOf(const QUuid &container) const
+{
+    NotesAhead ahead;
+    if (m_notesArriving && m_persistenceController)
+        FirstScreen(*m_persistenceController, m_noteOrderByFolder, ahead, false).addContainer(container);
+    return ahead;
+}

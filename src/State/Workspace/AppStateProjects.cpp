@@ -371,7 +371,9 @@ AppState::ArrivedNotes AppState::NotesMerge::merge(const QList<NoteRecord> &arri
     merged.ids = NoteIdIndex(merged.notes, &stopped);
     if (stopped)
         return {};
-    merged.noteOrder = reconciledNoteOrder(noteOrder, merged.notes);
+    merged.noteOrder = reconciledNoteOrder(noteOrder, merged.notes, &stopped);
+    if (stopped)
+        return {};
     return merged;
 }
 

@@ -4,6 +4,8 @@
 #include "State/Binder/BinderSelectionNavigator.h"
 #include "State/Panes/ProjectWorkspaceState.h"
 
+#include "Models/Store/PersistenceController.h"
+
 #include "Utilities/RichText/BinderRTF.h"
 
 #include "Platform/JsonCodec.h"
@@ -15,11 +17,33 @@
 
 using namespace AppStateSupport;
 
+void AppState::takeNotesAhead(const NotesAhead &ahead)
+{
+    assertMainThread();
+    if (!m_notesArriving || !m_persistenceController)
+        return;
+    QList<NoteRecord> read = m_persistenceController->loadNotesAhead(ahead);
+    // A note here may have changed since the store had it.
+    read.removeIf([this](const NoteRecord &note) { return noteIndex(note.id) >= 0; });
+    if (!read.isEmpty())
+        modifyNotes([&read](QList<NoteRecord> &notes) { notes.append(std::move(read)); });
+}
+
+void AppState::expandFolder(const QUuid &folderID)
+{
+    if (m_expandedFolderIDs.contains(folderID))
+        return;
+    takeNotesAhead(firstScreenOf(folderID));
+    QSet<UuidKey> expanded = m_expandedFolderIDs;
+    expanded.insert(folderID);
+    setExpandedFolderIDs(std::move(expanded));
+}
+
 void AppState::selectNote(const std::optional<QUuid> &id)
 {
     assertMainThread();
     if (id && !findNote(*id))
-        completeNotebook();
+        takeNotesAhead(NotesAhead{{*id}, {}, 0});
     setSelectedNoteID(id);
     UserDefaults &defaults = UserDefaults::standard();
     const NoteRecord *note = id ? findNote(*id) : nullptr;
@@ -42,8 +66,9 @@ void AppState::selectNote(const std::optional<QUuid> &id)
 void AppState::selectFolder(const std::optional<QUuid> &id)
 {
     assertMainThread();
-    // Its page lists all its notes.
-    completeNotebook();
+    // Its page fills as the rest arrive.
+    if (id)
+        takeNotesAhead(firstScreenOf(*id));
     applyFolderSelection(id);
 }
 
@@ -59,7 +84,7 @@ void AppState::openNote(const QUuid &id)
 {
     assertMainThread();
     if (!findNote(id))
-        completeNotebook();
+        takeNotesAhead(NotesAhead{{id}, {}, 0});
     const NoteRecord *note = findNote(id);
     if (!note)
         return;
@@ -67,11 +92,8 @@ void AppState::openNote(const QUuid &id)
     const bool inFolder = hasFolder(folderID);
     setSelectedFolderID(inFolder ? std::optional<QUuid>(folderID) : std::nullopt);
     selectNote(id);
-    if (inFolder && !m_expandedFolderIDs.contains(folderID)) {
-        QSet<UuidKey> expanded = m_expandedFolderIDs;
-        expanded.insert(folderID);
-        setExpandedFolderIDs(std::move(expanded));
-    }
+    if (inFolder)
+        expandFolder(folderID);
 }
 
 void AppState::restoreWorkspaceSelectionIfNeeded(const ProjectWorkspaceState &state, bool restoreLastNote)
@@ -254,6 +276,7 @@ void AppState::binderActivateEditorSelection()
     } else if (selected->isNote()) {
         openNote(selected->id);
     } else {
+        takeNotesAhead(firstScreenOf(selected->id));
         const QList<NoteRecord> notes = orderedNotes(selected->id);
         if (notes.isEmpty())
             selectFolder(selected->id);
@@ -265,7 +288,6 @@ void AppState::binderActivateEditorSelection()
 void AppState::binderToggleKeyboardFolder(bool open)
 {
     assertMainThread();
-    completeNotebook();
     const std::optional<BinderRowID> selected = selectedBinderRowID();
     if (!selected)
         return;
@@ -279,11 +301,8 @@ void AppState::binderToggleKeyboardFolder(bool open)
         return;
     const QUuid parentID = note->folderID;
     if (open) {
-        if (hasFolder(parentID) && !m_expandedFolderIDs.contains(parentID)) {
-            QSet<UuidKey> expanded = m_expandedFolderIDs;
-            expanded.insert(parentID);
-            setExpandedFolderIDs(std::move(expanded));
-        }
+        if (hasFolder(parentID))
+            expandFolder(parentID);
         persistLayout();
     } else {
         setSelectedFolderID(hasFolder(parentID) ? std::optional<QUuid>(parentID) : std::nullopt);
@@ -294,10 +313,12 @@ void AppState::binderToggleKeyboardFolder(bool open)
 void AppState::toggleExpanded(const QUuid &folderID)
 {
     assertMainThread();
-    completeNotebook();
-    QSet<UuidKey> expanded = m_expandedFolderIDs;
-    if (!expanded.remove(folderID))
-        expanded.insert(folderID);
-    setExpandedFolderIDs(std::move(expanded));
+    if (m_expandedFolderIDs.contains(folderID)) {
+        QSet<UuidKey> expanded = m_expandedFolderIDs;
+        expanded.remove(folderID);
+        setExpandedFolderIDs(std::move(expanded));
+    } else {
+        expandFolder(folderID);
+    }
     persistLayout();
 }

@@ -215,7 +215,7 @@ QList<int> AppState::tagCounts(const QStringList &tags) const
 void AppState::toggleTagFilter(const QString &tag)
 {
     assertMainThread();
-    completeNotebook();
+    // It narrows the notes here, then the rest as they arrive.
     const bool present = std::any_of(m_activeTagFilter.cbegin(), m_activeTagFilter.cend(),
                                      [&tag](const QString &entry) { return sameIgnoringCase(entry, tag); });
     if (present) {

@@ -92,13 +92,17 @@ void InspectorDocumentTab::updateInfo(const std::optional<NoteRecord> &note, con
             rows.append({QStringLiteral("PDF"), note->embeddedFileAssetID ? QStringLiteral("Project asset")
                                                                           : QStringLiteral("Legacy embedded")});
     } else if (folder) {
-        qsizetype count = 0;
-        for (const NoteRecord &candidate : m_view->appState()->notes()) {
-            if (candidate.folderID == folder->id)
-                ++count;
-        }
+        const AppState *state = m_view->appState();
         rows.append({QStringLiteral("Created"), InspectorDates::mediumDateShortTime(folder->createdAt)});
-        rows.append({QStringLiteral("Notes"), QLocale().toString(count)});
+        // While a big project's notes arrive, the folder's count is not known yet.
+        if (state->isNotebookComplete()) {
+            qsizetype count = 0;
+            for (const NoteRecord &candidate : state->notes()) {
+                if (candidate.folderID == folder->id)
+                    ++count;
+            }
+            rows.append({QStringLiteral("Notes"), QLocale().toString(count)});
+        }
         rows.append({QStringLiteral("Parent"),
                      folder->parentFolderID ? parentName(*folder->parentFolderID) : QStringLiteral("Root")});
     }
