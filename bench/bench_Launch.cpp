@@ -330,18 +330,22 @@ Launched launchOnce(const Role &role)
     if (!child.waitForReadyRead(120000))
         return {0, 0, "the child did not report"};
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    const QByteArray line = child.readLine().trimmed();
     child.waitForFinished(120000);
-    if (!line.startsWith("shown "))
-        return {0, 0, "the child did not show its window"};
-    Launched launched{seconds, line.mid(6).toDouble(), nullptr};
-    if (const QList<QByteArray> arrived = child.readLine().trimmed().split(' ');
-        arrived.size() == 4 && arrived.first() == "arrived") {
-        launched.arrivedMs = arrived.at(1).toDouble();
-        launched.longestBlockMs = arrived.at(2).toDouble();
-        launched.turns = arrived.at(3).toDouble();
+    // The app's own diagnostics may come between the child's reports.
+    std::optional<Launched> launched;
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> words = line.trimmed().split(' ');
+        if (words.size() == 2 && words.first() == "shown" && !launched) {
+            launched = Launched{seconds, words.at(1).toDouble(), nullptr};
+        } else if (words.size() == 4 && words.first() == "arrived" && launched) {
+            launched->arrivedMs = words.at(1).toDouble();
+            launched->longestBlockMs = words.at(2).toDouble();
+            launched->turns = words.at(3).toDouble();
+        }
     }
-    return launched;
+    if (!launched)
+        return {0, 0, "the child did not show its window"};
+    return *launched;
 }
 
 double median(std::vector<double> values)
