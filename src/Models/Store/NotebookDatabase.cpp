@@ -984,9 +984,16 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::prepareSchema()
     return std::nullopt;
 }
 
+void NotebookDatabase::prepare(std::unique_ptr<SqlStatement> &statement, const QString &sql)
+{
+    statement = std::make_unique<SqlStatement>(m_database, sql);
+    m_statements.push_back(&statement);
+}
+
 Status NotebookDatabase::prepareStatements()
 {
     const auto entities = QuillsteadCoreDataModel::make();
+    m_statements.clear();
     const auto setUp = [this](auto &table, const QuillsteadCoreDataModel::Entity &entity) {
         table.name = entity.name;
         const QStringList names = columnNames(entity);
@@ -997,22 +1004,16 @@ Status NotebookDatabase::prepareStatements()
             assignments.append(column + QStringLiteral(" = ?"));
         }
         const QString columns = names.join(QStringLiteral(", "));
-        table.insert = std::make_unique<SqlStatement>(
-            m_database, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(entity.name, columns, placeholders.join(QStringLiteral(", "))));
-        table.update = std::make_unique<SqlStatement>(
-            m_database, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                            .arg(entity.name, assignments.join(QStringLiteral(", "))));
-        table.remove = std::make_unique<SqlStatement>(m_database,
-                                                      QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(entity.name));
-        table.selectAll = std::make_unique<SqlStatement>(
-            m_database, QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid").arg(columns, entity.name));
-        table.selectIds = std::make_unique<SqlStatement>(
-            m_database, QStringLiteral("SELECT rowid, id FROM %1 ORDER BY rowid").arg(entity.name));
-        return table.insert->isPrepared() && table.update->isPrepared() && table.remove->isPrepared()
-            && table.selectAll->isPrepared() && table.selectIds->isPrepared();
+        prepare(table.insert, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(entity.name, columns, placeholders.join(QStringLiteral(", "))));
+        prepare(table.update, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                    .arg(entity.name, assignments.join(QStringLiteral(", "))));
+        prepare(table.remove, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(entity.name));
+        prepare(table.selectAll, QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid").arg(columns, entity.name));
+        prepare(table.selectIds, QStringLiteral("SELECT rowid, id FROM %1 ORDER BY rowid").arg(entity.name));
     };
-    bool prepared = setUp(m_folders, entities.at(0)) && setUp(m_notes, entities.at(1));
+    setUp(m_folders, entities.at(0));
+    setUp(m_notes, entities.at(1));
 
     // The outline comes without an order, so SQLite can answer it from the
     // outline index alone; the rows are put in store order after reading.
@@ -1037,31 +1038,24 @@ Status NotebookDatabase::prepareStatements()
         contentTypes.append(content ? QStringLiteral("typeof(%1)").arg(name) : QStringLiteral("NULL"));
         m_noteColumns.push_back(name.toUtf8());
     }
-    m_selectNoteOutlines = std::make_unique<SqlStatement>(
-        m_database, QStringLiteral("SELECT rowid, %1 FROM %2").arg(outlineColumns.join(QStringLiteral(", ")), notes.name));
-    m_selectOutlineContent = std::make_unique<SqlStatement>(
-        m_database, QStringLiteral("SELECT rowid, %1, %2 FROM %3 WHERE %4")
-                        .arg(outline.body, outline.embeddedFile, notes.name, outline.needsContent));
-    m_updateNoteOutline = std::make_unique<SqlStatement>(
-        m_database, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                        .arg(notes.name, outlineAssignments.join(QStringLiteral(", "))));
-    m_selectNoteContent = std::make_unique<SqlStatement>(
-        m_database, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                        .arg(contentColumns.join(QStringLiteral(", ")), notes.name));
+    prepare(m_selectNoteOutlines, QStringLiteral("SELECT rowid, %1 FROM %2").arg(outlineColumns.join(QStringLiteral(", ")), notes.name));
+    prepare(m_selectOutlineContent, QStringLiteral("SELECT rowid, %1, %2 FROM %3 WHERE %4")
+                .arg(outline.body, outline.embeddedFile, notes.name, outline.needsContent));
+    prepare(m_updateNoteOutline, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                .arg(notes.name, outlineAssignments.join(QStringLiteral(", "))));
+    prepare(m_selectNoteContent, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                .arg(contentColumns.join(QStringLiteral(", ")), notes.name));
     // typeof() reads a value's type from the row's header, not the value.
-    m_selectNoteContentTypes = std::make_unique<SqlStatement>(
-        m_database, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                        .arg(contentTypes.join(QStringLiteral(", ")), notes.name));
-    m_pageCount = std::make_unique<SqlStatement>(m_database, QStringLiteral("PRAGMA page_count"));
-    m_pageSize = std::make_unique<SqlStatement>(m_database, QStringLiteral("PRAGMA page_size"));
-    m_selectNoteOutlineByRow = std::make_unique<SqlStatement>(
-        m_database, QStringLiteral("SELECT rowid, %1, %2, %3, %4 FROM %5 WHERE rowid = ?")
-                        .arg(outlineColumns.join(QStringLiteral(", ")), outline.body, outline.embeddedFile,
-                             outline.needsContent, notes.name));
+    prepare(m_selectNoteContentTypes, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                .arg(contentTypes.join(QStringLiteral(", ")), notes.name));
+    prepare(m_pageCount, QStringLiteral("PRAGMA page_count"));
+    prepare(m_pageSize, QStringLiteral("PRAGMA page_size"));
+    prepare(m_selectNoteOutlineByRow, QStringLiteral("SELECT rowid, %1, %2, %3, %4 FROM %5 WHERE rowid = ?")
+                .arg(outlineColumns.join(QStringLiteral(", ")), outline.body, outline.embeddedFile,
+                     outline.needsContent, notes.name));
     // The row a save would update: the last of any that share the id.
-    m_selectNoteRowByID = std::make_unique<SqlStatement>(
-        m_database, QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? ORDER BY rowid DESC LIMIT 1")
-                        .arg(notes.name, notes.attributes.at(0).name));
+    prepare(m_selectNoteRowByID, QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? ORDER BY rowid DESC LIMIT 1")
+                .arg(notes.name, notes.attributes.at(0).name));
     // A container's notes and the pinned ones, most recently updated first,
     // and how many there are up to a bound: each walks its index only.
     const QString updated = notes.attributes.at(NotebookRowCodec::noteUpdatedAttribute).name;
@@ -1069,37 +1063,24 @@ Status NotebookDatabase::prepareStatements()
                                     .arg(notes.name, notes.attributes.at(NotebookRowCodec::noteFolderAttribute).name, updated);
     const QString pinned = QStringLiteral("FROM %1 WHERE %2 ORDER BY %3 DESC, rowid LIMIT ?")
                                .arg(notes.name, pinnedCondition(notes), updated);
-    m_selectContainerRows = std::make_unique<SqlStatement>(m_database, QStringLiteral("SELECT rowid ") + inContainer);
-    m_selectPinnedRows = std::make_unique<SqlStatement>(m_database, QStringLiteral("SELECT rowid ") + pinned);
-    m_countContainerRows = std::make_unique<SqlStatement>(
-        m_database, QStringLiteral("SELECT count(*) FROM (SELECT 1 %1)").arg(inContainer));
-    m_countPinnedRows = std::make_unique<SqlStatement>(m_database, QStringLiteral("SELECT count(*) FROM (SELECT 1 %1)").arg(pinned));
-    m_countContainerRowsBesides = std::make_unique<SqlStatement>(
-        m_database, QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ? AND %3 NOT IN (SELECT value FROM json_each(?))")
-                        .arg(notes.name, notes.attributes.at(NotebookRowCodec::noteFolderAttribute).name,
-                             notes.attributes.at(0).name));
-    m_selectBodyPrefixes = std::make_unique<SqlStatement>(m_database, bodyPrefixesStatement());
-    m_selectBodyPrefix = std::make_unique<SqlStatement>(
-        m_database, QStringLiteral("SELECT substr(%1, 1, ?) FROM %2 WHERE rowid = ? AND typeof(%1) = 'text'")
-                        .arg(notes.attributes.at(NotebookRowCodec::noteBodyAttribute).name, notes.name));
-    prepared = prepared && m_selectNoteOutlines->isPrepared() && m_selectOutlineContent->isPrepared()
-        && m_updateNoteOutline->isPrepared()
-        && m_selectNoteContent->isPrepared() && m_selectNoteContentTypes->isPrepared() && m_pageCount->isPrepared()
-        && m_pageSize->isPrepared() && m_selectNoteOutlineByRow->isPrepared() && m_selectNoteRowByID->isPrepared()
-        && m_selectContainerRows->isPrepared() && m_selectPinnedRows->isPrepared() && m_countContainerRows->isPrepared()
-        && m_countPinnedRows->isPrepared() && m_countContainerRowsBesides->isPrepared() && m_selectBodyPrefixes->isPrepared()
-        && m_selectBodyPrefix->isPrepared();
+    prepare(m_selectContainerRows, QStringLiteral("SELECT rowid ") + inContainer);
+    prepare(m_selectPinnedRows, QStringLiteral("SELECT rowid ") + pinned);
+    prepare(m_countContainerRows, QStringLiteral("SELECT count(*) FROM (SELECT 1 %1)").arg(inContainer));
+    prepare(m_countPinnedRows, QStringLiteral("SELECT count(*) FROM (SELECT 1 %1)").arg(pinned));
+    prepare(m_countContainerRowsBesides, QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ? AND %3 NOT IN (SELECT value FROM json_each(?))")
+                .arg(notes.name, notes.attributes.at(NotebookRowCodec::noteFolderAttribute).name,
+                     notes.attributes.at(0).name));
+    prepare(m_selectBodyPrefixes, bodyPrefixesStatement());
+    prepare(m_selectBodyPrefix, QStringLiteral("SELECT substr(%1, 1, ?) FROM %2 WHERE rowid = ? AND typeof(%1) = 'text'")
+                .arg(notes.attributes.at(NotebookRowCodec::noteBodyAttribute).name, notes.name));
 
     const QString meta = QString::fromLatin1(QuillsteadCoreDataModel::metaEntityName);
-    m_selectMeta = std::make_unique<SqlStatement>(
-        m_database, QStringLiteral("SELECT rowid, binderLayoutJSON FROM %1 WHERE id = ? ORDER BY rowid LIMIT 1").arg(meta));
-    m_insertMeta = std::make_unique<SqlStatement>(
-        m_database, QStringLiteral("INSERT INTO %1 (id, binderLayoutJSON) VALUES (?, ?)").arg(meta));
-    m_updateMeta = std::make_unique<SqlStatement>(
-        m_database, QStringLiteral("UPDATE %1 SET id = ?, binderLayoutJSON = ? WHERE rowid = ?").arg(meta));
-    m_dataVersion = std::make_unique<SqlStatement>(m_database, QStringLiteral("PRAGMA data_version"));
-    prepared = prepared && m_selectMeta->isPrepared() && m_insertMeta->isPrepared() && m_updateMeta->isPrepared()
-        && m_dataVersion->isPrepared();
+    prepare(m_selectMeta, QStringLiteral("SELECT rowid, binderLayoutJSON FROM %1 WHERE id = ? ORDER BY rowid LIMIT 1").arg(meta));
+    prepare(m_insertMeta, QStringLiteral("INSERT INTO %1 (id, binderLayoutJSON) VALUES (?, ?)").arg(meta));
+    prepare(m_updateMeta, QStringLiteral("UPDATE %1 SET id = ?, binderLayoutJSON = ? WHERE rowid = ?").arg(meta));
+    prepare(m_dataVersion, QStringLiteral("PRAGMA data_version"));
+    const bool prepared = std::all_of(m_statements.cbegin(), m_statements.cend(),
+                                      [](const std::unique_ptr<SqlStatement> *statement) { return (*statement)->isPrepared(); });
     if (!prepared)
         return Error{QStringLiteral("The store's statements couldn't be prepared.")};
     // A store in another encoding holds its texts in bytes a read in place can't give.
@@ -1115,14 +1096,10 @@ void NotebookDatabase::close()
         m_reads->cancel();
     if (m_restReads)
         m_restReads->cancel();
-    for (auto *statement : {&m_folders.insert, &m_folders.update, &m_folders.remove, &m_folders.selectAll,
-                        &m_folders.selectIds, &m_notes.insert, &m_notes.update, &m_notes.remove,
-                        &m_notes.selectAll, &m_notes.selectIds, &m_selectNoteOutlines, &m_selectOutlineContent, &m_updateNoteOutline,
-                        &m_selectNoteContent, &m_selectNoteContentTypes, &m_pageCount, &m_pageSize, &m_selectNoteOutlineByRow, &m_selectNoteRowByID, &m_selectContainerRows,
-                        &m_selectPinnedRows, &m_countContainerRows, &m_countPinnedRows, &m_countContainerRowsBesides,
-                        &m_selectBodyPrefixes, &m_selectBodyPrefix, &m_selectMeta, &m_insertMeta, &m_updateMeta,
-                        &m_dataVersion})
+    // Each statement is finalized, or the connection would not close.
+    for (std::unique_ptr<SqlStatement> *statement : m_statements)
         statement->reset();
+    m_statements.clear();
     // Waits for a check still running, and for notes still read apart, to stop.
     m_pendingVerdict = {};
     m_restOfOutline = {};

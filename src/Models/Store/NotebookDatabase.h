@@ -282,6 +282,8 @@ private:
     static std::optional<OpenFailure> failure(const SqlStatement &statement);
     static std::optional<OpenFailure> openFailure(const QSqlError &error);
     Status prepareStatements();
+    // Makes `statement` from `sql`, kept among those close() finalizes.
+    void prepare(std::unique_ptr<SqlStatement> &statement, const QString &sql);
 
     Result<qint64> dataVersion();
     // The note's rowid from the index, inside a read the caller holds; none
@@ -331,6 +333,8 @@ private:
     // The last write failed: the next ones wait only briefly for a lock.
     bool m_writesFailing = false;
 
+    // Every statement prepareStatements() made, for close() to finalize.
+    std::vector<std::unique_ptr<SqlStatement> *> m_statements;
     Table<FolderRecord> m_folders;
     Table<NoteRecord> m_notes;
     // Notes without their content, then one note's content by rowid.
