@@ -20,11 +20,13 @@ AppModuleLibrary &library()
     return *module;
 }
 
-// The linked definition when there is one, else the library's.
+// The module's definition when one is given, else the linked one, else the app's library's.
 template <typename Function>
-Function *factory(Function *linked, const char *name)
+Function *factory(AppModuleLibrary *module, Function *linked, const char *name)
 {
-    return linked ? linked : reinterpret_cast<Function *>(library().resolve(name));
+    if (!module && linked)
+        return linked;
+    return reinterpret_cast<Function *>((module ? *module : library()).resolve(name));
 }
 
 } // namespace
@@ -38,7 +40,7 @@ GoogleDriveAccount *NetworkServices::googleDrive()
 {
     assertMainThread();
     if (!m_googleDrive) {
-        if (const auto make = factory(quillsteadGoogleDriveAccount, "quillsteadGoogleDriveAccount"))
+        if (const auto make = factory(m_dependencies.module, quillsteadGoogleDriveAccount, "quillsteadGoogleDriveAccount"))
             m_googleDrive = make(m_dependencies.secretStore, this);
     }
     return m_googleDrive;
@@ -48,7 +50,7 @@ GoogleDriveFiles *NetworkServices::googleDriveClient()
 {
     assertMainThread();
     if (!m_googleDriveClient) {
-        if (const auto make = factory(quillsteadGoogleDriveFiles, "quillsteadGoogleDriveFiles"))
+        if (const auto make = factory(m_dependencies.module, quillsteadGoogleDriveFiles, "quillsteadGoogleDriveFiles"))
             m_googleDriveClient = make(this);
     }
     return m_googleDriveClient;
@@ -58,14 +60,15 @@ QuillsteadUpdateChecker *NetworkServices::updateChecker()
 {
     assertMainThread();
     if (!m_updateChecker) {
-        if (const auto make = factory(quillsteadUpdateChecker, "quillsteadUpdateChecker"))
+        if (const auto make = factory(m_dependencies.module, quillsteadUpdateChecker, "quillsteadUpdateChecker"))
             m_updateChecker = make(m_dependencies.manifestURL, this);
     }
     return m_updateChecker;
 }
 
-QString NetworkServices::unavailableMessage()
+QString NetworkServices::unavailableMessage() const
 {
-    const QString reason = library().isLoaded() ? QStringLiteral("It has no network functions.") : library().error();
+    const AppModuleLibrary &module = m_dependencies.module ? *m_dependencies.module : library();
+    const QString reason = module.isLoaded() ? QStringLiteral("It has no network functions.") : module.error();
     return QStringLiteral("Quillstead's network support could not be loaded. ") + reason;
 }

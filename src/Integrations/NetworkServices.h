@@ -4,6 +4,7 @@
 #include <QString>
 #include <QUrl>
 
+class AppModuleLibrary;
 class GoogleDriveAccount;
 class GoogleDriveFiles;
 class QuillsteadUpdateChecker;
@@ -22,6 +23,9 @@ public:
         SecretStore *secretStore = nullptr;
         // The update feed; empty: the one the app is configured with.
         QUrl manifestURL;
+        // Where the services' code comes from; outlives this object. Null:
+        // the code the program links, else the app's own library.
+        AppModuleLibrary *module = nullptr;
     };
 
     explicit NetworkServices(Dependencies dependencies, QObject *parent = nullptr);
@@ -31,7 +35,7 @@ public:
     GoogleDriveFiles *googleDriveClient();
     QuillsteadUpdateChecker *updateChecker();
     // Why the library is unavailable, as one sentence for the user.
-    static QString unavailableMessage();
+    QString unavailableMessage() const;
 
 private:
     Dependencies m_dependencies;

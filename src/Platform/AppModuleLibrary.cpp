@@ -7,9 +7,14 @@
 #include <QFileInfo>
 
 AppModuleLibrary::AppModuleLibrary(const QString &fileName, const QString &feature)
+    : AppModuleLibrary(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../lib/quillstead")),
+                       fileName, feature)
 {
-    const QString path = QDir(QCoreApplication::applicationDirPath())
-                             .absoluteFilePath(QStringLiteral("../lib/quillstead/") + fileName);
+}
+
+AppModuleLibrary::AppModuleLibrary(const QDir &folder, const QString &fileName, const QString &feature)
+{
+    const QString path = folder.absoluteFilePath(fileName);
     if (!QFileInfo(path).isFile()) {
         m_error = QStringLiteral("The file “%1” is missing.").arg(QDir::cleanPath(path));
     } else {

@@ -3,6 +3,8 @@
 #include <QLibrary>
 #include <QString>
 
+class QDir;
+
 // One of the app's own libraries that is loaded the first time it is needed,
 // so that what it links does not load at launch. It is looked for in
 // "../lib/quillstead/" from the executable's folder and nowhere else: nothing
@@ -13,6 +15,8 @@ public:
     // Loads `fileName` (e.g. "libquillstead_pdf.so") from the app's folder;
     // `feature` names it in the one diagnostic line printed when it does not load.
     AppModuleLibrary(const QString &fileName, const QString &feature);
+    // Loads `fileName` from `folder`, a folder the app itself names.
+    AppModuleLibrary(const QDir &folder, const QString &fileName, const QString &feature);
 
     bool isLoaded() const { return m_loaded; }
     // A function the library exports, by name; null when it has none or is not loaded.

@@ -90,7 +90,7 @@ bool GoogleDriveCommands::hasServices()
     if (m_services.oauth && m_services.client)
         return true;
     GoogleDriveRun::presentGoogleDriveShellAlert(QStringLiteral("Google Drive Is Unavailable"),
-                                                 NetworkServices::unavailableMessage());
+                                                 m_network->unavailableMessage());
     return false;
 }
 

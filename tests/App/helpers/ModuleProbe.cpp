@@ -73,7 +73,7 @@ int main(int argc, char **argv)
     out << "print support after first use: " << loadedText(isLoaded("libQt6PrintSupport")) << '\n';
     NetworkServices network({&secrets, {}});
     const GoogleDriveAccount *drive = network.googleDrive();
-    out << "drive: " << (drive ? QStringLiteral("available") : NetworkServices::unavailableMessage()) << '\n';
+    out << "drive: " << (drive ? QStringLiteral("available") : network.unavailableMessage()) << '\n';
     out << "update check: " << (network.updateChecker() ? "available" : "missing") << '\n';
     out << "network after first use: " << loadedText(isLoaded("libQt6Network")) << '\n';
     const PdfEngine *engine = PdfModule::engine();

@@ -1,6 +1,9 @@
 #include "State/AppStateTestSupport.h"
+#include "support/RenderChecks.h"
 
 #include "App/ShortcutCenter.h"
+#include "Integrations/NetworkServices.h"
+#include "Platform/AppModuleLibrary.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppCommandEvents.h"
@@ -10,6 +13,7 @@
 #include "State/QuickSettings/QuickSettingsController.h"
 #include "State/Workspace/QuillsteadProjectSearchModel.h"
 #include "State/Panes/SplitPaneLayoutModel.h"
+#include "Platform/Widgets/DialogUserInteraction.h"
 #include "Platform/Widgets/ScreenFit.h"
 #include "Views/Window/ContentView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
@@ -33,9 +37,14 @@
 #include "Views/Window/SavedToast.h"
 #include "Views/Window/Layout/ThreePaneSplitter.h"
 
+#include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QScrollBar>
 #include <QScopeGuard>
 #include <QMainWindow>
@@ -58,7 +67,8 @@ struct WorkspaceFixture {
     int restoredNotices = 0;
     QObject receiver;
 
-    explicit WorkspaceFixture(const QList<NoteRecord> &moreNotes = {}, const QList<FolderRecord> &moreFolders = {})
+    explicit WorkspaceFixture(const QList<NoteRecord> &moreNotes = {}, const QList<FolderRecord> &moreFolders = {},
+                              NetworkServices *network = nullptr)
         : project(makeProject(QStringLiteral("Novel"),
                               NotebookSnapshot{QList<FolderRecord>{drafts} + moreFolders,
                                                QList<NoteRecord>{chapter, chapterTwo} + moreNotes, std::nullopt}))
@@ -67,7 +77,8 @@ struct WorkspaceFixture {
         appState.openNote(chapter.id);
         NotificationCenter::defaultCenter().addObserver(AppCommandEvents::splitLayoutRestored, &receiver,
                                                         [this](const Notification &) { ++restoredNotices; });
-        content = new ContentView(MainWindowStores{&appState, &projectSearch, &layout, &quickSettings, {}, nullptr, nullptr});
+        content = new ContentView(
+            MainWindowStores{&appState, &projectSearch, &layout, &quickSettings, {}, nullptr, nullptr, network});
         window.setCentralWidget(content);
         window.resize(1320, 820);
     }
@@ -532,6 +543,82 @@ private slots:
         QCOMPARE(text->undoStack()->count(), 0);
         QVERIFY(!text->document()->isModified());
         QCOMPARE(fixture.appState.selectedNote()->updatedAt, savedAt);
+    }
+
+    // Without its network library, each Drive command the window answers
+    // says so in the app's own dialog, naming the file, and starts nothing.
+    void driveCommandsSayTheNetworkLibraryIsUnavailable_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("not a library") << QByteArray("not a library\n");
+    }
+
+    void driveCommandsSayTheNetworkLibraryIsUnavailable()
+    {
+        QFETCH(QByteArray, file);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("libquillstead_network.so"));
+        if (!file.isNull()) {
+            QFile library(path);
+            QVERIFY(library.open(QIODevice::WriteOnly) && library.write(file) == file.size());
+        }
+        AppModuleLibrary module(QDir(folder.path()), QStringLiteral("libquillstead_network.so"), QStringLiteral("Network support"));
+        NetworkServices network({nullptr, {}, &module});
+        WorkspaceFixture fixture({}, {}, &network);
+        QVERIFY(fixture.showAndSettle());
+        const QList<NoteRecord> notes = fixture.appState.notes();
+        const auto allPreferences = [] {
+            QVariantMap values;
+            for (const QString &key : UserDefaults::standard().keys())
+                values.insert(key, UserDefaults::standard().value(key));
+            return values;
+        };
+        const QVariantMap preferences = allPreferences();
+        DialogUserInteraction dialogs;
+        UserInteraction::setCurrent(&dialogs);
+        const auto restore = qScopeGuard([] { UserInteraction::setCurrent(nullptr); });
+
+        for (const QString &command : {AppCommandEvents::googleDriveSignIn, AppCommandEvents::googleDriveDisconnect,
+                                       AppCommandEvents::googleDriveImport, AppCommandEvents::googleDriveExportCurrentNote,
+                                       AppCommandEvents::googleDriveExportCurrentPDF}) {
+            QStringList shown;
+            QTimer answer;
+            connect(&answer, &QTimer::timeout, &answer, [&] {
+                auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                answer.stop();
+                const auto *title = dialog->findChild<QLabel *>(QStringLiteral("questionTitle"));
+                const auto *message = dialog->findChild<QLabel *>(QStringLiteral("questionMessage"));
+                shown = {dialog->windowTitle(), title ? title->text() : QString(), message ? message->text() : QString()};
+                if (message && !RenderChecks::showsLegibleInk(QImage(renderToPng(dialog, QStringLiteral("drive-unavailable"))),
+                                                              message->geometry(), 200))
+                    shown.append(QStringLiteral("message not legible"));
+                for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+                    if (button->text() == QStringLiteral("OK"))
+                        button->click();
+                }
+            });
+            answer.start(10);
+            NotificationCenter::defaultCenter().post(command);
+            QTRY_VERIFY2(!shown.isEmpty(), qPrintable(command));
+            QCOMPARE(shown.value(0), QStringLiteral("Google Drive Is Unavailable"));
+            QCOMPARE(shown.value(1), QStringLiteral("Google Drive Is Unavailable"));
+            const QString message = shown.value(2);
+            const QString reason = file.isNull() ? QStringLiteral("The file “%1” is missing.").arg(QDir::cleanPath(path))
+                                                 : QStringLiteral("Cannot load library ") + path;
+            QVERIFY2(message.startsWith(QStringLiteral("Quillstead's network support could not be loaded. ") + reason),
+                     qPrintable(message));
+            QCOMPARE(shown.size(), 3);
+
+            // Nothing else: no other window, no note or preference changed.
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            for (QWidget *window : QApplication::topLevelWidgets())
+                QVERIFY2(window == &fixture.window || !window->isVisible(), window->metaObject()->className());
+            QCOMPARE(fixture.appState.notes(), notes);
+            QCOMPARE(allPreferences(), preferences);
+        }
     }
 
     void lockedEditorDoesNotKeepRewritingTheState()
