@@ -301,10 +301,12 @@ private slots:
         QTemporaryDir dir;
         const QString pdfPath = dir.filePath(QStringLiteral("two pages.pdf"));
         QVERIFY(PdfFixtures::writePdf(pdfPath, 2));
-        const auto run = [&pdfPath](const QString &program) {
+        QString diagnostics;
+        const auto run = [&pdfPath, &diagnostics](const QString &program) {
             QProcess probe;
             probe.start(program, {pdfPath});
             const bool finished = probe.waitForFinished(120000);
+            diagnostics = QString::fromUtf8(probe.readAllStandardError());
             return finished && probe.exitCode() == 0 ? QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n')
                                                      : QStringList{QStringLiteral("failed: ") + probe.errorString()};
         };
@@ -353,6 +355,14 @@ private slots:
         QVERIFY2(missing.contains(networkMissing), qPrintable(missing.join(u'|')));
         QVERIFY2(missing.contains(QStringLiteral("update check: missing")), qPrintable(missing.join(u'|')));
         QVERIFY2(missing.contains(QStringLiteral("network after first use: not loaded")), qPrintable(missing.join(u'|')));
+        // Why each did not load is a diagnostic: on standard error, never
+        // among the lines the program was asked for.
+        QVERIFY2(diagnostics.contains(QStringLiteral("[Network support] did not load: The file “%1” is missing.\n")
+                                          .arg(QFileInfo(dir.path()).canonicalFilePath()
+                                               + QStringLiteral("/lib/quillstead/libquillstead_network.so"))),
+                 qPrintable(diagnostics));
+        for (const QString &line : missing)
+            QVERIFY2(!line.contains(QStringLiteral("did not load")), qPrintable(line));
     }
 
     // Last: it leaves a frame stored for the main window.

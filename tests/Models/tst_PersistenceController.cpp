@@ -1,6 +1,6 @@
 #include "support/GeneratedNotes.h"
 #include "support/SmallFileSystem.h"
-#include "support/StdoutCapture.h"
+#include "support/StderrCapture.h"
 #include "support/TestEnvironment.h"
 
 #include "Models/Binder/BinderDisplayOrdering.h"
@@ -1203,7 +1203,7 @@ private slots:
         const QByteArray storeBytes = readFile(copy + "/Quillstead.store");
         const QByteArray logBytes = readFile(copy + "/Quillstead.store-wal");
 
-        StdoutCapture output;
+        StderrCapture output;
         PersistenceController::ProjectOpening opening;
         if (readsPreviewsWhileChecked)
             opening.bodyPrefixReadAhead = 6;
@@ -1333,7 +1333,7 @@ private slots:
             QVERIFY(QFile::copy(storePath(), copy + "/Quillstead.store"));
             QVERIFY(QFile::copy(storePath() + "-wal", copy + "/Quillstead.store-wal"));
         }
-        StdoutCapture output;
+        StderrCapture output;
         PersistenceController reopened(copy);
         QCOMPARE(output.text(), QString());
         QVERIFY(!reopened.persistentStoreRecovery());
@@ -1350,7 +1350,7 @@ private slots:
         auto first = std::make_unique<PersistenceController>(dataFolder());
         QVERIFY(first->save({{folder}, {}, std::nullopt}));
         {
-            StdoutCapture output;
+            StderrCapture output;
             PersistenceController second(dataFolder());
             QVERIFY(!second.isStoreLoaded());
             QCOMPARE(second.openProblem().value_or(StoreOpenProblem{}).reason, StoreOpenProblem::Reason::inUse);
@@ -1400,7 +1400,7 @@ private slots:
             QVERIFY(QFile::setPermissions(store, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         }
 
-        StdoutCapture output;
+        StderrCapture output;
         PersistenceController controller(store);
         QVERIFY(!controller.isStoreLoaded());
         QCOMPARE(controller.openProblem().value_or(StoreOpenProblem{}).reason, StoreOpenProblem::Reason::readOnly);
@@ -1417,7 +1417,7 @@ private slots:
         QVERIFY(writeFile(storePath() + "-wal", "wal bytes"));
 
         {
-        StdoutCapture output;
+        StderrCapture output;
         PersistenceController controller(dataFolder());
         const QString printed = output.text();
         QVERIFY2(printed.startsWith("Quillstead Core Data failed to load: "), qPrintable(printed));
@@ -1454,7 +1454,7 @@ private slots:
     {
         QDir().mkpath(dataFolder());
         QVERIFY(writeFile(storePath(), QByteArray(2048, 'A')));
-        StdoutCapture output;
+        StderrCapture output;
         { PersistenceController first(dataFolder()); }
         QVERIFY(QFile::remove(storePath()));
         QVERIFY(writeFile(storePath(), QByteArray(2048, 'B')));
@@ -1477,7 +1477,7 @@ private slots:
         const QByteArray garbage(1024, 'x');
         QVERIFY(writeFile(storePath(), garbage));
         {
-            StdoutCapture output;
+            StderrCapture output;
             PersistenceController controller(dataFolder());
             QVERIFY(output.text().contains("Quillstead Core Data recovery failed: "));
             QVERIFY(!controller.isStoreLoaded());
@@ -1490,7 +1490,7 @@ private slots:
         QVERIFY(recoveryFolders(dataFolder()).isEmpty());
 
         QVERIFY(QDir(dataFolder() + "/PersistentStoreRecovery.latest.json").removeRecursively());
-        StdoutCapture output;
+        StderrCapture output;
         PersistenceController retried(dataFolder());
         QVERIFY(output.text().contains("Backing up store files"));
         QVERIFY(retried.persistentStoreRecovery().has_value());
@@ -1521,7 +1521,7 @@ private slots:
             for (const QString &statement : schema.split(';', Qt::SkipEmptyParts))
                 QVERIFY(raw.exec(statement));
         }
-        StdoutCapture output;
+        StderrCapture output;
         PersistenceController controller(dataFolder());
         output.text();
         QTEST(controller.persistentStoreRecovery().has_value(), "recovers");
@@ -1582,7 +1582,7 @@ private slots:
         QVERIFY(writeFile(library + "/notebook.json", json));
         if (blockImportedName)
             QVERIFY(writeFile(library + "/notebook.pre_coredata.json", "earlier"));
-        StdoutCapture output;
+        StderrCapture output;
         PersistenceController controller(library, library + "/notebook.json", true);
         const QString printed = output.text();
         QTEST(printed.contains("Quillstead legacy JSON import failed: "), "reported");

@@ -1,5 +1,5 @@
 #include "support/RecordingUserInteraction.h"
-#include "support/StdoutCapture.h"
+#include "support/StderrCapture.h"
 #include "support/TestEnvironment.h"
 
 #include "Platform/BundleInfo.h"
@@ -142,7 +142,7 @@ private slots:
         bool secondAcquired = true;
         QString printed;
         QThread *launcher = QThread::create([&] {
-            StdoutCapture output;
+            StderrCapture output;
             // The same folders spelt another way are the same folders.
             SingleInstanceGuard second(QStringLiteral("quillstead-test-guard"),
                                        {data.at(0) + QStringLiteral("/../Quillstead/"), data.at(1)});
@@ -202,7 +202,7 @@ private slots:
 
         bool secondAcquired = true;
         QThread *launcher = QThread::create([&] {
-            StdoutCapture output;
+            StderrCapture output;
             secondAcquired = SingleInstanceGuard(QStringLiteral("quillstead-test-guard"), data).acquire();
         });
         launcher->start();

@@ -357,7 +357,7 @@ void AppStateNoteUpdatesTest::manifestWriteFailureKeepsProject()
     QCOMPARE(opened->noteOnDisk(original.id)->body, u"still saved"_qs);
     QCOMPARE(opened->state->currentProject()->id, before.id);
     QVERIFY(QFileInfo(manifest).isDir());
-    // The user hears of it, once, and not only on standard output.
+    // The user hears of it, once, and not only on standard error.
     QVERIFY(opened->state->storeSaveFailureAlert());
     QVERIFY(opened->state->storeSaveFailureAlert()->errorDescription.contains(QFileInfo(manifest).fileName()));
     listed.updatedAt = listed.updatedAt.addSecs(1);

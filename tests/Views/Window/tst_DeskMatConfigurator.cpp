@@ -1,5 +1,5 @@
 #include "support/TestEnvironment.h"
-#include "support/StdoutCapture.h"
+#include "support/StderrCapture.h"
 
 #include "Platform/UserDefaults.h"
 #include "Views/Window/DeskMatConfigurator.h"
@@ -218,7 +218,7 @@ private slots:
         QFETCH(QString, line);
         ShieldFixture f(availability);
         QVERIFY(f.show());
-        StdoutCapture capture;
+        StderrCapture capture;
         f.shield->update(&f.window, true, 0.7);
         f.shield->update(&f.window, true, 0.8);
         QVERIFY(!f.shield->matPanel());
@@ -244,7 +244,7 @@ private slots:
         QTRY_VERIFY(f.shield->matPanel() && f.shield->matPanel()->isVisible());
         QVERIFY(sameOpacity(f.shield->matPanel()->windowOpacity(), 0.7));
 
-        StdoutCapture capture;
+        StderrCapture capture;
         f.shield->setAvailability(DeskMatConfigurator::Availability::noCompositor);
         QVERIFY(!f.shield->matPanel()->isVisible());
         QCoreApplication::processEvents(); // the update the change scheduled
