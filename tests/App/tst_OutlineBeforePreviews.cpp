@@ -40,6 +40,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <tuple>
 #include <optional>
 
 #include <sqlite3.h>
@@ -639,13 +640,16 @@ private slots:
     // each inserted where it belongs: folders (one inside another) whose
     // notes span several parts, and root notes last. At every part the rows
     // in the list stand in their final order, and a wheel turned meanwhile
-    // scrolls the list before the rest are in. The binder's rows come so too.
+    // scrolls the list before the rest are in. The binder's rows come so too,
+    // its Tags section and Trash from a pass over the notes taken in parts.
     void arrivingRowsComeInPartsWhileInputIsAnswered()
     {
         // Six root folders; the last folder, inside the second, is listed after its notes.
         constexpr int folderNotes = 2450;
         constexpr int rootNotes = 30;
-        const std::optional<ReopenedProject> made = writeProjectToReopen(QStringLiteral("In parts"), 7, true, folderNotes, rootNotes);
+        constexpr int taggedEvery = 7;
+        const std::optional<ReopenedProject> made =
+            writeProjectToReopen(QStringLiteral("In parts"), 7, true, folderNotes, rootNotes, taggedEvery);
         QVERIFY(made);
         const QList<FolderRecord> &folders = made->folders;
         const QList<NoteRecord> &notes = made->notes;
@@ -678,7 +682,8 @@ private slots:
         OutlineListView *list = page->listView();
         BinderListModel *binderModel = binder->binderModel();
         model->setRowsPerSliceForTesting(100);
-        binderModel->setRowsPerSliceForTesting(100);
+        // Ten rows a slice: the pass over the notes then takes 640 a slice.
+        binderModel->setRowsPerSliceForTesting(10);
         const auto binderRows = [binderModel] {
             QList<std::pair<QUuid, int>> rows;
             for (const BinderListRow &row : binderModel->rows())
@@ -749,10 +754,21 @@ private slots:
                 QVERIFY(at++ < streamed.size());
             }
         }
+        const auto binderFigures = [binderModel] {
+            QList<std::tuple<int, QString, int>> rows;
+            for (const BinderListRow &row : binderModel->rows())
+                rows.append({int(row.kind), row.title, row.noteCount});
+            return rows;
+        };
+        const QList<std::tuple<int, QString, int>> streamedFigures = binderFigures();
         binderModel->scheduleRebuild();
         binderModel->ensureCurrent();
         QCOMPARE(binderRows(), streamed);
+        QCOMPARE(binderFigures(), streamedFigures);
         QVERIFY(streamed.size() > folderNotes / 2);
+        const int tagged = (folderNotes + rootNotes + taggedEvery - 1) / taggedEvery;
+        QVERIFY(streamedFigures.contains({int(BinderListRow::Kind::tag), QStringLiteral("Marked"), tagged}));
+        QVERIFY(streamedFigures.contains({int(BinderListRow::Kind::trashHeader), QStringLiteral("Trash"), 0}));
 
         for (QWidget *each : QApplication::topLevelWidgets())
             each->close();

@@ -1,5 +1,6 @@
 #include "AppStateTestSupport.h"
 
+#include "State/Binder/BinderTagsAndTrash.h"
 #include "State/Workspace/AppState.h"
 
 #include <QJsonArray>
@@ -49,6 +50,7 @@ private slots:
 
     void libraryCountsAndWords();
     void tagCountsCountEachNoteOnce();
+    void binderPassTakenInPartsCountsAsTheLibrary();
     void tagWordsFollowEveryChange();
     void addTagToNote_data();
     void addTagToNote();
@@ -86,6 +88,68 @@ void AppStateTagsTest::tagCountsCountEachNoteOnce()
     QCOMPARE(state->tagCounts(asked), (QList<int>{2, 1, 0, 2, 1}));
     QCOMPARE(state->tagCount(u"wOrK"_qs), 2);
     QCOMPARE(state->tagCounts({}), QList<int>());
+}
+
+// The binder's pass over every note, taken a few notes a step: at every step
+// its figures are those of the notes taken, and at the end the library's.
+void AppStateTagsTest::binderPassTakenInPartsCountsAsTheLibrary()
+{
+    FolderRecord folder = AppStateTest::folder(u"Folder"_qs);
+    folder.tags = {u"zeta"_qs, u"Home"_qs};
+    const QList<NoteRecord> notes{tagged(u"a"_qs, folder.id, {u"Work"_qs, u"work"_qs, u"Home"_qs}, 1),
+                                  tagged(u"b"_qs, FolderRecord::trashFolderID, {u"binned"_qs, u"WORK"_qs}, 5),
+                                  tagged(u"c"_qs, folder.id, {}, 2),
+                                  tagged(u"d"_qs, FolderRecord::trashFolderID, {}, 7),
+                                  tagged(u"e"_qs, folder.id, {u"WORK"_qs, u"Ünïcode"_qs}, 3),
+                                  tagged(u"f"_qs, folder.id, {u"home"_qs}, 4),
+                                  tagged(u"g"_qs, FolderRecord::trashFolderID, {u"home"_qs}, 6)};
+    auto state = openWith({folder}, notes);
+    const QList<NoteRecord> held = state->notes();
+    const QStringList asked{u"work"_qs, u"HOME"_qs, u"binned"_qs, u"üNÏCODE"_qs, u"none"_qs, u"zeta"_qs};
+    const auto countsIn = [&asked](const QList<NoteRecord> &taken) {
+        QList<int> counts;
+        for (const QString &tag : asked) {
+            counts.append(int(std::count_if(taken.cbegin(), taken.cend(), [&tag](const NoteRecord &note) {
+                return note.folderID != FolderRecord::trashFolderID
+                       && std::any_of(note.tags.cbegin(), note.tags.cend(),
+                                      [&tag](const QString &carried) { return carried.toCaseFolded() == tag.toCaseFolded(); });
+            })));
+        }
+        return counts;
+    };
+
+    BinderTagsAndTrash pass(held, state->folders(), true);
+    constexpr qsizetype notesPerStep = 2;
+    qsizetype steps = 0;
+    for (bool whole = false; !whole; ++steps) {
+        const qsizetype before = pass.notesTaken();
+        whole = pass.step(notesPerStep);
+        QVERIFY(pass.notesTaken() - before <= notesPerStep);
+        const QList<NoteRecord> taken = held.mid(0, pass.notesTaken());
+        QList<int> counts;
+        for (const QString &tag : asked)
+            counts.append(pass.tags().count(tag));
+        QCOMPARE(counts, countsIn(taken));
+        QCOMPARE(pass.trashedCount(), std::count_if(taken.cbegin(), taken.cend(), [](const NoteRecord &note) {
+                     return note.folderID == FolderRecord::trashFolderID;
+                 }));
+    }
+    QCOMPARE(steps, (held.size() + notesPerStep - 1) / notesPerStep);
+    QCOMPARE(pass.notesTaken(), held.size());
+
+    const QStringList library = names(state->tagLibrary());
+    QCOMPARE(pass.tags().names(), library);
+    QVERIFY(library.contains(u"zeta"_qs));
+    QList<int> counts;
+    for (const QString &tag : library)
+        counts.append(pass.tags().count(tag));
+    QCOMPARE(counts, state->tagCounts(library));
+    QCOMPARE(pass.trashedCount(), state->trashedNoteCount());
+    QStringList trashed;
+    for (const NoteRecord &note : pass.trashedNotes())
+        trashed.append(note.title);
+    QCOMPARE(trashed, (QStringList{u"d"_qs, u"g"_qs, u"b"_qs}));
+    QCOMPARE(pass.trashedNotes(), state->notesInTrash());
 }
 
 void AppStateTagsTest::libraryCountsAndWords()

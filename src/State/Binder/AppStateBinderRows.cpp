@@ -2,6 +2,7 @@
 
 #include "State/Workspace/AppStateSupport.h"
 
+#include "State/Binder/BinderRowOrdering.h"
 #include "State/Binder/SavedOrder.h"
 #include "State/Binder/VisibleBinderRowWalk.h"
 
@@ -11,6 +12,7 @@
 #include <algorithm>
 
 using namespace AppStateSupport;
+using BinderRowOrdering::sortByLatestUpdate;
 using SavedOrder::inSavedOrder;
 
 namespace {
@@ -23,13 +25,6 @@ bool updatedLater(const NoteRecord *a, const NoteRecord *b)
 bool createdEarlier(const FolderRecord *a, const FolderRecord *b)
 {
     return a->createdAt < b->createdAt;
-}
-
-// Latest update first; equal times keep record order.
-void sortByLatestUpdate(QList<NoteRecord> &notes)
-{
-    std::stable_sort(notes.begin(), notes.end(),
-                     [](const NoteRecord &a, const NoteRecord &b) { return a.updatedAt > b.updatedAt; });
 }
 
 template <typename Record>

@@ -18,6 +18,12 @@ qint64 timeKey(const QDateTime &time)
 
 } // namespace
 
+void sortByLatestUpdate(QList<NoteRecord> &notes)
+{
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const NoteRecord &a, const NoteRecord &b) { return a.updatedAt > b.updatedAt; });
+}
+
 QList<BinderDisplayRow> sortedBinderRows(const QList<BinderDisplayRow> &rows, BinderSortOrder order)
 {
     if (order == BinderSortOrder::custom)

@@ -18,6 +18,9 @@ namespace BinderRowOrdering {
 // Stable: notes the order cannot tell apart keep their outline order.
 QList<BinderDisplayRow> sortedBinderRows(const QList<BinderDisplayRow> &rows, BinderSortOrder order);
 
+// Latest update first, as the Trash lists its notes; equal times keep record order.
+void sortByLatestUpdate(QList<NoteRecord> &notes);
+
 // The same order made a part at a time, so a long list's sort never holds
 // the event loop whole: each note's sort key first, then a merge sort whose
 // passes can stop anywhere.

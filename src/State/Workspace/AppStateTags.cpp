@@ -1,13 +1,13 @@
 #include "AppState.h"
 
 #include "AppStateSupport.h"
+#include "NoteTagTally.h"
 
 #include "Platform/JsonCodec.h"
 #include "Platform/MainThread.h"
 #include "Platform/UserDefaults.h"
 
 #include <QJsonArray>
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -149,21 +149,12 @@ bool AppState::isTagExcludedFromAutoColor(const QString &word) const
 QList<TagRecord> AppState::tagLibrary() const
 {
     assertMainThread();
-    QStringList names;
-    QSet<QString> seen;
-    const auto collect = [&names, &seen](const QStringList &tags) {
-        for (const QString &tag : tags) {
-            if (!seen.contains(tag)) {
-                seen.insert(tag);
-                names.append(tag);
-            }
-        }
-    };
+    NoteTagTally tally;
     for (const NoteRecord &note : m_notes)
-        collect(note.tags);
+        tally.addNote(note);
     for (const FolderRecord &folder : m_folders)
-        collect(folder.tags);
-    sortLocalized(names);
+        tally.addFolder(folder);
+    const QStringList names = tally.names();
     QList<TagRecord> library;
     library.reserve(names.size());
     for (const QString &name : names)
@@ -179,36 +170,13 @@ int AppState::tagCount(const QString &tag) const
 QList<int> AppState::tagCounts(const QStringList &tags) const
 {
     assertMainThread();
-    QList<int> counts(tags.size(), 0);
-    // The entries of `tags` under each case-folded text, so every tag a note
-    // carries is found in one look-up however large the library grows.
-    QHash<QString, QList<qsizetype>> byFolded;
-    byFolded.reserve(tags.size());
-    for (qsizetype i = 0; i < tags.size(); ++i)
-        byFolded[tags.at(i).toCaseFolded()].append(i);
-    // Notes share few tag texts: each is folded once.
-    QHash<QString, const QList<qsizetype> *> matches;
-    QVarLengthArray<qsizetype, 8> countedForNote;
-    for (const NoteRecord &note : m_notes) {
-        if (note.folderID == FolderRecord::trashFolderID || note.tags.isEmpty())
-            continue;
-        countedForNote.clear();
-        for (const QString &noteTag : note.tags) {
-            auto found = matches.constFind(noteTag);
-            if (found == matches.cend()) {
-                const auto folded = byFolded.constFind(noteTag.toCaseFolded());
-                found = matches.insert(noteTag, folded == byFolded.cend() ? nullptr : &folded.value());
-            }
-            if (!*found)
-                continue;
-            for (const qsizetype i : **found) {
-                if (std::find(countedForNote.cbegin(), countedForNote.cend(), i) == countedForNote.cend()) {
-                    countedForNote.append(i);
-                    ++counts[i];
-                }
-            }
-        }
-    }
+    NoteTagTally tally;
+    for (const NoteRecord &note : m_notes)
+        tally.addNote(note);
+    QList<int> counts;
+    counts.reserve(tags.size());
+    for (const QString &tag : tags)
+        counts.append(tally.count(tag));
     return counts;
 }
 

@@ -5,6 +5,7 @@
 #include "Platform/UuidKey.h"
 #include "State/Workspace/AppState.h"
 #include "State/Binder/BinderRowOrdering.h"
+#include "State/Binder/BinderTagsAndTrash.h"
 #include "State/Binder/VisibleBinderRowWalk.h"
 #include "Utilities/Painting/ColorExtensions.h"
 #include "Utilities/Painting/TagColorPalette.h"
@@ -177,8 +178,16 @@ public:
         appendEntries(rows, std::min(entryCount(), m_nextEntry + count));
         if (m_nextEntry < entryCount())
             return false;
-        if (!m_tailNext) {
-            m_tailNext = true;
+        // The Tags section and the Trash come from a pass over every note,
+        // which starts a slice of its own and takes a part of the notes a
+        // slice: 64 for every row the slice may make.
+        if (!m_tail) {
+            m_tail.emplace(m_state.notes(), m_state.folders(), m_trashExpanded);
+            m_endsSlice = true;
+            return false;
+        }
+        if (!m_tail->step(std::max(count, qsizetype(1)) * 64)) {
+            m_endsSlice = true;
             return false;
         }
         appendTags(rows);
@@ -186,8 +195,8 @@ public:
         return true;
     }
 
-    // Whether the Tags section and the Trash come next.
-    bool tailNext() const { return m_tailNext; }
+    // Whether the last step asked for the slice to end after it.
+    bool endsSlice() { return std::exchange(m_endsSlice, false); }
 
 private:
     using Kind = BinderListRow::Kind;
@@ -273,28 +282,22 @@ private:
     // The tags and their counts come with every note.
     void appendTags(QList<BinderListRow> &rows) const
     {
-        const QList<TagRecord> tags = m_complete ? m_state.tagLibrary() : QList<TagRecord>();
+        const QStringList tags = m_complete ? m_tail->tags().names() : QStringList();
         if (tags.isEmpty())
             return;
         const bool tagsVisible = UserDefaults::standard().boolValue(BinderAppearance::tagsVisibleKey, true);
         rows.append(rowOfKind(Kind::tagsHeader, tagsVisible));
         if (!tagsVisible)
             return;
-        QStringList names;
-        names.reserve(tags.size());
-        for (const TagRecord &tag : tags)
-            names.append(tag.name);
-        const QList<int> counts = m_state.tagCounts(names);
-        for (qsizetype i = 0; i < tags.size(); ++i) {
-            const TagRecord &tag = tags.at(i);
+        for (const QString &tag : tags) {
             BinderListRow row;
             row.kind = Kind::tag;
-            row.title = tag.name;
-            row.noteCount = counts.at(i);
-            row.tagColor = ColorExtensions::colorFromHex(m_state.tagColorHexes().value(tag.name.toLower()))
-                               .value_or(TagColorPalette::autoColor(tag.name));
+            row.title = tag;
+            row.noteCount = m_tail->tags().count(tag);
+            row.tagColor = ColorExtensions::colorFromHex(m_state.tagColorHexes().value(tag.toLower()))
+                               .value_or(TagColorPalette::autoColor(tag));
             for (const QString &active : m_state.activeTagFilter()) {
-                if (active.compare(tag.name, Qt::CaseInsensitive) == 0)
+                if (active.compare(tag, Qt::CaseInsensitive) == 0)
                     row.isActiveTag = true;
             }
             rows.append(row);
@@ -308,12 +311,13 @@ private:
         trashHeader.title = BinderListModel::tr("Trash");
         trashHeader.iconName = QStringLiteral("sf:trash");
         trashHeader.fallbackSymbol = QStringLiteral("trash");
-        trashHeader.noteCount = m_state.trashedNoteCount();
+        // While notes arrive, the store counts those not here.
+        trashHeader.noteCount = m_complete ? m_tail->trashedCount() : m_state.trashedNoteCount();
         trashHeader.isExpanded = m_trashExpanded;
         rows.append(trashHeader);
         if (!m_trashExpanded)
             return;
-        const QList<NoteRecord> trashed = m_state.notesInTrash();
+        const QList<NoteRecord> &trashed = m_tail->trashedNotes();
         if (trashed.isEmpty())
             rows.append(rowOfKind(Kind::trashEmpty));
         for (const NoteRecord &note : trashed) {
@@ -344,9 +348,9 @@ private:
     QList<BinderDisplayRow> m_entries;
     bool m_headDone = false;
     qsizetype m_nextEntry = 0;
-    // The outline's rows are out: the Tags section and the Trash come next,
-    // each a pass over every note.
-    bool m_tailNext = false;
+    // Once the outline's rows are out: the pass for the Tags section and the Trash.
+    std::optional<BinderTagsAndTrash> m_tail;
+    bool m_endsSlice = false;
 };
 
 QList<BinderListRow> BinderListModel::buildRows()
@@ -364,10 +368,8 @@ BinderListModel::RowStream BinderListModel::rowStream()
 {
     return [this, walk = std::make_shared<RowWalk>(*m_appState, m_titleCache, m_trashExpanded)](QList<BinderListRow> &rows,
                                                                                                  qsizetype count) {
-        const bool tailWasNext = walk->tailNext();
         const bool whole = walk->next(rows, count);
-        // The tail's passes start a slice of their own.
-        if (!tailWasNext && walk->tailNext())
+        if (walk->endsSlice())
             endSliceHere();
         return whole;
     };
