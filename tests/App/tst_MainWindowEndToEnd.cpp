@@ -6,6 +6,7 @@
 
 #include "App/QuillsteadApp.h"
 #include "App/SceneWindow.h"
+#include "Platform/ApplicationTermination.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
@@ -17,6 +18,7 @@
 #include "Views/Binder/Rows/BinderListView.h"
 #include "Views/Editor/Pane/DeferredRichContent.h"
 #include "Views/Window/ContentView.h"
+#include "Views/Window/Layout/WorkspaceStatePersistence.h"
 #include "Views/Window/NoteOutputActions.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
@@ -69,6 +71,61 @@ QList<std::shared_ptr<QXChartAttachment>> charts(const QTextDocument *document)
             found.append(chart);
     }
     return found;
+}
+
+// A long note's text: ten words a paragraph.
+QString longTextOf(const QString &word)
+{
+    QStringList lines;
+    for (int i = 0; i < 1500; ++i)
+        lines.append(QStringLiteral("%1 paragraph %2 of a long note that reads ahead.").arg(word).arg(i));
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::optional<QByteArray> payloadOf(const QString &text)
+{
+    QTextDocument document;
+    QTextCursor(&document).insertText(text);
+    return AttachmentManager::archivePayload(document);
+}
+
+// A project opened at launch (`launchDestination`) holding "Short", then
+// long notes "First" to "Fifth", each newer than the one before, at its root.
+struct LongNotesProject {
+    QList<NoteRecord> notes;
+    QString store;
+};
+
+std::optional<LongNotesProject> writeLongNotesProject(const QString &launchDestination)
+{
+    UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
+    defaults.setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
+    defaults.setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Rich Text"));
+    const Result<QuillProjectRecord> project = ProjectLibraryController::createProject(QStringLiteral("Long notes"), std::nullopt);
+    if (!project)
+        return std::nullopt;
+    FolderRecord trash;
+    trash.id = FolderRecord::trashFolderID;
+    trash.name = QStringLiteral("Trash");
+    trash.createdAt = QDateTime::currentDateTimeUtc().addDays(-1);
+    LongNotesProject made;
+    for (const char *word : {"Short", "First", "Second", "Third", "Fourth", "Fifth"}) {
+        NoteRecord note;
+        note.id = QUuid::createUuid();
+        note.folderID = project->id;
+        note.title = QString::fromLatin1(word);
+        note.body = note.title == QLatin1String("Short") ? note.title : longTextOf(note.title);
+        note.richContentPayload = payloadOf(note.body);
+        note.createdAt = note.updatedAt = trash.createdAt.addSecs(made.notes.size());
+        made.notes.append(note);
+    }
+    const QString data = ProjectLibraryController::projectDataDirectoryURL(project->rootURL);
+    made.store = QDir(data).filePath(QLatin1String(PersistenceController::storeFileName));
+    if (!PersistenceController(data).save({{trash}, made.notes, std::nullopt}))
+        return std::nullopt;
+    defaults.setString(QStringLiteral("session.lastOpenedProjectID"), JsonCodec::uuidString(project->id));
+    defaults.setString(QStringLiteral("settings.general.launchDestination"), launchDestination);
+    return made;
 }
 
 } // namespace
@@ -418,45 +475,10 @@ private slots:
 
     void aNotePointedAtInTheBinderIsReadBeforeItIsClicked()
     {
-        UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
-        defaults.setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
-        defaults.setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Rich Text"));
-        const Result<QuillProjectRecord> project = ProjectLibraryController::createProject(QStringLiteral("Long notes"), std::nullopt);
-        QVERIFY(project);
-        const auto textOf = [](const QString &word) {
-            QStringList lines;
-            for (int i = 0; i < 1500; ++i)
-                lines.append(QStringLiteral("%1 paragraph %2 of a long note that reads ahead.").arg(word).arg(i));
-            return lines.join(QLatin1Char('\n'));
-        };
-        const auto payloadOf = [](const QString &text) {
-            QTextDocument document;
-            QTextCursor(&document).insertText(text);
-            return AttachmentManager::archivePayload(document);
-        };
-        FolderRecord trash;
-        trash.id = FolderRecord::trashFolderID;
-        trash.name = QStringLiteral("Trash");
-        trash.createdAt = QDateTime::currentDateTimeUtc().addDays(-1);
-        QList<NoteRecord> notes;
-        for (const char *word : {"Short", "First", "Second", "Third", "Fourth", "Fifth"}) {
-            NoteRecord note;
-            note.id = QUuid::createUuid();
-            note.folderID = project->id;
-            note.title = QString::fromLatin1(word);
-            note.body = note.title == QLatin1String("Short") ? note.title : textOf(note.title);
-            note.richContentPayload = payloadOf(note.body);
-            note.createdAt = note.updatedAt = trash.createdAt.addSecs(notes.size());
-            notes.append(note);
-        }
-        const QString store = QDir(ProjectLibraryController::projectDataDirectoryURL(project->rootURL))
-                                  .filePath(QLatin1String(PersistenceController::storeFileName));
-        {
-            PersistenceController writer(ProjectLibraryController::projectDataDirectoryURL(project->rootURL));
-            QVERIFY(writer.save({{trash}, notes, std::nullopt}));
-        }
-        defaults.setString(QStringLiteral("session.lastOpenedProjectID"), JsonCodec::uuidString(project->id));
-        defaults.setString(QStringLiteral("settings.general.launchDestination"), QStringLiteral("lastProject"));
+        const std::optional<LongNotesProject> made = writeLongNotesProject(QStringLiteral("lastProject"));
+        QVERIFY(made);
+        const QList<NoteRecord> &notes = made->notes;
+        const QString &store = made->store;
 
         QuillsteadApp app;
         SceneWindow *window = app.showInitialWindows();
@@ -498,7 +520,7 @@ private slots:
         QCOMPARE(status->wordCount(), 15000);
 
         given = NoteContentReadAhead::notesGiven();
-        const QString changed = textOf(QStringLiteral("Changed")) + QStringLiteral(" Two more.");
+        const QString changed = longTextOf(QStringLiteral("Changed")) + QStringLiteral(" Two more.");
         pointThenClick(notes.at(2), [&] { changeByAnotherProgram(store, notes.at(2).title, changed, *payloadOf(changed)); }, 2);
         // The read begun before the change is not given; the one begun as the button went down is.
         QCOMPARE(NoteContentReadAhead::notesGiven(), given + 1);
@@ -529,7 +551,7 @@ private slots:
 
         // Fifth is read next; another program changes it before the key.
         QTRY_COMPARE(NoteContentReadAhead::readsBegun(), begun + 1);
-        const QString theirs = textOf(QStringLiteral("Theirs")) + QStringLiteral(" Three more words.");
+        const QString theirs = longTextOf(QStringLiteral("Theirs")) + QStringLiteral(" Three more words.");
         changeByAnotherProgram(store, notes.at(5).title, theirs, *payloadOf(theirs));
         given = NoteContentReadAhead::notesGiven();
         keyUpTo(notes.at(5));
@@ -537,6 +559,59 @@ private slots:
         QTRY_COMPARE(shown(), theirs);
         QCOMPARE(status->wordCount(), 15003);
         closeAllWindows();
+    }
+
+    // A note clicked in the binder as the window comes up, before it may save
+    // its workspace, then quit at once, is the note shown at the next launch;
+    // its content is read ahead while the project opens. The first launch
+    // saves a workspace naming another note, which each next launch restores
+    // over the last note clicked unless the click was saved.
+    void aNoteClickedJustBeforeQuitIsShownAtTheNextLaunch()
+    {
+        const std::optional<LongNotesProject> made = writeLongNotesProject(QStringLiteral("lastNote"));
+        QVERIFY(made);
+        const QList<NoteRecord> &notes = made->notes;
+        const QList<int> clicked{0, 1, 2, 3, 1, 4};
+        for (qsizetype round = 0; round <= clicked.size(); ++round) {
+            const quint64 given = NoteContentReadAhead::notesGiven();
+            QuillsteadApp app;
+            SceneWindow *window = app.showInitialWindows();
+            AppState *state = app.environment().appState;
+            auto *binder = window->findChild<BinderListView *>();
+            auto *persistence = window->findChild<WorkspaceStatePersistence *>();
+            QVERIFY(binder && persistence);
+            if (round > 0) {
+                const NoteRecord &restored = notes.at(clicked.at(round - 1));
+                QCOMPARE(state->selectedNoteID(), std::optional<QUuid>(restored.id));
+                QCOMPARE(NoteContentReadAhead::notesGiven(), given + 1);
+            }
+            if (round == clicked.size()) {
+                auto *pane = window->findChild<EditorPaneView *>();
+                QTRY_VERIFY(pane && pane->editor());
+                QTRY_COMPARE(DeferredRichContent::plainText(*pane->editor()->textView()->document()),
+                             notes.at(clicked.constLast()).body);
+                closeAllWindows();
+                break;
+            }
+            if (round == 0)
+                QTRY_VERIFY(persistence->canPersistWorkspaceState());
+            else
+                QVERIFY(!persistence->canPersistWorkspaceState());
+            const BinderListModel *model = binder->binderModel();
+            const QUuid target = notes.at(clicked.at(round)).id;
+            QPoint row(-1, -1);
+            for (int i = 0; i < model->rowCount(); ++i) {
+                if (model->row(i).id == target)
+                    row = binder->visualRect(model->index(i)).center();
+            }
+            QVERIFY(binder->viewport()->rect().contains(row));
+            QTest::mouseClick(binder->viewport(), Qt::LeftButton, {}, row);
+            QCOMPARE(state->selectedNoteID(), std::optional<QUuid>(target));
+            // What Quit does: the will-terminate step, then every window closes.
+            ApplicationTermination::shared().run();
+            closeAllWindows();
+            ApplicationTermination::shared().abandon();
+        }
     }
 };
 

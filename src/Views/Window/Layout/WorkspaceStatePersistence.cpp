@@ -133,10 +133,15 @@ void WorkspaceStatePersistence::observe()
             widthChanged(m_inspectorWidth, &SplitPaneLayoutModel::inspectorWidth));
 
     // The quit's will-terminate step runs while this window is still open.
-    connect(&ApplicationTermination::shared(), &ApplicationTermination::willTerminate, this,
-            &WorkspaceStatePersistence::persistQuickSettingsState);
+    // A selection made before saving was allowed (a note clicked as the
+    // window came up, then quit) is written then rather than lost.
+    connect(&ApplicationTermination::shared(), &ApplicationTermination::willTerminate, this, [this] {
+        if (m_changedWhileSuspended)
+            m_canPersistWorkspaceState = true;
+        persistQuickSettingsState();
+    });
     NotificationCenter::defaultCenter().addObserver(AppCommandEvents::splitLayoutRestored, this,
-                                                    [this](const Notification &) { m_canPersistWorkspaceState = true; });
+                                                    [this](const Notification &) { allowPersisting(); });
 }
 
 void WorkspaceStatePersistence::persistWhenChanged(std::optional<QUuid> &last, const std::optional<QUuid> &current)
@@ -144,12 +149,16 @@ void WorkspaceStatePersistence::persistWhenChanged(std::optional<QUuid> &last, c
     if (last == current)
         return;
     last = current;
+    // Widths and visibility settle while saving is suspended; a selection is the user's.
+    if (!m_canPersistWorkspaceState)
+        m_changedWhileSuspended = true;
     persistQuickSettingsState();
 }
 
 void WorkspaceStatePersistence::loadStep(bool force)
 {
     m_canPersistWorkspaceState = false;
+    m_changedWhileSuspended = false;
     m_quickSettings->loadProjectState(m_appState->currentProject(), m_paneLayout, force);
     if (m_teleprompter)
         m_teleprompter->loadLibrary(m_appState->currentProjectRootURL());
@@ -171,8 +180,17 @@ void WorkspaceStatePersistence::schedulePersistenceUnlock()
     const qint64 generation = ++m_persistenceUnlockGeneration;
     QTimer::singleShot(persistenceUnlockDelayMs, this, [this, generation] {
         if (m_persistenceUnlockGeneration == generation && !m_canPersistWorkspaceState)
-            m_canPersistWorkspaceState = true;
+            allowPersisting();
     });
+}
+
+void WorkspaceStatePersistence::allowPersisting()
+{
+    if (m_canPersistWorkspaceState)
+        return;
+    m_canPersistWorkspaceState = true;
+    if (std::exchange(m_changedWhileSuspended, false))
+        persistQuickSettingsState();
 }
 
 void WorkspaceStatePersistence::persistQuickSettingsState()

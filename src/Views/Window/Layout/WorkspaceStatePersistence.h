@@ -20,7 +20,8 @@ class TeleprompterController;
 // model and suspends saving for one second, or until the split view reports
 // its layout restored. While saving is allowed it writes a fresh snapshot on
 // every change of selection, pane notes, pane visibility, open quick-settings
-// pane, presets or pane widths, and once more when the application quits.
+// pane, presets or pane widths, and once more when the application quits; a
+// selection made while suspended is written when saving resumes or at the quit.
 class WorkspaceStatePersistence final : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +42,7 @@ private:
     void loadStep(bool force);
     void syncPaneLockStateIntoLayoutModel();
     void schedulePersistenceUnlock();
+    void allowPersisting();
     void persistQuickSettingsState();
     void persistWhenChanged(std::optional<QUuid> &last, const std::optional<QUuid> &current);
 
@@ -50,6 +52,8 @@ private:
     QPointer<TeleprompterController> m_teleprompter;
     bool m_shown = false;
     bool m_canPersistWorkspaceState = false;
+    // The selection or a pane's note changed while saving was suspended.
+    bool m_changedWhileSuspended = false;
     qint64 m_persistenceUnlockGeneration = 0;
 
     // The values the change observers last saw.
