@@ -636,6 +636,37 @@ private slots:
         }
     }
 
+    // Return in the binder with nothing selected opens the project's most
+    // recent note, which lies in a folder the first screen does not reach.
+    void returnWithNothingSelectedOpensTheNewestWhileNotesArrive()
+    {
+        constexpr int folderNotes = 3000;
+        const std::optional<ReopenedProject> made = writeProjectToReopen(QStringLiteral("Newest"), 8, false, folderNotes, 0);
+        QVERIFY(made);
+        // The last note made is the newest, in the last folder.
+        const QUuid newest = made->notes.constLast().id;
+        QuillsteadApp app;
+        AppState *state = app.environment().appState;
+        QPointer<SceneWindow> window = app.showInitialWindows();
+        QVERIFY(window);
+        auto *binder = window->findChild<BinderListView *>();
+        QVERIFY(binder);
+        QVERIFY(!state->isNotebookComplete());
+        QVERIFY(!state->selectedBinderRowID());
+        QVERIFY(std::none_of(state->notes().cbegin(), state->notes().cend(),
+                             [&newest](const NoteRecord &note) { return note.id == newest; }));
+        binder->setFocus();
+        QTest::keyClick(binder, Qt::Key_Return);
+        QCOMPARE(state->selectedNoteID(), std::optional<QUuid>(newest));
+        QVERIFY(!state->isNotebookComplete());
+        QTRY_VERIFY(editorShowing(window, newest));
+        QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete(), 60000);
+        QCOMPARE(state->selectedNoteID(), std::optional<QUuid>(newest));
+        for (QWidget *each : QApplication::topLevelWidgets())
+            each->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     // The arriving notes' rows come into the outline page a part at a time,
     // each inserted where it belongs: folders (one inside another) whose
     // notes span several parts, and root notes last. At every part the rows

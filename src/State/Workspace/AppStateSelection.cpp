@@ -261,18 +261,27 @@ void AppState::binderActivateEditorSelection()
     assertMainThread();
     const std::optional<BinderRowID> selected = selectedBinderRowID();
     if (!selected) {
-        QList<NoteRecord> candidates;
-        for (const NoteRecord &note : m_notes) {
-            if (note.folderID != FolderRecord::trashFolderID)
-                candidates.append(note);
+        // While notes arrive, the project's most recent may not be here yet:
+        // each container's most recent is read, the Trash's aside.
+        NotesAhead newest;
+        if (const std::optional<QUuid> root = projectRootContainerID())
+            newest.containers.append({*root, 1});
+        for (const FolderRecord &folder : m_folders) {
+            if (folder.id != FolderRecord::trashFolderID)
+                newest.containers.append({folder.id, 1});
         }
-        if (candidates.isEmpty()) {
+        takeNotesAhead(newest);
+        // The first of the most recent, as the notes' order has them.
+        const NoteRecord *mostRecent = nullptr;
+        for (const NoteRecord &note : m_notes) {
+            if (note.folderID != FolderRecord::trashFolderID && (!mostRecent || note.updatedAt > mostRecent->updatedAt))
+                mostRecent = &note;
+        }
+        if (!mostRecent) {
             selectProjectRoot();
             return;
         }
-        std::stable_sort(candidates.begin(), candidates.end(),
-                         [](const NoteRecord &a, const NoteRecord &b) { return a.updatedAt > b.updatedAt; });
-        openNote(candidates.first().id);
+        openNote(QUuid(mostRecent->id));
     } else if (selected->isNote()) {
         openNote(selected->id);
     } else {
