@@ -1,5 +1,6 @@
 #include "State/AppStateTestSupport.h"
 
+#include "Platform/ApplicationTermination.h"
 #include "Platform/NotificationCenter.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
@@ -55,13 +56,35 @@ private slots:
         fixture.layout.setBinderWidth(300);
         QVERIFY(!fixture.saved(fixture.alpha));
 
+        // The selection made meanwhile is written as saving resumes.
         fixture.restoreLayout();
         QVERIFY(fixture.persistence.canPersistWorkspaceState());
+        QCOMPARE(ProjectWorkspaceState::read(dataDirectory(fixture.alpha)).value().selectedNoteID,
+                 std::optional<QUuid>(fixture.first.id));
         fixture.appState.selectNote(fixture.second.id);
-        QVERIFY(fixture.saved(fixture.alpha));
         const ProjectWorkspaceState state = ProjectWorkspaceState::read(dataDirectory(fixture.alpha)).value();
         QCOMPARE(state.selectedNoteID, std::optional<QUuid>(fixture.second.id));
         QCOMPARE(state.binderWidth, std::optional<double>(300));
+    }
+
+    // Quit before saving resumes: a selection made meanwhile is written, a
+    // width settling alone is not.
+    void aQuitWhileSavingWaitsWritesOnlyASelection()
+    {
+        PersistenceFixture fixture;
+        fixture.appState.openProject(fixture.alpha.id, false);
+        fixture.persistence.sceneShown();
+        fixture.layout.setBinderWidth(300);
+        ApplicationTermination::shared().run();
+        ApplicationTermination::shared().abandon();
+        QVERIFY(!fixture.saved(fixture.alpha));
+
+        fixture.appState.selectNote(fixture.first.id);
+        QVERIFY(!fixture.saved(fixture.alpha));
+        ApplicationTermination::shared().run();
+        ApplicationTermination::shared().abandon();
+        QCOMPARE(ProjectWorkspaceState::read(dataDirectory(fixture.alpha)).value().selectedNoteID,
+                 std::optional<QUuid>(fixture.first.id));
     }
 
     void onlyRealChangesSave()
