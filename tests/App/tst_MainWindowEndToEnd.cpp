@@ -561,6 +561,51 @@ private slots:
         closeAllWindows();
     }
 
+    // A note link under the pointer has its note read before the click, which
+    // shows it from that read.
+    void aNoteLinkPointedAtIsReadBeforeItIsClicked()
+    {
+        const std::optional<LongNotesProject> made = writeLongNotesProject(QStringLiteral("lastProject"));
+        QVERIFY(made);
+        const QList<NoteRecord> &notes = made->notes;
+        NoteRecord linking = notes.at(0);
+        {
+            QTextDocument document;
+            QTextCursor cursor(&document);
+            cursor.insertText(QStringLiteral("Short, then "));
+            QTextCharFormat link;
+            link.setAnchor(true);
+            link.setAnchorHref(QStringLiteral("quillstead://note/") + JsonCodec::uuidString(notes.at(3).id));
+            cursor.insertText(QStringLiteral("the third note"), link);
+            linking.body = document.toPlainText();
+            linking.richContentPayload = AttachmentManager::archivePayload(document);
+        }
+        QVERIFY(PersistenceController(QFileInfo(made->store).path()).saveNote(linking));
+
+        QuillsteadApp app;
+        SceneWindow *window = app.showInitialWindows();
+        AppState *state = app.environment().appState;
+        QTRY_VERIFY(window->findChild<EditorPaneView *>());
+        auto *pane = window->findChild<EditorPaneView *>();
+        state->selectNote(linking.id);
+        QTRY_VERIFY(pane->editor() && pane->editor()->textView()->toPlainText() == linking.body);
+        QuillsteadTextView *view = pane->editor()->textView();
+        QTextCursor onText(view->document());
+        onText.setPosition(int(linking.body.indexOf(QStringLiteral("third"))));
+        const QPoint onLink = view->cursorRect(onText).center() + QPoint(4, 0);
+        QCOMPARE(view->anchorAt(onLink), QStringLiteral("quillstead://note/") + JsonCodec::uuidString(notes.at(3).id));
+
+        const quint64 begun = NoteContentReadAhead::readsBegun();
+        QTest::mouseMove(window->windowHandle(), view->viewport()->mapTo(window, onLink));
+        QTRY_COMPARE(NoteContentReadAhead::readsBegun(), begun + 1);
+        const quint64 given = NoteContentReadAhead::notesGiven();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, onLink);
+        QTRY_COMPARE(state->selectedNoteID(), std::optional<QUuid>(notes.at(3).id));
+        QCOMPARE(NoteContentReadAhead::notesGiven(), given + 1);
+        QTRY_COMPARE(DeferredRichContent::plainText(*pane->editor()->textView()->document()), notes.at(3).body);
+        closeAllWindows();
+    }
+
     // A note clicked in the binder as the window comes up, before it may save
     // its workspace, then quit at once, is the note shown at the next launch;
     // its content is read ahead while the project opens. The first launch

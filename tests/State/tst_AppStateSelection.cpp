@@ -1,6 +1,7 @@
 #include "AppStateTestSupport.h"
 
 #include "State/Workspace/AppState.h"
+#include "Models/Store/NoteContentReadAhead.h"
 #include "State/Binder/BinderSelectionNavigator.h"
 #include "State/Binder/ContainerNoteOrder.h"
 #include "State/Binder/VisibleBinderRowWalk.h"
@@ -73,6 +74,7 @@ private slots:
     void openNoteExpandsOnlyItsFolder();
     void historyBackForwardAndCap();
     void historySkipsDeletedNotes();
+    void historyReadsTheNextStepAhead();
     void keyboardNavigation();
     void activateAndFolderKeys();
     void workspaceStateRestoresSelection_data();
@@ -432,6 +434,28 @@ void AppStateSelectionTest::historySkipsDeletedNotes()
     QCOMPARE(interaction.beeps, 1);
     QCOMPARE(state().selectedNoteID(), std::optional<QUuid>(a.id));
     QVERIFY(!state().canNavigateMainEditorForward());
+}
+
+// Walking back past the notes that keep their content, each next step back
+// is read ahead of the step that shows it.
+void AppStateSelectionTest::historyReadsTheNextStepAhead()
+{
+    const FolderRecord inbox = folder(u"Inbox"_qs);
+    QList<NoteRecord> notes;
+    for (int i = 0; i < 36; ++i)
+        notes.append(note(u"n%1"_qs.arg(i), inbox.id));
+    const QuillProjectRecord project = makeProject(u"History"_qs, NotebookSnapshot{{inbox}, notes, std::nullopt});
+    m_state = std::make_unique<AppState>();
+    m_state->openProject(project.id, false);
+    for (const NoteRecord &record : notes)
+        state().selectNote(record.id);
+    const quint64 given = NoteContentReadAhead::notesGiven();
+    for (qsizetype i = notes.size() - 1; i > 0; --i)
+        state().navigateMainEditorHistory(-1);
+    QCOMPARE(state().selectedNoteID(), std::optional<QUuid>(notes.first().id));
+    QCOMPARE(state().selectedNote()->body, notes.first().body);
+    // The four let go when the 33rd to 36th were shown.
+    QCOMPARE(NoteContentReadAhead::notesGiven(), given + 4);
 }
 
 void AppStateSelectionTest::keyboardNavigation()

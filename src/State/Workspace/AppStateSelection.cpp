@@ -213,6 +213,9 @@ void AppState::navigateMainEditorHistory(int delta)
             openNote(candidate);
             m_suppressMainEditorHistoryRecording = false;
             updateMainEditorNavigationAvailability();
+            // The next step the same way, when its content was let go, is read meanwhile.
+            if (const qsizetype next = target + delta; next >= 0 && next < m_mainEditorHistory.size())
+                readNoteContentAhead(m_mainEditorHistory.at(next));
             return;
         }
         // A note deleted since it was visited: forget it and look further.

@@ -101,6 +101,14 @@ bool EditorLinkClickHandler::textViewClickedOnLink(const QString &link)
     return false;
 }
 
+void EditorLinkClickHandler::readLinkedNoteAhead(const QString &link)
+{
+    AppState *state = m_coordinator ? m_coordinator->parent().appState.data() : nullptr;
+    const std::optional<QUuid> noteID = InternalNoteLink::noteID(link);
+    if (state && noteID)
+        state->readNoteContentAhead(*noteID);
+}
+
 void EditorLinkClickHandler::openExternally(const QString &link)
 {
     const QUrl url(link, QUrl::StrictMode);
@@ -139,11 +147,17 @@ bool EditorLinkClickHandler::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::MouseMove: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->buttons() == Qt::NoButton)
-            view->viewport()->setCursor(view->anchorAt(mouse->position().toPoint()).isEmpty() ? Qt::IBeamCursor
-                                                                                                : Qt::PointingHandCursor);
+        if (mouse->buttons() == Qt::NoButton) {
+            const QString anchor = view->anchorAt(mouse->position().toPoint());
+            view->viewport()->setCursor(anchor.isEmpty() ? Qt::IBeamCursor : Qt::PointingHandCursor);
+            if (anchor != std::exchange(m_hoveredAnchor, anchor))
+                readLinkedNoteAhead(anchor);
+        }
         return false;
     }
+    case QEvent::Leave:
+        m_hoveredAnchor.clear();
+        return false;
     case QEvent::MouseButtonPress: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         m_pressedAnchor = mouse->button() == Qt::LeftButton ? view->anchorAt(mouse->position().toPoint()) : QString();
