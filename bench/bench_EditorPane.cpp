@@ -11,6 +11,8 @@
 //                 (as when its binder row is pointed at); and the two parts
 //                 that read ahead takes off the switch: the store's read of
 //                 the note's content and the Base64 decode of its archive
+//   launch        the workspace made on the project's last note and the
+//                 pane built on it and shown, against the same on a short note
 // Runs in a private HOME; run with QT_QPA_PLATFORM=offscreen.
 
 #include "BenchFixtures.h"
@@ -20,6 +22,7 @@
 #include "Models/Store/NotebookDatabase.h"
 #include "Models/Store/PersistenceController.h"
 #include "Models/Store/ProjectLibraryController.h"
+#include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
 #include "Views/Editor/Pane/EditorPaneView.h"
@@ -221,6 +224,19 @@ void BM_ShowLongNote_BareQTextEdit(benchmark::State &state)
     QCoreApplication::processEvents();
 }
 
+[[gnu::noinline]] void launchOnto()
+{
+    fixture->state = std::make_unique<AppState>();
+    fixture->window = std::make_unique<QWidget>();
+    fixture->pane = new EditorPaneView(fixture->state.get(), fixture->window.get());
+    auto *layout = new QVBoxLayout(fixture->window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(fixture->pane);
+    fixture->window->resize(paneSize);
+    fixture->window->show();
+    QCoreApplication::processEvents();
+}
+
 // Each showing is the note's first since its project opened: its content is
 // read from the store and its archive decoded and checked at the switch, or,
 // with `readAhead`, read and decoded beside the main thread before it.
@@ -262,6 +278,37 @@ void BM_FirstShowing_EditorPane(benchmark::State &state)
 void BM_FirstShowing_ReadAhead_EditorPane(benchmark::State &state)
 {
     showForTheFirstTime(state, true);
+}
+
+// A launch into the project on its last note: the workspace made (which
+// opens the project and reads that note, ahead from the start of the open)
+// and the pane built on it and shown. Arg 0 is the short note, the launch's
+// cost without a long note.
+void BM_LaunchShowing_EditorPane(benchmark::State &state)
+{
+    const QUuid shown = state.range(0) == 0 ? fixture->shortNote.id : noteOfPages(state).id;
+    UserDefaults &defaults = UserDefaults::standard();
+    const QString launchDestination = QStringLiteral("settings.general.launchDestination");
+    defaults.setString(launchDestination, QStringLiteral("lastNote"));
+    const quint64 given = NoteContentReadAhead::notesGiven();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture->window.reset();
+        fixture->state.reset();
+        defaults.setString(QStringLiteral("session.lastOpenedNoteID.") + JsonCodec::uuidString(fixture->projectID),
+                           JsonCodec::uuidString(shown));
+        state.ResumeTiming();
+        launchOnto();
+        state.PauseTiming();
+        if (fixture->state->selectedNoteID() != shown || !fixture->pane->editor()) {
+            state.SkipWithError("the launch did not show the last note");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["read_ahead_given"] = double(NoteContentReadAhead::notesGiven() - given) / double(state.iterations());
+    defaults.removeObject(launchDestination);
+    openPane(fixture->longNote.id);
 }
 
 // What the read ahead takes off the switch, each on the main thread here.
@@ -323,5 +370,6 @@ int main(int argc, char **argv)
 }
 BENCHMARK(BM_FirstShowing_EditorPane)->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(100)->Arg(250)->Arg(1000);
 BENCHMARK(BM_FirstShowing_ReadAhead_EditorPane)->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(100)->Arg(250)->Arg(1000);
+BENCHMARK(BM_LaunchShowing_EditorPane)->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(0)->Arg(100)->Arg(250)->Arg(1000);
 BENCHMARK(BM_FirstShowing_StoreRead)->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(100)->Arg(250)->Arg(1000);
 BENCHMARK(BM_FirstShowing_ArchiveDecode)->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(100)->Arg(250)->Arg(1000);
