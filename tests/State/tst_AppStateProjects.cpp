@@ -20,6 +20,36 @@
 
 using namespace AppStateTest;
 
+namespace {
+
+// A store's version, its outline indexes, and whether notes have the column
+// added last; read without writing.
+QStringList storedSchema(const QString &storePath)
+{
+    const QString name = u"storedSchema"_qs;
+    QStringList found;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_qs, name);
+        database.setDatabaseName(storePath);
+        database.setConnectOptions(u"QSQLITE_OPEN_READONLY"_qs);
+        if (database.open()) {
+            QSqlQuery query(database);
+            for (const QString &sql : {u"PRAGMA user_version"_qs,
+                                       u"SELECT name FROM sqlite_master WHERE name LIKE 'QuillNote_outline%' ORDER BY name"_qs,
+                                       u"SELECT name FROM pragma_table_info('QuillNote') WHERE name = 'pdfSourceURLString'"_qs}) {
+                query.exec(sql);
+                while (query.next())
+                    found.append(sql.startsWith(u"PRAGMA"_qs) ? u"version "_qs + query.value(0).toString()
+                                                               : query.value(0).toString());
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return found;
+}
+
+} // namespace
+
 class AppStateProjectsTest : public QObject {
     Q_OBJECT
 
@@ -36,6 +66,7 @@ private slots:
     void storeThatCannotOpenIsNeverShownEmpty();
     void unavailableStoreAtLaunchShowsTheBrowser();
     void copiedOpenProjectKeepsItsID();
+    void copiedProjectFolderOpensWithItsRootNotes_data();
     void copiedProjectFolderOpensWithItsRootNotes();
     void unreadableMarkerDoesNotBlock();
     void openHistoryIsMostRecentFirstAndCapped();
@@ -449,8 +480,17 @@ void AppStateProjectsTest::copiedOpenProjectKeepsItsID()
 
 // Copied as a file manager does, store and all: the copy's root notes named
 // the original's id as their container.
+void AppStateProjectsTest::copiedProjectFolderOpensWithItsRootNotes_data()
+{
+    QTest::addColumn<bool>("earlierVersion");
+    QTest::newRow("store of this version") << false;
+    // Brought up to date beside the main thread, with the move.
+    QTest::newRow("store of an earlier version") << true;
+}
+
 void AppStateProjectsTest::copiedProjectFolderOpensWithItsRootNotes()
 {
+    QFETCH(bool, earlierVersion);
     const QuillProjectRecord project = makeProject(u"Novel"_qs);
     const FolderRecord inbox = folder(u"Inbox"_qs);
     const NoteRecord first = note(u"First"_qs, project.id, 1);
@@ -460,6 +500,15 @@ void AppStateProjectsTest::copiedProjectFolderOpensWithItsRootNotes()
     {
         PersistenceController store(dataDirectory(project));
         QVERIFY(store.save(NotebookSnapshot{{inbox}, {first, second, filed}, layout}));
+    }
+    const QString storeName = u"/Quillstead.store"_qs;
+    // As an earlier version left it: version 0, without the outline's
+    // indexes and a column added since.
+    if (earlierVersion) {
+        for (const char *sql : {"DROP INDEX QuillNote_outline", "DROP INDEX QuillNote_outlineContent",
+                                "ALTER TABLE QuillNote DROP COLUMN pdfSourceURLString"})
+            QVERIFY2(executeInStore(dataDirectory(project) + storeName, sql), sql);
+        QVERIFY(setStoreSchemaVersion(dataDirectory(project) + storeName, 0));
     }
     const QString copy = project.rootURL + u" copy"_qs;
     QDirIterator files(project.rootURL, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -486,6 +535,10 @@ void AppStateProjectsTest::copiedProjectFolderOpensWithItsRootNotes()
     QTRY_VERIFY(listedCopy());
     const QUuid copyID = listedCopy()->id;
     QVERIFY(copyID != project.id);
+
+    // Up to date once listed.
+    QCOMPARE(storedSchema(ProjectLibraryController::projectDataDirectoryURL(copy) + storeName),
+             (QStringList{u"version 1"_qs, u"QuillNote_outline"_qs, u"QuillNote_outlineContent"_qs, u"pdfSourceURLString"_qs}));
 
     state.openProject(copyID, false);
     QCOMPARE(state.currentProject()->id, copyID);

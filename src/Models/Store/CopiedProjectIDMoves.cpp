@@ -16,8 +16,6 @@
 
 #include <future>
 
-#include <sqlite3.h>
-
 namespace {
 
 using Failure = std::optional<NotebookDatabase::OpenFailure>;
@@ -121,17 +119,7 @@ void CopiedProjectIDMoves::settle(const QString &rootURL)
         return;
     std::unique_ptr<Move> move = std::move(found->second);
     m_moves.erase(found);
-    Failure failure = move->moving.get();
-    if (failure && failure->resultCode == SQLITE_SCHEMA) {
-        // A store of an earlier version is brought up to date as opening it
-        // would, here on the main thread, as every listing did before.
-        NotebookDatabase database(move->store);
-        failure = database.open();
-        database.close();
-        if (!failure)
-            failure = move->moveNotes();
-    }
-    const Status done = given(failure, move->project);
+    const Status done = given(move->moving.get(), move->project);
     // Its store is free to open once listed.
     move.reset();
     if (!done) {

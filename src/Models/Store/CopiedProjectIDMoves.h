@@ -14,9 +14,10 @@
 // old id as their container. They move to the new id in the store
 // transaction that writes the manifest, so neither is written without the
 // other (the store is rolled back if the manifest cannot be written). The
-// store's check reads the whole file, seconds for a large project, so it
-// runs beside the main thread while the copy stays out of the listing;
-// `moved` then asks for the listing again. Main thread only.
+// store's check reads the whole file, seconds for a large project, and a
+// store of an earlier version is brought up to date first, so both run
+// beside the main thread while the copy stays out of the listing; `moved`
+// then asks for the listing again. Main thread only.
 class CopiedProjectIDMoves final : public QObject {
     Q_OBJECT
 public:

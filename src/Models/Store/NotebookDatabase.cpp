@@ -424,7 +424,7 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::open(std::optiona
             problem = std::move(damaged);
     }
     if (!problem)
-        problem = prepareSchema();
+        problem = prepareSchema(m_database);
     // The outline's read prepared the statements already.
     if (!problem && !m_preloadedOutline) {
         if (Status prepared = prepareStatements(); !prepared)
@@ -503,7 +503,7 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::takeVerdict()
         return std::nullopt;
     std::optional<OpenFailure> problem = m_pendingVerdict.get();
     if (!problem)
-        problem = prepareSchema();
+        problem = prepareSchema(m_database);
     if (problem) {
         close();
         return problem;
@@ -909,16 +909,16 @@ void NotebookDatabase::addReadAheadIndexes(const QString &filePath, const Reads 
     QSqlDatabase::removeDatabase(name);
 }
 
-std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::prepareSchema()
+std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::prepareSchema(const QSqlDatabase &database)
 {
     SchemaInfo info;
-    if (auto problem = readSchema(m_database, info))
+    if (auto problem = readSchema(database, info))
         return problem;
     if (auto problem = missingSchemaPart(info))
         return problem;
 
-    const auto run = [this](const QString &sql) -> std::optional<OpenFailure> {
-        SqlStatement statement(m_database, sql);
+    const auto run = [&database](const QString &sql) -> std::optional<OpenFailure> {
+        SqlStatement statement(database, sql);
         if (!statement.exec())
             return failure(statement);
         return std::nullopt;
@@ -928,7 +928,7 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::prepareSchema()
     if (auto problem = run(QStringLiteral("PRAGMA synchronous = FULL")))
         return problem;
 
-    SqlTransaction transaction(m_database, SqlTransaction::Mode::Write);
+    SqlTransaction transaction(database, SqlTransaction::Mode::Write);
     if (!transaction.isActive())
         return failure(transaction.resultCode(), transaction.begun().error());
 
@@ -969,7 +969,7 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::prepareSchema()
         }
     }
 
-    SqlStatement version(m_database, QStringLiteral("PRAGMA user_version"));
+    SqlStatement version(database, QStringLiteral("PRAGMA user_version"));
     if (!version.exec() || !version.next())
         return failure(version);
     const int stored = version.value(0).toInt();
@@ -1997,8 +1997,12 @@ std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::moveNotesToContai
         version.reset();
         if (auto newer = newerSchema(stored))
             return newer;
-        if (stored < QuillsteadCoreDataModel::schemaVersion)
-            return OpenFailure{FailureKind::Other, Error{QStringLiteral("The store is of an earlier version.")}, SQLITE_SCHEMA};
+        if (stored < QuillsteadCoreDataModel::schemaVersion) {
+            // Its indexes are built over every note: a quit stops them, and the rollback undoes the update.
+            const StoreReadCancellation::Watch watch(reads, SqlStatement::handle(database));
+            if (auto problem = prepareSchema(database))
+                return problem;
+        }
         SqlTransaction transaction(database, SqlTransaction::Mode::Write);
         if (Status begun = transaction.begun(); !begun)
             return OpenFailure{FailureKind::Other, begun.error(), transaction.resultCode()};

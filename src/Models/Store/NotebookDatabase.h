@@ -91,8 +91,8 @@ public:
     // container `from` to `to`, with its place in the binder's order, and
     // runs `beforeCommit`; all of it in one transaction on a connection of
     // its own, undone if any step fails. Any thread; `reads` stops the check.
-    // A store of an earlier version is refused (Other, SQLITE_SCHEMA) until
-    // an open() has brought it up to date.
+    // A store of an earlier version is first brought up to date as open()
+    // would, in a transaction of its own.
     static std::optional<OpenFailure> moveNotesToContainerApart(const QString &filePath, const QUuid &from, const QUuid &to,
                                                                 const std::function<Status()> &beforeCommit,
                                                                 const std::shared_ptr<StoreReadCancellation> &reads);
@@ -277,7 +277,8 @@ private:
     Contents readContents(NoteContent noteContent);
     static std::optional<OpenFailure> readSchema(const QSqlDatabase &database, SchemaInfo &info);
     static std::optional<OpenFailure> missingSchemaPart(const SchemaInfo &info);
-    std::optional<OpenFailure> prepareSchema();
+    // Creates the schema in an empty store, or brings an earlier one up to date.
+    static std::optional<OpenFailure> prepareSchema(const QSqlDatabase &database);
     static std::optional<OpenFailure> failure(int resultCode, const Error &error);
     static std::optional<OpenFailure> failure(const SqlStatement &statement);
     static std::optional<OpenFailure> openFailure(const QSqlError &error);
