@@ -149,12 +149,7 @@ bool AppState::isTagExcludedFromAutoColor(const QString &word) const
 QList<TagRecord> AppState::tagLibrary() const
 {
     assertMainThread();
-    NoteTagTally tally;
-    for (const NoteRecord &note : m_notes)
-        tally.addNote(note);
-    for (const FolderRecord &folder : m_folders)
-        tally.addFolder(folder);
-    const QStringList names = tally.names();
+    const QStringList names = NoteTagTally::of(m_notes, m_folders).names();
     QList<TagRecord> library;
     library.reserve(names.size());
     for (const QString &name : names)
@@ -170,9 +165,7 @@ int AppState::tagCount(const QString &tag) const
 QList<int> AppState::tagCounts(const QStringList &tags) const
 {
     assertMainThread();
-    NoteTagTally tally;
-    for (const NoteRecord &note : m_notes)
-        tally.addNote(note);
+    const NoteTagTally tally = NoteTagTally::of(m_notes, {});
     QList<int> counts;
     counts.reserve(tags.size());
     for (const QString &tag : tags)

@@ -6,6 +6,16 @@
 
 #include <algorithm>
 
+NoteTagTally NoteTagTally::of(const QList<NoteRecord> &notes, const QList<FolderRecord> &folders)
+{
+    NoteTagTally tally;
+    for (const NoteRecord &note : notes)
+        tally.addNote(note);
+    for (const FolderRecord &folder : folders)
+        tally.addFolder(folder);
+    return tally;
+}
+
 qsizetype NoteTagTally::slotOf(const QString &tag)
 {
     // Notes share few tag texts: each is folded once.

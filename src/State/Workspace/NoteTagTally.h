@@ -12,6 +12,9 @@
 // and how many notes outside the Trash carry each tag in any case.
 class NoteTagTally {
 public:
+    // Every note's tags, and the folders' among the names.
+    static NoteTagTally of(const QList<NoteRecord> &notes, const QList<FolderRecord> &folders);
+
     void addNote(const NoteRecord &note);
     void addFolder(const FolderRecord &folder);
 

@@ -7,6 +7,7 @@
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserInteraction.h"
 #include "State/Workspace/AppState.h"
+#include "State/Workspace/NoteTagTally.h"
 #include "Utilities/Painting/ColorExtensions.h"
 #include "Utilities/Painting/TagColorPalette.h"
 
@@ -607,16 +608,11 @@ void InspectorTagsSection::renderLibrary()
     const InspectorViewState &state = m_view->state();
     const QSet<QString> &filter = appState->activeTagFilter();
     m_clearFilter->setVisible(!filter.isEmpty());
-    const QList<TagRecord> library = appState->tagLibrary();
-    m_noLibraryTags->setVisible(library.isEmpty());
-    m_libraryRows->setVisible(!library.isEmpty());
-
-    QStringList names;
-    names.reserve(library.size());
-    for (const TagRecord &tag : library)
-        names.append(tag.name);
-    // One pass over the notes for every count.
-    const QList<int> counts = appState->tagCounts(names);
+    // One pass over the notes for the names and every count.
+    const NoteTagTally tally = NoteTagTally::of(appState->notes(), appState->folders());
+    const QStringList names = tally.names();
+    m_noLibraryTags->setVisible(names.isEmpty());
+    m_libraryRows->setVisible(!names.isEmpty());
     QSet<QString> filtered;
     for (const QString &name : filter)
         filtered.insert(name.toCaseFolded());
@@ -630,7 +626,7 @@ void InspectorTagsSection::renderLibrary()
         TagLibraryRow *row = gone.take(name);
         if (!row)
             row = makeLibraryRow(name);
-        row->setLook({counts.at(i), filtered.contains(name.toCaseFolded()), displayColor(name)});
+        row->setLook({tally.count(name), filtered.contains(name.toCaseFolded()), displayColor(name)});
         m_libraryRowsByTag.insert(name, row);
         order.append(row);
     }
