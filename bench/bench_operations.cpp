@@ -322,6 +322,12 @@ void editShapesOfShownNote(AppState &workspace, int round)
     workspace.saveShapesPayload(QStringLiteral("{\"shapes\":[%1]}").arg(round).toUtf8(), shown);
 }
 
+void eraseShownNote(AppState &workspace, int)
+{
+    const QUuid shown = workspace.notes().first().id;
+    workspace.eraseNotePermanently(shown);
+}
+
 void createFolder(AppState &workspace, int round)
 {
     workspace.createFolder(QStringLiteral("Folder %1").arg(round));
@@ -351,6 +357,11 @@ void expandLastFolder(AppState &workspace, int)
     if (workspace.expandedFolderIDs().contains(folder))
         workspace.toggleExpanded(folder);
     workspace.toggleExpanded(folder);
+}
+
+void deleteLastFolder(AppState &workspace, int)
+{
+    workspace.deleteFolder(lastFolder(workspace));
 }
 
 void filterByTag(AppState &workspace, int)
@@ -397,11 +408,15 @@ BENCHMARK_CAPTURE(BM_EditWhileNotesArrive, rename, renameShownNote)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
 BENCHMARK_CAPTURE(BM_EditWhileNotesArrive, shapes, editShapesOfShownNote)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
+BENCHMARK_CAPTURE(BM_EditWhileNotesArrive, erase, eraseShownNote)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
 BENCHMARK_CAPTURE(BM_EditWhileNotesArrive, newFolder, createFolder)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
 BENCHMARK_CAPTURE(BM_EditWhileNotesArrive, selectFolder, selectLastFolder)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
 BENCHMARK_CAPTURE(BM_EditWhileNotesArrive, expandFolder, expandLastFolder)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
+BENCHMARK_CAPTURE(BM_EditWhileNotesArrive, deleteFolder, deleteLastFolder)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
 BENCHMARK_CAPTURE(BM_EditWhileNotesArrive, tagFilter, filterByTag)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);

@@ -450,6 +450,133 @@ private slots:
         }
     }
 
+    // Taking notes away while the rest arrive applies at once, without taking
+    // them: a note here erased (named by a reference into the notes), one not
+    // here yet erased, the Trash emptied while it holds notes not here yet, a
+    // folder deleted whose notes are mostly not here yet, and a note not here
+    // yet renamed. Once they are in, and after a relaunch, no erased note is
+    // back and every other note is there once.
+    void removalsWhileTheNotesArrive()
+    {
+        constexpr int folderCount = 12;
+        constexpr int folderNotes = 3000;
+        constexpr int trashedAtLaunch = 30;
+        std::optional<ReopenedProject> made = writeProjectToReopen(QStringLiteral("Removals"), folderCount, false, folderNotes, 40);
+        QVERIFY(made);
+        const QString data = ProjectLibraryController::projectDataDirectoryURL(made->project.rootURL);
+        QSet<UuidKey> emptied;
+        for (NoteRecord &note : made->notes) {
+            if (note.folderID == made->folders.constLast().id && emptied.size() < trashedAtLaunch) {
+                note.folderID = FolderRecord::trashFolderID;
+                emptied.insert(note.id);
+            }
+        }
+        {
+            FolderRecord trash;
+            trash.id = FolderRecord::trashFolderID;
+            trash.name = QStringLiteral("Trash");
+            trash.createdAt = QDateTime::currentDateTimeUtc().addDays(-30);
+            PersistenceController writer(data);
+            QVERIFY(writer.save({QList<FolderRecord>{trash} + made->folders, made->notes, std::nullopt}));
+        }
+        const QUuid deletedFolder = made->folders.at(6).id;
+        QSet<UuidKey> ofDeletedFolder;
+        for (const NoteRecord &note : std::as_const(made->notes)) {
+            if (note.folderID == deletedFolder)
+                ofDeletedFolder.insert(note.id);
+        }
+        const auto noteIn = [](AppState *state, const QUuid &id) -> const NoteRecord * {
+            for (const NoteRecord &note : state->notes()) {
+                if (note.id == id)
+                    return &note;
+            }
+            return nullptr;
+        };
+        const auto notHereIn = [&](AppState *state, const QUuid &folder) {
+            for (const NoteRecord &note : std::as_const(made->notes)) {
+                if (note.folderID == folder && !noteIn(state, note.id))
+                    return note.id;
+            }
+            return QUuid();
+        };
+        QSet<UuidKey> erased;
+        QUuid renamedFar;
+        const auto checkRemovals = [&](AppState *state) {
+            QCOMPARE(state->notes().size(), made->notes.size() - erased.size() - emptied.size());
+            QSet<UuidKey> ids;
+            for (const NoteRecord &note : state->notes()) {
+                ids.insert(note.id);
+                if (ofDeletedFolder.contains(note.id))
+                    QCOMPARE(note.folderID, FolderRecord::trashFolderID);
+            }
+            QCOMPARE(ids.size(), state->notes().size());
+            QVERIFY(!ids.intersects(erased));
+            QVERIFY(!ids.intersects(emptied));
+            QVERIFY(ids.contains(ofDeletedFolder));
+            QCOMPARE(noteIn(state, renamedFar) ? noteIn(state, renamedFar)->title : QString(), QStringLiteral("Renamed far"));
+            QVERIFY(std::none_of(state->folders().cbegin(), state->folders().cend(),
+                                 [&](const FolderRecord &folder) { return folder.id == deletedFolder; }));
+            const AppState::IdListMap &order = state->noteOrderByFolder();
+            QVERIFY(!order.contains(deletedFolder));
+            QList<QUuid> listed;
+            for (const QList<QUuid> &list : order)
+                listed.append(list);
+            QCOMPARE(listed.size(), state->notes().size());
+            QCOMPARE(QSet<UuidKey>(listed.cbegin(), listed.cend()), ids);
+            const QList<QUuid> trash = order.value(FolderRecord::trashFolderID);
+            QCOMPARE(QSet<UuidKey>(trash.cbegin(), trash.cend()), ofDeletedFolder);
+        };
+        {
+            QuillsteadApp app;
+            AppState *state = app.environment().appState;
+            QPointer<SceneWindow> window = app.showInitialWindows();
+            QVERIFY(window);
+            QVERIFY(!state->isNotebookComplete());
+            QVERIFY(std::any_of(emptied.cbegin(), emptied.cend(), [&](const QUuid &id) { return !noteIn(state, id); }));
+            QVERIFY(std::any_of(ofDeletedFolder.cbegin(), ofDeletedFolder.cend(), [&](const QUuid &id) { return !noteIn(state, id); }));
+
+            const auto here = std::find_if(state->notes().cbegin(), state->notes().cend(), [&](const NoteRecord &note) {
+                return note.folderID != FolderRecord::trashFolderID && note.folderID != deletedFolder;
+            });
+            QVERIFY(here != state->notes().cend());
+            erased.insert(here->id);
+            state->eraseNotePermanently(here->id);
+            const QUuid far = notHereIn(state, made->folders.at(8).id);
+            QVERIFY(!far.isNull());
+            erased.insert(far);
+            state->eraseNotePermanently(far);
+            renamedFar = notHereIn(state, made->folders.at(9).id);
+            QVERIFY(!renamedFar.isNull());
+            state->updateNoteBinderTitle(renamedFar, QStringLiteral("Renamed far"), std::nullopt);
+            QVERIFY(state->emptyTrashToMacOSUserTrash().ok());
+            QVERIFY(state->notesInTrash().isEmpty());
+            state->deleteFolder(deletedFolder);
+            QCOMPARE(state->notesInTrash().size(), ofDeletedFolder.size());
+            QCOMPARE(state->trashedNoteCount(), ofDeletedFolder.size());
+            QVERIFY(!state->isNotebookComplete());
+
+            QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete(), 120'000);
+            checkRemovals(state);
+            if (QTest::currentTestFailed())
+                return;
+            for (QWidget *each : QApplication::topLevelWidgets())
+                each->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QCOMPARE(storedNoteCount(data + QStringLiteral("/Quillstead.store")), made->notes.size() - erased.size() - emptied.size());
+        {
+            QuillsteadApp app;
+            AppState *state = app.environment().appState;
+            QPointer<SceneWindow> window = app.showInitialWindows();
+            QVERIFY(window);
+            QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete(), 120'000);
+            checkRemovals(state);
+            for (QWidget *each : QApplication::topLevelWidgets())
+                each->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
     // Looking around while the rest arrive answers at once, from the notes
     // here and those the look reads first, then fills as the rest come: a
     // folder far down the binder clicked (its page), a folder expanded by its

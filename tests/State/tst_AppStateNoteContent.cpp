@@ -99,6 +99,7 @@ private slots:
     void notesAreFoundByIdThroughEveryChange();
     void previewsFollowTheirNotes();
     void editsMadeWhileNotesArriveStandOverTheMerge();
+    void removalsWhileNotesArriveStandOverTheMerge();
 
 private:
     struct Fixture {
@@ -458,6 +459,39 @@ void AppStateNoteContentTest::editsMadeWhileNotesArriveStandOverTheMerge()
     QCOMPARE(order.value(b), (QList<QUuid>{a2.id, b1.id}));
     QCOMPARE(order.value(c), (QList<QUuid>{c1.id, madeBefore.id}));
     QCOMPARE(order.value(d), QList<QUuid>{d1.id});
+}
+
+// Notes erased and a folder deleted while the merge ran: the erased notes
+// leave the arrived ones and every order, the deleted folder's notes stand
+// in the Trash as held, and the folder keeps no order of its own.
+void AppStateNoteContentTest::removalsWhileNotesArriveStandOverTheMerge()
+{
+    const QUuid a = QUuid::createUuid(), b = QUuid::createUuid();
+    const NoteRecord a1 = note(u"A1"_qs, a), a2 = note(u"A2"_qs, a), a3 = note(u"A3"_qs, a);
+    const NoteRecord b1 = note(u"B1"_qs, b), b2 = note(u"B2"_qs, b), t1 = note(u"T1"_qs, FolderRecord::trashFolderID);
+    const AppState::IdListMap atMerge{{a, {a1.id, a2.id, a3.id}}, {b, {b1.id, b2.id}}, {FolderRecord::trashFolderID, {t1.id}}};
+    QList<NoteRecord> arrived{a1, a2, a3, b1, b2, t1};
+    NoteIdIndex ids(arrived);
+    AppState::IdListMap order = atMerge;
+
+    // Since: a2 erased, t1 erased (emptying the Trash), b deleted (b1 here,
+    // b2 read for it), then a1 erased though it arrived already.
+    NoteRecord trashedB1 = b1, trashedB2 = b2;
+    trashedB1.folderID = trashedB2.folderID = FolderRecord::trashFolderID;
+    const AppState::IdListMap heldOrder{{a, {a3.id}}, {FolderRecord::trashFolderID, {b2.id, b1.id}}};
+    const QSet<UuidKey> erased{a1.id, a2.id, t1.id};
+    EditsDuringArrival::drop(arrived, ids, order, erased);
+    EditsDuringArrival::keep(arrived, ids, order, {a3, trashedB1, trashedB2}, heldOrder, atMerge);
+
+    QStringList titles;
+    for (const NoteRecord &kept : std::as_const(arrived)) {
+        titles.append(kept.title);
+        QCOMPARE(ids.find(arrived, kept.id), qsizetype(titles.size() - 1));
+    }
+    QCOMPARE(titles, (QStringList{u"A3"_qs, u"B1"_qs, u"B2"_qs}));
+    QCOMPARE(arrived.at(1).folderID, FolderRecord::trashFolderID);
+    QCOMPARE(arrived.at(2).folderID, FolderRecord::trashFolderID);
+    QCOMPARE(order, heldOrder);
 }
 
 QUILLSTEAD_TEST_MAIN(AppStateNoteContentTest)

@@ -1888,6 +1888,20 @@ Status NotebookDatabase::sync(Table<Record> &table, const QList<Record> &records
     return {};
 }
 
+template <typename Record>
+Status NotebookDatabase::erase(Table<Record> &table, const QUuid &id)
+{
+    const auto found = table.index.find(JsonCodec::uuidString(id));
+    if (found == table.index.end())
+        return {};
+    table.remove->bind(0, found->rowid);
+    if (Status ran = table.remove->exec(); !ran)
+        return ran;
+    table.remove->reset();
+    table.index.erase(found);
+    return {};
+}
+
 Status NotebookDatabase::writeMeta(const std::optional<QByteArray> &layoutJSON)
 {
     if (m_meta.rowid >= 0 && m_meta.contentKnown && m_meta.layoutJSON == layoutJSON)
@@ -1974,6 +1988,21 @@ Status NotebookDatabase::writeNote(const NoteRecord &note)
 Status NotebookDatabase::writeFolder(const FolderRecord &folder)
 {
     return inTransaction([&] { return upsert(m_folders, folder); });
+}
+
+Status NotebookDatabase::eraseRows(const QList<QUuid> &notes, const QList<QUuid> &folders)
+{
+    return inTransaction([&]() -> Status {
+        for (const QUuid &id : notes) {
+            if (Status erased = erase(m_notes, id); !erased)
+                return erased;
+        }
+        for (const QUuid &id : folders) {
+            if (Status erased = erase(m_folders, id); !erased)
+                return erased;
+        }
+        return {};
+    });
 }
 
 Status NotebookDatabase::writeLayout(const BinderLayoutSnapshot &layout)

@@ -167,6 +167,8 @@ public:
     Status writeSnapshot(const NotebookSnapshot &snapshot);
     Status writeNote(const NoteRecord &note);
     Status writeFolder(const FolderRecord &folder);
+    // Deletes those rows in one transaction; an id not stored is passed over.
+    Status eraseRows(const QList<QUuid> &notes, const QList<QUuid> &folders);
     Status writeLayout(const BinderLayoutSnapshot &layout);
 
 private:
@@ -323,6 +325,8 @@ private:
     Status upsert(Table<Record> &table, const Record &record);
     template <typename Record>
     Status sync(Table<Record> &table, const QList<Record> &records);
+    template <typename Record>
+    Status erase(Table<Record> &table, const QUuid &id);
     Status writeMeta(const std::optional<QByteArray> &layoutJSON);
     template <typename Operation>
     Status inTransaction(Operation operation);

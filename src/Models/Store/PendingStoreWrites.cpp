@@ -13,7 +13,7 @@ bool writesWholeRow(const PendingStoreWrites::Write &write)
 
 bool sameRow(const PendingStoreWrites::Write &a, const PendingStoreWrites::Write &b)
 {
-    if (a.index() != b.index())
+    if (a.index() != b.index() || std::holds_alternative<PendingStoreWrites::Erasure>(a))
         return false;
     if (const auto *note = std::get_if<NoteRecord>(&a))
         return note->id == std::get<NoteRecord>(b).id;
@@ -36,6 +36,18 @@ QString asciiLower(QString text)
 
 void PendingStoreWrites::add(Write write)
 {
+    // Erasures go together, after the writes asked before the last one:
+    // later is as sound as sooner, as nothing writes an erased row again.
+    if (auto *erasure = std::get_if<Erasure>(&write)) {
+        std::erase_if(m_writes, [erasure](const Write &earlier) {
+            const auto *kept = std::get_if<Erasure>(&earlier);
+            if (kept) {
+                erasure->notes.append(kept->notes);
+                erasure->folders.append(kept->folders);
+            }
+            return kept != nullptr;
+        });
+    }
     if (writesWholeRow(write))
         std::erase_if(m_writes, [&write](const Write &earlier) { return sameRow(earlier, write); });
     m_writes.push_back(std::move(write));
@@ -49,6 +61,16 @@ const NoteRecord *PendingStoreWrites::noteWithContent(const QUuid &id) const
             return note;
     }
     return nullptr;
+}
+
+QSet<UuidKey> PendingStoreWrites::erasedNotes() const
+{
+    QSet<UuidKey> erased;
+    for (const Write &write : m_writes) {
+        if (const auto *erasure = std::get_if<Erasure>(&write))
+            erased.unite(QSet<UuidKey>(erasure->notes.cbegin(), erasure->notes.cend()));
+    }
+    return erased;
 }
 
 template <typename Visit>

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -21,11 +22,20 @@
 // these hold rather than what they replace.
 class PendingStoreWrites final {
 public:
-    using Write = std::variant<NoteRecord, FolderRecord, BinderLayoutSnapshot>;
+    // Rows deleted for good, together.
+    struct Erasure {
+        QList<QUuid> notes;
+        QList<QUuid> folders;
+    };
+    using Write = std::variant<NoteRecord, FolderRecord, BinderLayoutSnapshot, Erasure>;
 
     bool isEmpty() const { return m_writes.empty(); }
-    // A write of a whole row makes earlier ones of that row moot.
+    // A write of a whole row makes earlier ones of that row moot; the
+    // erasures are kept as one, written after every write asked before the
+    // last of them.
     void add(Write write);
+    // The notes these erase.
+    QSet<UuidKey> erasedNotes() const;
     std::vector<Write> take() { return std::exchange(m_writes, {}); }
 
     // The newest of these holding the note's content, if any.

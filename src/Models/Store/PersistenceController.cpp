@@ -201,6 +201,8 @@ void PersistenceController::writePending()
                 failedNotes.append(*note);
         } else if (const auto *folder = std::get_if<FolderRecord>(&write)) {
             written = m_database->writeFolder(*folder);
+        } else if (const auto *erasure = std::get_if<PendingStoreWrites::Erasure>(&write)) {
+            written = m_database->eraseRows(erasure->notes, erasure->folders);
         } else {
             written = m_database->writeLayout(std::get<BinderLayoutSnapshot>(write));
         }
@@ -383,7 +385,7 @@ NotebookSnapshot PersistenceController::load()
     assertMainThread();
     if (!isStoreLoaded())
         return {};
-    return snapshotFrom(*m_database, true);
+    return withoutKeptErasures(snapshotFrom(*m_database, true));
 }
 
 NotebookSnapshot PersistenceController::loadOutline()
@@ -391,7 +393,20 @@ NotebookSnapshot PersistenceController::loadOutline()
     assertMainThread();
     if (!isStoreLoaded())
         return {};
-    return snapshotFrom(*m_database, false);
+    return withoutKeptErasures(snapshotFrom(*m_database, false));
+}
+
+NotebookSnapshot PersistenceController::withoutKeptErasures(NotebookSnapshot snapshot) const
+{
+    withoutKeptErasures(snapshot.notes);
+    return snapshot;
+}
+
+void PersistenceController::withoutKeptErasures(QList<NoteRecord> &notes) const
+{
+    const QSet<UuidKey> erased = m_pendingWrites.erasedNotes();
+    if (!erased.isEmpty())
+        notes.removeIf([&erased](const NoteRecord &note) { return erased.contains(note.id); });
 }
 
 bool PersistenceController::notesArriving() const
@@ -413,7 +428,9 @@ QList<NoteRecord> PersistenceController::loadNotesAhead(const NotesAhead &ahead)
     assertMainThread();
     if (!isStoreLoaded())
         return {};
-    return m_database->readNotesAhead(ahead);
+    QList<NoteRecord> notes = m_database->readNotesAhead(ahead);
+    withoutKeptErasures(notes);
+    return notes;
 }
 
 int PersistenceController::countNotes(const std::optional<QUuid> &container, int atMost)
@@ -425,7 +442,10 @@ int PersistenceController::countNotes(const std::optional<QUuid> &container, int
 int PersistenceController::countNotesBesides(const QUuid &container, const QList<QUuid> &except)
 {
     assertMainThread();
-    return isStoreLoaded() ? m_database->countNotesBesides(container, except) : 0;
+    if (!isStoreLoaded())
+        return 0;
+    const QSet<UuidKey> erased = m_pendingWrites.erasedNotes();
+    return m_database->countNotesBesides(container, erased.isEmpty() ? except : except + QList<QUuid>(erased.cbegin(), erased.cend()));
 }
 
 Status PersistenceController::loadNoteContent(NoteRecord &note, std::optional<qsizetype> editableCharacters)
@@ -563,6 +583,18 @@ Status PersistenceController::saveFolder(const FolderRecord &folder)
         return {};
     }
     return m_database->writeFolder(folder);
+}
+
+Status PersistenceController::eraseRows(const QList<QUuid> &notes, const QList<QUuid> &folders)
+{
+    assertMainThread();
+    if (m_refusedAfterOpening)
+        return *m_refusedAfterOpening;
+    if (keepsWrites()) {
+        m_pendingWrites.add(PendingStoreWrites::Erasure{notes, folders});
+        return {};
+    }
+    return m_database->eraseRows(notes, folders);
 }
 
 Status PersistenceController::saveLayout(const BinderLayoutSnapshot &layout)

@@ -150,6 +150,9 @@ public:
     Status saveNote(const NoteRecord &note);
     Status saveFolder(const FolderRecord &folder);
     Status saveLayout(const BinderLayoutSnapshot &layout);
+    // Deletes those notes' and folders' rows together, kept as the rows
+    // above are; the loads and counts meanwhile leave kept erased notes out.
+    Status eraseRows(const QList<QUuid> &notes, const QList<QUuid> &folders);
 
 signals:
     // The store opened before its check and then failed it (or could not be
@@ -188,6 +191,9 @@ private:
     static void backUpPersistentStoreFiles(const QString &storeURL, const QString &recoveryDirectory);
     static FolderRecord makeInboxFolder();
     static NotebookSnapshot snapshotFrom(NotebookDatabase &database, bool withNoteContent);
+    // As the store will stand once the kept erasures are written.
+    NotebookSnapshot withoutKeptErasures(NotebookSnapshot snapshot) const;
+    void withoutKeptErasures(QList<NoteRecord> &notes) const;
 
     bool claimStore();
     void recover(const Error &loadError);

@@ -673,8 +673,7 @@ private:
     void modifyNotes(const std::function<void(QList<NoteRecord> &)> &change);
     void modifyFolders(const std::function<void(QList<FolderRecord> &)> &change);
     qsizetype noteIndex(const QUuid &id) const;
-    // noteIndex(), taking the rest of the notes first only when the note is
-    // not among those here.
+    // noteIndex(), reading the note ahead of the rest when it is not here yet.
     qsizetype noteIndexTakingArrival(const QUuid &id);
     qsizetype folderIndex(const QUuid &id) const;
     // Where createNote() and its template and body forms file a new note.

@@ -1,5 +1,9 @@
 #include "AppState.h"
 
+#include "AppStateSupport.h"
+
+#include "Models/Store/PersistenceController.h"
+
 #include "Platform/MainThread.h"
 
 QSet<UuidKey> AppState::folderSubtreeIDs(const QUuid &root) const
@@ -24,10 +28,14 @@ QSet<UuidKey> AppState::folderSubtreeIDs(const QUuid &root) const
 void AppState::deleteFolder(const QUuid &id)
 {
     assertMainThread();
-    completeNotebook();
     if (id == FolderRecord::trashFolderID)
         return;
-    const QSet<UuidKey> subtree = folderSubtreeIDs(id);
+    // `id` may be a folder's own, which the change below frees.
+    const QSet<UuidKey> subtree = folderSubtreeIDs(QUuid(id));
+    // Its notes not here yet are read now and go to the Trash with the
+    // others; their arriving copies give way to these.
+    if (m_notesArriving && m_persistenceController)
+        takeNotesAhead(AppStateSupport::everyNoteOf(*m_persistenceController, subtree));
     QList<QUuid> movedIDs;
     for (const NoteRecord &note : m_notes) {
         if (subtree.contains(note.folderID))
@@ -77,5 +85,18 @@ void AppState::deleteFolder(const QUuid &id)
         setSelectedFolderID(std::nullopt);
     if (m_selectedNoteID && movedIDs.contains(*m_selectedNoteID))
         selectFirstFilteredNote();
-    persist();
+    if (!m_notesArriving) {
+        persist();
+        return;
+    }
+    // The notes first, so a deletion cut short leaves no note in a folder that is gone.
+    for (const QUuid &moved : movedIDs) {
+        if (const NoteRecord *note = findNote(moved); note && !persistNote(*note))
+            return;
+    }
+    if (!m_persistenceController
+        || !reportSaveResult(m_persistenceController->eraseRows({}, QList<QUuid>(subtree.cbegin(), subtree.cend())),
+                             QStringLiteral("Quillstead folder deletion persistence error: ")))
+        return;
+    persistLayout();
 }

@@ -43,11 +43,10 @@ void AppState::modifyNotes(const std::function<void(QList<NoteRecord> &)> &chang
 {
     assertMainThread();
     // While the rest arrive, the notes here may change or be added: the
-    // arrival keeps them. One taken away then would come back.
-    [[maybe_unused]] const qsizetype count = m_notes.size();
+    // arrival keeps them. One taken away then would come back, unless erased
+    // through eraseNotePermanently().
     change(m_notes);
     m_noteIDs.forget();
-    Q_ASSERT(!m_notesArriving || m_notes.size() >= count);
     emit notesChanged();
 }
 
@@ -68,8 +67,10 @@ qsizetype AppState::noteIndexTakingArrival(const QUuid &id)
     const qsizetype index = noteIndex(id);
     if (index >= 0 || !m_notesArriving)
         return index;
-    completeNotebook();
-    return noteIndex(id);
+    // `id` may be a note's own, which the read moves.
+    const QUuid wanted = id;
+    takeNotesAhead(NotesAhead{{wanted}, {}, 0});
+    return noteIndex(wanted);
 }
 
 qsizetype AppState::folderIndex(const QUuid &id) const

@@ -34,6 +34,8 @@ struct AppState::NotesMerge {
     std::future<ArrivedNotes> result;
     // The order it began from: one changed since was edited meanwhile.
     IdListMap noteOrderAtStart;
+    // Notes erased since it began, which it may still hold.
+    QSet<UuidKey> erased;
 };
 
 struct AppState::BodyPrefixStamping {

@@ -435,8 +435,10 @@ void AppState::takeArrivedNotes()
         return;
     ArrivedNotes arrived = m_arrivedNotes->result.get();
     const IdListMap orderAtStart = std::move(m_arrivedNotes->noteOrderAtStart);
+    const QSet<UuidKey> erased = std::move(m_arrivedNotes->erased);
     m_arrivedNotes.reset();
     m_notesArriving = false;
+    EditsDuringArrival::drop(arrived.notes, arrived.ids, arrived.noteOrder, erased);
     // The notes here may have changed since (their content read, a title
     // typed, a note moved or created): those records and orders stand.
     EditsDuringArrival::keep(arrived.notes, arrived.ids, arrived.noteOrder, m_notes, m_noteOrderByFolder, orderAtStart);

@@ -86,14 +86,15 @@ std::unique_ptr<QTextDocument> AppState::editableAttributedBody(const NoteRecord
     return nullptr;
 }
 
-int AppState::replaceBodyText(const QUuid &noteID, const QString &query, const QString &replacement, bool replaceAll)
+int AppState::replaceBodyText(const QUuid &noteID, const QString &query, const QString &replacementGiven, bool replaceAll)
 {
     assertMainThread();
-    completeNotebook();
-    const qsizetype index = noteIndex(noteID);
+    // The texts may be a note's own, which reading the note ahead may free.
+    const QString needle = query.trimmed();
+    const QString replacement = replacementGiven;
+    const qsizetype index = noteIndexTakingArrival(noteID);
     if (index < 0)
         return 0;
-    const QString needle = query.trimmed();
     if (needle.isEmpty() || !ensureNoteContent(index))
         return 0;
     const NoteRecord previous = m_notes.at(index);
@@ -130,9 +131,13 @@ int AppState::replaceBodyText(const QUuid &noteID, const QString &query, const Q
     return int(found.size());
 }
 
-int AppState::replaceAllBodyMatchesInProject(const QString &query, const QString &replacement)
+int AppState::replaceAllBodyMatchesInProject(const QString &queryGiven, const QString &replacementGiven)
 {
     assertMainThread();
+    // Every note's body is searched, so the rest are taken first; the texts
+    // may be a note's own, which that frees.
+    const QString query = queryGiven;
+    const QString replacement = replacementGiven;
     completeNotebook();
     QList<QUuid> ids;
     ids.reserve(m_notes.size());

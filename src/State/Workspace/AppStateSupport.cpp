@@ -1,11 +1,15 @@
 #include "AppStateSupport.h"
 
+#include "Models/Store/PersistenceController.h"
+
 #include "Platform/JsonCodec.h"
 #include "Platform/Logging.h"
 #include "Platform/UserDefaults.h"
 
 #include <QCollator>
 #include <QTextBoundaryFinder>
+
+#include <limits>
 
 QUILLSTEAD_LOGGING_CATEGORY(lcSelectionSync, "SelectionSync", QtInfoMsg)
 QUILLSTEAD_LOGGING_CATEGORY(lcProjectBootstrap, "ProjectBootstrap", QtInfoMsg)
@@ -95,6 +99,16 @@ std::optional<double> preferenceAsDouble(const UserDefaults &defaults, const QSt
     default:
         return 0.0;
     }
+}
+
+NotesAhead everyNoteOf(PersistenceController &store, const QSet<UuidKey> &containers)
+{
+    NotesAhead ahead;
+    for (const QUuid &container : containers) {
+        if (const int count = store.countNotes(container, std::numeric_limits<int>::max()); count > 0)
+            ahead.containers.append({container, count});
+    }
+    return ahead;
 }
 
 } // namespace AppStateSupport

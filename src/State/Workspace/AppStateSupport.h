@@ -3,13 +3,18 @@
 // Helpers shared by the sources of AppState; not for use elsewhere.
 
 #include "Models/Records/FolderRecord.h"
+#include "Models/Store/NotesAhead.h"
+
+#include "Platform/UuidKey.h"
 
 #include <QLoggingCategory>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 
 #include <optional>
 
+class PersistenceController;
 class UserDefaults;
 
 Q_DECLARE_LOGGING_CATEGORY(lcSelectionSync)
@@ -36,5 +41,8 @@ qsizetype graphemeCount(const QString &text);
 std::optional<bool> preferenceAsBool(const UserDefaults &defaults, const QString &key);
 // A stored number, or a string holding one; anything else stored reads as 0.
 std::optional<double> preferenceAsDouble(const UserDefaults &defaults, const QString &key);
+
+// Every note the store holds in those containers, for reading them ahead.
+NotesAhead everyNoteOf(PersistenceController &store, const QSet<UuidKey> &containers);
 
 } // namespace AppStateSupport

@@ -343,11 +343,14 @@ void AppState::addAutoTagException(const QString &word)
     saveAutoTagSettings();
 }
 
-void AppState::renameTag(const QString &oldName, const QString &newName)
+void AppState::renameTag(const QString &oldNameGiven, const QString &newName)
 {
     assertMainThread();
-    completeNotebook();
+    // A tag changes notes not here yet, which are taken first; the names
+    // may be a note's own, which that frees.
+    const QString oldName = oldNameGiven;
     const QString renamed = newName.trimmed();
+    completeNotebook();
     // A name that normalisation would drop is refused: renaming must never
     // quietly strip the tag from every note and folder.
     if (oldName.isEmpty() || renamed.isEmpty() || graphemeCount(renamed) > maxTagLength || sameIgnoringCase(renamed, oldName))
@@ -398,9 +401,11 @@ void AppState::renameTag(const QString &oldName, const QString &newName)
     persist();
 }
 
-void AppState::removeTagFromLibrary(const QString &name)
+void AppState::removeTagFromLibrary(const QString &nameGiven)
 {
     assertMainThread();
+    // As for a rename.
+    const QString name = nameGiven;
     completeNotebook();
     if (name.isEmpty())
         return;

@@ -1,5 +1,10 @@
 #include "AppState.h"
 
+#include "AppStateNotesMerge.h"
+#include "AppStateSupport.h"
+
+#include "Models/Store/PersistenceController.h"
+
 #include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 #include "Utilities/RichText/Rtf/RtfWriter.h"
 
@@ -174,21 +179,38 @@ void AppState::restoreNoteFromTrash(const QUuid &id)
 void AppState::eraseNotePermanently(const QUuid &id)
 {
     assertMainThread();
-    completeNotebook();
-    modifyNotes([&id](QList<NoteRecord> &notes) { notes.removeIf([&id](const NoteRecord &note) { return note.id == id; }); });
-    modifyNoteOrderByFolder([&id](IdListMap &order) {
-        for (auto it = order.begin(); it != order.end(); ++it)
-            it->removeAll(id);
+    // `id` may be the note's own, which its removal frees.
+    const QUuid erased = id;
+    modifyNotes([&erased](QList<NoteRecord> &notes) {
+        notes.removeIf([&erased](const NoteRecord &note) { return note.id == erased; });
     });
-    if (m_selectedNoteID == id)
+    modifyNoteOrderByFolder([&erased](IdListMap &order) {
+        for (auto it = order.begin(); it != order.end(); ++it)
+            it->removeAll(erased);
+    });
+    if (m_selectedNoteID == erased)
         selectFirstFilteredNote();
-    persist();
+    if (!m_notesArriving) {
+        persist();
+        return;
+    }
+    // Whether here or not yet, its arriving copy is dropped: by the store's
+    // loads while the erasure is kept, by the merge once it has begun.
+    if (m_arrivedNotes)
+        m_arrivedNotes->erased.insert(erased);
+    if (!m_persistenceController
+        || !reportSaveResult(m_persistenceController->eraseRows({erased}, {}), QStringLiteral("Quillstead erase persistence error: ")))
+        return;
+    touchCurrentProjectUpdatedAt();
+    persistLayout();
 }
 
 Status AppState::emptyTrashToMacOSUserTrash()
 {
     assertMainThread();
-    completeNotebook();
+    // Its notes not here yet are read now; the rest may go on arriving.
+    if (m_notesArriving && m_persistenceController)
+        takeNotesAhead(AppStateSupport::everyNoteOf(*m_persistenceController, {FolderRecord::trashFolderID}));
     QList<NoteRecord> trashed;
     for (const NoteRecord &note : m_notes) {
         if (note.folderID != FolderRecord::trashFolderID)

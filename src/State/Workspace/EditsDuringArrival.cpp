@@ -48,6 +48,20 @@ void keep(QList<NoteRecord> &arrived, NoteIdIndex &arrivedIDs, AppState::IdListM
         }
         arrivedOrder.insert(container, kept.mid(0, leftOutAt) + leftOut + kept.mid(leftOutAt));
     }
+    for (auto list = orderAtMerge.cbegin(); list != orderAtMerge.cend(); ++list) {
+        if (!heldOrder.contains(list.key()))
+            arrivedOrder.remove(list.key());
+    }
+}
+
+void drop(QList<NoteRecord> &arrived, NoteIdIndex &arrivedIDs, AppState::IdListMap &arrivedOrder, const QSet<UuidKey> &erased)
+{
+    if (erased.isEmpty())
+        return;
+    if (arrived.removeIf([&erased](const NoteRecord &note) { return erased.contains(note.id); }) > 0)
+        arrivedIDs.forget();
+    for (auto list = arrivedOrder.begin(); list != arrivedOrder.end(); ++list)
+        list->removeIf([&erased](const QUuid &id) { return erased.contains(id); });
 }
 
 } // namespace EditsDuringArrival
