@@ -5,8 +5,13 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
+
+#include <utility>
+#include <vector>
 
 namespace MainMenuBar {
 
@@ -54,14 +59,55 @@ void fill(QMenu *menu, CommandMenu items, const CommandRegistry &commands)
     }
 }
 
+// The bar's titles paint with the window; its items are made at the first of:
+// a menu about to open, the application's first key (its shortcuts are the
+// items, and a key's shortcut is looked up only after this sees it), or the
+// turn after the bar's first paint.
+class DeferredItems final : public QObject {
+public:
+    DeferredItems(QMenuBar *bar, const CommandRegistry &commands) : QObject(bar), m_bar(bar), m_commands(commands)
+    {
+        for (const Menu &definition : menus) {
+            QMenu *menu = addMenu(bar, definition.title);
+            connect(menu, &QMenu::aboutToShow, this, &DeferredItems::fillAll);
+            m_menus.emplace_back(definition.submenu ? addMenu(menu, definition.submenu) : menu, definition.items);
+        }
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    ~DeferredItems() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    void fillAll()
+    {
+        if (m_menus.empty())
+            return;
+        QCoreApplication::instance()->removeEventFilter(this);
+        for (const auto &[menu, items] : std::exchange(m_menus, {}))
+            fill(menu, items, m_commands);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress)
+            fillAll();
+        else if (type == QEvent::Paint && watched == m_bar)
+            QTimer::singleShot(0, this, &DeferredItems::fillAll);
+        return false;
+    }
+
+private:
+    QMenuBar *m_bar;
+    const CommandRegistry &m_commands;
+    std::vector<std::pair<QMenu *, CommandMenu>> m_menus;
+};
+
 } // namespace
 
 void populate(QMenuBar *bar, const CommandRegistry &commands)
 {
-    for (const Menu &definition : menus) {
-        QMenu *menu = addMenu(bar, definition.title);
-        fill(definition.submenu ? addMenu(menu, definition.submenu) : menu, definition.items, commands);
-    }
+    new DeferredItems(bar, commands);
 }
 
 } // namespace MainMenuBar

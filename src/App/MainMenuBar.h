@@ -8,7 +8,10 @@ class QMenuBar;
 // Transform, Insert and Help.
 namespace MainMenuBar {
 
-// Fills `bar` with the menus; the actions belong to the bar.
+// Fills `bar` with the menus; the actions belong to the bar. The menus' items
+// are made once the bar has painted, or earlier when a menu opens or a key
+// is pressed anywhere in the application, so every key equivalent works from
+// the first key. `commands` must outlive the bar's first fill.
 void populate(QMenuBar *bar, const CommandRegistry &commands);
 
 } // namespace MainMenuBar

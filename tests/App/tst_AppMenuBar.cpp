@@ -169,6 +169,8 @@ private slots:
         m_app = std::make_unique<QuillsteadApp>();
         m_window = m_app->showInitialWindows();
         QVERIFY(QTest::qWaitForWindowActive(m_window));
+        // The items are made in the turn after the bar's first paint.
+        QTRY_VERIFY(!m_window->findChild<QMenu *>(QStringLiteral("menu.Help"))->actions().isEmpty());
     }
 
     void cleanup()
@@ -190,6 +192,43 @@ private slots:
         QCOMPARE(titles, (QStringList{QStringLiteral("Quillstead"), QStringLiteral("File"), QStringLiteral("Edit"),
                                       QStringLiteral("Format"), QStringLiteral("View"), QStringLiteral("Headings"),
                                       QStringLiteral("Transform"), QStringLiteral("Insert"), QStringLiteral("Help")}));
+    }
+
+    // The items are made once the window has painted, yet a key pressed
+    // before the event loop comes round, or a menu opened then, finds them.
+    void itemsAreThereForTheFirstKeyAndMenu_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("key equivalent") << true;
+        QTest::newRow("menu opened") << false;
+    }
+
+    void itemsAreThereForTheFirstKeyAndMenu()
+    {
+        QFETCH(bool, byKey);
+        const QStringList before = menuItems(m_window->menuBar()).value(QStringLiteral("Format")).keys();
+        m_window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!m_window);
+
+        SceneWindow *window = m_app->showInitialWindows();
+        // Active at once, as the window system may make it before the loop turns.
+        QApplication::setActiveWindow(window);
+        auto *format = window->findChild<QMenu *>(QStringLiteral("menu.Format"));
+        QVERIFY(format);
+        QVERIFY(format->actions().isEmpty());
+
+        PostRecorder recorder({AppCommandEvents::toggleRuler});
+        if (byKey) {
+            QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier);
+            QCOMPARE(recorder.posts.size(), 1);
+        } else {
+            format->popup(window->mapToGlobal(QPoint(0, 0)));
+            QVERIFY(format->isVisible());
+            format->hide();
+        }
+        QCOMPARE(menuItems(window->menuBar()).value(QStringLiteral("Format")).keys(), before);
+        m_window = window;
     }
 
     void helpItemsOpenTheirPages()

@@ -44,19 +44,6 @@ namespace {
 enum class Trigger { shortcut, binderButton, menu };
 enum class Ending { returnKey, escapeKey, clickIntoNote, namedElsewhere };
 
-QAction *menuItem(QMenuBar *bar, const QString &menu, const QString &title)
-{
-    for (QAction *top : bar->actions()) {
-        if (QString(top->text()).remove(QLatin1Char('&')) != menu || !top->menu())
-            continue;
-        for (QAction *action : top->menu()->actions()) {
-            if (QString(action->text()).remove(QLatin1Char('&')) == title)
-                return action;
-        }
-    }
-    return nullptr;
-}
-
 std::optional<QString> folderName(AppState *appState, const QUuid &id)
 {
     for (const FolderRecord &folder : appState->folders()) {
@@ -277,7 +264,7 @@ private slots:
             QTest::mouseClick(header->newFolderButton(), Qt::LeftButton);
             break;
         case Trigger::menu: {
-            QAction *item = menuItem(window->menuBar(), u"File"_qs, u"New Folder"_qs);
+            QAction *item = menuItem(window->menuBar(), {u"File"_qs, u"New Folder"_qs});
             QVERIFY(item);
             item->trigger();
             break;

@@ -27,6 +27,14 @@ void closeAllWindows()
 
 QAction *menuItem(QMenuBar *bar, const QStringList &path)
 {
+    // The bar makes its items in the turn after its first paint, as a user
+    // could reach none sooner.
+    const auto filled = [bar] {
+        const QList<QAction *> menus = bar->actions();
+        return !menus.isEmpty() && menus.last()->menu() && !menus.last()->menu()->isEmpty();
+    };
+    if (!filled())
+        (void)QTest::qWaitFor(filled);
     QList<QAction *> actions = bar->actions();
     QAction *found = nullptr;
     for (const QString &title : path) {

@@ -21,5 +21,6 @@ bool openStarterProjectNote(QuillsteadApp &app, SceneWindow *window);
 void closeAllWindows();
 
 // The menu bar item reached by following its titles ("File", "Export", …),
-// mnemonics ignored; null when any step is missing.
+// mnemonics ignored, once the bar has made its items; null when any step is
+// missing.
 QAction *menuItem(QMenuBar *bar, const QStringList &path);
