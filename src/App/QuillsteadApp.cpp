@@ -19,6 +19,7 @@
 #include "Utilities/Process/FontConfigurationPreload.h"
 #include "Platform/MainThread.h"
 #include "Platform/SingleInstanceGuard.h"
+#include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserInteraction.h"
 #include "Platform/Widgets/DialogUserInteraction.h"
@@ -236,6 +237,8 @@ int QuillsteadApp::main(int argc, char *argv[])
                                ProjectLibraryController::projectsDirectoryURL()});
     if (!guard.acquire())
         return 0;
+    // Read beside the building of the first window, whose tiles draw symbols.
+    SystemSymbolIcons::readThemeIndexesAhead();
 
     DialogUserInteraction dialogs;
     UserInteraction::setCurrent(&dialogs);

@@ -11,8 +11,11 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <future>
 #include <limits>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 
 namespace SystemSymbolIcons {
 
@@ -290,11 +293,12 @@ struct IconTheme {
     QStringList inherits;
 };
 
-// Reads a theme's index from the first search path that has it.
-IconTheme readTheme(const QString &name)
+// Reads a theme's index from the first of `searchPaths` that has it. Touches
+// no Qt icon state, so it may run on any thread.
+IconTheme readTheme(const QString &name, const QStringList &searchPaths)
 {
     IconTheme theme;
-    for (const QString &base : QIcon::themeSearchPaths()) {
+    for (const QString &base : searchPaths) {
         const QString root = base + QLatin1Char('/') + name;
         if (QFileInfo(root).isDir())
             theme.roots.append(root);
@@ -349,13 +353,25 @@ IconTheme readTheme(const QString &name)
     return theme;
 }
 
+// By name. Node-based: a lookup keeps a theme while it reads those the theme
+// inherits.
+using IconThemes = std::unordered_map<QString, IconTheme>;
+
+std::future<IconThemes> &themesReadAhead()
+{
+    static std::future<IconThemes> read;
+    return read;
+}
+
 const IconTheme &theme(const QString &name)
 {
-    static QHash<QString, IconTheme> themes;
-    auto found = themes.constFind(name);
-    if (found == themes.cend())
-        found = themes.insert(name, readTheme(name));
-    return *found;
+    static IconThemes themes;
+    if (std::future<IconThemes> &ahead = themesReadAhead(); ahead.valid())
+        themes.merge(ahead.get());
+    auto found = themes.find(name);
+    if (found == themes.end())
+        found = themes.emplace(name, readTheme(name, QIcon::themeSearchPaths())).first;
+    return found->second;
 }
 
 QString fileIn(const IconTheme &theme, const ThemeFolder &folder, const QString &iconName)
@@ -555,6 +571,27 @@ QPixmap tintedPixmap(const QString &symbolName, QSize size, qreal devicePixelRat
 QPixmap tintedThemePixmap(const QString &symbolName, QSize size, qreal devicePixelRatio, const QColor &color)
 {
     return tinted(symbolName, size, devicePixelRatio, color, Choice::asQt);
+}
+
+void readThemeIndexesAhead()
+{
+    static bool started = false;
+    if (std::exchange(started, true))
+        return;
+    prepareTheme();
+    themesReadAhead() = std::async(std::launch::async, [searchPaths = QIcon::themeSearchPaths(), first = QIcon::themeName()] {
+        IconThemes read;
+        QStringList names{first};
+        while (!names.isEmpty()) {
+            const QString name = names.takeFirst().trimmed();
+            if (name.isEmpty() || read.count(name))
+                continue;
+            IconTheme found = readTheme(name, searchPaths);
+            names.append(found.inherits);
+            read.emplace(name, std::move(found));
+        }
+        return read;
+    });
 }
 
 QIcon tintedIcon(const QString &symbolName, const QColor &color)

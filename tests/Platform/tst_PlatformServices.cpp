@@ -26,6 +26,12 @@
 class PlatformServicesTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        // As the launch does: the symbols drawn below come from the indexes read ahead.
+        SystemSymbolIcons::readThemeIndexesAhead();
+    }
+
     void locationsStayInsideTheTestHome()
     {
         const QString home = TestEnvironment::instance().home();
