@@ -238,7 +238,7 @@ int QuillsteadApp::main(int argc, char *argv[])
     if (!guard.acquire())
         return 0;
     // Read beside the building of the first window, whose tiles draw symbols.
-    SystemSymbolIcons::readThemeIndexesAhead();
+    SystemSymbolIcons::loadThemeAhead();
 
     DialogUserInteraction dialogs;
     UserInteraction::setCurrent(&dialogs);

@@ -1,12 +1,17 @@
 #include "SystemSymbolIcons.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QIconEngine>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QPluginLoader>
 #include <QStandardPaths>
 #include <QtMath>
 
@@ -353,6 +358,23 @@ IconTheme readTheme(const QString &name, const QStringList &searchPaths)
     return theme;
 }
 
+// Loads the icon engine plugins that draw SVG files, as the first SVG icon
+// would: the plugin and Qt Svg cost more to load than the drawing. The main
+// thread then finds them loaded. Keeps no Qt icon state.
+void loadSvgIconEngines(const QStringList &libraryPaths)
+{
+    for (const QString &base : libraryPaths) {
+        const QDir folder(base + QStringLiteral("/iconengines"));
+        const QStringList files = folder.entryList(QDir::Files);
+        for (const QString &file : files) {
+            QPluginLoader plugin(folder.filePath(file));
+            const QJsonObject metaData = plugin.metaData().value(QStringLiteral("MetaData")).toObject();
+            if (metaData.value(QStringLiteral("Keys")).toArray().contains(QStringLiteral("svg")))
+                plugin.load();
+        }
+    }
+}
+
 // By name. Node-based: a lookup keeps a theme while it reads those the theme
 // inherits.
 using IconThemes = std::unordered_map<QString, IconTheme>;
@@ -573,13 +595,14 @@ QPixmap tintedThemePixmap(const QString &symbolName, QSize size, qreal devicePix
     return tinted(symbolName, size, devicePixelRatio, color, Choice::asQt);
 }
 
-void readThemeIndexesAhead()
+void loadThemeAhead()
 {
     static bool started = false;
     if (std::exchange(started, true))
         return;
     prepareTheme();
-    themesReadAhead() = std::async(std::launch::async, [searchPaths = QIcon::themeSearchPaths(), first = QIcon::themeName()] {
+    themesReadAhead() = std::async(std::launch::async, [searchPaths = QIcon::themeSearchPaths(), first = QIcon::themeName(),
+                                                        libraryPaths = QCoreApplication::libraryPaths()] {
         IconThemes read;
         QStringList names{first};
         while (!names.isEmpty()) {
@@ -590,6 +613,7 @@ void readThemeIndexesAhead()
             names.append(found.inherits);
             read.emplace(name, std::move(found));
         }
+        loadSvgIconEngines(libraryPaths);
         return read;
     });
 }

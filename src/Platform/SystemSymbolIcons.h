@@ -27,9 +27,10 @@ QPixmap tintedThemePixmap(const QString &symbolName, QSize size, qreal devicePix
 // asked for; disabled, at a third of the colour's opacity. Null for an
 // unknown symbol.
 QIcon tintedIcon(const QString &symbolName, const QColor &color);
-// Starts reading the icon theme's index, and those it inherits, on a worker
-// thread; the first symbol drawn takes them from there. Call on the main
-// thread once the application object exists, well before the first paint.
-void readThemeIndexesAhead();
+// Starts reading the icon theme's index, and those it inherits, and loading
+// the icon engine that draws SVG files, on a worker thread; the first symbol
+// drawn takes them from there. Call on the main thread once the application
+// object exists, well before the first paint.
+void loadThemeAhead();
 
 } // namespace SystemSymbolIcons

@@ -29,7 +29,7 @@ private slots:
     void initTestCase()
     {
         // As the launch does: the symbols drawn below come from the indexes read ahead.
-        SystemSymbolIcons::readThemeIndexesAhead();
+        SystemSymbolIcons::loadThemeAhead();
     }
 
     void locationsStayInsideTheTestHome()

@@ -3,6 +3,7 @@
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"
 
+#include <QHash>
 #include <QJsonValue>
 #include <QLocale>
 
@@ -64,6 +65,19 @@ std::optional<QString> convertedText(const QVariant &value)
 Error fieldError(const Descriptor &d, const char *what)
 {
     return Error{QStringLiteral("The theme's \"%1\" %2.").arg(QLatin1String(d.field), QLatin1String(what))};
+}
+
+// Each field's place in descriptors(), by its JSON name.
+const QHash<QString, qsizetype> &fieldIndexes()
+{
+    static const QHash<QString, qsizetype> indexes = [] {
+        QHash<QString, qsizetype> byName;
+        const std::vector<Descriptor> &all = AppearanceTheme::descriptors();
+        for (size_t i = 0; i < all.size(); ++i)
+            byName.insert(QString::fromLatin1(all[i].field), qsizetype(i));
+        return byName;
+    }();
+    return indexes;
 }
 
 } // namespace
@@ -190,8 +204,17 @@ Result<AppearanceTheme> AppearanceTheme::fromJson(const QJsonValue &value)
         return Error{QStringLiteral("The theme has no readable \"createdAt\".")};
     theme.createdAt = createdAt;
 
-    for (const Descriptor &d : descriptors()) {
-        const QJsonValue field = object.value(QLatin1String(d.field));
+    // One pass over the object: asking it for each of the fields by name
+    // searches it each time, the most of a launch's reading of the themes.
+    const std::vector<Descriptor> &all = descriptors();
+    std::vector<QJsonValue> fields(all.size());
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (const auto found = fieldIndexes().constFind(it.key()); found != fieldIndexes().cend())
+            fields[*found] = it.value();
+    }
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Descriptor &d = all[i];
+        const QJsonValue &field = fields[i];
         if (field.isUndefined() || field.isNull()) {
             if (d.required)
                 return fieldError(d, "is missing");
