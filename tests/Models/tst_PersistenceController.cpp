@@ -1115,7 +1115,9 @@ private slots:
     // Closing a store opened before its check, with its notes and their body
     // starts still being read beside it, stops those reads rather than
     // waiting for them: none reports done, the check says nothing about the
-    // store, and the store opens again whole.
+    // store, and the store opens again whole. The stored order of every note
+    // is the largest value such a store holds, and the stopped read leaves it
+    // unread.
     void closingStopsTheReadsBesideTheStore()
     {
         constexpr int generated = 100000;
@@ -1126,6 +1128,16 @@ private slots:
         }
         const QString added = GeneratedNotes::addPlainNotes(storePath(), generated);
         QVERIFY2(added.isEmpty(), qPrintable(added));
+        BinderNoteOrderEntry order{folder.id, {}};
+        {
+            RawStore raw(storePath());
+            for (const QVariant &id : raw.column(QStringLiteral("SELECT id FROM QuillNote ORDER BY rowid DESC")))
+                order.noteIDs.append(QUuid::fromString(id.toString()));
+            const BinderLayoutSnapshot layout{{}, {order}, {folder.id}};
+            QVERIFY(raw.exec(QStringLiteral("DELETE FROM QuillNotebookMeta")));
+            QVERIFY(raw.exec(QStringLiteral("INSERT INTO QuillNotebookMeta (id, binderLayoutJSON) VALUES ('main', ?)"),
+                             {layout.encoded()}));
+        }
 
         std::atomic<int> reported{0};
         QElapsedTimer closing;
@@ -1147,7 +1159,11 @@ private slots:
 
         NotebookDatabase reopened(storePath());
         QVERIFY(!reopened.open());
-        QCOMPARE(reopened.readAll(NotebookDatabase::NoteContent::leftOut).notes.size(), generated + 1);
+        const NotebookDatabase::Contents whole = reopened.readAll(NotebookDatabase::NoteContent::leftOut);
+        QCOMPARE(whole.notes.size(), generated + 1);
+        QVERIFY(whole.layout);
+        QCOMPARE(whole.layout->noteOrderEntries.size(), 1);
+        QCOMPARE(whole.layout->noteOrderEntries.first().noteIDs, order.noteIDs);
         QVERIFY(QDir(dataFolder()).entryList({QStringLiteral("PersistentStoreRecovery-*")}, QDir::Dirs).isEmpty());
     }
 

@@ -586,7 +586,7 @@ NotebookDatabase::OutlineRead NotebookDatabase::readOutlineApart(const QString &
         NotebookDatabase reader(filePath);
         if (!reader.openReadOnlyConnection()) {
             const StoreReadCancellation::Watch watch(reads, SqlStatement::handle(reader.m_database));
-            read.contents = reader.readContents(NoteContent::leftOut);
+            read.contents = reader.readContents(NoteContent::leftOut, reads.get());
             read.complete = reader.m_indexValid && !reads->isCancelled();
             read.folderIndex = std::move(reader.m_folders.index);
             read.noteIndex = std::move(reader.m_notes.index);
@@ -1189,7 +1189,8 @@ Status NotebookDatabase::ensureIndex()
 template <typename Record>
 QList<Record> NotebookDatabase::readTable(Table<Record> &table, SqlStatement &select, bool *ok,
                                           bool (*before)(const Record &, const Record &),
-                                          const QHash<qint64, OutlineContent> *outlineContent)
+                                          const QHash<qint64, OutlineContent> *outlineContent,
+                                          const StoreReadCancellation *reads)
 {
     QList<Record> records;
     table.index.clear();
@@ -1239,6 +1240,10 @@ QList<Record> NotebookDatabase::readTable(Table<Record> &table, SqlStatement &se
     if (statement.failed())
         *ok = false;
     statement.reset();
+    if (reads && reads->isCancelled()) {
+        *ok = false;
+        return {};
+    }
 
     // Store order, then the caller's order with ties kept in store order; the
     // outline arrives in the outline index's order.
@@ -1331,22 +1336,38 @@ NotebookDatabase::Contents NotebookDatabase::readAll(NoteContent noteContent)
     return readContents(noteContent);
 }
 
-NotebookDatabase::Contents NotebookDatabase::readContents(NoteContent noteContent)
+NotebookDatabase::Contents NotebookDatabase::readContents(NoteContent noteContent, const StoreReadCancellation *reads)
 {
     Contents contents;
     invalidateIndex();
     SqlTransaction transaction(m_database, SqlTransaction::Mode::Read);
     const auto version = dataVersion();
     bool complete = transaction.isActive() && version.ok();
+    // An interrupted statement ends its own part only. Going on would sort and
+    // index what was read, then read and parse the layout, which at a million
+    // notes is tens of megabytes: seconds a closing store would wait for.
+    const auto stopped = [&] {
+        if (!reads || !reads->isCancelled())
+            return false;
+        invalidateIndex();
+        contents = {};
+        return true;
+    };
     contents.folders = readTable<FolderRecord>(m_folders, *m_folders.selectAll, &complete, folderBefore);
+    if (stopped())
+        return contents;
     if (noteContent == NoteContent::included) {
-        contents.notes = readTable<NoteRecord>(m_notes, *m_notes.selectAll, &complete, noteBefore);
+        contents.notes = readTable<NoteRecord>(m_notes, *m_notes.selectAll, &complete, noteBefore, nullptr, reads);
     } else {
         QHash<qint64, OutlineContent> kept;
         if (!readOutlineContent(kept))
             complete = false;
-        contents.notes = readTable<NoteRecord>(m_notes, *m_selectNoteOutlines, &complete, noteBefore, &kept);
+        if (stopped())
+            return contents;
+        contents.notes = readTable<NoteRecord>(m_notes, *m_selectNoteOutlines, &complete, noteBefore, &kept, reads);
     }
+    if (stopped())
+        return contents;
 
     complete = readMeta(contents) && complete;
 

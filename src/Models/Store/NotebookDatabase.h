@@ -276,7 +276,8 @@ private:
     std::optional<OpenFailure> openReadOnlyConnection();
     // The meta row's layout into `contents`; false when it could not be read.
     bool readMeta(Contents &contents);
-    Contents readContents(NoteContent noteContent);
+    // A read cancelled through `reads` stops between its parts and gives nothing.
+    Contents readContents(NoteContent noteContent, const StoreReadCancellation *reads = nullptr);
     static std::optional<OpenFailure> readSchema(const QSqlDatabase &database, SchemaInfo &info);
     static std::optional<OpenFailure> missingSchemaPart(const SchemaInfo &info);
     // Creates the schema in an empty store, or brings an earlier one up to date.
@@ -314,7 +315,8 @@ private:
     template <typename Record>
     QList<Record> readTable(Table<Record> &table, SqlStatement &select, bool *ok,
                             bool (*before)(const Record &, const Record &),
-                            const QHash<qint64, OutlineContent> *outlineContent = nullptr);
+                            const QHash<qint64, OutlineContent> *outlineContent = nullptr,
+                            const StoreReadCancellation *reads = nullptr);
     bool readOutlineContent(QHash<qint64, OutlineContent> &kept);
     // The content an outline row keeps stands in for its blanks; false when
     // the body cannot be decoded (the row is then left out).
