@@ -607,10 +607,9 @@ private slots:
     }
 
     // A note clicked in the binder as the window comes up, before it may save
-    // its workspace, then quit at once, is the note shown at the next launch;
-    // its content is read ahead while the project opens. The first launch
-    // saves a workspace naming another note, which each next launch restores
-    // over the last note clicked unless the click was saved.
+    // its workspace, then quit at once, is the note shown at the next launch.
+    // The first launch saves a workspace naming another note, which each next
+    // launch restores over the last note clicked unless the click was saved.
     void aNoteClickedJustBeforeQuitIsShownAtTheNextLaunch()
     {
         const std::optional<LongNotesProject> made = writeLongNotesProject(QStringLiteral("lastNote"));
@@ -618,7 +617,6 @@ private slots:
         const QList<NoteRecord> &notes = made->notes;
         const QList<int> clicked{0, 1, 2, 3, 1, 4};
         for (qsizetype round = 0; round <= clicked.size(); ++round) {
-            const quint64 given = NoteContentReadAhead::notesGiven();
             QuillsteadApp app;
             SceneWindow *window = app.showInitialWindows();
             AppState *state = app.environment().appState;
@@ -628,7 +626,6 @@ private slots:
             if (round > 0) {
                 const NoteRecord &restored = notes.at(clicked.at(round - 1));
                 QCOMPARE(state->selectedNoteID(), std::optional<QUuid>(restored.id));
-                QCOMPARE(NoteContentReadAhead::notesGiven(), given + 1);
             }
             if (round == clicked.size()) {
                 auto *pane = window->findChild<EditorPaneView *>();

@@ -17,7 +17,6 @@
 
 #include "Utilities/Process/BackgroundPriority.h"
 #include "Utilities/Process/LargePages.h"
-#include "Utilities/Text/PastedTextCap.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -27,17 +26,16 @@ using namespace AppStateSupport;
 
 namespace {
 
-// The note opening the project will likely show, as restoreWorkspaceSelectionIfNeeded()
-// picks it, guessed before the notes are read. Without one the editor shows
-// an outline page, whose previews need every note's body start.
-std::optional<QUuid> noteLikelyShownFirst(const std::optional<ProjectWorkspaceState> &workspace,
-                                          const std::optional<QUuid> &lastOpenedNote)
+// Whether opening the project will show no note, and so an outline page whose
+// previews need every note's body start. A guess made before the notes are
+// read: it only decides whether that read starts while the store is checked.
+bool likelyOpensWithoutNote(const std::optional<ProjectWorkspaceState> &workspace, bool restoresStoredNote)
 {
     if (workspace && workspace->selectedNoteID)
-        return workspace->selectedNoteID;
+        return false;
     if (workspace && (workspace->selectedFolderID || workspace->selectedProjectRoot))
-        return std::nullopt;
-    return lastOpenedNote;
+        return true;
+    return !restoresStoredNote;
 }
 
 } // namespace
@@ -123,8 +121,7 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
     }
 
     const std::optional<ProjectWorkspaceState> workspaceState = ProjectWorkspaceState::read(dataDirectory);
-    const std::optional<QUuid> shownFirst =
-        noteLikelyShownFirst(workspaceState, restoreLastNote ? lastOpenedNoteToRestore(id) : std::nullopt);
+    const bool restoresStoredNote = restoreLastNote && lastOpenedNoteToRestore(id);
     // One controller holds a store at a time: reopening the open project
     // hands its store over first. Any other open project keeps its store
     // until this one has opened, so a refused open cannot cost it a save.
@@ -140,7 +137,7 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
         block();
     };
     PersistenceController::ProjectOpening opening;
-    if (!shownFirst)
+    if (likelyOpensWithoutNote(workspaceState, restoresStoredNote))
         opening.bodyPrefixReadAhead = previewBodyPrefixLength;
     // The window shows the store while it is checked, whichever project was
     // open: a verdict failing after that closes this one.
@@ -182,9 +179,6 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
     UserDefaults::standard().setString(lastOpenedProjectIDKey, JsonCodec::uuidString(project->id));
     markProjectAsOpened(project->id);
     m_persistenceController = std::move(controller);
-    // Its content is read beside the main thread while the window is built.
-    if (shownFirst)
-        m_persistenceController->readNoteContentAhead(*shownFirst, PastedTextCap::maximumCharacters(false));
     connect(m_persistenceController.get(), &PersistenceController::bodyPrefixesArrived, this,
             &AppState::bodyPrefixesArrived);
     connect(m_persistenceController.get(), &PersistenceController::notesArrived, this, &AppState::mergeArrivingNotes);
