@@ -67,14 +67,9 @@ struct Fixture {
 
 Fixture *fixture = nullptr;
 
-// A workspace that has just opened the project, with the pane on `shown`:
-// no note's content is read but that one's.
-bool openPane(const QUuid &shown)
+// The pane on the workspace, in its window, shown.
+void showPane()
 {
-    fixture->window.reset();
-    fixture->state = std::make_unique<AppState>();
-    fixture->state->openProject(fixture->projectID, false);
-    fixture->state->selectNote(shown);
     fixture->window = std::make_unique<QWidget>();
     fixture->pane = new EditorPaneView(fixture->state.get(), fixture->window.get());
     auto *layout = new QVBoxLayout(fixture->window.get());
@@ -83,6 +78,17 @@ bool openPane(const QUuid &shown)
     fixture->window->resize(paneSize);
     fixture->window->show();
     QCoreApplication::processEvents();
+}
+
+// A workspace that has just opened the project, with the pane on `shown`:
+// no note's content is read but that one's.
+bool openPane(const QUuid &shown)
+{
+    fixture->window.reset();
+    fixture->state = std::make_unique<AppState>();
+    fixture->state->openProject(fixture->projectID, false);
+    fixture->state->selectNote(shown);
+    showPane();
     return fixture->pane->editor() != nullptr;
 }
 
@@ -227,14 +233,7 @@ void BM_ShowLongNote_BareQTextEdit(benchmark::State &state)
 [[gnu::noinline]] void launchOnto()
 {
     fixture->state = std::make_unique<AppState>();
-    fixture->window = std::make_unique<QWidget>();
-    fixture->pane = new EditorPaneView(fixture->state.get(), fixture->window.get());
-    auto *layout = new QVBoxLayout(fixture->window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(fixture->pane);
-    fixture->window->resize(paneSize);
-    fixture->window->show();
-    QCoreApplication::processEvents();
+    showPane();
 }
 
 // Each showing is the note's first since its project opened: its content is
@@ -281,8 +280,7 @@ void BM_FirstShowing_ReadAhead_EditorPane(benchmark::State &state)
 }
 
 // A launch into the project on its last note: the workspace made (which
-// opens the project and reads that note, ahead from the start of the open)
-// and the pane built on it and shown. Arg 0 is the short note, the launch's
+// opens the project and reads that note) and the pane built on it and shown. Arg 0 is the short note, the launch's
 // cost without a long note.
 void BM_LaunchShowing_EditorPane(benchmark::State &state)
 {
@@ -290,7 +288,6 @@ void BM_LaunchShowing_EditorPane(benchmark::State &state)
     UserDefaults &defaults = UserDefaults::standard();
     const QString launchDestination = QStringLiteral("settings.general.launchDestination");
     defaults.setString(launchDestination, QStringLiteral("lastNote"));
-    const quint64 given = NoteContentReadAhead::notesGiven();
     for (auto _ : state) {
         state.PauseTiming();
         fixture->window.reset();
@@ -306,7 +303,6 @@ void BM_LaunchShowing_EditorPane(benchmark::State &state)
         }
         state.ResumeTiming();
     }
-    state.counters["read_ahead_given"] = double(NoteContentReadAhead::notesGiven() - given) / double(state.iterations());
     defaults.removeObject(launchDestination);
     openPane(fixture->longNote.id);
 }

@@ -128,6 +128,17 @@ std::optional<LongNotesProject> writeLongNotesProject(const QString &launchDesti
     return made;
 }
 
+// Where the binder shows the row of `id`, or (-1, -1).
+QPoint binderRowCenter(const BinderListView *binder, const QUuid &id)
+{
+    const BinderListModel *model = binder->binderModel();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->row(row).id == id)
+            return binder->visualRect(model->index(row)).center();
+    }
+    return {-1, -1};
+}
+
 } // namespace
 
 class MainWindowEndToEndTest : public QObject {
@@ -487,14 +498,7 @@ private slots:
         auto *binder = window->findChild<BinderListView *>();
         auto *pane = window->findChild<EditorPaneView *>();
         state->selectNote(notes.at(0).id);
-        const auto rowCenter = [binder](const QUuid &id) {
-            const BinderListModel *model = binder->binderModel();
-            for (int row = 0; row < model->rowCount(); ++row) {
-                if (model->row(row).id == id)
-                    return binder->visualRect(model->index(row)).center();
-            }
-            return QPoint(-1, -1);
-        };
+        const auto rowCenter = [binder](const QUuid &id) { return binderRowCenter(binder, id); };
         const auto shown = [pane] {
             return pane->editor() ? DeferredRichContent::plainText(*pane->editor()->textView()->document()) : QString();
         };
@@ -639,13 +643,8 @@ private slots:
                 QTRY_VERIFY(persistence->canPersistWorkspaceState());
             else
                 QVERIFY(!persistence->canPersistWorkspaceState());
-            const BinderListModel *model = binder->binderModel();
             const QUuid target = notes.at(clicked.at(round)).id;
-            QPoint row(-1, -1);
-            for (int i = 0; i < model->rowCount(); ++i) {
-                if (model->row(i).id == target)
-                    row = binder->visualRect(model->index(i)).center();
-            }
+            const QPoint row = binderRowCenter(binder, target);
             QVERIFY(binder->viewport()->rect().contains(row));
             QTest::mouseClick(binder->viewport(), Qt::LeftButton, {}, row);
             QCOMPARE(state->selectedNoteID(), std::optional<QUuid>(target));
