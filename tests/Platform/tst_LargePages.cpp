@@ -157,6 +157,39 @@ private slots:
         QSKIP("glibc's heap only");
 #endif
     }
+
+    // Filled to its end, the heap grows ahead of the blocks to come, and
+    // what it grew by is faulted in beside the main thread: filled past its
+    // end, it would grow a step at a time, each page a fault on this thread.
+    void heapGrowsAheadOfItsEnd()
+    {
+#ifdef __GLIBC__
+        const auto pageSize = std::size_t(sysconf(_SC_PAGESIZE));
+        constexpr std::size_t mib = std::size_t(1) << 20;
+        constexpr std::size_t ahead = 16 * mib;
+        LargePages::useForHeap();
+        // Blocks take the heap's free top, and any freed room as large.
+        std::vector<void *> blocks;
+        for (int i = 0; i < 256 && mallinfo2().keepcost > mib; ++i)
+            blocks.push_back(std::malloc(std::min(mallinfo2().keepcost - 64 * 1024, ahead)));
+        if (mallinfo2().keepcost > mib)
+            QSKIP("the heap's top could not be filled here");
+        const auto end = std::uintptr_t(sbrk(0));
+        LargePages::keepHeapHeadroom(ahead);
+        QVERIFY2(std::uintptr_t(sbrk(0)) >= end + ahead - 2 * mib, "the heap did not grow ahead");
+        const std::size_t blockBytes = ahead - 2 * mib;
+        auto *const block = static_cast<char *>(std::malloc(blockBytes));
+        blocks.push_back(block);
+        QVERIFY(std::uintptr_t(block) + mib >= end);
+        const auto first = (std::uintptr_t(block) + mib + pageSize - 1) / pageSize * pageSize;
+        const std::size_t bytes = blockBytes - 2 * mib;
+        QTRY_COMPARE(residentPages(reinterpret_cast<void *>(first), bytes), qsizetype(bytes / pageSize));
+        for (void *held : blocks)
+            std::free(held);
+#else
+        QSKIP("glibc's heap only");
+#endif
+    }
 };
 
 QTEST_GUILESS_MAIN(LargePagesTest)

@@ -32,6 +32,38 @@ namespace LargePages {
 
 namespace {
 
+#ifdef LARGE_PAGES_GLIBC_HEAP
+// Buffers under this size come from the heap; larger ones are mapped apart.
+constexpr std::size_t largestHeapBlock = std::size_t(32) << 20;
+// Whether useForHeap() set the heap up so.
+std::atomic<bool> heapSetUp{false};
+
+// Where the heap hands a block of `bytes` out from, taken and given back,
+// and whether it came from the heap's free top, which runs to `end`.
+struct HandedOut {
+    std::uintptr_t at = 0;
+    bool fromTop = false;
+};
+
+HandedOut blockHandedOut(std::size_t bytes, std::uintptr_t end)
+{
+    void *volatile block = std::malloc(bytes); // volatile: kept, not folded away
+    HandedOut out{std::uintptr_t(block)};
+    if (block && out.at < end) {
+        // glibc keeps the size of the block after it (with flags in the low
+        // bits) just past its usable bytes; the top is the block that ends
+        // at the heap's end.
+        const std::uintptr_t next = out.at + malloc_usable_size(block) - sizeof(std::size_t);
+        if (next + 2 * sizeof(std::size_t) <= end) {
+            const std::size_t nextSize = *reinterpret_cast<const std::size_t *>(next + sizeof(std::size_t)) & ~std::size_t(7);
+            out.fromTop = next + nextSize == end;
+        }
+    }
+    std::free(block);
+    return out;
+}
+#endif
+
 // Gives the whole pages inside [start, start + bytes) the advice.
 void adviseWholePages(const void *start, std::size_t bytes, int advice)
 {
@@ -77,12 +109,39 @@ void keepHeapHeadroom(std::size_t ahead)
     // Where the faults taken ahead so far end; above the heap's end once it
     // was handed back to the kernel, and so not to be trusted.
     static std::atomic<std::uintptr_t> readyTo{0};
-    const auto end = std::uintptr_t(sbrk(0));
-    // The main heap's free top runs from its last block in use to its end.
-    const std::uintptr_t top = end - std::min(std::uintptr_t(mallinfo2().keepcost), end);
-    const std::uintptr_t wanted = std::min(top + ahead, end);
+    // Elsewhere a block of megabytes is mapped apart, and freeing it moves
+    // the allocator's thresholds.
+    if (!heapSetUp)
+        return;
+    ahead = std::min(ahead, largestHeapBlock - (std::size_t(1) << 20));
+    // The allocator's own account of its free top walks every free block, a
+    // frame's time with a million rows: a block taken from the top says
+    // where it starts instead. A small one comes from there unless a freed
+    // block is as large, and the size the allocator writes past it then
+    // falls on the top's first page or near it, already faulted in. Else a
+    // quarter of the room wanted, found in the top unless a freed block is
+    // larger still (then smaller blocks come from freed ones, not the top).
+    const auto before = std::uintptr_t(sbrk(0));
+    HandedOut top = blockHandedOut(64 * 1024, before);
+    if (!top.fromTop)
+        top = blockHandedOut(ahead / 4, before);
+    auto end = std::uintptr_t(sbrk(0));
+    // Mapped apart, past the heap's end, the block was not the heap's.
+    if (top.at == 0 || top.at >= end)
+        return;
+    if (top.at + ahead > end) {
+        // Filled past its end, the heap grows by small steps on small pages,
+        // each page a fault in whichever turn first writes to it: it grows
+        // now instead, with the one fault of the block's size past the end.
+        blockHandedOut(ahead, end);
+        end = std::uintptr_t(sbrk(0));
+    }
+    // The part grown is advised as the heap's first part was.
+    if (end > before)
+        advise(reinterpret_cast<void *>(before), end - before);
+    const std::uintptr_t wanted = std::min(top.at + ahead, end);
     const std::uintptr_t ready = readyTo.load();
-    const std::uintptr_t from = ready > end ? top : std::max(top, ready);
+    const std::uintptr_t from = ready > end ? top.at : std::max(top.at, ready);
     if (wanted <= from || wanted - from < ahead / 2)
         return;
     readyTo = wanted;
@@ -98,7 +157,8 @@ void useForHeap()
     constexpr int mib = 1024 * 1024;
     // Buffers under 32 MiB come from the heap, and freed ones stay there to be
     // reused instead of being unmapped and faulted in afresh.
-    mallopt(M_MMAP_THRESHOLD, 32 * mib);
+    heapSetUp = true;
+    mallopt(M_MMAP_THRESHOLD, int(largestHeapBlock));
     mallopt(M_TRIM_THRESHOLD, 128 * mib);
     // Grow the heap by 64 MiB now, in one step, so one advice covers what
     // start-up fills; a later step would add a region the advice misses.

@@ -22,10 +22,11 @@ void populateBeside(const void *start, std::size_t bytes);
 
 // For the main thread filling the heap a little at a time over many turns
 // (a long list arriving a part at a time): faults in, beside it, the next
-// `ahead` bytes of the heap's free top, when less than half of that is left
-// faulted in above where the heap is filled to. The heap's large pages
-// would otherwise be met one at a time, each a fault of milliseconds in
-// whichever turn first writes to it. glibc only; elsewhere a no-op.
+// `ahead` bytes (up to 31 MiB) the heap hands out, when less than half of
+// that is left faulted in, growing the heap first if its end is nearer. The
+// heap's pages would otherwise be met one at a time, each a fault of
+// milliseconds in whichever turn first writes to it. A heap set up by
+// useForHeap() only (glibc); elsewhere a no-op.
 void keepHeapHeadroom(std::size_t ahead);
 
 // Once, first thing in main: grows the allocator's heap in one large step
