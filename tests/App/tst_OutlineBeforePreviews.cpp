@@ -966,6 +966,104 @@ private slots:
         QVERIFY2(laidOut < 10 * rowCount + 10000, qPrintable(QString::number(laidOut)));
     }
 
+    // The rows a streamed list's slices make wait for their part in room
+    // made ahead for the whole part, which the next parts fill again: grown
+    // from empty instead, an eighth of a million rows would move to larger,
+    // fresh memory several times within a part.
+    void aPartsRowsWaitInRoomMadeAhead()
+    {
+        constexpr int rowCount = 20000;
+        AppState state;
+        QList<OutlineRow> all(rowCount);
+        for (OutlineRow &row : all)
+            row.id = QUuid::createUuid();
+        OutlineListModel model(&state, [] { return QList<OutlineRow>(); });
+        int slices = 0;
+        QStringList faults;
+        const OutlineRow *room = nullptr;
+        model.setRowStreams([&] {
+            return [&, next = qsizetype(0)](QList<OutlineRow> &rows, qsizetype count) mutable {
+                // A slice under way, not the stream's first part.
+                if (model.rowsArriving()) {
+                    ++slices;
+                    const qsizetype part = std::max(qsizetype(100), qsizetype(model.rowCount()) / 8);
+                    if (rows.capacity() < part)
+                        faults.append(QStringLiteral("room for %1 of a part of %2").arg(rows.capacity()).arg(part));
+                    if (!rows.isEmpty() && rows.constData() != room)
+                        faults.append(QStringLiteral("rows moved at %1").arg(rows.size()));
+                    room = rows.constData();
+                }
+                for (const qsizetype end = std::min(all.size(), next + count); next < end; ++next)
+                    rows.append(all.at(next));
+                return next == all.size();
+            };
+        });
+        model.setRowsPerSliceForTesting(100);
+        model.scheduleRebuild();
+        QTRY_VERIFY_WITH_TIMEOUT(model.rowCount() == rowCount && !model.rowsArriving(), 60000);
+        QVERIFY(slices > 100);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 5).join(QStringLiteral("; "))));
+    }
+
+    // A list longer than a batch is laid out a batch per turn, and while
+    // arriving rows lay it out again from its top it keeps the place it was
+    // scrolled to: the same rows stay in view, and the view never jumps back.
+    void aLongListKeepsItsPlaceWhileLaidOutInBatches()
+    {
+        constexpr int firstRows = 3000;
+        constexpr int rowCount = 9000;
+        AppState state;
+        QList<OutlineRow> all(rowCount);
+        for (OutlineRow &row : all) {
+            row.id = QUuid::createUuid();
+            row.title = QStringLiteral("Row");
+        }
+        qsizetype streamed = firstRows;
+        OutlineListModel model(&state, [] { return QList<OutlineRow>(); });
+        model.setRowStreams([&] {
+            return [&, next = qsizetype(0)](QList<OutlineRow> &rows, qsizetype count) mutable {
+                for (const qsizetype end = std::min(streamed, next + count); next < end; ++next)
+                    rows.append(all.at(next));
+                return next == streamed;
+            };
+        });
+        model.setRowsPerSliceForTesting(100);
+        OutlineListView view(&model);
+        view.setBatchSize(500);
+        view.resize(320, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto laidOut = [&] {
+            return model.rowCount() > 0 && view.visualRect(model.index(model.rowCount() - 1)).isValid();
+        };
+        model.scheduleRebuild();
+        QTRY_VERIFY_WITH_TIMEOUT(model.rowCount() == firstRows && !model.rowsArriving() && laidOut(), 60000);
+
+        QScrollBar *const bar = view.verticalScrollBar();
+        bar->setValue(bar->maximum() * 2 / 3);
+        const int place = bar->value();
+        const int rowInView = view.indexAt(QPoint(10, 10)).row();
+        QVERIFY(rowInView > 1500);
+        int turnsInBatches = 0;
+        QStringList moves;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, &view, [&] {
+            turnsInBatches += laidOut() ? 0 : 1;
+            if (bar->value() != place)
+                moves.append(QString::number(bar->value()));
+        });
+        watch.start();
+        streamed = rowCount;
+        model.scheduleRebuild();
+        QTRY_VERIFY_WITH_TIMEOUT(model.rowCount() == rowCount && !model.rowsArriving() && laidOut(), 60000);
+        watch.stop();
+        QVERIFY2(turnsInBatches > 5, qPrintable(QString::number(turnsInBatches)));
+        QVERIFY2(moves.isEmpty(), qPrintable(moves.mid(0, 5).join(QLatin1Char(' '))));
+        QCOMPARE(bar->value(), place);
+        QCOMPARE(view.indexAt(QPoint(10, 10)).row(), rowInView);
+    }
+
     // Launching into a project shows its outline page while every note's
     // preview is still being read: the rows in view are read one by one and
     // painted with theirs, the rest fill in when the read lands. A preview

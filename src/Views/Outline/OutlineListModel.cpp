@@ -218,13 +218,18 @@ void OutlineListModel::setRowStreams(RowStreamMaker maker, std::function<qsizety
     m_rowsAtMost = std::move(rowsAtMost);
 }
 
+qsizetype OutlineListModel::rowsAtMost() const
+{
+    return m_appState && m_rowsAtMost ? m_rowsAtMost() : 0;
+}
+
 void OutlineListModel::rebuild(bool whole)
 {
     stopStream();
     QList<OutlineRow> rows;
     if (m_appState && m_streamMaker && !whole) {
         // A list whole within a slice is taken at once, as below.
-        std::optional<QList<OutlineRow>> built = startStream(m_streamMaker(), m_rowsAtMost ? m_rowsAtMost() : 0);
+        std::optional<QList<OutlineRow>> built = startStream(m_streamMaker());
         if (!built) {
             m_streamHeightsChanged = false;
             return;

@@ -62,6 +62,7 @@ signals:
 private:
     void rebuild(bool whole) override;
     QList<OutlineRow> &streamedRows() override { return m_rows; }
+    qsizetype rowsAtMost() const override;
     bool sameRow(const OutlineRow &held, const OutlineRow &fresh) const override;
     void replacingRow(const OutlineRow &held, const OutlineRow &fresh) override;
     void rowsTaken(qsizetype first, qsizetype count) override;

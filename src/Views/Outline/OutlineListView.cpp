@@ -8,6 +8,9 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
 
 using Kind = OutlineRow::Kind;
 
@@ -16,6 +19,8 @@ OutlineListView::OutlineListView(OutlineListModel *model, QWidget *parent) : QLi
     // Set before the model: set after, it lays out every row at once, and the
     // model's rows would be completed then, not when the list is first shown.
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setLayoutMode(QListView::Batched);
+    setBatchSize(rowsLaidOutPerTurn);
     setModel(model);
     setItemDelegate(new OutlineRowDelegate(this));
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -238,4 +243,20 @@ void OutlineListView::paintEvent(QPaintEvent *event)
     painter.setPen(QPen(palette().color(QPalette::Highlight), 2, Qt::SolidLine, Qt::RoundCap));
     const int inset = OutlineRowDelegate::sideInset;
     painter.drawLine(QPointF(inset, *m_dropLineY), QPointF(viewport()->width() - inset, *m_dropLineY));
+}
+
+void OutlineListView::updateGeometries()
+{
+    QScrollBar *const bar = verticalScrollBar();
+    const int place = bar->value();
+    const int reach = bar->maximum();
+    QListView::updateGeometries();
+    // Rows arriving lay a long list out again from its top, a batch per
+    // turn: until the last batch is in, the list keeps its length and the
+    // place it was scrolled to, instead of jumping back to the rows laid out.
+    const int rows = m_model->rowCount();
+    if (rows > batchSize() && !rectForIndex(m_model->index(rows - 1)).isValid()) {
+        bar->setRange(0, std::max(reach, bar->maximum()));
+        bar->setValue(place);
+    }
 }

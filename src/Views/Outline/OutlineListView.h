@@ -45,8 +45,13 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void updateGeometries() override;
 
 private:
+    // A longer list is laid out a batch of this many rows per turn of the
+    // event loop: a hundred thousand rows fit in a frame, a million do not.
+    static constexpr int rowsLaidOutPerTurn = 131072;
+
     struct Move {
         int section = 0;
         int fromOffset = 0;

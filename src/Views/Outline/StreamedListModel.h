@@ -37,9 +37,10 @@ public:
         if (m_rebuildPending)
             return;
         m_rebuildPending = true;
-        // A rebuild may stream: its first turn's fresh memory is faulted in
-        // meanwhile, beside the main thread.
-        LargePages::keepHeapHeadroom(heapHeadroom);
+        // A rebuild may stream: its first turn's fresh memory, with the room
+        // it makes for the list, is faulted in meanwhile, beside the main thread.
+        const qsizetype room = std::max(rowsAtMost() - streamedRows().capacity(), qsizetype(0));
+        LargePages::keepHeapHeadroom(heapHeadroom + std::size_t(room) * sizeof(Row));
         QTimer::singleShot(0, this, [this] {
             if (m_rebuildPending)
                 runRebuild(false);
@@ -70,6 +71,8 @@ protected:
 
     // The rows the model shows.
     virtual QList<Row> &streamedRows() = 0;
+    // The most rows the list can come to, when known (0: not known).
+    virtual qsizetype rowsAtMost() const { return 0; }
     // The same row at the same place in the list.
     virtual bool sameRow(const Row &held, const Row &fresh) const = 0;
     // Told of a held row about to be brought up to date, and of rows just inserted.
@@ -80,10 +83,11 @@ protected:
 
     // Runs `stream` for a slice. A list whole within it is returned for the
     // caller to take at once; otherwise its first rows are taken and the
-    // rest follow a slice per turn. Given the most rows the list can come to,
-    // room for them is made at once: growing, a list of a hundred thousand
-    // rows would move them all to larger memory in one turn, several times.
-    std::optional<QList<Row>> startStream(RowStream stream, qsizetype rowsAtMost = 0)
+    // rest follow a slice per turn. Knowing the most rows the list can come
+    // to, room for them is made at once: growing, a list of a hundred
+    // thousand rows would move them all to larger memory in one turn,
+    // several times.
+    std::optional<QList<Row>> startStream(RowStream stream)
     {
         stopStream();
         QList<Row> rows;
@@ -95,15 +99,10 @@ protected:
         m_stream = std::move(stream);
         m_takeAt = 0;
         ++m_streams;
-        QList<Row> &held = streamedRows();
-        if (held.capacity() < rowsAtMost) {
-            held.reserve(rowsAtMost);
-            // The parts taken would otherwise meet the fresh room's page faults one by one.
-            LargePages::populateBeside(held.constData() + held.size(), std::size_t(held.capacity() - held.size()) * sizeof(Row));
-        }
+        makeRoom(streamedRows(), rowsAtMost());
         // Past the room, the heap's top is fresh again.
         LargePages::keepHeapHeadroom(heapHeadroom);
-        if (take(std::move(rows)) && m_stream)
+        if (take(rows) && m_stream)
             m_streamTimer.start();
         return std::nullopt;
     }
@@ -116,7 +115,7 @@ protected:
             return;
         QList<Row> rows = std::exchange(m_waiting, {});
         run(m_stream, rows, true);
-        if (take(std::move(rows)) && m_stream)
+        if (take(rows) && m_stream)
             finish();
     }
 
@@ -129,7 +128,7 @@ protected:
     void stopStream()
     {
         m_stream = {};
-        m_waiting.clear();
+        m_waiting = {};
         m_streamTimer.stop();
         ++m_streams;
     }
@@ -146,6 +145,16 @@ private:
     static constexpr std::size_t heapHeadroom = std::size_t(8) << 20;
     // The fewest rows a part hands the list, but for the last.
     static constexpr qsizetype smallestPart = 1024;
+
+    // Room for `rows` to grow to `count` rows, faulted in beside the main thread.
+    static void makeRoom(QList<Row> &rows, qsizetype count)
+    {
+        if (rows.capacity() >= count)
+            return;
+        rows.reserve(count);
+        // The rows added would otherwise meet the fresh room's page faults one by one.
+        LargePages::populateBeside(rows.constData() + rows.size(), std::size_t(rows.capacity() - rows.size()) * sizeof(Row));
+    }
 
     void runRebuild(bool whole)
     {
@@ -174,30 +183,39 @@ private:
         // A pending rebuild starts a stream of its own.
         if (!m_stream || m_taking || m_rebuildPending)
             return;
-        // The rows made in a slice, and their strings, fill the heap beyond what it has held so far.
-        LargePages::keepHeapHeadroom(heapHeadroom);
-        const bool whole = run(m_stream, m_waiting, false);
         // A list view lays out all of its rows again whenever rows are
         // inserted: rows wait until they are a share of the list's length,
         // so the list's layouts cost a bounded multiple of its final length
         // however many slices it takes.
         const qsizetype part = std::max(m_rowsPerSlice > 0 ? m_rowsPerSlice : smallestPart, streamedRows().size() / 8);
+        // Room for a part and what a slice adds past it is made once, and the
+        // next parts fill it again: growing from empty, an eighth of a million
+        // rows would move to larger memory several times, each time fresh.
+        if (m_waiting.capacity() < part)
+            makeRoom(m_waiting, part + part / 4);
+        // The rows made in a slice, and their strings, fill the heap beyond what it has held so far.
+        LargePages::keepHeapHeadroom(heapHeadroom);
+        const bool whole = run(m_stream, m_waiting, false);
         if (!whole && m_waiting.size() < part) {
             m_streamTimer.start();
             return;
         }
+        QList<Row> rows = std::exchange(m_waiting, {});
         // A view told of the rows may have taken the rest itself.
-        if (!take(std::exchange(m_waiting, {})) || !m_stream)
+        if (!take(rows) || !m_stream)
             return;
-        if (whole)
+        if (whole) {
             finish();
-        else
-            m_streamTimer.start();
+            return;
+        }
+        rows.clear();
+        m_waiting = std::move(rows);
+        m_streamTimer.start();
     }
 
-    // False when a view told of the rows taken started another rebuild or
-    // left this one, which then has the rows.
-    bool take(QList<Row> &&fresh)
+    // Moves the rows out of `fresh`. False when a view told of the rows
+    // taken started another rebuild or left this one, which then has the rows.
+    bool take(QList<Row> &fresh)
     {
         const quint64 stream = m_streams;
         m_taking = true;
@@ -247,6 +265,7 @@ private:
     void finish()
     {
         m_stream = {};
+        m_waiting = {};
         QList<Row> &rows = streamedRows();
         if (m_takeAt < rows.size()) {
             beginRemoveRows({}, int(m_takeAt), int(rows.size() - 1));
