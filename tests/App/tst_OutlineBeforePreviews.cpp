@@ -1062,6 +1062,13 @@ private slots:
         QVERIFY2(moves.isEmpty(), qPrintable(moves.mid(0, 5).join(QLatin1Char(' '))));
         QCOMPARE(bar->value(), place);
         QCOMPARE(view.indexAt(QPoint(10, 10)).row(), rowInView);
+
+        // Going to a row not laid out yet lays the rest out first.
+        emit model.layoutChanged();
+        QVERIFY(!laidOut());
+        const QModelIndex last = model.index(rowCount - 1);
+        view.scrollTo(last);
+        QVERIFY(view.viewport()->rect().contains(view.visualRect(last)));
     }
 
     // Launching into a project shows its outline page while every note's
@@ -1614,15 +1621,18 @@ private slots:
             // The ends of both lists: their last notes drawn.
             binder->scrollToBottom();
             OutlineListView *list = page->listView();
-            list->scrollToBottom();
+            // A list this long is laid out a batch per turn: going to its
+            // last row lays the rest out first.
+            const QModelIndex outlineLast = page->model()->index(page->model()->rowCount() - 1, 0);
+            list->scrollTo(outlineLast, QAbstractItemView::PositionAtBottom);
             QTRY_COMPARE(binder->verticalScrollBar()->value(), binder->verticalScrollBar()->maximum());
-            QTRY_COMPARE(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
+            QTRY_VERIFY(list->viewport()->rect().contains(list->visualRect(outlineLast)));
             const QImage end(renderToPng(window, QStringLiteral("million-notes-end")));
             const QModelIndex binderLast = binder->binderModel()->index(binder->binderModel()->rowCount() - 1, 0);
             const QRect binderRow = binder->visualRect(binderLast);
             QVERIFY(binder->viewport()->rect().contains(binderRow));
             QVERIFY(RenderChecks::showsLegibleInk(end, QRect(binder->viewport()->mapTo(window, binderRow.topLeft()), binderRow.size()), 40));
-            const QRect outlineRow = list->visualRect(page->model()->index(page->model()->rowCount() - 1, 0));
+            const QRect outlineRow = list->visualRect(outlineLast);
             QVERIFY(list->viewport()->rect().contains(outlineRow));
             QVERIFY(RenderChecks::showsLegibleInk(end, QRect(list->viewport()->mapTo(window, outlineRow.topLeft()), outlineRow.size()), 40));
 

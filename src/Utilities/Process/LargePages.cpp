@@ -157,9 +157,9 @@ void useForHeap()
     constexpr int mib = 1024 * 1024;
     // Buffers under 32 MiB come from the heap, and freed ones stay there to be
     // reused instead of being unmapped and faulted in afresh.
-    heapSetUp = true;
     mallopt(M_MMAP_THRESHOLD, int(largestHeapBlock));
     mallopt(M_TRIM_THRESHOLD, 128 * mib);
+    heapSetUp = true;
     // Grow the heap by 64 MiB now, in one step, so one advice covers what
     // start-up fills; a later step would add a region the advice misses.
     // Pages not yet touched cost no memory.

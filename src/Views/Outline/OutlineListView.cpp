@@ -245,6 +245,16 @@ void OutlineListView::paintEvent(QPaintEvent *event)
     painter.drawLine(QPointF(inset, *m_dropLineY), QPointF(viewport()->width() - inset, *m_dropLineY));
 }
 
+void OutlineListView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (index.isValid() && !rectForIndex(index).isValid()) {
+        setLayoutMode(QListView::SinglePass);
+        doItemsLayout();
+        setLayoutMode(QListView::Batched);
+    }
+    QListView::scrollTo(index, hint);
+}
+
 void OutlineListView::updateGeometries()
 {
     QScrollBar *const bar = verticalScrollBar();

@@ -20,6 +20,9 @@ public:
     explicit OutlineListView(OutlineListModel *model, QWidget *parent = nullptr);
 
     OutlineListModel *outlineModel() const { return m_model; }
+    // A row not laid out yet, while a long list is laid out in batches, is
+    // laid out with the rest first.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     void setReorderable(bool reorderable) { m_reorderable = reorderable; }
 
     // What dragging the folder or note row carries: it names this list, the
