@@ -23,18 +23,20 @@ void boxBlur(std::vector<int> &plane, int width, int height, int radius, bool ho
     const int length = horizontal ? width : height;
     const int step = horizontal ? 1 : width;
     const int window = 2 * radius + 1;
-    std::vector<int> line(size_t(length), 0);
+    // The line between zeros as wide as the window reaches past either end:
+    // no bounds to check in the loops, the most of a first paint's shadow.
+    std::vector<int> padded(size_t(length) + 2 * size_t(radius) + 1, 0);
+    int *line = padded.data() + radius;
     for (int l = 0; l < lines; ++l) {
         int *start = plane.data() + (horizontal ? l * width : l);
-        for (int i = 0; i < length; ++i)
-            line[size_t(i)] = start[i * step];
-        const auto at = [&line, length](int i) { return i < 0 || i >= length ? 0 : line[size_t(i)]; };
         int sum = 0;
-        for (int i = -radius; i <= radius; ++i)
-            sum += at(i);
+        for (int i = 0; i < length; ++i) {
+            line[i] = start[i * step];
+            sum += i <= radius ? line[i] : 0;
+        }
         for (int i = 0; i < length; ++i) {
             start[i * step] = sum / window;
-            sum += at(i + radius + 1) - at(i - radius);
+            sum += line[i + radius + 1] - line[i - radius];
         }
     }
 }
