@@ -94,27 +94,24 @@ const QImage &cached(const QString &key, const std::function<QImage()> &make)
 }
 
 // The nine-slice of `tile` at `size`: corners as they are, edges and middle
-// stretched.
+// stretched. Copied row by row: every row of the frame is a row of the tile
+// with its middle pixel repeated, where drawing the nine parts scaled went
+// through the painter's scaling blends.
 QImage stretchedFrame(const QImage &tile, int corner, const QSize &size)
 {
+    Q_ASSERT(tile.format() == QImage::Format_ARGB32_Premultiplied);
     QImage frame(size, QImage::Format_ARGB32_Premultiplied);
-    frame.fill(Qt::transparent);
-    QPainter painter(&frame);
     const int far = tile.width() - corner;
-    const int midWidth = size.width() - 2 * corner;
-    const int midHeight = size.height() - 2 * corner;
     const int right = size.width() - corner;
     const int bottom = size.height() - corner;
-    const auto draw = [&painter, &tile](const QRect &to, const QRect &from) { painter.drawImage(to, tile, from); };
-    draw({0, 0, corner, corner}, {0, 0, corner, corner});
-    draw({right, 0, corner, corner}, {far, 0, corner, corner});
-    draw({0, bottom, corner, corner}, {0, far, corner, corner});
-    draw({right, bottom, corner, corner}, {far, far, corner, corner});
-    draw({corner, 0, midWidth, corner}, {corner, 0, 1, corner});
-    draw({corner, bottom, midWidth, corner}, {corner, far, 1, corner});
-    draw({0, corner, corner, midHeight}, {0, corner, corner, 1});
-    draw({right, corner, corner, midHeight}, {far, corner, corner, 1});
-    draw({corner, corner, midWidth, midHeight}, {corner, corner, 1, 1});
+    for (int y = 0; y < size.height(); ++y) {
+        const int from = y < corner ? y : y >= bottom ? far + (y - bottom) : corner;
+        const auto *in = reinterpret_cast<const QRgb *>(tile.constScanLine(from));
+        auto *out = reinterpret_cast<QRgb *>(frame.scanLine(y));
+        std::copy(in, in + corner, out);
+        std::fill(out + corner, out + right, in[corner]);
+        std::copy(in + far, in + far + corner, out + right);
+    }
     return frame;
 }
 
