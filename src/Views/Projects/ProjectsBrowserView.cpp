@@ -193,7 +193,15 @@ QWidget *ProjectsBrowserView::buildFrostedField()
     const int tileHeight = delegate->sizeHint(QStyleOptionViewItem(), {}).height();
     m_grid->setGridSize(QSize(ProjectTileDelegate::tileWidth + gridSpacing, tileHeight + gridSpacing));
     tilesLayout->addWidget(m_grid, 1);
-    tilesLayout->addWidget(new DamagedProjectFoldersView(m_appState, tiles));
+    // Made once a folder is damaged: built hidden, it cost every launch.
+    const auto listDamagedFolders = [this, tiles, tilesLayout] {
+        if (m_appState && !m_appState->damagedProjectFolders().isEmpty()
+            && !tiles->findChild<DamagedProjectFoldersView *>(QString(), Qt::FindDirectChildrenOnly))
+            tilesLayout->addWidget(new DamagedProjectFoldersView(m_appState, tiles));
+    };
+    listDamagedFolders();
+    if (m_appState)
+        connect(m_appState, &AppState::damagedProjectFoldersChanged, tiles, listDamagedFolders);
     split->addWidget(tiles);
     split->setStretchFactor(1, 1);
     split->setSizes({railWidth, 10000});

@@ -6,6 +6,8 @@
 #include "App/CommandRegistry.h"
 #include "State/Workspace/AppState.h"
 #include "Views/Window/AppHelpLinks.h"
+#include "Models/Store/ProjectLibraryController.h"
+#include "Views/Projects/DamagedProjectFoldersView.h"
 #include "Views/Projects/NewProjectSheet.h"
 #include "Platform/Widgets/PopupAccessibility.h"
 #include "Views/Projects/ProjectTileDelegate.h"
@@ -17,12 +19,17 @@
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace AppStateTest;
 
@@ -85,6 +92,29 @@ private slots:
         QCOMPARE(fixture.browser->selectedProjectID(), std::optional<QUuid>(fixture.appState.projects().first().id));
         fixture.appState.moveProjectToTrash(fixture.appState.projects().first().id);
         QCOMPARE(fixture.browser->selectedProjectID(), std::nullopt);
+    }
+
+    // The damaged folders list is made when a folder is found damaged, also
+    // once the browser shows.
+    void damagedFolderFoundLaterIsListed()
+    {
+        BrowserFixture fixture;
+        QVERIFY(fixture.show());
+        QVERIFY(!fixture.browser->findChild<DamagedProjectFoldersView *>());
+        const QString folder = ProjectLibraryController::projectsDirectoryURL() + QStringLiteral("/Broken");
+        QVERIFY(QDir().mkpath(folder));
+        QFile manifest(folder + QStringLiteral("/quillstead-project.json"));
+        QVERIFY(manifest.open(QIODevice::WriteOnly));
+        manifest.write("{ not json");
+        manifest.close();
+        fixture.appState.refreshProjects();
+        auto *damaged = fixture.browser->findChild<DamagedProjectFoldersView *>();
+        QVERIFY(damaged);
+        QTRY_VERIFY(damaged->isVisible());
+        const QList<QLabel *> labels = damaged->findChildren<QLabel *>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [](const QLabel *label) {
+            return label->isVisible() && label->accessibleName().endsWith(QLatin1String("Broken"));
+        }));
     }
 
     void newProjectSheetCreatesAndOpens()
