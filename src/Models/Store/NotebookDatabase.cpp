@@ -2011,16 +2011,29 @@ Status NotebookDatabase::writeFolder(const FolderRecord &folder)
     return inTransaction([&] { return upsert(m_folders, folder); });
 }
 
-Status NotebookDatabase::eraseRows(const QList<QUuid> &notes, const QList<QUuid> &folders)
+Status NotebookDatabase::writeRows(const std::vector<PendingStoreWrites::Write> &writes)
 {
     return inTransaction([&]() -> Status {
-        for (const QUuid &id : notes) {
-            if (Status erased = erase(m_notes, id); !erased)
-                return erased;
-        }
-        for (const QUuid &id : folders) {
-            if (Status erased = erase(m_folders, id); !erased)
-                return erased;
+        for (const PendingStoreWrites::Write &write : writes) {
+            Status written;
+            if (const auto *note = std::get_if<NoteRecord>(&write)) {
+                written = upsert(m_notes, *note);
+            } else if (const auto *folder = std::get_if<FolderRecord>(&write)) {
+                written = upsert(m_folders, *folder);
+            } else if (const auto *erasure = std::get_if<PendingStoreWrites::Erasure>(&write)) {
+                for (const QUuid &id : erasure->notes) {
+                    if (written)
+                        written = erase(m_notes, id);
+                }
+                for (const QUuid &id : erasure->folders) {
+                    if (written)
+                        written = erase(m_folders, id);
+                }
+            } else {
+                written = writeMeta(std::get<BinderLayoutSnapshot>(write).encoded());
+            }
+            if (!written)
+                return written;
         }
         return {};
     });

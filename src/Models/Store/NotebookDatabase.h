@@ -5,6 +5,7 @@
 #include "Models/Records/NoteRecord.h"
 #include "NotebookSnapshot.h"
 #include "NotesAhead.h"
+#include "PendingStoreWrites.h"
 
 #include "Platform/Result.h"
 #include "Platform/UuidKey.h"
@@ -167,8 +168,9 @@ public:
     Status writeSnapshot(const NotebookSnapshot &snapshot);
     Status writeNote(const NoteRecord &note);
     Status writeFolder(const FolderRecord &folder);
-    // Deletes those rows in one transaction; an id not stored is passed over.
-    Status eraseRows(const QList<QUuid> &notes, const QList<QUuid> &folders);
+    // The rows written and deleted in order, in one transaction; an erased
+    // id not stored is passed over.
+    Status writeRows(const std::vector<PendingStoreWrites::Write> &writes);
     Status writeLayout(const BinderLayoutSnapshot &layout);
 
 private:

@@ -191,29 +191,20 @@ void PersistenceController::writePending()
 {
     if (m_pendingWrites.isEmpty())
         return;
-    std::optional<Error> failed;
-    QList<NoteRecord> failedNotes;
-    for (const PendingStoreWrites::Write &write : m_pendingWrites.take()) {
-        Status written;
-        if (const auto *note = std::get_if<NoteRecord>(&write)) {
-            written = m_database->writeNote(*note);
-            if (!written)
-                failedNotes.append(*note);
-        } else if (const auto *folder = std::get_if<FolderRecord>(&write)) {
-            written = m_database->writeFolder(*folder);
-        } else if (const auto *erasure = std::get_if<PendingStoreWrites::Erasure>(&write)) {
-            written = m_database->eraseRows(erasure->notes, erasure->folders);
-        } else {
-            written = m_database->writeLayout(std::get<BinderLayoutSnapshot>(write));
-        }
-        if (!written && !failed)
-            failed = written.error();
-    }
-    if (!failed)
+    // One transaction: the rows of a folder deletion's notes would each wait
+    // for the disk otherwise.
+    const std::vector<PendingStoreWrites::Write> writes = m_pendingWrites.take();
+    const Status written = m_database->writeRows(writes);
+    if (written)
         return;
+    QList<NoteRecord> failedNotes;
+    for (const PendingStoreWrites::Write &write : writes) {
+        if (const auto *note = std::get_if<NoteRecord>(&write))
+            failedNotes.append(*note);
+    }
     if (signalsBlocked())
-        Diagnostics::printLine(QStringLiteral("Quillstead persistence error: ") + failed->message);
-    emit pendingWritesFailed(failed->message, failedNotes);
+        Diagnostics::printLine(QStringLiteral("Quillstead persistence error: ") + written.errorMessage());
+    emit pendingWritesFailed(written.errorMessage(), failedNotes);
 }
 
 PersistenceController &PersistenceController::legacyShared()
@@ -594,7 +585,7 @@ Status PersistenceController::eraseRows(const QList<QUuid> &notes, const QList<Q
         m_pendingWrites.add(PendingStoreWrites::Erasure{notes, folders});
         return {};
     }
-    return m_database->eraseRows(notes, folders);
+    return m_database->writeRows({PendingStoreWrites::Erasure{notes, folders}});
 }
 
 Status PersistenceController::saveLayout(const BinderLayoutSnapshot &layout)

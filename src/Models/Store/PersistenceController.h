@@ -142,9 +142,10 @@ public:
     // loadOutline() took them lacks every note not yet read.
     Status save(const NotebookSnapshot &snapshot);
     // One row; nothing else is touched. Before the store can take it (see
-    // ProjectOpening) the row is kept and written later, in order, and the
-    // reads of note content give it meanwhile; loadOutline() gives the
-    // store as it stands. A later failure gives pendingWritesFailed(). Rows
+    // ProjectOpening) the row is kept and written later, in order and in one
+    // transaction with the other rows kept, and the reads of note content
+    // give it meanwhile; loadOutline() gives the store as it stands, less
+    // the notes kept to be erased. A later failure gives pendingWritesFailed(). Rows
     // still kept when the controller goes are written then, once the
     // verdict is in.
     Status saveNote(const NoteRecord &note);
@@ -167,8 +168,9 @@ signals:
     // The notes read beside the main thread are in: loadOutline() takes
     // them without waiting.
     void notesArrived();
-    // Rows kept until the store could take them failed to be written then;
-    // `notes` are the notes among them, as they were to be written.
+    // Rows kept until the store could take them failed to be written then
+    // (they are written together, so none was); `notes` are the notes among
+    // them, as they were to be written.
     void pendingWritesFailed(const QString &errorMessage, const QList<NoteRecord> &notes);
 
 private:
