@@ -1,6 +1,7 @@
 #include "support/GeneratedNotes.h"
 #include "support/NotesMergeWatch.h"
 #include "support/RenderChecks.h"
+#include "support/StarterProject.h"
 #include "support/TestEnvironment.h"
 
 #include "App/QuillsteadApp.h"
@@ -302,9 +303,7 @@ private slots:
             QTRY_COMPARE(state->selectedNoteID(), std::optional<QUuid>(order.constLast()));
             QCOMPARE(state->selectedNote()->title, notes.at(folderNotes).title);
 
-            for (QWidget *each : QApplication::topLevelWidgets())
-                each->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            closeAllWindows();
         }
 
         // Edits made while the rest arrive apply at once, without taking them,
@@ -426,9 +425,7 @@ private slots:
                 return;
             QTRY_COMPARE(binderRow(binder, renamed).value_or(BinderListRow{}).title, title);
             QVERIFY(binderRow(binder, created));
-            for (QWidget *each : QApplication::topLevelWidgets())
-                each->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            closeAllWindows();
         }
         const QString store = ProjectLibraryController::projectDataDirectoryURL(made->project.rootURL) + QStringLiteral("/Quillstead.store");
         QCOMPARE(storedNoteCount(store), notes.size() + 1);
@@ -444,9 +441,7 @@ private slots:
             auto *binder = window->findChild<BinderListView *>();
             QTRY_VERIFY(binderRow(binder, created));
             QCOMPARE(binderRow(binder, renamed)->title, title);
-            for (QWidget *each : QApplication::topLevelWidgets())
-                each->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            closeAllWindows();
         }
     }
 
@@ -559,9 +554,7 @@ private slots:
             checkRemovals(state);
             if (QTest::currentTestFailed())
                 return;
-            for (QWidget *each : QApplication::topLevelWidgets())
-                each->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            closeAllWindows();
         }
         QCOMPARE(storedNoteCount(data + QStringLiteral("/Quillstead.store")), made->notes.size() - erased.size() - emptied.size());
         {
@@ -571,9 +564,7 @@ private slots:
             QVERIFY(window);
             QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete(), 120'000);
             checkRemovals(state);
-            for (QWidget *each : QApplication::topLevelWidgets())
-                each->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            closeAllWindows();
         }
     }
 
@@ -737,9 +728,7 @@ private slots:
             QTRY_COMPARE(binderModel->row(rowIndex(binderModel->rows(), BinderListRow::Kind::trashHeader, {})).noteCount, 1);
             QTRY_COMPARE(noteRows(binderModel->rows(), rowIndex(binderModel->rows(), BinderListRow::Kind::folder, unfolded.id) + 1),
                          unfoldedOrder);
-            for (QWidget *each : QApplication::topLevelWidgets())
-                each->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            closeAllWindows();
         }
 
         // Looking wrote no note: the relaunch reads every note, in the same orders.
@@ -757,9 +746,7 @@ private slots:
                 QCOMPARE(state->noteOrderByFolder().value(folders.at(folder).id), expected);
             }
             QCOMPARE(state->noteOrderByFolder().value(FolderRecord::trashFolderID), QList<QUuid>{trashed});
-            for (QWidget *each : QApplication::topLevelWidgets())
-                each->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            closeAllWindows();
         }
     }
 
@@ -789,9 +776,7 @@ private slots:
         QTRY_VERIFY(editorShowing(window, newest));
         QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete(), 60000);
         QCOMPARE(state->selectedNoteID(), std::optional<QUuid>(newest));
-        for (QWidget *each : QApplication::topLevelWidgets())
-            each->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeAllWindows();
     }
 
     // The arriving notes' rows come into the outline page a part at a time,
@@ -928,9 +913,7 @@ private slots:
         QVERIFY(streamedFigures.contains({int(BinderListRow::Kind::tag), QStringLiteral("Marked"), tagged}));
         QVERIFY(streamedFigures.contains({int(BinderListRow::Kind::trashHeader), QStringLiteral("Trash"), 0}));
 
-        for (QWidget *each : QApplication::topLevelWidgets())
-            each->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeAllWindows();
     }
 
     // A list view lays out every row again at each insert: a long list
@@ -1189,9 +1172,7 @@ private slots:
             QVERIFY2(RenderChecks::showsLegibleInk(end, previewLine(*page, row), 40), qPrintable(model->row(row).title));
         }
 
-        for (QWidget *each : QApplication::topLevelWidgets())
-            each->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeAllWindows();
     }
 
     // A big project opened from the projects browser while another project
@@ -1268,9 +1249,7 @@ private slots:
             state->flushNoteDrafts(typed.id);
             QVERIFY(storedText(store, typed.id, "body").contains(QStringLiteral("Typed at once. ")));
 
-            for (QWidget *each : QApplication::topLevelWidgets())
-                each->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            closeAllWindows();
         }
 
         // Relaunched into it: typed, written and quit before either arrives.
@@ -1288,9 +1267,7 @@ private slots:
             state->flushNoteDrafts(typed.id);
             QVERIFY(!state->isNotebookComplete());
             QVERIFY(!state->isProjectStoreChecked());
-            for (QWidget *each : QApplication::topLevelWidgets())
-                each->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            closeAllWindows();
             app.reset();
         }
         QVERIFY(storedText(store, typed.id, "body").endsWith(QStringLiteral(" Then quit.")));
@@ -1306,9 +1283,7 @@ private slots:
             QVERIFY(shown.endsWith(QStringLiteral(" Then quit.")));
             QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete(), 60000);
             QCOMPARE(state->notes().size(), noteCount);
-            for (QWidget *each : QApplication::topLevelWidgets())
-                each->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            closeAllWindows();
         }
         QCOMPARE(storedNoteCount(store), noteCount);
     }
@@ -1379,9 +1354,7 @@ private slots:
             QCOMPARE(state->selectedNote()->title, title);
             QTRY_COMPARE(binderTitle(binder, renamed), title);
             QTRY_COMPARE_WITH_TIMEOUT(storedText(made->store, renamed, "title"), title, 60000);
-            for (QWidget *each : QApplication::topLevelWidgets())
-                each->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            closeAllWindows();
         }
         {
             QuillsteadApp app;
@@ -1395,9 +1368,7 @@ private slots:
             QVERIFY(note != state->notes().cend());
             QCOMPARE(note->title, title);
             QTRY_COMPARE(binderTitle(window->findChild<BinderListView *>(), renamed), title);
-            for (QWidget *each : QApplication::topLevelWidgets())
-                each->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            closeAllWindows();
         }
         QCOMPARE(storedNoteCount(made->store), noteCount);
     }
@@ -1456,9 +1427,7 @@ private slots:
             QCoreApplication::sendPostedEvents();
             QCOMPARE(state->notes().size(), small->notes.size());
             QVERIFY(state->isNotebookComplete());
-            for (QWidget *each : QApplication::topLevelWidgets())
-                each->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            closeAllWindows();
         }
 
         // Quit.
@@ -1473,9 +1442,7 @@ private slots:
             QVERIFY(!state->isNotebookComplete());
             QElapsedTimer quitting;
             quitting.start();
-            for (QWidget *each : QApplication::topLevelWidgets())
-                each->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            closeAllWindows();
             app.reset();
             qInfo("quit while merging in %lld ms", quitting.elapsed());
         }
@@ -1488,9 +1455,7 @@ private slots:
             QVERIFY(app.showInitialWindows());
             QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete(), 60000);
             QCOMPARE(state->notes().size(), noteCount);
-            for (QWidget *each : QApplication::topLevelWidgets())
-                each->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            closeAllWindows();
         }
         QCOMPARE(storedNoteCount(store), noteCount);
     }
@@ -1565,9 +1530,7 @@ private slots:
             QCOMPARE(state->currentProject()->id, other->id);
 
             qInfo("switched away in %lld ms", switchedMs);
-            for (QWidget *each : QApplication::topLevelWidgets())
-                each->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            closeAllWindows();
         }
         defaults.setString(QStringLiteral("session.lastOpenedProjectID"), JsonCodec::uuidString(project->id));
         {
@@ -1578,9 +1541,7 @@ private slots:
             QVERIFY(!state->isNotebookComplete());
             QElapsedTimer quitting;
             quitting.start();
-            for (QWidget *each : QApplication::topLevelWidgets())
-                each->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            closeAllWindows();
             app.reset();
             quitMs = quitting.elapsed();
             qInfo("quit in %lld ms", quitMs);
@@ -1636,9 +1597,7 @@ private slots:
             QVERIFY(list->viewport()->rect().contains(outlineRow));
             QVERIFY(RenderChecks::showsLegibleInk(end, QRect(list->viewport()->mapTo(window, outlineRow.topLeft()), outlineRow.size()), 40));
 
-            for (QWidget *each : QApplication::topLevelWidgets())
-                each->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            closeAllWindows();
         }
         QCOMPARE(storedNoteCount(data + QStringLiteral("/Quillstead.store")), noteCount);
     }
