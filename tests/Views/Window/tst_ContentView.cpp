@@ -271,6 +271,49 @@ private slots:
         QTRY_VERIFY(fixture.appState.selectedNote()->body.contains(u'\n'));
     }
 
+    // Plain Up and Down in the binder move the selection row by row, through
+    // the project's row and the folder, and the editor shows the note reached.
+    void plainArrowsMoveTheBinderSelection()
+    {
+        WorkspaceFixture fixture;
+        QVERIFY(fixture.showAndSettle());
+        ShortcutCenter::shared().start();
+        const auto stopMonitor = qScopeGuard([] { ShortcutCenter::shared().stop(); });
+        NotificationCenter::defaultCenter().post(AppCommandEvents::focusBinder);
+        QWidget *list = fixture.content->findChild<BinderPaneRoot *>()->binder()->listView();
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        const auto selection = [&fixture] {
+            if (fixture.appState.selectedNoteID())
+                return fixture.appState.selectedNote()->title;
+            if (fixture.appState.selectedFolderID())
+                return QStringLiteral("folder");
+            return fixture.appState.selectedProjectID() == fixture.project.id ? QStringLiteral("project") : QString();
+        };
+        QCOMPARE(selection(), QStringLiteral("Chapter One"));
+
+        struct Step {
+            Qt::Key key;
+            const char *selected;
+        };
+        for (const Step &step : {Step{Qt::Key_Down, "Chapter Two"}, Step{Qt::Key_Up, "Chapter One"},
+                                 Step{Qt::Key_Up, "folder"}, Step{Qt::Key_Up, "project"}, Step{Qt::Key_Up, "project"},
+                                 Step{Qt::Key_Down, "folder"}, Step{Qt::Key_Down, "Chapter One"},
+                                 Step{Qt::Key_Down, "Chapter Two"}}) {
+            QTest::keyClick(list, step.key);
+            QCOMPARE(selection(), QString::fromLatin1(step.selected));
+        }
+        QuillsteadTextView *editor = nullptr;
+        QTRY_VERIFY((editor = visibleEditor(fixture.window)) && editor->toPlainText() == fixture.chapterTwo.body);
+        QCOMPARE(QApplication::focusWidget(), list);
+
+        // Past the last note the keys reach the Trash's row, which selects nothing.
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(selection(), QStringLiteral("Chapter Two"));
+        QVERIFY(static_cast<BinderListView *>(list)->currentIndex().row() > 3);
+        QTest::keyClick(list, Qt::Key_Home);
+        QCOMPARE(selection(), QStringLiteral("project"));
+    }
+
     void searchResultRows_data()
     {
         QTest::addColumn<ProjectSearchResult>("result");

@@ -85,6 +85,8 @@ BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListV
         if (BinderAppearance::isTextColorKey(key))
             m_recolor->schedule();
     });
+    // The rows may have been built before the list: the keys start from the selected one.
+    followSelectedRow(true);
     BinderFocusController::setFocusView(this);
 }
 
@@ -155,11 +157,31 @@ void BinderListView::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (command.isEmpty()) {
+        const int before = currentIndex().row();
         QListView::keyPressEvent(event);
+        if (modifiers == Qt::NoModifier && movesBetweenRows(event->key()) && currentIndex().row() != before)
+            selectKeyboardRow();
         return;
     }
     event->accept();
     NotificationCenter::defaultCenter().post(command);
+}
+
+bool BinderListView::movesBetweenRows(int key)
+{
+    return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_PageUp
+           || key == Qt::Key_PageDown;
+}
+
+void BinderListView::selectKeyboardRow()
+{
+    // As in any list, the row the keys reach is selected, as a click on it
+    // selects it. A tag's row would filter and the Trash's rows select
+    // nothing: there the keys only move the keyboard's row.
+    const int row = currentIndex().row();
+    const Kind kind = m_model->row(row).kind;
+    if (kind == Kind::projectRoot || kind == Kind::folder || kind == Kind::note)
+        emit rowClicked(row, false);
 }
 
 bool BinderListView::pressRowWidget(QKeyEvent &event)

@@ -16,7 +16,8 @@ class CoalescedCall;
 // clicks turned into AppState calls by the owner, folder and note rows as
 // drag sources and drop targets, and widgets laid over the rows with buttons.
 // It is the binder's keyboard focus target: with the focus here, Ctrl+arrows
-// and a plain Return post the binder's navigation commands; F2 and Delete ask
+// and a plain Return post the binder's navigation commands; plain Up, Down,
+// Home, End and the page keys select the row they reach; F2 and Delete ask
 // for the selected row to be renamed or trashed; on a row of widgets (Put
 // Back, Empty Trash…) Return or Space presses its button.
 class BinderListView final : public QListView {
@@ -63,6 +64,10 @@ private:
     // Return or Space on the keyboard's row when widgets cover it: their
     // button acts. False for a painted row.
     bool pressRowWidget(QKeyEvent &event);
+    static bool movesBetweenRows(int key);
+    // The keyboard's row, reached by a key, becomes the selection where a
+    // click on it would select it.
+    void selectKeyboardRow();
     // The keyboard's current row is the row selected in the workspace, once
     // the rows are rebuilt or another row is selected: after a rename, a move,
     // a trash or a tag, the Menu key and the screen reader stay on it. With
