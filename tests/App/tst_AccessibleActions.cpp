@@ -13,6 +13,10 @@
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
 #include "Utilities/Formatting/TextRuns.h"
+#include "Views/Binder/BinderChromeHeader.h"
+#include "Views/Binder/BinderView.h"
+#include "Views/Binder/Rows/BinderListModel.h"
+#include "Views/Binder/Rows/BinderListView.h"
 #include "Views/Binder/TemplatesSheet.h"
 #include "Views/Editor/Objects/ShapePickerPanelView.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
@@ -29,11 +33,15 @@
 #include <QAction>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QClipboard>
+#include <QImage>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -54,8 +62,9 @@ QAccessibleInterface *findControl(QAccessibleInterface *node, const QString &nam
     return nullptr;
 }
 
-// The controls shown below `node` that a screen reader would announce
-// without a name: anything that takes the focus or offers an action.
+// What a screen reader would announce below `node` without a name: anything
+// that takes the focus or offers an action, and every group or frame (a
+// framed box of rows is announced as one); plain layout containers are not.
 void collectUnnamed(QAccessibleInterface *node, QStringList &unnamed, int &controls, int depth = 0)
 {
     if (!node || depth > 60 || node->state().invisible)
@@ -65,13 +74,16 @@ void collectUnnamed(QAccessibleInterface *node, QStringList &unnamed, int &contr
     const bool container = role == QAccessible::Window || role == QAccessible::Client || role == QAccessible::Pane
                            || role == QAccessible::Grouping || role == QAccessible::Separator
                            || role == QAccessible::ScrollBar || role == QAccessible::Application;
+    const bool group = role == QAccessible::Grouping || role == QAccessible::Border;
     if (control && !container)
         ++controls;
-    if (control && !container && node->text(QAccessible::Name).trimmed().isEmpty()) {
+    if (((control && !container) || group) && node->text(QAccessible::Name).trimmed().isEmpty()) {
         QObject *object = node->object();
-        unnamed << QStringLiteral("%1 %2 in %3")
-                       .arg(QString::number(int(role), 16),
-                            object ? QString::fromLatin1(object->metaObject()->className()) + u' ' + object->objectName() : QString(),
+        const auto describe = [](const QObject *object) {
+            return object ? QString::fromLatin1(object->metaObject()->className()) + u' ' + object->objectName() : QString();
+        };
+        unnamed << QStringLiteral("%1 %2 (in %3) in %4")
+                       .arg(QString::number(int(role), 16), describe(object), describe(object ? object->parent() : nullptr),
                             object && object->isWidgetType() ? static_cast<QWidget *>(object)->window()->objectName() : QString());
     }
     for (int i = 0; i < node->childCount(); ++i)
@@ -311,6 +323,17 @@ private slots:
         const auto walk = [&unnamed, &controls] {
             collectUnnamed(QAccessible::queryAccessibleInterface(qApp), unnamed, controls);
         };
+        // A folder, a tag with an exception and a trashed note, for the rows,
+        // cards and menus that show only then.
+        AppState *appState = m_app->environment().appState;
+        const QUuid shown = *appState->selectedNoteID();
+        appState->createFolder(QStringLiteral("Chapters"));
+        appState->updateNoteTags(shown, {QStringLiteral("draft"), QStringLiteral("idea")});
+        appState->setAutoTagExceptions({QStringLiteral("idea")});
+        appState->createNote();
+        appState->moveNoteToTrash(*appState->selectedNoteID());
+        appState->selectNote(shown);
+
         WindowRegistry &windows = m_app->windows();
         SettingsView *settings = windows.open(SceneIdentifiers::settings, std::nullopt)->findChild<SettingsView *>();
         for (SettingsPane pane : SettingsPanes::allCases()) {
@@ -330,6 +353,81 @@ private slots:
         // The main window's overlays and sheets, one at a time.
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window));
+        // Every page of the inspector, and the chart's and the picture's cards
+        // with the caret just after one.
+        auto *inspector = m_window->findChild<InspectorView *>();
+        const auto walkInspector = [inspector, &walk](const QList<InspectorPrimaryTab> &tabs) {
+            for (InspectorPrimaryTab tab : tabs) {
+                inspector->setPrimaryTab(tab);
+                const QList<InspectorTextTab> textTabs = tab == InspectorPrimaryTab::text
+                                                             ? QList{InspectorTextTab::style, InspectorTextTab::layout, InspectorTextTab::more}
+                                                             : QList{inspector->state().textTab};
+                for (InspectorTextTab textTab : textTabs) {
+                    inspector->state().textTab = textTab;
+                    inspector->refresh();
+                    QTest::qWait(20);
+                    walk();
+                }
+            }
+        };
+        walkInspector(InspectorTabs::allPrimaryTabs);
+        auto *text = m_window->findChild<QuillsteadTextView *>();
+        text->setFocus();
+        QTRY_VERIFY(text->hasFocus());
+        bool inserted = false;
+        QTimer::singleShot(0, this, [&inserted] {
+            QWidget *dialog = nullptr;
+            QVERIFY(QTest::qWaitFor([&dialog] { return (dialog = QApplication::activeModalWidget()) != nullptr; }));
+            findControl(QAccessible::queryAccessibleInterface(dialog), QStringLiteral("Insert"))
+                ->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            inserted = true;
+        });
+        NotificationCenter::defaultCenter().post(AppCommandEvents::insertChart, nullptr,
+                                                 {{AppCommandEvents::UserInfoKey::chartKind, QStringLiteral("bar")}});
+        QTRY_VERIFY(inserted);
+        QTRY_VERIFY(inspector->state().snapshot.selectedChart);
+        walkInspector({InspectorPrimaryTab::text});
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QApplication::clipboard()->setImage(picture);
+        text->paste();
+        QTRY_VERIFY(inspector->state().snapshot.selectedImage);
+        walkInspector({InspectorPrimaryTab::text});
+        text->undo();
+        text->undo();
+        QTRY_VERIFY(!inspector->state().snapshot.selectedChart && !inspector->state().snapshot.selectedImage);
+        // The binder's menus: the sort menu and each row's, as a screen reader opens them.
+        BinderView *binder = m_window->findChild<BinderView *>();
+        binder->setTrashExpanded(true);
+        binder->model()->ensureCurrent();
+        bool menuWalked = false;
+        const auto walkMenu = [&walk, &menuWalked] {
+            menuWalked = false;
+            QVERIFY(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+            walk();
+            QApplication::activePopupWidget()->close();
+            menuWalked = true;
+        };
+        // The button runs its menu until it closes.
+        QTimer::singleShot(0, this, walkMenu);
+        binder->chromeHeader()->sortButton()->showMenu();
+        QTRY_VERIFY(menuWalked && !QApplication::activePopupWidget());
+        QSet<BinderListRow::Kind> menusSeen;
+        for (int row = 0; row < binder->model()->rowCount(); ++row) {
+            const BinderListRow::Kind kind = binder->model()->row(row).kind;
+            if (menusSeen.contains(kind))
+                continue;
+            QMenu *menu = binder->contextMenuForRow(row);
+            if (!menu)
+                continue;
+            delete menu;
+            menusSeen.insert(kind);
+            binder->listView()->showRowMenu(row);
+            walkMenu();
+            QTRY_VERIFY(menuWalked && !QApplication::activePopupWidget());
+        }
+        QCOMPARE(menusSeen, (QSet{BinderListRow::Kind::projectRoot, BinderListRow::Kind::folder, BinderListRow::Kind::note,
+                                  BinderListRow::Kind::trashedNote}));
         for (const char *title : {"Binder Quick Settings", "Main Editor Quick Settings", "Inspector Quick Settings"}) {
             QAction *item = nullptr;
             for (QAction *action : m_window->findChildren<QAction *>()) {
@@ -358,8 +456,20 @@ private slots:
             QTRY_VERIFY(!dialog->isVisible());
         }
 
+        // The projects browser, then back to the note.
+        const QUuid project = appState->currentProject()->id;
+        NotificationCenter::defaultCenter().post(AppCommandEvents::showProjects);
+        QTRY_VERIFY(shownWidget<ProjectsBrowserView>());
+        walk();
+        appState->openProject(project, true);
+        appState->selectNote(shown);
+        QTRY_VERIFY(shownWidget<QuillsteadTextView>());
+
         QVERIFY2(controls > 500, qPrintable(QString::number(controls)));
         unnamed.removeDuplicates();
+        // The failure message is cut short: each is also logged.
+        for (const QString &control : std::as_const(unnamed))
+            qWarning("unnamed: %s", qPrintable(control));
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u'\n')));
     }
 

@@ -9,6 +9,7 @@
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
+#include <QFrame>
 #include <QKeySequence>
 #include <QWindow>
 
@@ -114,6 +115,19 @@ public:
     }
 };
 
+// Qt reads a divider line as a frame to announce. The shape is asked each
+// time: a frame is often made, and so first asked for, before it is given one.
+class FrameAccessible final : public QAccessibleWidget {
+public:
+    explicit FrameAccessible(QFrame *frame) : QAccessibleWidget(frame, QAccessible::Border) {}
+
+    QAccessible::Role role() const override
+    {
+        const QFrame::Shape shape = static_cast<const QFrame *>(widget())->frameShape();
+        return shape == QFrame::HLine || shape == QFrame::VLine ? QAccessible::Separator : QAccessible::Border;
+    }
+};
+
 QAccessibleInterface *applicationFactory(const QString &className, QObject *object)
 {
     if (object == qApp)
@@ -122,6 +136,8 @@ QAccessibleInterface *applicationFactory(const QString &className, QObject *obje
         return button;
     if (QAccessibleInterface *list = ListViewAccessible::create(object))
         return list;
+    if (className == QLatin1String("QFrame") && qobject_cast<QFrame *>(object))
+        return new FrameAccessible(static_cast<QFrame *>(object));
     // Reached only when no interface was made for the widget's own classes.
     if (className == QLatin1String("QWidget") && object->isWidgetType())
         return new PlainWidget(static_cast<QWidget *>(object));

@@ -7,8 +7,8 @@
 // app's own interfaces in place of Qt's where Qt's actions change a control's
 // look and not the app: buttons (ButtonAccessible), lists
 // (ListViewAccessible), menu items (MenuItemAccessibility), widgets that pass
-// their focus on, and the app's controls built on a plain widget, whose
-// QActions are their accessible actions.
+// their focus on, the app's controls built on a plain widget, whose QActions
+// are their accessible actions, and divider lines, which are separators.
 namespace PopupAccessibility {
 void install();
 }

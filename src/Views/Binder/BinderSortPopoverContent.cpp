@@ -41,6 +41,8 @@ void BinderSortPopoverContent::rebuild()
     title->setContentsMargins(8, 6, 8, 2);
     auto *titleAction = new QWidgetAction(this);
     titleAction->setDefaultWidget(title);
+    // What a screen reader reads for the widget it shows.
+    titleAction->setText(title->text());
     titleAction->setEnabled(false);
     addAction(titleAction);
 

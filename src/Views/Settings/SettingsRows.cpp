@@ -360,10 +360,11 @@ QFrame *divider()
     return line;
 }
 
-QFrame *card(const QString &name, double opacity, int radius, int padding)
+QFrame *card(const QString &name, const QString &title, double opacity, int radius, int padding)
 {
     auto *frame = new QFrame;
     frame->setObjectName(name);
+    frame->setAccessibleName(title);
     frame->setStyleSheet(QStringLiteral("#%1 { background: rgba(128, 128, 128, %2); border-radius: %3px; }")
                              .arg(name)
                              .arg(int(opacity * 255))

@@ -70,8 +70,9 @@ QString stepperLabel(double value, double min, double max);
 // A thin horizontal rule between rows.
 QFrame *divider();
 // A rounded panel on a faint grey fill, with a vertical layout padded by
-// `padding`; `name` is its object name, which its style is keyed to.
-QFrame *card(const QString &name, double opacity, int radius, int padding);
+// `padding`; `name` is its object name, which its style is keyed to. A
+// screen reader announces it as `title`: the heading it shows or stands under.
+QFrame *card(const QString &name, const QString &title, double opacity, int radius, int padding);
 
 // A button that throws settings away: its title in red, in the shade of red
 // that reads on the button in the palette of the moment.

@@ -19,8 +19,11 @@ SettingsSection::SettingsSection(const QString &title, const QString &anchor, QW
     heading->setVisible(!title.isEmpty());
     layout->addWidget(heading);
 
-    auto *group = new QFrame(this);
+    // The framed rows are announced as one group, under the heading.
+    m_group = new QFrame(this);
+    QFrame *group = m_group;
     group->setObjectName(QStringLiteral("settingsGroup"));
+    group->setAccessibleName(title);
     group->setStyleSheet(QStringLiteral("QFrame#settingsGroup { background: palette(base); "
                                         "border: 1px solid palette(midlight); border-radius: 8px; }"));
     m_rows = new QVBoxLayout(group);
@@ -40,6 +43,11 @@ SettingsSection::SettingsSection(const QString &title, const QString &anchor, QW
 void SettingsSection::addRow(QWidget *row)
 {
     m_rows->addWidget(row);
+}
+
+void SettingsSection::setGroupName(const QString &name)
+{
+    m_group->setAccessibleName(name);
 }
 
 void SettingsSection::setFooter(const QString &text)

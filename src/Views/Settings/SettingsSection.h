@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QFrame;
 class QLabel;
 class QVBoxLayout;
 
@@ -14,10 +15,13 @@ public:
     SettingsSection(const QString &title, const QString &anchor, QWidget *parent = nullptr);
 
     void addRow(QWidget *row);
+    // The rows' group is announced by the heading; a section without one names it here.
+    void setGroupName(const QString &name);
     void setFooter(const QString &text);
     QLabel *footer() const { return m_footer; }
 
 private:
+    QFrame *m_group = nullptr;
     QVBoxLayout *m_rows = nullptr;
     QLabel *m_footer = nullptr;
 };

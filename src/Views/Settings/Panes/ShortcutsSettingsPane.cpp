@@ -50,7 +50,7 @@ ShortcutsSettingsPane::ShortcutsSettingsPane(QWidget *parent) : QWidget(parent)
                             SemanticFont::font(SemanticFont::Role::body), true));
     layout->addLayout(header);
 
-    QFrame *commands = SettingsRows::card(SettingsAnchors::shortcutsMain, 0.22, 14, 16);
+    QFrame *commands = SettingsRows::card(SettingsAnchors::shortcutsMain, QStringLiteral("Key Commands"), 0.22, 14, 16);
     auto *rows = static_cast<QVBoxLayout *>(commands->layout());
     rows->setSpacing(0);
     rows->addWidget(label(QStringLiteral("Key Commands"), headline(), false));
@@ -74,7 +74,7 @@ ShortcutsSettingsPane::ShortcutsSettingsPane(QWidget *parent) : QWidget(parent)
     }
     layout->addWidget(commands);
 
-    QFrame *defaults = SettingsRows::card(QStringLiteral("shortcutDefaults"), 0.18, 14, 16);
+    QFrame *defaults = SettingsRows::card(QStringLiteral("shortcutDefaults"), QStringLiteral("Defaults"), 0.18, 14, 16);
     auto *defaultsLayout = static_cast<QVBoxLayout *>(defaults->layout());
     defaultsLayout->setSpacing(10);
     defaultsLayout->addWidget(label(QStringLiteral("Defaults"), headline(), false));

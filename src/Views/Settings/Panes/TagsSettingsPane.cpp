@@ -190,7 +190,7 @@ QWidget *TagsSettingsPane::header(const QString &title, const QString &caption)
 
 QWidget *TagsSettingsPane::optionsCard()
 {
-    QFrame *options = SettingsRows::card(QStringLiteral("autoTagOptions"), 0.22, 14, 16);
+    QFrame *options = SettingsRows::card(QStringLiteral("autoTagOptions"), QStringLiteral("Auto-Tagging"), 0.22, 14, 16);
     auto *layout = static_cast<QVBoxLayout *>(options->layout());
     layout->setSpacing(12);
 
@@ -311,7 +311,7 @@ void TagsSettingsPane::showFontSizeDelta()
 
 QWidget *TagsSettingsPane::exceptionsCard()
 {
-    QFrame *exceptions = SettingsRows::card(QStringLiteral("autoTagExceptions"), 0.22, 14, 16);
+    QFrame *exceptions = SettingsRows::card(QStringLiteral("autoTagExceptions"), QStringLiteral("Exceptions"), 0.22, 14, 16);
     auto *layout = static_cast<QVBoxLayout *>(exceptions->layout());
     layout->setSpacing(8);
     QLabel *title = plainLabel(QStringLiteral("Exceptions"), SemanticFont::Role::body, false, exceptions);
@@ -327,7 +327,7 @@ QWidget *TagsSettingsPane::exceptionsCard()
     m_noExceptions = plainLabel(QStringLiteral("No exceptions. All tags can receive enabled auto-styling when typed."),
                                 SemanticFont::Role::callout, true, exceptions);
     layout->addWidget(m_noExceptions);
-    m_exceptionList = SettingsRows::card(QStringLiteral("autoTagExceptionList"), 0.18, 10, 0);
+    m_exceptionList = SettingsRows::card(QStringLiteral("autoTagExceptionList"), QStringLiteral("Exceptions"), 0.18, 10, 0);
     m_exceptionRows = static_cast<QVBoxLayout *>(m_exceptionList->layout());
     m_exceptionRows->setSpacing(0);
     layout->addWidget(m_exceptionList);
@@ -434,7 +434,7 @@ void TagsSettingsPane::rebuildTags()
     if (tags.isEmpty()) {
         m_tagRows->addWidget(emptyState());
     } else {
-        QFrame *list = SettingsRows::card(QStringLiteral("tagLibraryList"), 0.22, 14, 0);
+        QFrame *list = SettingsRows::card(QStringLiteral("tagLibraryList"), QStringLiteral("Tag Library"), 0.22, 14, 0);
         auto *rows = static_cast<QVBoxLayout *>(list->layout());
         rows->setSpacing(0);
         for (qsizetype index = 0; index < tags.size(); ++index) {
@@ -461,7 +461,7 @@ void TagsSettingsPane::rebuildTags()
 
 QWidget *TagsSettingsPane::emptyState()
 {
-    QFrame *empty = SettingsRows::card(QStringLiteral("tagLibraryEmpty"), 0.18, 14, 32);
+    QFrame *empty = SettingsRows::card(QStringLiteral("tagLibraryEmpty"), QStringLiteral("No tags yet"), 0.18, 14, 32);
     auto *layout = static_cast<QVBoxLayout *>(empty->layout());
     layout->setSpacing(10);
     auto *symbol = new QLabel(empty);
@@ -527,7 +527,7 @@ QWidget *TagsSettingsPane::settingsTagRow(const TagRecord &tag)
     if (m_renameSource == name)
         layout->addWidget(renameEditor());
 
-    QFrame *aliases = SettingsRows::card(QStringLiteral("aliasBox"), 0.16, 10, 10);
+    QFrame *aliases = SettingsRows::card(QStringLiteral("aliasBox"), QStringLiteral("Sub-words"), 0.16, 10, 10);
     aliases->layout()->addWidget(aliasEditor(tag, m_appState.aliases(name)));
     auto *aliasHolder = new QHBoxLayout;
     aliasHolder->setContentsMargins(14, 0, 14, 10);

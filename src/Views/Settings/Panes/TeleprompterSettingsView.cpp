@@ -181,6 +181,8 @@ QList<NoteRecord> TeleprompterSettingsView::addableNotes() const
 QWidget *TeleprompterSettingsView::headerSection()
 {
     auto *section = new SettingsSection(QString(), SettingsAnchors::teleprompterMain, this);
+    // No heading over it: it is the pane's own introduction.
+    section->setGroupName(tr("Teleprompter"));
     auto *box = new QWidget(section);
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -122,6 +122,7 @@ QWidget *MainToolbarCustomizationView::header()
 QWidget *MainToolbarCustomizationView::toolbarField()
 {
     auto *frame = new FieldFrame(this);
+    frame->setAccessibleName(QStringLiteral("Main Toolbar"));
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(10);
