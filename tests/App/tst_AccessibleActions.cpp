@@ -365,7 +365,6 @@ private slots:
                 for (InspectorTextTab textTab : textTabs) {
                     inspector->state().textTab = textTab;
                     inspector->refresh();
-                    QTest::qWait(20);
                     walk();
                 }
             }

@@ -21,15 +21,14 @@ SettingsSection::SettingsSection(const QString &title, const QString &anchor, QW
 
     // The framed rows are announced as one group, under the heading.
     m_group = new QFrame(this);
-    QFrame *group = m_group;
-    group->setObjectName(QStringLiteral("settingsGroup"));
-    group->setAccessibleName(title);
-    group->setStyleSheet(QStringLiteral("QFrame#settingsGroup { background: palette(base); "
-                                        "border: 1px solid palette(midlight); border-radius: 8px; }"));
-    m_rows = new QVBoxLayout(group);
+    m_group->setObjectName(QStringLiteral("settingsGroup"));
+    m_group->setAccessibleName(title);
+    m_group->setStyleSheet(QStringLiteral("QFrame#settingsGroup { background: palette(base); "
+                                          "border: 1px solid palette(midlight); border-radius: 8px; }"));
+    m_rows = new QVBoxLayout(m_group);
     m_rows->setContentsMargins(12, 8, 12, 8);
     m_rows->setSpacing(8);
-    layout->addWidget(group);
+    layout->addWidget(m_group);
 
     m_footer = new QLabel(this);
     m_footer->setTextFormat(Qt::PlainText);
