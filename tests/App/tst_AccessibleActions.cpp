@@ -20,7 +20,9 @@
 #include "Views/Binder/TemplatesSheet.h"
 #include "Views/Editor/Objects/ShapePickerPanelView.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
+#include "Views/Projects/NewProjectSheet.h"
 #include "Views/Projects/ProjectsBrowserView.h"
+#include "Views/Projects/WelcomeToQuillsteadSheet.h"
 #include "Views/Projects/RootContentView.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/Window/IconsAndTitles/IconsAndTitlesView.h"
@@ -126,6 +128,8 @@ class AccessibleActionsTest : public QObject {
     std::unique_ptr<QuillsteadApp> m_app;
     QPointer<SceneWindow> m_window;
     RecordingUserInteraction m_interaction;
+    QStringList m_unnamedAtLaunch;
+    int m_controlsAtLaunch = 0;
 
     // Brings up the window a row acts in; the widget its outcome is read from.
     QWidget *open(const QString &window)
@@ -189,6 +193,11 @@ private slots:
         // not held inside it.
         m_window->move(-1, 0);
         m_window->resize(1400, 900);
+        // The first launch's welcome shows only now.
+        auto *root = m_window->findChild<RootContentView *>();
+        QTRY_VERIFY(root->projectsBrowser() && root->projectsBrowser()->welcomeSheet());
+        QVERIFY(QTest::qWaitForWindowExposed(root->projectsBrowser()->welcomeSheet()));
+        collectUnnamed(QAccessible::queryAccessibleInterface(qApp), m_unnamedAtLaunch, m_controlsAtLaunch);
         QVERIFY(openStarterProjectNote(*m_app, m_window));
     }
 
@@ -318,8 +327,8 @@ private slots:
     // Every control in every window has a name a screen reader can say.
     void everyControlIsNamed()
     {
-        QStringList unnamed;
-        int controls = 0;
+        QStringList unnamed = m_unnamedAtLaunch;
+        int controls = m_controlsAtLaunch;
         const auto walk = [&unnamed, &controls] {
             collectUnnamed(QAccessible::queryAccessibleInterface(qApp), unnamed, controls);
         };
@@ -455,11 +464,26 @@ private slots:
             QTRY_VERIFY(!dialog->isVisible());
         }
 
-        // The projects browser, then back to the note.
+        // The projects browser with its menus and new-project sheet, then back to the note.
         const QUuid project = appState->currentProject()->id;
         NotificationCenter::defaultCenter().post(AppCommandEvents::showProjects);
         QTRY_VERIFY(shownWidget<ProjectsBrowserView>());
+        ProjectsBrowserView *browser = shownWidget<ProjectsBrowserView>();
         walk();
+        QTimer::singleShot(0, this, walkMenu);
+        browser->optionsButton()->showMenu();
+        QTRY_VERIFY(menuWalked && !QApplication::activePopupWidget());
+        QMenu *tileMenu = browser->contextMenu(*appState->currentProject());
+        tileMenu->setAttribute(Qt::WA_DeleteOnClose);
+        tileMenu->popup(browser->mapToGlobal(browser->rect().center()));
+        walkMenu();
+        QTRY_VERIFY(menuWalked && !QApplication::activePopupWidget());
+        browser->presentCreateSheet();
+        QTRY_VERIFY(browser->createSheet() && browser->createSheet()->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(browser->createSheet()));
+        walk();
+        browser->createSheet()->reject();
+        QTRY_VERIFY(!browser->createSheet() || !browser->createSheet()->isVisible());
         appState->openProject(project, true);
         appState->selectNote(shown);
         QTRY_VERIFY(shownWidget<QuillsteadTextView>());
