@@ -305,6 +305,29 @@ private slots:
         QuillsteadTextView *editor = nullptr;
         QTRY_VERIFY((editor = visibleEditor(fixture.window)) && editor->toPlainText() == fixture.chapterTwo.body);
         QCOMPARE(QApplication::focusWidget(), list);
+        // The highlight is drawn on the row reached, and leaves the row left.
+        auto *binderList = static_cast<BinderListView *>(list);
+        const auto rowColor = [binderList](const QString &title) {
+            BinderListModel *model = binderList->binderModel();
+            model->ensureCurrent();
+            for (int row = 0; row < model->rowCount(); ++row) {
+                if (model->row(row).title == title) {
+                    const QRect rect = binderList->visualRect(model->index(row));
+                    // The right end of the row, clear of its title and of the focus ring.
+                    return RenderChecks::dominantColor(binderList->viewport()->grab().toImage(),
+                                                       QRect(rect.right() - 40, rect.center().y() - 3, 20, 6));
+                }
+            }
+            return QColor();
+        };
+        const QColor plain = rowColor(QStringLiteral("Chapter One"));
+        const QColor highlighted = rowColor(QStringLiteral("Chapter Two"));
+        QVERIFY(plain != highlighted);
+        QTest::keyClick(list, Qt::Key_Up);
+        QTRY_COMPARE(rowColor(QStringLiteral("Chapter One")), highlighted);
+        QCOMPARE(rowColor(QStringLiteral("Chapter Two")), plain);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTRY_COMPARE(rowColor(QStringLiteral("Chapter Two")), highlighted);
 
         // Past the last note the keys reach the Trash's row, which selects nothing.
         QTest::keyClick(list, Qt::Key_Down);
