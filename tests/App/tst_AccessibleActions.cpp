@@ -9,6 +9,7 @@
 #include "Models/ShapeEngine/QuillNoteShapeType.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/Widgets/DialogUserInteraction.h"
 #include "Platform/Widgets/PopupAccessibility.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
@@ -65,8 +66,9 @@ QAccessibleInterface *findControl(QAccessibleInterface *node, const QString &nam
 }
 
 // What a screen reader would announce below `node` without a name: anything
-// that takes the focus or offers an action, and every group or frame (a
-// framed box of rows is announced as one); plain layout containers are not.
+// that takes the focus or offers an action, and every frame (the desktop is
+// handed a frame as a window-like thing to announce); panels and other plain
+// layout containers are passed over unnamed.
 void collectUnnamed(QAccessibleInterface *node, QStringList &unnamed, int &controls, int depth = 0)
 {
     if (!node || depth > 60 || node->state().invisible)
@@ -76,10 +78,9 @@ void collectUnnamed(QAccessibleInterface *node, QStringList &unnamed, int &contr
     const bool container = role == QAccessible::Window || role == QAccessible::Client || role == QAccessible::Pane
                            || role == QAccessible::Grouping || role == QAccessible::Separator
                            || role == QAccessible::ScrollBar || role == QAccessible::Application;
-    const bool group = role == QAccessible::Grouping || role == QAccessible::Border;
     if (control && !container)
         ++controls;
-    if (((control && !container) || group) && node->text(QAccessible::Name).trimmed().isEmpty()) {
+    if (((control && !container) || role == QAccessible::Border) && node->text(QAccessible::Name).trimmed().isEmpty()) {
         QObject *object = node->object();
         const auto describe = [](const QObject *object) {
             return object ? QString::fromLatin1(object->metaObject()->className()) + u' ' + object->objectName() : QString();
@@ -383,9 +384,11 @@ private slots:
         text->setFocus();
         QTRY_VERIFY(text->hasFocus());
         bool inserted = false;
-        QTimer::singleShot(0, this, [&inserted] {
+        QTimer::singleShot(0, this, [&inserted, &walk] {
             QWidget *dialog = nullptr;
             QVERIFY(QTest::qWaitFor([&dialog] { return (dialog = QApplication::activeModalWidget()) != nullptr; }));
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            walk();
             findControl(QAccessible::queryAccessibleInterface(dialog), QStringLiteral("Insert"))
                 ->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
             inserted = true;
@@ -493,6 +496,64 @@ private slots:
         // The failure message is cut short: each is also logged.
         for (const QString &control : std::as_const(unnamed))
             qWarning("unnamed: %s", qPrintable(control));
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u'\n')));
+    }
+
+    // The app's own dialogs behind its questions, panels and alerts name
+    // their controls as its windows do. (The colour, font and file dialogs
+    // are Qt's.)
+    void everyDialogControlIsNamed()
+    {
+        DialogUserInteraction dialogs;
+        dialogs.setFallbackParent(m_window);
+        const QList<std::pair<const char *, std::function<void()>>> asks{
+            {"alert", [&] { dialogs.showAlert({QStringLiteral("Alert"), QStringLiteral("Message")}); }},
+            {"confirmation", [&] {
+                 dialogs.confirmSuppressible({QStringLiteral("Confirm"), QStringLiteral("Message"), QStringLiteral("OK"),
+                                              QStringLiteral("Cancel")});
+             }},
+            {"link", [&] { dialogs.editLink({QStringLiteral("Link"), QStringLiteral("https://example.org")}); }},
+            {"text", [&] {
+                 dialogs.promptText({QStringLiteral("Name"), QStringLiteral("Message"), QStringLiteral("Placeholder"),
+                                     QStringLiteral("Save"), QStringLiteral("Cancel"), QString()});
+             }},
+            {"buttons", [&] {
+                 dialogs.runButtonAlert({QStringLiteral("Alert"), QStringLiteral("Message"),
+                                         {QStringLiteral("One"), QStringLiteral("Two")}, QString()});
+             }},
+            {"choice", [&] {
+                 dialogs.chooseItem({QStringLiteral("Choose"), QStringLiteral("Message"), {QStringLiteral("A"), QStringLiteral("B")},
+                                     QStringLiteral("Choose"), QStringLiteral("Cancel")});
+             }},
+            {"question", [&] {
+                 UserInteraction::Question question{QStringLiteral("Question"), QStringLiteral("Message")};
+                 question.buttons = {QStringLiteral("Yes"), QStringLiteral("No")};
+                 question.chooser = UserInteraction::Chooser{QStringLiteral("Pick"), {QStringLiteral("A"), QStringLiteral("B")}};
+                 dialogs.ask(question);
+             }},
+        };
+        QStringList unnamed;
+        int controls = 0;
+        for (const auto &[what, ask] : asks) {
+            bool walked = false;
+            QTimer::singleShot(0, this, [&, what = what] {
+                QWidget *dialog = nullptr;
+                QVERIFY2(QTest::qWaitFor([&dialog] { return (dialog = QApplication::activeModalWidget()) != nullptr; }), what);
+                QVERIFY(QTest::qWaitForWindowExposed(dialog));
+                QStringList found;
+                collectUnnamed(QAccessible::queryAccessibleInterface(dialog), found, controls);
+                for (const QString &control : std::as_const(found))
+                    unnamed << QString::fromLatin1(what) + QStringLiteral(": ") + control;
+                QTest::keyClick(dialog, Qt::Key_Escape);
+                walked = true;
+            });
+            ask();
+            QVERIFY2(walked, what);
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+        }
+        for (const QString &control : std::as_const(unnamed))
+            qWarning("unnamed: %s", qPrintable(control));
+        QVERIFY(controls > 20);
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u'\n')));
     }
 

@@ -170,6 +170,7 @@ QXChartEditorView::QXChartEditorView(QXChartKind initialKind, const std::optiona
     background->addWidget(captionLabel(tr("Background"), true));
     auto *control = new QFrame;
     control->setObjectName(QStringLiteral("chartColorControl"));
+    control->setAccessibleName(tr("Background"));
     control->setStyleSheet(QStringLiteral("#chartColorControl { background: rgba(128, 128, 128, 26); border-radius: 8px; }"));
     auto *controlRow = new QHBoxLayout(control);
     controlRow->setContentsMargins(10, 8, 10, 8);
