@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 using Kind = BinderListRow::Kind;
@@ -57,6 +58,8 @@ BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListV
         QMetaObject::invokeMethod(this, [this, scroll] { verticalScrollBar()->setValue(scroll); }, Qt::QueuedConnection);
         followSelectedRow(true);
     });
+    connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, &BinderListView::holdPlace);
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &BinderListView::holdPlace);
     // Rows changed in place, or a long list's coming in a part at a time.
     // Only the rows inserted or changed can need a widget: the others keep theirs.
     connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
@@ -70,6 +73,12 @@ BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListV
         followSelectedRow(false);
         BinderListAccessibility::rowsChanged(this);
     });
+    if (AppState *state = model->appState()) {
+        for (auto signal : {&AppState::selectedProjectIDChanged, &AppState::selectedFolderIDChanged, &AppState::selectedNoteIDChanged})
+            connect(state, signal, this, [this] { m_selectionMoved = true; });
+    }
+    // Scrolled by hand before the newly selected row came: the user looks elsewhere.
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { m_selectionMoved = false; });
     connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
         refreshRowWidgets(topLeft.row(), bottomRight.row());
         followSelectedRow(false);
@@ -112,7 +121,47 @@ void BinderListView::followSelectedRow(bool rowsRebuilt, int first, int last)
     if (!rowsRebuilt && m_followedRow && m_followedRow->sameRowAs(followed))
         return;
     m_followedRow = followed;
+    // The selected row found again where rows came or went stays where it
+    // is on screen, or off it: a long project's arriving rows move it often.
+    const QScopedValueRollback reveal(m_revealCurrent, std::exchange(m_selectionMoved, false));
     selectionModel()->setCurrentIndex(m_model->index(int(selected - rows.cbegin())), QItemSelectionModel::NoUpdate);
+}
+
+void BinderListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // Qt brings a new current row into view, also one it moved itself when
+    // rows went: only a move the user asked for scrolls the list.
+    const bool autoScroll = hasAutoScroll();
+    setAutoScroll(autoScroll && m_revealCurrent);
+    QListView::currentChanged(current, previous);
+    setAutoScroll(autoScroll);
+}
+
+void BinderListView::holdPlace()
+{
+    // Held since the rows last changed: they are not laid out again yet.
+    if (m_placeRow.isValid())
+        return;
+    const QModelIndex first = indexAt(QPoint(0, 0));
+    if (!first.isValid())
+        return;
+    m_placeRow = first;
+    m_placeTop = visualRect(first).top();
+}
+
+void BinderListView::keepPlace()
+{
+    if (!m_placeRow.isValid())
+        return;
+    const QModelIndex row = std::exchange(m_placeRow, {});
+    if (const int moved = visualRect(row).top() - m_placeTop)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + moved);
+}
+
+void BinderListView::updateGeometries()
+{
+    QListView::updateGeometries();
+    keepPlace();
 }
 
 void BinderListView::changeEvent(QEvent *event)
@@ -158,6 +207,8 @@ void BinderListView::keyPressEvent(QKeyEvent *event)
     }
     if (command.isEmpty()) {
         const int before = currentIndex().row();
+        // The arrow keys and the page keys move the keyboard's row into view.
+        const QScopedValueRollback reveal(m_revealCurrent, true);
         QListView::keyPressEvent(event);
         if (modifiers == Qt::NoModifier && movesBetweenRows(event->key()) && currentIndex().row() != before)
             selectKeyboardRow();

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QListView>
+#include <QPersistentModelIndex>
 
 #include <functional>
 #include <limits>
@@ -43,6 +44,7 @@ signals:
     void trashRequested();
 
 protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -54,6 +56,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void updateGeometries() override;
 
 private:
     // Gives the rows from `first` to `last` that carry widgets theirs, made
@@ -72,7 +75,14 @@ private:
     // the rows are rebuilt or another row is selected: after a rename, a move,
     // a trash or a tag, the Menu key and the screen reader stay on it. With
     // no row followed yet, the selected row is looked for from `first` to `last`.
+    // The list scrolls to it only when another row was selected since.
     void followSelectedRow(bool rowsRebuilt, int first = 0, int last = std::numeric_limits<int>::max());
+    // Rows coming or going above the first row in view leave that row where
+    // it is on screen: notes arriving in an open folder above do not move
+    // what the user looks at. Held before the rows change, kept once they are
+    // laid out again.
+    void holdPlace();
+    void keepPlace();
     void startRowDrag(int row);
     // The row under a point of the viewport that takes a drop: a folder, a
     // note or the project's row.
@@ -88,4 +98,11 @@ private:
     QPoint m_pressPosition;
     bool m_dragStarted = false;
     std::optional<BinderListRow> m_followedRow;
+    // The first row in view while rows change, and its top then.
+    QPersistentModelIndex m_placeRow;
+    int m_placeTop = 0;
+    // The workspace selected another row, not yet brought into view.
+    bool m_selectionMoved = false;
+    // The current row being set now is brought into view.
+    bool m_revealCurrent = false;
 };
