@@ -631,6 +631,9 @@ private:
     void stampBodyPrefixesBeside(QHash<UuidKey, QString> prefixes) const;
     // Takes the stamped prefixes in once they are ready, or at once when `wait`.
     void takeStampedBodyPrefixes(bool wait) const;
+    // Takes in the read of every note's body start (waiting for it when it
+    // is on its way): kept for the notes still arriving, stamped for the rest.
+    void takeEveryBodyPrefix() const;
     // setNotes() with an index already built for them.
     void setNotes(QList<NoteRecord> notes, NoteIdIndex ids);
     std::optional<QuillProjectRecord> listedProject(const QUuid &id) const;

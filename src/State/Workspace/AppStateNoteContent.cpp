@@ -80,24 +80,31 @@ QString AppState::bodyPrefix(const NoteRecord &note, int length) const
         if (const std::optional<QString> text = kept())
             return text->left(length);
     }
+    // While the notes arrive, one taken ahead of the rest (a folder looked
+    // at) has its start in the read of every note, once that was made;
+    // without one there, it has none (nothing is written meanwhile).
+    if (m_notesArriving && !m_bodyPrefixesOfArrivingNotes.isEmpty()) {
+        const QString text = m_bodyPrefixesOfArrivingNotes.value(note.id);
+        m_bodyPrefixes.insert(note.id, StoredBodyPrefix{note.updatedAt, text});
+        return text.left(length);
+    }
     // One read for every note: a page of previews misses them all at once.
+    // It runs beside the main thread (a million notes take seconds), and
+    // meanwhile this note's start is read alone.
     if (!m_bodyPrefixStamping && m_persistenceController) {
-        Result<QHash<UuidKey, QString>> read = m_persistenceController->loadBodyPrefixes(m_bodyPrefixLength);
-        if (!read) {
-            Diagnostics::printLine(QStringLiteral("Quillstead note content read error: ") + read.errorMessage());
-        } else if (m_notesArriving) {
-            // The few notes here now; the rest are stamped as they arrive.
-            for (const NoteRecord &record : m_notes) {
-                const auto stored = read->constFind(record.id);
-                if (stored != read->cend())
-                    m_bodyPrefixes.insert(record.id, StoredBodyPrefix{record.updatedAt, *stored});
+        m_persistenceController->prefetchBodyPrefixes(m_bodyPrefixLength);
+        if (m_persistenceController->bodyPrefixesPending()) {
+            const Result<QString> read = m_persistenceController->loadBodyPrefix(note.id, m_bodyPrefixLength);
+            if (!read) {
+                Diagnostics::printLine(QStringLiteral("Quillstead note content read error for id=%1: %2")
+                                           .arg(JsonCodec::uuidString(note.id), read.errorMessage()));
+                return {};
             }
-            m_bodyPrefixesOfArrivingNotes = std::move(*read);
-        } else {
-            // What was kept before is older than this read.
-            m_bodyPrefixes.clear();
-            stampBodyPrefixesBeside(std::move(*read));
+            m_bodyPrefixes.insert(note.id, StoredBodyPrefix{note.updatedAt, *read});
+            return read->left(length);
         }
+        // The read is in: taken without waiting.
+        takeEveryBodyPrefix();
     }
     if (m_bodyPrefixStamping) {
         // No note changed since the read: the record's time now is the one it was read at.
@@ -111,6 +118,26 @@ QString AppState::bodyPrefix(const NoteRecord &note, int length) const
     // Not in the store as the record stands: no preview until the note changes.
     m_bodyPrefixes.insert(note.id, StoredBodyPrefix{note.updatedAt, QString()});
     return {};
+}
+
+void AppState::takeEveryBodyPrefix() const
+{
+    Result<QHash<UuidKey, QString>> read = m_persistenceController->loadBodyPrefixes(m_bodyPrefixLength);
+    if (!read) {
+        Diagnostics::printLine(QStringLiteral("Quillstead note content read error: ") + read.errorMessage());
+    } else if (m_notesArriving) {
+        // The few notes here now; the rest are stamped as they arrive.
+        for (const NoteRecord &record : m_notes) {
+            const auto stored = read->constFind(record.id);
+            if (stored != read->cend())
+                m_bodyPrefixes.insert(record.id, StoredBodyPrefix{record.updatedAt, *stored});
+        }
+        m_bodyPrefixesOfArrivingNotes = std::move(*read);
+    } else {
+        // What was kept before is older than this read.
+        m_bodyPrefixes.clear();
+        stampBodyPrefixesBeside(std::move(*read));
+    }
 }
 
 void AppState::stampBodyPrefixesBeside(QHash<UuidKey, QString> prefixes) const

@@ -179,8 +179,14 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
     UserDefaults::standard().setString(lastOpenedProjectIDKey, JsonCodec::uuidString(project->id));
     markProjectAsOpened(project->id);
     m_persistenceController = std::move(controller);
-    connect(m_persistenceController.get(), &PersistenceController::bodyPrefixesArrived, this,
-            &AppState::bodyPrefixesArrived);
+    connect(m_persistenceController.get(), &PersistenceController::bodyPrefixesArrived, this, [this] {
+        // Asked for while the notes arrive: the starts go with them.
+        if (m_notesArriving && m_bodyPrefixesOfArrivingNotes.isEmpty() && !m_bodyPrefixStamping
+            && m_bodyPrefixesProjectID == std::optional<QUuid>(m_currentProject ? m_currentProject->id : QUuid())
+            && m_bodyPrefixLength == previewBodyPrefixLength)
+            takeEveryBodyPrefix();
+        emit bodyPrefixesArrived();
+    });
     connect(m_persistenceController.get(), &PersistenceController::notesArrived, this, &AppState::mergeArrivingNotes);
     connect(m_persistenceController.get(), &PersistenceController::pendingWritesFailed, this,
             [this](const QString &message, const QList<NoteRecord> &notes) {

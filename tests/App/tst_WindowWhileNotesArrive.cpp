@@ -1,0 +1,226 @@
+#include "support/RenderChecks.h"
+#include "support/StarterProject.h"
+#include "support/TestEnvironment.h"
+
+#include "App/QuillsteadApp.h"
+#include "App/SceneWindow.h"
+#include "Models/Store/PersistenceController.h"
+#include "Models/Store/ProjectLibraryController.h"
+#include "Platform/JsonCodec.h"
+#include "Platform/UserDefaults.h"
+#include "State/Workspace/AppState.h"
+#include "Views/Binder/Rows/BinderListModel.h"
+#include "Views/Binder/Rows/BinderListView.h"
+#include "Views/Editor/Pane/EditorPaneView.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
+#include "Views/Outline/FolderOutlineView.h"
+#include "Views/Outline/OutlineListModel.h"
+#include "Views/Outline/OutlineListView.h"
+#include "Views/Projects/RootContentView.h"
+#include "Views/Window/ContentView.h"
+
+#include <QPointer>
+#include <QScrollBar>
+
+namespace {
+
+// A project of `folderCount` folders, `noteCount` notes given to them in
+// turn, each a second newer than the one before, reopened at the next
+// launch on the note `lastNote` (its number), whose folder then opens.
+struct ReopenedProject {
+    QuillProjectRecord project;
+    QList<FolderRecord> folders;
+    QList<NoteRecord> notes;
+};
+
+std::optional<ReopenedProject> writeProjectToReopen(int folderCount, int noteCount, int lastNote)
+{
+    UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
+    defaults.setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
+    const Result<QuillProjectRecord> project = ProjectLibraryController::createProject(QStringLiteral("Arriving"), std::nullopt);
+    if (!project)
+        return std::nullopt;
+    ReopenedProject made{*project, {}, {}};
+    const QDateTime base = QDateTime::currentDateTimeUtc().addDays(-30);
+    FolderRecord trash;
+    trash.id = FolderRecord::trashFolderID;
+    trash.name = QStringLiteral("Trash");
+    trash.createdAt = base;
+    for (int f = 0; f < folderCount; ++f) {
+        FolderRecord folder;
+        folder.id = QUuid::createUuid();
+        folder.name = QStringLiteral("Folder %1").arg(f);
+        folder.createdAt = base.addSecs(f + 1);
+        made.folders.append(folder);
+    }
+    for (int i = 0; i < noteCount; ++i) {
+        NoteRecord note;
+        note.id = QUuid::createUuid();
+        note.folderID = made.folders.at(i % folderCount).id;
+        note.title = QStringLiteral("Note %1").arg(i);
+        note.body = QStringLiteral("Body of note %1").arg(i);
+        note.createdAt = note.updatedAt = base.addSecs(100 + i);
+        made.notes.append(note);
+    }
+    PersistenceController writer(ProjectLibraryController::projectDataDirectoryURL(project->rootURL));
+    if (!writer.save({QList<FolderRecord>{trash} + made.folders, made.notes, std::nullopt}))
+        return std::nullopt;
+    const QString projectID = JsonCodec::uuidString(project->id);
+    defaults.setString(QStringLiteral("session.lastOpenedProjectID"), projectID);
+    defaults.setString(QStringLiteral("settings.general.launchDestination"), QStringLiteral("lastNote"));
+    defaults.setString(QStringLiteral("session.lastOpenedNoteID.") + projectID, JsonCodec::uuidString(made.notes.at(lastNote).id));
+    return made;
+}
+
+int binderRowOf(const BinderListModel &model, const QUuid &id)
+{
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (model.row(row).id == id)
+            return row;
+    }
+    return -1;
+}
+
+} // namespace
+
+class WindowWhileNotesArriveTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Reopened on a note some 90 rows into its folder, which shows its first
+    // notes and that one while the rest arrive. When they do, the folder
+    // fills above the note, and above what the binder shows when scrolled
+    // past it to the next folder: the row at the top of the binder stays
+    // there, at the same height, as long as the user asks for nothing.
+    // Opening a note elsewhere (as a link does) then brings it into view.
+    void binderKeepsItsPlaceWhileTheNotesArrive_data()
+    {
+        QTest::addColumn<bool>("scrolledPastTheFolder");
+        QTest::newRow("at the top") << false;
+        QTest::newRow("scrolled past the open folder") << true;
+    }
+
+    void binderKeepsItsPlaceWhileTheNotesArrive()
+    {
+        QFETCH(bool, scrolledPastTheFolder);
+        constexpr int folderCount = 60;
+        constexpr int noteCount = 6000;
+        // The first folder's notes are listed newest first.
+        const int shownNote = noteCount - folderCount * 90;
+        const std::optional<ReopenedProject> made = writeProjectToReopen(folderCount, noteCount, shownNote);
+        QVERIFY(made);
+
+        QuillsteadApp app;
+        AppState *state = app.environment().appState;
+        QPointer<SceneWindow> window = app.showInitialWindows();
+        QVERIFY(window);
+        auto *binder = window->findChild<BinderListView *>();
+        QVERIFY(binder);
+        BinderListModel *model = binder->binderModel();
+        QScrollBar *bar = binder->verticalScrollBar();
+        const auto rowOf = [model](const QUuid &id) { return binderRowOf(*model, id); };
+        QVERIFY(!state->isNotebookComplete());
+        QCOMPARE(state->selectedNoteID(), std::optional<QUuid>(made->notes.at(shownNote).id));
+        QVERIFY(state->expandedFolderIDs().contains(made->folders.first().id));
+        // Every root folder is open; the next one has no notes here yet.
+        const QUuid nextFolder = made->folders.at(1).id;
+        if (scrolledPastTheFolder) {
+            QVERIFY(rowOf(nextFolder) > rowOf(made->notes.at(shownNote).id));
+            binder->scrollTo(model->index(rowOf(nextFolder)), QAbstractItemView::PositionAtTop);
+        }
+        const QModelIndex top = binder->indexAt(QPoint(0, 0));
+        QVERIFY(top.isValid());
+        const QUuid topID = model->row(top.row()).id;
+        QCOMPARE(topID, scrolledPastTheFolder ? nextFolder : made->project.id);
+        const int topY = binder->visualRect(top).top();
+        const int place = bar->value();
+        QVERIFY(!state->isNotebookComplete());
+
+        QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete() && !model->rowsArriving(), 60000);
+        QVERIFY(model->rowCount() > noteCount);
+        const QModelIndex after = binder->indexAt(QPoint(0, 0));
+        QVERIFY(after.isValid());
+        QCOMPARE(model->row(after.row()).id, topID);
+        QCOMPARE(binder->visualRect(after).top(), topY);
+        if (!scrolledPastTheFolder)
+            QCOMPARE(bar->value(), place);
+        const QImage shown = binder->grab().toImage();
+        const QRect topRow = binder->visualRect(after).translated(binder->viewport()->pos());
+        QVERIFY(RenderChecks::showsLegibleInk(shown, topRow, 40));
+
+        const QUuid far = made->notes.at(folderCount * 10 + 4).id;
+        state->openNote(far);
+        QTRY_VERIFY(rowOf(far) >= 0 && binder->viewport()->rect().contains(binder->visualRect(model->index(rowOf(far)))));
+        closeAllWindows();
+    }
+
+    // Reopened on a note, nothing has asked for every note's preview yet. A
+    // folder clicked while the rest arrive shows its page at once with its
+    // first notes and their previews, each read alone: the read of every
+    // note's preview runs beside the main thread, not in the click. The page
+    // then fills as the notes arrive, each row with its preview.
+    void folderClickedWhileTheNotesArriveShowsAtOnce()
+    {
+        constexpr int folderCount = 60;
+        constexpr int noteCount = 6000;
+        const std::optional<ReopenedProject> made = writeProjectToReopen(folderCount, noteCount, noteCount - 1);
+        QVERIFY(made);
+        // The last folder's notes, newest first.
+        QList<int> farNotes;
+        for (int i = noteCount - 1; i >= 0; --i) {
+            if (i % folderCount == folderCount - 1)
+                farNotes.append(i);
+        }
+
+        QuillsteadApp app;
+        AppState *state = app.environment().appState;
+        QPointer<SceneWindow> window = app.showInitialWindows();
+        QVERIFY(window);
+        auto *binder = window->findChild<BinderListView *>();
+        QVERIFY(binder);
+        BinderListModel *model = binder->binderModel();
+        QVERIFY(!state->isNotebookComplete());
+        QVERIFY(!state->bodyPrefixesPending());
+        const QUuid far = made->folders.constLast().id;
+        model->ensureCurrent();
+        const int farRow = binderRowOf(*model, far);
+        QVERIFY(farRow >= 0);
+        binder->scrollTo(model->index(farRow));
+        QTest::mouseClick(binder->viewport(), Qt::LeftButton, {}, binder->visualRect(model->index(farRow)).center());
+        QCOMPARE(state->selectedFolderID(), std::optional<QUuid>(far));
+        QVERIFY(!state->isNotebookComplete());
+        QVERIFY(state->bodyPrefixesPending());
+
+        auto *root = window->findChild<RootContentView *>();
+        EditorPaneView *pane = root && root->workspace() ? root->workspace()->findChild<EditorPaneView *>() : nullptr;
+        QVERIFY(pane && pane->folderOutline() && pane->folderOutline()->isVisible());
+        OutlineListModel *page = pane->folderOutline()->model();
+        // The rows as shown, with the note each is for and its preview.
+        const auto pageRows = [page] {
+            QList<std::pair<QUuid, QString>> rows;
+            for (int row = 0; row < page->rowCount(); ++row) {
+                if (page->rowForLayout(row).isItem())
+                    rows.append({page->rowForLayout(row).id, page->rowForLayout(row).detail});
+            }
+            return rows;
+        };
+        const auto expectedRows = [&](qsizetype count) {
+            QList<std::pair<QUuid, QString>> rows;
+            for (const int i : farNotes.mid(0, count))
+                rows.append({made->notes.at(i).id, made->notes.at(i).body});
+            return rows;
+        };
+        constexpr int firstScreen = 20;
+        QCOMPARE(pageRows().mid(0, firstScreen), expectedRows(firstScreen));
+        const QImage shown(renderToPng(window, QStringLiteral("folder-clicked-while-notes-arrive-previews")));
+        OutlineListView *list = pane->folderOutline()->listView();
+        const QRect firstRow = list->visualRect(page->index(2, 0));
+        QVERIFY(RenderChecks::showsLegibleInk(shown, QRect(list->viewport()->mapTo(window, firstRow.topLeft()), firstRow.size()), 40));
+
+        QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete() && !page->rowsArriving(), 60000);
+        QTRY_COMPARE(pageRows(), expectedRows(farNotes.size()));
+        closeAllWindows();
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(WindowWhileNotesArriveTest)
+#include "tst_WindowWhileNotesArrive.moc"
