@@ -34,9 +34,6 @@ OutlineListModel::OutlineListModel(AppState *appState, RowBuilder builder, RowCo
     for (auto signal : signalsToFollow)
         connect(appState, signal, this, &OutlineListModel::scheduleRebuild);
     connect(appState, &AppState::bodyPrefixesArrived, this, &OutlineListModel::completeArrivedRows);
-    m_sliceTimer.setSingleShot(true);
-    m_sliceTimer.setInterval(0);
-    connect(&m_sliceTimer, &QTimer::timeout, this, &OutlineListModel::completeSlice);
     m_rows = m_builder();
     m_pendingRows = countPending(m_rows);
 }
@@ -73,7 +70,7 @@ void OutlineListModel::completeRestInSlices() const
     if (m_pendingRows == 0 || detailsArriving())
         return;
     m_nextSliceRow = 0;
-    m_sliceTimer.start();
+    m_sliceTurn.start();
 }
 
 void OutlineListModel::completeSlice()
@@ -86,7 +83,7 @@ void OutlineListModel::completeSlice()
     while (m_nextSliceRow < m_rows.size() && m_pendingRows > 0) {
         m_sliceHeightsChanged = completeRow(m_nextSliceRow++, false, true) || m_sliceHeightsChanged;
         if (m_nextSliceRow % 64 == 0 && clock.nsecsElapsed() > sliceNanoseconds) {
-            m_sliceTimer.start();
+            m_sliceTurn.start();
             return;
         }
     }

@@ -3,9 +3,10 @@
 #include "OutlineRow.h"
 #include "StreamedListModel.h"
 
+#include "Utilities/Process/SliceTurn.h"
+
 #include <QList>
 #include <QPointer>
-#include <QTimer>
 
 #include <functional>
 
@@ -95,7 +96,7 @@ private:
     mutable bool m_pendingRowsShown = false;
     // The slices' place in the list, and whether a row they completed lost
     // its detail line.
-    mutable QTimer m_sliceTimer;
+    mutable SliceTurn m_sliceTurn{[this] { completeSlice(); }};
     mutable qsizetype m_nextSliceRow = 0;
     mutable bool m_sliceHeightsChanged = false;
     // Rebuilds a slice at a time, and whether a row one brought up to date

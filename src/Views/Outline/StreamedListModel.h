@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Utilities/Process/LargePages.h"
+#include "Utilities/Process/SliceTurn.h"
 
 #include <QAbstractListModel>
 #include <QElapsedTimer>
@@ -60,9 +61,6 @@ protected:
     explicit StreamedListModel(QObject *parent)
         : QAbstractListModel(parent)
     {
-        m_streamTimer.setSingleShot(true);
-        m_streamTimer.setInterval(0);
-        QObject::connect(&m_streamTimer, &QTimer::timeout, this, [this] { takeSlice(); });
     }
 
     // Builds the list again: whole at once, or through startStream().
@@ -97,13 +95,15 @@ protected:
         // The stream must not be taken from within a part being taken.
         Q_ASSERT(!m_taking);
         m_stream = std::move(stream);
+        m_streamWhole = false;
+        m_partReady = false;
         m_takeAt = 0;
         ++m_streams;
         makeRoom(streamedRows(), rowsAtMost());
         // Past the room, the heap's top is fresh again.
         LargePages::keepHeapHeadroom(heapHeadroom);
         if (take(rows) && m_stream)
-            m_streamTimer.start();
+            m_streamTurn.start();
         return std::nullopt;
     }
 
@@ -114,7 +114,11 @@ protected:
         if (!m_stream || m_taking)
             return;
         QList<Row> rows = std::exchange(m_waiting, {});
-        run(m_stream, rows, true);
+        // A stream that has given its last rows is not asked again.
+        if (!m_streamWhole)
+            run(m_stream, rows, true);
+        m_streamWhole = true;
+        m_partReady = false;
         if (take(rows) && m_stream)
             finish();
     }
@@ -129,7 +133,7 @@ protected:
     {
         m_stream = {};
         m_waiting = {};
-        m_streamTimer.stop();
+        m_streamTurn.stop();
         ++m_streams;
     }
 
@@ -183,34 +187,39 @@ private:
         // A pending rebuild starts a stream of its own.
         if (!m_stream || m_taking || m_rebuildPending)
             return;
-        // A list view lays out all of its rows again whenever rows are
-        // inserted: rows wait until they are a share of the list's length,
-        // so the list's layouts cost a bounded multiple of its final length
-        // however many slices it takes.
-        const qsizetype part = std::max(m_rowsPerSlice > 0 ? m_rowsPerSlice : smallestPart, streamedRows().size() / 8);
-        // Room for a part and what a slice adds past it is made once, and the
-        // next parts fill it again: growing from empty, an eighth of a million
-        // rows would move to larger memory several times, each time fresh.
-        if (m_waiting.capacity() < part)
-            makeRoom(m_waiting, part + part / 4);
-        // The rows made in a slice, and their strings, fill the heap beyond what it has held so far.
-        LargePages::keepHeapHeadroom(heapHeadroom);
-        const bool whole = run(m_stream, m_waiting, false);
-        if (!whole && m_waiting.size() < part) {
-            m_streamTimer.start();
+        if (!m_partReady) {
+            // A list view lays out all of its rows again whenever rows are
+            // inserted: rows wait until they are a share of the list's length,
+            // so the list's layouts cost a bounded multiple of its final length
+            // however many slices it takes.
+            const qsizetype part = std::max(m_rowsPerSlice > 0 ? m_rowsPerSlice : smallestPart, streamedRows().size() / 8);
+            // Room for a part and what a slice adds past it is made once, and the
+            // next parts fill it again: growing from empty, an eighth of a million
+            // rows would move to larger memory several times, each time fresh.
+            if (m_waiting.capacity() < part)
+                makeRoom(m_waiting, part + part / 4);
+            // The rows made in a slice, and their strings, fill the heap beyond what it has held so far.
+            LargePages::keepHeapHeadroom(heapHeadroom);
+            m_streamWhole = run(m_stream, m_waiting, false);
+            // A part is taken in a turn of its own: the view lays the whole
+            // list out again in the paint after it, which on top of a
+            // slice's work held the loop for more than a frame.
+            m_partReady = m_streamWhole || m_waiting.size() >= part;
+            m_streamTurn.start();
             return;
         }
+        m_partReady = false;
         QList<Row> rows = std::exchange(m_waiting, {});
         // A view told of the rows may have taken the rest itself.
         if (!take(rows) || !m_stream)
             return;
-        if (whole) {
+        if (m_streamWhole) {
             finish();
             return;
         }
         rows.clear();
         m_waiting = std::move(rows);
-        m_streamTimer.start();
+        m_streamTurn.start();
     }
 
     // Moves the rows out of `fresh`. False when a view told of the rows
@@ -277,9 +286,12 @@ private:
 
     bool m_rebuildPending = false;
     RowStream m_stream;
-    // Rows made by slices and not yet handed to the list.
+    // Rows made by slices and not yet handed to the list; whether they are
+    // a part to take at the next turn, and whether they end the list.
     QList<Row> m_waiting;
-    QTimer m_streamTimer;
+    bool m_partReady = false;
+    bool m_streamWhole = false;
+    SliceTurn m_streamTurn{[this] { takeSlice(); }};
     // Counts the streams started and left, so a part being taken knows
     // when a view it told of its rows started another; and whether one is.
     quint64 m_streams = 0;
