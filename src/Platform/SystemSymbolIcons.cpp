@@ -19,6 +19,7 @@
 #include <future>
 #include <limits>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -298,8 +299,53 @@ struct IconTheme {
     QStringList inherits;
 };
 
+// The fields of one section of a theme's index that a lookup reads; the
+// views point into the index's bytes.
+struct IndexSection {
+    std::string_view inherits, directories, scaledDirectories;
+    std::string_view size, type, minSize, maxSize, threshold, scale;
+    bool hasType = false, hasMinSize = false, hasMaxSize = false, hasThreshold = false, hasScale = false;
+
+    void set(std::string_view key, std::string_view value)
+    {
+        const auto keep = [&](std::string_view name, std::string_view &field, bool *has = nullptr) {
+            if (key != name)
+                return false;
+            field = value;
+            if (has)
+                *has = true;
+            return true;
+        };
+        keep("Inherits", inherits) || keep("Directories", directories) || keep("ScaledDirectories", scaledDirectories)
+            || keep("Size", size) || keep("Type", type, &hasType) || keep("MinSize", minSize, &hasMinSize)
+            || keep("MaxSize", maxSize, &hasMaxSize) || keep("Threshold", threshold, &hasThreshold)
+            || keep("Scale", scale, &hasScale);
+    }
+};
+
+std::string_view trimmedBytes(std::string_view text)
+{
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    while (!text.empty() && space(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && space(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+QString textOf(std::string_view bytes)
+{
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+int numberOf(std::string_view bytes)
+{
+    return textOf(bytes).toInt();
+}
+
 // Reads a theme's index from the first of `searchPaths` that has it. Touches
-// no Qt icon state, so it may run on any thread.
+// no Qt icon state, so it may run on any thread. Only the fields a lookup
+// uses are kept: the largest index (hicolor's) has thousands of lines.
 IconTheme readTheme(const QString &name, const QStringList &searchPaths)
 {
     IconTheme theme;
@@ -316,40 +362,48 @@ IconTheme readTheme(const QString &name, const QStringList &searchPaths)
     }
     if (!index.isOpen())
         return theme;
-    QHash<QString, QHash<QString, QString>> sections;
-    QString section;
     // An index is a few kilobytes; anything far larger is not one. Read no
     // more than the file holds, so no buffer the size of the bound is made.
-    const QList<QByteArray> lines = index.read(std::min<qint64>(index.size(), 4 << 20)).split('\n');
-    for (const QByteArray &rawLine : lines) {
-        const QString line = QString::fromUtf8(rawLine).trimmed();
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            section = line.mid(1, line.size() - 2);
+    const QByteArray bytes = index.read(std::min<qint64>(index.size(), 4 << 20));
+    std::unordered_map<std::string_view, IndexSection> sections;
+    IndexSection *section = &sections[std::string_view()];
+    std::string_view rest(bytes.constData(), std::size_t(bytes.size()));
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        const std::string_view line = trimmedBytes(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            section = &sections[line.substr(1, line.size() - 2)];
             continue;
         }
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals > 0 && !line.startsWith(QLatin1Char('#')))
-            sections[section].insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
+        const std::size_t equals = line.find('=');
+        if (equals != std::string_view::npos && equals > 0 && line.front() != '#')
+            section->set(trimmedBytes(line.substr(0, equals)), trimmedBytes(line.substr(equals + 1)));
     }
-    const QHash<QString, QString> header = sections.value(QStringLiteral("Icon Theme"));
-    theme.inherits = header.value(QStringLiteral("Inherits")).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    const QStringList paths = header.value(QStringLiteral("Directories")).split(QLatin1Char(','), Qt::SkipEmptyParts)
-                              + header.value(QStringLiteral("ScaledDirectories")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const auto sectionNamed = [&sections](std::string_view sectionName) {
+        const auto found = sections.find(sectionName);
+        return found == sections.end() ? IndexSection() : found->second;
+    };
+    const IndexSection header = sectionNamed("Icon Theme");
+    theme.inherits = textOf(header.inherits).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList paths = textOf(header.directories).split(QLatin1Char(','), Qt::SkipEmptyParts)
+                              + textOf(header.scaledDirectories).split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (const QString &path : paths) {
-        const QHash<QString, QString> entry = sections.value(path.trimmed());
+        const QByteArray key = path.trimmed().toUtf8();
+        const IndexSection entry = sectionNamed(std::string_view(key.constData(), std::size_t(key.size())));
         ThemeFolder folder;
-        folder.scale = entry.value(QStringLiteral("Scale"), QStringLiteral("1")).toInt();
+        folder.scale = entry.hasScale ? numberOf(entry.scale) : 1;
         folder.path = path.trimmed();
-        folder.size = entry.value(QStringLiteral("Size")).toInt();
+        folder.size = numberOf(entry.size);
         if (folder.size <= 0)
             continue;
-        const QString type = entry.value(QStringLiteral("Type"), QStringLiteral("Threshold"));
-        folder.type = type == QLatin1String("Fixed")      ? ThemeFolder::Type::fixed
-                      : type == QLatin1String("Scalable") ? ThemeFolder::Type::scalable
-                                                          : ThemeFolder::Type::threshold;
-        folder.minSize = entry.value(QStringLiteral("MinSize"), QString::number(folder.size)).toInt();
-        folder.maxSize = entry.value(QStringLiteral("MaxSize"), QString::number(folder.size)).toInt();
-        folder.threshold = entry.value(QStringLiteral("Threshold"), QStringLiteral("2")).toInt();
+        const std::string_view type = entry.hasType ? entry.type : std::string_view("Threshold");
+        folder.type = type == "Fixed"      ? ThemeFolder::Type::fixed
+                      : type == "Scalable" ? ThemeFolder::Type::scalable
+                                           : ThemeFolder::Type::threshold;
+        folder.minSize = entry.hasMinSize ? numberOf(entry.minSize) : folder.size;
+        folder.maxSize = entry.hasMaxSize ? numberOf(entry.maxSize) : folder.size;
+        folder.threshold = entry.hasThreshold ? numberOf(entry.threshold) : 2;
         theme.allFolders.append(folder);
         // The others draw the same pictures for the sharpest choice.
         if (folder.scale == 1)
