@@ -16,9 +16,11 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <array>
 #include <future>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -302,25 +304,26 @@ struct IconTheme {
 // The fields of one section of a theme's index that a lookup reads; the
 // views point into the index's bytes.
 struct IndexSection {
-    std::string_view inherits, directories, scaledDirectories;
-    std::string_view size, type, minSize, maxSize, threshold, scale;
-    bool hasType = false, hasMinSize = false, hasMaxSize = false, hasThreshold = false, hasScale = false;
+    enum Field { inherits, directories, scaledDirectories, size, type, minSize, maxSize, threshold, scale, fieldCount };
+    std::array<std::optional<std::string_view>, fieldCount> fields;
 
-    void set(std::string_view key, std::string_view value)
+    static std::optional<Field> fieldNamed(std::string_view key)
     {
-        const auto keep = [&](std::string_view name, std::string_view &field, bool *has = nullptr) {
-            if (key != name)
-                return false;
-            field = value;
-            if (has)
-                *has = true;
-            return true;
-        };
-        keep("Inherits", inherits) || keep("Directories", directories) || keep("ScaledDirectories", scaledDirectories)
-            || keep("Size", size) || keep("Type", type, &hasType) || keep("MinSize", minSize, &hasMinSize)
-            || keep("MaxSize", maxSize, &hasMaxSize) || keep("Threshold", threshold, &hasThreshold)
-            || keep("Scale", scale, &hasScale);
+        static constexpr std::array<std::string_view, fieldCount> names{
+            "Inherits", "Directories", "ScaledDirectories", "Size", "Type", "MinSize", "MaxSize", "Threshold", "Scale"};
+        const auto found = std::find(names.begin(), names.end(), key);
+        if (found == names.end())
+            return std::nullopt;
+        return Field(found - names.begin());
     }
+
+    std::string_view value(Field field, std::string_view fallback = {}) const
+    {
+        return fields[field].value_or(fallback);
+    }
+
+    // A number written in the field (0 if it is not one), or `fallback` where there is no field.
+    int number(Field field, int fallback) const;
 };
 
 std::string_view trimmedBytes(std::string_view text)
@@ -338,9 +341,9 @@ QString textOf(std::string_view bytes)
     return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
 }
 
-int numberOf(std::string_view bytes)
+int IndexSection::number(Field field, int fallback) const
 {
-    return textOf(bytes).toInt();
+    return fields[field] ? textOf(*fields[field]).toInt() : fallback;
 }
 
 // Reads a theme's index from the first of `searchPaths` that has it. Touches
@@ -365,45 +368,50 @@ IconTheme readTheme(const QString &name, const QStringList &searchPaths)
     // An index is a few kilobytes; anything far larger is not one. Read no
     // more than the file holds, so no buffer the size of the bound is made.
     const QByteArray bytes = index.read(std::min<qint64>(index.size(), 4 << 20));
+    // A section is kept only once it holds a field a lookup reads.
     std::unordered_map<std::string_view, IndexSection> sections;
-    IndexSection *section = &sections[std::string_view()];
+    std::string_view section;
     std::string_view rest(bytes.constData(), std::size_t(bytes.size()));
     while (!rest.empty()) {
         const std::size_t end = std::min(rest.find('\n'), rest.size());
         const std::string_view line = trimmedBytes(rest.substr(0, end));
         rest.remove_prefix(std::min(end + 1, rest.size()));
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            section = &sections[line.substr(1, line.size() - 2)];
+            section = line.substr(1, line.size() - 2);
             continue;
         }
         const std::size_t equals = line.find('=');
-        if (equals != std::string_view::npos && equals > 0 && line.front() != '#')
-            section->set(trimmedBytes(line.substr(0, equals)), trimmedBytes(line.substr(equals + 1)));
+        if (equals == std::string_view::npos || equals == 0 || line.front() == '#')
+            continue;
+        if (const std::optional<IndexSection::Field> field = IndexSection::fieldNamed(trimmedBytes(line.substr(0, equals))))
+            sections[section].fields[*field] = trimmedBytes(line.substr(equals + 1));
     }
     const auto sectionNamed = [&sections](std::string_view sectionName) {
         const auto found = sections.find(sectionName);
         return found == sections.end() ? IndexSection() : found->second;
     };
     const IndexSection header = sectionNamed("Icon Theme");
-    theme.inherits = textOf(header.inherits).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    const QStringList paths = textOf(header.directories).split(QLatin1Char(','), Qt::SkipEmptyParts)
-                              + textOf(header.scaledDirectories).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const auto list = [&header](IndexSection::Field field) {
+        return textOf(header.value(field)).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    };
+    theme.inherits = list(IndexSection::inherits);
+    const QStringList paths = list(IndexSection::directories) + list(IndexSection::scaledDirectories);
     for (const QString &path : paths) {
         const QByteArray key = path.trimmed().toUtf8();
         const IndexSection entry = sectionNamed(std::string_view(key.constData(), std::size_t(key.size())));
         ThemeFolder folder;
-        folder.scale = entry.hasScale ? numberOf(entry.scale) : 1;
+        folder.scale = entry.number(IndexSection::scale, 1);
         folder.path = path.trimmed();
-        folder.size = numberOf(entry.size);
+        folder.size = entry.number(IndexSection::size, 0);
         if (folder.size <= 0)
             continue;
-        const std::string_view type = entry.hasType ? entry.type : std::string_view("Threshold");
+        const std::string_view type = entry.value(IndexSection::type, "Threshold");
         folder.type = type == "Fixed"      ? ThemeFolder::Type::fixed
                       : type == "Scalable" ? ThemeFolder::Type::scalable
                                            : ThemeFolder::Type::threshold;
-        folder.minSize = entry.hasMinSize ? numberOf(entry.minSize) : folder.size;
-        folder.maxSize = entry.hasMaxSize ? numberOf(entry.maxSize) : folder.size;
-        folder.threshold = entry.hasThreshold ? numberOf(entry.threshold) : 2;
+        folder.minSize = entry.number(IndexSection::minSize, folder.size);
+        folder.maxSize = entry.number(IndexSection::maxSize, folder.size);
+        folder.threshold = entry.number(IndexSection::threshold, 2);
         theme.allFolders.append(folder);
         // The others draw the same pictures for the sharpest choice.
         if (folder.scale == 1)

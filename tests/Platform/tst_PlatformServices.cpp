@@ -9,6 +9,8 @@
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UuidKey.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -104,6 +106,59 @@ private slots:
             tint.fillRect(theirs.rect(), ink);
         }
         QCOMPARE(ours.size(), theirs.size());
+        QCOMPARE(ours.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 theirs.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+
+    // The app's reading of a theme's index picks the drawing Qt's own reading
+    // picks, in an index written loosely: CRLF lines, comments, spaces around
+    // '=', a section's fields split, fields in any order. The symbol is one
+    // the tests above do not draw: drawings are kept by name, whatever the theme.
+    void tintedSymbolsFollowALooselyWrittenIndex_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::newRow("the fixed folder's size") << 16;
+        QTest::newRow("only in the scalable folder's range") << 12;
+    }
+
+    void tintedSymbolsFollowALooselyWrittenIndex()
+    {
+        QFETCH(int, side);
+        const QString symbol = QStringLiteral("trash");
+        const QString iconName = SystemSymbolIcons::themeIconName(symbol);
+        const QString root = TestEnvironment::instance().home() + QStringLiteral("/icons");
+        const QString theme = QStringLiteral("loose-%1").arg(side);
+        const auto write = [](const QString &path, const QByteArray &bytes) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        write(root + QLatin1Char('/') + theme + QStringLiteral("/index.theme"),
+              "# written by hand\r\n[Icon Theme]\r\nName = Loose\r\nComment=a = b\r\n"
+              "Directories=16/actions, scalable/actions\r\n\r\n[scalable/actions]\r\nMinSize = 8\r\n"
+              "Type=Scalable\r\n[16/actions]\r\nSize=16\r\nType=Fixed\r\n[scalable/actions]\r\n"
+              "MaxSize= 64\r\n  Size=48  \r\n");
+        const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>%1</svg>";
+        write(root + QLatin1Char('/') + theme + QStringLiteral("/16/actions/") + iconName + QStringLiteral(".svg"),
+              QByteArray(svg).replace("%1", "<rect x='2' y='2' width='12' height='12'/>"));
+        write(root + QLatin1Char('/') + theme + QStringLiteral("/scalable/actions/") + iconName + QStringLiteral(".svg"),
+              QByteArray(svg).replace("%1", "<circle cx='8' cy='8' r='7'/>"));
+        const QStringList searchPaths = QIcon::themeSearchPaths();
+        const QString themeName = QIcon::themeName();
+        QIcon::setThemeSearchPaths(QStringList{root} + searchPaths);
+        QIcon::setThemeName(theme);
+        const QColor ink(30, 90, 200);
+        const QImage ours = SystemSymbolIcons::tintedThemePixmap(symbol, QSize(side, side), 1.0, ink).toImage();
+        QPixmap theirs = QIcon::fromTheme(iconName).pixmap(QSize(side, side), 1.0);
+        QIcon::setThemeName(themeName);
+        QIcon::setThemeSearchPaths(searchPaths);
+        QVERIFY(!theirs.isNull());
+        {
+            QPainter tint(&theirs);
+            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            tint.fillRect(theirs.rect(), ink);
+        }
         QCOMPARE(ours.convertToFormat(QImage::Format_ARGB32_Premultiplied),
                  theirs.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
