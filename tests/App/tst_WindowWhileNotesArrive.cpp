@@ -16,6 +16,7 @@
 #include "Views/Outline/FolderOutlineView.h"
 #include "Views/Outline/OutlineListModel.h"
 #include "Views/Outline/OutlineListView.h"
+#include "Views/Outline/ProjectOutlineView.h"
 #include "Views/Projects/RootContentView.h"
 #include "Views/Window/ContentView.h"
 
@@ -26,14 +27,15 @@ namespace {
 
 // A project of `folderCount` folders, `noteCount` notes given to them in
 // turn, each a second newer than the one before, reopened at the next
-// launch on the note `lastNote` (its number), whose folder then opens.
+// launch on the note `lastNote` (its number), whose folder then opens, or
+// without one on the project's page.
 struct ReopenedProject {
     QuillProjectRecord project;
     QList<FolderRecord> folders;
     QList<NoteRecord> notes;
 };
 
-std::optional<ReopenedProject> writeProjectToReopen(int folderCount, int noteCount, int lastNote)
+std::optional<ReopenedProject> writeProjectToReopen(int folderCount, int noteCount, std::optional<int> lastNote)
 {
     UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
     defaults.setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
@@ -67,8 +69,10 @@ std::optional<ReopenedProject> writeProjectToReopen(int folderCount, int noteCou
         return std::nullopt;
     const QString projectID = JsonCodec::uuidString(project->id);
     defaults.setString(QStringLiteral("session.lastOpenedProjectID"), projectID);
-    defaults.setString(QStringLiteral("settings.general.launchDestination"), QStringLiteral("lastNote"));
-    defaults.setString(QStringLiteral("session.lastOpenedNoteID.") + projectID, JsonCodec::uuidString(made.notes.at(lastNote).id));
+    defaults.setString(QStringLiteral("settings.general.launchDestination"),
+                       lastNote ? QStringLiteral("lastNote") : QStringLiteral("lastProject"));
+    if (lastNote)
+        defaults.setString(QStringLiteral("session.lastOpenedNoteID.") + projectID, JsonCodec::uuidString(made.notes.at(*lastNote).id));
     return made;
 }
 
@@ -150,6 +154,47 @@ private slots:
         const QUuid far = made->notes.at(folderCount * 10 + 4).id;
         state->openNote(far);
         QTRY_VERIFY(rowOf(far) >= 0 && binder->viewport()->rect().contains(binder->visualRect(model->index(rowOf(far)))));
+        closeAllWindows();
+    }
+
+    // Reopened on the project's page, scrolled down to the second folder
+    // while the first one's notes arrive above it: the row at the top of the
+    // page stays there, at the same height.
+    void outlinePageKeepsItsPlaceWhileTheNotesArrive()
+    {
+        constexpr int folderCount = 60;
+        constexpr int noteCount = 6000;
+        const std::optional<ReopenedProject> made = writeProjectToReopen(folderCount, noteCount, std::nullopt);
+        QVERIFY(made);
+
+        QuillsteadApp app;
+        AppState *state = app.environment().appState;
+        QPointer<SceneWindow> window = app.showInitialWindows();
+        QVERIFY(window);
+        auto *page = window->findChild<ProjectOutlineView *>();
+        QVERIFY(page && page->isVisible());
+        OutlineListModel *model = page->model();
+        OutlineListView *list = page->listView();
+        QVERIFY(!state->isNotebookComplete());
+        const QUuid secondFolder = made->folders.at(1).id;
+        int folderRow = -1;
+        for (int row = 0; row < model->rowCount() && folderRow < 0; ++row)
+            folderRow = model->rowForLayout(row).id == secondFolder ? row : -1;
+        QVERIFY(folderRow > 1);
+        list->scrollTo(model->index(folderRow), QAbstractItemView::PositionAtTop);
+        const QModelIndex top = list->indexAt(QPoint(0, 0));
+        QCOMPARE(top.row(), folderRow);
+        const int topY = list->visualRect(top).top();
+        QVERIFY(!state->isNotebookComplete());
+
+        QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete() && !model->rowsArriving(), 60000);
+        QTRY_VERIFY(!model->hasPendingRows());
+        QVERIFY(model->rowCount() > noteCount);
+        const QModelIndex after = list->indexAt(QPoint(0, 0));
+        QVERIFY(after.isValid());
+        QVERIFY(after.row() > folderRow);
+        QCOMPARE(model->rowForLayout(after.row()).id, secondFolder);
+        QCOMPARE(list->visualRect(after).top(), topY);
         closeAllWindows();
     }
 

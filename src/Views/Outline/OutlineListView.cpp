@@ -1,5 +1,6 @@
 #include "OutlineListView.h"
 
+#include "FirstRowInView.h"
 #include "OutlineListModel.h"
 #include "OutlineRowDelegate.h"
 
@@ -22,6 +23,9 @@ OutlineListView::OutlineListView(OutlineListModel *model, QWidget *parent) : QLi
     setLayoutMode(QListView::Batched);
     setBatchSize(rowsLaidOutPerTurn);
     setModel(model);
+    // Notes arriving in folders above, or previews read for rows there, do
+    // not move what the user looks at.
+    m_firstRow = new FirstRowInView(this);
     setItemDelegate(new OutlineRowDelegate(this));
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -269,4 +273,7 @@ void OutlineListView::updateGeometries()
         bar->setRange(0, std::max(reach, bar->maximum()));
         bar->setValue(place);
     }
+    // Also called while the list is being made.
+    if (m_firstRow)
+        m_firstRow->keep();
 }

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class FirstRowInView;
 class OutlineListModel;
 
 // The list of an outline page: rows act like buttons (a click anywhere on
@@ -77,6 +78,7 @@ private:
     void setDropLine(std::optional<int> lineY);
 
     OutlineListModel *m_model = nullptr;
+    FirstRowInView *m_firstRow = nullptr;
     bool m_reorderable = false;
     const QUuid m_dragToken = QUuid::createUuid();
     std::optional<int> m_pressedRow;

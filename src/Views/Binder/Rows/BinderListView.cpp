@@ -9,6 +9,7 @@
 #include "BinderRowDropDelegate.h"
 
 #include "Utilities/Process/CoalescedCall.h"
+#include "Views/Outline/FirstRowInView.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/NotificationCenter.h"
 #include "State/Workspace/AppCommandEvents.h"
@@ -58,8 +59,8 @@ BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListV
         QMetaObject::invokeMethod(this, [this, scroll] { verticalScrollBar()->setValue(scroll); }, Qt::QueuedConnection);
         followSelectedRow(true);
     });
-    connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, &BinderListView::holdPlace);
-    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &BinderListView::holdPlace);
+    // Notes arriving in an open folder above do not move what the user looks at.
+    m_firstRow = new FirstRowInView(this);
     // Rows changed in place, or a long list's coming in a part at a time.
     // Only the rows inserted or changed can need a widget: the others keep theirs.
     connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
@@ -137,31 +138,12 @@ void BinderListView::currentChanged(const QModelIndex &current, const QModelInde
     setAutoScroll(autoScroll);
 }
 
-void BinderListView::holdPlace()
-{
-    // Held since the rows last changed: they are not laid out again yet.
-    if (m_placeRow.isValid())
-        return;
-    const QModelIndex first = indexAt(QPoint(0, 0));
-    if (!first.isValid())
-        return;
-    m_placeRow = first;
-    m_placeTop = visualRect(first).top();
-}
-
-void BinderListView::keepPlace()
-{
-    if (!m_placeRow.isValid())
-        return;
-    const QModelIndex row = std::exchange(m_placeRow, {});
-    if (const int moved = visualRect(row).top() - m_placeTop)
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + moved);
-}
-
 void BinderListView::updateGeometries()
 {
     QListView::updateGeometries();
-    keepPlace();
+    // Also called while the list is being made.
+    if (m_firstRow)
+        m_firstRow->keep();
 }
 
 void BinderListView::changeEvent(QEvent *event)

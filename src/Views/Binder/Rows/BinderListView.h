@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QListView>
-#include <QPersistentModelIndex>
 
 #include <functional>
 #include <limits>
@@ -12,6 +11,7 @@
 
 class BinderListModel;
 class CoalescedCall;
+class FirstRowInView;
 
 // The list of the binder: no selection of its own (rows draw AppState's),
 // clicks turned into AppState calls by the owner, folder and note rows as
@@ -77,12 +77,6 @@ private:
     // no row followed yet, the selected row is looked for from `first` to `last`.
     // The list scrolls to it only when another row was selected since.
     void followSelectedRow(bool rowsRebuilt, int first = 0, int last = std::numeric_limits<int>::max());
-    // Rows coming or going above the first row in view leave that row where
-    // it is on screen: notes arriving in an open folder above do not move
-    // what the user looks at. Held before the rows change, kept once they are
-    // laid out again.
-    void holdPlace();
-    void keepPlace();
     void startRowDrag(int row);
     // The row under a point of the viewport that takes a drop: a folder, a
     // note or the project's row.
@@ -98,9 +92,7 @@ private:
     QPoint m_pressPosition;
     bool m_dragStarted = false;
     std::optional<BinderListRow> m_followedRow;
-    // The first row in view while rows change, and its top then.
-    QPersistentModelIndex m_placeRow;
-    int m_placeTop = 0;
+    FirstRowInView *m_firstRow = nullptr;
     // The workspace selected another row, not yet brought into view.
     bool m_selectionMoved = false;
     // The current row being set now is brought into view.
