@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include <utility>
 #include <variant>
 #include <vector>
@@ -29,14 +31,14 @@ public:
     };
     using Write = std::variant<NoteRecord, FolderRecord, BinderLayoutSnapshot, Erasure>;
 
-    bool isEmpty() const { return m_writes.empty(); }
+    bool isEmpty() const { return m_live == 0; }
     // A write of a whole row makes earlier ones of that row moot; the
     // erasures are kept as one, written after every write asked before the
     // last of them.
     void add(Write write);
     // The notes these erase.
     QSet<UuidKey> erasedNotes() const;
-    std::vector<Write> take() { return std::exchange(m_writes, {}); }
+    std::vector<Write> take();
 
     // The newest of these holding the note's content, if any.
     const NoteRecord *noteWithContent(const QUuid &id) const;
@@ -49,6 +51,18 @@ public:
 private:
     template <typename Visit>
     void forEachNoteWithContent(Visit visit) const;
+    // Empties the slot of a write made moot or moved.
+    void drop(size_t slot);
+    // Closes the gaps once they outnumber the writes kept.
+    void compactIfSparse();
 
-    std::vector<Write> m_writes;
+    // The writes in the order asked; a moot one leaves its slot empty, so
+    // keeping a write never scans the ones before it.
+    std::vector<std::optional<Write>> m_slots;
+    size_t m_live = 0;
+    // Each row's slots since its last whole write, which comes first.
+    QHash<UuidKey, std::vector<size_t>> m_noteSlots;
+    QHash<UuidKey, std::vector<size_t>> m_folderSlots;
+    std::optional<size_t> m_layoutSlot;
+    std::optional<size_t> m_erasureSlot;
 };
