@@ -564,6 +564,19 @@ Status PersistenceController::saveNote(const NoteRecord &note)
     return m_database->writeNote(note);
 }
 
+Status PersistenceController::saveNotes(const QList<NoteRecord> &notes)
+{
+    assertMainThread();
+    if (m_refusedAfterOpening)
+        return *m_refusedAfterOpening;
+    if (keepsWrites()) {
+        for (const NoteRecord &note : notes)
+            m_pendingWrites.add(note);
+        return {};
+    }
+    return m_database->writeRows(std::vector<PendingStoreWrites::Write>(notes.cbegin(), notes.cend()));
+}
+
 Status PersistenceController::saveFolder(const FolderRecord &folder)
 {
     assertMainThread();

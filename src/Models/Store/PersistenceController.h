@@ -149,6 +149,8 @@ public:
     // still kept when the controller goes are written then, once the
     // verdict is in.
     Status saveNote(const NoteRecord &note);
+    // Those rows in one transaction, as saveNote() would write each.
+    Status saveNotes(const QList<NoteRecord> &notes);
     Status saveFolder(const FolderRecord &folder);
     Status saveLayout(const BinderLayoutSnapshot &layout);
     // Deletes those notes' and folders' rows together, kept as the rows

@@ -234,6 +234,20 @@ bool AppState::persistNote(const NoteRecord &note)
     return true;
 }
 
+void AppState::persistNotes(const QList<NoteRecord> &notes)
+{
+    assertMainThread();
+    if (notes.isEmpty() || !m_persistenceController)
+        return;
+    if (!reportSaveResult(m_persistenceController->saveNotes(notes),
+                          QStringLiteral("Quillstead single-note persistence error: "))) {
+        for (const NoteRecord &note : notes)
+            m_notesWithReadContent.removeOne(note.id);
+        return;
+    }
+    touchCurrentProjectUpdatedAt();
+}
+
 bool AppState::reportSaveResult(const Status &saved, const QString &failurePrefix)
 {
     if (saved) {

@@ -268,6 +268,8 @@ public:
     void loadAutoTagSettings();
     void saveAutoTagSettings();
     void addAutoTagException(const QString &word);
+    // Both apply at once while a big project's notes arrive: to the notes
+    // here now, and to each of the rest as it comes.
     void renameTag(const QString &oldName, const QString &newName);
     void removeTagFromLibrary(const QString &name);
 
@@ -436,6 +438,8 @@ public:
     // Replaces matches (case ignored) in a note's body, keeping the rich
     // text's formatting; returns how many. A note without matches is untouched.
     int replaceBodyText(const QUuid &noteID, const QString &query, const QString &replacement, bool replaceAll);
+    // While a big project's notes arrive, it replaces in the notes here now
+    // and in each of the rest as it comes, and counts the ones here.
     int replaceAllBodyMatchesInProject(const QString &query, const QString &replacement);
     // The first note (Trash included) listed under the name, case ignored.
     std::optional<NoteRecord> existingNoteInCurrentProject(const QString &name) const;
@@ -605,6 +609,25 @@ private:
     NotesAhead notesShownFirst(const std::optional<ProjectWorkspaceState> &workspaceState, bool restoreLastNote) const;
     // The notes of the open project, waiting for those still on their way.
     void completeNotebook();
+    // A change of one note, the same wherever the note is (here, or as it
+    // comes from the store, on any thread); true when it changed the note.
+    using NoteEdit = std::function<bool(NoteRecord &)>;
+    // Applies the edit to every note here and, while the notes arrive, keeps
+    // it for the rest and writes the rows of the notes it changed here.
+    void editEveryNote(const NoteEdit &edit);
+    // Applies each edit in order; true when any changed the note.
+    static bool applyEdits(const QList<NoteEdit> &edits, NoteRecord &note);
+    // The store's rows of the notes not here yet take the edits kept for
+    // them before the store closes, waiting for those notes if need be.
+    void finishEditsOfArrivingNotes();
+    // The rows a tag's rename or removal changed: the whole notebook, or
+    // while the notes arrive the folders (the notes' rows are written as the
+    // edit reaches them).
+    void persistTagEdit(const QList<FolderRecord> &changedFolders);
+    // persistNote() of each, in one write.
+    void persistNotes(const QList<NoteRecord> &notes);
+    // Each replace in turn over those notes, as replace all in each.
+    void replaceInNotes(const QList<QUuid> &ids, QList<std::pair<QString, QString>> replaces);
     // selectFolder() without reading its first notes.
     void applyFolderSelection(const std::optional<QUuid> &id);
     // While the notes arrive, what is looked at is read first: a note asked
@@ -788,6 +811,10 @@ private:
     bool m_notesArriving = false;
     struct NotesMerge;
     std::unique_ptr<NotesMerge> m_arrivedNotes;
+    // Made while the notes arrive, for the notes not here yet, in order.
+    QList<NoteEdit> m_editsOfArrivingNotes;
+    // Body replaces likewise (query, replacement): they read each note's content, so they run here.
+    QList<std::pair<QString, QString>> m_replacesOfArrivingNotes;
     // Counts the notebooks loaded or cleared, so a merge reports only for its own.
     quint64 m_projectOpenings = 0;
     // Notes whose content was read on demand and matches the store, least

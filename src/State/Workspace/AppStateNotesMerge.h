@@ -19,16 +19,19 @@ struct AppState::ArrivedNotes {
     // at bodyPrefixLength.
     QHash<UuidKey, StoredBodyPrefix> bodyPrefixes;
     int bodyPrefixLength = 0;
+    // The arrived notes the edits kept for them changed.
+    QList<QUuid> edited;
 };
 
 struct AppState::NotesMerge {
     ~NotesMerge() { stopped = true; }
 
-    // Every note of `arrived`, those in `shown` as they stand there, with
-    // each container's order reconciled with them; nothing once `stopped`.
+    // Every note of `arrived`, those in `shown` as they stand there and the
+    // others with `edits` applied, with each container's order reconciled
+    // with them; nothing once `stopped`.
     static ArrivedNotes merge(const QList<NoteRecord> &arrived, const QList<NoteRecord> &shown,
                               const IdListMap &noteOrder, const QHash<UuidKey, QString> &bodyPrefixes,
-                              const std::atomic<bool> &stopped);
+                              const QList<NoteEdit> &edits, const std::atomic<bool> &stopped);
 
     std::atomic<bool> stopped{false};
     std::future<ArrivedNotes> result;

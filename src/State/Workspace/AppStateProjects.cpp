@@ -81,6 +81,8 @@ void AppState::clearNotebookState()
     m_notesWithReadContent.clear();
     m_notesArriving = false;
     m_arrivedNotes.reset();
+    m_editsOfArrivingNotes.clear();
+    m_replacesOfArrivingNotes.clear();
     m_bodyPrefixesOfArrivingNotes.clear();
     m_bodyPrefixStamping.reset();
     ++m_projectOpenings;
@@ -128,6 +130,7 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
     const bool reopensCurrentProject = m_persistenceController && m_currentProject && m_currentProject->id == id;
     if (reopensCurrentProject) {
         emit projectWillChange();
+        finishEditsOfArrivingNotes();
         writePendingManifestTouch();
         m_persistenceController.reset();
     }
@@ -161,6 +164,7 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
     // The editors write their drafts now; the project they leave gets its
     // manifest before it closes.
     emit projectWillChange();
+    finishEditsOfArrivingNotes();
     writePendingManifestTouch();
     if (controller->awaitsVerdict()) {
         UserDefaults &defaults = UserDefaults::standard();
@@ -315,6 +319,8 @@ void AppState::loadNotebookSnapshot(const NotebookSnapshot &snapshot, bool resto
     updateMainEditorNavigationAvailability();
     m_notesWithReadContent.clear();
     m_arrivedNotes.reset();
+    m_editsOfArrivingNotes.clear();
+    m_replacesOfArrivingNotes.clear();
     m_bodyPrefixesOfArrivingNotes.clear();
     m_bodyPrefixStamping.reset();
     m_noteIDs = {};
@@ -350,7 +356,7 @@ void AppState::loadNotebookSnapshot(const NotebookSnapshot &snapshot, bool resto
 
 AppState::ArrivedNotes AppState::NotesMerge::merge(const QList<NoteRecord> &arrived, const QList<NoteRecord> &shown,
                                                    const IdListMap &noteOrder, const QHash<UuidKey, QString> &bodyPrefixes,
-                                                   const std::atomic<bool> &stopped)
+                                                   const QList<NoteEdit> &edits, const std::atomic<bool> &stopped)
 {
     QHash<UuidKey, qsizetype> shownIndex;
     for (qsizetype i = 0; i < shown.size(); ++i)
@@ -370,9 +376,12 @@ AppState::ArrivedNotes AppState::NotesMerge::merge(const QList<NoteRecord> &arri
             merged.notes.append(shown.at(*found));
             continue;
         }
-        merged.notes.append(note);
+        NoteRecord &added = merged.notes.emplace_back(note);
+        if (!edits.isEmpty() && applyEdits(edits, added))
+            merged.edited.append(added.id);
+        // The edits keep the body: its prefix stands for the record as edited.
         if (const auto prefix = bodyPrefixes.constFind(note.id); prefix != bodyPrefixes.cend())
-            merged.bodyPrefixes.insert(note.id, StoredBodyPrefix{note.updatedAt, *prefix});
+            merged.bodyPrefixes.insert(note.id, StoredBodyPrefix{added.updatedAt, *prefix});
     }
     merged.ids = NoteIdIndex(merged.notes, &stopped);
     if (stopped)
@@ -398,9 +407,10 @@ void AppState::mergeArrivingNotes()
         std::async(std::launch::async, [this, merging = m_arrivedNotes.get(), notes = std::move(arrived.notes),
                                         shown = m_notes, order = m_noteOrderByFolder,
                                         prefixes = std::exchange(m_bodyPrefixesOfArrivingNotes, {}),
-                                        prefixLength = m_bodyPrefixLength, opening = m_projectOpenings]() mutable {
+                                        prefixLength = m_bodyPrefixLength, opening = m_projectOpenings,
+                                        edits = m_editsOfArrivingNotes]() mutable {
         BackgroundPriority::applyToCurrentThread();
-        ArrivedNotes merged = NotesMerge::merge(notes, shown, order, prefixes, merging->stopped);
+        ArrivedNotes merged = NotesMerge::merge(notes, shown, order, prefixes, edits, merging->stopped);
         merged.bodyPrefixLength = prefixLength;
         notes = {};
         shown = {};
@@ -428,6 +438,20 @@ void AppState::completeNotebook()
     takeArrivedNotes();
 }
 
+bool AppState::applyEdits(const QList<NoteEdit> &edits, NoteRecord &note)
+{
+    bool changed = false;
+    for (const NoteEdit &edit : edits)
+        changed = edit(note) || changed;
+    return changed;
+}
+
+void AppState::finishEditsOfArrivingNotes()
+{
+    if (!m_editsOfArrivingNotes.isEmpty() || !m_replacesOfArrivingNotes.isEmpty())
+        completeNotebook();
+}
+
 void AppState::takeArrivedNotes()
 {
     assertMainThread();
@@ -438,6 +462,19 @@ void AppState::takeArrivedNotes()
     const QSet<UuidKey> erased = std::move(m_arrivedNotes->erased);
     m_arrivedNotes.reset();
     m_notesArriving = false;
+    // The notes held here stand as they are: the edits reached them here.
+    QList<QUuid> edited;
+    for (const QUuid &id : std::as_const(arrived.edited)) {
+        if (!findNote(id))
+            edited.append(id);
+    }
+    QList<QUuid> readNow;
+    if (!m_replacesOfArrivingNotes.isEmpty()) {
+        for (const NoteRecord &note : std::as_const(arrived.notes)) {
+            if (!findNote(note.id))
+                readNow.append(note.id);
+        }
+    }
     EditsDuringArrival::drop(arrived.notes, arrived.ids, arrived.noteOrder, erased);
     // The notes here may have changed since (their content read, a title
     // typed, a note moved or created): those records and orders stand.
@@ -448,6 +485,16 @@ void AppState::takeArrivedNotes()
     // Read after the merge began: stamped with the records now in place.
     if (!m_bodyPrefixesOfArrivingNotes.isEmpty())
         stampBodyPrefixesBeside(std::exchange(m_bodyPrefixesOfArrivingNotes, {}));
+    m_editsOfArrivingNotes.clear();
+    QList<NoteRecord> editedRows;
+    editedRows.reserve(edited.size());
+    for (const QUuid &id : std::as_const(edited)) {
+        // Unless erased meanwhile.
+        if (const NoteRecord *note = findNote(id))
+            editedRows.append(*note);
+    }
+    persistNotes(editedRows);
+    replaceInNotes(readNow, std::exchange(m_replacesOfArrivingNotes, {}));
     ensureTrashFolderExists();
 }
 

@@ -134,19 +134,31 @@ int AppState::replaceBodyText(const QUuid &noteID, const QString &query, const Q
 int AppState::replaceAllBodyMatchesInProject(const QString &queryGiven, const QString &replacementGiven)
 {
     assertMainThread();
-    // Every note's body is searched, so the rest are taken first; the texts
-    // may be a note's own, which that frees.
+    // The texts may be a note's own, which taking the rest of the notes frees.
     const QString query = queryGiven;
     const QString replacement = replacementGiven;
-    completeNotebook();
+    // The merge under way took the replaces kept so far; a new one waits for it.
+    if (m_arrivedNotes)
+        completeNotebook();
     QList<QUuid> ids;
     ids.reserve(m_notes.size());
     for (const NoteRecord &note : m_notes)
         ids.append(note.id);
+    // The notes not here yet take it as they come, in their content.
+    if (m_notesArriving && !query.trimmed().isEmpty())
+        m_replacesOfArrivingNotes.append({query, replacement});
     int total = 0;
     for (const QUuid &id : ids)
         total += replaceBodyText(id, query, replacement, true);
     return total;
+}
+
+void AppState::replaceInNotes(const QList<QUuid> &ids, QList<std::pair<QString, QString>> replaces)
+{
+    for (const auto &[query, replacement] : std::as_const(replaces)) {
+        for (const QUuid &id : ids)
+            replaceBodyText(id, query, replacement, true);
+    }
 }
 
 std::optional<NoteRecord> AppState::existingNoteInCurrentProject(const QString &name) const

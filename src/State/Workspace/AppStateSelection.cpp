@@ -25,8 +25,20 @@ void AppState::takeNotesAhead(const NotesAhead &ahead)
     QList<NoteRecord> read = m_persistenceController->loadNotesAhead(ahead);
     // A note here may have changed since the store had it.
     read.removeIf([this](const NoteRecord &note) { return noteIndex(note.id) >= 0; });
-    if (!read.isEmpty())
-        modifyNotes([&read](QList<NoteRecord> &notes) { notes.append(std::move(read)); });
+    if (read.isEmpty())
+        return;
+    // What was done to every note meanwhile reaches these now.
+    QList<NoteRecord> edited;
+    QList<QUuid> ids;
+    for (NoteRecord &note : read) {
+        if (applyEdits(m_editsOfArrivingNotes, note))
+            edited.append(note);
+        if (!m_replacesOfArrivingNotes.isEmpty())
+            ids.append(note.id);
+    }
+    modifyNotes([&read](QList<NoteRecord> &notes) { notes.append(std::move(read)); });
+    persistNotes(edited);
+    replaceInNotes(ids, m_replacesOfArrivingNotes);
 }
 
 void AppState::expandFolder(const QUuid &folderID)

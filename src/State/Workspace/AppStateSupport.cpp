@@ -43,8 +43,9 @@ bool sameIgnoringCase(const QString &a, const QString &b)
 
 bool localizedCaseInsensitiveLess(const QString &a, const QString &b)
 {
-    // QCollator is not thread-safe; every caller is on the main thread.
-    static const QCollator collator = [] {
+    // QCollator is not thread-safe: one per thread, as the merge of a big
+    // project's notes normalises tags beside the main thread.
+    static thread_local const QCollator collator = [] {
         QCollator c;
         c.setCaseSensitivity(Qt::CaseInsensitive);
         return c;

@@ -31,7 +31,7 @@ QString uuidOrNil(const std::optional<QUuid> &id);
 FolderRecord makeTrashFolder();
 // Case-insensitive equality that ignores the user's locale.
 bool sameIgnoringCase(const QString &a, const QString &b);
-// Ascending, case ignored, under the user's locale.
+// Ascending, case ignored, under the user's locale; any thread.
 bool localizedCaseInsensitiveLess(const QString &a, const QString &b);
 // User-perceived characters.
 qsizetype graphemeCount(const QString &text);

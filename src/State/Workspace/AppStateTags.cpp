@@ -343,20 +343,40 @@ void AppState::addAutoTagException(const QString &word)
     saveAutoTagSettings();
 }
 
+void AppState::editEveryNote(const NoteEdit &edit)
+{
+    // The merge under way took the edits kept so far; a new one waits for it.
+    if (m_arrivedNotes)
+        completeNotebook();
+    QList<NoteRecord> notes = m_notes;
+    QList<qsizetype> changed;
+    for (qsizetype i = 0; i < notes.size(); ++i) {
+        if (edit(notes[i]))
+            changed.append(i);
+    }
+    setNotes(std::move(notes));
+    if (!m_notesArriving)
+        return;
+    m_editsOfArrivingNotes.append(edit);
+    QList<NoteRecord> rows;
+    rows.reserve(changed.size());
+    for (const qsizetype i : std::as_const(changed))
+        rows.append(m_notes.at(i));
+    persistNotes(rows);
+}
+
 void AppState::renameTag(const QString &oldNameGiven, const QString &newName)
 {
     assertMainThread();
-    // A tag changes notes not here yet, which are taken first; the names
-    // may be a note's own, which that frees.
+    // The names may be a note's own, which taking the rest of the notes frees.
     const QString oldName = oldNameGiven;
     const QString renamed = newName.trimmed();
-    completeNotebook();
     // A name that normalisation would drop is refused: renaming must never
     // quietly strip the tag from every note and folder.
     if (oldName.isEmpty() || renamed.isEmpty() || graphemeCount(renamed) > maxTagLength || sameIgnoringCase(renamed, oldName))
         return;
 
-    const auto rename = [&](QStringList &tags) {
+    const auto rename = [oldName, renamed](QStringList &tags) {
         if (!containsIgnoringCase(tags, oldName))
             return false;
         for (QString &tag : tags) {
@@ -366,16 +386,18 @@ void AppState::renameTag(const QString &oldNameGiven, const QString &newName)
         tags = normalizeTags(tags);
         return true;
     };
-    QList<NoteRecord> notes = m_notes;
-    const QDateTime time = now();
-    for (NoteRecord &note : notes) {
-        if (rename(note.tags))
-            note.updatedAt = time;
-    }
-    setNotes(std::move(notes));
+    editEveryNote([rename, time = now()](NoteRecord &note) {
+        if (!rename(note.tags))
+            return false;
+        note.updatedAt = time;
+        return true;
+    });
     QList<FolderRecord> folders = m_folders;
-    for (FolderRecord &folder : folders)
-        rename(folder.tags);
+    QList<FolderRecord> renamedFolders;
+    for (FolderRecord &folder : folders) {
+        if (rename(folder.tags))
+            renamedFolders.append(folder);
+    }
     setFolders(std::move(folders));
 
     const bool filtered = std::any_of(m_activeTagFilter.cbegin(), m_activeTagFilter.cend(),
@@ -398,7 +420,7 @@ void AppState::renameTag(const QString &oldNameGiven, const QString &newName)
         modifyTagAliases([&oldKey, &newKey](AliasMap &map) { map.insert(newKey, map.take(oldKey)); });
         saveAutoTagSettings();
     }
-    persist();
+    persistTagEdit(renamedFolders);
 }
 
 void AppState::removeTagFromLibrary(const QString &nameGiven)
@@ -406,17 +428,18 @@ void AppState::removeTagFromLibrary(const QString &nameGiven)
     assertMainThread();
     // As for a rename.
     const QString name = nameGiven;
-    completeNotebook();
     if (name.isEmpty())
         return;
-    const auto matches = [&name](const QString &tag) { return sameIgnoringCase(tag, name); };
-    QList<NoteRecord> notes = m_notes;
-    for (NoteRecord &note : notes)
-        note.tags.removeIf(matches);
-    setNotes(std::move(notes));
+    const auto remove = [name](QStringList &tags) {
+        return tags.removeIf([&name](const QString &tag) { return sameIgnoringCase(tag, name); }) > 0;
+    };
+    editEveryNote([remove](NoteRecord &note) { return remove(note.tags); });
     QList<FolderRecord> folders = m_folders;
-    for (FolderRecord &folder : folders)
-        folder.tags.removeIf(matches);
+    QList<FolderRecord> changedFolders;
+    for (FolderRecord &folder : folders) {
+        if (remove(folder.tags))
+            changedFolders.append(folder);
+    }
     setFolders(std::move(folders));
     setActiveTagFilter(withoutTag(m_activeTagFilter, name));
 
@@ -427,5 +450,19 @@ void AppState::removeTagFromLibrary(const QString &nameGiven)
     saveTagColors();
     modifyTagAliases([&key](AliasMap &map) { map.remove(key); });
     saveAutoTagSettings();
-    persist();
+    persistTagEdit(changedFolders);
+}
+
+void AppState::persistTagEdit(const QList<FolderRecord> &changedFolders)
+{
+    // Without every note a whole save cannot be made: the rows of the notes
+    // here were written by editEveryNote(), and the folders are all here.
+    if (!m_notesArriving) {
+        persist();
+        return;
+    }
+    for (const FolderRecord &folder : changedFolders) {
+        if (!persistFolder(folder))
+            return;
+    }
 }
