@@ -28,8 +28,20 @@
 #include "Views/Projects/ProjectsBrowserView.h"
 #include "Views/Projects/RootContentView.h"
 #include "Views/Window/ContentView.h"
+#include "Views/Window/Inspector/InspectorDocumentTab.h"
+#include "Views/Window/Inspector/InspectorTagsSection.h"
+#include "Views/Window/Inspector/InspectorView.h"
+#include "Platform/Widgets/DialogUserInteraction.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QLabel>
 #include <QWheelEvent>
 #include <QPointer>
@@ -564,6 +576,170 @@ private slots:
             QVERIFY(window);
             QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete(), 120'000);
             checkRemovals(state);
+            closeAllWindows();
+        }
+    }
+
+    // The tag library's rename and remove, through the inspector's rows and
+    // the real confirmation, and replace-all in the whole project, made
+    // while the notes arrive: they apply to the notes here at once and to the
+    // rest as they come. A note not here yet, read ahead afterwards and then
+    // given the old tag, keeps it: the later edit wins. Once every note is in
+    // (or after a quit right after the edit) and after a relaunch, every note
+    // is as the edit makes it on the whole notebook and no other changed.
+    void everyNoteEditedWhileTheNotesArrive_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("quitAtOnce");
+        QTest::newRow("rename tag") << u"rename"_qs << false;
+        QTest::newRow("remove tag") << u"remove"_qs << false;
+        QTest::newRow("replace all") << u"replace"_qs << false;
+        QTest::newRow("rename tag, quit at once") << u"rename"_qs << true;
+        QTest::newRow("replace all, quit at once") << u"replace"_qs << true;
+    }
+
+    void everyNoteEditedWhileTheNotesArrive()
+    {
+        QFETCH(QString, edit);
+        QFETCH(bool, quitAtOnce);
+        const std::optional<ReopenedProject> made =
+            writeProjectToReopen(u"Every note "_qs + edit, 8, false, 3000, 40, 7);
+        QVERIFY(made);
+        const QString store = ProjectLibraryController::projectDataDirectoryURL(made->project.rootURL) + u"/Quillstead.store"_qs;
+        const QString marked = u"Marked"_qs;
+        const auto edited = [&](NoteRecord note) {
+            if (edit == u"rename"_qs && note.tags.contains(marked))
+                note.tags = {u"Flagged"_qs};
+            else if (edit == u"remove"_qs)
+                note.tags.removeAll(marked);
+            else if (edit == u"replace"_qs)
+                note.body.replace(u"of note 7"_qs, u"of item 7"_qs);
+            return note;
+        };
+        const auto noteIn = [](AppState *state, const QUuid &id) {
+            const auto found = std::find_if(state->notes().cbegin(), state->notes().cend(),
+                                            [&id](const NoteRecord &note) { return note.id == id; });
+            return found == state->notes().cend() ? nullptr : &*found;
+        };
+        // Untagged, its body replaced, and in a folder far down the binder.
+        QUuid later;
+        for (const NoteRecord &note : made->notes) {
+            if (note.tags.isEmpty() && note.body.contains(u"of note 7"_qs) && note.folderID == made->folders.constLast().id)
+                later = note.id;
+        }
+        QVERIFY(!later.isNull());
+        const auto check = [&](AppState *state, const QHash<QString, std::pair<QStringList, QString>> &stored) {
+            QCOMPARE(state->notes().size(), made->notes.size());
+            int tagged = 0;
+            for (const NoteRecord &note : made->notes) {
+                NoteRecord wanted = edited(note);
+                if (note.id == later)
+                    wanted.tags = {marked};
+                const NoteRecord *here = noteIn(state, note.id);
+                QVERIFY(here);
+                QCOMPARE(here->tags, wanted.tags);
+                tagged += wanted.tags.contains(marked);
+                if (!stored.isEmpty()) {
+                    const std::pair<QStringList, QString> row = stored.value(JsonCodec::uuidString(note.id));
+                    QCOMPARE(row.first, wanted.tags);
+                    QCOMPARE(row.second, wanted.body);
+                }
+            }
+            QCOMPARE(state->tagCount(marked), tagged);
+        };
+
+        {
+            QuillsteadApp app;
+            AppState *state = app.environment().appState;
+            QPointer<SceneWindow> window = app.showInitialWindows();
+            QVERIFY(window);
+            QVERIFY(!state->isNotebookComplete());
+            // A folder selected, as a click on its binder row does: the
+            // inspector shows its document side.
+            state->selectFolder(made->folders.first().id);
+            auto *inspector = window->findChild<InspectorView *>();
+            QVERIFY(inspector);
+            QTRY_VERIFY(inspector->documentTab()->isVisible());
+            InspectorTagsSection *tags = inspector->documentTab()->tags();
+            if (!tags->librarySwitch()->isChecked())
+                tags->librarySwitch()->click();
+            QTRY_VERIFY(tags->libraryRow(marked));
+            const qsizetype here = state->notes().size();
+            QVERIFY(here < made->notes.size() / 4);
+            QVERIFY(!noteIn(state, later));
+            const auto rowButton = [&](const QString &name) {
+                return tags->libraryRow(marked)->findChild<QAbstractButton *>(name);
+            };
+            DialogUserInteraction dialogs;
+            UserInteraction::setCurrent(&dialogs);
+            if (edit == u"rename"_qs) {
+                QVERIFY(rowButton(u"renameButton"_qs));
+                rowButton(u"renameButton"_qs)->click();
+                tags->renameField()->selectAll();
+                QTest::keyClicks(tags->renameField(), u"Flagged"_qs);
+                // Saved by its button: waiting for the window to be active
+                // would let every note arrive first.
+                const QList<QPushButton *> buttons = tags->renameField()->parentWidget()->findChildren<QPushButton *>();
+                const auto save = std::find_if(buttons.cbegin(), buttons.cend(),
+                                               [](QPushButton *button) { return button->accessibleName() == u"Save"_qs; });
+                QVERIFY(save != buttons.cend());
+                (*save)->click();
+            } else if (edit == u"remove"_qs) {
+                bool asked = false;
+                QTimer::singleShot(0, [&asked] {
+                    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                    for (QAbstractButton *button : box ? box->buttons() : QList<QAbstractButton *>()) {
+                        if (button->text() == u"Delete from All Notes"_qs) {
+                            asked = true;
+                            button->click();
+                        }
+                    }
+                });
+                QVERIFY(rowButton(u"deleteButton"_qs));
+                rowButton(u"deleteButton"_qs)->click();
+                QVERIFY(asked);
+            } else {
+                // Nothing shows the count; it counts the notes here.
+                QVERIFY(state->replaceAllBodyMatchesInProject(u"OF NOTE 7"_qs, u"of item 7"_qs) < 100);
+            }
+            UserInteraction::setCurrent(nullptr);
+            QVERIFY(!state->isNotebookComplete());
+            QCOMPARE(state->notes().size(), here);
+            QTRY_VERIFY(!tags->libraryRow(marked) || edit == u"replace"_qs);
+            QVERIFY(state->addTagToNote(later, marked));
+            if (!quitAtOnce) {
+                QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete(), 120'000);
+                check(state, {});
+                if (QTest::currentTestFailed())
+                    return;
+            }
+            closeAllWindows();
+        }
+        QHash<QString, std::pair<QStringList, QString>> stored;
+        {
+            sqlite3 *db = nullptr;
+            sqlite3_stmt *select = nullptr;
+            QVERIFY(sqlite3_open_v2(QFile::encodeName(store).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK);
+            QVERIFY(sqlite3_prepare_v2(db, "SELECT id, tagsJSON, body FROM QuillNote", -1, &select, nullptr) == SQLITE_OK);
+            const auto text = [&select](int column) {
+                return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(select, column)));
+            };
+            while (sqlite3_step(select) == SQLITE_ROW) {
+                QStringList tags;
+                for (const QJsonValue &tag : QJsonDocument::fromJson(text(1).toUtf8()).array())
+                    tags.append(tag.toString());
+                stored.insert(text(0), {tags, text(2)});
+            }
+            sqlite3_finalize(select);
+            sqlite3_close(db);
+        }
+        QCOMPARE(stored.size(), made->notes.size());
+        {
+            QuillsteadApp app;
+            AppState *state = app.environment().appState;
+            QVERIFY(app.showInitialWindows());
+            QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete(), 120'000);
+            check(state, stored);
             closeAllWindows();
         }
     }

@@ -56,7 +56,9 @@ AppState::AppState(QObject *parent)
 
 AppState::~AppState()
 {
-    // The work beside the main thread reports to this store: it stops first.
+    // Unless an edit kept for the notes still arriving needs them, the work
+    // beside the main thread, which reports to this store, stops first.
+    finishEditsOfArrivingNotes();
     m_arrivedNotes.reset();
     m_bodyPrefixStamping.reset();
     writePendingManifestTouch();
@@ -87,6 +89,7 @@ void AppState::handleApplicationWillTerminate()
 {
     assertMainThread();
     setIsAppTerminating(true);
+    finishEditsOfArrivingNotes();
     persistRogueEditorSession();
     waitForRogueEditorSessionWrites();
     // The last edits' snapshots are on disk before the process ends.
