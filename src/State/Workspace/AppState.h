@@ -102,8 +102,8 @@ public:
     // every note are not known. The rest arrives with notesChanged() without
     // holding the window. Edits of notes here (their titles, tags, pins, a
     // move, the Trash), and new notes, apply at once and the arrival keeps
-    // them; an edit that needs every note takes the rest first, waiting for
-    // it if need be.
+    // them; an edit of every note (a tag renamed or removed, replace all)
+    // applies here at once and to the rest as they come.
     bool isNotebookComplete() const { return !m_notesArriving; }
     void setCurrentProject(std::optional<QuillProjectRecord> project);
     std::optional<QUuid> selectedProjectID() const;
