@@ -290,7 +290,8 @@ inline int rawSelect(sqlite3 *db, const char *noteColumns, size_t *touched)
 }
 
 // A store at `storage` of `notes` short notes in ten folders, written straight in.
-inline void writeGeneratedNotebook(const QString &storage, int notes)
+// With `tagEvery`, every so many notes carry a tag (GeneratedNotes::addPlainNotes).
+inline void writeGeneratedNotebook(const QString &storage, int notes, int tagEvery = 0)
 {
     NotebookSnapshot snapshot;
     FolderRecord trash;
@@ -310,7 +311,7 @@ inline void writeGeneratedNotebook(const QString &storage, int notes)
         if (!writer.save(snapshot))
             qFatal("could not write the generated project");
     }
-    if (const QString error = GeneratedNotes::addPlainNotes(storage + QStringLiteral("/Quillstead.store"), notes); !error.isEmpty())
+    if (const QString error = GeneratedNotes::addPlainNotes(storage + QStringLiteral("/Quillstead.store"), notes, 1, tagEvery); !error.isEmpty())
         qFatal("could not add the generated notes: %s", qPrintable(error));
 }
 

@@ -6,8 +6,9 @@
 //   replaceAllBodyMatchesInProject()   with matches in 1,000 of the notes
 // and, in generated projects of 100,000 and a million short notes, right after
 // the project opens, while the rest of its notes arrive: edits (a rename, a
-// shape edit, a new folder) and looks around (a folder selected or expanded,
-// the tag filter, a note not shown yet opened).
+// shape edit, a new folder, a tag renamed or removed, replace all) and looks
+// around (a folder selected or expanded, the tag filter, a note not shown yet
+// opened).
 // Runs in a private HOME; run with QT_QPA_PLATFORM=offscreen.
 #include "BenchFixtures.h"
 
@@ -261,18 +262,19 @@ void BM_ReplaceInThousandNotes(benchmark::State &state)
     }
 }
 
-// A project of `notes` short notes in ten folders, made once per run.
-QUuid generatedProject(int notes)
+// A project of `notes` short notes in ten folders, made once per run; with
+// `tagEvery`, every so many of them tagged "tag1" to "tag6" in turn.
+QUuid generatedProject(int notes, int tagEvery = 0)
 {
-    static std::map<int, QUuid> made;
-    if (const auto found = made.find(notes); found != made.end())
+    static std::map<std::pair<int, int>, QUuid> made;
+    if (const auto found = made.find({notes, tagEvery}); found != made.end())
         return found->second;
     const Result<QuillProjectRecord> project =
-        ProjectLibraryController::createProject(QStringLiteral("Generated %1").arg(notes), std::nullopt);
+        ProjectLibraryController::createProject(QStringLiteral("Generated %1 %2").arg(notes).arg(tagEvery), std::nullopt);
     if (!project)
         qFatal("could not create the generated project");
-    BenchFixtures::writeGeneratedNotebook(ProjectLibraryController::projectDataDirectoryURL(project->rootURL), notes);
-    made.emplace(notes, project->id);
+    BenchFixtures::writeGeneratedNotebook(ProjectLibraryController::projectDataDirectoryURL(project->rootURL), notes, tagEvery);
+    made.emplace(std::pair{notes, tagEvery}, project->id);
     return project->id;
 }
 
@@ -280,9 +282,8 @@ QUuid generatedProject(int notes)
 // still arrive, against ("arrival_ms") how long after the edit they were all
 // in, which such an edit used to wait for on the main thread; "x_arrival" is
 // the ratio of the medians.
-void BM_EditWhileNotesArrive(benchmark::State &state, void (*edit)(AppState &, int round))
+void editWhileNotesArrive(benchmark::State &state, const QUuid &project, void (*edit)(AppState &, int round))
 {
-    const QUuid project = generatedProject(int(state.range(0)));
     std::vector<double> edits;
     std::vector<double> arrivals;
     int round = 0;
@@ -307,6 +308,18 @@ void BM_EditWhileNotesArrive(benchmark::State &state, void (*edit)(AppState &, i
         return;
     state.counters["arrival_ms"] = BenchFixtures::median(arrivals);
     state.counters["x_arrival"] = BenchFixtures::median(edits) / BenchFixtures::median(arrivals);
+}
+
+void BM_EditWhileNotesArrive(benchmark::State &state, void (*edit)(AppState &, int round))
+{
+    editWhileNotesArrive(state, generatedProject(int(state.range(0))), edit);
+}
+
+// The same for the edits of every note, on a project whose every tenth note
+// carries a tag (each of six on 2 % of the notes).
+void BM_EditEveryNoteWhileNotesArrive(benchmark::State &state, void (*edit)(AppState &, int round))
+{
+    editWhileNotesArrive(state, generatedProject(int(state.range(0)), 10), edit);
 }
 
 // The id is copied: an edit that takes the rest of the notes first replaces the records.
@@ -364,6 +377,34 @@ void deleteLastFolder(AppState &workspace, int)
     workspace.deleteFolder(lastFolder(workspace));
 }
 
+// "tag1" renamed again each round, under a new name each time.
+void renameTag(AppState &workspace, int)
+{
+    static std::map<QUuid, int> renames;
+    int &done = renames[workspace.currentProject()->id];
+    const QString from = done == 0 ? QStringLiteral("tag1") : QStringLiteral("tag1 renamed %1").arg(done);
+    workspace.renameTag(from, QStringLiteral("tag1 renamed %1").arg(++done));
+}
+
+// "tag2" to "tag6" removed, one a round.
+void removeTag(AppState &workspace, int)
+{
+    static std::map<QUuid, int> removals;
+    int &done = removals[workspace.currentProject()->id];
+    workspace.removeTagFromLibrary(QStringLiteral("tag%1").arg(2 + done++ % 5));
+}
+
+// A phrase in one note's body, replaced there and back: every body is searched.
+void replaceAllInProject(AppState &workspace, int)
+{
+    static std::map<QUuid, bool> swapped;
+    bool &back = swapped[workspace.currentProject()->id];
+    const QString there = QStringLiteral("Line 77 of the");
+    const QString other = QStringLiteral("Line 77 in the");
+    workspace.replaceAllBodyMatchesInProject(back ? other : there, back ? there : other);
+    back = !back;
+}
+
 void filterByTag(AppState &workspace, int)
 {
     workspace.toggleTagFilter(QStringLiteral("work"));
@@ -417,6 +458,12 @@ BENCHMARK_CAPTURE(BM_EditWhileNotesArrive, selectFolder, selectLastFolder)
 BENCHMARK_CAPTURE(BM_EditWhileNotesArrive, expandFolder, expandLastFolder)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
 BENCHMARK_CAPTURE(BM_EditWhileNotesArrive, deleteFolder, deleteLastFolder)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
+BENCHMARK_CAPTURE(BM_EditEveryNoteWhileNotesArrive, renameTag, renameTag)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
+BENCHMARK_CAPTURE(BM_EditEveryNoteWhileNotesArrive, removeTag, removeTag)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
+BENCHMARK_CAPTURE(BM_EditEveryNoteWhileNotesArrive, replaceAll, replaceAllInProject)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
 BENCHMARK_CAPTURE(BM_EditWhileNotesArrive, tagFilter, filterByTag)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);

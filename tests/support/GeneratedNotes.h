@@ -56,12 +56,13 @@ inline std::vector<IdText> sortedIds(int count, quint32 seed)
 } // namespace Detail
 
 // Adds `count` short plain notes ("Generated note N", a one-line body, no
-// tags) to the closed store at `path`, in turn over its folders outside the
-// Trash, each updated a second after the one before, after the store's
-// earliest note. One prepared statement in one transaction, written without
-// a journal: a failure leaves a store to throw away. The store is in WAL
-// mode again afterwards. Empty on success, else SQLite's message.
-inline QString addPlainNotes(const QString &path, int count, quint32 seed = 1)
+// tags, or with `tagEvery` every so many notes one of six tags, "tag1" to
+// "tag6", in turn) to the closed store at `path`, in turn over its folders
+// outside the Trash, each updated a second after the one before, after the
+// store's earliest note. One prepared statement in one transaction, written
+// without a journal: a failure leaves a store to throw away. The store is in
+// WAL mode again afterwards. Empty on success, else SQLite's message.
+inline QString addPlainNotes(const QString &path, int count, quint32 seed = 1, int tagEvery = 0)
 {
     sqlite3 *db = nullptr;
     QString error;
@@ -100,7 +101,7 @@ inline QString addPlainNotes(const QString &path, int count, quint32 seed = 1)
         sqlite3_stmt *insert = nullptr;
         if (sqlite3_prepare_v2(db,
                                "INSERT INTO QuillNote (id, folderID, title, body, createdAt, updatedAt, tagsJSON, isPinned)"
-                               " VALUES (?, ?, ?, ?, ?, ?, '[]', 0)",
+                               " VALUES (?, ?, ?, ?, ?, ?, ?, 0)",
                                -1, &insert, nullptr)
             != SQLITE_OK)
             return failed();
@@ -116,6 +117,10 @@ inline QString addPlainNotes(const QString &path, int count, quint32 seed = 1)
             sqlite3_bind_text(insert, 4, body.constData(), int(body.size()), SQLITE_STATIC);
             sqlite3_bind_double(insert, 5, start + i + 1);
             sqlite3_bind_double(insert, 6, start + i + 1);
+            const QByteArray tags = tagEvery > 0 && i % tagEvery == 0
+                ? "[\"tag" + QByteArray::number(i / tagEvery % 6 + 1) + "\"]"
+                : QByteArray("[]");
+            sqlite3_bind_text(insert, 7, tags.constData(), int(tags.size()), SQLITE_TRANSIENT);
             inserted = sqlite3_step(insert) == SQLITE_DONE;
             sqlite3_reset(insert);
         }
