@@ -603,7 +603,7 @@ private slots:
         QFETCH(QString, edit);
         QFETCH(bool, quitAtOnce);
         const std::optional<ReopenedProject> made =
-            writeProjectToReopen(u"Every note "_qs + edit, 8, false, 3000, 40, 7);
+            writeProjectToReopen(u"Every note "_qs + edit, 12, false, 36000, 40, 7);
         QVERIFY(made);
         const QString store = ProjectLibraryController::projectDataDirectoryURL(made->project.rootURL) + u"/Quillstead.store"_qs;
         const QString marked = u"Marked"_qs;
@@ -630,12 +630,15 @@ private slots:
         QVERIFY(!later.isNull());
         const auto check = [&](AppState *state, const QHash<QString, std::pair<QStringList, QString>> &stored) {
             QCOMPARE(state->notes().size(), made->notes.size());
+            QHash<UuidKey, const NoteRecord *> held;
+            for (const NoteRecord &note : state->notes())
+                held.insert(note.id, &note);
             int tagged = 0;
             for (const NoteRecord &note : made->notes) {
                 NoteRecord wanted = edited(note);
                 if (note.id == later)
                     wanted.tags = {marked};
-                const NoteRecord *here = noteIn(state, note.id);
+                const NoteRecord *here = held.value(note.id);
                 QVERIFY(here);
                 QCOMPARE(here->tags, wanted.tags);
                 tagged += wanted.tags.contains(marked);
