@@ -47,6 +47,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>

@@ -6,7 +6,6 @@
 #include <QAbstractListModel>
 #include <QElapsedTimer>
 #include <QList>
-#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -31,7 +30,7 @@ public:
     // A slice then takes at most this many rows (0: as many as fit its time).
     void setRowsPerSliceForTesting(qsizetype rows) { m_rowsPerSlice = rows; }
 
-    // Rebuilds at the next turn of the event loop, a part at a time; changes
+    // Rebuilds at a coming turn of the event loop, a part at a time; changes
     // arriving together are gathered into the one rebuild.
     void scheduleRebuild()
     {
@@ -42,10 +41,10 @@ public:
         // it makes for the list, is faulted in meanwhile, beside the main thread.
         const qsizetype room = std::max(rowsAtMost() - streamedRows().capacity(), qsizetype(0));
         LargePages::keepHeapHeadroom(heapHeadroom + std::size_t(room) * sizeof(Row));
-        QTimer::singleShot(0, this, [this] {
-            if (m_rebuildPending)
-                runRebuild(false);
-        });
+        // Its first turn waits behind the other lists' slices: taken with
+        // theirs, and with the change that asked for it (a big project's
+        // notes arriving), it held the loop for more than a frame.
+        m_rebuildTurn.start();
     }
 
     // Runs a pending rebuild, or the rest of one under way, now.
@@ -163,6 +162,7 @@ private:
     void runRebuild(bool whole)
     {
         m_rebuildPending = false;
+        m_rebuildTurn.stop();
         rebuild(whole);
     }
 
@@ -188,6 +188,10 @@ private:
         if (!m_stream || m_taking || m_rebuildPending)
             return;
         if (!m_partReady) {
+            // The slice's time runs from here: the heap's headroom may wait
+            // for the kernel.
+            QElapsedTimer clock;
+            clock.start();
             // A list view lays out all of its rows again whenever rows are
             // inserted: rows wait until they are a share of the list's length,
             // so the list's layouts cost a bounded multiple of its final length
@@ -200,7 +204,7 @@ private:
                 makeRoom(m_waiting, part + part / 4);
             // The rows made in a slice, and their strings, fill the heap beyond what it has held so far.
             LargePages::keepHeapHeadroom(heapHeadroom);
-            m_streamWhole = run(m_stream, m_waiting, false);
+            m_streamWhole = run(m_stream, m_waiting, false, sliceNanoseconds - clock.nsecsElapsed());
             // A part is taken in a turn of its own: the view lays the whole
             // list out again in the paint after it, which on top of a
             // slice's work held the loop for more than a frame.
@@ -285,6 +289,10 @@ private:
     }
 
     bool m_rebuildPending = false;
+    SliceTurn m_rebuildTurn{[this] {
+        if (m_rebuildPending)
+            runRebuild(false);
+    }};
     RowStream m_stream;
     // Rows made by slices and not yet handed to the list; whether they are
     // a part to take at the next turn, and whether they end the list.
