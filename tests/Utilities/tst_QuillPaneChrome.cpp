@@ -277,6 +277,28 @@ private slots:
         }
     }
 
+    // The corners blurred ahead on a worker are the ones a paint blurs itself:
+    // painted once from the prepared frame, then again once other shadows
+    // have pushed that frame out of the kept ones, the pixels are the same.
+    void shadowPreparedAheadPaintsAsOneMadeAtPaint()
+    {
+        const QuillPaneRoundedCornerShape card{17, true, true, true, false, 3};
+        const auto shadow = [](const QuillPaneRoundedCornerShape &shape, double blur) {
+            QImage image(QSize(420, 300), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            SoftShadow::paint(painter, shape, QRectF(30.5, 24, 340, 240), blur, QPointF(0, 4), QColor(0, 0, 0, 90));
+            return image;
+        };
+        SoftShadow::prepareAhead(card, 9);
+        const QImage prepared = shadow(card, 9);
+        // Each frame kept is about half a megabyte; the kept ones hold 16 MB.
+        for (int radius = 20; radius < 80; ++radius)
+            shadow(QuillPaneRoundedCornerShape{double(radius), true, true, true, true, 0}, 9);
+        QCOMPARE(shadow(card, 9), prepared);
+        QVERIFY(qAlpha(prepared.pixel(200, 270)) > 0);
+    }
+
     void glassCardRimFadesAcrossTheCard()
     {
         const QLinearGradient rim = QuillGlassCard::rimGradient(QRectF(0, 0, 100, 60), Qt::black, 0.16);

@@ -143,6 +143,12 @@ QColor solidFill(const QPalette &palette, const Settings &settings, bool reduce)
 
 } // namespace
 
+void prepareShadowAhead(const Settings &settings)
+{
+    if (look(settings.quillEnabled, settings.paneQuillAllowed, reducesTransparency(), settings.paneOpacity) == Look::glass)
+        SoftShadow::prepareAhead(shape(settings), shadowRadius);
+}
+
 Look paintBackground(QPainter &painter, const QRectF &rect, const QPalette &palette, const Settings &settings,
                      bool reduce, BackdropBlur *blur)
 {

@@ -80,6 +80,10 @@ struct Settings {
 
 QuillPaneRoundedCornerShape shape(const Settings &settings);
 
+// Starts blurring, on a worker thread, the shadow paintBackground draws for
+// the glass look of `settings` (see SoftShadow::prepareAhead).
+void prepareShadowAhead(const Settings &settings);
+
 // What lies behind the content: the shadow and the fill. Returns the look
 // drawn. `reduce` is normally reducesTransparency(). With `blur`, glass
 // blurs what was drawn beneath it before its tint goes on.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <vector>
 
 namespace SoftShadow {
@@ -124,11 +125,66 @@ QString cornerKey(const QuillPaneRoundedCornerShape &shape)
         .arg(int(shape.bottomLeading)).arg(int(shape.bottomTrailing));
 }
 
+// The blurred corners of a shape larger than them, stretched into a small
+// frame: what `paint` keeps per corner set, radius and blur.
+struct CornerFrame {
+    QuillPaneRoundedCornerShape outline;
+    int margin = 0;
+    double sigma = 0;
+    // The corner cell's side, and the blurred tile's.
+    int corner = 0;
+    int side = 0;
+    QString key;
+
+    // `outline` without inset, its radius on whole pixels.
+    CornerFrame(const QuillPaneRoundedCornerShape &rounded, double blurRadius)
+        : outline(rounded), margin(reach(blurRadius)), sigma(blurRadius / 2)
+    {
+        const int r = int(outline.radius);
+        corner = r + 2 * margin;
+        side = 2 * (r + margin) + 1;
+        key = QStringLiteral("nine/%1/%2/%3/frame").arg(cornerKey(outline)).arg(r).arg(blurRadius);
+    }
+
+    QImage make() const
+    {
+        const QImage tile = blurredShape(outline, QSizeF(side, side), margin, sigma);
+        return stretchedFrame(tile, corner, QSize(2 * corner + frameRepeat, 2 * corner + frameRepeat));
+    }
+};
+
+// A frame made on a worker thread, and its key; taken by the first paint that
+// needs a frame.
+struct Ahead {
+    QString key;
+    std::future<QImage> frame;
+};
+
+Ahead &ahead()
+{
+    static Ahead made;
+    return made;
+}
+
 } // namespace
 
 int reach(double blurRadius)
 {
     return int(std::ceil(3 * std::max(blurRadius, 0.0) / 2));
+}
+
+void prepareAhead(const QuillPaneRoundedCornerShape &shape, double blurRadius)
+{
+    Ahead &made = ahead();
+    if (made.frame.valid() || !std::isfinite(blurRadius))
+        return;
+    QuillPaneRoundedCornerShape outline = shape;
+    outline.insetAmount = 0;
+    // As `paint` rounds it for a shape larger than its corners; a negative or NaN radius is a square corner.
+    outline.radius = shape.radius > 0 ? std::round(shape.radius) : 0;
+    const CornerFrame corners(outline, blurRadius);
+    made.key = corners.key;
+    made.frame = std::async(std::launch::async, [corners] { return corners.make(); });
 }
 
 void paint(QPainter &painter, const QuillPaneRoundedCornerShape &shape, const QRectF &rect, double blurRadius,
@@ -170,11 +226,12 @@ void paint(QPainter &painter, const QuillPaneRoundedCornerShape &shape, const QR
     // the span fillers and their thread pool, and no frame of the target's
     // size, which for a pane the size of a window was megabytes of fresh
     // memory to fault in on a first paint.
-    const int side = 2 * (r + margin) + 1;
-    const QString tileKey = QStringLiteral("nine/%1/%2/%3").arg(cornerKey(outline)).arg(r).arg(blurRadius);
-    const QImage &frame = cached(tileKey + QStringLiteral("/frame"), [&] {
-        const QImage tile = cached(tileKey, [&] { return blurredShape(outline, QSizeF(side, side), margin, sigma); });
-        return stretchedFrame(tile, corner, QSize(2 * corner + frameRepeat, 2 * corner + frameRepeat));
+    const CornerFrame corners(outline, blurRadius);
+    const QImage &frame = cached(corners.key, [&corners] {
+        Ahead &made = ahead();
+        if (made.frame.valid() && made.key == corners.key)
+            return made.frame.get();
+        return corners.make();
     });
     // The three columns and rows of cells: in the frame, and in the target.
     const int fromStart[3] = {0, corner, corner + frameRepeat};

@@ -22,4 +22,9 @@ void paint(QPainter &painter, const QuillPaneRoundedCornerShape &shape, const QR
 // How far the shadow reaches beyond the shape on every side, before the offset.
 int reach(double blurRadius);
 
+// Blurs on a worker thread the corners `paint` draws for `shape`, at a size
+// larger than its corners, so that the first paint of a window finds them
+// made rather than blurring them then. One at a time; main thread.
+void prepareAhead(const QuillPaneRoundedCornerShape &shape, double blurRadius);
+
 } // namespace SoftShadow

@@ -138,6 +138,8 @@ ProjectsBrowserView::ProjectsBrowserView(AppState *appState, OpenWindowAction op
 {
     assertMainThread();
     setObjectName(QStringLiteral("ProjectsBrowserView"));
+    // Blurred while the browser is built and laid out: the first paint draws it.
+    QuillPaneSurface::prepareShadowAhead(frostedFieldSurface());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(18);
