@@ -91,15 +91,16 @@ class WindowWhileNotesArriveTest : public QObject {
     Q_OBJECT
 private slots:
     // Reopened on a note some 90 rows into its folder, which shows its first
-    // notes and that one while the rest arrive. When they do, the folder
-    // fills above the note, and above what the binder shows when scrolled
-    // past it to the next folder: the row at the top of the binder stays
-    // there, at the same height, as long as the user asks for nothing.
+    // notes and that one while the rest arrive; the binder opens on the
+    // note. When the rest arrive, the folder fills above the note, and above
+    // what the binder shows when scrolled past it to the next folder: the
+    // row at the top of the binder stays there, at the same height, as long
+    // as the user asks for nothing.
     // Opening a note elsewhere (as a link does) then brings it into view.
     void binderKeepsItsPlaceWhileTheNotesArrive_data()
     {
         QTest::addColumn<bool>("scrolledPastTheFolder");
-        QTest::newRow("at the top") << false;
+        QTest::newRow("as launched") << false;
         QTest::newRow("scrolled past the open folder") << true;
     }
 
@@ -123,18 +124,22 @@ private slots:
         QScrollBar *bar = binder->verticalScrollBar();
         const auto rowOf = [model](const QUuid &id) { return binderRowOf(*model, id); };
         QVERIFY(!state->isNotebookComplete());
-        QCOMPARE(state->selectedNoteID(), std::optional<QUuid>(made->notes.at(shownNote).id));
+        const QUuid shownID = made->notes.at(shownNote).id;
+        QCOMPARE(state->selectedNoteID(), std::optional<QUuid>(shownID));
         QVERIFY(state->expandedFolderIDs().contains(made->folders.first().id));
+        // The binder opens on the note shown.
+        QVERIFY(binder->viewport()->rect().contains(binder->visualRect(model->index(rowOf(shownID)))));
         // Every root folder is open; the next one has no notes here yet.
         const QUuid nextFolder = made->folders.at(1).id;
         if (scrolledPastTheFolder) {
-            QVERIFY(rowOf(nextFolder) > rowOf(made->notes.at(shownNote).id));
+            QVERIFY(rowOf(nextFolder) > rowOf(shownID));
             binder->scrollTo(model->index(rowOf(nextFolder)), QAbstractItemView::PositionAtTop);
         }
         const QModelIndex top = binder->indexAt(QPoint(0, 0));
         QVERIFY(top.isValid());
         const QUuid topID = model->row(top.row()).id;
-        QCOMPARE(topID, scrolledPastTheFolder ? nextFolder : made->project.id);
+        if (scrolledPastTheFolder)
+            QCOMPARE(topID, nextFolder);
         const int topY = binder->visualRect(top).top();
         const int place = bar->value();
         QVERIFY(!state->isNotebookComplete());
@@ -147,9 +152,11 @@ private slots:
         QCOMPARE(binder->visualRect(after).top(), topY);
         if (!scrolledPastTheFolder)
             QCOMPARE(bar->value(), place);
+        // The row below it (the top one may be cut) is drawn there.
         const QImage shown = binder->grab().toImage();
-        const QRect topRow = binder->visualRect(after).translated(binder->viewport()->pos());
-        QVERIFY(RenderChecks::showsLegibleInk(shown, topRow, 40));
+        const QRect nextRow = binder->visualRect(model->index(after.row() + 1)).translated(binder->viewport()->pos());
+        QVERIFY(binder->viewport()->geometry().contains(nextRow));
+        QVERIFY(RenderChecks::showsLegibleInk(shown, nextRow, 40));
 
         const QUuid far = made->notes.at(folderCount * 10 + 4).id;
         state->openNote(far);

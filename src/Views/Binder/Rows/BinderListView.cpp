@@ -95,7 +95,9 @@ BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListV
         if (BinderAppearance::isTextColorKey(key))
             m_recolor->schedule();
     });
-    // The rows may have been built before the list: the keys start from the selected one.
+    // The rows may have been built before the list: the keys start from the
+    // selected one, which the list shows when it is first shown.
+    m_selectionMoved = true;
     followSelectedRow(true);
     BinderFocusController::setFocusView(this);
 }
