@@ -39,6 +39,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -46,7 +47,9 @@
 #include <QSet>
 #include <QToolButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 namespace {
 
@@ -65,13 +68,24 @@ QAccessibleInterface *findControl(QAccessibleInterface *node, const QString &nam
     return nullptr;
 }
 
+// A blank cell of a row named in its first column (a folder's size in the
+// file dialog) is read as blank, as in any table.
+bool blankCellOfNamedRow(QAccessibleInterface *node)
+{
+    QAccessibleTableCellInterface *cell = node->tableCellInterface();
+    if (!cell || cell->columnIndex() == 0 || !cell->table() || !cell->table()->tableInterface())
+        return false;
+    QAccessibleInterface *first = cell->table()->tableInterface()->cellAt(cell->rowIndex(), 0);
+    return first && !first->text(QAccessible::Name).trimmed().isEmpty();
+}
+
 // What a screen reader would announce below `node` without a name: anything
 // that takes the focus or offers an action, and every frame (the desktop is
 // handed a frame as a window-like thing to announce); panels and other plain
 // layout containers are passed over unnamed.
 void collectUnnamed(QAccessibleInterface *node, QStringList &unnamed, int &controls, int depth = 0)
 {
-    if (!node || depth > 60 || node->state().invisible)
+    if (!node || depth > 60 || node->state().invisible || blankCellOfNamedRow(node))
         return;
     const QAccessible::Role role = node->role();
     const bool control = node->state().focusable || (node->actionInterface() && !node->actionInterface()->actionNames().isEmpty());
@@ -94,14 +108,14 @@ void collectUnnamed(QAccessibleInterface *node, QStringList &unnamed, int &contr
 }
 
 template<typename T>
-T *shownWidget()
+T *shownWidget(const QString &objectName = {})
 {
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (!top->isVisible())
             continue;
-        if (auto *found = qobject_cast<T *>(top))
+        if (auto *found = qobject_cast<T *>(top); found && (objectName.isEmpty() || top->objectName() == objectName))
             return found;
-        if (auto *found = top->findChild<T *>(); found && found->isVisible())
+        if (auto *found = top->findChild<T *>(objectName); found && found->isVisible())
             return found;
     }
     return nullptr;
@@ -179,6 +193,34 @@ class AccessibleActionsTest : public QObject {
             return category ? ShapeCategories::rawValue(*category) : QStringLiteral("All");
         }
         return {};
+    }
+
+    // Presses the editor toolbar's control named `name`, through its "More
+    // formatting" menu when the bar has no room for it, as a screen reader
+    // user would.
+    void pressFormattingControl(const QString &name)
+    {
+        const QString press = QAccessibleActionInterface::pressAction();
+        QAccessibleInterface *window = QAccessible::queryAccessibleInterface(m_window);
+        if (QAccessibleInterface *control = findControl(window, name)) {
+            control->actionInterface()->doAction(press);
+            return;
+        }
+        // The button runs its menu until it closes: the item is pressed from inside.
+        QTimer presser;
+        presser.setInterval(10);
+        connect(&presser, &QTimer::timeout, this, [&presser, &name, &press] {
+            QWidget *popup = QApplication::activePopupWidget();
+            if (QAccessibleInterface *item = popup ? findControl(QAccessible::queryAccessibleInterface(popup), name) : nullptr) {
+                presser.stop();
+                item->actionInterface()->doAction(press);
+            }
+        });
+        presser.start();
+        QAccessibleInterface *more = findControl(window, QStringLiteral("More formatting"));
+        QVERIFY2(more, qPrintable(name));
+        more->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+        QTRY_VERIFY2(!presser.isActive(), qPrintable(name));
     }
 
 private slots:
@@ -499,13 +541,19 @@ private slots:
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u'\n')));
     }
 
-    // The app's own dialogs behind its questions, panels and alerts name
-    // their controls as its windows do. (The colour, font and file dialogs
-    // are Qt's.)
+    // The dialogs behind the app's questions, panels and alerts name their
+    // controls as its windows do, Qt's colour, font and file dialogs too, and
+    // so do the editor's colour and font panels its toolbar opens.
     void everyDialogControlIsNamed()
     {
         DialogUserInteraction dialogs;
         dialogs.setFallbackParent(m_window);
+        // The file dialogs list a folder and a file, each a row of cells.
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("Drafts")));
+        QFile pdf(folder.filePath(QStringLiteral("Note.pdf")));
+        QVERIFY(pdf.open(QIODevice::WriteOnly));
+        pdf.close();
         const QList<std::pair<const char *, std::function<void()>>> asks{
             {"alert", [&] { dialogs.showAlert({QStringLiteral("Alert"), QStringLiteral("Message")}); }},
             {"confirmation", [&] {
@@ -531,6 +579,14 @@ private slots:
                  question.chooser = UserInteraction::Chooser{QStringLiteral("Pick"), {QStringLiteral("A"), QStringLiteral("B")}};
                  dialogs.ask(question);
              }},
+            {"colour", [&] { dialogs.chooseColor(Qt::darkCyan, QStringLiteral("Tag Color")); }},
+            {"font", [&] { dialogs.chooseFont(QFont(QStringLiteral("Sans"), 12), QStringLiteral("Font")); }},
+            {"open files", [&] {
+                 dialogs.chooseOpenFiles({QStringLiteral("Open"), folder.path(), QString(), {QStringLiteral("PDF (*.pdf)")}}, true);
+             }},
+            {"save file", [&] {
+                 dialogs.chooseSaveFile({QStringLiteral("Export"), folder.path(), QStringLiteral("Note.pdf"), {QStringLiteral("PDF (*.pdf)")}});
+             }},
         };
         QStringList unnamed;
         int controls = 0;
@@ -540,6 +596,9 @@ private slots:
                 QWidget *dialog = nullptr;
                 QVERIFY2(QTest::qWaitFor([&dialog] { return (dialog = QApplication::activeModalWidget()) != nullptr; }), what);
                 QVERIFY(QTest::qWaitForWindowExposed(dialog));
+                if (auto *files = dialog->findChild<QTreeView *>(); files && files->isVisible()) {
+                    QVERIFY(QTest::qWaitFor([files] { return files->model()->rowCount(files->rootIndex()) == 2; }));
+                }
                 QStringList found;
                 collectUnnamed(QAccessible::queryAccessibleInterface(dialog), found, controls);
                 for (const QString &control : std::as_const(found))
@@ -550,6 +609,22 @@ private slots:
             ask();
             QVERIFY2(walked, what);
             QTRY_VERIFY(!QApplication::activeModalWidget());
+        }
+
+        m_window->activateWindow();
+        auto *text = m_window->findChild<QuillsteadTextView *>();
+        text->setFocus();
+        QTRY_VERIFY(text->hasFocus());
+        for (const auto &[button, panelName] : {std::pair{"Text color", "Quillstead.ColorPanel"}, std::pair{"Fonts", "Quillstead.FontPanel"}}) {
+            pressFormattingControl(QString::fromLatin1(button));
+            QDialog *panel = nullptr;
+            QTRY_VERIFY((panel = shownWidget<QDialog>(QString::fromLatin1(panelName))) != nullptr);
+            QVERIFY(QTest::qWaitForWindowExposed(panel));
+            QStringList found;
+            collectUnnamed(QAccessible::queryAccessibleInterface(panel), found, controls);
+            for (const QString &part : std::as_const(found))
+                unnamed << QString::fromLatin1(panelName) + QStringLiteral(": ") + part;
+            panel->close();
         }
         for (const QString &control : std::as_const(unnamed))
             qWarning("unnamed: %s", qPrintable(control));

@@ -1,6 +1,7 @@
 #include "DialogUserInteraction.h"
 
 #include "Platform/FileLocations.h"
+#include "Platform/Widgets/DialogPartNames.h"
 #include "Platform/Widgets/PlainText.h"
 #include "Platform/Widgets/QuestionDialog.h"
 #include "Platform/Widgets/WindowOrdering.h"
@@ -22,6 +23,28 @@
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPushButton>
+
+namespace {
+
+// What the static QFileDialog functions do, with the dialog's parts named
+// before it shows. The chosen paths; none when cancelled.
+QStringList runFileDialog(QWidget *parent, const UserInteraction::FilePanel &panel, const QString &start,
+                          QFileDialog::FileMode mode, QFileDialog::AcceptMode acceptMode)
+{
+    QFileDialog dialog(parent, panel.title, start, panel.nameFilters.join(QStringLiteral(";;")));
+    dialog.setSupportedSchemes({QStringLiteral("file")});
+    dialog.setFileMode(mode);
+    dialog.setAcceptMode(acceptMode);
+    DialogPartNames::nameUnnamedParts(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    QStringList chosen;
+    for (const QUrl &url : dialog.selectedUrls())
+        chosen << url.toString(QUrl::PreferLocalFile);
+    return chosen;
+}
+
+} // namespace
 
 QWidget *DialogUserInteraction::parentWidget() const
 {
@@ -96,7 +119,7 @@ std::optional<QString> DialogUserInteraction::chooseSaveFile(const FilePanel &pa
     QString start = startDirectory(panel);
     if (!panel.suggestedName.isEmpty())
         start += QLatin1Char('/') + panel.suggestedName;
-    const QString path = QFileDialog::getSaveFileName(parentWidget(), panel.title, start, panel.nameFilters.join(QStringLiteral(";;")));
+    const QString path = runFileDialog(parentWidget(), panel, start, QFileDialog::AnyFile, QFileDialog::AcceptSave).value(0);
     if (path.isEmpty())
         return std::nullopt;
     rememberDirectory(path);
@@ -105,14 +128,9 @@ std::optional<QString> DialogUserInteraction::chooseSaveFile(const FilePanel &pa
 
 QStringList DialogUserInteraction::chooseOpenFiles(const FilePanel &panel, bool multiple)
 {
-    const QString filters = panel.nameFilters.join(QStringLiteral(";;"));
-    const QString start = startDirectory(panel);
-    QStringList chosen;
-    if (multiple) {
-        chosen = QFileDialog::getOpenFileNames(parentWidget(), panel.title, start, filters);
-    } else if (const QString path = QFileDialog::getOpenFileName(parentWidget(), panel.title, start, filters); !path.isEmpty()) {
-        chosen = {path};
-    }
+    const QStringList chosen = runFileDialog(parentWidget(), panel, startDirectory(panel),
+                                             multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile,
+                                             QFileDialog::AcceptOpen);
     if (!chosen.isEmpty())
         rememberDirectory(chosen.first());
     return chosen;
@@ -120,7 +138,15 @@ QStringList DialogUserInteraction::chooseOpenFiles(const FilePanel &panel, bool 
 
 std::optional<QColor> DialogUserInteraction::chooseColor(const QColor &initial, const QString &title)
 {
-    const QColor color = QColorDialog::getColor(initial, parentWidget(), title, QColorDialog::ShowAlphaChannel);
+    // As QColorDialog::getColor, with the dialog's parts named.
+    QColorDialog dialog(parentWidget());
+    if (!title.isEmpty())
+        dialog.setWindowTitle(title);
+    dialog.setOptions(QColorDialog::ShowAlphaChannel);
+    dialog.setCurrentColor(initial);
+    DialogPartNames::nameUnnamedParts(&dialog);
+    dialog.exec();
+    const QColor color = dialog.selectedColor();
     if (!color.isValid())
         return std::nullopt;
     return color;
@@ -128,11 +154,15 @@ std::optional<QColor> DialogUserInteraction::chooseColor(const QColor &initial, 
 
 std::optional<QFont> DialogUserInteraction::chooseFont(const QFont &initial, const QString &title)
 {
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, initial, parentWidget(), title);
-    if (!ok)
+    // As QFontDialog::getFont, with the dialog's parts named.
+    QFontDialog dialog(parentWidget());
+    dialog.setCurrentFont(initial);
+    if (!title.isEmpty())
+        dialog.setWindowTitle(title);
+    DialogPartNames::nameUnnamedParts(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return font;
+    return dialog.selectedFont();
 }
 
 std::optional<QString> DialogUserInteraction::editLink(const LinkPanel &panel)

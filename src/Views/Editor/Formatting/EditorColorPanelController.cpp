@@ -7,6 +7,7 @@
 
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/Widgets/DialogPartNames.h"
 #include "Platform/Widgets/WindowOrdering.h"
 
 #include <QColorDialog>
@@ -47,6 +48,7 @@ QColorDialog *EditorColorPanelController::panel()
         m_panel->setOptions(QColorDialog::ShowAlphaChannel | QColorDialog::DontUseNativeDialog
                             | QColorDialog::NoButtons);
         m_panel->setModal(false);
+        DialogPartNames::nameUnnamedParts(m_panel);
         connect(m_panel, &QColorDialog::currentColorChanged, this, [this](const QColor &color) {
             // Only the user's picks are reported, never the starting colour.
             if (!m_settingColor)

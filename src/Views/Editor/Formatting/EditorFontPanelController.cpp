@@ -4,6 +4,7 @@
 #include "Views/Editor/Pane/RichTitleEditing.h"
 
 #include "Platform/MainThread.h"
+#include "Platform/Widgets/DialogPartNames.h"
 #include "Platform/Widgets/WindowOrdering.h"
 
 #include <QFontDialog>
@@ -32,6 +33,7 @@ QFontDialog *EditorFontPanelController::panel()
         m_panel->setWindowTitle(tr("Fonts"));
         m_panel->setOptions(QFontDialog::DontUseNativeDialog | QFontDialog::NoButtons);
         m_panel->setModal(false);
+        DialogPartNames::nameUnnamedParts(m_panel);
         connect(m_panel, &QFontDialog::currentFontChanged, this, [this](const QFont &font) {
             if (!m_settingFont)
                 fontChanged(font);

@@ -1,0 +1,155 @@
+#include "support/TestEnvironment.h"
+
+#include "Platform/Widgets/DialogUserInteraction.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QColorDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+
+#include <functional>
+
+namespace {
+
+QString announced(QWidget *widget)
+{
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+}
+
+// The widgets of Qt's private class `className` in `dialog`.
+QList<QWidget *> partsOfClass(QWidget *dialog, const char *className)
+{
+    QList<QWidget *> parts;
+    for (QWidget *part : dialog->findChildren<QWidget *>()) {
+        if (qstrcmp(part->metaObject()->className(), className) == 0)
+            parts << part;
+    }
+    return parts;
+}
+
+// Runs `answer` on the modal dialog the next call shows, inside its loop; a
+// dialog it leaves open (a check failed) is cancelled.
+void whenShown(const std::function<void(QDialog *)> &answer)
+{
+    QTimer::singleShot(0, qApp, [answer] {
+        QDialog *dialog = nullptr;
+        QVERIFY(QTest::qWaitFor([&dialog] { return (dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())); }));
+        answer(dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+}
+
+} // namespace
+
+// The colour, font and file dialogs answer with what the user chose, nothing
+// when cancelled, and name the parts Qt leaves unnamed after the label each
+// stands beside or under.
+class tst_QtDialogs : public QObject {
+    Q_OBJECT
+
+    DialogUserInteraction m_dialogs;
+
+private slots:
+    void colorDialog()
+    {
+        const QColor initial(10, 120, 200, 128);
+        QStringList names;
+        whenShown([&names](QDialog *dialog) {
+            for (const char *part : {"QColorPicker", "QColorLuminancePicker", "QColorShowLabel"}) {
+                const QList<QWidget *> found = partsOfClass(dialog, part);
+                QCOMPARE(found.size(), 1);
+                names << announced(found.first());
+            }
+            dialog->accept();
+        });
+        // The alpha channel is offered and kept.
+        QCOMPARE(m_dialogs.chooseColor(initial, QStringLiteral("Tag Color")), std::optional<QColor>(initial));
+        QCOMPARE(names, (QStringList{QStringLiteral("Color picker"), QStringLiteral("Brightness"), QStringLiteral("Selected color")}));
+
+        whenShown([](QDialog *dialog) { dialog->reject(); });
+        QCOMPARE(m_dialogs.chooseColor(initial, QStringLiteral("Tag Color")), std::nullopt);
+    }
+
+    void fontDialog()
+    {
+        const QFont initial(QStringLiteral("DejaVu Serif"), 15);
+        whenShown([](QDialog *dialog) {
+            // Family, style and size: each field and list stand under one label.
+            QList<QLineEdit *> fields;
+            QList<QListView *> lists;
+            for (QLineEdit *field : dialog->findChildren<QLineEdit *>()) {
+                if (field->parentWidget() == dialog)
+                    fields << field;
+            }
+            for (QListView *list : dialog->findChildren<QListView *>()) {
+                if (list->parentWidget() == dialog)
+                    lists << list;
+            }
+            QCOMPARE(fields.size(), 3);
+            QCOMPARE(lists.size(), 3);
+            QSet<QString> columns;
+            for (int column = 0; column < 3; ++column) {
+                QVERIFY(!announced(fields[column]).isEmpty());
+                QCOMPARE(announced(fields[column]), announced(lists[column]));
+                columns << announced(fields[column]);
+            }
+            QCOMPARE(columns.size(), 3);
+            dialog->accept();
+        });
+        const std::optional<QFont> chosen = m_dialogs.chooseFont(initial, QStringLiteral("Font"));
+        QVERIFY(chosen);
+        QCOMPARE(chosen->family(), initial.family());
+        QCOMPARE(chosen->pointSize(), 15);
+
+        whenShown([](QDialog *dialog) { dialog->reject(); });
+        QCOMPARE(m_dialogs.chooseFont(initial, QStringLiteral("Font")), std::nullopt);
+    }
+
+    // The suggested name is filled in; the next panel opens where this one left off.
+    void saveDialog()
+    {
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("Drafts")));
+        const UserInteraction::FilePanel panel{QStringLiteral("Export"), folder.path(), QStringLiteral("Note.pdf"),
+                                               {QStringLiteral("PDF (*.pdf)")}};
+        QString fileName;
+        QString listName;
+        QString frameName;
+        whenShown([&](QDialog *dialog) {
+            fileName = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+            auto *files = dialog->findChild<QTreeView *>();
+            listName = announced(files);
+            QWidget *frame = files;
+            while (frame && qobject_cast<QSplitter *>(frame->parentWidget()) == nullptr)
+                frame = frame->parentWidget();
+            QVERIFY(frame);
+            frameName = announced(frame);
+            dialog->accept();
+        });
+        QCOMPARE(m_dialogs.chooseSaveFile(panel), std::optional<QString>(QDir(folder.path()).filePath(QStringLiteral("Note.pdf"))));
+        QCOMPARE(fileName, QStringLiteral("Note.pdf"));
+        QVERIFY(!listName.isEmpty());
+        QCOMPARE(frameName, listName);
+
+        QString startedIn;
+        whenShown([&startedIn](QDialog *dialog) {
+            startedIn = static_cast<QFileDialog *>(dialog)->directory().absolutePath();
+            dialog->reject();
+        });
+        QCOMPARE(m_dialogs.chooseOpenFiles({QStringLiteral("Open"), QString(), QString(), {}}, false), QStringList());
+        QCOMPARE(startedIn, QDir(folder.path()).absolutePath());
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(tst_QtDialogs)
+#include "tst_QtDialogs.moc"
