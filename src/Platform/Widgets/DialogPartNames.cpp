@@ -1,5 +1,7 @@
 #include "DialogPartNames.h"
 
+#include "PlainText.h"
+
 #include <QAccessible>
 #include <QGridLayout>
 #include <QHash>
@@ -19,19 +21,6 @@ QString plainName(const QWidget *part)
         {QByteArrayLiteral("QColorShowLabel"), QStringLiteral("Selected color")},
     };
     return names.value(QByteArray(part->metaObject()->className()));
-}
-
-// A label's text as its buddy would be announced: without the mnemonic marks.
-QString withoutMnemonic(const QString &text)
-{
-    QString plain;
-    plain.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == u'&' && i + 1 < text.size())
-            ++i;
-        plain.append(text.at(i));
-    }
-    return plain.trimmed();
 }
 
 bool holds(QLayoutItem *item, const QWidget *part)
@@ -95,11 +84,11 @@ QString labelText(const QWidget *part)
         return {};
     for (int column = cell->column - 1; column >= 0; --column) {
         if (QLabel *label = labelAt(cell->grid, cell->row, column))
-            return withoutMnemonic(label->text());
+            return PlainText::withoutMnemonic(label->text()).trimmed();
     }
     for (int row = cell->row - 1; row >= 0; --row) {
         if (QLabel *label = labelAt(cell->grid, row, cell->column))
-            return withoutMnemonic(label->text());
+            return PlainText::withoutMnemonic(label->text()).trimmed();
     }
     return {};
 }

@@ -1,5 +1,7 @@
 #include "MenuItemAccessibility.h"
 
+#include "PlainText.h"
+
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAction>
@@ -28,19 +30,6 @@ QWidget *ownerOf(const QAction *action)
             first = owner;
     }
     return first;
-}
-
-// The action's text without its mnemonic marks: "&File" is "File", "&&" is "&".
-QString withoutMnemonic(const QString &text)
-{
-    QString plain;
-    plain.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == u'&' && i + 1 < text.size())
-            ++i;
-        plain.append(text.at(i));
-    }
-    return plain;
 }
 
 // The key its mnemonic gives ("Alt+F" for "&File"); empty for none.
@@ -92,7 +81,7 @@ public:
             // Only a tooltip of its own: by default it is the text again.
             const QString tip = m_action->toolTip();
             const QString name = MenuItemAccessibility::accessibleName(m_action);
-            return tip == name || tip == withoutMnemonic(m_action->text()).remove(QLatin1String("...")).trimmed()
+            return tip == name || tip == PlainText::withoutMnemonic(m_action->text()).remove(QLatin1String("...")).trimmed()
                 ? QString()
                 : tip;
         }
@@ -226,7 +215,7 @@ void setAccessibleName(QAction *action, const QString &name)
 QString accessibleName(const QAction *action)
 {
     const QVariant given = action->property(nameProperty);
-    return given.isValid() ? given.toString() : withoutMnemonic(action->text());
+    return given.isValid() ? given.toString() : PlainText::withoutMnemonic(action->text());
 }
 
 QAccessibleInterface *interfaceFor(const QString &, QObject *object)

@@ -32,4 +32,16 @@ void setMessageBoxTexts(QMessageBox &box, const QString &text, const QString &in
         informative->setTextFormat(Qt::PlainText);
 }
 
+QString withoutMnemonic(const QString &text)
+{
+    QString plain;
+    plain.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'&' && i + 1 < text.size())
+            ++i;
+        plain.append(text.at(i));
+    }
+    return plain;
+}
+
 } // namespace PlainText

@@ -18,5 +18,8 @@ QString toolTip(const QString &text);
 QLabel *label(const QString &text, QWidget *parent);
 // The message box's text and informative text, both as plain text.
 void setMessageBoxTexts(QMessageBox &box, const QString &text, const QString &informativeText);
+// A label's or action's text as it shows, without its mnemonic marks: "&File"
+// is "File", "&&" is "&".
+QString withoutMnemonic(const QString &text);
 
 } // namespace PlainText
