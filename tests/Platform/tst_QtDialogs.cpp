@@ -63,8 +63,13 @@ private slots:
     void colorDialog()
     {
         const QColor initial(10, 120, 200, 128);
+        const QColor picked(200, 40, 10, 64);
         QStringList names;
-        whenShown([&names](QDialog *dialog) {
+        whenShown([&names, &initial, &picked](QDialog *dialog) {
+            auto *colors = static_cast<QColorDialog *>(dialog);
+            // The alpha channel is offered and kept.
+            QCOMPARE(colors->currentColor(), initial);
+            colors->setCurrentColor(picked);
             for (const char *part : {"QColorPicker", "QColorLuminancePicker", "QColorShowLabel"}) {
                 const QList<QWidget *> found = partsOfClass(dialog, part);
                 QCOMPARE(found.size(), 1);
@@ -72,8 +77,7 @@ private slots:
             }
             dialog->accept();
         });
-        // The alpha channel is offered and kept.
-        QCOMPARE(m_dialogs.chooseColor(initial, QStringLiteral("Tag Color")), std::optional<QColor>(initial));
+        QCOMPARE(m_dialogs.chooseColor(initial, QStringLiteral("Tag Color")), std::optional<QColor>(picked));
         QCOMPARE(names, (QStringList{QStringLiteral("Color picker"), QStringLiteral("Brightness"), QStringLiteral("Selected color")}));
 
         whenShown([](QDialog *dialog) { dialog->reject(); });
@@ -83,7 +87,13 @@ private slots:
     void fontDialog()
     {
         const QFont initial(QStringLiteral("DejaVu Serif"), 15);
-        whenShown([](QDialog *dialog) {
+        // What the dialog shows, a substitute where the family is missing.
+        QFont shown;
+        whenShown([&shown](QDialog *dialog) {
+            auto *fonts = static_cast<QFontDialog *>(dialog);
+            shown = fonts->currentFont();
+            QCOMPARE(shown.pointSize(), 15);
+            fonts->setCurrentFont(QFont(shown.family(), 21));
             // Family, style and size: each field and list stand under one label.
             QList<QLineEdit *> fields;
             QList<QListView *> lists;
@@ -108,8 +118,8 @@ private slots:
         });
         const std::optional<QFont> chosen = m_dialogs.chooseFont(initial, QStringLiteral("Font"));
         QVERIFY(chosen);
-        QCOMPARE(chosen->family(), initial.family());
-        QCOMPARE(chosen->pointSize(), 15);
+        QCOMPARE(chosen->family(), shown.family());
+        QCOMPARE(chosen->pointSize(), 21);
 
         whenShown([](QDialog *dialog) { dialog->reject(); });
         QCOMPARE(m_dialogs.chooseFont(initial, QStringLiteral("Font")), std::nullopt);
