@@ -236,6 +236,9 @@ public:
     void selectNote(const std::optional<QUuid> &id);
     void selectFolder(const std::optional<QUuid> &id);
     void openNote(const QUuid &id);
+    // The open project's note with `id`, read from the store first while the
+    // rest of the notes arrive (a link followed); null when there is none.
+    const NoteRecord *noteAskedFor(const QUuid &id);
     void selectProjectRoot();
     void navigateMainEditorHistory(int delta);
     void selectPreviousBinderItem();

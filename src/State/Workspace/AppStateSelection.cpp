@@ -51,11 +51,19 @@ void AppState::expandFolder(const QUuid &folderID)
     setExpandedFolderIDs(std::move(expanded));
 }
 
+const NoteRecord *AppState::noteAskedFor(const QUuid &id)
+{
+    assertMainThread();
+    if (!findNote(id))
+        takeNotesAhead(NotesAhead{{id}, {}, 0});
+    return findNote(id);
+}
+
 void AppState::selectNote(const std::optional<QUuid> &id)
 {
     assertMainThread();
-    if (id && !findNote(*id))
-        takeNotesAhead(NotesAhead{{*id}, {}, 0});
+    if (id)
+        noteAskedFor(*id);
     setSelectedNoteID(id);
     UserDefaults &defaults = UserDefaults::standard();
     const NoteRecord *note = id ? findNote(*id) : nullptr;
@@ -94,10 +102,7 @@ void AppState::applyFolderSelection(const std::optional<QUuid> &id)
 
 void AppState::openNote(const QUuid &id)
 {
-    assertMainThread();
-    if (!findNote(id))
-        takeNotesAhead(NotesAhead{{id}, {}, 0});
-    const NoteRecord *note = findNote(id);
+    const NoteRecord *note = noteAskedFor(id);
     if (!note)
         return;
     const QUuid folderID = note->folderID;

@@ -18,15 +18,6 @@
 
 namespace {
 
-const NoteRecord *findNote(const AppState &state, const QUuid &id)
-{
-    for (const NoteRecord &note : state.notes()) {
-        if (note.id == id)
-            return &note;
-    }
-    return nullptr;
-}
-
 void showInWorkspace(AppState &state, const QUuid &noteID)
 {
     state.setBinderPaneNoteID(std::nullopt);
@@ -76,7 +67,7 @@ bool EditorLinkClickHandler::textViewClickedOnLink(const QString &link)
 {
     AppState *state = m_coordinator ? m_coordinator->parent().appState.data() : nullptr;
     if (const std::optional<QUuid> noteID = InternalNoteLink::noteID(link)) {
-        if (state && findNote(*state, *noteID))
+        if (state && state->noteAskedFor(*noteID))
             showInWorkspace(*state, *noteID);
         else
             UserInteraction::current().beep();
@@ -84,7 +75,7 @@ bool EditorLinkClickHandler::textViewClickedOnLink(const QString &link)
     }
     if (const std::optional<PDFSourceLink> pdf = PDFSourceLink::fromURLString(link)) {
         if (state) {
-            const NoteRecord *note = findNote(*state, pdf->pdfNoteID);
+            const NoteRecord *note = state->noteAskedFor(pdf->pdfNoteID);
             // A link to a missing or ordinary note would select nothing useful and
             // leave a viewer waiting for a page; refuse it instead.
             if (!note || !note->isEmbeddedPDF()) {

@@ -1,0 +1,150 @@
+#include "support/GeneratedNotes.h"
+#include "support/RecordingUserInteraction.h"
+#include "support/StarterProject.h"
+#include "support/TestEnvironment.h"
+
+#include "App/QuillsteadApp.h"
+#include "App/SceneWindow.h"
+#include "Models/Store/PersistenceController.h"
+#include "Models/Store/ProjectLibraryController.h"
+#include "Platform/JsonCodec.h"
+#include "Platform/UserDefaults.h"
+#include "State/Workspace/AppState.h"
+#include "Utilities/Images/AttachmentManager.h"
+#include "Views/Editor/Pane/EditorPaneView.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// A project of many notes reopened at its last note, whose text links to a
+// note far down another folder and to a note that does not exist.
+struct LinkingProject {
+    NoteRecord linking;
+    NoteRecord far;
+    QUuid missing;
+};
+
+std::optional<LinkingProject> writeLinkingProject(int noteCount)
+{
+    UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
+    const Result<QuillProjectRecord> project = ProjectLibraryController::createProject(QStringLiteral("Links"), std::nullopt);
+    if (!project)
+        return std::nullopt;
+    const QDateTime base = QDateTime::currentDateTimeUtc().addDays(-30);
+    QList<FolderRecord> folders;
+    for (const QString &name : {QStringLiteral("Trash"), QStringLiteral("Drafts"), QStringLiteral("Later")}) {
+        FolderRecord folder;
+        folder.id = folders.isEmpty() ? FolderRecord::trashFolderID : QUuid::createUuid();
+        folder.name = name;
+        folder.createdAt = base.addSecs(folders.size());
+        folders.append(folder);
+    }
+    LinkingProject made;
+    made.missing = QUuid::createUuid();
+    // The oldest note of its folder: listed last, so not among the notes read first.
+    made.far.id = QUuid::createUuid();
+    made.far.folderID = folders.at(2).id;
+    made.far.title = QStringLiteral("Far away");
+    made.far.body = QStringLiteral("The far note's words");
+    made.far.createdAt = made.far.updatedAt = base;
+    made.linking.id = QUuid::createUuid();
+    made.linking.folderID = folders.at(1).id;
+    made.linking.title = QStringLiteral("Linking");
+    made.linking.createdAt = made.linking.updatedAt = base.addSecs(10);
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    QTextCharFormat link;
+    link.setAnchor(true);
+    link.setAnchorHref(QStringLiteral("quillstead://note/") + JsonCodec::uuidString(made.far.id));
+    cursor.insertText(QStringLiteral("See "));
+    cursor.insertText(QStringLiteral("the far note"), link);
+    cursor.insertText(QStringLiteral(" or "), QTextCharFormat());
+    link.setAnchorHref(QStringLiteral("quillstead://note/") + JsonCodec::uuidString(made.missing));
+    cursor.insertText(QStringLiteral("a lost one"), link);
+    made.linking.body = document.toPlainText();
+    made.linking.richContentPayload = AttachmentManager::archivePayload(document);
+    const QString data = ProjectLibraryController::projectDataDirectoryURL(project->rootURL);
+    {
+        PersistenceController writer(data);
+        if (!writer.save({folders, {made.linking, made.far}, std::nullopt}))
+            return std::nullopt;
+    }
+    if (const QString added = GeneratedNotes::addPlainNotes(data + QStringLiteral("/Quillstead.store"), noteCount - 2);
+        !added.isEmpty()) {
+        qWarning("%s", qPrintable(added));
+        return std::nullopt;
+    }
+    const QString projectText = JsonCodec::uuidString(project->id);
+    defaults.setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
+    defaults.setString(QStringLiteral("settings.general.launchDestination"), QStringLiteral("lastNote"));
+    defaults.setString(QStringLiteral("settings.editor.mode"), QStringLiteral("Rich Text"));
+    defaults.setString(QStringLiteral("session.lastOpenedProjectID"), projectText);
+    defaults.setString(QStringLiteral("session.lastOpenedNoteID.") + projectText, JsonCodec::uuidString(made.linking.id));
+    return made;
+}
+
+bool holds(const AppState &state, const QUuid &id)
+{
+    return std::any_of(state.notes().cbegin(), state.notes().cend(), [&id](const NoteRecord &note) { return note.id == id; });
+}
+
+} // namespace
+
+class NoteLinksWhileNotesArriveTest : public QObject {
+    Q_OBJECT
+private slots:
+    // A note link clicked in the shown note before the rest of a big
+    // project's notes are in opens its note, read from the store for the
+    // click; a link to a note the project does not have only beeps.
+    void aLinkOpensANoteNotReadYet()
+    {
+        const std::optional<LinkingProject> made = writeLinkingProject(30000);
+        QVERIFY(made);
+        RecordingUserInteraction interaction;
+        QuillsteadApp app;
+        SceneWindow *window = app.showInitialWindows();
+        QVERIFY(window);
+        AppState *state = app.environment().appState;
+        auto *pane = window->findChild<EditorPaneView *>();
+        QVERIFY(pane && pane->editor());
+        QuillsteadTextView *view = pane->editor()->textView();
+        QCOMPARE(view->editorNoteID(), made->linking.id);
+        QVERIFY(!state->isNotebookComplete());
+        QVERIFY(!holds(*state, made->far.id));
+
+        const auto pointOn = [view, &made](const QString &words) {
+            QTextCursor onText(view->document());
+            onText.setPosition(int(made->linking.body.indexOf(words)) + 2);
+            return view->cursorRect(onText).center();
+        };
+        const QPoint lost = pointOn(QStringLiteral("a lost one"));
+        QCOMPARE(view->anchorAt(lost), QStringLiteral("quillstead://note/") + JsonCodec::uuidString(made->missing));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, lost);
+        QCOMPARE(interaction.beeps, 1);
+        QCOMPARE(state->selectedNoteID(), std::optional<QUuid>(made->linking.id));
+
+        const QPoint far = pointOn(QStringLiteral("the far note"));
+        QCOMPARE(view->anchorAt(far), QStringLiteral("quillstead://note/") + JsonCodec::uuidString(made->far.id));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, far);
+        QVERIFY(!state->isNotebookComplete());
+        QCOMPARE(interaction.beeps, 1);
+        QCOMPARE(state->selectedNoteID(), std::optional<QUuid>(made->far.id));
+        QTRY_VERIFY(pane->editor() && pane->editor()->textView()->editorNoteID() == made->far.id);
+        QTRY_COMPARE(pane->editor()->textView()->toPlainText(), made->far.body);
+
+        QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete(), 120'000);
+        QCOMPARE(state->notes().size(), 30000);
+        QCOMPARE(state->selectedNoteID(), std::optional<QUuid>(made->far.id));
+        closeAllWindows();
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(NoteLinksWhileNotesArriveTest)
+#include "tst_NoteLinksWhileNotesArrive.moc"
