@@ -17,12 +17,14 @@
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QLineEdit>
+#include <QListView>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringListModel>
 
 namespace {
 
@@ -272,7 +274,13 @@ std::optional<int> DialogUserInteraction::chooseItem(const Choice &choice)
     layout->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(choice.title.toHtmlEscaped()), &dialog));
     layout->addWidget(PlainText::label(choice.message, &dialog));
     auto *items = new QComboBox(&dialog);
-    items->addItems(choice.items);
+    // A list may hold every note of a project, a million of them: the box
+    // keeps its size and its popup lays its rows out without measuring each.
+    items->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    auto *rows = new QListView(items);
+    rows->setUniformItemSizes(true);
+    items->setView(rows);
+    items->setModel(new QStringListModel(choice.items, items));
     items->setAccessibleName(choice.title);
     items->setFixedSize(420, 30);
     layout->addWidget(items);
