@@ -275,11 +275,12 @@ std::optional<int> DialogUserInteraction::chooseItem(const Choice &choice)
     layout->addWidget(PlainText::label(choice.message, &dialog));
     auto *items = new QComboBox(&dialog);
     // A list may hold every note of a project, a million of them: the box
-    // keeps its size and its popup lays its rows out without measuring each.
+    // keeps its size, and its list opens below it at that width with rows of
+    // one height, where a menu-like popup would measure every item first.
     items->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    auto *rows = new QListView(items);
-    rows->setUniformItemSizes(true);
-    items->setView(rows);
+    items->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    if (auto *rows = qobject_cast<QListView *>(items->view()))
+        rows->setUniformItemSizes(true);
     items->setModel(new QStringListModel(choice.items, items));
     items->setAccessibleName(choice.title);
     items->setFixedSize(420, 30);
