@@ -59,6 +59,8 @@ public:
 signals:
     // After every rebuild, whether or not the rows changed.
     void rebuilt();
+    // A part of a long rebuild's rows was inserted in a turn of its own.
+    void partTaken();
 
 private:
     void rebuild(bool whole) override;
@@ -67,6 +69,7 @@ private:
     bool sameRow(const OutlineRow &held, const OutlineRow &fresh) const override;
     void replacingRow(const OutlineRow &held, const OutlineRow &fresh) override;
     void rowsTaken(qsizetype first, qsizetype count) override;
+    void tookPart() override { emit partTaken(); }
     void streamFinished() override;
     bool detailsArriving() const;
     // Completes every pending detail once nothing waits on the read any

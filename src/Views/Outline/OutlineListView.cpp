@@ -23,6 +23,14 @@ OutlineListView::OutlineListView(OutlineListModel *model, QWidget *parent) : QLi
     setLayoutMode(QListView::Batched);
     setBatchSize(rowsLaidOutPerTurn);
     setModel(model);
+    // Laid out in the turn that took them, instead of by the view's timer in
+    // the next turn: there the layout of a hundred thousand rows (6 ms) fell
+    // beside the next slice of rows, and the two held the loop for a frame.
+    // A hidden list is laid out when shown, as the view's timer would.
+    connect(model, &OutlineListModel::partTaken, this, [this] {
+        if (isVisible())
+            executeDelayedItemsLayout();
+    });
     // Notes arriving in folders above, or previews read for rows there, do
     // not move what the user looks at.
     m_firstRow = new FirstRowInView(this);

@@ -75,6 +75,8 @@ protected:
     // Told of a held row about to be brought up to date, and of rows just inserted.
     virtual void replacingRow(const Row &, const Row &) {}
     virtual void rowsTaken(qsizetype, qsizetype) {}
+    // After a part taken in a turn of its own, the whole part inserted.
+    virtual void tookPart() {}
     // After the last part is in.
     virtual void streamFinished() {}
 
@@ -217,6 +219,7 @@ private:
         // A view told of the rows may have taken the rest itself.
         if (!take(rows) || !m_stream)
             return;
+        tookPart();
         if (m_streamWhole) {
             finish();
             return;
