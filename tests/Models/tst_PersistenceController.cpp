@@ -1139,17 +1139,25 @@ private slots:
                              {layout.encoded()}));
         }
 
+        // A read that ended before the close was asked for may report: on a
+        // loaded machine the check can end while the window is still opening.
+        std::atomic<bool> closeAsked{false};
         std::atomic<int> reported{0};
+        const auto report = [&closeAsked, &reported] {
+            if (closeAsked.load())
+                ++reported;
+        };
         QElapsedTimer closing;
         {
             NotebookDatabase database(storePath());
-            database.setNotesReadHandler([&reported] { ++reported; });
-            database.setBodyPrefixesReadHandler([&reported](quint64) { ++reported; });
-            QVERIFY(!database.open(100, [&reported] { ++reported; }));
+            database.setNotesReadHandler(report);
+            database.setBodyPrefixesReadHandler([&report](quint64) { report(); });
+            QVERIFY(!database.open(100, report));
             QVERIFY(database.awaitsVerdict());
             QVERIFY(database.notesArriving());
             QVERIFY(database.bodyPrefixesPending());
             closing.start();
+            closeAsked = true;
             database.close();
         }
         const qint64 closedMs = closing.elapsed();
