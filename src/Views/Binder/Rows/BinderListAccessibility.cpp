@@ -33,17 +33,53 @@ size_t qHash(const RowKey &key, size_t seed = 0)
     return qHashMulti(seed, int(key.kind), UuidKey(key.id), key.title);
 }
 
-int rowOf(const BinderListView *list, const RowKey &key)
-{
-    if (!list)
-        return -1;
-    const QList<BinderListRow> &rows = list->binderModel()->rows();
-    for (int i = 0; i < rows.size(); ++i) {
-        if (!rows.at(i).hasRowWidget() && RowKey::of(rows.at(i)) == key)
-            return i;
+// Where each row is, by its key. A row's item remembers where it was last
+// found and the list moves that place with inserted and removed rows, so a
+// reader's calls on a row cost the same wherever the row is; this table is
+// built only when a row is not where its item thought, once per change.
+class RowIndex {
+public:
+    explicit RowIndex(const BinderListView *list) : m_list(list) {}
+
+    void invalidate() { m_built = false; }
+
+    // The row with this key, or -1; `hint` is where it was last found.
+    int find(const RowKey &key, int hint) const
+    {
+        const QList<BinderListRow> &rows = m_list->binderModel()->rows();
+        if (holds(rows, hint, key))
+            return hint;
+        // Rows changed before the list heard of it are not looked up in the old table.
+        if (!m_built || m_builtSize != rows.size() || m_builtData != rows.constData())
+            build(rows);
+        const int at = m_rows.value(key, -1);
+        return holds(rows, at, key) ? at : -1;
     }
-    return -1;
-}
+
+    static bool holds(const QList<BinderListRow> &rows, int at, const RowKey &key)
+    {
+        return at >= 0 && at < rows.size() && RowKey::of(rows.at(at)) == key;
+    }
+
+private:
+    void build(const QList<BinderListRow> &rows) const
+    {
+        m_rows.clear();
+        m_rows.reserve(rows.size());
+        // Backwards, so a key listed twice while a rebuild streams in names its first row.
+        for (qsizetype i = rows.size() - 1; i >= 0; --i)
+            m_rows.insert(RowKey::of(rows.at(i)), int(i));
+        m_built = true;
+        m_builtSize = rows.size();
+        m_builtData = rows.constData();
+    }
+
+    const BinderListView *m_list;
+    mutable QHash<RowKey, int> m_rows;
+    mutable bool m_built = false;
+    mutable qsizetype m_builtSize = 0;
+    mutable const BinderListRow *m_builtData = nullptr;
+};
 
 QRect globalRect(const BinderListView *list, const QRect &viewportRect)
 {
@@ -52,7 +88,10 @@ QRect globalRect(const BinderListView *list, const QRect &viewportRect)
 
 class PaintedRowAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    PaintedRowAccessible(BinderListView *list, const RowKey &key) : m_list(list), m_key(key) {}
+    PaintedRowAccessible(BinderListView *list, const RowIndex &index, const RowKey &key, int row)
+        : m_list(list), m_index(index), m_key(key), m_row(row)
+    {
+    }
 
     bool isValid() const override { return row() >= 0; }
     QObject *object() const override { return nullptr; }
@@ -139,11 +178,23 @@ public:
             m_list->pressRow(at, name == toggleAction());
     }
 
-private:
-    int row() const { return rowOf(m_list, m_key); }
+    const RowKey &key() const { return m_key; }
+    // Where the row is now, or -1 once it went.
+    int row() const
+    {
+        m_row = m_list ? m_index.find(m_key, m_row) : -1;
+        return m_row;
+    }
+    BinderListView *list() const { return m_list.data(); }
+    // Where the row was last found, moved by the list as rows come and go.
+    int lastRow() const { return m_row; }
+    void setLastRow(int row) { m_row = row; }
 
+private:
     QPointer<BinderListView> m_list;
+    const RowIndex &m_index;
     RowKey m_key;
+    mutable int m_row;
 };
 
 // A row of widgets, read as one list item holding its buttons.
@@ -184,12 +235,25 @@ private:
     BinderRowWidget *rowWidget() const { return static_cast<BinderRowWidget *>(widget()); }
 };
 
+class ListAccessible;
+
+// The lists' interfaces that exist, so the lists' changes reach them without making one.
+QHash<const BinderListView *, ListAccessible *> &listInterfaces()
+{
+    static QHash<const BinderListView *, ListAccessible *> lists;
+    return lists;
+}
+
 class ListAccessible final : public QAccessibleWidget {
 public:
-    explicit ListAccessible(BinderListView *list) : QAccessibleWidget(list, QAccessible::List) {}
+    explicit ListAccessible(BinderListView *list) : QAccessibleWidget(list, QAccessible::List), m_index(list)
+    {
+        listInterfaces().insert(list, this);
+    }
 
     ~ListAccessible() override
     {
+        listInterfaces().remove(list());
         for (QAccessible::Id id : std::as_const(m_painted))
             QAccessible::deleteAccessibleInterface(id);
     }
@@ -212,11 +276,12 @@ public:
             return widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
         }
         const RowKey key = RowKey::of(row);
-        if (const auto kept = m_painted.constFind(key); kept != m_painted.constEnd()) {
-            if (QAccessibleInterface *existing = QAccessible::accessibleInterface(*kept))
-                return existing;
+        if (PaintedRowAccessible *existing = kept(key)) {
+            // The row asked for by its place is where the item is.
+            existing->setLastRow(index);
+            return existing;
         }
-        auto *item = new PaintedRowAccessible(list(), key);
+        auto *item = new PaintedRowAccessible(list(), m_index, key, index);
         m_painted.insert(key, QAccessible::registerAccessibleInterface(item));
         return item;
     }
@@ -226,20 +291,16 @@ public:
         if (!child)
             return -1;
         if (QObject *object = child->object()) {
-            const QList<BinderListRow> &rows = list()->binderModel()->rows();
-            for (int i = 0; i < rows.size(); ++i) {
-                if (rows.at(i).hasRowWidget() && list()->indexWidget(list()->binderModel()->index(i)) == object)
-                    return i;
+            auto *widget = qobject_cast<QWidget *>(object);
+            if (const BinderListRow *made = list()->rowOfWidget(widget)) {
+                const int at = m_index.find(RowKey::of(*made), -1);
+                return at >= 0 && list()->indexWidget(list()->binderModel()->index(at)) == widget ? at : -1;
             }
-            const qsizetype over = overlays().indexOf(qobject_cast<QWidget *>(object));
-            return over < 0 ? -1 : int(rows.size() + over);
+            const qsizetype over = overlays().indexOf(widget);
+            return over < 0 ? -1 : int(list()->binderModel()->rows().size() + over);
         }
-        const QAccessible::Id id = QAccessible::uniqueId(const_cast<QAccessibleInterface *>(child));
-        for (auto kept = m_painted.cbegin(); kept != m_painted.cend(); ++kept) {
-            if (kept.value() == id)
-                return rowOf(list(), kept.key());
-        }
-        return -1;
+        const auto *painted = dynamic_cast<const PaintedRowAccessible *>(child);
+        return painted && painted->list() == list() ? painted->row() : -1;
     }
 
     QAccessibleInterface *childAt(int x, int y) const override
@@ -253,40 +314,95 @@ public:
         return index.isValid() ? child(index.row()) : nullptr;
     }
 
-    // Drops the items of rows that are gone.
-    void prune()
+    // Kept items follow their rows: O(kept) for a change, whatever the list's length.
+    void rowsInserted(int first, int last)
     {
-        for (auto kept = m_painted.begin(); kept != m_painted.end();) {
-            if (rowOf(list(), kept.key()) >= 0) {
-                ++kept;
-                continue;
+        m_index.invalidate();
+        const int count = last - first + 1;
+        forEachKept([&](PaintedRowAccessible &item) {
+            if (item.lastRow() >= first)
+                item.setLastRow(item.lastRow() + count);
+        });
+    }
+
+    void rowsRemoved(int first, int last)
+    {
+        m_index.invalidate();
+        const int count = last - first + 1;
+        bool lost = false;
+        forEachKept([&](PaintedRowAccessible &item) {
+            if (item.lastRow() > last) {
+                item.setLastRow(item.lastRow() - count);
+            } else if (item.lastRow() >= first) {
+                // A rebuild streaming in may have listed the row again elsewhere.
+                item.setLastRow(-1);
+                lost = true;
             }
-            QAccessible::deleteAccessibleInterface(kept.value());
-            kept = m_painted.erase(kept);
-        }
+        });
+        if (lost)
+            dropGone();
+    }
+
+    // Rows from `first` to `last` may be other rows now.
+    void rowsReplaced(int first, int last)
+    {
+        m_index.invalidate();
+        const QList<BinderListRow> &rows = list()->binderModel()->rows();
+        bool lost = false;
+        forEachKept([&](PaintedRowAccessible &item) {
+            if (item.lastRow() >= first && item.lastRow() <= last && !RowIndex::holds(rows, item.lastRow(), item.key()))
+                lost = true;
+        });
+        if (lost)
+            dropGone();
     }
 
 private:
     BinderListView *list() const { return static_cast<BinderListView *>(widget()); }
+
+    PaintedRowAccessible *kept(const RowKey &key) const
+    {
+        const auto found = m_painted.constFind(key);
+        return found == m_painted.cend() ? nullptr
+                                         : static_cast<PaintedRowAccessible *>(QAccessible::accessibleInterface(*found));
+    }
+
+    template <typename Visit>
+    void forEachKept(Visit visit)
+    {
+        for (QAccessible::Id id : std::as_const(m_painted)) {
+            if (auto *item = static_cast<PaintedRowAccessible *>(QAccessible::accessibleInterface(id)))
+                visit(*item);
+        }
+    }
+
+    // Drops the items of rows that are gone.
+    void dropGone()
+    {
+        for (auto item = m_painted.begin(); item != m_painted.end();) {
+            const auto *painted = static_cast<PaintedRowAccessible *>(QAccessible::accessibleInterface(item.value()));
+            if (painted && painted->row() >= 0) {
+                ++item;
+                continue;
+            }
+            QAccessible::deleteAccessibleInterface(item.value());
+            item = m_painted.erase(item);
+        }
+    }
 
     // Visible widgets over the rows that are no row of their own: the line
     // naming a row.
     QList<QWidget *> overlays() const
     {
         QList<QWidget *> found;
-        const QList<BinderListRow> &rows = list()->binderModel()->rows();
         for (QWidget *child : list()->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            if (child->isHidden() || qobject_cast<BinderRowWidget *>(child))
-                continue;
-            bool isRowWidget = false;
-            for (int i = 0; i < rows.size() && !isRowWidget; ++i)
-                isRowWidget = list()->indexWidget(list()->binderModel()->index(i)) == child;
-            if (!isRowWidget)
+            if (!child->isHidden() && !qobject_cast<BinderRowWidget *>(child) && !list()->rowOfWidget(child))
                 found.append(child);
         }
         return found;
     }
 
+    RowIndex m_index;
     mutable QHash<RowKey, QAccessible::Id> m_painted;
 };
 
@@ -312,12 +428,28 @@ void BinderListAccessibility::install()
     Q_UNUSED(installed);
 }
 
+void BinderListAccessibility::rowsInserted(BinderListView *list, int first, int last)
+{
+    if (ListAccessible *accessible = listInterfaces().value(list))
+        accessible->rowsInserted(first, last);
+}
+
+void BinderListAccessibility::rowsRemoved(BinderListView *list, int first, int last)
+{
+    if (ListAccessible *accessible = listInterfaces().value(list))
+        accessible->rowsRemoved(first, last);
+}
+
+void BinderListAccessibility::rowsReplaced(BinderListView *list, int first, int last)
+{
+    if (ListAccessible *accessible = listInterfaces().value(list))
+        accessible->rowsReplaced(first, last);
+}
+
 void BinderListAccessibility::rowsChanged(BinderListView *list)
 {
     if (!QAccessible::isActive())
         return;
-    if (auto *accessible = dynamic_cast<ListAccessible *>(QAccessible::queryAccessibleInterface(list)))
-        accessible->prune();
     QAccessibleEvent event(list, QAccessible::ObjectReorder);
     QAccessible::updateAccessibility(&event);
 }

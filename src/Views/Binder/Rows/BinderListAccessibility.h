@@ -12,7 +12,12 @@ class BinderListView;
 // open over a row follows the rows.
 namespace BinderListAccessibility {
 void install();
-// The rows changed: items of rows that are gone are dropped and assistive
-// technologies are told to read the list again.
+// The list's rows changed; told before anything asks for the rows again.
+// Items of rows that are gone are dropped.
+void rowsInserted(BinderListView *list, int first, int last);
+void rowsRemoved(BinderListView *list, int first, int last);
+// The rows from `first` to `last` may be other rows now.
+void rowsReplaced(BinderListView *list, int first, int last);
+// Once the list has its row widgets: assistive technologies are told to read it again.
 void rowsChanged(BinderListView *list);
 } // namespace BinderListAccessibility

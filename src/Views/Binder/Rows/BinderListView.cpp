@@ -51,6 +51,7 @@ BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListV
         setProperty("binderScroll", verticalScrollBar()->value());
     });
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        BinderListAccessibility::rowsReplaced(this, 0, std::numeric_limits<int>::max());
         m_widgetRows.clear();
         refreshRowWidgets();
         BinderListAccessibility::rowsChanged(this);
@@ -64,12 +65,14 @@ BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListV
     // Rows changed in place, or a long list's coming in a part at a time.
     // Only the rows inserted or changed can need a widget: the others keep theirs.
     connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+        BinderListAccessibility::rowsInserted(this, first, last);
         refreshRowWidgets(first, last);
         // Rows kept their flags: with none followed, only a new one can be the selected one.
         followSelectedRow(false, first, last);
         BinderListAccessibility::rowsChanged(this);
     });
-    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] {
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int last) {
+        BinderListAccessibility::rowsRemoved(this, first, last);
         forgetRemovedRowWidgets();
         followSelectedRow(false);
         BinderListAccessibility::rowsChanged(this);
@@ -81,6 +84,7 @@ BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListV
     // Scrolled by hand before the newly selected row came: the user looks elsewhere.
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { m_selectionMoved = false; });
     connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+        BinderListAccessibility::rowsReplaced(this, topLeft.row(), bottomRight.row());
         refreshRowWidgets(topLeft.row(), bottomRight.row());
         followSelectedRow(false);
         BinderListAccessibility::rowsChanged(this);
@@ -280,6 +284,12 @@ void BinderListView::refreshRowWidgets(int first, int last)
         m_widgetRows.insert(widget, row);
         setIndexWidget(index, widget);
     }
+}
+
+const BinderListRow *BinderListView::rowOfWidget(const QWidget *widget) const
+{
+    const auto made = m_widgetRows.constFind(widget);
+    return made == m_widgetRows.cend() ? nullptr : &*made;
 }
 
 void BinderListView::forgetRemovedRowWidgets()

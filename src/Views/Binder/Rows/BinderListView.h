@@ -34,6 +34,8 @@ public:
     // What a click on a row, or a right click, does: for assistive technology.
     void pressRow(int row, bool onChevron);
     void showRowMenu(int row);
+    // The row a row widget was made for; null for any other widget.
+    const BinderListRow *rowOfWidget(const QWidget *widget) const;
 
 signals:
     // A click on a painted row; `onChevron` when it hit a folder's chevron.
