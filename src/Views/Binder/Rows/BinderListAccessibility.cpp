@@ -293,8 +293,13 @@ public:
         if (QObject *object = child->object()) {
             auto *widget = qobject_cast<QWidget *>(object);
             if (const BinderListRow *made = list()->rowOfWidget(widget)) {
-                const int at = m_index.find(RowKey::of(*made), -1);
-                return at >= 0 && list()->indexWidget(list()->binderModel()->index(at)) == widget ? at : -1;
+                // While a rebuild streams in, its row may be listed again further on, with the widget there.
+                const QList<BinderListRow> &rows = list()->binderModel()->rows();
+                for (int at = m_index.find(RowKey::of(*made), -1); at >= 0 && at < rows.size(); ++at) {
+                    if (rows.at(at).hasRowWidget() && list()->indexWidget(list()->binderModel()->index(at)) == widget)
+                        return at;
+                }
+                return -1;
             }
             const qsizetype over = overlays().indexOf(widget);
             return over < 0 ? -1 : int(list()->binderModel()->rows().size() + over);
