@@ -328,6 +328,9 @@ private slots:
         QVERIFY2(loaded.contains(QStringLiteral("drive: available")), qPrintable(loaded.join(u'|')));
         QVERIFY2(loaded.contains(QStringLiteral("update check: available")), qPrintable(loaded.join(u'|')));
         QVERIFY2(loaded.contains(QStringLiteral("network after first use: loaded")), qPrintable(loaded.join(u'|')));
+        QVERIFY2(loaded.contains(QStringLiteral("spelling before first use: not loaded")), qPrintable(loaded.join(u'|')));
+        QVERIFY2(loaded.contains(QStringLiteral("spelling: available")), qPrintable(loaded.join(u'|')));
+        QVERIFY2(loaded.contains(QStringLiteral("spelling after first use: loaded")), qPrintable(loaded.join(u'|')));
 
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("bin")));
         const QString moved = dir.filePath(QStringLiteral("bin/module_probe"));
@@ -355,11 +358,17 @@ private slots:
         QVERIFY2(missing.contains(networkMissing), qPrintable(missing.join(u'|')));
         QVERIFY2(missing.contains(QStringLiteral("update check: missing")), qPrintable(missing.join(u'|')));
         QVERIFY2(missing.contains(QStringLiteral("network after first use: not loaded")), qPrintable(missing.join(u'|')));
+        QVERIFY2(missing.contains(QStringLiteral("spelling: missing")), qPrintable(missing.join(u'|')));
+        QVERIFY2(missing.contains(QStringLiteral("spelling after first use: not loaded")), qPrintable(missing.join(u'|')));
         // Why each did not load is a diagnostic: on standard error, never
         // among the lines the program was asked for.
         QVERIFY2(diagnostics.contains(QStringLiteral("[Network support] did not load: The file “%1” is missing.\n")
                                           .arg(QFileInfo(dir.path()).canonicalFilePath()
                                                + QStringLiteral("/lib/quillstead/libquillstead_network.so"))),
+                 qPrintable(diagnostics));
+        QVERIFY2(diagnostics.contains(QStringLiteral("[Spelling] did not load: The file “%1” is missing.\n")
+                                          .arg(QFileInfo(dir.path()).canonicalFilePath()
+                                               + QStringLiteral("/lib/quillstead/libquillstead_spelling.so"))),
                  qPrintable(diagnostics));
         for (const QString &line : missing)
             QVERIFY2(!line.contains(QStringLiteral("did not load")), qPrintable(line));

@@ -88,6 +88,10 @@ void SpellChecker::loadSystemDictionary()
     if (m_systemLoadStarted || m_dictionary)
         return;
     m_systemLoadStarted = true;
+    // The module loads here, on the main thread; the worker only reads.
+    const SpellingDictionary::Loader load = SpellingDictionary::loader();
+    if (!load)
+        return;
     const quint64 generation = m_generation;
     auto *watcher = new QFutureWatcher<std::shared_ptr<const SpellingDictionary>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
@@ -95,10 +99,10 @@ void SpellChecker::loadSystemDictionary()
         if (generation == m_generation)
             setDictionary(watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run([locale = QLocale::system()] {
+    watcher->setFuture(QtConcurrent::run([load, locale = QLocale::system()] {
         const std::optional<SpellingDictionary::Files> files =
             SpellingDictionary::locate(locale, SpellingDictionary::systemFolders());
-        return files ? SpellingDictionary::load(*files) : nullptr;
+        return std::shared_ptr<const SpellingDictionary>(files ? load(*files) : nullptr);
     }));
 }
 

@@ -7,16 +7,12 @@
 #include <memory>
 #include <optional>
 
-namespace nuspell {
-inline namespace v5 {
-class Dictionary;
-}
-} // namespace nuspell
-
 // One Hunspell-format dictionary (an .aff and a .dic file), read whole through
 // bounded reads and kept in memory. Checking and suggesting never change it,
-// so one loaded dictionary serves every editor and any thread at once.
-class SpellingDictionary final {
+// so one loaded dictionary serves every editor and any thread at once. The
+// checking library loads with the spelling module, the first time a
+// dictionary is loaded, not at launch.
+class SpellingDictionary {
 public:
     struct Files {
         QString affix;
@@ -28,8 +24,13 @@ public:
     static constexpr qint64 maximumWordsFileBytes = 64 * 1024 * 1024;
     static constexpr qint64 maximumAffixFileBytes = 8 * 1024 * 1024;
 
-    // Absent when either file is missing, not a regular file, too large or
-    // does not parse as a dictionary.
+    // Reads a dictionary; null when either file is missing, not a regular
+    // file, too large or does not parse as a dictionary. Any thread.
+    using Loader = SpellingDictionary *(*)(const Files &files);
+    // The spelling module's loader, loading the module if need be; null when
+    // it does not load. Main thread.
+    static Loader loader();
+    // Through loader(); absent as a null load is. Main thread.
     static std::shared_ptr<const SpellingDictionary> load(const Files &files);
 
     // The folders the system's Hunspell dictionaries are installed in.
@@ -38,19 +39,12 @@ public:
     // any of its language, else English ("en_US" first); absent without one.
     static std::optional<Files> locate(const QLocale &locale, const QStringList &folders);
 
-    ~SpellingDictionary();
+    virtual ~SpellingDictionary();
 
-    bool isCorrect(const QString &word) const;
+    virtual bool isCorrect(const QString &word) const = 0;
     // Replacements for a word, best first, at most `limit`.
-    QStringList suggestions(const QString &word, int limit) const;
+    virtual QStringList suggestions(const QString &word, int limit) const = 0;
     // The dictionary's own words that begin with `prefix` (any case) and are
     // longer, in alphabetical order, at most `limit`.
-    QStringList completions(const QString &prefix, int limit) const;
-
-private:
-    SpellingDictionary(std::unique_ptr<nuspell::Dictionary> dictionary, QStringList words);
-
-    std::unique_ptr<nuspell::Dictionary> m_dictionary;
-    // The stems of the word list, sorted without regard to case.
-    QStringList m_words;
+    virtual QStringList completions(const QString &prefix, int limit) const = 0;
 };

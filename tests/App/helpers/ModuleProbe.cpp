@@ -1,5 +1,5 @@
 // Started by tst_QuillsteadApp: linked as the app is (without the PDF,
-// printing, keyring and network code), it says whether their libraries are loaded
+// printing, keyring, network and spelling code), it says whether their libraries are loaded
 // before first use, then uses each the way the app does and prints what it
 // got, one fact a line.
 
@@ -9,6 +9,7 @@
 #include "Models/Records/NoteRecord.h"
 #include "Utilities/Pdf/PdfEngine.h"
 #include "Utilities/Pdf/PdfModule.h"
+#include "Utilities/Spelling/SpellingDictionary.h"
 #include "Views/Editor/Pdf/PdfNoteView.h"
 #include "Views/Window/PrintModule.h"
 
@@ -41,6 +42,7 @@ int main(int argc, char **argv)
     const bool printingAtStart = isLoaded("libQt6PrintSupport");
     const bool keyringAtStart = isLoaded("libqt6keychain");
     const bool networkAtStart = isLoaded("libQt6Network");
+    const bool spellingAtStart = isLoaded("libnuspell");
     // Never the user's own keyring: a session bus that is not there.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quillstead-probe-bus");
     QApplication application(argc, argv);
@@ -49,6 +51,7 @@ int main(int argc, char **argv)
     out << "print support before first use: " << loadedText(printingAtStart) << '\n';
     out << "keyring before first use: " << loadedText(keyringAtStart) << '\n';
     out << "network before first use: " << loadedText(networkAtStart) << '\n';
+    out << "spelling before first use: " << loadedText(spellingAtStart) << '\n';
     KeychainSecretStore secrets;
     QString keyring = QStringLiteral("no answer");
     secrets.load(QStringLiteral("com.quillstead.probe"), QStringLiteral("probe"), &application,
@@ -76,6 +79,8 @@ int main(int argc, char **argv)
     out << "drive: " << (drive ? QStringLiteral("available") : network.unavailableMessage()) << '\n';
     out << "update check: " << (network.updateChecker() ? "available" : "missing") << '\n';
     out << "network after first use: " << loadedText(isLoaded("libQt6Network")) << '\n';
+    out << "spelling: " << (SpellingDictionary::loader() ? "available" : "missing") << '\n';
+    out << "spelling after first use: " << loadedText(isLoaded("libnuspell")) << '\n';
     const PdfEngine *engine = PdfModule::engine();
     out << "engine: " << (engine ? "available" : "missing") << '\n';
     if (engine && argc > 1) {
