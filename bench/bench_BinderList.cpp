@@ -6,7 +6,9 @@
 // The same project generated with 10,000 and 100,000 notes: the project
 // search for a word in every title and for one in about one title in a
 // hundred, and one wheel step down the binder and the project outline page
-// with the rows painted (each within a frame, 16.7 ms).
+// with the rows painted (each within a frame, 16.7 ms). The binder's
+// accessibility there: a screen reader naming the list's last thousand rows,
+// and a folder toggled while two thousand walked rows' items are kept.
 // Run with QT_QPA_PLATFORM=offscreen.
 
 #include "Models/Binder/BinderSortOrder.h"
@@ -23,10 +25,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <map>
@@ -266,6 +272,79 @@ void BM_ProjectOutlineWheelStep(benchmark::State &run)
     wheelSteps(run, *page.listView());
 }
 
+// A binder list of the project, shown, as a screen reader finds it. The
+// list tells of its changes only while accessibility is on (a11y_on): run
+// these on xcb with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 and a session bus.
+struct AccessibleBinder {
+    BinderListModel model;
+    BinderListView list;
+    QAccessibleInterface *accessible = nullptr;
+    explicit AccessibleBinder(LargeProject &project) : model(&project.state), list(&model)
+    {
+        // The bridge turns on once it reached the accessibility bus.
+        static const bool waited = [] {
+            QElapsedTimer clock;
+            clock.start();
+            while (!QAccessible::isActive() && clock.elapsed() < 5000) {
+                QEventLoop loop;
+                QTimer::singleShot(20, &loop, &QEventLoop::quit);
+                loop.exec();
+            }
+            return true;
+        }();
+        Q_UNUSED(waited);
+        list.resize(300, 800);
+        list.show();
+        model.ensureCurrent();
+        QCoreApplication::processEvents();
+        accessible = QAccessible::queryAccessibleInterface(&list);
+    }
+};
+
+void BM_BinderAccessibleNames(benchmark::State &run)
+{
+    UserDefaults::standard().setString(BinderSortOrders::preferenceKey, QStringLiteral("Custom"));
+    AccessibleBinder binder(projectOf(int(run.range(0))));
+    constexpr int walked = 1000;
+    const int rows = binder.model.rowCount();
+    qsizetype named = 0;
+    for (auto _ : run) {
+        // Rows of widgets have none without the binder's widget factory.
+        for (int i = rows - walked; i < rows; ++i) {
+            if (QAccessibleInterface *item = binder.accessible->child(i))
+                named += item->text(QAccessible::Name).size();
+        }
+    }
+    run.counters["rows"] = double(rows);
+    run.counters["a11y_on"] = QAccessible::isActive();
+    run.counters["per_row"] = benchmark::Counter(double(walked), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    benchmark::DoNotOptimize(named);
+}
+
+void BM_BinderToggleWithWalkedRows(benchmark::State &run)
+{
+    UserDefaults::standard().setString(BinderSortOrders::preferenceKey, QStringLiteral("Custom"));
+    LargeProject &project = projectOf(int(run.range(0)));
+    AccessibleBinder binder(project);
+    // The rows a reader walked, spread over the list: their items are kept.
+    // None walked is the toggle's own cost.
+    const int rows = binder.model.rowCount();
+    const int walked = int(run.range(1));
+    for (int i = 0; i < walked; ++i)
+        binder.accessible->child(int(qint64(i) * rows / walked));
+    const QSet<UuidKey> expanded = project.state.expandedFolderIDs();
+    QSet<UuidKey> collapsed = expanded;
+    collapsed.remove(UuidKey(project.state.rootFolderOrder().constFirst()));
+    for (auto _ : run) {
+        project.state.setExpandedFolderIDs(collapsed);
+        binder.model.ensureCurrent();
+        project.state.setExpandedFolderIDs(expanded);
+        binder.model.ensureCurrent();
+    }
+    run.counters["rows"] = double(rows);
+    run.counters["a11y_on"] = QAccessible::isActive();
+}
+
 } // namespace
 
 BENCHMARK(BM_BinderRebuildCustom)->Unit(benchmark::kMillisecond);
@@ -276,6 +355,8 @@ BENCHMARK(BM_BinderRebuildOneFolder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectSearch)->Unit(benchmark::kMillisecond)->ArgsProduct({{10000, 100000}, {0, 1}});
 BENCHMARK(BM_BinderWheelStep)->Unit(benchmark::kMillisecond)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_ProjectOutlineWheelStep)->Unit(benchmark::kMillisecond)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_BinderAccessibleNames)->Unit(benchmark::kMillisecond)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_BinderToggleWithWalkedRows)->Unit(benchmark::kMillisecond)->ArgsProduct({{10000, 100000}, {0, 2000}});
 
 int main(int argc, char **argv)
 {
