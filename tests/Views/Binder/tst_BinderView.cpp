@@ -42,6 +42,7 @@ private slots:
     void tagsSectionHidesItsRows();
     void trashPutsBackAndEmpties();
     void trashByKeyboard();
+    void aLongTrashHasButtonsOnTheRowsShownOnly();
     void failedEmptyTrashIsShown();
     void rowsAndTheirButtonsWorkThroughAccessibility();
     void keyboardStaysOnTheRowActedOn();
@@ -307,6 +308,58 @@ void BinderViewTest::trashPutsBackAndEmpties()
     buttonNamed(view, QStringLiteral("Empty Trash…"))->click();
     QVERIFY(project.state().notesInTrash().isEmpty());
     QVERIFY(interaction.alerts.isEmpty());
+}
+
+// A Trash of thousands of notes, opened, lays a Put Back button over the rows
+// in view, not over every row (each button placed cost a walk over all of
+// them: minutes at 65,000 notes). Scrolled to its end, the last row has its
+// button, which puts its note back; a row far from the view still answers
+// through accessibility.
+void BinderViewTest::aLongTrashHasButtonsOnTheRowsShownOnly()
+{
+    constexpr int trashed = 3000;
+    BinderTestProject project;
+    QList<NoteRecord> notes = project.state().notes();
+    for (int i = 0; i < trashed; ++i)
+        notes.append(BinderTestProject::make(QStringLiteral("Gone %1").arg(i), FolderRecord::trashFolderID, 10 + i, 1));
+    project.state().setNotes(notes);
+    BinderView view(&project.state(), nullptr, false);
+    QVERIFY(showAtPaneSize(view));
+    BinderListModel &model = *view.model();
+    view.setTrashExpanded(true);
+    model.ensureCurrent();
+    QTRY_VERIFY(!model.rowsArriving());
+    const auto putBackButtons = [&view] {
+        int count = 0;
+        for (const QToolButton *button : view.listView()->findChildren<QToolButton *>())
+            count += button->accessibleName().startsWith(QLatin1String("Put Back")) ? 1 : 0;
+        return count;
+    };
+    const int firstTrashed = BinderTestProject::rowOf(model, Kind::trashedNote);
+    QVERIFY(firstTrashed > 0);
+    QCOMPARE(model.rowCount() - firstTrashed >= trashed, true);
+    QVERIFY2(putBackButtons() < 200, qPrintable(QString::number(putBackButtons())));
+
+    int last = model.rowCount() - 1;
+    while (model.row(last).kind != Kind::trashedNote)
+        --last;
+    const QString lastTitle = model.row(last).title;
+    view.listView()->scrollToBottom();
+    QTRY_VERIFY(buttonNamed(view, QStringLiteral("Put Back ") + lastTitle));
+    QVERIFY(putBackButtons() < 400);
+    buttonNamed(view, QStringLiteral("Put Back ") + lastTitle)->click();
+    QCOMPARE(project.state().notesInTrash().size(), trashed);
+
+    // A row out of view, reached by a screen reader, gets its button there and then.
+    view.listView()->scrollToTop();
+    model.ensureCurrent();
+    const int far = BinderTestProject::rowOf(model, Kind::trashedNote) + trashed / 2;
+    QVERIFY(!view.listView()->indexWidget(model.index(far)));
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view.listView());
+    QVERIFY(list);
+    QAccessibleInterface *row = list->child(far);
+    QVERIFY(row && row->object());
+    QCOMPARE(view.listView()->indexWidget(model.index(far)), row->object());
 }
 
 // The arrow keys reach a trashed note's row; Return puts it back. Space on

@@ -272,7 +272,7 @@ public:
         }
         const BinderListRow &row = rows.at(index);
         if (row.hasRowWidget()) {
-            QWidget *widget = list()->indexWidget(list()->binderModel()->index(index));
+            QWidget *widget = list()->rowWidget(index);
             return widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
         }
         const RowKey key = RowKey::of(row);

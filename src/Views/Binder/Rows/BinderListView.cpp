@@ -150,6 +150,10 @@ void BinderListView::updateGeometries()
     // Also called while the list is being made.
     if (m_firstRow)
         m_firstRow->keep();
+    if (m_model) {
+        const auto [first, last] = rowsNearView();
+        refreshRowWidgets(first, last);
+    }
 }
 
 void BinderListView::changeEvent(QEvent *event)
@@ -229,7 +233,7 @@ bool BinderListView::pressRowWidget(QKeyEvent &event)
     // the rows are rebuilt: rebuild them first.
     m_model->ensureCurrent();
     const QModelIndex current = currentIndex();
-    QWidget *widget = current.isValid() && m_model->row(current.row()).hasRowWidget() ? indexWidget(current) : nullptr;
+    QWidget *widget = current.isValid() ? rowWidget(current.row()) : nullptr;
     if (!widget)
         return false;
     // Its first button (Put Back, Empty Trash…, Clear, the eye of the Tags
@@ -270,19 +274,18 @@ void BinderListView::refreshRowWidgets(int first, int last)
     if (!m_rowWidgetFactory)
         return;
     last = std::min(last, m_model->rowCount() - 1);
+    std::optional<std::pair<int, int>> near;
     for (int i = std::max(first, 0); i <= last; ++i) {
         const BinderListRow &row = m_model->row(i);
         if (!row.hasRowWidget())
             continue;
-        const QModelIndex index = m_model->index(i);
-        const QWidget *made = indexWidget(index);
-        if (const auto madeFrom = m_widgetRows.constFind(made); made && madeFrom != m_widgetRows.cend() && *madeFrom == row)
-            continue;
-        m_widgetRows.remove(made);
-        QWidget *widget = m_rowWidgetFactory(row);
-        widget->setAutoFillBackground(false);
-        m_widgetRows.insert(widget, row);
-        setIndexWidget(index, widget);
+        if (row.kind == BinderListRow::Kind::trashedNote && !indexWidget(m_model->index(i))) {
+            if (!near)
+                near = rowsNearView();
+            if (i < near->first || i > near->second)
+                continue;
+        }
+        makeRowWidget(i);
     }
 }
 
@@ -290,6 +293,47 @@ const BinderListRow *BinderListView::rowOfWidget(const QWidget *widget) const
 {
     const auto made = m_widgetRows.constFind(widget);
     return made == m_widgetRows.cend() ? nullptr : &*made;
+}
+
+void BinderListView::makeRowWidget(int row)
+{
+    const BinderListRow &rowShown = m_model->row(row);
+    const QModelIndex index = m_model->index(row);
+    const QWidget *made = indexWidget(index);
+    if (const auto madeFrom = m_widgetRows.constFind(made); made && madeFrom != m_widgetRows.cend() && *madeFrom == rowShown)
+        return;
+    m_widgetRows.remove(made);
+    QWidget *widget = m_rowWidgetFactory(rowShown);
+    widget->setAutoFillBackground(false);
+    m_widgetRows.insert(widget, rowShown);
+    setIndexWidget(index, widget);
+}
+
+QWidget *BinderListView::rowWidget(int row)
+{
+    if (row < 0 || row >= m_model->rowCount() || !m_model->row(row).hasRowWidget())
+        return nullptr;
+    if (m_rowWidgetFactory)
+        makeRowWidget(row);
+    return indexWidget(m_model->index(row));
+}
+
+std::pair<int, int> BinderListView::rowsNearView() const
+{
+    const QRect area = viewport()->rect();
+    const QModelIndex top = indexAt(QPoint(area.left() + 1, area.top()));
+    const QModelIndex bottom = indexAt(QPoint(area.left() + 1, area.bottom()));
+    const int first = top.isValid() ? top.row() : 0;
+    const int last = bottom.isValid() ? bottom.row() : m_model->rowCount() - 1;
+    const int screen = last - first + 1;
+    return {first - screen, last + screen};
+}
+
+void BinderListView::scrollContentsBy(int dx, int dy)
+{
+    QListView::scrollContentsBy(dx, dy);
+    const auto [first, last] = rowsNearView();
+    refreshRowWidgets(first, last);
 }
 
 void BinderListView::forgetRemovedRowWidgets()

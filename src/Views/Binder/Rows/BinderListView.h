@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <utility>
 
 class BinderListModel;
 class CoalescedCall;
@@ -30,6 +31,9 @@ public:
 
     void setRowWidgetFactory(RowWidgetFactory factory);
     BinderListModel *binderModel() const { return m_model; }
+    // The widget laid over a row that carries one, made now if the row is
+    // far from the view (a trashed note's); null for a painted row.
+    QWidget *rowWidget(int row);
 
     // What a click on a row, or a right click, does: for assistive technology.
     void pressRow(int row, bool onChevron);
@@ -59,11 +63,18 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     // Gives the rows from `first` to `last` that carry widgets theirs, made
     // again where the row changed; the others keep theirs.
+    // A trashed note's row gets its widget only once near the view: a Trash
+    // of tens of thousands of notes laid a widget over each row, and the list
+    // walks every widget it holds each time it places them.
     void refreshRowWidgets(int first = 0, int last = std::numeric_limits<int>::max());
+    // The rows in view and a screen's worth either side.
+    std::pair<int, int> rowsNearView() const;
+    void makeRowWidget(int row);
     // Drops what it knew of the widgets of rows gone.
     void forgetRemovedRowWidgets();
     // Return or Space on the keyboard's row when widgets cover it: their
