@@ -729,13 +729,26 @@ QList<NoteRecord> NotebookDatabase::readNotesAhead(const NotesAhead &ahead)
         }
         select.reset();
     }
-    // Load order: most recently updated first, ties in store order.
-    std::sort(read.begin(), read.end(), [](const Read &a, const Read &b) {
-        return a.note.updatedAt != b.note.updatedAt ? a.note.updatedAt > b.note.updatedAt : a.row < b.row;
-    });
+    // Load order: most recently updated first, ties in store order. The
+    // keys are sorted, not the records: moving a record is dear, and a
+    // folder's notes read ahead may be a hundred thousand.
+    struct Key {
+        qint64 updated;
+        qint64 row;
+        size_t at;
+    };
+    std::vector<Key> order;
+    order.reserve(read.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        const QDateTime &updated = read[i].note.updatedAt;
+        // An invalid time sorts before every valid one, as QDateTime compares them.
+        order.push_back({updated.isValid() ? updated.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(), read[i].row, i});
+    }
+    std::sort(order.begin(), order.end(),
+              [](const Key &a, const Key &b) { return a.updated != b.updated ? a.updated > b.updated : a.row < b.row; });
     notes.reserve(qsizetype(read.size()));
-    for (Read &each : read)
-        notes.append(std::move(each.note));
+    for (const Key &key : order)
+        notes.append(std::move(read[key.at].note));
     return notes;
 }
 
