@@ -25,98 +25,100 @@ QString asciiLower(QString text)
 
 void PendingStoreWrites::add(Write write)
 {
-    const size_t slot = m_slots.size();
+    const size_t slot = m_writes.size();
+    const auto replaceIn = [this, slot](QHash<UuidKey, size_t> &rows, const QUuid &id) {
+        const auto kept = rows.find(id);
+        if (kept == rows.end()) {
+            rows.insert(id, slot);
+            return;
+        }
+        drop(*kept);
+        *kept = slot;
+    };
+    const auto replace = [this, slot](std::optional<size_t> &kept) {
+        if (kept)
+            drop(*kept);
+        kept = slot;
+    };
     if (auto *erasure = std::get_if<Erasure>(&write)) {
         // Erasures go together, after the writes asked before the last one:
         // later is as sound as sooner, as nothing writes an erased row again.
-        if (m_erasureSlot) {
-            Erasure kept = std::get<Erasure>(std::move(*m_slots[*m_erasureSlot]));
-            drop(*m_erasureSlot);
+        if (m_erasure) {
+            Erasure kept = std::get<Erasure>(std::move(m_writes[*m_erasure]));
             kept.notes.append(erasure->notes);
             kept.folders.append(erasure->folders);
             write = std::move(kept);
         }
-        m_erasureSlot = slot;
+        replace(m_erasure);
     } else if (std::holds_alternative<BinderLayoutSnapshot>(write)) {
-        if (m_layoutSlot)
-            drop(*m_layoutSlot);
-        m_layoutSlot = slot;
-    } else {
-        const auto *note = std::get_if<NoteRecord>(&write);
-        std::vector<size_t> &rowSlots =
-            note ? m_noteSlots[note->id] : m_folderSlots[std::get<FolderRecord>(write).id];
-        if (writesWholeRow(write)) {
-            for (const size_t earlier : rowSlots)
-                drop(earlier);
-            rowSlots.clear();
-        }
-        rowSlots.push_back(slot);
+        replace(m_layout);
+    } else if (const auto *folder = std::get_if<FolderRecord>(&write)) {
+        replaceIn(m_folders, folder->id);
+    } else if (writesWholeRow(write)) {
+        replaceIn(m_wholeNotes, std::get<NoteRecord>(write).id);
     }
-    m_slots.emplace_back(std::move(write));
-    ++m_live;
+    m_writes.push_back(std::move(write));
+    m_dropped.push_back(false);
     compactIfSparse();
 }
 
 void PendingStoreWrites::drop(size_t slot)
 {
-    m_slots[slot].reset();
-    --m_live;
+    // Its record is freed at once.
+    m_writes[slot] = Erasure{};
+    m_dropped[slot] = true;
+    ++m_droppedCount;
 }
 
 void PendingStoreWrites::compactIfSparse()
 {
-    const size_t gaps = m_slots.size() - m_live;
-    if (gaps < 64 || gaps < m_live)
+    if (m_droppedCount >= 64 && m_droppedCount >= m_writes.size() - m_droppedCount)
+        compact();
+}
+
+void PendingStoreWrites::compact()
+{
+    if (m_droppedCount == 0)
         return;
-    std::vector<size_t> moved(m_slots.size());
+    std::vector<size_t> moved(m_writes.size());
     size_t kept = 0;
-    for (size_t slot = 0; slot < m_slots.size(); ++slot) {
+    for (size_t slot = 0; slot < m_writes.size(); ++slot) {
         moved[slot] = kept;
-        if (m_slots[slot])
-            m_slots[kept++] = std::move(m_slots[slot]);
+        if (!m_dropped[slot])
+            m_writes[kept++] = std::move(m_writes[slot]);
     }
-    m_slots.resize(kept);
-    const auto remap = [&moved](QHash<UuidKey, std::vector<size_t>> &rows) {
-        for (auto row = rows.begin(); row != rows.end(); ++row) {
-            for (size_t &slot : *row)
-                slot = moved[slot];
-        }
-    };
-    remap(m_noteSlots);
-    remap(m_folderSlots);
-    if (m_layoutSlot)
-        m_layoutSlot = moved[*m_layoutSlot];
-    if (m_erasureSlot)
-        m_erasureSlot = moved[*m_erasureSlot];
+    m_writes.resize(kept);
+    m_dropped.assign(kept, false);
+    m_droppedCount = 0;
+    for (QHash<UuidKey, size_t> *rows : {&m_wholeNotes, &m_folders}) {
+        for (size_t &slot : *rows)
+            slot = moved[slot];
+    }
+    for (std::optional<size_t> *slot : {&m_layout, &m_erasure}) {
+        if (*slot)
+            *slot = moved[**slot];
+    }
 }
 
 std::vector<PendingStoreWrites::Write> PendingStoreWrites::take()
 {
-    std::vector<Write> writes;
-    writes.reserve(m_live);
-    for (std::optional<Write> &slot : m_slots) {
-        if (slot)
-            writes.push_back(std::move(*slot));
-    }
+    compact();
+    std::vector<Write> writes = std::move(m_writes);
     *this = {};
     return writes;
 }
 
 const NoteRecord *PendingStoreWrites::noteWithContent(const QUuid &id) const
 {
-    // A whole write clears its row's slots before it: if any, it is the first.
-    const auto row = m_noteSlots.constFind(id);
-    if (row == m_noteSlots.cend() || row->empty())
-        return nullptr;
-    const Write &first = *m_slots[row->front()];
-    return writesWholeRow(first) ? &std::get<NoteRecord>(first) : nullptr;
+    const auto slot = m_wholeNotes.constFind(id);
+    return slot == m_wholeNotes.cend() ? nullptr : &std::get<NoteRecord>(m_writes[*slot]);
 }
 
 QSet<UuidKey> PendingStoreWrites::erasedNotes() const
 {
-    if (!m_erasureSlot)
+    if (!m_erasure)
         return {};
-    const Erasure &erasure = std::get<Erasure>(*m_slots[*m_erasureSlot]);
+    const Erasure &erasure = std::get<Erasure>(m_writes[*m_erasure]);
     return QSet<UuidKey>(erasure.notes.cbegin(), erasure.notes.cend());
 }
 
@@ -124,10 +126,8 @@ template <typename Visit>
 void PendingStoreWrites::forEachNoteWithContent(Visit visit) const
 {
     // add() leaves one whole write per note, the last of its whole writes.
-    for (const std::optional<Write> &write : m_slots) {
-        if (const auto *note = write ? std::get_if<NoteRecord>(&*write) : nullptr; note && writesWholeRow(*write))
-            visit(*note);
-    }
+    for (const size_t slot : m_wholeNotes)
+        visit(std::get<NoteRecord>(m_writes[slot]));
 }
 
 void PendingStoreWrites::applyToBodyPrefixes(QHash<UuidKey, QString> &prefixes, int length) const

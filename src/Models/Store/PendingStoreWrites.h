@@ -31,10 +31,11 @@ public:
     };
     using Write = std::variant<NoteRecord, FolderRecord, BinderLayoutSnapshot, Erasure>;
 
-    bool isEmpty() const { return m_live == 0; }
-    // A write of a whole row makes earlier ones of that row moot; the
-    // erasures are kept as one, written after every write asked before the
-    // last of them.
+    bool isEmpty() const { return m_writes.size() == m_droppedCount; }
+    // A write of a whole row makes earlier ones of that row moot: the last
+    // whole one before it is dropped (those of some columns are kept, as the
+    // whole one writes over them); the erasures are kept as one, written
+    // after every write asked before the last of them.
     void add(Write write);
     // The notes these erase.
     QSet<UuidKey> erasedNotes() const;
@@ -51,18 +52,20 @@ public:
 private:
     template <typename Visit>
     void forEachNoteWithContent(Visit visit) const;
-    // Empties the slot of a write made moot or moved.
+    // Marks the write at `slot` moot, in place.
     void drop(size_t slot);
-    // Closes the gaps once they outnumber the writes kept.
+    // Takes the moot writes out once they outnumber the others.
     void compactIfSparse();
+    void compact();
 
-    // The writes in the order asked; a moot one leaves its slot empty, so
-    // keeping a write never scans the ones before it.
-    std::vector<std::optional<Write>> m_slots;
-    size_t m_live = 0;
-    // Each row's slots since its last whole write, which comes first.
-    QHash<UuidKey, std::vector<size_t>> m_noteSlots;
-    QHash<UuidKey, std::vector<size_t>> m_folderSlots;
-    std::optional<size_t> m_layoutSlot;
-    std::optional<size_t> m_erasureSlot;
+    // The writes in the order asked; a moot one stays in its place, marked,
+    // so keeping a write never scans the ones before it.
+    std::vector<Write> m_writes;
+    std::vector<bool> m_dropped;
+    size_t m_droppedCount = 0;
+    // Where the last whole write of each row is.
+    QHash<UuidKey, size_t> m_wholeNotes;
+    QHash<UuidKey, size_t> m_folders;
+    std::optional<size_t> m_layout;
+    std::optional<size_t> m_erasure;
 };
