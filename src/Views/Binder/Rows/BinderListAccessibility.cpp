@@ -453,7 +453,13 @@ void BinderListAccessibility::rowsReplaced(BinderListView *list, int first, int 
 
 void BinderListAccessibility::rowsChanged(BinderListView *list)
 {
-    if (!QAccessible::isActive())
+    // The bridge answers a reorder with a signal for every row, about 0.2 ms
+    // each while a screen reader listens: 100,000 rows held the loop for 20 s.
+    // A rebuild coming a part at a time is told once its last part is in, and
+    // a list longer than this is read as a reader asks, like Qt's own lists.
+    constexpr int mostRowsAnnounced = 500;
+    const BinderListModel *model = list->binderModel();
+    if (!QAccessible::isActive() || model->rowsArriving() || model->rowCount() > mostRowsAnnounced)
         return;
     QAccessibleEvent event(list, QAccessible::ObjectReorder);
     QAccessible::updateAccessibility(&event);

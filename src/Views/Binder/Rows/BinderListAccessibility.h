@@ -18,6 +18,7 @@ void rowsInserted(BinderListView *list, int first, int last);
 void rowsRemoved(BinderListView *list, int first, int last);
 // The rows from `first` to `last` may be other rows now.
 void rowsReplaced(BinderListView *list, int first, int last);
-// Once the list has its row widgets: assistive technologies are told to read it again.
+// Once the list has its row widgets: assistive technologies are told to read
+// it again, once a rebuild's rows are all in and when it is not too long.
 void rowsChanged(BinderListView *list);
 } // namespace BinderListAccessibility

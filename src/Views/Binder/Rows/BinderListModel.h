@@ -30,6 +30,10 @@ public:
     bool trashExpanded() const { return m_trashExpanded; }
     void setTrashExpanded(bool expanded);
 
+signals:
+    // The last part of a rebuild that came a part at a time is in.
+    void rowsArrived();
+
 private:
     class RowWalk;
 
@@ -38,6 +42,7 @@ private:
     RowStream rowStream();
     QList<BinderListRow> &streamedRows() override { return m_rows; }
     bool sameRow(const BinderListRow &held, const BinderListRow &fresh) const override { return held.sameRowAs(fresh); }
+    void streamFinished() override { emit rowsArrived(); }
 
     QPointer<AppState> m_appState;
     QList<BinderListRow> m_rows;

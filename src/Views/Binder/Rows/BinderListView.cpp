@@ -71,6 +71,7 @@ BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListV
         followSelectedRow(false, first, last);
         BinderListAccessibility::rowsChanged(this);
     });
+    connect(model, &BinderListModel::rowsArrived, this, [this] { BinderListAccessibility::rowsChanged(this); });
     connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int last) {
         BinderListAccessibility::rowsRemoved(this, first, last);
         forgetRemovedRowWidgets();
