@@ -41,7 +41,12 @@ class RowIndex {
 public:
     explicit RowIndex(const BinderListView *list) : m_list(list) {}
 
-    void invalidate() { m_built = false; }
+    // Let go at once: at a million rows the table is tens of megabytes.
+    void invalidate()
+    {
+        m_rows = {};
+        m_built = false;
+    }
 
     // The row with this key, or -1; `hint` is where it was last found.
     int find(const RowKey &key, int hint) const
