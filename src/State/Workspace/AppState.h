@@ -562,6 +562,10 @@ signals:
     void tagAliasesChanged();
 
 private:
+    // eraseNotePermanently() for many notes in one change of the notes and
+    // one write: a Trash of tens of thousands emptied note by note saved the
+    // whole notebook again for each.
+    void eraseNotesPermanently(const QSet<UuidKey> &ids);
     static inline const QString lastOpenedProjectIDKey = QStringLiteral("session.lastOpenedProjectID");
     static inline const QString openedProjectHistoryKey = QStringLiteral("session.openProjectHistoryIDs.v1");
     static inline const QString rogueEditorSessionKey = QStringLiteral("session.rogueEditor.windows.v1");

@@ -178,28 +178,35 @@ void AppState::restoreNoteFromTrash(const QUuid &id)
 
 void AppState::eraseNotePermanently(const QUuid &id)
 {
-    assertMainThread();
     // `id` may be the note's own, which its removal frees.
-    const QUuid erased = id;
-    modifyNotes([&erased](QList<NoteRecord> &notes) {
-        notes.removeIf([&erased](const NoteRecord &note) { return note.id == erased; });
+    eraseNotesPermanently({UuidKey(id)});
+}
+
+void AppState::eraseNotesPermanently(const QSet<UuidKey> &ids)
+{
+    assertMainThread();
+    if (ids.isEmpty())
+        return;
+    modifyNotes([&ids](QList<NoteRecord> &notes) {
+        notes.removeIf([&ids](const NoteRecord &note) { return ids.contains(note.id); });
     });
-    modifyNoteOrderByFolder([&erased](IdListMap &order) {
+    modifyNoteOrderByFolder([&ids](IdListMap &order) {
         for (auto it = order.begin(); it != order.end(); ++it)
-            it->removeAll(erased);
+            it->removeIf([&ids](const QUuid &id) { return ids.contains(id); });
     });
-    if (m_selectedNoteID == erased)
+    if (m_selectedNoteID && ids.contains(*m_selectedNoteID))
         selectFirstFilteredNote();
     if (!m_notesArriving) {
         persist();
         return;
     }
-    // Whether here or not yet, its arriving copy is dropped: by the store's
-    // loads while the erasure is kept, by the merge once it has begun.
+    // Whether here or not yet, their arriving copies are dropped: by the
+    // store's loads while the erasure is kept, by the merge once it has begun.
     if (m_arrivedNotes)
-        m_arrivedNotes->erased.insert(erased);
+        m_arrivedNotes->erased.unite(ids);
     if (!m_persistenceController
-        || !reportSaveResult(m_persistenceController->eraseRows({erased}, {}), QStringLiteral("Quillstead erase persistence error: ")))
+        || !reportSaveResult(m_persistenceController->eraseRows(QList<QUuid>(ids.cbegin(), ids.cend()), {}),
+                             QStringLiteral("Quillstead erase persistence error: ")))
         return;
     touchCurrentProjectUpdatedAt();
     persistLayout();
@@ -226,7 +233,11 @@ Status AppState::emptyTrashToMacOSUserTrash()
     if (!directory)
         return Error{QStringLiteral("The Trash could not be emptied because no private folder for its files could be made.")};
 
-    for (const NoteRecord &note : trashed) {
+    // A note is erased only once its copy reads back whole where the Trash
+    // keeps it, listed by its record; a full disk can leave either empty.
+    // Those handed over are erased together, also when a later one fails.
+    QSet<UuidKey> handedOver;
+    const auto handOver = [&](const NoteRecord &note) -> Status {
         const QString fileName = trashExportFileName(note);
         const QString path = QDir(*directory).filePath(fileName);
         const std::unique_ptr<QTextDocument> text = trashExportText(note);
@@ -236,11 +247,17 @@ Status AppState::emptyTrashToMacOSUserTrash()
         const std::optional<QString> inTrash = FileLocations::moveToTrash(path);
         if (!inTrash)
             return Error{QStringLiteral("“%1” could not be moved to the Trash.").arg(fileName)};
-        // The note is erased only once its copy reads back whole where the
-        // Trash keeps it, listed by its record; a full disk can leave either empty.
         if (BoundedFileRead::read(*inTrash, bytes.size()).toOptional() != bytes || !trashRecordReadsBack(*inTrash))
             return Error{QStringLiteral("“%1” could not be written to the Trash whole.").arg(fileName)};
-        eraseNotePermanently(note.id);
+        handedOver.insert(note.id);
+        return {};
+    };
+    for (const NoteRecord &note : trashed) {
+        if (Status handed = handOver(note); !handed) {
+            eraseNotesPermanently(handedOver);
+            return handed;
+        }
     }
+    eraseNotesPermanently(handedOver);
     return {};
 }

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTextCursor>
 #include <QToolButton>
 
@@ -43,6 +44,7 @@ private slots:
     void trashPutsBackAndEmpties();
     void trashByKeyboard();
     void aLongTrashHasButtonsOnTheRowsShownOnly();
+    void aLongTrashEmptiesInOneChange();
     void failedEmptyTrashIsShown();
     void rowsAndTheirButtonsWorkThroughAccessibility();
     void keyboardStaysOnTheRowActedOn();
@@ -360,6 +362,32 @@ void BinderViewTest::aLongTrashHasButtonsOnTheRowsShownOnly()
     QAccessibleInterface *row = list->child(far);
     QVERIFY(row && row->object());
     QCOMPARE(view.listView()->indexWidget(model.index(far)), row->object());
+}
+
+// Emptying a Trash of many notes through its button erases them together:
+// one change of the notes, one write. Note by note, each erasure saved the
+// whole notebook again and every view rebuilt its rows (minutes at 65,000).
+void BinderViewTest::aLongTrashEmptiesInOneChange()
+{
+    constexpr int trashed = 300;
+    BinderTestProject project;
+    QList<NoteRecord> notes = project.state().notes();
+    for (int i = 0; i < trashed; ++i)
+        notes.append(BinderTestProject::make(QStringLiteral("Gone %1").arg(i), FolderRecord::trashFolderID, 10 + i, 1));
+    project.state().setNotes(notes);
+    const qsizetype kept = notes.size() - trashed - 1;
+    BinderView view(&project.state(), nullptr, false);
+    QVERIFY(showAtPaneSize(view));
+    view.setTrashExpanded(true);
+    view.model()->ensureCurrent();
+    RecordingUserInteraction interaction;
+    QTRY_VERIFY(buttonNamed(view, QStringLiteral("Empty Trash…")));
+    QSignalSpy changes(&project.state(), &AppState::notesChanged);
+    buttonNamed(view, QStringLiteral("Empty Trash…"))->click();
+    QVERIFY(interaction.alerts.isEmpty());
+    QCOMPARE(changes.size(), 1);
+    QVERIFY(project.state().notesInTrash().isEmpty());
+    QCOMPARE(project.state().notes().size(), kept);
 }
 
 // The arrow keys reach a trashed note's row; Return puts it back. Space on
