@@ -20,6 +20,8 @@
 #include "Views/Projects/RootContentView.h"
 #include "Views/Window/ContentView.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
 
@@ -161,6 +163,78 @@ private slots:
         const QUuid far = made->notes.at(folderCount * 10 + 4).id;
         state->openNote(far);
         QTRY_VERIFY(rowOf(far) >= 0 && binder->viewport()->rect().contains(binder->visualRect(model->index(rowOf(far)))));
+        closeAllWindows();
+    }
+
+    // Reopened on the project's page, the first folder goes to the Trash
+    // through the binder's menu while its notes and the others' arrive: the
+    // binder stays where it was, at its top or on the row at its top, as
+    // nothing asked it to scroll.
+    void binderKeepsItsPlaceWhenAFolderGoesToTheTrash_data()
+    {
+        QTest::addColumn<int>("scrolledBy");
+        QTest::addColumn<bool>("nextFolderAtTop");
+        QTest::newRow("at its top") << 0 << false;
+        QTest::newRow("scrolled a little way down") << 10 << false;
+        QTest::newRow("scrolled to the next folder") << 0 << true;
+    }
+
+    void binderKeepsItsPlaceWhenAFolderGoesToTheTrash()
+    {
+        QFETCH(int, scrolledBy);
+        QFETCH(bool, nextFolderAtTop);
+        constexpr int folderCount = 60;
+        constexpr int noteCount = 6000;
+        const std::optional<ReopenedProject> made = writeProjectToReopen(folderCount, noteCount, std::nullopt);
+        QVERIFY(made);
+
+        QuillsteadApp app;
+        AppState *state = app.environment().appState;
+        QPointer<SceneWindow> window = app.showInitialWindows();
+        QVERIFY(window);
+        auto *binder = window->findChild<BinderListView *>();
+        QVERIFY(binder);
+        BinderListModel *model = binder->binderModel();
+        QScrollBar *bar = binder->verticalScrollBar();
+        QVERIFY(!state->isNotebookComplete());
+        const QUuid firstFolder = made->folders.first().id;
+        const QUuid nextFolder = made->folders.at(1).id;
+        const int folderRow = binderRowOf(*model, firstFolder);
+        QVERIFY(folderRow > 0);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(model->row(binder->indexAt(QPoint(0, 0)).row()).kind, BinderListRow::Kind::projectRoot);
+        if (scrolledBy)
+            bar->setValue(scrolledBy);
+        if (nextFolderAtTop)
+            binder->scrollTo(model->index(binderRowOf(*model, nextFolder)), QAbstractItemView::PositionAtTop);
+        const QModelIndex top = binder->indexAt(QPoint(0, 0));
+        QVERIFY(top.isValid());
+        const BinderListRow topRow = model->row(top.row());
+        QCOMPARE(topRow.kind, nextFolderAtTop ? BinderListRow::Kind::folder : BinderListRow::Kind::projectRoot);
+        const int topY = binder->visualRect(top).top();
+        const int place = bar->value();
+
+        binder->showRowMenu(folderRow);
+        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        const QList<QAction *> actions = menu->actions();
+        const auto trash = std::find_if(actions.cbegin(), actions.cend(), [](const QAction *action) {
+            return action->text() == QStringLiteral("Move to Trash");
+        });
+        QVERIFY(trash != actions.cend());
+        (*trash)->trigger();
+        menu->close();
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QVERIFY(!state->isNotebookComplete());
+
+        QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete() && !model->rowsArriving(), 60000);
+        QVERIFY(binderRowOf(*model, firstFolder) < 0 || binderRowOf(*model, firstFolder) > binderRowOf(*model, nextFolder));
+        const QModelIndex after = binder->indexAt(QPoint(0, 0));
+        QVERIFY(after.isValid());
+        QCOMPARE(model->row(after.row()).id, topRow.id);
+        QCOMPARE(binder->visualRect(after).top(), topY);
+        if (!nextFolderAtTop)
+            QCOMPARE(bar->value(), place);
         closeAllWindows();
     }
 
