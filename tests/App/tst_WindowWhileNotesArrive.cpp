@@ -235,6 +235,10 @@ private slots:
         QCOMPARE(binder->visualRect(after).top(), topY);
         if (!nextFolderAtTop)
             QCOMPARE(bar->value(), place);
+        // The row is drawn there.
+        const QImage shown = binder->grab().toImage();
+        const QRect topRect = binder->visualRect(after).translated(binder->viewport()->pos()).intersected(binder->viewport()->geometry());
+        QVERIFY(RenderChecks::showsLegibleInk(shown, topRect, 40));
         closeAllWindows();
     }
 
