@@ -1,4 +1,5 @@
 #include "ButtonAccessible.h"
+#include "PlainText.h"
 
 #include <QCheckBox>
 #include <QKeySequence>
@@ -9,23 +10,6 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QToolButton>
-
-namespace {
-
-// A button's text as read aloud: its mnemonic marks dropped, "&&" kept as "&".
-QString withoutMnemonic(const QString &text)
-{
-    QString plain;
-    plain.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size())
-            ++i;
-        plain.append(text.at(i));
-    }
-    return plain;
-}
-
-} // namespace
 
 ButtonAccessible::ButtonAccessible(QAbstractButton *button) : QAccessibleWidget(button) {}
 
@@ -95,7 +79,7 @@ QString ButtonAccessible::text(QAccessible::Text kind) const
     if (kind == QAccessible::Name) {
         text = button()->accessibleName();
         if (text.isEmpty())
-            text = withoutMnemonic(button()->text());
+            text = PlainText::withoutMnemonic(button()->text());
     } else if (kind == QAccessible::Accelerator) {
         auto *push = qobject_cast<QPushButton *>(button());
         text = push && push->isDefault() ? QKeySequence(Qt::Key_Enter).toString(QKeySequence::NativeText)

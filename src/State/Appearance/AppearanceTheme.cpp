@@ -207,9 +207,10 @@ Result<AppearanceTheme> AppearanceTheme::fromJson(const QJsonValue &value)
     // One pass over the object: asking it for each of the fields by name
     // searches it each time, the most of a launch's reading of the themes.
     const std::vector<Descriptor> &all = descriptors();
+    const auto &indexes = fieldIndexes();
     std::vector<QJsonValue> fields(all.size());
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        if (const auto found = fieldIndexes().constFind(it.key()); found != fieldIndexes().cend())
+        if (const auto found = indexes.constFind(it.key()); found != indexes.cend())
             fields[*found] = it.value();
     }
     for (size_t i = 0; i < all.size(); ++i) {

@@ -35,7 +35,7 @@ void AppState::deleteFolder(const QUuid &id)
     // Its notes not here yet are read now and go to the Trash with the
     // others; their arriving copies give way to these.
     if (m_notesArriving && m_persistenceController)
-        takeNotesAhead(AppStateSupport::everyNoteOf(*m_persistenceController, subtree));
+        takeNotesAhead(AppStateSupport::everyNoteOf(subtree));
     QList<QUuid> movedIDs;
     for (const NoteRecord &note : m_notes) {
         if (subtree.contains(note.folderID))

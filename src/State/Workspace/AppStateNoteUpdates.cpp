@@ -64,13 +64,8 @@ qsizetype AppState::noteIndex(const QUuid &id) const
 
 qsizetype AppState::noteIndexTakingArrival(const QUuid &id)
 {
-    const qsizetype index = noteIndex(id);
-    if (index >= 0 || !m_notesArriving)
-        return index;
-    // `id` may be a note's own, which the read moves.
-    const QUuid wanted = id;
-    takeNotesAhead(NotesAhead{{wanted}, {}, 0});
-    return noteIndex(wanted);
+    const NoteRecord *note = noteAskedFor(id);
+    return note ? noteIndex(note->id) : -1;
 }
 
 qsizetype AppState::folderIndex(const QUuid &id) const

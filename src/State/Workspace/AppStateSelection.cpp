@@ -54,9 +54,12 @@ void AppState::expandFolder(const QUuid &folderID)
 const NoteRecord *AppState::noteAskedFor(const QUuid &id)
 {
     assertMainThread();
-    if (!findNote(id))
-        takeNotesAhead(NotesAhead{{id}, {}, 0});
-    return findNote(id);
+    if (const NoteRecord *here = findNote(id); here || !m_notesArriving)
+        return here;
+    // `id` may be a note's own, which the read moves.
+    const QUuid wanted = id;
+    takeNotesAhead(NotesAhead{{wanted}, {}, 0});
+    return findNote(wanted);
 }
 
 void AppState::selectNote(const std::optional<QUuid> &id)

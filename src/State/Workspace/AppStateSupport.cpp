@@ -1,6 +1,5 @@
 #include "AppStateSupport.h"
 
-#include "Models/Store/PersistenceController.h"
 
 #include "Platform/JsonCodec.h"
 #include "Platform/Logging.h"
@@ -102,13 +101,11 @@ std::optional<double> preferenceAsDouble(const UserDefaults &defaults, const QSt
     }
 }
 
-NotesAhead everyNoteOf(PersistenceController &store, const QSet<UuidKey> &containers)
+NotesAhead everyNoteOf(const QSet<UuidKey> &containers)
 {
     NotesAhead ahead;
-    for (const QUuid &container : containers) {
-        if (const int count = store.countNotes(container, std::numeric_limits<int>::max()); count > 0)
-            ahead.containers.append({container, count});
-    }
+    for (const QUuid &container : containers)
+        ahead.containers.append({container, std::numeric_limits<int>::max()});
     return ahead;
 }
 

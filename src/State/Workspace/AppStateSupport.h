@@ -14,7 +14,6 @@
 
 #include <optional>
 
-class PersistenceController;
 class UserDefaults;
 
 Q_DECLARE_LOGGING_CATEGORY(lcSelectionSync)
@@ -43,6 +42,6 @@ std::optional<bool> preferenceAsBool(const UserDefaults &defaults, const QString
 std::optional<double> preferenceAsDouble(const UserDefaults &defaults, const QString &key);
 
 // Every note the store holds in those containers, for reading them ahead.
-NotesAhead everyNoteOf(PersistenceController &store, const QSet<UuidKey> &containers);
+NotesAhead everyNoteOf(const QSet<UuidKey> &containers);
 
 } // namespace AppStateSupport

@@ -217,7 +217,7 @@ Status AppState::emptyTrashToMacOSUserTrash()
     assertMainThread();
     // Its notes not here yet are read now; the rest may go on arriving.
     if (m_notesArriving && m_persistenceController)
-        takeNotesAhead(AppStateSupport::everyNoteOf(*m_persistenceController, {FolderRecord::trashFolderID}));
+        takeNotesAhead(AppStateSupport::everyNoteOf({FolderRecord::trashFolderID}));
     QList<NoteRecord> trashed;
     for (const NoteRecord &note : m_notes) {
         if (note.folderID != FolderRecord::trashFolderID)

@@ -65,6 +65,7 @@ DamagedProjectFoldersView::DamagedProjectFoldersView(AppState *appState, QWidget
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto *list = new QWidget(scroll);
     list->setAutoFillBackground(false);
     m_rows = new QVBoxLayout(list);
@@ -83,10 +84,6 @@ void DamagedProjectFoldersView::rebuild()
         delete item;
     }
     const QList<DamagedProjectFolder> folders = m_appState ? m_appState->damagedProjectFolders() : QList<DamagedProjectFolder>();
-    // Set once there is something to show: a style sheet costs the hidden
-    // list, there in every projects browser, a style of its own to build.
-    if (!folders.isEmpty() && m_scroll->styleSheet().isEmpty())
-        m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     const int iconSize = fontMetrics().height();
     for (const DamagedProjectFolder &folder : folders) {
         auto *row = new QWidget(m_rows->parentWidget());

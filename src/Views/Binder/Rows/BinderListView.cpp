@@ -168,10 +168,8 @@ void BinderListView::updateGeometries()
     // Also called while the list is being made.
     if (m_firstRow)
         m_firstRow->keep();
-    if (m_model) {
-        const auto [first, last] = rowsNearView();
-        refreshRowWidgets(first, last);
-    }
+    const auto [first, last] = rowsNearView();
+    refreshRowWidgets(first, last);
 }
 
 void BinderListView::changeEvent(QEvent *event)
