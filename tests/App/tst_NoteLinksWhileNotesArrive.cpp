@@ -5,6 +5,7 @@
 
 #include "App/QuillsteadApp.h"
 #include "App/SceneWindow.h"
+#include "Models/Store/NoteContentReadAhead.h"
 #include "Models/Store/PersistenceController.h"
 #include "Models/Store/ProjectLibraryController.h"
 #include "Platform/JsonCodec.h"
@@ -102,7 +103,8 @@ class NoteLinksWhileNotesArriveTest : public QObject {
 private slots:
     // A note link clicked in the shown note before the rest of a big
     // project's notes are in opens its note, read from the store for the
-    // click; a link to a note the project does not have only beeps.
+    // click and its content read ahead as the pointer reaches the link; a
+    // link to a note the project does not have only beeps.
     void aLinkOpensANoteNotReadYet()
     {
         const std::optional<LinkingProject> made = writeLinkingProject(30000);
@@ -132,12 +134,20 @@ private slots:
 
         const QPoint far = pointOn(QStringLiteral("the far note"));
         QCOMPARE(view->anchorAt(far), QStringLiteral("quillstead://note/") + JsonCodec::uuidString(made->far.id));
+        // Pointed at, it is read ahead as a note here would be, and its showing takes that read.
+        const quint64 begun = NoteContentReadAhead::readsBegun();
+        const quint64 given = NoteContentReadAhead::notesGiven();
+        QTest::mouseMove(window->windowHandle(), view->viewport()->mapTo(window, far));
+        QTRY_COMPARE(NoteContentReadAhead::readsBegun(), begun + 1);
+        QVERIFY(!holds(*state, made->far.id));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, far);
         QVERIFY(!state->isNotebookComplete());
         QCOMPARE(interaction.beeps, 1);
         QCOMPARE(state->selectedNoteID(), std::optional<QUuid>(made->far.id));
         QTRY_VERIFY(pane->editor() && pane->editor()->textView()->editorNoteID() == made->far.id);
         QTRY_COMPARE(pane->editor()->textView()->toPlainText(), made->far.body);
+        QCOMPARE(NoteContentReadAhead::notesGiven(), given + 1);
+        QCOMPARE(NoteContentReadAhead::readsBegun(), begun + 1);
 
         QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete(), 120'000);
         QCOMPARE(state->notes().size(), 30000);

@@ -454,7 +454,8 @@ public:
     // needed; absent for an unknown id or a row that cannot be read.
     std::optional<NoteRecord> noteWithContent(const QUuid &id) const;
     // Starts reading the content of a note likely to be shown next (its
-    // binder row pointed at) beside the main thread, for its showing to take.
+    // binder row or a link to it pointed at) beside the main thread, for its
+    // showing to take; also of a note not here yet.
     void readNoteContentAhead(const QUuid &id);
     // The start of a note's plain body, `length` characters where it has
     // them, for previews: the record's body when it holds it, else read from

@@ -268,8 +268,11 @@ void AppState::readNoteContentAhead(const QUuid &id)
 {
     assertMainThread();
     const NoteRecord *note = findNote(id);
+    // A note not here yet is read by id alone: its showing reads its record
+    // first (noteAskedFor), then takes this.
+    const bool wanted = note ? !note->contentLoaded && !note->bodyCut : m_notesArriving;
     // Read with the bound of ensureNoteContentToShow(), whose read takes it.
-    if (note && !note->contentLoaded && !note->bodyCut && m_persistenceController)
+    if (wanted && m_persistenceController)
         m_persistenceController->readNoteContentAhead(id, PastedTextCap::maximumCharacters(false));
 }
 
