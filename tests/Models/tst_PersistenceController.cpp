@@ -1313,6 +1313,48 @@ private slots:
         }
     }
 
+    // A note erased while its rows are kept reads as gone at once, though
+    // its row stays until the verdict, and an edit kept for it before is
+    // never written.
+    void noteErasedWhileCheckedReadsAsGone()
+    {
+        const FolderRecord folder = makeFolder("F", 0);
+        QList<NoteRecord> notes;
+        for (int i = 0; i < 50; ++i)
+            notes.append(makeNote(QStringLiteral("Note %1 verdict").arg(i), folder.id, i));
+        {
+            PersistenceController writer(dataFolder());
+            QVERIFY(writer.save({{folder}, notes, std::nullopt}));
+        }
+        RawStore raw(storePath());
+        raw.countWrites();
+        PersistenceController controller(dataFolder(), PersistenceController::ProjectOpening{std::nullopt, true});
+        QVERIFY(controller.awaitsVerdict());
+        NoteRecord edited = notes.at(7);
+        edited.body = QStringLiteral("Edited before the verdict");
+        QVERIFY(controller.saveNote(edited));
+        const NoteRecord &untouched = notes.at(8);
+        QVERIFY(controller.eraseRows({edited.id, untouched.id}, {}));
+        QVERIFY(controller.awaitsVerdict());
+
+        const QHash<UuidKey, QString> prefixes = controller.loadBodyPrefixes(6).value();
+        const QHash<UuidKey, QString> found = controller.loadBodiesContaining({QStringLiteral("VERDICT")}).value();
+        QCOMPARE(found.size(), notes.size() - 2);
+        for (const NoteRecord &erased : {edited, untouched}) {
+            NoteRecord reread = erased;
+            reread.body = QString();
+            QVERIFY(!controller.loadNoteContent(reread));
+            QVERIFY(!controller.loadBodyPrefix(erased.id, 6));
+            QVERIFY(!prefixes.contains(erased.id));
+            QVERIFY(!found.contains(erased.id));
+        }
+        QCOMPARE(controller.loadOutline().notes.size(), notes.size() - 2);
+
+        QTRY_VERIFY(!controller.awaitsVerdict());
+        QCOMPARE(raw.writes(), (QStringList{"QuillNote DELETE", "QuillNote DELETE"}));
+        QCOMPARE(raw.scalar("SELECT count(*) FROM QuillNote").toInt(), notes.size() - 2);
+    }
+
     void failedSaveRollsBackAndNextSaveCatchesUp()
     {
         FolderRecord folder = makeFolder("Before", 0);

@@ -43,6 +43,15 @@ void PendingStoreWrites::add(Write write)
     if (auto *erasure = std::get_if<Erasure>(&write)) {
         // Erasures go together, after the writes asked before the last one:
         // later is as sound as sooner, as nothing writes an erased row again.
+        // An erased note's content is not written only to be deleted, nor
+        // read back meanwhile.
+        for (const QUuid &id : std::as_const(erasure->notes)) {
+            m_erasedNotes.insert(id);
+            if (const auto whole = m_wholeNotes.constFind(id); whole != m_wholeNotes.cend()) {
+                drop(*whole);
+                m_wholeNotes.erase(whole);
+            }
+        }
         if (m_erasure) {
             Erasure kept = std::get<Erasure>(std::move(m_writes[*m_erasure]));
             kept.notes.append(erasure->notes);
@@ -114,14 +123,6 @@ const NoteRecord *PendingStoreWrites::noteWithContent(const QUuid &id) const
     return slot == m_wholeNotes.cend() ? nullptr : &std::get<NoteRecord>(m_writes[*slot]);
 }
 
-QSet<UuidKey> PendingStoreWrites::erasedNotes() const
-{
-    if (!m_erasure)
-        return {};
-    const Erasure &erasure = std::get<Erasure>(m_writes[*m_erasure]);
-    return QSet<UuidKey>(erasure.notes.cbegin(), erasure.notes.cend());
-}
-
 template <typename Visit>
 void PendingStoreWrites::forEachNoteWithContent(Visit visit) const
 {
@@ -130,13 +131,21 @@ void PendingStoreWrites::forEachNoteWithContent(Visit visit) const
         visit(std::get<NoteRecord>(m_writes[slot]));
 }
 
+void PendingStoreWrites::leaveOutErased(QHash<UuidKey, QString> &bodies) const
+{
+    for (const UuidKey &id : m_erasedNotes)
+        bodies.remove(id);
+}
+
 void PendingStoreWrites::applyToBodyPrefixes(QHash<UuidKey, QString> &prefixes, int length) const
 {
+    leaveOutErased(prefixes);
     forEachNoteWithContent([&](const NoteRecord &note) { prefixes.insert(note.id, note.body.left(length)); });
 }
 
 void PendingStoreWrites::applyToBodiesContaining(QHash<UuidKey, QString> &bodies, const QStringList &needles) const
 {
+    leaveOutErased(bodies);
     forEachNoteWithContent([&](const NoteRecord &note) {
         const QString body = asciiLower(note.body);
         const bool holds = std::any_of(needles.cbegin(), needles.cend(),

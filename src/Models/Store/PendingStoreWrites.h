@@ -21,7 +21,7 @@
 // Rows asked to be written while the store cannot take them yet (its check's
 // verdict or the rest of its outline still to come), kept in the order asked
 // to be written then. The store's reads of note content meanwhile give what
-// these hold rather than what they replace.
+// these hold rather than what they replace, and nothing of an erased note.
 class PendingStoreWrites final {
 public:
     // Rows deleted for good, together.
@@ -35,15 +35,17 @@ public:
     // A write of a whole row makes earlier ones of that row moot: the last
     // whole one before it is dropped (those of some columns are kept, as the
     // whole one writes over them); the erasures are kept as one, written
-    // after every write asked before the last of them.
+    // after every write asked before the last of them, and an erased note's
+    // whole write is dropped.
     void add(Write write);
     // The notes these erase.
-    QSet<UuidKey> erasedNotes() const;
+    const QSet<UuidKey> &erasedNotes() const { return m_erasedNotes; }
+    bool erases(const QUuid &note) const { return m_erasedNotes.contains(note); }
     std::vector<Write> take();
 
     // The newest of these holding the note's content, if any.
     const NoteRecord *noteWithContent(const QUuid &id) const;
-    // Body starts of the notes written whole.
+    // Body starts of the notes written whole; the erased ones left out.
     void applyToBodyPrefixes(QHash<UuidKey, QString> &prefixes, int length) const;
     // The same for whole bodies holding a needle, matched as the store
     // matches them (ASCII letters in any case).
@@ -52,6 +54,8 @@ public:
 private:
     template <typename Visit>
     void forEachNoteWithContent(Visit visit) const;
+    // The store still holds the erased notes' rows.
+    void leaveOutErased(QHash<UuidKey, QString> &bodies) const;
     // Marks the write at `slot` moot, in place.
     void drop(size_t slot);
     // Takes the moot writes out once they outnumber the others.
@@ -68,4 +72,5 @@ private:
     QHash<UuidKey, size_t> m_folders;
     std::optional<size_t> m_layout;
     std::optional<size_t> m_erasure;
+    QSet<UuidKey> m_erasedNotes;
 };

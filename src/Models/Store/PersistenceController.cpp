@@ -44,6 +44,12 @@ qint64 utf8Length(QStringView text)
     return bytes;
 }
 
+// Its row stays until the kept erasure is written, but it is gone.
+Error erasedNoteError()
+{
+    return Error{QStringLiteral("The note was erased.")};
+}
+
 } // namespace
 
 PersistenceController::PersistenceController(const QString &storageDirectoryURL, QObject *parent)
@@ -395,7 +401,7 @@ NotebookSnapshot PersistenceController::withoutKeptErasures(NotebookSnapshot sna
 
 void PersistenceController::withoutKeptErasures(QList<NoteRecord> &notes) const
 {
-    const QSet<UuidKey> erased = m_pendingWrites.erasedNotes();
+    const QSet<UuidKey> &erased = m_pendingWrites.erasedNotes();
     if (!erased.isEmpty())
         notes.removeIf([&erased](const NoteRecord &note) { return erased.contains(note.id); });
 }
@@ -435,7 +441,7 @@ int PersistenceController::countNotesBesides(const QUuid &container, const QList
     assertMainThread();
     if (!isStoreLoaded())
         return 0;
-    const QSet<UuidKey> erased = m_pendingWrites.erasedNotes();
+    const QSet<UuidKey> &erased = m_pendingWrites.erasedNotes();
     return m_database->countNotesBesides(container, erased.isEmpty() ? except : except + QList<QUuid>(erased.cbegin(), erased.cend()));
 }
 
@@ -444,6 +450,8 @@ Status PersistenceController::loadNoteContent(NoteRecord &note, std::optional<qs
     assertMainThread();
     if (!isStoreLoaded())
         return Error{QStringLiteral("The notebook store isn't open.")};
+    if (m_pendingWrites.erases(note.id))
+        return erasedNoteError();
     const NoteRecord *pending = m_pendingWrites.noteWithContent(note.id);
     if (!pending)
         return m_database->readNoteContent(note, editableCharacters);
@@ -484,6 +492,8 @@ Result<QString> PersistenceController::loadBodyPrefix(const QUuid &id, int lengt
     assertMainThread();
     if (!isStoreLoaded())
         return Error{QStringLiteral("The notebook store isn't open.")};
+    if (m_pendingWrites.erases(id))
+        return erasedNoteError();
     if (const NoteRecord *pending = m_pendingWrites.noteWithContent(id))
         return pending->body.left(length);
     return m_database->readBodyPrefix(id, length);
