@@ -81,7 +81,11 @@ QuillsteadApp::QuillsteadApp(QObject *parent) : QObject(parent)
     AppHelpCommands::registerCommands(m_commands);
 }
 
-QuillsteadApp::~QuillsteadApp() = default;
+QuillsteadApp::~QuillsteadApp()
+{
+    // The windows still open go before the stores they were given.
+    delete m_windows;
+}
 
 // Each later step may read what an earlier one wrote: the theme library sees
 // the preferences carried over, and every store made afterwards reads the

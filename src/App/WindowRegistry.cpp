@@ -8,9 +8,22 @@
 
 #include <QUuid>
 
+#include <utility>
+
 WindowRegistry::WindowRegistry(std::vector<SceneDefinition> scenes, QObject *parent)
     : QObject(parent), m_scenes(std::move(scenes))
 {
+}
+
+WindowRegistry::~WindowRegistry()
+{
+    // A window holds the stores its scene was made with, which go with the
+    // registry's owner: left open, it would reach them once they are gone.
+    const auto windows = std::exchange(m_windows, {});
+    for (const auto &scene : windows) {
+        for (const QPointer<SceneWindow> &window : scene)
+            delete window.data();
+    }
 }
 
 const SceneDefinition *WindowRegistry::scene(const QString &sceneID) const

@@ -230,6 +230,22 @@ private slots:
         QCOMPARE(windowsNamed(QStringLiteral("rogueEditor")), 4);
     }
 
+    // Windows left open (a test stopped early) go with the app, before the
+    // stores they hold: none paints or asks for the update check after them.
+    void windowsLeftOpenGoWithTheApp()
+    {
+        QPointer<SceneWindow> main;
+        QPointer<SceneWindow> settings;
+        {
+            QuillsteadApp app;
+            main = app.showInitialWindows();
+            settings = app.windows().open(SceneIdentifiers::settings);
+            QVERIFY(main && settings);
+        }
+        QVERIFY(main.isNull());
+        QVERIFY(settings.isNull());
+    }
+
     void unknownSceneOpensNothing()
     {
         QuillsteadApp app;
