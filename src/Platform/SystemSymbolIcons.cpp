@@ -537,6 +537,12 @@ QString lookUp(const QString &themeName, const QString &iconName, int size, int 
     return {};
 }
 
+// Where a lookup looks, in order, each with the themes it inherits.
+QStringList themesLookedIn()
+{
+    return {QIcon::themeName(), QIcon::fallbackThemeName(), QStringLiteral("breeze"), QStringLiteral("hicolor")};
+}
+
 QString sourceFile(const QString &iconName, int size, int scale, Choice choice)
 {
     static QHash<QString, QString> files;
@@ -546,8 +552,7 @@ QString sourceFile(const QString &iconName, int size, int scale, Choice choice)
         return *found;
     QStringList seen;
     QString path;
-    for (const QString &themeName : {QIcon::themeName(), QIcon::fallbackThemeName(), QStringLiteral("breeze"),
-                                     QStringLiteral("hicolor")}) {
+    for (const QString &themeName : themesLookedIn()) {
         if (!themeName.isEmpty() && path.isEmpty())
             path = lookUp(themeName, iconName, size, scale, choice, seen);
     }
@@ -663,10 +668,11 @@ void loadThemeAhead()
     if (std::exchange(started, true))
         return;
     prepareTheme();
-    themesReadAhead() = std::async(std::launch::async, [searchPaths = QIcon::themeSearchPaths(), first = QIcon::themeName(),
-                                                        libraryPaths = QCoreApplication::libraryPaths()] {
+    // Every theme a lookup may reach: a symbol the desktop's theme lacks
+    // would otherwise have the next one's index read on the main thread.
+    themesReadAhead() = std::async(std::launch::async, [searchPaths = QIcon::themeSearchPaths(), names = themesLookedIn(),
+                                                        libraryPaths = QCoreApplication::libraryPaths()]() mutable {
         IconThemes read;
-        QStringList names{first};
         while (!names.isEmpty()) {
             const QString name = names.takeFirst().trimmed();
             if (name.isEmpty() || read.count(name))
