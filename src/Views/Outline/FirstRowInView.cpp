@@ -5,12 +5,17 @@
 
 #include <utility>
 
-FirstRowInView::FirstRowInView(QListView *list) : QObject(list), m_list(list)
+FirstRowInView::FirstRowInView(QListView *list, FindAgain findAgain)
+    : QObject(list), m_list(list), m_findAgain(std::move(findAgain))
 {
     QAbstractItemModel *model = list->model();
     connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, &FirstRowInView::hold);
     connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &FirstRowInView::hold);
     connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, &FirstRowInView::hold);
+    if (m_findAgain) {
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &FirstRowInView::holdThroughReset);
+        connect(model, &QAbstractItemModel::modelReset, this, &FirstRowInView::findAgainAfterReset);
+    }
 }
 
 void FirstRowInView::hold()
@@ -23,6 +28,27 @@ void FirstRowInView::hold()
         return;
     m_row = first;
     m_top = m_list->visualRect(first).top();
+}
+
+void FirstRowInView::holdThroughReset()
+{
+    hold();
+    m_scrollBeforeReset = m_list->verticalScrollBar()->value();
+    // The reset invalidates every index: the row is found again by what it shows.
+    m_rowAfterReset = m_row.isValid() ? m_findAgain(m_row) : nullptr;
+}
+
+void FirstRowInView::findAgainAfterReset()
+{
+    m_row = m_rowAfterReset ? m_rowAfterReset() : QModelIndex();
+    m_rowAfterReset = nullptr;
+    if (m_row.isValid())
+        return;
+    // A folder gone above would shift a kept scroll value onto other rows,
+    // so it is kept only when the row is gone; once the rows are laid out.
+    QMetaObject::invokeMethod(
+        this, [this, scroll = m_scrollBeforeReset] { m_list->verticalScrollBar()->setValue(scroll); },
+        Qt::QueuedConnection);
 }
 
 void FirstRowInView::keep()

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPersistentModelIndex>
 
+#include <functional>
+
 class QListView;
 
 // Keeps a list's first row in view where it is on screen while rows come or
@@ -12,8 +14,14 @@ class QListView;
 // laid its rows out again.
 class FirstRowInView final : public QObject {
 public:
-    // Follows the list's model, which must be set.
-    explicit FirstRowInView(QListView *list);
+    // Given the first row as the model is about to be reset, what finds that
+    // row again once it has been (an invalid index when it is gone).
+    using FindAgain = std::function<std::function<QModelIndex()>(const QModelIndex &first)>;
+
+    // Follows the list's model, which must be set. Without `findAgain`, a
+    // reset lets the row go; with it, the row is kept through the reset too,
+    // and when it is gone the scroll value is kept where the rows allow it.
+    explicit FirstRowInView(QListView *list, FindAgain findAgain = {});
 
     // For the list's updateGeometries(), after the base class's: scrolls the
     // held row back to its place once it is laid out.
@@ -21,8 +29,13 @@ public:
 
 private:
     void hold();
+    void holdThroughReset();
+    void findAgainAfterReset();
 
     QListView *m_list;
     QPersistentModelIndex m_row;
     int m_top = 0;
+    FindAgain m_findAgain;
+    std::function<QModelIndex()> m_rowAfterReset;
+    int m_scrollBeforeReset = 0;
 };

@@ -46,39 +46,23 @@ BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListV
     viewport()->setAutoFillBackground(false);
     setAccessibleName(tr("Binder"));
 
-    // A rebuild keeps the row at the top where it is, when the rows still
-    // hold it: a folder gone above it would shift a kept scroll value onto
-    // other rows. Otherwise the scroll value is kept where the rows allow it.
-    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-        const QModelIndex top = indexAt(QPoint(0, 0));
-        m_placeBeforeReset = {top.isValid() ? std::optional(m_model->row(top.row())) : std::nullopt,
-                              top.isValid() ? visualRect(top).top() : 0, verticalScrollBar()->value()};
-    });
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         BinderListAccessibility::rowsReplaced(this, 0, std::numeric_limits<int>::max());
         m_widgetRows.clear();
         refreshRowWidgets();
         BinderListAccessibility::rowsChanged(this);
-        const PlaceBeforeReset place = m_placeBeforeReset;
-        QPersistentModelIndex top;
-        if (place.topRow) {
-            const QList<BinderListRow> &rows = m_model->rows();
-            const auto found = std::find_if(rows.cbegin(), rows.cend(),
-                                            [&](const BinderListRow &row) { return row.sameRowAs(*place.topRow); });
-            if (found != rows.cend())
-                top = m_model->index(int(found - rows.cbegin()));
-        }
-        // The layout runs later; restore once it has.
-        QMetaObject::invokeMethod(this, [this, place, top] {
-            if (top.isValid())
-                verticalScrollBar()->setValue(verticalScrollBar()->value() + visualRect(top).top() - place.topY);
-            else
-                verticalScrollBar()->setValue(place.scroll);
-        }, Qt::QueuedConnection);
         followSelectedRow(true);
     });
-    // Notes arriving in an open folder above do not move what the user looks at.
-    m_firstRow = new FirstRowInView(this);
+    // Notes arriving in an open folder above, or a rebuild, do not move what
+    // the user looks at: the row at the top is found again by what it shows.
+    m_firstRow = new FirstRowInView(this, [this](const QModelIndex &first) {
+        return [this, held = m_model->row(first.row())] {
+            const QList<BinderListRow> &rows = m_model->rows();
+            const auto found = std::find_if(rows.cbegin(), rows.cend(),
+                                            [&held](const BinderListRow &row) { return row.sameRowAs(held); });
+            return found == rows.cend() ? QModelIndex() : m_model->index(int(found - rows.cbegin()));
+        };
+    });
     // Rows changed in place, or a long list's coming in a part at a time.
     // Only the rows inserted or changed can need a widget: the others keep theirs.
     connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {

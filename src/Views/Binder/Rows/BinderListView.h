@@ -106,14 +106,6 @@ private:
     bool m_dragStarted = false;
     std::optional<BinderListRow> m_followedRow;
     FirstRowInView *m_firstRow = nullptr;
-    // The row at the top, its height there and the scroll value, as the
-    // model was about to be rebuilt.
-    struct PlaceBeforeReset {
-        std::optional<BinderListRow> topRow;
-        int topY = 0;
-        int scroll = 0;
-    };
-    PlaceBeforeReset m_placeBeforeReset;
     // The workspace selected another row, not yet brought into view.
     bool m_selectionMoved = false;
     // The current row being set now is brought into view.
