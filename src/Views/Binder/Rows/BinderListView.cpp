@@ -46,11 +46,13 @@ BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListV
     viewport()->setAutoFillBackground(false);
     setAccessibleName(tr("Binder"));
 
+    // Told once per turn: a rebuild ending by dropping rows is one change.
+    m_rowsChanged = new CoalescedCall(this, [this] { BinderListAccessibility::rowsChanged(this); });
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         BinderListAccessibility::rowsReplaced(this, 0, std::numeric_limits<int>::max());
         m_widgetRows.clear();
         refreshRowWidgets();
-        BinderListAccessibility::rowsChanged(this);
+        m_rowsChanged->schedule();
         followSelectedRow(true);
     });
     // Notes arriving in an open folder above, or a rebuild, do not move what
@@ -70,14 +72,14 @@ BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListV
         refreshRowWidgets(first, last);
         // Rows kept their flags: with none followed, only a new one can be the selected one.
         followSelectedRow(false, first, last);
-        BinderListAccessibility::rowsChanged(this);
+        m_rowsChanged->schedule();
     });
-    connect(model, &BinderListModel::rowsArrived, this, [this] { BinderListAccessibility::rowsChanged(this); });
+    connect(model, &BinderListModel::rowsArrived, m_rowsChanged, &CoalescedCall::schedule);
     connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int last) {
         BinderListAccessibility::rowsRemoved(this, first, last);
         forgetRemovedRowWidgets();
         followSelectedRow(false);
-        BinderListAccessibility::rowsChanged(this);
+        m_rowsChanged->schedule();
     });
     if (AppState *state = model->appState()) {
         for (auto signal : {&AppState::selectedProjectIDChanged, &AppState::selectedFolderIDChanged, &AppState::selectedNoteIDChanged})
@@ -89,7 +91,7 @@ BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListV
         BinderListAccessibility::rowsReplaced(this, topLeft.row(), bottomRight.row());
         refreshRowWidgets(topLeft.row(), bottomRight.row());
         followSelectedRow(false);
-        BinderListAccessibility::rowsChanged(this);
+        m_rowsChanged->schedule();
     });
     // The row widgets are built in the colours of their time.
     m_recolor = new CoalescedCall(this, [this] {

@@ -101,6 +101,8 @@ private:
     // row when rows are inserted or removed before it.
     QHash<const QWidget *, BinderListRow> m_widgetRows;
     CoalescedCall *m_recolor = nullptr;
+    // The rows changed, for assistive technology.
+    CoalescedCall *m_rowsChanged = nullptr;
     std::optional<int> m_pressedRow;
     QPoint m_pressPosition;
     bool m_dragStarted = false;
