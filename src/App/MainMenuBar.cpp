@@ -84,6 +84,8 @@ public:
         QCoreApplication::instance()->removeEventFilter(this);
         for (const auto &[menu, items] : std::exchange(m_menus, {}))
             fill(menu, items, m_commands);
+        // The menus' connections to it are done with too; it may be inside one now.
+        deleteLater();
     }
 
 protected:
