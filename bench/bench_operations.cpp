@@ -322,6 +322,41 @@ void BM_EditEveryNoteWhileNotesArrive(benchmark::State &state, void (*edit)(AppS
     editWhileNotesArrive(state, generatedProject(int(state.range(0)), 10), edit);
 }
 
+// The last folder of the binder, whose notes the window does not read first.
+QUuid lastFolder(const AppState &workspace)
+{
+    QUuid folder;
+    for (const FolderRecord &root : workspace.orderedRootFolders()) {
+        if (root.id != FolderRecord::trashFolderID)
+            folder = root.id;
+    }
+    return folder;
+}
+
+// An edit of one note or folder once every note of a big project is in, on
+// one open project: each used to save the whole notebook, comparing every row.
+void BM_EditOnceNotesAreIn(benchmark::State &state, void (*edit)(AppState &, int round))
+{
+    AppState workspace;
+    workspace.openProject(generatedProject(int(state.range(0))), false);
+    while (!workspace.isNotebookComplete())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    workspace.selectFolder(lastFolder(workspace));
+    int round = 0;
+    for (auto _ : state)
+        edit(workspace, ++round);
+}
+
+void createNote(AppState &workspace, int)
+{
+    workspace.createNote();
+}
+
+void trashNote(AppState &workspace, int round)
+{
+    workspace.moveNoteToTrash(workspace.notes().at(round).id);
+}
+
 // The id is copied: an edit that takes the rest of the notes first replaces the records.
 void renameShownNote(AppState &workspace, int round)
 {
@@ -346,19 +381,8 @@ void createFolder(AppState &workspace, int round)
     workspace.createFolder(QStringLiteral("Folder %1").arg(round));
 }
 
-// The looks: the last folder of the binder (whose notes the window does not
-// read first) selected and its page shown, or expanded after being folded;
-// a tag filter turned on.
-QUuid lastFolder(const AppState &workspace)
-{
-    QUuid folder;
-    for (const FolderRecord &root : workspace.orderedRootFolders()) {
-        if (root.id != FolderRecord::trashFolderID)
-            folder = root.id;
-    }
-    return folder;
-}
-
+// The looks: that folder selected and its page shown, or expanded after
+// being folded; a tag filter turned on.
 void selectLastFolder(AppState &workspace, int)
 {
     workspace.selectFolder(lastFolder(workspace));
@@ -469,6 +493,14 @@ BENCHMARK_CAPTURE(BM_EditWhileNotesArrive, tagFilter, filterByTag)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
 BENCHMARK_CAPTURE(BM_EditWhileNotesArrive, openFarNote, openFarNote)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(100000)->Arg(1000000);
+BENCHMARK_CAPTURE(BM_EditOnceNotesAreIn, newNote, createNote)
+    ->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(100000)->Arg(1000000);
+BENCHMARK_CAPTURE(BM_EditOnceNotesAreIn, trash, trashNote)
+    ->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(100000)->Arg(1000000);
+BENCHMARK_CAPTURE(BM_EditOnceNotesAreIn, erase, eraseShownNote)
+    ->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(100000)->Arg(1000000);
+BENCHMARK_CAPTURE(BM_EditOnceNotesAreIn, newFolder, createFolder)
+    ->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(100000)->Arg(1000000);
 
 int main(int argc, char **argv)
 {

@@ -576,15 +576,20 @@ Status PersistenceController::saveNote(const NoteRecord &note)
 
 Status PersistenceController::saveNotes(const QList<NoteRecord> &notes)
 {
+    return saveRows(std::vector<PendingStoreWrites::Write>(notes.cbegin(), notes.cend()));
+}
+
+Status PersistenceController::saveRows(std::vector<PendingStoreWrites::Write> writes)
+{
     assertMainThread();
     if (m_refusedAfterOpening)
         return *m_refusedAfterOpening;
     if (keepsWrites()) {
-        for (const NoteRecord &note : notes)
-            m_pendingWrites.add(note);
+        for (PendingStoreWrites::Write &write : writes)
+            m_pendingWrites.add(std::move(write));
         return {};
     }
-    return m_database->writeRows(std::vector<PendingStoreWrites::Write>(notes.cbegin(), notes.cend()));
+    return m_database->writeRows(writes);
 }
 
 Status PersistenceController::saveFolder(const FolderRecord &folder)

@@ -91,6 +91,9 @@ public:
     bool awaitsVerdict() const;
     // Whether it then failed it (see storeRefused()).
     bool isRefusedAfterOpening() const { return m_refusedAfterOpening.has_value(); }
+    // Takes the verdict of a store opened before it, waiting if need be; a
+    // whole save does first.
+    void settleVerdict();
 
     // Never fails: unreadable parts give nothing. Notes without any folder
     // are gathered into a new, unsaved "Inbox" folder.
@@ -151,6 +154,10 @@ public:
     Status saveNote(const NoteRecord &note);
     // Those rows in one transaction, as saveNote() would write each.
     Status saveNotes(const QList<NoteRecord> &notes);
+    // Rows, erasures and layouts in one transaction, in order, each as its
+    // own save would write it: what one edit changed, without comparing
+    // every other row as a whole save does.
+    Status saveRows(std::vector<PendingStoreWrites::Write> writes);
     Status saveFolder(const FolderRecord &folder);
     Status saveLayout(const BinderLayoutSnapshot &layout);
     // Deletes those notes' and folders' rows together, kept as the rows
@@ -178,8 +185,6 @@ signals:
 private:
     PersistenceController(const QString &storageDirectoryURL, const QString &legacyJSONURL, bool shouldImportLegacyJSON,
                           ProjectOpening opening, QObject *parent);
-    // Takes the verdict of a store opened before it, waiting if need be.
-    void settleVerdict();
     // Whether a row saved now must be kept for later.
     bool holdsWrites() const;
     // Whether it must; if not, the rows kept before are written first.

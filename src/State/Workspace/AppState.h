@@ -14,6 +14,7 @@
 #include "Models/Templates/NoteTemplateRecord.h"
 #include "Models/Store/DamagedProjectFolder.h"
 #include "Models/Store/NotesAhead.h"
+#include "Models/Store/PendingStoreWrites.h"
 #include "Models/Store/ProjectSearchResult.h"
 #include "Models/Store/QuillProjectRecord.h"
 #include "Models/Store/QuillsteadLaunchDestination.h"
@@ -690,11 +691,13 @@ private:
     bool reportSaveResult(const Status &saved, const QString &failurePrefix);
     // True when the folder's row was written.
     bool persistFolder(const FolderRecord &folder);
-    // A note added or moved: while the rest of the notes arrive, its row and
-    // the layout (a whole save needs every note); otherwise a whole save.
-    void persistNoteAndLayout(const NoteRecord &note);
-    // The same for a folder added or moved.
-    void persistFolderAndLayout(const FolderRecord &folder);
+    // A note or folder added, moved or erased: its rows and the layout in one
+    // transaction. A whole save compares every row, seconds at a million
+    // notes, and cannot be made while the rest of the notes arrive. True
+    // when they were written (or kept to be).
+    bool persistRowsAndLayout(std::vector<PendingStoreWrites::Write> rows);
+    void persistNoteAndLayout(const NoteRecord &note) { persistRowsAndLayout({note}); }
+    void persistFolderAndLayout(const FolderRecord &folder) { persistRowsAndLayout({folder}); }
     // Moves the open project's "updatedAt" to now in the listed projects at
     // once; the manifest follows a few seconds later or when anything reads
     // or rewrites manifests, so a note save costs one durable write.

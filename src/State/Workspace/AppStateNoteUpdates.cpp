@@ -192,26 +192,29 @@ void AppState::saveShapesPayload(const std::optional<QByteArray> &payload, const
     persistNote(m_notes.at(index));
 }
 
-void AppState::persistNoteAndLayout(const NoteRecord &note)
+bool AppState::persistRowsAndLayout(std::vector<PendingStoreWrites::Write> rows)
 {
     assertMainThread();
-    if (!m_notesArriving) {
-        persist();
-        return;
+    if (!m_persistenceController)
+        return false;
+    // Once every note is here, written now as the whole save it stands for was.
+    if (!m_notesArriving)
+        m_persistenceController->settleVerdict();
+    QList<QUuid> notes;
+    for (const PendingStoreWrites::Write &row : rows) {
+        if (const auto *note = std::get_if<NoteRecord>(&row))
+            notes.append(note->id);
     }
-    if (persistNote(note))
-        persistLayout();
-}
-
-void AppState::persistFolderAndLayout(const FolderRecord &folder)
-{
-    assertMainThread();
-    if (!m_notesArriving) {
-        persist();
-        return;
+    rows.emplace_back(currentLayoutSnapshot());
+    if (!reportSaveResult(m_persistenceController->saveRows(std::move(rows)),
+                          QStringLiteral("Quillstead persistence error: "))) {
+        // Their content is now only here: it must not be given up.
+        for (const QUuid &id : std::as_const(notes))
+            m_notesWithReadContent.removeOne(id);
+        return false;
     }
-    if (persistFolder(folder))
-        persistLayout();
+    touchCurrentProjectUpdatedAt();
+    return true;
 }
 
 bool AppState::persistFolder(const FolderRecord &folder)

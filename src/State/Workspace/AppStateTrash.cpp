@@ -196,20 +196,11 @@ void AppState::eraseNotesPermanently(const QSet<UuidKey> &ids)
     });
     if (m_selectedNoteID && ids.contains(*m_selectedNoteID))
         selectFirstFilteredNote();
-    if (!m_notesArriving) {
-        persist();
-        return;
-    }
     // Whether here or not yet, their arriving copies are dropped: by the
     // store's loads while the erasure is kept, by the merge once it has begun.
-    if (m_arrivedNotes)
+    if (m_notesArriving && m_arrivedNotes)
         m_arrivedNotes->erased.unite(ids);
-    if (!m_persistenceController
-        || !reportSaveResult(m_persistenceController->eraseRows(QList<QUuid>(ids.cbegin(), ids.cend()), {}),
-                             QStringLiteral("Quillstead erase persistence error: ")))
-        return;
-    touchCurrentProjectUpdatedAt();
-    persistLayout();
+    persistRowsAndLayout({PendingStoreWrites::Erasure{QList<QUuid>(ids.cbegin(), ids.cend()), {}}});
 }
 
 Status AppState::emptyTrashToMacOSUserTrash()
