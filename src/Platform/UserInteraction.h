@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class QAbstractItemModel;
 class QObject;
 
 // What the user must see or answer. Stores and views ask through this, so the
@@ -114,6 +115,12 @@ public:
         QStringList items;
         QString confirmLabel;
         QString cancelLabel;
+        // Where set, the items are this list's rows instead, and the index
+        // answered is a row. It may fill after the chooser shows (its first
+        // row is then selected), and the caller keeps it until the answer;
+        // while it is empty `waitingText` shows and nothing can be chosen.
+        QAbstractItemModel *itemModel = nullptr;
+        QString waitingText = {};
     };
 
     virtual ~UserInteraction() = default;

@@ -200,7 +200,9 @@ private slots:
                 return;
             // What the window manager does: the main window is not active again yet.
             QObject::connect(dialog, &QDialog::finished, [] { QApplication::setActiveWindow(nullptr); });
-            dialog->findChild<QComboBox *>()->setCurrentIndex(0);
+            // The list fills once gathered, its first note chosen.
+            auto *notes = dialog->findChild<QComboBox *>();
+            QTRY_COMPARE(notes->currentIndex(), 0);
             for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
                 if (button->text() == QLatin1String("Link")) {
                     answered = true;

@@ -10,14 +10,21 @@
 #include "Models/Store/ProjectLibraryController.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/Widgets/DialogUserInteraction.h"
 #include "State/Workspace/AppState.h"
 #include "Utilities/Images/AttachmentManager.h"
 #include "Views/Editor/Pane/EditorPaneView.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 #include <optional>
@@ -52,7 +59,7 @@ std::optional<LinkingProject> writeLinkingProject(int noteCount)
     // The oldest note of its folder: listed last, so not among the notes read first.
     made.far.id = QUuid::createUuid();
     made.far.folderID = folders.at(2).id;
-    made.far.title = QStringLiteral("Far away");
+    made.far.title = QStringLiteral("Way out");
     made.far.body = QStringLiteral("The far note's words");
     made.far.createdAt = made.far.updatedAt = base;
     made.linking.id = QUuid::createUuid();
@@ -96,6 +103,17 @@ bool holds(const AppState &state, const QUuid &id)
     return std::any_of(state.notes().cbegin(), state.notes().cend(), [&id](const NoteRecord &note) { return note.id == id; });
 }
 
+// The launched window's editor showing the linking note while the rest of
+// the notes arrive; null otherwise.
+QuillsteadTextView *linkingNoteShown(SceneWindow *window, const AppState &state, const LinkingProject &made)
+{
+    auto *pane = window ? window->findChild<EditorPaneView *>() : nullptr;
+    if (!pane || !pane->editor() || state.isNotebookComplete())
+        return nullptr;
+    QuillsteadTextView *view = pane->editor()->textView();
+    return view->editorNoteID() == made.linking.id ? view : nullptr;
+}
+
 } // namespace
 
 class NoteLinksWhileNotesArriveTest : public QObject {
@@ -112,13 +130,10 @@ private slots:
         RecordingUserInteraction interaction;
         QuillsteadApp app;
         SceneWindow *window = app.showInitialWindows();
-        QVERIFY(window);
         AppState *state = app.environment().appState;
+        QuillsteadTextView *view = linkingNoteShown(window, *state, *made);
+        QVERIFY(view);
         auto *pane = window->findChild<EditorPaneView *>();
-        QVERIFY(pane && pane->editor());
-        QuillsteadTextView *view = pane->editor()->textView();
-        QCOMPARE(view->editorNoteID(), made->linking.id);
-        QVERIFY(!state->isNotebookComplete());
         QVERIFY(!holds(*state, made->far.id));
 
         const auto pointOn = [view, &made](const QString &words) {
@@ -152,6 +167,65 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete(), 120'000);
         QCOMPARE(state->notes().size(), 30000);
         QCOMPARE(state->selectedNoteID(), std::optional<QUuid>(made->far.id));
+        closeAllWindows();
+    }
+
+    // "Link Selection to Note…" before the rest of a big project's notes are
+    // in lists every note, those not read yet too, and a key finds one there;
+    // the link laid opens it.
+    void theChooserListsNotesNotReadYet()
+    {
+        const std::optional<LinkingProject> made = writeLinkingProject(30000);
+        QVERIFY(made);
+        DialogUserInteraction dialogs;
+        UserInteraction::setCurrent(&dialogs);
+        const auto restore = qScopeGuard([] { UserInteraction::setCurrent(nullptr); });
+        QuillsteadApp app;
+        SceneWindow *window = app.showInitialWindows();
+        AppState *state = app.environment().appState;
+        QuillsteadTextView *view = linkingNoteShown(window, *state, *made);
+        QVERIFY(view);
+        auto *pane = window->findChild<EditorPaneView *>();
+        window->activateWindow();
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        QTextCursor see(view->document());
+        see.setPosition(0);
+        see.setPosition(3, QTextCursor::KeepAnchor);
+        view->setTextCursor(see);
+
+        // Found first: finding it runs the event loop.
+        QAction *command = menuItem(window->menuBar(), {QStringLiteral("Edit"), QStringLiteral("Link Selection to Note…")});
+        QVERIFY(command);
+        bool farHereWhenListed = true;
+        bool linked = false;
+        QTimer::singleShot(0, this, [&] {
+            QDialog *dialog = nullptr;
+            QTRY_VERIFY((dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())));
+            auto *notes = dialog->findChild<QComboBox *>();
+            QTRY_COMPARE(notes->currentIndex(), 0);
+            farHereWhenListed = holds(*state, made->far.id);
+            // Every note but the one edited.
+            QCOMPARE(notes->count(), 29999);
+            QTest::keyClicks(notes, QStringLiteral("Way"));
+            QCOMPARE(notes->currentText(), made->far.title);
+            for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+                if (button->text() == QLatin1String("Link")) {
+                    linked = true;
+                    QTest::mouseClick(button, Qt::LeftButton);
+                }
+            }
+        });
+        command->trigger();
+        QVERIFY(linked);
+        QVERIFY(!farHereWhenListed);
+
+        QTextCursor onLink(view->document());
+        onLink.setPosition(1);
+        QCOMPARE(onLink.charFormat().anchorHref(), QStringLiteral("quillstead://note/") + JsonCodec::uuidString(made->far.id));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cursorRect(onLink).center());
+        QTRY_COMPARE(state->selectedNoteID(), std::optional<QUuid>(made->far.id));
+        QTRY_VERIFY(pane->editor() && pane->editor()->textView()->toPlainText() == made->far.body);
         closeAllWindows();
     }
 };

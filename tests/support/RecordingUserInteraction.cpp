@@ -1,5 +1,8 @@
 #include "RecordingUserInteraction.h"
 
+#include <QAbstractItemModel>
+#include <QTest>
+
 RecordingUserInteraction::RecordingUserInteraction()
 {
     UserInteraction::setCurrent(this);
@@ -70,6 +73,13 @@ UserInteraction::ButtonAlertAnswer RecordingUserInteraction::runButtonAlert(cons
 std::optional<int> RecordingUserInteraction::chooseItem(const Choice &choice)
 {
     choices.append(choice);
+    // A list filling as the chooser shows is recorded once it has filled.
+    if (QAbstractItemModel *model = choice.itemModel) {
+        if (QTest::qWaitFor([model] { return model->rowCount() > 0; })) {
+            for (int row = 0; row < model->rowCount(); ++row)
+                choices.last().items.append(model->index(row, 0).data().toString());
+        }
+    }
     return choiceAnswers.isEmpty() ? std::nullopt : choiceAnswers.takeFirst();
 }
 

@@ -23,6 +23,7 @@ public:
     QList<TextPrompt> textPrompts;
     QList<ButtonAlert> buttonAlerts;
     QList<Question> questions;
+    // With an item model, `items` holds its rows once it has filled.
     QList<Choice> choices;
     int beeps = 0;
 

@@ -48,6 +48,11 @@ void NoteRecord::loadContentFrom(const NoteRecord &source)
 
 QString NoteRecord::titleForList() const
 {
+    return titleForList(titleRTF, title, body);
+}
+
+QString NoteRecord::titleForList(const std::optional<QByteArray> &titleRTF, const QString &title, const QString &body)
+{
     if (auto rich = BinderRTF::plainString(titleRTF))
         return ShownTitle::cut(*rich);
     const QStringView plain = QStringView(title).trimmed();

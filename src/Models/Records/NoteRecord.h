@@ -60,6 +60,8 @@ struct NoteRecord {
     // The name a note is shown under: its rich title, its plain title, the
     // first non-empty line of its body, or "Untitled"; cut to ShownTitle::maxLength.
     QString titleForList() const;
+    // The same from those three parts alone.
+    static QString titleForList(const std::optional<QByteArray> &titleRTF, const QString &title, const QString &body);
 
     QJsonObject toJson() const;
     // Missing optional fields are absent, missing tags empty, a missing pin false;

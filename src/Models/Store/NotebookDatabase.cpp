@@ -1768,6 +1768,76 @@ Result<QHash<UuidKey, QString>> NotebookDatabase::readBodyPrefixesApart(const QS
     return result;
 }
 
+Result<QList<NoteHeading>> NotebookDatabase::readNoteHeadingsApart(const QString &filePath, const Reads &reads)
+{
+    const QString name = nextConnectionName() + QStringLiteral(".headings");
+    Result<QList<NoteHeading>> result = Error{QStringLiteral("The notebook store couldn't be read.")};
+    {
+        QSqlDatabase database = addConnection(name);
+        database.setDatabaseName(filePath);
+        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;") + busyTimeoutOption());
+        if (database.open()) {
+            const StoreReadCancellation::Watch watch(reads, SqlStatement::handle(database));
+            // Both statements read the same state of the store.
+            SqlTransaction transaction(database, SqlTransaction::Mode::Read);
+            if (transaction.isActive())
+                result = readNoteHeadings(database);
+        }
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (reads->isCancelled())
+        return Error{QStringLiteral("The read was stopped.")};
+    return result;
+}
+
+Result<QList<NoteHeading>> NotebookDatabase::readNoteHeadings(const QSqlDatabase &database)
+{
+    const auto notes = QuillsteadCoreDataModel::make().at(1);
+    const auto column = [&notes](int attribute) { return notes.attributes.at(attribute).name; };
+    const OutlineSql outline = outlineSql(notes);
+    // The bodies the outline keeps (those of blank titles, normally few),
+    // through their own index; absent where the body is no text.
+    SqlStatement kept(database, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3").arg(outline.body, notes.name, outline.needsContent));
+    if (Status ran = kept.exec(); !ran)
+        return ran.error();
+    QHash<qint64, std::optional<QString>> bodies;
+    while (kept.next())
+        bodies.insert(kept.integer(0), kept.type(1) == SqlStatement::Type::text ? std::optional(kept.text(1)) : std::nullopt);
+    if (kept.failed())
+        return kept.error();
+
+    // Columns the outline index holds, so the rows themselves are not read.
+    SqlStatement select(database, QStringLiteral("SELECT rowid, %1, %2, %3, %4 FROM %5")
+                                      .arg(column(0), column(NotebookRowCodec::noteFolderAttribute),
+                                           column(NotebookRowCodec::noteTitleAttribute), column(NotebookRowCodec::noteTitleRTFAttribute), notes.name));
+    if (Status ran = select.exec(); !ran)
+        return ran.error();
+    const auto uuidAt = [&select](int index) {
+        return select.type(index) == SqlStatement::Type::text ? JsonCodec::parseUuidUtf8(select.utf8(index)) : std::nullopt;
+    };
+    QList<NoteHeading> headings;
+    while (select.next()) {
+        const std::optional<QUuid> id = uuidAt(1);
+        const std::optional<QUuid> folder = uuidAt(2);
+        if (!id || !folder || select.type(3) != SqlStatement::Type::text)
+            continue;
+        QString body;
+        if (const auto found = bodies.constFind(select.integer(0)); found != bodies.cend()) {
+            if (!*found)
+                continue;
+            body = **found;
+        }
+        std::optional<QByteArray> titleRTF;
+        if (select.type(4) == SqlStatement::Type::blob)
+            titleRTF = select.blob(4);
+        headings.append({*id, *folder, NoteRecord::titleForList(titleRTF, select.text(3), body)});
+    }
+    if (select.failed())
+        return select.error();
+    return headings;
+}
+
 Result<QHash<UuidKey, QString>> NotebookDatabase::collectBodyPrefixes(SqlStatement &select, int length)
 {
     select.bind(0, length);

@@ -2,6 +2,7 @@
 
 #include "Models/Binder/BinderLayoutSnapshot.h"
 #include "Models/Records/FolderRecord.h"
+#include "Models/Records/NoteHeading.h"
 #include "Models/Records/NoteRecord.h"
 #include "NotebookSnapshot.h"
 #include "NotesAhead.h"
@@ -97,6 +98,12 @@ public:
     static std::optional<OpenFailure> moveNotesToContainerApart(const QString &filePath, const QUuid &from, const QUuid &to,
                                                                 const std::function<Status()> &beforeCommit,
                                                                 const std::shared_ptr<StoreReadCancellation> &reads);
+    // Every stored note's heading, as the outline would read its note, in
+    // outline index order, read on a read-only connection of its own; on any
+    // thread. Rows the outline refuses for their id, folder, title or body
+    // are left out. Cancelled through `reads`, the read fails.
+    static Result<QList<NoteHeading>> readNoteHeadingsApart(const QString &filePath,
+                                                           const std::shared_ptr<StoreReadCancellation> &reads);
     // Stops the reads begun beside this connection (the check, the rest of
     // the outline, the body starts) and waits only for them to stop; nothing
     // they read is kept.
@@ -243,6 +250,7 @@ private:
                                                                      std::promise<std::optional<OpenFailure>> verdict,
                                                                      std::future<std::optional<qint64>> afterRow,
                                                                      const Reads &reads);
+    static Result<QList<NoteHeading>> readNoteHeadings(const QSqlDatabase &database);
     static Result<QHash<UuidKey, QString>> readBodyPrefixesApart(const QString &filePath, int length, const Reads &reads,
                                                                std::optional<qint64> afterRow = std::nullopt);
     // Reads body starts into `prefixes`, in row order, until `check` is done;

@@ -194,7 +194,7 @@ std::optional<NoteRecord> mapNote(const ColumnReader &column, TagListCache &tags
     note.createdAt = *createdAt;
     note.updatedAt = *updatedAt;
     note.tags = tags.decode(column, 6);
-    note.titleRTF = bytesAt(column, 10);
+    note.titleRTF = bytesAt(column, noteTitleRTFAttribute);
     note.iconName = textAt(column, 11);
     note.embeddedFileType = textAt(column, 12);
     note.embeddedFileAssetID = textAt(column, 13);

@@ -54,6 +54,7 @@ inline constexpr int noteFolderAttribute = 1;
 inline constexpr int noteTitleAttribute = 2;
 inline constexpr int noteBodyAttribute = 3;
 inline constexpr int noteUpdatedAttribute = 5;
+inline constexpr int noteTitleRTFAttribute = 10;
 inline constexpr int noteEmbeddedFileTypeAttribute = 12;
 inline constexpr int noteEmbeddedFileAssetAttribute = 13;
 inline constexpr int noteEmbeddedFileAttribute = 14;

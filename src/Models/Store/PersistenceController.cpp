@@ -510,6 +510,21 @@ Result<QHash<UuidKey, QString>> PersistenceController::loadBodyPrefixes(int leng
     return read;
 }
 
+PersistenceController::NoteHeadingsRead PersistenceController::noteHeadingsRead() const
+{
+    assertMainThread();
+    if (!isStoreLoaded())
+        return [](const std::shared_ptr<StoreReadCancellation> &) -> Result<QList<NoteHeading>> {
+            return Error{QStringLiteral("The notebook store isn't open.")};
+        };
+    return [file = m_storeURL, erased = m_pendingWrites.erasedNotes()](const std::shared_ptr<StoreReadCancellation> &reads) {
+        Result<QList<NoteHeading>> read = NotebookDatabase::readNoteHeadingsApart(file, reads);
+        if (read && !erased.isEmpty())
+            read->removeIf([&erased](const NoteHeading &note) { return erased.contains(note.id); });
+        return read;
+    };
+}
+
 Result<QHash<UuidKey, QString>> PersistenceController::loadBodiesContaining(const QStringList &needles)
 {
     assertMainThread();

@@ -2,6 +2,7 @@
 
 #include "Models/Binder/BinderLayoutSnapshot.h"
 #include "Models/Records/FolderRecord.h"
+#include "Models/Records/NoteHeading.h"
 #include "Models/Records/NoteRecord.h"
 #include "NotebookSnapshot.h"
 #include "NotesAhead.h"
@@ -16,10 +17,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class ExclusiveFileLock;
+class StoreReadCancellation;
 class NotebookDatabase;
 
 // The store of one notebook: one SQLite file in one directory (paths are
@@ -135,6 +138,12 @@ public:
     bool bodyPrefixesPending() const;
     // One note's body start, read at once.
     Result<QString> loadBodyPrefix(const QUuid &id, int length);
+    // Reads every note's heading as the store holds it, less the notes kept
+    // to be erased (NotebookDatabase::readNoteHeadingsApart). Made here; the
+    // function runs on any thread, once the store may be closed too, and
+    // stops, failing, once `reads` is cancelled.
+    using NoteHeadingsRead = std::function<Result<QList<NoteHeading>>(const std::shared_ptr<StoreReadCancellation> &reads)>;
+    NoteHeadingsRead noteHeadingsRead() const;
     // Every note's whole stored plain body holding one of the needles (ASCII
     // letters in any case), by note id, without reading the rest of its content.
     Result<QHash<UuidKey, QString>> loadBodiesContaining(const QStringList &needles);

@@ -24,6 +24,7 @@
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QAbstractItemModel>
 #include <QStringListModel>
 
 namespace {
@@ -281,7 +282,8 @@ std::optional<int> DialogUserInteraction::chooseItem(const Choice &choice)
     items->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     if (auto *rows = qobject_cast<QListView *>(items->view()))
         rows->setUniformItemSizes(true);
-    items->setModel(new QStringListModel(choice.items, items));
+    items->setModel(choice.itemModel ? choice.itemModel : new QStringListModel(choice.items, items));
+    items->setPlaceholderText(choice.waitingText);
     items->setAccessibleName(choice.title);
     items->setFixedSize(420, 30);
     layout->addWidget(items);
@@ -289,6 +291,9 @@ std::optional<int> DialogUserInteraction::chooseItem(const Choice &choice)
     QPushButton *confirm = buttons->addButton(choice.confirmLabel, QDialogButtonBox::AcceptRole);
     buttons->addButton(choice.cancelLabel, QDialogButtonBox::RejectRole);
     confirm->setDefault(true);
+    // A list still filling has nothing to choose yet.
+    confirm->setEnabled(items->currentIndex() >= 0);
+    QObject::connect(items, &QComboBox::currentIndexChanged, confirm, [confirm](int row) { confirm->setEnabled(row >= 0); });
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);

@@ -10,6 +10,7 @@
 
 #include "Models/Binder/BinderLayoutSnapshot.h"
 #include "Models/Records/FolderRecord.h"
+#include "Models/Records/NoteHeading.h"
 #include "Models/Records/NoteRecord.h"
 #include "Models/Templates/NoteTemplateRecord.h"
 #include "Models/Store/DamagedProjectFolder.h"
@@ -41,6 +42,7 @@
 #include <optional>
 
 class PersistenceController;
+class StoreReadCancellation;
 class RogueEditorSessionStore;
 class QMimeData;
 class QTextDocument;
@@ -240,6 +242,12 @@ public:
     // The open project's note with `id`, read from the store first while the
     // rest of the notes arrive (a link followed); null when there is none.
     const NoteRecord *noteAskedFor(const QUuid &id);
+    // Gathers every note of the open project as a heading, on whichever
+    // thread runs the function: the notes here as they are now, then, while
+    // the rest arrive, the others as the store holds them (none when that
+    // read fails). Once `stop` is cancelled it ends early with what it has.
+    using NoteHeadingsGather = std::function<QList<NoteHeading>(const std::shared_ptr<StoreReadCancellation> &stop)>;
+    NoteHeadingsGather noteHeadingsGather() const;
     void selectProjectRoot();
     void navigateMainEditorHistory(int delta);
     void selectPreviousBinderItem();

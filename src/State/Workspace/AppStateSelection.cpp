@@ -5,6 +5,7 @@
 #include "State/Panes/ProjectWorkspaceState.h"
 
 #include "Models/Store/PersistenceController.h"
+#include "Models/Store/StoreReadCancellation.h"
 
 #include "Utilities/RichText/BinderRTF.h"
 
@@ -60,6 +61,40 @@ const NoteRecord *AppState::noteAskedFor(const QUuid &id)
     const QUuid wanted = id;
     takeNotesAhead(NotesAhead{{wanted}, {}, 0});
     return findNote(wanted);
+}
+
+AppState::NoteHeadingsGather AppState::noteHeadingsGather() const
+{
+    assertMainThread();
+    PersistenceController::NoteHeadingsRead rest;
+    if (m_notesArriving && m_persistenceController)
+        rest = m_persistenceController->noteHeadingsRead();
+    // The list is shared, not copied: a change here meanwhile copies it once.
+    return [here = m_notes, rest = std::move(rest)](const std::shared_ptr<StoreReadCancellation> &stop) {
+        QList<NoteHeading> headings;
+        headings.reserve(here.size());
+        QSet<UuidKey> hereIDs;
+        for (const NoteRecord &note : here) {
+            if (headings.size() % NoteIdIndex::itemsBetweenStopLooks == 0 && stop->isCancelled())
+                return headings;
+            headings.append({note.id, note.folderID, note.titleForList()});
+            if (rest)
+                hereIDs.insert(note.id);
+        }
+        if (!rest)
+            return headings;
+        Result<QList<NoteHeading>> stored = rest(stop);
+        if (!stored)
+            return headings;
+        for (NoteHeading &note : *stored) {
+            // A note here may have changed since the store had it.
+            if (!hereIDs.contains(note.id)) {
+                hereIDs.insert(note.id);
+                headings.append(std::move(note));
+            }
+        }
+        return headings;
+    };
 }
 
 void AppState::selectNote(const std::optional<QUuid> &id)

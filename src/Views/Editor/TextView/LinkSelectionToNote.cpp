@@ -2,18 +2,14 @@
 
 #include "Views/Editor/Pane/EditorPaneSettings.h"
 #include "EditorTextBridge.h"
+#include "NoteLinkTargets.h"
 
-#include "Models/Records/FolderRecord.h"
-#include "Models/Records/NoteRecord.h"
 #include "Platform/UserInteraction.h"
 #include "State/Workspace/AppState.h"
 
-#include <QCollator>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTextEdit>
-
-#include <algorithm>
 
 namespace LinkSelectionToNote {
 
@@ -22,30 +18,6 @@ namespace {
 QString tr(const char *text)
 {
     return QCoreApplication::translate("LinkSelectionToNote", text);
-}
-
-struct Candidate {
-    QUuid id;
-    QString title;
-};
-
-// Every note of the project but the one edited and those in the Trash, in
-// title order; equal titles keep their order in the project.
-QList<Candidate> candidates(const AppState &appState)
-{
-    const std::optional<QUuid> selected = appState.selectedNoteID();
-    QList<Candidate> result;
-    for (const NoteRecord &note : appState.notes()) {
-        if ((selected && note.id == *selected) || note.folderID == FolderRecord::trashFolderID)
-            continue;
-        result.append({note.id, note.titleForList()});
-    }
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(result.begin(), result.end(), [&collator](const Candidate &a, const Candidate &b) {
-        return collator.compare(a.title, b.title) < 0;
-    });
-    return result;
 }
 
 } // namespace
@@ -69,24 +41,23 @@ void linkSelectionToNote(const AppState &appState)
         UserInteraction::current().beep();
         return;
     }
-    const QList<Candidate> targets = candidates(appState);
+    NoteLinkTargets targets(appState);
     if (targets.isEmpty()) {
         showLinkSelectionAlert(tr("No Target Notes"), tr("Create another note before linking selected text to a note."));
         return;
     }
-    // Notes of the same title each keep an item: the list is read by index,
+    // Notes of the same title each keep an item: the list is read by row,
     // with the note's id kept beside its item.
     UserInteraction::Choice choice;
     choice.title = tr("Link Selection to Note");
     choice.message = tr("Choose the note this selected text should open.");
-    for (const Candidate &target : targets)
-        choice.items.append(target.title);
+    choice.itemModel = &targets;
+    choice.waitingText = tr("Reading the notes…");
     choice.confirmLabel = tr("Link");
     choice.cancelLabel = tr("Cancel");
     const std::optional<int> chosen = UserInteraction::current().chooseItem(choice);
-    if (!chosen || *chosen < 0 || *chosen >= targets.size())
-        return;
-    EditorTextBridge::linkSelectedText(view, targets.at(*chosen).id);
+    if (const std::optional<QUuid> target = chosen ? targets.noteID(*chosen) : std::nullopt)
+        EditorTextBridge::linkSelectedText(view, *target);
 }
 
 } // namespace LinkSelectionToNote

@@ -1,0 +1,107 @@
+#include "NoteLinkTargets.h"
+
+#include "Models/Records/FolderRecord.h"
+#include "Models/Records/NoteHeading.h"
+#include "Models/Store/StoreReadCancellation.h"
+#include "State/Workspace/AppState.h"
+
+#include <QCollator>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+bool isTarget(const QUuid &id, const QUuid &folderID, const std::optional<QUuid> &selected)
+{
+    return (!selected || id != *selected) && folderID != FolderRecord::trashFolderID;
+}
+
+} // namespace
+
+NoteLinkTargets::NoteLinkTargets(const AppState &appState, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_stop(std::make_shared<StoreReadCancellation>())
+{
+    const std::optional<QUuid> selected = appState.selectedNoteID();
+    m_targetHere = std::any_of(appState.notes().cbegin(), appState.notes().cend(),
+                               [&selected](const NoteRecord &note) { return isTarget(note.id, note.folderID, selected); });
+    connect(&m_gathering, &QFutureWatcherBase::finished, this, &NoteLinkTargets::takeList);
+    m_gathering.setFuture(QtConcurrent::run([gather = appState.noteHeadingsGather(), selected, stop = m_stop] {
+        return ordered(gather(stop), selected, *stop);
+    }));
+}
+
+NoteLinkTargets::~NoteLinkTargets()
+{
+    m_stop->cancel();
+}
+
+bool NoteLinkTargets::isEmpty()
+{
+    if (m_targetHere)
+        return false;
+    takeList();
+    return m_targets.isEmpty();
+}
+
+std::optional<QUuid> NoteLinkTargets::noteID(int row) const
+{
+    if (row < 0 || row >= m_targets.size())
+        return std::nullopt;
+    return m_targets.at(row).id;
+}
+
+int NoteLinkTargets::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_targets.size());
+}
+
+QVariant NoteLinkTargets::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    return m_targets.at(index.row()).title;
+}
+
+QList<NoteLinkTargets::Target> NoteLinkTargets::ordered(const QList<NoteHeading> &notes, const std::optional<QUuid> &selected,
+                                                        const StoreReadCancellation &stop)
+{
+    // Each title's sort key is made once; comparing two keys is a byte compare,
+    // where comparing titles redoes the locale's work at every step.
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // In the C locale Qt's keys are a title's bytes, whatever the case sensitivity.
+    const bool fold = collator.locale().language() == QLocale::C;
+    struct Keyed {
+        QCollatorSortKey key;
+        qsizetype at;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(notes.size()));
+    for (qsizetype at = 0; at < notes.size(); ++at) {
+        const NoteHeading &note = notes.at(at);
+        if (at % 4096 == 0 && stop.isCancelled())
+            return {};
+        if (isTarget(note.id, note.folderID, selected))
+            keyed.push_back({collator.sortKey(fold ? note.title.toCaseFolded() : note.title), at});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) { return a.key.compare(b.key) < 0; });
+    QList<Target> targets;
+    targets.reserve(qsizetype(keyed.size()));
+    for (const Keyed &entry : keyed)
+        targets.append({notes.at(entry.at).id, notes.at(entry.at).title});
+    return targets;
+}
+
+void NoteLinkTargets::takeList()
+{
+    if (m_taken)
+        return;
+    m_taken = true;
+    QList<Target> targets = m_gathering.future().result();
+    beginResetModel();
+    m_targets = std::move(targets);
+    endResetModel();
+}
