@@ -556,12 +556,15 @@ private slots:
             renamedFar = notHereIn(state, made->folders.at(9).id);
             QVERIFY(!renamedFar.isNull());
             state->updateNoteBinderTitle(renamedFar, QStringLiteral("Renamed far"), std::nullopt);
-            QVERIFY(state->emptyTrashToMacOSUserTrash().ok());
-            QVERIFY(state->notesInTrash().isEmpty());
+            QSignalSpy trashEmptied(state, &AppState::trashEmptyingFinished);
+            state->emptyTrashToMacOSUserTrash();
+            // Its notes reach the Trash after the emptying began: they stay.
             state->deleteFolder(deletedFolder);
+            QVERIFY(!state->isNotebookComplete());
+            QTRY_COMPARE_WITH_TIMEOUT(trashEmptied.count(), 1, 60'000);
+            QCOMPARE(trashEmptied.first().first().toString(), QString());
             QCOMPARE(state->notesInTrash().size(), ofDeletedFolder.size());
             QCOMPARE(state->trashedNoteCount(), ofDeletedFolder.size());
-            QVERIFY(!state->isNotebookComplete());
 
             QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete(), 120'000);
             checkRemovals(state);

@@ -1,5 +1,7 @@
 #include "AppStateOperationsFixture.h"
 
+#include "support/TrashEmptied.h"
+
 #include "State/Workspace/EditsDuringArrival.h"
 
 #include "Utilities/Images/AttachmentManager.h"
@@ -215,7 +217,7 @@ void AppStateNoteContentTest::operationsReadTheStoredContent()
         } else if (operation == u"shapes") {
             state.saveShapesPayload(QByteArray("[new shapes]"), f.alpha.id);
         } else if (operation == u"empty trash") {
-            check(state.emptyTrashToMacOSUserTrash().ok(), u"empty trash"_qs);
+            check(emptyTrashAndWait(state) == QString(), u"empty trash"_qs);
             const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/Trash"_qs;
             QFile exported(trash + u"/files/Old-"_qs + JsonCodec::uuidString(f.trashed.id).left(8) + u".rtf"_qs);
             check(exported.open(QIODevice::ReadOnly), u"exported"_qs);

@@ -1,5 +1,7 @@
 #include "AppStateOperationsFixture.h"
 
+#include "support/TrashEmptied.h"
+
 #include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 
 #include "Platform/AtomicFile.h"
@@ -9,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 
 using namespace AppStateTest;
 
@@ -54,6 +57,9 @@ private slots:
     void emptyTrashStopsAtFirstFailure();
     void emptyTrashOnAFullDiskKeepsTheNote();
     void emptyTrashWithNothingInIt();
+    void emptyTrashKeepsANoteChangedAfterItsCopy();
+    void emptyTrashStoppedMidwayKeepsTheRest_data();
+    void emptyTrashStoppedMidwayKeepsTheRest();
     void deleteFolderTree();
     void deleteFolderSelection();
     void deleteFolderCreatesMissingTrash();
@@ -216,8 +222,7 @@ void AppStateTrashTest::emptyTrashFileNames()
     trashed.body = body;
     auto opened = openProjectWith({}, {trashed});
 
-    const Status emptied = opened->state->emptyTrashToMacOSUserTrash();
-    QVERIFY2(emptied.ok(), qPrintable(emptied.errorMessage()));
+    QCOMPARE(emptyTrashAndWait(*opened->state), QString());
     QVERIFY(expected.toUtf8().size() + QByteArray(".trashinfo-0001").size() <= 255);
     QVERIFY2(QFile::exists(userTrashFiles() + u'/' + expected), qPrintable(QDir(userTrashFiles()).entryList().join(u", ")));
     QVERIFY(opened->state->notes().isEmpty());
@@ -238,7 +243,7 @@ void AppStateTrashTest::emptyTrashExportsText()
     opened->state->createNote();
     const QUuid keptID = opened->state->notes().last().id;
 
-    QVERIFY(opened->state->emptyTrashToMacOSUserTrash().ok());
+    QCOMPARE(emptyTrashAndWait(*opened->state), QString());
     const auto read = [](const QString &name) {
         QFile file(userTrashFiles() + u'/' + name);
         return file.open(QIODevice::ReadOnly) ? RtfDocumentReader::read(file.readAll()) : nullptr;
@@ -268,9 +273,8 @@ void AppStateTrashTest::emptyTrashStopsAtFirstFailure()
     QVERIFY(staging);
     QVERIFY(QDir().mkpath(*staging + u"/Second-BBBBBBBB.rtf/blocker"_qs));
 
-    const Status emptied = opened->state->emptyTrashToMacOSUserTrash();
-    QVERIFY(!emptied.ok());
-    QVERIFY(emptied.errorMessage().contains(u"Second-BBBBBBBB.rtf"_qs));
+    const std::optional<QString> failure = emptyTrashAndWait(*opened->state);
+    QVERIFY2(failure && failure->contains(u"Second-BBBBBBBB.rtf"_qs), qPrintable(failure.value_or(u"no end"_qs)));
     QVERIFY(!findNote(*opened->state, first.id));
     QVERIFY(findNote(*opened->state, second.id));
     QVERIFY(findNote(*opened->state, third.id));
@@ -281,7 +285,7 @@ void AppStateTrashTest::emptyTrashStopsAtFirstFailure()
     // Once the way is clear the rest goes, and the selection with it.
     QVERIFY(QDir(*staging + u"/Second-BBBBBBBB.rtf"_qs).removeRecursively());
     opened->state->selectNote(third.id);
-    QVERIFY(opened->state->emptyTrashToMacOSUserTrash().ok());
+    QCOMPARE(emptyTrashAndWait(*opened->state), QString());
     QVERIFY(opened->state->notes().isEmpty());
     QCOMPARE(opened->state->selectedNoteID(), std::nullopt);
 }
@@ -295,10 +299,9 @@ void AppStateTrashTest::emptyTrashOnAFullDiskKeepsTheNote()
     const QStringList inTrashBefore = QDir(userTrashFiles()).entryList(QDir::Files);
 
     AtomicFile::failFlushesForTesting(ENOSPC);
-    const Status emptied = opened->state->emptyTrashToMacOSUserTrash();
+    const std::optional<QString> failure = emptyTrashAndWait(*opened->state);
     AtomicFile::failFlushesForTesting(0);
-    QVERIFY(!emptied.ok());
-    QVERIFY2(emptied.errorMessage().contains(u"No space left"_qs), qPrintable(emptied.errorMessage()));
+    QVERIFY2(failure && failure->contains(u"No space left"_qs), qPrintable(failure.value_or(u"no end"_qs)));
     QVERIFY(findNote(*opened->state, trashed.id));
     QCOMPARE(opened->noteOnDisk(trashed.id)->body, trashed.body);
     QCOMPARE(QDir(userTrashFiles()).entryList(QDir::Files), inTrashBefore);
@@ -308,9 +311,97 @@ void AppStateTrashTest::emptyTrashWithNothingInIt()
 {
     auto opened = openProjectWith({}, {note(u"outside"_qs, QUuid())});
     QSignalSpy saves(opened->state.get(), &AppState::currentProjectChanged);
-    QVERIFY(opened->state->emptyTrashToMacOSUserTrash().ok());
+    QCOMPARE(emptyTrashAndWait(*opened->state), QString());
     QCOMPARE(saves.count(), 0);
     QVERIFY(!QDir(userTrashFiles()).exists() || QDir(userTrashFiles()).isEmpty());
+}
+
+// The note shown in an editor is copied with what the editor holds; typed
+// into again before its erasure, it stays in the Trash with its new text.
+void AppStateTrashTest::emptyTrashKeepsANoteChangedAfterItsCopy()
+{
+    NoteRecord shown = noteWithID(u"Shown"_qs, FolderRecord::trashFolderID, u"{eeeeeeee-1111-4000-8000-000000000000}"_qs);
+    shown.body = u"typed"_qs;
+    const NoteRecord other = noteWithID(u"Other"_qs, FolderRecord::trashFolderID, u"{ffffffff-1111-4000-8000-000000000000}"_qs);
+    auto opened = openProjectWith({}, {shown, other});
+    AppState &state = *opened->state;
+    state.selectNote(shown.id);
+    // The editor's part: each flush asked for writes what was typed since.
+    QString draft = shown.body;
+    connect(&state, &AppState::noteDraftsFlushRequested, this, [&](const QUuid &id) {
+        if (id != shown.id)
+            return;
+        draft += u" more"_qs;
+        opened->clock.advance(1);
+        QVERIFY(state.updateNote(id, shown.title, draft, std::nullopt, std::nullopt, std::nullopt, std::nullopt));
+    });
+
+    QCOMPARE(emptyTrashAndWait(state), QString());
+    QVERIFY(!findNote(state, other.id));
+    QCOMPARE(findNote(state, shown.id)->folderID, FolderRecord::trashFolderID);
+    QCOMPARE(opened->noteOnDisk(shown.id)->body, u"typed more more"_qs);
+    QFile copy(userTrashFiles() + u"/Shown-EEEEEEEE.rtf"_qs);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(RtfDocumentReader::read(copy.readAll())->toPlainText(), u"typed more"_qs);
+}
+
+// Quitting, or the project closing, while the Trash empties stops after the
+// note being handed over: every note is then either in the store's Trash or
+// erased with its copy in the user's Trash, also after a relaunch.
+void AppStateTrashTest::emptyTrashStoppedMidwayKeepsTheRest_data()
+{
+    QTest::addColumn<bool>("quit");
+    QTest::newRow("quit") << true;
+    QTest::newRow("project closed") << false;
+}
+
+void AppStateTrashTest::emptyTrashStoppedMidwayKeepsTheRest()
+{
+    QFETCH(bool, quit);
+    constexpr int trashed = 200;
+    QList<NoteRecord> notes;
+    for (int i = 0; i < trashed; ++i)
+        notes.append(note(u"Gone %1"_qs.arg(i), FolderRecord::trashFolderID));
+    auto opened = openProjectWith({}, notes);
+    QSignalSpy finished(opened->state.get(), &AppState::trashEmptyingFinished);
+    // Stopped at the first turn after the first copy is in the user's Trash.
+    bool stopped = false;
+    QTimer turn;
+    turn.setInterval(0);
+    connect(&turn, &QTimer::timeout, this, [&] {
+        if (stopped || !QDir(userTrashFiles()).exists() || QDir(userTrashFiles()).isEmpty())
+            return;
+        stopped = true;
+        if (quit) {
+            opened->reopen();
+            return;
+        }
+        opened->state->openProject(opened->project.id, false);
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!opened->state->isEmptyingTrash());
+    });
+    turn.start();
+    opened->state->emptyTrashToMacOSUserTrash();
+    QTRY_VERIFY(stopped);
+    turn.stop();
+    if (QTest::currentTestFailed())
+        return;
+    opened->reopen();
+
+    const QStringList files = QDir(userTrashFiles()).entryList(QDir::Files);
+    QSet<UuidKey> stored;
+    for (const NoteRecord &kept : opened->state->notes()) {
+        QCOMPARE(kept.folderID, FolderRecord::trashFolderID);
+        stored.insert(kept.id);
+    }
+    QVERIFY2(files.size() < trashed / 2, qPrintable(QString::number(files.size())));
+    QCOMPARE(stored.size() + files.size(), trashed);
+    for (const NoteRecord &made : std::as_const(notes)) {
+        const bool copied = files.contains(u"%1-%2.rtf"_qs.arg(made.title, JsonCodec::uuidString(made.id).left(8)));
+        QVERIFY2(copied != stored.contains(made.id), qPrintable(made.title));
+    }
+    const QList<QUuid> order = opened->state->noteOrderByFolder().value(FolderRecord::trashFolderID);
+    QCOMPARE(QSet<UuidKey>(order.cbegin(), order.cend()), stored);
 }
 
 void AppStateTrashTest::deleteFolderTree()

@@ -4,6 +4,7 @@
 
 #include "AppStateNotesMerge.h"
 #include "AppStateSupport.h"
+#include "AppStateTrashEmptying.h"
 #include "State/RogueEditor/RogueEditorSessionStore.h"
 
 #include "Models/Store/CopiedProjectIDMoves.h"
@@ -44,6 +45,8 @@ AppState::AppState(QObject *parent)
             m_bodyPrefixStamping->notesChanged = true;
     });
     connect(this, &AppState::foldersChanged, this, forgetTagWords);
+    // Before the editors write their drafts, with the store still open.
+    connect(this, &AppState::projectWillChange, this, &AppState::stopEmptyingTrash);
     connect(this, &AppState::tagAliasesChanged, this, forgetTagWords);
     observeApplicationTermination();
     m_rogueEditorSessionStore = std::make_unique<RogueEditorSessionStore>();
@@ -56,6 +59,7 @@ AppState::AppState(QObject *parent)
 
 AppState::~AppState()
 {
+    stopEmptyingTrash();
     // Unless an edit kept for the notes still arriving needs them, the work
     // beside the main thread, which reports to this store, stops first.
     finishEditsOfArrivingNotes();
@@ -89,6 +93,7 @@ void AppState::handleApplicationWillTerminate()
 {
     assertMainThread();
     setIsAppTerminating(true);
+    stopEmptyingTrash();
     finishEditsOfArrivingNotes();
     persistRogueEditorSession();
     waitForRogueEditorSessionWrites();

@@ -434,10 +434,15 @@ public:
     // Back to the front of the project root (the first folder without a project).
     void restoreNoteFromTrash(const QUuid &id);
     void eraseNotePermanently(const QUuid &id);
-    // Each trashed note is written as an RTF file, moved to the user's Trash
-    // and only then erased. Stops at the first note that cannot be handed
-    // over, and reports why; notes handled before stay erased.
-    Status emptyTrashToMacOSUserTrash();
+    // Starts emptying the Trash, unless it is being emptied: each trashed
+    // note, in order, is written as an RTF file, moved to the user's Trash
+    // and only then erased, beside the main thread and in batches, so the
+    // Trash shrinks as it goes. A note put back or changed before it is
+    // erased stays. Ends with trashEmptyingFinished(), at the first note
+    // that cannot be handed over, or when the project closes, after the
+    // note being handed over; the notes not handed over stay in the Trash.
+    void emptyTrashToMacOSUserTrash();
+    bool isEmptyingTrash() const;
 
     // --- Deleting folders -----------------------------------------------------------
     // Removes the folder and every folder below it; their notes go to the Trash.
@@ -570,12 +575,22 @@ signals:
     void autoUnderlineTagWordsChanged();
     void autoTagExceptionsChanged();
     void tagAliasesChanged();
+    // Emptying the Trash ended: `failure` says why it stopped short, or is
+    // empty when every note it could take was handed over.
+    void trashEmptyingFinished(const QString &failure);
 
 private:
-    // eraseNotePermanently() for many notes in one change of the notes and
-    // one write: a Trash of tens of thousands emptied note by note saved the
-    // whole notebook again for each.
-    void eraseNotesPermanently(const QSet<UuidKey> &ids);
+    // Takes the erased notes out of the notes and the binder order in one
+    // change, moving the selection off them; writes nothing.
+    void takeOutErasedNotes(const QSet<UuidKey> &ids);
+    struct TrashEmptying;
+    // The next slice of emptying the Trash.
+    void continueEmptyingTrash();
+    // The notes whose copies are in the user's Trash, still there and unchanged.
+    void eraseNotesHandedOver();
+    void endTrashEmptying();
+    // Emptying stops after the note being handed over, erasing what is.
+    void stopEmptyingTrash();
     static inline const QString lastOpenedProjectIDKey = QStringLiteral("session.lastOpenedProjectID");
     static inline const QString openedProjectHistoryKey = QStringLiteral("session.openProjectHistoryIDs.v1");
     static inline const QString rogueEditorSessionKey = QStringLiteral("session.rogueEditor.windows.v1");
@@ -704,6 +719,8 @@ private:
     // notes, and cannot be made while the rest of the notes arrive. True
     // when they were written (or kept to be).
     bool persistRowsAndLayout(std::vector<PendingStoreWrites::Write> rows);
+    // The same without the layout.
+    bool persistRows(std::vector<PendingStoreWrites::Write> rows);
     void persistNoteAndLayout(const NoteRecord &note) { persistRowsAndLayout({note}); }
     void persistFolderAndLayout(const FolderRecord &folder) { persistRowsAndLayout({folder}); }
     // Moves the open project's "updatedAt" to now in the listed projects at
@@ -830,6 +847,7 @@ private:
     bool m_notesArriving = false;
     struct NotesMerge;
     std::unique_ptr<NotesMerge> m_arrivedNotes;
+    std::unique_ptr<TrashEmptying> m_trashEmptying;
     // Made while the notes arrive, for the notes not here yet, in order.
     QList<NoteEdit> m_editsOfArrivingNotes;
     // Body replaces likewise (query, replacement): they read each note's content, so they run here.

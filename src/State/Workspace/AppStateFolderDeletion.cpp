@@ -85,18 +85,12 @@ void AppState::deleteFolder(const QUuid &id)
         setSelectedFolderID(std::nullopt);
     if (m_selectedNoteID && movedIDs.contains(*m_selectedNoteID))
         selectFirstFilteredNote();
-    if (!m_notesArriving) {
-        persist();
-        return;
-    }
-    // The notes first, so a deletion cut short leaves no note in a folder that is gone.
+    std::vector<PendingStoreWrites::Write> rows;
+    rows.reserve(movedIDs.size() + 1);
     for (const QUuid &moved : movedIDs) {
-        if (const NoteRecord *note = findNote(moved); note && !persistNote(*note))
-            return;
+        if (const NoteRecord *note = findNote(moved))
+            rows.emplace_back(*note);
     }
-    if (!m_persistenceController
-        || !reportSaveResult(m_persistenceController->eraseRows({}, QList<QUuid>(subtree.cbegin(), subtree.cend())),
-                             QStringLiteral("Quillstead folder deletion persistence error: ")))
-        return;
-    persistLayout();
+    rows.emplace_back(PendingStoreWrites::Erasure{{}, QList<QUuid>(subtree.cbegin(), subtree.cend())});
+    persistRowsAndLayout(std::move(rows));
 }

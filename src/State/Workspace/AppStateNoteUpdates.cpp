@@ -194,6 +194,12 @@ void AppState::saveShapesPayload(const std::optional<QByteArray> &payload, const
 
 bool AppState::persistRowsAndLayout(std::vector<PendingStoreWrites::Write> rows)
 {
+    rows.emplace_back(currentLayoutSnapshot());
+    return persistRows(std::move(rows));
+}
+
+bool AppState::persistRows(std::vector<PendingStoreWrites::Write> rows)
+{
     assertMainThread();
     if (!m_persistenceController)
         return false;
@@ -205,7 +211,6 @@ bool AppState::persistRowsAndLayout(std::vector<PendingStoreWrites::Write> rows)
         if (const auto *note = std::get_if<NoteRecord>(&row))
             notes.append(note->id);
     }
-    rows.emplace_back(currentLayoutSnapshot());
     if (!reportSaveResult(m_persistenceController->saveRows(std::move(rows)),
                           QStringLiteral("Quillstead persistence error: "))) {
         // Their content is now only here: it must not be given up.

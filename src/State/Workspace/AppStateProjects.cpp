@@ -75,6 +75,7 @@ void AppState::refreshProjects()
 void AppState::clearNotebookState()
 {
     assertMainThread();
+    stopEmptyingTrash();
     m_mainEditorHistory.clear();
     m_mainEditorHistoryIndex.reset();
     updateMainEditorNavigationAvailability();

@@ -2,119 +2,17 @@
 
 #include "AppStateNotesMerge.h"
 #include "AppStateSupport.h"
+#include "AppStateTrashEmptying.h"
 
 #include "Models/Store/PersistenceController.h"
 
-#include "Utilities/RichText/Rtf/RtfDocumentReader.h"
-#include "Utilities/RichText/Rtf/RtfWriter.h"
-
-#include "Platform/AtomicFile.h"
-#include "Platform/BoundedFileRead.h"
-#include "Platform/FileLocations.h"
-#include "Platform/JsonCodec.h"
 #include "Platform/MainThread.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QStandardPaths>
-#include <QTextBoundaryFinder>
-#include <QTextCursor>
 
-#include <sys/stat.h>
-
-namespace {
-
-// 255 bytes less what the user's Trash adds to a name it files: the
-// ".trashinfo" of its record and a "-NNNN" counter when the name is taken.
-// A longer name would never get into the Trash.
-constexpr qsizetype maxFileNameBytes = 255 - 10 - 5;
-
-// "<title>-XXXXXXXX.rtf": the note's list title made safe as one path
-// component and cut at a character boundary so the name fits the Trash.
-QString trashExportFileName(const NoteRecord &note)
-{
-    const QString suffix = QLatin1Char('-') + JsonCodec::uuidString(note.id).left(8) + QStringLiteral(".rtf");
-    QString title = note.titleForList();
-    title.replace(QLatin1Char('/'), QLatin1Char('-'));
-    title.replace(QChar(u'\0'), QLatin1Char('-'));
-    if (title == QLatin1String(".") || title == QLatin1String(".."))
-        title = QStringLiteral("Untitled");
-    const qsizetype budget = maxFileNameBytes - suffix.toUtf8().size();
-    if (title.toUtf8().size() > budget) {
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, title);
-        qsizetype cut = 0;
-        for (qsizetype next = finder.toNextBoundary(); next != -1; next = finder.toNextBoundary()) {
-            if (QStringView(title).left(next).toUtf8().size() > budget)
-                break;
-            cut = next;
-        }
-        title.truncate(cut);
-    }
-    return title + suffix;
-}
-
-bool sameDevice(const QString &a, const QString &b)
-{
-    struct stat first {};
-    struct stat second {};
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0
-        && first.st_dev == second.st_dev;
-}
-
-// The private temporary folder, when it shares a file system with the
-// user's home Trash. Otherwise the Trash of the temporary file system would
-// take the files (and a memory-backed one loses them at reboot), so a private
-// folder in the user's cache stands in.
-std::optional<QString> trashExportDirectory()
-{
-    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    QDir().mkpath(dataHome);
-    const std::optional<QString> temporary = FileLocations::privateTemporaryDirectory();
-    if (temporary && sameDevice(*temporary, dataHome))
-        return temporary;
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/quillstead-trash");
-    if (!QDir().mkpath(cache))
-        return std::nullopt;
-    if (!QFile::setPermissions(cache, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-        return std::nullopt;
-    return cache;
-}
-
-// The ".trashinfo" record beside a file in a freedesktop Trash: without it
-// the file is not listed there.
-bool trashRecordReadsBack(const QString &pathInTrash)
-{
-    const QFileInfo file(pathInTrash);
-    const QString record = QDir(file.absolutePath() + QStringLiteral("/../info")).filePath(file.fileName() + QStringLiteral(".trashinfo"));
-    const std::optional<QByteArray> bytes = BoundedFileRead::read(record, 64 * 1024).toOptional();
-    return bytes && bytes->startsWith("[Trash Info]") && bytes->contains("\nPath=") && bytes->contains("\nDeletionDate=");
-}
-
-// The stored RTF body when it reads as text, else the plain body in the
-// system font at 12 points and the system text colour.
-std::unique_ptr<QTextDocument> trashExportText(const NoteRecord &note)
-{
-    if (note.bodyRTF) {
-        std::unique_ptr<QTextDocument> document = RtfDocumentReader::read(*note.bodyRTF);
-        if (document && !document->isEmpty())
-            return document;
-    }
-    auto document = std::make_unique<QTextDocument>();
-    QTextCharFormat format;
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPointSizeF(12);
-    format.setFont(font);
-    format.setForeground(QGuiApplication::palette().color(QPalette::Text));
-    QTextCursor cursor(document.get());
-    cursor.insertText(note.body, format);
-    return document;
-}
-
-} // namespace
+#include <algorithm>
 
 void AppState::selectFirstFilteredNote()
 {
@@ -179,10 +77,12 @@ void AppState::restoreNoteFromTrash(const QUuid &id)
 void AppState::eraseNotePermanently(const QUuid &id)
 {
     // `id` may be the note's own, which its removal frees.
-    eraseNotesPermanently({UuidKey(id)});
+    const QUuid erased = id;
+    takeOutErasedNotes({UuidKey(erased)});
+    persistRowsAndLayout({PendingStoreWrites::Erasure{{erased}, {}}});
 }
 
-void AppState::eraseNotesPermanently(const QSet<UuidKey> &ids)
+void AppState::takeOutErasedNotes(const QSet<UuidKey> &ids)
 {
     assertMainThread();
     if (ids.isEmpty())
@@ -200,55 +100,150 @@ void AppState::eraseNotesPermanently(const QSet<UuidKey> &ids)
     // store's loads while the erasure is kept, by the merge once it has begun.
     if (m_notesArriving && m_arrivedNotes)
         m_arrivedNotes->erased.unite(ids);
-    persistRowsAndLayout({PendingStoreWrites::Erasure{QList<QUuid>(ids.cbegin(), ids.cend()), {}}});
 }
 
-Status AppState::emptyTrashToMacOSUserTrash()
+bool AppState::isEmptyingTrash() const
 {
     assertMainThread();
+    return m_trashEmptying != nullptr;
+}
+
+void AppState::emptyTrashToMacOSUserTrash()
+{
+    assertMainThread();
+    if (m_trashEmptying)
+        return;
     // Its notes not here yet are read now; the rest may go on arriving.
     if (m_notesArriving && m_persistenceController)
         takeNotesAhead(AppStateSupport::everyNoteOf({FolderRecord::trashFolderID}));
-    QList<NoteRecord> trashed;
+    QList<QUuid> trashed;
     for (const NoteRecord &note : m_notes) {
-        if (note.folderID != FolderRecord::trashFolderID)
-            continue;
-        std::optional<NoteRecord> loaded = withContent(note);
-        if (!loaded)
-            return Error{QStringLiteral("“%1” could not be read for the Trash.").arg(note.titleForList())};
-        trashed.append(std::move(*loaded));
+        if (note.folderID == FolderRecord::trashFolderID)
+            trashed.append(note.id);
     }
-    if (trashed.isEmpty())
-        return {};
-    const std::optional<QString> directory = trashExportDirectory();
-    if (!directory)
-        return Error{QStringLiteral("The Trash could not be emptied because no private folder for its files could be made.")};
+    if (trashed.isEmpty()) {
+        emit trashEmptyingFinished(QString());
+        return;
+    }
+    const std::optional<QString> directory = TrashHandOver::makeDirectory();
+    if (!directory) {
+        emit trashEmptyingFinished(
+            QStringLiteral("The Trash could not be emptied because no private folder for its files could be made."));
+        return;
+    }
+    m_trashEmptying = std::make_unique<TrashEmptying>(*directory, QFontDatabase::systemFont(QFontDatabase::GeneralFont),
+                                                      QGuiApplication::palette().color(QPalette::Text),
+                                                      [this] { continueEmptyingTrash(); });
+    m_trashEmptying->queue = std::move(trashed);
+    m_trashEmptying->sinceErase.start();
+    // Received by the hand-over, so none is left once it is gone.
+    connect(&m_trashEmptying->handOver, &TrashHandOver::resultsReady, &m_trashEmptying->handOver,
+            [run = m_trashEmptying.get()] { run->turn.start(); });
+    m_trashEmptying->turn.start();
+}
 
-    // A note is erased only once its copy reads back whole where the Trash
-    // keeps it, listed by its record; a full disk can leave either empty.
-    // Those handed over are erased together, also when a later one fails.
-    QSet<UuidKey> handedOver;
-    const auto handOver = [&](const NoteRecord &note) -> Status {
-        const QString fileName = trashExportFileName(note);
-        const QString path = QDir(*directory).filePath(fileName);
-        const std::unique_ptr<QTextDocument> text = trashExportText(note);
-        const QByteArray bytes = RtfWriter::write(*text);
-        if (Status written = AtomicFile::write(path, bytes, *directory); !written)
-            return Error{QStringLiteral("“%1” could not be written for the Trash: %2").arg(fileName, written.errorMessage())};
-        const std::optional<QString> inTrash = FileLocations::moveToTrash(path);
-        if (!inTrash)
-            return Error{QStringLiteral("“%1” could not be moved to the Trash.").arg(fileName)};
-        if (BoundedFileRead::read(*inTrash, bytes.size()).toOptional() != bytes || !trashRecordReadsBack(*inTrash))
-            return Error{QStringLiteral("“%1” could not be written to the Trash whole.").arg(fileName)};
-        handedOver.insert(note.id);
-        return {};
-    };
-    for (const NoteRecord &note : trashed) {
-        if (Status handed = handOver(note); !handed) {
-            eraseNotesPermanently(handedOver);
-            return handed;
+void AppState::continueEmptyingTrash()
+{
+    // A slice reads a few notes' content from the store; the copies waiting
+    // for the thread stay few, so little is held and a note put back soon
+    // after its turn came is the only one copied for nothing.
+    constexpr qint64 sliceNanoseconds = 4'000'000;
+    constexpr int copiesWaiting = 32;
+    // A batch of erasures costs a change of every view of the notes and a
+    // write, which grow with the project (tenths of a second at a million
+    // notes): batches come at most once a second and leave the main
+    // thread nine tenths of its time, but never wait past ten seconds.
+    constexpr qint64 eraseIntervalMilliseconds = 1'000;
+    constexpr qint64 eraseShare = 10;
+    constexpr qint64 longestEraseIntervalMilliseconds = 10'000;
+
+    TrashEmptying &run = *m_trashEmptying;
+    TrashHandOver::Results results = run.handOver.takeResults();
+    run.handedOver += results.handedOver;
+    if (results.failure)
+        run.failure = results.failure;
+    QElapsedTimer clock;
+    clock.start();
+    while (!run.failure && run.next < run.queue.size() && run.handOver.unfinished() < copiesWaiting
+           && clock.nsecsElapsed() < sliceNanoseconds) {
+        const QUuid id = run.queue.at(run.next++);
+        // The copy takes what an editor of the note shows.
+        if (isNoteInUse(id))
+            flushNoteDrafts(id);
+        // Put back, or erased, before its turn came.
+        const NoteRecord *note = findNote(id);
+        if (!note || note->folderID != FolderRecord::trashFolderID)
+            continue;
+        const std::optional<NoteRecord> loaded = withContent(*note);
+        if (!loaded) {
+            run.failure = QStringLiteral("“%1” could not be read for the Trash.").arg(note->titleForList());
+            break;
         }
+        run.copiedAt.insert(id, loaded->updatedAt);
+        run.handOver.add({id, TrashHandOver::fileName(*loaded), loaded->body, loaded->bodyRTF});
     }
-    eraseNotesPermanently(handedOver);
-    return {};
+    const bool done = (run.failure || run.next == run.queue.size()) && run.handOver.unfinished() == 0;
+    if (done
+        || run.sinceErase.elapsed()
+               >= std::clamp(eraseShare * run.eraseMilliseconds, eraseIntervalMilliseconds, longestEraseIntervalMilliseconds))
+        eraseNotesHandedOver();
+    if (done) {
+        endTrashEmptying();
+        return;
+    }
+    // Otherwise the thread's next results ask for the next turn.
+    if (!run.failure && run.next < run.queue.size() && run.handOver.unfinished() < copiesWaiting)
+        run.turn.start();
+}
+
+void AppState::eraseNotesHandedOver()
+{
+    TrashEmptying &run = *m_trashEmptying;
+    QElapsedTimer clock;
+    clock.start();
+    QSet<UuidKey> erased;
+    for (const QUuid &id : std::as_const(run.handedOver)) {
+        if (isNoteInUse(id))
+            flushNoteDrafts(id);
+        // Put back, or changed since its copy was made: it stays.
+        if (const NoteRecord *note = findNote(id);
+            note && note->folderID == FolderRecord::trashFolderID && note->updatedAt == run.copiedAt.value(id))
+            erased.insert(id);
+        run.copiedAt.remove(id);
+    }
+    run.handedOver.clear();
+    if (!erased.isEmpty()) {
+        takeOutErasedNotes(erased);
+        // The layout is written once, at the end: a million notes' order
+        // takes seconds to write, and the store's loads leave erased notes
+        // out of a stored order that still lists them.
+        persistRows({PendingStoreWrites::Erasure{QList<QUuid>(erased.cbegin(), erased.cend()), {}}});
+        run.erasedAny = true;
+    }
+    run.eraseMilliseconds = clock.elapsed();
+    run.sinceErase.restart();
+}
+
+void AppState::endTrashEmptying()
+{
+    if (m_trashEmptying->erasedAny)
+        persistLayout();
+    const QString failure = m_trashEmptying->failure.value_or(QString());
+    // Also from within its own slice, which a turn allows.
+    m_trashEmptying.reset();
+    emit trashEmptyingFinished(failure);
+}
+
+void AppState::stopEmptyingTrash()
+{
+    if (!m_trashEmptying)
+        return;
+    m_trashEmptying->turn.stop();
+    m_trashEmptying->handOver.stop();
+    TrashHandOver::Results results = m_trashEmptying->handOver.takeResults();
+    m_trashEmptying->handedOver += results.handedOver;
+    if (results.failure)
+        m_trashEmptying->failure = results.failure;
+    eraseNotesHandedOver();
+    endTrashEmptying();
 }

@@ -264,10 +264,15 @@ QWidget *BinderView::makeRowWidget(const BinderListRow &row)
 
 void BinderView::emptyTrash()
 {
-    if (!m_appState)
+    if (!m_appState || m_appState->isEmptyingTrash())
         return;
     // A failure is shown, never passed over: the notes it left stay in the Trash.
-    const Status emptied = m_appState->emptyTrashToMacOSUserTrash();
-    if (!emptied)
-        UserInteraction::current().showAlert({tr("Could Not Empty Trash"), emptied.errorMessage(), UserInteraction::AlertStyle::Warning});
+    connect(
+        m_appState, &AppState::trashEmptyingFinished, this,
+        [](const QString &failure) {
+            if (!failure.isEmpty())
+                UserInteraction::current().showAlert({tr("Could Not Empty Trash"), failure, UserInteraction::AlertStyle::Warning});
+        },
+        Qt::SingleShotConnection);
+    m_appState->emptyTrashToMacOSUserTrash();
 }

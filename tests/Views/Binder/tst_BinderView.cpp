@@ -20,12 +20,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTextCursor>
+#include <QTimer>
 #include <QToolButton>
 
 using Kind = BinderListRow::Kind;
@@ -44,7 +47,7 @@ private slots:
     void trashPutsBackAndEmpties();
     void trashByKeyboard();
     void aLongTrashHasButtonsOnTheRowsShownOnly();
-    void aLongTrashEmptiesInOneChange();
+    void aLongTrashEmptiesWhileTheWindowAnswers();
     void failedEmptyTrashIsShown();
     void rowsAndTheirButtonsWorkThroughAccessibility();
     void keyboardStaysOnTheRowActedOn();
@@ -308,7 +311,7 @@ void BinderViewTest::trashPutsBackAndEmpties()
     QTRY_VERIFY(buttonNamed(view, QStringLiteral("Empty Trash…")));
     RecordingUserInteraction interaction;
     buttonNamed(view, QStringLiteral("Empty Trash…"))->click();
-    QVERIFY(project.state().notesInTrash().isEmpty());
+    QTRY_VERIFY(project.state().notesInTrash().isEmpty());
     QVERIFY(interaction.alerts.isEmpty());
 }
 
@@ -364,30 +367,84 @@ void BinderViewTest::aLongTrashHasButtonsOnTheRowsShownOnly()
     QCOMPARE(view.listView()->indexWidget(model.index(far)), row->object());
 }
 
-// Emptying a Trash of many notes through its button erases them together:
-// one change of the notes, one write. Note by note, each erasure saved the
-// whole notebook again and every view rebuilt its rows (minutes at 65,000).
-void BinderViewTest::aLongTrashEmptiesInOneChange()
+namespace {
+
+QStringList filesInUserTrash()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files"))
+        .entryList(QDir::Files);
+}
+
+} // namespace
+
+// Emptying a Trash of hundreds of notes through its button leaves the window
+// answering: the event loop turns all through it, and between two turns only
+// the few copies waiting for the emptying's thread reach the user's Trash.
+// Done at once, it held the window to the last note (minutes at 65,000). A
+// second click while it runs starts nothing more; a note put back through its
+// button meanwhile stays, whatever its turn.
+void BinderViewTest::aLongTrashEmptiesWhileTheWindowAnswers()
 {
     constexpr int trashed = 300;
     BinderTestProject project;
-    QList<NoteRecord> notes = project.state().notes();
+    AppState &state = project.state();
+    QList<NoteRecord> notes = state.notes();
     for (int i = 0; i < trashed; ++i)
         notes.append(BinderTestProject::make(QStringLiteral("Gone %1").arg(i), FolderRecord::trashFolderID, 10 + i, 1));
-    project.state().setNotes(notes);
-    const qsizetype kept = notes.size() - trashed - 1;
-    BinderView view(&project.state(), nullptr, false);
+    // Listed last in the Trash, by its date, and handed over last.
+    const NoteRecord kept = BinderTestProject::make(QStringLiteral("Kept"), FolderRecord::trashFolderID, 2, 1);
+    notes.append(kept);
+    state.setNotes(notes);
+    // With the fixture's own trashed note, all but the one put back go.
+    const qsizetype remaining = notes.size() - trashed - 1;
+    BinderView view(&state, nullptr, false);
     QVERIFY(showAtPaneSize(view));
     view.setTrashExpanded(true);
-    view.model()->ensureCurrent();
+    BinderListModel &model = *view.model();
+    model.ensureCurrent();
+    QTRY_VERIFY(!model.rowsArriving());
+    view.listView()->scrollToBottom();
+    const QString putBackKept = QStringLiteral("Put Back ") + kept.titleForList();
+    QTRY_VERIFY(buttonNamed(view, QStringLiteral("Empty Trash…")) && buttonNamed(view, putBackKept));
     RecordingUserInteraction interaction;
-    QTRY_VERIFY(buttonNamed(view, QStringLiteral("Empty Trash…")));
-    QSignalSpy changes(&project.state(), &AppState::notesChanged);
+    const qsizetype filesBefore = filesInUserTrash().size();
+
+    int turns = 0;
+    qsizetype files = filesBefore;
+    qsizetype mostInOneTurn = 0;
+    bool putBack = false;
+    QTimer turn;
+    turn.setInterval(0);
+    connect(&turn, &QTimer::timeout, this, [&] {
+        ++turns;
+        const qsizetype now = filesInUserTrash().size();
+        mostInOneTurn = std::max(mostInOneTurn, now - files);
+        files = now;
+        if (!putBack && files > filesBefore) {
+            if (QToolButton *button = buttonNamed(view, putBackKept)) {
+                button->click();
+                putBack = true;
+            }
+        }
+    });
+    QSignalSpy finished(&state, &AppState::trashEmptyingFinished);
+    turn.start();
     buttonNamed(view, QStringLiteral("Empty Trash…"))->click();
+    QVERIFY(state.isEmptyingTrash());
+    buttonNamed(view, QStringLiteral("Empty Trash…"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 120'000);
+    turn.stop();
+
+    QCOMPARE(finished.first().first().toString(), QString());
     QVERIFY(interaction.alerts.isEmpty());
-    QCOMPARE(changes.size(), 1);
-    QVERIFY(project.state().notesInTrash().isEmpty());
-    QCOMPARE(project.state().notes().size(), kept);
+    QVERIFY(putBack);
+    QVERIFY(state.notesInTrash().isEmpty());
+    QCOMPARE(state.notes().size(), remaining);
+    QVERIFY(std::any_of(state.notes().cbegin(), state.notes().cend(), [&](const NoteRecord &note) { return note.id == kept.id; }));
+    QCOMPARE(filesInUserTrash().size() - filesBefore, trashed + 1);
+    QVERIFY2(turns > trashed / 64, qPrintable(QString::number(turns)));
+    QVERIFY2(mostInOneTurn <= 64, qPrintable(QString::number(mostInOneTurn)));
+    QCOMPARE(finished.size(), 1);
 }
 
 // The arrow keys reach a trashed note's row; Return puts it back. Space on
@@ -435,7 +492,7 @@ void BinderViewTest::failedEmptyTrashIsShown()
     RecordingUserInteraction interaction;
     QTRY_VERIFY(buttonNamed(view, QStringLiteral("Empty Trash…")));
     buttonNamed(view, QStringLiteral("Empty Trash…"))->click();
-    QCOMPARE(interaction.alerts.size(), 1);
+    QTRY_COMPARE(interaction.alerts.size(), 1);
     QCOMPARE(interaction.alerts.first().title, QStringLiteral("Could Not Empty Trash"));
     QVERIFY(interaction.alerts.first().message.contains(QStringLiteral("Trashed-")));
     QCOMPARE(project.state().notesInTrash().size(), 1);
