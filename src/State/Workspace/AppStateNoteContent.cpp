@@ -13,6 +13,8 @@
 
 #include "Utilities/Process/BackgroundPriority.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
 
 std::optional<NoteRecord> AppState::noteWithContent(const QUuid &id) const
@@ -192,7 +194,9 @@ void AppState::takeStampedBodyPrefixes(bool wait) const
     if (!wait && stamped.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return;
     QHash<UuidKey, StoredBodyPrefix> ready = stamped.get();
-    m_bodyPrefixStamping.reset();
+    // The read's table, a preview for every note, is freed beside: at a
+    // hundred thousand notes freeing it held the main thread for a frame.
+    QtConcurrent::run([done = std::move(m_bodyPrefixStamping)]() mutable { done.reset(); });
     // Those stamped here meanwhile are as new.
     layOver(m_bodyPrefixes, std::move(ready));
 }
