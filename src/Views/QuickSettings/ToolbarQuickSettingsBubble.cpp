@@ -2,6 +2,7 @@
 
 #include "Platform/SystemSymbolIcons.h"
 #include "Utilities/Painting/GlassPainter.h"
+#include "Utilities/Painting/PaintInTiles.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -103,6 +104,12 @@ void ToolbarQuickSettingsBubble::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // The rings' edges are many spans a row.
+    PaintInTiles::paint(painter, rect(), QSize(width(), 8), [&] { paintBubble(painter); });
+}
+
+void ToolbarQuickSettingsBubble::paintBubble(QPainter &painter) const
+{
     const QColor accent = palette().color(QPalette::Highlight);
     const bool hovering = m_hovering && !m_open;
 

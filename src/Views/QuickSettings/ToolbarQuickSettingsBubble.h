@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QPointF>
 
+class QPainter;
 class QVariantAnimation;
 
 // The round glass quick-settings button of a toolbar: 26 points across inside
@@ -41,6 +42,7 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    void paintBubble(QPainter &painter) const;
     void animateOffset(const QPointF &target, int durationMs);
 
     QString m_symbol;

@@ -21,6 +21,7 @@
 #include "Views/Window/DeskMatConfigurator.h"
 #include "Views/Window/Layout/EditorColumnRoot.h"
 #include "Utilities/Painting/GlassPainter.h"
+#include "Utilities/Painting/PaintInTiles.h"
 #include "Views/Window/SidePanes/InspectorPaneRoot.h"
 #include "Views/Window/MainToolbar/QuillsteadToolbarConfigurator.h"
 #include "Views/QuickSettings/QuickSettingsOverlay.h"
@@ -31,11 +32,13 @@
 #include <QApplication>
 #include <QLinearGradient>
 #include <QMainWindow>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -156,26 +159,33 @@ QSize ContentView::contentMinimumSize(double editorPageWidth)
     return {static_cast<int>(std::ceil(SplitLayoutEngine::workspaceContentMinimumWidth(editorPageWidth))), 480};
 }
 
-void ContentView::paintEvent(QPaintEvent *)
+void ContentView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    // The shield: the glass at its stored strength, or nothing.
-    if (preferenceBool("settings.appearance.shield.enabled")) {
-        QPainterPath whole;
-        whole.addRect(QRectF(rect()));
-        GlassPainter::paint(painter, whole, palette(), preferenceDouble("settings.appearance.shield.strength"));
-    }
+    const bool shield = preferenceBool("settings.appearance.shield.enabled");
+    const double strength = preferenceDouble("settings.appearance.shield.strength");
     // The backdrop shows only with the glass off.
+    std::optional<QLinearGradient> backdrop;
     if (!preferenceBool("settings.appearance.quill.enabled")) {
         const auto [first, second] = backdropColors(preferenceDouble("settings.appearance.windowBackdrop.red"),
                                                     preferenceDouble("settings.appearance.windowBackdrop.green"),
                                                     preferenceDouble("settings.appearance.windowBackdrop.blue"),
                                                     preferenceBool("settings.appearance.windowBackdrop.useGradient"));
-        QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-        gradient.setColorAt(0, first);
-        gradient.setColorAt(1, second);
-        painter.fillRect(rect(), gradient);
+        backdrop.emplace(rect().topLeft(), rect().bottomRight());
+        backdrop->setColorAt(0, first);
+        backdrop->setColorAt(1, second);
     }
+    QPainterPath whole;
+    whole.addRect(QRectF(rect()));
+    // Repainted under every list that changes while notes arrive: a row is a
+    // span of the fill and two of the glass's edge.
+    PaintInTiles::paint(painter, event->rect(), QSize(width(), 32), [&] {
+        // The shield: the glass at its stored strength, or nothing.
+        if (shield)
+            GlassPainter::paint(painter, whole, palette(), strength);
+        if (backdrop)
+            painter.fillRect(rect(), *backdrop);
+    });
 }
 
 void ContentView::resizeEvent(QResizeEvent *event)

@@ -1,6 +1,7 @@
 #include "LegibleControlStyle.h"
 
 #include "Utilities/Painting/ColorContrast.h"
+#include "Utilities/Painting/PaintInTiles.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -101,6 +102,13 @@ void LegibleControlStyle::drawControl(ControlElement element, const QStyleOption
             QProxyStyle::drawControl(element, &chosen, painter, widget);
             return;
         }
+    }
+    // A main window's toolbar is drawn with lines across the window, a span
+    // for each of their pixels.
+    if (element == CE_ToolBar) {
+        PaintInTiles::paint(*painter, option->rect, QSize(64, 64),
+                            [&] { QProxyStyle::drawControl(element, option, painter, widget); });
+        return;
     }
     QProxyStyle::drawControl(element, option, painter, widget);
 }

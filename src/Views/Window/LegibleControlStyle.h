@@ -9,7 +9,8 @@ class QAbstractButton;
 // (the desktop styles draw it a shade off the window, which on a dark window
 // is no box at all), and the chosen button of a segmented row is filled in
 // the highlight colour with its text in a colour that reads there, so the
-// choice shows at a glance.
+// choice shows at a glance. A toolbar is drawn in tiles (PaintInTiles), which
+// keeps its long lines from waiting on the raster engine's threads.
 class LegibleControlStyle final : public QProxyStyle {
     Q_OBJECT
 

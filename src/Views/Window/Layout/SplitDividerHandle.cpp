@@ -2,6 +2,8 @@
 
 #include "ThreePaneSplitter.h"
 
+#include "Utilities/Painting/PaintInTiles.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -25,7 +27,9 @@ void SplitDividerHandle::paintEvent(QPaintEvent *)
     QPainter painter(this);
     QColor line = palette().color(QPalette::WindowText);
     line.setAlphaF(0.14);
-    painter.fillRect(QRectF(lineOffset, 0, 1, height()), line);
+    // A row of the line is a span.
+    PaintInTiles::paint(painter, rect(), QSize(width(), 64),
+                        [&] { painter.fillRect(QRectF(lineOffset, 0, 1, height()), line); });
 }
 
 void SplitDividerHandle::mousePressEvent(QMouseEvent *event)
