@@ -174,6 +174,16 @@ void OutlineListModel::completeArrivedRows()
     }
 }
 
+QModelIndex OutlineListModel::index(int row, int column, const QModelIndex &parent) const
+{
+    // Asked for twice a row each time the list lays its rows out again, which
+    // it does for every part of a long project's rows: checked here without
+    // the base class's two virtual calls.
+    if (parent.isValid() || column != 0 || row < 0 || row >= m_rows.size())
+        return {};
+    return createIndex(row, 0);
+}
+
 int OutlineListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());

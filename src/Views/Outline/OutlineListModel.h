@@ -40,6 +40,7 @@ public:
     void setRowStreams(RowStreamMaker maker, std::function<qsizetype()> rowsAtMost = {});
 
     int rowCount(const QModelIndex &parent = {}) const override;
+    QModelIndex index(int row, int column = 0, const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
     // The row with its title; its detail may still be pending.
