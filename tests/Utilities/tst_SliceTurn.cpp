@@ -63,6 +63,47 @@ private slots:
         QCOMPARE(log.join(QString()), QStringLiteral("A-B-C-A-B-C-A-B-C"));
     }
 
+    // A slice whose turn comes after other work held the loop in the same
+    // turn (a paint) waits one turn more: a timer started during that work
+    // runs before it. Only once: work in every turn does not starve it.
+    void aSliceAfterOtherWorkWaitsATurn()
+    {
+        QStringList log;
+        QTimer marker;
+        marker.setSingleShot(true);
+        marker.setInterval(0);
+        connect(&marker, &QTimer::timeout, this, [&log] { log.append(QStringLiteral("marker")); });
+        const auto busy = [&log, &marker](const QString &name) {
+            log.append(name);
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 5) {
+            }
+            marker.start();
+        };
+        QTimer work;
+        work.setSingleShot(true);
+        work.setInterval(0);
+        connect(&work, &QTimer::timeout, this, [&] { busy(QStringLiteral("work")); });
+        work.start();
+        Job job(QStringLiteral("slice"), 1, log);
+        job.turn.start();
+        QTRY_COMPARE(job.left, 0);
+        QCOMPARE(log, QStringList({"work", "marker", "slice"}));
+
+        // Busy again in the turn it waited for: it runs then.
+        log.clear();
+        QTimer everyTurn;
+        everyTurn.setInterval(0);
+        connect(&everyTurn, &QTimer::timeout, this, [&] { busy(QStringLiteral("work")); });
+        everyTurn.start();
+        Job starved(QStringLiteral("slice"), 3, log);
+        starved.turn.start();
+        QTRY_COMPARE_WITH_TIMEOUT(starved.left, 0, 2000);
+        everyTurn.stop();
+        QCOMPARE(log.count(QStringLiteral("slice")), 3);
+    }
+
     // A job stopped, or gone, while it waits is passed over; the others keep their turns.
     void jobsStoppedOrGoneArePassedOver()
     {

@@ -1,6 +1,7 @@
 #include "Utilities/Process/SliceTurn.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QTimer>
@@ -34,7 +35,7 @@ public:
     {
         m_waiting.append(turn);
         if (!m_running && !m_timer.isActive())
-            m_timer.start();
+            startTimer();
     }
 
     void remove(SliceTurn *turn)
@@ -52,10 +53,26 @@ private:
         connect(&m_timer, &QTimer::timeout, this, &SliceTurnQueue::runFirst);
     }
 
+    void startTimer()
+    {
+        m_timer.start();
+        m_sinceStarted.start();
+    }
+
     void runFirst()
     {
         if (m_waiting.isEmpty())
             return;
+        // Other work ran since the timer was started, most often the paint
+        // after the last slice, posted in the same turn as this timer fell
+        // due: the slice waits a turn rather than hold the loop for both.
+        // Once only, so that a loop busy every turn still gets its slices.
+        if (!m_yielded && m_sinceStarted.nsecsElapsed() > busyNanoseconds) {
+            m_yielded = true;
+            startTimer();
+            return;
+        }
+        m_yielded = false;
         SliceTurn *turn = m_waiting.takeFirst();
         turn->m_waiting = false;
         // A copy: the slice may end the job that owns the turn.
@@ -66,11 +83,15 @@ private:
         // Started once the slice is over, so that other timers that fell
         // due during it run before the next slice.
         if (!m_waiting.isEmpty())
-            m_timer.start();
+            startTimer();
     }
+
+    static constexpr qint64 busyNanoseconds = 2'000'000;
 
     QList<SliceTurn *> m_waiting;
     QTimer m_timer;
+    QElapsedTimer m_sinceStarted;
+    bool m_yielded = false;
     bool m_running = false;
 };
 

@@ -7,7 +7,8 @@
 // instead of through a timer of its own. The jobs waiting take one slice a
 // turn between them, in the order they asked: a slice is sized to leave room
 // in a frame for the paint after it, and two lists each taking a slice in the
-// same turn held the loop for both. Main thread only.
+// same turn held the loop for both. A slice whose turn comes after other
+// work (the paint after the last slice) waits one turn more. Main thread only.
 class SliceTurn final {
 public:
     explicit SliceTurn(std::function<void()> slice);
