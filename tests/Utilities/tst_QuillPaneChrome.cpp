@@ -1,7 +1,6 @@
 #include "support/TestEnvironment.h"
 
 #include "Platform/UserDefaults.h"
-#include "Utilities/Painting/PaintedAhead.h"
 #include "Utilities/Painting/QuillPaneChrome.h"
 #include "Utilities/Painting/SoftShadow.h"
 #include "Utilities/Painting/VisualEffectView.h"
@@ -298,108 +297,6 @@ private slots:
             shadow(QuillPaneRoundedCornerShape{double(radius), true, true, true, true, 0}, 9);
         QCOMPARE(shadow(card, 9), prepared);
         QVERIFY(qAlpha(prepared.pixel(200, 270)) > 0);
-    }
-
-    // A layer of the browser's kinds (an opaque fill, a diagonal shade, a
-    // rounded card with its shadow and glass) drawn ahead into an image and
-    // drawn as that image gives the pixels of drawing it in place, on a
-    // target where the widget sits at an offset as in a window's backing store.
-    void layerDrawnAheadPaintsAsDrawnInPlace_data()
-    {
-        QTest::addColumn<QImage::Format>("format");
-        QTest::addColumn<QPoint>("offset");
-        QTest::addColumn<qreal>("ratio");
-        QTest::newRow("opaque target below a menu bar") << QImage::Format_RGB32 << QPoint(0, 37) << qreal(1);
-        QTest::newRow("premultiplied target") << QImage::Format_ARGB32_Premultiplied << QPoint(13, 5) << qreal(1);
-        QTest::newRow("twice the pixels") << QImage::Format_RGB32 << QPoint(0, 30) << qreal(2);
-    }
-
-    void layerDrawnAheadPaintsAsDrawnInPlace()
-    {
-        QFETCH(QImage::Format, format);
-        QFETCH(QPoint, offset);
-        QFETCH(qreal, ratio);
-        const QSize size(640, 420);
-        const QPalette palette = lightPalette();
-        Surface surface;
-        surface.paneOpacity = 0.96;
-        surface.cornerRadius = 20;
-        const auto draw = [size, palette, surface](QPainter &painter) {
-            const QRect rect(QPoint(), size);
-            painter.setRenderHint(QPainter::Antialiasing);
-            QPainterPath whole;
-            whole.addRect(QRectF(rect));
-            painter.fillPath(whole, palette.color(QPalette::Window));
-            QLinearGradient shade(rect.topLeft(), rect.bottomRight());
-            shade.setColorAt(0, QColor::fromRgbF(0, 0, 0, 0.18f));
-            shade.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.08f));
-            painter.fillRect(rect, shade);
-            QuillPaneSurface::paintBackground(painter, QRectF(20, 20, 600, 330), palette, surface, false);
-        };
-        const auto target = [&] {
-            QImage image((size + QSize(offset.x(), offset.y()) + QSize(10, 10)) * ratio, format);
-            image.setDevicePixelRatio(ratio);
-            image.fill(Qt::red);
-            return image;
-        };
-
-        QImage inPlace = target();
-        {
-            QPainter painter(&inPlace);
-            painter.translate(offset);
-            draw(painter);
-        }
-        PaintedAhead ahead;
-        ahead.start(size, ratio, draw);
-        QVERIFY(ahead.pending());
-        QImage fromAhead = target();
-        {
-            QPainter painter(&fromAhead);
-            painter.translate(offset);
-            const QImage drawn = ahead.take();
-            QCOMPARE(drawn.size(), size * ratio);
-            QVERIFY(PaintedAhead::drawsAsPainted(painter, drawn));
-            painter.drawImage(QPointF(), drawn);
-        }
-        QVERIFY(!ahead.pending());
-        QVERIFY(ahead.take().isNull());
-        QCOMPARE(fromAhead, inPlace);
-        // The card's shadow falls below it onto the shade.
-        const auto at = [&](int x, int y) { return inPlace.pixelColor(((QPointF(x, y) + offset) * ratio).toPoint()); };
-        QVERIFY(at(320, 362) != at(320, 400));
-    }
-
-    // Where the image's pixels would not line up with the painter's own, the
-    // caller draws the layer itself.
-    void layerDrawnAheadIsRefusedWhereItWouldNotLineUp_data()
-    {
-        QTest::addColumn<QImage::Format>("format");
-        QTest::addColumn<QPointF>("offset");
-        QTest::addColumn<qreal>("scale");
-        QTest::addColumn<qreal>("opacity");
-        QTest::addColumn<bool>("drawn");
-        QTest::newRow("whole pixels") << QImage::Format_RGB32 << QPointF(0, 30) << qreal(1) << qreal(1) << true;
-        QTest::newRow("half a pixel") << QImage::Format_RGB32 << QPointF(0, 30.5) << qreal(1) << qreal(1) << false;
-        QTest::newRow("scaled") << QImage::Format_RGB32 << QPointF() << qreal(2) << qreal(1) << false;
-        QTest::newRow("translucent") << QImage::Format_RGB32 << QPointF() << qreal(1) << qreal(0.5) << false;
-        QTest::newRow("16-bit pixels") << QImage::Format_RGB16 << QPointF() << qreal(1) << qreal(1) << false;
-    }
-
-    void layerDrawnAheadIsRefusedWhereItWouldNotLineUp()
-    {
-        QFETCH(QImage::Format, format);
-        QFETCH(QPointF, offset);
-        QFETCH(qreal, scale);
-        QFETCH(qreal, opacity);
-        QFETCH(bool, drawn);
-        QImage image(QSize(64, 64), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QImage target(QSize(128, 128), format);
-        QPainter painter(&target);
-        painter.translate(offset);
-        painter.scale(scale, scale);
-        painter.setOpacity(opacity);
-        QCOMPARE(PaintedAhead::drawsAsPainted(painter, image), drawn);
     }
 
     void glassCardRimFadesAcrossTheCard()

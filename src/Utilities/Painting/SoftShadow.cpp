@@ -10,7 +10,6 @@
 #include <cmath>
 #include <functional>
 #include <future>
-#include <mutex>
 #include <vector>
 
 namespace SoftShadow {
@@ -78,27 +77,21 @@ QImage blurredShape(const QuillPaneRoundedCornerShape &shape, const QSizeF &shap
 
 constexpr qsizetype cacheKilobytes = 16 * 1024;
 
-// Guards the kept images and the frame made ahead: a layer drawn ahead on a
-// worker paints shadows beside the main thread.
-std::mutex &cacheLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-// A shared copy, which stays valid when another paint evicts the kept one.
-QImage cached(const QString &key, const std::function<QImage()> &make)
+const QImage &cached(const QString &key, const std::function<QImage()> &make)
 {
     static QCache<QString, QImage> images(cacheKilobytes);
-    const std::lock_guard lock(cacheLock());
     if (const QImage *found = images.object(key))
         return *found;
     QImage made = make();
     const qsizetype cost = std::max<qsizetype>(1, made.sizeInBytes() / 1024);
-    // Too large to keep: drawn once.
-    if (cost < cacheKilobytes)
-        images.insert(key, new QImage(made), cost);
-    return made;
+    if (cost >= cacheKilobytes) {
+        // Too large to keep: drawn once from here.
+        static QImage uncached;
+        uncached = std::move(made);
+        return uncached;
+    }
+    images.insert(key, new QImage(std::move(made)), cost);
+    return *images.object(key);
 }
 
 // The nine-slice of `tile` at `size`: corners as they are, edges and middle
@@ -182,7 +175,6 @@ int reach(double blurRadius)
 
 void prepareAhead(const QuillPaneRoundedCornerShape &shape, double blurRadius)
 {
-    const std::lock_guard lock(cacheLock());
     Ahead &made = ahead();
     if (made.frame.valid() || !std::isfinite(blurRadius))
         return;
@@ -235,7 +227,7 @@ void paint(QPainter &painter, const QuillPaneRoundedCornerShape &shape, const QR
     // size, which for a pane the size of a window was megabytes of fresh
     // memory to fault in on a first paint.
     const CornerFrame corners(outline, blurRadius);
-    const QImage frame = cached(corners.key, [&corners] {
+    const QImage &frame = cached(corners.key, [&corners] {
         Ahead &made = ahead();
         if (made.frame.valid() && made.key == corners.key)
             return made.frame.get();

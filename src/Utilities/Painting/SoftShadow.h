@@ -15,7 +15,7 @@ namespace SoftShadow {
 
 // `blurRadius` follows the usual shadow convention: the Gaussian's standard
 // deviation is half of it. Nothing is drawn for a transparent colour or an
-// empty shape. Any thread: a layer drawn ahead paints shadows on a worker.
+// empty shape.
 void paint(QPainter &painter, const QuillPaneRoundedCornerShape &shape, const QRectF &rect, double blurRadius,
            const QPointF &offset, const QColor &color);
 

@@ -17,7 +17,6 @@
 #include "State/Settings/SettingsKeyRegistry.h"
 #include "State/Workspace/AppState.h"
 #include "Views/Window/AppHelpLinks.h"
-#include "Utilities/Painting/PaintedAhead.h"
 #include "Utilities/Painting/QuillPaneChrome.h"
 #include "Views/Window/SceneIdentifiers.h"
 
@@ -32,7 +31,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
@@ -310,67 +308,26 @@ QWidget *ProjectsBrowserView::buildBottomActionRow()
     return row;
 }
 
-ProjectsBrowserView::Backdrop ProjectsBrowserView::backdrop() const
-{
-    return {rect(), QRectF(m_frostedField->geometry()), palette(), QuillPaneSurface::reducesTransparency()};
-}
-
-void ProjectsBrowserView::paintBackdrop(QPainter &painter, const Backdrop &backdrop)
-{
-    ProjectsLockedGlassBackdrop::paint(painter, QRectF(backdrop.rect), backdrop.palette);
-    QLinearGradient shade(backdrop.rect.topLeft(), backdrop.rect.bottomRight());
-    shade.setColorAt(0, QColor::fromRgbF(0, 0, 0, 0.18f));
-    shade.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.08f));
-    painter.fillRect(backdrop.rect, shade);
-
-    const QuillPaneSurface::Settings settings = frostedFieldSurface();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(QuillPaneSurface::shape(settings).path(backdrop.field), QColor::fromRgbF(1, 1, 1, 0.02f));
-    QuillPaneSurface::paintBackground(painter, backdrop.field, backdrop.palette, settings, backdrop.reducesTransparency);
-}
-
-void ProjectsBrowserView::prepareBackdrop()
-{
-    if (!m_backdropWanted || !isVisible())
-        return;
-    m_backdropWanted = false;
-    if (!m_backdropAhead)
-        m_backdropAhead = std::make_unique<PaintedAhead>();
-    m_backdropAheadOf = backdrop();
-    m_backdropAhead->start(size(), devicePixelRatioF(),
-                           [drawn = m_backdropAheadOf](QPainter &painter) { paintBackdrop(painter, drawn); });
-}
-
 void ProjectsBrowserView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    m_backdropWanted = false;
-    const Backdrop now = backdrop();
-    if (m_backdropAhead && m_backdropAhead->pending()) {
-        // Taken once, if it still shows what the browser shows now.
-        if (now == m_backdropAheadOf) {
-            const QImage drawn = m_backdropAhead->take();
-            if (PaintedAhead::drawsAsPainted(painter, drawn)) {
-                painter.drawImage(QPointF(), drawn);
-                return;
-            }
-        }
-        m_backdropAhead->discard();
-    }
-    paintBackdrop(painter, now);
+    ProjectsLockedGlassBackdrop::paint(painter, QRectF(rect()), palette());
+    QLinearGradient shade(rect().topLeft(), rect().bottomRight());
+    shade.setColorAt(0, QColor::fromRgbF(0, 0, 0, 0.18f));
+    shade.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.08f));
+    painter.fillRect(rect(), shade);
+
+    const QRectF field(m_frostedField->geometry());
+    const QuillPaneSurface::Settings settings = frostedFieldSurface();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(QuillPaneSurface::shape(settings).path(field), QColor::fromRgbF(1, 1, 1, 0.02f));
+    QuillPaneSurface::paintBackground(painter, field, palette(), settings, QuillPaneSurface::reducesTransparency());
 }
 
 void ProjectsBrowserView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     ProjectsWindowConfigurator::schedule(this, RootPresentationMode::projects);
-    // The backdrop, most of the first paint's pixels, drawn on a worker
-    // while the rest of the window is shown; after the window is sized for
-    // the browser, which may resize it.
-    if (!event->spontaneous()) {
-        m_backdropWanted = true;
-        QTimer::singleShot(0, this, &ProjectsBrowserView::prepareBackdrop);
-    }
     if (m_appeared || !m_appState)
         return;
     m_appeared = true;

@@ -4,17 +4,14 @@
 #include "Views/Projects/ProjectTileGrid.h"
 #include "Views/Window/OpenWindowAction.h"
 
-#include <QPalette>
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
-#include <memory>
 #include <optional>
 
 class AppState;
 class NewProjectSheet;
-class PaintedAhead;
 class ProjectTileModel;
 class QListView;
 class QMenu;
@@ -64,21 +61,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // What the browser draws under its card and controls, and where.
-    struct Backdrop {
-        QRect rect;
-        QRectF field;
-        QPalette palette;
-        bool reducesTransparency = false;
-
-        bool operator==(const Backdrop &) const = default;
-    };
-    Backdrop backdrop() const;
-    void prepareBackdrop();
-    // Opaque over the whole rect: the locked glass, the diagonal shade, and
-    // the card's surface and shadow. Any thread.
-    static void paintBackdrop(QPainter &painter, const Backdrop &backdrop);
-
     QWidget *buildFrostedField();
     QWidget *buildLeftRail();
     QWidget *buildBottomActionRow();
@@ -99,9 +81,4 @@ private:
     std::optional<QUuid> m_selectedProjectID;
     std::optional<QUuid> m_pendingProjectCustomizationID;
     bool m_appeared = false;
-    // The backdrop as shown, drawn on a worker for the paint after showing.
-    std::unique_ptr<PaintedAhead> m_backdropAhead;
-    Backdrop m_backdropAheadOf;
-    // Shown and not yet painted.
-    bool m_backdropWanted = false;
 };

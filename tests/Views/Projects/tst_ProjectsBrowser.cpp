@@ -16,7 +16,6 @@
 #include "Views/Projects/WelcomeToQuillsteadSheet.h"
 #include "Views/Window/SceneIdentifiers.h"
 
-#include <QScreen>
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QContextMenuEvent>
@@ -418,21 +417,6 @@ private slots:
         QTRY_VERIFY(fixture.browser->createSheet());
         QTRY_VERIFY(!fixture.browser->welcomeSheet());
         QCOMPARE(UserDefaults::standard().boolValue(QStringLiteral("onboarding.firstLaunchWelcomeDismissed")), true);
-    }
-
-    // The first paint after showing draws the backdrop drawn on a worker
-    // while the window was shown: the window shows what a later paint draws.
-    void firstPaintShowsWhatALaterPaintDraws()
-    {
-        makeProject(QStringLiteral("Novel"), {}, at(9));
-        BrowserFixture fixture;
-        QVERIFY(fixture.show());
-        const auto shown = [&fixture] { return fixture.window.screen()->grabWindow(fixture.window.winId()).toImage(); };
-        const QImage first = shown();
-        fixture.browser->repaint();
-        const QImage again = shown();
-        QCOMPARE(again.size(), fixture.window.size() * fixture.window.devicePixelRatio());
-        QCOMPARE(first, again);
     }
 
     void rendersTheBrowser()
