@@ -105,7 +105,46 @@ QDateTime dateFromReferenceSeconds(double seconds)
     return referenceDate().addMSecs(static_cast<qint64>(std::llround(held * 1000.0)));
 }
 
-QString uuidString(const QUuid &id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+namespace {
+// Written digit by digit: a store's whole save and the binder layout write
+// an id per note, and toString() then toUpper() made two strings for each.
+template <typename Character>
+void writeUuid(Character *out, const QUuid &id)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const auto put = [&out](unsigned value, int count) {
+        for (int shift = (count - 1) * 4; shift >= 0; shift -= 4)
+            *out++ = Character(digits[(value >> shift) & 0xF]);
+    };
+    const auto dash = [&out] { *out++ = Character('-'); };
+    put(id.data1, 8);
+    dash();
+    put(id.data2, 4);
+    dash();
+    put(id.data3, 4);
+    dash();
+    put(id.data4[0], 2);
+    put(id.data4[1], 2);
+    dash();
+    for (int i = 2; i < 8; ++i)
+        put(id.data4[i], 2);
+}
+constexpr qsizetype uuidLength = 36;
+} // namespace
+
+QString uuidString(const QUuid &id)
+{
+    QString text(uuidLength, Qt::Uninitialized);
+    writeUuid(reinterpret_cast<char16_t *>(text.data()), id);
+    return text;
+}
+
+void appendUuid(QByteArray &bytes, const QUuid &id)
+{
+    const qsizetype at = bytes.size();
+    bytes.resize(at + uuidLength);
+    writeUuid(bytes.data() + at, id);
+}
 
 namespace {
 // Stores parse two ids per note row, so the one form they hold is read by

@@ -44,6 +44,8 @@ QDateTime dateFromReferenceSeconds(double seconds);
 
 // Upper case, no braces.
 QString uuidString(const QUuid &id);
+// The same appended as Latin-1 bytes.
+void appendUuid(QByteArray &bytes, const QUuid &id);
 // Exactly 36 characters in the 8-4-4-4-12 form, any case; braces are refused.
 std::optional<QUuid> parseUuid(const QString &text);
 // The same from UTF-8 text.

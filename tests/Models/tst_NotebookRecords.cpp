@@ -12,6 +12,7 @@
 #include "Platform/JsonCodec.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 
 namespace {
@@ -62,6 +63,8 @@ QByteArray noteJson(const char *extra)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(BinderLayoutSnapshot)
 
 class NotebookRecordsTest : public QObject {
     Q_OBJECT
@@ -294,6 +297,28 @@ private slots:
         QTEST(decoded.ok(), "decodes");
         if (decoded.ok())
             QCOMPARE(BinderLayoutSnapshot::decode(decoded->encoded())->toJson(), decoded->toJson());
+    }
+
+    // The stored form is written by hand; it stays the bytes QJsonDocument
+    // writes, so a store's layout row reads and compares as before.
+    void layoutEncodingIsQtsIndentedJson_data()
+    {
+        QTest::addColumn<BinderLayoutSnapshot>("layout");
+        QTest::newRow("empty") << BinderLayoutSnapshot();
+        BinderLayoutSnapshot emptyLists;
+        emptyLists.folderOrderEntries = {{std::nullopt, {}}, {uuid(2), {}}};
+        emptyLists.noteOrderEntries = {{uuid(3), {}}};
+        QTest::newRow("entries with empty lists") << emptyLists;
+        BinderLayoutSnapshot full;
+        full.folderOrderEntries = {{std::nullopt, {uuid(2), uuid(5)}}, {uuid(2), {uuid(3)}}};
+        full.noteOrderEntries = {{uuid(2), {uuid(10), QUuid::createUuid(), uuid(12)}}, {uuid(3), {uuid(13)}}};
+        full.expandedFolderIDs = {uuid(2), QUuid(QStringLiteral("{0123abcd-ef45-6789-abcd-ef0123456789}"))};
+        QTest::newRow("several of each") << full;
+    }
+    void layoutEncodingIsQtsIndentedJson()
+    {
+        QFETCH(BinderLayoutSnapshot, layout);
+        QCOMPARE(layout.encoded(), QJsonDocument(layout.toJson()).toJson(QJsonDocument::Indented));
     }
 
     void layoutEncodingOmitsRootParent()

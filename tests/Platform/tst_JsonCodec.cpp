@@ -78,6 +78,9 @@ private slots:
         QCOMPARE(JsonCodec::parseUuidUtf8(text.toUtf8()), id);
         if (valid) {
             QCOMPARE(JsonCodec::uuidString(*id), text.toUpper());
+            QByteArray bytes("\"");
+            JsonCodec::appendUuid(bytes, *id);
+            QCOMPARE(bytes, "\"" + text.toUpper().toLatin1());
             QCOMPARE(*id, QUuid::fromString(text));
         }
     }

@@ -6,6 +6,8 @@
 
 #include <QJsonArray>
 
+#include <utility>
+
 namespace {
 
 QJsonArray uuidArray(const QList<QUuid> &ids)
@@ -52,6 +54,63 @@ QList<Entry> readEntries(RecordJsonReader &reader, const QString &key)
     }
     return entries;
 }
+
+// toJson() as QJsonDocument writes it indented, byte for byte, without
+// building it: a million note ids as JSON values took seconds to write. The
+// keys go in the sorted order QJsonObject keeps; the ids need no escaping.
+class IndentedLayoutWriter {
+public:
+    QByteArray bytes;
+
+    // A value's closing bracket is indented by `level`, its members one deeper.
+    template <typename... Members>
+    void object(int level, const Members &...members)
+    {
+        bytes += "{\n";
+        bool first = true;
+        const auto member = [&](const auto &write) {
+            if (!std::exchange(first, false))
+                bytes += ",\n";
+            write(level + 1);
+        };
+        (member(members), ...);
+        bytes += '\n';
+        indent(level);
+        bytes += '}';
+    }
+    template <typename Item, typename Write>
+    void array(const QList<Item> &items, int level, const Write &write)
+    {
+        bytes += "[\n";
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            indent(level + 1);
+            write(items.at(i), level + 1);
+            bytes += i + 1 < items.size() ? ",\n" : "\n";
+        }
+        indent(level);
+        bytes += ']';
+    }
+    void key(const char *name, int level)
+    {
+        indent(level);
+        bytes += '"';
+        bytes += name;
+        bytes += "\": ";
+    }
+    void uuid(const QUuid &id)
+    {
+        bytes += '"';
+        JsonCodec::appendUuid(bytes, id);
+        bytes += '"';
+    }
+    void uuids(const QList<QUuid> &ids, int level)
+    {
+        array(ids, level, [this](const QUuid &id, int) { uuid(id); });
+    }
+
+private:
+    void indent(int level) { bytes.append(4 * level, ' '); }
+};
 
 } // namespace
 
@@ -123,7 +182,43 @@ Result<BinderLayoutSnapshot> BinderLayoutSnapshot::fromJson(const QJsonObject &o
 
 QByteArray BinderLayoutSnapshot::encoded() const
 {
-    return JsonCodec::prettyBytes(toJson());
+    IndentedLayoutWriter out;
+    qsizetype ids = expandedFolderIDs.size();
+    for (const BinderNoteOrderEntry &entry : noteOrderEntries)
+        ids += entry.noteIDs.size();
+    // An id with its quotes, indentation and line end.
+    out.bytes.reserve(ids * 56 + 4096);
+    const auto uuidsAt = [&out](const char *key, const QList<QUuid> &ids) {
+        return [&out, key, &ids](int level) {
+            out.key(key, level);
+            out.uuids(ids, level);
+        };
+    };
+    const auto uuidAt = [&out](const char *key, const QUuid &id) {
+        return [&out, key, &id](int level) {
+            out.key(key, level);
+            out.uuid(id);
+        };
+    };
+    const auto folderEntry = [&](const BinderFolderOrderEntry &entry, int level) {
+        if (entry.parentFolderID)
+            out.object(level, uuidsAt("childFolderIDs", entry.childFolderIDs), uuidAt("parentFolderID", *entry.parentFolderID));
+        else
+            out.object(level, uuidsAt("childFolderIDs", entry.childFolderIDs));
+    };
+    const auto noteEntry = [&](const BinderNoteOrderEntry &entry, int level) {
+        out.object(level, uuidAt("folderID", entry.folderID), uuidsAt("noteIDs", entry.noteIDs));
+    };
+    const auto entries = [&out](const char *key, const auto &list, const auto &write) {
+        return [&out, key, &list, &write](int level) {
+            out.key(key, level);
+            out.array(list, level, write);
+        };
+    };
+    out.object(0, uuidsAt("expandedFolderIDs", expandedFolderIDs), entries("folderOrderEntries", folderOrderEntries, folderEntry),
+               entries("noteOrderEntries", noteOrderEntries, noteEntry));
+    out.bytes += '\n';
+    return out.bytes;
 }
 
 Result<BinderLayoutSnapshot> BinderLayoutSnapshot::decode(const QByteArray &data)
