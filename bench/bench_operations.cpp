@@ -322,26 +322,21 @@ void BM_EditEveryNoteWhileNotesArrive(benchmark::State &state, void (*edit)(AppS
     editWhileNotesArrive(state, generatedProject(int(state.range(0)), 10), edit);
 }
 
-// The last folder of the binder, whose notes the window does not read first.
-QUuid lastFolder(const AppState &workspace)
-{
-    QUuid folder;
-    for (const FolderRecord &root : workspace.orderedRootFolders()) {
-        if (root.id != FolderRecord::trashFolderID)
-            folder = root.id;
-    }
-    return folder;
-}
-
 // An edit of one note or folder once every note of a big project is in, on
 // one open project: each used to save the whole notebook, comparing every row.
 void BM_EditOnceNotesAreIn(benchmark::State &state, void (*edit)(AppState &, int round))
 {
+    // Made before the workspace, which lists the projects when it starts.
+    const QUuid project = generatedProject(int(state.range(0)));
     AppState workspace;
-    workspace.openProject(generatedProject(int(state.range(0))), false);
+    workspace.openProject(project, false);
     while (!workspace.isNotebookComplete())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    workspace.selectFolder(lastFolder(workspace));
+    if (workspace.notes().isEmpty()) {
+        state.SkipWithError("the project did not open");
+        return;
+    }
+    workspace.selectFolder(workspace.notes().first().folderID);
     int round = 0;
     for (auto _ : state)
         edit(workspace, ++round);
@@ -349,7 +344,10 @@ void BM_EditOnceNotesAreIn(benchmark::State &state, void (*edit)(AppState &, int
 
 void createNote(AppState &workspace, int)
 {
+    const qsizetype before = workspace.notes().size();
     workspace.createNote();
+    if (workspace.notes().size() != before + 1)
+        qFatal("no note was created");
 }
 
 void trashNote(AppState &workspace, int round)
@@ -381,8 +379,19 @@ void createFolder(AppState &workspace, int round)
     workspace.createFolder(QStringLiteral("Folder %1").arg(round));
 }
 
-// The looks: that folder selected and its page shown, or expanded after
-// being folded; a tag filter turned on.
+// The looks: the last folder of the binder (whose notes the window does not
+// read first) selected and its page shown, or expanded after being folded;
+// a tag filter turned on.
+QUuid lastFolder(const AppState &workspace)
+{
+    QUuid folder;
+    for (const FolderRecord &root : workspace.orderedRootFolders()) {
+        if (root.id != FolderRecord::trashFolderID)
+            folder = root.id;
+    }
+    return folder;
+}
+
 void selectLastFolder(AppState &workspace, int)
 {
     workspace.selectFolder(lastFolder(workspace));
