@@ -5,17 +5,23 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QSplitter>
+#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -49,9 +55,24 @@ void whenShown(const std::function<void(QDialog *)> &answer)
     });
 }
 
+// Pixels well apart from the image's most common shade: text and frame.
+int inkIn(const QImage &image)
+{
+    std::array<int, 256> shades{};
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ++shades[size_t(qGray(image.pixel(x, y)))];
+    }
+    const int background = int(std::max_element(shades.cbegin(), shades.cend()) - shades.cbegin());
+    int ink = 0;
+    for (int shade = 0; shade < 256; ++shade)
+        ink += std::abs(shade - background) > 40 ? shades[size_t(shade)] : 0;
+    return ink;
+}
+
 } // namespace
 
-// The colour, font and file dialogs answer with what the user chose, nothing
+// The colour, font, file and choice dialogs answer with what the user chose, nothing
 // when cancelled, and name the parts Qt leaves unnamed after the label each
 // stands beside or under.
 class tst_QtDialogs : public QObject {
@@ -158,6 +179,38 @@ private slots:
         });
         QCOMPARE(m_dialogs.chooseOpenFiles({QStringLiteral("Open"), QString(), QString(), {}}, false), QStringList());
         QCOMPARE(startedIn, QDir(folder.path()).absolutePath());
+    }
+
+    // A chooser whose list fills after it shows says it is waiting, and
+    // nothing can be chosen, by button or Return, until the list is in; then
+    // its first row is.
+    void aChoiceOfAListStillFilling()
+    {
+        QStringListModel later;
+        UserInteraction::Choice choice{QStringLiteral("Link Selection to Note"), QStringLiteral("Choose."), {},
+                                       QStringLiteral("Link"), QStringLiteral("Cancel"), &later, QStringLiteral("Reading the notes…")};
+        whenShown([&later](QDialog *dialog) {
+            auto *box = dialog->findChild<QComboBox *>();
+            QPushButton *link = nullptr;
+            for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                link = button->text() == QLatin1String("Link") ? button : link;
+            QVERIFY(box && link);
+            QVERIFY(!link->isEnabled());
+            QTest::keyClick(box, Qt::Key_Return);
+            QVERIFY(dialog->isVisible());
+            // The waiting text is drawn: the box shows more ink with it than without.
+            const QImage waiting = box->grab().toImage();
+            box->setPlaceholderText(QString());
+            const QImage blank = box->grab().toImage();
+            QVERIFY(inkIn(waiting) > inkIn(blank) + 20);
+
+            later.setStringList({QStringLiteral("Beta"), QStringLiteral("Alpha")});
+            QCOMPARE(box->currentText(), QStringLiteral("Beta"));
+            QVERIFY(link->isEnabled());
+            box->setCurrentIndex(1);
+            QTest::mouseClick(link, Qt::LeftButton);
+        });
+        QCOMPARE(m_dialogs.chooseItem(choice), std::optional<int>(1));
     }
 };
 
