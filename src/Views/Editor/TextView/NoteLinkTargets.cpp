@@ -65,6 +65,25 @@ QVariant NoteLinkTargets::data(const QModelIndex &index, int role) const
     return m_targets.at(index.row()).title;
 }
 
+QModelIndexList NoteLinkTargets::match(const QModelIndex &start, int role, const QVariant &value, int hits,
+                                       Qt::MatchFlags flags) const
+{
+    if (role != Qt::DisplayRole || (flags & ~Qt::MatchWrap) != Qt::MatchStartsWith
+        || !checkIndex(start, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return QAbstractListModel::match(start, role, value, hits, flags);
+    const QString prefix = value.toString();
+    const int rows = int(m_targets.size());
+    const int from = start.row();
+    const int span = flags.testFlag(Qt::MatchWrap) ? rows : rows - from;
+    QModelIndexList found;
+    for (int step = 0; step < span && (hits < 0 || found.size() < hits); ++step) {
+        const int row = (from + step) % rows;
+        if (m_targets.at(row).title.startsWith(prefix, Qt::CaseInsensitive))
+            found.append(index(row));
+    }
+    return found;
+}
+
 QList<NoteLinkTargets::Target> NoteLinkTargets::ordered(const QList<NoteHeading> &notes, const std::optional<QUuid> &selected,
                                                         const StoreReadCancellation &stop)
 {
