@@ -87,30 +87,25 @@ QModelIndexList NoteLinkTargets::match(const QModelIndex &start, int role, const
 QList<NoteLinkTargets::Target> NoteLinkTargets::ordered(const QList<NoteHeading> &notes, const std::optional<QUuid> &selected,
                                                         const StoreReadCancellation &stop)
 {
-    // Each title's sort key is made once; comparing two keys is a byte compare,
-    // where comparing titles redoes the locale's work at every step.
+    std::vector<qsizetype> order;
+    order.reserve(size_t(notes.size()));
+    for (qsizetype at = 0; at < notes.size(); ++at) {
+        if (isTarget(notes.at(at).id, notes.at(at).folderID, selected))
+            order.push_back(at);
+    }
+    // Titles are compared as they are: a sort key made for each of a million
+    // titles cost more than the comparisons it saved.
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    // In the C locale Qt's keys are a title's bytes, whatever the case sensitivity.
-    const bool fold = collator.locale().language() == QLocale::C;
-    struct Keyed {
-        QCollatorSortKey key;
-        qsizetype at;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(size_t(notes.size()));
-    for (qsizetype at = 0; at < notes.size(); ++at) {
-        const NoteHeading &note = notes.at(at);
-        if (at % 4096 == 0 && stop.isCancelled())
-            return {};
-        if (isTarget(note.id, note.folderID, selected))
-            keyed.push_back({collator.sortKey(fold ? note.title.toCaseFolded() : note.title), at});
-    }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) { return a.key.compare(b.key) < 0; });
+    std::stable_sort(order.begin(), order.end(), [&notes, &collator](qsizetype a, qsizetype b) {
+        return collator.compare(notes.at(a).title, notes.at(b).title) < 0;
+    });
     QList<Target> targets;
-    targets.reserve(qsizetype(keyed.size()));
-    for (const Keyed &entry : keyed)
-        targets.append({notes.at(entry.at).id, notes.at(entry.at).title});
+    if (stop.isCancelled())
+        return targets;
+    targets.reserve(qsizetype(order.size()));
+    for (const qsizetype at : order)
+        targets.append({notes.at(at).id, notes.at(at).title});
     return targets;
 }
 
