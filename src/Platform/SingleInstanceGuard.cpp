@@ -7,14 +7,15 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QScopeGuard>
 #include <QSocketNotifier>
 
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -87,6 +88,9 @@ SingleInstanceGuard::~SingleInstanceGuard()
         ::close(m_listener);
         ::unlink(QFile::encodeName(m_socketPath).constData());
     }
+    // Last: the next instance binds its socket at the same name once it holds the lock.
+    if (m_lockFile >= 0)
+        ::close(m_lockFile);
 }
 
 bool SingleInstanceGuard::acquire()
@@ -98,17 +102,27 @@ bool SingleInstanceGuard::acquire()
         return true;
     const QDir runtime(*folder);
     m_socketPath = runtime.filePath(m_key + QStringLiteral(".socket"));
-    m_lock = std::make_unique<QLockFile>(runtime.filePath(m_key + QStringLiteral(".lock")));
-    m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(100)) {
+    // Held by an open file's lock, which the system lets go of when the
+    // process ends, however it ends: a lock file left behind holds nothing.
+    // Nothing in it is read, so it is never synced: a sync waited for the
+    // disk before the first window on every launch.
+    m_lockFile = ::open(QFile::encodeName(runtime.filePath(m_key + QStringLiteral(".lock"))).constData(),
+                        O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (m_lockFile < 0)
+        return false;
+    if (::flock(m_lockFile, LOCK_EX | LOCK_NB) != 0) {
         if (notifyRunningInstance()) {
             Diagnostics::printLine(QStringLiteral("Quillstead is already running for this data folder; "
                                                   "its window was brought forward."));
             return false;
         }
-        // The holder does not answer: a crashed instance left its lock behind.
-        if (!m_lock->removeStaleLockFile() || !m_lock->tryLock(100))
-            return false;
+        // The holder does not answer: it may be ending, or not listening yet.
+        const QDeadlineTimer deadline(100);
+        while (::flock(m_lockFile, LOCK_EX | LOCK_NB) != 0) {
+            if (deadline.hasExpired())
+                return false;
+            ::usleep(5000);
+        }
     }
     // Without the socket this is still the only instance; reopening from
     // another launch just won't work.

@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-class QLockFile;
 class QSocketNotifier;
 
 // One running application per user and data folders. The first instance
@@ -45,7 +44,7 @@ private:
 
     QString m_key;
     QString m_socketPath;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_lockFile = -1;
     int m_listener = -1;
     QSocketNotifier *m_listenerNotifier = nullptr;
     std::vector<std::unique_ptr<Caller>> m_callers;

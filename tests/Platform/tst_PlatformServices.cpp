@@ -20,6 +20,8 @@
 #include <QSysInfo>
 
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -271,6 +273,36 @@ private slots:
         QVERIFY(launcher->wait(5000));
         delete launcher;
         QVERIFY(!secondAcquired);
+    }
+
+    // The lock is the open lock file's: held while its holder runs, whatever
+    // the holder is, and let go when the holder is killed.
+    void theLockGoesWithItsHolder()
+    {
+        const QStringList data{TestEnvironment::instance().home() + QStringLiteral("/held/data")};
+        const QDir runtime(*FileLocations::privateRuntimeDirectory());
+        const QString key = SingleInstanceGuard(QStringLiteral("quillstead-test-guard"), data).instanceKey();
+        const QString lockPath = runtime.filePath(key + QStringLiteral(".lock"));
+        QProcess holder;
+        // One process holding it: a shell that locks it and becomes `sleep`.
+        holder.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec 9<>\"$0\" && flock 9 && exec sleep 60"),
+                                            lockPath});
+        QVERIFY(holder.waitForStarted());
+        const auto heldElsewhere = [&lockPath] {
+            const int probe = ::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_CLOEXEC);
+            const bool held = probe >= 0 && ::flock(probe, LOCK_EX | LOCK_NB) != 0;
+            if (probe >= 0)
+                ::close(probe);
+            return held;
+        };
+        QTRY_VERIFY(heldElsewhere());
+        QVERIFY(!SingleInstanceGuard(QStringLiteral("quillstead-test-guard"), data).acquire());
+
+        holder.kill();
+        QVERIFY(holder.waitForFinished());
+        SingleInstanceGuard next(QStringLiteral("quillstead-test-guard"), data);
+        QVERIFY(next.acquire());
+        QVERIFY(heldElsewhere());
     }
 
     // Ids made in a pattern, as a crafted store may hold them, share one
