@@ -31,6 +31,9 @@
 
 namespace {
 
+// Enough that the rest are still arriving while a test clicks, even on a loaded machine.
+constexpr int projectNotes = 100000;
+
 // A project of many notes reopened at its last note, whose text links to a
 // note far down another folder and to a note that does not exist.
 struct LinkingProject {
@@ -125,7 +128,7 @@ private slots:
     // link to a note the project does not have only beeps.
     void aLinkOpensANoteNotReadYet()
     {
-        const std::optional<LinkingProject> made = writeLinkingProject(30000);
+        const std::optional<LinkingProject> made = writeLinkingProject(projectNotes);
         QVERIFY(made);
         RecordingUserInteraction interaction;
         QuillsteadApp app;
@@ -165,7 +168,7 @@ private slots:
         QCOMPARE(NoteContentReadAhead::readsBegun(), begun + 1);
 
         QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete(), 120'000);
-        QCOMPARE(state->notes().size(), 30000);
+        QCOMPARE(state->notes().size(), projectNotes);
         QCOMPARE(state->selectedNoteID(), std::optional<QUuid>(made->far.id));
         closeAllWindows();
     }
@@ -175,7 +178,7 @@ private slots:
     // the link laid opens it.
     void theChooserListsNotesNotReadYet()
     {
-        const std::optional<LinkingProject> made = writeLinkingProject(30000);
+        const std::optional<LinkingProject> made = writeLinkingProject(projectNotes);
         QVERIFY(made);
         DialogUserInteraction dialogs;
         UserInteraction::setCurrent(&dialogs);
@@ -197,16 +200,14 @@ private slots:
         // Found first: finding it runs the event loop.
         QAction *command = menuItem(window->menuBar(), {QStringLiteral("Edit"), QStringLiteral("Link Selection to Note…")});
         QVERIFY(command);
-        bool farHereWhenListed = true;
         bool linked = false;
         QTimer::singleShot(0, this, [&] {
             QDialog *dialog = nullptr;
             QTRY_VERIFY((dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())));
             auto *notes = dialog->findChild<QComboBox *>();
             QTRY_COMPARE(notes->currentIndex(), 0);
-            farHereWhenListed = holds(*state, made->far.id);
             // Every note but the one edited.
-            QCOMPARE(notes->count(), 29999);
+            QCOMPARE(notes->count(), projectNotes - 1);
             QTest::keyClicks(notes, QStringLiteral("Way"));
             QCOMPARE(notes->currentText(), made->far.title);
             for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
@@ -216,9 +217,10 @@ private slots:
                 }
             }
         });
+        // Not here as the command gathers the notes: it can only be listed from the store.
+        QVERIFY(!holds(*state, made->far.id));
         command->trigger();
         QVERIFY(linked);
-        QVERIFY(!farHereWhenListed);
 
         QTextCursor onLink(view->document());
         onLink.setPosition(1);

@@ -87,6 +87,8 @@ QModelIndexList NoteLinkTargets::match(const QModelIndex &start, int role, const
 QList<NoteLinkTargets::Target> NoteLinkTargets::ordered(const QList<NoteHeading> &notes, const std::optional<QUuid> &selected,
                                                         const StoreReadCancellation &stop)
 {
+    if (stop.isCancelled())
+        return {};
     std::vector<qsizetype> order;
     order.reserve(size_t(notes.size()));
     for (qsizetype at = 0; at < notes.size(); ++at) {
@@ -101,8 +103,6 @@ QList<NoteLinkTargets::Target> NoteLinkTargets::ordered(const QList<NoteHeading>
         return collator.compare(notes.at(a).title, notes.at(b).title) < 0;
     });
     QList<Target> targets;
-    if (stop.isCancelled())
-        return targets;
     targets.reserve(qsizetype(order.size()));
     for (const qsizetype at : order)
         targets.append({notes.at(at).id, notes.at(at).title});

@@ -43,7 +43,8 @@ public:
                           Qt::MatchFlags flags = Qt::MatchFlags(Qt::MatchStartsWith | Qt::MatchWrap)) const override;
 
 private:
-    // Those of `notes` a selection may be linked to, in the list's order.
+    // Those of `notes` a selection may be linked to, in the list's order;
+    // none once `stop` is cancelled (the chooser closed).
     static QList<Target> ordered(const QList<NoteHeading> &notes, const std::optional<QUuid> &selected,
                                  const StoreReadCancellation &stop);
     void takeList();
