@@ -24,7 +24,8 @@
 // notes were in ("arrived_ms"), the longest the event loop was held until
 // then ("longest_block_ms") and how often it came round meanwhile
 // ("arrival_turns", counted by a 2 ms timer: a loop held for 40 ms counts
-// once).
+// once) and, the highest of its launches, its peak memory once they were in
+// ("peak_in_MiB").
 // Quitting while the rest of a large project's notes are merged: launches
 // that quit as the merge begins, from then to the workspace gone
 // ("quit_ms"), alternate with launches that time the merge from then to its
@@ -81,8 +82,9 @@ constexpr auto timeMergeArgument = "--time-merge";
 // A project's notes may still arrive once its window is shown: this watches
 // until they are all in and the window has had a fifth of a second to take
 // them, then reports how long after "shown" they were in, the longest the
-// event loop was held meanwhile (what a key pressed then would have waited)
-// and how many times the loop came round until then, and quits.
+// event loop was held meanwhile (what a key pressed then would have waited),
+// how many times the loop came round until then and its peak memory, and
+// quits.
 class ArrivalWatcher final : public QObject {
 public:
     // The notes are in once AppState has them all and the window's binder
@@ -115,7 +117,8 @@ private:
         if (now - m_arrived < 200'000'000)
             return;
         m_ticks.stop();
-        std::printf("arrived %.1f %.1f %d\n", double(m_arrived) / 1e6, double(m_longest) / 1e6, m_turns);
+        std::printf("arrived %.1f %.1f %d %.1f\n", double(m_arrived) / 1e6, double(m_longest) / 1e6, m_turns,
+                    LaunchFirstPaint::peakMemoryMiB());
         std::fflush(stdout);
         QCoreApplication::quit();
     }
@@ -296,6 +299,7 @@ struct Launched {
     double arrivedMs = 0;
     double longestBlockMs = 0;
     double turns = 0;
+    double peakInMiB = 0;
 };
 
 // A launch of one child program (beside this one), or of this program into
@@ -337,10 +341,11 @@ Launched launchOnce(const Role &role)
         const QList<QByteArray> words = line.trimmed().split(' ');
         if (words.size() == 2 && words.first() == "shown" && !launched) {
             launched = Launched{seconds, words.at(1).toDouble(), nullptr};
-        } else if (words.size() == 4 && words.first() == "arrived" && launched) {
+        } else if (words.size() == 5 && words.first() == "arrived" && launched) {
             launched->arrivedMs = words.at(1).toDouble();
             launched->longestBlockMs = words.at(2).toDouble();
             launched->turns = words.at(3).toDouble();
+            launched->peakInMiB = words.at(4).toDouble();
         }
     }
     if (!launched)
@@ -390,6 +395,7 @@ void launch(benchmark::State &state, const Role &role, const std::optional<Role>
         }
     }
     double memory = 0;
+    double memoryIn = 0;
     std::vector<double> roleTimes;
     std::vector<double> pairedTimes;
     std::vector<double> arrivals;
@@ -402,6 +408,7 @@ void launch(benchmark::State &state, const Role &role, const std::optional<Role>
         if (!launched)
             break;
         memory = launched->peakMiB;
+        memoryIn = std::max(memoryIn, launched->peakInMiB);
         arrivals.push_back(launched->arrivedMs);
         blocks.push_back(launched->longestBlockMs);
         turns.push_back(launched->turns);
@@ -412,6 +419,7 @@ void launch(benchmark::State &state, const Role &role, const std::optional<Role>
         state.counters["arrived_ms"] = median(arrivals);
         state.counters["longest_block_ms"] = median(blocks);
         state.counters["arrival_turns"] = median(turns);
+        state.counters["peak_in_MiB"] = memoryIn;
     }
     if (paired && !pairedTimes.empty() && roleTimes.size() == pairedTimes.size()) {
         state.counters[std::string(pairedCounter) + "_ms"] = median(pairedTimes) * 1000;
