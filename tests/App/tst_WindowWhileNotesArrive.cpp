@@ -94,10 +94,11 @@ class WindowWhileNotesArriveTest : public QObject {
 private slots:
     // Reopened on a note some 90 rows into its folder, which shows its first
     // notes and that one while the rest arrive; the binder opens on the
-    // note. When the rest arrive, the folder fills above the note, and above
-    // what the binder shows when scrolled past it to the next folder: the
-    // row at the top of the binder stays there, at the same height, as long
-    // as the user asks for nothing.
+    // note. When the rest arrive, the folder fills above the note, between it
+    // and the rows above it, and above what the binder shows when scrolled
+    // past it to the next folder: the note, or when scrolled past it the row
+    // at the top of the binder, stays where it is on screen as long as the
+    // user asks for nothing.
     // Opening a note elsewhere (as a link does) then brings it into view.
     void binderKeepsItsPlaceWhileTheNotesArrive_data()
     {
@@ -123,7 +124,6 @@ private slots:
         auto *binder = window->findChild<BinderListView *>();
         QVERIFY(binder);
         BinderListModel *model = binder->binderModel();
-        QScrollBar *bar = binder->verticalScrollBar();
         const auto rowOf = [model](const QUuid &id) { return binderRowOf(*model, id); };
         QVERIFY(!state->isNotebookComplete());
         const QUuid shownID = made->notes.at(shownNote).id;
@@ -139,26 +139,31 @@ private slots:
         }
         const QModelIndex top = binder->indexAt(QPoint(0, 0));
         QVERIFY(top.isValid());
-        const QUuid topID = model->row(top.row()).id;
         if (scrolledPastTheFolder)
-            QCOMPARE(topID, nextFolder);
-        const int topY = binder->visualRect(top).top();
-        const int place = bar->value();
+            QCOMPARE(model->row(top.row()).id, nextFolder);
+        else
+            QVERIFY(rowOf(shownID) > top.row() + 1);
+        const QUuid heldID = scrolledPastTheFolder ? nextFolder : shownID;
+        const int heldY = binder->visualRect(model->index(rowOf(heldID))).top();
+        const int firstScreenRows = rowOf(shownID);
         QVERIFY(!state->isNotebookComplete());
 
-        QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete() && !model->rowsArriving(), 60000);
-        QVERIFY(model->rowCount() > noteCount);
-        const QModelIndex after = binder->indexAt(QPoint(0, 0));
-        QVERIFY(after.isValid());
-        QCOMPARE(model->row(after.row()).id, topID);
-        QCOMPARE(binder->visualRect(after).top(), topY);
-        if (!scrolledPastTheFolder)
-            QCOMPARE(bar->value(), place);
-        // The row below it (the top one may be cut) is drawn there.
+        // The rows of the last part may still be on their way in.
+        QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete() && !model->rowsArriving() && model->rowCount() > noteCount, 60000);
+        // The folder filled above the note, between it and the rows shown above it.
+        QVERIFY(rowOf(shownID) > firstScreenRows);
+        const QModelIndex held = model->index(rowOf(heldID));
+        // Where it was, or as near as the binder's pane, which settles its
+        // height meanwhile, lets the note be seen whole.
+        const int heldHeight = binder->visualRect(held).height();
+        QCOMPARE(binder->visualRect(held).top(),
+                 scrolledPastTheFolder ? heldY : std::min(heldY, binder->viewport()->height() - heldHeight));
+        // It is drawn there (the top row may be cut: then the one below it).
+        const QModelIndex drawn = held.row() == binder->indexAt(QPoint(0, 0)).row() ? model->index(held.row() + 1) : held;
         const QImage shown = binder->grab().toImage();
-        const QRect nextRow = binder->visualRect(model->index(after.row() + 1)).translated(binder->viewport()->pos());
-        QVERIFY(binder->viewport()->geometry().contains(nextRow));
-        QVERIFY(RenderChecks::showsLegibleInk(shown, nextRow, 40));
+        const QRect drawnRect = binder->visualRect(drawn).translated(binder->viewport()->pos());
+        QVERIFY(binder->viewport()->geometry().contains(drawnRect));
+        QVERIFY(RenderChecks::showsLegibleInk(shown, drawnRect, 40));
 
         const QUuid far = made->notes.at(folderCount * 10 + 4).id;
         state->openNote(far);

@@ -5,8 +5,8 @@
 
 #include <utility>
 
-FirstRowInView::FirstRowInView(QListView *list, FindAgain findAgain)
-    : QObject(list), m_list(list), m_findAgain(std::move(findAgain))
+FirstRowInView::FirstRowInView(QListView *list, FindAgain findAgain, Held held)
+    : QObject(list), m_list(list), m_findAgain(std::move(findAgain)), m_held(held)
 {
     QAbstractItemModel *model = list->model();
     connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, &FirstRowInView::hold);
@@ -23,11 +23,14 @@ void FirstRowInView::hold()
     // Held since the rows last changed: they are not laid out again yet.
     if (m_row.isValid())
         return;
-    const QModelIndex first = m_list->indexAt(QPoint(0, 0));
-    if (!first.isValid())
+    QModelIndex row = m_list->indexAt(QPoint(0, 0));
+    if (const QModelIndex current = m_list->currentIndex();
+        m_held == Held::CurrentRowInView && current.isValid() && m_list->viewport()->rect().intersects(m_list->visualRect(current)))
+        row = current;
+    if (!row.isValid())
         return;
-    m_row = first;
-    m_top = m_list->visualRect(first).top();
+    m_row = row;
+    m_top = m_list->visualRect(row).top();
 }
 
 void FirstRowInView::holdThroughReset()

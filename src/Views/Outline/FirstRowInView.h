@@ -14,14 +14,18 @@ class QListView;
 // laid its rows out again.
 class FirstRowInView final : public QObject {
 public:
-    // Given the first row as the model is about to be reset, what finds that
+    // Given the held row as the model is about to be reset, what finds that
     // row again once it has been (an invalid index when it is gone).
-    using FindAgain = std::function<std::function<QModelIndex()>(const QModelIndex &first)>;
+    using FindAgain = std::function<std::function<QModelIndex()>(const QModelIndex &held)>;
+    // The row held: the first one in view, or the current one while it is in
+    // view (a folder filling between the first row and the selected note
+    // would push the note out of sight).
+    enum class Held { FirstRow, CurrentRowInView };
 
     // Follows the list's model, which must be set. Without `findAgain`, a
     // reset lets the row go; with it, the row is kept through the reset too,
     // and when it is gone the scroll value is kept where the rows allow it.
-    explicit FirstRowInView(QListView *list, FindAgain findAgain = {});
+    explicit FirstRowInView(QListView *list, FindAgain findAgain = {}, Held held = Held::FirstRow);
 
     // For the list's updateGeometries(), after the base class's: scrolls the
     // held row back to its place once it is laid out.
@@ -36,6 +40,7 @@ private:
     QPersistentModelIndex m_row;
     int m_top = 0;
     FindAgain m_findAgain;
+    Held m_held;
     std::function<QModelIndex()> m_rowAfterReset;
     int m_scrollBeforeReset = 0;
 };

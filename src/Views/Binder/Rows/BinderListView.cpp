@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 
@@ -57,14 +58,18 @@ BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListV
     });
     // Notes arriving in an open folder above, or a rebuild, do not move what
     // the user looks at: the row at the top is found again by what it shows.
-    m_firstRow = new FirstRowInView(this, [this](const QModelIndex &first) {
-        return [this, held = m_model->row(first.row())] {
-            const QList<BinderListRow> &rows = m_model->rows();
-            const auto found = std::find_if(rows.cbegin(), rows.cend(),
-                                            [&held](const BinderListRow &row) { return row.sameRowAs(held); });
-            return found == rows.cend() ? QModelIndex() : m_model->index(int(found - rows.cbegin()));
-        };
-    });
+    // The current row is the selected one, which a folder filling above it must not push away.
+    m_firstRow = new FirstRowInView(
+        this,
+        [this](const QModelIndex &row) {
+            return [this, held = m_model->row(row.row())] {
+                const QList<BinderListRow> &rows = m_model->rows();
+                const auto found = std::find_if(rows.cbegin(), rows.cend(),
+                                                [&held](const BinderListRow &row) { return row.sameRowAs(held); });
+                return found == rows.cend() ? QModelIndex() : m_model->index(int(found - rows.cbegin()));
+            };
+        },
+        FirstRowInView::Held::CurrentRowInView);
     // Rows changed in place, or a long list's coming in a part at a time.
     // Only the rows inserted or changed can need a widget: the others keep theirs.
     connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
@@ -156,6 +161,19 @@ void BinderListView::updateGeometries()
         m_firstRow->keep();
     const auto [first, last] = rowsNearView();
     refreshRowWidgets(first, last);
+}
+
+bool BinderListView::viewportEvent(QEvent *event)
+{
+    // The binder's pane settles its height after the selected row was
+    // brought into view at launch: a row shown whole stays whole.
+    if (event->type() == QEvent::Resize) {
+        const QRect current = visualRect(currentIndex());
+        const QRect before(QPoint(0, 0), static_cast<QResizeEvent *>(event)->oldSize());
+        if (current.isValid() && before.contains(current) && !viewport()->rect().contains(current))
+            scrollTo(currentIndex());
+    }
+    return QListView::viewportEvent(event);
 }
 
 void BinderListView::changeEvent(QEvent *event)
