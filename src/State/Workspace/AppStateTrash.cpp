@@ -149,12 +149,13 @@ void AppState::continueEmptyingTrash()
     // after its turn came is the only one copied for nothing.
     constexpr qint64 sliceNanoseconds = 4'000'000;
     constexpr int copiesWaiting = 32;
-    // A batch of erasures costs a change of every view of the notes and a
-    // write, which grow with the project (tenths of a second at a million
-    // notes): batches come at most once a second and leave the main
-    // thread nine tenths of its time, but never wait past ten seconds.
+    // A batch of erasures changes the notes and every view of them, work
+    // over every note that mostly comes after the batch (the views rebuild
+    // their rows, the notes' index by id is made again): most of a second
+    // at a million notes. Batches come a second apart per hundred thousand
+    // notes, at least one a second and at most ten.
     constexpr qint64 eraseIntervalMilliseconds = 1'000;
-    constexpr qint64 eraseShare = 10;
+    constexpr qint64 notesPerEraseIntervalMillisecond = 100;
     constexpr qint64 longestEraseIntervalMilliseconds = 10'000;
 
     TrashEmptying &run = *m_trashEmptying;
@@ -184,8 +185,8 @@ void AppState::continueEmptyingTrash()
     }
     const bool done = (run.failure || run.next == run.queue.size()) && run.handOver.unfinished() == 0;
     if (done
-        || run.sinceErase.elapsed()
-               >= std::clamp(eraseShare * run.eraseMilliseconds, eraseIntervalMilliseconds, longestEraseIntervalMilliseconds))
+        || run.sinceErase.elapsed() >= std::clamp(qint64(m_notes.size()) / notesPerEraseIntervalMillisecond,
+                                                  eraseIntervalMilliseconds, longestEraseIntervalMilliseconds))
         eraseNotesHandedOver();
     if (done) {
         endTrashEmptying();
@@ -199,8 +200,6 @@ void AppState::continueEmptyingTrash()
 void AppState::eraseNotesHandedOver()
 {
     TrashEmptying &run = *m_trashEmptying;
-    QElapsedTimer clock;
-    clock.start();
     QSet<UuidKey> erased;
     for (const QUuid &id : std::as_const(run.handedOver)) {
         if (isNoteInUse(id))
@@ -220,7 +219,6 @@ void AppState::eraseNotesHandedOver()
         persistRows({PendingStoreWrites::Erasure{QList<QUuid>(erased.cbegin(), erased.cend()), {}}});
         run.erasedAny = true;
     }
-    run.eraseMilliseconds = clock.elapsed();
     run.sinceErase.restart();
 }
 

@@ -28,9 +28,8 @@ struct AppState::TrashEmptying {
     std::optional<QString> failure;
     // Notes were erased: the layout is written as the emptying ends.
     bool erasedAny = false;
-    // Since the last batch was erased, and what that cost.
+    // Since the last batch was erased.
     QElapsedTimer sinceErase;
-    qint64 eraseMilliseconds = 0;
     TrashHandOver handOver;
     SliceTurn turn;
 };
