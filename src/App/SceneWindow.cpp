@@ -4,6 +4,32 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
+namespace {
+
+// The default button of the part of the window that holds the focus: the
+// nearest part going out from it that shows one answers, or nobody when its
+// default buttons are greyed. A field's Return reached the default button of
+// another part: the inspector's Browse once a tag's Add had greyed.
+QPushButton *defaultButtonNear(QWidget *focus, QWidget *window)
+{
+    for (QWidget *scope = focus && focus->window() == window ? focus : window; scope;
+         scope = scope == window ? nullptr : scope->parentWidget()) {
+        bool shown = false;
+        for (QPushButton *button : scope->findChildren<QPushButton *>()) {
+            if (!button->isDefault() || !button->isVisible() || button->window() != window)
+                continue;
+            if (button->isEnabled())
+                return button;
+            shown = true;
+        }
+        if (shown)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 SceneWindow::SceneWindow(const QString &sceneID, const QString &value, QWidget *parent)
     : QMainWindow(parent), m_sceneID(sceneID), m_value(value)
 {
@@ -24,15 +50,8 @@ void SceneWindow::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         auto *focused = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
         QAbstractButton *pressed = focused && focused->window() == this && focused->isEnabled() ? focused : nullptr;
-        if (!pressed) {
-            const QList<QPushButton *> buttons = findChildren<QPushButton *>();
-            for (QPushButton *button : buttons) {
-                if (button->isDefault() && button->isVisible() && button->isEnabled() && button->window() == this) {
-                    pressed = button;
-                    break;
-                }
-            }
-        }
+        if (!pressed)
+            pressed = defaultButtonNear(QApplication::focusWidget(), this);
         if (pressed) {
             pressed->animateClick();
             return;

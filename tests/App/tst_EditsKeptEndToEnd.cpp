@@ -32,6 +32,7 @@
 #include "Views/Window/IconsAndTitles/RichTitlesPane.h"
 #include "Views/Window/Inspector/Formatting/InspectorChartCard.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -40,6 +41,7 @@
 #include <QClipboard>
 #include <QMenuBar>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QTimer>
 
@@ -106,6 +108,40 @@ struct Workspace {
 class EditsKeptEndToEndTest : public QObject {
     Q_OBJECT
 private slots:
+    // Return in the inspector's tag field adds the tag and nothing else: the
+    // window passed the key on to the first default button it found once Add
+    // had gone grey, the version history's Browse, which opened its sheet.
+    void returnInTheTagFieldOnlyAddsTheTag()
+    {
+        Workspace w(QStringLiteral("Rich Text"));
+        QVERIFY(w.newNote());
+        const auto named = [&w](const QString &name) {
+            for (QWidget *widget : w.window->findChildren<QWidget *>()) {
+                if (widget->accessibleName() == name && widget->isVisible())
+                    return widget;
+            }
+            return static_cast<QWidget *>(nullptr);
+        };
+        auto *documentTab = qobject_cast<QAbstractButton *>(named(QStringLiteral("Document")));
+        QVERIFY(documentTab);
+        QTest::mouseClick(documentTab, Qt::LeftButton);
+        QTRY_VERIFY(named(QStringLiteral("Add tag…")) && named(QStringLiteral("Save Point")));
+        // With a snapshot to browse, Browse can be pressed.
+        QTest::mouseClick(named(QStringLiteral("Save Point")), Qt::LeftButton);
+        QTRY_VERIFY(named(QStringLiteral("Browse")) && named(QStringLiteral("Browse"))->isEnabled());
+        auto *field = qobject_cast<QLineEdit *>(named(QStringLiteral("Add tag…")));
+        QVERIFY(field);
+        QSignalSpy browsed(qobject_cast<QAbstractButton *>(named(QStringLiteral("Browse"))), &QAbstractButton::clicked);
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClicks(field, QStringLiteral("alpha"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(w.appState->selectedNote()->tags, QStringList{QStringLiteral("alpha")});
+        // A button pressed by the key is clicked once its press has shown.
+        QVERIFY(!browsed.wait(500));
+        QVERIFY(field->hasFocus());
+    }
+
     // Typing a chart's title in the inspector keeps the keyboard in the card;
     // the chart and the text around it stay, in the editor and in the store.
     void typingAChartTitleInTheInspectorKeepsTheChart()
