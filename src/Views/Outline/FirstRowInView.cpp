@@ -45,8 +45,12 @@ void FirstRowInView::findAgainAfterReset()
 {
     m_row = m_rowAfterReset ? m_rowAfterReset() : QModelIndex();
     m_rowAfterReset = nullptr;
-    if (m_row.isValid())
+    // The list may have laid out its rows in the reset already (a slot before
+    // this one asked where a row is): no layout may follow to keep the row.
+    if (m_row.isValid()) {
+        keep();
         return;
+    }
     // A folder gone above would shift a kept scroll value onto other rows,
     // so it is kept only when the row is gone; once the rows are laid out.
     QMetaObject::invokeMethod(
