@@ -4,6 +4,7 @@
 #include "TestSupportPaths.h"
 
 #include <QDir>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -126,6 +127,10 @@ QString renderToPng(QWidget *widget, const QString &name)
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
     QDir().mkpath(folder);
     const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
-    widget->grab().save(path);
+    // Swapped in whole: a copy of the test running beside this one reads the
+    // file back, and must never see it half written.
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && widget->grab().save(&file, "PNG"))
+        file.commit();
     return path;
 }
