@@ -4,6 +4,7 @@
 #include "BoundedFileRead.h"
 #include "Diagnostics.h"
 #include "JsonCodec.h"
+#include "LatestFileWrite.h"
 #include "MainThread.h"
 
 #include <QCoreApplication>
@@ -162,7 +163,7 @@ UserDefaults::UserDefaults(const QString &filePath, Access access, QObject *pare
         m_saveTimer = new QTimer(this);
         m_saveTimer->setSingleShot(true);
         m_saveTimer->setInterval(0);
-        connect(m_saveTimer, &QTimer::timeout, this, &UserDefaults::sync);
+        connect(m_saveTimer, &QTimer::timeout, this, &UserDefaults::writeAhead);
         if (QCoreApplication::instance())
             connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &UserDefaults::sync);
     }
@@ -226,22 +227,31 @@ void UserDefaults::load()
     }
 }
 
-bool UserDefaults::sync()
+void UserDefaults::writeAhead()
 {
     if (!m_dirty || m_access == Access::ReadOnly)
-        return true;
+        return;
     QJsonObject root;
     for (auto it = m_values.begin(); it != m_values.end(); ++it)
         root.insert(it.key(), encodeValue(it.value()));
-    const QString folder = QFileInfo(m_filePath).absolutePath();
-    QDir().mkpath(folder);
-    const Status status = AtomicFile::write(m_filePath, JsonCodec::prettyBytes(root), folder);
-    if (!status) {
-        Diagnostics::printLine(QStringLiteral("[UserDefaults] %1").arg(status.errorMessage()));
-        return false;
-    }
+    if (!m_writer)
+        m_writer = std::make_unique<LatestFileWrite>(m_filePath, QFileInfo(m_filePath).absolutePath());
+    m_writer->write(JsonCodec::prettyBytes(root));
     m_dirty = false;
-    return true;
+}
+
+bool UserDefaults::sync()
+{
+    writeAhead();
+    if (!m_writer)
+        return true;
+    const Status status = m_writer->waitForWrites();
+    if (status)
+        return true;
+    Diagnostics::printLine(QStringLiteral("[UserDefaults] %1").arg(status.errorMessage()));
+    // Written again at the next sync, as a change would be.
+    m_dirty = true;
+    return false;
 }
 
 void UserDefaults::scheduleSave()

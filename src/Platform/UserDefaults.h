@@ -9,11 +9,13 @@
 #include <memory>
 #include <optional>
 
+class LatestFileWrite;
 class QTimer;
 
 // A typed key-value store kept as one JSON file. Every value keeps the type it
 // was written with; a typed getter answers absent for a value of another type.
-// Writes are coalesced on the event loop and flushed atomically (and at exit).
+// Writes are coalesced on the event loop and made atomically on a thread of
+// their own, so a change never waits for the disk; exit waits for them.
 class UserDefaults final : public QObject {
     Q_OBJECT
 public:
@@ -79,7 +81,8 @@ public:
     bool setValue(const QString &key, const QVariant &value);
     void removeObject(const QString &key);
 
-    // Writes pending changes now. False when the file could not be written.
+    // Writes pending changes and waits until they are on disk. False when the
+    // file could not be written.
     bool sync();
 
 signals:
@@ -89,10 +92,12 @@ private:
     void load();
     void store(const QString &key, QVariant value);
     void scheduleSave();
+    void writeAhead();
 
     QString m_filePath;
     Access m_access;
     QVariantMap m_values;
     bool m_dirty = false;
     QTimer *m_saveTimer = nullptr;
+    std::unique_ptr<LatestFileWrite> m_writer;
 };

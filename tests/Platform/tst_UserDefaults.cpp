@@ -1,9 +1,12 @@
 #include "support/TestEnvironment.h"
 
+#include "Platform/AtomicFile.h"
 #include "Platform/UserDefaults.h"
 
 #include <QFile>
 #include <QDir>
+
+#include <cerrno>
 
 class UserDefaultsTest : public QObject {
     Q_OBJECT
@@ -90,6 +93,21 @@ private slots:
         QTRY_VERIFY(QFile::exists(m_path));
         UserDefaults reread(m_path, UserDefaults::Access::ReadOnly);
         QCOMPARE(reread.stringValue(QStringLiteral("x"), {}), QStringLiteral("1"));
+    }
+
+    void aFailedWriteIsReportedAndWrittenAgain()
+    {
+        UserDefaults d(m_path);
+        AtomicFile::failFlushesForTesting(ENOSPC);
+        d.setString(QStringLiteral("x"), QStringLiteral("1"));
+        d.setString(QStringLiteral("x"), QStringLiteral("2"));
+        const bool failed = !d.sync();
+        AtomicFile::failFlushesForTesting(0);
+        QVERIFY(failed);
+        QVERIFY(!QFile::exists(m_path));
+        QVERIFY(d.sync());
+        UserDefaults reread(m_path, UserDefaults::Access::ReadOnly);
+        QCOMPARE(reread.stringValue(QStringLiteral("x"), {}), QStringLiteral("2"));
     }
 
     void corruptFileIsSetAsideAndStartsEmpty()

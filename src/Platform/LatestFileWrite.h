@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QByteArray>
+#include <QMutex>
+#include <QString>
+#include <QThreadPool>
+#include <QWaitCondition>
+
+#include <optional>
+
+// Writes one file atomically on a thread of its own, so the disk's flush
+// never holds the caller. Bytes handed over while a write runs wait for it;
+// only the latest of them is written after it.
+class LatestFileWrite final {
+public:
+    LatestFileWrite(QString path, QString within);
+    ~LatestFileWrite();
+    LatestFileWrite(const LatestFileWrite &) = delete;
+    LatestFileWrite &operator=(const LatestFileWrite &) = delete;
+
+    void write(QByteArray bytes);
+    // Blocks until the latest bytes are on disk; the first failure since the
+    // last call, if any.
+    Status waitForWrites();
+
+private:
+    void writeLatest();
+
+    const QString m_path;
+    const QString m_within;
+    QThreadPool m_writer;
+    QMutex m_mutex;
+    std::optional<QByteArray> m_latest;
+    bool m_running = false;
+    Status m_failure;
+    QWaitCondition m_finished;
+};
