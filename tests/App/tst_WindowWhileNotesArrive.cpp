@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSignalSpy>
 
 namespace {
 
@@ -285,6 +286,78 @@ private slots:
         QVERIFY(after.row() > folderRow);
         QCOMPARE(model->rowForLayout(after.row()).id, secondFolder);
         QCOMPARE(list->visualRect(after).top(), topY);
+        closeAllWindows();
+    }
+
+    // The project's page scrolled down to a folder, a folder above it goes
+    // to the Trash through the binder's menu: the page is built again whole
+    // (a reset), and the row at its top stays there, at the same height.
+    void outlinePageKeepsItsPlaceWhenAFolderAboveGoesToTheTrash()
+    {
+        // Few enough rows to be rebuilt in one step, so the rebuild is a reset.
+        constexpr int folderCount = 40;
+        constexpr int noteCount = 160;
+        const std::optional<ReopenedProject> made = writeProjectToReopen(folderCount, noteCount, std::nullopt);
+        QVERIFY(made);
+
+        QuillsteadApp app;
+        AppState *state = app.environment().appState;
+        QPointer<SceneWindow> window = app.showInitialWindows();
+        QVERIFY(window);
+        auto *page = window->findChild<ProjectOutlineView *>();
+        QVERIFY(page && page->isVisible());
+        OutlineListModel *model = page->model();
+        OutlineListView *list = page->listView();
+        QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete() && !model->rowsArriving(), 60000);
+        QTRY_VERIFY(!model->hasPendingRows());
+        const auto rowOf = [model](const QUuid &id) {
+            for (int row = 0; row < model->rowCount(); ++row) {
+                if (model->rowForLayout(row).id == id)
+                    return row;
+            }
+            return -1;
+        };
+        const QUuid heldFolder = made->folders.at(20).id;
+        const QUuid trashedFolder = made->folders.at(1).id;
+        QVERIFY(rowOf(trashedFolder) < rowOf(heldFolder));
+        list->scrollTo(model->index(rowOf(heldFolder)), QAbstractItemView::PositionAtTop);
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() + 7);
+        const QModelIndex top = list->indexAt(QPoint(0, 0));
+        QCOMPARE(top.row(), rowOf(heldFolder));
+        const QRect topRect = list->visualRect(top);
+        QVERIFY(topRect.top() < 0);
+        const QRect nextRect = list->visualRect(model->index(top.row() + 1));
+        const QImage before = list->viewport()->grab().toImage().copy(nextRect);
+
+        auto *binder = window->findChild<BinderListView *>();
+        QVERIFY(binder);
+        const int binderRow = binderRowOf(*binder->binderModel(), trashedFolder);
+        QVERIFY(binderRow > 0);
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        binder->showRowMenu(binderRow);
+        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        const QList<QAction *> actions = menu->actions();
+        const auto trash = std::find_if(actions.cbegin(), actions.cend(), [](const QAction *action) {
+            return action->text() == QStringLiteral("Move to Trash");
+        });
+        QVERIFY(trash != actions.cend());
+        (*trash)->trigger();
+        menu->close();
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+
+        QTRY_VERIFY(!resets.isEmpty() && !model->rowsArriving() && !model->hasPendingRows());
+        QVERIFY(rowOf(trashedFolder) < 0 || rowOf(trashedFolder) > rowOf(heldFolder));
+        const QModelIndex after = list->indexAt(QPoint(0, 0));
+        QVERIFY(after.isValid());
+        QCOMPARE(model->rowForLayout(after.row()).id, heldFolder);
+        QCOMPARE(list->visualRect(after), topRect);
+        // The row under it is drawn where it was, as it was.
+        const QImage shown(renderToPng(window, QStringLiteral("outline-page-folder-above-trashed")));
+        const QRect nextAfter = list->visualRect(model->index(after.row() + 1));
+        QCOMPARE(nextAfter, nextRect);
+        QVERIFY(RenderChecks::showsLegibleInk(shown, QRect(list->viewport()->mapTo(window, nextAfter.topLeft()), nextAfter.size()), 40));
+        QCOMPARE(list->viewport()->grab().toImage().copy(nextAfter), before);
         closeAllWindows();
     }
 

@@ -114,6 +114,12 @@ const QList<OutlineRow> &OutlineListModel::rows() const
     return m_rows;
 }
 
+QModelIndex OutlineListModel::indexOfSameRow(const OutlineRow &row) const
+{
+    const auto found = std::find_if(m_rows.cbegin(), m_rows.cend(), [&row](const OutlineRow &other) { return sameRowAs(row, other); });
+    return found == m_rows.cend() ? QModelIndex() : index(int(found - m_rows.cbegin()));
+}
+
 bool OutlineListModel::completeRow(qsizetype index, bool withTitle, bool withDetail) const
 {
     OutlineRow &row = m_rows[index];

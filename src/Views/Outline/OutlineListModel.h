@@ -49,6 +49,9 @@ public:
     const OutlineRow &rowForLayout(int index) const;
     // Every row with its title.
     const QList<OutlineRow> &rows() const;
+    // The same folder or note (or heading) at the same place in the tree as
+    // `row`; an invalid index when there is none. No title is worked out.
+    QModelIndex indexOfSameRow(const OutlineRow &row) const;
     // How many folder or note rows a section holds.
     int itemCount(int section) const;
     // Whether a row's detail is still to come.

@@ -31,9 +31,12 @@ OutlineListView::OutlineListView(OutlineListModel *model, QWidget *parent) : QLi
         if (isVisible())
             executeDelayedItemsLayout();
     });
-    // Notes arriving in folders above, or previews read for rows there, do
-    // not move what the user looks at.
-    m_firstRow = new FirstRowInView(this);
+    // Notes arriving in folders above, previews read for rows there, or a
+    // rebuild (a folder above gone to the Trash) do not move what the user
+    // looks at: after a rebuild the row at the top is found again by what it is.
+    m_firstRow = new FirstRowInView(this, [this](const QModelIndex &row) {
+        return [this, held = m_model->rowForLayout(row.row())] { return m_model->indexOfSameRow(held); };
+    });
     setItemDelegate(new OutlineRowDelegate(this));
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
