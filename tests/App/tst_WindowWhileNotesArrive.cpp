@@ -88,6 +88,22 @@ int binderRowOf(const BinderListModel &model, const QUuid &id)
     return -1;
 }
 
+// Moves the binder's row to the Trash through its context menu.
+void moveToTrashThroughMenu(BinderListView *binder, int row)
+{
+    binder->showRowMenu(row);
+    QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    const QList<QAction *> actions = menu->actions();
+    const auto trash = std::find_if(actions.cbegin(), actions.cend(), [](const QAction *action) {
+        return action->text() == QStringLiteral("Move to Trash");
+    });
+    QVERIFY(trash != actions.cend());
+    (*trash)->trigger();
+    menu->close();
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+}
+
 } // namespace
 
 class WindowWhileNotesArriveTest : public QObject {
@@ -220,17 +236,8 @@ private slots:
         const int topY = binder->visualRect(top).top();
         const int place = bar->value();
 
-        binder->showRowMenu(folderRow);
-        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        const QList<QAction *> actions = menu->actions();
-        const auto trash = std::find_if(actions.cbegin(), actions.cend(), [](const QAction *action) {
-            return action->text() == QStringLiteral("Move to Trash");
-        });
-        QVERIFY(trash != actions.cend());
-        (*trash)->trigger();
-        menu->close();
-        QTRY_VERIFY(!QApplication::activePopupWidget());
+        moveToTrashThroughMenu(binder, folderRow);
+        QVERIFY(!QTest::currentTestFailed());
         QVERIFY(!state->isNotebookComplete());
 
         QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete() && !model->rowsArriving(), 60000);
@@ -334,17 +341,8 @@ private slots:
         const int binderRow = binderRowOf(*binder->binderModel(), trashedFolder);
         QVERIFY(binderRow > 0);
         QSignalSpy resets(model, &QAbstractItemModel::modelReset);
-        binder->showRowMenu(binderRow);
-        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        const QList<QAction *> actions = menu->actions();
-        const auto trash = std::find_if(actions.cbegin(), actions.cend(), [](const QAction *action) {
-            return action->text() == QStringLiteral("Move to Trash");
-        });
-        QVERIFY(trash != actions.cend());
-        (*trash)->trigger();
-        menu->close();
-        QTRY_VERIFY(!QApplication::activePopupWidget());
+        moveToTrashThroughMenu(binder, binderRow);
+        QVERIFY(!QTest::currentTestFailed());
 
         QTRY_VERIFY(!resets.isEmpty() && !model->rowsArriving() && !model->hasPendingRows());
         QVERIFY(rowOf(trashedFolder) < 0 || rowOf(trashedFolder) > rowOf(heldFolder));
