@@ -37,8 +37,7 @@ void LatestFileWrite::writeLatest()
         QDir().mkpath(m_within);
         Status status = AtomicFile::write(m_path, bytes, m_within);
         lock.relock();
-        if (m_failure.ok())
-            m_failure = std::move(status);
+        m_failure = std::move(status);
     }
     m_running = false;
     m_finished.wakeAll();

@@ -21,8 +21,8 @@ public:
     LatestFileWrite &operator=(const LatestFileWrite &) = delete;
 
     void write(QByteArray bytes);
-    // Blocks until the latest bytes are on disk; the first failure since the
-    // last call, if any.
+    // Blocks until the latest bytes are on disk; the last write's failure,
+    // if it failed: an older one is mended by the newer bytes.
     Status waitForWrites();
 
 private:
@@ -30,10 +30,11 @@ private:
 
     const QString m_path;
     const QString m_within;
-    QThreadPool m_writer;
     QMutex m_mutex;
     std::optional<QByteArray> m_latest;
     bool m_running = false;
     Status m_failure;
     QWaitCondition m_finished;
+    // Last: it goes first, once its thread has let go of the members above.
+    QThreadPool m_writer;
 };

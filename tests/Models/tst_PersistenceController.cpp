@@ -1334,7 +1334,7 @@ private slots:
         edited.body = QStringLiteral("Edited before the verdict");
         QVERIFY(controller.saveNote(edited));
         const NoteRecord &untouched = notes.at(8);
-        QVERIFY(controller.eraseRows({edited.id, untouched.id}, {}));
+        QVERIFY(controller.saveRows({PendingStoreWrites::Erasure{{edited.id, untouched.id}, {}}}));
         QVERIFY(controller.awaitsVerdict());
 
         const QHash<UuidKey, QString> prefixes = controller.loadBodyPrefixes(6).value();

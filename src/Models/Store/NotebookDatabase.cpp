@@ -2084,16 +2084,6 @@ Status NotebookDatabase::writeSnapshot(const NotebookSnapshot &snapshot)
     });
 }
 
-Status NotebookDatabase::writeNote(const NoteRecord &note)
-{
-    return inTransaction([&] { return upsert(m_notes, note); });
-}
-
-Status NotebookDatabase::writeFolder(const FolderRecord &folder)
-{
-    return inTransaction([&] { return upsert(m_folders, folder); });
-}
-
 Status NotebookDatabase::writeRows(const std::vector<PendingStoreWrites::Write> &writes)
 {
     return inTransaction([&]() -> Status {
@@ -2120,11 +2110,6 @@ Status NotebookDatabase::writeRows(const std::vector<PendingStoreWrites::Write> 
         }
         return {};
     });
-}
-
-Status NotebookDatabase::writeLayout(const BinderLayoutSnapshot &layout)
-{
-    return inTransaction([&] { return writeMeta(layout.encoded()); });
 }
 
 std::optional<NotebookDatabase::OpenFailure> NotebookDatabase::moveNotesToContainerApart(

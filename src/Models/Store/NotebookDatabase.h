@@ -173,12 +173,9 @@ public:
     Result<bool> hasFoldersOrNotes();
 
     Status writeSnapshot(const NotebookSnapshot &snapshot);
-    Status writeNote(const NoteRecord &note);
-    Status writeFolder(const FolderRecord &folder);
     // The rows written and deleted in order, in one transaction; an erased
     // id not stored is passed over.
     Status writeRows(const std::vector<PendingStoreWrites::Write> &writes);
-    Status writeLayout(const BinderLayoutSnapshot &layout);
 
 private:
     struct IndexedRow {

@@ -43,13 +43,19 @@ void PendingStoreWrites::add(Write write)
     if (auto *erasure = std::get_if<Erasure>(&write)) {
         // Erasures go together, after the writes asked before the last one:
         // later is as sound as sooner, as nothing writes an erased row again.
-        // An erased note's content is not written only to be deleted, nor
-        // read back meanwhile.
+        // An erased row is not written only to be deleted, nor an erased
+        // note's content read back meanwhile.
         for (const QUuid &id : std::as_const(erasure->notes)) {
             m_erasedNotes.insert(id);
             if (const auto whole = m_wholeNotes.constFind(id); whole != m_wholeNotes.cend()) {
                 drop(*whole);
                 m_wholeNotes.erase(whole);
+            }
+        }
+        for (const QUuid &id : std::as_const(erasure->folders)) {
+            if (const auto kept = m_folders.constFind(id); kept != m_folders.cend()) {
+                drop(*kept);
+                m_folders.erase(kept);
             }
         }
         if (m_erasure) {

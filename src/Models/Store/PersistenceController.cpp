@@ -579,14 +579,7 @@ Status PersistenceController::save(const NotebookSnapshot &snapshot)
 
 Status PersistenceController::saveNote(const NoteRecord &note)
 {
-    assertMainThread();
-    if (m_refusedAfterOpening)
-        return *m_refusedAfterOpening;
-    if (keepsWrites()) {
-        m_pendingWrites.add(note);
-        return {};
-    }
-    return m_database->writeNote(note);
+    return saveRows({note});
 }
 
 Status PersistenceController::saveNotes(const QList<NoteRecord> &notes)
@@ -609,38 +602,12 @@ Status PersistenceController::saveRows(std::vector<PendingStoreWrites::Write> wr
 
 Status PersistenceController::saveFolder(const FolderRecord &folder)
 {
-    assertMainThread();
-    if (m_refusedAfterOpening)
-        return *m_refusedAfterOpening;
-    if (keepsWrites()) {
-        m_pendingWrites.add(folder);
-        return {};
-    }
-    return m_database->writeFolder(folder);
-}
-
-Status PersistenceController::eraseRows(const QList<QUuid> &notes, const QList<QUuid> &folders)
-{
-    assertMainThread();
-    if (m_refusedAfterOpening)
-        return *m_refusedAfterOpening;
-    if (keepsWrites()) {
-        m_pendingWrites.add(PendingStoreWrites::Erasure{notes, folders});
-        return {};
-    }
-    return m_database->writeRows({PendingStoreWrites::Erasure{notes, folders}});
+    return saveRows({folder});
 }
 
 Status PersistenceController::saveLayout(const BinderLayoutSnapshot &layout)
 {
-    assertMainThread();
-    if (m_refusedAfterOpening)
-        return *m_refusedAfterOpening;
-    if (keepsWrites()) {
-        m_pendingWrites.add(layout);
-        return {};
-    }
-    return m_database->writeLayout(layout);
+    return saveRows({layout});
 }
 
 void PersistenceController::importLegacyJSONIfNeeded()

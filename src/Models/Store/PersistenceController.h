@@ -165,13 +165,11 @@ public:
     Status saveNotes(const QList<NoteRecord> &notes);
     // Rows, erasures and layouts in one transaction, in order, each as its
     // own save would write it: what one edit changed, without comparing
-    // every other row as a whole save does.
+    // every other row as a whole save does. Erased rows are deleted together;
+    // the loads and counts meanwhile leave kept erased notes out.
     Status saveRows(std::vector<PendingStoreWrites::Write> writes);
     Status saveFolder(const FolderRecord &folder);
     Status saveLayout(const BinderLayoutSnapshot &layout);
-    // Deletes those notes' and folders' rows together, kept as the rows
-    // above are; the loads and counts meanwhile leave kept erased notes out.
-    Status eraseRows(const QList<QUuid> &notes, const QList<QUuid> &folders);
 
 signals:
     // The store opened before its check and then failed it (or could not be

@@ -294,6 +294,12 @@ std::optional<int> DialogUserInteraction::chooseItem(const Choice &choice)
     // A list still filling has nothing to choose yet.
     confirm->setEnabled(items->currentIndex() >= 0);
     QObject::connect(items, &QComboBox::currentIndexChanged, confirm, [confirm](int row) { confirm->setEnabled(row >= 0); });
+    // The box picks a first row for a list reset, not for rows inserted while
+    // its placeholder shows.
+    QObject::connect(items->model(), &QAbstractItemModel::rowsInserted, items, [items] {
+        if (items->currentIndex() < 0 && items->count() > 0)
+            items->setCurrentIndex(0);
+    });
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);

@@ -716,11 +716,10 @@ private:
     bool persistFolder(const FolderRecord &folder);
     // A note or folder added, moved or erased: its rows and the layout in one
     // transaction. A whole save compares every row, seconds at a million
-    // notes, and cannot be made while the rest of the notes arrive. True
-    // when they were written (or kept to be).
-    bool persistRowsAndLayout(std::vector<PendingStoreWrites::Write> rows);
+    // notes, and cannot be made while the rest of the notes arrive.
+    void persistRowsAndLayout(std::vector<PendingStoreWrites::Write> rows);
     // The same without the layout.
-    bool persistRows(std::vector<PendingStoreWrites::Write> rows);
+    void persistRows(std::vector<PendingStoreWrites::Write> rows);
     void persistNoteAndLayout(const NoteRecord &note) { persistRowsAndLayout({note}); }
     void persistFolderAndLayout(const FolderRecord &folder) { persistRowsAndLayout({folder}); }
     // Moves the open project's "updatedAt" to now in the listed projects at

@@ -196,7 +196,7 @@ void AppState::takeStampedBodyPrefixes(bool wait) const
     QHash<UuidKey, StoredBodyPrefix> ready = stamped.get();
     // The read's table, a preview for every note, is freed beside: at a
     // hundred thousand notes freeing it held the main thread for a frame.
-    QtConcurrent::run([done = std::move(m_bodyPrefixStamping)]() mutable { done.reset(); });
+    static_cast<void>(QtConcurrent::run([done = std::move(m_bodyPrefixStamping)]() mutable { done.reset(); }));
     // Those stamped here meanwhile are as new.
     layOver(m_bodyPrefixes, std::move(ready));
 }

@@ -192,17 +192,17 @@ void AppState::saveShapesPayload(const std::optional<QByteArray> &payload, const
     persistNote(m_notes.at(index));
 }
 
-bool AppState::persistRowsAndLayout(std::vector<PendingStoreWrites::Write> rows)
+void AppState::persistRowsAndLayout(std::vector<PendingStoreWrites::Write> rows)
 {
     rows.emplace_back(currentLayoutSnapshot());
-    return persistRows(std::move(rows));
+    persistRows(std::move(rows));
 }
 
-bool AppState::persistRows(std::vector<PendingStoreWrites::Write> rows)
+void AppState::persistRows(std::vector<PendingStoreWrites::Write> rows)
 {
     assertMainThread();
     if (!m_persistenceController)
-        return false;
+        return;
     // Once every note is here, written now as the whole save it stands for was.
     if (!m_notesArriving)
         m_persistenceController->settleVerdict();
@@ -216,10 +216,9 @@ bool AppState::persistRows(std::vector<PendingStoreWrites::Write> rows)
         // Their content is now only here: it must not be given up.
         for (const QUuid &id : std::as_const(notes))
             m_notesWithReadContent.removeOne(id);
-        return false;
+        return;
     }
     touchCurrentProjectUpdatedAt();
-    return true;
 }
 
 bool AppState::persistFolder(const FolderRecord &folder)

@@ -159,10 +159,7 @@ void AppState::continueEmptyingTrash()
     constexpr qint64 longestEraseIntervalMilliseconds = 10'000;
 
     TrashEmptying &run = *m_trashEmptying;
-    TrashHandOver::Results results = run.handOver.takeResults();
-    run.handedOver += results.handedOver;
-    if (results.failure)
-        run.failure = results.failure;
+    run.takeHandOverResults();
     QElapsedTimer clock;
     clock.start();
     while (!run.failure && run.next < run.queue.size() && run.handOver.unfinished() < copiesWaiting
@@ -180,8 +177,10 @@ void AppState::continueEmptyingTrash()
             run.failure = QStringLiteral("“%1” could not be read for the Trash.").arg(note->titleForList());
             break;
         }
+        // A copy failed meanwhile: its failure comes with the next results.
+        if (!run.handOver.add({id, TrashHandOver::fileName(*loaded), loaded->body, loaded->bodyRTF}))
+            break;
         run.copiedAt.insert(id, loaded->updatedAt);
-        run.handOver.add({id, TrashHandOver::fileName(*loaded), loaded->body, loaded->bodyRTF});
     }
     const bool done = (run.failure || run.next == run.queue.size()) && run.handOver.unfinished() == 0;
     if (done
@@ -238,10 +237,7 @@ void AppState::stopEmptyingTrash()
         return;
     m_trashEmptying->turn.stop();
     m_trashEmptying->handOver.stop();
-    TrashHandOver::Results results = m_trashEmptying->handOver.takeResults();
-    m_trashEmptying->handedOver += results.handedOver;
-    if (results.failure)
-        m_trashEmptying->failure = results.failure;
+    m_trashEmptying->takeHandOverResults();
     eraseNotesHandedOver();
     endTrashEmptying();
 }

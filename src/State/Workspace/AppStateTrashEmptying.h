@@ -17,6 +17,15 @@ struct AppState::TrashEmptying {
     {
     }
 
+    // What the thread finished since last asked.
+    void takeHandOverResults()
+    {
+        TrashHandOver::Results results = handOver.takeResults();
+        handedOver += results.handedOver;
+        if (results.failure)
+            failure = results.failure;
+    }
+
     // The Trash's notes when it began, in their order in notes().
     QList<QUuid> queue;
     qsizetype next = 0;

@@ -103,14 +103,15 @@ std::optional<QString> TrashHandOver::makeDirectory()
     return cache;
 }
 
-void TrashHandOver::add(Copy copy)
+bool TrashHandOver::add(Copy copy)
 {
     QMutexLocker lock(&m_mutex);
     if (m_stopping || m_ended)
-        return;
+        return false;
     m_queue.push_back(std::move(copy));
     ++m_unfinished;
     m_wake.wakeOne();
+    return true;
 }
 
 int TrashHandOver::unfinished() const

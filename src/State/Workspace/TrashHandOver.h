@@ -50,7 +50,9 @@ public:
     // folder can be made.
     static std::optional<QString> makeDirectory();
 
-    void add(Copy copy);
+    // False once the thread stopped at a failure or was stopped: nothing
+    // more is taken.
+    bool add(Copy copy);
     // Copies added whose outcome has not been taken yet.
     int unfinished() const;
     // What came of the copies since the last take.

@@ -17,7 +17,7 @@ void paint(QPainter &painter, const QRect &area, QSize tile, const std::function
     const int top = int(std::floor(area.top() * ratio));
     const int right = int(std::ceil((area.right() + 1) * ratio));
     const int bottom = int(std::ceil((area.bottom() + 1) * ratio));
-    const int width = std::max(1, tile.width());
+    const int width = tile.width() > 0 ? tile.width() : std::max(1, right - left);
     const int height = std::max(1, tile.height());
     for (int y = top; y < bottom; y += height) {
         for (int x = left; x < right; x += width) {

@@ -19,6 +19,7 @@ namespace PaintInTiles {
 
 // Calls `draw` once per tile of `area`, the painter clipped to that tile.
 // `tile` is in device pixels: at a higher pixel ratio the tiles are smaller.
+// A width of 0 makes each tile a band across the whole area.
 void paint(QPainter &painter, const QRect &area, QSize tile, const std::function<void()> &draw);
 
 } // namespace PaintInTiles

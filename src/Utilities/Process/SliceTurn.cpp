@@ -41,8 +41,10 @@ public:
     void remove(SliceTurn *turn)
     {
         m_waiting.removeOne(turn);
-        if (m_waiting.isEmpty())
+        if (m_waiting.isEmpty()) {
             m_timer.stop();
+            m_yielded = false;
+        }
     }
 
 private:

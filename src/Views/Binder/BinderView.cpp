@@ -267,12 +267,13 @@ void BinderView::emptyTrash()
     if (!m_appState || m_appState->isEmptyingTrash())
         return;
     // A failure is shown, never passed over: the notes it left stay in the Trash.
+    // Queued: the end comes from within a slice, or while quitting.
     connect(
         m_appState, &AppState::trashEmptyingFinished, this,
         [](const QString &failure) {
             if (!failure.isEmpty())
                 UserInteraction::current().showAlert({tr("Could Not Empty Trash"), failure, UserInteraction::AlertStyle::Warning});
         },
-        Qt::SingleShotConnection);
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     m_appState->emptyTrashToMacOSUserTrash();
 }

@@ -105,7 +105,7 @@ void ToolbarQuickSettingsBubble::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // The rings' edges are many spans a row.
-    PaintInTiles::paint(painter, rect(), QSize(width(), 8), [&] { paintBubble(painter); });
+    PaintInTiles::paint(painter, rect(), QSize(0, 8), [&] { paintBubble(painter); });
 }
 
 void ToolbarQuickSettingsBubble::paintBubble(QPainter &painter) const

@@ -179,7 +179,7 @@ void ContentView::paintEvent(QPaintEvent *event)
     whole.addRect(QRectF(rect()));
     // Repainted under every list that changes while notes arrive: a row is a
     // span of the fill and two of the glass's edge.
-    PaintInTiles::paint(painter, event->rect(), QSize(width(), 32), [&] {
+    PaintInTiles::paint(painter, event->rect(), QSize(0, 32), [&] {
         // The shield: the glass at its stored strength, or nothing.
         if (shield)
             GlassPainter::paint(painter, whole, palette(), strength);

@@ -95,6 +95,8 @@ QList<NoteLinkTargets::Target> NoteLinkTargets::ordered(const QList<NoteHeading>
         if (isTarget(notes.at(at).id, notes.at(at).folderID, selected))
             order.push_back(at);
     }
+    if (stop.isCancelled())
+        return {};
     // Titles are compared as they are: a sort key made for each of a million
     // titles cost more than the comparisons it saved.
     QCollator collator;

@@ -28,7 +28,7 @@ void SplitDividerHandle::paintEvent(QPaintEvent *)
     QColor line = palette().color(QPalette::WindowText);
     line.setAlphaF(0.14);
     // A row of the line is a span.
-    PaintInTiles::paint(painter, rect(), QSize(width(), 64),
+    PaintInTiles::paint(painter, rect(), QSize(0, 64),
                         [&] { painter.fillRect(QRectF(lineOffset, 0, 1, height()), line); });
 }
 
