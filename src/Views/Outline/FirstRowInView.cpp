@@ -37,14 +37,26 @@ void FirstRowInView::holdThroughReset()
 {
     hold();
     m_scrollBeforeReset = m_list->verticalScrollBar()->value();
-    // The reset invalidates every index: the row is found again by what it shows.
-    m_rowAfterReset = m_row.isValid() ? m_findAgain(m_row) : nullptr;
+    // The reset invalidates every index: the row is found again by what it
+    // shows. The selected row may be what the reset takes away (its note
+    // moved to the Trash): the first row in view is then kept instead.
+    m_rowsAfterReset.clear();
+    if (m_row.isValid())
+        m_rowsAfterReset.push_back({m_findAgain(m_row), m_top});
+    if (const QModelIndex first = m_list->indexAt(QPoint(0, 0)); first.isValid() && first != m_row)
+        m_rowsAfterReset.push_back({m_findAgain(first), m_list->visualRect(first).top()});
 }
 
 void FirstRowInView::findAgainAfterReset()
 {
-    m_row = m_rowAfterReset ? m_rowAfterReset() : QModelIndex();
-    m_rowAfterReset = nullptr;
+    m_row = QModelIndex();
+    for (const FoundAgain &held : std::exchange(m_rowsAfterReset, {})) {
+        if (const QModelIndex row = held.find(); row.isValid()) {
+            m_row = row;
+            m_top = held.top;
+            break;
+        }
+    }
     // The list may have laid out its rows in the reset already (a slot before
     // this one asked where a row is): no layout may follow to keep the row.
     if (m_row.isValid()) {

@@ -4,6 +4,7 @@
 #include <QPersistentModelIndex>
 
 #include <functional>
+#include <vector>
 
 class QListView;
 
@@ -41,6 +42,12 @@ private:
     int m_top = 0;
     FindAgain m_findAgain;
     Held m_held;
-    std::function<QModelIndex()> m_rowAfterReset;
+    // What finds a held row again after a reset, with its place: the row held,
+    // then the first row in view should the held one go in the reset.
+    struct FoundAgain {
+        std::function<QModelIndex()> find;
+        int top = 0;
+    };
+    std::vector<FoundAgain> m_rowsAfterReset;
     int m_scrollBeforeReset = 0;
 };

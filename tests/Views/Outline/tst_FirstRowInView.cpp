@@ -19,7 +19,8 @@ QStringList rowNames(int first, int count)
 // A list keeping its first row, found again by its text through a reset.
 class KeepingList final : public QListView {
 public:
-    explicit KeepingList(QStringListModel *model, bool layOutInTheReset)
+    explicit KeepingList(QStringListModel *model, bool layOutInTheReset,
+                         FirstRowInView::Held held = FirstRowInView::Held::FirstRow)
     {
         setModel(model);
         setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -32,7 +33,7 @@ public:
             return [model, text = held.data().toString()] {
                 return model->index(int(model->stringList().indexOf(text)), 0);
             };
-        });
+        }, held);
     }
 
 protected:
@@ -80,6 +81,27 @@ private slots:
         QTRY_COMPARE(list.indexAt(QPoint(0, 0)).data().toString(), QStringLiteral("Row 150"));
         QCOMPARE(list.visualRect(list.indexAt(QPoint(0, 0))).top(), 0);
         QCOMPARE(list.verticalScrollBar()->value(), 10 * rowHeight);
+    }
+
+    // The selected row in view is what a reset takes away, with rows above
+    // the first one in view: that first row is kept instead.
+    void keepsTheFirstRowWhenTheSelectedOneGoes()
+    {
+        QStringListModel model(rowNames(0, 200));
+        KeepingList list(&model, false, FirstRowInView::Held::CurrentRowInView);
+        list.resize(200, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.scrollTo(model.index(150, 0), QAbstractItemView::PositionAtTop);
+        list.setCurrentIndex(model.index(153, 0));
+        QCOMPARE(list.indexAt(QPoint(0, 0)).row(), 150);
+
+        QStringList kept = rowNames(140, 60);
+        kept.removeAll(QStringLiteral("Row 153"));
+        model.setStringList(kept);
+
+        QTRY_COMPARE(list.indexAt(QPoint(0, 0)).data().toString(), QStringLiteral("Row 150"));
+        QCOMPARE(list.visualRect(list.indexAt(QPoint(0, 0))).top(), 0);
     }
 };
 
