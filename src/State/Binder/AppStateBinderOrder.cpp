@@ -217,37 +217,6 @@ void AppState::persist()
     touchCurrentProjectUpdatedAt();
 }
 
-bool AppState::persistNote(const NoteRecord &note)
-{
-    assertMainThread();
-    if (!m_persistenceController)
-        return false;
-    // `note` is often one of m_notes, which a report's whole save may replace.
-    const QUuid id = note.id;
-    if (!reportSaveResult(m_persistenceController->saveNote(note),
-                          QStringLiteral("Quillstead single-note persistence error: "))) {
-        // Its content is now only here: it must not be given up.
-        m_notesWithReadContent.removeOne(id);
-        return false;
-    }
-    touchCurrentProjectUpdatedAt();
-    return true;
-}
-
-void AppState::persistNotes(const QList<NoteRecord> &notes)
-{
-    assertMainThread();
-    if (notes.isEmpty() || !m_persistenceController)
-        return;
-    if (!reportSaveResult(m_persistenceController->saveNotes(notes),
-                          QStringLiteral("Quillstead single-note persistence error: "))) {
-        for (const NoteRecord &note : notes)
-            m_notesWithReadContent.removeOne(note.id);
-        return;
-    }
-    touchCurrentProjectUpdatedAt();
-}
-
 bool AppState::reportSaveResult(const Status &saved, const QString &failurePrefix)
 {
     if (saved) {

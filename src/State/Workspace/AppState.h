@@ -657,7 +657,11 @@ private:
     // edit reaches them).
     void persistTagEdit(const QList<FolderRecord> &changedFolders);
     // persistNote() of each, in one write.
-    void persistNotes(const QList<NoteRecord> &notes);
+    void persistNotes(const QList<NoteRecord> &notes)
+    {
+        if (!notes.isEmpty())
+            persistRows(std::vector<PendingStoreWrites::Write>(notes.cbegin(), notes.cend()), false);
+    }
     // Each replace in turn over those notes, as replace all in each.
     void replaceInNotes(const QList<QUuid> &ids, QList<std::pair<QString, QString>> replaces);
     // selectFolder() without reading its first notes.
@@ -708,7 +712,7 @@ private:
     void persistLayout();
     void persist();
     // True when the note's row was written.
-    bool persistNote(const NoteRecord &note);
+    bool persistNote(const NoteRecord &note) { return persistRows({note}, false); }
     // Prints a failure and raises the alert for the first failure after a
     // save that worked; true when the save worked.
     bool reportSaveResult(const Status &saved, const QString &failurePrefix);
@@ -718,8 +722,10 @@ private:
     // transaction. A whole save compares every row, seconds at a million
     // notes, and cannot be made while the rest of the notes arrive.
     void persistRowsAndLayout(std::vector<PendingStoreWrites::Write> rows);
-    // The same without the layout.
-    void persistRows(std::vector<PendingStoreWrites::Write> rows);
+    // The rows alone; true when they were written. A failed write keeps the
+    // content of the notes among them. `standsForWholeSave` where a whole save
+    // used to be made: once every note is here, its verdict is settled first.
+    bool persistRows(std::vector<PendingStoreWrites::Write> rows, bool standsForWholeSave);
     void persistNoteAndLayout(const NoteRecord &note) { persistRowsAndLayout({note}); }
     void persistFolderAndLayout(const FolderRecord &folder) { persistRowsAndLayout({folder}); }
     // Moves the open project's "updatedAt" to now in the listed projects at

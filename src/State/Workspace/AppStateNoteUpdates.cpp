@@ -195,16 +195,16 @@ void AppState::saveShapesPayload(const std::optional<QByteArray> &payload, const
 void AppState::persistRowsAndLayout(std::vector<PendingStoreWrites::Write> rows)
 {
     rows.emplace_back(currentLayoutSnapshot());
-    persistRows(std::move(rows));
+    persistRows(std::move(rows), true);
 }
 
-void AppState::persistRows(std::vector<PendingStoreWrites::Write> rows)
+bool AppState::persistRows(std::vector<PendingStoreWrites::Write> rows, bool standsForWholeSave)
 {
     assertMainThread();
     if (!m_persistenceController)
-        return;
+        return false;
     // Once every note is here, written now as the whole save it stands for was.
-    if (!m_notesArriving)
+    if (standsForWholeSave && !m_notesArriving)
         m_persistenceController->settleVerdict();
     QList<QUuid> notes;
     for (const PendingStoreWrites::Write &row : rows) {
@@ -216,9 +216,10 @@ void AppState::persistRows(std::vector<PendingStoreWrites::Write> rows)
         // Their content is now only here: it must not be given up.
         for (const QUuid &id : std::as_const(notes))
             m_notesWithReadContent.removeOne(id);
-        return;
+        return false;
     }
     touchCurrentProjectUpdatedAt();
+    return true;
 }
 
 bool AppState::persistFolder(const FolderRecord &folder)

@@ -215,7 +215,7 @@ void AppState::eraseNotesHandedOver()
         // The layout is written once, at the end: a million notes' order
         // takes seconds to write, and the store's loads leave erased notes
         // out of a stored order that still lists them.
-        persistRows({PendingStoreWrites::Erasure{QList<QUuid>(erased.cbegin(), erased.cend()), {}}});
+        persistRows({PendingStoreWrites::Erasure{QList<QUuid>(erased.cbegin(), erased.cend()), {}}}, true);
         run.erasedAny = true;
     }
     run.sinceErase.restart();
