@@ -1747,45 +1747,44 @@ void NotebookDatabase::addBodyPrefix(const SqlStatement &select, int idColumn, Q
         prefixes.insert(*id, select.text(idColumn + 1));
 }
 
-Result<QHash<UuidKey, QString>> NotebookDatabase::readBodyPrefixesApart(const QString &filePath, int length,
-                                                                         const Reads &reads, std::optional<qint64> afterRow)
+void NotebookDatabase::readApart(const QString &filePath, const QString &purpose, const Reads &reads,
+                                 const std::function<void(const QSqlDatabase &)> &read)
 {
-    const QString name = nextConnectionName() + QStringLiteral(".prefixes");
-    Result<QHash<UuidKey, QString>> result = Error{QStringLiteral("The notebook store couldn't be read.")};
+    const QString name = nextConnectionName() + QLatin1Char('.') + purpose;
     {
         QSqlDatabase database = addConnection(name);
         database.setDatabaseName(filePath);
         database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;") + busyTimeoutOption());
         if (database.open()) {
             const StoreReadCancellation::Watch watch(reads, SqlStatement::handle(database));
-            SqlStatement select(database, bodyPrefixesStatement()
-                                              + (afterRow ? QStringLiteral(" AND rowid > %1").arg(*afterRow) : QString()));
-            result = collectBodyPrefixes(select, length);
+            read(database);
         }
         database.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+Result<QHash<UuidKey, QString>> NotebookDatabase::readBodyPrefixesApart(const QString &filePath, int length,
+                                                                         const Reads &reads, std::optional<qint64> afterRow)
+{
+    Result<QHash<UuidKey, QString>> result = Error{QStringLiteral("The notebook store couldn't be read.")};
+    readApart(filePath, QStringLiteral("prefixes"), reads, [&](const QSqlDatabase &database) {
+        SqlStatement select(database, bodyPrefixesStatement()
+                                          + (afterRow ? QStringLiteral(" AND rowid > %1").arg(*afterRow) : QString()));
+        result = collectBodyPrefixes(select, length);
+    });
     return result;
 }
 
 Result<QList<NoteHeading>> NotebookDatabase::readNoteHeadingsApart(const QString &filePath, const Reads &reads)
 {
-    const QString name = nextConnectionName() + QStringLiteral(".headings");
     Result<QList<NoteHeading>> result = Error{QStringLiteral("The notebook store couldn't be read.")};
-    {
-        QSqlDatabase database = addConnection(name);
-        database.setDatabaseName(filePath);
-        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;") + busyTimeoutOption());
-        if (database.open()) {
-            const StoreReadCancellation::Watch watch(reads, SqlStatement::handle(database));
-            // Both statements read the same state of the store.
-            SqlTransaction transaction(database, SqlTransaction::Mode::Read);
-            if (transaction.isActive())
-                result = readNoteHeadings(database);
-        }
-        database.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    readApart(filePath, QStringLiteral("headings"), reads, [&](const QSqlDatabase &database) {
+        // Both statements read the same state of the store.
+        SqlTransaction transaction(database, SqlTransaction::Mode::Read);
+        if (transaction.isActive())
+            result = readNoteHeadings(database);
+    });
     if (reads->isCancelled())
         return Error{QStringLiteral("The read was stopped.")};
     return result;

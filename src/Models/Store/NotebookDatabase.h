@@ -248,6 +248,10 @@ private:
                                                                      std::future<std::optional<qint64>> afterRow,
                                                                      const Reads &reads);
     static Result<QList<NoteHeading>> readNoteHeadings(const QSqlDatabase &database);
+    // Runs `read` on a read-only connection of its own to the store, stopped
+    // through `reads`; not run when the store does not open.
+    static void readApart(const QString &filePath, const QString &purpose, const Reads &reads,
+                          const std::function<void(const QSqlDatabase &)> &read);
     static Result<QHash<UuidKey, QString>> readBodyPrefixesApart(const QString &filePath, int length, const Reads &reads,
                                                                std::optional<qint64> afterRow = std::nullopt);
     // Reads body starts into `prefixes`, in row order, until `check` is done;
