@@ -374,6 +374,20 @@ void eraseShownNote(AppState &workspace, int)
     workspace.eraseNotePermanently(shown);
 }
 
+// A new tag each round: as a tag word typed in the body adds one, and as the inspector's field does.
+void autoTagShownNote(AppState &workspace, int round)
+{
+    const QUuid shown = workspace.notes().first().id;
+    if (!workspace.addTagToNote(shown, QStringLiteral("added %1").arg(round)))
+        qFatal("no tag was added");
+}
+
+void tagShownNote(AppState &workspace, int round)
+{
+    const NoteRecord &shown = workspace.notes().first();
+    workspace.updateNoteTags(shown.id, shown.tags + QStringList{QStringLiteral("added %1").arg(round)});
+}
+
 void createFolder(AppState &workspace, int round)
 {
     workspace.createFolder(QStringLiteral("Folder %1").arg(round));
@@ -509,6 +523,12 @@ BENCHMARK_CAPTURE(BM_EditOnceNotesAreIn, trash, trashNote)
 BENCHMARK_CAPTURE(BM_EditOnceNotesAreIn, erase, eraseShownNote)
     ->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(100000)->Arg(1000000);
 BENCHMARK_CAPTURE(BM_EditOnceNotesAreIn, newFolder, createFolder)
+    ->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(100000)->Arg(1000000);
+BENCHMARK_CAPTURE(BM_EditOnceNotesAreIn, autoTag, autoTagShownNote)
+    ->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(100000)->Arg(1000000);
+BENCHMARK_CAPTURE(BM_EditOnceNotesAreIn, addTag, tagShownNote)
+    ->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(100000)->Arg(1000000);
+BENCHMARK_CAPTURE(BM_EditOnceNotesAreIn, rename, renameShownNote)
     ->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(100000)->Arg(1000000);
 
 int main(int argc, char **argv)

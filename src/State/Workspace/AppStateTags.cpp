@@ -130,13 +130,14 @@ bool AppState::addTagToNote(const QUuid &noteID, const QString &tag)
     if (index < 0 || containsIgnoringCase(m_notes.at(index).tags, trimmed))
         return false;
 
-    QList<NoteRecord> notes = m_notes;
-    NoteRecord &note = notes[index];
-    note.tags = normalizeTags(note.tags + QStringList{trimmed});
-    note.updatedAt = QDateTime::currentDateTimeUtc();
-    const NoteRecord saved = note;
-    setNotes(std::move(notes));
-    persistNote(saved);
+    // In place: a copy of the whole notebook for one note's tag cost most of the edit in a big project.
+    const QStringList tags = normalizeTags(m_notes.at(index).tags + QStringList{trimmed});
+    const QDateTime time = QDateTime::currentDateTimeUtc();
+    modifyNotes([&](QList<NoteRecord> &notes) {
+        notes[index].tags = tags;
+        notes[index].updatedAt = time;
+    });
+    persistNote(m_notes.at(index));
     return true;
 }
 
