@@ -507,6 +507,19 @@ void InspectorViewTest::tagLibraryActions()
     QVERIFY(findNote(f.state(), first.id)->tags.isEmpty());
     QCOMPARE(findNote(f.state(), second.id)->tags, QStringList{u"House"_qs});
     QTRY_VERIFY(!tags->libraryRow(u"Work"_qs) && !tags->libraryRow(u"work"_qs));
+
+    // Folded, the library is not kept up to date; shown again, it counts the tag added meanwhile.
+    QTest::mouseClick(tags->librarySwitch(), Qt::LeftButton);
+    QVERIFY(!tags->library()->isVisibleTo(f.view.get()));
+    QTest::keyClicks(tags->tagField(), u"Away"_qs);
+    QTest::keyClick(tags->tagField(), Qt::Key_Return);
+    QCOMPARE(findNote(f.state(), shown.id)->tags, (QStringList{u"Away"_qs, u"House"_qs}));
+    QTest::mouseClick(tags->librarySwitch(), Qt::LeftButton);
+    QVERIFY(tags->library()->isVisibleTo(f.view.get()));
+    QWidget *away = tags->libraryRow(u"Away"_qs);
+    QVERIFY(away);
+    QCOMPARE(away->findChild<QLabel *>(u"countBadge"_qs)->text(), u"1"_qs);
+    QCOMPARE(tags->libraryRow(u"House"_qs)->findChild<QLabel *>(u"countBadge"_qs)->text(), u"2"_qs);
 }
 
 // With 1,000 tags in the library, adding one to the shown note shows the new

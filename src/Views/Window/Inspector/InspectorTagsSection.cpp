@@ -562,7 +562,9 @@ void InspectorTagsSection::render()
     renderSuggestions();
     renderChips();
     m_library->setVisible(libraryShown);
-    renderLibrary();
+    // Its counts take a pass over every note: a folded library waits until it is shown.
+    if (libraryShown)
+        renderLibrary();
 }
 
 void InspectorTagsSection::renderSuggestions()
