@@ -88,6 +88,15 @@ int binderRowOf(const BinderListModel &model, const QUuid &id)
     return -1;
 }
 
+int outlineRowOf(const OutlineListModel &model, const QUuid &id)
+{
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (model.rowForLayout(row).id == id)
+            return row;
+    }
+    return -1;
+}
+
 // Moves the binder's row to the Trash through its context menu.
 void moveToTrashThroughMenu(BinderListView *binder, int row)
 {
@@ -275,9 +284,7 @@ private slots:
         OutlineListView *list = page->listView();
         QVERIFY(!state->isNotebookComplete());
         const QUuid secondFolder = made->folders.at(1).id;
-        int folderRow = -1;
-        for (int row = 0; row < model->rowCount() && folderRow < 0; ++row)
-            folderRow = model->rowForLayout(row).id == secondFolder ? row : -1;
+        const int folderRow = outlineRowOf(*model, secondFolder);
         QVERIFY(folderRow > 1);
         list->scrollTo(model->index(folderRow), QAbstractItemView::PositionAtTop);
         const QModelIndex top = list->indexAt(QPoint(0, 0));
@@ -317,13 +324,7 @@ private slots:
         OutlineListView *list = page->listView();
         QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete() && !model->rowsArriving(), 60000);
         QTRY_VERIFY(!model->hasPendingRows());
-        const auto rowOf = [model](const QUuid &id) {
-            for (int row = 0; row < model->rowCount(); ++row) {
-                if (model->rowForLayout(row).id == id)
-                    return row;
-            }
-            return -1;
-        };
+        const auto rowOf = [model](const QUuid &id) { return outlineRowOf(*model, id); };
         const QUuid heldFolder = made->folders.at(20).id;
         const QUuid trashedFolder = made->folders.at(1).id;
         QVERIFY(rowOf(trashedFolder) < rowOf(heldFolder));
