@@ -50,6 +50,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 QuillsteadApp::QuillsteadApp(QObject *parent) : QObject(parent)
 {
@@ -83,8 +84,12 @@ QuillsteadApp::QuillsteadApp(QObject *parent) : QObject(parent)
 
 QuillsteadApp::~QuillsteadApp()
 {
-    // The windows still open go before the stores they were given.
+    // The windows still open go before the stores they were given, and the
+    // network services before the secret store they were made with (a member,
+    // which would otherwise go before the app's children).
     delete m_windows;
+    if (m_environment)
+        delete std::exchange(m_environment->network, nullptr);
 }
 
 // Each later step may read what an earlier one wrote: the theme library sees

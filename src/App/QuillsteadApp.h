@@ -67,6 +67,6 @@ private:
     ApplicationThemePalette *m_themePalette = nullptr;
     OpenWindowAction m_openWindow;
     CommandRegistry m_commands;
-    // Outlives the Drive service made with it.
+    // Outlives the Drive service made with it: the destructor deletes that first.
     std::unique_ptr<SecretStore> m_secretStore;
 };
