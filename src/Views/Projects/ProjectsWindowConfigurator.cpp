@@ -6,8 +6,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <algorithm>
-
 namespace ProjectsWindowConfigurator {
 
 void schedule(QWidget *view, RootPresentationMode mode)
@@ -27,11 +25,15 @@ void configure(QWidget *window, RootPresentationMode mode)
     }
     window->setWindowTitle(QStringLiteral("Projects"));
     ScreenFit::setMinimumSize(window, QSize(minimumWidth, minimumHeight));
-    // A window already large enough keeps its size.
+    // A window already large enough keeps its size; one the window system
+    // keeps smaller (a window manager on a small screen) grows only where it
+    // is too small, else its title bar and borders would be added to it.
     const QSize minimum = window->minimumSize();
     const QRect frame = window->frameGeometry();
-    if (frame.width() < minimum.width() || frame.height() < minimum.height())
-        window->resize(std::max(minimum.width(), frame.width()), std::max(minimum.height(), frame.height()));
+    const bool narrow = frame.width() < minimum.width();
+    const bool shortWindow = frame.height() < minimum.height();
+    if (narrow || shortWindow)
+        window->resize(narrow ? minimum.width() : window->width(), shortWindow ? minimum.height() : window->height());
 }
 
 } // namespace ProjectsWindowConfigurator

@@ -13,6 +13,7 @@
 #include "Views/Projects/ProjectTileDelegate.h"
 #include "Views/Projects/ProjectTileModel.h"
 #include "Views/Projects/ProjectsBrowserView.h"
+#include "Views/Projects/ProjectsWindowConfigurator.h"
 #include "Views/Projects/WelcomeToQuillsteadSheet.h"
 #include "Views/Window/SceneIdentifiers.h"
 
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -417,6 +419,24 @@ private slots:
         QTRY_VERIFY(fixture.browser->createSheet());
         QTRY_VERIFY(!fixture.browser->welcomeSheet());
         QCOMPARE(UserDefaults::standard().boolValue(QStringLiteral("onboarding.firstLaunchWelcomeDismissed")), true);
+    }
+
+    // A window manager may keep a window shorter than its least size (on a
+    // small screen). Shown again, the browser makes it tall enough and keeps
+    // its width, which fits; its title bar and borders are not added to it.
+    void aWindowTooShortGrowsOnlyInHeight()
+    {
+        BrowserFixture fixture;
+        QVERIFY(fixture.show());
+        QTRY_COMPARE(fixture.window.minimumSize(),
+                     QSize(ProjectsWindowConfigurator::minimumWidth, ProjectsWindowConfigurator::minimumHeight));
+        fixture.window.windowHandle()->resize(1100, 500);
+        QTRY_COMPARE(fixture.window.size(), QSize(1100, 500));
+        QVERIFY(fixture.window.frameGeometry().width() > 1100);
+        fixture.window.hide();
+        QVERIFY(fixture.show());
+        QTRY_COMPARE(fixture.window.height(), ProjectsWindowConfigurator::minimumHeight);
+        QCOMPARE(fixture.window.width(), 1100);
     }
 
     void rendersTheBrowser()
