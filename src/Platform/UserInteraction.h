@@ -118,7 +118,8 @@ public:
         // Where set, the items are this list's rows instead, and the index
         // answered is a row. It may fill after the chooser shows (its first
         // row is then selected), and the caller keeps it until the answer;
-        // while it is empty `waitingText` shows and nothing can be chosen.
+        // while it is empty `waitingText` shows and nothing can be chosen;
+        // keys typed meanwhile choose among the rows once they arrive.
         QAbstractItemModel *itemModel = nullptr;
         QString waitingText = {};
     };

@@ -204,12 +204,19 @@ private slots:
         QTimer::singleShot(0, this, [&] {
             QDialog *dialog = nullptr;
             QTRY_VERIFY((dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())));
+            // A check that fails leaves the dialog open: closed, the test goes on to fail.
+            const auto closeOnFailure = qScopeGuard([dialog] {
+                if (dialog->isVisible())
+                    dialog->reject();
+            });
             auto *notes = dialog->findChild<QComboBox *>();
-            QTRY_COMPARE(notes->currentIndex(), 0);
+            // Typed at once, most often before the list is in: the keys are
+            // kept and choose the note once it is.
+            qInfo("%d notes listed as the keys were typed", notes->count());
+            QTest::keyClicks(notes, QStringLiteral("Way"));
+            QTRY_COMPARE(notes->currentText(), made->far.title);
             // Every note but the one edited.
             QCOMPARE(notes->count(), projectNotes - 1);
-            QTest::keyClicks(notes, QStringLiteral("Way"));
-            QCOMPARE(notes->currentText(), made->far.title);
             for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
                 if (button->text() == QLatin1String("Link")) {
                     linked = true;

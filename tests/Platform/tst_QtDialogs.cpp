@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStringListModel>
 #include <QTemporaryDir>
@@ -211,6 +212,39 @@ private slots:
             QTest::mouseClick(link, Qt::LeftButton);
         });
         QCOMPARE(m_dialogs.chooseItem(choice), std::optional<int>(1));
+    }
+
+    // Keys typed before the list arrives are kept and shown with the
+    // waiting text, then choose the first title starting with them; keys
+    // right after go on with that text.
+    void keysTypedBeforeTheListArrives()
+    {
+        // Keys a loaded machine delivers late still count as typed together.
+        const int interval = QApplication::keyboardInputInterval();
+        QApplication::setKeyboardInputInterval(60000);
+        const auto restore = qScopeGuard([interval] { QApplication::setKeyboardInputInterval(interval); });
+        QStringListModel later;
+        UserInteraction::Choice choice{QStringLiteral("Link Selection to Note"), QStringLiteral("Choose."), {},
+                                       QStringLiteral("Link"), QStringLiteral("Cancel"), &later, QStringLiteral("Reading the notes…")};
+        whenShown([&later](QDialog *dialog) {
+            auto *box = dialog->findChild<QComboBox *>();
+            QVERIFY(box);
+            const QImage waiting = box->grab().toImage();
+            QTest::keyClicks(box, QStringLiteral("ALx"));
+            QTest::keyClick(box, Qt::Key_Backspace);
+            QVERIFY(box->placeholderText().contains(QStringLiteral("AL")));
+            QVERIFY(!box->placeholderText().contains(QStringLiteral("ALx")));
+            // The text typed is drawn beside the waiting text.
+            QVERIFY(inkIn(box->grab().toImage()) > inkIn(waiting) + 20);
+            renderToPng(dialog, QStringLiteral("choice-typed-while-waiting"));
+
+            later.setStringList({QStringLiteral("Beta"), QStringLiteral("Alpha"), QStringLiteral("Alps"), QStringLiteral("psalm")});
+            QCOMPARE(box->currentText(), QStringLiteral("Alpha"));
+            QTest::keyClicks(box, QStringLiteral("ps"));
+            QCOMPARE(box->currentText(), QStringLiteral("Alps"));
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QCOMPARE(m_dialogs.chooseItem(choice), std::optional<int>(2));
     }
 };
 

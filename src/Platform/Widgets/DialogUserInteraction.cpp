@@ -1,5 +1,6 @@
 #include "DialogUserInteraction.h"
 
+#include "ChoiceTypeAhead.h"
 #include "Platform/FileLocations.h"
 #include "Platform/Widgets/DialogPartNames.h"
 #include "Platform/Widgets/PlainText.h"
@@ -300,6 +301,8 @@ std::optional<int> DialogUserInteraction::chooseItem(const Choice &choice)
         if (items->currentIndex() < 0 && items->count() > 0)
             items->setCurrentIndex(0);
     });
+    // Connected after: the keys typed meanwhile choose among the rows.
+    new ChoiceTypeAhead(items, choice.waitingText);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
