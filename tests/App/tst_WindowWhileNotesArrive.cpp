@@ -264,6 +264,43 @@ private slots:
         closeAllWindows();
     }
 
+    // Reopened on the project's page, Ctrl+N while the notes arrive: the new
+    // note, at the binder's end below every folder, is brought into view, and
+    // stays there as the folders fill above it.
+    void aNoteMadeWhileTheNotesArriveIsShownInTheBinder()
+    {
+        constexpr int folderCount = 60;
+        constexpr int noteCount = 6000;
+        QVERIFY(writeProjectToReopen(folderCount, noteCount, std::nullopt));
+
+        QuillsteadApp app;
+        AppState *state = app.environment().appState;
+        QPointer<SceneWindow> window = app.showInitialWindows();
+        QVERIFY(window);
+        auto *binder = window->findChild<BinderListView *>();
+        QVERIFY(binder);
+        BinderListModel *model = binder->binderModel();
+        QVERIFY(!state->isNotebookComplete());
+        QCOMPARE(binder->verticalScrollBar()->value(), 0);
+
+        QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(state->selectedNote());
+        const QUuid made = state->selectedNote()->id;
+        QVERIFY(!state->isNotebookComplete());
+        const auto shown = [&] {
+            const int row = binderRowOf(*model, made);
+            return row >= 0 && binder->viewport()->rect().contains(binder->visualRect(model->index(row)));
+        };
+        QTRY_VERIFY(shown());
+
+        QTRY_VERIFY_WITH_TIMEOUT(state->isNotebookComplete() && !model->rowsArriving() && model->rowCount() > noteCount, 60000);
+        QVERIFY(shown());
+        const QModelIndex row = model->index(binderRowOf(*model, made));
+        const QImage drawn = binder->grab().toImage();
+        QVERIFY(RenderChecks::showsLegibleInk(drawn, binder->visualRect(row).translated(binder->viewport()->pos()), 40));
+        closeAllWindows();
+    }
+
     // Reopened on the project's page, scrolled down to the second folder
     // while the first one's notes arrive above it: the row at the top of the
     // page stays there, at the same height.

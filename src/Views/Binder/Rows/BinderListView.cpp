@@ -49,13 +49,6 @@ BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListV
 
     // Told once per turn: a rebuild ending by dropping rows is one change.
     m_rowsChanged = new CoalescedCall(this, [this] { BinderListAccessibility::rowsChanged(this); });
-    connect(model, &QAbstractItemModel::modelReset, this, [this] {
-        BinderListAccessibility::rowsReplaced(this, 0, std::numeric_limits<int>::max());
-        m_widgetRows.clear();
-        refreshRowWidgets();
-        m_rowsChanged->schedule();
-        followSelectedRow(true);
-    });
     // Notes arriving in an open folder above, or a rebuild, do not move what
     // the user looks at: the row at the top is found again by what it shows.
     // The current row is the selected one, which a folder filling above it must not push away.
@@ -70,6 +63,16 @@ BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListV
             };
         },
         FirstRowInView::Held::CurrentRowInView);
+    // After the row held through a reset is back in its place: a row newly
+    // selected meanwhile (a note made while the notes arrive) is then
+    // brought into view over it, not scrolled away again.
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        BinderListAccessibility::rowsReplaced(this, 0, std::numeric_limits<int>::max());
+        m_widgetRows.clear();
+        refreshRowWidgets();
+        m_rowsChanged->schedule();
+        followSelectedRow(true);
+    });
     // Rows changed in place, or a long list's coming in a part at a time.
     // Only the rows inserted or changed can need a widget: the others keep theirs.
     connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
