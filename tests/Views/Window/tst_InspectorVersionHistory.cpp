@@ -1,6 +1,7 @@
 #include "InspectorTestSupport.h"
 
 #include "support/RecordingUserInteraction.h"
+#include "support/RenderChecks.h"
 
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
@@ -8,6 +9,7 @@
 #include "Views/Editor/Pane/EditorPaneView.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
+#include "Views/Window/ApplicationThemePalette.h"
 #include "Views/Window/Inspector/InspectorDates.h"
 #include "Views/Window/Inspector/InspectorDocumentTab.h"
 #include "Views/Window/Inspector/InspectorVersionHistorySection.h"
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 
 using namespace AppStateTest;
@@ -85,6 +88,8 @@ private slots:
     void dayStrings_data();
     void dayStrings();
     void timelineRowsAndPreview();
+    void theSelectedRowReads_data();
+    void theSelectedRowReads();
     void untitledRowsAreToldApart();
     void longHistoryShowsAScreenfulThenMore();
     void restoreRecordsAndReplaces();
@@ -224,6 +229,54 @@ void InspectorVersionHistoryTest::timelineRowsAndPreview()
     QTest::mouseClick(timeline->doneButton(), Qt::LeftButton);
     QTRY_VERIFY(!card->timeline());
     QVERIFY(!f.view->state().showVersionHistorySheet);
+}
+
+void InspectorVersionHistoryTest::theSelectedRowReads_data()
+{
+    using Colors = ApplicationThemePalette::ThemeColors;
+    QTest::addColumn<QPalette>("palette");
+    QTest::newRow("light") << ApplicationThemePalette::palette(WindowColorScheme::Scheme::light, Colors{});
+    QTest::newRow("dark, cyan accent") << ApplicationThemePalette::palette(
+        WindowColorScheme::Scheme::dark, Colors{QColor(7, 7, 12), QColor(13, 17, 23), std::nullopt, std::nullopt,
+                                                std::nullopt, QColor(0, 212, 255)});
+}
+
+// A row clicked in the sheet is drawn in the selection's colour: its texts,
+// the faint ones too, still read on it, and the other row's on the list.
+void InspectorVersionHistoryTest::theSelectedRowReads()
+{
+    QFETCH(QPalette, palette);
+    const QPalette before = QApplication::palette();
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+    QApplication::setPalette(palette);
+    const NoteRecord note = AppStateTest::note(u"Essay"_qs, QUuid());
+    Fixture f({}, {note});
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    writeHistory(f, note.id,
+                 NoteVersionSnapshot::encodeHistory({snapshot(note, u"Older draft"_qs, now.addSecs(-60), std::nullopt, 12),
+                                                     snapshot(note, u"Latest draft"_qs, now, std::nullopt, 40)}));
+    f.showDocumentOf(note.id);
+    InspectorVersionHistorySection *card = f.view->documentTab()->versionHistory();
+    QTest::mouseClick(card->browseButton(), Qt::LeftButton);
+    VersionHistoryTimeline *timeline = card->timeline();
+    QVERIFY(timeline && timeline->isVisible());
+    QListWidget *list = timeline->list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    QCOMPARE(list->currentRow(), 1);
+
+    const QImage shown(renderToPng(timeline, u"inspector-version-timeline-selected-"_qs + QTest::currentDataTag()));
+    const QColor highlight = list->palette().color(QPalette::Highlight);
+    for (int row = 0; row < 2; ++row) {
+        const QRect rowRect(list->viewport()->mapTo(timeline, list->visualItemRect(list->item(row)).topLeft()),
+                            list->visualItemRect(list->item(row)).size());
+        QCOMPARE(RenderChecks::pixelsNear(shown, rowRect, highlight) > rowRect.width() * rowRect.height() / 2, row == 1);
+        for (const QString &name : {u"snapshotTime"_qs, u"snapshotTitle"_qs, u"wordCount"_qs, u"dayLabel"_qs}) {
+            const QLabel *label = rowLabel(timeline, row, name);
+            QVERIFY(label);
+            const QRect rect(label->mapTo(timeline, QPoint()), label->size());
+            QVERIFY2(RenderChecks::showsLegibleInk(shown, rect, 20), qPrintable(u"row %1 %2"_qs.arg(row).arg(name)));
+        }
+    }
 }
 
 // A note that never had a title leaves snapshots without one: their rows

@@ -3,6 +3,8 @@
 #include "InspectorCards.h"
 #include "InspectorDates.h"
 
+#include "Utilities/Painting/ColorContrast.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,6 +44,17 @@ QPixmap dot(const QColor &color, qreal ratio)
     painter.setBrush(color);
     painter.drawEllipse(QRectF(0, 0, 8, 8));
     return pixmap;
+}
+
+// A row's fainter text, which keeps its tone to be given back when the row
+// is no longer selected.
+constexpr char fadedTone[] = "fadedTone";
+
+QLabel *fadedRowLabel(const QString &text, InspectorCards::Tone tone)
+{
+    QLabel *label = InspectorCards::label(text, SemanticFont::Role::caption2, tone);
+    label->setProperty(fadedTone, int(tone));
+    return label;
 }
 
 } // namespace
@@ -125,6 +138,7 @@ VersionHistoryTimeline::VersionHistoryTimeline(QList<NoteVersionSnapshot> snapsh
             showRows(m_list->count() + rowBatch);
     });
     connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
+        markSelectedRow();
         if (m_rendering)
             return;
         m_selectedID = item ? std::optional<QUuid>(item->data(Qt::UserRole).toUuid()) : std::nullopt;
@@ -235,6 +249,30 @@ void VersionHistoryTimeline::showRows(qsizetype count)
     }
 }
 
+void VersionHistoryTimeline::markSelectedRow()
+{
+    // A row is a widget drawn over the list's selection: the selected one's
+    // texts are all drawn in black or white, whichever reads on the
+    // selection. Faded tones, and the palette's own selected-text colour,
+    // can read at under 3:1 on an accent.
+    QPalette selected;
+    selected.setColor(QPalette::WindowText, ColorContrast::blackOrWhiteOn(m_list->palette().color(QPalette::Highlight)));
+    for (int row = 0; row < m_list->count(); ++row) {
+        QWidget *widget = m_list->itemWidget(m_list->item(row));
+        if (!widget)
+            continue;
+        const bool isSelected = row == m_list->currentRow();
+        widget->setPalette(isSelected ? selected : QPalette());
+        // Set again on each text: a label whose own colours hide the row's
+        // change would not follow it by itself.
+        for (QLabel *label : widget->findChildren<QLabel *>()) {
+            const QVariant tone = label->property(fadedTone);
+            InspectorCards::setTone(label, isSelected || !tone.isValid() ? InspectorCards::Tone::primary
+                                                                        : InspectorCards::Tone(tone.toInt()));
+        }
+    }
+}
+
 void VersionHistoryTimeline::renderFooter()
 {
     const std::optional<NoteVersionSnapshot> snapshot = selectedSnapshot();
@@ -265,8 +303,10 @@ QWidget *VersionHistoryTimeline::makeRow(const NoteVersionSnapshot &snapshot)
     text->setSpacing(2);
     auto *first = new QHBoxLayout;
     first->setSpacing(6);
-    first->addWidget(InspectorCards::label(InspectorDates::shortTime(snapshot.capturedAt), SemanticFont::Role::caption,
-                                           InspectorCards::Tone::primary, QFont::Medium));
+    QLabel *time = InspectorCards::label(InspectorDates::shortTime(snapshot.capturedAt), SemanticFont::Role::caption,
+                                         InspectorCards::Tone::primary, QFont::Medium);
+    time->setObjectName(QStringLiteral("snapshotTime"));
+    first->addWidget(time);
     if (snapshot.label) {
         QLabel *capsule = InspectorCards::label(*snapshot.label, SemanticFont::Role::caption2, InspectorCards::Tone::primary,
                                                 QFont::DemiBold);
@@ -285,23 +325,21 @@ QWidget *VersionHistoryTimeline::makeRow(const NoteVersionSnapshot &snapshot)
     text->addLayout(first);
     auto *second = new QHBoxLayout;
     second->setSpacing(8);
-    QLabel *title = InspectorCards::label(QString(), SemanticFont::Role::caption2, InspectorCards::Tone::secondary);
+    QLabel *title = fadedRowLabel(QString(), InspectorCards::Tone::secondary);
     title->setObjectName(QStringLiteral("snapshotTitle"));
     title->setText(title->fontMetrics().elidedText(rowTitle(snapshot), Qt::ElideRight, 220));
     title->setToolTip(rowTitle(snapshot));
     title->setMaximumWidth(220);
     second->addWidget(title);
     if (snapshot.wordCount) {
-        QLabel *words = InspectorCards::label(tr("%L1 words").arg(*snapshot.wordCount), SemanticFont::Role::caption2,
-                                              InspectorCards::Tone::tertiary);
+        QLabel *words = fadedRowLabel(tr("%L1 words").arg(*snapshot.wordCount), InspectorCards::Tone::tertiary);
         words->setObjectName(QStringLiteral("wordCount"));
         second->addWidget(words);
     }
     second->addStretch(1);
     text->addLayout(second);
     layout->addLayout(text, 1);
-    QLabel *day = InspectorCards::label(InspectorDates::dayString(snapshot.capturedAt), SemanticFont::Role::caption2,
-                                        InspectorCards::Tone::tertiary);
+    QLabel *day = fadedRowLabel(InspectorDates::dayString(snapshot.capturedAt), InspectorCards::Tone::tertiary);
     day->setObjectName(QStringLiteral("dayLabel"));
     layout->addWidget(day);
     return row;

@@ -52,6 +52,7 @@ private:
     // Makes the next rows, newest first, up to `count` rows in all.
     void showRows(qsizetype count);
     void renderFooter();
+    void markSelectedRow();
     QWidget *makeRow(const NoteVersionSnapshot &snapshot);
 
     QList<NoteVersionSnapshot> m_snapshots;
