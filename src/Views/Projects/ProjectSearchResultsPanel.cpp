@@ -39,7 +39,8 @@ constexpr int emptyVerticalPadding = 10;
 constexpr int bottomInset = cornerRadius / 2;
 constexpr double shadowRadius = 18;
 constexpr double shadowOffsetY = 8;
-// Stands in for the platform's regular material, which has no blur here.
+// The platform's regular material: the tint laid over a blur of what lies
+// beneath, so rows under the panel never show through its text.
 constexpr double materialOpacity = 0.92;
 constexpr int subtitleRole = Qt::UserRole + 1;
 
@@ -354,7 +355,12 @@ void ProjectSearchResultsPanel::paintEvent(QPaintEvent *)
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(card, cornerRadius, cornerRadius);
-    GlassPainter::paint(painter, shape, palette(), materialOpacity);
+    if (QuillPaneSurface::reducesTransparency()) {
+        painter.fillPath(shape, palette().color(QPalette::Window));
+    } else {
+        m_blur.paint(painter, shape);
+        GlassPainter::paint(painter, shape, palette(), materialOpacity);
+    }
     painter.setPen(QPen(withAlpha(palette().color(QPalette::WindowText), 0.12), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Store/ProjectSearchResult.h"
+#include "Utilities/Painting/BackdropBlur.h"
 
 #include <QList>
 #include <QPointer>
@@ -53,4 +54,5 @@ private:
     QWidget *m_shadow = nullptr;
     CoalescedCall *m_refresh = nullptr;
     QList<ProjectSearchResult> m_results;
+    BackdropBlur m_blur;
 };

@@ -15,6 +15,7 @@
 #include "State/Panes/SplitPaneLayoutModel.h"
 #include "Platform/Widgets/DialogUserInteraction.h"
 #include "Platform/Widgets/ScreenFit.h"
+#include "Utilities/Painting/QuillPaneChrome.h"
 #include "Views/Window/ContentView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 #include "Views/Editor/Pane/EditorNoteSurface.h"
@@ -29,6 +30,8 @@
 #include "Views/Binder/BinderSearchControl.h"
 #include "Views/Binder/BinderView.h"
 #include "Views/Window/MainWindowCommandDispatcher.h"
+#include "Views/Outline/OutlineListView.h"
+#include "Views/Outline/ProjectOutlineView.h"
 #include "Views/Projects/ProjectSearchResultsPanel.h"
 #include "Views/Window/SidePanes/BinderPaneRoot.h"
 #include "Views/Window/Inspector/InspectorView.h"
@@ -508,6 +511,61 @@ private slots:
         QVERIFY(panel->isVisible());
         QCOMPARE(fixture.projectSearch.query().size(), 5007);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field));
+    }
+
+    void searchPanelHidesTheOutlineBeneath_data()
+    {
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("glass") << false;
+        QTest::newRow("transparency reduced") << true;
+    }
+
+    // Over a full outline page the panel's glass blurs the rows beneath it
+    // (with transparency reduced it is opaque): where the panel draws
+    // nothing of its own, no edge of their text shows.
+    void searchPanelHidesTheOutlineBeneath()
+    {
+        QFETCH(bool, reduced);
+        if (reduced)
+            qputenv(QuillPaneSurface::reduceTransparencyVariable, "1");
+        const auto restore = qScopeGuard([] { qunsetenv(QuillPaneSurface::reduceTransparencyVariable); });
+        const FolderRecord scenes = folder(QStringLiteral("Scenes"));
+        QList<NoteRecord> rows;
+        for (int i = 0; i < 60; ++i)
+            rows << note(QStringLiteral("Outline row %1 with a title long enough to run under the whole panel").arg(i), scenes.id, i);
+        WorkspaceFixture fixture(rows, {scenes});
+        QVERIFY(fixture.showAndSettle());
+        fixture.appState.selectProjectRoot();
+        ProjectOutlineView *page = nullptr;
+        QTRY_VERIFY((page = fixture.content->findChild<ProjectOutlineView *>()) && page->isVisible());
+        // The long rows, under the whole panel.
+        QScrollBar *scroll = page->listView()->verticalScrollBar();
+        QTRY_VERIFY(scroll->maximum() > 0);
+        scroll->setValue(scroll->maximum());
+        ProjectSearchResultsPanel *panel = fixture.content->searchPanel();
+        fixture.projectSearch.setQuery(QStringLiteral("chapter"));
+        QTRY_VERIFY(panel->isVisible());
+        QCOMPARE(panel->shownResults().size(), 2);
+        const QString path = renderToPng(&fixture.window, QStringLiteral("search-panel-over-outline-%1").arg(reduced ? "opaque" : "glass"));
+        const QImage shown(path);
+
+        // The rows' right half, past their short titles and clear of the scroll bar.
+        QListView *list = panel->resultsView();
+        const QRect firstRow = list->visualRect(list->model()->index(0, 0));
+        const QRect lastRow = list->visualRect(list->model()->index(1, 0));
+        const QPoint origin = list->viewport()->mapTo(&fixture.window, QPoint());
+        const QRect clear = QRect(QPoint(firstRow.center().x(), firstRow.top()), QPoint(firstRow.right() - 24, lastRow.bottom() - 2))
+                                .translated(origin);
+        // Outline text lies beneath it.
+        panel->hide();
+        QVERIFY(RenderChecks::showsLegibleInk(fixture.window.grab().toImage(), clear));
+        // The largest step in grey between neighbouring pixels there.
+        int sharpest = 0;
+        for (int y = clear.top(); y <= clear.bottom(); ++y) {
+            for (int x = clear.left(); x < clear.right(); ++x)
+                sharpest = std::max(sharpest, std::abs(qGray(shown.pixel(x, y)) - qGray(shown.pixel(x + 1, y))));
+        }
+        QVERIFY2(sharpest <= 3, qPrintable(QString::number(sharpest)));
     }
 
     void savedToastTakesNoClicks()
