@@ -53,8 +53,8 @@ TrashHandOver::TrashHandOver(QString directory, QFont plainFont, QColor plainCol
     : m_directory(std::move(directory))
     , m_plainFont(std::move(plainFont))
     , m_plainColor(plainColor)
-    , m_thread([this] { run(); })
 {
+    m_worker.setMaxThreadCount(1);
 }
 
 TrashHandOver::~TrashHandOver()
@@ -110,7 +110,10 @@ bool TrashHandOver::add(Copy copy)
         return false;
     m_queue.push_back(std::move(copy));
     ++m_unfinished;
-    m_wake.wakeOne();
+    if (!m_running) {
+        m_running = true;
+        m_worker.start([this] { handOverQueued(); });
+    }
     return true;
 }
 
@@ -134,21 +137,15 @@ void TrashHandOver::stop()
         m_stopping = true;
         m_unfinished -= int(m_queue.size());
         m_queue.clear();
-        m_wake.wakeOne();
     }
-    if (m_thread.joinable())
-        m_thread.join();
+    m_worker.waitForDone();
 }
 
-void TrashHandOver::run()
+void TrashHandOver::handOverQueued()
 {
     BackgroundPriority::applyToCurrentThread();
     QMutexLocker lock(&m_mutex);
-    for (;;) {
-        while (m_queue.empty() && !m_stopping)
-            m_wake.wait(&m_mutex);
-        if (m_queue.empty())
-            return;
+    while (!m_queue.empty()) {
         const Copy copy = std::move(m_queue.front());
         m_queue.pop_front();
         lock.unlock();
@@ -166,6 +163,7 @@ void TrashHandOver::run()
         if (announce)
             emit resultsReady();
     }
+    m_running = false;
 }
 
 // The text is built, written and read again here: a QTextDocument of its own

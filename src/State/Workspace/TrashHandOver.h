@@ -9,12 +9,11 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <QUuid>
-#include <QWaitCondition>
 
 #include <deque>
 #include <optional>
-#include <thread>
 
 // Hands copies of trashed notes over to the user's Trash on a thread of its
 // own, one at a time in the order they were added: each is written as an
@@ -66,7 +65,8 @@ signals:
     void resultsReady();
 
 private:
-    void run();
+    // On the worker: hands the queued copies over until none is left.
+    void handOverQueued();
     // Any thread.
     std::optional<QString> handOver(const Copy &copy) const;
 
@@ -74,12 +74,14 @@ private:
     const QFont m_plainFont;
     const QColor m_plainColor;
     mutable QMutex m_mutex;
-    QWaitCondition m_wake;
     std::deque<Copy> m_queue;
     Results m_results;
     int m_unfinished = 0;
+    // The worker is handing copies over or about to.
+    bool m_running = false;
     bool m_stopping = false;
     // A copy failed: later ones are refused.
     bool m_ended = false;
-    std::thread m_thread;
+    // Last: it goes first, once its thread has let go of the members above.
+    QThreadPool m_worker;
 };
