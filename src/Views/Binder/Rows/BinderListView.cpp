@@ -166,17 +166,16 @@ void BinderListView::updateGeometries()
     refreshRowWidgets(first, last);
 }
 
-bool BinderListView::viewportEvent(QEvent *event)
+void BinderListView::resizeEvent(QResizeEvent *event)
 {
     // The binder's pane settles its height after the selected row was
-    // brought into view at launch: a row shown whole stays whole.
-    if (event->type() == QEvent::Resize) {
-        const QRect current = visualRect(currentIndex());
-        const QRect before(QPoint(0, 0), static_cast<QResizeEvent *>(event)->oldSize());
-        if (current.isValid() && before.contains(current) && !viewport()->rect().contains(current))
-            scrollTo(currentIndex());
-    }
-    return QListView::viewportEvent(event);
+    // brought into view at launch: a row shown whole stays whole. The
+    // event is the viewport's.
+    const QRect current = visualRect(currentIndex());
+    const QRect before(QPoint(0, 0), event->oldSize());
+    if (current.isValid() && before.contains(current) && !viewport()->rect().contains(current))
+        scrollTo(currentIndex());
+    QListView::resizeEvent(event);
 }
 
 void BinderListView::changeEvent(QEvent *event)

@@ -64,7 +64,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
-    bool viewportEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // Gives the rows from `first` to `last` that carry widgets theirs, made
