@@ -1171,10 +1171,9 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 5).join(QStringLiteral("; "))));
     }
 
-    // A list longer than a batch is laid out a batch per turn, and while
-    // arriving rows lay it out again from its top it keeps the place it was
-    // scrolled to: the same rows stay in view, and the view never jumps back.
-    void aLongListKeepsItsPlaceWhileLaidOutInBatches()
+    // While arriving rows lay a long list out again, it keeps the place it
+    // was scrolled to: the same rows stay in view, and the view never jumps.
+    void aLongListKeepsItsPlaceWhileItsRowsArrive()
     {
         constexpr int firstRows = 3000;
         constexpr int rowCount = 9000;
@@ -1195,7 +1194,6 @@ private slots:
         });
         model.setRowsPerSliceForTesting(100);
         OutlineListView view(&model);
-        view.setBatchSize(500);
         view.resize(320, 400);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -1210,12 +1208,10 @@ private slots:
         const int place = bar->value();
         const int rowInView = view.indexAt(QPoint(10, 10)).row();
         QVERIFY(rowInView > 1500);
-        int turnsInBatches = 0;
         QStringList moves;
         QTimer watch;
         watch.setInterval(0);
         connect(&watch, &QTimer::timeout, &view, [&] {
-            turnsInBatches += laidOut() ? 0 : 1;
             if (bar->value() != place)
                 moves.append(QString::number(bar->value()));
         });
@@ -1224,14 +1220,12 @@ private slots:
         model.scheduleRebuild();
         QTRY_VERIFY_WITH_TIMEOUT(model.rowCount() == rowCount && !model.rowsArriving() && laidOut(), 60000);
         watch.stop();
-        QVERIFY2(turnsInBatches > 5, qPrintable(QString::number(turnsInBatches)));
         QVERIFY2(moves.isEmpty(), qPrintable(moves.mid(0, 5).join(QLatin1Char(' '))));
         QCOMPARE(bar->value(), place);
         QCOMPARE(view.indexAt(QPoint(10, 10)).row(), rowInView);
 
-        // Going to a row not laid out yet lays the rest out first.
+        // Going to a row while a layout is pending lays the list out first.
         emit model.layoutChanged();
-        QVERIFY(!laidOut());
         const QModelIndex last = model.index(rowCount - 1);
         view.scrollTo(last);
         QVERIFY(view.viewport()->rect().contains(view.visualRect(last)));

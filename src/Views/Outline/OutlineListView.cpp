@@ -9,24 +9,24 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QPainter>
-#include <QScrollBar>
 
 #include <algorithm>
+#include <limits>
 
 using Kind = OutlineRow::Kind;
 
-OutlineListView::OutlineListView(OutlineListModel *model, QWidget *parent) : QListView(parent), m_model(model)
+OutlineListView::OutlineListView(OutlineListModel *model, QWidget *parent)
+    : QListView(parent), m_model(model), m_delegate(new OutlineRowDelegate(this))
 {
-    // Set before the model: set after, it lays out every row at once, and the
-    // model's rows would be completed then, not when the list is first shown.
+    // Set before the model: set after, the scroll bar's update asks for the
+    // first row's size, and the model's rows would be completed then, not
+    // when the list is first shown.
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setLayoutMode(QListView::Batched);
-    setBatchSize(rowsLaidOutPerTurn);
+    setItemDelegate(m_delegate);
     setModel(model);
     // Laid out in the turn that took them, instead of by the view's timer in
-    // the next turn: there the layout of a hundred thousand rows (6 ms) fell
-    // beside the next slice of rows, and the two held the loop for a frame.
-    // A hidden list is laid out when shown, as the view's timer would.
+    // the next turn, beside the next slice of rows. A hidden list is laid out
+    // when shown, as the view's timer would.
     connect(model, &OutlineListModel::partTaken, this, [this] {
         if (isVisible())
             executeDelayedItemsLayout();
@@ -37,7 +37,6 @@ OutlineListView::OutlineListView(OutlineListModel *model, QWidget *parent) : QLi
     m_firstRow = new FirstRowInView(this, [this](const QModelIndex &row) {
         return [this, held = m_model->rowForLayout(row.row())] { return m_model->indexOfSameRow(held); };
     });
-    setItemDelegate(new OutlineRowDelegate(this));
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFrameShape(QFrame::NoFrame);
@@ -49,6 +48,158 @@ OutlineListView::OutlineListView(OutlineListModel *model, QWidget *parent) : QLi
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     setFocusPolicy(Qt::StrongFocus);
+}
+
+void OutlineListView::doItemsLayout()
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    m_rowHeights = m_delegate->rowHeights(option.fontMetrics);
+    // Also asked before the model is set.
+    const int rows = model() == m_model ? m_model->rowCount() : 0;
+    m_rowTops.resize(std::size_t(rows) + 1);
+    int top = 0;
+    for (int row = 0; row < rows; ++row) {
+        m_rowTops[std::size_t(row)] = top;
+        top += m_rowHeights.of(m_model->rowForLayout(row));
+    }
+    m_rowTops.back() = top;
+    // The scroll bar appearing resizes the viewport, which is no reason to
+    // lay the rows out again.
+    const State oldState = state();
+    setState(ExpandingState);
+    QAbstractItemView::doItemsLayout();
+    setState(oldState);
+}
+
+QRect OutlineListView::contentsRect(int row) const
+{
+    const_cast<OutlineListView *>(this)->executeDelayedItemsLayout();
+    if (row < 0 || std::size_t(row) + 1 >= m_rowTops.size() || row >= m_model->rowCount())
+        return {};
+    // As wide as the view; as tall as the row is now, which a completed row
+    // may have changed until the list is laid out again.
+    const int width = std::max(viewport()->width(), contentsSize().width());
+    return QRect(0, m_rowTops[std::size_t(row)], width, m_rowHeights.of(m_model->rowForLayout(row)));
+}
+
+QRect OutlineListView::visualRect(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != m_model)
+        return {};
+    const QRect rect = contentsRect(index.row());
+    return rect.isValid() ? rect.translated(-horizontalOffset(), -verticalOffset()) : rect;
+}
+
+std::pair<int, int> OutlineListView::rowsIn(const QRect &area) const
+{
+    const_cast<OutlineListView *>(this)->executeDelayedItemsLayout();
+    const std::pair<int, int> none{0, -1};
+    if (m_rowTops.size() < 2 || area.right() < 0 || area.top() > m_rowTops.back())
+        return none;
+    const auto laidOut = m_rowTops.cend() - 1;
+    // The row whose place holds the area's top (or the first), to the last that starts in it.
+    const auto first = std::upper_bound(m_rowTops.cbegin(), laidOut, area.top());
+    const auto last = std::upper_bound(m_rowTops.cbegin(), laidOut, area.bottom());
+    return {int(std::max(first - 1, m_rowTops.cbegin()) - m_rowTops.cbegin()), int(last - m_rowTops.cbegin()) - 1};
+}
+
+QModelIndex OutlineListView::indexAt(const QPoint &point) const
+{
+    const int y = point.y() + verticalOffset();
+    const auto [first, last] = rowsIn(QRect(point.x() + horizontalOffset(), y, 1, 1));
+    if (first > last)
+        return {};
+    const QModelIndex index = m_model->index(last);
+    return visualRect(index).contains(point) ? index : QModelIndex();
+}
+
+int OutlineListView::nearestRow(const QRect &target, std::pair<int, int> rows) const
+{
+    int nearest = -1;
+    int shortest = std::numeric_limits<int>::max();
+    for (int row = rows.first; row <= rows.second; ++row) {
+        const int distance = std::abs(contentsRect(row).center().y() - target.center().y());
+        if (distance < shortest) {
+            shortest = distance;
+            nearest = row;
+        }
+    }
+    return nearest;
+}
+
+QModelIndex OutlineListView::pageFrom(const QModelIndex &current, bool down)
+{
+    // A page as QListView turns one: to the row a viewport away, or the
+    // nearest to it still within a page of the current row.
+    const QRect initial = contentsRect(current.row());
+    const int page = viewport()->height();
+    if (initial.height() >= page)
+        return QListView::moveCursor(down ? MoveDown : MoveUp, Qt::NoModifier);
+    const int contentsHeight = contentsSize().height();
+    QRect rect = initial;
+    std::pair<int, int> rows{0, -1};
+    int found = current.row();
+    if (down) {
+        rect.moveTop(rect.top() + page - 1);
+        if (rect.bottom() > contentsHeight - rect.height()) {
+            rect.setTop(contentsHeight - 1);
+            rect.setBottom(contentsHeight);
+        }
+        while (rows.first > rows.second || contentsRect(found).bottom() >= page + initial.top()
+               || rect.bottom() > contentsHeight) {
+            rect.translate(0, -1);
+            if (rect.top() >= contentsHeight)
+                return current;
+            rows = rowsIn(rect);
+            found = nearestRow(initial, rows);
+        }
+    } else {
+        rect.moveTop(rect.top() - page + 1);
+        if (rect.top() < rect.height()) {
+            rect.setTop(0);
+            rect.setBottom(1);
+        }
+        while (rows.first > rows.second || contentsRect(found).top() <= initial.bottom() - page || rect.top() <= 0) {
+            rect.translate(0, 1);
+            if (rect.bottom() <= 0)
+                return current;
+            rows = rowsIn(rect);
+            found = nearestRow(initial, rows);
+        }
+    }
+    return m_model->index(found);
+}
+
+QModelIndex OutlineListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    // A step up or down, and the first move, need no place.
+    if (!current.isValid())
+        return QListView::moveCursor(cursorAction, modifiers);
+    switch (cursorAction) {
+    case MoveLeft:
+    case MoveRight:
+        return current;
+    case MoveHome:
+        return m_model->index(0);
+    case MoveEnd:
+        return m_model->index(m_model->rowCount() - 1);
+    case MovePageUp:
+    case MovePageDown:
+        return pageFrom(current, cursorAction == MovePageDown);
+    case MoveUp:
+    case MoveDown:
+    case MoveNext:
+    case MovePrevious:
+        break;
+    }
+    return QListView::moveCursor(cursorAction, modifiers);
+}
+
+void OutlineListView::scrollContentsBy(int dx, int dy)
+{
+    viewport()->scroll(isRightToLeft() ? -dx : dx, dy);
 }
 
 std::optional<int> OutlineListView::itemRowAt(const QPoint &position) const
@@ -235,22 +386,43 @@ void OutlineListView::dropEvent(QDropEvent *event)
 
 void OutlineListView::completeRowsIn(const QRect &area)
 {
-    const QModelIndex first = indexAt(QPoint(viewport()->width() / 2, area.top()));
-    if (!first.isValid())
-        return;
-    int last = first.row();
-    while (last + 1 < m_model->rowCount() && visualRect(m_model->index(last + 1)).top() <= area.bottom())
-        ++last;
+    const auto [first, last] = rowsIn(area.translated(horizontalOffset(), verticalOffset()));
     // A row whose preview turned out empty is shorter: laid out again.
-    if (m_model->completeRows(first.row(), last))
+    if (first <= last && m_model->completeRows(first, last))
         scheduleDelayedItemsLayout();
+}
+
+void OutlineListView::paintRows(const QRect &area)
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    QPainter painter(viewport());
+    const QModelIndex current = currentIndex();
+    const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+    const QStyle::State state = option.state;
+    const bool enabled = state & QStyle::State_Enabled;
+    const auto [first, last] = rowsIn(area.translated(horizontalOffset(), verticalOffset()));
+    // Rows have no selection and no hover look of their own.
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = m_model->index(row);
+        option.rect = visualRect(index);
+        option.state = state;
+        if (enabled) {
+            const bool rowEnabled = m_model->flags(index) & Qt::ItemIsEnabled;
+            option.state.setFlag(QStyle::State_Enabled, rowEnabled);
+            option.palette.setCurrentColorGroup(rowEnabled ? QPalette::Normal : QPalette::Disabled);
+        }
+        if (focus && current == index)
+            option.state |= QStyle::State_HasFocus;
+        m_delegate->paint(&painter, option, index);
+    }
 }
 
 void OutlineListView::paintEvent(QPaintEvent *event)
 {
     if (m_model->hasPendingRows())
         completeRowsIn(event->rect());
-    QListView::paintEvent(event);
+    paintRows(event->rect());
     if (!m_dropLineY)
         return;
     QPainter painter(viewport());
@@ -260,30 +432,11 @@ void OutlineListView::paintEvent(QPaintEvent *event)
     painter.drawLine(QPointF(inset, *m_dropLineY), QPointF(viewport()->width() - inset, *m_dropLineY));
 }
 
-void OutlineListView::scrollTo(const QModelIndex &index, ScrollHint hint)
-{
-    if (index.isValid() && !rectForIndex(index).isValid()) {
-        setLayoutMode(QListView::SinglePass);
-        doItemsLayout();
-        setLayoutMode(QListView::Batched);
-    }
-    QListView::scrollTo(index, hint);
-}
-
 void OutlineListView::updateGeometries()
 {
-    QScrollBar *const bar = verticalScrollBar();
-    const int place = bar->value();
-    const int reach = bar->maximum();
+    // QListView sets the scroll bar from the contents' size.
+    resizeContents(viewport()->width(), m_rowTops.empty() ? 0 : m_rowTops.back());
     QListView::updateGeometries();
-    // Rows arriving lay a long list out again from its top, a batch per
-    // turn: until the last batch is in, the list keeps its length and the
-    // place it was scrolled to, instead of jumping back to the rows laid out.
-    const int rows = m_model->rowCount();
-    if (rows > batchSize() && !rectForIndex(m_model->index(rows - 1)).isValid()) {
-        bar->setRange(0, std::max(reach, bar->maximum()));
-        bar->setValue(place);
-    }
     // Also called while the list is being made.
     if (m_firstRow)
         m_firstRow->keep();

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "OutlineRowDelegate.h"
+
 #include <QListView>
 #include <QSet>
 #include <QUuid>
 
 #include <optional>
+#include <vector>
 
 class FirstRowInView;
 class OutlineListModel;
@@ -13,6 +16,11 @@ class OutlineListModel;
 // the line, or Return on the keyboard's row), note rows offer a context
 // menu, and where the page allows it a row can be dragged to a new place
 // within its own section.
+//
+// The list places its rows itself, one under the other at the height of
+// their kind, instead of by QListView's layout, which asks the delegate for
+// every row's size: laid out again at every part of a long project's
+// arriving rows, that held the event loop for 4-5 ms at a hundred thousand.
 class OutlineListView final : public QListView {
     Q_OBJECT
 public:
@@ -21,9 +29,9 @@ public:
     explicit OutlineListView(OutlineListModel *model, QWidget *parent = nullptr);
 
     OutlineListModel *outlineModel() const { return m_model; }
-    // A row not laid out yet, while a long list is laid out in batches, is
-    // laid out with the rest first.
-    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    void doItemsLayout() override;
+    QRect visualRect(const QModelIndex &index) const override;
+    QModelIndex indexAt(const QPoint &point) const override;
     void setReorderable(bool reorderable) { m_reorderable = reorderable; }
 
     // What dragging the folder or note row carries: it names this list, the
@@ -50,12 +58,10 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void updateGeometries() override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
-    // A longer list is laid out a batch of this many rows per turn of the
-    // event loop: a hundred thousand rows fit in a frame, a million do not.
-    static constexpr int rowsLaidOutPerTurn = 131072;
-
     struct Move {
         int section = 0;
         int fromOffset = 0;
@@ -67,6 +73,14 @@ private:
         int lineY = 0;
     };
 
+    // A row's place in the list's contents; invalid for a row not laid out.
+    QRect contentsRect(int row) const;
+    // The rows that meet `area`, in contents coordinates, from first to last.
+    std::pair<int, int> rowsIn(const QRect &area) const;
+    // Of `rows`, the one whose middle is nearest `target`'s.
+    int nearestRow(const QRect &target, std::pair<int, int> rows) const;
+    QModelIndex pageFrom(const QModelIndex &current, bool down);
+    void paintRows(const QRect &area);
     std::optional<int> itemRowAt(const QPoint &position) const;
     // Rows laid out before their previews were read get them as they come into view.
     void completeRowsIn(const QRect &area);
@@ -78,6 +92,10 @@ private:
     void setDropLine(std::optional<int> lineY);
 
     OutlineListModel *m_model = nullptr;
+    OutlineRowDelegate *m_delegate = nullptr;
+    // Where each row starts, and after the last one the contents' height.
+    std::vector<int> m_rowTops;
+    OutlineRowDelegate::RowHeights m_rowHeights;
     FirstRowInView *m_firstRow = nullptr;
     bool m_reorderable = false;
     const QUuid m_dragToken = QUuid::createUuid();

@@ -61,32 +61,42 @@ QRect OutlineRowDelegate::iconFrame(const QRect &itemRect, const OutlineRow &row
     return QRect(left, itemRect.center().y() - side / 2, rowIconFrameWidth, side);
 }
 
+int OutlineRowDelegate::RowHeights::of(const OutlineRow &row) const
+{
+    switch (row.kind) {
+    case Kind::sectionHeader:
+        return heading;
+    case Kind::message:
+        return message;
+    case Kind::folder:
+    case Kind::note:
+        break;
+    }
+    return row.hasDetailLine() ? itemWithDetail : item;
+}
+
+const OutlineRowDelegate::RowHeights &OutlineRowDelegate::rowHeights(const QFontMetrics &itemMetrics) const
+{
+    // The other fonts follow the application's, as the list's does, so all
+    // are measured again only when the list's font changes.
+    if (m_itemMetrics && *m_itemMetrics == itemMetrics)
+        return m_rowHeights;
+    m_itemMetrics = itemMetrics;
+    const int line = itemMetrics.height();
+    const int captionLine = QFontMetrics(SemanticFont::font(SemanticFont::Role::caption)).height();
+    m_rowHeights.heading = QFontMetrics(headingFont()).height() + 18;
+    m_rowHeights.message = QFontMetrics(SemanticFont::font(SemanticFont::Role::callout)).height() + 12;
+    m_rowHeights.item = qMax(minimumItemHeight, line + 2 * verticalPadding);
+    m_rowHeights.itemWithDetail = qMax(minimumItemHeight, line + lineSpacing + captionLine + 2 * verticalPadding);
+    return m_rowHeights;
+}
+
 QSize OutlineRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const OutlineRow *row = rowAt(index, true);
     if (!row)
         return {};
-    switch (row->kind) {
-    case Kind::sectionHeader:
-        return QSize(option.rect.width(), QFontMetrics(headingFont()).height() + 18);
-    case Kind::message:
-        return QSize(option.rect.width(), QFontMetrics(SemanticFont::font(SemanticFont::Role::callout)).height() + 12);
-    case Kind::folder:
-    case Kind::note:
-        break;
-    }
-    // Asked of every row at each layout: the caption's font follows the
-    // application's, as the list's does, so both are measured again only
-    // when the list's font changes.
-    if (!m_itemMetrics || *m_itemMetrics != option.fontMetrics) {
-        m_itemMetrics = option.fontMetrics;
-        m_itemLineHeight = option.fontMetrics.height();
-        m_captionLineHeight = QFontMetrics(SemanticFont::font(SemanticFont::Role::caption)).height();
-    }
-    int height = m_itemLineHeight;
-    if (row->hasDetailLine())
-        height += lineSpacing + m_captionLineHeight;
-    return QSize(option.rect.width(), qMax(minimumItemHeight, height + 2 * verticalPadding));
+    return QSize(option.rect.width(), rowHeights(option.fontMetrics).of(*row));
 }
 
 void OutlineRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

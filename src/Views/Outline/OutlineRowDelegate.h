@@ -20,8 +20,20 @@ public:
 
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // A row's height follows from its kind and whether it has a detail line.
+    struct RowHeights {
+        int heading = 0;
+        int message = 0;
+        int item = 0;
+        int itemWithDetail = 0;
+
+        int of(const OutlineRow &row) const;
+    };
+
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // The heights for a list whose folder and note titles use `itemMetrics`.
+    const RowHeights &rowHeights(const QFontMetrics &itemMetrics) const;
 
     // The label colour at the strengths of the secondary and tertiary styles.
     static QColor secondaryColor(const QPalette &palette);
@@ -32,8 +44,7 @@ public:
 private:
     void paintItem(QPainter *painter, const QStyleOptionViewItem &option, const OutlineRow &row) const;
 
-    // The list's font and the line heights measured with it.
+    // The list's font and the heights measured with it.
     mutable std::optional<QFontMetrics> m_itemMetrics;
-    mutable int m_itemLineHeight = 0;
-    mutable int m_captionLineHeight = 0;
+    mutable RowHeights m_rowHeights;
 };

@@ -7,7 +7,9 @@
 #include "Views/Binder/Rows/BinderIconStorage.h"
 #include "Views/Outline/FolderOutlineView.h"
 #include "Views/Outline/OutlineIconView.h"
+#include "Views/Outline/OutlineListModel.h"
 #include "Views/Outline/OutlineListView.h"
+#include "Views/Outline/OutlineRowDelegate.h"
 #include "Views/Outline/ProjectOutlineView.h"
 
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -174,6 +177,7 @@ private slots:
     void imageIconsAreCheckedAndCachedByModificationTime();
     void rendersBothPages();
     void rowsFollowTheApplicationFont();
+    void listPlacesItsRowsAsQListViewDoes();
 };
 
 void OutlinePagesTest::countLines_data()
@@ -660,6 +664,111 @@ void OutlinePagesTest::rendersBothPages()
     folderPage.setFolder(fixture.empty);
     const QImage emptyShot(renderToPng(&folderPage, QStringLiteral("folder-outline-empty")));
     QVERIFY(RenderChecks::showsLegibleInk(emptyShot, QRect(0, 110, 620, 270), 100));
+}
+
+// The list places its rows itself: each row stands, paints, answers a point
+// and takes the keyboard's page keys exactly as in a QListView with the same
+// model and delegate, across headings, messages, rows with and without a
+// detail line, rows arriving and a row losing its line.
+void OutlinePagesTest::listPlacesItsRowsAsQListViewDoes()
+{
+    AppState state;
+    QList<OutlineRow> rows;
+    const auto fill = [&rows](int count) {
+        rows.clear();
+        for (int i = 0; i < count; ++i) {
+            OutlineRow row;
+            row.id = QUuid::createUuid();
+            row.section = i / 40;
+            row.title = QStringLiteral("Row %1").arg(i);
+            if (i % 40 == 0) {
+                row.kind = Kind::sectionHeader;
+            } else if (i % 40 == 39) {
+                row.kind = Kind::message;
+            } else {
+                row.kind = i % 3 == 0 ? Kind::folder : Kind::note;
+                row.offset = i % 40 - 1;
+                row.depth = i % 4;
+                row.detail = i % 5 == 0 ? QString() : QStringLiteral("Detail of %1").arg(i);
+                row.badgeCount = row.kind == Kind::folder ? i : 0;
+            }
+            rows.append(row);
+        }
+    };
+    fill(200);
+    OutlineListModel model(&state, [&rows] { return rows; });
+    OutlineListView list(&model);
+    QListView plain;
+    plain.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    plain.setItemDelegate(new OutlineRowDelegate(&plain));
+    plain.setModel(&model);
+    plain.setSelectionMode(QAbstractItemView::NoSelection);
+    plain.setFrameShape(QFrame::NoFrame);
+    plain.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(&list), static_cast<QAbstractItemView *>(&plain)}) {
+        view->viewport()->setAutoFillBackground(true);
+        view->resize(420, 500);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+    }
+    // Painted with the keyboard's place where the view has the focus.
+    const auto shot = [](QAbstractItemView *view, bool focused) {
+        if (focused) {
+            view->activateWindow();
+            view->setFocus();
+            if (!QTest::qWaitFor([view] { return view->hasFocus(); }))
+                return QImage();
+        }
+        return view->viewport()->grab().toImage();
+    };
+    const auto compare = [&](const char *step, bool focused = false) {
+        QCOMPARE(list.verticalScrollBar()->maximum(), plain.verticalScrollBar()->maximum());
+        QCOMPARE(list.verticalScrollBar()->pageStep(), plain.verticalScrollBar()->pageStep());
+        QCOMPARE(list.verticalScrollBar()->singleStep(), plain.verticalScrollBar()->singleStep());
+        for (int row = 0; row < model.rowCount(); ++row)
+            QCOMPARE(list.visualRect(model.index(row)), plain.visualRect(model.index(row)));
+        for (int y = -3; y < 505; y += 7)
+            QCOMPARE(list.indexAt(QPoint(200, y)), plain.indexAt(QPoint(200, y)));
+        QCOMPARE(list.indexAt(QPoint(-1, 10)), plain.indexAt(QPoint(-1, 10)));
+        const QImage listShot = shot(&list, focused);
+        QVERIFY2(!listShot.isNull() && listShot == shot(&plain, focused), step);
+    };
+    compare("top");
+    for (int value : {1234, list.verticalScrollBar()->maximum()}) {
+        list.verticalScrollBar()->setValue(value);
+        plain.verticalScrollBar()->setValue(value);
+        compare("scrolled");
+    }
+
+    // Rows arriving in the middle and at the end, and a row losing its detail line.
+    fill(260);
+    rows[7].detail.clear();
+    model.scheduleRebuild();
+    model.ensureCurrent();
+    QVERIFY(!model.row(7).hasDetailLine());
+    // The list puts its place back after a reset in a turn of its own.
+    QCoreApplication::processEvents();
+    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(&list), static_cast<QAbstractItemView *>(&plain)})
+        view->verticalScrollBar()->setValue(2000);
+    compare("more rows");
+
+    // The keyboard's place moves alike, and paints alike where it is.
+    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(&list), static_cast<QAbstractItemView *>(&plain)}) {
+        view->setCurrentIndex(model.index(0));
+        view->verticalScrollBar()->setValue(0);
+    }
+    const QList<int> keys{Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_Down, Qt::Key_PageDown, Qt::Key_PageUp,
+                          Qt::Key_Right,    Qt::Key_End,      Qt::Key_PageUp, Qt::Key_Up,   Qt::Key_Home};
+    for (int key : keys) {
+        QTest::keyClick(&list, Qt::Key(key));
+        QTest::keyClick(&plain, Qt::Key(key));
+        QCOMPARE(list.currentIndex().row(), plain.currentIndex().row());
+        QCOMPARE(list.verticalScrollBar()->value(), plain.verticalScrollBar()->value());
+    }
+    QTest::keyClick(&list, Qt::Key_PageDown);
+    QTest::keyClick(&plain, Qt::Key_PageDown);
+    QVERIFY(list.currentIndex().row() > 5);
+    compare("keyboard", true);
 }
 
 QUILLSTEAD_TEST_MAIN(OutlinePagesTest)
