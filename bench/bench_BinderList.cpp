@@ -272,6 +272,20 @@ void BM_ProjectOutlineWheelStep(benchmark::State &run)
     wheelSteps(run, *page.listView());
 }
 
+// The outline page's list laid out again, as at each part of a long
+// project's arriving rows.
+void BM_ProjectOutlineLayout(benchmark::State &run)
+{
+    LargeProject &project = projectOf(int(run.range(0)));
+    ProjectOutlineView page(&project.state, project.project);
+    page.resize(800, 800);
+    page.show();
+    page.ensureCurrent();
+    QCoreApplication::processEvents();
+    for (auto _ : run)
+        page.listView()->doItemsLayout();
+}
+
 // A binder list of the project, shown, as a screen reader finds it. The
 // list tells of its changes only while accessibility is on (a11y_on): run
 // these on xcb with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 and a session bus.
@@ -355,6 +369,7 @@ BENCHMARK(BM_BinderRebuildOneFolder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectSearch)->Unit(benchmark::kMillisecond)->ArgsProduct({{10000, 100000}, {0, 1}});
 BENCHMARK(BM_BinderWheelStep)->Unit(benchmark::kMillisecond)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_ProjectOutlineWheelStep)->Unit(benchmark::kMillisecond)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_ProjectOutlineLayout)->Unit(benchmark::kMillisecond)->Arg(100000);
 BENCHMARK(BM_BinderAccessibleNames)->Unit(benchmark::kMillisecond)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_BinderToggleWithWalkedRows)->Unit(benchmark::kMillisecond)->ArgsProduct({{10000, 100000}, {0, 2000}});
 

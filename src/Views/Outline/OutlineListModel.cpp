@@ -99,6 +99,12 @@ const OutlineRow &OutlineListModel::rowForLayout(int index) const
     return m_rows.at(index);
 }
 
+const QList<OutlineRow> &OutlineListModel::rowsForLayout() const
+{
+    completeOnFirstUse();
+    return m_rows;
+}
+
 const OutlineRow &OutlineListModel::row(int index) const
 {
     completeOnFirstUse();

@@ -47,6 +47,8 @@ public:
     const OutlineRow &row(int index) const;
     // The row as far as its height goes, for laying the list out.
     const OutlineRow &rowForLayout(int index) const;
+    // Every row as far as its height goes.
+    const QList<OutlineRow> &rowsForLayout() const;
     // Every row with its title.
     const QList<OutlineRow> &rows() const;
     // The same folder or note (or heading) at the same place in the tree as

@@ -56,14 +56,16 @@ void OutlineListView::doItemsLayout()
     initViewItemOption(&option);
     m_rowHeights = m_delegate->rowHeights(option.fontMetrics);
     // Also asked before the model is set.
-    const int rows = model() == m_model ? m_model->rowCount() : 0;
-    m_rowTops.resize(std::size_t(rows) + 1);
+    static const QList<OutlineRow> none;
+    const QList<OutlineRow> &rows = model() == m_model ? m_model->rowsForLayout() : none;
+    m_rowTops.resize(std::size_t(rows.size()) + 1);
     int top = 0;
-    for (int row = 0; row < rows; ++row) {
-        m_rowTops[std::size_t(row)] = top;
-        top += m_rowHeights.of(m_model->rowForLayout(row));
+    auto place = m_rowTops.begin();
+    for (const OutlineRow &row : rows) {
+        *place++ = top;
+        top += m_rowHeights.of(row);
     }
-    m_rowTops.back() = top;
+    *place = top;
     // The scroll bar appearing resizes the viewport, which is no reason to
     // lay the rows out again.
     const State oldState = state();

@@ -61,20 +61,6 @@ QRect OutlineRowDelegate::iconFrame(const QRect &itemRect, const OutlineRow &row
     return QRect(left, itemRect.center().y() - side / 2, rowIconFrameWidth, side);
 }
 
-int OutlineRowDelegate::RowHeights::of(const OutlineRow &row) const
-{
-    switch (row.kind) {
-    case Kind::sectionHeader:
-        return heading;
-    case Kind::message:
-        return message;
-    case Kind::folder:
-    case Kind::note:
-        break;
-    }
-    return row.hasDetailLine() ? itemWithDetail : item;
-}
-
 const OutlineRowDelegate::RowHeights &OutlineRowDelegate::rowHeights(const QFontMetrics &itemMetrics) const
 {
     // The other fonts follow the application's, as the list's does, so all

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "OutlineRow.h"
+
 #include <QStyledItemDelegate>
 
 #include <optional>
-
-struct OutlineRow;
 
 // Paints the rows of an outline page (headings, messages, folder and note
 // rows) and gives each its height. Rows are inset from the list's edges and
@@ -27,7 +27,19 @@ public:
         int item = 0;
         int itemWithDetail = 0;
 
-        int of(const OutlineRow &row) const;
+        int of(const OutlineRow &row) const
+        {
+            switch (row.kind) {
+            case OutlineRow::Kind::sectionHeader:
+                return heading;
+            case OutlineRow::Kind::message:
+                return message;
+            case OutlineRow::Kind::folder:
+            case OutlineRow::Kind::note:
+                break;
+            }
+            return row.hasDetailLine() ? itemWithDetail : item;
+        }
     };
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
