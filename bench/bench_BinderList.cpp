@@ -261,29 +261,31 @@ void BM_BinderWheelStep(benchmark::State &run)
     wheelSteps(run, list);
 }
 
+// The project's outline page, shown with every row in.
+struct ShownProjectOutline {
+    ProjectOutlineView page;
+    explicit ShownProjectOutline(LargeProject &project) : page(&project.state, project.project)
+    {
+        page.resize(800, 800);
+        page.show();
+        page.ensureCurrent();
+        QCoreApplication::processEvents();
+    }
+};
+
 void BM_ProjectOutlineWheelStep(benchmark::State &run)
 {
-    LargeProject &project = projectOf(int(run.range(0)));
-    ProjectOutlineView page(&project.state, project.project);
-    page.resize(800, 800);
-    page.show();
-    page.ensureCurrent();
-    QCoreApplication::processEvents();
-    wheelSteps(run, *page.listView());
+    ShownProjectOutline outline(projectOf(int(run.range(0))));
+    wheelSteps(run, *outline.page.listView());
 }
 
 // The outline page's list laid out again, as at each part of a long
 // project's arriving rows.
 void BM_ProjectOutlineLayout(benchmark::State &run)
 {
-    LargeProject &project = projectOf(int(run.range(0)));
-    ProjectOutlineView page(&project.state, project.project);
-    page.resize(800, 800);
-    page.show();
-    page.ensureCurrent();
-    QCoreApplication::processEvents();
+    ShownProjectOutline outline(projectOf(int(run.range(0))));
     for (auto _ : run)
-        page.listView()->doItemsLayout();
+        outline.page.listView()->doItemsLayout();
 }
 
 // A binder list of the project, shown, as a screen reader finds it. The
