@@ -14,4 +14,11 @@ namespace GlassPainter {
 
 void paint(QPainter &painter, const QPainterPath &shape, const QPalette &palette, double opacity);
 
+// The highlight and the light edge alone: what `paint` lays over its fill,
+// for a caller that fills the shape itself.
+void paintLight(QPainter &painter, const QPainterPath &shape, double opacity);
+
+// The band along the top of `bounds` that the highlight covers.
+QRectF highlightBand(const QRectF &bounds);
+
 } // namespace GlassPainter

@@ -5,7 +5,7 @@
 #include "ProjectTileDelegate.h"
 #include "ProjectTileGrid.h"
 #include "ProjectTileModel.h"
-#include "ProjectsLockedGlassBackdrop.h"
+#include "ProjectsBrowserBackdrop.h"
 #include "ProjectsWindowConfigurator.h"
 #include "WelcomeToQuillsteadSheet.h"
 
@@ -311,17 +311,7 @@ QWidget *ProjectsBrowserView::buildBottomActionRow()
 void ProjectsBrowserView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    ProjectsLockedGlassBackdrop::paint(painter, QRectF(rect()), palette());
-    QLinearGradient shade(rect().topLeft(), rect().bottomRight());
-    shade.setColorAt(0, QColor::fromRgbF(0, 0, 0, 0.18f));
-    shade.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.08f));
-    painter.fillRect(rect(), shade);
-
-    const QRectF field(m_frostedField->geometry());
-    const QuillPaneSurface::Settings settings = frostedFieldSurface();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(QuillPaneSurface::shape(settings).path(field), QColor::fromRgbF(1, 1, 1, 0.02f));
-    QuillPaneSurface::paintBackground(painter, field, palette(), settings, QuillPaneSurface::reducesTransparency());
+    ProjectsBrowserBackdrop::paint(painter, rect(), QRectF(m_frostedField->geometry()), palette(), frostedFieldSurface());
 }
 
 void ProjectsBrowserView::showEvent(QShowEvent *event)

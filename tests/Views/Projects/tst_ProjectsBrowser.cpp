@@ -16,6 +16,8 @@
 #include "Views/Projects/ProjectsWindowConfigurator.h"
 #include "Views/Projects/WelcomeToQuillsteadSheet.h"
 #include "Views/Window/SceneIdentifiers.h"
+#include "Utilities/Painting/GlassPainter.h"
+#include "Utilities/Painting/QuillPaneChrome.h"
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
@@ -26,8 +28,13 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMainWindow>
+#include <QLayout>
+#include <QLinearGradient>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QToolButton>
 #include <QWindow>
 
@@ -65,6 +72,37 @@ struct BrowserFixture {
         return titles;
     }
 };
+
+// The browser's backdrop drawn layer by layer: the locked glass, its tint,
+// the diagonal shade, the card's lift and its glass surface.
+void paintBackdropLayers(QPainter &painter, const QRect &window, const QRectF &card, const QPalette &palette)
+{
+    QPainterPath whole;
+    whole.addRect(QRectF(window));
+    GlassPainter::paint(painter, whole, palette, 1.0);
+    QColor tint = palette.color(QPalette::Window);
+    tint.setAlphaF(0.18f);
+    painter.fillRect(QRectF(window), tint);
+    QLinearGradient shade(window.topLeft(), window.bottomRight());
+    shade.setColorAt(0, QColor::fromRgbF(0, 0, 0, 0.18f));
+    shade.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.08f));
+    painter.fillRect(window, shade);
+    QuillPaneSurface::Settings settings;
+    settings.paneOpacity = 0.96;
+    settings.cornerRadius = 20;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(QuillPaneSurface::shape(settings).path(card), QColor::fromRgbF(1, 1, 1, 0.02f));
+    QuillPaneSurface::paintBackground(painter, card, palette, settings, false);
+}
+
+void savePng(const QImage &image, const QString &name)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    QSaveFile file(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    if (file.open(QIODevice::WriteOnly) && image.save(&file, "PNG"))
+        file.commit();
+}
 
 class ProjectsBrowserTest : public QObject {
     Q_OBJECT
@@ -437,6 +475,71 @@ private slots:
         QVERIFY(fixture.show());
         QTRY_COMPARE(fixture.window.height(), ProjectsWindowConfigurator::minimumHeight);
         QCOMPARE(fixture.window.width(), 1100);
+    }
+
+    void backdropLooksAsItsLayers_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QColor>("window");
+        QTest::newRow("light") << qreal(1) << QColor(239, 239, 239);
+        QTest::newRow("light, 2x") << qreal(2) << QColor(239, 239, 239);
+        QTest::newRow("dark") << qreal(1) << QColor(36, 36, 40);
+        QTest::newRow("dark, 2x") << qreal(2) << QColor(36, 36, 40);
+    }
+
+    // The backdrop is drawn as fewer layers than it is made of; every pixel
+    // stays within a level of the layered drawing, the highlight, the light
+    // edges and the card's shadow and rim included.
+    void backdropLooksAsItsLayers()
+    {
+        QFETCH(qreal, ratio);
+        QFETCH(QColor, window);
+        makeProject(QStringLiteral("Novel"));
+        BrowserFixture fixture;
+        QPalette palette = fixture.browser->palette();
+        palette.setColor(QPalette::Window, window);
+        fixture.browser->setPalette(palette);
+        QVERIFY(fixture.show());
+        const QWidget *card = fixture.browser->layout()->itemAt(0)->widget();
+        const QSize size = fixture.browser->size() * ratio;
+
+        QImage drawn(size, QImage::Format_RGB32);
+        drawn.fill(Qt::magenta);
+        drawn.setDevicePixelRatio(ratio);
+        fixture.browser->render(&drawn, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        QImage layered(size, QImage::Format_RGB32);
+        layered.fill(Qt::magenta);
+        layered.setDevicePixelRatio(ratio);
+        {
+            QPainter painter(&layered);
+            paintBackdropLayers(painter, fixture.browser->rect(), QRectF(card->geometry()), palette);
+        }
+        const QString name = QStringLiteral("projects-backdrop-%1").arg(QString::fromLatin1(QTest::currentDataTag()))
+                                 .replace(QLatin1String(", "), QLatin1String("-"));
+        savePng(drawn, name);
+        savePng(layered, name + QStringLiteral("-layers"));
+
+        int worst = 0;
+        QPoint at;
+        for (int y = 0; y < size.height(); ++y) {
+            const auto *a = reinterpret_cast<const QRgb *>(drawn.constScanLine(y));
+            const auto *b = reinterpret_cast<const QRgb *>(layered.constScanLine(y));
+            for (int x = 0; x < size.width(); ++x) {
+                const int d = std::max({qAbs(qRed(a[x]) - qRed(b[x])), qAbs(qGreen(a[x]) - qGreen(b[x])),
+                                        qAbs(qBlue(a[x]) - qBlue(b[x]))});
+                if (d > worst) {
+                    worst = d;
+                    at = QPoint(x, y);
+                }
+            }
+        }
+        QVERIFY2(worst <= 1, qPrintable(QStringLiteral("%1 levels apart at %2,%3: %4 against %5")
+                                            .arg(worst).arg(at.x()).arg(at.y())
+                                            .arg(drawn.pixelColor(at).name(), layered.pixelColor(at).name())));
+        // The card is there, and lighter than the shaded glass around it.
+        const QPoint inCard = (card->geometry().center() * ratio);
+        const QPoint outside = QPoint(6, fixture.browser->height() / 2) * ratio;
+        QVERIFY(qGray(drawn.pixel(inCard)) > qGray(drawn.pixel(outside)));
     }
 
     void rendersTheBrowser()
