@@ -124,12 +124,12 @@ QuillPaneRoundedCornerShape shape(const Settings &settings)
             settings.roundsBottomCorners, settings.roundsBottomCorners, 0};
 }
 
-namespace {
-
 double strength(const Settings &settings)
 {
     return std::clamp(glassProgress(settings.paneOpacity), 0.0, 1.0);
 }
+
+namespace {
 
 QColor solidFill(const QPalette &palette, const Settings &settings, bool reduce)
 {

@@ -79,6 +79,8 @@ struct Settings {
 };
 
 QuillPaneRoundedCornerShape shape(const Settings &settings);
+// The glass's strength a for `settings`: its t held to 0…1.
+double strength(const Settings &settings);
 
 // Starts blurring, on a worker thread, the shadow paintBackground draws for
 // the glass look of `settings` (see SoftShadow::prepareAhead).

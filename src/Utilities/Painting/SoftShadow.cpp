@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <future>
+#include <optional>
 #include <vector>
 
 namespace SoftShadow {
@@ -187,28 +188,69 @@ void prepareAhead(const QuillPaneRoundedCornerShape &shape, double blurRadius)
     made.frame = std::async(std::launch::async, [corners] { return corners.make(); });
 }
 
+namespace {
+
+// Where `paint` lays a shadow: the shape's own rectangle on whole pixels (a
+// blurred edge needs no finer placement), its corners' radius likewise.
+struct Placement {
+    QuillPaneRoundedCornerShape outline;
+    QRect target;
+    int margin = 0;
+    int r = 0;
+    // Large enough that its corners are drawn from a frame and its middle is one colour.
+    bool stretched = false;
+};
+
+std::optional<Placement> place(const QuillPaneRoundedCornerShape &shape, const QRectF &rect, double blurRadius,
+                               const QPointF &offset)
+{
+    if (!std::isfinite(blurRadius))
+        return std::nullopt;
+    const QRectF inset = rect.adjusted(shape.insetAmount, shape.insetAmount, -shape.insetAmount, -shape.insetAmount);
+    if (!(inset.width() > 0 && inset.height() > 0) || !std::isfinite(inset.width() + inset.height()))
+        return std::nullopt;
+    Placement placed;
+    placed.outline = shape;
+    placed.outline.insetAmount = 0;
+    placed.outline.radius = std::round(shape.effectiveRadius(rect));
+    placed.target = inset.translated(offset).toAlignedRect();
+    placed.margin = reach(blurRadius);
+    placed.r = int(placed.outline.radius);
+    const int least = 2 * placed.r + 2 * placed.margin + 1;
+    placed.stretched = placed.target.width() >= least && placed.target.height() >= least;
+    return placed;
+}
+
+} // namespace
+
+QRect evenMiddle(const QuillPaneRoundedCornerShape &shape, const QRectF &rect, double blurRadius, const QPointF &offset)
+{
+    const std::optional<Placement> placed = place(shape, rect, blurRadius, offset);
+    if (!placed || !placed->stretched)
+        return {};
+    const int inward = placed->r + placed->margin;
+    return placed->target.adjusted(inward, inward, -inward, -inward);
+}
+
 void paint(QPainter &painter, const QuillPaneRoundedCornerShape &shape, const QRectF &rect, double blurRadius,
            const QPointF &offset, const QColor &color)
 {
-    if (color.alpha() == 0 || !std::isfinite(blurRadius))
+    if (color.alpha() == 0)
         return;
-    // The shape's own rectangle, on whole pixels: a blurred edge needs no finer placement.
-    const QRectF inset = rect.adjusted(shape.insetAmount, shape.insetAmount, -shape.insetAmount, -shape.insetAmount);
-    if (!(inset.width() > 0 && inset.height() > 0) || !std::isfinite(inset.width() + inset.height()))
+    const std::optional<Placement> placed = place(shape, rect, blurRadius, offset);
+    if (!placed)
         return;
-    QuillPaneRoundedCornerShape outline = shape;
-    outline.insetAmount = 0;
-    outline.radius = std::round(shape.effectiveRadius(rect));
-    const QRect target = inset.translated(offset).toAlignedRect();
-    const int margin = reach(blurRadius);
+    const QuillPaneRoundedCornerShape &outline = placed->outline;
+    const QRect &target = placed->target;
+    const int margin = placed->margin;
     const double sigma = blurRadius / 2;
-    const int r = int(outline.radius);
+    const int r = placed->r;
 
     painter.save();
     painter.setOpacity(painter.opacity() * color.alphaF());
     const QRect outer = target.adjusted(-margin, -margin, margin, margin);
     const int corner = r + 2 * margin;
-    if (target.width() < 2 * r + 2 * margin + 1 || target.height() < 2 * r + 2 * margin + 1) {
+    if (!placed->stretched) {
         // Too small to stretch: blur the whole shape at its size.
         const QString key = QStringLiteral("whole/%1/%2/%3x%4/%5").arg(cornerKey(outline)).arg(r)
                                 .arg(target.width()).arg(target.height()).arg(blurRadius);

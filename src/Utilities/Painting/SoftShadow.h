@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 
 class QPainter;
@@ -18,6 +19,11 @@ namespace SoftShadow {
 // empty shape.
 void paint(QPainter &painter, const QuillPaneRoundedCornerShape &shape, const QRectF &rect, double blurRadius,
            const QPointF &offset, const QColor &color);
+
+// Where the shadow `paint` draws for these arguments is one colour, the
+// colour given: well inside the shape for an offset smaller than the
+// corners and the reach. Empty when the shape is too small for one.
+QRect evenMiddle(const QuillPaneRoundedCornerShape &shape, const QRectF &rect, double blurRadius, const QPointF &offset);
 
 // How far the shadow reaches beyond the shape on every side, before the offset.
 int reach(double blurRadius);

@@ -3,6 +3,7 @@
 #include "Utilities/Painting/GlassPainter.h"
 #include "Utilities/Painting/PaintInTiles.h"
 #include "Utilities/Painting/QuillPaneChrome.h"
+#include "Utilities/Painting/SoftShadow.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -101,17 +102,100 @@ void paintLockedGlass(QPainter &painter, const QRect &window, const QPalette &pa
     paintLockedGlassLayers(painter, window, QRectF(window.left(), window.bottom(), window.width(), 1), colour);
 }
 
+// The card's glass where the shadow's middle lies under it: the lift, the
+// shadow and the glass's fill over the locked glass.
+Rgb cardGlass(const Rgb &lockedGlass, const Rgb &window, double shadow, double glass)
+{
+    return lockedGlass.beneath(Rgb{255, 255, 255}, cardLift).beneath(black, shadow).beneath(window, glass);
+}
+
+struct Card {
+    QRectF rect;
+    QuillPaneRoundedCornerShape shape;
+    QPainterPath outline;
+    QColor shadow;
+    QColor fill;
+};
+
+// The card's glass under its highlight and light edge, layer by layer
+// inside `clip`: the lift, the shadow and the glass's fill. Where `clip`
+// meets only the card's straight sides, on whole pixels, its fills are the
+// card's rectangle, which is quicker to fill than its outline.
+void paintCardLayers(QPainter &painter, const Card &card, const QRectF &clip, bool straightSides)
+{
+    painter.save();
+    painter.setClipRect(clip, Qt::IntersectClip);
+    const auto fill = [&](const QColor &colour) {
+        if (straightSides)
+            painter.fillRect(card.rect, colour);
+        else
+            painter.fillPath(card.outline, colour);
+    };
+    fill(QColor::fromRgbF(1, 1, 1, float(cardLift)));
+    SoftShadow::paint(painter, card.shape, card.rect, QuillPaneSurface::shadowRadius,
+                      QPointF(0, QuillPaneSurface::shadowOffsetY), card.shadow);
+    fill(card.fill);
+    painter.restore();
+}
+
+void paintCard(QPainter &painter, const QRect &window, const QRectF &rect, const QPalette &palette,
+               const QuillPaneSurface::Settings &settings)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool reduce = QuillPaneSurface::reducesTransparency();
+    const QPointF offset(0, QuillPaneSurface::shadowOffsetY);
+    const QRectF device = painter.deviceTransform().mapRect(rect);
+    Card card{rect, QuillPaneSurface::shape(settings), QuillPaneSurface::shape(settings).path(rect), {}, {}};
+    const QRect middle = SoftShadow::evenMiddle(card.shape, rect, QuillPaneSurface::shadowRadius, offset);
+    if (QuillPaneSurface::look(settings.quillEnabled, settings.paneQuillAllowed, reduce, settings.paneOpacity)
+            != QuillPaneSurface::Look::glass
+        || middle.isEmpty() || device != QRectF(device.toAlignedRect())) {
+        painter.fillPath(card.outline, QColor::fromRgbF(1, 1, 1, float(cardLift)));
+        QuillPaneSurface::paintBackground(painter, rect, palette, settings, reduce);
+        painter.restore();
+        return;
+    }
+    const double shadow = QuillPaneSurface::shadowOpacity(QuillPaneSurface::strength(settings));
+    const double glass = QuillPaneSurface::glassLayerOpacity(QuillPaneSurface::glassProgress(settings.paneOpacity));
+    card.shadow = QColor::fromRgbF(0, 0, 0, float(shadow));
+    card.fill = palette.color(QPalette::Window);
+    card.fill.setAlphaF(float(glass));
+
+    // Over the shadow's middle every layer is one colour over the locked
+    // glass: the one gradient they make. Around it, layer by layer: above
+    // and below in bands, and on either side, where the card's sides are
+    // straight, in bands short enough that no blend goes to the thread pool.
+    const Rgb colour = Rgb::of(palette.color(QPalette::Window));
+    painter.fillRect(middle, diagonal(window, cardGlass(lockedGlass(colour, shadeAtTopLeft), colour, shadow, glass).color(),
+                                      cardGlass(lockedGlass(colour, shadeAtBottomRight), colour, shadow, glass).color()));
+    const QRectF reach = rect.translated(offset)
+                             .adjusted(-SoftShadow::reach(QuillPaneSurface::shadowRadius),
+                                       -SoftShadow::reach(QuillPaneSurface::shadowRadius),
+                                       SoftShadow::reach(QuillPaneSurface::shadowRadius),
+                                       SoftShadow::reach(QuillPaneSurface::shadowRadius))
+                             .united(rect);
+    const QRectF even(middle);
+    paintCardLayers(painter, card, QRectF(reach.left(), reach.top(), reach.width(), even.top() - reach.top()), false);
+    paintCardLayers(painter, card, QRectF(reach.left(), even.bottom(), reach.width(), reach.bottom() - even.bottom()),
+                    false);
+    const QRect sides[] = {QRectF(reach.left(), even.top(), even.left() - reach.left(), even.height()).toAlignedRect(),
+                           QRectF(even.right(), even.top(), reach.right() - even.right(), even.height()).toAlignedRect()};
+    for (const QRect &side : sides) {
+        PaintInTiles::paint(painter, side, QSize(0, 95),
+                            [&] { paintCardLayers(painter, card, QRectF(side), true); });
+    }
+    GlassPainter::paintLight(painter, card.outline, glass);
+    painter.restore();
+}
+
 } // namespace
 
 void paint(QPainter &painter, const QRect &window, const QRectF &card, const QPalette &palette,
            const QuillPaneSurface::Settings &cardSurface)
 {
     paintLockedGlass(painter, window, palette);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(QuillPaneSurface::shape(cardSurface).path(card), QColor::fromRgbF(1, 1, 1, cardLift));
-    QuillPaneSurface::paintBackground(painter, card, palette, cardSurface, QuillPaneSurface::reducesTransparency());
-    painter.restore();
+    paintCard(painter, window, card, palette, cardSurface);
 }
 
 } // namespace ProjectsBrowserBackdrop
