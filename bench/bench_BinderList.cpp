@@ -361,8 +361,86 @@ void BM_BinderToggleWithWalkedRows(benchmark::State &run)
     run.counters["a11y_on"] = QAccessible::isActive();
 }
 
+
+// A project of `noteCount` notes in 200 folders whose saved orders name
+// every note, as a stored layout does, one folder open, a few notes pinned
+// and one in fifty tagged; every note is in. One edit of one note, then the
+// binder brought up to date: the work after any edit of the notes.
+struct EditedProject {
+    AppState state;
+    QList<QUuid> folderIDs;
+    explicit EditedProject(int noteCount)
+    {
+        QuillProjectRecord project;
+        project.id = QUuid::createUuid();
+        project.name = QStringLiteral("Edited");
+        QList<FolderRecord> folders;
+        QList<QUuid> rootOrder;
+        for (int i = 0; i < folderCount; ++i) {
+            FolderRecord folder;
+            folder.id = QUuid::createUuid();
+            folder.name = QStringLiteral("Folder %1").arg(i);
+            folders.append(folder);
+            rootOrder.append(folder.id);
+            folderIDs.append(folder.id);
+        }
+        QList<NoteRecord> notes;
+        notes.reserve(noteCount);
+        AppState::IdListMap order;
+        const QDateTime start(QDate(2024, 1, 1), QTime(9, 0), Qt::UTC);
+        for (int i = 0; i < noteCount; ++i) {
+            NoteRecord note;
+            note.id = QUuid::createUuid();
+            note.folderID = folders.at(i % folderCount).id;
+            note.title = QStringLiteral("Note %1").arg(i);
+            note.createdAt = start.addSecs(i);
+            note.updatedAt = note.createdAt;
+            note.isPinned = i % 100000 == 7;
+            if (i % 50 == 0)
+                note.tags = {QStringLiteral("tag %1").arg(i % 7)};
+            order[note.folderID].append(note.id);
+            notes.append(note);
+        }
+        state.setCurrentProject(project);
+        state.setFolders(folders);
+        state.setRootFolderOrder(rootOrder);
+        state.setNotes(notes);
+        state.setNoteOrderByFolder(order);
+        state.setExpandedFolderIDs({UuidKey(folderIDs.at(3))});
+    }
+};
+
+void BM_BinderAfterOneEdit(benchmark::State &run)
+{
+    UserDefaults::standard().setString(BinderSortOrders::preferenceKey, QStringLiteral("Custom"));
+    EditedProject project(int(run.range(0)));
+    BinderListModel model(&project.state);
+    model.ensureCurrent();
+    int round = 0;
+    for (auto _ : run) {
+        const QUuid id = project.state.notes().at(3 + 200 * (round % 50)).id;
+        switch (run.range(1)) {
+        case 0:
+            project.state.updateNoteTags(id, {QStringLiteral("added %1").arg(round)});
+            break;
+        case 1:
+            project.state.moveNoteToTrash(id);
+            break;
+        case 2:
+            project.state.createNote();
+            break;
+        }
+        ++round;
+        model.ensureCurrent();
+        project.state.selectNote(id);
+        model.ensureCurrent();
+    }
+    run.counters["rows"] = double(model.rowCount());
+}
+
 } // namespace
 
+BENCHMARK(BM_BinderAfterOneEdit)->Unit(benchmark::kMillisecond)->ArgsProduct({{100000, 1000000}, {0, 1, 2}});
 BENCHMARK(BM_BinderRebuildCustom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinderRebuildAlphabetical)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinderRebuildRecent)->Unit(benchmark::kMillisecond);

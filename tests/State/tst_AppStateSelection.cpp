@@ -4,6 +4,7 @@
 #include "Models/Store/NoteContentReadAhead.h"
 #include "State/Binder/BinderSelectionNavigator.h"
 #include "State/Binder/ContainerNoteOrder.h"
+#include "State/Binder/NotesByContainer.h"
 #include "State/Binder/VisibleBinderRowWalk.h"
 #include "State/Panes/ProjectWorkspaceState.h"
 #include "State/QuickSettings/QuickSettingsDefaults.h"
@@ -69,6 +70,7 @@ private slots:
     void visibleRowsWithPinsAndCollapsedFolders();
     void savedOrderFallsBackToDates();
     void notesOrderedAndWalkedInParts();
+    void keptNotesFollowEachEdit();
     void filteredNotesFollowTheContext();
     void selectingNotesAndFolders();
     void openNoteExpandsOnlyItsFolder();
@@ -264,6 +266,105 @@ void AppStateSelectionTest::notesOrderedAndWalkedInParts()
         while (!walk.next(rows, part))
             ;
         QCOMPARE(describe(rows), whole);
+    }
+}
+
+// Once gathered, the notes by container follow each kind of edit without
+// a pass over every note: after each, the binder's rows equal those of a
+// state given the same records at once, and each container lists its notes
+// as orderedNotes() does (saved ids first, then newest first, equal times
+// in record order).
+void AppStateSelectionTest::keptNotesFollowEachEdit()
+{
+    QRandomGenerator random(1978);
+    const FolderRecord a = folder(u"A"_qs, std::nullopt, 1);
+    const FolderRecord inner = folder(u"Inner"_qs, a.id, 2);
+    const FolderRecord b = folder(u"B"_qs, std::nullopt, 3);
+    FolderRecord pinned = folder(u"P"_qs, std::nullopt, 4);
+    pinned.isPinned = true;
+    const QList<QUuid> containers{a.id, inner.id, b.id, pinned.id, m_project.id, FolderRecord::trashFolderID};
+    QList<NoteRecord> notes;
+    for (int i = 0; i < 160; ++i) {
+        // Few distinct times: many notes share one.
+        NoteRecord made = note(u"n%1"_qs.arg(i), containers.at(random.bounded(containers.size())), random.bounded(6));
+        made.isPinned = random.bounded(12) == 0;
+        if (i % 41 == 0)
+            made.updatedAt = QDateTime();
+        notes.append(made);
+    }
+    openProjectWith({a, inner, b, pinned}, notes);
+    AppState::IdListMap saved;
+    for (const NoteRecord &made : notes) {
+        if (random.bounded(3) == 0)
+            saved[made.folderID].prepend(made.id);
+    }
+    saved[b.id].insert(1, QUuid::createUuid());
+    state().setNoteOrderByFolder(saved);
+    state().setChildFolderOrder({{a.id, {inner.id}}});
+    state().setExpandedFolderIDs({a.id, inner.id, b.id, pinned.id});
+    // Edits take one of the times the notes already have.
+    state().setClock([] { return at(3); });
+    QVERIFY(!describe(state().visibleBinderRows()).isEmpty());
+    QVERIFY(state().notesByContainer());
+
+    const auto nth = [this](const QUuid &container, int n) {
+        QList<NoteRecord> listed = state().orderedNotes(container);
+        return listed.at(n % listed.size()).id;
+    };
+    const QList<std::pair<QString, std::function<void()>>> edits{
+        {u"tag"_qs, [&] { state().updateNoteTags(nth(a.id, 2), {u"added"_qs}); }},
+        {u"pin"_qs, [&] { state().togglePinNote(nth(b.id, 1)); }},
+        {u"unpin"_qs, [&] {
+             const auto first = std::find_if(state().notes().cbegin(), state().notes().cend(),
+                                             [](const NoteRecord &listed) { return listed.isPinned; });
+             state().togglePinNote(QUuid(first->id));
+         }},
+        {u"rename"_qs, [&] { state().updateNoteBinderTitle(nth(inner.id, 3), u"renamed"_qs, std::nullopt); }},
+        {u"to the Trash"_qs, [&] { state().moveNoteToTrash(nth(b.id, 0)); }},
+        {u"put back"_qs, [&] { state().restoreNoteFromTrash(nth(FolderRecord::trashFolderID, 2)); }},
+        {u"erased"_qs, [&] { state().eraseNotePermanently(nth(FolderRecord::trashFolderID, 1)); }},
+        {u"erased first"_qs, [&] { state().eraseNotePermanently(state().notes().first().id); }},
+        {u"new note"_qs, [&] {
+             state().selectFolder(b.id);
+             state().createNote();
+         }},
+        {u"duplicated"_qs, [&] { state().duplicateNote(nth(a.id, 4)); }},
+        {u"moved"_qs, [&] { state().moveNote(nth(a.id, 1), inner.id, nth(inner.id, 2)); }},
+        {u"moved to the root"_qs, [&] { state().moveNote(nth(inner.id, 0), m_project.id, std::nullopt); }},
+        {u"folder deleted"_qs, [&] { state().deleteFolder(inner.id); }},
+    };
+    for (const auto &[name, edit] : edits) {
+        edit();
+        const QStringList rows = describe(state().visibleBinderRows());
+        const NotesByContainer *kept = state().notesByContainer();
+        QVERIFY2(kept, qPrintable(name));
+
+        AppState whole;
+        whole.setCurrentProject(state().currentProject());
+        whole.setFolders(state().folders());
+        whole.setNotes(state().notes());
+        whole.setRootFolderOrder(state().rootFolderOrder());
+        whole.setChildFolderOrder(state().childFolderOrder());
+        whole.setNoteOrderByFolder(state().noteOrderByFolder());
+        whole.setExpandedFolderIDs(state().expandedFolderIDs());
+        QVERIFY2(rows == describe(whole.visibleBinderRows()), qPrintable(name));
+
+        ContainerNoteOrder order(state().notes(), state().noteOrderByFolder(), *kept, state().noteIDs());
+        QVERIFY(order.gather(1));
+        for (const QUuid &container : containers) {
+            const QList<NoteRecord> expected = state().orderedNotes(container);
+            QStringList listed;
+            for (ContainerNoteOrder::Cursor notesIn = order.notesOf(container); const NoteRecord *next = notesIn.next();)
+                listed.append(next->title);
+            QVERIFY2(listed == titles(expected), qPrintable(name));
+            QCOMPARE(order.recordCount(container), expected.size());
+        }
+        QList<qsizetype> pinnedPlaces;
+        for (qsizetype i = 0; i < state().notes().size(); ++i) {
+            if (state().notes().at(i).isPinned)
+                pinnedPlaces.append(i);
+        }
+        QVERIFY2(order.pinnedNotes() == pinnedPlaces, qPrintable(name));
     }
 }
 

@@ -110,6 +110,21 @@ QList<BinderDisplayRow> AppState::visibleBinderRows() const
     return VisibleBinderRowWalk(*this).all();
 }
 
+bool AppState::gatherNotesByContainer(qsizetype count) const
+{
+    assertMainThread();
+    return m_notesByContainer.gather(m_notes, count);
+}
+
+const NotesByContainer *AppState::notesByContainer() const
+{
+    assertMainThread();
+    if (m_notesByContainer.gathered() != m_notes.size())
+        return nullptr;
+    m_noteIDs.ensureSure(m_notes);
+    return m_noteIDs.hasRepeats() ? nullptr : &m_notesByContainer;
+}
+
 std::optional<BinderRowID> AppState::selectedBinderRowID() const
 {
     assertMainThread();

@@ -1,5 +1,9 @@
 #include "ContainerNoteOrder.h"
 
+#include "NotesByContainer.h"
+
+#include "State/Workspace/NoteIdIndex.h"
+
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -37,6 +41,7 @@ struct ContainerNoteOrder::Container {
     // it, the first taken last.
     std::vector<Entry> rest;
     std::size_t unsorted = 0;
+    bool listed = false;
 };
 
 ContainerNoteOrder::ContainerNoteOrder(const QList<NoteRecord> &notes, const IdListMap &saved) : m_notes(notes)
@@ -49,7 +54,57 @@ ContainerNoteOrder::ContainerNoteOrder(const QList<NoteRecord> &notes, const IdL
     }
 }
 
+ContainerNoteOrder::ContainerNoteOrder(const QList<NoteRecord> &notes, const IdListMap &saved, const NotesByContainer &kept,
+                                       const NoteIdIndex &ids)
+    : ContainerNoteOrder(notes, saved)
+{
+    m_kept = &kept;
+    m_ids = &ids;
+    m_savedToGather.clear();
+    m_nextNote = m_notes.size();
+    for (const UuidKey &id : kept.pinned()) {
+        if (const qsizetype at = ids.placeOf(id); at >= 0)
+            m_pinned.append(at);
+    }
+    std::sort(m_pinned.begin(), m_pinned.end());
+}
+
 ContainerNoteOrder::~ContainerNoteOrder() = default;
+
+ContainerNoteOrder::Container *ContainerNoteOrder::listed(const QUuid &id) const
+{
+    const auto found = m_containers.constFind(id);
+    Container *container = found == m_containers.cend() ? nullptr : found->get();
+    if (!m_kept || (container && container->listed))
+        return container;
+    const QSet<UuidKey> &filed = m_kept->notesIn(id);
+    if (!container) {
+        if (filed.isEmpty())
+            return nullptr;
+        container = m_containers.insert(id, std::make_shared<Container>()).value().get();
+    }
+    container->listed = true;
+    container->records = int(filed.size());
+    // As the gathering would: the saved ids filed here, then the rest.
+    const auto placed = [this, &id](const QUuid &note) {
+        const qsizetype at = m_ids->placeOf(note);
+        return at >= 0 && at < m_notes.size() && m_notes.at(at).folderID == id ? at : qsizetype(-1);
+    };
+    for (const QUuid &named : std::as_const(container->saved)) {
+        if (const qsizetype at = placed(named); at >= 0)
+            container->namedRecords.insert(named, at);
+    }
+    container->rest.reserve(std::size_t(filed.size() - container->namedRecords.size()));
+    for (const UuidKey &note : filed) {
+        if (container->namedRecords.contains(note))
+            continue;
+        if (const qsizetype at = placed(note); at >= 0)
+            container->rest.push_back({updateKey(m_notes.at(at).updatedAt), at});
+    }
+    std::make_heap(container->rest.begin(), container->rest.end(), listedAfter);
+    container->unsorted = container->rest.size();
+    return container;
+}
 
 ContainerNoteOrder::Container &ContainerNoteOrder::containerOf(const QUuid &id)
 {
@@ -104,16 +159,18 @@ void ContainerNoteOrder::gatherAll()
 
 int ContainerNoteOrder::recordCount(const QUuid &container) const
 {
+    if (m_kept)
+        return int(m_kept->notesIn(container).size());
     const auto found = m_containers.constFind(container);
     return found == m_containers.cend() ? 0 : (*found)->records;
 }
 
 qsizetype ContainerNoteOrder::listedCount(const QUuid &id) const
 {
-    const auto found = m_containers.constFind(id);
-    if (found == m_containers.cend())
+    Container *found = listed(id);
+    if (!found)
         return 0;
-    Container &container = **found;
+    Container &container = *found;
     if (container.namedListed < 0) {
         container.namedListed = std::count_if(container.saved.cbegin(), container.saved.cend(),
                                               [&container](const QUuid &named) { return container.namedRecords.contains(named); });
@@ -123,8 +180,8 @@ qsizetype ContainerNoteOrder::listedCount(const QUuid &id) const
 
 ContainerNoteOrder::Cursor ContainerNoteOrder::notesOf(const QUuid &id)
 {
-    const auto found = m_containers.constFind(id);
-    return found == m_containers.cend() ? Cursor() : Cursor(this, found->get());
+    Container *found = listed(id);
+    return found ? Cursor(this, found) : Cursor();
 }
 
 const NoteRecord *ContainerNoteOrder::Cursor::next()

@@ -3,6 +3,9 @@
 #include "Models/Records/NoteRecord.h"
 #include "Platform/UuidKey.h"
 
+class NoteIdIndex;
+class NotesByContainer;
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -14,7 +17,8 @@
 // order names, in that order, then the rest latest update first, equal
 // times in record order. It is gathered a step at a time, and a container's
 // notes are put in order as they are taken, so a project of a million notes
-// costs no single pass over all of them.
+// costs no single pass over all of them. Given the notes kept by container,
+// it gathers nothing and lists a container from its own notes.
 class ContainerNoteOrder {
     struct Container;
 
@@ -23,6 +27,10 @@ public:
 
     // Shares `notes`: the records handed out stay as they are while it lives.
     ContainerNoteOrder(const QList<NoteRecord> &notes, const IdListMap &saved);
+    // Lists from `kept` and `ids`, which stand for `notes` (without a
+    // repeated id) and stay as they are while it is used.
+    ContainerNoteOrder(const QList<NoteRecord> &notes, const IdListMap &saved, const NotesByContainer &kept,
+                       const NoteIdIndex &ids);
     ~ContainerNoteOrder();
 
     // Gathers about `count` more notes; true once every note is.
@@ -57,10 +65,13 @@ public:
 
 private:
     Container &containerOf(const QUuid &id);
+    // Kept: the container's notes put in place the first time it is asked for.
+    Container *listed(const QUuid &id) const;
 
     QList<NoteRecord> m_notes;
     // Its containers, and the saved orders whose ids are still to be gathered.
-    QHash<UuidKey, std::shared_ptr<Container>> m_containers;
+    // Kept, a container is put in place when first asked for.
+    mutable QHash<UuidKey, std::shared_ptr<Container>> m_containers;
     QList<std::shared_ptr<Container>> m_savedToGather;
     qsizetype m_savedIndex = 0;
     qsizetype m_savedGathered = 0;
@@ -69,4 +80,6 @@ private:
     // The container of the note gathered last: notes of one folder often come together.
     UuidKey m_lastID;
     Container *m_last = nullptr;
+    const NotesByContainer *m_kept = nullptr;
+    const NoteIdIndex *m_ids = nullptr;
 };

@@ -7,8 +7,8 @@
 #include <limits>
 
 VisibleBinderRowWalk::VisibleBinderRowWalk(const AppState &state)
-    : m_folders(state.folders())
-    , m_order(state.notes(), state.noteOrderByFolder())
+    : m_state(state)
+    , m_folders(state.folders())
     , m_expanded(state.expandedFolderIDs())
     , m_childOrder(state.childFolderOrder())
     , m_rootContainer(state.projectRootContainerID())
@@ -46,7 +46,7 @@ BinderDisplayRow VisibleBinderRowWalk::folderRow(const FolderRecord *folder, int
 
 BinderDisplayRow VisibleBinderRowWalk::noteRow(const NoteRecord *note, int depth) const
 {
-    return BinderDisplayRow::note(m_order.notes(), note - m_order.notes().constData(), depth);
+    return BinderDisplayRow::note(m_order->notes(), note - m_order->notes().constData(), depth);
 }
 
 bool VisibleBinderRowWalk::next(QList<BinderDisplayRow> &rows, qsizetype count)
@@ -55,15 +55,23 @@ bool VisibleBinderRowWalk::next(QList<BinderDisplayRow> &rows, qsizetype count)
     while (rows.size() < target) {
         switch (m_phase) {
         case Phase::gathering:
-            if (!m_order.gather(count))
+            if (!m_order) {
+                if (!m_state.gatherNotesByContainer(count))
+                    return false;
+                if (const NotesByContainer *kept = m_state.notesByContainer())
+                    m_order.emplace(m_state.notes(), m_state.noteOrderByFolder(), *kept, m_state.noteIDs());
+                else
+                    m_order.emplace(m_state.notes(), m_state.noteOrderByFolder());
+            }
+            if (!m_order->gather(count))
                 return false;
             for (const FolderRecord *folder : std::as_const(m_pinnedFolders))
                 rows.append(folderRow(folder, 0));
             m_phase = Phase::pinnedNotes;
             break;
         case Phase::pinnedNotes:
-            if (m_nextPinned < m_order.pinnedNotes().size()) {
-                const NoteRecord *note = &m_order.notes().at(m_order.pinnedNotes().at(m_nextPinned++));
+            if (m_nextPinned < m_order->pinnedNotes().size()) {
+                const NoteRecord *note = &m_order->notes().at(m_order->pinnedNotes().at(m_nextPinned++));
                 rows.append(noteRow(note, 0));
                 m_pinned.insert(note->id);
             } else {
@@ -96,7 +104,7 @@ bool VisibleBinderRowWalk::appendTreeRow(QList<BinderDisplayRow> &rows)
     if (m_levels.isEmpty()) {
         // The root's notes come after the whole tree.
         if (m_rootContainer)
-            m_notes = m_order.notesOf(*m_rootContainer);
+            m_notes = m_order->notesOf(*m_rootContainer);
         m_notesDepth = 0;
         m_phase = Phase::rootNotes;
         return true;
@@ -114,7 +122,7 @@ bool VisibleBinderRowWalk::appendTreeRow(QList<BinderDisplayRow> &rows)
     rows.append(folderRow(folder, depth));
     if (m_expanded.contains(folder->id)) {
         // Its notes, then its subfolders.
-        m_notes = m_order.notesOf(folder->id);
+        m_notes = m_order->notesOf(folder->id);
         m_notesDepth = depth + 1;
         m_levels.append(childLevel(folder->id, depth + 1));
     }

@@ -14,9 +14,9 @@ class AppState;
 // The binder's visible rows a part at a time: the pinned folders and notes,
 // then the folder tree, an open folder's notes before its subfolders, then
 // the notes at the project's root. The notes are first gathered by folder,
-// a part at a time too. It holds the lists its rows name, so it lasts
-// across turns of the event loop; a change to them makes the binder start
-// a new walk.
+// a part at a time too, unless the state keeps them so. It holds the lists
+// its rows name, so it lasts across turns of the event loop; a change to
+// them makes the binder start a new walk.
 class VisibleBinderRowWalk {
 public:
     explicit VisibleBinderRowWalk(const AppState &state);
@@ -26,7 +26,7 @@ public:
     bool next(QList<BinderDisplayRow> &rows, qsizetype count);
     QList<BinderDisplayRow> all();
     // Once the first row after the gathering is out: the notes filed in a folder.
-    int noteCount(const QUuid &folderID) const { return m_order.recordCount(folderID); }
+    int noteCount(const QUuid &folderID) const { return m_order->recordCount(folderID); }
 
 private:
     enum class Phase { gathering, pinnedNotes, tree, rootNotes, done };
@@ -42,8 +42,10 @@ private:
     // One row of the tree or of the root's notes; false once there are none.
     bool appendTreeRow(QList<BinderDisplayRow> &rows);
 
+    const AppState &m_state;
     const QList<FolderRecord> m_folders;
-    ContainerNoteOrder m_order;
+    // Once the state's notes by container are gathered.
+    std::optional<ContainerNoteOrder> m_order;
     const QSet<UuidKey> m_expanded;
     const ContainerNoteOrder::IdListMap m_childOrder;
     const std::optional<QUuid> m_rootContainer;

@@ -155,12 +155,14 @@ const QList<NoteRecord> &AppState::notes() const
 void AppState::setNotes(QList<NoteRecord> value)
 {
     m_noteIDs.forget();
+    m_notesByContainer.restart();
     publish(m_notes, std::move(value), &AppState::notesChanged);
 }
 
 void AppState::setNotes(QList<NoteRecord> notes, NoteIdIndex ids)
 {
     m_noteIDs = std::move(ids);
+    m_notesByContainer.restart();
     publish(m_notes, std::move(notes), &AppState::notesChanged);
 }
 

@@ -3,6 +3,7 @@
 #include "State/Binder/BinderDisplayRow.h"
 #include "State/Binder/BinderRowID.h"
 #include "State/Binder/IconsTitlesTab.h"
+#include "State/Binder/NotesByContainer.h"
 #include "NoteIdIndex.h"
 #include "ProjectLoadProtectionAlert.h"
 #include "StoreSaveFailureAlert.h"
@@ -221,6 +222,12 @@ public:
     // Pinned folders, pinned notes, the tree of root folders (an expanded
     // folder's notes before its subfolders), then the notes at the root.
     QList<BinderDisplayRow> visibleBinderRows() const;
+    // The notes kept by container, gathered about `count` more notes at a
+    // time; true once every note is in. Then notesByContainer() lists them
+    // with the index of the notes by id, or is null when an id repeats.
+    bool gatherNotesByContainer(qsizetype count) const;
+    const NotesByContainer *notesByContainer() const;
+    const NoteIdIndex &noteIDs() const { return m_noteIDs; }
     std::optional<BinderRowID> selectedBinderRowID() const;
     QList<NoteRecord> notesInTrash() const;
     // How many; known from the store while the notes arrive.
@@ -738,6 +745,13 @@ private:
     QDateTime now() const;
     // Edits records of the published arrays in place, as one change each.
     void modifyNotes(const std::function<void(QList<NoteRecord> &)> &change);
+    // The same for a change of the notes at `indexes` alone, which keep
+    // their ids and places; notes added at the end; notes taken out. These
+    // keep the notes' index by id and by container without a pass over
+    // every note.
+    void modifyNotesAt(const QList<qsizetype> &indexes, const std::function<void(QList<NoteRecord> &)> &change);
+    void appendNotes(const QList<NoteRecord> &notes);
+    void removeNotes(const QSet<UuidKey> &ids);
     void modifyFolders(const std::function<void(QList<FolderRecord> &)> &change);
     qsizetype noteIndex(const QUuid &id) const;
     // noteIndex(), reading the note ahead of the rest when it is not here yet.
@@ -802,6 +816,8 @@ private:
     QList<NoteRecord> m_notes;
     // Kept by setNotes() and modifyNotes(); findNote() and noteIndex() use it.
     mutable NoteIdIndex m_noteIDs;
+    // Kept the same way; gathered for the binder's rows.
+    mutable NotesByContainer m_notesByContainer;
     QList<QuillProjectRecord> m_projects;
     QList<DamagedProjectFolder> m_damagedProjectFolders;
     std::optional<QuillProjectRecord> m_currentProject;

@@ -28,7 +28,7 @@ void AppState::duplicateNote(const QUuid &id)
     copy.updatedAt = created;
     copy.isPinned = false;
 
-    modifyNotes([&copy](QList<NoteRecord> &notes) { notes.append(copy); });
+    appendNotes({copy});
     modifyNoteOrderByFolder([&](IdListMap &order) {
         QList<QUuid> &list = order[copy.folderID];
         const qsizetype at = list.indexOf(id);

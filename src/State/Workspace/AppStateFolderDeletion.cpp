@@ -37,19 +37,20 @@ void AppState::deleteFolder(const QUuid &id)
     if (m_notesArriving && m_persistenceController)
         takeNotesAhead(AppStateSupport::everyNoteOf(subtree));
     QList<QUuid> movedIDs;
-    for (const NoteRecord &note : m_notes) {
-        if (subtree.contains(note.folderID))
-            movedIDs.append(note.id);
+    QList<qsizetype> moved;
+    for (qsizetype i = 0; i < m_notes.size(); ++i) {
+        if (subtree.contains(m_notes.at(i).folderID)) {
+            movedIDs.append(m_notes.at(i).id);
+            moved.append(i);
+        }
     }
     const QDateTime time = now();
     ensureTrashFolderExists();
 
-    modifyNotes([&](QList<NoteRecord> &notes) {
-        for (NoteRecord &note : notes) {
-            if (subtree.contains(note.folderID)) {
-                note.folderID = FolderRecord::trashFolderID;
-                note.updatedAt = time;
-            }
+    modifyNotesAt(moved, [&](QList<NoteRecord> &notes) {
+        for (const qsizetype index : moved) {
+            notes[index].folderID = FolderRecord::trashFolderID;
+            notes[index].updatedAt = time;
         }
     });
     modifyNoteOrderByFolder([&](IdListMap &order) {

@@ -196,7 +196,7 @@ void AppState::moveNote(const QUuid &noteID, const QUuid &folderID, const std::o
         return;
     const QDateTime time = now();
     IdListMap order = m_noteOrderByFolder;
-    modifyNotes([&](QList<NoteRecord> &notes) { BinderActions::moveNote(noteID, folderID, before, notes, order, time); });
+    modifyNotesAt({index}, [&](QList<NoteRecord> &notes) { BinderActions::moveNote(noteID, folderID, before, notes, order, time); });
     setNoteOrderByFolder(std::move(order));
     const NoteRecord moved = m_notes.at(index);
     if (m_selectedFolderID == folderID)

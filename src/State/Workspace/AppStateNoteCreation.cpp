@@ -67,7 +67,7 @@ NoteRecord AppState::makeNewNote(const QUuid &folderID) const
 
 void AppState::fileNewNote(const NoteRecord &note)
 {
-    modifyNotes([&note](QList<NoteRecord> &notes) { notes.append(note); });
+    appendNotes({note});
     modifyNoteOrderByFolder([&note](IdListMap &order) { order[note.folderID].append(note.id); });
     selectNote(note.id);
     persistNoteAndLayout(note);

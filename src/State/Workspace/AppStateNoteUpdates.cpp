@@ -10,6 +10,8 @@
 #include "Platform/MainThread.h"
 #include "Platform/UserDefaults.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString autoSnapshotIntervalKey = QStringLiteral("settings.versionHistory.autoSnapshotInterval");
@@ -47,6 +49,80 @@ void AppState::modifyNotes(const std::function<void(QList<NoteRecord> &)> &chang
     // through eraseNotePermanently().
     change(m_notes);
     m_noteIDs.forget();
+    m_notesByContainer.restart();
+    emit notesChanged();
+}
+
+void AppState::modifyNotesAt(const QList<qsizetype> &indexes, const std::function<void(QList<NoteRecord> &)> &change)
+{
+    assertMainThread();
+    QList<QUuid> ids;
+    ids.reserve(indexes.size());
+    for (const qsizetype index : indexes) {
+        ids.append(m_notes.at(index).id);
+        m_notesByContainer.remove(m_notes.at(index), index);
+    }
+    change(m_notes);
+    for (qsizetype i = 0; i < indexes.size(); ++i) {
+        const NoteRecord &note = m_notes.at(indexes.at(i));
+        // A note given another id stands where no index has it.
+        if (note.id != ids.at(i)) {
+            m_noteIDs.forget();
+            m_notesByContainer.restart();
+            break;
+        }
+        m_notesByContainer.insert(note, indexes.at(i));
+    }
+    emit notesChanged();
+}
+
+void AppState::appendNotes(const QList<NoteRecord> &notes)
+{
+    assertMainThread();
+    const qsizetype first = m_notes.size();
+    m_notes.append(notes);
+    for (qsizetype at = first; at < m_notes.size(); ++at) {
+        m_noteIDs.add(m_notes.at(at).id, at);
+        m_notesByContainer.insert(m_notes.at(at), at);
+    }
+    emit notesChanged();
+}
+
+void AppState::removeNotes(const QSet<UuidKey> &ids)
+{
+    assertMainThread();
+    m_noteIDs.ensureSure(m_notes);
+    if (m_noteIDs.hasRepeats()) {
+        modifyNotes([&ids](QList<NoteRecord> &notes) {
+            notes.removeIf([&ids](const NoteRecord &note) { return ids.contains(note.id); });
+        });
+        return;
+    }
+    QList<qsizetype> places;
+    QList<QUuid> removed;
+    for (const UuidKey &id : ids) {
+        if (const qsizetype at = m_noteIDs.placeOf(id); at >= 0) {
+            places.append(at);
+            removed.append(id);
+        }
+    }
+    if (places.isEmpty()) {
+        emit notesChanged();
+        return;
+    }
+    std::sort(places.begin(), places.end());
+    for (auto at = places.crbegin(); at != places.crend(); ++at)
+        m_notesByContainer.erase(m_notes.at(*at), *at);
+    // The notes between those taken out move back, in order.
+    NoteRecord *const notes = m_notes.data();
+    NoteRecord *kept = notes + places.constFirst();
+    for (qsizetype i = 0; i < places.size(); ++i) {
+        NoteRecord *const from = notes + places.at(i) + 1;
+        NoteRecord *const to = notes + (i + 1 < places.size() ? places.at(i + 1) : m_notes.size());
+        kept = std::move(from, to, kept);
+    }
+    m_notes.resize(m_notes.size() - places.size());
+    m_noteIDs.removed(places, removed);
     emit notesChanged();
 }
 
@@ -117,7 +193,7 @@ bool AppState::updateNote(const QUuid &id, const QString &title, const QString &
         current.shapesPayload = shapesPayload;
     }
     current.updatedAt = now();
-    modifyNotes([index, &current](QList<NoteRecord> &notes) { notes[index] = current; });
+    modifyNotesAt({index}, [index, &current](QList<NoteRecord> &notes) { notes[index] = current; });
     captureVersionSnapshotIfNeeded(previous, current);
     return persistNote(current);
 }
@@ -168,7 +244,7 @@ void AppState::updatePDFAttachment(const QUuid &id, const std::optional<QString>
     if (!ensureNoteContent(index))
         return;
     const QDateTime time = now();
-    modifyNotes([&](QList<NoteRecord> &notes) {
+    modifyNotesAt({index}, [&](QList<NoteRecord> &notes) {
         NoteRecord &note = notes[index];
         note.embeddedFileType = QString::fromLatin1(NoteRecord::pdfFileType);
         note.embeddedFileAssetID = assetID;
@@ -188,7 +264,7 @@ void AppState::saveShapesPayload(const std::optional<QByteArray> &payload, const
     }
     if (!ensureNoteContent(index))
         return;
-    modifyNotes([&](QList<NoteRecord> &notes) { notes[index].shapesPayload = payload; });
+    modifyNotesAt({index}, [&](QList<NoteRecord> &notes) { notes[index].shapesPayload = payload; });
     persistNote(m_notes.at(index));
 }
 

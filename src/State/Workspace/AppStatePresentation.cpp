@@ -55,7 +55,7 @@ void AppState::togglePinNote(const QUuid &id)
     const qsizetype index = noteIndexTakingArrival(id);
     if (index < 0)
         return;
-    modifyNotes([index](QList<NoteRecord> &notes) { notes[index].isPinned = !notes[index].isPinned; });
+    modifyNotesAt({index}, [index](QList<NoteRecord> &notes) { notes[index].isPinned = !notes[index].isPinned; });
     persistNote(m_notes.at(index));
 }
 
@@ -70,7 +70,7 @@ void AppState::updateNoteBinderTitle(const QUuid &id, const QString &plainTitle,
         ensureNoteContent(index);
     const NoteRecord previous = m_notes.at(index);
     const QDateTime time = now();
-    modifyNotes([&](QList<NoteRecord> &notes) {
+    modifyNotesAt({index}, [&](QList<NoteRecord> &notes) {
         notes[index].title = plainTitle;
         notes[index].titleRTF = titleRTF;
         notes[index].updatedAt = time;
@@ -87,7 +87,7 @@ void AppState::updateNoteIcon(const QUuid &id, const std::optional<QString> &ico
     if (index < 0)
         return;
     const QDateTime time = now();
-    modifyNotes([&](QList<NoteRecord> &notes) {
+    modifyNotesAt({index}, [&](QList<NoteRecord> &notes) {
         notes[index].iconName = iconName;
         notes[index].updatedAt = time;
     });
@@ -102,7 +102,7 @@ void AppState::updateNoteTags(const QUuid &id, const QStringList &tags)
         return;
     const QStringList normalized = normalizeTags(tags);
     const QDateTime time = now();
-    modifyNotes([&](QList<NoteRecord> &notes) {
+    modifyNotesAt({index}, [&](QList<NoteRecord> &notes) {
         notes[index].tags = normalized;
         notes[index].updatedAt = time;
     });
@@ -115,7 +115,7 @@ void AppState::applyLiveTitle(const QUuid &noteID, const QString &title)
     const qsizetype index = noteIndex(noteID);
     if (index < 0)
         return;
-    modifyNotes([&](QList<NoteRecord> &notes) {
+    modifyNotesAt({index}, [&](QList<NoteRecord> &notes) {
         notes[index].title = title;
         notes[index].titleRTF.reset();
     });

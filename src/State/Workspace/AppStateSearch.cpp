@@ -125,7 +125,7 @@ int AppState::replaceBodyText(const QUuid &noteID, const QString &query, const Q
         current.richContentPayload.reset();
     }
     current.updatedAt = now();
-    modifyNotes([index, &current](QList<NoteRecord> &notes) { notes[index] = current; });
+    modifyNotesAt({index}, [index, &current](QList<NoteRecord> &notes) { notes[index] = current; });
     captureVersionSnapshotIfNeeded(previous, current);
     persistNote(current);
     return int(found.size());

@@ -37,7 +37,7 @@ void AppState::takeNotesAhead(const NotesAhead &ahead)
         if (!m_replacesOfArrivingNotes.isEmpty())
             ids.append(note.id);
     }
-    modifyNotes([&read](QList<NoteRecord> &notes) { notes.append(std::move(read)); });
+    appendNotes(read);
     persistNotes(edited);
     replaceInNotes(ids, m_replacesOfArrivingNotes);
 }

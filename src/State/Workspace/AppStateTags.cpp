@@ -133,7 +133,7 @@ bool AppState::addTagToNote(const QUuid &noteID, const QString &tag)
     // In place: a copy of the whole notebook for one note's tag cost most of the edit in a big project.
     const QStringList tags = normalizeTags(m_notes.at(index).tags + QStringList{trimmed});
     const QDateTime time = QDateTime::currentDateTimeUtc();
-    modifyNotes([&](QList<NoteRecord> &notes) {
+    modifyNotesAt({index}, [&](QList<NoteRecord> &notes) {
         notes[index].tags = tags;
         notes[index].updatedAt = time;
     });

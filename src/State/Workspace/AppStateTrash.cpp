@@ -28,7 +28,7 @@ void AppState::moveNoteToTrash(const QUuid &id)
         return;
     const QUuid oldFolder = m_notes.at(index).folderID;
     const QDateTime time = now();
-    modifyNotes([&](QList<NoteRecord> &notes) {
+    modifyNotesAt({index}, [&](QList<NoteRecord> &notes) {
         notes[index].folderID = FolderRecord::trashFolderID;
         notes[index].updatedAt = time;
     });
@@ -63,7 +63,7 @@ void AppState::restoreNoteFromTrash(const QUuid &id)
     if (index < 0 || m_notes.at(index).folderID != FolderRecord::trashFolderID)
         return;
     const QDateTime time = now();
-    modifyNotes([&](QList<NoteRecord> &notes) {
+    modifyNotesAt({index}, [&](QList<NoteRecord> &notes) {
         notes[index].folderID = *target;
         notes[index].updatedAt = time;
     });
@@ -87,9 +87,7 @@ void AppState::takeOutErasedNotes(const QSet<UuidKey> &ids)
     assertMainThread();
     if (ids.isEmpty())
         return;
-    modifyNotes([&ids](QList<NoteRecord> &notes) {
-        notes.removeIf([&ids](const NoteRecord &note) { return ids.contains(note.id); });
-    });
+    removeNotes(ids);
     modifyNoteOrderByFolder([&ids](IdListMap &order) {
         for (auto it = order.begin(); it != order.end(); ++it)
             it->removeIf([&ids](const QUuid &id) { return ids.contains(id); });

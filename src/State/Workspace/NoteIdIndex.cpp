@@ -1,5 +1,7 @@
 #include "NoteIdIndex.h"
 
+#include <algorithm>
+
 NoteIdIndex::NoteIdIndex(const QList<NoteRecord> &notes, const std::atomic<bool> *stopped) : m_sure(true)
 {
     m_places.reserve(notes.size());
@@ -11,6 +13,7 @@ NoteIdIndex::NoteIdIndex(const QList<NoteRecord> &notes, const std::atomic<bool>
         }
         m_places.insert(notes.at(i).id, i);
     }
+    m_repeats = m_places.size() != notes.size();
 }
 
 qsizetype NoteIdIndex::checked(const QList<NoteRecord> &notes, const QUuid &id, qsizetype at)
@@ -25,4 +28,37 @@ qsizetype NoteIdIndex::find(const QList<NoteRecord> &notes, const QUuid &id)
         return at;
     *this = NoteIdIndex(notes);
     return checked(notes, id, m_places.value(id, -1));
+}
+
+void NoteIdIndex::add(const QUuid &id, qsizetype at)
+{
+    const auto placed = m_places.constFind(id);
+    if (placed == m_places.cend())
+        m_places.insert(id, at);
+    else
+        m_repeats = true;
+}
+
+void NoteIdIndex::removed(const QList<qsizetype> &places, const QList<QUuid> &ids)
+{
+    if (places.isEmpty())
+        return;
+    // A repeated id may stand elsewhere too.
+    if (!m_sure || m_repeats) {
+        m_sure = false;
+        return;
+    }
+    for (const QUuid &id : ids)
+        m_places.remove(id);
+    // Each place moves back by the notes taken out before it.
+    for (auto place = m_places.begin(); place != m_places.end(); ++place) {
+        if (*place > places.constFirst())
+            *place -= std::lower_bound(places.cbegin(), places.cend(), *place) - places.cbegin();
+    }
+}
+
+void NoteIdIndex::ensureSure(const QList<NoteRecord> &notes)
+{
+    if (!m_sure)
+        *this = NoteIdIndex(notes);
 }

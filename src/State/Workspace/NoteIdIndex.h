@@ -11,7 +11,8 @@
 // Where each note stands in a list of notes, by id, so that finding a note
 // does not walk a project's every note. A change that may add, take away or
 // move notes makes it unsure: a place it gives is then checked against the
-// list, and an id it lacks has it built again once.
+// list, and an id it lacks has it built again once. Notes added at the end
+// or taken out keep it sure.
 class NoteIdIndex {
 public:
     NoteIdIndex() = default;
@@ -22,8 +23,18 @@ public:
     // The place of the note with `id` in `notes`, or -1.
     qsizetype find(const QList<NoteRecord> &notes, const QUuid &id);
     // A note added at `at`; an id already placed keeps its first place.
-    void add(const QUuid &id, qsizetype at) { m_places.insert(id, m_places.value(id, at)); }
+    void add(const QUuid &id, qsizetype at);
+    // Notes taken out of the list from `places` (ascending, as they stood),
+    // the rest keeping their order.
+    void removed(const QList<qsizetype> &places, const QList<QUuid> &ids);
     void forget() { m_sure = false; }
+
+    // Built again now for `notes` when unsure.
+    void ensureSure(const QList<NoteRecord> &notes);
+    bool isSure() const { return m_sure; }
+    // While sure: whether some id stands twice in the list, and a note's place (-1 if none).
+    bool hasRepeats() const { return m_repeats; }
+    qsizetype placeOf(const QUuid &id) const { return m_places.value(id, -1); }
 
     // How many items a loop beside the main thread works through between
     // looks at whether it should stop.
@@ -34,4 +45,5 @@ private:
 
     QHash<UuidKey, qsizetype> m_places;
     bool m_sure = false;
+    bool m_repeats = false;
 };
