@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -363,26 +364,36 @@ void BM_BinderToggleWithWalkedRows(benchmark::State &run)
 
 
 // A project of `noteCount` notes in 200 folders whose saved orders name
-// every note, as a stored layout does, one folder open, a few notes pinned
-// and one in fifty tagged; every note is in. One edit of one note, then the
-// binder brought up to date: the work after any edit of the notes.
+// every note, as a stored layout does; one note in a thousand in the Trash,
+// one folder open, a few notes pinned, one in fifty tagged; every note is
+// in. The ids come from a seeded generator, so every build lists the same.
 struct EditedProject {
     AppState state;
-    QList<QUuid> folderIDs;
+    QList<QUuid> filed;
+    QList<QUuid> trashed;
     explicit EditedProject(int noteCount)
     {
+        QRandomGenerator random(78);
+        const auto id = [&random] {
+            return QUuid(random.generate(), ushort(random.generate()), ushort(random.generate()), uchar(random.generate()),
+                         uchar(random.generate()), uchar(random.generate()), uchar(random.generate()),
+                         uchar(random.generate()), uchar(random.generate()), uchar(random.generate()),
+                         uchar(random.generate()));
+        };
         QuillProjectRecord project;
-        project.id = QUuid::createUuid();
+        project.id = id();
         project.name = QStringLiteral("Edited");
-        QList<FolderRecord> folders;
+        FolderRecord trash;
+        trash.id = FolderRecord::trashFolderID;
+        trash.name = QStringLiteral("Trash");
+        QList<FolderRecord> folders{trash};
         QList<QUuid> rootOrder;
         for (int i = 0; i < folderCount; ++i) {
             FolderRecord folder;
-            folder.id = QUuid::createUuid();
+            folder.id = id();
             folder.name = QStringLiteral("Folder %1").arg(i);
             folders.append(folder);
             rootOrder.append(folder.id);
-            folderIDs.append(folder.id);
         }
         QList<NoteRecord> notes;
         notes.reserve(noteCount);
@@ -390,8 +401,8 @@ struct EditedProject {
         const QDateTime start(QDate(2024, 1, 1), QTime(9, 0), Qt::UTC);
         for (int i = 0; i < noteCount; ++i) {
             NoteRecord note;
-            note.id = QUuid::createUuid();
-            note.folderID = folders.at(i % folderCount).id;
+            note.id = id();
+            note.folderID = i % 1000 == 999 ? FolderRecord::trashFolderID : folders.at(1 + i % folderCount).id;
             note.title = QStringLiteral("Note %1").arg(i);
             note.createdAt = start.addSecs(i);
             note.updatedAt = note.createdAt;
@@ -399,6 +410,7 @@ struct EditedProject {
             if (i % 50 == 0)
                 note.tags = {QStringLiteral("tag %1").arg(i % 7)};
             order[note.folderID].append(note.id);
+            (note.folderID == trash.id ? trashed : filed).append(note.id);
             notes.append(note);
         }
         state.setCurrentProject(project);
@@ -406,33 +418,60 @@ struct EditedProject {
         state.setRootFolderOrder(rootOrder);
         state.setNotes(notes);
         state.setNoteOrderByFolder(order);
-        state.setExpandedFolderIDs({UuidKey(folderIDs.at(3))});
+        state.setExpandedFolderIDs({UuidKey(rootOrder.at(3))});
     }
 };
 
+EditedProject &editedProject(int notes)
+{
+    static std::map<int, std::unique_ptr<EditedProject>> made;
+    std::unique_ptr<EditedProject> &project = made[notes];
+    if (!project)
+        project = std::make_unique<EditedProject>(notes);
+    return *project;
+}
+
+// One edit of one note, then the binder brought up to date and the note
+// selected, as the window does: the main thread's work after a one-note
+// edit, but for the store's write (there is no store here).
 void BM_BinderAfterOneEdit(benchmark::State &run)
 {
     UserDefaults::standard().setString(BinderSortOrders::preferenceKey, QStringLiteral("Custom"));
-    EditedProject project(int(run.range(0)));
-    BinderListModel model(&project.state);
+    EditedProject &project = editedProject(int(run.range(0)));
+    AppState &state = project.state;
+    BinderListModel model(&state);
     model.ensureCurrent();
-    int round = 0;
+    static int round = 0;
     for (auto _ : run) {
-        const QUuid id = project.state.notes().at(3 + 200 * (round % 50)).id;
+        ++round;
+        const QUuid filed = project.filed.at(3 + 200 * (round % 4000));
+        const QUuid trashed = project.trashed.at(round % project.trashed.size());
+        QUuid selected = filed;
         switch (run.range(1)) {
         case 0:
-            project.state.updateNoteTags(id, {QStringLiteral("added %1").arg(round)});
+            state.updateNoteTags(filed, {QStringLiteral("added %1").arg(round)});
             break;
         case 1:
-            project.state.moveNoteToTrash(id);
+            state.updateNoteBinderTitle(filed, QStringLiteral("Renamed %1").arg(round), std::nullopt);
             break;
         case 2:
-            project.state.createNote();
+            state.moveNoteToTrash(filed);
+            break;
+        case 3:
+            state.restoreNoteFromTrash(trashed);
+            selected = trashed;
+            break;
+        case 4:
+            state.eraseNotePermanently(trashed);
+            project.trashed.removeOne(trashed);
+            break;
+        case 5:
+            state.createNote();
+            selected = *state.selectedNoteID();
             break;
         }
-        ++round;
         model.ensureCurrent();
-        project.state.selectNote(id);
+        state.selectNote(selected);
         model.ensureCurrent();
     }
     run.counters["rows"] = double(model.rowCount());
@@ -440,7 +479,7 @@ void BM_BinderAfterOneEdit(benchmark::State &run)
 
 } // namespace
 
-BENCHMARK(BM_BinderAfterOneEdit)->Unit(benchmark::kMillisecond)->ArgsProduct({{100000, 1000000}, {0, 1, 2}});
+BENCHMARK(BM_BinderAfterOneEdit)->Unit(benchmark::kMillisecond)->ArgsProduct({{100000, 1000000}, {0, 1, 2, 3, 4, 5}})->Iterations(10);
 BENCHMARK(BM_BinderRebuildCustom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinderRebuildAlphabetical)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinderRebuildRecent)->Unit(benchmark::kMillisecond);
