@@ -69,4 +69,9 @@ struct NoteRecord {
     static Result<NoteRecord> fromJson(const QJsonObject &object);
 };
 
+// Its members hold no pointer into themselves: a list of a million notes
+// that grows or closes a gap moves its records' bytes instead of copying
+// each record.
+Q_DECLARE_TYPEINFO(NoteRecord, Q_RELOCATABLE_TYPE);
+
 size_t qHash(const NoteRecord &note, size_t seed = 0);
