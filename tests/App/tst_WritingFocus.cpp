@@ -13,6 +13,8 @@
 #include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 #include "Views/Binder/BinderChromeHeader.h"
 #include "Views/Binder/BinderFocusController.h"
+#include "Views/Binder/Rows/BinderListModel.h"
+#include "Views/Binder/Rows/BinderListView.h"
 #include "Views/Binder/Rows/BinderRowNameEditor.h"
 #include "Views/Binder/BinderSearchControl.h"
 #include "Views/Window/ContentView.h"
@@ -23,6 +25,10 @@
 #include "Views/Editor/Pane/EditorTitleLine.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
+#include "Views/Outline/FolderOutlineView.h"
+#include "Views/Outline/OutlineListModel.h"
+#include "Views/Outline/OutlineListView.h"
+#include "Views/Outline/ProjectOutlineView.h"
 #include "Views/Binder/TemplatesSheet.h"
 #include "Views/Window/NoteOutputActions.h"
 #include "Views/Projects/ProjectsBrowserView.h"
@@ -142,6 +148,66 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), titleField);
         QCOMPARE(appState->selectedNote()->body, typed);
         QVERIFY(starter.interaction.alerts.isEmpty());
+    }
+
+    void aNotePickedOnAnOutlinePageTakesTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("folderPage");
+        QTest::newRow("the project's page") << false;
+        QTest::newRow("its folder's page") << true;
+    }
+
+    // The user clicks the project's (or a folder's) row in the binder, picks
+    // the note on the page the pane shows, and types: the words go into the
+    // note's text, never into its title, which the outline page's keyboard
+    // would otherwise fall to as the page leaves.
+    void aNotePickedOnAnOutlinePageTakesTheKeyboard()
+    {
+        QFETCH(bool, folderPage);
+        StarterWindow starter;
+        QVERIFY(starter.open());
+        AppState *appState = starter.appState;
+        if (folderPage) {
+            // The starter project has no folder: its note goes into one.
+            const QUuid note = appState->selectedNote()->id;
+            appState->createFolder(u"Chapters"_qs);
+            QVERIFY(!appState->folders().isEmpty());
+            // The binder asks for the new folder's name: it keeps the one given.
+            QTRY_VERIFY(qobject_cast<BinderRowNameEditor *>(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            appState->moveNote(note, appState->folders().constLast().id, std::nullopt);
+        }
+        auto *binder = qobject_cast<BinderListView *>(BinderFocusController::focusView());
+        QVERIFY(binder);
+        BinderListModel *rows = binder->binderModel();
+        rows->ensureCurrent();
+        const BinderListRow::Kind pageKind = folderPage ? BinderListRow::Kind::folder : BinderListRow::Kind::projectRoot;
+        int pageRow = 0;
+        while (pageRow < rows->rowCount() && rows->row(pageRow).kind != pageKind)
+            ++pageRow;
+        QVERIFY(pageRow < rows->rowCount());
+        QTest::mouseClick(binder->viewport(), Qt::LeftButton, {}, binder->visualRect(rows->index(pageRow)).center());
+        auto *pane = starter.root->workspace()->findChild<EditorPaneView *>();
+        OutlinePageView *page = folderPage ? static_cast<OutlinePageView *>(pane->folderOutline())
+                                           : static_cast<OutlinePageView *>(pane->projectOutline());
+        QTRY_VERIFY(page && page->isVisible());
+        QTRY_VERIFY(!page->model()->rowsArriving());
+        int noteRow = 0;
+        while (noteRow < page->model()->rowCount() && page->model()->rowForLayout(noteRow).kind != OutlineRow::Kind::note)
+            ++noteRow;
+        QVERIFY(noteRow < page->model()->rowCount());
+        const QUuid picked = page->model()->rowForLayout(noteRow).id;
+        OutlineListView *list = page->listView();
+        list->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(page->model()->index(noteRow)).center());
+        QTRY_COMPARE(appState->selectedNoteID(), std::optional<QUuid>(picked));
+        const QString title = appState->selectedNote()->title;
+        QTRY_VERIFY(pane->editor());
+        QTRY_COMPARE(QApplication::focusWidget(), pane->editor()->textView());
+
+        QTest::keyClicks(QApplication::focusWidget(), u"xyz"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(appState->selectedNote()->body.contains(u"xyz"_qs), 5000);
+        QCOMPARE(appState->selectedNote()->title, title);
     }
 
     // Tab from the binder reaches the note's title, then its text, before the

@@ -284,11 +284,29 @@ void EditorPaneView::showNote(const NoteRecord &note)
     FocusChain::order({m_titleLine, m_editor, m_noteSurface->statusBar()});
     m_noteSurface->setTeleprompterMode(false);
     m_noteSurface->update();
+    // A note picked on an outline page: the page's keyboard would fall to
+    // whatever the stack finds first as the page goes (the title line, where
+    // typing renames the note); the note's text takes it.
+    const bool pickedOnPage = outlinePageHasKeyboard();
     m_presentation = Presentation::note;
     m_stack->setCurrentWidget(m_noteSurface);
     dropOutlinePages();
+    if (pickedOnPage)
+        focusNoteText(note.id);
     if (m_focusNextNote)
         QTimer::singleShot(0, this, [this, id = note.id] { focusNoteText(id); });
+}
+
+bool EditorPaneView::outlinePageHasKeyboard() const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return false;
+    for (const QWidget *page : {static_cast<const QWidget *>(m_folderOutline.data()), static_cast<const QWidget *>(m_projectOutline.data())}) {
+        if (page && page->isVisible() && page->isAncestorOf(focus))
+            return true;
+    }
+    return false;
 }
 
 PdfNoteView *EditorPaneView::pdfView() const

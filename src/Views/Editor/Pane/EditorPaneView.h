@@ -111,6 +111,7 @@ private:
     // The note views leave the pane with their note; the next note gets new ones.
     void releaseNoteViews();
     // Drops the outline pages other than `keep`.
+    bool outlinePageHasKeyboard() const;
     void dropOutlinePages(QWidget *keep = nullptr);
     bool showsNoteSurface() const;
     void refreshWordCount();
