@@ -3,6 +3,7 @@
 #include "Utilities/Painting/GlassPainter.h"
 #include "Utilities/Painting/PaintInTiles.h"
 #include "Utilities/Painting/QuillPaneChrome.h"
+#include "Utilities/Painting/SlantedGradientFill.h"
 #include "Utilities/Painting/SoftShadow.h"
 
 #include <QLinearGradient>
@@ -84,8 +85,8 @@ void paintLockedGlass(QPainter &painter, const QRect &window, const QPalette &pa
 {
     const QColor colour = palette.color(QPalette::Window);
     const Rgb even = Rgb::of(colour);
-    painter.fillRect(window, diagonal(window, lockedGlass(even, shadeAtTopLeft).color(),
-                                      lockedGlass(even, shadeAtBottomRight).color()));
+    SlantedGradientFill::fill(painter, window, diagonal(window, lockedGlass(even, shadeAtTopLeft).color(),
+                                                        lockedGlass(even, shadeAtBottomRight).color()));
     // The highlight along the top and the light edge lie under the tint and
     // the shade, and change in other directions than the shade: their
     // pixels are drawn layer by layer. The edge's sides in bands short
@@ -167,8 +168,10 @@ void paintCard(QPainter &painter, const QRect &window, const QRectF &rect, const
     // and below in bands, and on either side, where the card's sides are
     // straight, in bands short enough that no blend goes to the thread pool.
     const Rgb colour = Rgb::of(palette.color(QPalette::Window));
-    painter.fillRect(middle, diagonal(window, cardGlass(lockedGlass(colour, shadeAtTopLeft), colour, shadow, glass).color(),
-                                      cardGlass(lockedGlass(colour, shadeAtBottomRight), colour, shadow, glass).color()));
+    SlantedGradientFill::fill(
+        painter, middle,
+        diagonal(window, cardGlass(lockedGlass(colour, shadeAtTopLeft), colour, shadow, glass).color(),
+                 cardGlass(lockedGlass(colour, shadeAtBottomRight), colour, shadow, glass).color()));
     const QRectF reach = rect.translated(offset)
                              .adjusted(-SoftShadow::reach(QuillPaneSurface::shadowRadius),
                                        -SoftShadow::reach(QuillPaneSurface::shadowRadius),
