@@ -3,6 +3,7 @@
 #include "State/Workspace/AppState.h"
 #include "Models/Store/NoteContentReadAhead.h"
 #include "State/Binder/BinderSelectionNavigator.h"
+#include "State/Binder/BinderTagsAndTrash.h"
 #include "State/Binder/ContainerNoteOrder.h"
 #include "State/Binder/NotesByContainer.h"
 #include "State/Binder/VisibleBinderRowWalk.h"
@@ -271,9 +272,10 @@ void AppStateSelectionTest::notesOrderedAndWalkedInParts()
 
 // Once gathered, the notes by container follow each kind of edit without
 // a pass over every note: after each, the binder's rows equal those of a
-// state given the same records at once, and each container lists its notes
-// as orderedNotes() does (saved ids first, then newest first, equal times
-// in record order).
+// state given the same records at once, each container lists its notes as
+// orderedNotes() does (saved ids first, then newest first, equal times in
+// record order), and the Tags section and the Trash are those of a pass
+// over every note.
 void AppStateSelectionTest::keptNotesFollowEachEdit()
 {
     QRandomGenerator random(1978);
@@ -290,6 +292,10 @@ void AppStateSelectionTest::keptNotesFollowEachEdit()
         made.isPinned = random.bounded(12) == 0;
         if (i % 41 == 0)
             made.updatedAt = QDateTime();
+        if (i % 5 == 0)
+            made.tags = {u"t%1"_qs.arg(i % 4)};
+        if (i % 17 == 0)
+            made.tags.append(u"shared"_qs);
         notes.append(made);
     }
     openProjectWith({a, inner, b, pinned}, notes);
@@ -313,6 +319,8 @@ void AppStateSelectionTest::keptNotesFollowEachEdit()
     };
     const QList<std::pair<QString, std::function<void()>>> edits{
         {u"tag"_qs, [&] { state().updateNoteTags(nth(a.id, 2), {u"added"_qs}); }},
+        {u"tag of a trashed note"_qs, [&] { state().updateNoteTags(nth(FolderRecord::trashFolderID, 0), {u"t1"_qs, u"gone"_qs}); }},
+        {u"tags cleared"_qs, [&] { state().updateNoteTags(nth(b.id, 3), {}); }},
         {u"pin"_qs, [&] { state().togglePinNote(nth(b.id, 1)); }},
         {u"unpin"_qs, [&] {
              const auto first = std::find_if(state().notes().cbegin(), state().notes().cend(),
@@ -332,6 +340,8 @@ void AppStateSelectionTest::keptNotesFollowEachEdit()
         {u"moved"_qs, [&] { state().moveNote(nth(a.id, 1), inner.id, nth(inner.id, 2)); }},
         {u"moved to the root"_qs, [&] { state().moveNote(nth(inner.id, 0), m_project.id, std::nullopt); }},
         {u"folder deleted"_qs, [&] { state().deleteFolder(inner.id); }},
+        // Texts equal but for case are listed in the order first met: the pass decides.
+        {u"tag in another case"_qs, [&] { state().updateNoteTags(nth(b.id, 4), {u"Added"_qs}); }},
     };
     for (const auto &[name, edit] : edits) {
         edit();
@@ -365,6 +375,20 @@ void AppStateSelectionTest::keptNotesFollowEachEdit()
                 pinnedPlaces.append(i);
         }
         QVERIFY2(order.pinnedNotes() == pinnedPlaces, qPrintable(name));
+
+        BinderTagsAndTrash tail(state(), true);
+        BinderTagsAndTrash pass(state().notes(), state().folders(), true);
+        // At once, but where the names' order hangs on the notes' order.
+        QCOMPARE(tail.step(0), name != u"tag in another case"_qs);
+        while (!tail.step(64))
+            ;
+        QVERIFY(pass.step(state().notes().size()));
+        const QStringList names = pass.tags().names();
+        QVERIFY2(tail.tags().names() == names, qPrintable(name));
+        for (const QString &tag : names)
+            QVERIFY2(tail.tags().count(tag) == pass.tags().count(tag), qPrintable(name + u" "_qs + tag));
+        QCOMPARE(tail.trashedCount(), pass.trashedCount());
+        QVERIFY2(titles(tail.trashedNotes()) == titles(pass.trashedNotes()), qPrintable(name));
     }
 }
 

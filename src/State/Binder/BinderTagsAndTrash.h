@@ -7,13 +7,17 @@
 
 #include <QList>
 
+class AppState;
+
 // What the binder's Tags section and Trash show, from one pass over every
 // note that can be taken a part at a time, so a large project's pass never
-// holds a turn whole.
+// holds a turn whole; or, from a state that keeps its notes by container,
+// at once.
 class BinderTagsAndTrash {
 public:
     // `keepTrashed`: the Trash's notes are listed too, not only counted.
     BinderTagsAndTrash(QList<NoteRecord> notes, QList<FolderRecord> folders, bool keepTrashed);
+    BinderTagsAndTrash(const AppState &state, bool keepTrashed);
 
     // Takes at most `count` more notes; true once every note is in.
     bool step(qsizetype count);

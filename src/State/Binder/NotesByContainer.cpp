@@ -17,6 +17,7 @@ bool NotesByContainer::gather(const QList<NoteRecord> &notes, qsizetype count)
         container->insert(note.id);
         if (note.isPinned)
             m_pinned.insert(note.id);
+        m_tags.add(note);
     }
     return m_gathered == notes.size();
 }
@@ -26,6 +27,7 @@ void NotesByContainer::take(const NoteRecord &note)
     if (const auto container = m_containers.find(note.folderID); container != m_containers.end())
         container->remove(note.id);
     m_pinned.remove(note.id);
+    m_tags.remove(note);
 }
 
 void NotesByContainer::remove(const NoteRecord &note, qsizetype at)
@@ -41,6 +43,7 @@ void NotesByContainer::insert(const NoteRecord &note, qsizetype at)
     m_containers[note.folderID].insert(note.id);
     if (note.isPinned)
         m_pinned.insert(note.id);
+    m_tags.add(note);
     if (at == m_gathered)
         ++m_gathered;
 }

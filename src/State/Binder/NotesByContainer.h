@@ -2,14 +2,16 @@
 
 #include "Models/Records/NoteRecord.h"
 #include "Platform/UuidKey.h"
+#include "State/Workspace/NoteTagCounts.h"
 
 #include <QHash>
 #include <QList>
 #include <QSet>
 
 // The notes filed in each container (a folder, the Trash or the project's
-// root) and the pinned notes, by id, kept as single notes change: listing a
-// container then costs a pass over its own notes, not over every note.
+// root) and the pinned notes, by id, and the notes' tags counted, kept as
+// single notes change: listing a container then costs a pass over its own
+// notes, and the binder's Tags section and Trash none, not one over every note.
 // After the notes are set whole they are gathered again, a part at a time.
 class NotesByContainer {
 public:
@@ -30,11 +32,13 @@ public:
 
     const QSet<UuidKey> &notesIn(const QUuid &container) const;
     const QSet<UuidKey> &pinned() const { return m_pinned; }
+    const NoteTagCounts &tags() const { return m_tags; }
 
 private:
     void take(const NoteRecord &note);
 
     QHash<UuidKey, QSet<UuidKey>> m_containers;
     QSet<UuidKey> m_pinned;
+    NoteTagCounts m_tags;
     qsizetype m_gathered = 0;
 };

@@ -45,6 +45,11 @@ void NoteTagTally::addNote(const NoteRecord &note)
     }
 }
 
+void NoteTagTally::addCounted(const QString &tag, int notes)
+{
+    m_counts[slotOf(tag)] = notes;
+}
+
 void NoteTagTally::addFolder(const FolderRecord &folder)
 {
     for (const QString &tag : folder.tags)
@@ -56,6 +61,14 @@ QStringList NoteTagTally::names() const
     QStringList names = m_namesMet;
     std::stable_sort(names.begin(), names.end(), AppStateSupport::localizedCaseInsensitiveLess);
     return names;
+}
+
+bool NoteTagTally::namesTie() const
+{
+    const QStringList sorted = names();
+    return std::adjacent_find(sorted.cbegin(), sorted.cend(), [](const QString &a, const QString &b) {
+               return !AppStateSupport::localizedCaseInsensitiveLess(a, b);
+           }) != sorted.cend();
 }
 
 int NoteTagTally::count(const QString &tag) const

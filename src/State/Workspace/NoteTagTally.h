@@ -17,10 +17,14 @@ public:
 
     void addNote(const NoteRecord &note);
     void addFolder(const FolderRecord &folder);
+    // A tag text carried, with the notes outside the Trash that carry it in any case.
+    void addCounted(const QString &tag, int notes);
 
     // Each tag text once, sorted as the tag library lists them; texts equal
     // but for case keep the order they were first met in.
     QStringList names() const;
+    // Whether two of the names sort equal, so that their order is the one they were met in.
+    bool namesTie() const;
     // The notes outside the Trash carrying `tag`, in any case, each once.
     int count(const QString &tag) const;
 

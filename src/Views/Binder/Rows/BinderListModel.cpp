@@ -178,13 +178,16 @@ public:
         appendEntries(rows, std::min(entryCount(), m_nextEntry + count));
         if (m_nextEntry < entryCount())
             return false;
-        // The Tags section and the Trash come from a pass over every note,
-        // which starts a slice of its own and takes a part of the notes a
-        // slice: 64 for every row the slice may make.
+        // The Tags section and the Trash come from the notes the state
+        // keeps by container, or from a pass over every note, which starts
+        // a slice of its own and takes a part of the notes a slice: 64 for
+        // every row the slice may make.
         if (!m_tail) {
-            m_tail.emplace(m_state.notes(), m_state.folders(), m_trashExpanded);
-            m_endsSlice = true;
-            return false;
+            m_tail.emplace(m_state, m_trashExpanded);
+            if (!m_tail->step(0)) {
+                m_endsSlice = true;
+                return false;
+            }
         }
         if (!m_tail->step(std::max(count, qsizetype(1)) * 64)) {
             m_endsSlice = true;
