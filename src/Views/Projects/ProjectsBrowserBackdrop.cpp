@@ -146,12 +146,17 @@ void paintCard(QPainter &painter, const QRect &window, const QRectF &rect, const
     painter.setRenderHint(QPainter::Antialiasing);
     const bool reduce = QuillPaneSurface::reducesTransparency();
     const QPointF offset(0, QuillPaneSurface::shadowOffsetY);
-    const QRectF device = painter.deviceTransform().mapRect(rect);
+    // The bands and the middle must meet on whole pixels: a scale of 1.5
+    // puts their edges inside pixels, which would be drawn twice or not at all.
+    const QTransform &transform = painter.deviceTransform();
+    const auto whole = [](qreal value) { return value == std::round(value); };
+    const bool onWholePixels = transform.type() <= QTransform::TxScale && whole(transform.m11())
+        && whole(transform.m22()) && whole(transform.dx()) && whole(transform.dy()) && rect == QRectF(rect.toRect());
     Card card{rect, QuillPaneSurface::shape(settings), QuillPaneSurface::shape(settings).path(rect), {}, {}};
     const QRect middle = SoftShadow::evenMiddle(card.shape, rect, QuillPaneSurface::shadowRadius, offset);
     if (QuillPaneSurface::look(settings.quillEnabled, settings.paneQuillAllowed, reduce, settings.paneOpacity)
             != QuillPaneSurface::Look::glass
-        || middle.isEmpty() || device != QRectF(device.toAlignedRect())) {
+        || middle.isEmpty() || !onWholePixels) {
         painter.fillPath(card.outline, QColor::fromRgbF(1, 1, 1, float(cardLift)));
         QuillPaneSurface::paintBackground(painter, rect, palette, settings, reduce);
         painter.restore();

@@ -485,6 +485,7 @@ private slots:
         QTest::newRow("light, 2x") << qreal(2) << QColor(239, 239, 239);
         QTest::newRow("dark") << qreal(1) << QColor(36, 36, 40);
         QTest::newRow("dark, 2x") << qreal(2) << QColor(36, 36, 40);
+        QTest::newRow("light, 1.5x") << qreal(1.5) << QColor(239, 239, 239);
     }
 
     // The backdrop is drawn as fewer layers than it is made of; every pixel
