@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QLinearGradient>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -9,15 +10,20 @@
 
 namespace SlantedGradientFill {
 
-void fill(QPainter &painter, const QRect &area, const QLinearGradient &gradient)
+void fill(QPainter &painter, const QRect &whole, const QLinearGradient &gradient)
 {
-    if (area.isEmpty())
-        return;
     const QPointF along = gradient.finalStop() - gradient.start();
-    if (painter.deviceTransform().type() > QTransform::TxTranslate || along.x() == 0 || along.y() == 0) {
-        painter.fillRect(area, gradient);
+    const QTransform &transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxTranslate || along.x() == 0 || along.y() == 0) {
+        painter.fillRect(whole, gradient);
         return;
     }
+    // Only the rows a repaint shows: a hovered tile repaints a small part.
+    QRect area = whole;
+    if (const QPaintEngine *engine = painter.paintEngine(); engine && !engine->systemClip().isEmpty())
+        area &= engine->systemClip().boundingRect().translated(-qRound(transform.dx()), -qRound(transform.dy()));
+    if (area.isEmpty())
+        return;
     // The gradient's value is constant along lines across its direction: a
     // step down one row meets the row above's value a slope further along.
     const double slope = along.y() / along.x();

@@ -95,6 +95,26 @@ void paintBackdropLayers(QPainter &painter, const QRect &window, const QRectF &c
     QuillPaneSurface::paintBackground(painter, card, palette, settings, false);
 }
 
+// The largest difference of a channel between two images of one size, and where.
+std::pair<int, QPoint> worstDifference(const QImage &a, const QImage &b)
+{
+    int worst = 0;
+    QPoint at;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int d = std::max({qAbs(qRed(p[x]) - qRed(q[x])), qAbs(qGreen(p[x]) - qGreen(q[x])),
+                                    qAbs(qBlue(p[x]) - qBlue(q[x]))});
+            if (d > worst) {
+                worst = d;
+                at = QPoint(x, y);
+            }
+        }
+    }
+    return {worst, at};
+}
+
 void savePng(const QImage &image, const QString &name)
 {
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
@@ -520,23 +540,20 @@ private slots:
         savePng(drawn, name);
         savePng(layered, name + QStringLiteral("-layers"));
 
-        int worst = 0;
-        QPoint at;
-        for (int y = 0; y < size.height(); ++y) {
-            const auto *a = reinterpret_cast<const QRgb *>(drawn.constScanLine(y));
-            const auto *b = reinterpret_cast<const QRgb *>(layered.constScanLine(y));
-            for (int x = 0; x < size.width(); ++x) {
-                const int d = std::max({qAbs(qRed(a[x]) - qRed(b[x])), qAbs(qGreen(a[x]) - qGreen(b[x])),
-                                        qAbs(qBlue(a[x]) - qBlue(b[x]))});
-                if (d > worst) {
-                    worst = d;
-                    at = QPoint(x, y);
-                }
-            }
-        }
+        const auto [worst, at] = worstDifference(drawn, layered);
         QVERIFY2(worst <= 1, qPrintable(QStringLiteral("%1 levels apart at %2,%3: %4 against %5")
                                             .arg(worst).arg(at.x()).arg(at.y())
                                             .arg(drawn.pixelColor(at).name(), layered.pixelColor(at).name())));
+        // A repaint of a part, as a hovered tile asks for, draws that part as the whole does.
+        const QRect part(card->geometry().center() - QPoint(300, 250), QSize(340, 290));
+        QImage repainted(size, QImage::Format_RGB32);
+        repainted.fill(Qt::magenta);
+        repainted.setDevicePixelRatio(ratio);
+        fixture.browser->render(&repainted, part.topLeft(), QRegion(part), QWidget::DrawWindowBackground);
+        const QRect partPixels(part.topLeft() * ratio, part.size() * ratio);
+        // Within a level: the engine steps a gradient along each run of pixels from where the run starts.
+        QVERIFY(worstDifference(repainted.copy(partPixels), drawn.copy(partPixels)).first <= 1);
+
         // The card is there, and lighter than the shaded glass around it.
         const QPoint inCard = (card->geometry().center() * ratio);
         const QPoint outside = QPoint(6, fixture.browser->height() / 2) * ratio;
