@@ -70,13 +70,32 @@ void OutlineListView::doItemsLayout()
     // lay the rows out again.
     const State oldState = state();
     setState(ExpandingState);
-    QAbstractItemView::doItemsLayout();
+    updateGeometries();
     setState(oldState);
+    // Most parts of a long project's arriving rows land out of view: the
+    // repaint, with the pane's glass under the list, was most of their turn.
+    if (!m_shownRows || *m_shownRows != rowsInView())
+        viewport()->update();
+}
+
+std::vector<OutlineListView::ShownRow> OutlineListView::rowsInView() const
+{
+    std::vector<ShownRow> shown;
+    const auto [first, last] = laidOutRowsIn(viewport()->rect().translated(horizontalOffset(), verticalOffset()));
+    for (int row = first; row <= last; ++row)
+        shown.push_back({m_model->rowForLayout(row), laidOutContentsRect(row).translated(-horizontalOffset(), -verticalOffset()),
+                         paintsFocusAt(m_model->index(row))});
+    return shown;
 }
 
 QRect OutlineListView::contentsRect(int row) const
 {
     const_cast<OutlineListView *>(this)->executeDelayedItemsLayout();
+    return laidOutContentsRect(row);
+}
+
+QRect OutlineListView::laidOutContentsRect(int row) const
+{
     if (row < 0 || std::size_t(row) + 1 >= m_rowTops.size() || row >= m_model->rowCount())
         return {};
     // As wide as the view; as tall as the row is now, which a completed row
@@ -96,6 +115,11 @@ QRect OutlineListView::visualRect(const QModelIndex &index) const
 std::pair<int, int> OutlineListView::rowsIn(const QRect &area) const
 {
     const_cast<OutlineListView *>(this)->executeDelayedItemsLayout();
+    return laidOutRowsIn(area);
+}
+
+std::pair<int, int> OutlineListView::laidOutRowsIn(const QRect &area) const
+{
     const std::pair<int, int> none{0, -1};
     if (m_rowTops.size() < 2 || area.right() < 0 || area.top() > m_rowTops.back())
         return none;
@@ -201,6 +225,7 @@ QModelIndex OutlineListView::moveCursor(CursorAction cursorAction, Qt::KeyboardM
 
 void OutlineListView::scrollContentsBy(int dx, int dy)
 {
+    m_shownRows.reset();
     viewport()->scroll(isRightToLeft() ? -dx : dx, dy);
 }
 
@@ -386,12 +411,19 @@ void OutlineListView::dropEvent(QDropEvent *event)
     emit moveRequested(move->section, {move->fromOffset}, drop->toOffset);
 }
 
-void OutlineListView::completeRowsIn(const QRect &area)
+bool OutlineListView::completeRowsIn(const QRect &area)
 {
     const auto [first, last] = rowsIn(area.translated(horizontalOffset(), verticalOffset()));
     // A row whose preview turned out empty is shorter: laid out again.
-    if (first <= last && m_model->completeRows(first, last))
-        scheduleDelayedItemsLayout();
+    if (first > last || !m_model->completeRows(first, last))
+        return false;
+    scheduleDelayedItemsLayout();
+    return true;
+}
+
+bool OutlineListView::paintsFocusAt(const QModelIndex &index) const
+{
+    return (hasFocus() || viewport()->hasFocus()) && index.isValid() && currentIndex() == index;
 }
 
 void OutlineListView::paintRows(const QRect &area)
@@ -399,8 +431,6 @@ void OutlineListView::paintRows(const QRect &area)
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     QPainter painter(viewport());
-    const QModelIndex current = currentIndex();
-    const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
     const QStyle::State state = option.state;
     const bool enabled = state & QStyle::State_Enabled;
     const auto [first, last] = rowsIn(area.translated(horizontalOffset(), verticalOffset()));
@@ -414,7 +444,7 @@ void OutlineListView::paintRows(const QRect &area)
             option.state.setFlag(QStyle::State_Enabled, rowEnabled);
             option.palette.setCurrentColorGroup(rowEnabled ? QPalette::Normal : QPalette::Disabled);
         }
-        if (focus && current == index)
+        if (paintsFocusAt(index))
             option.state |= QStyle::State_HasFocus;
         m_delegate->paint(&painter, option, index);
     }
@@ -422,9 +452,12 @@ void OutlineListView::paintRows(const QRect &area)
 
 void OutlineListView::paintEvent(QPaintEvent *event)
 {
-    if (m_model->hasPendingRows())
-        completeRowsIn(event->rect());
+    const bool layoutToCome = m_model->hasPendingRows() && completeRowsIn(event->rect());
     paintRows(event->rect());
+    if (!layoutToCome && (QRegion(viewport()->rect()) - event->region()).isEmpty())
+        m_shownRows = rowsInView();
+    else
+        m_shownRows.reset();
     if (!m_dropLineY)
         return;
     QPainter painter(viewport());

@@ -74,16 +74,22 @@ private:
     };
 
     // A row's place in the list's contents; invalid for a row not laid out.
+    // The laid-out forms do not lay the list out first.
     QRect contentsRect(int row) const;
+    QRect laidOutContentsRect(int row) const;
     // The rows that meet `area`, in contents coordinates, from first to last.
     std::pair<int, int> rowsIn(const QRect &area) const;
+    std::pair<int, int> laidOutRowsIn(const QRect &area) const;
     // Of `rows`, the one whose middle is nearest `target`'s.
     int nearestRow(const QRect &target, std::pair<int, int> rows) const;
     QModelIndex pageFrom(const QModelIndex &current, bool down);
     void paintRows(const QRect &area);
+    // Whether the row is painted as the keyboard's place.
+    bool paintsFocusAt(const QModelIndex &index) const;
     std::optional<int> itemRowAt(const QPoint &position) const;
     // Rows laid out before their previews were read get them as they come into view.
-    void completeRowsIn(const QRect &area);
+    // True when a row lost its detail line and a layout is to come.
+    bool completeRowsIn(const QRect &area);
     std::optional<Move> moveFrom(const QMimeData *mime) const;
     // Where a row of `move` would land for a pointer at `position`; none
     // over another section or outside the list's rows.
@@ -96,6 +102,16 @@ private:
     // Where each row starts, and after the last one the contents' height.
     std::vector<int> m_rowTops;
     OutlineRowDelegate::RowHeights m_rowHeights;
+    // The rows in view as the last paint of the whole viewport showed them:
+    // a layout that leaves them so asks for no repaint.
+    struct ShownRow {
+        OutlineRow row;
+        QRect rect;
+        bool focused = false;
+        bool operator==(const ShownRow &other) const = default;
+    };
+    std::vector<ShownRow> rowsInView() const;
+    std::optional<std::vector<ShownRow>> m_shownRows;
     FirstRowInView *m_firstRow = nullptr;
     bool m_reorderable = false;
     const QUuid m_dragToken = QUuid::createUuid();

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -145,6 +146,24 @@ void sendDrop(OutlineListView *list, QMimeData *mime, const QPoint &point, bool 
     *accepted = drop.isAccepted();
 }
 
+// Counts the events of one type a widget gets.
+class EventCounter final : public QObject {
+public:
+    EventCounter(QWidget *widget, QEvent::Type type, int *count) : QObject(widget), m_type(type), m_count(count)
+    {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        *m_count += event->type() == m_type ? 1 : 0;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int *m_count;
+};
+
 int rowTitled(OutlinePageView &page, const QString &title)
 {
     page.ensureCurrent();
@@ -178,6 +197,7 @@ private slots:
     void rendersBothPages();
     void rowsFollowTheApplicationFont();
     void listPlacesItsRowsAsQListViewDoes();
+    void rowsArrivingOutOfViewRepaintNothing();
 };
 
 void OutlinePagesTest::countLines_data()
@@ -769,6 +789,67 @@ void OutlinePagesTest::listPlacesItsRowsAsQListViewDoes()
     QTest::keyClick(&plain, Qt::Key_PageDown);
     QVERIFY(list.currentIndex().row() > 5);
     compare("keyboard", true);
+}
+
+// A layout that leaves the rows in view as they were (rows arriving below
+// them, the keyboard's place kept) repaints nothing; one that changes them
+// repaints, and what the window shows is what a fresh paint shows.
+void OutlinePagesTest::rowsArrivingOutOfViewRepaintNothing()
+{
+    AppState state;
+    QList<OutlineRow> rows;
+    const auto fill = [&rows](int count, const QString &firstDetail) {
+        rows.clear();
+        for (int i = 0; i < count; ++i) {
+            OutlineRow row;
+            row.id = QUuid(uint(i + 1), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+            row.offset = i;
+            row.title = QStringLiteral("Row %1").arg(i);
+            row.detail = i == 0 ? firstDetail : QStringLiteral("Detail of %1").arg(i);
+            rows.append(row);
+        }
+    };
+    fill(60, QStringLiteral("First"));
+    OutlineListModel model(&state, [&rows] { return rows; });
+    // Rows come as a long project's do: in parts, a slice per turn.
+    model.setRowStreams([&rows] {
+        return [&rows, next = qsizetype(0)](QList<OutlineRow> &taken, qsizetype count) mutable {
+            for (const qsizetype end = std::min(rows.size(), next + count); next < end; ++next)
+                taken.append(rows.at(next));
+            return next == rows.size();
+        };
+    });
+    model.setRowsPerSliceForTesting(40);
+    OutlineListView list(&model);
+    list.viewport()->setAutoFillBackground(true);
+    list.resize(360, 300);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    int paints = 0;
+    EventCounter counter(list.viewport(), QEvent::Paint, &paints);
+    const auto onScreen = [&list] {
+        return list.screen()->grabWindow(list.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto rendered = [&list] { return list.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    QTRY_COMPARE(onScreen(), rendered());
+
+    QCOMPARE(model.row(0).title, list.currentIndex().data().toString());
+    const auto rebuildWith = [&](int count, const QString &firstDetail) {
+        paints = 0;
+        fill(count, firstDetail);
+        model.scheduleRebuild();
+        QTRY_VERIFY(!model.rowsArriving() && model.rowCount() == count);
+        QVERIFY(list.visualRect(model.index(count - 1)).isValid());
+        QCoreApplication::processEvents();
+    };
+    rebuildWith(2000, QStringLiteral("First"));
+    QCOMPARE(paints, 0);
+    QCOMPARE(onScreen(), rendered());
+    QVERIFY(list.verticalScrollBar()->maximum() > 2000 * 30 - 300);
+
+    rebuildWith(2000, QStringLiteral("Changed"));
+    QTRY_VERIFY(paints > 0);
+    QTRY_COMPARE(onScreen(), rendered());
 }
 
 QUILLSTEAD_TEST_MAIN(OutlinePagesTest)
