@@ -75,6 +75,7 @@ private slots:
     void infoRows_data();
     void infoRows();
     void infoRowsFollowStoreChanges();
+    void folderCountFromTheNotesKeptByContainer();
     void tagSuggestions_data();
     void tagSuggestions();
     void addingAndRemovingTags();
@@ -313,6 +314,28 @@ void InspectorViewTest::infoRows()
     shown.removeIf([](const QString &row) { return row.startsWith(u"Created="_qs) || row.startsWith(u"Modified="_qs); });
     QCOMPARE(shown, rows);
     QCOMPARE(InspectorTest::visibleCardTitles(*f.view), cards);
+}
+
+// Once the notes are kept by container a folder's count is read from them,
+// and follows a note moved out of the folder.
+void InspectorViewTest::folderCountFromTheNotesKeptByContainer()
+{
+    const FolderRecord drafts = AppStateTest::folder(u"Drafts"_qs);
+    const FolderRecord other = AppStateTest::folder(u"Other"_qs);
+    const NoteRecord first = AppStateTest::note(u"First"_qs, drafts.id);
+    const NoteRecord second = AppStateTest::note(u"Second"_qs, drafts.id);
+    const NoteRecord elsewhere = AppStateTest::note(u"Elsewhere"_qs, other.id);
+    Fixture f({drafts, other}, {first, second, elsewhere});
+    QVERIFY(f.state().gatherNotesByContainer(16));
+    QVERIFY(f.state().notesByContainer());
+    f.state().selectFolder(drafts.id);
+    f.view->setPrimaryTab(InspectorPrimaryTab::document);
+    QWidget *card = f.view->documentTab()->infoCard();
+    QVERIFY(InspectorTest::metadataRows(card).contains(u"Notes=2"_qs));
+
+    f.state().moveNote(second.id, other.id, std::nullopt);
+    QVERIFY(f.state().notesByContainer());
+    QTRY_VERIFY(InspectorTest::metadataRows(card).contains(u"Notes=1"_qs));
 }
 
 // Rows are kept across a store change that leaves their text alone, and

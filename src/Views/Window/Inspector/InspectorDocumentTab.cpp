@@ -96,10 +96,17 @@ void InspectorDocumentTab::updateInfo(const std::optional<NoteRecord> &note, con
         rows.append({QStringLiteral("Created"), InspectorDates::mediumDateShortTime(folder->createdAt)});
         // While a big project's notes arrive, the folder's count is not known yet.
         if (state->isNotebookComplete()) {
+            // The notes kept by container give it without a pass over every
+            // note (a million, at each folder picked); the pass only while
+            // they are still being gathered.
             qsizetype count = 0;
-            for (const NoteRecord &candidate : state->notes()) {
-                if (candidate.folderID == folder->id)
-                    ++count;
+            if (const NotesByContainer *kept = state->notesByContainer()) {
+                count = kept->notesIn(folder->id).size();
+            } else {
+                for (const NoteRecord &candidate : state->notes()) {
+                    if (candidate.folderID == folder->id)
+                        ++count;
+                }
             }
             rows.append({QStringLiteral("Notes"), QLocale().toString(count)});
         }
