@@ -11,7 +11,7 @@ NoteIdIndex::NoteIdIndex(const QList<NoteRecord> &notes, const std::atomic<bool>
             *this = NoteIdIndex();
             return;
         }
-        m_places.insert(notes.at(i).id, i);
+        m_places.insert(notes.at(i).id, stored(i, 0));
     }
     m_repeats = m_places.size() != notes.size();
 }
@@ -21,20 +21,37 @@ qsizetype NoteIdIndex::checked(const QList<NoteRecord> &notes, const QUuid &id, 
     return at >= 0 && at < notes.size() && notes.at(at).id == id ? at : -1;
 }
 
+qsizetype NoteIdIndex::placeOf(const QUuid &id) const
+{
+    const auto found = m_places.constFind(id);
+    return found == m_places.cend() ? -1 : current(*found);
+}
+
+qsizetype NoteIdIndex::current(qint64 stored) const
+{
+    qsizetype at = qsizetype(stored & ((qint64(1) << roundShift) - 1));
+    // Each later removal moves it back by the notes taken out before it.
+    for (qsizetype round = qsizetype(stored >> roundShift); round < m_removals.size(); ++round) {
+        const QList<qsizetype> &places = m_removals.at(round);
+        at -= std::lower_bound(places.cbegin(), places.cend(), at) - places.cbegin();
+    }
+    return at;
+}
+
 qsizetype NoteIdIndex::find(const QList<NoteRecord> &notes, const QUuid &id)
 {
-    const qsizetype at = checked(notes, id, m_places.value(id, -1));
+    const qsizetype at = checked(notes, id, placeOf(id));
     if (at >= 0 || m_sure)
         return at;
     *this = NoteIdIndex(notes);
-    return checked(notes, id, m_places.value(id, -1));
+    return checked(notes, id, placeOf(id));
 }
 
 void NoteIdIndex::add(const QUuid &id, qsizetype at)
 {
     const auto placed = m_places.constFind(id);
     if (placed == m_places.cend())
-        m_places.insert(id, at);
+        m_places.insert(id, stored(at, m_removals.size()));
     else
         m_repeats = true;
 }
@@ -50,11 +67,22 @@ void NoteIdIndex::removed(const QList<qsizetype> &places, const QList<QUuid> &id
     }
     for (const QUuid &id : ids)
         m_places.remove(id);
-    // Each place moves back by the notes taken out before it.
-    for (auto place = m_places.begin(); place != m_places.end(); ++place) {
-        if (*place > places.constFirst())
-            *place -= std::lower_bound(places.cbegin(), places.cend(), *place) - places.cbegin();
-    }
+    m_removals.append(places);
+    m_placesRemoved += places.size();
+    // Looked up, a place goes through every removal after it: a few are
+    // kept, and many applied to every place at once.
+    constexpr qsizetype removalsKept = 16;
+    constexpr qsizetype placesKept = 256;
+    if (m_removals.size() > removalsKept || m_placesRemoved > placesKept)
+        applyRemovals();
+}
+
+void NoteIdIndex::applyRemovals()
+{
+    for (auto place = m_places.begin(); place != m_places.end(); ++place)
+        *place = stored(current(*place), 0);
+    m_removals.clear();
+    m_placesRemoved = 0;
 }
 
 void NoteIdIndex::ensureSure(const QList<NoteRecord> &notes)

@@ -34,7 +34,7 @@ public:
     bool isSure() const { return m_sure; }
     // While sure: whether some id stands twice in the list, and a note's place (-1 if none).
     bool hasRepeats() const { return m_repeats; }
-    qsizetype placeOf(const QUuid &id) const { return m_places.value(id, -1); }
+    qsizetype placeOf(const QUuid &id) const;
 
     // How many items a loop beside the main thread works through between
     // looks at whether it should stop.
@@ -42,8 +42,19 @@ public:
 
 private:
     static qsizetype checked(const QList<NoteRecord> &notes, const QUuid &id, qsizetype at);
+    // A place as it stood before the removals still to be applied from `round` on.
+    static qint64 stored(qsizetype at, qint64 round) { return at | (round << roundShift); }
+    qsizetype current(qint64 stored) const;
+    // Applies the removals still to be applied to every place.
+    void applyRemovals();
 
-    QHash<UuidKey, qsizetype> m_places;
+    static constexpr int roundShift = 40;
+    QHash<UuidKey, qint64> m_places;
+    // Removals not yet applied to every place, each the places taken out
+    // (ascending): a note taken out of a million would otherwise move every
+    // place at once.
+    QList<QList<qsizetype>> m_removals;
+    qsizetype m_placesRemoved = 0;
     bool m_sure = false;
     bool m_repeats = false;
 };
