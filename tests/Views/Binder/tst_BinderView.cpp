@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
+
 using Kind = BinderListRow::Kind;
 
 class BinderViewTest final : public QObject {
@@ -51,6 +53,7 @@ private slots:
     void failedEmptyTrashIsShown();
     void rowsAndTheirButtonsWorkThroughAccessibility();
     void keyboardStaysOnTheRowActedOn();
+    void oneNoteEditsKeepThePlaceAndTheSelection();
     void rowMenuIsForTheRowClickedWhileRowsChange_data();
     void rowMenuIsForTheRowClickedWhileRowsChange();
     void tagPromptStoresTrimmedTag();
@@ -663,6 +666,69 @@ void BinderViewTest::rendersNestedFoldersPinsTagsAndTrash()
 
 // After a move or a tag, which rebuild the rows, the list's current row (the
 // Menu key's and the screen reader's) is still the note acted on.
+// An edit of one note re-places that note's row alone: after each kind, the
+// rows are those a binder built afresh lists, the row at the top of the view
+// stays where it is on screen, and the selected note stays selected and
+// current, while rows come, go and move above it.
+void BinderViewTest::oneNoteEditsKeepThePlaceAndTheSelection()
+{
+    BinderTestProject project;
+    AppState &state = project.state();
+    QList<NoteRecord> notes = state.notes();
+    for (int i = 0; i < 150; ++i)
+        notes.append(BinderTestProject::make(QStringLiteral("Draft %1").arg(i), project.drafts.id, 100 - i / 3, 1,
+                                             {QStringLiteral("t%1").arg(i % 4)}));
+    state.setNotes(notes);
+    const auto idOf = [&state](const QString &title) {
+        for (const NoteRecord &note : state.notes()) {
+            if (note.title == title)
+                return QUuid(note.id);
+        }
+        return QUuid();
+    };
+    BinderView view(&state, nullptr, false);
+    QVERIFY(showAtPaneSize(view));
+    view.setTrashExpanded(true);
+    BinderListModel &model = *view.model();
+    const QUuid selected = idOf(QStringLiteral("Draft 110"));
+    state.selectNote(selected);
+    model.ensureCurrent();
+    QTRY_VERIFY(!model.rowsArriving());
+    BinderListView &list = *view.listView();
+    list.scrollTo(model.index(BinderTestProject::rowOf(model, Kind::note, QStringLiteral("Draft 100"))),
+                  QAbstractItemView::PositionAtTop);
+    QCoreApplication::processEvents();
+    const auto topRow = [&] {
+        const QModelIndex top = list.indexAt(QPoint(10, 2));
+        return std::pair(model.row(top.row()).id, list.visualRect(top).top());
+    };
+    const auto placeOnScreen = topRow();
+    QCOMPARE(model.row(list.indexAt(QPoint(10, 2)).row()).title, QStringLiteral("Draft 100"));
+
+    const QList<std::pair<QString, std::function<void()>>> edits{
+        {u"tag added above"_qs, [&] { state.updateNoteTags(idOf(u"Draft 20"_qs), {u"zeta"_qs}); }},
+        {u"renamed above"_qs, [&] { state.updateNoteBinderTitle(idOf(u"Draft 30"_qs), u"Draft 30 renamed"_qs, std::nullopt); }},
+        {u"to the Trash from above"_qs, [&] { state.moveNoteToTrash(idOf(u"Draft 40"_qs)); }},
+        {u"pinned from above"_qs, [&] { state.togglePinNote(idOf(u"Draft 50"_qs)); }},
+        {u"put back"_qs, [&] { state.restoreNoteFromTrash(project.trashed.id); }},
+        {u"erased"_qs, [&] { state.eraseNotePermanently(idOf(u"Draft 40"_qs)); }},
+        {u"moved from above to a closed folder"_qs, [&] { state.moveNote(idOf(u"Draft 60"_qs), project.archive.id, std::nullopt); }},
+    };
+    for (const auto &[name, edit] : edits) {
+        edit();
+        BinderListModel fresh(&state);
+        fresh.setTrashExpanded(true);
+        // The binder takes the change at a coming turn, as the window does.
+        QTRY_VERIFY2(!model.rowsArriving() && model.rows() == fresh.rows(), qPrintable(name));
+        QCoreApplication::processEvents();
+        QVERIFY2(topRow() == placeOnScreen, qPrintable(name));
+        QCOMPARE(state.selectedNoteID(), std::optional<QUuid>(selected));
+        const int selectedRow = BinderTestProject::rowOf(model, Kind::note, QStringLiteral("Draft 110"));
+        QVERIFY2(model.row(selectedRow).isSelected, qPrintable(name));
+        QCOMPARE(list.currentIndex().row(), selectedRow);
+    }
+}
+
 void BinderViewTest::keyboardStaysOnTheRowActedOn()
 {
     BinderTestProject project;
