@@ -233,6 +233,8 @@ public:
     // How many; known from the store while the notes arrive.
     int trashedNoteCount() const;
     std::optional<NoteRecord> selectedNote() const;
+    // The note here with `id`, found through the index by id; valid until the notes change.
+    const NoteRecord *findNote(const QUuid &id) const;
     std::optional<FolderRecord> selectedFolder() const;
     // The notes of the current binder context: the selected folder, the
     // project root, or every note outside the Trash.
@@ -783,7 +785,6 @@ private:
     void logSelectionPipeline(const QString &reason) const;
     QString selectedRowText() const;
     void selectBinderRow(const std::optional<BinderRowID> &row);
-    const NoteRecord *findNote(const QUuid &id) const;
 
     // Note content
     // The record with its content, read from the store when it was left out.

@@ -79,13 +79,8 @@ void EditorDraftController::readPendingContent()
 const NoteRecord *EditorDraftController::activeNote() const
 {
     const std::optional<QUuid> selected = m_appState->selectedNoteID();
-    if (!selected)
-        return nullptr;
-    for (const NoteRecord &note : m_appState->notes()) {
-        if (note.id == *selected)
-            return &note;
-    }
-    return nullptr;
+    // Asked several times a refresh: a walk over a million notes each time held the window.
+    return selected ? m_appState->findNote(*selected) : nullptr;
 }
 
 bool EditorDraftController::currentDraftMatchesSelection() const
