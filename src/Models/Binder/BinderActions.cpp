@@ -34,12 +34,17 @@ void moveNote(const QUuid &noteID, const QUuid &folderID, const std::optional<QU
               NoteOrderByFolder &noteOrderByFolder, const QDateTime &now)
 {
     const auto note = std::find_if(notes.begin(), notes.end(), [&noteID](const NoteRecord &n) { return n.id == noteID; });
-    if (note == notes.end())
-        return;
-    const QUuid oldFolder = note->folderID;
-    note->folderID = folderID;
-    note->updatedAt = now;
-    relist(noteOrderByFolder, oldFolder, folderID, noteID, before);
+    if (note != notes.end())
+        moveNote(*note, folderID, before, noteOrderByFolder, now);
+}
+
+void moveNote(NoteRecord &note, const QUuid &folderID, const std::optional<QUuid> &before, NoteOrderByFolder &noteOrderByFolder,
+              const QDateTime &now)
+{
+    const QUuid oldFolder = note.folderID;
+    note.folderID = folderID;
+    note.updatedAt = now;
+    relist(noteOrderByFolder, oldFolder, folderID, note.id, before);
 }
 
 } // namespace BinderActions

@@ -29,5 +29,8 @@ void moveFolder(const QUuid &folderID, const std::optional<QUuid> &parent, const
 // The same for a note, which is also stamped with `now`.
 void moveNote(const QUuid &noteID, const QUuid &folderID, const std::optional<QUuid> &before, QList<NoteRecord> &notes,
               NoteOrderByFolder &noteOrderByFolder, const QDateTime &now);
+// The same for a note already found.
+void moveNote(NoteRecord &note, const QUuid &folderID, const std::optional<QUuid> &before,
+              NoteOrderByFolder &noteOrderByFolder, const QDateTime &now);
 
 } // namespace BinderActions

@@ -196,7 +196,8 @@ void AppState::moveNote(const QUuid &noteID, const QUuid &folderID, const std::o
         return;
     const QDateTime time = now();
     IdListMap order = m_noteOrderByFolder;
-    modifyNotesAt({index}, [&](QList<NoteRecord> &notes) { BinderActions::moveNote(noteID, folderID, before, notes, order, time); });
+    // Found already: not looked for again through every note.
+    modifyNotesAt({index}, [&](QList<NoteRecord> &notes) { BinderActions::moveNote(notes[index], folderID, before, order, time); });
     setNoteOrderByFolder(std::move(order));
     const NoteRecord moved = m_notes.at(index);
     if (m_selectedFolderID == folderID)
