@@ -205,15 +205,19 @@ private slots:
     {
         QTest::addColumn<int>("scrolledBy");
         QTest::addColumn<bool>("nextFolderAtTop");
-        QTest::newRow("at its top") << 0 << false;
-        QTest::newRow("scrolled a little way down") << 10 << false;
-        QTest::newRow("scrolled to the next folder") << 0 << true;
+        QTest::addColumn<bool>("selectionPublishedAgain");
+        QTest::newRow("at its top") << 0 << false << false;
+        QTest::newRow("scrolled a little way down") << 10 << false << false;
+        QTest::newRow("scrolled to the next folder") << 0 << true << false;
+        // The project's page picked again: the same selection, not a move to show.
+        QTest::newRow("scrolled, the page picked again") << 0 << true << true;
     }
 
     void binderKeepsItsPlaceWhenAFolderGoesToTheTrash()
     {
         QFETCH(int, scrolledBy);
         QFETCH(bool, nextFolderAtTop);
+        QFETCH(bool, selectionPublishedAgain);
         constexpr int folderCount = 60;
         constexpr int noteCount = 6000;
         const std::optional<ReopenedProject> made = writeProjectToReopen(folderCount, noteCount, std::nullopt);
@@ -245,6 +249,8 @@ private slots:
         const int topY = binder->visualRect(top).top();
         const int place = bar->value();
 
+        if (selectionPublishedAgain)
+            state->selectProjectRoot();
         moveToTrashThroughMenu(binder, folderRow);
         QVERIFY(!QTest::currentTestFailed());
         QVERIFY(!state->isNotebookComplete());

@@ -90,8 +90,19 @@ BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListV
         m_rowsChanged->schedule();
     });
     if (AppState *state = model->appState()) {
+        const auto selection = [state] {
+            return std::tuple(state->selectedProjectID(), state->selectedFolderID(), state->selectedNoteID());
+        };
+        m_seenSelection = selection();
+        // The workspace also publishes a selection unchanged: only a move to
+        // another row brings a row into view over the one the user looks at.
         for (auto signal : {&AppState::selectedProjectIDChanged, &AppState::selectedFolderIDChanged, &AppState::selectedNoteIDChanged})
-            connect(state, signal, this, [this] { m_selectionMoved = true; });
+            connect(state, signal, this, [this, selection] {
+                if (auto now = selection(); now != m_seenSelection) {
+                    m_seenSelection = std::move(now);
+                    m_selectionMoved = true;
+                }
+            });
     }
     // Scrolled by hand before the newly selected row came: the user looks elsewhere.
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { m_selectionMoved = false; });

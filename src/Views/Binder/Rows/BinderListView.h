@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 class BinderListModel;
@@ -111,6 +112,8 @@ private:
     FirstRowInView *m_firstRow = nullptr;
     // The workspace selected another row, not yet brought into view.
     bool m_selectionMoved = false;
+    // The workspace's selection as last seen: project, folder, note.
+    std::tuple<std::optional<QUuid>, std::optional<QUuid>, std::optional<QUuid>> m_seenSelection;
     // The current row being set now is brought into view.
     bool m_revealCurrent = false;
 };
