@@ -57,7 +57,6 @@ void NoteIdIndexTest::followsNotesAddedAndTakenOut()
             notes.append(made());
             index.add(notes.last().id, notes.size() - 1);
         }
-        QVERIFY(index.isSure());
         for (qsizetype at = 0; at < notes.size(); ++at)
             QCOMPARE(index.placeOf(notes.at(at).id), at);
         for (const QUuid &id : std::as_const(gone))

@@ -58,13 +58,9 @@ void NoteIdIndex::add(const QUuid &id, qsizetype at)
 
 void NoteIdIndex::removed(const QList<qsizetype> &places, const QList<QUuid> &ids)
 {
+    Q_ASSERT(m_sure && !m_repeats);
     if (places.isEmpty())
         return;
-    // A repeated id may stand elsewhere too.
-    if (!m_sure || m_repeats) {
-        m_sure = false;
-        return;
-    }
     for (const QUuid &id : ids)
         m_places.remove(id);
     m_removals.append(places);

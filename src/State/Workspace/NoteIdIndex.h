@@ -25,13 +25,12 @@ public:
     // A note added at `at`; an id already placed keeps its first place.
     void add(const QUuid &id, qsizetype at);
     // Notes taken out of the list from `places` (ascending, as they stood),
-    // the rest keeping their order.
+    // the rest keeping their order; only while sure and without repeats.
     void removed(const QList<qsizetype> &places, const QList<QUuid> &ids);
     void forget() { m_sure = false; }
 
     // Built again now for `notes` when unsure.
     void ensureSure(const QList<NoteRecord> &notes);
-    bool isSure() const { return m_sure; }
     // While sure: whether some id stands twice in the list, and a note's place (-1 if none).
     bool hasRepeats() const { return m_repeats; }
     qsizetype placeOf(const QUuid &id) const;
