@@ -745,12 +745,10 @@ private:
 
     // Note and folder operations
     QDateTime now() const;
-    // Edits records of the published arrays in place, as one change each.
-    void modifyNotes(const std::function<void(QList<NoteRecord> &)> &change);
-    // The same for a change of the notes at `indexes` alone, which keep
-    // their ids and places; notes added at the end; notes taken out. These
-    // keep the notes' index by id and by container without a pass over
-    // every note.
+    // Edits records of the published arrays in place, as one change each:
+    // the notes at `indexes` alone, which keep their ids and places; notes
+    // added at the end; notes taken out. These keep the notes' index by id
+    // and by container without a pass over every note.
     void modifyNotesAt(const QList<qsizetype> &indexes, const std::function<void(QList<NoteRecord> &)> &change);
     void appendNotes(const QList<NoteRecord> &notes);
     void removeNotes(const QSet<UuidKey> &ids);
@@ -815,7 +813,7 @@ private:
 
     QList<FolderRecord> m_folders;
     QList<NoteRecord> m_notes;
-    // Kept by setNotes() and modifyNotes(); findNote() and noteIndex() use it.
+    // Kept by setNotes() and the note edits above; findNote() and noteIndex() use it.
     mutable NoteIdIndex m_noteIDs;
     // Kept the same way; gathered for the binder's rows.
     mutable NotesByContainer m_notesByContainer;

@@ -41,18 +41,6 @@ QDateTime AppState::now() const
     return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
 }
 
-void AppState::modifyNotes(const std::function<void(QList<NoteRecord> &)> &change)
-{
-    assertMainThread();
-    // While the rest arrive, the notes here may change or be added: the
-    // arrival keeps them. One taken away then would come back, unless erased
-    // through eraseNotePermanently().
-    change(m_notes);
-    m_noteIDs.forget();
-    m_notesByContainer.restart();
-    emit notesChanged();
-}
-
 void AppState::modifyNotesAt(const QList<qsizetype> &indexes, const std::function<void(QList<NoteRecord> &)> &change)
 {
     assertMainThread();
@@ -92,10 +80,12 @@ void AppState::removeNotes(const QSet<UuidKey> &ids)
 {
     assertMainThread();
     m_noteIDs.ensureSure(m_notes);
+    // A repeated id stands in more than one place: every note is looked at.
     if (m_noteIDs.hasRepeats()) {
-        modifyNotes([&ids](QList<NoteRecord> &notes) {
-            notes.removeIf([&ids](const NoteRecord &note) { return ids.contains(note.id); });
-        });
+        m_notes.removeIf([&ids](const NoteRecord &note) { return ids.contains(note.id); });
+        m_noteIDs.forget();
+        m_notesByContainer.restart();
+        emit notesChanged();
         return;
     }
     QList<qsizetype> places;
