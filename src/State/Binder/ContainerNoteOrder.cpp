@@ -46,27 +46,28 @@ struct ContainerNoteOrder::Container {
 
 ContainerNoteOrder::ContainerNoteOrder(const QList<NoteRecord> &notes, const IdListMap &saved) : m_notes(notes)
 {
-    for (auto order = saved.cbegin(); order != saved.cend(); ++order) {
-        if (order->isEmpty())
-            continue;
-        containerOf(order.key()).saved = *order;
-        m_savedToGather.append(m_containers.value(order.key()));
-    }
+    addSaved(saved);
+    m_savedToGather = m_containers.values();
 }
 
 ContainerNoteOrder::ContainerNoteOrder(const QList<NoteRecord> &notes, const IdListMap &saved, const NotesByContainer &kept,
                                        const NoteIdIndex &ids)
-    : ContainerNoteOrder(notes, saved)
+    : m_notes(notes), m_nextNote(notes.size()), m_kept(&kept), m_ids(&ids)
 {
-    m_kept = &kept;
-    m_ids = &ids;
-    m_savedToGather.clear();
-    m_nextNote = m_notes.size();
+    addSaved(saved);
     for (const UuidKey &id : kept.pinned()) {
         if (const qsizetype at = ids.placeOf(id); at >= 0)
             m_pinned.append(at);
     }
     std::sort(m_pinned.begin(), m_pinned.end());
+}
+
+void ContainerNoteOrder::addSaved(const IdListMap &saved)
+{
+    for (auto order = saved.cbegin(); order != saved.cend(); ++order) {
+        if (!order->isEmpty())
+            containerOf(order.key()).saved = *order;
+    }
 }
 
 ContainerNoteOrder::~ContainerNoteOrder() = default;
@@ -84,7 +85,6 @@ ContainerNoteOrder::Container *ContainerNoteOrder::listed(const QUuid &id) const
         container = m_containers.insert(id, std::make_shared<Container>()).value().get();
     }
     container->listed = true;
-    container->records = int(filed.size());
     // As the gathering would: the saved ids filed here, then the rest.
     const auto placed = [this, &id](const QUuid &note) {
         const qsizetype at = m_ids->placeOf(note);

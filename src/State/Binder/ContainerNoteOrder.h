@@ -64,6 +64,8 @@ public:
     Cursor notesOf(const QUuid &container);
 
 private:
+    // A container for each non-empty saved order.
+    void addSaved(const IdListMap &saved);
     Container &containerOf(const QUuid &id);
     // Kept: the container's notes put in place the first time it is asked for.
     Container *listed(const QUuid &id) const;
