@@ -242,7 +242,8 @@ void InspectorVersionHistoryTest::theSelectedRowReads_data()
 }
 
 // A row clicked in the sheet is drawn in the selection's colour: its texts,
-// the faint ones too, still read on it, and the other row's on the list.
+// the faint ones too, still read on it, and the other row's, left by the
+// selection, on the list.
 void InspectorVersionHistoryTest::theSelectedRowReads()
 {
     QFETCH(QPalette, palette);
@@ -261,6 +262,8 @@ void InspectorVersionHistoryTest::theSelectedRowReads()
     VersionHistoryTimeline *timeline = card->timeline();
     QVERIFY(timeline && timeline->isVisible());
     QListWidget *list = timeline->list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    QCOMPARE(list->currentRow(), 0);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
     QCOMPARE(list->currentRow(), 1);
 

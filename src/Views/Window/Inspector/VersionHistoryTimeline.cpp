@@ -137,8 +137,9 @@ VersionHistoryTimeline::VersionHistoryTimeline(QList<NoteVersionSnapshot> snapsh
         if (value >= m_list->verticalScrollBar()->maximum() - m_list->viewport()->height())
             showRows(m_list->count() + rowBatch);
     });
-    connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
-        markSelectedRow();
+    connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item, QListWidgetItem *previous) {
+        markRow(previous, false);
+        markRow(item, true);
         if (m_rendering)
             return;
         m_selectedID = item ? std::optional<QUuid>(item->data(Qt::UserRole).toUuid()) : std::nullopt;
@@ -249,27 +250,25 @@ void VersionHistoryTimeline::showRows(qsizetype count)
     }
 }
 
-void VersionHistoryTimeline::markSelectedRow()
+void VersionHistoryTimeline::markRow(QListWidgetItem *item, bool isSelected)
 {
+    QWidget *widget = item ? m_list->itemWidget(item) : nullptr;
+    if (!widget)
+        return;
     // A row is a widget drawn over the list's selection: the selected one's
     // texts are all drawn in black or white, whichever reads on the
     // selection. Faded tones, and the palette's own selected-text colour,
     // can read at under 3:1 on an accent.
-    QPalette selected;
-    selected.setColor(QPalette::WindowText, ColorContrast::blackOrWhiteOn(m_list->palette().color(QPalette::Highlight)));
-    for (int row = 0; row < m_list->count(); ++row) {
-        QWidget *widget = m_list->itemWidget(m_list->item(row));
-        if (!widget)
-            continue;
-        const bool isSelected = row == m_list->currentRow();
-        widget->setPalette(isSelected ? selected : QPalette());
-        // Set again on each text: a label whose own colours hide the row's
-        // change would not follow it by itself.
-        for (QLabel *label : widget->findChildren<QLabel *>()) {
-            const QVariant tone = label->property(fadedTone);
-            InspectorCards::setTone(label, isSelected || !tone.isValid() ? InspectorCards::Tone::primary
-                                                                        : InspectorCards::Tone(tone.toInt()));
-        }
+    QPalette palette;
+    if (isSelected)
+        palette.setColor(QPalette::WindowText, ColorContrast::blackOrWhiteOn(m_list->palette().color(QPalette::Highlight)));
+    widget->setPalette(palette);
+    // Set again on each text: a label whose own colours hide the row's
+    // change would not follow it by itself.
+    for (QLabel *label : widget->findChildren<QLabel *>()) {
+        const QVariant tone = label->property(fadedTone);
+        InspectorCards::setTone(label, isSelected || !tone.isValid() ? InspectorCards::Tone::primary
+                                                                    : InspectorCards::Tone(tone.toInt()));
     }
 }
 

@@ -11,6 +11,7 @@
 
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QStackedWidget;
 class QWidget;
@@ -52,7 +53,8 @@ private:
     // Makes the next rows, newest first, up to `count` rows in all.
     void showRows(qsizetype count);
     void renderFooter();
-    void markSelectedRow();
+    // Styles a row's texts for the selection, or as they stand unselected.
+    void markRow(QListWidgetItem *item, bool isSelected);
     QWidget *makeRow(const NoteVersionSnapshot &snapshot);
 
     QList<NoteVersionSnapshot> m_snapshots;
