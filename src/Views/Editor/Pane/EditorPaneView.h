@@ -110,8 +110,8 @@ private:
     bool showsProjectRoot() const;
     // The note views leave the pane with their note; the next note gets new ones.
     void releaseNoteViews();
-    // Drops the outline pages other than `keep`.
     bool outlinePageHasKeyboard() const;
+    // Drops the outline pages other than `keep`.
     void dropOutlinePages(QWidget *keep = nullptr);
     bool showsNoteSurface() const;
     void refreshWordCount();
