@@ -355,7 +355,9 @@ void AppState::editEveryNote(const NoteEdit &edit)
         if (edit(notes[i]))
             changed.append(i);
     }
-    setNotes(std::move(notes));
+    // An edit keeps every note's id and place: the index by id still holds,
+    // and is not built again over every note.
+    setNotes(std::move(notes), m_noteIDs);
     if (!m_notesArriving)
         return;
     m_editsOfArrivingNotes.append(edit);
