@@ -477,8 +477,30 @@ void BM_BinderAfterOneEdit(benchmark::State &run)
     run.counters["rows"] = double(model.rowCount());
 }
 
+// The next note of the open folder selected, as an arrow key does, then the
+// binder brought up to date.
+void BM_BinderSelectionStep(benchmark::State &run)
+{
+    UserDefaults::standard().setString(BinderSortOrders::preferenceKey, QStringLiteral("Custom"));
+    AppState &state = editedProject(int(run.range(0))).state;
+    BinderListModel model(&state);
+    model.ensureCurrent();
+    QList<QUuid> shown;
+    for (const BinderListRow &row : model.rows()) {
+        if (row.kind == BinderListRow::Kind::note)
+            shown.append(row.id);
+    }
+    qsizetype next = 0;
+    for (auto _ : run) {
+        state.selectNote(shown.at(next++ % shown.size()));
+        model.ensureCurrent();
+    }
+    run.counters["rows"] = double(model.rowCount());
+}
+
 } // namespace
 
+BENCHMARK(BM_BinderSelectionStep)->Unit(benchmark::kMillisecond)->Arg(100000)->Arg(1000000)->Iterations(20);
 BENCHMARK(BM_BinderAfterOneEdit)->Unit(benchmark::kMillisecond)->ArgsProduct({{100000, 1000000}, {0, 1, 2, 3, 4, 5}})->Iterations(10);
 BENCHMARK(BM_BinderRebuildCustom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinderRebuildAlphabetical)->Unit(benchmark::kMillisecond);

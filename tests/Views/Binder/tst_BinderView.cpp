@@ -1,4 +1,5 @@
 #include "support/RecordingUserInteraction.h"
+#include "support/RenderChecks.h"
 #include "support/TestEnvironment.h"
 
 #include "Views/Binder/BinderTestProject.h"
@@ -53,6 +54,7 @@ private slots:
     void failedEmptyTrashIsShown();
     void rowsAndTheirButtonsWorkThroughAccessibility();
     void keyboardStaysOnTheRowActedOn();
+    void selectingMarksTheRowsInPlace();
     void oneNoteEditsKeepThePlaceAndTheSelection();
     void rowMenuIsForTheRowClickedWhileRowsChange_data();
     void rowMenuIsForTheRowClickedWhileRowsChange();
@@ -750,6 +752,90 @@ void BinderViewTest::keyboardStaysOnTheRowActedOn()
     project.state().updateNoteTags(project.gamma.id, {QStringLiteral("fresh")});
     QVERIFY(BinderTestProject::rowOf(model, Kind::tag, QStringLiteral("fresh")) > 0);
     QCOMPARE(currentTitle(), QStringLiteral("Gamma"));
+}
+
+// Selecting changes no row but the marked ones: by arrow keys, clicks on a
+// note, a folder and the project row, the search's pick and within a tag
+// filter, the rows are those a binder built afresh lists, the list is not
+// reset and is told of the rows whose mark changed alone, the current row
+// is the selected one, and the selected row alone shows the highlight.
+void BinderViewTest::selectingMarksTheRowsInPlace()
+{
+    BinderTestProject project;
+    AppState &state = project.state();
+    BinderView view(&state, nullptr, false);
+    QVERIFY(showAtPaneSize(view));
+    BinderListModel &model = *view.model();
+    BinderListView &list = *view.listView();
+    model.ensureCurrent();
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    const auto selectedRows = [&model] {
+        QList<int> rows;
+        for (int at = 0; at < model.rowCount(); ++at) {
+            if (model.row(at).isSelected)
+                rows.append(at);
+        }
+        return rows;
+    };
+    const auto rowColor = [&list, &model](const QImage &shown, int row) {
+        const QRect rect = list.visualRect(model.index(row));
+        return RenderChecks::dominantColor(shown, BinderRowDelegate::backgroundRect(rect, model.row(row).kind));
+    };
+    const QColor plain = rowColor(list.viewport()->grab().toImage(), BinderTestProject::rowOf(model, Kind::note, u"Gamma"_qs));
+
+    const QList<std::pair<QString, std::function<void()>>> steps{
+        {u"note clicked"_qs, [&] { click(view, rowCenter(view, BinderTestProject::rowOf(model, Kind::note, u"Gamma"_qs))); }},
+        {u"down"_qs, [&] { QTest::keyClick(&list, Qt::Key_Down); }},
+        {u"down again"_qs, [&] { QTest::keyClick(&list, Qt::Key_Down); }},
+        {u"up three"_qs, [&] {
+             for (int key = 0; key < 3; ++key)
+                 QTest::keyClick(&list, Qt::Key_Up);
+         }},
+        {u"folder clicked"_qs, [&] { click(view, rowCenter(view, BinderTestProject::rowOf(model, Kind::folder, u"Archive"_qs))); }},
+        {u"project row clicked"_qs, [&] { click(view, rowCenter(view, 0)); }},
+        {u"picked elsewhere"_qs, [&] { state.selectNote(project.rootA.id); }},
+        {u"note in a folder picked"_qs, [&] { state.selectNote(project.chapterOne.id); }},
+    };
+    int previous = 0;
+    for (const auto &[name, step] : steps) {
+        changes.clear();
+        step();
+        BinderListModel fresh(&state);
+        QTRY_VERIFY2(!model.rowsArriving() && model.rows() == fresh.rows(), qPrintable(name));
+        const QList<int> selected = selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(list.currentIndex().row(), selected.first());
+        QVERIFY2(changes.size() <= 2, qPrintable(name));
+        for (const QList<QVariant> &change : changes)
+            QCOMPARE(change.at(0).toModelIndex(), change.at(1).toModelIndex());
+        QCoreApplication::processEvents();
+        const QImage shown = list.viewport()->grab().toImage();
+        if (previous != selected.first() && list.viewport()->rect().contains(list.visualRect(model.index(previous))))
+            QVERIFY2(rowColor(shown, previous) != rowColor(shown, selected.first()), qPrintable(name));
+        previous = selected.first();
+    }
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(rowColor(list.viewport()->grab().toImage(), BinderTestProject::rowOf(model, Kind::note, u"Gamma"_qs)), plain);
+    renderToPng(&view, u"binder-selection-moved"_qs);
+
+    // Within a tag filter, and while a rebuild's rows are still arriving.
+    state.toggleTagFilter(u"urgent"_qs);
+    QTRY_VERIFY(!model.rowsArriving() && model.rows() == BinderListModel(&state).rows());
+    click(view, rowCenter(view, BinderTestProject::rowOf(model, Kind::note, u"Root A"_qs)));
+    QTRY_VERIFY(model.rows() == BinderListModel(&state).rows());
+    QVERIFY(model.row(BinderTestProject::rowOf(model, Kind::note, u"Root A"_qs)).isSelected);
+    state.toggleTagFilter(u"urgent"_qs);
+    model.ensureCurrent();
+    model.setRowsPerSliceForTesting(1);
+    state.updateNoteTags(project.gamma.id, {u"fresh"_qs});
+    for (int turn = 0; turn < 100 && !model.rowsArriving(); ++turn)
+        QCoreApplication::processEvents();
+    QVERIFY(model.rowsArriving());
+    state.selectNote(project.old.id);
+    state.selectFolder(project.empty.id);
+    QTRY_VERIFY(!model.rowsArriving() && model.rows() == BinderListModel(&state).rows());
+    QVERIFY(model.row(BinderTestProject::rowOf(model, Kind::folder, u"Empty"_qs)).isSelected);
 }
 
 void BinderViewTest::rowMenuIsForTheRowClickedWhileRowsChange_data()

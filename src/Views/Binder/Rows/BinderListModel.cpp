@@ -32,21 +32,58 @@ BinderListRow rowOfKind(BinderListRow::Kind kind, bool expanded = false)
     return row;
 }
 
+// The rows the selection marks: the selected note or folder, or the project
+// root while neither is selected.
+class SelectionMarks {
+public:
+    explicit SelectionMarks(const AppState &state)
+        : m_selected(state.selectedBinderRowID())
+        , m_project(m_selected ? std::nullopt : state.selectedProjectID())
+    {
+    }
+
+    bool marks(const BinderListRow &row) const
+    {
+        switch (row.kind) {
+        case BinderListRow::Kind::projectRoot:
+            return m_project == row.id;
+        case BinderListRow::Kind::folder:
+            return m_selected == BinderRowID::folder(row.id);
+        case BinderListRow::Kind::note:
+            return m_selected == BinderRowID::note(row.id);
+        default:
+            return false;
+        }
+    }
+
+private:
+    std::optional<BinderRowID> m_selected;
+    std::optional<QUuid> m_project;
+};
+
 } // namespace
 
 BinderListModel::BinderListModel(AppState *appState, QObject *parent) : StreamedListModel(parent), m_appState(appState)
 {
     const auto signalsToFollow = {
         &AppState::foldersChanged,          &AppState::notesChanged,           &AppState::currentProjectChanged,
-        &AppState::selectedProjectIDChanged, &AppState::selectedFolderIDChanged, &AppState::selectedNoteIDChanged,
         &AppState::rootFolderOrderChanged,  &AppState::childFolderOrderChanged, &AppState::noteOrderByFolderChanged,
         &AppState::expandedFolderIDsChanged, &AppState::activeTagFilterChanged, &AppState::tagColorHexesChanged,
     };
     for (auto signal : signalsToFollow)
-        connect(appState, signal, this, &BinderListModel::scheduleRebuild);
+        connect(appState, signal, this, &BinderListModel::scheduleWholeRebuild);
+    // Selecting alters no row but the marked ones (a folder opened for the
+    // selection comes as an expansion): a walk over a million notes for
+    // every arrow key held the window. A rebuild already due stays whole.
+    for (auto signal : {&AppState::selectedProjectIDChanged, &AppState::selectedFolderIDChanged, &AppState::selectedNoteIDChanged})
+        connect(appState, signal, this, [this] {
+            if (!rebuildPending())
+                m_onlySelectionMoved = true;
+            scheduleRebuild();
+        });
     connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, [this](const QString &key) {
         if (BinderAppearance::affectsBinder(key))
-            scheduleRebuild();
+            scheduleWholeRebuild();
     });
     m_rows = buildRows();
 }
@@ -89,12 +126,39 @@ void BinderListModel::setTrashExpanded(bool expanded)
     if (m_trashExpanded == expanded)
         return;
     m_trashExpanded = expanded;
-    scheduleRebuild();
+    scheduleWholeRebuild();
     ensureCurrent();
+}
+
+void BinderListModel::scheduleWholeRebuild()
+{
+    m_onlySelectionMoved = false;
+    scheduleRebuild();
+}
+
+void BinderListModel::markSelection()
+{
+    const SelectionMarks marks(*m_appState);
+    QList<int> changed;
+    for (int at = 0; at < m_rows.size(); ++at) {
+        const bool selected = marks.marks(m_rows.at(at));
+        if (m_rows.at(at).isSelected != selected) {
+            m_rows[at].isSelected = selected;
+            changed.append(at);
+        }
+    }
+    // Told once every row is marked: the view follows the selected row.
+    for (int at : changed)
+        emit dataChanged(index(at), index(at));
 }
 
 void BinderListModel::rebuild(bool whole)
 {
+    // Rows still on their way were made for the old selection: they are made again.
+    if (std::exchange(m_onlySelectionMoved, false) && m_appState && !rowsArriving()) {
+        markSelection();
+        return;
+    }
     stopStream();
     QList<BinderListRow> rows;
     if (whole || !m_appState) {
@@ -132,7 +196,7 @@ public:
         , m_titles(titles)
         , m_trashExpanded(trashExpanded)
         , m_depthOffset(state.currentProject() ? 1 : 0)
-        , m_selected(state.selectedBinderRowID())
+        , m_selection(state)
         // While a large project's notes arrive, a folder's count is not
         // known: it shows none, and a chevron.
         , m_complete(state.isNotebookComplete())
@@ -234,7 +298,7 @@ private:
         row.iconName = note.iconName;
         row.fallbackSymbol = QStringLiteral("doc.text");
         row.isPinned = note.isPinned;
-        row.isSelected = kind == Kind::note && m_selected == BinderRowID::note(note.id);
+        row.isSelected = m_selection.marks(row);
         return row;
     }
 
@@ -254,7 +318,7 @@ private:
         row.noteCount = m_complete ? m_visible->noteCount(folder.id) : 0;
         row.hasChevron = m_parentsWithChildren.contains(folder.id) || row.noteCount > 0 || !m_complete;
         row.isExpanded = m_state.expandedFolderIDs().contains(folder.id);
-        row.isSelected = m_selected == BinderRowID::folder(folder.id);
+        row.isSelected = m_selection.marks(row);
         return row;
     }
 
@@ -277,8 +341,7 @@ private:
         row.titleColor = title.color;
         row.iconName = project->iconName;
         row.fallbackSymbol = QStringLiteral("archivebox.fill");
-        row.isSelected = m_state.selectedProjectID() == std::optional<QUuid>(project->id) && !m_state.selectedNoteID()
-                         && !m_state.selectedFolderID();
+        row.isSelected = m_selection.marks(row);
         rows.append(row);
     }
 
@@ -338,7 +401,7 @@ private:
     BinderTitleCache &m_titles;
     const bool m_trashExpanded;
     const int m_depthOffset;
-    const std::optional<BinderRowID> m_selected;
+    const SelectionMarks m_selection;
     const bool m_complete;
     QSet<UuidKey> m_parentsWithChildren;
     // The visible rows as they come; without a tag filter, also the folders' counts.

@@ -37,6 +37,9 @@ signals:
 private:
     class RowWalk;
 
+    void scheduleWholeRebuild();
+    // Brings the rows' selected flags up to date, the rows otherwise as they are.
+    void markSelection();
     void rebuild(bool whole) override;
     QList<BinderListRow> buildRows();
     RowStream rowStream();
@@ -47,5 +50,7 @@ private:
     QPointer<AppState> m_appState;
     QList<BinderListRow> m_rows;
     bool m_trashExpanded = false;
+    // The rebuild due is for a selection change alone.
+    bool m_onlySelectionMoved = false;
     BinderTitleCache m_titleCache;
 };
