@@ -582,11 +582,6 @@ Status PersistenceController::saveNote(const NoteRecord &note)
     return saveRows({note});
 }
 
-Status PersistenceController::saveNotes(const QList<NoteRecord> &notes)
-{
-    return saveRows(std::vector<PendingStoreWrites::Write>(notes.cbegin(), notes.cend()));
-}
-
 Status PersistenceController::saveRows(std::vector<PendingStoreWrites::Write> writes)
 {
     assertMainThread();

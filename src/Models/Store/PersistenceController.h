@@ -161,8 +161,6 @@ public:
     // still kept when the controller goes are written then, once the
     // verdict is in.
     Status saveNote(const NoteRecord &note);
-    // Those rows in one transaction, as saveNote() would write each.
-    Status saveNotes(const QList<NoteRecord> &notes);
     // Rows, erasures and layouts in one transaction, in order, each as its
     // own save would write it: what one edit changed, without comparing
     // every other row as a whole save does. Erased rows are deleted together;

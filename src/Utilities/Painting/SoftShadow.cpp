@@ -78,21 +78,20 @@ QImage blurredShape(const QuillPaneRoundedCornerShape &shape, const QSizeF &shap
 
 constexpr qsizetype cacheKilobytes = 16 * 1024;
 
-const QImage &cached(const QString &key, const std::function<QImage()> &make)
+// A copy of a QImage shares its pixels, so the image is handed out by value:
+// one too large to keep is freed once drawn, and an eviction can't leave a
+// caller holding a freed image.
+QImage cached(const QString &key, const std::function<QImage()> &make)
 {
     static QCache<QString, QImage> images(cacheKilobytes);
     if (const QImage *found = images.object(key))
         return *found;
     QImage made = make();
     const qsizetype cost = std::max<qsizetype>(1, made.sizeInBytes() / 1024);
-    if (cost >= cacheKilobytes) {
-        // Too large to keep: drawn once from here.
-        static QImage uncached;
-        uncached = std::move(made);
-        return uncached;
-    }
-    images.insert(key, new QImage(std::move(made)), cost);
-    return *images.object(key);
+    // Too large to keep: drawn once from here.
+    if (cost < cacheKilobytes)
+        images.insert(key, new QImage(made), cost);
+    return made;
 }
 
 // The nine-slice of `tile` at `size`: corners as they are, edges and middle
@@ -269,7 +268,7 @@ void paint(QPainter &painter, const QuillPaneRoundedCornerShape &shape, const QR
     // size, which for a pane the size of a window was megabytes of fresh
     // memory to fault in on a first paint.
     const CornerFrame corners(outline, blurRadius);
-    const QImage &frame = cached(corners.key, [&corners] {
+    const QImage frame = cached(corners.key, [&corners] {
         Ahead &made = ahead();
         if (made.frame.valid() && made.key == corners.key)
             return made.frame.get();

@@ -88,6 +88,12 @@ BinderListModel::BinderListModel(AppState *appState, QObject *parent) : Streamed
     m_rows = buildRows();
 }
 
+QModelIndex BinderListModel::indexOfSameRow(const BinderListRow &row) const
+{
+    const auto found = std::find_if(m_rows.cbegin(), m_rows.cend(), [&row](const BinderListRow &other) { return other.sameRowAs(row); });
+    return found == m_rows.cend() ? QModelIndex() : index(int(found - m_rows.cbegin()));
+}
+
 AppState *BinderListModel::appState() const
 {
     return m_appState.data();

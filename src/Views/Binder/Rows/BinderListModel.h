@@ -25,6 +25,8 @@ public:
 
     const BinderListRow &row(int index) const { return m_rows.at(index); }
     const QList<BinderListRow> &rows() const { return m_rows; }
+    // The row showing what `row` showed; an invalid index when there is none.
+    QModelIndex indexOfSameRow(const BinderListRow &row) const;
     AppState *appState() const;
 
     bool trashExpanded() const { return m_trashExpanded; }

@@ -55,12 +55,7 @@ BinderListView::BinderListView(BinderListModel *model, QWidget *parent) : QListV
     m_firstRow = new FirstRowInView(
         this,
         [this](const QModelIndex &row) {
-            return [this, held = m_model->row(row.row())] {
-                const QList<BinderListRow> &rows = m_model->rows();
-                const auto found = std::find_if(rows.cbegin(), rows.cend(),
-                                                [&held](const BinderListRow &row) { return row.sameRowAs(held); });
-                return found == rows.cend() ? QModelIndex() : m_model->index(int(found - rows.cbegin()));
-            };
+            return [this, held = m_model->row(row.row())] { return m_model->indexOfSameRow(held); };
         },
         FirstRowInView::Held::CurrentRowInView);
     // After the row held through a reset is back in its place: a row newly

@@ -104,6 +104,8 @@ QList<NoteLinkTargets::Target> NoteLinkTargets::ordered(const QList<NoteHeading>
     std::stable_sort(order.begin(), order.end(), [&notes, &collator](qsizetype a, qsizetype b) {
         return collator.compare(notes.at(a).title, notes.at(b).title) < 0;
     });
+    if (stop.isCancelled())
+        return {};
     QList<Target> targets;
     targets.reserve(qsizetype(order.size()));
     for (const qsizetype at : order)
