@@ -722,8 +722,8 @@ void BinderViewTest::oneNoteEditsKeepThePlaceAndTheSelection()
         fresh.setTrashExpanded(true);
         // The binder takes the change at a coming turn, as the window does.
         QTRY_VERIFY2(!model.rowsArriving() && model.rows() == fresh.rows(), qPrintable(name));
-        QCoreApplication::processEvents();
-        QVERIFY2(topRow() == placeOnScreen, qPrintable(name));
+        // The list lays its rows out again at a later turn; a loaded machine may take more than one.
+        QTRY_VERIFY2(topRow() == placeOnScreen, qPrintable(name));
         QCOMPARE(state.selectedNoteID(), std::optional<QUuid>(selected));
         const int selectedRow = BinderTestProject::rowOf(model, Kind::note, QStringLiteral("Draft 110"));
         QVERIFY2(model.row(selectedRow).isSelected, qPrintable(name));
