@@ -3,7 +3,7 @@
 // The 100-page rich note the editor benchmarks measure on.
 
 #include "Models/Records/QuillNoteImageAttachment.h"
-#include "Views/Editor/TextView/ListContinuationHelper.h"
+#include "Views/Editor/TextView/TextServices/ListContinuationHelper.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -14,7 +14,7 @@
 #include "Models/Binder/BinderSortOrder.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
-#include "State/Workspace/ProjectSearchRanking.h"
+#include "State/Workspace/Search/ProjectSearchRanking.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
 #include "Views/Binder/Rows/BinderListModel.h"
 #include "Views/Binder/Rows/BinderListView.h"

@@ -18,7 +18,7 @@
 #include "Models/Records/NoteRecord.h"
 #include "Models/Store/NotebookSnapshot.h"
 #include "Models/Store/PersistenceController.h"
-#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Store/Library/ProjectLibraryController.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
 #include "Utilities/Images/AttachmentManager.h"

@@ -21,7 +21,7 @@
 #include "Models/Store/NoteContentReadAhead.h"
 #include "Models/Store/NotebookDatabase.h"
 #include "Models/Store/PersistenceController.h"
-#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Store/Library/ProjectLibraryController.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"

@@ -9,7 +9,7 @@
 #include "RichNoteFixture.h"
 
 #include "State/Spelling/SpellChecker.h"
-#include "Views/Editor/TextView/ContinuousSpellChecking.h"
+#include "Views/Editor/TextView/TextServices/ContinuousSpellChecking.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 
 #include <benchmark/benchmark.h>

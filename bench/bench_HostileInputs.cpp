@@ -6,7 +6,7 @@
 
 #include "App/QuillsteadDefaultsMigration.h"
 #include "Models/Store/PersistenceController.h"
-#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Store/Library/ProjectLibraryController.h"
 #include "Models/Templates/NoteTemplateStore.h"
 #include "Models/Records/QXChartModels.h"
 #include "Platform/JsonCodec.h"

@@ -9,7 +9,7 @@
 #include "BenchFixtures.h"
 
 #include "Models/Store/PersistenceController.h"
-#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Store/Library/ProjectLibraryController.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"

@@ -43,7 +43,7 @@
 #include "App/QuillsteadApp.h"
 #include "App/SceneWindow.h"
 #include "Models/Store/PersistenceController.h"
-#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Store/Library/ProjectLibraryController.h"
 #include "Utilities/Process/FontConfigurationPreload.h"
 #include "Platform/JsonCodec.h"
 #include "Utilities/Process/LargePages.h"

@@ -14,7 +14,7 @@
 #include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 #include "Utilities/RichText/Rtf/RtfWriter.h"
 #include "Views/Editor/TextView/EditorSelectionSnapshotPost.h"
-#include "Views/Editor/TextView/ListContinuationHelper.h"
+#include "Views/Editor/TextView/TextServices/ListContinuationHelper.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 

@@ -7,11 +7,11 @@
 #include "BenchFixtures.h"
 
 #include "Models/Store/PersistenceController.h"
-#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Store/Library/ProjectLibraryController.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
 #include "State/QuickSettings/QuickSettingsController.h"
-#include "State/Workspace/QuillsteadProjectSearchModel.h"
+#include "State/Workspace/Search/QuillsteadProjectSearchModel.h"
 #include "State/Panes/SplitPaneLayoutModel.h"
 #include "Views/Window/ContentView.h"
 

@@ -7,10 +7,10 @@
 #include "BenchFixtures.h"
 
 #include "Models/Store/PersistenceController.h"
-#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Store/Library/ProjectLibraryController.h"
 #include "State/Workspace/AppState.h"
 #include "State/QuickSettings/QuickSettingsController.h"
-#include "State/Workspace/QuillsteadProjectSearchModel.h"
+#include "State/Workspace/Search/QuillsteadProjectSearchModel.h"
 #include "State/Panes/SplitPaneLayoutModel.h"
 #include "Views/Window/ContentView.h"
 #include "Views/QuickSettings/QuickSettingsOverlay.h"

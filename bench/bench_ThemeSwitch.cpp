@@ -13,7 +13,7 @@
 #include "App/QuillsteadApp.h"
 #include "App/SceneWindow.h"
 #include "Models/Store/PersistenceController.h"
-#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Store/Library/ProjectLibraryController.h"
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
 #include "State/Appearance/AppearanceThemeLibrary.h"

@@ -15,7 +15,7 @@
 #include "State/Workspace/AppState.h"
 
 #include "Models/Store/PersistenceController.h"
-#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Store/Library/ProjectLibraryController.h"
 
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/Text/CaselessTextSearch.h"

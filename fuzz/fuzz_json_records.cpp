@@ -9,7 +9,7 @@
 #include "Models/Templates/NoteTemplateStore.h"
 #include "Models/Records/NoteVersionSnapshot.h"
 #include "Models/Store/PersistentStoreRecovery.h"
-#include "Models/Store/QuillProjectManifest.h"
+#include "Models/Store/Library/QuillProjectManifest.h"
 #include "Models/Teleprompter/TeleprompterModels.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"

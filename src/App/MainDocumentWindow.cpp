@@ -14,7 +14,7 @@
 #include "Platform/UserInteraction.h"
 #include "Platform/Widgets/WindowOrdering.h"
 #include "State/Workspace/AppState.h"
-#include "State/Workspace/StoreSaveFailureAlert.h"
+#include "State/Workspace/Alerts/StoreSaveFailureAlert.h"
 
 #include <QAction>
 #include <QChildEvent>

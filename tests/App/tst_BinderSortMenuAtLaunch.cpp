@@ -4,7 +4,7 @@
 #include "App/SceneWindow.h"
 #include "Models/Binder/BinderSortOrder.h"
 #include "Models/Store/PersistenceController.h"
-#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Store/Library/ProjectLibraryController.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/Widgets/PopupAccessibility.h"
 #include "Platform/UserDefaults.h"

@@ -7,7 +7,7 @@
 #include "App/SceneWindow.h"
 #include "Models/Store/NoteContentReadAhead.h"
 #include "Models/Store/PersistenceController.h"
-#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Store/Library/ProjectLibraryController.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Widgets/DialogUserInteraction.h"

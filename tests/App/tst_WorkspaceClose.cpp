@@ -5,7 +5,7 @@
 #include "App/SceneWindow.h"
 #include "Models/Store/NotebookDatabase.h"
 #include "Models/Store/PersistenceController.h"
-#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Store/Library/ProjectLibraryController.h"
 #include "Platform/ApplicationTermination.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"

@@ -1,7 +1,7 @@
 #include "support/TestEnvironment.h"
 
 #include "Models/Templates/NoteTemplateStore.h"
-#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Store/Library/ProjectLibraryController.h"
 
 #include "Platform/JsonCodec.h"
 

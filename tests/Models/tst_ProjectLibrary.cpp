@@ -1,8 +1,8 @@
 #include "support/TestEnvironment.h"
 
 #include "Models/Store/PersistenceController.h"
-#include "Models/Store/ProjectLibraryController.h"
-#include "Models/Store/QuillsteadLaunchDestination.h"
+#include "Models/Store/Library/ProjectLibraryController.h"
+#include "Models/Store/Library/QuillsteadLaunchDestination.h"
 
 #include "Platform/JsonCodec.h"
 

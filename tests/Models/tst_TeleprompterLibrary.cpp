@@ -1,6 +1,6 @@
 #include "support/TestEnvironment.h"
 
-#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Store/Library/ProjectLibraryController.h"
 #include "Models/Teleprompter/TeleprompterModels.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"

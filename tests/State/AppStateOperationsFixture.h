@@ -6,7 +6,7 @@
 #include "AppStateTestSupport.h"
 
 #include "State/Workspace/AppState.h"
-#include "State/Workspace/NoteVersionHistoryStore.h"
+#include "State/Workspace/History/NoteVersionHistoryStore.h"
 
 #include "Models/Records/NoteVersionSnapshot.h"
 

@@ -7,7 +7,7 @@
 
 #include "Models/Store/NotebookSnapshot.h"
 #include "Models/Store/PersistenceController.h"
-#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Store/Library/ProjectLibraryController.h"
 
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"

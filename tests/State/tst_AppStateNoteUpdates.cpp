@@ -1,6 +1,6 @@
 #include "AppStateOperationsFixture.h"
 
-#include "Models/Store/QuillProjectManifest.h"
+#include "Models/Store/Library/QuillProjectManifest.h"
 
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Models/Records/TextAttachment.h"
 
-#include "State/Workspace/ProjectSearchRanking.h"
+#include "State/Workspace/Search/ProjectSearchRanking.h"
 
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/RichText/RichNoteContentPayload.h"

@@ -1,9 +1,9 @@
 #include "support/TestEnvironment.h"
 
-#include "Models/Store/ProjectLibraryController.h"
-#include "State/Workspace/NoteVersionHistoryStore.h"
+#include "Models/Store/Library/ProjectLibraryController.h"
+#include "State/Workspace/History/NoteVersionHistoryStore.h"
 #include "Utilities/Text/WordCount.h"
-#include "State/Workspace/QuillsteadProjectSearchModel.h"
+#include "State/Workspace/Search/QuillsteadProjectSearchModel.h"
 
 #include "Platform/JsonCodec.h"
 #include "Platform/NotificationCenter.h"

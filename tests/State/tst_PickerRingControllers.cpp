@@ -1,6 +1,6 @@
 #include "support/TestEnvironment.h"
 
-#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Store/Library/ProjectLibraryController.h"
 #include "Platform/UserDefaults.h"
 #include "State/Rings/BulletRingController.h"
 #include "State/Rings/ColorRingController.h"

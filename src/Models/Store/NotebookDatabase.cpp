@@ -3,8 +3,8 @@
 #include "NoteContentReadAhead.h"
 #include "NotebookRowCodec.h"
 #include "QuillsteadCoreDataModel.h"
-#include "SqlStatement.h"
-#include "SqlTransaction.h"
+#include "Models/Store/Sql/SqlStatement.h"
+#include "Models/Store/Sql/SqlTransaction.h"
 #include "StoreReadCancellation.h"
 #include "StoredValueRead.h"
 

@@ -4,7 +4,7 @@
 
 #include "Platform/AtomicFile.h"
 #include "Platform/BoundedFileRead.h"
-#include "Models/Store/ExclusiveFileLock.h"
+#include "Models/Store/Library/ExclusiveFileLock.h"
 #include "Platform/Diagnostics.h"
 #include "Platform/FileLocations.h"
 #include "Platform/JsonCodec.h"

@@ -1,6 +1,6 @@
 #include "StoredValueRead.h"
 
-#include "SqlStatement.h"
+#include "Models/Store/Sql/SqlStatement.h"
 #include "StoreReadCancellation.h"
 
 #include "Utilities/Process/LargePages.h"

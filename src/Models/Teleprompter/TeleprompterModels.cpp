@@ -1,6 +1,6 @@
 #include "TeleprompterModels.h"
 
-#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Store/Library/ProjectLibraryController.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/BoundedFileRead.h"
 #include "Platform/JsonCodec.h"

@@ -4,7 +4,7 @@
 
 #include "Models/Store/NotebookSnapshot.h"
 #include "Models/Store/PersistenceController.h"
-#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Store/Library/ProjectLibraryController.h"
 
 #include "Platform/Diagnostics.h"
 #include "Platform/MainThread.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "State/Workspace/NoteTagTally.h"
+#include "State/Workspace/Tags/NoteTagTally.h"
 
 #include "Models/Records/FolderRecord.h"
 #include "Models/Records/NoteRecord.h"

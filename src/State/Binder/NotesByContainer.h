@@ -2,7 +2,7 @@
 
 #include "Models/Records/NoteRecord.h"
 #include "Platform/UuidKey.h"
-#include "State/Workspace/NoteTagCounts.h"
+#include "State/Workspace/Tags/NoteTagCounts.h"
 
 #include <QHash>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "ProjectWorkspaceState.h"
 
-#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Store/Library/ProjectLibraryController.h"
 
 #include "Platform/AtomicFile.h"
 #include "Platform/JsonCodec.h"

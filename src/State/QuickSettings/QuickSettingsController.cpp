@@ -7,7 +7,7 @@
 #include "State/Panes/SplitPaneLayoutModel.h"
 #include "State/Settings/SettingsKeyRegistry.h"
 
-#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Store/Library/ProjectLibraryController.h"
 
 #include "Platform/Diagnostics.h"
 #include "Platform/MainThread.h"

@@ -3,7 +3,7 @@
 #include "State/Appearance/PanePresetCollection.h"
 #include "QuickSettingsPane.h"
 
-#include "Models/Store/QuillProjectRecord.h"
+#include "Models/Store/Library/QuillProjectRecord.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "ColorRingPalette.h"
 
-#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Store/Library/ProjectLibraryController.h"
 #include "Platform/BoundedFileRead.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"

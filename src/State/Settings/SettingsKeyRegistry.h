@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/Store/QuillsteadLaunchDestination.h"
+#include "Models/Store/Library/QuillsteadLaunchDestination.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,13 +1,13 @@
 #include "AppState.h"
 
-#include "NoteVersionHistoryStore.h"
+#include "State/Workspace/History/NoteVersionHistoryStore.h"
 
 #include "AppStateNotesMerge.h"
 #include "AppStateSupport.h"
 #include "AppStateTrashEmptying.h"
 #include "State/RogueEditor/RogueEditorSessionStore.h"
 
-#include "Models/Store/CopiedProjectIDMoves.h"
+#include "Models/Store/Library/CopiedProjectIDMoves.h"
 #include "Models/Store/PersistenceController.h"
 
 #include "Utilities/Pdf/PDFAssetStore.h"

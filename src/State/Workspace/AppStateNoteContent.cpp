@@ -1,6 +1,6 @@
 #include "AppState.h"
 #include "AppStateNotesMerge.h"
-#include "NoteVersionHistoryStore.h"
+#include "State/Workspace/History/NoteVersionHistoryStore.h"
 
 #include "Utilities/Pdf/PDFSourceLink.h"
 #include "Utilities/Text/PastedTextCap.h"

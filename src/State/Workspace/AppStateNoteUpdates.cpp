@@ -1,7 +1,7 @@
 #include "AppState.h"
 
 #include "AppStateSupport.h"
-#include "NoteVersionHistoryStore.h"
+#include "State/Workspace/History/NoteVersionHistoryStore.h"
 
 #include "Models/Store/PersistenceController.h"
 

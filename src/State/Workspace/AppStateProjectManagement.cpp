@@ -1,11 +1,11 @@
 #include "AppState.h"
 
 #include "AppStateSupport.h"
-#include "NoteVersionHistoryStore.h"
+#include "State/Workspace/History/NoteVersionHistoryStore.h"
 
 #include "Models/Store/NotebookSnapshot.h"
 #include "Models/Store/PersistenceController.h"
-#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Store/Library/ProjectLibraryController.h"
 
 #include "Platform/Diagnostics.h"
 #include "Platform/FileRevealer.h"

@@ -1,10 +1,10 @@
 #include "AppState.h"
 
 #include "AppStateSupport.h"
-#include "ProjectSearchRanking.h"
+#include "State/Workspace/Search/ProjectSearchRanking.h"
 
 #include "Models/Store/PersistenceController.h"
-#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Store/Library/ProjectLibraryController.h"
 #include "Models/Records/TextAttachment.h"
 
 #include "Utilities/Images/AttachmentManager.h"

@@ -1,7 +1,7 @@
 #include "AppState.h"
 
 #include "AppStateSupport.h"
-#include "NoteTagTally.h"
+#include "State/Workspace/Tags/NoteTagTally.h"
 
 #include "Platform/JsonCodec.h"
 #include "Platform/MainThread.h"

@@ -1,6 +1,6 @@
 #include "PDFAssetPaths.h"
 
-#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Store/Library/ProjectLibraryController.h"
 
 #include "Platform/JsonCodec.h"
 

@@ -3,7 +3,7 @@
 #include "Platform/SemanticFont.h"
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserDefaults.h"
-#include "State/Workspace/QuillsteadProjectSearchModel.h"
+#include "State/Workspace/Search/QuillsteadProjectSearchModel.h"
 #include "Utilities/Painting/ChromeIconTint.h"
 
 #include <QHBoxLayout>

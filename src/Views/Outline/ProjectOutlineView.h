@@ -2,7 +2,7 @@
 
 #include "OutlinePageView.h"
 
-#include "Models/Store/QuillProjectRecord.h"
+#include "Models/Store/Library/QuillProjectRecord.h"
 
 // The page the editor pane shows when the project root is selected: the
 // project's icon, title and folder and note counts, then the whole project

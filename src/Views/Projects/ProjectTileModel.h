@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/Store/QuillProjectRecord.h"
+#include "Models/Store/Library/QuillProjectRecord.h"
 
 #include <QAbstractListModel>
 #include <QPointer>

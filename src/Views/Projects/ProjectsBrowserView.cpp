@@ -9,7 +9,7 @@
 #include "ProjectsWindowConfigurator.h"
 #include "WelcomeToQuillsteadSheet.h"
 
-#include "Models/Store/QuillsteadLaunchDestination.h"
+#include "Models/Store/Library/QuillsteadLaunchDestination.h"
 #include "Utilities/Text/LabelText.h"
 #include "Platform/MainThread.h"
 #include "Platform/UserDefaults.h"

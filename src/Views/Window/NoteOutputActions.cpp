@@ -1,9 +1,9 @@
 #include "NoteOutputActions.h"
 
 #include "Models/Templates/NoteTemplateStore.h"
-#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Store/Library/ProjectLibraryController.h"
 #include "State/Workspace/AppState.h"
-#include "State/Workspace/NoteVersionHistoryStore.h"
+#include "State/Workspace/History/NoteVersionHistoryStore.h"
 #include "Utilities/RichText/ExportManager.h"
 #include "Views/Binder/TemplatesSheet.h"
 

@@ -13,7 +13,7 @@
 #include "Models/Binder/BinderSortOrder.h"
 #include "Platform/FileLocations.h"
 #include "Platform/UserDefaults.h"
-#include "State/Workspace/QuillsteadProjectSearchModel.h"
+#include "State/Workspace/Search/QuillsteadProjectSearchModel.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
 
 #include <QAbstractItemModelTester>

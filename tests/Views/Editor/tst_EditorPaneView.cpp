@@ -10,7 +10,7 @@
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
-#include "State/Workspace/NoteVersionHistoryStore.h"
+#include "State/Workspace/History/NoteVersionHistoryStore.h"
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/RichText/DocumentArrival.h"
 #include "Utilities/RichText/QuillsteadRTF.h"

@@ -6,12 +6,12 @@
 #include "State/Spelling/SpellChecker.h"
 #include "State/Workspace/AppState.h"
 #include "Views/Editor/Pane/EditorPaneView.h"
-#include "Views/Editor/TextView/ContinuousSpellChecking.h"
+#include "Views/Editor/TextView/TextServices/ContinuousSpellChecking.h"
 #include "Views/Editor/TextView/DragAutoScroll.h"
-#include "Views/Editor/TextView/NearbyWordCounts.h"
+#include "Views/Editor/TextView/TextServices/NearbyWordCounts.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
-#include "Views/Editor/TextView/WordCompletion.h"
+#include "Views/Editor/TextView/TextServices/WordCompletion.h"
 #include "Views/Window/RogueEditor/RogueEditorWindowView.h"
 
 #include <QAccessible>

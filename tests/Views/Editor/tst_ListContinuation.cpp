@@ -3,7 +3,7 @@
 
 #include "Models/Editor/CustomBulletLibrary.h"
 #include "Utilities/Formatting/ParagraphStyleValues.h"
-#include "Views/Editor/TextView/ListContinuationHelper.h"
+#include "Views/Editor/TextView/TextServices/ListContinuationHelper.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 
 #include <QTextBlock>

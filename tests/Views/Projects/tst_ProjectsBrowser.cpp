@@ -6,7 +6,7 @@
 #include "App/CommandRegistry.h"
 #include "State/Workspace/AppState.h"
 #include "Views/Window/AppHelpLinks.h"
-#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Store/Library/ProjectLibraryController.h"
 #include "Views/Projects/DamagedProjectFoldersView.h"
 #include "Views/Projects/NewProjectSheet.h"
 #include "Platform/Widgets/PopupAccessibility.h"

@@ -6,7 +6,7 @@
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
 #include "State/QuickSettings/QuickSettingsController.h"
-#include "State/Workspace/QuillsteadProjectSearchModel.h"
+#include "State/Workspace/Search/QuillsteadProjectSearchModel.h"
 #include "State/Panes/SplitPaneLayoutModel.h"
 #include "Views/Window/ContentView.h"
 #include "Views/Projects/ProjectsBrowserView.h"

@@ -7,7 +7,7 @@
 #include "State/Panes/PaneNavigationEntry.h"
 #include "State/QuickSettings/QuickSettingsController.h"
 #include "State/QuickSettings/QuickSettingsDefaults.h"
-#include "State/Workspace/QuillsteadProjectSearchModel.h"
+#include "State/Workspace/Search/QuillsteadProjectSearchModel.h"
 #include "State/Panes/SplitPaneLayoutModel.h"
 #include "Views/Window/ContentView.h"
 #include "Views/QuickSettings/PaneQuickSettingsPanel.h"

@@ -11,7 +11,7 @@
 #include "State/Appearance/AppearanceThemeLibrary.h"
 #include "State/Appearance/BundledAppearanceThemes.h"
 #include "State/QuickSettings/QuickSettingsController.h"
-#include "State/Workspace/QuillsteadProjectSearchModel.h"
+#include "State/Workspace/Search/QuillsteadProjectSearchModel.h"
 #include "State/Panes/SplitPaneLayoutModel.h"
 #include "Platform/Widgets/DialogUserInteraction.h"
 #include "Platform/Widgets/ScreenFit.h"

@@ -9,7 +9,7 @@
 #include "Utilities/Formatting/EditorHighlightStrength.h"
 #include "Utilities/Formatting/ParagraphStyleValues.h"
 #include "Views/Editor/Formatting/EditorColorPanelController.h"
-#include "Views/Editor/TextView/ListContinuationHelper.h"
+#include "Views/Editor/TextView/TextServices/ListContinuationHelper.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 #include "Views/Window/Inspector/Formatting/InspectorControls.h"

@@ -8,7 +8,7 @@
 #include "State/Workspace/AppState.h"
 #include "State/Commands/MainToolbarStore.h"
 #include "State/QuickSettings/QuickSettingsController.h"
-#include "State/Workspace/QuillsteadProjectSearchModel.h"
+#include "State/Workspace/Search/QuillsteadProjectSearchModel.h"
 #include "State/Panes/SplitPaneLayoutModel.h"
 #include "State/Teleprompter/TeleprompterController.h"
 #include "Utilities/Painting/ChromeIconTint.h"

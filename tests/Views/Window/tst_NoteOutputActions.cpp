@@ -8,7 +8,7 @@
 #include "Platform/Widgets/PopupAccessibility.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
-#include "State/Workspace/NoteVersionHistoryStore.h"
+#include "State/Workspace/History/NoteVersionHistoryStore.h"
 #include "Views/Binder/TemplatesSheet.h"
 #include "Views/Editor/Pane/EditorContentUnavailableView.h"
 #include "Views/Window/MainWindowCommandDispatcher.h"

@@ -6,7 +6,7 @@
 
 #include "State/Workspace/AppState.h"
 #include "State/QuickSettings/QuickSettingsController.h"
-#include "State/Workspace/QuillsteadProjectSearchModel.h"
+#include "State/Workspace/Search/QuillsteadProjectSearchModel.h"
 #include "Integrations/NetworkServices.h"
 #include "State/Updates/QuillsteadUpdateManager.h"
 #include "State/Panes/SplitPaneLayoutModel.h"

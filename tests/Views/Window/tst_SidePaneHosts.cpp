@@ -25,7 +25,7 @@
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/AppStateOperationsFixture.h"
 #include "State/Panes/PaneNavigationController.h"
-#include "State/Workspace/QuillsteadProjectSearchModel.h"
+#include "State/Workspace/Search/QuillsteadProjectSearchModel.h"
 #include "State/Panes/SplitPaneLayoutModel.h"
 
 #include <QDropEvent>

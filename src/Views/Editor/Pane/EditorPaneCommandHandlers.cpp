@@ -3,7 +3,7 @@
 #include "EditorPaneSettings.h"
 #include "EditorPaneView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
-#include "Views/Editor/TextView/LinkSelectionToNote.h"
+#include "Views/Editor/TextView/Links/LinkSelectionToNote.h"
 #include "Views/Editor/Rings/EditorRings.h"
 
 #include "Platform/NotificationCenter.h"

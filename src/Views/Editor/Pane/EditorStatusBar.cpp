@@ -7,7 +7,7 @@
 
 #include "Utilities/Process/CoalescedCall.h"
 #include "Platform/UserDefaults.h"
-#include "State/Workspace/NoteVersionHistoryStore.h"
+#include "State/Workspace/History/NoteVersionHistoryStore.h"
 #include "Utilities/Painting/ColorContrast.h"
 
 #include <QHBoxLayout>

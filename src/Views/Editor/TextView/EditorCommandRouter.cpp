@@ -4,7 +4,7 @@
 #include "Views/Editor/Formatting/EditorFormattingCommands.h"
 #include "EditorSelectionSnapshotPost.h"
 #include "EditorTextBridge.h"
-#include "ListContinuationHelper.h"
+#include "Views/Editor/TextView/TextServices/ListContinuationHelper.h"
 #include "Views/Editor/Objects/EditorChartCommands.h"
 #include "Views/Editor/Objects/EditorImageCommands.h"
 #include "QuillsteadTextView.h"

@@ -2,7 +2,7 @@
 
 #include "Utilities/RichText/DocumentArrival.h"
 
-#include "ContinuousSpellChecking.h"
+#include "Views/Editor/TextView/TextServices/ContinuousSpellChecking.h"
 #include "QuillsteadTextView.h"
 
 #include <QAbstractTextDocumentLayout>

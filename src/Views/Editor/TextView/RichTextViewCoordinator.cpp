@@ -1,6 +1,6 @@
 #include "RichTextViewCoordinator.h"
 
-#include "AutoTagEngine.h"
+#include "Views/Editor/TextView/TextServices/AutoTagEngine.h"
 #include "Views/Editor/Pane/DeferredRichContent.h"
 #include "EditorCommandRouter.h"
 #include "EditorSelectionSnapshotPost.h"

@@ -1,6 +1,6 @@
 #include "RichTextViewRepresentable.h"
 
-#include "EditorLinkClickHandler.h"
+#include "Views/Editor/TextView/Links/EditorLinkClickHandler.h"
 #include "Views/Editor/Pane/EditorRuler.h"
 #include "EditorTextBridge.h"
 #include "QuillsteadTextView.h"

@@ -4,7 +4,7 @@
 #include "Views/Editor/Objects/NoteShapesLayer.h"
 #include "Views/Editor/Objects/ShapeActions.h"
 #include "Views/Editor/Objects/ShapeAndTableActions.h"
-#include "ContinuousSpellChecking.h"
+#include "Views/Editor/TextView/TextServices/ContinuousSpellChecking.h"
 #include "QuillsteadTextView.h"
 
 #include "Models/Tables/TableEngine.h"

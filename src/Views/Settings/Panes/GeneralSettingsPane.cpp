@@ -5,7 +5,7 @@
 #include "Views/Settings/SettingsSearchIndex.h"
 #include "Views/Settings/SettingsSection.h"
 
-#include "Models/Store/QuillsteadLaunchDestination.h"
+#include "Models/Store/Library/QuillsteadLaunchDestination.h"
 #include "Platform/UserDefaults.h"
 #include "State/Settings/SettingsKeyRegistry.h"
 

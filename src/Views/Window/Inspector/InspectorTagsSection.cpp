@@ -7,7 +7,7 @@
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserInteraction.h"
 #include "State/Workspace/AppState.h"
-#include "State/Workspace/NoteTagTally.h"
+#include "State/Workspace/Tags/NoteTagTally.h"
 #include "Utilities/Painting/ColorExtensions.h"
 #include "Utilities/Painting/TagColorPalette.h"
 

@@ -4,11 +4,11 @@
 #include "InspectorView.h"
 #include "VersionHistoryTimeline.h"
 
-#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Store/Library/ProjectLibraryController.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/UserInteraction.h"
 #include "State/Workspace/AppState.h"
-#include "State/Workspace/NoteVersionHistoryStore.h"
+#include "State/Workspace/History/NoteVersionHistoryStore.h"
 
 #include <QDir>
 #include <QFileInfo>

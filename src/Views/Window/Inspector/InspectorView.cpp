@@ -13,7 +13,7 @@
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
 #include "State/Workspace/AppStateSupport.h"
-#include "State/Workspace/NoteVersionHistoryStore.h"
+#include "State/Workspace/History/NoteVersionHistoryStore.h"
 #include "Utilities/RichText/BinderRTF.h"
 #include "Utilities/Painting/ColorExtensions.h"
 #include "Utilities/Text/EditorSelectionSnapshot.h"

@@ -3,7 +3,7 @@
 #include "PaneChooserCard.h"
 
 #include "Models/Records/NoteRecord.h"
-#include "Models/Store/QuillProjectRecord.h"
+#include "Models/Store/Library/QuillProjectRecord.h"
 #include "State/Panes/PaneNavigationEntry.h"
 
 #include <QUuid>

@@ -12,7 +12,7 @@
 #include "State/Workspace/AppState.h"
 #include "State/Rings/BulletRingController.h"
 #include "State/Rings/ColorRingController.h"
-#include "State/Workspace/NoteVersionHistoryStore.h"
+#include "State/Workspace/History/NoteVersionHistoryStore.h"
 #include "State/Panes/PaneNavigationEntry.h"
 #include "State/QuickSettings/QuickSettingsDefaults.h"
 #include "Views/Editor/Pane/DeferredRichContent.h"

@@ -1,7 +1,7 @@
 #include "EditorLinkClickHandler.h"
 
-#include "QuillsteadTextView.h"
-#include "RichTextViewCoordinator.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
+#include "Views/Editor/TextView/RichTextViewCoordinator.h"
 
 #include "Models/Records/NoteRecord.h"
 #include "Platform/NotificationCenter.h"

@@ -1,7 +1,7 @@
 #include "LinkSelectionToNote.h"
 
 #include "Views/Editor/Pane/EditorPaneSettings.h"
-#include "EditorTextBridge.h"
+#include "Views/Editor/TextView/EditorTextBridge.h"
 #include "NoteLinkTargets.h"
 
 #include "Platform/UserInteraction.h"

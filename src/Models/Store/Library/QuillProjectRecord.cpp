@@ -1,6 +1,6 @@
 #include "QuillProjectRecord.h"
 
-#include "RecordHashing.h"
+#include "Models/Store/RecordHashing.h"
 
 #include "Utilities/RichText/BinderRTF.h"
 

@@ -1,6 +1,6 @@
 #include "ProjectSearchRanking.h"
 
-#include "AppStateSupport.h"
+#include "State/Workspace/AppStateSupport.h"
 
 #include "Platform/UuidKey.h"
 #include "Utilities/RichText/BinderRTF.h"

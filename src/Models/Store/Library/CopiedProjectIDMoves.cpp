@@ -1,10 +1,10 @@
 #include "CopiedProjectIDMoves.h"
 
 #include "ExclusiveFileLock.h"
-#include "NotebookDatabase.h"
-#include "PersistenceController.h"
+#include "Models/Store/NotebookDatabase.h"
+#include "Models/Store/PersistenceController.h"
 #include "ProjectLibraryController.h"
-#include "StoreReadCancellation.h"
+#include "Models/Store/StoreReadCancellation.h"
 
 #include "Utilities/Process/BackgroundPriority.h"
 #include "Platform/Diagnostics.h"

@@ -1,6 +1,6 @@
 #include "NoteTagTally.h"
 
-#include "AppStateSupport.h"
+#include "State/Workspace/AppStateSupport.h"
 
 #include <QVarLengthArray>
 

@@ -1,6 +1,6 @@
 #include "AutoTagEngine.h"
 
-#include "QuillsteadTextView.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
 
 #include "Models/Tables/TableEngine.h"
 #include "State/Workspace/AppState.h"

@@ -1,6 +1,6 @@
 #include "ListContinuationHelper.h"
 
-#include "QuillsteadTextView.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
 
 #include "Models/Editor/CustomBulletLibrary.h"
 #include "Utilities/Formatting/TextFormatProperties.h"

@@ -1,6 +1,6 @@
 #include "AutoBracketing.h"
 
-#include "QuillsteadTextView.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

@@ -1,6 +1,6 @@
 #include "NoteVersionHistoryStore.h"
 
-#include "Models/Store/ProjectLibraryController.h"
+#include "Models/Store/Library/ProjectLibraryController.h"
 
 #include "Platform/AtomicFile.h"
 #include "Utilities/Process/BackgroundPriority.h"

@@ -1,7 +1,7 @@
 #include "WordCompletion.h"
 
 #include "NearbyWordCounts.h"
-#include "QuillsteadTextView.h"
+#include "Views/Editor/TextView/QuillsteadTextView.h"
 
 #include "State/Spelling/SpellChecker.h"
 

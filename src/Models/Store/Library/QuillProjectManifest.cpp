@@ -1,7 +1,7 @@
 #include "QuillProjectManifest.h"
 
-#include "RecordHashing.h"
-#include "RecordJsonReader.h"
+#include "Models/Store/RecordHashing.h"
+#include "Models/Store/RecordJsonReader.h"
 
 #include "Platform/JsonCodec.h"
 
