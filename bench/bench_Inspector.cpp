@@ -20,10 +20,13 @@
 #include "Views/Window/Inspector/InspectorLinkedNotesSection.h"
 #include "Views/Window/Inspector/InspectorPDFAnnotationsSection.h"
 #include "Views/Window/Inspector/InspectorRowList.h"
+#include "Views/Window/Inspector/InspectorTagsSection.h"
 #include "Views/Window/Inspector/InspectorView.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <benchmark/benchmark.h>
 
@@ -155,37 +158,33 @@ void BM_RawSummariesAndLinks(benchmark::State &benchState)
     }
 }
 
-// A project of 1,000 notes, each with a tag of its own, and one more note
-// shown in the inspector with the tag library open.
-struct TagLibraryFixture {
+constexpr int tagCount = 1000;
+
+QString tagName(int i)
+{
+    return QStringLiteral("tag%1").arg(i, 4, 10, QLatin1Char('0'));
+}
+
+// A project of the notes `fill` makes in its root folder, opened, with the
+// note `fill` names shown in the inspector's Document tab.
+struct TagsFixture {
     std::unique_ptr<AppState> state;
     std::unique_ptr<InspectorView> view;
     QUuid shown;
 
-    TagLibraryFixture()
+    TagsFixture(bool libraryShown, const std::function<QUuid(const QUuid &root, QList<NoteRecord> &notes)> &fill)
     {
         Result<QuillProjectRecord> project = ProjectLibraryController::createProject(QStringLiteral("Tags"), std::nullopt);
         if (!project)
             qFatal("project not created");
         NotebookSnapshot notebook;
-        for (int i = 0; i <= tagCount; ++i) {
-            NoteRecord note;
-            note.id = QUuid::createUuid();
-            note.folderID = project->id;
-            note.title = QStringLiteral("Note %1").arg(i);
-            note.createdAt = note.updatedAt = QDateTime::currentDateTimeUtc().addSecs(-i);
-            if (i < tagCount)
-                note.tags = {QStringLiteral("tag%1").arg(i, 4, 10, QLatin1Char('0'))};
-            else
-                shown = note.id;
-            notebook.notes.append(note);
-        }
+        shown = fill(project->id, notebook.notes);
         {
             PersistenceController store(ProjectLibraryController::projectDataDirectoryURL(project->rootURL));
             if (!store.save(notebook))
                 qFatal("notebook not saved");
         }
-        UserDefaults::standard().setBool(QStringLiteral("settings.inspector.documentTagLibraryExpanded"), true);
+        UserDefaults::standard().setBool(QStringLiteral("settings.inspector.documentTagLibraryExpanded"), libraryShown);
         state = std::make_unique<AppState>();
         state->openProject(project->id, false);
         state->selectNote(shown);
@@ -193,15 +192,53 @@ struct TagLibraryFixture {
         view->resize(340, 900);
         view->show();
         view->setPrimaryTab(InspectorPrimaryTab::document);
-        QCoreApplication::processEvents();
+        settle();
     }
 
-    static constexpr int tagCount = 1000;
+    // Everything an edit left for the event loop: shows, layouts, deletions.
+    static void settle()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
 };
 
-TagLibraryFixture &tagLibraryFixture()
+NoteRecord noteIn(const QUuid &root, int i)
 {
-    static TagLibraryFixture instance;
+    NoteRecord note;
+    note.id = QUuid::createUuid();
+    note.folderID = root;
+    note.title = QStringLiteral("Note %1").arg(i);
+    note.createdAt = note.updatedAt = QDateTime::currentDateTimeUtc().addSecs(-i);
+    return note;
+}
+
+// A project of 1,000 notes, each with a tag of its own, and one more note
+// shown in the inspector with the tag library open.
+TagsFixture &tagLibraryFixture()
+{
+    static TagsFixture instance(true, [](const QUuid &root, QList<NoteRecord> &notes) {
+        for (int i = 0; i < tagCount; ++i) {
+            notes.append(noteIn(root, i));
+            notes.last().tags = {tagName(i)};
+        }
+        notes.append(noteIn(root, tagCount));
+        return notes.last().id;
+    });
+    return instance;
+}
+
+// The shown note itself carries 1,000 tags (the library folded, as it
+// starts): the chips are what answer its edits.
+TagsFixture &taggedNoteFixture()
+{
+    static TagsFixture instance(false, [](const QUuid &root, QList<NoteRecord> &notes) {
+        notes.append(noteIn(root, 0));
+        for (int i = 0; i < tagCount; ++i)
+            notes.last().tags.append(tagName(i));
+        return notes.last().id;
+    });
     return instance;
 }
 
@@ -210,7 +247,7 @@ TagLibraryFixture &tagLibraryFixture()
 // laid out.
 void BM_AddTagAmongThousand(benchmark::State &benchState)
 {
-    TagLibraryFixture &f = tagLibraryFixture();
+    TagsFixture &f = tagLibraryFixture();
     for (auto _ : benchState) {
         f.state->updateNoteTags(f.shown, {QStringLiteral("tag0500")});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -219,9 +256,40 @@ void BM_AddTagAmongThousand(benchmark::State &benchState)
     }
 }
 
+// One edit of the shown note's tags through the card, and back: 0 a tag
+// added (its chip in the middle of the row), 1 a tag removed, 2 a tag
+// renamed everywhere.
+void BM_TagEditOnNoteOfThousand(benchmark::State &benchState)
+{
+    TagsFixture &f = taggedNoteFixture();
+    InspectorTagsSection *tags = f.view->documentTab()->tags();
+    const auto edit = benchState.range(0);
+    const QString middle = QStringLiteral("tag0500");
+    const QString added = QStringLiteral("tag0500a");
+    for (auto _ : benchState) {
+        if (edit == 0) {
+            tags->appendTagToCurrent(added);
+            TagsFixture::settle();
+            tags->removeTag(added);
+        } else if (edit == 1) {
+            tags->removeTag(middle);
+            TagsFixture::settle();
+            tags->appendTagToCurrent(middle);
+        } else {
+            f.state->renameTag(middle, added);
+            TagsFixture::settle();
+            f.state->renameTag(added, middle);
+        }
+        TagsFixture::settle();
+    }
+    if (tags->currentTags().size() != tagCount)
+        benchState.SkipWithError("the edit was not undone");
+}
+
 } // namespace
 
 BENCHMARK(BM_AddTagAmongThousand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TagEditOnNoteOfThousand)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentTabRebuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentTabRebuildNewRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSummariesAndLinks)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "AppStateTestSupport.h"
 
 #include "State/Binder/BinderTagsAndTrash.h"
+#include "State/Workspace/Tags/NoteTagCounts.h"
 #include "State/Workspace/AppState.h"
 
 #include <QJsonArray>
@@ -80,14 +81,36 @@ std::unique_ptr<AppState> AppStateTagsTest::openWith(const QList<FolderRecord> &
 void AppStateTagsTest::tagCountsCountEachNoteOnce()
 {
     const FolderRecord folder = AppStateTest::folder(u"Folder"_qs);
+    // A long list (looked through another way than a short one) naming a tag twice, far apart.
+    QStringList many{u"home"_qs};
+    for (int k = 0; k < 12; ++k)
+        many.append(u"many%1"_qs.arg(k));
+    many.append(u"home"_qs);
     auto state = openWith({folder}, {tagged(u"a"_qs, folder.id, {u"Work"_qs, u"work"_qs, u"Home"_qs}),
                                      tagged(u"b"_qs, folder.id, {u"WORK"_qs}),
                                      tagged(u"c"_qs, FolderRecord::trashFolderID, {u"work"_qs, u"home"_qs}),
-                                     tagged(u"d"_qs, folder.id, {u"Ünïcode"_qs}), tagged(u"e"_qs, folder.id, {})});
-    const QStringList asked{u"work"_qs, u"HOME"_qs, u"none"_qs, u"Work"_qs, u"üNÏCODE"_qs};
-    QCOMPARE(state->tagCounts(asked), (QList<int>{2, 1, 0, 2, 1}));
+                                     tagged(u"d"_qs, folder.id, {u"Ünïcode"_qs}), tagged(u"e"_qs, folder.id, {}),
+                                     tagged(u"f"_qs, folder.id, many)});
+    const QStringList asked{u"work"_qs, u"HOME"_qs, u"none"_qs, u"Work"_qs, u"üNÏCODE"_qs, u"many7"_qs};
+    const QList<int> expected{2, 2, 0, 2, 1, 1};
+    QCOMPARE(state->tagCounts(asked), expected);
     QCOMPARE(state->tagCount(u"wOrK"_qs), 2);
     QCOMPARE(state->tagCounts({}), QList<int>());
+    // The counts kept as single notes come and change: the long list counts
+    // its note once, and an edit of it takes the note off the tag.
+    NoteTagCounts kept;
+    NoteRecord longList = tagged(u"f"_qs, folder.id, many);
+    kept.add(tagged(u"g"_qs, folder.id, {u"home"_qs}));
+    kept.add(longList);
+    const auto keptCounts = [&kept] {
+        const std::optional<NoteTagTally> tally = kept.tally({});
+        return tally ? QList<int>{tally->count(u"HOME"_qs), tally->count(u"many7"_qs)} : QList<int>();
+    };
+    QCOMPARE(keptCounts(), (QList<int>{2, 1}));
+    kept.remove(longList);
+    longList.tags = many.mid(1, 12);
+    kept.add(longList);
+    QCOMPARE(keptCounts(), (QList<int>{1, 1}));
 }
 
 // The binder's pass over every note, taken a few notes a step: at every step

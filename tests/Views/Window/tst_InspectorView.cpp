@@ -11,6 +11,7 @@
 #include "Views/Window/Inspector/InspectorTagsSection.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -83,6 +84,7 @@ private slots:
     void tagLibraryActions();
     void longTagNamesElideWithinThePane();
     void addingATagAmongAThousandKeepsEveryRow();
+    void editingTheTagsOfANoteOfAThousandKeepsEveryChip();
     void switchesPersistAcrossInspectors();
     void typedTextSurvivesStoreChanges();
     void markupShowsLiterally();
@@ -460,6 +462,10 @@ void InspectorViewTest::tagColors()
     QTest::mouseClick(rowButton(tags, u"Plain"_qs, u"colorWell"_qs), Qt::LeftButton);
     QCOMPARE(f.state().tagColorHexes().value(u"plain"_qs), u"#0080FF"_qs);
     QCOMPARE(tags->displayColor(u"Plain"_qs), QColor(0, 0x80, 0xFF));
+    // The chip shown takes it in place.
+    QWidget *chip = tags->chips()->findChild<QWidget *>(u"tagChip:Plain"_qs);
+    const QImage dot = chip->findChild<QLabel *>()->pixmap().toImage();
+    QCOMPARE(QColor(dot.pixel(dot.rect().center())), QColor(0, 0x80, 0xFF));
     f.opened->reopen();
     QCOMPARE(f.opened->state->tagColorHexes().value(u"plain"_qs), u"#0080FF"_qs);
 }
@@ -582,6 +588,90 @@ void InspectorViewTest::addingATagAmongAThousandKeepsEveryRow()
     QCOMPARE(rowButton(tags, u"tag0500"_qs, u"filterButton"_qs)->toolTip(), u"Remove from filter"_qs);
     QVERIFY(rowButton(tags, u"tag0500"_qs, u"filterButton"_qs)->isChecked());
     QVERIFY(before.at(500) == tags->libraryRow(u"tag0500"_qs));
+}
+
+// The shown note carries 1,000 tags: adding one through the field, removing
+// it with its chip's button and renaming a tag from the library each make or
+// drop only the chip that changed; every other chip stays the same widget,
+// the row reads in order on screen and to a screen reader. (bench_Inspector's
+// BM_TagEditOnNoteOfThousand measures the time.)
+void InspectorViewTest::editingTheTagsOfANoteOfAThousandKeepsEveryChip()
+{
+    const auto tagName = [](int k) { return QStringLiteral("tag%1").arg(k, 4, 10, QLatin1Char('0')); };
+    NoteRecord shown = AppStateTest::note(u"Shown"_qs, QUuid());
+    for (int k = 0; k < 1000; ++k)
+        shown.tags.append(tagName(k));
+    Fixture f({}, {shown});
+    f.showDocumentOf(shown.id);
+    InspectorTagsSection *tags = f.view->documentTab()->tags();
+    const auto chip = [tags](const QString &tag) { return tags->chips()->findChild<QWidget *>(u"tagChip:"_qs + tag); };
+    QHash<QString, QPointer<QWidget>> before;
+    for (int k = 0; k < 1000; ++k)
+        before.insert(tagName(k), chip(tagName(k)));
+    QVERIFY(!before.values().contains(nullptr));
+    const auto othersKept = [&](const QStringList &changed) {
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (!changed.contains(it.key()) && it.value() != chip(it.key()))
+                return false;
+        }
+        return true;
+    };
+    // What a screen reader meets, and what the laid-out row shows, in reading order.
+    const auto readOrder = [tags] {
+        QStringList names;
+        QAccessibleInterface *row = QAccessible::queryAccessibleInterface(tags->chips());
+        for (int i = 0; i < row->childCount(); ++i)
+            names.append(row->child(i)->text(QAccessible::Name));
+        return names;
+    };
+    const auto shownOrder = [tags] {
+        QList<QWidget *> chips;
+        for (QWidget *widget : tags->chips()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (widget->isVisibleTo(tags->chips()))
+                chips.append(widget);
+        }
+        std::sort(chips.begin(), chips.end(), [](QWidget *a, QWidget *b) {
+            return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+        });
+        QStringList names;
+        for (QWidget *widget : std::as_const(chips))
+            names.append(widget->accessibleName());
+        return names;
+    };
+    const auto stored = [&f, &shown] { return findNote(f.state(), shown.id)->tags; };
+
+    // Added through the field: its chip stands between its neighbours.
+    QTest::keyClicks(tags->tagField(), u"tag0500a"_qs);
+    QTest::keyClick(tags->tagField(), Qt::Key_Return);
+    QCOMPARE(stored().size(), 1001);
+    QCOMPARE(stored().at(501), u"tag0500a"_qs);
+    QVERIFY(chip(u"tag0500a"_qs));
+    QVERIFY(othersKept({}));
+    QTRY_COMPARE(shownOrder(), stored());
+    QCOMPARE(readOrder(), stored());
+    QCOMPARE(f.view->findChild<QLabel *>(u"tagCount"_qs)->text(), u"1001 assigned"_qs);
+
+    // Removed with its chip's button.
+    QTest::mouseClick(chip(u"tag0500a"_qs)->findChild<QToolButton *>(), Qt::LeftButton);
+    QCOMPARE(stored().size(), 1000);
+    QTRY_VERIFY(!chip(u"tag0500a"_qs));
+    QVERIFY(othersKept({}));
+    QTRY_COMPARE(shownOrder(), stored());
+
+    // Renamed from the library: the one chip changes, at its new place.
+    QTest::mouseClick(tags->librarySwitch(), Qt::LeftButton);
+    QAbstractButton *rename = rowButton(tags, u"tag0250"_qs, u"renameButton"_qs);
+    QTRY_VERIFY(rename->height() > 0);
+    QTest::mouseClick(rename, Qt::LeftButton);
+    tags->renameField()->selectAll();
+    QTest::keyClicks(tags->renameField(), u"zeta"_qs);
+    QTest::keyClick(tags->renameField(), Qt::Key_Return);
+    QCOMPARE(stored().last(), u"zeta"_qs);
+    QTRY_VERIFY(!chip(u"tag0250"_qs));
+    QVERIFY(chip(u"zeta"_qs));
+    QVERIFY(othersKept({u"tag0250"_qs}));
+    QTRY_COMPARE(shownOrder(), stored());
+    QCOMPARE(readOrder(), stored());
 }
 
 // A name near the length limit elides; every row's controls and the Info

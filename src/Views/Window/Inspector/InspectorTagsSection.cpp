@@ -95,59 +95,6 @@ bool equalIgnoringCase(const QString &a, const QString &b)
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
-// A tag on the item: a dot, the name and a remove button, on a capsule
-// tinted with the tag's colour.
-class TagChip final : public QWidget {
-public:
-    TagChip(const QString &tag, const QColor &color, QWidget *parent) : QWidget(parent), m_color(color)
-    {
-        setObjectName(QStringLiteral("tagChip:") + tag);
-        setAccessibleName(tag);
-        auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(9, 5, 9, 5);
-        layout->setSpacing(5);
-        layout->addWidget(dotLabel(color, 7, this));
-        QLabel *name = InspectorCards::label(tag, SemanticFont::Role::caption, InspectorCards::Tone::primary,
-                                             QFont::Medium, this);
-        // A long name elides, so the chip fits the narrowest inspector.
-        const QString shown = name->fontMetrics().elidedText(tag, Qt::ElideRight, maximumNameWidth);
-        if (shown != tag) {
-            name->setText(shown);
-            name->setToolTip(tag);
-        }
-        layout->addWidget(name);
-        remove = new ToneSymbolButton(QStringLiteral("xmark"), InspectorCards::Tone::primary,
-                                      QObject::tr("Remove %1").arg(tag), this);
-        remove->setIconSize(QSize(8, 8));
-        remove->setFixedSize(12, 12);
-        layout->addWidget(remove);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-    QToolButton *remove;
-    static constexpr int maximumNameWidth = 170;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath capsule;
-        capsule.addRoundedRect(area, area.height() / 2, area.height() / 2);
-        QColor fill = m_color;
-        fill.setAlphaF(0.15f);
-        painter.fillPath(capsule, fill);
-        QColor edge = m_color;
-        edge.setAlphaF(0.35f);
-        painter.setPen(QPen(edge, 1));
-        painter.drawPath(capsule);
-    }
-
-private:
-    QColor m_color;
-};
-
 // One suggestion: a dot, the name and the "return" symbol; the whole row clicks.
 class TagSuggestionRow final : public QAbstractButton {
 public:
@@ -265,6 +212,70 @@ void deleteChildren(QLayout *layout)
 }
 
 } // namespace
+
+// A tag on the item: a dot, the name and a remove button, on a capsule
+// tinted with the tag's colour. Made once per tag shown and kept while the
+// item carries it.
+class TagChip final : public QWidget {
+public:
+    TagChip(const QString &tag, const QColor &color, QWidget *parent) : QWidget(parent), m_color(color)
+    {
+        setObjectName(QStringLiteral("tagChip:") + tag);
+        setAccessibleName(tag);
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(9, 5, 9, 5);
+        layout->setSpacing(5);
+        m_dot = dotLabel(color, 7, this);
+        layout->addWidget(m_dot);
+        QLabel *name = InspectorCards::label(tag, SemanticFont::Role::caption, InspectorCards::Tone::primary,
+                                             QFont::Medium, this);
+        // A long name elides, so the chip fits the narrowest inspector.
+        const QString shown = name->fontMetrics().elidedText(tag, Qt::ElideRight, maximumNameWidth);
+        if (shown != tag) {
+            name->setText(shown);
+            name->setToolTip(tag);
+        }
+        layout->addWidget(name);
+        remove = new ToneSymbolButton(QStringLiteral("xmark"), InspectorCards::Tone::primary,
+                                      QObject::tr("Remove %1").arg(tag), this);
+        remove->setIconSize(QSize(8, 8));
+        remove->setFixedSize(12, 12);
+        layout->addWidget(remove);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    QColor color() const { return m_color; }
+    void setColor(const QColor &color)
+    {
+        m_color = color;
+        m_dot->setPixmap(dotPixmap(color, 7, devicePixelRatioF()));
+        update();
+    }
+
+    QToolButton *remove;
+    static constexpr int maximumNameWidth = 170;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath capsule;
+        capsule.addRoundedRect(area, area.height() / 2, area.height() / 2);
+        QColor fill = m_color;
+        fill.setAlphaF(0.15f);
+        painter.fillPath(capsule, fill);
+        QColor edge = m_color;
+        edge.setAlphaF(0.35f);
+        painter.setPen(QPen(edge, 1));
+        painter.drawPath(capsule);
+    }
+
+private:
+    QColor m_color;
+    QLabel *m_dot;
+};
 
 // One tag of the library, made once and shown again with the tag's count,
 // filter state and colour as they change: a store change touches only the
@@ -586,21 +597,56 @@ void InspectorTagsSection::renderSuggestions()
 void InspectorTagsSection::renderChips()
 {
     const QStringList tags = currentTags();
-    QStringList signature;
-    for (const QString &tag : tags)
-        signature.append(tag + QLatin1Char('\x1f') + displayColor(tag).name());
     m_noTags->setVisible(tags.isEmpty());
-    m_chips->setVisible(!tags.isEmpty());
-    const QString joined = signature.join(QLatin1Char('\x1e'));
-    if (joined == m_chipsSignature && m_chipLayout->count() == tags.size())
-        return;
-    m_chipsSignature = joined;
-    deleteChildren(m_chipLayout);
+    // Each tag keeps its chip: an edit makes and lays out only the chips of
+    // tags it brought, whatever the item carries.
+    QMultiHash<QString, TagChip *> gone = std::exchange(m_chipsByTag, {});
+    QList<QWidget *> order;
+    order.reserve(tags.size());
+    QSet<QWidget *> made;
     for (const QString &tag : tags) {
-        auto *chip = new TagChip(tag, displayColor(tag), m_chips);
-        connect(chip->remove, &QToolButton::clicked, this, [this, tag] { removeTag(tag); });
-        m_chipLayout->addWidget(chip);
-        chip->show();
+        const QColor color = displayColor(tag);
+        TagChip *chip = nullptr;
+        if (const auto kept = gone.find(tag); kept != gone.end()) {
+            chip = kept.value();
+            gone.erase(kept);
+            if (chip->color() != color)
+                chip->setColor(color);
+        } else {
+            chip = new TagChip(tag, color, m_chips);
+            connect(chip->remove, &QToolButton::clicked, this, [this, tag] { removeTag(tag); });
+            made.insert(chip);
+        }
+        m_chipsByTag.insert(tag, chip);
+        order.append(chip);
+    }
+    if (order != m_shownChips) {
+        // A chip shown in a shown row lays out the row and the cards above
+        // it at once: many new chips are shown with their row, in one layout.
+        const bool showRowOnce = made.size() > 1 && m_chips->isVisible();
+        if (showRowOnce)
+            m_chips->hide();
+        m_chipLayout->setWidgets(order);
+        // A screen reader meets the chips in the order of the row: a new chip
+        // goes before the one after it, when that one was there already.
+        bool keptAfter = false;
+        for (qsizetype i = order.size() - 1; i >= 0; --i) {
+            if (!made.contains(order.at(i)))
+                keptAfter = true;
+            else if (keptAfter)
+                order.at(i)->stackUnder(order.at(i + 1));
+        }
+        for (QWidget *chip : std::as_const(order))
+            chip->show();
+        if (showRowOnce)
+            m_chips->show();
+        m_shownChips = order;
+    }
+    m_chips->setVisible(!tags.isEmpty());
+    // A chip's own button may be the sender of the change that removes it.
+    for (TagChip *chip : std::as_const(gone)) {
+        chip->hide();
+        chip->deleteLater();
     }
 }
 

@@ -19,6 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class TagFlowLayout;
+class TagChip;
 class TagLibraryRow;
 
 // The "Tags" card: the shown item's tags as chips with a field to add more
@@ -93,8 +94,9 @@ private:
     QLineEdit *m_renameField;
     QWidget *m_renameLine;
 
-    // What the chips were last built from.
-    QString m_chipsSignature;
+    // The chips by tag (a list read from a store may repeat one), and in the order shown.
+    QMultiHash<QString, TagChip *> m_chipsByTag;
+    QList<QWidget *> m_shownChips;
     // The library's rows by tag, and in the order shown.
     QHash<QString, TagLibraryRow *> m_libraryRowsByTag;
     QList<QWidget *> m_shownLibraryRows;

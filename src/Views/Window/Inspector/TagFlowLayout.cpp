@@ -1,5 +1,6 @@
 #include "TagFlowLayout.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <algorithm>
@@ -35,6 +36,33 @@ QLayoutItem *TagFlowLayout::itemAt(int index) const
 QLayoutItem *TagFlowLayout::takeAt(int index)
 {
     return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+}
+
+void TagFlowLayout::setWidgets(const QList<QWidget *> &widgets)
+{
+    QHash<QWidget *, QLayoutItem *> held;
+    held.reserve(m_items.size());
+    QList<QLayoutItem *> others;
+    for (QLayoutItem *item : std::as_const(m_items)) {
+        if (item->widget())
+            held.insert(item->widget(), item);
+        else
+            others.append(item);
+    }
+    QList<QLayoutItem *> items;
+    items.reserve(widgets.size());
+    for (QWidget *widget : widgets) {
+        QLayoutItem *item = held.take(widget);
+        if (!item) {
+            addChildWidget(widget);
+            item = new QWidgetItemV2(widget);
+        }
+        items.append(item);
+    }
+    qDeleteAll(held);
+    qDeleteAll(others);
+    m_items = std::move(items);
+    invalidate();
 }
 
 Qt::Orientations TagFlowLayout::expandingDirections() const

@@ -31,6 +31,11 @@ public:
     QSize minimumSize() const override;
     void setGeometry(const QRect &rect) override;
 
+    // Lays out exactly `widgets`, in this order: a widget already here keeps
+    // its item, a new one is added, and one left out is taken out (not
+    // deleted). One change of the layout, however many widgets move.
+    void setWidgets(const QList<QWidget *> &widgets);
+
     // The measuring walk: the proposed width (200 without one) and the
     // height the rows need.
     QSizeF sizeThatFits(std::optional<double> proposedWidth) const;
