@@ -9,6 +9,8 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Widgets/DialogUserInteraction.h"
+#include "State/Appearance/AppearanceThemeLibrary.h"
+#include "State/Appearance/BundledAppearanceThemes.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
 #include "Utilities/Images/AttachmentManager.h"
@@ -40,6 +42,7 @@
 #include <QMenu>
 #include <QClipboard>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QPushButton>
@@ -356,6 +359,52 @@ private slots:
         line->paste();
         QCOMPARE(storedTitle(), QStringLiteral("Chapter Oneand Two"));
         QCOMPARE(tab->toPlainText(), QStringLiteral("Chapter Oneand Two"));
+    }
+
+    // A page's links come in without a colour of their own. Under the dark
+    // theme, a note imported from HTML, shown and saved
+    // again without an edit stores what the import stored, with no theme
+    // colour in it; a colour the page gave a link stays, and the editor's
+    // copy carries the same.
+    void importedLinksTakeNoThemeColour()
+    {
+        QTemporaryDir incoming;
+        Workspace w(QStringLiteral("Rich Text"));
+        AppearanceThemeLibrary::shared().applyTheme(QUuid(BundledAppearanceThemes::quillsteadSignatureBundleID),
+                                                    AppearanceThemeMode::dark);
+        QuillsteadTextView *text = w.newNote();
+        QVERIFY(text);
+        QTRY_COMPARE(QGuiApplication::palette().color(QPalette::Link), QColor(0x00, 0xD4, 0xFF));
+        const QString themeRtf = QStringLiteral("\\red0\\green212\\blue255");
+        const QString pageRtf = QStringLiteral("\\red170\\green34\\blue0");
+        const QString path = incoming.filePath(QStringLiteral("Links.html"));
+        QFile page(path);
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<p>See <a href='https://example.org'>the site</a> and "
+                   "<a href='https://example.net' style='color:#AA2200'>the red one</a>.</p>");
+        page.close();
+
+        const Result<NoteRecord> imported = w.appState->importFinderFileIntoCurrentProject(path);
+        QVERIFY(imported);
+        const QUuid id = imported->id;
+        const NoteRecord stored = *w.appState->findNote(id);
+        QVERIFY(stored.bodyRTF && stored.richContentPayload);
+        QVERIFY(!QString::fromLatin1(*stored.bodyRTF).contains(themeRtf));
+        QVERIFY(QString::fromLatin1(*stored.bodyRTF).contains(pageRtf));
+
+        w.appState->selectNote(id);
+        QTRY_VERIFY(text->editorNoteID() == id && text->toPlainText().contains(QStringLiteral("the red one")));
+        w.item({QStringLiteral("File"), QStringLiteral("Save")})->trigger();
+        const NoteRecord saved = *w.appState->findNote(id);
+        QCOMPARE(saved.bodyRTF, stored.bodyRTF);
+        QCOMPARE(saved.richContentPayload, stored.richContentPayload);
+
+        text->setFocus();
+        text->selectAll();
+        w.item({QStringLiteral("Edit"), QStringLiteral("Copy")})->trigger();
+        const QString copied = QString::fromLatin1(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/rtf")));
+        QVERIFY2(copied.contains(QStringLiteral("the site")) && copied.contains(pageRtf), qPrintable(copied));
+        QVERIFY2(!copied.contains(themeRtf), qPrintable(copied));
     }
 
     // Settings show the footer switch on and the header's title switch on

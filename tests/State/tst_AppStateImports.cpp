@@ -255,6 +255,46 @@ private slots:
         QCOMPARE(again->body, payload->body);
     }
 
+    // A link takes a colour only from its page: Qt's reader would give the
+    // others the palette's link colour (the theme's), which the note would keep.
+    void linkColoursComeFromThePageOnly_data()
+    {
+        QTest::addColumn<QByteArray>("html");
+        QTest::addColumn<QString>("expected"); // the colour of "x", empty for none
+        QTest::newRow("plain link") << QByteArray("<a href='https://a.org'>x</a>") << QString();
+        QTest::newRow("inside a coloured paragraph") << QByteArray("<p style='color:#123456'><a href='h'>x</a></p>")
+                                                     << QString();
+        QTest::newRow("inline colour") << QByteArray("<a href='h' style='color:#AA2200'>x</a>") << u"#aa2200"_qs;
+        QTest::newRow("page's sheet") << QByteArray("<style>a { color: #00AA00 }</style><a href='h'>x</a>")
+                                      << u"#00aa00"_qs;
+        QTest::newRow("span in the link") << QByteArray("<a href='h'><span style='color:#0000AA'>x</span></a>")
+                                          << u"#0000aa"_qs;
+        QTest::newRow("the palette's own colour, named") << QByteArray("<a href='h' style='color:#00D4FF'>x</a>")
+                                                         << u"#00d4ff"_qs;
+        QTest::newRow("named anchor keeps its paragraph's") << QByteArray("<p style='color:#123456'><a name='n'>x</a></p>")
+                                                            << u"#123456"_qs;
+    }
+
+    void linkColoursComeFromThePageOnly()
+    {
+        QFETCH(QByteArray, html);
+        QFETCH(QString, expected);
+        const QPalette saved = QGuiApplication::palette();
+        QPalette theme = saved;
+        theme.setColor(QPalette::Link, QColor(0x00, 0xD4, 0xFF));
+        QGuiApplication::setPalette(theme);
+        const auto restore = qScopeGuard([&saved] { QGuiApplication::setPalette(saved); });
+        QMimeData mime;
+        mime.setHtml(QString::fromUtf8(html));
+        const Result<Payload> payload = AppState::clipboardImportPayload(&mime);
+        QVERIFY2(payload, qPrintable(payload.errorMessage()));
+        const std::unique_ptr<QTextDocument> text = AttachmentManager::attributedString(payload->richContentPayload);
+        QVERIFY(text);
+        const QTextCharFormat format = QTextCursor(text->find(u"x"_qs)).charFormat();
+        QCOMPARE(format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color().name() : QString(), expected);
+        QVERIFY(!payload->bodyRTF->contains("\\red0\\green212\\blue255") || expected == u"#00d4ff"_qs);
+    }
+
     void checklistAndCells_data()
     {
         QTest::addColumn<QString>("text");

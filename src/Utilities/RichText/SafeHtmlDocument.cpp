@@ -4,18 +4,54 @@
 #include "Utilities/Images/ImageDecoding.h"
 
 #include "Models/Records/QuillNoteImageAttachment.h"
+#include "Utilities/Formatting/TextRuns.h"
 
 #include <QImage>
 #include <QList>
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <algorithm>
+
+namespace {
+
+// Qt's reader colours a link its page leaves uncoloured with the palette's
+// link colour, the theme's, which the note would then keep. A rule below the
+// page's own gives such links a colour no page writes instead, taken off
+// once read: a link keeps only a colour its page gave it, and the editor
+// shows the rest in the link colour of the moment.
+const QColor unnamedLinkColor(1, 2, 3, 7);
+
+bool hasUnnamedLinkColor(const QTextFormat &format)
+{
+    return format.isCharFormat() && format.hasProperty(QTextFormat::ForegroundBrush)
+        && format.toCharFormat().foreground() == QBrush(unnamedLinkColor);
+}
+
+} // namespace
+
 bool SafeHtmlDocument::setBoundedHtml(const QString &html)
 {
     const std::optional<QString> bounded = HtmlStructureGuard::bounded(html);
     if (!bounded)
         return false;
+    setDefaultStyleSheet(QStringLiteral("a[href] { color: rgba(%1, %2, %3, %4) }")
+                             .arg(unnamedLinkColor.red())
+                             .arg(unnamedLinkColor.green())
+                             .arg(unnamedLinkColor.blue())
+                             .arg(unnamedLinkColor.alpha()));
     setHtml(*bounded);
+    // Most pages have no link: their text is not walked.
+    const QList<QTextFormat> formats = allFormats();
+    if (std::any_of(formats.cbegin(), formats.cend(), hasUnnamedLinkColor)) {
+        TextRuns::transform(this, 0, characterCount() - 1, [](const QTextCharFormat &format) {
+            if (!hasUnnamedLinkColor(format))
+                return format;
+            QTextCharFormat uncoloured = format;
+            uncoloured.clearForeground();
+            return uncoloured;
+        });
+    }
     return true;
 }
 

@@ -18,6 +18,7 @@ public:
 
     // Sets the HTML once its structure is bounded (see HtmlStructureGuard);
     // false, leaving the document as it was, when it is too long to import.
+    // A link the page gives no colour has none (not the theme's link colour).
     bool setBoundedHtml(const QString &html);
 
     // Turns inline "data:" pictures into image attachments (as PNG) and drops
