@@ -40,7 +40,7 @@ void BM_ExportPDF(benchmark::State &state)
     double height = 0;
     for (auto _ : state) {
         const ExportManager::PrintablePage page = ExportManager::printablePage(note);
-        const QByteArray pdf = ExportManager::pdfData(page);
+        const QByteArray pdf = ExportManager::pdfData(page).value();
         height = page.size.height();
         benchmark::DoNotOptimize(pdf.data());
     }
@@ -52,7 +52,7 @@ void BM_ExportDrawOnly(benchmark::State &state)
 {
     const ExportManager::PrintablePage page = ExportManager::printablePage(richNote());
     for (auto _ : state) {
-        const QByteArray pdf = ExportManager::pdfData(page);
+        const QByteArray pdf = ExportManager::pdfData(page).value();
         benchmark::DoNotOptimize(pdf.data());
     }
 }

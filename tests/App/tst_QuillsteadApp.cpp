@@ -331,6 +331,7 @@ private slots:
         QVERIFY2(loaded.contains(QStringLiteral("poppler before first use: not loaded")), qPrintable(loaded.join(u'|')));
         QVERIFY2(loaded.contains(QStringLiteral("engine: available")), qPrintable(loaded.join(u'|')));
         QVERIFY2(loaded.contains(QStringLiteral("opens: yes")), qPrintable(loaded.join(u'|')));
+        QVERIFY2(loaded.contains(QStringLiteral("export: written")), qPrintable(loaded.join(u'|')));
         QVERIFY2(loaded.contains(QStringLiteral("reader: PaneReadOnlyPDFView")), qPrintable(loaded.join(u'|')));
         QVERIFY2(loaded.contains(QStringLiteral("print support before first use: not loaded")), qPrintable(loaded.join(u'|')));
         QVERIFY2(loaded.contains(QStringLiteral("print: cancelled")), qPrintable(loaded.join(u'|')));
@@ -358,6 +359,10 @@ private slots:
         QVERIFY2(missing.contains(QStringLiteral("engine: missing")), qPrintable(missing.join(u'|')));
         QVERIFY2(missing.contains(QStringLiteral("message: ") + expected), qPrintable(missing.join(u'|')));
         QVERIFY2(missing.contains(QStringLiteral("reader says: ") + expected), qPrintable(missing.join(u'|')));
+        // A PDF export without the module says why instead of writing a text layer that copies out wrong.
+        QVERIFY2(missing.contains(QStringLiteral("export: ") + expected
+                                  + QStringLiteral(" Without it, text copied from the PDF would not read as the note does.")),
+                 qPrintable(missing.join(u'|')));
         const QString printMissing = QStringLiteral("print: Quillstead's print support could not be loaded. The file “%1” is missing.")
                                          .arg(QFileInfo(dir.path()).canonicalFilePath() +
                                               QStringLiteral("/lib/quillstead/libquillstead_print.so"));

@@ -7,6 +7,7 @@
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Models/Records/TextAttachment.h"
 #include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/Formatting/TextFormatProperties.h"
 #include "Utilities/Painting/ColorContrast.h"
 #include "Utilities/RichText/ExportManager.h"
 #include "Utilities/Formatting/ListMarkerRecognizer.h"
@@ -48,6 +49,13 @@ std::unique_ptr<Poppler::Document> popplerDocument(const QByteArray &bytes)
     if (document)
         document->setRenderHint(Poppler::Document::TextAntialiasing);
     return document;
+}
+
+// The page's PDF; empty when it cannot be made.
+QByteArray pdfOf(const ExportManager::PrintablePage &page)
+{
+    const Result<QByteArray> pdf = ExportManager::pdfData(page);
+    return pdf ? *pdf : QByteArray();
 }
 
 QString pageText(Poppler::Document &document, int page)
@@ -213,7 +221,7 @@ private slots:
         QCOMPARE(page.document->textWidth(), columnWidth);
         QCOMPARE(page.marginTop, marginTop);
 
-        const std::unique_ptr<Poppler::Document> pdf = popplerDocument(ExportManager::pdfData(page));
+        const std::unique_ptr<Poppler::Document> pdf = popplerDocument(pdfOf(page));
         QVERIFY(pdf);
         QCOMPARE(pdf->numPages(), 1);
         QCOMPARE(pdf->page(0)->pageSizeF(), size);
@@ -228,7 +236,7 @@ private slots:
         QCOMPARE(page.size.width(), 612.0);
         QVERIFY(page.size.height() >= 792 && std::isfinite(page.size.height()));
         QVERIFY(page.document->textWidth() >= 36);
-        const std::unique_ptr<Poppler::Document> pdf = popplerDocument(ExportManager::pdfData(page));
+        const std::unique_ptr<Poppler::Document> pdf = popplerDocument(pdfOf(page));
         QVERIFY(pdf);
         QVERIFY(pageText(*pdf, 0).contains(u"Body"_qs));
     }
@@ -239,7 +247,7 @@ private slots:
         const double used = page.document->documentLayout()->documentSize().height();
         QVERIFY(used > 792);
         QCOMPARE(page.size, QSizeF(612, used + 144));
-        const std::unique_ptr<Poppler::Document> pdf = popplerDocument(ExportManager::pdfData(page));
+        const std::unique_ptr<Poppler::Document> pdf = popplerDocument(pdfOf(page));
         QVERIFY(pdf);
         QCOMPARE(pdf->numPages(), 1);
         QCOMPARE(pdf->page(0)->pageSizeF().width(), 612.0);
@@ -256,7 +264,7 @@ private slots:
         const int count = 1400;
         const ExportManager::PrintablePage page = ExportManager::printablePage(textNote(u"Long"_qs, paragraphs(count)));
         QVERIFY(page.size.height() > 2 * ExportManager::maximumPDFPageHeight);
-        const std::unique_ptr<Poppler::Document> pdf = popplerDocument(ExportManager::pdfData(page));
+        const std::unique_ptr<Poppler::Document> pdf = popplerDocument(pdfOf(page));
         QVERIFY(pdf);
         QVERIFY(pdf->numPages() >= 3);
         QString text;
@@ -378,7 +386,7 @@ private slots:
         // The rendered title is drawn in white on the black page.
         note.richContentPayload.reset();
         page = ExportManager::printablePage(note);
-        const std::unique_ptr<Poppler::Document> pdf = popplerDocument(ExportManager::pdfData(page));
+        const std::unique_ptr<Poppler::Document> pdf = popplerDocument(pdfOf(page));
         QVERIFY(pdf);
         const QImage image = pdf->page(0)->renderToImage(72, 72, 60, 60, 200, 40);
         QCOMPARE(image.pixelColor(0, 0), QColor(Qt::black));
@@ -403,7 +411,7 @@ private slots:
         m_defaults->setString(u"settings.editor.footerText"_qs, u"Draft for review"_qs);
         const ExportManager::PrintablePage page =
             ExportManager::printablePage(textNote(u"Harbour notes"_qs, paragraphs(6)));
-        const std::unique_ptr<Poppler::Document> pdf = popplerDocument(ExportManager::pdfData(page));
+        const std::unique_ptr<Poppler::Document> pdf = popplerDocument(pdfOf(page));
         QVERIFY(pdf);
         const QString text = pageText(*pdf, 0);
         QVERIFY(text.contains(u"Harbour notes"_qs));
@@ -428,7 +436,7 @@ private slots:
             note.richContentPayload = bytes;
             const ExportManager::PrintablePage page = ExportManager::printablePage(note);
             QVERIFY2(std::isfinite(page.size.height()), qPrintable(path));
-            QVERIFY2(!ExportManager::pdfData(page).isEmpty(), qPrintable(path));
+            QVERIFY2(!pdfOf(page).isEmpty(), qPrintable(path));
         }
     }
 
@@ -537,7 +545,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, copied);
         const std::unique_ptr<Poppler::Document> pdf =
-            popplerDocument(ExportManager::pdfData(ExportManager::printablePage(textNote(u"Layer"_qs, text))));
+            popplerDocument(pdfOf(ExportManager::printablePage(textNote(u"Layer"_qs, text))));
         QVERIFY(pdf);
         const QString layer = pageText(*pdf, 0);
         for (const QString &words : copied)
@@ -571,7 +579,7 @@ private slots:
     void flagEmojiIsDrawnAsAFlag()
     {
         const std::unique_ptr<Poppler::Document> pdf = popplerDocument(
-            ExportManager::pdfData(ExportManager::printablePage(textNote(u"Flag"_qs, u"Flag \U0001F1E9\U0001F1EA end"_qs))));
+            pdfOf(ExportManager::printablePage(textNote(u"Flag"_qs, u"Flag \U0001F1E9\U0001F1EA end"_qs))));
         QVERIFY(pdf);
         const QImage image = pdf->page(0)->renderToImage(144, 144);
         // Germany's flag: black, red and gold stripes.
@@ -590,7 +598,70 @@ private slots:
         QVERIFY(shows(QColor(255, 206, 0)));
     }
 
-    // A picture keeps at least twice the resolution it is shown at, or all of
+    // On a dark page each emoji stands out from the page without a frame
+    // around it, and a family joined by zero-width joiners shows its people,
+    // not a blank square.
+    void emojiReadOnADarkPage()
+    {
+        for (const auto &[key, value] : {std::pair{u"settings.appearance.export.pageMode"_qs, QVariant(u"appPageColor"_qs)},
+                                         {u"settings.appearance.pagePaper.background.red"_qs, 0.1},
+                                         {u"settings.appearance.pagePaper.background.green"_qs, 0.1},
+                                         {u"settings.appearance.pagePaper.background.blue"_qs, 0.2},
+                                         {u"settings.appearance.pagePaper.background.alpha"_qs, 1.0}})
+            QVERIFY(m_defaults->setValue(key, value));
+        const QStringList emoji = {u"\u2615"_qs, u"\U0001F600"_qs, u"\U0001F468\u200D\U0001F469\u200D\U0001F467"_qs};
+        const ExportManager::PrintablePage page =
+            ExportManager::printablePage(textNote(u"Dark"_qs, u"A %1 B %2 C %3 D"_qs.arg(emoji[0], emoji[1], emoji[2])));
+        const std::unique_ptr<Poppler::Document> pdf = popplerDocument(pdfOf(page));
+        QVERIFY(pdf);
+        const QImage image = pdf->page(0)->renderToImage(144, 144);
+        // Where each emoji stands on the page, as text or as its picture.
+        const auto areaOf = [&page](const QString &cluster) {
+            for (QTextBlock block = page.document->begin(); block.isValid(); block = block.next()) {
+                for (auto it = block.begin(); !it.atEnd(); ++it) {
+                    const QTextFragment fragment = it.fragment();
+                    const bool picture = fragment.charFormat().stringProperty(TextFormatProperties::DrawnGlyph) == cluster;
+                    const qsizetype at = picture ? 0 : fragment.text().indexOf(cluster);
+                    if (at < 0)
+                        continue;
+                    const int start = fragment.position() - block.position() + int(at);
+                    const int end = start + (picture ? 1 : int(cluster.size()));
+                    const QTextLine line = block.layout()->lineForTextPosition(start);
+                    const QRectF rect = page.document->documentLayout()->blockBoundingRect(block);
+                    const QRectF area(QPointF(line.cursorToX(start), rect.top() + line.y()),
+                                      QPointF(line.cursorToX(end), rect.top() + line.y() + line.height()));
+                    return QRectF(area.translated(page.marginLeft, page.marginTop).topLeft() * 2, area.size() * 2).toAlignedRect();
+                }
+            }
+            return QRect();
+        };
+        const QColor frame = ExportManager::opaqueColor(QColor::fromRgbF(1, 1, 1, 0.08f), page.background);
+        for (const QString &cluster : emoji) {
+            const QRect area = areaOf(cluster).adjusted(-2, -2, 2, 2);
+            QVERIFY2(!area.isEmpty(), qPrintable(cluster));
+            double strongest = 1;
+            int framePixels = 0;
+            bool darkerThanPage = false;
+            bool light = false;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    strongest = std::max(strongest, ColorContrast::ratio(pixel, page.background));
+                    framePixels += std::abs(pixel.red() - frame.red()) + std::abs(pixel.green() - frame.green())
+                            + std::abs(pixel.blue() - frame.blue()) <= 6;
+                    darkerThanPage = darkerThanPage || std::max({pixel.red(), pixel.green(), pixel.blue()}) < 15;
+                    light = light || std::min({pixel.red(), pixel.green(), pixel.blue()}) > 200;
+                }
+            }
+            QVERIFY2(strongest >= 3, qPrintable(cluster + u" "_qs + QString::number(strongest)));
+            QVERIFY2(framePixels < (area.width() + area.height()) / 2, qPrintable(cluster + u" "_qs + QString::number(framePixels)));
+            // The family's people show on their light tile.
+            if (cluster.contains(QChar(0x200D)))
+                QVERIFY2(darkerThanPage && light, qPrintable(cluster));
+        }
+    }
+
+    // A picture keeps 300 pixels an inch at the size it is shown, or all of
     // its own when that is less.
     void picturesKeepTheirResolution_data()
     {
@@ -598,6 +669,7 @@ private slots:
         QTest::addColumn<QSizeF>("shown");
         QTest::newRow("shown at its size") << QSize(60, 40) << QSizeF(60, 40);
         QTest::newRow("shown smaller") << QSize(600, 400) << QSizeF(60, 40);
+        QTest::newRow("300 ppi kept") << QSize(240, 160) << QSizeF(60, 40);
         QTest::newRow("shown larger") << QSize(30, 20) << QSizeF(300, 200);
     }
     void picturesKeepTheirResolution()
@@ -611,21 +683,21 @@ private slots:
         cursor.insertText(QString(QChar::ObjectReplacementCharacter), TextAttachment::objectFormat(picture, QTextCharFormat()));
         NoteRecord note = textNote(u"Picture"_qs, body.toPlainText());
         note.richContentPayload = AttachmentManager::archivePayload(body);
-        const QByteArray pdf = ExportManager::pdfData(ExportManager::printablePage(note));
-        // The picture's own object states its pixels.
-        static const QRegularExpression image(QStringLiteral(R"(/Subtype\s*/Image\b[^>]*?/Width\s+(\d+)\s*/Height\s+(\d+))"));
-        QRegularExpressionMatch match = image.match(QString::fromLatin1(pdf));
-        if (!match.hasMatch()) {
-            static const QRegularExpression reversed(QStringLiteral(R"(/Width\s+(\d+)\s*/Height\s+(\d+)[^>]*?/Subtype\s*/Image\b)"));
-            match = reversed.match(QString::fromLatin1(pdf));
-        }
-        QVERIFY(match.hasMatch());
-        const QSize kept(match.captured(1).toInt(), match.captured(2).toInt());
+        const QByteArray pdf = pdfOf(ExportManager::printablePage(note));
+        // The picture's own object states its pixels, its keys in any order.
+        static const QRegularExpression image(QStringLiteral(R"(<<([^<>]*/Subtype\s*/Image\b[^<>]*)>>)"));
+        const QString dictionary = image.match(QString::fromLatin1(pdf)).captured(1);
+        const auto number = [&dictionary](const QString &key) {
+            return QRegularExpression(u"/"_qs + key + uR"(\s+(\d+))"_qs).match(dictionary).captured(1).toInt();
+        };
+        const QSize kept(number(u"Width"_qs), number(u"Height"_qs));
+        QVERIFY2(!kept.isEmpty(), qPrintable(dictionary));
         // The page draws a picture a little inside its rendered size.
-        if (pixels.width() <= 2 * shown.width() * 0.9) {
+        const double most = shown.width() * 300 / 72;
+        if (pixels.width() <= most * 0.9) {
             QCOMPARE(kept, pixels);
         } else {
-            QVERIFY2(kept.width() >= 2 * shown.width() * 0.9 && kept.width() <= 2 * shown.width(), qPrintable(QString::number(kept.width())));
+            QVERIFY2(kept.width() >= most * 0.9 && kept.width() <= most, qPrintable(QString::number(kept.width())));
             QCOMPARE(kept.height() * pixels.width() / kept.width(), pixels.height());
         }
     }
@@ -659,7 +731,7 @@ private slots:
             return -1.0;
         };
         const std::unique_ptr<Poppler::Document> exported =
-            popplerDocument(ExportManager::pdfData(ExportManager::printablePage(note)));
+            popplerDocument(pdfOf(ExportManager::printablePage(note)));
         const QString path = m_dir.filePath(u"levels.pdf"_qs);
         {
             QPrinter printer(QPrinter::HighResolution);
@@ -719,7 +791,7 @@ private slots:
             printer.setOutputFileName(printed);
             ExportManager::printNote(note, &printer);
         }
-        for (const QByteArray &bytes : {ExportManager::pdfData(page), readFile(printed)}) {
+        for (const QByteArray &bytes : {pdfOf(page), readFile(printed)}) {
             const std::unique_ptr<Poppler::Document> pdf = popplerDocument(bytes);
             QVERIFY(pdf);
             for (const QString &word : {u"Firstweek"_qs, u"Crimson"_qs, u"Butter"_qs}) {
@@ -734,13 +806,8 @@ private slots:
         m_defaults->setBool(u"settings.editor.footerEnabled"_qs, true);
         m_defaults->setString(u"settings.editor.footerText"_qs, u"End of note"_qs);
         const QString path = m_dir.filePath(u"printed.pdf"_qs);
-        {
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(path);
-            printer.setPageSize(QPageSize(QPageSize::Letter));
-            ExportManager::printNote(textNote(u"Printed"_qs, paragraphs(200)), &printer);
-        }
+        ExportManager::printNoteToPDFFile(textNote(u"Printed"_qs, paragraphs(200)), path,
+                                          QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
         const std::unique_ptr<Poppler::Document> pdf = popplerDocument(readFile(path));
         QVERIFY(pdf);
         QVERIFY(pdf->numPages() > 1);

@@ -23,6 +23,7 @@
 // | WidowControlFactor  | "Quillstead.widowControlFactor"       | double on a block: above 0 is the keep rule "widow control" |
 // | LeftList            | "Quillstead.leftList"                 | bool on a block: Return on its empty item ended a list here, so as an empty last line it does not continue the item above |
 // | ReplacedByDrawnGrid | (none: never written)                 | QVariantList of (id, value) pairs on a table's or cell's format in a note view: what the drawn-grid form replaced (Models/Tables/TableGridForm.h) |
+// | DrawnGlyph          | (none: never written)                 | QString on a picture's format in an exported page: the text the picture draws (an emoji); shown edge to edge without a picture's frame, the text written unseen over it so that it copies out |
 //
 // Object types (QTextFormat::ObjectType of the U+FFFC character):
 // ImageObject for QuillNoteImageAttachment, ChartObject for QXChartAttachment.
@@ -40,6 +41,7 @@ enum Property : int {
     WidowControlFactor = QTextFormat::UserProperty + 9,
     LeftList = QTextFormat::UserProperty + 10,
     ReplacedByDrawnGrid = QTextFormat::UserProperty + 11,
+    DrawnGlyph = QTextFormat::UserProperty + 12,
 };
 
 enum ObjectType : int {

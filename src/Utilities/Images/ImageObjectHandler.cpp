@@ -5,6 +5,7 @@
 #include "Models/Records/QuillNoteImageAttachment.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -78,17 +79,21 @@ void ImageObjectHandler::drawPicture(QPainter *painter, const QuillNoteImageAtta
     const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QSize pixels = (device.size() * ratio).toSize();
     // Paper (a PDF, a printer) is zoomed and printed finer than it is laid
-    // out: a picture keeps twice the resolution it is shown at there, or all
-    // of its own when that is less.
+    // out: a picture keeps its own pixels there, up to 300 per inch at the
+    // size it is shown. Only a JPEG picture may be stored as JPEG again; any
+    // other keeps every pixel as it is.
     const bool onPaper = (painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Pdf)
         || (painter->device() && painter->device()->devType() == QInternal::Printer);
     if (onPaper && !pixels.isEmpty()) {
-        const QSize twice = pixels * 2;
+        constexpr double paperPixelsPerInch = 300;
+        const QSizeF inches = device.size() / std::max(painter->device()->logicalDpiX(), 1);
+        const QSize most = (inches * paperPixelsPerInch).toSize().expandedTo(QSize(1, 1));
         QImage picture = image.displayImage();
-        if (picture.width() > twice.width() || picture.height() > twice.height())
-            picture = image.displayImage(picture.size().scaled(twice, Qt::KeepAspectRatio));
+        if (picture.width() > most.width() || picture.height() > most.height())
+            picture = image.displayImage(picture.size().scaled(most, Qt::KeepAspectRatio));
         if (!picture.isNull()) {
             painter->setRenderHint(QPainter::SmoothPixmapTransform);
+            painter->setRenderHint(QPainter::LosslessImageRendering, !image.imageData().startsWith("\xFF\xD8\xFF"));
             painter->drawImage(target, picture, QRectF(picture.rect()));
         }
         painter->restore();
@@ -126,6 +131,23 @@ void ImageObjectHandler::drawObject(QPainter *painter, const QRectF &rect, QText
     const std::shared_ptr<QuillNoteImageAttachment> image = imageOf(format);
     if (!image || QuillNoteImageWrapModes::isFloating(image->wrapMode()))
         return;
+    if (const QString text = format.stringProperty(TextFormatProperties::DrawnGlyph); !text.isEmpty()) {
+        drawPicture(painter, *image, rect);
+        // The text itself, unseen, in the run's own font without fallbacks:
+        // a PDF gets it in its text layer without a second, blank emoji.
+        QFont font = format.toCharFormat().font();
+        font.setStyleStrategy(QFont::NoFontMerging);
+        // Within the picture, so that readers see the words beside it apart.
+        const double advance = QFontMetricsF(font, painter->device()).horizontalAdvance(text);
+        if (advance > rect.width() && font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() * rect.width() / advance * 0.9);
+        painter->save();
+        painter->setFont(font);
+        painter->setPen(Qt::transparent);
+        painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        painter->restore();
+        return;
+    }
     const QRectF r = rect.adjusted(1, 1, -1, -1);
     drawPicture(painter, *image, r);
     painter->save();

@@ -2,12 +2,16 @@
 
 #include "QpdfMemoryDocument.h"
 
+#include <QHash>
 #include <QList>
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 
 namespace PDFTextLayer {
 
@@ -40,14 +44,23 @@ QByteArray toUtf16Hex(const QString &text)
     return bytes.toHex().toUpper();
 }
 
+// The characters a presentation form stands for. Right-to-left glyphs are
+// drawn, and read back, in the order they show: readers turn each run
+// around, so a ligature of several such letters ("لا") names them in that
+// order too.
 QString plainForm(const QString &text)
 {
+    // A font's space is its tab too, and the tab comes first in its map.
+    if (text == u"\t")
+        return QStringLiteral(" ");
     const QList<uint> codes = text.toUcs4();
-    for (const uint c : codes) {
-        if (isPresentationForm(c))
-            return text.normalized(QString::NormalizationForm_KC);
-    }
-    return text;
+    if (std::none_of(codes.cbegin(), codes.cend(), isPresentationForm))
+        return text;
+    QList<uint> plain = text.normalized(QString::NormalizationForm_KC).toUcs4();
+    const QChar::Direction direction = plain.isEmpty() ? QChar::DirL : QChar::direction(plain.first());
+    if (direction == QChar::DirR || direction == QChar::DirAL)
+        std::reverse(plain.begin(), plain.end());
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(plain.constData()), plain.size());
 }
 
 // One code of the map and the text it stands for.
@@ -140,6 +153,103 @@ QByteArray rewritten(const QByteArray &cmap)
     return cmap.left(first) + sections + cmap.mid(last);
 }
 
+// Each code of a ToUnicode map (hex, upper case) and its plain text.
+QHash<QByteArray, QString> plainTextOfCodes(const QByteArray &cmap)
+{
+    qsizetype first = -1;
+    qsizetype last = -1;
+    QHash<QByteArray, QString> texts;
+    for (const Mapping &mapping : mappings(cmap, first, last))
+        texts.insert(mapping.code.toUpper(), plainForm(mapping.text));
+    return texts;
+}
+
+// Qt's content stream with each text object whose glyphs read otherwise
+// than its run marked with the run's text; null when nothing changes or
+// the text objects are not one for each run. Qt writes an operator a line,
+// a text object's glyphs one "x y Td <code> Tj" each, and a fake bold's
+// second pass of the same glyphs in a span of its own after them.
+QByteArray markedContent(const QByteArray &content, const QList<DrawnTextRun> &runs,
+                         const std::function<QHash<QByteArray, QString>(const QByteArray &font)> &codesOf)
+{
+    static const QRegularExpression fontOperator(QStringLiteral(R"(^(/\S+) \S+ Tf\b)"));
+    static const QRegularExpression glyphOperator(QStringLiteral(R"(^\S+ \S+ Td <([0-9A-Fa-f]+)> Tj$)"));
+    struct TextObject {
+        QByteArray font;
+        QList<QByteArray> codes;
+        qsizetype firstGlyph = -1;
+        qsizetype lastGlyph = -1;
+    };
+    const QList<QByteArray> lines = content.split('\n');
+    QList<TextObject> objects;
+    bool inText = false;
+    bool secondPass = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray &line = lines.at(i);
+        if (line == "BT") {
+            objects.append(TextObject());
+            inText = true;
+            secondPass = false;
+        } else if (line == "ET") {
+            inText = false;
+        } else if (inText && line.startsWith("/Span")) {
+            secondPass = true;
+        } else if (inText && !secondPass) {
+            const QString text = QString::fromLatin1(line);
+            if (const QRegularExpressionMatch font = fontOperator.match(text); font.hasMatch()) {
+                objects.last().font = font.captured(1).toLatin1();
+            } else if (const QRegularExpressionMatch glyph = glyphOperator.match(text); glyph.hasMatch()) {
+                TextObject &object = objects.last();
+                object.codes.append(glyph.captured(1).toLatin1().toUpper());
+                if (object.firstGlyph < 0)
+                    object.firstGlyph = i;
+                object.lastGlyph = i;
+            }
+        }
+    }
+    if (objects.size() != runs.size())
+        return {};
+    QHash<qsizetype, QByteArray> before;
+    QSet<qsizetype> after;
+    for (qsizetype k = 0; k < objects.size(); ++k) {
+        const TextObject &object = objects.at(k);
+        const DrawnTextRun &run = runs.at(k);
+        // Readers put right-to-left glyphs in reading order themselves.
+        if (run.rightToLeft || object.firstGlyph < 0 || run.text.isEmpty())
+            continue;
+        const QHash<QByteArray, QString> codes = codesOf(object.font);
+        QString read;
+        for (const QByteArray &code : object.codes)
+            read += codes.value(code);
+        // Any space reads as a space: a no-break space shares the glyph.
+        const auto spaced = [](QString text) {
+            for (QChar &c : text) {
+                if (c.isSpace())
+                    c = u' ';
+            }
+            return text;
+        };
+        if (spaced(read) == spaced(run.text))
+            continue;
+        before.insert(object.firstGlyph, "/Span << /ActualText <FEFF" + toUtf16Hex(run.text) + "> >> BDC");
+        after.insert(object.lastGlyph);
+    }
+    if (before.isEmpty())
+        return {};
+    QByteArray marked;
+    marked.reserve(content.size() + before.size() * 64);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (const auto span = before.constFind(i); span != before.constEnd())
+            marked += *span + '\n';
+        marked += lines.at(i);
+        if (after.contains(i))
+            marked += "\nEMC";
+        if (i + 1 < lines.size())
+            marked += '\n';
+    }
+    return marked;
+}
+
 class Document final : public QpdfMemoryDocument {
 public:
     using QpdfMemoryDocument::QpdfMemoryDocument;
@@ -163,16 +273,10 @@ public:
             if (!qpdf_oh_is_stream(m_data, map) || done.contains(mapID))
                 continue;
             done.insert(mapID);
-            unsigned char *buffer = nullptr;
-            size_t length = 0;
-            QPDF_BOOL filtered = QPDF_FALSE;
-            if (qpdf_oh_get_stream_data(m_data, map, qpdf_dl_generalized, &filtered, &buffer, &length) & QPDF_ERRORS)
-                return false;
-            const QByteArray cmap(reinterpret_cast<const char *>(buffer), qsizetype(length));
-            std::free(buffer);
-            if (!filtered)
+            const std::optional<QByteArray> cmap = streamData(map);
+            if (!cmap)
                 continue;
-            const QByteArray plain = rewritten(cmap);
+            const QByteArray plain = rewritten(*cmap);
             if (plain.isNull())
                 continue;
             qpdf_oh_replace_stream_data(m_data, map, reinterpret_cast<const unsigned char *>(plain.constData()),
@@ -181,14 +285,70 @@ public:
         }
         return changed && !qpdf_has_error(m_data);
     }
+
+    // Marks the runs of each page whose glyphs read otherwise; false when
+    // no page changed.
+    bool markRuns(const DrawnTextPages &drawn)
+    {
+        if (!isRead())
+            return false;
+        const int pages = qpdf_get_num_pages(m_data);
+        QHash<int, QHash<QByteArray, QString>> codesOfFont;
+        bool changed = false;
+        for (int i = 0; i < pages && i < drawn.size(); ++i) {
+            const qpdf_oh page = qpdf_get_page_n(m_data, size_t(i));
+            const qpdf_oh contents = qpdf_oh_get_key(m_data, page, "/Contents");
+            const std::optional<QByteArray> content = streamData(contents);
+            if (!content)
+                continue;
+            const qpdf_oh fonts = qpdf_oh_get_key(m_data, qpdf_oh_get_key(m_data, page, "/Resources"), "/Font");
+            const auto codesOf = [&](const QByteArray &name) {
+                const qpdf_oh font = qpdf_oh_get_key(m_data, fonts, name.constData());
+                const int id = qpdf_oh_get_object_id(m_data, font);
+                if (const auto known = codesOfFont.constFind(id); known != codesOfFont.constEnd())
+                    return *known;
+                const std::optional<QByteArray> cmap = streamData(qpdf_oh_get_key(m_data, font, "/ToUnicode"));
+                return *codesOfFont.insert(id, cmap ? plainTextOfCodes(*cmap) : QHash<QByteArray, QString>());
+            };
+            const QByteArray marked = markedContent(*content, drawn.at(i), codesOf);
+            if (marked.isNull())
+                continue;
+            qpdf_oh_replace_stream_data(m_data, contents, reinterpret_cast<const unsigned char *>(marked.constData()),
+                                        size_t(marked.size()), qpdf_oh_new_null(m_data), qpdf_oh_new_null(m_data));
+            changed = true;
+        }
+        return changed && !qpdf_has_error(m_data);
+    }
+
+private:
+    // A stream's data with its filters undone; absent when it is no stream
+    // or they cannot be.
+    std::optional<QByteArray> streamData(qpdf_oh stream) const
+    {
+        if (!qpdf_oh_is_stream(m_data, stream))
+            return std::nullopt;
+        unsigned char *buffer = nullptr;
+        size_t length = 0;
+        QPDF_BOOL filtered = QPDF_FALSE;
+        const bool failed = qpdf_oh_get_stream_data(m_data, stream, qpdf_dl_generalized, &filtered, &buffer, &length) & QPDF_ERRORS;
+        const QByteArray data(reinterpret_cast<const char *>(buffer), qsizetype(length));
+        std::free(buffer);
+        if (failed || !filtered) {
+            takeError();
+            return std::nullopt;
+        }
+        return data;
+    }
 };
 
 } // namespace
 
-QByteArray withPlainCharacterMaps(const QByteArray &pdf)
+QByteArray withPlainText(const QByteArray &pdf, const DrawnTextPages &drawn)
 {
     Document document(pdf);
-    if (!document.rewriteMaps())
+    // Runs are read through the maps as they stood; marking comes first.
+    const bool marked = document.markRuns(drawn);
+    if (!document.rewriteMaps() && !marked)
         return pdf;
     const std::optional<QByteArray> result = document.written(QpdfMemoryDocument::Streams::compressed);
     return result && !result->isEmpty() ? *result : pdf;

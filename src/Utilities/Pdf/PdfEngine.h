@@ -2,6 +2,7 @@
 
 #include "PDFAnnotationExtraction.h"
 #include "PDFAnnotationSummary.h"
+#include "DrawnTextRecorder.h"
 
 #include "Models/Records/NoteRecord.h"
 
@@ -42,7 +43,7 @@ public:
     // The note's PDF with its annotations saved into it, written with their ids.
     virtual Result<QByteArray> annotatedData(const NoteRecord &note, const std::optional<QString> &projectRootURL,
                                              EncryptedPDF encrypted) const = 0;
-    // The PDF with glyphs that stand for several characters named by their
-    // plain characters; unreadable input comes back unchanged.
-    virtual QByteArray withPlainCharacterMaps(const QByteArray &pdf) const = 0;
+    // The PDF Qt wrote for `drawn`, its text copying out as the runs hold it
+    // (PDFTextLayer); unreadable input comes back unchanged.
+    virtual QByteArray withPlainText(const QByteArray &pdf, const DrawnTextPages &drawn) const = 0;
 };

@@ -43,9 +43,9 @@ public:
         return PDFAssetStore::dataRepresentation(*document);
     }
 
-    QByteArray withPlainCharacterMaps(const QByteArray &pdf) const override
+    QByteArray withPlainText(const QByteArray &pdf, const DrawnTextPages &drawn) const override
     {
-        return PDFTextLayer::withPlainCharacterMaps(pdf);
+        return PDFTextLayer::withPlainText(pdf, drawn);
     }
 };
 

@@ -4,10 +4,12 @@
 #include "Utilities/Charts/ChartObjectHandler.h"
 #include "Utilities/Painting/ColorContrast.h"
 #include "Utilities/Images/ImageObjectHandler.h"
+#include "Utilities/Pdf/DrawnTextRecorder.h"
 #include "Utilities/Pdf/PdfEngine.h"
 #include "Utilities/Pdf/PdfModule.h"
 #include "QuillsteadRTF.h"
 #include "Utilities/RichText/Rtf/RtfDocumentReader.h"
+#include "Utilities/Formatting/TextFormatProperties.h"
 #include "Utilities/Formatting/TextRuns.h"
 #include "Utilities/Formatting/ThemeDefaultTextColor.h"
 
@@ -40,6 +42,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace ExportManager {
 
@@ -182,8 +185,10 @@ bool isEmojiCodePoint(char32_t c)
 
 // An emoji cluster drawn in the run's font (the colour emoji font, by
 // fallback) as a picture of its size on the page; absent when nothing shows.
-std::shared_ptr<QuillNoteImageAttachment> emojiPicture(const QString &cluster, const QFont &font)
+// A font that draws it in one colour draws it in the run's.
+std::shared_ptr<QuillNoteImageAttachment> emojiPicture(const QString &cluster, const QTextCharFormat &format)
 {
+    const QFont font = format.font();
     constexpr double scale = 4;
     const QFontMetricsF metrics(font, pointLayoutDevice());
     const QSizeF size(metrics.horizontalAdvance(cluster), metrics.height());
@@ -197,6 +202,7 @@ std::shared_ptr<QuillNoteImageAttachment> emojiPicture(const QString &cluster, c
     {
         QPainter painter(&image);
         painter.setFont(font);
+        painter.setPen(format.foreground().color());
         painter.drawText(QPointF(0, metrics.ascent() * scale), cluster);
     }
     const bool drawn = std::any_of(reinterpret_cast<const QRgb *>(image.constBits()),
@@ -254,10 +260,13 @@ void drawEmojiAsPictures(QTextDocument &document)
     for (auto range = ranges.crbegin(); range != ranges.crend(); ++range) {
         cursor.setPosition(range->start);
         cursor.setPosition(range->end, QTextCursor::KeepAnchor);
-        const std::shared_ptr<QuillNoteImageAttachment> picture =
-            emojiPicture(cursor.selectedText(), range->format.font());
-        if (picture)
-            cursor.insertText(QString(QChar::ObjectReplacementCharacter), TextAttachment::objectFormat(picture, range->format));
+        const QString cluster = cursor.selectedText();
+        const std::shared_ptr<QuillNoteImageAttachment> picture = emojiPicture(cluster, range->format);
+        if (!picture)
+            continue;
+        QTextCharFormat format = TextAttachment::objectFormat(picture, range->format);
+        format.setProperty(TextFormatProperties::DrawnGlyph, cluster);
+        cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
     }
 }
 
@@ -487,10 +496,36 @@ void paintSlice(QPainter &painter, const PrintablePage &page, double top, double
     painter.restore();
 }
 
-} // namespace
-
-QByteArray pdfData(const PrintablePage &page)
+// Paints each slice of the page on a page of its own, in points times
+// `scale`; `nextPage` starts every page after the first.
+void paintPages(QPainter &painter, const PrintablePage &page, const QList<double> &starts,
+                const std::function<QSizeF(qsizetype)> &sizeOf, const std::function<void(qsizetype)> &nextPage,
+                double scale = 1)
 {
+    const double textHeight = std::max(page.size.height() - 2 * page.marginTop, 0.0);
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        if (i > 0)
+            nextPage(i);
+        painter.save();
+        painter.scale(scale, scale);
+        painter.fillRect(QRectF(QPointF(0, 0), sizeOf(i)), page.background);
+        paintSlice(painter, page, starts.at(i), i + 1 < starts.size() ? starts.at(i + 1) : std::max(textHeight, starts.at(i)));
+        painter.restore();
+    }
+}
+
+// The page's slices as a PDF with one page each, of the given sizes. Qt's
+// own text layer misreads many scripts; the PDF module puts it right, so
+// without the module there is no PDF.
+Result<QByteArray> pagedPDF(const PrintablePage &page, const QList<double> &starts,
+                            const std::function<QSizeF(qsizetype)> &sizeOf)
+{
+    const PdfEngine *engine = PdfModule::engine();
+    if (!engine) {
+        return Error{PdfModule::unavailableMessage()
+                     + QStringLiteral(" Without it, text copied from the PDF would not read as the note does.")};
+    }
+    const auto pageSize = [&](qsizetype i) { return QPageSize(sizeOf(i), QPageSize::Point, QString(), QPageSize::ExactMatch); };
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -498,37 +533,39 @@ QByteArray pdfData(const PrintablePage &page)
         writer.setResolution(72);
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         writer.setCreator(QStringLiteral("Quillstead"));
-        const double textHeight = page.size.height() - 2 * page.marginTop;
-        const double sliceHeight = maximumPDFPageHeight - 2 * page.marginTop;
-        const QList<double> starts = page.size.height() <= maximumPDFPageHeight
-            ? QList<double>{0}
-            : sliceStarts(*page.document, std::max(sliceHeight, 1.0));
-        const auto bottomOf = [&](qsizetype i) {
-            return i + 1 < starts.size() ? starts.at(i + 1) : std::max(textHeight, starts.at(i));
-        };
-        // Every page but the last is as tall as readers take; the last fits what is left.
-        const auto sizeOf = [&](qsizetype i) {
-            if (starts.size() == 1)
-                return page.size;
-            const bool last = i + 1 == starts.size();
-            return QSizeF(page.size.width(),
-                          last ? bottomOf(i) - starts.at(i) + 2 * page.marginTop : maximumPDFPageHeight);
-        };
-        writer.setPageSize(QPageSize(sizeOf(0), QPageSize::Point, QString(), QPageSize::ExactMatch));
+        writer.setPageSize(pageSize(0));
         QPainter painter(&writer);
-        for (qsizetype i = 0; i < starts.size(); ++i) {
-            if (i > 0) {
-                writer.setPageSize(QPageSize(sizeOf(i), QPageSize::Point, QString(), QPageSize::ExactMatch));
-                writer.newPage();
-            }
-            painter.fillRect(QRectF(QPointF(0, 0), sizeOf(i)), page.background);
-            paintSlice(painter, page, starts.at(i), bottomOf(i));
-        }
+        paintPages(painter, page, starts, sizeOf, [&](qsizetype i) {
+            writer.setPageSize(pageSize(i));
+            writer.newPage();
+        });
     }
-    // Without the PDF module the text layer keeps Qt's mapping: still a
-    // readable PDF, and the export is not refused for it.
-    const PdfEngine *engine = PdfModule::engine();
-    return engine ? engine->withPlainCharacterMaps(buffer.data()) : buffer.data();
+    // The same pages again, to learn what text each run of glyphs stands for.
+    DrawnTextRecorder recorder;
+    {
+        QPainter painter(&recorder);
+        paintPages(painter, page, starts, sizeOf, [&](qsizetype) { recorder.startPage(); });
+    }
+    return engine->withPlainText(buffer.data(), recorder.pages());
+}
+
+} // namespace
+
+Result<QByteArray> pdfData(const PrintablePage &page)
+{
+    const double textHeight = page.size.height() - 2 * page.marginTop;
+    const double sliceHeight = maximumPDFPageHeight - 2 * page.marginTop;
+    const QList<double> starts = page.size.height() <= maximumPDFPageHeight
+        ? QList<double>{0}
+        : sliceStarts(*page.document, std::max(sliceHeight, 1.0));
+    // Every page but the last is as tall as readers take; the last fits what is left.
+    return pagedPDF(page, starts, [&](qsizetype i) {
+        if (starts.size() == 1)
+            return page.size;
+        if (i + 1 < starts.size())
+            return QSizeF(page.size.width(), maximumPDFPageHeight);
+        return QSizeF(page.size.width(), std::max(textHeight, starts.at(i)) - starts.at(i) + 2 * page.marginTop);
+    });
 }
 
 Result<QByteArray> exportedPDFData(const NoteRecord &note, const std::optional<QString> &projectRootURL)
@@ -575,21 +612,26 @@ void printNote(const NoteRecord &note, QPagedPaintDevice *printer)
     // indents unscaled.
     printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
     const QSizeF paper = printer->pageLayout().fullRectPoints().size();
-    const double textHeight = std::max(page.size.height() - 2 * page.marginTop, 0.0);
     const QList<double> starts = sliceStarts(*page.document, std::max(paper.height() - 2 * page.marginTop, 1.0));
     QPainter painter(printer);
     if (!painter.isActive())
         return;
-    const double scale = printer->logicalDpiX() / 72.0;
-    for (qsizetype i = 0; i < starts.size(); ++i) {
-        if (i > 0)
-            printer->newPage();
-        painter.save();
-        painter.scale(scale, scale);
-        painter.fillRect(QRectF(QPointF(0, 0), paper), page.background);
-        paintSlice(painter, page, starts.at(i), i + 1 < starts.size() ? starts.at(i + 1) : std::max(textHeight, starts.at(i)));
-        painter.restore();
+    paintPages(painter, page, starts, [&](qsizetype) { return paper; }, [&](qsizetype) { printer->newPage(); },
+               printer->logicalDpiX() / 72.0);
+}
+
+void printNoteToPDFFile(const NoteRecord &note, const QString &path, const QPageLayout &layout)
+{
+    const PrintablePage page = printablePage(note);
+    const QSizeF paper = layout.fullRectPoints().size();
+    const QList<double> starts = sliceStarts(*page.document, std::max(paper.height() - 2 * page.marginTop, 1.0));
+    const Result<QByteArray> bytes = pagedPDF(page, starts, [&](qsizetype) { return paper; });
+    if (!bytes) {
+        showFailure(printFailureTitle, bytes.errorMessage());
+        return;
     }
+    if (const Status written = AtomicFile::writeChosenByUser(path, *bytes); !written)
+        showFailure(printFailureTitle, written.errorMessage());
 }
 
 QString GoogleDriveExportPayloadError::errorDescription() const
@@ -658,7 +700,10 @@ googleDrivePayload(const NoteRecord &note, GoogleDriveNoteExportFormat format, c
                 return GoogleDriveExportPayloadError{Kind::unableToWriteFile};
             payload.data = *bytes;
         } else {
-            payload.data = pdfData(printablePage(note));
+            Result<QByteArray> bytes = pdfData(printablePage(note));
+            if (!bytes)
+                return GoogleDriveExportPayloadError{Kind::unableToBuildPDF};
+            payload.data = *bytes;
         }
         if (payload.data.isEmpty())
             return GoogleDriveExportPayloadError{Kind::unableToBuildPDF};

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class QPageLayout;
 class QPagedPaintDevice;
 class QTextDocument;
 class UserDefaults;
@@ -41,6 +42,7 @@ struct PrintablePage {
 inline const QString pdfFailureTitle = QStringLiteral("Unable to Export PDF");
 inline const QString plainTextFailureTitle = QStringLiteral("Unable to Export Plain Text");
 inline const QString markdownFailureTitle = QStringLiteral("Unable to Export Markdown");
+inline const QString printFailureTitle = QStringLiteral("Unable to Print");
 // Said when a PDF note's document cannot be had or written.
 inline const QString fileWriteUnknownMessage = QStringLiteral("The file couldn't be saved.");
 
@@ -74,8 +76,9 @@ PrintablePage printablePage(const NoteRecord &note);
 inline constexpr double maximumPDFPageHeight = 14400;
 // The page as a PDF of one page exactly its size. A page taller than PDF
 // readers take continues on further pages of the same width, each at most
-// that tall, broken between lines.
-QByteArray pdfData(const PrintablePage &page);
+// that tall, broken between lines. Fails without the PDF module, which
+// makes the text copy out as the note holds it.
+Result<QByteArray> pdfData(const PrintablePage &page);
 // What the PDF export writes for the note: a PDF note's own document (its
 // annotation ids kept), any other note's page.
 Result<QByteArray> exportedPDFData(const NoteRecord &note, const std::optional<QString> &projectRootURL);
@@ -89,6 +92,10 @@ void exportNoteAsMarkdown(const NoteRecord &note);
 // Prints the note's page on the device as it shows on screen and in the PDF,
 // with the page's margins, on as many of the device's pages as it takes.
 void printNote(const NoteRecord &note, QPagedPaintDevice *printer);
+// Printing to a PDF file: the same pages on the layout's paper, written by
+// the PDF export's own writer, so the file reads as the exported PDF does.
+// Writes atomically and shows the failure alert.
+void printNoteToPDFFile(const NoteRecord &note, const QString &path, const QPageLayout &layout);
 
 // --- Google Drive uploads --------------------------------------------------
 

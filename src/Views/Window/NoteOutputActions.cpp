@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPageLayout>
 #include <QWidget>
 
 namespace {
@@ -146,7 +147,10 @@ void NoteOutputActions::printCurrentNote()
     // file: a "/" in the title would name a folder that does not exist.
     const PrintModule::Outcome outcome =
         PrintModule::print(ExportManager::suggestedBaseName(*note), m_choosePrinter, m_host ? m_host->window() : nullptr,
-                           [&note](QPagedPaintDevice *printer) { ExportManager::printNote(*note, printer); });
+                           [&note](QPagedPaintDevice *printer) { ExportManager::printNote(*note, printer); },
+                           [&note](const QString &path, const QPageLayout &layout) {
+                               ExportManager::printNoteToPDFFile(*note, path, layout);
+                           });
     if (outcome == PrintModule::Outcome::unavailable) {
         UserInteraction::current().showAlert({QStringLiteral("Print Support Unavailable"), PrintModule::unavailableMessage(),
                                               UserInteraction::AlertStyle::Warning});

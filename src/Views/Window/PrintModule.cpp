@@ -9,7 +9,7 @@ namespace {
 
 // The module's one function (PrintPanel.cpp).
 using PrintFunction = bool (*)(const QString &, const PrinterChooser &, QWidget *,
-                               const std::function<void(QPagedPaintDevice *)> &);
+                               const std::function<void(QPagedPaintDevice *)> &, const PDFFileWriter &);
 
 AppModuleLibrary &library()
 {
@@ -20,13 +20,13 @@ AppModuleLibrary &library()
 } // namespace
 
 Outcome print(const QString &documentName, const PrinterChooser &choose, QWidget *parent,
-              const std::function<void(QPagedPaintDevice *printer)> &draw)
+              const std::function<void(QPagedPaintDevice *printer)> &draw, const PDFFileWriter &writePDF)
 {
     assertMainThread();
     const auto printWith = reinterpret_cast<PrintFunction>(library().resolve("quillsteadPrint"));
     if (!printWith)
         return Outcome::unavailable;
-    return printWith(documentName, choose, parent, draw) ? Outcome::printed : Outcome::cancelled;
+    return printWith(documentName, choose, parent, draw, writePDF) ? Outcome::printed : Outcome::cancelled;
 }
 
 QString unavailableMessage()

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QPageLayout;
 class QPagedPaintDevice;
 class QPrinter;
 class QWidget;
@@ -17,10 +18,14 @@ namespace PrintModule {
 using PrinterChooser = std::function<bool(QPrinter &printer, QWidget *parent)>;
 enum class Outcome { printed, cancelled, unavailable };
 
+// Printing to a PDF file: the file's path and the paper chosen for it.
+using PDFFileWriter = std::function<void(const QString &path, const QPageLayout &layout)>;
+
 // A high-resolution printer named `documentName`, confirmed by `choose` (the
-// print panel when empty), over `parent`, then drawn on by `draw`.
+// print panel when empty), over `parent`, then drawn on by `draw`; when the
+// choice is a PDF file, `writePDF` writes it instead.
 Outcome print(const QString &documentName, const PrinterChooser &choose, QWidget *parent,
-              const std::function<void(QPagedPaintDevice *printer)> &draw);
+              const std::function<void(QPagedPaintDevice *printer)> &draw, const PDFFileWriter &writePDF);
 // Why printing is unavailable, as one sentence for the user.
 QString unavailableMessage();
 

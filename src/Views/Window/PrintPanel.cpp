@@ -8,7 +8,7 @@
 
 extern "C" __attribute__((visibility("default"))) bool
 quillsteadPrint(const QString &documentName, const PrintModule::PrinterChooser &choose, QWidget *parent,
-                const std::function<void(QPagedPaintDevice *)> &draw)
+                const std::function<void(QPagedPaintDevice *)> &draw, const PrintModule::PDFFileWriter &writePDF)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(documentName);
@@ -19,7 +19,11 @@ quillsteadPrint(const QString &documentName, const PrintModule::PrinterChooser &
         QPrintDialog dialog(&printer, parent);
         chosen = dialog.exec() == QDialog::Accepted;
     }
-    if (chosen)
+    if (!chosen)
+        return false;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        writePDF(printer.outputFileName(), printer.pageLayout());
+    else
         draw(&printer);
-    return chosen;
+    return true;
 }

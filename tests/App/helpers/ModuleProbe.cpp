@@ -8,6 +8,7 @@
 #include "Integrations/NetworkServices.h"
 #include "Models/Records/NoteRecord.h"
 #include "Utilities/Pdf/PdfEngine.h"
+#include "Utilities/RichText/ExportManager.h"
 #include "Utilities/Pdf/PdfModule.h"
 #include "Utilities/Spelling/SpellingDictionary.h"
 #include "Views/Editor/Pdf/PdfNoteView.h"
@@ -67,7 +68,7 @@ int main(int argc, char **argv)
     bool drawn = false;
     const PrintModule::Outcome printed = PrintModule::print(
         QStringLiteral("Probe"), [](QPrinter &, QWidget *) { return false; }, nullptr,
-        [&drawn](QPagedPaintDevice *) { drawn = true; });
+        [&drawn](QPagedPaintDevice *) { drawn = true; }, [&drawn](const QString &, const QPageLayout &) { drawn = true; });
     out << "print: "
         << (printed == PrintModule::Outcome::unavailable ? PrintModule::unavailableMessage()
             : printed == PrintModule::Outcome::cancelled ? QStringLiteral("cancelled")
@@ -89,6 +90,10 @@ int main(int argc, char **argv)
     }
     if (!engine)
         out << "message: " << PdfModule::unavailableMessage() << '\n';
+    NoteRecord exported;
+    exported.body = QStringLiteral("The office files");
+    const Result<QByteArray> pdf = ExportManager::exportedPDFData(exported, std::nullopt);
+    out << "export: " << (pdf ? QStringLiteral("written") : pdf.errorMessage()) << '\n';
     PdfNoteView *reader = PdfNoteView::createReader(nullptr);
     NoteRecord note;
     reader->configure(note, std::nullopt);

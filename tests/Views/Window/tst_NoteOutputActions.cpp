@@ -2,6 +2,8 @@
 
 #include "support/RecordingUserInteraction.h"
 
+#include "Models/Records/QuillNoteImageAttachment.h"
+#include "Models/Records/TextAttachment.h"
 #include "Models/Templates/NoteTemplateStore.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Widgets/DialogUserInteraction.h"
@@ -9,6 +11,7 @@
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
 #include "State/Workspace/History/NoteVersionHistoryStore.h"
+#include "Utilities/Images/AttachmentManager.h"
 #include "Views/Binder/TemplatesSheet.h"
 #include "Views/Editor/Pane/EditorContentUnavailableView.h"
 #include "Views/Window/MainWindowCommandDispatcher.h"
@@ -16,13 +19,19 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -43,6 +52,39 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What a program reading the file prints: its standard output, or why it failed.
+QString commandOutput(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000) || process.exitCode() != 0)
+        return u"failed: "_qs + program + u" "_qs + QString::fromUtf8(process.readAllStandardError());
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Text as a reader compares it: no direction marks, one space between words.
+QString comparable(QString text)
+{
+    static const QRegularExpression marks(QStringLiteral("[\u200E\u200F\u202A-\u202E\u2066-\u2069]"));
+    return text.remove(marks).simplified();
+}
+
+// A picture of `size` with a black line one pixel wide every third column.
+QByteArray finelyLinedPNG(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int x = 0; x < size.width(); x += 3) {
+        for (int y = 0; y < size.height(); ++y)
+            image.setPixel(x, y, qRgb(0, 0, 0));
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
 }
 
 QStringList listedNames(const QListWidget *list)
@@ -86,9 +128,12 @@ struct OutputFixture {
     QString printPath;
     bool printerConfirmed = true;
 
-    OutputFixture()
+    // The note holds `body`, and `rich` as its rich content when given.
+    explicit OutputFixture(const QString &body = u"Line one\nLine two"_qs, const QTextDocument *rich = nullptr)
     {
-        plan.body = u"Line one\nLine two"_qs;
+        plan.body = body;
+        if (rich)
+            plan.richContentPayload = AttachmentManager::archivePayload(*rich);
         project = makeProject(u"Output"_qs, NotebookSnapshot{{inbox}, {plan}, std::nullopt});
         // The store listed the library before the project was written.
         appState.refreshProjects();
@@ -162,6 +207,63 @@ private slots:
         QVERIFY(pdf->page(0)->text(QRectF()).contains(u"Plan/Q1"_qs));
         QCOMPARE(ui.beeps, 0);
         QVERIFY(ui.alerts.isEmpty());
+    }
+
+    // A note's PDF, exported or printed to a file, copies out as the note
+    // holds it in every script, emoji drawn as pictures included, and a
+    // picture keeps its pixels (up to 300 an inch where it is shown), PNG
+    // without loss.
+    void pdfsCopyOutAsTyped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QSize>("pictureSize");
+        QTest::newRow("CJK, extension B") << u"日本語の文章 𠀋 𡈽 終わり"_qs << QSize();
+        QTest::newRow("Arabic") << u"اللغة العربية لا سلام"_qs << QSize();
+        QTest::newRow("Devanagari") << u"हिन्दी भाषा"_qs << QSize();
+        QTest::newRow("ligatures") << u"The office files fit fine, affluent flow"_qs << QSize();
+        QTest::newRow("flags") << u"Flags \U0001F1E9\U0001F1EA and \U0001F1EF\U0001F1F5 here"_qs << QSize();
+        QTest::newRow("fine lines") << u"Lines below"_qs << QSize(3000, 2000);
+    }
+    void pdfsCopyOutAsTyped()
+    {
+        QFETCH(QString, text);
+        QFETCH(QSize, pictureSize);
+        // Devanagari from Lohit (scripts/setup), known to this program only:
+        // claiming English too, it would stand in for unknown families in
+        // every test that measures text.
+        static const int lohit =
+            QFontDatabase::addApplicationFont(u"/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf"_qs);
+        QVERIFY(lohit >= 0);
+        QTextDocument rich;
+        QTextCursor cursor(&rich);
+        cursor.insertText(text);
+        const QSizeF shown(450, 300);
+        if (pictureSize.isValid()) {
+            cursor.insertBlock();
+            const auto picture = std::make_shared<QuillNoteImageAttachment>(finelyLinedPNG(pictureSize), shown);
+            cursor.insertText(QString(QChar::ObjectReplacementCharacter), TextAttachment::objectFormat(picture, QTextCharFormat()));
+        }
+        RecordingUserInteraction ui;
+        OutputFixture fixture(text, &rich);
+        ui.saveAnswer = m_dir.filePath(u"exported.pdf"_qs);
+        post(AppCommandEvents::exportCurrentNoteAsPDF);
+        fixture.printPath = m_dir.filePath(u"printed.pdf"_qs);
+        post(AppCommandEvents::printCurrentNote);
+        QVERIFY2(ui.alerts.isEmpty(), qPrintable(ui.alerts.value(0).message));
+        for (const QString &path : {*ui.saveAnswer, fixture.printPath}) {
+            const QString layer = commandOutput(u"pdftotext"_qs, {u"-enc"_qs, u"UTF-8"_qs, path, u"-"_qs});
+            QCOMPARE(comparable(layer), comparable(fixture.plan.title + u" "_qs + text));
+            if (!pictureSize.isValid())
+                continue;
+            // page num type width height color comp bpc enc …
+            const QStringList rows = commandOutput(u"pdfimages"_qs, {u"-list"_qs, path}).split(u'\n').mid(2);
+            const QStringList columns = rows.value(0).simplified().split(u' ');
+            QCOMPARE(columns.value(2), u"image"_qs);
+            const double most = (shown.width() - 2) * 300 / 72;
+            QVERIFY2(columns.value(3).toInt() >= most * 0.99 && columns.value(3).toInt() <= most + 1, qPrintable(rows.value(0)));
+            QCOMPARE(columns.value(4).toInt(), qRound(columns.value(3).toInt() * 2.0 / 3));
+            QCOMPARE(columns.value(8), u"image"_qs);
+        }
     }
 
     void shareMenu()

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QPaintDevice>
+#include <QString>
+
+#include <memory>
+
+// One run of glyphs as a painter hands it to a paint engine: the characters
+// it stands for, in logical order, and whether it is drawn right to left.
+struct DrawnTextRun {
+    QString text;
+    bool rightToLeft = false;
+};
+// Runs in drawing order, page by page.
+using DrawnTextPages = QList<QList<DrawnTextRun>>;
+
+// A paint device that draws nothing and keeps the text runs painted on it.
+// Painting the same pages on it as on a PDF writer lists the runs in the
+// order the writer puts their glyphs on each page: runs drawn without a pen
+// leave nothing there, and are left out here too.
+class DrawnTextRecorder final : public QPaintDevice {
+public:
+    DrawnTextRecorder();
+    ~DrawnTextRecorder() override;
+
+    // Runs painted from now on belong to a new page.
+    void startPage();
+    const DrawnTextPages &pages() const;
+
+    QPaintEngine *paintEngine() const override;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override;
+
+private:
+    class Engine;
+    std::unique_ptr<Engine> m_engine;
+};
