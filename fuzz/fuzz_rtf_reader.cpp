@@ -5,12 +5,16 @@
 
 #include "Utilities/RichText/BinderRTF.h"
 #include "Utilities/RichText/Rtf/RtfDocumentReader.h"
+#include "Utilities/RichText/Rtf/RtfReader.h"
 #include "Utilities/RichText/Rtf/RtfWriter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray rtf = fuzzInput(data, size);
     BinderRTF::plainString(rtf);
+    // Without the signature the document reader never starts.
+    if (!RtfReader::looksLikeRtf(rtf))
+        return -1;
     auto document = RtfDocumentReader::read(rtf);
     if (!document)
         return 0;
