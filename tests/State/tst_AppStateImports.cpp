@@ -13,6 +13,7 @@
 #include "Platform/AtomicFile.h"
 #include "Platform/BoundedFileRead.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QMimeData>
 #include <QTextBlock>
@@ -149,7 +150,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("text") << u"big.txt"_qs << AppState::maxTextImportFileBytes << u"The file is larger than 8 MB."_qs;
         QTest::newRow("markdown") << u"big.md"_qs << AppState::maxMarkdownImportFileBytes << u"The file is larger than 4 MB."_qs;
-        QTest::newRow("rtf") << u"big.rtf"_qs << AppState::maxImportFileBytes << u"The file is larger than 4 MB."_qs;
+        // RTF is measured by what it holds; the file itself has a wider bound.
+        QTest::newRow("rtf") << u"big.rtf"_qs << AppState::maxRtfImportFileBytes << u"The file is larger than 4 MB."_qs;
         QTest::newRow("html") << u"big.html"_qs << AppState::maxHtmlImportFileBytes << u"The file is larger than 4 MB."_qs;
     }
 
@@ -171,6 +173,56 @@ private slots:
         QCOMPARE(AppState::importPayload(dir.filePath(u"missing.md"_qs)).errorMessage(), u"The file couldn't be read."_qs);
         QDir(dir.path()).mkdir(u"folder.txt"_qs);
         QCOMPARE(AppState::importPayload(dir.filePath(u"folder.txt"_qs)).errorMessage(), u"The file couldn't be read."_qs);
+    }
+
+    // A photo as LibreOffice writes it: the JPEG's hex, and beside it an
+    // uncompressed WMF copy for readers without JPEG, which the note drops.
+    // The note holds only the photo, so the import takes it though the file
+    // is larger than the cap; text past the cap is still refused.
+    void richImportCapCountsWhatTheDocumentHolds()
+    {
+        QImage photo(640, 480, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y) {
+            for (int x = 0; x < photo.width(); ++x)
+                photo.setPixel(x, y, qRgb(x * 255 / 640, y * 255 / 480, 128));
+        }
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && photo.save(&buffer, "JPEG", 75));
+        const auto hexLines = [](const QByteArray &bytes) {
+            QByteArray out;
+            const QByteArray hex = bytes.toHex();
+            for (qsizetype at = 0; at < hex.size(); at += 128)
+                out += hex.mid(at, 128) + '\n';
+            return out;
+        };
+        const QByteArray size = "\\picscalex100\\picscaley100\\piccropl0\\piccropr0\\piccropt0\\piccropb0"
+                                "\\picw640\\pich480\\picwgoal9600\\pichgoal7200";
+        const QByteArray wmf = QByteArray::fromHex("010009000003") + QByteArray(2'270'000, '\xff');
+        const QByteArray rtf = "{\\rtf1\\ansi\\deff4\\adeflang1025{\\fonttbl{\\f4\\froman\\fprq2\\fcharset0 Liberation Serif;}}"
+                               "\n\\pard\\plain \\s0\\ql{\\*\\shppict{\\pict" + size + "\\jpegblip\n" + hexLines(jpeg)
+            + "}}{\\nonshppict{\\pict" + size + "\\wmetafile8\n" + hexLines(wmf) + "}}\\par\\pard\\plain Photo\\par}";
+        QVERIFY(rtf.size() > AppState::maxImportFileBytes);
+
+        QTemporaryDir dir;
+        const Result<Payload> payload = AppState::importPayload(writeFile(dir, u"photo.rtf"_qs, rtf));
+        QVERIFY2(payload, qPrintable(payload.errorMessage()));
+        QCOMPARE(payload->body.trimmed(), u"Photo"_qs);
+        const auto images = payloadImages(payload->richContentPayload);
+        QCOMPARE(images.size(), 1);
+        QCOMPARE(ImageDecoding::decode(images.first()->contents())->size(), QSize(640, 480));
+        // The same RTF on the clipboard, as LibreOffice puts it there, is imported alike.
+        QMimeData mime;
+        mime.setData(u"text/rtf"_qs, rtf);
+        mime.setText(u"Photo"_qs);
+        const Result<Payload> clipped = AppState::clipboardImportPayload(&mime);
+        QVERIFY(clipped);
+        QCOMPARE(payloadImages(clipped->richContentPayload).size(), 1);
+
+        const QByteArray words = "{\\rtf1\\ansi\\pard " + QByteArray(AppState::maxImportFileBytes / 8, 'w').repeated(8)
+            + " too many\\par}";
+        QCOMPARE(AppState::importPayload(writeFile(dir, u"words.rtf"_qs, words)).errorMessage(),
+                 u"The file is larger than 4 MB."_qs);
     }
 
     void hostileFilesAreSurvived()

@@ -1,6 +1,8 @@
 #include "support/TestEnvironment.h"
 
+#include "Models/Records/TextAttachment.h"
 #include "State/Workspace/AppState.h"
+#include "Utilities/Formatting/ParagraphFormatting.h"
 #include "Utilities/Formatting/ListMarkerRecognizer.h"
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
@@ -8,8 +10,10 @@
 #include "Utilities/RichText/Rtf/RtfWriter.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QProcess>
 #include <QRegularExpression>
@@ -83,8 +87,9 @@ QStringList doubledMarkers(const QString &text)
     return found;
 }
 
-// One line per paragraph: its text with raised runs as ^{…} and lowered ones
-// as _{…}; a table as its cells with their spans.
+// One line per paragraph: its text with raised runs as ^{…}, lowered ones
+// as _{…}, links as [text](target), a picture as <picture> and a page break
+// as <page>; a table as its cells with their spans.
 QString describe(QTextFrame *frame);
 
 QString describeBlock(const QTextBlock &block)
@@ -92,10 +97,16 @@ QString describeBlock(const QTextBlock &block)
     QString text;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
+        QString shown = fragment.text();
+        if (TextAttachment::fromFormat(fragment.charFormat()))
+            shown.replace(QChar::ObjectReplacementCharacter, u"<picture>"_qs);
+        shown.replace(QChar(0x000C), u"<page>"_qs);
+        if (const QString href = fragment.charFormat().anchorHref(); !href.isEmpty())
+            shown = QStringLiteral("[%1](%2)").arg(shown, href);
         switch (fragment.charFormat().verticalAlignment()) {
-        case QTextCharFormat::AlignSuperScript: text += QStringLiteral("^{%1}").arg(fragment.text()); break;
-        case QTextCharFormat::AlignSubScript: text += QStringLiteral("_{%1}").arg(fragment.text()); break;
-        default: text += fragment.text();
+        case QTextCharFormat::AlignSuperScript: text += QStringLiteral("^{%1}").arg(shown); break;
+        case QTextCharFormat::AlignSubScript: text += QStringLiteral("_{%1}").arg(shown); break;
+        default: text += shown;
         }
     }
     return text;
@@ -302,6 +313,34 @@ QList<std::pair<const char *, QStringList>> quillsteadNotes()
     };
 }
 
+// A small picture in the hex form RTF holds it in.
+QByteArray pictureHex(const char *format)
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes.toHex();
+}
+
+// Each tab stop of the paragraph holding `text`: its kind and its place in twips.
+QString tabStopsOf(const QTextDocument &document, const QString &text)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (!block.text().startsWith(text))
+            continue;
+        QStringList stops;
+        for (const QTextOption::Tab &tab : block.blockFormat().tabPositions()) {
+            static const char *const kinds[] = {"left", "right", "centre", "decimal"};
+            stops << QStringLiteral("%1 %2").arg(QLatin1String(kinds[tab.type])).arg(qRound(tab.position * 20));
+        }
+        return stops.join(u", "_qs);
+    }
+    return u"no paragraph"_qs;
+}
+
 
 } // namespace
 
@@ -396,6 +435,37 @@ private slots:
             "\\trowd\\cellx4000\\cellx6000\\pard\\intbl Wide\\cell C1\\cell\\row"
             "\\trowd\\cellx2000\\cellx4000\\cellx6000\\pard\\intbl A2\\cell B2\\cell C2\\cell\\row\\pard after\\par",
             QStringLiteral("T{(0,0 1x2: Wide) (0,2: C1) (1,0: A2) (1,1: B2) (1,2: C2)} / after"));
+        // A picture anchored to its paragraph, as LibreOffice writes one: the
+        // shape, and a result group for readers without shapes drawing it again.
+        // Quillstead's RTF carries no pictures, so it is not read back.
+        const QByteArray anchored =
+            "\\pard\\plain Before {\\shp{\\*\\shpinst\\shpwr3\\shpwrk0\\shpbypara\\shpbyignore\\shptop0\\shpbottom1440"
+            "\\shpbxcolumn\\shpbxignore\\shpleft0\\shpright1920\\shpz0\\shplid1025{\\sp{\\sn shapeType}{\\sv 75}}"
+            "{\\sp{\\sn wzName}{\\sv Image1}}{\\sp{\\sn pib}{\\sv {\\pict\\picscalex100\\picscaley100\\piccropl0"
+            "\\picw4\\pich3\\picwgoal1920\\pichgoal1440\\jpegblip\n" + pictureHex("JPEG") + "}}}"
+            "{\\sp{\\sn fLayoutInCell}{\\sv 1}}}{\\shprslt{\\*\\flymaincnt5\\ftnalt\\pard\\plain "
+            "{\\*\\shppict{\\pict\\picw4\\pich3\\pngblip\n" + pictureHex("PNG") + "}}"
+            "{\\nonshppict{\\pict\\picw4\\pich3\\wmetafile8\n0100090000}}}}}after\\par";
+        for (const auto &[path, label] : {std::pair{Path::Import, "import"}, std::pair{Path::Paste, "paste"}})
+            QTest::addRow("anchored picture, %s", label) << head + anchored + '}' << u"Before <picture>after"_qs << int(path);
+        row("link in a footnote",
+            "\\pard\\plain Claim{\\super\\chftn{\\*\\footnote\\chftn\\pard\\plain\\s26{\\super\\chftn}\\tab See "
+            "{\\field{\\*\\fldinst HYPERLINK \"https://example.org/notes\" }{\\fldrslt {\\cf0\\ul\\ulc0 the notes}}}.}}"
+            " made.\\par",
+            QStringLiteral("Claim^{1} made. / ^{1} See [the notes](https://example.org/notes)."));
+        // A note keeps no bookmarks: a link to one keeps its text, without a
+        // target that would lead nowhere. A link to a page's part keeps it.
+        row("bookmark and internal links",
+            "\\pard\\plain{\\*\\bkmkstart intro}Intro{\\*\\bkmkend intro}\\par"
+            "\\pard See {\\field{\\*\\fldinst HYPERLINK \\\\l \"intro\"}{\\fldrslt the intro}}, "
+            "{\\field{\\*\\fldinst HYPERLINK \"#intro\"}{\\fldrslt again}} and "
+            "{\\field{\\*\\fldinst HYPERLINK \"https://example.org/\" \\\\l \"part\"}{\\fldrslt away}}.\\par",
+            QStringLiteral("Intro / See the intro, again and [away](https://example.org/#part)."));
+        // LibreOffice gives the paragraph after a break \pagebb; others write \page in the text.
+        row("page breaks",
+            "\\pard\\plain One\\par\\pard\\plain\\pagebb Two\\par\\pard\\plain Three\\page Four\\par"
+            "\\pard\\plain Five\\par\\page\\par\\pard Six\\par",
+            QStringLiteral("One / <page> / Two / Three / <page> / Four / Five / <page> / Six"));
         row("merged cells by flags",
             "\\trowd\\clvmgf\\cellx2000\\clmgf\\cellx4000\\clmrg\\cellx6000\\pard\\intbl Tall\\cell Wide\\cell\\cell\\row"
             "\\trowd\\clvmrg\\cellx2000\\cellx4000\\cellx6000\\pard\\intbl\\cell B2\\cell C2\\cell\\row\\pard after\\par",
@@ -409,6 +479,53 @@ private slots:
         const std::unique_ptr<QTextDocument> document = throughApp(rtf, Path(path));
         QVERIFY(document);
         QCOMPARE(describe(document->rootFrame()), expected);
+    }
+
+    // Tab stops as LibreOffice writes them, of every kind: those the ruler
+    // shows keep their kind, a bar stop is a left stop at its place, and a
+    // leader does not change the stop.
+    void tabStops_data()
+    {
+        QTest::addColumn<int>("path");
+        QTest::newRow("import") << int(Path::Import);
+        QTest::newRow("paste") << int(Path::Paste);
+        QTest::newRow("export") << int(Path::Export);
+    }
+    void tabStops()
+    {
+        QFETCH(int, path);
+        const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\pard\\plain \\s0\\ql"
+                               "\\tx1134\\tqc\\tx4536\\tqdec\\tx6804\\tqr\\tldot\\tx9072\\tb9500\\ltrpar"
+                               " Left\\tab Centre\\tab 3.14\\tab Right\\par\\pard\\plain Default\\par}";
+        const std::unique_ptr<QTextDocument> document = throughApp(rtf, Path(path));
+        QVERIFY(document);
+        QCOMPARE(tabStopsOf(*document, u"Left"_qs), u"left 1134, centre 4536, decimal 6804, right 9072, left 9500"_qs);
+        QCOMPARE(tabStopsOf(*document, u"Default"_qs), QString());
+    }
+
+    // Quillstead's own page breaks and tab stops read back as they were.
+    void quillsteadPageBreaksAndTabStopsReadBack()
+    {
+        QTextDocument note;
+        QTextCursor cursor(&note);
+        QTextBlockFormat stops;
+        stops.setTabPositions({QTextOption::Tab(36, QTextOption::LeftTab), QTextOption::Tab(144, QTextOption::CenterTab),
+                               QTextOption::Tab(216, QTextOption::DelimiterTab, u'.'),
+                               QTextOption::Tab(288, QTextOption::RightTab)});
+        cursor.setBlockFormat(stops);
+        cursor.insertText(u"Left\tCentre\t3.14\tRight"_qs);
+        const int after = ParagraphFormatting::insertPageBreak(&note, cursor.position(), cursor.position(), Qt::gray);
+        cursor.setPosition(after);
+        cursor.insertText(u"Next page"_qs);
+
+        const QByteArray rtf = RtfWriter::write(note);
+        QVERIFY2(rtf.contains("\\page"), rtf.constData());
+        const std::unique_ptr<QTextDocument> read = RtfDocumentReader::read(rtf);
+        QVERIFY(read);
+        QCOMPARE(read->toPlainText(), note.toPlainText());
+        QCOMPARE(describe(read->rootFrame()), u"Left\tCentre\t3.14\tRight / <page> / Next page"_qs);
+        QCOMPARE(read->findBlock(note.toPlainText().indexOf(QChar(0x000C))).blockFormat().alignment(), Qt::AlignHCenter);
+        QCOMPARE(tabStopsOf(*read, u"Left"_qs), tabStopsOf(note, u"Left"_qs));
     }
 
     // What Quillstead writes of its own notes reads back as written: the

@@ -322,6 +322,11 @@ public:
     // most: RTF, Markdown and HTML are converted on the main thread, plain
     // text is only decoded.
     static constexpr qint64 maxImportFileBytes = 4 * 1024 * 1024;
+    // RTF is held to maxImportFileBytes by what it holds, not by its
+    // encoding: a picture's hex doubles it, and word processors add an
+    // uncompressed fallback copy beside each picture, many times its size.
+    // The file itself is read whole, so it has a bound of its own.
+    static constexpr qint64 maxRtfImportFileBytes = 16 * maxImportFileBytes;
     static constexpr qint64 maxTextImportFileBytes = 8 * 1024 * 1024;
     static constexpr qint64 maxMarkdownImportFileBytes = 4 * 1024 * 1024;
     static constexpr qint64 maxHtmlImportFileBytes = 4 * 1024 * 1024;

@@ -43,14 +43,15 @@ Error tooLarge(qint64 maxBytes)
 }
 
 // The whole file when it is a regular file within the bound; what is past
-// the bound is never read.
-Result<QByteArray> readBoundedFile(const QString &path, qint64 maxBytes)
+// the bound is never read. A file past it is refused as larger than
+// `statedBytes`, the bound the user knows.
+Result<QByteArray> readBoundedFile(const QString &path, qint64 maxBytes, qint64 statedBytes)
 {
     Result<QByteArray, BoundedFileRead::ReadError> bytes = BoundedFileRead::read(path, maxBytes);
     if (bytes)
         return std::move(bytes).value();
     if (bytes.error().failure == BoundedFileRead::Failure::TooLarge)
-        return tooLarge(maxBytes);
+        return tooLarge(statedBytes);
     return unreadableFile();
 }
 
@@ -284,7 +285,7 @@ Result<AppState::ImportedNotePayload> AppState::importPayload(const QString &fil
                           : isText     ? maxTextImportFileBytes
                           : isHtml     ? maxHtmlImportFileBytes
                                        : maxImportFileBytes;
-    const Result<QByteArray> bytes = readBoundedFile(filePath, maxBytes);
+    const Result<QByteArray> bytes = readBoundedFile(filePath, isRtf ? maxRtfImportFileBytes : maxBytes, maxBytes);
     if (!bytes)
         return bytes.error();
     if (isText) {
@@ -295,7 +296,10 @@ Result<AppState::ImportedNotePayload> AppState::importPayload(const QString &fil
     }
     std::unique_ptr<QTextDocument> document;
     if (isRtf) {
-        document = RtfDocumentReader::read(*bytes);
+        RtfReadSize size;
+        document = RtfDocumentReader::read(*bytes, maxBytes, &size);
+        if (size.overLimit)
+            return tooLarge(maxBytes);
         if (!document)
             return Error{QStringLiteral("The file is not RTF that Quillstead can read.")};
     } else {

@@ -165,6 +165,16 @@ bool setBackground(QTextDocument *document, int start, int end, const std::optio
     });
 }
 
+QTextCharFormat pageBreakMarkerFormat(const QColor &markerColor)
+{
+    QFont markerFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    markerFont.setPointSizeF(1);
+    QTextCharFormat marker;
+    marker.setFont(markerFont, QTextCharFormat::FontPropertiesAll);
+    marker.setForeground(markerColor);
+    return marker;
+}
+
 int insertPageBreak(QTextDocument *document, int position, int end, const QColor &markerColor)
 {
     QTextCursor cursor(document);
@@ -173,11 +183,7 @@ int insertPageBreak(QTextDocument *document, int position, int end, const QColor
     cursor.beginEditBlock();
     cursor.removeSelectedText();
 
-    QFont markerFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    markerFont.setPointSizeF(1);
-    QTextCharFormat marker;
-    marker.setFont(markerFont, QTextCharFormat::FontPropertiesAll);
-    marker.setForeground(markerColor);
+    const QTextCharFormat marker = pageBreakMarkerFormat(markerColor);
 
     const QTextBlockFormat surrounding = cursor.blockFormat();
     const QTextCharFormat surroundingText = cursor.charFormat();

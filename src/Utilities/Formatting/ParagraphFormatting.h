@@ -68,4 +68,7 @@ bool setBackground(QTextDocument *document, int start, int end, const std::optio
 // on a centred paragraph of their own. Returns the position after the break.
 int insertPageBreak(QTextDocument *document, int position, int end, const QColor &markerColor);
 
+// The format of a page break's characters: the system font at 1 point in `markerColor`.
+QTextCharFormat pageBreakMarkerFormat(const QColor &markerColor);
+
 } // namespace ParagraphFormatting

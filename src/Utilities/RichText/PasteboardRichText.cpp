@@ -47,9 +47,9 @@ std::unique_ptr<QTextDocument> readRtf(const QMimeData *mime)
         if (!mime->hasFormat(type))
             continue;
         const QByteArray rtf = mime->data(type);
-        if (rtf.size() > maxRtfBytes)
+        if (rtf.size() > maxRtfEncodedBytes)
             return nullptr;
-        if (std::unique_ptr<QTextDocument> document = RtfDocumentReader::read(rtf)) {
+        if (std::unique_ptr<QTextDocument> document = RtfDocumentReader::read(rtf, maxRtfBytes, nullptr)) {
             ListMarkerRecognizer::convertNativeLists(document.get());
             return document;
         }

@@ -13,10 +13,14 @@ namespace PasteboardRichText {
 
 // Text copied from a note of this process, with its pictures and charts.
 std::unique_ptr<QTextDocument> readNoteFragment(const QMimeData *mime);
-// None for RTF longer than an RTF file imports (reading it holds the window
-// about a second per 4 MB); the caller takes the HTML or plain text instead.
+// None for RTF holding more than an RTF file imports (reading it holds the
+// window about a second per 4 MB), measured as the import measures it: by
+// what the document holds, pictures by their own bytes and without the
+// fallback copies beside them. The caller takes the HTML or plain text instead.
 std::unique_ptr<QTextDocument> readRtf(const QMimeData *mime);
 inline constexpr qsizetype maxRtfBytes = 4 * 1024 * 1024;
+// The RTF itself, pictures in hex and fallbacks included, is read whole up to this.
+inline constexpr qsizetype maxRtfEncodedBytes = 16 * maxRtfBytes;
 // None for HTML too long to import; the caller takes the plain text instead.
 std::unique_ptr<QTextDocument> readHtml(const QMimeData *mime);
 // The first of the three that reads: note fragment, RTF, HTML.

@@ -5,9 +5,12 @@
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Utilities/Images/ImageDecoding.h"
 #include "Utilities/Formatting/ListMarkerRecognizer.h"
+#include "Utilities/Formatting/ParagraphFormatting.h"
 #include "Utilities/Text/TextMetricLimits.h"
 
+#include <QGuiApplication>
 #include <QHash>
+#include <QPalette>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextTable>
@@ -99,7 +102,15 @@ public:
             return;
         }
         flushTable();
+        if (paragraph.pageBreakBefore)
+            writePageBreakBefore();
         writeBodyParagraph(finished);
+    }
+
+    void pageBreak(const RtfParagraphState &, const RtfCharState &) override
+    {
+        flushTable();
+        writePageBreak();
     }
 
     void cellEnd(const RtfParagraphState &paragraph, const RtfCharState &end) override
@@ -135,6 +146,8 @@ public:
             last = Paragraph{};
         }
         flushTable();
+        if (paragraph.pageBreakBefore && !last.isEmpty())
+            writePageBreakBefore();
         writeBodyParagraph(last);
     }
 
@@ -307,8 +320,31 @@ private:
         return ListMarkerRecognizer::markerPrefix(style, 0, number).trimmed();
     }
 
+    // A paragraph's own break before it: none before the first paragraph,
+    // where there is nothing to break from, nor after a page break already there.
+    void writePageBreakBefore()
+    {
+        if (m_last != Last::Nothing && !m_pageBreakLast)
+            writePageBreak();
+    }
+
+    // The note's page break: a centred paragraph of its own holding U+000C,
+    // as Format > Insert Page Break makes it.
+    void writePageBreak()
+    {
+        const QTextCharFormat marker =
+            ParagraphFormatting::pageBreakMarkerFormat(QGuiApplication::palette().color(QPalette::Mid));
+        Paragraph paragraph;
+        paragraph.block.setAlignment(Qt::AlignHCenter);
+        paragraph.blockChar = marker;
+        paragraph.runs.append({QString(QChar(0x000C)), marker});
+        writeBodyParagraph(paragraph);
+        m_pageBreakLast = true;
+    }
+
     void writeBodyParagraph(const Paragraph &paragraph)
     {
+        m_pageBreakLast = false;
         switch (m_last) {
         case Last::Nothing:
             m_cursor.setPosition(0);
@@ -485,6 +521,7 @@ private:
         m_cursor.setPosition(table->lastPosition() + 1);
         m_rows.clear();
         m_last = Last::Table;
+        m_pageBreakLast = false;
     }
 
     void writeRowsAsParagraphs()
@@ -503,6 +540,7 @@ private:
     const RtfTables &m_tables;
     QTextCursor m_cursor;
     Last m_last = Last::Nothing;
+    bool m_pageBreakLast = false;
     Paragraph m_current;
     QList<Paragraph> m_cellParagraphs;
     QList<QList<Paragraph>> m_rowCells;
@@ -518,8 +556,16 @@ namespace RtfDocumentReader {
 
 std::unique_ptr<QTextDocument> read(const QByteArray &rtf, QColor *documentBackground)
 {
+    return read(rtf, RtfReader::maxInputSize, nullptr, documentBackground);
+}
+
+std::unique_ptr<QTextDocument> read(const QByteArray &rtf, qsizetype maxContentBytes, RtfReadSize *size,
+                                    QColor *documentBackground)
+{
     if (documentBackground)
         *documentBackground = QColor();
+    if (size)
+        *size = RtfReadSize{};
     if (!RtfReader::looksLikeRtf(rtf))
         return nullptr;
     auto document = std::make_unique<QTextDocument>();
@@ -530,7 +576,7 @@ std::unique_ptr<QTextDocument> read(const QByteArray &rtf, QColor *documentBackg
     // itemize the whole paragraph again, quadratic in a long paragraph.
     QTextCursor batch(document.get());
     batch.beginEditBlock();
-    const bool read = RtfReader::read(rtf, builder, &tables);
+    const bool read = RtfReader::read(rtf, builder, &tables, size, maxContentBytes);
     batch.endEditBlock();
     if (!read)
         return nullptr;

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -27,6 +28,7 @@ enum class Destination {
     Picture,
     FieldInstruction,
     Background,
+    Shape, // a shape in the text: only its picture (the "pib" property) is read
     ShapePropertyName,
     ShapePropertyValue,
 };
@@ -39,6 +41,7 @@ struct GroupState {
     bool ownsField = false;
     bool ownsPicture = false;
     bool ownsShapeValue = false;
+    bool inBodyShape = false; // inside a shape of the text, not the page background's
 };
 
 // A paragraph keeps at most this many tab stops; a file that lists more gets the first ones.
@@ -168,6 +171,11 @@ QString hyperlinkTarget(const QString &instruction)
             target = argument;
         }
     }
+    // A link to a bookmark of the document alone (\l, or a bare "#name")
+    // has nowhere to lead in a note, which keeps no bookmarks: its text
+    // stays, without a dead target.
+    if (target.isEmpty() || target.startsWith(u'#'))
+        return {};
     if (!bookmark.isEmpty())
         target += u'#' + bookmark;
     return target;
@@ -175,13 +183,15 @@ QString hyperlinkTarget(const QString &instruction)
 
 class RtfParser {
 public:
-    RtfParser(RtfContentSink &sink, RtfTables &tables)
+    RtfParser(RtfContentSink &sink, RtfTables &tables, qsizetype maxContentBytes)
         : m_sink(sink)
         , m_tables(tables)
+        , m_maxContentBytes(maxContentBytes)
     {
     }
 
     bool parse(const QByteArray &rtf);
+    RtfReadSize size() const { return {m_position - m_droppedBytes + m_keptPictureBytes, m_overLimit}; }
 
 private:
     GroupState &state() { return m_stack.back(); }
@@ -211,7 +221,13 @@ private:
 
     struct Field {
         QString instruction;
+        Destination destination = Destination::Normal; // where its result shows
     };
+    struct FootnoteRun {
+        QString text;
+        RtfCharState state;
+    };
+    using Footnote = QList<FootnoteRun>;
 
     RtfContentSink &m_sink;
     RtfTables &m_tables;
@@ -248,10 +264,21 @@ private:
     QString m_shapePropertyValue;
 
     // Footnote texts in order; a reference shows the next one's number.
-    QStringList m_footnotes;
+    QList<Footnote> m_footnotes;
+    qsizetype m_footnoteTextSize = 0;
     // Text, a picture or a line break came since the last paragraph break.
     bool m_paragraphHasContent = false;
+    // A page break came and nothing since: an empty \par now is its own.
+    bool m_afterPageBreak = false;
     static constexpr qsizetype maxFootnoteText = 64 * 1024;
+
+    // What the document holds, as RtfReadSize counts it: the input read so
+    // far, less what was dropped, plus the pictures handed over.
+    const qsizetype m_maxContentBytes;
+    qsizetype m_position = 0;
+    qsizetype m_droppedBytes = 0;
+    qsizetype m_keptPictureBytes = 0;
+    bool m_overLimit = false;
 
     QList<RtfTableCell> m_rowCells;
     RtfTableCell::Merge m_pendingHorizontalMerge = RtfTableCell::Merge::None;
@@ -266,9 +293,19 @@ bool RtfParser::parse(const QByteArray &rtf)
 
     bool opened = false;
     for (;;) {
+        const qsizetype before = tokenizer.position();
         const RtfToken token = tokenizer.next();
         if (token.kind == RtfToken::Kind::End)
             return false; // the outer group never closed
+        m_position = tokenizer.position();
+        // Tables, picture encodings, fallbacks and other skipped parts are no
+        // part of what the document holds.
+        if (!isTextDestination(state().destination))
+            m_droppedBytes += m_position - before;
+        if (m_position - m_droppedBytes + m_keptPictureBytes > m_maxContentBytes) {
+            m_overLimit = true;
+            return false;
+        }
 
         if (token.kind == RtfToken::Kind::GroupStart || token.kind == RtfToken::Kind::GroupEnd) {
             m_skipRemaining = 0;
@@ -365,7 +402,7 @@ bool RtfParser::popGroup()
     }
     if (closed.ownsField && !m_fields.empty())
         m_fields.pop_back();
-    if (closed.ownsShapeValue) {
+    if (closed.ownsShapeValue && !closed.inBodyShape) {
         if (m_shapePropertyName.trimmed() == QLatin1String("fillColor")) {
             bool ok = false;
             const qlonglong value = m_shapePropertyValue.trimmed().toLongLong(&ok);
@@ -374,10 +411,15 @@ bool RtfParser::popGroup()
         }
     }
     if (closed.ownsPicture) {
-        if (!m_pictureTooLarge && !m_picture.data.isEmpty() && state().destination == Destination::Normal
-            && !state().character.hidden) {
+        // A picture shape's picture stands where the shape is anchored.
+        const bool shapePicture = state().destination == Destination::ShapePropertyValue;
+        if (!m_pictureTooLarge && !m_picture.data.isEmpty()
+            && (state().destination == Destination::Normal || shapePicture) && !state().character.hidden) {
             m_sink.picture(m_picture, state().character);
             m_paragraphHasContent = true;
+            m_afterPageBreak = false;
+            if (m_picture.format != RtfPicture::Format::Other)
+                m_keptPictureBytes += m_picture.data.size();
         }
         m_picture = RtfPicture{};
         m_pictureTooLarge = false;
@@ -526,13 +568,16 @@ void RtfParser::flushText()
     case Destination::Normal:
         m_sink.text(m_pendingText, state().character);
         m_paragraphHasContent = true;
+        m_afterPageBreak = false;
         break;
     case Destination::ListText:
         m_sink.listMarker(m_pendingText, state().character);
         break;
     case Destination::Footnote:
-        if (!m_footnotes.isEmpty() && m_footnotes.last().size() < maxFootnoteText)
-            m_footnotes.last() += m_pendingText;
+        if (!m_footnotes.isEmpty() && m_footnoteTextSize < maxFootnoteText) {
+            m_footnoteTextSize += m_pendingText.size();
+            m_footnotes.last().append({m_pendingText, state().character});
+        }
         break;
     case Destination::FieldInstruction:
         if (!m_fields.empty() && m_fields.back().instruction.size() < 4096)
@@ -638,7 +683,9 @@ bool RtfParser::destinationWord(QByteArrayView word, bool ignorable)
         s.destination = current == Destination::ListTable ? Destination::ListLevelText : Destination::Skip;
         m_levelTextBytes = 0;
     } else if (word == "pict") {
-        if (current != Destination::Normal) {
+        const bool shapePicture = current == Destination::ShapePropertyValue && s.inBodyShape
+            && m_shapePropertyName.trimmed() == QLatin1String("pib");
+        if (current != Destination::Normal && !shapePicture) {
             s.destination = Destination::Skip;
         } else {
             s.destination = Destination::Picture;
@@ -650,19 +697,24 @@ bool RtfParser::destinationWord(QByteArrayView word, bool ignorable)
     } else if (word == "shppict") {
         // The preferred picture of a Word shape: read it like body text.
     } else if (word == "field") {
-        if (current == Destination::Normal) {
+        if (current == Destination::Normal || current == Destination::Footnote) {
             if (m_fields.size() >= static_cast<size_t>(RtfReader::maxGroupDepth))
                 s.destination = Destination::Skip;
             else {
-                m_fields.push_back(Field{});
+                m_fields.push_back(Field{{}, current});
                 s.ownsField = true;
             }
         }
     } else if (word == "fldinst") {
         s.destination = m_fields.empty() ? Destination::Skip : Destination::FieldInstruction;
     } else if (word == "fldrslt") {
-        if (current == Destination::FieldInstruction || current == Destination::Normal) {
-            s.destination = Destination::Normal;
+        if (current == Destination::FieldInstruction || current == Destination::Normal
+            || current == Destination::Footnote) {
+            // The result shows where its field stands: in the text or in a footnote.
+            if (!m_fields.empty())
+                s.destination = m_fields.back().destination;
+            else if (current == Destination::FieldInstruction)
+                s.destination = Destination::Normal;
             if (!m_fields.empty()) {
                 const QString target = hyperlinkTarget(m_fields.back().instruction);
                 if (!target.isEmpty())
@@ -678,24 +730,37 @@ bool RtfParser::destinationWord(QByteArrayView word, bool ignorable)
     } else if (word == "footnote") {
         if (current == Destination::Normal && m_sink.wantsFootnotes() && m_footnotes.size() < 10'000) {
             s.destination = Destination::Footnote;
-            m_footnotes.append(QString());
+            // A footnote starts in plain text, whatever its reference was set in.
+            s.character = RtfCharState{};
+            m_footnotes.append(Footnote{});
         } else {
             s.destination = Destination::Skip;
         }
     } else if (word == "background") {
         s.destination = current == Destination::Normal ? Destination::Background : Destination::Skip;
-    } else if (word == "shp" || word == "shpinst" || word == "sp") {
-        if (current != Destination::Background)
+    } else if (word == "shp") {
+        if (current == Destination::Normal) {
+            s.destination = Destination::Shape;
+            s.inBodyShape = true;
+        } else if (current != Destination::Background) {
             s.destination = Destination::Skip;
+        }
+    } else if (word == "shpinst" || word == "sp") {
+        if (current != Destination::Background && current != Destination::Shape)
+            s.destination = Destination::Skip;
+    } else if (word == "shprslt") {
+        // What a shape looks like to readers without shapes: its picture
+        // again, or a frame this reader does not take in.
+        s.destination = Destination::Skip;
     } else if (word == "sn") {
-        if (current == Destination::Background) {
+        if (current == Destination::Background || current == Destination::Shape) {
             s.destination = Destination::ShapePropertyName;
             m_shapePropertyName.clear();
         } else {
             s.destination = Destination::Skip;
         }
     } else if (word == "sv") {
-        if (current == Destination::Background) {
+        if (current == Destination::Background || current == Destination::Shape) {
             s.destination = Destination::ShapePropertyValue;
             s.ownsShapeValue = true;
             m_shapePropertyValue.clear();
@@ -852,7 +917,16 @@ void RtfParser::controlWord(const RtfToken &token)
         } else if (s.destination == Destination::Normal && word == "line") {
             m_sink.lineBreak(s.character);
             m_paragraphHasContent = true;
+            m_afterPageBreak = false;
+        } else if (s.destination == Destination::Normal && word == "page" && !s.paragraph.inTable) {
+            if (m_paragraphHasContent)
+                m_sink.paragraphBreak(s.paragraph, s.character);
+            m_sink.pageBreak(s.paragraph, s.character);
+            m_paragraphHasContent = false;
+            m_afterPageBreak = true;
         } else if (s.destination == Destination::Normal) {
+            if (std::exchange(m_afterPageBreak, false) && !m_paragraphHasContent)
+                return;
             m_sink.paragraphBreak(s.paragraph, s.character);
             m_paragraphHasContent = false;
         }
@@ -919,6 +993,7 @@ bool RtfParser::applyTableWord(QByteArrayView word, const RtfToken &token)
     } else if (word == "cell") {
         m_sink.cellEnd(state().paragraph, state().character);
         m_paragraphHasContent = false;
+        m_afterPageBreak = false;
     } else if (word == "row") {
         m_sink.rowEnd(m_rowCells);
     } else {
@@ -973,6 +1048,12 @@ bool RtfParser::applyParagraphWord(QByteArrayView word, const RtfToken &token)
         p.nextTabType = QTextOption::DelimiterTab;
     else if (word == "tx")
         addTabStop(p, value);
+    else if (word == "tb") {
+        // The ruler has no bar stop: a left stop keeps its place.
+        p.nextTabType = QTextOption::LeftTab;
+        addTabStop(p, value);
+    } else if (word == "pagebb")
+        p.pageBreakBefore = !token.hasParameter || value != 0;
     else
         return false;
     return true;
@@ -1033,13 +1114,32 @@ void RtfParser::finishDocument()
         return;
     }
     // Footnotes follow the text as numbered paragraphs, each led by its
-    // number as the reference showed it.
+    // number as the reference showed it, with their own formatting and links.
     m_sink.paragraphBreak(open, state().character);
     RtfCharState number;
     number.verticalAlignment = 1;
     for (qsizetype i = 0; i < m_footnotes.size(); ++i) {
         m_sink.text(QString::number(i + 1), number);
-        m_sink.text(u' ' + m_footnotes.at(i).trimmed(), RtfCharState{});
+        Footnote runs = m_footnotes.at(i);
+        // Blanks around the footnote's text are the writer's layout, not its text.
+        while (!runs.isEmpty()) {
+            QString &first = runs.first().text;
+            first.remove(0, std::find_if(first.cbegin(), first.cend(), [](QChar c) { return !c.isSpace(); }) - first.cbegin());
+            if (!first.isEmpty())
+                break;
+            runs.removeFirst();
+        }
+        while (!runs.isEmpty()) {
+            QString &last = runs.last().text;
+            while (!last.isEmpty() && last.back().isSpace())
+                last.chop(1);
+            if (!last.isEmpty())
+                break;
+            runs.removeLast();
+        }
+        m_sink.text(QStringLiteral(" "), RtfCharState{});
+        for (const FootnoteRun &run : std::as_const(runs))
+            m_sink.text(run.text, run.state);
         if (i + 1 < m_footnotes.size())
             m_sink.paragraphBreak(RtfParagraphState{}, RtfCharState{});
         else
@@ -1059,11 +1159,15 @@ bool RtfReader::looksLikeRtf(const QByteArray &data)
     return QByteArrayView(data).sliced(i).startsWith("{\\rtf");
 }
 
-bool RtfReader::read(const QByteArray &rtf, RtfContentSink &sink, RtfTables *tables)
+bool RtfReader::read(const QByteArray &rtf, RtfContentSink &sink, RtfTables *tables, RtfReadSize *size,
+                     qsizetype maxContentBytes)
 {
     if (rtf.size() > maxInputSize || !looksLikeRtf(rtf))
         return false;
     RtfTables local;
-    RtfParser parser(sink, tables ? *tables : local);
-    return parser.parse(rtf);
+    RtfParser parser(sink, tables ? *tables : local, maxContentBytes);
+    const bool read = parser.parse(rtf);
+    if (size)
+        *size = parser.size();
+    return read;
 }

@@ -39,7 +39,9 @@ struct RtfParagraphState {
     bool rightToLeft = false; // \rtlpar: \ql and \qr still name the left and right edges
     int listId = 0; // \ls; 0 is no list
     int listLevel = 0;
-    // \tx stops in twips, each with the kind (\tqr, \tqc, \tqdec) written before it.
+    bool pageBreakBefore = false; // \pagebb
+    // \tx stops in twips, each with the kind (\tqr, \tqc, \tqdec) written
+    // before it; a bar (\tb) is a left stop at its place.
     QList<QTextOption::Tab> tabs;
     QTextOption::TabType nextTabType = QTextOption::LeftTab;
 };
@@ -94,6 +96,10 @@ public:
     // `end` is the character state at the break; it gives an empty paragraph its font.
     virtual void paragraphBreak(const RtfParagraphState &paragraph, const RtfCharState &end) = 0;
     virtual void lineBreak(const RtfCharState &state) = 0;
+    // A page break (\page) between paragraphs: the paragraph before it, if it
+    // held anything, has had its paragraphBreak(). An empty \par right after
+    // one is the page break's own and is not reported.
+    virtual void pageBreak(const RtfParagraphState &, const RtfCharState &) {}
     virtual void picture(const RtfPicture &picture, const RtfCharState &state) = 0;
     virtual void cellEnd(const RtfParagraphState &paragraph, const RtfCharState &end) = 0;
     virtual void rowEnd(const QList<RtfTableCell> &cells) = 0;
@@ -109,6 +115,15 @@ public:
     virtual bool wantsFootnotes() const { return false; }
 };
 
+// What a read took in: the input's bytes less those the document does not
+// hold (the text of pictures and of skipped destinations, fallback pictures
+// among them), with each picture handed over counted once as its own bytes.
+struct RtfReadSize {
+    qsizetype contentBytes = 0;
+    // Set when contentBytes passed the reader's limit and it stopped there.
+    bool overLimit = false;
+};
+
 // Reads RTF produced by this app and by common word processors. Outside
 // input is expected: group depth and input size are bounded, objects and
 // unknown destinations are skipped, field instructions other than HYPERLINK
@@ -120,8 +135,10 @@ public:
     static constexpr qsizetype maxPictureBytes = 64 * 1024 * 1024;
 
     // False when the bytes are not RTF, too large, too deeply nested or
-    // end before the outer group closes; the sink may have seen part of it.
-    static bool read(const QByteArray &rtf, RtfContentSink &sink, RtfTables *tables = nullptr);
+    // end before the outer group closes, or when what they hold passes
+    // `maxContentBytes`; the sink may have seen part of it.
+    static bool read(const QByteArray &rtf, RtfContentSink &sink, RtfTables *tables = nullptr,
+                     RtfReadSize *size = nullptr, qsizetype maxContentBytes = maxInputSize);
 
     // Cheap check of the "{\rtf" signature, allowing leading white space.
     static bool looksLikeRtf(const QByteArray &data);

@@ -1009,6 +1009,8 @@ private:
                 out += "\\-";
             } else if (u == 0x2011) {
                 out += "\\_";
+            } else if (u == 0x000C) {
+                out += "\\page ";
             } else if (u == QChar::ObjectReplacementCharacter || u < 0x20 || u == 0x7F || (u >= 0xFDD0 && u <= 0xFDEF)) {
                 // Attachments, controls and the document's own frame markers carry no text.
             } else {
