@@ -5,7 +5,7 @@ import base64
 import json
 import os
 
-from journey import Journey, read_xwd, wait_until, write_png
+from journey import Journey, wait_until, write_png
 
 OBJECT = '\ufffc'
 CELL = '\ufdd0'  # where each table cell starts in the text the editor exposes
@@ -28,24 +28,17 @@ def payload_holds(payload, text):
     return any(text.encode(codec) in archive for codec in ('utf-8', 'utf-16-le', 'utf-16-be'))
 
 
-def header_row(j, editor):
-    """The bounding box on screen of the table's header fill: the most common light
-    colour in the editor besides its page."""
-    box = editor.queryComponent().getExtents(j.pyatspi.DESKTOP_COORDS)
-    width, height, rows = read_xwd(os.path.join(j.fbdir, 'Xvfb_screen0'))
-    places = {}
-    for y in range(max(0, box.y), min(height, box.y + box.height)):
-        row = rows[y]
-        for x in range(max(0, box.x), min(width, box.x + box.width)):
-            places.setdefault(row[x * 3:x * 3 + 3], []).append((x, y))
-    page = max(places, key=lambda p: len(places[p]))
-    light = [p for p in places if p != page and len(places[p]) > 500 and j.relative_luminance(tuple(p)) > 0.6]
-    if not light:
+def cell_below_header(j, editor):
+    """The middle cell of the row below the table's header, as the accessibility
+    tree gives it, once it lies on screen inside the editor."""
+    tables = j.find_all('table', 'Table', within=editor, showing=False) or j.find_all('table', 'Table', showing=False)
+    if not tables:
         return None
-    spots = places[max(light, key=lambda p: len(places[p]))]
-    xs = [x for x, _ in spots]
-    ys = [y for _, y in spots]
-    return min(xs), min(ys), max(xs), max(ys)
+    cell = tables[0].queryTable().getAccessibleAt(1, 1)
+    if cell is None:
+        return None
+    box = cell.queryComponent().getExtents(j.pyatspi.DESKTOP_COORDS)
+    return cell if box.width > 0 and box.height > 0 and j.inside(cell, editor) else None
 
 
 with Journey('objects') as j:
@@ -59,11 +52,11 @@ with Journey('objects') as j:
         j.key('Return')
         j.menu('Format', 'Insert Table…')
         wait_until('a table of nine cells', lambda: j.text_of(editor).count(CELL) == 9, timeout=15)
-        # The caret is past the table: the right click itself must pick the cell. The
-        # text interface gives no places inside a table, so the header row is found
-        # by its fill, and the click goes to the middle cell of the row below it.
-        left, top, right, bottom = wait_until('the header row drawn', lambda: header_row(j, editor), timeout=10)
-        j.click_at((left + right) // 2, bottom + (bottom - top) // 2, button=3)
+        # The caret is past the table: the right click itself must pick the cell,
+        # the middle one of the row below the header, placed by the table's cells
+        # in the accessibility tree.
+        cell = wait_until('the cell below the header on screen', lambda: cell_below_header(j, editor), timeout=10)
+        j.click(cell, button=3)
         j.click(j.find('menu item', 'Table', within=j.find('popup menu', None)))
         j.click(j.find('menu item', 'Add Row Below'))
         wait_until('a row of three more cells', lambda: j.text_of(editor).count(CELL) == 12, timeout=10)
