@@ -453,6 +453,12 @@ private slots:
             "{\\field{\\*\\fldinst HYPERLINK \"https://example.org/notes\" }{\\fldrslt {\\cf0\\ul\\ulc0 the notes}}}.}}"
             " made.\\par",
             QStringLiteral("Claim^{1} made. / ^{1} See [the notes](https://example.org/notes)."));
+        // pandoc's form: the instruction in a group of its own, the footnote in paragraphs.
+        row("link in a footnote, as pandoc writes it",
+            "{\\pard \\ql \\f0 \\sa180 Text with note.{\\super\\chftn}{\\*\\footnote\\chftn\\~\\plain\\pard "
+            "{\\pard \\ql \\f0 \\sa180 See {\\field{\\*\\fldinst{HYPERLINK \"https://example.org/notes\"}}"
+            "{\\fldrslt{\\ul\nthe notes\n}}}\n here.\\par}\n}\\par}\n",
+            QStringLiteral("Text with note.^{1} / ^{1} See [the notes](https://example.org/notes) here."));
         // A note keeps no bookmarks: a link to one keeps its text, without a
         // target that would lead nowhere. A link to a page's part keeps it.
         row("bookmark and internal links",
