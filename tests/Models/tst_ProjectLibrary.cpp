@@ -62,6 +62,8 @@ private slots:
     void init()
     {
         QDir(PLC::projectsDirectoryURL()).removeRecursively();
+        // An earlier root that is a link goes as a link.
+        QFile::remove(PLC::legacyProjectsDirectoryURL());
         QDir(PLC::legacyProjectsDirectoryURL()).removeRecursively();
     }
 
@@ -208,6 +210,85 @@ private slots:
         const QList<QuillProjectRecord> again = PLC::loadProjects();
         QCOMPARE(QSet<QUuid>({again.at(0).id, again.at(1).id, again.at(2).id}),
                  QSet<QUuid>(ids.cbegin(), ids.cend()));
+    }
+
+    // A second way to a folder already listed (a link beside its project, a
+    // second link, an earlier root that leads to the library) once made the
+    // library take the project for its own copy and give it a new id through
+    // the link, at every listing. The folder is listed once and no manifest
+    // is written; a link is listed as itself only when it leads out of the
+    // projects folder to a folder nothing else leads to.
+    void foldersReachedTwiceAreListedOnce_data()
+    {
+        QTest::addColumn<QString>("layout");
+        // Relative to the Documents folder.
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QStringList>("damaged");
+        QTest::addColumn<QString>("damagedSays");
+        QTest::newRow("link beside its project") << "beside" << QStringList{"Quillstead/Novel"}
+                                                 << QStringList{"Quillstead/Alias"} << "“Novel”, inside the projects folder";
+        QTest::newRow("link to a project elsewhere") << "elsewhere" << QStringList{"Quillstead/Away"} << QStringList()
+                                                     << QString();
+        QTest::newRow("two links to one project elsewhere")
+            << "two links" << QStringList{"Quillstead/Away"} << QStringList{"Quillstead/Away again"}
+            << "the same folder as “Away”";
+        QTest::newRow("earlier root a link to the library") << "earlier root" << QStringList{"Quillstead/Novel"}
+                                                            << QStringList() << QString();
+        QTest::newRow("link into the earlier root") << "into earlier" << QStringList{"Quillbook/Old"}
+                                                    << QStringList{"Quillstead/Old"} << "“Old”, inside the projects folder";
+    }
+    void foldersReachedTwiceAreListedOnce()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QStringList, listed);
+        QFETCH(QStringList, damaged);
+        QFETCH(QString, damagedSays);
+        const QString documents = TestEnvironment::instance().documents();
+        const QString root = PLC::projectsDirectoryURL();
+        QTemporaryDir elsewhere;
+        const QDateTime t(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC);
+        QDir().mkpath(root);
+        QStringList manifests;
+        if (layout == u"beside" || layout == u"earlier root") {
+            manifests.append(placeProject(root, "Novel", manifestNamed("Novel", t)) + "/quillstead-project.json");
+            if (layout == u"beside")
+                QVERIFY(QFile::link("Novel", root + "/Alias"));
+            else
+                QVERIFY(QFile::link("Quillstead", PLC::legacyProjectsDirectoryURL()));
+        } else if (layout == u"into earlier") {
+            manifests.append(placeProject(PLC::legacyProjectsDirectoryURL(), "Old", manifestNamed("Old", t))
+                             + "/quillstead-project.json");
+            QVERIFY(QFile::link(PLC::legacyProjectsDirectoryURL() + "/Old", root + "/Old"));
+        } else {
+            manifests.append(placeProject(elsewhere.path(), "Away", manifestNamed("Away", t)) + "/quillstead-project.json");
+            QVERIFY(QFile::link(elsewhere.path() + "/Away", root + "/Away"));
+            if (layout == u"two links")
+                QVERIFY(QFile::link(elsewhere.path() + "/Away", root + "/Away again"));
+        }
+        if (layout == u"earlier root")
+            QCOMPARE(PLC::readableProjectsDirectoryURLs(), QStringList{root});
+        QList<QByteArray> before;
+        for (const QString &manifest : std::as_const(manifests))
+            before.append(readFile(manifest));
+
+        // Every listing, as the browser refreshes, gives the same answer and writes nothing.
+        for (int listing = 0; listing < 3; ++listing) {
+            const PLC::ProjectListing found = PLC::loadProjectListing();
+            QStringList paths;
+            for (const QuillProjectRecord &project : found.projects) {
+                paths.append(QDir(documents).relativeFilePath(project.rootURL));
+                QCOMPARE(project.id, QuillProjectManifest::decode(before.first())->id);
+            }
+            QCOMPARE(paths, listed);
+            QStringList damagedPaths;
+            for (const DamagedProjectFolder &folder : found.damaged) {
+                damagedPaths.append(QDir(documents).relativeFilePath(folder.rootURL));
+                QVERIFY2(folder.problem.contains(damagedSays), qPrintable(folder.problem));
+            }
+            QCOMPARE(damagedPaths, damaged);
+            for (qsizetype i = 0; i < manifests.size(); ++i)
+                QCOMPARE(readFile(manifests.at(i)), before.at(i));
+        }
     }
 
     void manifestNamesAndDataFolders()

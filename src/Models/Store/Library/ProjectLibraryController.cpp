@@ -15,6 +15,9 @@
 #include <QHash>
 
 #include <algorithm>
+#include <map>
+
+#include <sys/stat.h>
 
 namespace ProjectLibraryController {
 
@@ -37,6 +40,28 @@ bool itemExists(const QString &path)
 QString standardized(const QString &path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// What a folder is, whichever path leads to it: its device and inode, links
+// followed. A folder reached through a link, a bind mount or the earlier root
+// has one identity, however its paths differ.
+using FolderIdentity = std::pair<quint64, quint64>;
+
+std::optional<FolderIdentity> identityOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FolderIdentity{quint64(info.st_dev), quint64(info.st_ino)};
+}
+
+bool isSameFolder(const QString &a, const QString &b)
+{
+    const std::optional<FolderIdentity> first = identityOf(a);
+    const std::optional<FolderIdentity> second = identityOf(b);
+    if (first && second)
+        return *first == *second;
+    return standardized(a) == standardized(b);
 }
 
 // The longest prefix of whole code points that fits in `maxBytes` of UTF-8.
@@ -77,6 +102,62 @@ QStringList projectRootURLsDiscoveredFromManifests(const QString &root)
     return found;
 }
 
+// A second way to a folder listed already would show its project twice, and
+// the library would take one for a copy and give the project a new id
+// through it. So a link is listed as itself only when it leads out of the
+// projects folder, to a folder no other entry leads to; a plain folder wins
+// over a link to it, else the first by path, whatever order the folder lists
+// in. The others are listed as damaged, with why.
+QStringList foldersListedOnce(const QStringList &folders, QList<DamagedProjectFolder> &damaged)
+{
+    QStringList byPath = folders;
+    byPath.sort();
+    QStringList roots;
+    for (const QString &root : readableProjectsDirectoryURLs()) {
+        if (const QString canonical = QFileInfo(root).canonicalFilePath(); !canonical.isEmpty())
+            roots.append(canonical);
+    }
+    std::map<FolderIdentity, QString> shown;
+    QHash<QString, QString> problems;
+    for (const bool links : {false, true}) {
+        for (const QString &folder : std::as_const(byPath)) {
+            const QFileInfo info(folder);
+            if (info.isSymLink() != links)
+                continue;
+            if (links) {
+                const QString target = info.canonicalFilePath();
+                const auto inside = std::find_if(roots.cbegin(), roots.cend(), [&target](const QString &root) {
+                    return target == root || target.startsWith(root + QLatin1Char('/'));
+                });
+                if (inside != roots.cend()) {
+                    problems.insert(folder, QStringLiteral("It is a link to “%1”, inside the projects folder, so it isn't "
+                                                           "shown as a project of its own.")
+                                                .arg(QDir(*inside).relativeFilePath(target)));
+                    continue;
+                }
+            }
+            const std::optional<FolderIdentity> identity = identityOf(folder);
+            if (!identity) {
+                problems.insert(folder, QStringLiteral("Its folder can't be read."));
+                continue;
+            }
+            const auto [at, added] = shown.try_emplace(*identity, folder);
+            if (!added) {
+                problems.insert(folder, QStringLiteral("It leads to the same folder as “%1”, which is shown already.")
+                                            .arg(QFileInfo(at->second).fileName()));
+            }
+        }
+    }
+    QStringList listed;
+    for (const QString &folder : folders) {
+        if (const auto problem = problems.constFind(folder); problem != problems.cend())
+            damaged.append({folder, manifestURL(folder), *problem});
+        else
+            listed.append(folder);
+    }
+    return listed;
+}
+
 QString manifestReadProblem(const QString &manifest, BoundedFileRead::Failure failure)
 {
     const QString name = QFileInfo(manifest).fileName();
@@ -93,10 +174,10 @@ QString manifestReadProblem(const QString &manifest, BoundedFileRead::Failure fa
     return QStringLiteral("Its manifest “%1” can't be read.").arg(name);
 }
 
-ProjectListing decodedProjects(const QStringList &folders)
+ProjectListing decodedProjects(const QStringList &discovered)
 {
     ProjectListing listing;
-    for (const QString &folder : folders) {
+    for (const QString &folder : foldersListedOnce(discovered, listing.damaged)) {
         if (!QFileInfo(folder).isDir())
             continue;
         const QString manifest = manifestURL(folder);
@@ -120,12 +201,14 @@ ProjectListing decodedProjects(const QStringList &folders)
 // open project's keeps it, else the one made first (a copy is made later),
 // else the first found; each other one gets a new id (CopiedProjectIDMoves).
 // One that cannot be given it yet is left out of the list rather than shown
-// under an id that is not its own.
+// under an id that is not its own. Folders are told apart by what they are,
+// not by their paths: one folder is never taken for its own copy.
 QList<QuillProjectRecord> withDistinctIDs(QList<QuillProjectRecord> projects, const std::optional<QString> &keptRootURL)
 {
     // Its manifest may already hold the new id while the store's commit is still to come.
     const CopiedProjectIDMoves &moves = CopiedProjectIDMoves::instance();
     projects.removeIf([&moves](const QuillProjectRecord &project) { return moves.isUnderWay(project.rootURL); });
+    const auto isKept = [&keptRootURL](const QString &rootURL) { return keptRootURL && isSameFolder(rootURL, *keptRootURL); };
     QHash<UuidKey, qsizetype> keeper;
     for (qsizetype i = 0; i < projects.size(); ++i) {
         const auto found = keeper.constFind(projects.at(i).id);
@@ -133,14 +216,13 @@ QList<QuillProjectRecord> withDistinctIDs(QList<QuillProjectRecord> projects, co
             keeper.insert(projects.at(i).id, i);
             continue;
         }
-        const QString candidate = standardized(projects.at(i).rootURL);
-        const QString current = standardized(projects.at(*found).rootURL);
-        if (candidate == current || (keptRootURL && current == standardized(*keptRootURL)))
+        const QString &candidate = projects.at(i).rootURL;
+        const QString &current = projects.at(*found).rootURL;
+        if (isKept(current))
             continue;
         const QDateTime candidateBirth = QFileInfo(candidate).birthTime();
         const QDateTime currentBirth = QFileInfo(current).birthTime();
-        if ((keptRootURL && candidate == standardized(*keptRootURL))
-            || (candidateBirth.isValid() && currentBirth.isValid() && candidateBirth < currentBirth))
+        if (isKept(candidate) || (candidateBirth.isValid() && currentBirth.isValid() && candidateBirth < currentBirth))
             keeper.insert(projects.at(i).id, i);
     }
 
@@ -149,7 +231,7 @@ QList<QuillProjectRecord> withDistinctIDs(QList<QuillProjectRecord> projects, co
     for (qsizetype i = 0; i < projects.size(); ++i) {
         QuillProjectRecord project = projects.at(i);
         const qsizetype kept = keeper.value(project.id);
-        if (kept != i && standardized(projects.at(kept).rootURL) != standardized(project.rootURL)) {
+        if (kept != i && !isSameFolder(projects.at(kept).rootURL, project.rootURL)) {
             const Result<CopiedProjectIDMoves::Start> given = CopiedProjectIDMoves::instance().start(project);
             if (!given)
                 Diagnostics::printLine(QStringLiteral("Quillstead project manifest error: ") + given.errorMessage());
@@ -210,7 +292,7 @@ QStringList readableProjectsDirectoryURLs()
 {
     QStringList roots{projectsDirectoryURL()};
     const QString earlier = legacyProjectsDirectoryURL();
-    if (itemExists(earlier) && standardized(earlier) != standardized(roots.first()))
+    if (itemExists(earlier) && !isSameFolder(earlier, roots.first()))
         roots.append(earlier);
     return roots;
 }

@@ -58,13 +58,16 @@ bool staysInsideProject(const QString &projectRootURL, const QString &path);
 // The project folders of every readable root in listing order, unsorted and
 // not de-duplicated. A folder counts when it holds any of the manifest names.
 QStringList projectRootURLsWithManifests();
-// Every project whose manifest reads, in the project ordering. Folders that
-// share a manifest id (a copied project folder) get ids of their own first:
+// Every project whose manifest reads, in the project ordering. A folder is
+// listed once however many entries lead to it, and a link only when it leads
+// out of the projects folder; the other entries are damaged, with why.
+// Folders that share a manifest id (a copied project folder, told apart by
+// device and inode, not path) get ids of their own first:
 // every folder but one gets a new id written to its manifest. The one kept is
 // the folder at `keptRootURL` (the open project's) when it is among them,
 // else the one made first, else the first found.
 QList<QuillProjectRecord> loadProjects(const std::optional<QString> &keptRootURL = std::nullopt);
-// The same, with the folders whose manifest does not read.
+// The same, with the folders whose manifest does not read or that are not listed.
 ProjectListing loadProjectListing(const std::optional<QString> &keptRootURL = std::nullopt);
 
 // The folder is named after the project (made safe as one path component,
