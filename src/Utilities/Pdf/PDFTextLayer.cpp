@@ -164,21 +164,53 @@ QHash<QByteArray, QString> plainTextOfCodes(const QByteArray &cmap)
     return texts;
 }
 
-// Qt's content stream with each text object whose glyphs read otherwise
-// than its run marked with the run's text; null when nothing changes or
-// the text objects are not one for each run. Qt writes an operator a line,
-// a text object's glyphs one "x y Td <code> Tj" each, and a fake bold's
-// second pass of the same glyphs in a span of its own after them.
+// The font a "/F7 17 Tf ..." line selects; empty for any other line.
+QByteArray fontOf(QByteArrayView line)
+{
+    const qsizetype operatorAt = line.indexOf(" Tf");
+    if (!line.startsWith('/') || operatorAt < 0)
+        return {};
+    const qsizetype nameEnd = line.indexOf(' ');
+    return line.first(nameEnd).toByteArray();
+}
+
+// The code an "x y Td <code> Tj" line shows, in upper case; empty for any other line.
+QByteArray codeOf(QByteArrayView line)
+{
+    if (!line.endsWith("> Tj"))
+        return {};
+    const qsizetype open = line.lastIndexOf('<');
+    if (open < 0 || !line.first(open).endsWith(" Td "))
+        return {};
+    return line.sliced(open + 1, line.size() - open - 5).toByteArray().toUpper();
+}
+
+// Any space reads as a space: a no-break space shares the glyph.
+QString spaced(QString text)
+{
+    for (QChar &c : text) {
+        if (c.isSpace())
+            c = u' ';
+    }
+    return text;
+}
+
+// Qt's content stream with the glyphs of each text object that read
+// otherwise than its run marked with the run's text, word by word where its
+// spaces line up with the run's; null when nothing changes or the text
+// objects are not one for each run. Qt writes an operator a line, a text
+// object's glyphs one "x y Td <code> Tj" each, and a fake bold's second pass
+// of the same glyphs in a span of its own after them.
 QByteArray markedContent(const QByteArray &content, const QList<DrawnTextRun> &runs,
                          const std::function<QHash<QByteArray, QString>(const QByteArray &font)> &codesOf)
 {
-    static const QRegularExpression fontOperator(QStringLiteral(R"(^(/\S+) \S+ Tf\b)"));
-    static const QRegularExpression glyphOperator(QStringLiteral(R"(^\S+ \S+ Td <([0-9A-Fa-f]+)> Tj$)"));
+    struct Glyph {
+        QByteArray code;
+        qsizetype line;
+    };
     struct TextObject {
         QByteArray font;
-        QList<QByteArray> codes;
-        qsizetype firstGlyph = -1;
-        qsizetype lastGlyph = -1;
+        QList<Glyph> glyphs;
     };
     const QList<QByteArray> lines = content.split('\n');
     QList<TextObject> objects;
@@ -195,44 +227,52 @@ QByteArray markedContent(const QByteArray &content, const QList<DrawnTextRun> &r
         } else if (inText && line.startsWith("/Span")) {
             secondPass = true;
         } else if (inText && !secondPass) {
-            const QString text = QString::fromLatin1(line);
-            if (const QRegularExpressionMatch font = fontOperator.match(text); font.hasMatch()) {
-                objects.last().font = font.captured(1).toLatin1();
-            } else if (const QRegularExpressionMatch glyph = glyphOperator.match(text); glyph.hasMatch()) {
-                TextObject &object = objects.last();
-                object.codes.append(glyph.captured(1).toLatin1().toUpper());
-                if (object.firstGlyph < 0)
-                    object.firstGlyph = i;
-                object.lastGlyph = i;
-            }
+            if (QByteArray code = codeOf(line); !code.isEmpty())
+                objects.last().glyphs.append({code, i});
+            else if (QByteArray font = fontOf(line); !font.isEmpty())
+                objects.last().font = font;
         }
     }
     if (objects.size() != runs.size())
         return {};
     QHash<qsizetype, QByteArray> before;
     QSet<qsizetype> after;
+    const auto mark = [&](const QList<Glyph> &glyphs, const QString &text) {
+        before.insert(glyphs.first().line, "/Span << /ActualText <FEFF" + toUtf16Hex(text) + "> >> BDC");
+        after.insert(glyphs.last().line);
+    };
     for (qsizetype k = 0; k < objects.size(); ++k) {
         const TextObject &object = objects.at(k);
         const DrawnTextRun &run = runs.at(k);
         // Readers put right-to-left glyphs in reading order themselves.
-        if (run.rightToLeft || object.firstGlyph < 0 || run.text.isEmpty())
+        if (run.rightToLeft || object.glyphs.isEmpty() || run.text.isEmpty())
             continue;
         const QHash<QByteArray, QString> codes = codesOf(object.font);
         QString read;
-        for (const QByteArray &code : object.codes)
-            read += codes.value(code);
-        // Any space reads as a space: a no-break space shares the glyph.
-        const auto spaced = [](QString text) {
-            for (QChar &c : text) {
-                if (c.isSpace())
-                    c = u' ';
-            }
-            return text;
-        };
-        if (spaced(read) == spaced(run.text))
+        QList<QList<Glyph>> words{{}};
+        for (const Glyph &glyph : object.glyphs) {
+            const QString text = spaced(codes.value(glyph.code));
+            read += text;
+            if (text == u" ")
+                words.append(QList<Glyph>());
+            else
+                words.last().append(glyph);
+        }
+        const QString typed = spaced(run.text);
+        if (read == typed)
             continue;
-        before.insert(object.firstGlyph, "/Span << /ActualText <FEFF" + toUtf16Hex(run.text) + "> >> BDC");
-        after.insert(object.lastGlyph);
+        const QStringList typedWords = typed.split(u' ');
+        if (typedWords.size() != words.size()) {
+            mark(object.glyphs, run.text);
+            continue;
+        }
+        for (qsizetype w = 0; w < words.size(); ++w) {
+            QString wordRead;
+            for (const Glyph &glyph : words.at(w))
+                wordRead += codes.value(glyph.code);
+            if (!words.at(w).isEmpty() && wordRead != typedWords.at(w))
+                mark(words.at(w), typedWords.at(w));
+        }
     }
     if (before.isEmpty())
         return {};

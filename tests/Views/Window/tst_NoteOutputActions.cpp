@@ -253,6 +253,15 @@ private slots:
         for (const QString &path : {*ui.saveAnswer, fixture.printPath}) {
             const QString layer = commandOutput(u"pdftotext"_qs, {u"-enc"_qs, u"UTF-8"_qs, path, u"-"_qs});
             QCOMPARE(comparable(layer), comparable(fixture.plan.title + u" "_qs + text));
+            // Each word is a word of its own to select and search.
+            if (!text.isRightToLeft()) {
+                const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(readFile(path));
+                QVERIFY(pdf);
+                QStringList words;
+                for (const auto &box : pdf->page(0)->textList())
+                    words.append(box->text());
+                QCOMPARE(words, QStringList{fixture.plan.title} + text.split(u' '));
+            }
             if (!pictureSize.isValid())
                 continue;
             // page num type width height color comp bpc enc …
