@@ -88,8 +88,9 @@ QStringList doubledMarkers(const QString &text)
 }
 
 // One line per paragraph: its text with raised runs as ^{…}, lowered ones
-// as _{…}, links as [text](target), a picture as <picture> and a page break
-// as <page>; a table as its cells with their spans.
+// as _{…}, links as [text](target), text a bookmark names as {#name}text, a
+// picture as <picture> and a page break as <page>; a table as its cells with
+// their spans.
 QString describe(QTextFrame *frame);
 
 QString describeBlock(const QTextBlock &block)
@@ -103,6 +104,8 @@ QString describeBlock(const QTextBlock &block)
         shown.replace(QChar(0x000C), u"<page>"_qs);
         if (const QString href = fragment.charFormat().anchorHref(); !href.isEmpty())
             shown = QStringLiteral("[%1](%2)").arg(shown, href);
+        for (const QString &name : fragment.charFormat().anchorNames())
+            shown.prepend(QStringLiteral("{#%1}").arg(name));
         switch (fragment.charFormat().verticalAlignment()) {
         case QTextCharFormat::AlignSuperScript: text += QStringLiteral("^{%1}").arg(shown); break;
         case QTextCharFormat::AlignSubScript: text += QStringLiteral("_{%1}").arg(shown); break;
@@ -459,14 +462,17 @@ private slots:
             "{\\pard \\ql \\f0 \\sa180 See {\\field{\\*\\fldinst{HYPERLINK \"https://example.org/notes\"}}"
             "{\\fldrslt{\\ul\nthe notes\n}}}\n here.\\par}\n}\\par}\n",
             QStringLiteral("Text with note.^{1} / ^{1} See [the notes](https://example.org/notes) here."));
-        // A note keeps no bookmarks: a link to one keeps its text, without a
-        // target that would lead nowhere. A link to a page's part keeps it.
+        // A bookmark names the text after it, which internal links (Word's \\l,
+        // or a bare "#name") lead to; a link to a bookmark the document does
+        // not hold keeps its text without a target. A page's part stays in its link.
         row("bookmark and internal links",
             "\\pard\\plain{\\*\\bkmkstart intro}Intro{\\*\\bkmkend intro}\\par"
             "\\pard See {\\field{\\*\\fldinst HYPERLINK \\\\l \"intro\"}{\\fldrslt the intro}}, "
-            "{\\field{\\*\\fldinst HYPERLINK \"#intro\"}{\\fldrslt again}} and "
+            "{\\field{\\*\\fldinst HYPERLINK \"#intro\"}{\\fldrslt again}}, "
+            "{\\field{\\*\\fldinst HYPERLINK \\\\l \"gone\"}{\\fldrslt nowhere}} and "
             "{\\field{\\*\\fldinst HYPERLINK \"https://example.org/\" \\\\l \"part\"}{\\fldrslt away}}.\\par",
-            QStringLiteral("Intro / See the intro, again and [away](https://example.org/#part)."));
+            QStringLiteral("{#intro}Intro / See [the intro](#intro), [again](#intro), nowhere and "
+                           "[away](https://example.org/#part)."));
         // LibreOffice gives the paragraph after a break \pagebb; others write \page in the text.
         row("page breaks",
             "\\pard\\plain One\\par\\pard\\plain\\pagebb Two\\par\\pard\\plain Three\\page Four\\par"

@@ -11,6 +11,7 @@
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 
 #include <QFile>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -31,6 +32,7 @@ private slots:
     void otherLinksOpenOutsideByScheme_data();
     void otherLinksOpenOutsideByScheme();
     void runnableFileLinkIsNeverOpened();
+    void linkToAPlaceInTheNoteMovesTheCaretThere();
     void dragOverLinkSelectsInsteadOfFollowing();
     void linksShowAsLinksWithoutChangingTheText();
     void linkLookFollowsEditsAndReloads();
@@ -219,6 +221,36 @@ void tst_EditorLinkClicks::otherLinksOpenOutsideByScheme()
     if (opened)
         QCOMPARE(m_interaction->openedUrls.first().toString(), link);
     QVERIFY(!m_state->selectedNoteID());
+}
+
+// A link to "#name" leads to the text the note's anchor of that name marks
+// (a bookmark of an imported document): the caret goes there and is shown.
+// One to a place the note lacks beeps; neither opens anything.
+void tst_EditorLinkClicks::linkToAPlaceInTheNoteMovesTheCaretThere()
+{
+    QTextDocument *document = m_editor->textView()->document();
+    QTextCursor end(document);
+    end.movePosition(QTextCursor::End);
+    for (int i = 0; i < 40; ++i)
+        end.insertBlock();
+    const int place = end.position();
+    QTextCharFormat anchor;
+    anchor.setAnchor(true);
+    anchor.setAnchorNames({QStringLiteral("later")});
+    end.insertText(QStringLiteral("The place"), anchor);
+
+    setLink(QStringLiteral("#later"));
+    clickLink();
+    QCOMPARE(m_editor->textView()->textCursor().position(), place);
+    QVERIFY(m_editor->textView()->viewport()->rect().intersects(m_editor->textView()->cursorRect()));
+    QCOMPARE(m_interaction->beeps, 0);
+
+    m_editor->textView()->verticalScrollBar()->setValue(0);
+    setLink(QStringLiteral("#missing"));
+    clickLink();
+    QCOMPARE(m_interaction->beeps, 1);
+    QVERIFY(m_interaction->openedUrls.isEmpty());
+    QVERIFY(m_interaction->confirmations.isEmpty());
 }
 
 void tst_EditorLinkClicks::runnableFileLinkIsNeverOpened()

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QPalette>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextTable>
@@ -91,7 +92,7 @@ public:
         }
         auto attachment = std::make_shared<QuillNoteImageAttachment>(png, shown);
         m_current.runs.append({QString(QChar(QChar::ObjectReplacementCharacter)),
-                               TextAttachment::objectFormat(attachment, charFormat(state))});
+                               withBookmarks(TextAttachment::objectFormat(attachment, charFormat(state)))});
     }
 
     void paragraphBreak(const RtfParagraphState &paragraph, const RtfCharState &end) override
@@ -151,6 +152,15 @@ public:
         writeBodyParagraph(last);
     }
 
+    void bookmark(const QString &name) override
+    {
+        if (m_bookmarks.size() < maxBookmarks)
+            m_pendingBookmarks.append(name);
+    }
+
+    // The places internal links may lead to: the bookmarks the text holds.
+    const QSet<QString> &bookmarks() const { return m_bookmarks; }
+
     bool wantsListMarkers() const override { return false; }
     bool wantsFootnotes() const override { return true; }
     void listMarker(const QString &text, const RtfCharState &state) override
@@ -193,6 +203,20 @@ private:
         return format;
     }
 
+    // The bookmarks that start here name the text that follows: an anchor of
+    // the note, which a link to "#name" leads to.
+    QTextCharFormat withBookmarks(QTextCharFormat format)
+    {
+        if (m_pendingBookmarks.isEmpty())
+            return format;
+        format.setAnchor(true);
+        format.setAnchorNames(format.anchorNames() + m_pendingBookmarks);
+        for (const QString &name : std::as_const(m_pendingBookmarks))
+            m_bookmarks.insert(name);
+        m_pendingBookmarks.clear();
+        return format;
+    }
+
     QColor tableColor(int index) const
     {
         if (index <= 0 || index >= m_tables.colors.size())
@@ -200,8 +224,9 @@ private:
         return m_tables.colors.at(index);
     }
 
-    void appendRun(const QString &text, const QTextCharFormat &format)
+    void appendRun(const QString &text, const QTextCharFormat &given)
     {
+        const QTextCharFormat format = withBookmarks(given);
         if (!m_current.runs.isEmpty() && m_current.runs.last().format == format)
             m_current.runs.last().text += text;
         else
@@ -541,6 +566,9 @@ private:
     QTextCursor m_cursor;
     Last m_last = Last::Nothing;
     bool m_pageBreakLast = false;
+    static constexpr qsizetype maxBookmarks = 10'000;
+    QStringList m_pendingBookmarks;
+    QSet<QString> m_bookmarks;
     Paragraph m_current;
     QList<Paragraph> m_cellParagraphs;
     QList<QList<Paragraph>> m_rowCells;
@@ -549,6 +577,35 @@ private:
     // Per list (\ls), the number each level's last item showed; 0 before its first.
     QHash<int, std::array<int, 9>> m_numbers;
 };
+
+// A link to a place the document does not hold keeps its text, without a
+// target that would lead nowhere.
+void dropLinksToNowhere(QTextDocument &document, const QSet<QString> &bookmarks)
+{
+    struct Span {
+        int position;
+        int length;
+        QTextCharFormat format;
+    };
+    QList<Span> dead;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QString href = fragment.charFormat().anchorHref();
+            if (href.startsWith(u'#') && !bookmarks.contains(href.mid(1)))
+                dead.append({fragment.position(), fragment.length(), fragment.charFormat()});
+        }
+    }
+    QTextCursor cursor(&document);
+    for (Span &span : dead) {
+        span.format.clearProperty(QTextFormat::AnchorHref);
+        if (span.format.anchorNames().isEmpty())
+            span.format.clearProperty(QTextFormat::IsAnchor);
+        cursor.setPosition(span.position);
+        cursor.setPosition(span.position + span.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(span.format);
+    }
+}
 
 } // namespace
 
@@ -577,6 +634,8 @@ std::unique_ptr<QTextDocument> read(const QByteArray &rtf, qsizetype maxContentB
     QTextCursor batch(document.get());
     batch.beginEditBlock();
     const bool read = RtfReader::read(rtf, builder, &tables, size, maxContentBytes);
+    if (read)
+        dropLinksToNowhere(*document, builder.bookmarks());
     batch.endEditBlock();
     if (!read)
         return nullptr;

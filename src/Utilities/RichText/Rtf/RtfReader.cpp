@@ -29,6 +29,7 @@ enum class Destination {
     FieldInstruction,
     Background,
     Shape, // a shape in the text: only its picture (the "pib" property) is read
+    BookmarkName,
     ShapePropertyName,
     ShapePropertyValue,
 };
@@ -42,6 +43,7 @@ struct GroupState {
     bool ownsPicture = false;
     bool ownsShapeValue = false;
     bool inBodyShape = false; // inside a shape of the text, not the page background's
+    bool ownsBookmark = false;
 };
 
 // A paragraph keeps at most this many tab stops; a file that lists more gets the first ones.
@@ -98,7 +100,7 @@ const QSet<QByteArray> &skippedDestinations()
     static const QSet<QByteArray> names = {
         "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
         "footerf", "annotation", "atnid", "atnauthor", "pn", "pntxta", "pntxtb", "object",
-        "objdata", "result", "xe", "tc", "txe", "bkmkstart", "bkmkend", "template", "comment", "title",
+        "objdata", "result", "xe", "tc", "txe", "bkmkend", "template", "comment", "title",
         "subject", "author", "operator", "keywords", "doccomm", "company", "revtbl", "rsidtbl", "levelnumbers", "listname", "nonshppict", "do", "shpgrp", "themedata", "colorschememapping",
         "latentstyles", "datastore", "xmlnstbl", "generator", "mmathPr", "pgdsctbl", "filetbl", "private",
         "pnseclvl", "userprops", "docvar", "ftnsep", "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn",
@@ -171,11 +173,6 @@ QString hyperlinkTarget(const QString &instruction)
             target = argument;
         }
     }
-    // A link to a bookmark of the document alone (\l, or a bare "#name")
-    // has nowhere to lead in a note, which keeps no bookmarks: its text
-    // stays, without a dead target.
-    if (target.isEmpty() || target.startsWith(u'#'))
-        return {};
     if (!bookmark.isEmpty())
         target += u'#' + bookmark;
     return target;
@@ -262,6 +259,7 @@ private:
 
     QString m_shapePropertyName;
     QString m_shapePropertyValue;
+    QString m_bookmarkName;
 
     // Footnote texts in order; a reference shows the next one's number.
     QList<Footnote> m_footnotes;
@@ -381,6 +379,7 @@ void RtfParser::pushGroup()
     next.ownsField = false;
     next.ownsPicture = false;
     next.ownsShapeValue = false;
+    next.ownsBookmark = false;
     m_stack.push_back(std::move(next));
 }
 
@@ -402,6 +401,8 @@ bool RtfParser::popGroup()
     }
     if (closed.ownsField && !m_fields.empty())
         m_fields.pop_back();
+    if (closed.ownsBookmark && !m_bookmarkName.trimmed().isEmpty())
+        m_sink.bookmark(m_bookmarkName.trimmed());
     if (closed.ownsShapeValue && !closed.inBodyShape) {
         if (m_shapePropertyName.trimmed() == QLatin1String("fillColor")) {
             bool ok = false;
@@ -479,6 +480,7 @@ void RtfParser::textBytes(QByteArrayView bytes)
     case Destination::FieldInstruction:
     case Destination::ShapePropertyName:
     case Destination::ShapePropertyValue:
+    case Destination::BookmarkName:
         m_pendingBytes.append(bytes.data(), bytes.size());
         break;
     default:
@@ -509,7 +511,7 @@ void RtfParser::appendChar(QChar c)
         if (state().character.hidden)
             return;
     } else if (destination != Destination::FieldInstruction && destination != Destination::ShapePropertyName
-               && destination != Destination::ShapePropertyValue) {
+               && destination != Destination::ShapePropertyValue && destination != Destination::BookmarkName) {
         return;
     }
     flushBytes();
@@ -590,6 +592,10 @@ void RtfParser::flushText()
     case Destination::ShapePropertyValue:
         if (m_shapePropertyValue.size() < 256)
             m_shapePropertyValue += m_pendingText;
+        break;
+    case Destination::BookmarkName:
+        if (m_bookmarkName.size() < 256)
+            m_bookmarkName += m_pendingText;
         break;
     default:
         break;
@@ -748,6 +754,14 @@ bool RtfParser::destinationWord(QByteArrayView word, bool ignorable)
     } else if (word == "shpinst" || word == "sp") {
         if (current != Destination::Background && current != Destination::Shape)
             s.destination = Destination::Skip;
+    } else if (word == "bkmkstart") {
+        if (current == Destination::Normal) {
+            s.destination = Destination::BookmarkName;
+            s.ownsBookmark = true;
+            m_bookmarkName.clear();
+        } else {
+            s.destination = Destination::Skip;
+        }
     } else if (word == "shprslt") {
         // What a shape looks like to readers without shapes: its picture
         // again, or a frame this reader does not take in.

@@ -100,6 +100,8 @@ public:
     // held anything, has had its paragraphBreak(). An empty \par right after
     // one is the page break's own and is not reported.
     virtual void pageBreak(const RtfParagraphState &, const RtfCharState &) {}
+    // A bookmark (\bkmkstart) starts here, before the text that follows.
+    virtual void bookmark(const QString &) {}
     virtual void picture(const RtfPicture &picture, const RtfCharState &state) = 0;
     virtual void cellEnd(const RtfParagraphState &paragraph, const RtfCharState &end) = 0;
     virtual void rowEnd(const QList<RtfTableCell> &cells) = 0;

@@ -904,11 +904,22 @@ private:
                 if (!openLink.isEmpty())
                     out += "}}";
                 if (!link.isEmpty()) {
-                    out += "{\\field{\\*\\fldinst{HYPERLINK \"";
-                    appendText(out, QString(link).remove(u'"'));
+                    // A place in the note is a bookmark, as word processors link to one.
+                    const bool bookmark = link.startsWith(u'#');
+                    out += bookmark ? "{\\field{\\*\\fldinst{HYPERLINK \\\\l \"" : "{\\field{\\*\\fldinst{HYPERLINK \"";
+                    appendText(out, QString(link).remove(u'"').mid(bookmark ? 1 : 0));
                     out += "\"}}{\\fldrslt";
                 }
                 openLink = link;
+            }
+            if (charFormat.isAnchor()) {
+                for (const QString &name : charFormat.anchorNames()) {
+                    out += "{\\*\\bkmkstart ";
+                    appendText(out, name);
+                    out += "}{\\*\\bkmkend ";
+                    appendText(out, name);
+                    out += '}';
+                }
             }
             out += '{' + plain;
             appendCharacterFormat(out, charFormat);

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QTextBlock>
 #include <QTimer>
 
 namespace {
@@ -51,6 +52,26 @@ bool isRunnable(const QUrl &url)
     return file.isFile() && (file.isExecutable() || file.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0);
 }
 
+// Puts the caret at the start of the text named `name`, an anchor of the note
+// (a bookmark of a document read from RTF), and shows it. False when the note
+// holds no such place.
+bool moveToAnchor(QuillsteadTextView *view, const QString &name)
+{
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isAnchor() && format.anchorNames().contains(name)) {
+                QTextCursor cursor(view->document());
+                cursor.setPosition(it.fragment().position());
+                view->setTextCursor(cursor);
+                view->ensureCursorVisible();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 EditorLinkClickHandler::EditorLinkClickHandler(RichTextViewCoordinator *coordinator)
@@ -65,6 +86,12 @@ EditorLinkClickHandler::EditorLinkClickHandler(RichTextViewCoordinator *coordina
 
 bool EditorLinkClickHandler::textViewClickedOnLink(const QString &link)
 {
+    if (link.startsWith(u'#')) {
+        QuillsteadTextView *view = m_coordinator ? m_coordinator->textView() : nullptr;
+        if (!view || !moveToAnchor(view, link.mid(1)))
+            UserInteraction::current().beep();
+        return true;
+    }
     AppState *state = m_coordinator ? m_coordinator->parent().appState.data() : nullptr;
     if (const std::optional<QUuid> noteID = InternalNoteLink::noteID(link)) {
         if (state && state->noteAskedFor(*noteID))
