@@ -220,7 +220,7 @@ std::vector<SceneDefinition> QuillsteadApp::scenes()
         {SceneIdentifiers::iconsAndTitles, tr("Icons and Titles"), Kind::SingleWindow, std::nullopt,
          SceneIdentifiers::iconsAndTitles, std::nullopt, iconsAndTitles, true},
         {SceneIdentifiers::quillClipboard, tr("Quill Clipboard"), Kind::SingleWindow, std::nullopt,
-         SceneIdentifiers::quillClipboard, QSize(620, 420), quillClipboard},
+         SceneIdentifiers::quillClipboard, QSize(620, 420), quillClipboard, true},
         {SceneIdentifiers::rogueEditor, tr("Doduz Arazuz"), Kind::WindowGroup, std::nullopt,
          SceneIdentifiers::rogueEditor, QSize(820, 760), rogueEditor},
         {SceneIdentifiers::brainMap, tr("Brain Map"), Kind::SingleWindow, std::nullopt, SceneIdentifiers::brainMap,

@@ -1,6 +1,9 @@
 #include "SceneWindow.h"
 
+#include "Platform/Widgets/WindowOrdering.h"
+
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -34,6 +37,14 @@ SceneWindow::SceneWindow(const QString &sceneID, const QString &value, QWidget *
     : QMainWindow(parent), m_sceneID(sceneID), m_value(value)
 {
     setCentralWidget(new QWidget(this));
+    WindowOrdering::trackMainWindow();
+}
+
+void SceneWindow::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        WindowOrdering::activateNextOnClosing(this);
 }
 
 void SceneWindow::keyPressEvent(QKeyEvent *event)

@@ -69,6 +69,17 @@ bool returnOpensBinderSelection()
     return !scene || scene->sceneID() == SceneIdentifiers::mainDocument;
 }
 
+// Whether a key sent to `receiver` is one the keyboard gave: the focused
+// control and its ancestors receive those, and the window when no control
+// has the focus.
+bool reachesFocus(const QWidget *receiver)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return receiver->isWindow();
+    return receiver == focus || receiver->isAncestorOf(focus);
+}
+
 // Posts at once on the main thread, else queues the post there.
 void fire(const QString &name)
 {
@@ -144,6 +155,10 @@ bool ShortcutCenter::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
         return QObject::eventFilter(watched, event);
+    // A key sent straight to a control away from the focus (an assistive
+    // technology's Press on a list item) is that control's alone.
+    if (watched->isWidgetType() && !reachesFocus(static_cast<const QWidget *>(watched)))
+        return false;
     const auto &key = *static_cast<const QKeyEvent *>(event);
     const Decision decision = decide(key);
     if (decision.kind == Decision::Kind::pass)

@@ -19,11 +19,15 @@
 #include "Views/Binder/Rows/BinderListModel.h"
 #include "Views/Binder/Rows/BinderListView.h"
 #include "Views/Binder/TemplatesSheet.h"
+#include "Views/Editor/Formatting/FormattingToolbar.h"
+#include "Views/Editor/Pane/EditorTitleLine.h"
 #include "Views/Editor/Objects/ShapePickerPanelView.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Projects/NewProjectSheet.h"
 #include "Views/Projects/ProjectsBrowserView.h"
 #include "Views/Projects/WelcomeToQuillsteadSheet.h"
+#include "Views/Projects/ProjectSearchResultsPanel.h"
+#include "Views/Projects/ProjectTileGrid.h"
 #include "Views/Projects/RootContentView.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/Window/IconsAndTitles/IconsAndTitlesView.h"
@@ -31,6 +35,11 @@
 #include "Views/Window/Inspector/InspectorViewState.h"
 #include "Views/Window/QuillClipboard/QuillClipboardView.h"
 #include "Views/Window/SceneIdentifiers.h"
+#include "Views/Teleprompter/TeleprompterScrollingTextView.h"
+#include "Views/Teleprompter/TeleprompterView.h"
+#include "State/Teleprompter/TeleprompterController.h"
+#include "State/QuickSettings/QuickSettingsController.h"
+#include "State/Workspace/Search/QuillsteadProjectSearchModel.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -38,6 +47,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QLabel>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
@@ -49,6 +59,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QToolBar>
 #include <QTreeView>
 
 namespace {
@@ -107,6 +120,20 @@ void collectUnnamed(QAccessibleInterface *node, QStringList &unnamed, int &contr
         collectUnnamed(node->child(i), unnamed, controls, depth + 1);
 }
 
+// The first node below `node` with this name.
+QAccessibleInterface *findNamed(QAccessibleInterface *node, const QString &name, int depth = 0)
+{
+    if (!node || depth > 60)
+        return nullptr;
+    if (node->text(QAccessible::Name) == name && !node->state().invisible)
+        return node;
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (QAccessibleInterface *found = findNamed(node->child(i), name, depth + 1))
+            return found;
+    }
+    return nullptr;
+}
+
 template<typename T>
 T *shownWidget(const QString &objectName = {})
 {
@@ -130,6 +157,90 @@ QList<QXChartKind> chartKinds(const QTextDocument *document)
             kinds.append(chart->chartBlock().kind);
     }
     return kinds;
+}
+
+// The nodes below `node` that report the keyboard focus, as a screen reader
+// reads the state of each.
+void collectFocused(QAccessibleInterface *node, QStringList &focused, QSet<QAccessible::Id> &seen, int depth = 0)
+{
+    if (!node || depth > 60 || node->state().invisible)
+        return;
+    // An open menu is reached from its item and among the popups too.
+    const QAccessible::Id id = QAccessible::uniqueId(node);
+    if (seen.contains(id))
+        return;
+    seen.insert(id);
+    if (node->state().focused) {
+        QObject *object = node->object();
+        focused << QStringLiteral("%1 \"%2\" (%3)")
+                       .arg(QString::number(int(node->role()), 16), node->text(QAccessible::Name),
+                            object ? QString::fromLatin1(object->metaObject()->className()) : QString());
+    }
+    for (int i = 0; i < node->childCount(); ++i)
+        collectFocused(node->child(i), focused, seen, depth + 1);
+}
+
+QStringList focusedNodes()
+{
+    QStringList focused;
+    QSet<QAccessible::Id> seen;
+    collectFocused(QAccessible::queryAccessibleInterface(qApp), focused, seen);
+    return focused;
+}
+
+// Whether Tab types in `widget`, so Ctrl+Tab is what leaves it.
+bool typesTabs(const QWidget *widget)
+{
+    if (const auto *text = qobject_cast<const QTextEdit *>(widget))
+        return !text->tabChangesFocus() && !text->isReadOnly();
+    const auto *plain = qobject_cast<const QPlainTextEdit *>(widget);
+    return plain && !plain->tabChangesFocus() && !plain->isReadOnly();
+}
+
+// The controls Tab (or Shift+Tab) visits from the focus round to it again,
+// pressed as the user does; empty, with `stuck` set, when a key leaves the
+// focus where it was or nowhere.
+QList<QWidget *> tabRound(bool forward, QString &stuck)
+{
+    QList<QWidget *> stops;
+    QWidget *start = QApplication::focusWidget();
+    QWidget *at = start;
+    while (at && stops.size() < 400) {
+        stops.append(at);
+        const Qt::KeyboardModifiers leave = typesTabs(at) ? Qt::ControlModifier : Qt::NoModifier;
+        QTest::keyClick(at, forward ? Qt::Key_Tab : Qt::Key_Backtab, forward ? leave : leave | Qt::ShiftModifier);
+        QWidget *next = QApplication::focusWidget();
+        if (!next || next == at) {
+            stuck = QStringLiteral("%1 keeps %2").arg(forward ? u"Tab" : u"Shift+Tab",
+                                                      at->metaObject()->className() + (u' ' + at->objectName()));
+            return {};
+        }
+        if (next == start)
+            return stops;
+        at = next;
+    }
+    stuck = QStringLiteral("no round");
+    return {};
+}
+
+QString describe(const QWidget *widget)
+{
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(const_cast<QWidget *>(widget));
+    return QStringLiteral("%1 %2 \"%3\"")
+        .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName(),
+             node ? node->text(QAccessible::Name) : QString());
+}
+
+template<typename T>
+bool anyIn(const QList<QWidget *> &stops)
+{
+    return std::any_of(stops.begin(), stops.end(), [](QWidget *stop) {
+        for (QWidget *widget = stop; widget; widget = widget->parentWidget()) {
+            if (qobject_cast<T *>(widget))
+                return true;
+        }
+        return false;
+    });
 }
 
 } // namespace
@@ -299,7 +410,7 @@ private slots:
         QTest::newRow("icons and titles, Escape") << SceneIdentifiers::iconsAndTitles << int(Qt::Key_Escape) << true;
         QTest::newRow("icons and titles, Return presses Done") << SceneIdentifiers::iconsAndTitles << int(Qt::Key_Return) << true;
         QTest::newRow("brain map, Escape") << SceneIdentifiers::brainMap << int(Qt::Key_Escape) << true;
-        QTest::newRow("clipboard pad keeps Escape") << SceneIdentifiers::quillClipboard << int(Qt::Key_Escape) << false;
+        QTest::newRow("clipboard pad, Escape") << SceneIdentifiers::quillClipboard << int(Qt::Key_Escape) << true;
     }
 
     void escapeAndReturnInWindows()
@@ -365,6 +476,290 @@ private slots:
         QCOMPARE(quitting.count(), 1);
         sheet->reject();
         QTRY_VERIFY(!shownWidget<TemplatesSheet>());
+    }
+
+    // In every window, with the keyboard alone: one node reports the focus,
+    // Tab and Shift+Tab visit the same named controls in opposite orders
+    // (Ctrl+Tab leaves a text that takes tabs), and the main window's round
+    // takes in the binder, the title, the text, the formatting bar, the
+    // inspector and the toolbar, whether the project has tags or not.
+    void keyboardRoundInEveryWindow_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<bool>("tagged");
+        QTest::newRow("main window, no tags") << SceneIdentifiers::mainDocument << false;
+        QTest::newRow("main window, tags") << SceneIdentifiers::mainDocument << true;
+        QTest::newRow("settings") << SceneIdentifiers::settings << false;
+        QTest::newRow("icons and titles") << SceneIdentifiers::iconsAndTitles << false;
+        QTest::newRow("clipboard pad") << SceneIdentifiers::quillClipboard << false;
+        QTest::newRow("brain map") << SceneIdentifiers::brainMap << true;
+        QTest::newRow("floating editor") << SceneIdentifiers::rogueEditor << false;
+    }
+
+    void keyboardRoundInEveryWindow()
+    {
+        QFETCH(QString, scene);
+        QFETCH(bool, tagged);
+        AppState *appState = m_app->environment().appState;
+        const QUuid shown = *appState->selectedNoteID();
+        appState->updateNoteTags(shown, tagged ? QStringList{QStringLiteral("draft")} : QStringList());
+        const bool main = scene == SceneIdentifiers::mainDocument;
+        QPointer<QWidget> window = main ? static_cast<QWidget *>(m_window) : m_app->windows().open(scene, std::nullopt);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        if (main) {
+            auto *text = m_window->findChild<QuillsteadTextView *>();
+            text->setFocus();
+        }
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == window);
+        QTRY_COMPARE(focusedNodes().size(), 1);
+
+        QString stuck;
+        const QList<QWidget *> forward = tabRound(true, stuck);
+        QVERIFY2(stuck.isEmpty(), qPrintable(stuck));
+        const QList<QWidget *> backward = tabRound(false, stuck);
+        QVERIFY2(stuck.isEmpty(), qPrintable(stuck));
+        QStringList forwardNames, backwardNames;
+        for (QWidget *stop : forward)
+            forwardNames << describe(stop);
+        for (qsizetype i = backward.size() - 1; i > 0; --i)
+            backwardNames << describe(backward.at(i));
+        backwardNames.prepend(describe(backward.first()));
+        QCOMPARE(backwardNames, forwardNames);
+
+        QStringList unnamed;
+        for (QWidget *stop : forward) {
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(stop);
+            if (!node || node->text(QAccessible::Name).trimmed().isEmpty() || node->role() == QAccessible::Client)
+                unnamed << describe(stop);
+        }
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u'\n')));
+        if (main) {
+            QVERIFY(anyIn<BinderListView>(forward));
+            QVERIFY(anyIn<EditorTitleLine>(forward));
+            QVERIFY(anyIn<QuillsteadTextView>(forward));
+            QVERIFY(anyIn<FormattingToolbar>(forward));
+            QVERIFY(anyIn<InspectorView>(forward));
+            QVERIFY(anyIn<QToolBar>(forward));
+        } else {
+            window->close();
+            QTRY_VERIFY(!window || !window->isVisible());
+            // The keyboard is back in the window the user is in.
+            QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == m_window);
+            QTRY_COMPARE(focusedNodes().size(), 1);
+        }
+        appState->updateNoteTags(shown, {});
+    }
+
+    // An alert, a question and an open menu: the node with the keyboard is
+    // the one focused node, not the control under the menu too.
+    void oneFocusedNodeInAlertsAndMenus()
+    {
+        DialogUserInteraction dialogs;
+        dialogs.setFallbackParent(m_window);
+        const QList<std::pair<const char *, std::function<void()>>> asks{
+            {"alert", [&] { dialogs.showAlert({QStringLiteral("Alert"), QStringLiteral("Message")}); }},
+            {"confirmation", [&] {
+                 dialogs.confirmSuppressible({QStringLiteral("Confirm"), QStringLiteral("Message"), QStringLiteral("OK"),
+                                              QStringLiteral("Cancel")});
+             }},
+        };
+        for (const auto &[what, ask] : asks) {
+            QStringList focused;
+            QTimer::singleShot(0, this, [&focused] {
+                QWidget *dialog = nullptr;
+                QVERIFY(QTest::qWaitFor([&dialog] { return (dialog = QApplication::activeModalWidget()) != nullptr; }));
+                QVERIFY(QTest::qWaitForWindowActive(dialog));
+                QVERIFY(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }));
+                focused = focusedNodes();
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            });
+            ask();
+            QVERIFY2(focused.size() == 1, qPrintable(QString::fromLatin1(what) + QStringLiteral(": ") + focused.join(QStringLiteral(", "))));
+        }
+
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        auto *text = m_window->findChild<QuillsteadTextView *>();
+        text->setFocus();
+        QTRY_VERIFY(text->hasFocus());
+        QStringList focused;
+        QTimer::singleShot(0, this, [&focused] {
+            QVERIFY(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QTest::keyClick(menu, Qt::Key_Down);
+            QVERIFY(QTest::qWaitFor([menu] { return menu->activeAction() != nullptr; }));
+            focused = focusedNodes();
+            menu->close();
+        });
+        auto *insertMenu = m_window->findChild<QMenu *>(QStringLiteral("menu.Insert"));
+        QVERIFY(insertMenu);
+        insertMenu->exec(m_window->mapToGlobal(QPoint(100, 100)));
+        QVERIFY2(focused.size() == 1, qPrintable(focused.join(u", ")));
+        // The offscreen platform leaves a closed popup the active window.
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QTRY_VERIFY(text->hasFocus());
+        QTRY_COMPARE(focusedNodes().size(), 1);
+    }
+
+    // The teleprompter's script reads as text to a screen reader from the
+    // first time it opens in a run, takes the keyboard, and Escape leaves it
+    // as the toolbar's button does, the note's text taking the keyboard back.
+    void teleprompterScriptReadsAndEscapeLeaves()
+    {
+        AppState *appState = m_app->environment().appState;
+        TeleprompterController *teleprompter = m_app->environment().teleprompter;
+        const QUuid shown = *appState->selectedNoteID();
+        teleprompter->addFile(shown, 100);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        auto *text = m_window->findChild<QuillsteadTextView *>();
+        text->setFocus();
+        QTRY_VERIFY(text->hasFocus());
+        NotificationCenter::defaultCenter().post(AppCommandEvents::toggleTeleprompter);
+        QTRY_VERIFY(shownWidget<TeleprompterView>());
+        TeleprompterScrollingTextView *script = shownWidget<TeleprompterView>()->scrollingView();
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(script);
+        QVERIFY(node && node->textInterface());
+        QCOMPARE(node->text(QAccessible::Name), QStringLiteral("Teleprompter script"));
+        QVERIFY(node->textInterface()->characterCount() > 0);
+        QCOMPARE(node->textInterface()->text(0, node->textInterface()->characterCount()), script->plainText());
+        QTRY_VERIFY(script->hasFocus());
+        QTRY_COMPARE(focusedNodes().size(), 1);
+
+        QTest::keyClick(script, Qt::Key_Escape);
+        QTRY_VERIFY(!teleprompter->isActive());
+        QTRY_VERIFY(!shownWidget<TeleprompterView>());
+        QTRY_VERIFY(qobject_cast<QuillsteadTextView *>(QApplication::focusWidget()));
+        QTRY_COMPARE(focusedNodes().size(), 1);
+        teleprompter->removeFile(teleprompter->library().files.first().id);
+    }
+
+    // Escape closes the binder's quick-settings popover and the keyboard is
+    // back where it was when it opened.
+    void escapeClosesAPopoverAndGivesTheKeyboardBack()
+    {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        auto *binder = m_window->findChild<BinderListView *>();
+        binder->setFocus();
+        QTRY_VERIFY(binder->hasFocus());
+        QuickSettingsController *quickSettings = m_app->environment().quickSettings;
+        quickSettings->togglePane(QuickSettingsPane::binder);
+        QTRY_VERIFY(quickSettings->openPane());
+        // The user tabs into the popover.
+        QWidget *panel = m_window->findChild<QWidget *>(QStringLiteral("QuickSettingsOverlay"));
+        QWidget *inside = nullptr;
+        for (QWidget *child : panel->findChildren<QWidget *>()) {
+            if (!inside && child->isVisible() && child->focusPolicy() & Qt::TabFocus)
+                inside = child;
+        }
+        QVERIFY(inside);
+        inside->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(inside->hasFocus());
+        QTest::keyClick(inside, Qt::Key_Escape);
+        QTRY_VERIFY(!quickSettings->openPane());
+        QTRY_VERIFY(binder->hasFocus());
+        QTRY_COMPARE(focusedNodes().size(), 1);
+    }
+
+    // A binder search that finds nothing says so in a node of its own.
+    void binderSearchSaysNothingMatches()
+    {
+        QuillsteadProjectSearchModel *search = m_app->environment().projectSearch;
+        search->setQuery(QStringLiteral("zzqqxx nothing like it"));
+        QTRY_VERIFY(shownWidget<ProjectSearchResultsPanel>());
+        QLabel *note = shownWidget<ProjectSearchResultsPanel>()->emptyNote();
+        QTRY_VERIFY(note->isVisible());
+        QAccessibleInterface *node = findNamed(QAccessible::queryAccessibleInterface(m_window),
+                                               QStringLiteral("No matching note or folder names."));
+        QVERIFY(node);
+        QCOMPARE(node->role(), QAccessible::StaticText);
+        search->setQuery(QString());
+        QTRY_VERIFY(!shownWidget<ProjectSearchResultsPanel>());
+    }
+
+    // The find field's two buttons are named for what they do, and the one
+    // that clears it clears it.
+    void findFieldButtonsAreNamed()
+    {
+        m_window->activateWindow();
+        auto *text = m_window->findChild<QuillsteadTextView *>();
+        text->setFocus();
+        QTRY_VERIFY(text->hasFocus());
+        QTest::keyClick(text, Qt::Key_F, Qt::ControlModifier);
+        QLineEdit *find = nullptr;
+        QTRY_VERIFY((find = m_window->findChild<QLineEdit *>(QString())) != nullptr);
+        for (QLineEdit *field : m_window->findChildren<QLineEdit *>()) {
+            if (field->isVisible() && field->accessibleName() == QStringLiteral("Find"))
+                find = field;
+        }
+        QCOMPARE(find->accessibleName(), QStringLiteral("Find"));
+        find->setText(QStringLiteral("Here"));
+        QAccessibleInterface *field = QAccessible::queryAccessibleInterface(find);
+        QStringList names;
+        QAccessibleInterface *clear = nullptr;
+        for (int i = 0; i < field->childCount(); ++i) {
+            QAccessibleInterface *child = field->child(i);
+            if (!child || child->state().invisible || !child->actionInterface())
+                continue;
+            names << child->text(QAccessible::Name);
+            if (child->text(QAccessible::Name) == QStringLiteral("Clear Search"))
+                clear = child;
+        }
+        QVERIFY2(names.size() == 2 && !names.contains(QString()), qPrintable(names.join(u',')));
+        QVERIFY(clear);
+        clear->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(find->text().isEmpty());
+        QTest::keyClick(find, Qt::Key_Escape);
+    }
+
+    // An assistive technology's Press on a project's tile opens it and its
+    // Toggle picks it, wherever the keyboard is; after Ctrl+O the browser's
+    // tiles have the keyboard.
+    void projectTilesActWithoutTheKeyboard()
+    {
+        AppState *appState = m_app->environment().appState;
+        const QUuid shown = *appState->selectedNoteID();
+        const QString title = appState->currentProject()->titleForDisplay();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        auto *text = m_window->findChild<QuillsteadTextView *>();
+        text->setFocus();
+        QTRY_VERIFY(text->hasFocus());
+        QTest::keyClick(text, Qt::Key_O, Qt::ControlModifier);
+        QTRY_VERIFY(shownWidget<ProjectsBrowserView>());
+        ProjectsBrowserView *browser = shownWidget<ProjectsBrowserView>();
+        QTRY_VERIFY(browser->projectGrid()->hasFocus());
+        QTRY_COMPARE(focusedNodes().size(), 1);
+
+        // The keyboard elsewhere, or nowhere.
+        browser->projectGrid()->clearFocus();
+        QTRY_VERIFY(!browser->projectGrid()->hasFocus());
+        QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(browser->projectGrid());
+        const auto tileNamed = [grid](const QString &name) -> QAccessibleInterface * {
+            for (int i = 0; i < grid->childCount(); ++i) {
+                if (grid->child(i) && grid->child(i)->text(QAccessible::Name).contains(name))
+                    return grid->child(i);
+            }
+            return nullptr;
+        };
+        QAccessibleInterface *newProject = tileNamed(QStringLiteral("New Project"));
+        QVERIFY(newProject);
+        newProject->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QTRY_VERIFY(browser->createSheet() && browser->createSheet()->isVisible());
+        browser->createSheet()->reject();
+        QTRY_VERIFY(!browser->createSheet() || !browser->createSheet()->isVisible());
+        QTRY_VERIFY(!browser->createSheet());
+        browser->projectGrid()->clearFocus();
+        QAccessibleInterface *tile = tileNamed(title);
+        QVERIFY(tile);
+        tile->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(shownWidget<QuillsteadTextView>() && !shownWidget<ProjectsBrowserView>());
+        appState->selectNote(shown);
+        QTRY_VERIFY(shownWidget<QuillsteadTextView>());
     }
 
     // Every control in every window has a name a screen reader can say.

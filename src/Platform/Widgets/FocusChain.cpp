@@ -1,5 +1,7 @@
 #include "FocusChain.h"
 
+#include <QAbstractScrollArea>
+#include <QKeyEvent>
 #include <QWidget>
 
 namespace FocusChain {
@@ -31,6 +33,19 @@ void order(std::initializer_list<QWidget *> parts)
             after = stop;
         }
     }
+}
+
+bool leavesTextArea(const QKeyEvent *event, bool &forward)
+{
+    if ((event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) || !(event->modifiers() & Qt::ControlModifier))
+        return false;
+    forward = event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+    return true;
+}
+
+void leaveToControls(QAbstractScrollArea *area)
+{
+    area->setFocusPolicy(Qt::NoFocus);
 }
 
 } // namespace FocusChain

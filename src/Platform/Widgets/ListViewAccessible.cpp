@@ -1,5 +1,7 @@
 #include "ListViewAccessible.h"
 
+#include "PopupAccessibility.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -72,7 +74,7 @@ public:
             state.extSelectable = m_view->selectionMode() == QAbstractItemView::ExtendedSelection;
         }
         state.selected = selection && selection->isSelected(m_index);
-        state.focused = m_view->hasFocus() && m_view->currentIndex() == m_index;
+        state.focused = PopupAccessibility::holdsKeyboard(m_view) && m_view->currentIndex() == m_index;
         state.disabled = !(flags & Qt::ItemIsEnabled);
         if (flags & Qt::ItemIsUserCheckable) {
             state.checkable = true;
@@ -243,7 +245,7 @@ QAccessible::State ListViewAccessible::state() const
 {
     // The focus is on the current item, which reports it, not on both.
     QAccessible::State state = QAccessibleWidget::state();
-    if (state.focused && view()->currentIndex().isValid())
+    if (state.focused && (view()->currentIndex().isValid() || !PopupAccessibility::holdsKeyboard(view())))
         state.focused = false;
     return state;
 }

@@ -4,7 +4,9 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QAccessibleWidget>
 #include <QAction>
+#include <QApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -121,7 +123,10 @@ public:
             return state;
         }
         state.focusable = !m_action->isSeparator();
-        state.focused = activeAction(owner) == m_action;
+        // Only the item of the innermost open menu: the items its menu
+        // hangs from (a menu bar's title, a parent menu's row) are active too.
+        const QWidget *popup = QApplication::activePopupWidget();
+        state.focused = activeAction(owner) == m_action && (popup ? popup == owner : true);
         state.hotTracked = state.focused;
         state.disabled = !m_action->isEnabled() || m_action->isSeparator();
         state.invisible = !m_action->isVisible() || !owner->isVisible();
@@ -203,6 +208,57 @@ private:
     QPointer<QAction> m_action;
 };
 
+// A menu, its items the children. Qt's own reports the menu focused along
+// with its active item; here the item alone reports it.
+class Menu final : public QAccessibleWidget {
+public:
+    explicit Menu(QMenu *menu) : QAccessibleWidget(menu, QAccessible::PopupMenu) {}
+
+    int childCount() const override { return int(menu()->actions().size()); }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QAction *> actions = menu()->actions();
+        return index >= 0 && index < actions.size() ? QAccessible::queryAccessibleInterface(actions.at(index)) : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return int(menu()->actions().indexOf(qobject_cast<QAction *>(child->object())));
+    }
+
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        QAction *action = menu()->actionAt(menu()->mapFromGlobal(QPoint(x, y)));
+        return action && !action->isSeparator() ? QAccessible::queryAccessibleInterface(action) : nullptr;
+    }
+
+    // The item or bar it drops from, while that shows.
+    QAccessibleInterface *parent() const override
+    {
+        if (QWidget *owner = ownerOf(menu()->menuAction()); owner && owner->isVisible())
+            return QAccessible::queryAccessibleInterface(owner);
+        return QAccessibleWidget::parent();
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        const QString text = QAccessibleWidget::text(kind);
+        return text.isEmpty() && kind == QAccessible::Name ? PlainText::withoutMnemonic(menu()->title()) : text;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (menu()->activeAction())
+            state.focused = false;
+        return state;
+    }
+
+private:
+    QMenu *menu() const { return static_cast<QMenu *>(widget()); }
+};
+
 } // namespace
 
 namespace MenuItemAccessibility {
@@ -220,6 +276,8 @@ QString accessibleName(const QAction *action)
 
 QAccessibleInterface *interfaceFor(const QString &, QObject *object)
 {
+    if (auto *menu = qobject_cast<QMenu *>(object))
+        return new Menu(menu);
     auto *action = qobject_cast<QAction *>(object);
     if (!action || !ownerOf(action))
         return nullptr;

@@ -80,7 +80,7 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
-        state.focused = QApplication::focusWidget() == widget();
+        state.focused = QApplication::focusWidget() == widget() && PopupAccessibility::holdsKeyboard(widget());
         return state;
     }
 
@@ -141,10 +141,21 @@ QAccessibleInterface *applicationFactory(const QString &className, QObject *obje
     // Reached only when no interface was made for the widget's own classes.
     if (className == QLatin1String("QWidget") && object->isWidgetType())
         return new PlainWidget(static_cast<QWidget *>(object));
+    // Hands its focus to its default button, which alone reports it.
+    if (className == QLatin1String("QDialogButtonBox") && object->isWidgetType())
+        return new PlainWidget(static_cast<QWidget *>(object), QAccessible::Grouping);
     return nullptr;
 }
 
 } // namespace
+
+bool PopupAccessibility::holdsKeyboard(const QWidget *widget)
+{
+    if (!widget || !widget->hasFocus())
+        return false;
+    const QWidget *popup = QApplication::activePopupWidget();
+    return !popup || popup == widget || popup->isAncestorOf(widget);
+}
 
 void PopupAccessibility::install()
 {

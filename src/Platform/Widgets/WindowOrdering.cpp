@@ -14,33 +14,46 @@ bool isOrdinaryWindow(const QWidget *widget)
     return widget && widget->isWindow() && widget->windowType() == Qt::Window;
 }
 
-// Remembers the last ordinary window that became active.
+// Remembers the ordinary windows in the order they were last active.
 class MainWindowTracker final : public QObject {
 public:
     MainWindowTracker()
         : QObject(qApp)
     {
-        m_last = QApplication::activeWindow();
-        if (!isOrdinaryWindow(m_last))
-            m_last = nullptr;
+        if (QWidget *active = QApplication::activeWindow(); isOrdinaryWindow(active))
+            m_recent.append(active);
         qApp->installEventFilter(this);
     }
 
-    QWidget *lastMainWindow() const { return m_last; }
+    QWidget *lastMainWindow() const { return lastOnScreenBut(nullptr, false); }
+
+    // The window active last before the others, shown or not.
+    QWidget *lastOnScreenBut(const QWidget *excluded, bool onScreen) const
+    {
+        for (qsizetype i = m_recent.size() - 1; i >= 0; --i) {
+            QWidget *window = m_recent.at(i);
+            if (window && window != excluded && (!onScreen || isOnScreen(window)))
+                return window;
+        }
+        return nullptr;
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
             auto *widget = static_cast<QWidget *>(watched);
-            if (isOrdinaryWindow(widget))
-                m_last = widget;
+            if (isOrdinaryWindow(widget)) {
+                m_recent.removeAll(widget);
+                m_recent.removeAll(nullptr);
+                m_recent.append(widget);
+            }
         }
         return false;
     }
 
 private:
-    QPointer<QWidget> m_last;
+    QList<QPointer<QWidget>> m_recent;
 };
 
 MainWindowTracker *tracker()
@@ -84,6 +97,14 @@ void makeKeyAndOrderFront(QWidget *window)
 void trackMainWindow()
 {
     tracker();
+}
+
+void activateNextOnClosing(QWidget *closing)
+{
+    if (!closing->isActiveWindow())
+        return;
+    if (QWidget *next = tracker()->lastOnScreenBut(closing, true))
+        makeKeyAndOrderFront(next);
 }
 
 QWidget *mainWindow()

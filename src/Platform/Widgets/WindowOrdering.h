@@ -27,5 +27,9 @@ QWidget *mainWindow();
 // Starts following window activations for mainWindow(); without it, tracking
 // starts with the first call. Calling it again does nothing.
 void trackMainWindow();
+// The ordinary window active before `closing` takes the keyboard, when
+// `closing` is the active window: without a window manager handing it on,
+// no window had the focus once it closed.
+void activateNextOnClosing(QWidget *closing);
 
 } // namespace WindowOrdering

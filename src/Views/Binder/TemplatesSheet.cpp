@@ -4,6 +4,7 @@
 
 #include "Models/Templates/NoteTemplateStore.h"
 #include "Views/Editor/Pane/EditorContentUnavailableView.h"
+#include "Platform/Widgets/SearchField.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -114,9 +115,7 @@ TemplatesSheet::TemplatesSheet(UseTemplateAction onUseTemplate, CancelAction onC
     layout->addWidget(header);
 
     m_searchField = new QLineEdit(this);
-    m_searchField->setPlaceholderText(tr("Search templates"));
-    m_searchField->setAccessibleName(tr("Search templates"));
-    m_searchField->setClearButtonEnabled(true);
+    SearchField::setUp(m_searchField, tr("Search templates"));
     auto *searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(16, 0, 16, 12);
     searchRow->addWidget(m_searchField);

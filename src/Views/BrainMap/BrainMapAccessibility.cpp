@@ -2,6 +2,7 @@
 
 #include "BrainMapGraphView.h"
 
+#include "Platform/Widgets/PopupAccessibility.h"
 #include "State/BrainMap/BrainMapNode.h"
 #include "State/BrainMap/BrainMapViewModel.h"
 
@@ -65,7 +66,7 @@ public:
         }
         state.selectable = true;
         state.focusable = true;
-        state.focused = m_view->hasFocus() && m_view->focusedNode() == at;
+        state.focused = PopupAccessibility::holdsKeyboard(m_view) && m_view->focusedNode() == at;
         const std::optional<QString> &selected = m_view->viewModel()->selectedNodeID();
         state.selected = selected && *selected == m_nodeID;
         state.invisible = !m_view->isVisible();
@@ -157,6 +158,15 @@ public:
     QAccessibleInterface *focusChild() const override
     {
         return view()->hasFocus() && view()->focusedNode() >= 0 ? child(view()->focusedNode()) : nullptr;
+    }
+
+    // With a node focused, that node alone reports the focus.
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (view()->focusedNode() >= 0 || !PopupAccessibility::holdsKeyboard(view()))
+            state.focused = false;
+        return state;
     }
 
     QAccessibleInterface *childAt(int x, int y) const override

@@ -8,6 +8,7 @@
 
 #include "State/BrainMap/BrainMapViewModel.h"
 #include "Utilities/Painting/ColorExtensions.h"
+#include "Platform/Widgets/FocusChain.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -134,6 +135,8 @@ BrainMapSettingsPanel::BrainMapSettingsPanel(BrainMapViewModel *vm, AppState *ap
     column->addWidget(divider(0.3, 0, this));
 
     m_scroll->setFrameShape(QFrame::NoFrame);
+
+    FocusChain::leaveToControls(m_scroll);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);

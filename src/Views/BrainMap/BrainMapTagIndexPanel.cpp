@@ -7,6 +7,7 @@
 
 #include "State/BrainMap/BrainMapViewModel.h"
 #include "Utilities/Painting/ColorExtensions.h"
+#include "Platform/Widgets/FocusChain.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -121,6 +122,8 @@ BrainMapTagIndexPanel::BrainMapTagIndexPanel(BrainMapViewModel *vm, QWidget *par
     column->addWidget(divider);
 
     m_scroll->setFrameShape(QFrame::NoFrame);
+
+    FocusChain::leaveToControls(m_scroll);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);

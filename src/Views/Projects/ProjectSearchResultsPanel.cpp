@@ -14,7 +14,9 @@
 #include "Views/Binder/BinderFocusController.h"
 
 #include <QAbstractListModel>
+#include <QAccessible>
 #include <QEvent>
+#include <QLabel>
 #include <QListView>
 #include <QLocale>
 #include <QPainter>
@@ -228,6 +230,13 @@ ProjectSearchResultsPanel::ProjectSearchResultsPanel(AppState *appState, Quillst
             openSearchResult(m_results.at(index.row()));
     });
 
+    // A node of its own, so a screen reader finds the message and hears it come.
+    m_emptyNote = new QLabel(this);
+    m_emptyNote->setTextFormat(Qt::PlainText);
+    m_emptyNote->setFont(captionFont());
+    m_emptyNote->setAccessibleName(emptyMessage());
+    m_emptyNote->hide();
+
     m_refresh = new CoalescedCall(this, [this] { refreshResults(); });
     if (m_projectSearch)
         connect(m_projectSearch, &QuillsteadProjectSearchModel::queryChanged, this, &ProjectSearchResultsPanel::followQuery);
@@ -287,6 +296,7 @@ void ProjectSearchResultsPanel::followQuery()
     // by a click on one of them, which the list is still handling.
     hide();
     m_shadow->hide();
+    m_emptyNote->hide();
 }
 
 void ProjectSearchResultsPanel::refreshResults()
@@ -304,7 +314,23 @@ void ProjectSearchResultsPanel::refreshResults()
     m_shadow->raise();
     show();
     raise();
+    showEmptyNote(m_results.isEmpty());
     update();
+}
+
+void ProjectSearchResultsPanel::showEmptyNote(bool shown)
+{
+    const bool appears = shown && !m_emptyNote->isVisible();
+    if (shown) {
+        QPalette palette = m_emptyNote->palette();
+        palette.setColor(QPalette::WindowText, secondary(this->palette()));
+        m_emptyNote->setPalette(palette);
+    }
+    m_emptyNote->setVisible(shown);
+    if (appears) {
+        QAccessibleEvent announced(m_emptyNote, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&announced);
+    }
 }
 
 QRect ProjectSearchResultsPanel::headerRect() const
@@ -339,6 +365,10 @@ void ProjectSearchResultsPanel::resizeEvent(QResizeEvent *event)
     const int top = headerRect().bottom() + 1 + columnSpacing;
     m_list->setGeometry(0, top, width(), std::max(0, height() - top - bottomInset));
     m_list->doItemsLayout();
+    const QFontMetrics metrics(captionFont());
+    const QRect message(horizontalPadding, top + emptyVerticalPadding, width() - 2 * horizontalPadding, metrics.height());
+    m_emptyNote->setGeometry(message);
+    m_emptyNote->setText(metrics.elidedText(emptyMessage(), Qt::ElideRight, message.width()));
 }
 
 bool ProjectSearchResultsPanel::eventFilter(QObject *watched, QEvent *event)
@@ -383,12 +413,4 @@ void ProjectSearchResultsPanel::paintEvent(QPaintEvent *)
     const int textLeft = header.left() + symbolSize + headerSpacing;
     painter.drawText(QRect(textLeft, header.top(), header.right() - textLeft, header.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, tr("Binder Search"));
-
-    if (m_results.isEmpty()) {
-        painter.setFont(captionFont());
-        const QRect message(horizontalPadding, m_list->y() + emptyVerticalPadding, width() - 2 * horizontalPadding,
-                            QFontMetrics(captionFont()).height());
-        painter.drawText(message, Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetrics(captionFont()).elidedText(emptyMessage(), Qt::ElideRight, message.width()));
-    }
 }

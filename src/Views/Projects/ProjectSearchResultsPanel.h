@@ -9,6 +9,7 @@
 
 class AppState;
 class CoalescedCall;
+class QLabel;
 class QListView;
 class QuillsteadProjectSearchModel;
 
@@ -35,6 +36,8 @@ public:
     // The rows on show, best first.
     const QList<ProjectSearchResult> &shownResults() const { return m_results; }
     QListView *resultsView() const { return m_list; }
+    // "No matching …", shown while the query finds nothing.
+    QLabel *emptyNote() const { return m_emptyNote; }
     void openSearchResult(const ProjectSearchResult &result);
 
 protected:
@@ -46,11 +49,14 @@ private:
     void followQuery();
     void refreshResults();
     void place();
+    // Announced as it appears.
+    void showEmptyNote(bool shown);
     QRect headerRect() const;
 
     QPointer<AppState> m_appState;
     QPointer<QuillsteadProjectSearchModel> m_projectSearch;
     QListView *m_list = nullptr;
+    QLabel *m_emptyNote = nullptr;
     QWidget *m_shadow = nullptr;
     CoalescedCall *m_refresh = nullptr;
     QList<ProjectSearchResult> m_results;

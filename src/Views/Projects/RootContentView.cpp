@@ -15,6 +15,7 @@
 #include "Views/Window/QuillsteadUpdateBadge.h"
 #include "Views/Window/SceneIdentifiers.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -54,6 +55,10 @@ void RootContentView::showContentForMode()
     const bool editor = m_stores.appState->rootPresentationMode() == RootPresentationMode::editor;
     if (m_content && (editor ? workspace() != nullptr : projectsBrowser() != nullptr))
         return;
+    // The keyboard of this window, when the view going away held it or
+    // nothing did, goes to the browser's tiles; a project's note takes it itself.
+    const QWidget *focus = QApplication::focusWidget();
+    const bool hadKeyboard = focus ? m_content && m_content->isAncestorOf(focus) : isActiveWindow();
     // The view going away may be inside one of its own handlers (a sheet that
     // created a project), so it is released once that has returned.
     if (m_content) {
@@ -66,6 +71,8 @@ void RootContentView::showContentForMode()
         m_content = new ProjectsBrowserView(m_stores.appState, m_stores.openWindow, this);
     layout()->addWidget(m_content);
     m_content->show();
+    if (hadKeyboard && !editor)
+        projectsBrowser()->projectGrid()->setFocus(Qt::OtherFocusReason);
     if (m_updateBadge)
         m_updateBadge->raise();
 }

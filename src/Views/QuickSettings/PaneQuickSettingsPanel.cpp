@@ -15,6 +15,7 @@
 #include "Utilities/Painting/QuillPaneChrome.h"
 #include "Views/Window/Inspector/InspectorCards.h"
 #include "Views/Window/PaneFileLauncher/PaneLauncherBubble.h"
+#include "Platform/Widgets/FocusChain.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -165,6 +166,7 @@ PaneQuickSettingsPanel::PaneQuickSettingsPanel(Inputs inputs, QWidget *parent)
     // A short window scrolls the card rather than cutting off its end.
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
+    FocusChain::leaveToControls(scroll);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->setAutoFillBackground(false);

@@ -12,6 +12,7 @@
 #include "Views/Window/Layout/EditorChooserLayer.h"
 #include "Views/QuickSettings/QuickSettingsPreferenceBindings.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QShortcut>
@@ -118,11 +119,17 @@ QRect QuickSettingsOverlay::columnRect(QuickSettingsPane pane) const
 void QuickSettingsOverlay::syncPanel()
 {
     const std::optional<QuickSettingsPane> open = m_quickSettings ? m_quickSettings->openPane() : std::nullopt;
+    if (!m_panel && open)
+        m_keyboardBeforePanel = QApplication::focusWidget();
     if (open != m_panelPane || !open) {
+        const QWidget *focus = QApplication::focusWidget();
+        const bool panelHadKeyboard = !focus || (m_panel && m_panel->isAncestorOf(focus));
         // A fresh panel each time: a preset draft never outlives its panel.
         delete m_panel;
         m_panel = nullptr;
         m_panelPane = open;
+        if (!open && panelHadKeyboard && m_keyboardBeforePanel && m_keyboardBeforePanel->isVisible())
+            m_keyboardBeforePanel->setFocus(Qt::OtherFocusReason);
     }
     if (open && !m_panel) {
         namespace Bindings = QuickSettingsPreferenceBindings;

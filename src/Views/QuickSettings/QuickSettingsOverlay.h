@@ -80,6 +80,9 @@ private:
     QPointer<QuickSettingsController> m_quickSettings;
     std::function<void(const PaneNavigationEntry &)> m_onOpenEditorEntry;
     PaneQuickSettingsPanel *m_panel = nullptr;
+    // What had the keyboard when a panel opened; it has it again once the
+    // panels close.
+    QPointer<QWidget> m_keyboardBeforePanel;
     std::optional<QuickSettingsPane> m_panelPane;
     // Above the columns: its backdrop closes the chooser, never the panel.
     EditorChooserLayer *m_chooserLayer = nullptr;

@@ -10,6 +10,8 @@
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Settings/SettingsKeyRegistry.h"
+#include "Platform/Widgets/SearchField.h"
+#include "Platform/Widgets/FocusChain.h"
 
 #include <QEasingCurve>
 #include <QShowEvent>
@@ -51,9 +53,7 @@ SettingsView::SettingsView(const SettingsPaneStores &stores, QWidget *parent, co
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar->addWidget(spacer);
     m_searchField = new QLineEdit(toolbar);
-    m_searchField->setPlaceholderText(QStringLiteral("Search settings"));
-    m_searchField->setAccessibleName(QStringLiteral("Search settings"));
-    m_searchField->setClearButtonEnabled(true);
+    SearchField::setUp(m_searchField, QStringLiteral("Search settings"));
     m_searchField->setFixedWidth(240);
     toolbar->addWidget(m_searchField);
     layout->addWidget(toolbar);
@@ -159,6 +159,7 @@ QScrollArea *SettingsView::scrollArea(SettingsPane pane)
     auto *area = new QScrollArea(m_pages);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
+    FocusChain::leaveToControls(area);
     auto *holder = new QWidget(area);
     auto *outer = new QVBoxLayout(holder);
     outer->setContentsMargins(contentPadding, contentPadding, contentPadding, contentPadding);

@@ -36,6 +36,9 @@ TeleprompterScrollingTextView::TeleprompterScrollingTextView(TeleprompterControl
     : QAbstractScrollArea(parent), m_controller(controller)
 {
     assertMainThread();
+    // Before anything asks for this view's interface (setting its name does
+    // once a screen reader listens): the first one made is the one kept.
+    TeleprompterScriptAccessibility::install();
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -45,7 +48,6 @@ TeleprompterScrollingTextView::TeleprompterScrollingTextView(TeleprompterControl
     viewport()->setCursor(Qt::IBeamCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(tr("Teleprompter script"));
-    TeleprompterScriptAccessibility::install();
 
     m_document = new QTextDocument(this);
     m_document->setDocumentMargin(0);

@@ -2,10 +2,12 @@
 
 #include "Models/Teleprompter/TeleprompterModels.h"
 #include "Platform/MainThread.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/SemanticFont.h"
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserDefaults.h"
 #include "State/Teleprompter/TeleprompterController.h"
+#include "State/Workspace/AppCommandEvents.h"
 #include "Views/Editor/Pane/EditorPaneCanvas.h"
 #include "Utilities/Painting/ColorContrast.h"
 #include "Utilities/Painting/GlassPainter.h"
@@ -16,6 +18,7 @@
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -179,6 +182,19 @@ void TeleprompterView::refreshScript()
     script.color = scriptColor(ColorContrast::composited(dimming(), backdropBehind()));
     m_scrollingView->setScript(script);
     update();
+}
+
+void TeleprompterView::keyPressEvent(QKeyEvent *event)
+{
+    // Escape leaves the teleprompter as the toolbar's button does, asking
+    // first while it plays.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_controller
+        && m_controller->isActive()) {
+        NotificationCenter::defaultCenter().post(AppCommandEvents::toggleTeleprompter);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QWidget *TeleprompterView::makeBar()

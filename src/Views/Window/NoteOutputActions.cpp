@@ -198,6 +198,8 @@ void NoteOutputActions::saveCurrentNoteAsTemplate()
     UserInteraction::TextPrompt prompt;
     prompt.title = tr("Save as Template");
     prompt.message = tr("Enter a name for this template.");
+    // Names the field; the title names the command.
+    prompt.placeholder = tr("Template Name");
     prompt.acceptLabel = tr("Save");
     prompt.cancelLabel = tr("Cancel");
     prompt.text = note->titleForList();

@@ -2,6 +2,7 @@
 
 #include "BinderTitleEditorFormattingMode.h"
 
+#include "Platform/Widgets/FocusChain.h"
 #include "Views/Editor/TextView/EditorSelectionSnapshotPost.h"
 #include "Views/Editor/TextView/EditorTextBridge.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
@@ -70,6 +71,12 @@ void BinderTitleEditorTextView::mousePressEvent(QMouseEvent *event)
 
 void BinderTitleEditorTextView::keyPressEvent(QKeyEvent *event)
 {
+    // As in the note's text, Ctrl+Tab and Ctrl+Shift+Tab leave the title.
+    if (bool forward = true; FocusChain::leavesTextArea(event, forward)) {
+        QWidget::focusNextPrevChild(forward);
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::NoModifier && moveFocusToBodyEditor()) {
         event->accept();
         return;

@@ -16,6 +16,7 @@
 #include "Utilities/Painting/FormattingToolbarAppearance.h"
 #include "Utilities/Formatting/ToolbarFontSettingName.h"
 #include "Utilities/Painting/TopRoundedToolbarShape.h"
+#include "Platform/Widgets/FocusChain.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -73,6 +74,7 @@ FormattingToolbar::FormattingToolbar(AppState *appState, const std::optional<QUu
 
     m_scrollArea = new QScrollArea(this);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
+    FocusChain::leaveToControls(m_scrollArea);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setWidgetResizable(true);

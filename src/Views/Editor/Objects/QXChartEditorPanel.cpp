@@ -3,6 +3,7 @@
 #include "Platform/MainThread.h"
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserInteraction.h"
+#include "Platform/Widgets/FocusChain.h"
 
 #include <QButtonGroup>
 #include <QFontDatabase>
@@ -213,6 +214,7 @@ QXChartEditorView::QXChartEditorView(QXChartKind initialKind, const std::optiona
     scroll->setMinimumHeight(150);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setFrameShape(QFrame::NoFrame);
+    FocusChain::leaveToControls(scroll);
     scroll->setAccessibleName(tr("Data Rows"));
     m_rowsHost = new QWidget;
     m_rowsLayout = new QVBoxLayout(m_rowsHost);

@@ -4,6 +4,8 @@
 
 #include "Platform/UserDefaults.h"
 #include "Platform/UserInteraction.h"
+#include "Platform/Widgets/SearchField.h"
+#include "Platform/Widgets/FocusChain.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -145,9 +147,7 @@ ShapePickerPanelView::ShapePickerPanelView(std::function<void(QuillNoteShapeType
     mainLayout->setContentsMargins(12, 12, 12, 12);
     mainLayout->setSpacing(12);
     m_search = new QLineEdit(main);
-    m_search->setPlaceholderText(tr("Search shapes"));
-    m_search->setAccessibleName(tr("Search shapes"));
-    m_search->setClearButtonEnabled(true);
+    SearchField::setUp(m_search, tr("Search shapes"));
     connect(m_search, &QLineEdit::textChanged, this, [this] { rebuildGrid(); });
     connect(m_search, &QLineEdit::returnPressed, this, &ShapePickerPanelView::submitSearch);
     mainLayout->addWidget(m_search);
@@ -161,6 +161,7 @@ ShapePickerPanelView::ShapePickerPanelView(std::function<void(QuillNoteShapeType
     recentLayout->addWidget(recentHeading);
     auto *recentScroll = new QScrollArea(m_recentBlock);
     recentScroll->setFrameShape(QFrame::NoFrame);
+    FocusChain::leaveToControls(recentScroll);
     recentScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     recentScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     recentScroll->setWidgetResizable(true);
@@ -175,6 +176,7 @@ ShapePickerPanelView::ShapePickerPanelView(std::function<void(QuillNoteShapeType
 
     m_gridScroll = new QScrollArea(main);
     m_gridScroll->setFrameShape(QFrame::NoFrame);
+    FocusChain::leaveToControls(m_gridScroll);
     m_gridScroll->setWidgetResizable(true);
     m_gridScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid = new QWidget(m_gridScroll);

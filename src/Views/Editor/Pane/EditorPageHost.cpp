@@ -3,6 +3,9 @@
 #include "EditorPaneCanvas.h"
 #include "EditorPaneSettings.h"
 
+#include "Platform/Widgets/FocusChain.h"
+
+#include <QApplication>
 #include <QPainter>
 #include <QRegion>
 
@@ -40,16 +43,25 @@ EditorPageHost::EditorPageHost(QWidget *parent)
 void EditorPageHost::setContent(QWidget *content, Sizing sizing)
 {
     if (m_content != content) {
-        // Deferred: the old content may be what is calling in (a link click
-        // that selects a note shown otherwise).
-        if (m_content) {
-            m_content->hide();
-            m_content->deleteLater();
-        }
+        QWidget *focus = QApplication::focusWidget();
+        const bool hadKeyboard = m_content && focus && (focus == m_content || m_content->isAncestorOf(focus));
+        QWidget *old = m_content;
         m_content = content;
         if (content) {
             content->setParent(this);
             content->show();
+        }
+        // The keyboard stays in the page: hiding the old content would pass
+        // it on to the next control in the window, or to none.
+        if (hadKeyboard && content) {
+            if (QWidget *first = FocusChain::tabStops(content).value(0))
+                first->setFocus(Qt::OtherFocusReason);
+        }
+        // Deferred: the old content may be what is calling in (a link click
+        // that selects a note shown otherwise).
+        if (old) {
+            old->hide();
+            old->deleteLater();
         }
     }
     m_sizing = sizing;

@@ -20,6 +20,7 @@
 #include "Platform/JsonCodec.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserInteraction.h"
+#include "Platform/Widgets/FocusChain.h"
 
 #include <poppler-link.h>
 #include <poppler-qt6.h>
@@ -267,6 +268,7 @@ void QuillPDFEditorView::buildToolbar()
     m_toolbarScroller = new QScrollArea(this);
     m_toolbarScroller->setObjectName(QStringLiteral("PDFToolbarScroller"));
     m_toolbarScroller->setFrameShape(QFrame::NoFrame);
+    FocusChain::leaveToControls(m_toolbarScroller);
     m_toolbarScroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_toolbarScroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_toolbarScroller->setWidgetResizable(false);

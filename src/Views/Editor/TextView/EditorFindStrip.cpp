@@ -4,7 +4,9 @@
 
 #include "Platform/SystemSymbolIcons.h"
 #include "Utilities/Painting/ColorExtensions.h"
+#include "Platform/Widgets/SearchField.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -20,13 +22,18 @@ namespace {
 QLineEdit *makeSearchField(const QString &placeholder, QWidget *parent)
 {
     auto *field = new QLineEdit(parent);
-    field->setPlaceholderText(placeholder);
-    field->setAccessibleName(placeholder);
-    field->setClearButtonEnabled(true);
+    SearchField::setUp(field, placeholder);
     field->setFixedHeight(28);
     const QIcon icon = SystemSymbolIcons::icon(QStringLiteral("magnifyingglass"));
-    if (!icon.isNull())
-        field->addAction(icon, QLineEdit::LeadingPosition);
+    if (!icon.isNull()) {
+        // Drawn as a button of the field: named, it puts the keyboard in the field.
+        QAction *glass = field->addAction(icon, QLineEdit::LeadingPosition);
+        glass->setText(QObject::tr("Go to %1").arg(placeholder));
+        QObject::connect(glass, &QAction::triggered, field, [field] {
+            field->setFocus(Qt::OtherFocusReason);
+            field->selectAll();
+        });
+    }
     return field;
 }
 

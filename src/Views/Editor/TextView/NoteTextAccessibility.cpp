@@ -1,5 +1,6 @@
 #include "NoteTextAccessibility.h"
 
+#include "Platform/Widgets/PopupAccessibility.h"
 #include "Utilities/RichText/DocumentArrival.h"
 
 #include "Views/Editor/TextView/TextServices/ContinuousSpellChecking.h"
@@ -38,6 +39,7 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
+        state.focused = PopupAccessibility::holdsKeyboard(view());
         state.multiLine = true;
         state.selectableText = true;
         state.editable = !view()->isReadOnly();

@@ -35,6 +35,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserInteraction.h"
+#include "Platform/Widgets/FocusChain.h"
 #include "Utilities/Charts/ChartObjectHandler.h"
 #include "Utilities/Formatting/EditorHighlightStrength.h"
 #include "Utilities/Formatting/LinkFormat.h"
@@ -788,8 +789,8 @@ void QuillsteadTextView::keyPressEvent(QKeyEvent *event)
 {
     // Tab types a tab; Ctrl+Tab and Ctrl+Shift+Tab leave the text, as in any
     // text area that takes tabs.
-    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) && (event->modifiers() & Qt::ControlModifier)) {
-        QWidget::focusNextPrevChild(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+    if (bool forward = true; FocusChain::leavesTextArea(event, forward)) {
+        QWidget::focusNextPrevChild(forward);
         event->accept();
         return;
     }

@@ -36,7 +36,6 @@ RichTextViewRepresentable::RichTextViewRepresentable(Inputs inputs, QWidget *par
     layout->setContentsMargins(0, 0, 0, 0);
     m_textView = makeTextView(this);
     layout->addWidget(m_textView);
-    setFocusProxy(m_textView);
     // Sized before the text arrives: a text view still at a new widget's
     // 100 × 30 wraps a long note a few characters to the line, and laying
     // that out takes minutes. The owner's layout gives the real size later.

@@ -18,6 +18,7 @@
 #include "Utilities/Painting/ColorExtensions.h"
 #include "Utilities/Text/EditorSelectionSnapshot.h"
 #include "Views/Editor/Formatting/EditorFormatNotifications.h"
+#include "Platform/Widgets/FocusChain.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -59,6 +60,7 @@ InspectorView::InspectorView(AppState *appState, QWidget *parent) : QWidget(pare
     outer->setContentsMargins(0, 0, 0, 0);
     m_scrollArea = new QScrollArea(this);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
+    FocusChain::leaveToControls(m_scrollArea);
     m_scrollArea->setWidgetResizable(true);
     // Scrolled by wheel and touchpad, without a bar beside the cards.
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

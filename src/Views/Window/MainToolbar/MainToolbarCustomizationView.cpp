@@ -11,6 +11,7 @@
 #include "Platform/UserInteraction.h"
 #include "State/Commands/MainToolbarStore.h"
 #include "Utilities/Painting/GlassPainter.h"
+#include "Platform/Widgets/FocusChain.h"
 
 #include <QComboBox>
 #include <QDrag>
@@ -171,6 +172,7 @@ QWidget *MainToolbarCustomizationView::availableItemsPanel()
     layout->addWidget(headline(QStringLiteral("Available Items")));
     auto *scroll = new QScrollArea(panel);
     scroll->setFrameShape(QFrame::NoFrame);
+    FocusChain::leaveToControls(scroll);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMaximumHeight(330);

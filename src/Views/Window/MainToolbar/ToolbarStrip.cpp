@@ -7,6 +7,7 @@
 #include "Models/Commands/MainToolbarRegistry.h"
 #include "Platform/SemanticFont.h"
 #include "Utilities/Painting/GlassPainter.h"
+#include "Platform/Widgets/FocusChain.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -27,6 +28,7 @@ ToolbarStrip::ToolbarStrip(MainToolbarCustomizationView *view, bool isDefaultStr
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    FocusChain::leaveToControls(m_scroll);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

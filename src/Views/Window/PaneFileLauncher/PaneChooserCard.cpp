@@ -4,6 +4,7 @@
 #include "Views/Window/SidePanes/PaneChromePainting.h"
 
 #include "Utilities/Painting/GlassPainter.h"
+#include "Platform/Widgets/SearchField.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,9 +54,7 @@ PaneChooserCard::FileChooserParts PaneChooserCard::addFileChooserParts(const Fil
 {
     FileChooserParts parts;
     parts.searchField = new QLineEdit(this);
-    parts.searchField->setPlaceholderText(texts.search);
-    parts.searchField->setAccessibleName(texts.search);
-    parts.searchField->setClearButtonEnabled(true);
+    SearchField::setUp(parts.searchField, texts.search);
     m_content->addWidget(parts.searchField);
 
     parts.body = new QStackedWidget(this);

@@ -5,6 +5,7 @@
 #include "Platform/MainThread.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserInteraction.h"
+#include "Platform/Widgets/FocusChain.h"
 #include "State/Workspace/AppState.h"
 #include "State/QuickSettings/QuickSettingsDefaults.h"
 #include "Utilities/RichText/PasteboardRichText.h"
@@ -22,6 +23,7 @@
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMimeData>
@@ -79,6 +81,17 @@ public:
     using QPlainTextEdit::QPlainTextEdit;
 
 protected:
+    // Tab types a tab; Ctrl+Tab and Ctrl+Shift+Tab leave the pad's text.
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (bool forward = true; FocusChain::leavesTextArea(event, forward)) {
+            QWidget::focusNextPrevChild(forward);
+            event->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+
     void insertFromMimeData(const QMimeData *source) override
     {
         if (isReadOnly() || !source->hasText())

@@ -188,7 +188,7 @@ void RogueEditorWindowView::appear()
     restoreFromSavedState();
     observeCommands();
     if (m_editor)
-        m_editor->setFocus(Qt::OtherFocusReason);
+        m_editor->textView()->setFocus(Qt::OtherFocusReason);
 }
 
 void RogueEditorWindowView::observeCommands()
