@@ -1,11 +1,20 @@
 """Brain map and teleprompter: a brain map node found through the accessibility tree
-selects and opens its note; the teleprompter opens on a note and plays and stops."""
+selects and opens its note; the teleprompter opens on a note, its script reads as
+text from the first opening, and it plays and stops."""
 from journey import Journey, wait_until
 
 
 def body(j, note):
     rows = j.query('SELECT body FROM QuillNote WHERE id = ?', (note,))
     return rows[0][0] or '' if rows else ''
+
+
+def readable_text(j, node):
+    """The node's text, or nothing when it offers no text interface."""
+    try:
+        return j.text_of(node)
+    except NotImplementedError:
+        return ''
 
 
 def shown_title(j):
@@ -16,6 +25,7 @@ def shown_title(j):
 with Journey('brain-map-and-teleprompter') as j:
     with j.step('a tag given to Start Here in the inspector'):
         j.start_with_starter_project()
+        start_here = j.query("SELECT id FROM QuillNote WHERE title = 'Start Here'")[0][0]
         j.click(j.find('list item', 'Start Here', within=j.find('list', 'Binder')))
         j.click(j.find('check box', 'Document', within=j.find(None, 'Inspector')))
         tag_field = j.find('text', 'Add tag…')
@@ -56,10 +66,23 @@ with Journey('brain-map-and-teleprompter') as j:
         j.gone('frame', 'Settings')
         j.do_action(j.find('push button', 'Teleprompter', within=j.find('tool bar', 'Toolbar')), 'Press',
                     may_open_dialog=True)
-        j.find(None, 'Teleprompter script', within=j.find(None, 'Teleprompter'))
+        script = j.find(None, 'Teleprompter script', within=j.find(None, 'Teleprompter'))
+
+    with j.step("the script's text reads through the accessibility tree on the first opening"):
+        first_line = next(line for line in body(j, start_here).splitlines() if line.strip())
+        wait_until('the script read as text', lambda: first_line in readable_text(j, script), timeout=10)
 
     with j.step('it plays and stops'):
         j.press('push button', 'Play teleprompter')
         j.find('push button', 'Pause teleprompter', timeout=10)
         j.press('push button', 'Stop teleprompter and return to top')
         j.find('push button', 'Play teleprompter', timeout=10)
+
+    with j.step('Escape leaves the teleprompter, and the note takes the keyboard'):
+        script = j.find(None, 'Teleprompter script', within=j.find(None, 'Teleprompter'))
+        j.focus(script)
+        j.key('Escape')
+        j.gone(None, 'Teleprompter script')
+        wait_until('the note shown again', lambda: shown_title(j) == 'Start Here')
+        editor = j.find('text', 'Note Text', within=j.find('frame', 'Quillstead'))
+        wait_until('the note text to take the keyboard', lambda: j.is_focused(editor), timeout=10)
