@@ -21,17 +21,16 @@ constexpr std::array<QRgb, 4> themeDefaults{
     0x202124, // the workspace theme, light
 };
 
-bool isThemeDefaultBrush(const QTextCharFormat &format)
-{
-    if (!format.hasProperty(QTextFormat::ForegroundBrush))
-        return false;
-    const QBrush brush = format.foreground();
-    return brush.style() == Qt::SolidPattern && isThemeDefault(brush.color());
-}
+// The link colours of the built-in variants' palettes, which Qt's HTML
+// reader wrote into every link an earlier version imported or pasted.
+constexpr std::array<QRgb, 4> themeLinkDefaults{
+    0x00D4FF, // the signature theme, dark
+    0x007B94, // the signature theme, light
+    0x8AB4F8, // the workspace theme, dark
+    0x1A73E8, // the workspace theme, light
+};
 
-} // namespace
-
-bool isThemeDefault(const QColor &color)
+bool isOpaqueOneOf(const QColor &color, const std::array<QRgb, 4> &colors)
 {
     if (!color.isValid())
         return false;
@@ -39,7 +38,25 @@ bool isThemeDefault(const QColor &color)
     if (rgb.alpha() != 255)
         return false;
     const QRgb value = rgb.rgb() & 0xFFFFFF;
-    return std::find(themeDefaults.begin(), themeDefaults.end(), value) != themeDefaults.end();
+    return std::find(colors.begin(), colors.end(), value) != colors.end();
+}
+
+bool isThemeDefaultBrush(const QTextCharFormat &format)
+{
+    if (!format.hasProperty(QTextFormat::ForegroundBrush))
+        return false;
+    const QBrush brush = format.foreground();
+    if (brush.style() != Qt::SolidPattern)
+        return false;
+    return isThemeDefault(brush.color())
+        || (format.isAnchor() && !format.anchorHref().isEmpty() && isOpaqueOneOf(brush.color(), themeLinkDefaults));
+}
+
+} // namespace
+
+bool isThemeDefault(const QColor &color)
+{
+    return isOpaqueOneOf(color, themeDefaults);
 }
 
 QTextCharFormat withoutThemeDefault(QTextCharFormat format)

@@ -16,6 +16,7 @@
 #include "Utilities/Formatting/MarkdownSyntaxHighlighter.h"
 #include "Utilities/RichText/NoteEditorTypingAttributesCodec.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
+#include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 #include "Utilities/RichText/RichNoteContentPayload.h"
 #include "Utilities/Text/TextObjectIndex.h"
 #include "Utilities/Formatting/TextRuns.h"
@@ -32,6 +33,8 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
+#include <QClipboard>
+#include <QMimeData>
 #include <QTextCursor>
 #include <QTextLayout>
 #include <QTextList>
@@ -50,6 +53,7 @@ private slots:
     void loadOrderAndModes_data();
     void loadOrderAndModes();
     void plainFallbackTakesEditorFontAndTextColor();
+    void themeLinkColourOfAnEarlierImportReadsAsNone();
     void richPayloadShowsAsDecodedWithTheEditorFontFilledIn_data();
     void richPayloadShowsAsDecodedWithTheEditorFontFilledIn();
     void longNoteFindsAndScrollsToItsLastParagraph();
@@ -230,6 +234,52 @@ void tst_RichTextViewRepresentable::plainFallbackTakesEditorFontAndTextColor()
     QCOMPARE(editor->textView()->document()->blockCount(), 2);
     // The typing format starts as the editor font, with no colour either.
     QVERIFY(!editor->textView()->typingAttributes().hasProperty(QTextFormat::ForegroundBrush));
+}
+
+// A note an earlier version imported from HTML under the dark theme holds
+// its links in that theme's link colour: shown, the links have no colour of
+// their own (the view draws them in the link colour of the moment), and
+// what the editor copies carries none; the same colour on plain text, and
+// another colour on a link, are the user's and stay.
+void tst_RichTextViewRepresentable::themeLinkColourOfAnEarlierImportReadsAsNone()
+{
+    QTextDocument legacy;
+    QTextCursor cursor(&legacy);
+    QTextCharFormat link;
+    link.setAnchor(true);
+    link.setAnchorHref(QStringLiteral("https://example.org"));
+    link.setForeground(QColor(0x00, 0xD4, 0xFF));
+    cursor.insertText(QStringLiteral("themed"), link);
+    cursor.insertText(QStringLiteral(" "), QTextCharFormat());
+    QTextCharFormat chosen = link;
+    chosen.setForeground(QColor(0xAA, 0x22, 0x00));
+    cursor.insertText(QStringLiteral("chosen"), chosen);
+    QTextCharFormat cyanText;
+    cyanText.setForeground(QColor(0x00, 0xD4, 0xFF));
+    cursor.insertText(QStringLiteral(" cyan"), cyanText);
+    Inputs in = inputs();
+    in.editorMode = EditorModes::richText;
+    in.rtfData = QuillsteadRTF::data(legacy);
+    RichTextViewRepresentable *editor = make(in);
+    QTextDocument *shown = editor->textView()->document();
+    const auto colourAt = [](const QTextDocument *document, int position) {
+        QTextCursor probe(const_cast<QTextDocument *>(document));
+        probe.setPosition(position);
+        const QTextCharFormat format = probe.charFormat();
+        return format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color() : QColor();
+    };
+    QCOMPARE(shown->toPlainText(), QStringLiteral("themed chosen cyan"));
+    QCOMPARE(colourAt(shown, 3), QColor());
+    QCOMPARE(colourAt(shown, 10), QColor(0xAA, 0x22, 0x00));
+    QCOMPARE(colourAt(shown, 16), QColor(0x00, 0xD4, 0xFF));
+    editor->textView()->selectAll();
+    editor->textView()->copy();
+    const std::unique_ptr<QTextDocument> copied =
+        RtfDocumentReader::read(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/rtf")));
+    QVERIFY(copied);
+    QCOMPARE(colourAt(copied.get(), 3), QColor());
+    QCOMPARE(colourAt(copied.get(), 10), QColor(0xAA, 0x22, 0x00));
+    QVERIFY(m_reports.isEmpty());
 }
 
 // The view's document holds exactly the payload's text and structure; only

@@ -3,6 +3,7 @@
 #include "Platform/UserDefaults.h"
 #include "State/Appearance/AppearanceThemeLibrary.h"
 #include "State/Appearance/BundledAppearanceThemes.h"
+#include "Utilities/Formatting/ThemeDefaultTextColor.h"
 #include "Utilities/Painting/ColorContrast.h"
 #include "Views/Window/ApplicationThemePalette.h"
 
@@ -66,6 +67,34 @@ private slots:
     // Before a theme is chosen the desktop's palette stays, its secondary text
     // held to 4.5:1 on every surface and on a grey card; applying one, or
     // switching the mode, repaints the whole application, and a widget sees it.
+    // Links that an earlier version read from HTML took the palette's link
+    // colour: each built-in theme's, in either mode, reads as no colour when
+    // on a link (and stays the user's anywhere else).
+    void builtInLinkColoursReadAsNone()
+    {
+        UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
+        defaults.setString(u"unrelated.key"_qs, u"kept"_qs);
+        AppearanceThemeLibrary library(defaults);
+        ApplicationThemePalette themed(library, defaults);
+        QTextCharFormat link;
+        link.setAnchor(true);
+        link.setAnchorHref(u"https://example.org"_qs);
+        for (const QString &theme : {BundledAppearanceThemes::quillsteadSignatureBundleID,
+                                     BundledAppearanceThemes::googleWorkspaceBundleID}) {
+            for (const AppearanceThemeMode mode : {AppearanceThemeMode::dark, AppearanceThemeMode::light}) {
+                library.applyTheme(QUuid(theme), mode);
+                themed.applyNow();
+                const QColor linkColor = QApplication::palette().color(QPalette::Link);
+                link.setForeground(linkColor);
+                QVERIFY2(!ThemeDefaultTextColor::withoutThemeDefault(link).hasProperty(QTextFormat::ForegroundBrush),
+                         qPrintable(linkColor.name()));
+                QTextCharFormat text;
+                text.setForeground(linkColor);
+                QCOMPARE(ThemeDefaultTextColor::withoutThemeDefault(text), text);
+            }
+        }
+    }
+
     void followsTheLibrary()
     {
         UserDefaults &defaults = TestEnvironment::instance().resetDefaults();
