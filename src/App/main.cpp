@@ -1,8 +1,11 @@
 #include "App/QuillsteadApp.h"
+#include "Platform/ApplicationTermination.h"
 #include "Utilities/Process/LargePages.h"
 
 int main(int argc, char *argv[])
 {
     LargePages::useForHeap();
-    return QuillsteadApp::main(argc, argv);
+    const int code = QuillsteadApp::main(argc, argv);
+    ApplicationTermination::exitIfWorkRemains(code);
+    return code;
 }

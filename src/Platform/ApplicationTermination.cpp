@@ -4,6 +4,16 @@
 
 #include <QGuiApplication>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+std::atomic<int> detachedCount = 0;
+
+} // namespace
+
 ApplicationTermination &ApplicationTermination::shared()
 {
     static ApplicationTermination *instance = new ApplicationTermination(QCoreApplication::instance());
@@ -35,4 +45,27 @@ void ApplicationTermination::abandon()
         return;
     m_terminating = false;
     emit abandoned();
+}
+
+void ApplicationTermination::detachedWorkStarted()
+{
+    ++detachedCount;
+}
+
+void ApplicationTermination::detachedWorkEnded()
+{
+    --detachedCount;
+}
+
+int ApplicationTermination::detachedWork()
+{
+    return detachedCount.load();
+}
+
+void ApplicationTermination::exitIfWorkRemains(int code)
+{
+    if (detachedCount.load() == 0)
+        return;
+    std::fflush(nullptr);
+    std::_Exit(code);
 }

@@ -19,6 +19,15 @@ public:
     // The quit did not happen: the next run announces again.
     void abandon();
 
+    // Work left running on another thread that nothing waits for (a render
+    // poppler does not stop). Any thread.
+    static void detachedWorkStarted();
+    static void detachedWorkEnded();
+    static int detachedWork();
+    // Last in main: while detached work runs, ends the process with the code
+    // at once, as static destructors would free what that work still uses.
+    static void exitIfWorkRemains(int code);
+
 signals:
     // Everything that must be on disk before the windows close saves now.
     void willTerminate();

@@ -1,12 +1,14 @@
 """PDF: an imported PDF keeps its reading position when another note is selected and
-across a relaunch; an ink annotation drawn on it is saved into a sound PDF."""
+across a relaunch; an ink annotation drawn on it is saved into a sound PDF. A damaged
+PDF whose page poppler cannot draw says so on the page, and Quit still ends the app
+at once while poppler is busy with it."""
 import glob
 import json
 import os
 import subprocess
 import time
 
-from journey import Journey, wait_until, write_pdf
+from journey import Journey, StepFailed, wait_until, write_damaged_pdf, write_pdf
 
 
 def sidecar(j):
@@ -102,3 +104,38 @@ with Journey('pdf') as j:
         wait_until('the page drawn in the floating window',
                    lambda: j.shows_color(pages, (255, 255, 255))
                    and sum(1 for pixel in j.screen_pixels(pages) if max(pixel) < 100) > 20, timeout=20)
+
+    with j.step('a damaged PDF says its page could not be drawn, and Quit ends the app at once'):
+        damaged = os.path.join(j.home, 'Damaged.pdf')
+        # Minutes of poppler's time on page 1, which it spends without asking whether to stop.
+        write_damaged_pdf(damaged, 20, 15000)
+        j.press('push button', 'Import PDF in Binder pane')
+        j.click(j.find('combo box', None, within=j.find(None, 'Open PDF in Binder')))
+        j.click(j.find('list item', 'Import from Files'))
+        j.click(j.find('push button', 'Choose PDF from Files…'))
+        dialog = j.find('dialog', None)
+        field = j.find('text', None, name_contains='name', within=dialog)
+        j.focus(field)
+        j.key('ctrl+a')
+        j.type(damaged)
+        j.key('Return')
+        notice = 'Page 1: This page could not be drawn. The PDF may be damaged.'
+        pages = wait_until('the damaged page said to be undrawable',
+                           lambda: next((n for n in j.find_all(None, 'PDF pages') if n.description == notice), None),
+                           timeout=60)
+        j.check(j.shows_color(pages, (255, 255, 255)), 'the undrawable page shows no paper')
+        j.menu('Quillstead', 'Quit Quillstead')
+        started = time.monotonic()
+        try:
+            j.app.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            raise StepFailed('the app did not quit while poppler was busy with the damaged page')
+        took = time.monotonic() - started
+        j.check(j.app.returncode == 0, f'the app quit with status {j.app.returncode}')
+        print(f'[pdf] quit in {took:.2f} s while poppler was busy with the damaged page', flush=True)
+        j.check(took < 2.0, f'the app took {took:.1f} s to quit while poppler was busy with the damaged page')
+        j.app = None
+        with open(j.app_log, errors='replace') as log:
+            from_poppler = sum(1 for line in log if line.startswith('poppler: '))
+        # A few lines for each opening of a document, where poppler reported 15,000 failures.
+        j.check(from_poppler <= 60, f'poppler printed {from_poppler} lines')

@@ -176,6 +176,44 @@ def write_pdf(path, page_texts):
         f.write(out)
 
 
+def write_damaged_pdf(path, pages, broken_references):
+    """Writes a damaged PDF whose first page names as fonts objects that its cross
+    references place in a damaged object stream: poppler parses the stream again
+    for each of them, without asking whether to stop, so the page takes seconds per
+    thousand references. The other pages are sound."""
+    first_page = 4
+    first_placed = first_page + 2 * pages
+    cross_references = first_placed + broken_references
+    # The header's last pair goes backwards: the stream is refused only once all are read.
+    header = ''.join(f'{i} {i * 3} ' for i in range(30000)) + '1 0 '
+    kids = ' '.join(f'{first_page + 2 * i} 0 R' for i in range(pages))
+    fonts = ' '.join(f'/X{i} {first_placed + i} 0 R' for i in range(broken_references))
+    objects = ['<< /Type /Catalog /Pages 2 0 R >>', f'<< /Type /Pages /Kids [{kids}] /Count {pages} >>',
+               f'<< /Type /ObjStm /N 30001 /First {len(header)} /Length {len(header)} >>\nstream\n{header}\nendstream']
+    for i in range(pages):
+        content = 'BT /X0 12 Tf (a) Tj ET' if i == 0 else f'BT /F1 24 Tf 72 700 Td (Page {i + 1}) Tj ET'
+        resources = (f'/Font << {fonts} >>' if i == 0
+                     else '/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>')
+        objects.append(f'<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << {resources} >> '
+                       f'/Contents {first_page + 2 * i + 1} 0 R >>')
+        objects.append(f'<< /Length {len(content)} >>\nstream\n{content}\nendstream')
+    out = bytearray(b'%PDF-1.7\n')
+    offsets = []
+    for number, body in enumerate(objects, start=1):
+        offsets.append(len(out))
+        out += f'{number} 0 obj\n{body}\nendobj\n'.encode('latin-1')
+    table = len(out)
+    rows = bytes([0, 0, 0, 0, 0, 255, 255])
+    rows += b''.join(bytes([1]) + offset.to_bytes(4, 'big') + bytes(2) for offset in offsets)
+    rows += b''.join(bytes([2]) + (3).to_bytes(4, 'big') + i.to_bytes(2, 'big') for i in range(broken_references))
+    rows += bytes([1]) + table.to_bytes(4, 'big') + bytes(2)
+    out += (f'{cross_references} 0 obj\n<< /Type /XRef /Size {cross_references + 1} /W [1 4 2] /Root 1 0 R '
+            f'/Length {len(rows)} >>\nstream\n').encode('latin-1') + rows
+    out += f'\nendstream\nendobj\nstartxref\n{table}\n%%EOF\n'.encode('latin-1')
+    with open(path, 'wb') as f:
+        f.write(out)
+
+
 def relative_luminance(rgb):
     def channel(c):
         c /= 255.0

@@ -138,6 +138,72 @@ QByteArray rawPdf(const QList<QByteArray> &objects)
     return out;
 }
 
+QByteArray damagedPdf(int pages, int brokenReferences, DamagedPart part)
+{
+    // 1 catalogue, 2 page tree, 3 the damaged object stream, then a page and
+    // its content per page, then the objects placed in the stream, then the
+    // cross-reference stream.
+    const int firstPage = 4;
+    const int firstPlaced = firstPage + 2 * pages;
+    const int crossReferences = firstPlaced + brokenReferences;
+    // Its header pairs each object with an offset; the last pair goes
+    // backwards, so the stream is refused only once all are read.
+    constexpr int headerPairs = 30000;
+    QByteArray header;
+    for (int i = 0; i < headerPairs; ++i)
+        header += QByteArray::number(i) + ' ' + QByteArray::number(i * 3) + ' ';
+    header += "1 0 ";
+    QByteArray kids;
+    for (int i = 0; i < pages; ++i)
+        kids += QByteArray::number(firstPage + 2 * i) + " 0 R ";
+    QByteArray names;
+    QByteArray drawing;
+    for (int i = 0; i < brokenReferences; ++i) {
+        names += "/X" + QByteArray::number(i) + ' ' + QByteArray::number(firstPlaced + i) + " 0 R ";
+        drawing += part == DamagedPart::drawnObjects ? "/X" + QByteArray::number(i) + " Do "
+                                                     : "BT /X" + QByteArray::number(i) + " 12 Tf (a) Tj ET ";
+    }
+    const QByteArray kind = part == DamagedPart::drawnObjects ? "/XObject" : "/Font";
+    QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>",
+        "<< /Type /ObjStm /N " + QByteArray::number(headerPairs + 1) + " /First " + QByteArray::number(header.size())
+            + " /Length " + QByteArray::number(header.size()) + " >>\nstream\n" + header + "\nendstream",
+    };
+    for (int i = 0; i < pages; ++i) {
+        const QByteArray content = i == 0 ? drawing
+                                          : "BT /F1 24 Tf 72 700 Td (Page " + QByteArray::number(i + 1) + ") Tj ET";
+        const QByteArray resources = i == 0 ? kind + " << " + names + ">>"
+                                            : "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>";
+        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << " + resources
+                       + " >> /Contents " + QByteArray::number(firstPage + 2 * i + 1) + " 0 R >>");
+        objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    }
+    QByteArray out("%PDF-1.7\n");
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets.append(out.size());
+        out += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const auto row = [](int type, quint32 field2, quint16 field3) {
+        QByteArray bytes(1, char(type));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes += char((field2 >> shift) & 0xff);
+        return bytes + char(field3 >> 8) + char(field3 & 0xff);
+    };
+    const qsizetype table = out.size();
+    QByteArray rows = row(0, 0, 65535);
+    for (const qsizetype offset : offsets)
+        rows += row(1, quint32(offset), 0);
+    for (int i = 0; i < brokenReferences; ++i)
+        rows += row(2, 3, quint16(i));
+    rows += row(1, quint32(table), 0);
+    out += QByteArray::number(crossReferences) + " 0 obj\n<< /Type /XRef /Size " + QByteArray::number(crossReferences + 1)
+        + " /W [1 4 2] /Root 1 0 R /Length " + QByteArray::number(rows.size()) + " >>\nstream\n" + rows
+        + "\nendstream\nendobj\nstartxref\n" + QByteArray::number(table) + "\n%%EOF\n";
+    return out;
+}
+
 QString highlightObject(const QRectF &points, const QString &contents, const QString &extraKeys, const QString &color)
 {
     const QString rect = QStringLiteral("%1 %2 %3 %4")

@@ -51,6 +51,16 @@ QByteArray editedWithQpdf(const QByteArray &pdf, const QList<PageEdit> &edits,
 // the catalogue, with a cross-reference table that finds each of them.
 QByteArray rawPdf(const QList<QByteArray> &objects);
 
+// A damaged file of `pages` pages whose first page uses `brokenReferences`
+// objects that its cross references place in a damaged object stream:
+// poppler parses that stream again for each of them and reports each
+// failure, so the page takes seconds per thousand references. The other pages
+// are sound. Objects drawn are looked up one by one, and poppler asks
+// whether to stop between them; fonts are all read before drawing starts,
+// and it does not ask.
+enum class DamagedPart { drawnObjects, fonts };
+QByteArray damagedPdf(int pages, int brokenReferences, DamagedPart part);
+
 // A highlight dictionary over the rectangle, in PDF source text.
 QString highlightObject(const QRectF &points, const QString &contents, const QString &extraKeys = QString(),
                         const QString &color = QStringLiteral("1 1 0"));

@@ -1,6 +1,7 @@
 #include "AnnotatedPDFDocument.h"
 
 #include "PDFAnnotationIDPass.h"
+#include "PopplerMessages.h"
 
 #include <poppler-qt6.h>
 
@@ -34,6 +35,7 @@ AnnotatedPDFDocument::~AnnotatedPDFDocument() = default;
 
 std::unique_ptr<AnnotatedPDFDocument> AnnotatedPDFDocument::fromData(const QByteArray &bytes)
 {
+    PopplerMessages::documentOpening();
     std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
     // A page tree poppler cannot walk (pages counted that are not there)
     // leaves no page to show; that is no readable PDF either.

@@ -2,6 +2,7 @@
 
 #include "AnnotatedPDFDocument.h"
 #include "PDFAssetPaths.h"
+#include "PopplerMessages.h"
 
 #include "Platform/BoundedFileRead.h"
 
@@ -29,6 +30,7 @@ Status checkOpensAsPDF(const QString &path)
 {
     if (!QFileInfo(path).isFile())
         return Error{QStringLiteral("The file couldn't be read.")};
+    PopplerMessages::documentOpening();
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
     if (!document)
         return Error{QStringLiteral("The file is not a PDF that Quillstead can open.")};

@@ -1,8 +1,10 @@
 #include "support/PdfFixtures.h"
 #include "support/RecordingUserInteraction.h"
 #include "support/RenderChecks.h"
+#include "support/StderrCapture.h"
 #include "support/TestEnvironment.h"
 
+#include "Platform/ApplicationTermination.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/UserDefaults.h"
@@ -11,6 +13,7 @@
 #include "State/Pdf/PDFReadingStateController.h"
 #include "Utilities/Pdf/AnnotatedPDFDocument.h"
 #include "Utilities/Pdf/PDFAssetStore.h"
+#include "Utilities/Pdf/PopplerMessages.h"
 #include "Views/Editor/Pdf/PdfAnnotationEditor.h"
 #include "Views/Editor/Pdf/PdfPageView.h"
 #include "Views/Editor/Pdf/PdfTextSelection.h"
@@ -22,6 +25,7 @@
 #include <poppler-qt6.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QColorDialog>
@@ -546,6 +550,67 @@ private slots:
         const QString copy = interaction.openedUrls.front().toLocalFile();
         m_view.reset();
         QVERIFY(!QFile::exists(copy));
+    }
+
+    // A page poppler cannot draw within the time limit says so on its
+    // paper and to a screen reader, and is not asked for again; poppler is
+    // stopped inside the render, prints a few lines and no more, and the
+    // other pages draw.
+    void aPageNotDrawnInTimeSaysSo()
+    {
+        const int leftBefore = ApplicationTermination::detachedWork();
+        StderrCapture output;
+        open(inlineNote(damagedPdf(40, 15000, DamagedPart::drawnObjects)));
+        PdfPageView *pages = m_view->pageView();
+        pages->viewport()->grab();
+        QVERIFY(pages->isRendering());
+        const int limit = int(PdfPageRenderer::timeLimit.count());
+        QTRY_VERIFY_WITH_TIMEOUT(pages->undrawablePages().contains(0), 4 * limit);
+
+        const QImage shot = pages->viewport()->grab().toImage();
+        QVERIFY(!pages->isRendering());
+        const QRect page = pages->pageRectInView(0).toAlignedRect().intersected(pages->viewport()->rect());
+        QCOMPARE(RenderChecks::dominantColor(shot, page), QColor(Qt::white));
+        QVERIFY(RenderChecks::showsLegibleInk(shot, page, 100));
+        const QString notice = QStringLiteral("Page 1: This page could not be drawn. The PDF may be damaged.");
+        QCOMPARE(QAccessible::queryAccessibleInterface(pages)->text(QAccessible::Description), notice);
+
+        // The render was asked to stop and did: its thread is back.
+        QTRY_COMPARE_WITH_TIMEOUT(ApplicationTermination::detachedWork(), leftBefore, 2 * limit);
+        pages->goToPage(1);
+        QCOMPARE(QAccessible::queryAccessibleInterface(pages)->text(QAccessible::Description), QString());
+        pages->viewport()->grab();
+        QTRY_VERIFY(pages->cachedPages().contains(1));
+        QVERIFY(!pages->undrawablePages().contains(1));
+
+        // Each opening of the document (the pane's, the renderer's, the
+        // renderer's again after the page was given up) prints a few lines.
+        const QStringList lines = output.text().split(u'\n');
+        const auto fromPoppler = std::count_if(lines.cbegin(), lines.cend(),
+                                               [](const QString &line) { return line.startsWith(u"poppler: "_qs); });
+        QVERIFY2(fromPoppler > 0 && fromPoppler <= 3 * (PopplerMessages::linesPerDocument + 1),
+                 qPrintable(QString::number(fromPoppler)));
+    }
+
+    // A render poppler does not stop (it reads every font before it looks
+    // at the abort) is left to itself past the time limit: the page says
+    // so, other renders go on meanwhile, and the pane closes without
+    // waiting for it. This program's main then ends with the render still
+    // running, as the app's does.
+    void aRenderThatWillNotStopIsLeftBehind()
+    {
+        const int leftBefore = ApplicationTermination::detachedWork();
+        open(inlineNote(damagedPdf(2, 15000, DamagedPart::fonts)));
+        PdfPageView *pages = m_view->pageView();
+        pages->viewport()->grab();
+        QTRY_VERIFY_WITH_TIMEOUT(pages->undrawablePages().contains(0),
+                                 4 * int(PdfPageRenderer::timeLimit.count()));
+        QCOMPARE(ApplicationTermination::detachedWork(), leftBefore + 1);
+        m_view.reset();
+
+        open(inlineNote(makePdf(1)));
+        m_view->pageView()->viewport()->grab();
+        QTRY_VERIFY(m_view->pageView()->cachedPages().contains(0));
     }
 
     void hostileInputsNeverCrashThePane()
@@ -1110,5 +1175,21 @@ private slots:
     }
 };
 
-QUILLSTEAD_TEST_MAIN(QuillPDFEditorViewTest)
+// As the app's main: a render left running ends the process at once, rather
+// than racing the static destructors.
+int main(int argc, char *argv[])
+{
+    TestEnvironment::prepareProcess();
+    int code = 0;
+    {
+        QApplication app(argc, argv);
+        app.setAttribute(Qt::AA_Use96Dpi, true);
+        TestEnvironment::instance().resetDefaults();
+        QuillPDFEditorViewTest tc;
+        QTEST_SET_MAIN_SOURCE_PATH
+        code = QTest::qExec(&tc, argc, argv);
+    }
+    ApplicationTermination::exitIfWorkRemains(code);
+    return code;
+}
 #include "tst_QuillPDFEditorView.moc"

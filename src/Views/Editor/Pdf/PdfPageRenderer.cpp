@@ -1,22 +1,29 @@
 #include "Views/Editor/Pdf/PdfPageRenderer.h"
 
+#include "Platform/ApplicationTermination.h"
+#include "Utilities/Pdf/PopplerMessages.h"
+
 #include <poppler-qt6.h>
 
 #include <QMutex>
 #include <QRunnable>
 #include <QThreadPool>
-#include <QWaitCondition>
 
 #include <atomic>
 
 struct PdfPageRenderer::Shared {
     // Bumped to abandon every render asked for before.
     std::atomic<int> generation = 0;
-    // The task in the pool, if any: the renderer waits for it before it goes.
-    QMutex taskLock;
-    QWaitCondition taskDone;
+    // When the task under way began (steady clock, ms); 0 while it waits.
+    std::atomic<qint64> startedAt = 0;
+
+    // Who takes the results; null once the renderer left the task.
+    QMutex ownerLock;
+    PdfPageRenderer *owner = nullptr;
+    // The task in the pool, if any, until it ends.
     QRunnable *task = nullptr;
-    bool taskRunning = false;
+    // Left running past its renderer: it ends on a thread of its own.
+    bool abandoned = false;
 
     QMutex sourceLock;
     QByteArray source;
@@ -41,6 +48,32 @@ QThreadPool &renderPool()
         return created;
     }();
     return *pool;
+}
+
+// A render left running holds its thread until poppler returns: the others
+// get one more thread meanwhile.
+QMutex abandonedLock;
+int abandonedCount = 0;
+
+void renderAbandoned()
+{
+    const QMutexLocker locker(&abandonedLock);
+    renderPool().setMaxThreadCount(1 + ++abandonedCount);
+    ApplicationTermination::detachedWorkStarted();
+}
+
+void abandonedRenderEnded()
+{
+    const QMutexLocker locker(&abandonedLock);
+    renderPool().setMaxThreadCount(1 + --abandonedCount);
+    ApplicationTermination::detachedWorkEnded();
+}
+
+qint64 steadyMilliseconds()
+{
+    using namespace std::chrono;
+    // Never 0, which means "not started".
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() + 1;
 }
 
 struct AbortCheck {
@@ -68,8 +101,10 @@ QImage render(PdfPageRenderer::Shared &shared, const PdfPageRenderer::Request &r
     }
     if (shared.documentVersion != version) {
         shared.document.reset();
-        if (!bytes.isEmpty())
+        if (!bytes.isEmpty()) {
+            PopplerMessages::documentOpening();
             shared.document = Poppler::Document::loadFromData(bytes);
+        }
         if (shared.document) {
             shared.document->setRenderHint(Poppler::Document::Antialiasing);
             shared.document->setRenderHint(Poppler::Document::TextAntialiasing);
@@ -95,25 +130,38 @@ QImage render(PdfPageRenderer::Shared &shared, const PdfPageRenderer::Request &r
     return image;
 }
 
+// The renderer's hold on the task ends: a task still waiting is taken back
+// unrun; one under way is asked to stop and left to end by itself.
+void leave(PdfPageRenderer::Shared &shared)
+{
+    ++shared.generation;
+    const QMutexLocker locker(&shared.ownerLock);
+    shared.owner = nullptr;
+    if (!shared.task)
+        return;
+    if (renderPool().tryTake(shared.task)) {
+        delete shared.task;
+        shared.task = nullptr;
+        return;
+    }
+    shared.abandoned = true;
+    renderAbandoned();
+}
+
 } // namespace
 
 PdfPageRenderer::PdfPageRenderer(QObject *parent)
     : QObject(parent)
-    , m_shared(std::make_unique<Shared>())
+    , m_shared(std::make_shared<Shared>())
 {
+    m_shared->owner = this;
+    m_timeLimit.setSingleShot(true);
+    connect(&m_timeLimit, &QTimer::timeout, this, &PdfPageRenderer::checkTimeLimit);
 }
 
 PdfPageRenderer::~PdfPageRenderer()
 {
-    ++m_shared->generation;
-    QMutexLocker locker(&m_shared->taskLock);
-    // A task still waiting behind another view's is taken back unrun.
-    if (m_shared->task && !m_shared->taskRunning && renderPool().tryTake(m_shared->task)) {
-        delete m_shared->task;
-        m_shared->task = nullptr;
-    }
-    while (m_shared->task)
-        m_shared->taskDone.wait(&m_shared->taskLock);
+    leave(*m_shared);
 }
 
 void PdfPageRenderer::setSource(const QByteArray &bytes)
@@ -159,38 +207,81 @@ void PdfPageRenderer::startNext()
     m_runningGeneration = m_shared->generation.load();
     const Request request = *m_running;
     const int generation = m_runningGeneration;
-    Shared *shared = m_shared.get();
-    // The renderer waits for the task before it goes, so both live while it
-    // runs; the result's event is dropped if the renderer goes first.
-    QRunnable *task = QRunnable::create([this, shared, request, generation] {
+    m_shared->startedAt = 0;
+    // The task holds the state it works on: a renderer that goes, or leaves
+    // the task behind, takes a fresh one and never waits.
+    QRunnable *task = QRunnable::create([shared = m_shared, request, generation]() mutable {
+        shared->startedAt = steadyMilliseconds();
+        QImage image = render(*shared, request, generation);
+        bool abandoned = false;
         {
-            const QMutexLocker locker(&shared->taskLock);
-            shared->taskRunning = true;
+            // Posted under the lock: the renderer cannot go, or leave the
+            // task, before the lock is released, and once it has, nothing is
+            // posted.
+            const QMutexLocker locker(&shared->ownerLock);
+            shared->task = nullptr;
+            abandoned = shared->abandoned;
+            if (PdfPageRenderer *owner = shared->owner) {
+                QMetaObject::invokeMethod(
+                    owner, [owner, generation, request, image] { owner->finished(generation, request, image); },
+                    Qt::QueuedConnection);
+            }
         }
-        const QImage image = render(*shared, request, generation);
-        // Posted under the lock: the next task, started from that event, can
-        // only be recorded once this one is cleared, and the renderer cannot
-        // go before the lock is released.
-        const QMutexLocker locker(&shared->taskLock);
-        QMetaObject::invokeMethod(
-            this, [this, generation, request, image] { finished(generation, request, image); },
-            Qt::QueuedConnection);
-        shared->task = nullptr;
-        shared->taskRunning = false;
-        shared->taskDone.wakeAll();
+        if (!abandoned)
+            return;
+        // Counted as ended only once its poppler document is gone too.
+        image = QImage();
+        shared.reset();
+        abandonedRenderEnded();
     });
     {
-        const QMutexLocker locker(&m_shared->taskLock);
+        const QMutexLocker locker(&m_shared->ownerLock);
         m_shared->task = task;
     }
+    m_timeLimit.start(timeLimit);
     renderPool().start(task);
 }
 
 void PdfPageRenderer::finished(int generation, const Request &request, const QImage &image)
 {
+    m_timeLimit.stop();
     m_running.reset();
     const bool current = generation == m_shared->generation.load();
     startNext();
     if (current)
         emit rendered(request, image);
+}
+
+void PdfPageRenderer::checkTimeLimit()
+{
+    if (!m_running)
+        return;
+    // The time runs from the render's start, not from a wait behind another
+    // view's render.
+    const qint64 started = m_shared->startedAt.load();
+    const qint64 left = started == 0 ? timeLimit.count() : timeLimit.count() - (steadyMilliseconds() - started);
+    if (started == 0 || left > 0) {
+        m_timeLimit.start(std::chrono::milliseconds(std::max<qint64>(left, 1)));
+        return;
+    }
+    const Request request = *m_running;
+    const bool current = m_runningGeneration == m_shared->generation.load();
+    abandonRunning();
+    startNext();
+    if (current)
+        emit rendered(request, QImage());
+}
+
+void PdfPageRenderer::abandonRunning()
+{
+    auto fresh = std::make_shared<Shared>();
+    {
+        const QMutexLocker locker(&m_shared->sourceLock);
+        fresh->source = m_shared->source;
+        fresh->sourceVersion = m_shared->sourceVersion;
+    }
+    fresh->owner = this;
+    leave(*m_shared);
+    m_shared = std::move(fresh);
+    m_running.reset();
 }

@@ -5,7 +5,9 @@
 #include <QObject>
 #include <QList>
 #include <QRect>
+#include <QTimer>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -14,10 +16,16 @@
 // the window. The worker reads its own poppler document from the same bytes:
 // poppler's documents are not safe to share between threads. Renders run one
 // at a time; each is abandoned inside poppler once its bytes are replaced,
-// everything is cancelled, or the renderer goes away.
+// everything is cancelled, it runs past its time limit, or the renderer goes
+// away. Nothing waits for an abandoned render: poppler may not stop where a
+// damaged file keeps it busy, so it finishes on a thread of its own, and its
+// result is dropped.
 class PdfPageRenderer final : public QObject {
     Q_OBJECT
 public:
+    // A render still running after this long gives up on its page.
+    static constexpr std::chrono::milliseconds timeLimit{6000};
+
     struct Request {
         int pageIndex = -1;
         double dpi = 72;
@@ -30,7 +38,7 @@ public:
     };
 
     explicit PdfPageRenderer(QObject *parent = nullptr);
-    // Abandons the render under way and waits for it to stop.
+    // Abandons the render under way, without waiting for it.
     ~PdfPageRenderer() override;
 
     // The PDF's bytes as the pages are to show them (annotations included);
@@ -46,20 +54,25 @@ public:
     bool isBusy() const;
 
     // What the worker reads and keeps: the bytes, its document, the
-    // generation that abandons renders.
+    // generation that abandons renders, and who takes the results.
     struct Shared;
 
 signals:
-    // A finished render; a null image when poppler could not render the page.
+    // A finished render; a null image when poppler could not render the page
+    // or did not finish it within the time limit.
     void rendered(const PdfPageRenderer::Request &request, const QImage &image);
 
 private:
     void startNext();
     void finished(int generation, const Request &request, const QImage &image);
+    // Past the time limit: the page is given up and the next render starts.
+    void checkTimeLimit();
+    // Leaves the render under way to finish alone; a fresh state takes over.
+    void abandonRunning();
 
-    std::unique_ptr<Shared> m_shared;
+    std::shared_ptr<Shared> m_shared;
     QList<Request> m_queue;
     std::optional<Request> m_running;
     int m_runningGeneration = 0;
+    QTimer m_timeLimit;
 };
-

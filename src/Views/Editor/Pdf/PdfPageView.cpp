@@ -60,6 +60,7 @@ void PdfPageView::setDocument(AnnotatedPDFDocument *document)
     m_document = document;
     m_cache.clear();
     m_parts.clear();
+    m_undrawable.clear();
     ++m_sourceVersion;
     m_renderer->setSource(document ? document->sourceBytes() : QByteArray());
     m_pageSizes.clear();
@@ -85,6 +86,7 @@ void PdfPageView::setDocument(AnnotatedPDFDocument *document)
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     viewport()->update();
+    describeCurrentPage();
     emit currentPageChanged(m_currentPage);
 }
 
@@ -195,11 +197,8 @@ const PdfPageView::CachedPage *PdfPageView::otherScale(int pageIndex, double dpi
     for (const CacheKey &key : m_cache.keys()) {
         if (key.pageIndex != pageIndex || key.dpi == dpi || key.dpi <= sharpestDpi)
             continue;
-        const CachedPage *cached = m_cache.object(key);
-        if (!cached->image.isNull()) {
-            sharpest = cached;
-            sharpestDpi = key.dpi;
-        }
+        sharpest = m_cache.object(key);
+        sharpestDpi = key.dpi;
     }
     return sharpest;
 }
@@ -364,6 +363,7 @@ void PdfPageView::updateCurrentPage()
     const int page = pageAt(QPointF(viewport()->width() / 2.0, viewport()->height() / 3.0));
     if (page != m_currentPage) {
         m_currentPage = page;
+        describeCurrentPage();
         emit currentPageChanged(page);
     }
 }
@@ -389,6 +389,8 @@ void PdfPageView::scrollContentsBy(int, int)
 
 PdfPageView::PageImage PdfPageView::renderedPage(int pageIndex, const QRectF &pageRect, const QRect &visible)
 {
+    if (m_undrawable.contains(pageIndex))
+        return {};
     const double ratio = devicePixelRatioF();
     const double dpi = 72.0 * m_scale * ratio;
     const qint64 wholePixels = qint64(std::ceil(pageRect.width() * ratio)) * qint64(std::ceil(pageRect.height() * ratio));
@@ -396,11 +398,8 @@ PdfPageView::PageImage PdfPageView::renderedPage(int pageIndex, const QRectF &pa
         const CachedPage *cached = m_cache.object({pageIndex, dpi});
         if (!cached || cached->sourceVersion != m_sourceVersion)
             m_renderer->request({pageIndex, dpi, {}, ratio});
-        if (cached) {
-            if (cached->image.isNull())
-                return {};
+        if (cached)
             return {cached->image, QRectF(pageRect.topLeft(), cached->image.deviceIndependentSize()), true};
-        }
         // A render at another scale is stretched over the page until this one comes.
         if (const CachedPage *other = otherScale(pageIndex, dpi))
             return {other->image, pageRect, true};
@@ -418,7 +417,7 @@ PdfPageView::PageImage PdfPageView::renderedPage(int pageIndex, const QRectF &pa
     const auto held = m_parts.constFind(pageIndex);
     if (held == m_parts.constEnd() || held->request != wanted || held->sourceVersion != m_sourceVersion)
         m_renderer->request(wanted);
-    if (held == m_parts.constEnd() || held->request.dpi != dpi || held->image.isNull())
+    if (held == m_parts.constEnd() || held->request.dpi != dpi)
         return {};
     const QRect heldPart = held->request.part;
     return {held->image,
@@ -444,14 +443,45 @@ void PdfPageView::pageRendered(const PdfPageRenderer::Request &request, const QI
 {
     if (!m_document || request.pageIndex < 0 || request.pageIndex >= m_pageSizes.size())
         return;
-    if (request.part.isEmpty()) {
-        // A page poppler cannot render is kept as a blank one, not asked for again.
+    if (image.isNull()) {
+        // Not asked for again: a page that did not finish in time would
+        // take the time again at every paint.
+        m_undrawable.insert(request.pageIndex);
+        m_parts.remove(request.pageIndex);
+        describeCurrentPage();
+    } else if (request.part.isEmpty()) {
         m_cache.insert({request.pageIndex, request.dpi}, new CachedPage{image, m_sourceVersion},
                        int(std::max<qint64>(1, image.sizeInBytes() / 1024)));
     } else {
         m_parts.insert(request.pageIndex, {request, image, m_sourceVersion});
     }
     viewport()->update(pageRectInView(request.pageIndex).toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
+QString PdfPageView::undrawablePageText()
+{
+    return tr("This page could not be drawn. The PDF may be damaged.");
+}
+
+void PdfPageView::drawUndrawableNotice(QPainter &painter, const QRectF &pageRect, const QRect &visible) const
+{
+    // In the part of the page in sight, so a tall page shows it wherever it is scrolled to.
+    const QRectF area = pageRect.intersected(QRectF(visible)).adjusted(16, 16, -16, -16);
+    if (area.isEmpty())
+        return;
+    painter.save();
+    // Dark grey on the white paper whatever the theme: about 7:1.
+    painter.setPen(QColor(0x59, 0x59, 0x59));
+    painter.setFont(font());
+    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, undrawablePageText());
+    painter.restore();
+}
+
+void PdfPageView::describeCurrentPage()
+{
+    setAccessibleDescription(m_undrawable.contains(m_currentPage)
+                                 ? tr("Page %1: %2").arg(m_currentPage + 1).arg(undrawablePageText())
+                                 : QString());
 }
 
 void PdfPageView::evictFarPages()
@@ -502,6 +532,8 @@ void PdfPageView::paintEvent(QPaintEvent *event)
         // Paper where the rendered pixels do not reach.
         if (!drawn.whole || drawn.target.width() < rect.width() || drawn.target.height() < rect.height())
             painter.fillRect(rect, Qt::white);
+        if (m_undrawable.contains(i))
+            drawUndrawableNotice(painter, rect, visible);
         if (!drawn.image.isNull()) {
             if (drawn.target.size() == drawn.image.deviceIndependentSize())
                 painter.drawImage(drawn.target.topLeft(), drawn.image);

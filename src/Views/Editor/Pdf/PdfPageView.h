@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QSet>
 #include <QPointF>
 #include <QRectF>
 
@@ -22,8 +23,9 @@ class QMenu;
 // sight are rendered, at the scale times the screen's pixel ratio, on a
 // worker thread (a page shows as blank paper, or as it was, until its render
 // arrives), and kept in a small cache by page and scale; a page too large
-// for the pixel budget is rendered only where it is visible. The document
-// belongs to the caller.
+// for the pixel budget is rendered only where it is visible. A page poppler
+// cannot draw, or not within the renderer's time limit, says so on its paper
+// and is not asked for again. The document belongs to the caller.
 //
 // Page space is PDF points with y up, converted through the document so
 // every caller agrees with the stored annotation geometry.
@@ -62,6 +64,9 @@ public:
     void setRenderSource(const QByteArray &bytes);
     // Whether a page asked for is still being rendered.
     bool isRendering() const { return m_renderer->isBusy(); }
+    // Pages that could not be drawn, shown with undrawablePageText.
+    const QSet<int> &undrawablePages() const { return m_undrawable; }
+    static QString undrawablePageText();
 
     // Outlines drawn over the pages, in page space.
     void setHighlightRects(const QList<QPair<int, QRectF>> &selection, const QList<QPair<int, QRectF>> &searchHit);
@@ -134,6 +139,9 @@ private:
     PageImage renderedPage(int pageIndex, const QRectF &pageRect, const QRect &visible);
     void requestPagesInSight();
     void pageRendered(const PdfPageRenderer::Request &request, const QImage &image);
+    void drawUndrawableNotice(QPainter &painter, const QRectF &pageRect, const QRect &visible) const;
+    // A screen reader hears the notice of the page being read.
+    void describeCurrentPage();
     void evictFarPages();
     void setScaleKeepingCentre(double scale);
 
@@ -168,6 +176,7 @@ private:
         int sourceVersion = 0;
     };
     QHash<int, PagePart> m_parts;
+    QSet<int> m_undrawable;
     PdfPageRenderer *m_renderer;
     int m_sourceVersion = 0;
     QList<QPair<int, QRectF>> m_selectionRects;
