@@ -2,6 +2,8 @@
 
 #include "PDFAssetPaths.h"
 
+#include "Models/Store/Library/ProjectLibraryController.h"
+
 #include "Platform/AtomicFile.h"
 #include "Platform/BoundedFileRead.h"
 #include "Platform/FileLocations.h"
@@ -41,6 +43,23 @@ std::optional<QString> resolvedPDFURL(const NoteRecord &note, const std::optiona
     if (!path || !QFileInfo(*path).isFile())
         return std::nullopt;
     return path;
+}
+
+QString unresolvedPDFReason(const NoteRecord &note, const std::optional<QString> &projectRootURL)
+{
+    const QString missing = QStringLiteral("Its file is missing from the project.");
+    if (!projectRootURL || !note.embeddedFileAssetID || !JsonCodec::parseUuid(*note.embeddedFileAssetID))
+        return missing;
+    const QString assets = PDFAssetPaths::folder(*projectRootURL);
+    if (!ProjectLibraryController::staysInsideProject(*projectRootURL, assets))
+        return QStringLiteral("Its folder is a link that leads out of the project, which Quillstead does not follow.");
+    if (!PDFAssetPaths::file(*projectRootURL, *note.embeddedFileAssetID, PDFAssetPaths::pdfExtension))
+        return QStringLiteral("Its file is a link that leads out of the project's PDF folder, which Quillstead does not "
+                              "follow.");
+    const QFileInfo file(QDir(assets).filePath(*note.embeddedFileAssetID + PDFAssetPaths::pdfExtension));
+    if (file.exists() && !file.isFile())
+        return QStringLiteral("Its file is not a regular file, so Quillstead does not read it.");
+    return missing;
 }
 
 std::optional<QString> temporaryURL(const QByteArray &legacyPayload, const QUuid &noteID)

@@ -41,6 +41,10 @@ namespace PDFAssetStore {
 
 // The note's asset file when a project is given and the file exists.
 std::optional<QString> resolvedPDFURL(const NoteRecord &note, const std::optional<QString> &projectRootURL);
+// Why resolvedPDFURL gives no file for the note, as a sentence for the pane
+// that cannot show it: a link leading out, something that is no regular
+// file, or no file at all.
+QString unresolvedPDFReason(const NoteRecord &note, const std::optional<QString> &projectRootURL);
 // Writes the bytes to "Quillstead-LegacyPDF-<note id>.pdf" in the user's
 // private temporary folder (readable by the user only), replacing an
 // earlier copy. Absent when that fails.

@@ -42,6 +42,8 @@
 
 #include <cmath>
 
+#include <sys/stat.h>
+
 using namespace PdfFixtures;
 
 namespace {
@@ -611,6 +613,51 @@ private slots:
         open(inlineNote(makePdf(1)));
         m_view->pageView()->viewport()->grab();
         QTRY_VERIFY(m_view->pageView()->cachedPages().contains(0));
+    }
+
+    // A PDF whose file cannot be read says why in place of the page.
+    void anAssetNotReadSaysWhy_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << u"missing"_qs << u"Its file is missing from the project."_qs;
+        QTest::newRow("file is a link out") << u"file link"_qs
+                                            << u"Its file is a link that leads out of the project's PDF folder, which "
+                                               "Quillstead does not follow."_qs;
+        QTest::newRow("folder is a link out") << u"folder link"_qs
+                                              << u"Its folder is a link that leads out of the project, which "
+                                                 "Quillstead does not follow."_qs;
+        QTest::newRow("FIFO") << u"fifo"_qs << u"Its file is not a regular file, so Quillstead does not read it."_qs;
+    }
+    void anAssetNotReadSaysWhy()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, reason);
+        QTemporaryDir root;
+        QTemporaryDir elsewhere;
+        NoteRecord note = inlineNote(QByteArray());
+        note.embeddedFilePayload.reset();
+        note.embeddedFileAssetID = JsonCodec::uuidString(QUuid::createUuid());
+        const QString folder = root.filePath(u".quillstead/assets/pdfs"_qs);
+        const QString name = *note.embeddedFileAssetID + u".pdf"_qs;
+        QVERIFY(writePdf(elsewhere.filePath(name), 1));
+        if (setup == u"folder link") {
+            QVERIFY(QDir().mkpath(root.filePath(u".quillstead/assets"_qs)));
+            QVERIFY(QFile::link(elsewhere.path(), folder));
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+            if (setup == u"file link")
+                QVERIFY(QFile::link(elsewhere.filePath(name), QDir(folder).filePath(name)));
+            else if (setup == u"fifo")
+                QCOMPARE(::mkfifo(QFile::encodeName(QDir(folder).filePath(name)).constData(), 0600), 0);
+        }
+        open(note, root.path());
+        QVERIFY(m_view->isShowingFailure());
+        QStringList shown;
+        for (QLabel *label : m_view->findChildren<QLabel *>())
+            if (label->isVisibleTo(m_view.get()))
+                shown.append(label->text());
+        QVERIFY2(shown.contains(u"Unable to render PDF\n"_qs + reason), qPrintable(shown.join(u'|')));
     }
 
     void hostileInputsNeverCrashThePane()

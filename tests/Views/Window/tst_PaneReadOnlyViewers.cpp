@@ -246,11 +246,26 @@ private slots:
         view.show();
         view.configure(note, root.path());
         QVERIFY(!view.showsDocument());
-        QCOMPARE(view.failureLabel()->text(), QStringLiteral("Unable to render PDF."));
+        QCOMPARE(view.failureLabel()->text(), QStringLiteral("Unable to render PDF.\nIts file is damaged or is not a PDF."));
         QVERIFY(view.previewButton()->isVisible());
         QTest::mouseClick(view.previewButton(), Qt::LeftButton);
         QCOMPARE(interaction.openedUrls, QList<QUrl>{QUrl::fromLocalFile(asset)});
         QVERIFY(!renderToPng(&view, QStringLiteral("pane-readonly-pdf-failure")).isEmpty());
+
+        // A file that is a link leading out says so, on lines that fit the pane.
+        QTemporaryDir elsewhere;
+        QVERIFY(PdfFixtures::writePdf(elsewhere.filePath(u"real.pdf"_qs), 1));
+        QVERIFY(QFile::remove(asset));
+        QVERIFY(QFile::link(elsewhere.filePath(u"real.pdf"_qs), asset));
+        view.configure(note, root.path());
+        QVERIFY(!view.showsDocument());
+        QCOMPARE(view.failureLabel()->text(),
+                 u"Unable to render PDF.\nIts file is a link that leads out of the project's PDF folder, which "
+                 "Quillstead does not follow."_qs);
+        QCOMPARE(view.failureLabel()->accessibleName(), view.failureLabel()->text());
+        QVERIFY(view.failureLabel()->geometry().width() <= view.width());
+        QVERIFY(view.failureLabel()->geometry().height() >= 3 * view.failureLabel()->fontMetrics().height());
+        QVERIFY(view.previewButton()->isHidden());
     }
 
     // Fitted to its width, a page may be just tall enough to need the

@@ -348,7 +348,7 @@ void QuillPDFEditorView::configure(const NoteRecord &note, const std::optional<Q
                 reason = tr("Its file is damaged or is not a PDF.");
             }
         } else if (note.embeddedFileAssetID) {
-            reason = tr("Its file is missing from the project.");
+            reason = PDFAssetStore::unresolvedPDFReason(note, projectRootURL);
         }
         if (note.embeddedFilePayload && *note.embeddedFilePayload != refused) {
             if (auto document = AnnotatedPDFDocument::fromData(*note.embeddedFilePayload)) {

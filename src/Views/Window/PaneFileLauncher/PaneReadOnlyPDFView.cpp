@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <algorithm>
+
 PaneReadOnlyPDFView::PaneReadOnlyPDFView(QWidget *parent) : PdfNoteView(parent)
 {
     m_pdfView = new PdfPageView(this);
@@ -18,6 +20,7 @@ PaneReadOnlyPDFView::PaneReadOnlyPDFView(QWidget *parent) : PdfNoteView(parent)
     m_pdfView->setAccessibleName(tr("PDF"));
     m_failureLabel = new QLabel(tr("Unable to render PDF."), this);
     m_failureLabel->setAlignment(Qt::AlignCenter);
+    m_failureLabel->setWordWrap(true);
     QPalette secondary = m_failureLabel->palette();
     QColor text = secondary.color(QPalette::WindowText);
     text.setAlphaF(0.6f);
@@ -42,16 +45,23 @@ void PaneReadOnlyPDFView::configure(const NoteRecord &note, const std::optional<
     if (m_temporaryCopyNoteID && *m_temporaryCopyNoteID != note.id)
         forgetTemporaryCopy();
     const std::optional<QString> asset = PDFAssetStore::resolvedPDFURL(note, projectRootURL);
+    // What the failure label adds, should nothing below load.
+    QString reason;
     // Bytes that did not open are not parsed a second time as the note's own copy.
     std::optional<QByteArray> refused;
     if (asset) {
-        refused = BoundedFileRead::read(*asset, PDFAssetPaths::maxPDFBytes).toOptional();
+        auto bytes = BoundedFileRead::read(*asset, PDFAssetPaths::maxPDFBytes);
+        refused = bytes.toOptional();
         if (std::unique_ptr<AnnotatedPDFDocument> document = refused ? AnnotatedPDFDocument::fromData(*refused) : nullptr) {
             m_payload.reset();
             m_fallbackURL = *asset;
             showDocument(std::move(document));
             return;
         }
+        reason = bytes ? tr("Its file is damaged or is not a PDF.")
+                       : tr("Its file cannot be opened: %1.").arg(BoundedFileRead::describe(bytes.error().failure));
+    } else if (note.embeddedFileAssetID) {
+        reason = PDFAssetStore::unresolvedPDFReason(note, projectRootURL);
     }
     if (note.isEmbeddedPDF() && note.embeddedFilePayload && note.embeddedFilePayload != refused) {
         if (std::unique_ptr<AnnotatedPDFDocument> document = AnnotatedPDFDocument::fromData(*note.embeddedFilePayload)) {
@@ -67,7 +77,7 @@ void PaneReadOnlyPDFView::configure(const NoteRecord &note, const std::optional<
     // note's own asset file when that exists (it just would not parse), or
     // is not offered at all.
     m_payload.reset();
-    showFailure(asset);
+    showFailure(asset, reason);
 }
 
 void PaneReadOnlyPDFView::openInPreview()
@@ -98,8 +108,11 @@ void PaneReadOnlyPDFView::showDocument(std::unique_ptr<AnnotatedPDFDocument> doc
     m_previewButton->hide();
 }
 
-void PaneReadOnlyPDFView::showFailure(std::optional<QString> fallbackURL)
+void PaneReadOnlyPDFView::showFailure(std::optional<QString> fallbackURL, const QString &reason)
 {
+    m_failureLabel->setText(reason.isEmpty() ? tr("Unable to render PDF.")
+                                             : tr("Unable to render PDF.") + QLatin1Char('\n') + reason);
+    m_failureLabel->setAccessibleName(m_failureLabel->text());
     m_pdfView->setDocument(nullptr);
     m_document.reset();
     m_fallbackURL = std::move(fallbackURL);
@@ -118,7 +131,9 @@ void PaneReadOnlyPDFView::forgetTemporaryCopy()
 
 void PaneReadOnlyPDFView::placeFailureViews()
 {
-    const QSize labelSize = m_failureLabel->sizeHint().boundedTo(QSize(width(), 1000));
+    // Wrapped to the pane, less a margin, and as tall as that makes it.
+    const int labelWidth = std::max(1, std::min(m_failureLabel->sizeHint().width(), width() - 24));
+    const QSize labelSize(labelWidth, m_failureLabel->heightForWidth(labelWidth));
     const QPoint centre(width() / 2, height() / 2 - 10);
     m_failureLabel->setGeometry(QRect(QPoint(centre.x() - labelSize.width() / 2, centre.y() - labelSize.height() / 2),
                                       labelSize));

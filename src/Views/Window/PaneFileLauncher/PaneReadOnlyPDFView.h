@@ -40,7 +40,7 @@ protected:
 
 private:
     void showDocument(std::unique_ptr<AnnotatedPDFDocument> document);
-    void showFailure(std::optional<QString> fallbackURL);
+    void showFailure(std::optional<QString> fallbackURL, const QString &reason);
     void forgetTemporaryCopy();
     void placeFailureViews();
 
