@@ -7,6 +7,7 @@
 #include "Views/Window/Layout/EditorChooserLayer.h"
 #include "Views/QuickSettings/QuickSettingsPreferenceBindings.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QShortcut>
@@ -175,6 +176,8 @@ bool WindowLocalEditorQuickSettingsOverlay::eventFilter(QObject *watched, QEvent
 void WindowLocalEditorQuickSettingsOverlay::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (!event->spontaneous())
+        m_keyboardBeforeLayer = QApplication::focusWidget();
     // A fresh panel each time the layer shows: no preset draft survives it.
     if (!m_panel)
         buildPanel();
@@ -185,6 +188,9 @@ void WindowLocalEditorQuickSettingsOverlay::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     if (event->spontaneous())
         return;
+    const QWidget *focus = QApplication::focusWidget();
+    if ((!focus || isAncestorOf(focus)) && m_keyboardBeforeLayer && m_keyboardBeforeLayer->isVisible())
+        m_keyboardBeforeLayer->setFocus(Qt::OtherFocusReason);
     m_chooserLayer->dismiss();
     delete m_panel;
     m_panel = nullptr;

@@ -5,6 +5,7 @@
 #include "State/Appearance/PanePresetCollection.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -94,5 +95,8 @@ private:
     Options m_options;
     Values m_values;
     PaneQuickSettingsPanel *m_panel = nullptr;
+    // What had the keyboard when the layer showed; it has it again once the
+    // layer goes.
+    QPointer<QWidget> m_keyboardBeforeLayer;
     EditorChooserLayer *m_chooserLayer = nullptr;
 };

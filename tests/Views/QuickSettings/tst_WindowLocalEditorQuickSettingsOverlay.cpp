@@ -10,6 +10,7 @@
 #include "Views/Window/PaneFileLauncher/PanePDFChooserView.h"
 #include "Views/QuickSettings/WindowLocalEditorQuickSettingsOverlay.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QSlider>
 
@@ -126,6 +127,34 @@ private slots:
         QCOMPARE(f.layer->openChooser(), std::nullopt);
         QCOMPARE(dismissed.size(), 1);
         QVERIFY(!f.layer->isVisible());
+    }
+
+    // Escape closes the layer with the keyboard in it, and the control that
+    // had the keyboard before it showed has it again.
+    void escapeGivesTheKeyboardBack()
+    {
+        HostFixture f(false);
+        QVERIFY(f.exposed());
+        f.layer->hide();
+        auto *field = new QLineEdit(&f.host);
+        field->show();
+        f.host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.host));
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        f.layer->show();
+        f.layer->raise();
+        QWidget *inside = nullptr;
+        for (QWidget *child : f.layer->panel()->findChildren<QWidget *>()) {
+            if (!inside && child->isVisible() && (child->focusPolicy() & Qt::TabFocus))
+                inside = child;
+        }
+        QVERIFY(inside);
+        inside->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(inside->hasFocus());
+        QTest::keyClick(inside, Qt::Key_Escape);
+        QTRY_VERIFY(!f.layer->isVisible());
+        QTRY_VERIFY(field->hasFocus());
     }
 
     void chosenEntryGoesToTheWindowAndClosesTheLayer()
