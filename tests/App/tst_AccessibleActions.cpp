@@ -231,6 +231,33 @@ QString describe(const QWidget *widget)
              node ? node->text(QAccessible::Name) : QString());
 }
 
+// Empty when Shift+Tab visits the stops of Tab's round from the focus
+// (`forward`) in the opposite order, each named and none a filler; else
+// what is wrong.
+QString tabRoundFault(QList<QWidget *> &forward)
+{
+    QString stuck;
+    forward = tabRound(true, stuck);
+    const QList<QWidget *> backward = stuck.isEmpty() ? tabRound(false, stuck) : QList<QWidget *>();
+    if (!stuck.isEmpty())
+        return stuck;
+    QList<QWidget *> reversed{backward.first()};
+    for (qsizetype i = backward.size() - 1; i > 0; --i)
+        reversed << backward.at(i);
+    QStringList forwardNames, reversedNames, unnamed;
+    for (QWidget *stop : std::as_const(forward)) {
+        forwardNames << describe(stop);
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(stop);
+        if (!node || node->text(QAccessible::Name).trimmed().isEmpty() || node->role() == QAccessible::Client)
+            unnamed << describe(stop);
+    }
+    for (QWidget *stop : std::as_const(reversed))
+        reversedNames << describe(stop);
+    if (reversed != forward)
+        return QStringLiteral("Tab: %1\nShift+Tab, reversed: %2").arg(forwardNames.join(u", "), reversedNames.join(u", "));
+    return unnamed.isEmpty() ? QString() : QStringLiteral("unnamed: ") + unnamed.join(u", ");
+}
+
 template<typename T>
 bool anyIn(const QList<QWidget *> &stops)
 {
@@ -514,26 +541,9 @@ private slots:
         QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == window);
         QTRY_COMPARE(focusedNodes().size(), 1);
 
-        QString stuck;
-        const QList<QWidget *> forward = tabRound(true, stuck);
-        QVERIFY2(stuck.isEmpty(), qPrintable(stuck));
-        const QList<QWidget *> backward = tabRound(false, stuck);
-        QVERIFY2(stuck.isEmpty(), qPrintable(stuck));
-        QStringList forwardNames, backwardNames;
-        for (QWidget *stop : forward)
-            forwardNames << describe(stop);
-        for (qsizetype i = backward.size() - 1; i > 0; --i)
-            backwardNames << describe(backward.at(i));
-        backwardNames.prepend(describe(backward.first()));
-        QCOMPARE(backwardNames, forwardNames);
-
-        QStringList unnamed;
-        for (QWidget *stop : forward) {
-            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(stop);
-            if (!node || node->text(QAccessible::Name).trimmed().isEmpty() || node->role() == QAccessible::Client)
-                unnamed << describe(stop);
-        }
-        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u'\n')));
+        QList<QWidget *> forward;
+        const QString fault = tabRoundFault(forward);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
         if (main) {
             QVERIFY(anyIn<BinderListView>(forward));
             QVERIFY(anyIn<EditorTitleLine>(forward));
@@ -718,7 +728,8 @@ private slots:
 
     // An assistive technology's Press on a project's tile opens it and its
     // Toggle picks it, wherever the keyboard is; after Ctrl+O the browser's
-    // tiles have the keyboard.
+    // tiles have the keyboard, and Tab and Shift+Tab go round its named
+    // controls in opposite orders.
     void projectTilesActWithoutTheKeyboard()
     {
         AppState *appState = m_app->environment().appState;
@@ -734,6 +745,9 @@ private slots:
         ProjectsBrowserView *browser = shownWidget<ProjectsBrowserView>();
         QTRY_VERIFY(browser->projectGrid()->hasFocus());
         QTRY_COMPARE(focusedNodes().size(), 1);
+        QList<QWidget *> forward;
+        const QString fault = tabRoundFault(forward);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
         // The keyboard elsewhere, or nowhere.
         browser->projectGrid()->clearFocus();
