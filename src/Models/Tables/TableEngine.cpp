@@ -43,7 +43,7 @@ QTextTableFormat tableFormat(int cols, const TableStyle &style)
 }
 
 // A cell's marker format is also its first paragraph's, so it carries the
-// cell's font and text colour for typing in an empty cell.
+// cell's font for typing in an empty cell.
 QTextTableCellFormat cellFormat(const TableStyle &style, const QTextCharFormat &text, const std::optional<QColor> &fill)
 {
     QTextTableCellFormat format;
@@ -57,11 +57,10 @@ QTextTableCellFormat cellFormat(const TableStyle &style, const QTextCharFormat &
     return format;
 }
 
-QTextCharFormat textFormat(const QFont &font, const TableStyle &style)
+QTextCharFormat textFormat(const QFont &font)
 {
     QTextCharFormat format;
     format.setFont(font, QTextCharFormat::FontPropertiesAll);
-    format.setForeground(style.textColor);
     return format;
 }
 
@@ -144,8 +143,8 @@ private:
 QTextTable *writeTable(QTextCursor &cursor, const TableGrid &grid, const TableStyle &style,
                        TableGridForm::TableForm form)
 {
-    const QTextCharFormat bodyText = textFormat(style.cellFont, style);
-    const QTextCharFormat headerText = textFormat(style.headerFont, style);
+    const QTextCharFormat bodyText = textFormat(style.cellFont);
+    const QTextCharFormat headerText = textFormat(style.headerFont);
     TableGridForm::StoredTable stored;
     stored.format = tableFormat(grid.columns, style);
     stored.format.setColumns(grid.columns);
@@ -245,7 +244,6 @@ TableStyle TableStyle::standard(const QPalette &palette)
     style.cellFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     style.headerFont = style.cellFont;
     style.headerFont.setBold(true);
-    style.textColor = palette.color(QPalette::Text);
     return style;
 }
 
@@ -350,7 +348,7 @@ QTextTable *makeTable(int rows, int cols, QTextCursor &cursor, const TableStyle 
     if (rows < 0 || cols < 0)
         return nullptr;
     const ParagraphLook following = ParagraphLook::of(cursor.block());
-    const QTextCharFormat trailing = textFormat(style.cellFont, style);
+    const QTextCharFormat trailing = textFormat(style.cellFont);
     cursor.beginEditBlock();
     QTextTable *table = nullptr;
     if (rows > 0 && cols > 0) {

@@ -30,9 +30,10 @@ struct TableStyle {
     double cellPadding = 6;
     QFont cellFont;
     QFont headerFont;
-    QColor textColor;
 
-    // Separator-coloured hairlines, a faint accent header and the system fonts.
+    // Separator-coloured hairlines, a faint accent header and the system
+    // fonts. The text takes no colour: the view draws it in the theme's text
+    // colour of the moment, as the rest of the note's uncoloured text.
     static TableStyle standard(const QPalette &palette);
 };
 

@@ -78,7 +78,8 @@ QList<QStringList> cellDump(const QTextTable *table, const TableStyle &style)
             QString font = format.font() == style.headerFont ? QStringLiteral("B")
                            : format.font() == style.cellFont ? QStringLiteral("r")
                                                              : QStringLiteral("?");
-            if (format.foreground().color() != style.textColor)
+            // Table text takes no colour of its own.
+            if (format.hasProperty(QTextFormat::ForegroundBrush))
                 font += QStringLiteral("!");
             cells.append(cellText(cell) + QLatin1Char('/') + fillName + QLatin1Char('/') + font);
         }
@@ -566,7 +567,7 @@ void tst_TableEngine::rebuildKeepsWholeCellTextAndDropsItsFormatting()
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat format = it.fragment().charFormat();
             QCOMPARE(format.font(), m_style.cellFont);
-            QCOMPARE(format.foreground().color(), m_style.textColor);
+            QVERIFY(!format.hasProperty(QTextFormat::ForegroundBrush));
         }
     }
 }
@@ -688,7 +689,7 @@ void tst_TableEngine::typingInAnEmptyCellTakesItsFontNotItsFill()
         QVERIFY(!format.hasProperty(QTextFormat::BackgroundBrush));
         QVERIFY(!format.hasProperty(QTextFormat::TableCellTopPadding));
         QCOMPARE(format.font(), row == 0 ? m_style.headerFont : m_style.cellFont);
-        QCOMPARE(format.foreground().color(), m_style.textColor);
+        QVERIFY(!format.hasProperty(QTextFormat::ForegroundBrush));
     }
     QCOMPARE(cellBackground(table, 0, 1), std::optional<QColor>(m_style.headerBackground));
 }
