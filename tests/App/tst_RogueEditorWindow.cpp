@@ -46,6 +46,7 @@
 #include "Views/Window/SceneIdentifiers.h"
 #include "Views/QuickSettings/ToolbarQuickSettingsBubble.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -676,6 +677,63 @@ private slots:
         QCOMPARE(window.view->loadedImportedNote()->id, pdf.id);
         UserDefaults::standard().setBool(QStringLiteral("settings.editor.showFormattingToolbar"), false);
         QVERIFY(shownPdf()->isShowingFailure());
+    }
+
+    // A window left on a PDF note at quit reopens on that PDF however the
+    // project comes to be opened. Reopened before any project is open (the
+    // Projects browser), it offers no text to edit in the meantime: a
+    // keystroke would part it from the PDF for good.
+    void pdfWindowReopensOnItsPdfByEveryLaunchDestination_data()
+    {
+        QTest::addColumn<QString>("destination");
+        QTest::newRow("projects browser") << QStringLiteral("projects");
+        QTest::newRow("last project") << QStringLiteral("lastProject");
+        QTest::newRow("last note") << QStringLiteral("lastNote");
+    }
+    void pdfWindowReopensOnItsPdfByEveryLaunchDestination()
+    {
+        QFETCH(QString, destination);
+        NoteRecord pdf = AppStateTest::note(QStringLiteral("Scan"), m_folder.id);
+        pdf.embeddedFileType = QStringLiteral("com.adobe.pdf");
+        pdf.embeddedFileAssetID = JsonCodec::uuidString(QUuid::createUuid());
+        pdf.body = QStringLiteral("PDF import");
+        m_opened = AppStateTest::openProjectWith({m_folder}, {m_note, pdf}, QStringLiteral("Scans"));
+        const QUuid projectID = m_opened->project.id;
+        QString id;
+        {
+            // Opened from the chooser, as a user picks a note in the window.
+            FloatingWindow window(&state(), state().createRogueEditorWindowID());
+            id = window.view->windowID();
+            window.view->openImportedEntry(PaneNavigationEntry::file(pdf, QString()));
+            QVERIFY(window.view->pdfView());
+            ApplicationTermination::shared().run();
+        }
+        QVERIFY(state().waitForRogueEditorSessionWrites());
+        m_opened->state.reset();
+        ApplicationTermination::shared().abandon();
+
+        UserDefaults::standard().setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
+        UserDefaults::standard().setString(QStringLiteral("settings.general.launchDestination"), destination);
+        m_opened->state = std::make_unique<AppState>();
+        AppState &relaunched = state();
+        QVERIFY(relaunched.consumeRogueEditorRestoreIDs().contains(id));
+        const bool browser = destination == QStringLiteral("projects");
+        QCOMPARE(relaunched.currentProject().has_value(), !browser);
+        FloatingWindow window(&relaunched, id);
+        const auto shownPdf = [&window] { return qobject_cast<QuillPDFEditorView *>(window.view->pdfView()); };
+        if (browser) {
+            QVERIFY(!window.view->editor());
+            QVERIFY(!shownPdf());
+            auto *waiting = window.view->findChild<QLabel *>(QStringLiteral("RogueEditorPdfWaiting"));
+            QVERIFY(waiting && waiting->isVisibleTo(window.view));
+            QVERIFY(waiting->text().contains(QStringLiteral("PDF note")));
+            QVERIFY(QAccessible::queryAccessibleInterface(waiting)->text(QAccessible::Name).contains(u"PDF note"));
+            relaunched.openProject(projectID, false);
+        }
+        QTRY_VERIFY(shownPdf());
+        QVERIFY(!window.view->editor());
+        QCOMPARE(window.view->loadedImportedNote()->id, pdf.id);
+        QCOMPARE(stored(relaunched, id)->sourceNoteID, std::optional<QUuid>(pdf.id));
     }
 
     // A floating window opened on a PDF note shows its pages in the viewer

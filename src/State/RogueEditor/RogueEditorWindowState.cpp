@@ -30,6 +30,7 @@ QJsonObject RogueEditorWindowState::toJson() const
     object.insert(QStringLiteral("id"), id);
     if (sourceNoteID)
         object.insert(QStringLiteral("sourceNoteID"), JsonCodec::uuidString(*sourceNoteID));
+    putValue(object, QStringLiteral("sourceIsPDF"), sourceIsPDF);
     object.insert(QStringLiteral("plainBody"), plainBody);
     putBytes(object, QStringLiteral("bodyRTF"), bodyRTF);
     putBytes(object, QStringLiteral("richBody"), richBody);
@@ -57,6 +58,7 @@ Result<RogueEditorWindowState> RogueEditorWindowState::fromJson(const QJsonObjec
     RogueEditorWindowState state;
     state.id = reader.requiredString(QStringLiteral("id"));
     state.sourceNoteID = reader.optionalUuid(QStringLiteral("sourceNoteID"));
+    state.sourceIsPDF = reader.optionalBool(QStringLiteral("sourceIsPDF"));
     state.plainBody = reader.requiredString(QStringLiteral("plainBody"));
     state.bodyRTF = reader.optionalBytes(QStringLiteral("bodyRTF"));
     state.richBody = reader.optionalBytes(QStringLiteral("richBody"));

@@ -15,6 +15,9 @@
 struct RogueEditorWindowState {
     QString id;
     std::optional<QUuid> sourceNoteID;
+    // The source note is a PDF: until it is found in an open project the
+    // window waits for it instead of offering its text to edit.
+    std::optional<bool> sourceIsPDF;
     QString plainBody;
     std::optional<QByteArray> bodyRTF;
     std::optional<QByteArray> richBody;

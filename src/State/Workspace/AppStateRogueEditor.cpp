@@ -113,6 +113,8 @@ QString AppState::createRogueEditorWindowID(const QUuid &noteID)
     const QString id = JsonCodec::uuidString(QUuid::createUuid());
     RogueEditorWindowState state = blankWindowState(id);
     state.sourceNoteID = note->id;
+    if (note->isEmbeddedPDF())
+        state.sourceIsPDF = true;
     state.plainBody = note->body;
     state.bodyRTF = note->bodyRTF;
     state.richBody = note->richContentPayload;

@@ -32,6 +32,7 @@
 #include "Views/Window/WindowColorScheme.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPainter>
@@ -140,6 +141,11 @@ RogueEditorWindowView::RogueEditorWindowView(AppState *appState, const QString &
             persistWindowState();
     });
     connect(appState, &AppState::currentProjectChanged, this, &RogueEditorWindowView::projectChanged);
+    // A project's notes arrive after it opens: a PDF the window waits for may be among them.
+    connect(appState, &AppState::notesChanged, this, [this] {
+        if (m_appeared && m_sourceIsPDF && !m_loadedImportedNote && findSourcePdf())
+            refreshEditorArea();
+    });
     connect(appState, &AppState::isAppTerminatingChanged, this, [this] {
         // The session is saved right after this; the window's edits go with it.
         if (m_appState->isAppTerminating() && hasPendingPersist())
@@ -229,16 +235,9 @@ void RogueEditorWindowView::restoreFromSavedState()
 void RogueEditorWindowView::applySavedState(const RogueEditorWindowState &record)
 {
     m_sourceNoteID = record.sourceNoteID;
+    m_sourceIsPDF = m_sourceNoteID && record.sourceIsPDF.value_or(false);
     m_loadedImportedNote.reset();
-    if (m_sourceNoteID) {
-        for (const NoteRecord &note : m_appState->notes()) {
-            if (note.id == *m_sourceNoteID) {
-                if (note.isEmbeddedPDF())
-                    showPdfNote(note);
-                break;
-            }
-        }
-    }
+    findSourcePdf();
     // A new identity: the text view loads the restored content as a new document.
     m_rogueNoteID = QUuid::createUuid();
     m_pendingContent.reset();
@@ -299,6 +298,8 @@ void RogueEditorWindowView::persistWindowState()
     RogueEditorWindowState state;
     state.id = m_windowID;
     state.sourceNoteID = m_sourceNoteID;
+    if (m_sourceIsPDF)
+        state.sourceIsPDF = true;
     if (!m_text) {
         state.plainBody = m_plainBody;
         state.bodyRTF = m_bodyRTF;
@@ -347,6 +348,7 @@ void RogueEditorWindowView::contentChanged(const std::shared_ptr<DeferredRichCon
     // The first edit detaches the window from the note it came from.
     m_loadedImportedNote.reset();
     m_sourceNoteID.reset();
+    m_sourceIsPDF = false;
     m_pendingContent = content;
     if (!content->isRich()) {
         m_text.reset();
@@ -372,6 +374,7 @@ void RogueEditorWindowView::openImportedEntry(const PaneNavigationEntry &entry)
     const NoteRecord &note = *withContent;
     m_sourceNoteID = note.id;
     m_loadedImportedNote.reset();
+    m_sourceIsPDF = false;
     if (note.isEmbeddedPDF())
         showPdfNote(note);
     // A new identity: the text view loads the note as a new document.
@@ -489,15 +492,19 @@ void RogueEditorWindowView::projectChanged()
     m_projectID = current;
     m_rings->closeRings();
     m_rings->colorRing()->reloadPalette(std::nullopt);
+    if (findSourcePdf())
+        refreshEditorArea();
+}
+
+bool RogueEditorWindowView::findSourcePdf()
+{
     if (!m_sourceNoteID)
-        return;
-    for (const NoteRecord &note : m_appState->notes()) {
-        if (note.id == *m_sourceNoteID && note.isEmbeddedPDF()) {
-            showPdfNote(note);
-            refreshEditorArea();
-            return;
-        }
-    }
+        return false;
+    const NoteRecord *note = m_appState->findNote(*m_sourceNoteID);
+    if (!note || !note->isEmbeddedPDF())
+        return false;
+    showPdfNote(*note);
+    return true;
 }
 
 double RogueEditorWindowView::visualZoom()
@@ -633,6 +640,7 @@ void RogueEditorWindowView::refresh()
 void RogueEditorWindowView::showPdfNote(const NoteRecord &note)
 {
     m_loadedImportedNote = note;
+    m_sourceIsPDF = true;
     // Its files stay where they are found now: a switch to a project
     // without the note keeps showing it.
     m_pdfProjectRootURL = m_appState ? m_appState->currentProjectRootURL() : std::nullopt;
@@ -663,8 +671,30 @@ void RogueEditorWindowView::refreshEditorArea()
             m_editorArea->setContent(m_pdfView);
             m_editor = nullptr;
             m_overlongView = nullptr;
+            m_pdfWaitingView = nullptr;
         }
         m_pdfView->configure(*m_loadedImportedNote, m_pdfProjectRootURL);
+        m_statusBar->hide();
+    } else if (m_sourceIsPDF) {
+        // The text saved with a PDF note is no document of its own: a
+        // keystroke in it would part the window from its PDF for good.
+        if (!m_pdfWaitingView) {
+            m_pdfWaitingView = new QLabel;
+            m_pdfWaitingView->setObjectName(QStringLiteral("RogueEditorPdfWaiting"));
+            m_pdfWaitingView->setAlignment(Qt::AlignCenter);
+            m_pdfWaitingView->setWordWrap(true);
+            m_pdfWaitingView->setMargin(24);
+            m_editorArea->setContent(m_pdfWaitingView);
+            m_editor = nullptr;
+            m_pdfView = nullptr;
+            m_overlongView = nullptr;
+        }
+        m_pdfWaitingView->setText(m_appState && m_appState->currentProject()
+                                      ? tr("The PDF note shown in this window is not in this project. It appears "
+                                           "here when the project that holds it is opened.")
+                                      : tr("The PDF note shown in this window appears here when the project that "
+                                           "holds it is opened."));
+        m_pdfWaitingView->setAccessibleName(m_pdfWaitingView->text());
         m_statusBar->hide();
     } else if (m_overlongBody) {
         if (!m_overlongView) {
@@ -672,6 +702,7 @@ void RogueEditorWindowView::refreshEditorArea()
             m_editorArea->setContent(m_overlongView);
             m_editor = nullptr;
             m_pdfView = nullptr;
+            m_pdfWaitingView = nullptr;
         }
         NoteRecord shown;
         shown.body = m_plainBody;
@@ -685,6 +716,7 @@ void RogueEditorWindowView::refreshEditorArea()
         m_editorArea->setContent(m_editor);
         m_pdfView = nullptr;
         m_overlongView = nullptr;
+        m_pdfWaitingView = nullptr;
         m_statusBar->show();
     }
 }

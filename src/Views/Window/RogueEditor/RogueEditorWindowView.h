@@ -19,6 +19,7 @@ class PdfNoteView;
 class FormattingToolbar;
 class PaneNavigationEntry;
 class EditorRings;
+class QLabel;
 class QTimer;
 class QuickSettingsToolbarConfigurator;
 class RichTextViewRepresentable;
@@ -149,6 +150,8 @@ private:
     void checkOverlongBody();
     // The PDF note to show, found in the project open now.
     void showPdfNote(const NoteRecord &note);
+    // Shows the source note when the open project holds it as a PDF; false otherwise.
+    bool findSourcePdf();
 
     QPointer<AppState> m_appState;
     QString m_windowID;
@@ -159,6 +162,8 @@ private:
     std::optional<QByteArray> m_typingAttributesPayload;
     std::optional<QUuid> m_sourceNoteID;
     std::optional<NoteRecord> m_loadedImportedNote;
+    // The window shows (or waits for) its source note as a PDF.
+    bool m_sourceIsPDF = false;
     bool m_shieldEnabled = true;
     double m_shieldStrength = 1.0;
     bool m_quillEnabled = true;
@@ -197,6 +202,8 @@ private:
     QPointer<RichTextViewRepresentable> m_editor;
     QPointer<PdfNoteView> m_pdfView;
     QPointer<OverlongNoteView> m_overlongView;
+    // Shown in place of the PDF while no open project holds it.
+    QPointer<QLabel> m_pdfWaitingView;
     bool m_overlongBody = false;
     // Coalesces the text's refits while the window is resized.
     QTimer *m_columnFitTimer = nullptr;
