@@ -7,6 +7,7 @@
 #include "Platform/MainThread.h"
 #include "Utilities/Spelling/SpellingDictionary.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QFutureWatcher>
@@ -76,8 +77,12 @@ void SpellChecker::saveLearnedWords() const
         return;
     QStringList words(m_learned.cbegin(), m_learned.cend());
     words.sort();
+    // The app's data folder is missing on a fresh install; the write makes
+    // the folder below it and refuses to make the one it is confined to.
+    const QString within = QFileInfo(QFileInfo(m_learnedWordsPath).absolutePath()).absolutePath();
+    QDir().mkpath(within);
     const Status saved = AtomicFile::write(m_learnedWordsPath, (words.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(),
-                                           QFileInfo(QFileInfo(m_learnedWordsPath).absolutePath()).absolutePath());
+                                           within);
     if (!saved)
         qCWarning(lcSpelling) << "Learned words not saved:" << saved.errorMessage();
 }

@@ -17,6 +17,7 @@
 #include <QAccessible>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QMimeData>
 #include <QInputMethodEvent>
@@ -27,6 +28,7 @@
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTextBlock>
 
 #include <functional>
@@ -381,9 +383,11 @@ private slots:
     }
 
     // A learned word stops being marked in every editor, floating windows too,
-    // and is kept in the learned words file.
+    // and is kept in the learned words file, made in a fresh home, so the
+    // next launch knows it too.
     void learnSpellingClearsEveryEditor()
     {
+        QVERIFY(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).removeRecursively());
         QMainWindow window;
         QuillsteadTextView *other = openFloatingWindow(window);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -403,6 +407,8 @@ private slots:
         QFile learned(SpellChecker::defaultLearnedWordsPath());
         QVERIFY(learned.open(QIODevice::ReadOnly));
         QVERIFY(learned.readAll().split('\n').contains("Blorptastic"));
+        const SpellChecker relaunched(SpellChecker::defaultLearnedWordsPath());
+        QVERIFY(relaunched.hasLearned(QStringLiteral("Blorptastic")));
     }
 
     // The marks are drawn beside the text: the saved note holds none of them.
