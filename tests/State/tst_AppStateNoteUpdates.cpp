@@ -59,6 +59,8 @@ private slots:
     void binderTitleTakesSnapshotAndLiveTitleDoesNotSave();
     void updateReportsWhetherTheRowWasWritten();
     void removedStoreFailsItsSavesWithOneAlert();
+    void storeAndManifestFailingGiveOneAlert_data();
+    void storeAndManifestFailingGiveOneAlert();
     void keptRowFailingLaterKeepsItsText();
     void projectWillChangeComesBeforeTheNotebookGoes();
 };
@@ -496,6 +498,41 @@ void AppStateNoteUpdatesTest::removedStoreFailsItsSavesWithOneAlert()
     QCOMPARE(alerts.count(), 1);
     // The edits stay in memory.
     QCOMPARE(findNote(state, original.id)->body, u"second"_qs);
+}
+
+// A full disk fails the store's saves and the manifest's touch alike: the
+// user gets one "Changes Not Saved", whichever fails first.
+void AppStateNoteUpdatesTest::storeAndManifestFailingGiveOneAlert_data()
+{
+    QTest::addColumn<bool>("manifestFirst");
+    QTest::newRow("store first") << false;
+    QTest::newRow("manifest first") << true;
+}
+
+void AppStateNoteUpdatesTest::storeAndManifestFailingGiveOneAlert()
+{
+    QFETCH(bool, manifestFirst);
+    const NoteRecord original = note(u"Row"_qs, QUuid());
+    auto opened = openProjectWith({}, {original});
+    AppState &state = *opened->state;
+    QuillProjectRecord listed = *state.currentProject();
+    listed.updatedAt = QDateTime::fromSecsSinceEpoch(1000000000, Qt::UTC);
+    state.setCurrentProject(listed);
+    // Saved while the disk had room: the manifest's touch waits its turn.
+    QVERIFY(state.updateNote(original.id, u"Row"_qs, u"saved"_qs, {}, {}, {}, {}));
+    const QString manifest = ProjectLibraryController::manifestURL(listed.rootURL);
+    QVERIFY(QFile::remove(manifest));
+    QVERIFY(QDir().mkpath(manifest));
+    for (const QString &suffix : {QString(), u"-wal"_qs, u"-shm"_qs})
+        QFile::remove(dataDirectory(opened->project) + u"/Quillstead.store"_qs + suffix);
+    QSignalSpy alerts(&state, &AppState::storeSaveFailureAlertChanged);
+
+    if (manifestFirst)
+        state.handleApplicationWillTerminate();
+    QVERIFY(!state.updateNote(original.id, u"Row"_qs, u"refused"_qs, {}, {}, {}, {}));
+    state.handleApplicationWillTerminate();
+    QCOMPARE(alerts.count(), 1);
+    QVERIFY(state.unsavedChangesError());
 }
 
 // A row saved before the store's check is done is kept and written after it.

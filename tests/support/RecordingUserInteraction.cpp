@@ -16,6 +16,8 @@ RecordingUserInteraction::~RecordingUserInteraction()
 void RecordingUserInteraction::showAlert(const Alert &alert)
 {
     alerts.append(alert);
+    if (whileAlertShows)
+        whileAlertShows();
 }
 
 bool RecordingUserInteraction::confirm(const Confirmation &c)

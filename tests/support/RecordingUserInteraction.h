@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <functional>
+
 // Records what would have been shown and answers from queued replies.
 class RecordingUserInteraction final : public UserInteraction {
 public:
@@ -13,6 +15,9 @@ public:
     ~RecordingUserInteraction() override;
 
     QList<Alert> alerts;
+    // Run while an alert is up, as the event loop of a modal alert would run
+    // what is due meanwhile.
+    std::function<void()> whileAlertShows;
     QList<Confirmation> confirmations;
     QList<FilePanel> savePanels;
     QList<FilePanel> openPanels;

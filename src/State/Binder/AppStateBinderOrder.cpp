@@ -237,9 +237,9 @@ bool AppState::reportSaveResult(const Status &saved, const QString &failurePrefi
     if (!m_storeSaveRetryTimer->isActive())
         m_storeSaveRetryTimer->start();
     // One alert per run of failures: the edits stay in memory and every
-    // later save retries, so a run of autosaves must not stack alerts.
-    if (!m_storeSavesFailing) {
-        m_storeSavesFailing = true;
+    // later save retries, so a run of autosaves must not stack alerts. A
+    // manifest the same disk refused has said it already.
+    if (!std::exchange(m_storeSavesFailing, true) && !m_manifestWritesFailing) {
         setStoreSaveFailureAlert(StoreSaveFailureAlert{
             QUuid::createUuid(), m_currentProject ? m_currentProject->titleForDisplay() : QString(),
             saved.errorMessage()});
@@ -303,8 +303,9 @@ void AppState::writePendingManifestTouch()
         return;
     }
     Diagnostics::printLine(QStringLiteral("Quillstead project touch error: ") + saved.errorMessage());
-    // The project's listing in the browser depends on its manifest: say so once.
-    if (!std::exchange(m_manifestWritesFailing, true))
+    // The project's listing in the browser depends on its manifest: say so
+    // once, unless the store's saves failing said it already.
+    if (!std::exchange(m_manifestWritesFailing, true) && !m_storeSavesFailing)
         setStoreSaveFailureAlert(StoreSaveFailureAlert{QUuid::createUuid(), m_currentProject->titleForDisplay(),
                                                        saved.errorMessage()});
 }

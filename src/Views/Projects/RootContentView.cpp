@@ -214,7 +214,14 @@ void RootContentView::presentSaveFailureAlertIfNeeded()
     const std::optional<StoreSaveFailureAlert> alert = m_stores.appState->storeSaveFailureAlert();
     if (!alert || !isVisible())
         return;
+    // Taken before it shows: the alert's own event loop runs the retried
+    // saves, and every main window looks for it too.
+    m_stores.appState->setStoreSaveFailureAlert(std::nullopt);
+    static bool showing = false;
+    if (showing)
+        return;
+    showing = true;
     UserInteraction::current().showAlert(
         {QString::fromLatin1(StoreSaveFailureAlert::title), alert->message(), UserInteraction::AlertStyle::Warning});
-    m_stores.appState->setStoreSaveFailureAlert(std::nullopt);
+    showing = false;
 }

@@ -102,6 +102,33 @@ private slots:
         QCOMPARE(interaction.alerts.size(), 1);
     }
 
+    // Saves keep failing while the alert is up, and every main window looks
+    // for it: one "Changes Not Saved" shows, never a second over it.
+    void saveFailureAlertsNeverStack()
+    {
+        RecordingUserInteraction interaction;
+        RootFixture fixture;
+        fixture.addWindow();
+        fixture.addWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(fixture.windows.front().get()));
+        const auto failure = [](const QString &error) {
+            return StoreSaveFailureAlert{QUuid::createUuid(), QStringLiteral("Full"), error};
+        };
+        bool raisedAgain = false;
+        interaction.whileAlertShows = [&] {
+            if (std::exchange(raisedAgain, true))
+                return;
+            fixture.appState.setStoreSaveFailureAlert(failure(QStringLiteral("manifest")));
+            QCoreApplication::processEvents();
+        };
+        fixture.appState.setStoreSaveFailureAlert(failure(QStringLiteral("store")));
+        QTRY_COMPARE(interaction.alerts.size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(interaction.alerts.size(), 1);
+        QCOMPARE(interaction.alerts.first().title, QStringLiteral("Changes Not Saved"));
+        QCOMPARE(fixture.appState.storeSaveFailureAlert(), std::nullopt);
+    }
+
     void claims_data()
     {
         QTest::addColumn<QList<qint64>>("times");
