@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -138,6 +139,37 @@ private slots:
         QVERIFY(!saved);
         QVERIFY(!saved.errorMessage().isEmpty());
         QVERIFY(NoteTemplateStore::loadTemplates().isEmpty());
+    }
+
+    // A "Templates" that is a link, to a folder outside the library or to a
+    // project inside it, is neither written, listed nor deleted through.
+    void linkedFolderIsRefused_data()
+    {
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("outside") << false;
+        QTest::newRow("inside the library") << true;
+    }
+    void linkedFolderIsRefused()
+    {
+        QFETCH(bool, inside);
+        QTemporaryDir elsewhere;
+        const QString target = inside ? QDir(ProjectLibraryController::projectsDirectoryURL()).filePath(u"Other"_qs)
+                                      : elsewhere.path();
+        QVERIFY(QDir().mkpath(target));
+        QVERIFY(QDir().mkpath(ProjectLibraryController::projectsDirectoryURL()));
+        QVERIFY(QFile::link(target, folder()));
+        const QByteArray kept = JsonCodec::prettyBytes(templateObject(u"Theirs"_qs, u"2025-01-01T10:00:00Z"_qs));
+        {
+            QFile file(QDir(target).filePath(u"theirs.json"_qs));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(kept);
+        }
+        const Result<NoteTemplateRecord> saved = NoteTemplateStore::saveTemplate(u"Mine"_qs, sourceNote());
+        QVERIFY(!saved);
+        QVERIFY(saved.errorMessage().contains(u"is a link"_qs));
+        QCOMPARE(QDir(target).entryList(QDir::Files), QStringList{u"theirs.json"_qs});
+        QVERIFY(NoteTemplateStore::loadTemplates().isEmpty());
+        QVERIFY(QFileInfo(folder()).isSymLink());
     }
 
     void hostileFilesLeaveTheOthersListed()

@@ -1,3 +1,4 @@
+#include "support/RecordingUserInteraction.h"
 #include "support/SmallFileSystem.h"
 #include "support/TestEnvironment.h"
 
@@ -15,6 +16,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <functional>
@@ -171,10 +174,13 @@ private slots:
         // as it was, and no other may appear.
         const Writer noteTemplate{
             [](const QString &base) {
+                // A "Templates" that is a link is refused: the library folder
+                // itself leads to the medium.
                 QDir().mkpath(templatesFolder(base));
-                QFile::remove(NoteTemplateStore::templatesDirectoryURL());
-                QDir(NoteTemplateStore::templatesDirectoryURL()).removeRecursively();
-                QFile::link(templatesFolder(base), NoteTemplateStore::templatesDirectoryURL());
+                const QString library = ProjectLibraryController::projectsDirectoryURL();
+                QFile::remove(library);
+                QDir(library).removeRecursively();
+                QFile::link(base, library);
                 const auto saved = NoteTemplateStore::saveTemplate(QStringLiteral("First"), note(QStringLiteral("first")));
                 return saved ? saved->filePath : QString();
             },
@@ -201,6 +207,11 @@ private slots:
         QFETCH(Writer, writer);
         QFETCH(Fault, fault);
         SmallFileSystem medium;
+        // The template writer leads the library folder to the medium, which goes with the row.
+        const auto restoreLibrary = qScopeGuard([] {
+            if (const QString library = ProjectLibraryController::projectsDirectoryURL(); QFileInfo(library).isSymLink())
+                QFile::remove(library);
+        });
         const QString base = medium.path();
         const QString path = writer.writeFirst(base);
         QVERIFY(!path.isEmpty());
@@ -315,6 +326,47 @@ private slots:
         } else {
             QVERIFY(!status.errorMessage().isEmpty());
         }
+    }
+
+    // A project file a link carries out of the project is refused, and the
+    // user hears of it once per file while the app runs, not at each save.
+    void projectFileRefusedForALinkIsToldOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("workspace state") << QStringLiteral("workspace");
+        QTest::newRow("teleprompter library") << QStringLiteral("teleprompter");
+        QTest::newRow("history folder") << QStringLiteral("history");
+    }
+    void projectFileRefusedForALinkIsToldOnce()
+    {
+        QFETCH(QString, kind);
+        RecordingUserInteraction interaction;
+        QTemporaryDir dir;
+        const QString root = projectRoot(dir.path());
+        const QString data = ProjectLibraryController::projectDataDirectoryURL(root);
+        QVERIFY(QDir().mkpath(data));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("outside"))));
+        const QString outside = dir.filePath(QStringLiteral("outside/target"));
+        const QString linked = kind == u"workspace" ? QDir(data).filePath(QLatin1String(ProjectWorkspaceState::fileName))
+            : kind == u"teleprompter"               ? TeleprompterLibraryStore::libraryFilePath(root)
+                                                    : *NoteVersionHistoryStore::historyDirectoryURL(root);
+        QVERIFY(QFile::link(outside, linked));
+        const auto save = [&] {
+            if (kind == u"workspace")
+                return ProjectWorkspaceStateStore::save(QuickSettingsDefaults::defaultWorkspaceState(), root).ok();
+            if (kind == u"teleprompter")
+                return TeleprompterLibraryStore::save(library(100), root).ok();
+            return NoteVersionHistoryStore::appendSnapshot(note(QStringLiteral("body")), root, std::nullopt);
+        };
+        QVERIFY(!save());
+        QVERIFY(!save());
+        QCOMPARE(entries(dir.filePath(QStringLiteral("outside"))), QStringList());
+        QTRY_COMPARE(interaction.alerts.size(), 1);
+        QCOMPARE(interaction.alerts.first().title, QStringLiteral("Not Saved"));
+        QVERIFY2(interaction.alerts.first().message.contains(QStringLiteral("link that leads outside the project")),
+                 qPrintable(interaction.alerts.first().message));
+        QCoreApplication::processEvents();
+        QCOMPARE(interaction.alerts.size(), 1);
     }
 
     // The store's lock is the same: a dangling link in its place never

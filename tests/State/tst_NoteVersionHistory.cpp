@@ -219,6 +219,30 @@ private slots:
         QCOMPARE(historyOf(note.id).size(), 0);
     }
 
+    // The file never grows past its bound: the oldest snapshots go first, and
+    // a note larger than the bound on its own leaves the history as it was.
+    void historyStaysWithinItsBound()
+    {
+        const qsizetype third = NoteVersionHistoryStore::maxHistoryFileBytes / 3;
+        const NoteRecord note = makeNote(QString(third + 1000, u'a'));
+        QVERIFY(NoteVersionHistoryStore::appendSnapshot(note, root(), QStringLiteral("one")));
+        QVERIFY(NoteVersionHistoryStore::appendSnapshot(note, root(), QStringLiteral("two")));
+        QVERIFY(NoteVersionHistoryStore::appendSnapshot(note, root(), QStringLiteral("three")));
+        QVERIFY(QFileInfo(fileFor(note.id)).size() <= NoteVersionHistoryStore::maxHistoryFileBytes);
+        const auto labels = [&] {
+            QStringList found;
+            for (const NoteVersionSnapshot &snapshot : historyOf(note.id))
+                found.append(snapshot.label.value_or(QString()));
+            return found;
+        };
+        QCOMPARE(labels(), (QStringList{QStringLiteral("two"), QStringLiteral("three")}));
+
+        NoteRecord huge = note;
+        huge.body = QString(NoteVersionHistoryStore::maxHistoryFileBytes, u'b');
+        QVERIFY(!NoteVersionHistoryStore::appendSnapshot(huge, root(), QStringLiteral("huge")));
+        QCOMPARE(labels(), (QStringList{QStringLiteral("two"), QStringLiteral("three")}));
+    }
+
     void edgeDatesKeepTheHistory()
     {
         // A snapshot taken at year 10000 in UTC was written back as "" and,

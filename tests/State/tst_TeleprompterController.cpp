@@ -8,6 +8,7 @@
 #include "support/RecordingUserInteraction.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 
 using namespace AppStateTest;
@@ -117,6 +118,36 @@ private slots:
         controller.addFile(m_first.id, 100);
         QVERIFY(!wrote());
         QCOMPARE(TeleprompterLibraryStore::load(std::nullopt).files.size(), 1);
+    }
+
+    // A library file that is a link out of the project is not written
+    // through; the user is told once, and what was added stays, even when
+    // a second window loads the project's library again.
+    void aLibraryRefusedForALinkIsToldAndKept()
+    {
+        RecordingUserInteraction interaction;
+        const QString path = TeleprompterLibraryStore::libraryFilePath(m_project.rootURL);
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("library.json"));
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QVERIFY(QFile::link(target, path));
+        m_controller->loadLibrary(m_project.rootURL);
+        m_controller->addFile(m_first.id, 100);
+        m_controller->addFile(m_second.id, 100);
+        QVERIFY(!QFileInfo::exists(target));
+        QTRY_COMPARE(interaction.alerts.size(), 1);
+        QCOMPARE(interaction.alerts.first().title, QStringLiteral("Not Saved"));
+        QVERIFY(interaction.alerts.first().message.contains(QStringLiteral("teleprompter library")));
+
+        m_controller->loadLibrary(m_project.rootURL);
+        QCOMPARE(m_controller->library().files.size(), 2);
+        QCoreApplication::processEvents();
+        QCOMPARE(interaction.alerts.size(), 1);
+
+        // Once the link is gone, the next change writes everything kept.
+        QVERIFY(QFile::remove(path));
+        m_controller->removeFile(QUuid::createUuid());
+        QCOMPARE(TeleprompterLibraryStore::load(m_project.rootURL).files.size(), 2);
     }
 
     void removingTheMissingFileCreatesTheProjectFile()

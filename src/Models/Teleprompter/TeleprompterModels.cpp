@@ -1,6 +1,7 @@
 #include "TeleprompterModels.h"
 
 #include "Models/Store/Library/ProjectLibraryController.h"
+#include "Models/Store/Library/RefusedProjectWrite.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/BoundedFileRead.h"
 #include "Platform/JsonCodec.h"
@@ -243,7 +244,7 @@ Status save(const TeleprompterLibrary &library, const std::optional<QString> &pr
         if (const Result<QString> folder = ProjectLibraryController::ensureProjectDataDirectory(*projectRootURL); !folder)
             return folder.error();
         const QString path = libraryFilePath(*projectRootURL);
-        if (!ProjectLibraryController::staysInsideProject(*projectRootURL, path))
+        if (!RefusedProjectWrite::allowed(*projectRootURL, path, QStringLiteral("The teleprompter library")))
             return Error{QStringLiteral("The teleprompter library would be written outside the project.")};
         if (QFileInfo::exists(path)) {
             const auto existing = readLibraryFile(path);

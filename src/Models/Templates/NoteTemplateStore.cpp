@@ -20,9 +20,17 @@ namespace {
 
 const QString templatesFolderName = QStringLiteral("Templates");
 
+// A "Templates" that is a link (left by a copied or synced library) is not
+// the library's own folder: nothing is listed, written or deleted through it.
+bool templatesFolderIsLink()
+{
+    return QFileInfo(templatesDirectoryURL()).isSymLink();
+}
+
 void ensureTemplatesDirectoryExists()
 {
-    QDir().mkpath(templatesDirectoryURL());
+    if (!templatesFolderIsLink())
+        QDir().mkpath(templatesDirectoryURL());
 }
 
 Error invalid(const char *key)
@@ -149,14 +157,21 @@ Result<NoteTemplateRecord> saveTemplate(const QString &name, const NoteRecord &n
     if (encoded.size() > maxTemplateFileBytes)
         return Error{QStringLiteral("The note is too large to keep as a template (more than %1 MB).")
                          .arg(maxTemplateFileBytes / (1024 * 1024))};
+    if (templatesFolderIsLink())
+        return Error{QStringLiteral("The template couldn't be saved: the folder “%1” in “%2” is a link, and templates "
+                                    "are kept only in a folder of the library's own.")
+                         .arg(templatesFolderName, QDir(ProjectLibraryController::projectsDirectoryURL()).dirName())};
     ensureTemplatesDirectoryExists();
-    if (const Status written = AtomicFile::write(record.filePath, encoded, templatesDirectoryURL()); !written)
+    if (const Status written = AtomicFile::write(record.filePath, encoded, ProjectLibraryController::projectsDirectoryURL());
+        !written)
         return written.error();
     return record;
 }
 
 QList<NoteTemplateRecord> loadTemplates()
 {
+    if (templatesFolderIsLink())
+        return {};
     ensureTemplatesDirectoryExists();
     const QDir folder(templatesDirectoryURL());
     QList<NoteTemplateRecord> records;

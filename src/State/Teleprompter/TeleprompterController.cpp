@@ -62,15 +62,23 @@ void TeleprompterController::setActiveFileID(std::optional<QUuid> id)
 void TeleprompterController::save()
 {
     // The library stays in memory; the next change writes it whole.
-    if (const Status saved = TeleprompterLibraryStore::save(m_library, m_currentProjectRootURL); !saved)
+    const Status saved = TeleprompterLibraryStore::save(m_library, m_currentProjectRootURL);
+    m_libraryUnsaved = !saved.ok();
+    if (!saved)
         Diagnostics::printLine(QStringLiteral("[TeleprompterLibrary] Failed to save: ") + saved.errorMessage());
 }
 
 void TeleprompterController::loadLibrary(const std::optional<QString> &projectRootURL)
 {
     assertMainThread();
+    // A library its file refused is only here: reading that file again
+    // would drop what was added since.
+    const bool keep = m_libraryUnsaved && projectRootURL == m_currentProjectRootURL;
     m_currentProjectRootURL = projectRootURL;
-    setLibrary(TeleprompterLibraryStore::load(projectRootURL));
+    if (!keep) {
+        m_libraryUnsaved = false;
+        setLibrary(TeleprompterLibraryStore::load(projectRootURL));
+    }
     if (m_isActive)
         deactivate();
 }

@@ -35,7 +35,8 @@ public:
     void setCurrentSpeedPercent(qint64 speed);
 
     // Replaces the library with the project's (or the application-wide one
-    // without a project) and leaves teleprompter mode, without a prompt.
+    // without a project) and leaves teleprompter mode, without a prompt. The
+    // same project's library is kept as it is while its last save failed.
     void loadLibrary(const std::optional<QString> &projectRootURL);
     void deactivate();
     // Ids are taken by value: a caller may pass one that lives in the library
@@ -78,6 +79,8 @@ private:
     void setActiveFileID(std::optional<QUuid> id);
 
     TeleprompterLibrary m_library;
+    // The last save of m_library failed: the file holds less.
+    bool m_libraryUnsaved = false;
     bool m_isActive = false;
     bool m_isPlaying = false;
     std::optional<QUuid> m_activeFileID;

@@ -9,6 +9,7 @@
 #include "Views/Window/Inspector/InspectorView.h"
 
 #include <QLabel>
+#include <QSignalSpy>
 
 namespace InspectorTest {
 
@@ -29,10 +30,13 @@ struct Fixture {
     AppState &state() { return *opened->state; }
     QUuid projectID() { return state().currentProject()->id; }
 
+    // Returns once the note's version history is read.
     void showDocumentOf(const QUuid &noteID)
     {
+        QSignalSpy loaded(view.get(), &InspectorView::versionSnapshotsLoaded);
         state().selectNote(noteID);
         view->setPrimaryTab(InspectorPrimaryTab::document);
+        QVERIFY(!loaded.isEmpty() || loaded.wait());
     }
 };
 

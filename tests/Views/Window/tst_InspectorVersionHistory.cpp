@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QTimer>
 
 using namespace AppStateTest;
 using InspectorTest::Fixture;
@@ -98,6 +99,7 @@ private slots:
     void openFolderOpensOnlyTheProjectsFolder_data();
     void openFolderOpensOnlyTheProjectsFolder();
     void savePointNeverWritesThroughALinkedHistory();
+    void aHistoryPastTheBoundIsSetAsideWhileTheWindowAnswers();
     void snapshotsTakeTheEditorsUnsavedText();
 };
 
@@ -117,7 +119,7 @@ void InspectorVersionHistoryTest::cardCountsAndSavePoint()
     QCOMPARE(onDisk.size(), 1);
     QCOMPARE(onDisk.first().label, std::optional<QString>(u"Manual Save"_qs));
     QCOMPARE(onDisk.first().bodyPlain, u"first draft words"_qs);
-    QCOMPARE(InspectorTest::metadataRows(card),
+    QTRY_COMPARE(InspectorTest::metadataRows(card),
              (QStringList{u"Snapshots=1"_qs, u"Latest="_qs + InspectorDates::shortDateShortTime(onDisk.first().capturedAt)}));
     QVERIFY(card->browseButton()->isEnabled());
 }
@@ -160,7 +162,7 @@ void InspectorVersionHistoryTest::reloadsOnlyForTheSelectedNote()
     post({});
     QCOMPARE(InspectorTest::metadataRows(card), QStringList{u"Snapshots=0"_qs});
     post({{key, QVariant::fromValue(shown.id)}});
-    QCOMPARE(InspectorTest::metadataRows(card).value(0), u"Snapshots=1"_qs);
+    QTRY_COMPARE(InspectorTest::metadataRows(card).value(0), u"Snapshots=1"_qs);
 
     // Another note's card loads its own list on selection.
     f.state().selectNote(other.id);
@@ -377,7 +379,7 @@ void InspectorVersionHistoryTest::restoreRecordsAndReplaces()
     QCOMPARE(history.last().label, std::optional<QString>(u"Before Restore"_qs));
     QCOMPARE(history.last().bodyPlain, u"current text"_qs);
     QCOMPARE(history.last().richContentPayloadBase64, std::optional<QString>(QString::fromLatin1(QByteArray("current-rich").toBase64())));
-    QCOMPARE(InspectorTest::metadataRows(card).value(0), u"Snapshots=2"_qs);
+    QTRY_COMPARE(InspectorTest::metadataRows(card).value(0), u"Snapshots=2"_qs);
     QTRY_VERIFY(!card->timeline());
     QVERIFY(!f.view->state().showVersionHistorySheet);
 
@@ -426,7 +428,7 @@ void InspectorVersionHistoryTest::deleteKeepsTheSheetOpen()
     timeline->select(b.id);
     QTest::mouseClick(timeline->deleteButton(), Qt::LeftButton);
     QVERIFY(timeline->isVisible());
-    QCOMPARE(rowTitles(timeline), QStringList{u"A"_qs});
+    QTRY_COMPARE(rowTitles(timeline), QStringList{u"A"_qs});
     QVERIFY(!timeline->selectedID());
     QVERIFY(timeline->findChild<QLabel *>(u"selectionHint"_qs)->isVisibleTo(timeline));
     QCOMPARE(f.opened->history(note.id).size(), 1);
@@ -434,7 +436,7 @@ void InspectorVersionHistoryTest::deleteKeepsTheSheetOpen()
 
     timeline->select(a.id);
     QTest::mouseClick(timeline->deleteButton(), Qt::LeftButton);
-    QVERIFY(timeline->findChild<QLabel *>(u"noSnapshots"_qs)->isVisibleTo(timeline));
+    QTRY_VERIFY(timeline->findChild<QLabel *>(u"noSnapshots"_qs)->isVisibleTo(timeline));
     QVERIFY(!card->browseButton()->isEnabled());
     QCOMPARE(InspectorTest::metadataRows(card), QStringList{u"Snapshots=0"_qs});
 }
@@ -496,6 +498,52 @@ void InspectorVersionHistoryTest::savePointNeverWritesThroughALinkedHistory()
     QCOMPARE(QDir(elsewhere.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     QCOMPARE(interaction.beeps, 1);
     QVERIFY(NoteVersionHistoryStore::snapshots(note.id, f.opened->project.rootURL).isEmpty());
+    // The user is told why, once while the app runs, however often it is refused.
+    QTRY_COMPARE(interaction.alerts.size(), 1);
+    QCOMPARE(interaction.alerts.first().title, u"Not Saved"_qs);
+    QVERIFY(interaction.alerts.first().message.contains(u"link that leads outside"_qs));
+    QTest::mouseClick(f.view->documentTab()->versionHistory()->savePointButton(), Qt::LeftButton);
+    QVERIFY(f.state().updateNote(note.id, u"Essay"_qs, u"edited"_qs, {}, {}, {}, {}));
+    QCoreApplication::processEvents();
+    QCOMPARE(interaction.alerts.size(), 1);
+    QCOMPARE(interaction.beeps, 2);
+}
+
+// A history file larger than the app ever writes for one note is set aside
+// whole at the next save, and a new one holds the new snapshot; the file is
+// never read on the main thread, which keeps turning meanwhile.
+void InspectorVersionHistoryTest::aHistoryPastTheBoundIsSetAsideWhileTheWindowAnswers()
+{
+    UserDefaults::standard().setBool(u"settings.versionHistory.autoSnapshotEnabled"_qs, true);
+    NoteRecord note = AppStateTest::note(u"Essay"_qs, QUuid());
+    Fixture f({}, {note});
+    constexpr qint64 size = 50LL * 1000 * 1000;
+    static_assert(size > NoteVersionHistoryStore::maxHistoryFileBytes);
+    {
+        QByteArray big = NoteVersionSnapshot::encodeHistory({snapshot(note, u"Old"_qs, QDateTime::currentDateTimeUtc())});
+        // A history that reads well, only too long: padded to the size.
+        big.chop(2);
+        big.append(QByteArray(size - big.size() - 2, ' ') + "]\n");
+        writeHistory(f, note.id, big);
+    }
+    f.showDocumentOf(note.id);
+    InspectorVersionHistorySection *card = f.view->documentTab()->versionHistory();
+
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+    ticker.start(0);
+    QVERIFY(f.state().updateNote(note.id, u"Essay"_qs, u"new words"_qs, {}, {}, {}, {}));
+    const int turnsAtSave = turns;
+    QTRY_COMPARE(InspectorTest::metadataRows(card).value(0), u"Snapshots=1"_qs);
+    QVERIFY(turns > turnsAtSave);
+    const QList<NoteVersionSnapshot> onDisk = f.opened->history(note.id);
+    QCOMPARE(onDisk.size(), 1);
+    QCOMPARE(onDisk.first().bodyPlain, u"new words"_qs);
+    const QDir history(*NoteVersionHistoryStore::historyDirectoryURL(f.opened->project.rootURL));
+    const QStringList aside = history.entryList({u"*unreadable*"_qs}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(QFileInfo(history.filePath(aside.first())).size(), size);
 }
 
 // The real editor pane beside the inspector: a save point records what was

@@ -1,6 +1,7 @@
 #include "NoteVersionHistoryStore.h"
 
 #include "Models/Store/Library/ProjectLibraryController.h"
+#include "Models/Store/Library/RefusedProjectWrite.h"
 
 #include "Platform/AtomicFile.h"
 #include "Utilities/Process/BackgroundPriority.h"
@@ -27,10 +28,6 @@
 namespace NoteVersionHistoryStore {
 
 namespace {
-
-// Every snapshot holds the note's whole text and content: a long note's
-// history runs to hundreds of megabytes, and nothing larger is read.
-constexpr qint64 maxHistoryFileBytes = 1024LL * 1024 * 1024;
 
 QString historyFilePath(const QString &directory, const QUuid &noteID)
 {
@@ -63,11 +60,47 @@ std::optional<QList<NoteVersionSnapshot>> loadHistory(const QString &path)
     return std::nullopt;
 }
 
+// A "history" folder that is a link is told of once, not once per note.
+bool mayWrite(const QString &projectRootURL, const QString &directory, const QString &path)
+{
+    const QString what = QStringLiteral("The notes’ version history");
+    return RefusedProjectWrite::allowed(projectRootURL, directory, what)
+        && RefusedProjectWrite::allowed(projectRootURL, path, what);
+}
+
+// The history's bytes once its oldest snapshots are dropped down to
+// maxHistoryFileBytes; absent when the newest alone is larger.
+std::optional<QByteArray> encodeWithinBound(QList<NoteVersionSnapshot> &history)
+{
+    QByteArray encoded = NoteVersionSnapshot::encodeHistory(history);
+    if (encoded.size() <= maxHistoryFileBytes)
+        return encoded;
+    // Each snapshot weighs about what it does written alone; the newest that
+    // fit are kept, then trimmed one by one should the whole still not fit.
+    qint64 total = 0;
+    qsizetype kept = 0;
+    for (qsizetype i = history.size() - 1; i >= 0; --i) {
+        total += NoteVersionSnapshot::encodeHistory({history.at(i)}).size();
+        if (total > maxHistoryFileBytes)
+            break;
+        ++kept;
+    }
+    history.remove(0, history.size() - kept);
+    while (!history.isEmpty()) {
+        encoded = NoteVersionSnapshot::encodeHistory(history);
+        if (encoded.size() <= maxHistoryFileBytes)
+            return encoded;
+        history.removeFirst();
+    }
+    return std::nullopt;
+}
+
 // The project folder is never made; the history folder only where asked.
-bool writeHistory(const QString &path, const QString &projectRootURL, const QList<NoteVersionSnapshot> &history,
+bool writeHistory(const QString &path, const QString &projectRootURL, QList<NoteVersionSnapshot> history,
                   AtomicFile::Folder folder)
 {
-    return AtomicFile::write(path, NoteVersionSnapshot::encodeHistory(history), projectRootURL, std::nullopt, folder).ok();
+    const std::optional<QByteArray> encoded = encodeWithinBound(history);
+    return encoded && AtomicFile::write(path, *encoded, projectRootURL, std::nullopt, folder).ok();
 }
 
 // What an append needs, read on the main thread; the note's texts are shared,
@@ -88,7 +121,7 @@ std::optional<PendingAppend> prepareAppend(const NoteRecord &note, const std::op
     if (!directory)
         return std::nullopt;
     const QString path = historyFilePath(*directory, note.id);
-    if (!ProjectLibraryController::staysInsideProject(*projectRootURL, path))
+    if (!mayWrite(*projectRootURL, *directory, path))
         return std::nullopt;
     return PendingAppend{path, *projectRootURL, note, label, QDateTime::currentDateTimeUtc(), maxSnapshots()};
 }
@@ -116,7 +149,7 @@ bool writeAppend(const PendingAppend &append)
     history->append(snapshot);
     if (history->size() > append.limit)
         history->remove(0, history->size() - append.limit);
-    return writeHistory(append.path, append.projectRootURL, *history, AtomicFile::Folder::create);
+    return writeHistory(append.path, append.projectRootURL, std::move(*history), AtomicFile::Folder::create);
 }
 
 void postSnapshotsDidChange(const QUuid &noteID)
@@ -259,14 +292,14 @@ void deleteSnapshot(const QUuid &id, const QUuid &noteID, const std::optional<QS
     if (!directory)
         return;
     const QString path = historyFilePath(*directory, noteID);
-    if (!ProjectLibraryController::staysInsideProject(*projectRootURL, path))
+    if (!mayWrite(*projectRootURL, *directory, path))
         return;
     waitForPendingAppends();
     auto history = loadHistory(path);
     if (!history)
         return;
     history->removeIf([&id](const NoteVersionSnapshot &snapshot) { return snapshot.id == id; });
-    writeHistory(path, *projectRootURL, *history, AtomicFile::Folder::mustExist);
+    writeHistory(path, *projectRootURL, std::move(*history), AtomicFile::Folder::mustExist);
 }
 
 } // namespace NoteVersionHistoryStore

@@ -20,6 +20,11 @@ inline constexpr auto noteIDUserInfoKey = "Quillstead.noteVersionHistory.noteID"
 inline constexpr auto maxSnapshotsKey = "settings.versionHistory.maxSnapshots";
 inline constexpr auto autoSnapshotEnabledKey = "settings.versionHistory.autoSnapshotEnabled";
 inline constexpr int defaultMaxSnapshots = 120;
+// What the app writes for one note at most: past the snapshot count, the
+// oldest snapshots also go once the file would grow beyond this, and a
+// snapshot larger on its own is not taken. A larger file is none of the
+// app's: it is set aside unread at the next append, and lists as empty.
+inline constexpr qint64 maxHistoryFileBytes = 32LL * 1024 * 1024;
 
 // Absent without a project; creates nothing.
 std::optional<QString> historyDirectoryURL(const std::optional<QString> &projectRootURL);
@@ -27,7 +32,8 @@ std::optional<QString> historyDirectoryURL(const std::optional<QString> &project
 bool isAutoSnapshotEnabled();
 // Appends a snapshot of the note's title and text, keeps the newest
 // "settings.versionHistory.maxSnapshots" (120 when unset or not positive)
-// and posts snapshotsDidChange. False when nothing was written.
+// that fit in maxHistoryFileBytes and posts snapshotsDidChange. False when
+// nothing was written.
 // Waits for the appends queued before it.
 bool appendSnapshot(const NoteRecord &note, const std::optional<QString> &projectRootURL,
                     const std::optional<QString> &label);
@@ -41,8 +47,10 @@ bool appendSnapshotInBackground(const NoteRecord &note, const std::optional<QStr
 // Returns once every append queued so far is written or has failed.
 void waitForPendingAppends();
 // The note's history in file order (oldest first); empty without a project
-// or when the file is missing or does not decode. Changes nothing on disk.
-// Does not wait for queued appends: each posts snapshotsDidChange once written.
+// or when the file is missing, larger than maxHistoryFileBytes or does not
+// decode. Changes nothing on disk. Any thread; a window reads it beside the
+// main thread. Does not wait for queued appends: each posts
+// snapshotsDidChange once written.
 QList<NoteVersionSnapshot> snapshots(const QUuid &noteID, const std::optional<QString> &projectRootURL);
 // Rewrites the note's history without the snapshot, after the appends
 // queued before; posts nothing.

@@ -19,6 +19,7 @@
 InspectorDocumentTab::InspectorDocumentTab(InspectorView *view, QWidget *parent) : QWidget(parent), m_view(view)
 {
     setObjectName(QStringLiteral("InspectorDocumentTab"));
+    connect(view, &InspectorView::versionSnapshotsLoaded, this, &InspectorDocumentTab::versionSnapshotsReloaded);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);

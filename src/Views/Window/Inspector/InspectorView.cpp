@@ -20,10 +20,12 @@
 #include "Views/Editor/Formatting/EditorFormatNotifications.h"
 #include "Platform/Widgets/FocusChain.h"
 
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
@@ -235,8 +237,23 @@ QString InspectorView::currentFolderName() const
 
 void InspectorView::loadVersionSnapshots(const QUuid &noteID)
 {
-    m_state.versionSnapshots = m_appState ? NoteVersionHistoryStore::snapshots(noteID, m_appState->currentProjectRootURL())
-                                          : QList<NoteVersionSnapshot>();
+    const quint64 read = ++m_versionSnapshotsRead;
+    if (m_versionSnapshotsNoteID != noteID) {
+        m_versionSnapshotsNoteID = noteID;
+        m_state.versionSnapshots.clear();
+    }
+    if (!m_appState)
+        return;
+    auto *watcher = new QFutureWatcher<QList<NoteVersionSnapshot>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, read] {
+        watcher->deleteLater();
+        // A later read, or another note's, is the one shown.
+        if (read != m_versionSnapshotsRead)
+            return;
+        m_state.versionSnapshots = watcher->result();
+        emit versionSnapshotsLoaded();
+    });
+    watcher->setFuture(QtConcurrent::run(&NoteVersionHistoryStore::snapshots, noteID, m_appState->currentProjectRootURL()));
 }
 
 void InspectorView::changeEvent(QEvent *event)
@@ -357,9 +374,6 @@ void InspectorView::handleVersionHistoryChange(const Notification &notification)
     if (!noteID || !m_appState || m_appState->selectedNoteID() != noteID)
         return;
     loadVersionSnapshots(*noteID);
-    // A document tab not built yet reads the snapshots when it is.
-    if (m_documentTab)
-        m_documentTab->versionSnapshotsReloaded();
 }
 
 void InspectorView::handleSelectedNoteChanged()

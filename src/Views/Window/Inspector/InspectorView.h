@@ -52,6 +52,9 @@ public:
     // "None" for a note at the project root or without a selection.
     QString currentFolderName() const;
     // Replaces the version list with the note's history file, in file order.
+    // The file is read beside the main thread: a long note's history would
+    // hold the window at every save. Until it is in, another note's list is
+    // not shown; versionSnapshotsLoaded() follows once it is.
     void loadVersionSnapshots(const QUuid &noteID);
 
     // Shows the page for the current context and brings it up to date.
@@ -62,6 +65,10 @@ public:
     InspectorTextPage *textPage();
     InspectorShapeTab *shapeTab();
     InspectorChartCard *chartCard();
+
+signals:
+    // The version list holds the history last asked for.
+    void versionSnapshotsLoaded();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -97,4 +104,7 @@ private:
     InspectorDocumentTab *m_documentTab = nullptr;
     QWidget *m_currentPage = nullptr;
     bool m_refreshPending = false;
+    // The version list's note, and the read that fills it last.
+    std::optional<QUuid> m_versionSnapshotsNoteID;
+    quint64 m_versionSnapshotsRead = 0;
 };
