@@ -353,6 +353,45 @@ private slots:
         QVERIFY(railButtons >= 3);
     }
 
+    // At twice the scale on a 1920 × 1200 screen, where one side pane fits
+    // beside the note: showing the inspector makes room for it (the binder
+    // gives way and comes back with Show Binder, the inspector then giving
+    // way), it opens at least its least width, and its divider moves.
+    void shownInspectorMakesRoomAtDoubleScale()
+    {
+        if (!qEnvironmentVariableIsSet(scaledChildVariable)) {
+            QByteArray output;
+            QVERIFY2(passesAtDoubleScale("shownInspectorMakesRoomAtDoubleScale", output), output.constData());
+            return;
+        }
+        StarterWindow starter;
+        QVERIFY(starter.openStarterProject());
+        starter.window->resize(starter.window->screen()->availableGeometry().size());
+        auto *split = starter.root->workspace()->findChild<QuillsteadSplitViewController *>();
+        ThreePaneSplitter *view = split->splitView();
+        QTRY_VERIFY(view->isCollapsed(2));
+
+        NotificationCenter::defaultCenter().post(AppCommandEvents::toggleInspector);
+        QTRY_VERIFY(!view->isCollapsed(2));
+        QTRY_VERIFY(view->isCollapsed(0));
+        QTRY_VERIFY2(view->paneWidth(2) >= SplitLayoutEngine::sidePaneFloor,
+                     qPrintable(u"inspector %1 wide"_qs.arg(view->paneWidth(2))));
+        QVERIFY(view->paneWidth(2) >= view->limits(2).minimum);
+        QVERIFY(view->paneWidth(1) >= split->editorMinimumThickness());
+        // Its divider moves one way or the other, within the note's and its own least widths.
+        const auto moves = [view](double by) {
+            const double was = view->dividerPosition(1);
+            view->setPosition(was + by, 1);
+            return std::abs(view->dividerPosition(1) - was) >= 1;
+        };
+        QVERIFY2(moves(-30) || moves(30), qPrintable(u"divider stuck at %1"_qs.arg(view->dividerPosition(1))));
+
+        NotificationCenter::defaultCenter().post(AppCommandEvents::toggleBinder);
+        QTRY_VERIFY(!view->isCollapsed(0));
+        QTRY_VERIFY(view->isCollapsed(2));
+        QTRY_VERIFY(view->paneWidth(0) >= SplitLayoutEngine::sidePaneFloor);
+    }
+
     // As the window narrows past what the three panes need the inspector
     // goes, then the binder; they come back as it widens. A pane the user
     // hid stays hidden, and one the user shows again stays.

@@ -223,6 +223,15 @@ void InspectorVersionHistoryTest::timelineRowsAndPreview()
     QCOMPARE(timeline->findChild<QLabel *>(u"previewBody"_qs)->text(), u"0123456789..."_qs);
     timeline->list()->setCurrentRow(0);
     QCOMPARE(timeline->findChild<QLabel *>(u"previewBody"_qs)->text(), QString(120, u'x') + u"..."_qs);
+    // Held to its least size, the preview strip shows the name above two
+    // whole lines of the text.
+    timeline->resize(timeline->minimumSize());
+    auto *previewTitle = timeline->findChild<QLabel *>(u"previewTitle"_qs);
+    auto *previewBody = timeline->findChild<QLabel *>(u"previewBody"_qs);
+    QTRY_VERIFY(previewTitle->isVisible() && previewBody->isVisible());
+    QVERIFY2(previewTitle->geometry().bottom() < previewBody->geometry().top(), "the name is drawn over the text");
+    QVERIFY(previewBody->height() >= 2 * previewBody->fontMetrics().lineSpacing());
+    QVERIFY(previewBody->parentWidget()->rect().contains(previewBody->geometry()));
     // Characters as the user sees them: a flag is one.
     QCOMPARE(VersionHistoryTimeline::preview(QString(130, u'a').prepend(u"\U0001F1EB\U0001F1F7"_qs)).size(),
              4 + 119 + 3);

@@ -119,7 +119,10 @@ VersionHistoryTimeline::VersionHistoryTimeline(QList<NoteVersionSnapshot> snapsh
     m_previewBody = InspectorCards::label(QString(), SemanticFont::Role::caption2, InspectorCards::Tone::secondary);
     m_previewBody->setObjectName(QStringLiteral("previewBody"));
     m_previewBody->setWordWrap(true);
-    m_previewBody->setMaximumHeight(m_previewBody->fontMetrics().lineSpacing() * 2 + 2);
+    // Two whole lines whatever the window's height: a squeezed strip drew the
+    // name over the first line and cut the second.
+    m_previewBody->setFixedHeight(m_previewBody->fontMetrics().lineSpacing() * 2 + 2);
+    m_previewBody->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     previewColumn->addWidget(m_previewTitle);
     previewColumn->addWidget(m_previewBody);
     previewLayout->addLayout(previewColumn, 1);

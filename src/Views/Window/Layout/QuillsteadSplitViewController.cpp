@@ -132,13 +132,37 @@ void QuillsteadSplitViewController::viewDidLayout()
     fitPanesToTheRoom();
 }
 
+int QuillsteadSplitViewController::sidePaneRoom() const
+{
+    const double width = m_splitView->splitWidth();
+    const double editor = editorMinimumThickness();
+    return width >= editor + Engine::bothSidesFloorSpace ? 2 : width >= editor + Engine::sidePaneFloor ? 1 : 0;
+}
+
+void QuillsteadSplitViewController::makeRoomForShownPane(bool &binderVisible, bool &inspectorVisible)
+{
+    const bool binderShown = binderVisible && m_lastAppliedBinderVisible == false;
+    const bool inspectorShown = inspectorVisible && m_lastAppliedInspectorVisible == false;
+    if (!(binderVisible && inspectorVisible) || binderShown == inspectorShown || !m_paneLayout || !m_splitView->isInWindow()
+        || m_splitView->splitWidth() <= 1 || sidePaneRoom() >= 2)
+        return;
+    // The pane the user just showed takes the room of the other side pane,
+    // which comes back once the window has room for both, as a pane hidden
+    // for a narrow window does.
+    const bool giveWayBinder = inspectorShown;
+    if (giveWayBinder ? m_paneLayout->binderLocked() : m_paneLayout->inspectorLocked())
+        return;
+    UserDefaults &defaults = UserDefaults::standard();
+    (giveWayBinder ? binderVisible : inspectorVisible) = false;
+    defaults.setBool(giveWayBinder ? SettingsKeyRegistry::binderVisible : SettingsKeyRegistry::inspectorVisible, false);
+    defaults.setBool(giveWayBinder ? SettingsKeyRegistry::binderHiddenForRoom : SettingsKeyRegistry::inspectorHiddenForRoom, true);
+}
+
 void QuillsteadSplitViewController::fitPanesToTheRoom()
 {
     if (!hasThreePanes() || !m_paneLayout || !m_splitView->isInWindow() || m_splitView->splitWidth() <= 1)
         return;
-    const double width = m_splitView->splitWidth();
-    const double editor = editorMinimumThickness();
-    const int room = width >= editor + Engine::bothSidesFloorSpace ? 2 : width >= editor + Engine::sidePaneFloor ? 1 : 0;
+    const int room = sidePaneRoom();
     auto [binderVisible, inspectorVisible] = paneVisibilityFromDefaults();
     // The panes hidden for want of room, not by the user, are remembered
     // across launches: a bigger screen next time brings them back. A pane
@@ -218,7 +242,8 @@ void QuillsteadSplitViewController::synchronizePaneVisibilityWithDefaults(bool f
     assertMainThread();
     if (m_isApplyingPaneLayout || m_splitView->inLiveResize() || !hasThreePanes())
         return;
-    const auto [binderVisible, inspectorVisible] = paneVisibilityFromDefaults();
+    auto [binderVisible, inspectorVisible] = paneVisibilityFromDefaults();
+    makeRoomForShownPane(binderVisible, inspectorVisible);
     const bool changed = m_lastAppliedBinderVisible != binderVisible || m_lastAppliedInspectorVisible != inspectorVisible;
     m_lastAppliedBinderVisible = binderVisible;
     m_lastAppliedInspectorVisible = inspectorVisible;

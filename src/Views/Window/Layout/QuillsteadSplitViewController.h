@@ -67,6 +67,10 @@ private:
     void synchronizeCompanionDividerIfNeeded(int primaryDivider, double position, double lockedWidth);
     bool hasThreePanes() const;
     void fitPanesToTheRoom();
+    // How many side panes fit beside the editor at its least width.
+    int sidePaneRoom() const;
+    // A side pane just shown where only one fits: the other one gives way.
+    void makeRoomForShownPane(bool &binderVisible, bool &inspectorVisible);
 
     QPointer<SplitPaneLayoutModel> m_paneLayout;
     ThreePaneSplitter *m_splitView = nullptr;
