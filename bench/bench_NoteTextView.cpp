@@ -329,7 +329,7 @@ void placeCaretInMiddleParagraph(QTextEdit *edit)
 
 MarkdownSyntaxHighlighter *attachMarkdownHighlighter(QTextEdit *edit)
 {
-    return new MarkdownSyntaxHighlighter(edit->document(), QFont(QStringLiteral("DejaVu Sans"), 14), Qt::black);
+    return new MarkdownSyntaxHighlighter(edit->document(), QFont(QStringLiteral("DejaVu Sans"), 14), Qt::black, Qt::white);
 }
 
 void markdownKeystroke(benchmark::State &state, bool highlighted)

@@ -619,7 +619,10 @@ QPixmap tinted(const QString &symbolName, QSize size, qreal devicePixelRatio, co
 
 class TintedSymbolEngine final : public QIconEngine {
 public:
-    TintedSymbolEngine(QString symbolName, QColor color) : m_symbolName(std::move(symbolName)), m_color(color) {}
+    TintedSymbolEngine(QString symbolName, QColor color, QColor selectedColor)
+        : m_symbolName(std::move(symbolName)), m_color(color), m_selectedColor(selectedColor)
+    {
+    }
 
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
@@ -628,7 +631,7 @@ public:
 
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
     {
-        QColor color = m_color;
+        QColor color = mode == QIcon::Selected ? m_selectedColor : m_color;
         if (mode == QIcon::Disabled)
             color.setAlphaF(color.alphaF() / 3);
         const QSize logical = (QSizeF(size) / scale).toSize();
@@ -642,12 +645,13 @@ public:
     }
 
     QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
-    QIconEngine *clone() const override { return new TintedSymbolEngine(m_symbolName, m_color); }
+    QIconEngine *clone() const override { return new TintedSymbolEngine(m_symbolName, m_color, m_selectedColor); }
     QString key() const override { return QStringLiteral("quillstead.tintedSymbol"); }
 
 private:
     QString m_symbolName;
     QColor m_color;
+    QColor m_selectedColor;
 };
 
 } // namespace
@@ -686,11 +690,11 @@ void loadThemeAhead()
     });
 }
 
-QIcon tintedIcon(const QString &symbolName, const QColor &color)
+QIcon tintedIcon(const QString &symbolName, const QColor &color, const std::optional<QColor> &selectedColor)
 {
     if (themeIconName(symbolName).isEmpty())
         return {};
-    return QIcon(new TintedSymbolEngine(symbolName, color));
+    return QIcon(new TintedSymbolEngine(symbolName, color, selectedColor.value_or(color)));
 }
 
 } // namespace SystemSymbolIcons

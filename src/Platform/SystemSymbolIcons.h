@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <optional>
+
 // Stored icon strings name symbols ("sf:trash"); here each maps to a
 // freedesktop theme icon. An unknown symbol gives a null icon.
 namespace SystemSymbolIcons {
@@ -24,9 +26,10 @@ QPixmap tintedPixmap(const QString &symbolName, QSize size, qreal devicePixelRat
 // its scale among them.
 QPixmap tintedThemePixmap(const QString &symbolName, QSize size, qreal devicePixelRatio, const QColor &color);
 // An icon that draws tintedPixmap at whatever size and pixel ratio it is
-// asked for; disabled, at a third of the colour's opacity. Null for an
-// unknown symbol.
-QIcon tintedIcon(const QString &symbolName, const QColor &color);
+// asked for; disabled, at a third of the colour's opacity; selected (a
+// list's chosen row), in `selectedColor` when given. Null for an unknown
+// symbol.
+QIcon tintedIcon(const QString &symbolName, const QColor &color, const std::optional<QColor> &selectedColor = std::nullopt);
 // Starts reading the icon theme's index, and those it inherits, and loading
 // the icon engine that draws SVG files, on a worker thread; the first symbol
 // drawn takes them from there. Call on the main thread once the application

@@ -1,4 +1,5 @@
 #include "support/RecordingUserInteraction.h"
+#include "support/RenderChecks.h"
 #include "support/StarterProject.h"
 #include "support/TestEnvironment.h"
 
@@ -7,6 +8,7 @@
 #include "App/WindowRegistry.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/Widgets/DialogUserInteraction.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
 #include "State/Appearance/AppearanceThemeLibrary.h"
@@ -23,13 +25,17 @@
 #include "Views/Projects/RootContentView.h"
 #include "Views/Projects/WelcomeToQuillsteadSheet.h"
 #include "Views/Window/Inspector/Formatting/InspectorControls.h"
+#include "Views/Window/QuillClipboard/QuillClipboardView.h"
 #include "Views/Window/Inspector/InspectorDocumentTab.h"
 #include "Views/Window/Inspector/InspectorTagsSection.h"
 #include "Views/Window/Inspector/InspectorTabPicker.h"
 #include "Views/Window/Inspector/InspectorView.h"
 #include "Views/Window/SidePanes/PaneBubbleButton.h"
 #include "Views/Window/SceneIdentifiers.h"
+#include "Views/QuickSettings/PaneQuickSettingsPanel.h"
 #include "Views/QuickSettings/ToolbarQuickSettingsBubble.h"
+#include "Views/Settings/SettingsColorWell.h"
+#include "State/QuickSettings/QuickSettingsController.h"
 #include "Views/Window/WindowColorScheme.h"
 #include "Views/Settings/SettingsPane.h"
 #include "Views/Settings/SettingsView.h"
@@ -41,7 +47,10 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QStyleOptionButton>
@@ -50,6 +59,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <optional>
@@ -125,7 +135,7 @@ const std::pair<const char *, Theme> allThemes[] = {{"first launch", Theme::firs
                                                     {"workspace dark", Theme::workspaceDark}};
 
 // The windows and panes whose every region is measured.
-enum class Surface { settings, sidePane, inspectorText, welcome, teleprompter };
+enum class Surface { settings, sidePane, inspectorText, welcome, teleprompter, quickSettings };
 
 // The desktop's palette for a test row, put back when the row ends.
 class DesktopPalette {
@@ -196,6 +206,11 @@ public:
                           ColorContrast::iconMinimum);
                 } else if (!button->text().trimmed().isEmpty()) {
                     check(u"button \"%1\""_qs.arg(what), button, button->rect().adjusted(2, 2, -2, -2), ColorContrast::textMinimum);
+                } else if (qobject_cast<SettingsColorWell *>(button)) {
+                    // The well's top edge against what lies above it (its
+                    // colour fills the middle).
+                    check(u"edge of colour well \"%1\""_qs.arg(what), button, QRect(-3, -3, button->width() + 6, 6),
+                          ColorContrast::iconMinimum);
                 } else if (qobject_cast<InspectorControls::TileButton *>(button)) {
                     // A tile without a title paints its symbol in its middle.
                     const QSize symbol = QSize(16, 16).boundedTo(button->size() - QSize(6, 6));
@@ -251,6 +266,37 @@ private:
     QWidget *m_window;
     QImage m_image;
 };
+
+// Renders the window of `control` with the focus nowhere in it, then with
+// the focus given by `give` (a Tab onto the control unless given), and says
+// what is wrong when the focus does not show at `place` of the control (where
+// the focus has gone: a list's current row): too few of its pixels change by
+// 3:1.
+QString focusUnseen(QWidget *control, const std::function<QRect()> &place, const QString &what,
+                    const std::function<void()> &give = {})
+{
+    QWidget *window = control->window();
+    // As after a Tab; a command given instead (a key of the menus) does not
+    // count on an earlier one.
+    window->setAttribute(Qt::WA_KeyboardFocusChange, !give);
+    if (QWidget *focused = window->focusWidget())
+        focused->clearFocus();
+    QTest::qWait(0);
+    const QImage unfocused = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (give)
+        give();
+    else
+        control->setFocus(Qt::TabFocusReason);
+    if (!QTest::qWaitFor([control] { return control->hasFocus(); }))
+        return what + u": never took the focus"_qs;
+    QTest::qWait(0);
+    const QImage focused = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const RenderChecks::FocusChange change = RenderChecks::focusChange(unfocused, focused, inWindow(control, place()));
+    if (change.shows())
+        return {};
+    renderToPng(window, u"focus-unseen-"_qs + QString(what).replace(QRegularExpression(u"[^A-Za-z]+"_qs), u"-"_qs));
+    return u"%1: %2 pixels change by 3:1 with the focus, %3 needed"_qs.arg(what).arg(change.changed).arg(change.needed);
+}
 
 } // namespace
 
@@ -404,6 +450,13 @@ private slots:
             if (symbol == u"deleteButton"_qs && measured.ink.red() <= 2 * std::max(measured.ink.green(), measured.ink.blue()))
                 failures.append(u"tag library delete is not red: "_qs + measured.ink.name());
         }
+        // The tag's name and its count on the count's capsule.
+        for (const QString &part : {u"nameButton"_qs, u"countBadge"_qs}) {
+            auto *widget = tagRow->findChild<QWidget *>(part);
+            const Measured measured = measure(withTags, inWindow(widget, widget->rect().adjusted(2, 2, -2, -2)));
+            if (measured.ratio < ColorContrast::textMinimum)
+                failures.append(describe(u"tag library "_qs + part, measured));
+        }
         // The note's tag chip: its remove symbol on the chip's tinted capsule.
         QWidget *chip = tags->findChild<QWidget *>(u"tagChip:Draft"_qs);
         QVERIFY(chip && chip->isVisibleTo(window));
@@ -428,7 +481,8 @@ private slots:
                                                              {"side pane", Surface::sidePane},
                                                              {"inspector text tab", Surface::inspectorText},
                                                              {"welcome sheet", Surface::welcome},
-                                                             {"teleprompter", Surface::teleprompter}};
+                                                             {"teleprompter", Surface::teleprompter},
+                                                             {"quick settings", Surface::quickSettings}};
         for (const auto &[themeName, theme] : allThemes) {
             for (const bool darkDesktop : {false, true}) {
                 for (const auto &[surfaceName, surface] : surfaces)
@@ -488,6 +542,15 @@ private slots:
                 view->selectPane(pane);
                 checkSurface(view->page(pane), SettingsPanes::rawValue(pane).replace(u' ', u'-'));
             }
+            // Each pane's symbol in the list beside them, the chosen one's too.
+            QListWidget *sidebar = view->sidebar();
+            const RegionChecks shown(settings);
+            for (int row = 0; row < sidebar->count(); ++row) {
+                const QRect item = sidebar->visualItemRect(sidebar->item(row));
+                const Measured symbol = shown.textAt(sidebar->viewport(), QRect(item.left(), item.top(), 26, item.height()));
+                if (symbol.ratio < ColorContrast::iconMinimum)
+                    failures.append(describe(u"Settings pane symbol "_qs + sidebar->item(row)->text(), symbol));
+            }
             break;
         }
         case Surface::sidePane: {
@@ -543,6 +606,14 @@ private slots:
             QVERIFY(first.isValid());
             checkText(script->viewport(), QRect(first.left(), first.top(), 300, first.height()).intersected(script->viewport()->rect()),
                       u"teleprompter script"_qs);
+            break;
+        }
+        case Surface::quickSettings: {
+            app.environment().quickSettings->togglePane(QuickSettingsPane::editor);
+            PaneQuickSettingsPanel *panel = nullptr;
+            QTRY_VERIFY((panel = window->findChild<PaneQuickSettingsPanel *>()) && panel->isVisible());
+            QTest::qWait(50);
+            checkSurface(panel, u"quick-settings"_qs);
             break;
         }
         case Surface::welcome:
@@ -616,6 +687,213 @@ private slots:
         }
         renderToPng(window, u"focus-ring-"_qs + name);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u"\n"_qs)));
+    }
+
+    void focusShowsOnEveryControl_data()
+    {
+        QTest::addColumn<Theme>("theme");
+        for (const auto &[name, theme] : allThemes) {
+            if (theme != Theme::firstLaunch)
+                QTest::addRow("%s", name) << theme;
+        }
+    }
+
+    // Each control a user reaches by keyboard shows it has the focus: the
+    // focused render differs from the unfocused one by 3:1 over at least a
+    // two-point outline of it, text fields and list rows included, and the
+    // binder's current row from the moment Jump to Binder gives it the focus.
+    void focusShowsOnEveryControl()
+    {
+        QFETCH(Theme, theme);
+        RecordingUserInteraction interaction;
+        QuillsteadApp app;
+        applyTheme(theme);
+        SceneWindow *window = app.showInitialWindows();
+        const auto closeFirst = qScopeGuard(closeAllWindows);
+        QVERIFY(openStarterProjectNote(app, window));
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto *root = window->findChild<RootContentView *>();
+        QStringList failures;
+        const auto note = [&failures](const QString &failure) {
+            if (!failure.isEmpty())
+                failures.append(failure);
+        };
+
+        auto *binder = root->workspace()->findChild<BinderListView *>();
+        QVERIFY(binder && binder->currentIndex().isValid());
+        const auto currentRow = [](QAbstractItemView *view) {
+            return [view] { return view->visualRect(view->currentIndex()).translated(view->viewport()->mapTo(view, QPoint())); };
+        };
+        note(focusUnseen(binder, currentRow(binder), u"binder row after Jump to Binder"_qs,
+                         [] { NotificationCenter::defaultCenter().post(AppCommandEvents::focusBinder); }));
+        // The list clicked first, which rings nothing: Jump to Binder rings its row.
+        {
+            QTest::mouseClick(binder->viewport(), Qt::LeftButton, {}, binder->visualRect(binder->currentIndex()).center());
+            window->setAttribute(Qt::WA_KeyboardFocusChange, false);
+            QTRY_VERIFY(binder->hasFocus());
+            QTest::qWait(0);
+            const QImage clicked = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            NotificationCenter::defaultCenter().post(AppCommandEvents::focusBinder);
+            QTest::qWait(0);
+            const RenderChecks::FocusChange change = RenderChecks::focusChange(
+                clicked, window->grab().toImage().convertToFormat(QImage::Format_RGB32), inWindow(binder, currentRow(binder)()));
+            if (!change.shows())
+                failures.append(u"binder row clicked, then Jump to Binder: %1 pixels change by 3:1, %2 needed"_qs.arg(change.changed).arg(change.needed));
+        }
+
+        UserDefaults::standard().setString(u"settings.editor.mode"_qs, u"Rich Text"_qs);
+        auto *inspector = root->workspace()->findChild<InspectorView *>();
+        inspector->setPrimaryTab(InspectorPrimaryTab::text);
+        InspectorControls::EditableStepperRow *size = nullptr;
+        QTRY_VERIFY((size = inspector->findChild<InspectorControls::EditableStepperRow *>(u"editableStepperRow:Size"_qs))
+                    && size->isVisibleTo(window));
+        inspector->findChild<QScrollArea *>()->ensureWidgetVisible(size);
+        note(focusUnseen(size->field(), [size] { return size->field()->rect(); }, u"inspector Size"_qs));
+
+        SceneWindow *clipboard = app.windows().open(SceneIdentifiers::quillClipboard);
+        QVERIFY(clipboard && QTest::qWaitForWindowActive(clipboard));
+        QLineEdit *clipboardName = clipboard->findChild<QuillClipboardView *>()->titleField();
+        note(focusUnseen(clipboardName, [clipboardName] { return clipboardName->rect(); }, u"clipboard name"_qs));
+        clipboard->close();
+
+        SceneWindow *settings = app.windows().open(SceneIdentifiers::settings);
+        QVERIFY(settings && QTest::qWaitForWindowActive(settings));
+        auto *view = settings->findChild<SettingsView *>();
+        view->selectPane(SettingsPane::appearance);
+        auto *search = settings->findChild<QLineEdit *>();
+        for (QLineEdit *field : settings->findChildren<QLineEdit *>()) {
+            if (field->accessibleName() == u"Search settings"_qs)
+                search = field;
+        }
+        note(focusUnseen(search, [search] { return search->rect(); }, u"Settings search"_qs));
+        QListWidget *panes = nullptr;
+        for (QListWidget *list : settings->findChildren<QListWidget *>()) {
+            if (list->accessibleName() == u"Settings panes"_qs)
+                panes = list;
+        }
+        QVERIFY(panes && panes->currentItem());
+        note(focusUnseen(panes, currentRow(panes), u"Settings pane row"_qs));
+        auto *overrides = settings->findChild<QToolButton *>(u"railOverridesToggle"_qs);
+        QVERIFY(overrides);
+        view->currentScrollArea()->ensureWidgetVisible(overrides);
+        note(focusUnseen(overrides, [overrides] { return overrides->rect(); }, u"Show rail overrides"_qs));
+        reportEach(failures);
+    }
+
+    void aThemeSwitchRepaintsOpenWindows_data()
+    {
+        QTest::addColumn<Theme>("from");
+        QTest::addColumn<Theme>("to");
+        QTest::newRow("dark to light") << Theme::workspaceDark << Theme::signatureLight;
+        QTest::newRow("light to dark") << Theme::workspaceLight << Theme::workspaceDark;
+    }
+
+    // A theme applied while Settings is open repaints at once what every
+    // open window shows: the theme rows' names in Settings, the tag
+    // library's names and counts, a note shown in the side pane.
+    void aThemeSwitchRepaintsOpenWindows()
+    {
+        QFETCH(Theme, from);
+        QFETCH(Theme, to);
+        RecordingUserInteraction interaction;
+        QuillsteadApp app;
+        applyTheme(from);
+        SceneWindow *window = app.showInitialWindows();
+        const auto closeFirst = qScopeGuard(closeAllWindows);
+        QVERIFY(openStarterProjectNote(app, window));
+        auto *root = window->findChild<RootContentView *>();
+        AppState *appState = app.environment().appState;
+        const QUuid shown = appState->selectedNote()->id;
+        appState->updateNoteTags(shown, {u"Draft"_qs});
+        UserDefaults::standard().setBool(u"settings.inspector.documentTagLibraryExpanded"_qs, true);
+        auto *inspector = root->workspace()->findChild<InspectorView *>();
+        inspector->setPrimaryTab(InspectorPrimaryTab::document);
+        InspectorTagsSection *tags = inspector->documentTab()->tags();
+        QTRY_VERIFY(tags->libraryRow(u"Draft"_qs) && tags->libraryRow(u"Draft"_qs)->isVisibleTo(window));
+        inspector->findChild<QScrollArea *>()->ensureWidgetVisible(tags->libraryRow(u"Draft"_qs));
+        appState->createNote(u"Plain words to preview"_qs, QByteArray());
+        NotificationCenter::defaultCenter().post(AppCommandEvents::openNoteInBinderPane, nullptr,
+                                                 {{AppCommandEvents::UserInfoKey::paneNoteID, appState->selectedNote()->id}});
+        PaneReadOnlyNoteView *preview = nullptr;
+        QTRY_VERIFY((preview = root->workspace()->findChild<PaneReadOnlyNoteView *>()) && preview->isVisible());
+        SceneWindow *settings = app.windows().open(SceneIdentifiers::settings);
+        QVERIFY(settings && QTest::qWaitForWindowExposed(settings));
+        settings->resize(960, 2600);
+        auto *view = settings->findChild<SettingsView *>();
+        view->selectPane(SettingsPane::appearance);
+        QTest::qWait(0);
+
+        const bool dark = applyTheme(to);
+        QTRY_COMPARE(WindowColorScheme::applicationScheme(), dark ? WindowColorScheme::Scheme::dark : WindowColorScheme::Scheme::light);
+        QTest::qWait(0);
+        const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(u"[^a-z]+"_qs), u"-"_qs);
+        renderToPng(settings, u"theme-switch-settings-"_qs + name);
+        renderToPng(window, u"theme-switch-window-"_qs + name);
+        QStringList failures = RegionChecks(settings).checkAll(view->page(SettingsPane::appearance), u"Settings"_qs, true);
+        // The tag library's name and count (its colour well shows the tag's own colour).
+        QWidget *tagRow = tags->libraryRow(u"Draft"_qs);
+        for (QWidget *part : std::initializer_list<QWidget *>{tagRow->findChild<QWidget *>(u"nameButton"_qs),
+                                                            tagRow->findChild<QWidget *>(u"countBadge"_qs)}) {
+            QVERIFY(part);
+            const Measured measured = RegionChecks(window).textAt(part, part->rect().adjusted(2, 2, -2, -2));
+            if (measured.ratio < ColorContrast::textMinimum)
+                failures.append(describe(u"tag library "_qs + part->objectName(), measured));
+        }
+        failures += RegionChecks(window).checkAll(preview, u"side pane"_qs);
+        auto *text = preview->findChild<QTextEdit *>();
+        QVERIFY(text);
+        const QRect firstLine = text->cursorRect(QTextCursor(text->document()));
+        const Measured body = RegionChecks(window).textAt(text->viewport(), QRect(firstLine.left(), firstLine.top(), 160, firstLine.height()));
+        if (body.ratio < ColorContrast::textMinimum)
+            failures.append(describe(u"side pane text"_qs, body));
+        reportEach(failures);
+    }
+
+    // The file dialog in the dark theme: each symbol of its toolbar a user
+    // can press reads at 3:1 on the dialog.
+    void fileDialogSymbolsReadInTheDarkTheme()
+    {
+        RecordingUserInteraction interaction;
+        QuillsteadApp app;
+        applyTheme(Theme::workspaceDark);
+        app.showInitialWindows();
+        const auto closeFirst = qScopeGuard(closeAllWindows);
+        QTRY_COMPARE(WindowColorScheme::applicationScheme(), WindowColorScheme::Scheme::dark);
+        DialogUserInteraction dialogs;
+        QStringList failures;
+        int checked = 0;
+        QTimer::singleShot(0, qApp, [&] {
+            // The welcome sheet is up too: the dialog is found by its kind.
+            QFileDialog *dialog = nullptr;
+            const bool shown = QTest::qWaitFor([&dialog] {
+                for (QWidget *top : QApplication::topLevelWidgets()) {
+                    if ((dialog = qobject_cast<QFileDialog *>(top)) && dialog->isVisible())
+                        return true;
+                }
+                return false;
+            });
+            if (!shown) {
+                failures.append(u"no file dialog"_qs);
+                return;
+            }
+            QTest::qWait(0);
+            renderToPng(dialog, u"file-dialog-dark"_qs);
+            const QImage image = dialog->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            for (QToolButton *button : dialog->findChildren<QToolButton *>()) {
+                if (!button->isVisible() || !button->isEnabled() || button->icon().isNull())
+                    continue;
+                const QSize icon = button->iconSize().boundedTo(button->size());
+                const QRect place(button->mapTo(dialog, button->rect().center() - QPoint(icon.width() / 2, icon.height() / 2)), icon);
+                const Measured measured = measure(image, place);
+                ++checked;
+                if (measured.ratio < ColorContrast::iconMinimum)
+                    failures.append(describe(u"file dialog symbol \"%1\""_qs.arg(button->toolTip()), measured));
+            }
+            dialog->reject();
+        });
+        dialogs.chooseOpenFiles({u"Open"_qs, QString(), QString(), {}}, false);
+        QVERIFY(checked >= 3);
+        reportEach(failures);
     }
 
     void clearedCanvasTakesTheThemeSurface_data()

@@ -3,6 +3,7 @@
 #include "Utilities/Formatting/EditorFont.h"
 #include "Utilities/Formatting/MarkdownInlineRules.h"
 #include "Utilities/Formatting/MarkdownSyntaxHighlighter.h"
+#include "Utilities/Painting/ColorContrast.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -20,6 +21,8 @@ private slots:
     void lineFormats_data();
     void lineFormats();
     void fencedCodeCarriesAcrossLines();
+    void marksReadOnTheirSurface_data();
+    void marksReadOnTheirSurface();
     void editsRecolourWithoutTouchingTheText();
     void inlineRulesFindWhatTheirExpressionsFind();
     void hostileLinesDoNotFreeze_data();
@@ -33,6 +36,7 @@ private:
     MarkdownSyntaxHighlighter *m_highlighter = nullptr;
     QFont m_base;
     QColor m_text{20, 30, 40};
+    QColor m_surface{Qt::white};
 };
 
 void tst_MarkdownSyntaxHighlighter::init()
@@ -42,7 +46,7 @@ void tst_MarkdownSyntaxHighlighter::init()
     m_document->documentLayout();
     m_base = QFont(QStringLiteral("DejaVu Sans"));
     m_base.setPointSizeF(10);
-    m_highlighter = new MarkdownSyntaxHighlighter(m_document.get(), m_base, m_text);
+    m_highlighter = new MarkdownSyntaxHighlighter(m_document.get(), m_base, m_text, m_surface);
 }
 
 void tst_MarkdownSyntaxHighlighter::cleanup()
@@ -116,11 +120,9 @@ void tst_MarkdownSyntaxHighlighter::lineFormats()
     QFETCH(QString, text);
     QFETCH(QList<Expect>, expects);
     load(text);
-    const MarkdownSyntaxHighlighter::Theme theme = MarkdownSyntaxHighlighter::theme(m_text);
-    QColor link60 = theme.linkColor;
-    link60.setAlphaF(0.6f);
+    const MarkdownSyntaxHighlighter::Theme theme = MarkdownSyntaxHighlighter::theme(m_text, m_surface);
     const QHash<QString, QColor> colours{{"punct", theme.syntaxPunctuationColor}, {"text", m_text},
-                                         {"code", theme.codeColor}, {"link", theme.linkColor}, {"link60", link60},
+                                         {"code", theme.codeColor}, {"link", theme.linkColor}, {"link60", theme.linkTargetColor},
                                          {"marker", theme.listMarkerColor}, {"box", theme.taskCheckboxColor},
                                          {"quote", theme.blockquoteColor}};
     const QFont code = editorFont(theme.codeFontName, 10);
@@ -143,10 +145,42 @@ void tst_MarkdownSyntaxHighlighter::lineFormats()
     }
 }
 
+void tst_MarkdownSyntaxHighlighter::marksReadOnTheirSurface_data()
+{
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("surface");
+    QTest::newRow("dark text on white") << QColor(20, 30, 40) << QColor(Qt::white);
+    QTest::newRow("light text on a dark canvas") << QColor(232, 234, 237) << QColor(32, 33, 36);
+    QTest::newRow("on a pale yellow paper") << QColor(40, 30, 10) << QColor(255, 248, 200);
+    QTest::newRow("on a clear canvas over the base") << QColor(20, 30, 40) << QColor(0, 0, 0, 0);
+}
+
+// Every colour the highlighter lays on text, the faded marks (#, *, >) and
+// the fixed hues of code and links included, reads at 4.5:1 on the surface
+// the text is drawn on, and a change of surface colours the text again.
+void tst_MarkdownSyntaxHighlighter::marksReadOnTheirSurface()
+{
+    QFETCH(QColor, text);
+    QFETCH(QColor, surface);
+    const QColor ground = ColorContrast::composited(surface, QGuiApplication::palette().color(QPalette::Base));
+    const MarkdownSyntaxHighlighter::Theme theme = MarkdownSyntaxHighlighter::theme(text, surface);
+    const std::pair<const char *, QColor> colours[] = {
+        {"punctuation", theme.syntaxPunctuationColor}, {"code", theme.codeColor}, {"link", theme.linkColor},
+        {"link target", theme.linkTargetColor}, {"quote", theme.blockquoteColor}, {"list marker", theme.listMarkerColor},
+        {"task box", theme.taskCheckboxColor}};
+    for (const auto &[name, colour] : colours) {
+        const double ratio = ColorContrast::ratio(ColorContrast::composited(colour, ground), ground);
+        QVERIFY2(ratio >= ColorContrast::textMinimum, qPrintable(u"%1 %2 on %3 is %4:1"_qs.arg(QLatin1String(name), colour.name(), ground.name()).arg(ratio, 0, 'f', 2)));
+    }
+    m_highlighter->setBaseStyle(m_base, text, surface);
+    load(u"# Heading"_qs);
+    QCOMPARE(formatAt(0).foreground().color(), theme.syntaxPunctuationColor);
+}
+
 void tst_MarkdownSyntaxHighlighter::fencedCodeCarriesAcrossLines()
 {
     load(QStringLiteral("```cpp\n**not bold**\n\n# not a heading\n````\n```\nafter **bold**"));
-    const QColor code = MarkdownSyntaxHighlighter::theme(m_text).codeColor;
+    const QColor code = MarkdownSyntaxHighlighter::theme(m_text, m_surface).codeColor;
     // A longer run of backticks does not close the block; the same length does.
     for (int line = 0; line < 6; ++line) {
         const QTextBlock block = m_document->findBlockByNumber(line);

@@ -111,4 +111,16 @@ int pixelsNear(const QImage &image, const QRect &region, const QColor &color, in
     return count;
 }
 
+FocusChange focusChange(const QImage &unfocused, const QImage &focused, const QRect &control)
+{
+    FocusChange change;
+    change.needed = int(2 * 2 * (control.width() + control.height()) * 0.75);
+    const QRect area = clipped(unfocused, control.adjusted(-6, -6, 6, 6)).intersected(focused.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (contrast(shownPixel(unfocused, x, y), shownPixel(focused, x, y)) >= 3.0)
+                ++change.changed;
+    return change;
+}
+
 } // namespace RenderChecks

@@ -27,4 +27,15 @@ bool showsLegibleInk(const QImage &image, const QRect &region, int minimum = 20)
 // Pixels of the region within `tolerance` of `color` in each channel.
 int pixelsNear(const QImage &image, const QRect &region, const QColor &color, int tolerance = 12);
 
+// A focus indicator read from two renders of the same place, without the
+// focus and with it: the pixels in and around `control` that changed by 3:1
+// or more, against the area of a two-point outline of the control (held
+// lower by a quarter for its rounded corners).
+struct FocusChange {
+    int changed = 0;
+    int needed = 0;
+    bool shows() const { return changed >= needed; }
+};
+FocusChange focusChange(const QImage &unfocused, const QImage &focused, const QRect &control);
+
 } // namespace RenderChecks

@@ -3,6 +3,8 @@
 #include "EditorFont.h"
 #include "MarkdownInlineRules.h"
 
+#include "Utilities/Painting/ColorContrast.h"
+
 #include <QGuiApplication>
 #include <QHash>
 #include <QPalette>
@@ -98,11 +100,6 @@ QTextCharFormat withFont(const QFont &font)
     return format;
 }
 
-bool isDarkAppearance()
-{
-    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
-}
-
 QColor withAlpha(QColor color, double alpha)
 {
     color.setAlphaF(float(color.alphaF() * alpha));
@@ -112,43 +109,48 @@ QColor withAlpha(QColor color, double alpha)
 } // namespace
 
 MarkdownSyntaxHighlighter::MarkdownSyntaxHighlighter(QTextDocument *document, const QFont &baseFont,
-                                                     const QColor &textColor)
+                                                     const QColor &textColor, const QColor &surface)
     : QSyntaxHighlighter(static_cast<QObject *>(nullptr))
 {
     m_baseFont = baseFont;
     m_textColor = textColor;
-    m_theme = theme(textColor);
+    m_surface = surface;
+    m_theme = theme(textColor, surface);
     m_codeFont = editorFont(m_theme.codeFontName, baseFont.pointSizeF());
     // Attached last, so the first pass already has the style.
     setDocument(document);
 }
 
-void MarkdownSyntaxHighlighter::setBaseStyle(const QFont &baseFont, const QColor &textColor)
+void MarkdownSyntaxHighlighter::setBaseStyle(const QFont &baseFont, const QColor &textColor, const QColor &surface)
 {
-    if (baseFont == m_baseFont && textColor == m_textColor)
+    if (baseFont == m_baseFont && textColor == m_textColor && surface == m_surface)
         return;
     m_baseFont = baseFont;
     m_textColor = textColor;
-    m_theme = theme(textColor);
+    m_surface = surface;
+    m_theme = theme(textColor, surface);
     m_codeFont = editorFont(m_theme.codeFontName, baseFont.pointSizeF());
     rehighlight();
 }
 
-MarkdownSyntaxHighlighter::Theme MarkdownSyntaxHighlighter::theme(const QColor &textColor)
+MarkdownSyntaxHighlighter::Theme MarkdownSyntaxHighlighter::theme(const QColor &textColor, const QColor &surface)
 {
-    const bool dark = isDarkAppearance();
-    const QColor label = QGuiApplication::palette().color(QPalette::Text);
+    const QColor ground = ColorContrast::composited(surface, QGuiApplication::palette().color(QPalette::Base));
+    const bool dark = ColorContrast::blackOrWhiteOn(ground) == QColor(Qt::white);
+    // The marks are fainter than the words, yet still read.
+    const auto readable = [&ground](const QColor &color) { return ColorContrast::readableOn(color, ground); };
     Theme theme;
     theme.headingColor = textColor;
     theme.boldColor = textColor;
     theme.emphasisColor = textColor;
-    theme.codeColor = dark ? QColor(255, 159, 10) : QColor(255, 149, 0);
+    theme.codeColor = readable(dark ? QColor(255, 159, 10) : QColor(255, 149, 0));
     theme.codeFontName = QStringLiteral("Menlo");
-    theme.linkColor = dark ? QColor(10, 132, 255) : QColor(0, 122, 255);
-    theme.blockquoteColor = withAlpha(label, 0.55);
-    theme.listMarkerColor = dark ? QColor(191, 90, 242) : QColor(175, 82, 222);
-    theme.taskCheckboxColor = dark ? QColor(48, 209, 88) : QColor(52, 199, 89);
-    theme.syntaxPunctuationColor = withAlpha(label, 0.3);
+    theme.linkColor = readable(dark ? QColor(10, 132, 255) : QColor(0, 122, 255));
+    theme.linkTargetColor = readable(withAlpha(theme.linkColor, 0.6));
+    theme.blockquoteColor = readable(withAlpha(textColor, 0.55));
+    theme.listMarkerColor = readable(dark ? QColor(191, 90, 242) : QColor(175, 82, 222));
+    theme.taskCheckboxColor = readable(dark ? QColor(48, 209, 88) : QColor(52, 199, 89));
+    theme.syntaxPunctuationColor = readable(withAlpha(textColor, 0.3));
     return theme;
 }
 
@@ -221,7 +223,7 @@ void MarkdownSyntaxHighlighter::highlightBlock(const QString &text)
     }
     QTextCharFormat linkText = colored(m_theme.linkColor);
     linkText.setFontUnderline(true);
-    const QTextCharFormat linkTarget = colored(withAlpha(m_theme.linkColor, 0.6));
+    const QTextCharFormat linkTarget = colored(m_theme.linkTargetColor);
     for (const Match &m : MarkdownInlineRules::link(text)) {
         formats.merge(int(m.start1), int(m.end1 - m.start1), linkText);
         formats.merge(int(m.start2), int(m.end2 - m.start2), linkTarget);

@@ -21,22 +21,28 @@ public:
         QColor codeColor;
         QString codeFontName;
         QColor linkColor;
+        QColor linkTargetColor;
         QColor blockquoteColor;
         QColor listMarkerColor;
         QColor taskCheckboxColor;
         QColor syntaxPunctuationColor;
     };
 
-    MarkdownSyntaxHighlighter(QTextDocument *document, const QFont &baseFont, const QColor &textColor);
+    // `surface`: what the text is drawn on (a translucent one over the
+    // application's base colour).
+    MarkdownSyntaxHighlighter(QTextDocument *document, const QFont &baseFont, const QColor &textColor,
+                              const QColor &surface);
 
-    // Re-colours the whole document when either differs from what it has.
-    void setBaseStyle(const QFont &baseFont, const QColor &textColor);
+    // Re-colours the whole document when any differs from what it has.
+    void setBaseStyle(const QFont &baseFont, const QColor &textColor, const QColor &surface);
     QFont baseFont() const { return m_baseFont; }
     QColor textColor() const { return m_textColor; }
+    QColor surface() const { return m_surface; }
 
-    // The colours for a text colour, with the system colours of the light or
-    // dark appearance.
-    static Theme theme(const QColor &textColor);
+    // The colours for a text colour on a surface: the system colours of the
+    // surface's light or dark appearance, and the text's own faded for marks,
+    // each held to 4.5:1 on the surface.
+    static Theme theme(const QColor &textColor, const QColor &surface);
 
 protected:
     void highlightBlock(const QString &text) override;
@@ -44,6 +50,7 @@ protected:
 private:
     QFont m_baseFont;
     QColor m_textColor;
+    QColor m_surface;
     Theme m_theme;
     QFont m_codeFont;
 };

@@ -5,12 +5,40 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <algorithm>
+
 namespace FocusRing {
 
 QColor color(const QPalette &palette)
 {
     return ColorContrast::firstReadable({palette.color(QPalette::Highlight), palette.color(QPalette::WindowText)},
                                         palette.color(QPalette::Window), ColorContrast::iconMinimum);
+}
+
+QColor colorAgainst(const QPalette &palette, std::initializer_list<QColor> surfaces)
+{
+    const auto clears = [&](const QColor &ring) {
+        return std::all_of(surfaces.begin(), surfaces.end(), [&](const QColor &surface) {
+            // With the margin readableOn leaves, for the ring's soft edges.
+            return ColorContrast::ratio(ring, ColorContrast::composited(surface, Qt::white)) >= ColorContrast::iconMinimum * 1.1;
+        });
+    };
+    // Each move goes further from surfaces on the same side of it, so a
+    // second pass settles what the first left.
+    QColor ring = palette.color(QPalette::Highlight);
+    for (int pass = 0; pass < 2 && !clears(ring); ++pass) {
+        for (const QColor &surface : surfaces)
+            ring = ColorContrast::readableOn(ring, surface, ColorContrast::iconMinimum);
+    }
+    if (clears(ring))
+        return ring;
+    // Surfaces on both sides of the accent: a text colour of the palette may
+    // still stand apart from them all.
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::HighlightedText}) {
+        if (clears(palette.color(role)))
+            return palette.color(role);
+    }
+    return ring;
 }
 
 void paint(QPainter &painter, const QRectF &bounds, qreal radius, const QColor &color)

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QRectF>
 
+#include <initializer_list>
+
 class QPainter;
 class QPalette;
 
@@ -14,6 +16,10 @@ namespace FocusRing {
 inline constexpr qreal width = 2;
 
 QColor color(const QPalette &palette);
+// A ring colour that reaches 3:1 against each of `surfaces` (what the ring
+// covers and what lies beside it): the accent or a text colour of the
+// palette where one does, else the accent moved away from them.
+QColor colorAgainst(const QPalette &palette, std::initializer_list<QColor> surfaces);
 // Strokes the ring just inside `bounds`, its corners rounded by `radius`.
 void paint(QPainter &painter, const QRectF &bounds, qreal radius, const QColor &color);
 // The same inside a one-point halo of the palette's window colour, for a

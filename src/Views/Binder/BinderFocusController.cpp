@@ -2,6 +2,7 @@
 
 #include "Platform/Widgets/WindowOrdering.h"
 
+#include <QAbstractScrollArea>
 #include <QTimer>
 
 namespace {
@@ -9,7 +10,13 @@ namespace {
 void focusNow(QWidget *view)
 {
     WindowOrdering::makeKeyAndOrderFront(view->window());
+    // A jump by command is a keyboard move: the current row shows its ring
+    // at once, as after an arrow key, also where the list had the focus
+    // already (taken by the mouse, which shows none).
+    view->window()->setAttribute(Qt::WA_KeyboardFocusChange);
     view->setFocus(Qt::ShortcutFocusReason);
+    if (auto *scrolling = qobject_cast<QAbstractScrollArea *>(view))
+        scrolling->viewport()->update();
 }
 
 } // namespace

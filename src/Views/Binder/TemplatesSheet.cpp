@@ -3,6 +3,7 @@
 #include "Platform/Widgets/PlainText.h"
 
 #include "Models/Templates/NoteTemplateStore.h"
+#include "Utilities/Painting/ColorContrast.h"
 #include "Views/Editor/Pane/EditorContentUnavailableView.h"
 #include "Platform/Widgets/SearchField.h"
 
@@ -25,11 +26,12 @@ namespace {
 
 constexpr int subtitleRole = Qt::UserRole + 1;
 
-QColor secondaryColor(const QPalette &palette)
+// Fainter than the text, yet reading at 4.5:1 on `surface`.
+QColor secondaryColor(const QPalette &palette, QPalette::ColorRole surface)
 {
     QColor color = palette.color(QPalette::Text);
     color.setAlphaF(0.55f);
-    return color;
+    return ColorContrast::readableOn(color, palette.color(surface));
 }
 
 QFont headlineFont(const QFont &base)
@@ -85,7 +87,7 @@ public:
         painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
                           nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, area.width()));
         painter->setFont(subtitleFont);
-        painter->setPen(selected ? option.palette.color(QPalette::HighlightedText) : secondaryColor(option.palette));
+        painter->setPen(selected ? option.palette.color(QPalette::HighlightedText) : secondaryColor(option.palette, QPalette::Base));
         const QRect subtitleRect(area.left(), nameRect.bottom() + 1 + lineSpacing, area.width(), subtitleMetrics.height());
         painter->drawText(subtitleRect, Qt::AlignLeft | Qt::AlignVCenter,
                           subtitleMetrics.elidedText(index.data(subtitleRole).toString(), Qt::ElideRight, area.width()));
@@ -151,7 +153,7 @@ TemplatesSheet::TemplatesSheet(UseTemplateAction onUseTemplate, CancelAction onC
     auto *tip = new QLabel(tr("Tip: swipe or use delete key to remove old templates."), this);
     tip->setFont(captionFont(tip->font()));
     QPalette tipPalette = tip->palette();
-    tipPalette.setColor(QPalette::WindowText, secondaryColor(tipPalette));
+    tipPalette.setColor(QPalette::WindowText, secondaryColor(tipPalette, QPalette::Window));
     tip->setPalette(tipPalette);
     footer->addWidget(tip);
     footer->addStretch(1);

@@ -3,9 +3,11 @@
 #include "BrainMapAccessibility.h"
 #include "BrainMapCanvasGeometry.h"
 #include "BrainMapEdgeLayer.h"
+#include "BrainMapWindowView.h"
 
 #include "Utilities/Text/LabelText.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/UserDefaults.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/BrainMap/BrainMapEvents.h"
 #include "State/BrainMap/BrainMapViewModel.h"
@@ -205,6 +207,9 @@ void BrainMapGraphView::paintEvent(QPaintEvent *)
     m_edgeLayer.draw(painter, viewSize, alignedPan, dpr, [this, viewSize](QPainter &layer, const QRectF &area, QPointF pan) {
         BrainMapEdgeLayer::render(layer, *m_vm, viewSize, area, m_drawnZoom, pan);
     });
+    const QColor canvas = BrainMapWindowView::canvasColor(UserDefaults::standard(), palette());
+    if (m_chips.setCanvas(canvas))
+        m_chipLayer.invalidate();
     m_chipLayer.draw(painter, viewSize, alignedPan, dpr,
                      [this](QPainter &layer, const QRectF &area, QPointF pan) { paintChips(layer, area, pan); });
     // Over the layers, so the focus moving redraws no chip; shown once the
@@ -212,7 +217,7 @@ void BrainMapGraphView::paintEvent(QPaintEvent *)
     const bool keyboard = hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange);
     if (const int focused = focusedNode(); keyboard && focused >= 0) {
         const QRectF chip = chipRect(focused).adjusted(-4, -4, 4, 4);
-        FocusRing::paint(painter, chip, chip.height() / 2, FocusRing::color(palette()));
+        FocusRing::paint(painter, chip, chip.height() / 2, FocusRing::colorAgainst(palette(), {canvas}));
     }
 }
 

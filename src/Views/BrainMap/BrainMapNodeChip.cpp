@@ -2,6 +2,7 @@
 
 #include "State/BrainMap/BrainMapNode.h"
 #include "State/BrainMap/BrainMapViewModel.h"
+#include "Utilities/Painting/ColorContrast.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -216,15 +217,16 @@ QRectF BrainMapNodeChip::paintExtent(const BrainMapViewModel &vm)
     return QRectF(QPointF(-half, -glow - 1), QPointF(half, below));
 }
 
-const QImage &BrainMapNodeChip::dotImage(const QColor &fill, double radius, bool dimmed, bool hovered, bool pinned,
-                                         qreal dpr)
+const QImage &BrainMapNodeChip::dotImage(const QColor &fill, const QColor &edge, double radius, bool dimmed, bool hovered,
+                                         bool pinned, qreal dpr)
 {
-    const QString key = QStringLiteral("%1|%2|%3%4%5|%6")
+    const QString key = QStringLiteral("%1|%2|%3%4%5|%6|%7")
                             .arg(QString::number(fill.rgba(), 16), QString::number(radius))
                             .arg(int(dimmed))
                             .arg(int(hovered))
                             .arg(int(pinned))
-                            .arg(dpr);
+                            .arg(dpr)
+                            .arg(edge.isValid() ? QString::number(edge.rgba(), 16) : QString());
     auto found = m_dots.find(key);
     if (found != m_dots.end())
         return *found;
@@ -250,6 +252,10 @@ const QImage &BrainMapNodeChip::dotImage(const QColor &fill, double radius, bool
     painter.setPen(QPen(QColor(255, 255, 255, qRound((dimmed ? 0.06 : 0.28) * 255)), overlayRingWidth(radius)));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(c, radius, radius);
+    if (edge.isValid()) {
+        painter.setPen(QPen(edge, 2));
+        painter.drawEllipse(c, radius - 1, radius - 1);
+    }
     if (pinned)
         drawLock(painter, c + badgeOffset(radius), badgeSize(radius), QColor(255, 255, 255, qRound(0.75 * 255)));
     painter.end();
@@ -360,7 +366,17 @@ void BrainMapNodeChip::paint(QPainter &painter, const BrainMapNode &node, const 
         painter.setPen(QPen(accent, 2.5));
         painter.drawEllipse(center, ring, ring);
     }
-    const QImage &dot = dotImage(fill, radius, dimmed, focus.hovered, node.isPinned, devicePixelRatio);
+    // A dot that would hardly show on the canvas (a pale tag on a light one).
+    QColor edge;
+    if (!dimmed && m_canvas.isValid()) {
+        QColor shown = fill;
+        shown.setAlphaF(fill.alphaF() * dotOpacity(dimmed, focus.hovered));
+        if (ColorContrast::ratio(ColorContrast::composited(shown, m_canvas), m_canvas) < ColorContrast::iconMinimum)
+            // Held to more than 3:1, as the chip's opacity and a small
+            // dot's soft edge take some of it away.
+            edge = ColorContrast::readableOn(fill, m_canvas, ColorContrast::textMinimum);
+    }
+    const QImage &dot = dotImage(fill, edge, radius, dimmed, focus.hovered, node.isPinned, devicePixelRatio);
     const double side = dot.width() / devicePixelRatio;
     painter.drawImage(QPointF(center.x() - side / 2, center.y() - side / 2), dot);
 
@@ -373,6 +389,14 @@ void BrainMapNodeChip::paint(QPainter &painter, const BrainMapNode &node, const 
                           label.image);
     }
     painter.restore();
+}
+
+bool BrainMapNodeChip::setCanvas(const QColor &canvas)
+{
+    if (canvas == m_canvas)
+        return false;
+    m_canvas = canvas;
+    return true;
 }
 
 void BrainMapNodeChip::clearCache()

@@ -64,6 +64,9 @@ public:
                qreal devicePixelRatio);
     // Forgets the kept images (the accent colour or the screen changed).
     void clearCache();
+    // What the dots are drawn on; a dot too close to it in colour is edged
+    // at 3:1. True when it changed, and the chips drawn before are stale.
+    bool setCanvas(const QColor &canvas);
 
 private:
     struct LabelImage {
@@ -71,11 +74,14 @@ private:
         QSizeF size; // of the text, without the shadow margin
     };
 
-    const QImage &dotImage(const QColor &fill, double radius, bool dimmed, bool hovered, bool pinned, qreal dpr);
+    // `edge`, when valid, rims the dot.
+    const QImage &dotImage(const QColor &fill, const QColor &edge, double radius, bool dimmed, bool hovered, bool pinned,
+                           qreal dpr);
     const LabelImage &labelImage(const QString &text, double fontSize, int maxLines, bool dimmed, qreal dpr);
     QSizeF labelSize(const QString &text, double fontSize, int maxLines);
     double labelLineSpacing(double fontSize);
 
+    QColor m_canvas;
     QHash<QString, QImage> m_dots;
     QHash<QString, LabelImage> m_labels;
     QHash<QString, QSizeF> m_labelSizes;

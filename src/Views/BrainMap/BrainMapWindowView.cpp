@@ -11,6 +11,7 @@
 #include "Platform/UserDefaults.h"
 #include "State/Workspace/AppState.h"
 #include "State/BrainMap/BrainMapViewModel.h"
+#include "Utilities/Painting/ColorContrast.h"
 #include "Utilities/Painting/ColorExtensions.h"
 #include "Utilities/Painting/GlassPainter.h"
 #include "Utilities/Painting/TagColorPalette.h"
@@ -142,6 +143,13 @@ std::optional<QColor> BrainMapWindowView::backgroundColor(const UserDefaults &de
                             static_cast<float>(unitValue(defaults, backgroundGreenKey, 0)),
                             static_cast<float>(unitValue(defaults, backgroundBlueKey, 0)),
                             static_cast<float>(unitValue(defaults, backgroundAlphaKey, 0.45)));
+}
+
+QColor BrainMapWindowView::canvasColor(const UserDefaults &defaults, const QPalette &palette)
+{
+    const QColor surface = palette.color(QPalette::Window);
+    const std::optional<QColor> background = backgroundColor(defaults);
+    return background ? ColorContrast::composited(*background, surface) : surface;
 }
 
 std::optional<double> BrainMapWindowView::glassOpacity(const UserDefaults &defaults)

@@ -56,6 +56,9 @@ public:
     // The background colour the settings ask for, each component in 0…1;
     // none while the background is off.
     static std::optional<QColor> backgroundColor(const UserDefaults &defaults);
+    // What the graph is drawn on: the stored background over the window's
+    // own surface in `palette`.
+    static QColor canvasColor(const UserDefaults &defaults, const QPalette &palette);
     // The glass layer's opacity, none while the glass is off.
     static std::optional<double> glassOpacity(const UserDefaults &defaults);
     void rebuildGraph();

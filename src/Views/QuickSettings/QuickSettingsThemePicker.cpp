@@ -4,7 +4,6 @@
 
 #include "Platform/MainThread.h"
 #include "Platform/SemanticFont.h"
-#include "Platform/SystemSymbolIcons.h"
 #include "State/Appearance/AppearanceThemeLibrary.h"
 #include "Views/Window/Inspector/InspectorCards.h"
 
@@ -104,14 +103,9 @@ QuickSettingsThemePicker::QuickSettingsThemePicker(AppearanceThemeLibrary &libra
     header->setContentsMargins(0, 0, 0, 0);
     header->addWidget(InspectorCards::label(tr("Themes"), SemanticFont::Role::caption, Tone::secondary, QFont::DemiBold));
     header->addStretch(1);
-    m_addButton = new QToolButton(this);
-    m_addButton->setAutoRaise(true);
-    m_addButton->setIcon(SystemSymbolIcons::icon(QStringLiteral("plus.circle")));
+    m_addButton = new InspectorCards::ToneSymbolButton(QStringLiteral("plus.circle"), Tone::secondary,
+                                                       tr("Save current appearance as a theme"), this);
     m_addButton->setIconSize(QSize(14, 14));
-    const QString addHelp = tr("Save current appearance as a theme");
-    m_addButton->setToolTip(addHelp);
-    m_addButton->setAccessibleName(addHelp);
-    m_addButton->setCursor(Qt::PointingHandCursor);
     header->addWidget(m_addButton);
     column->addLayout(header);
     connect(m_addButton, &QToolButton::clicked, this, [this] { setSaveFieldShown(!m_showSaveField); });

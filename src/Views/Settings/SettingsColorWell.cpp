@@ -1,5 +1,6 @@
 #include "SettingsColorWell.h"
 
+#include "Utilities/Painting/ColorContrast.h"
 #include "Views/Editor/Formatting/EditorColorPanelController.h"
 
 #include <QPainter>
@@ -81,7 +82,16 @@ void SettingsColorWell::paintEvent(QPaintEvent *)
     painter.fillRect(swatch, m_color);
     painter.restore();
 
-    painter.setPen(QPen(palette().color(isDown() ? QPalette::Highlight : QPalette::Mid), 1));
+    // The well's edge stands 3:1 from what it sits on, whatever colour it
+    // holds: the window, or a card tinted with the text colour over it,
+    // which lies further from the edge's side.
+    const QColor window = palette().color(QPalette::Window);
+    QColor tint = palette().color(QPalette::WindowText);
+    tint.setAlphaF(0.18f);
+    const QColor edge = isDown() ? palette().color(QPalette::Highlight) : palette().color(QPalette::Mid);
+    painter.setPen(QPen(ColorContrast::readableOn(ColorContrast::readableOn(edge, window, ColorContrast::iconMinimum),
+                                                  ColorContrast::composited(tint, window), ColorContrast::iconMinimum),
+                        1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(outline);
     painter.drawRect(swatch);

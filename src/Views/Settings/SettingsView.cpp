@@ -12,6 +12,7 @@
 #include "State/Settings/SettingsKeyRegistry.h"
 #include "Platform/Widgets/SearchField.h"
 #include "Platform/Widgets/FocusChain.h"
+#include "Utilities/Painting/ColorContrast.h"
 
 #include <QEasingCurve>
 #include <QShowEvent>
@@ -75,11 +76,11 @@ SettingsView::SettingsView(const SettingsPaneStores &stores, QWidget *parent, co
     m_sidebar->setFrameShape(QFrame::NoFrame);
     m_sidebar->setIconSize(QSize(18, 18));
     for (SettingsPane pane : SettingsPanes::orderedCases()) {
-        auto *item = new QListWidgetItem(SystemSymbolIcons::icon(SettingsPanes::iconName(pane)),
-                                         SettingsPanes::rawValue(pane), m_sidebar);
+        auto *item = new QListWidgetItem(SettingsPanes::rawValue(pane), m_sidebar);
         item->setData(Qt::UserRole, int(pane));
         item->setSizeHint(QSize(0, 30));
     }
+    tintSidebarIcons();
     sidebarLayout->addWidget(m_sidebar);
 
     auto *detail = new QWidget(splitter);
@@ -191,6 +192,27 @@ QWidget *SettingsView::page(SettingsPane pane)
 QScrollArea *SettingsView::currentScrollArea() const
 {
     return qobject_cast<QScrollArea *>(m_pages->currentWidget());
+}
+
+void SettingsView::tintSidebarIcons()
+{
+    // Its own palette: the list's takes a change after this view's.
+    const QPalette &palette = this->palette();
+    const QColor ink = palette.color(QPalette::Text);
+    const QColor chosenInk = ColorContrast::readableOn(palette.color(QPalette::HighlightedText), palette.color(QPalette::Highlight),
+                                                       ColorContrast::iconMinimum);
+    for (int row = 0; row < m_sidebar->count(); ++row) {
+        QListWidgetItem *item = m_sidebar->item(row);
+        const QString symbol = SettingsPanes::iconName(SettingsPane(item->data(Qt::UserRole).toInt()));
+        item->setIcon(SystemSymbolIcons::tintedIcon(symbol, ink, chosenInk));
+    }
+}
+
+void SettingsView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_sidebar)
+        tintSidebarIcons();
 }
 
 void SettingsView::showEvent(QShowEvent *event)

@@ -40,8 +40,12 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // The panes' symbols in the list's text colour, which reads on it in
+    // every theme (the icon theme's own drawings are dark grey).
+    void tintSidebarIcons();
     enum class Remember { no, yes };
     void select(SettingsPane pane, Remember remember);
     void restoreLastPane();

@@ -102,6 +102,23 @@ private:
     QString m_symbol;
 };
 
+// The bar's speed, in the colour of the moment as the symbols are.
+class BarLabel final : public QLabel {
+public:
+    BarLabel(std::function<QColor()> ink, QWidget *parent) : QLabel(parent), m_ink(std::move(ink)) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(m_ink());
+        painter.drawText(contentsRect(), int(alignment()), text());
+    }
+
+private:
+    std::function<QColor()> m_ink;
+};
+
 QToolButton *barButton(std::function<QColor()> ink, int frame, int iconSize, QWidget *parent)
 {
     auto *button = new BarSymbolButton(std::move(ink), parent);
@@ -205,7 +222,7 @@ QWidget *TeleprompterView::makeBar()
     layout->setContentsMargins(16, 8, 16, 8);
     layout->setSpacing(14);
 
-    const auto ink = [this] { return barInk(); };
+    const auto ink = [this] { return barInk(ColorContrast::iconMinimum); };
     m_playPause = barButton(ink, 28, 16, bar);
     connect(m_playPause, &QToolButton::clicked, this, [this] {
         if (m_controller)
@@ -248,10 +265,10 @@ QWidget *TeleprompterView::makeBar()
     });
     speed->addWidget(m_slider);
     speed->addWidget(symbolLabel(QStringLiteral("hare.fill"), 11, bar));
-    m_speedLabel = new QLabel(bar);
+    // Text wants 4.5:1 on the bar, more than its symbols.
+    m_speedLabel = new BarLabel([this] { return barInk(ColorContrast::textMinimum); }, bar);
     m_speedLabel->setTextFormat(Qt::PlainText);
     m_speedLabel->setFont(SemanticFont::font(SemanticFont::Role::caption, QFont::Medium));
-    m_speedLabel->setForegroundRole(QPalette::PlaceholderText);
     m_speedLabel->setFixedWidth(44);
     m_speedLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     speed->addWidget(m_speedLabel);
@@ -282,13 +299,13 @@ void TeleprompterView::refreshControls()
     }
 }
 
-QColor TeleprompterView::barInk() const
+QColor TeleprompterView::barInk(double minimum) const
 {
     // The bar's text colour, made to read on its glass over the script's backdrop.
     QColor glass = m_bar->palette().color(QPalette::Window);
     glass.setAlphaF(barGlassOpacity);
     const QColor bar = ColorContrast::composited(glass, ColorContrast::composited(dimming(), backdropBehind()));
-    return ColorContrast::readableOn(m_bar->palette().color(QPalette::WindowText), bar, ColorContrast::iconMinimum);
+    return ColorContrast::readableOn(m_bar->palette().color(QPalette::WindowText), bar, minimum);
 }
 
 QColor TeleprompterView::scriptColor(const QColor &backdrop) const

@@ -54,8 +54,9 @@ private:
     // The black laid over that so the chosen script colour reads; clear when
     // it already does, or when the script is dark.
     QColor dimming() const;
-    // The bar symbols' colour, legible on the bar as it is drawn.
-    QColor barInk() const;
+    // The bar's ink, legible on the bar as it is drawn: `minimum` is 3:1
+    // for symbols, 4.5:1 for text.
+    QColor barInk(double minimum) const;
     // The chosen colour, or for a dark one the nearest shade that reads.
     QColor scriptColor(const QColor &backdrop) const;
     QWidget *makeBar();

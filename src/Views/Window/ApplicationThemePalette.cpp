@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -194,6 +195,20 @@ void ApplicationThemePalette::scheduleApply()
     });
 }
 
+// A style sheet reads the palette (palette(base) and the like) when it is
+// applied, and a widget it styles keeps those colours for itself and its
+// children: each is applied again, outer ones first, so every open window
+// takes the new colours at once.
+void ApplicationThemePalette::takeNewPaletteInStyleSheets(QWidget *widget)
+{
+    if (!widget->styleSheet().isEmpty())
+        widget->setStyleSheet(widget->styleSheet());
+    for (QObject *child : widget->children()) {
+        if (auto *inner = qobject_cast<QWidget *>(child))
+            takeNewPaletteInStyleSheets(inner);
+    }
+}
+
 void ApplicationThemePalette::applyNow()
 {
     m_scheduled = false;
@@ -202,6 +217,9 @@ void ApplicationThemePalette::applyNow()
     // The desktop's own secondary text is held to the same minimum.
     if (!scheme)
         holdSecondaryText(wanted);
-    if (QApplication::palette() != wanted)
-        QApplication::setPalette(wanted);
+    if (QApplication::palette() == wanted)
+        return;
+    QApplication::setPalette(wanted);
+    for (QWidget *window : QApplication::topLevelWidgets())
+        takeNewPaletteInStyleSheets(window);
 }

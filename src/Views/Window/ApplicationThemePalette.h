@@ -9,6 +9,7 @@
 #include <optional>
 
 class AppearanceThemeLibrary;
+class QWidget;
 class UserDefaults;
 
 // Makes the whole application look as the applied theme does: the toolkit's
@@ -50,6 +51,7 @@ public:
 
 private:
     void scheduleApply();
+    static void takeNewPaletteInStyleSheets(QWidget *widget);
 
     QPointer<AppearanceThemeLibrary> m_library;
     QPointer<UserDefaults> m_defaults;

@@ -1,10 +1,13 @@
 #include "LegibleControlStyle.h"
 
+#include "Platform/SystemSymbolIcons.h"
 #include "Utilities/Painting/ColorContrast.h"
+#include "Utilities/Painting/FocusRing.h"
 #include "Utilities/Painting/PaintInTiles.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOption>
@@ -46,6 +49,29 @@ QPalette chosenSegmentPalette(QPalette palette)
     return palette;
 }
 
+// The desktop style outlines a field a shade darker than the window and marks
+// its focus by tinting that outline, which on a light window hardly shows.
+void paintFieldFocus(const QStyleOption *option, QPainter *painter)
+{
+    const QPalette &palette = option->palette;
+    const QColor window = palette.color(QPalette::Window);
+    const QColor ring = FocusRing::colorAgainst(palette, {palette.color(QPalette::Base), window, window.darker(140)});
+    FocusRing::paint(*painter, QRectF(option->rect), 3, ring);
+}
+
+// A focused row of a list: the ring inside the row, against its fill with the
+// list focused or not and against the list around it.
+void paintItemFocus(const QStyleOptionFocusRect &option, QPainter *painter)
+{
+    const QPalette &palette = option.palette;
+    const QColor ring = option.state & QStyle::State_Selected
+                            ? FocusRing::colorAgainst(palette, {palette.color(QPalette::Active, QPalette::Highlight),
+                                                                palette.color(QPalette::Inactive, QPalette::Highlight)})
+                            : FocusRing::colorAgainst(palette, {option.backgroundColor, palette.color(QPalette::Base),
+                                                                palette.color(QPalette::AlternateBase)});
+    FocusRing::paint(*painter, QRectF(option.rect), 4, ring);
+}
+
 } // namespace
 
 LegibleControlStyle::LegibleControlStyle(QStyle *base) : QProxyStyle(base) {}
@@ -75,7 +101,15 @@ void LegibleControlStyle::drawPrimitive(PrimitiveElement element, const QStyleOp
         painter->restore();
         return;
     }
+    if (element == PE_FrameFocusRect && (option->state & State_Item)) {
+        if (const auto *focus = qstyleoption_cast<const QStyleOptionFocusRect *>(option)) {
+            paintItemFocus(*focus, painter);
+            return;
+        }
+    }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+    if (element == PE_FrameLineEdit && (option->state & State_HasFocus) && (option->state & State_Enabled))
+        paintFieldFocus(option, painter);
     if (element == PE_IndicatorCheckBox && !(option->state & State_On)) {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
@@ -111,4 +145,21 @@ void LegibleControlStyle::drawControl(ControlElement element, const QStyleOption
         return;
     }
     QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+QIcon LegibleControlStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption *option, const QWidget *widget) const
+{
+    static const QHash<int, QString> symbols{{SP_ArrowBack, QStringLiteral("arrow.left")},
+                                             {SP_ArrowForward, QStringLiteral("arrow.right")},
+                                             {SP_FileDialogToParent, QStringLiteral("chevron.up")},
+                                             {SP_FileDialogNewFolder, QStringLiteral("folder.badge.plus")},
+                                             {SP_FileDialogListView, QStringLiteral("line.3.horizontal")},
+                                             {SP_FileDialogDetailedView, QStringLiteral("tablecells")}};
+    if (const auto symbol = symbols.constFind(standardIcon); symbol != symbols.cend()) {
+        const QPalette palette = option ? option->palette : widget ? widget->palette() : QApplication::palette();
+        const QIcon tinted = SystemSymbolIcons::tintedIcon(*symbol, palette.color(QPalette::ButtonText));
+        if (!tinted.isNull())
+            return tinted;
+    }
+    return QProxyStyle::standardIcon(standardIcon, option, widget);
 }

@@ -1,3 +1,4 @@
+#include "support/RenderChecks.h"
 #include "support/TestEnvironment.h"
 
 #include "Models/Records/NoteRecord.h"
@@ -41,6 +42,12 @@ NoteRecord note(int k, const QStringList &tags, const QString &title = QString()
     record.title = title.isNull() ? QStringLiteral("Note %1").arg(k) : title;
     record.tags = tags;
     return record;
+}
+
+// The focused chip's ring on a canvas without a background of its own.
+QColor ringColor(const QWidget *view)
+{
+    return FocusRing::colorAgainst(view->palette(), {view->palette().color(QPalette::Window)});
 }
 
 QColor colorOf(const QString &tag)
@@ -546,7 +553,7 @@ private slots:
         QVERIFY(canvas->child(0)->state().focused && !canvas->child(1)->state().focused);
 
         // Until the keyboard moves in the window no chip is ringed.
-        const QColor accent = FocusRing::color(map.view->palette());
+        const QColor accent = ringColor(map.view.get());
         const auto ringed = [&map, accent](int node) {
             const QRect ring = map.view->chipRect(node).adjusted(-4, -4, 4, 4).toAlignedRect();
             return map.view->grab().toImage().pixelColor(ring.center().x(), ring.top() + 1) == accent;
@@ -610,7 +617,39 @@ private slots:
         QVERIFY(!ring() || !ring()->isVisible());
         const QRect chipRing = view->chipRect(view->focusedNode()).adjusted(-4, -4, 4, 4).toAlignedRect();
         QCOMPARE(view->grab().toImage().pixelColor(chipRing.center().x(), chipRing.top() + 1),
-                 FocusRing::color(view->palette()));
+                 ringColor(view));
+    }
+
+    // On a light canvas, as the light themes have it, a pale tag's dot shows
+    // at 3:1 by its edge, and the focused chip's ring at 3:1 too.
+    void paleDotAndItsRingShowOnALightCanvas()
+    {
+        Map map({note(0, {"pale"}, "Pale")});
+        map.vm.rebuild({note(0, {"pale"}, "Pale")}, [](const QString &) { return QColor(255, 244, 200); });
+        map.vm.setLabelMode(3);
+        const QColor canvas(245, 245, 247);
+        QPalette light = map.view->palette();
+        light.setColor(QPalette::Window, canvas);
+        map.view->setPalette(light);
+        map.view->setAutoFillBackground(true);
+        map.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(map.view.get()));
+        map.view->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(map.view->hasFocus());
+        const QRect chip = map.view->chipRect(0).toAlignedRect();
+        const QImage unfocused = map.view->grab().toImage();
+        // Its edge, round a dot a few points wide.
+        QVERIFY2(RenderChecks::inkPixels(unfocused, chip, canvas) >= 8, "the pale dot does not show");
+
+        QTest::keyClick(map.view.get(), Qt::Key_Right);
+        map.view->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        map.view->update();
+        const QImage focused = map.view->grab().toImage();
+        renderToPng(map.view.get(), QStringLiteral("brain-map-pale-dot-light-canvas"));
+        // A round ring four points out: at least a whole pixel's line of it at 3:1.
+        const RenderChecks::FocusChange change = RenderChecks::focusChange(unfocused, focused, chip);
+        const int circle = int(M_PI * (chip.width() + 8));
+        QVERIFY2(change.changed >= circle, qPrintable(QStringLiteral("%1 of %2").arg(change.changed).arg(circle)));
     }
 
     void hoverShowsTheLabelAndWidensTheHitArea()
@@ -705,7 +744,7 @@ private slots:
         map.view->setFocusedNode(map.id(5));
         const QImage ringOnFive = map.view->grab().toImage();
         const QRect ringFive = map.view->chipRect(5).adjusted(-4, -4, 4, 4).toAlignedRect();
-        QCOMPARE(ringOnFive.pixelColor(ringFive.center().x(), ringFive.top() + 1), FocusRing::color(map.view->palette()));
+        QCOMPARE(ringOnFive.pixelColor(ringFive.center().x(), ringFive.top() + 1), ringColor(map.view.get()));
         map.view->setFocusedNode(map.id(8));
         QVERIFY(map.view->grab().toImage() != ringOnFive);
         map.view->setFocusedNode(map.id(5));

@@ -676,7 +676,7 @@ void tst_RichTextViewRepresentable::recolouringALongMarkdownNoteKeepsItsPlace()
     // Every line coloured as a plain pass over the same text colours it.
     QTextDocument reference;
     reference.setPlainText(document->toPlainText());
-    MarkdownSyntaxHighlighter plain(&reference, editorFont(next.fontName, next.fontSize), next.textColor);
+    MarkdownSyntaxHighlighter plain(&reference, editorFont(next.fontName, next.fontSize), next.textColor, next.backgroundColor);
     plain.rehighlight();
     QCOMPARE(reference.blockCount(), document->blockCount());
     for (QTextBlock a = document->firstBlock(), b = reference.firstBlock(); a.isValid(); a = a.next(), b = b.next())

@@ -285,10 +285,13 @@ void RichTextViewCoordinator::updateMarkdownHighlighter()
     const QFont base = editorFont(m_parent.fontName, m_parent.fontSize);
     if (m_markdownHighlighter && m_markdownHighlighter->document() == view->document()) {
         // Re-colouring marks the document changed; the text itself is not.
-        if (m_markdownHighlighter->baseFont() == base && m_markdownHighlighter->textColor() == m_parent.textColor)
+        if (m_markdownHighlighter->baseFont() == base && m_markdownHighlighter->textColor() == m_parent.textColor
+            && m_markdownHighlighter->surface() == m_parent.backgroundColor)
             return;
         const QScopedValueRollback<bool> quiet(m_loading, true);
-        recolourKeepingPlace(view, [&] { m_markdownHighlighter->setBaseStyle(base, m_parent.textColor); });
+        recolourKeepingPlace(view, [&] {
+            m_markdownHighlighter->setBaseStyle(base, m_parent.textColor, m_parent.backgroundColor);
+        });
         return;
     }
     delete m_markdownHighlighter;
@@ -296,7 +299,8 @@ void RichTextViewCoordinator::updateMarkdownHighlighter()
     // over the laid-out text, and colour no edit (not even a reload) before.
     const QScopedValueRollback<bool> quiet(m_loading, true);
     recolourKeepingPlace(view, [&] {
-        m_markdownHighlighter = new MarkdownSyntaxHighlighter(view->document(), base, m_parent.textColor);
+        m_markdownHighlighter =
+            new MarkdownSyntaxHighlighter(view->document(), base, m_parent.textColor, m_parent.backgroundColor);
         m_markdownHighlighter->setParent(this);
         m_markdownHighlighter->rehighlight();
     });

@@ -13,6 +13,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,6 +88,14 @@ ThemeStudioSectionContent::ThemeStudioSectionContent(AppearanceThemeLibrary &lib
         setSelectedThemeID(m_library.activeThemeID());
     });
     refresh();
+}
+
+void ThemeStudioSectionContent::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Once the change has reached the rows' holder too, which takes it after this.
+    if (event->type() == QEvent::PaletteChange && m_rowsLayout)
+        QMetaObject::invokeMethod(this, &ThemeStudioSectionContent::rebuildRows, Qt::QueuedConnection);
 }
 
 QString ThemeStudioSectionContent::modeText() const

@@ -31,6 +31,11 @@ public:
     // The paper presets: black paper with white font and cursor, and back.
     void applyDocumentPreset(const QColor &paper, const QColor &text, const QColor &cursor);
 
+protected:
+    // The rows' own colours (the active marker's green) are worked out for
+    // the palette they are made in: a new palette makes them again.
+    void changeEvent(QEvent *event) override;
+
 private:
     QWidget *savedThemeBlock();
     QWidget *modeBlock();

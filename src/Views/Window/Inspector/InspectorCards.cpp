@@ -1,5 +1,6 @@
 #include "InspectorCards.h"
 
+#include "Platform/SystemSymbolIcons.h"
 #include "Utilities/Painting/ColorContrast.h"
 
 #include <QApplication>
@@ -214,6 +215,35 @@ QColor paneOverlay(const QPalette &palette, double opacity)
     // A light pane needs a little more to show the same edge.
     color.setAlphaF(float(darkPane ? opacity : std::min(1.0, opacity * 1.6)));
     return color;
+}
+
+ToneSymbolButton::ToneSymbolButton(const QString &symbol, Tone tone, const QString &help, QWidget *parent)
+    : QToolButton(parent), m_symbol(symbol), m_tone(tone)
+{
+    setAutoRaise(true);
+    setAccessibleName(help);
+    setToolTip(help);
+    setCursor(Qt::PointingHandCursor);
+    tint();
+}
+
+void ToneSymbolButton::setSymbol(const QString &symbol, Tone tone)
+{
+    m_symbol = symbol;
+    m_tone = tone;
+    tint();
+}
+
+void ToneSymbolButton::changeEvent(QEvent *event)
+{
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        tint();
+}
+
+void ToneSymbolButton::tint()
+{
+    setIcon(SystemSymbolIcons::tintedIcon(m_symbol, toneColor(palette(), m_tone)));
 }
 
 } // namespace InspectorCards

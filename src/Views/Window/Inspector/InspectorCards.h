@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFrame>
 #include <QString>
+#include <QToolButton>
 
 class QLabel;
 class QVBoxLayout;
@@ -54,5 +55,23 @@ QColor toneColor(const QPalette &palette, Tone tone);
 QWidget *metadataRow(const QString &label, const QString &value);
 // Faint fills over the pane: white on a dark pane, black on a light one.
 QColor paneOverlay(const QPalette &palette, double opacity);
+
+// A symbol button in a tone of the palette around it, tinted afresh when that
+// palette changes: the icon theme's own drawings may be made for the other
+// mode and vanish.
+class ToneSymbolButton final : public QToolButton {
+public:
+    ToneSymbolButton(const QString &symbol, Tone tone, const QString &help, QWidget *parent);
+    void setSymbol(const QString &symbol, Tone tone);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void tint();
+
+    QString m_symbol;
+    Tone m_tone;
+};
 
 } // namespace InspectorCards

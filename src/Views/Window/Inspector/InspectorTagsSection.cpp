@@ -53,42 +53,7 @@ QLabel *dotLabel(const QColor &color, int diameter, QWidget *parent)
     return dot;
 }
 
-// A symbol (a library row's, a tag chip's remove) in a tone of the palette
-// around it, tinted afresh when that palette changes: the theme's own icons may be drawn for the
-// other mode and vanish on the row.
-class ToneSymbolButton final : public QToolButton {
-public:
-    ToneSymbolButton(const QString &symbol, InspectorCards::Tone tone, const QString &help, QWidget *parent)
-        : QToolButton(parent), m_symbol(symbol), m_tone(tone)
-    {
-        setAutoRaise(true);
-        setAccessibleName(help);
-        setToolTip(help);
-        setCursor(Qt::PointingHandCursor);
-        tint();
-    }
-
-    void setSymbol(const QString &symbol, InspectorCards::Tone tone)
-    {
-        m_symbol = symbol;
-        m_tone = tone;
-        tint();
-    }
-
-protected:
-    void changeEvent(QEvent *event) override
-    {
-        QToolButton::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange)
-            tint();
-    }
-
-private:
-    void tint() { setIcon(SystemSymbolIcons::tintedIcon(m_symbol, InspectorCards::toneColor(palette(), m_tone))); }
-
-    QString m_symbol;
-    InspectorCards::Tone m_tone;
-};
+using InspectorCards::ToneSymbolButton;
 
 bool equalIgnoringCase(const QString &a, const QString &b)
 {
@@ -328,7 +293,9 @@ public:
         name->setCursor(Qt::PointingHandCursor);
         line->addWidget(name, 1);
 
-        badge = InspectorCards::label(QString(), SemanticFont::Role::caption2, InspectorCards::Tone::secondary);
+        // In the text's own colour: the secondary tone is held to 4.5:1 on the
+        // card, not on the count's capsule over it.
+        badge = InspectorCards::label(QString(), SemanticFont::Role::caption2, InspectorCards::Tone::primary);
         badge->setObjectName(QStringLiteral("countBadge"));
         QFont digits = badge->font();
         digits.setFamily(QStringLiteral("monospace"));

@@ -100,9 +100,10 @@ std::unique_ptr<QTextDocument> PaneReadOnlyNoteView::attributed(const NoteRecord
     QFont font = QApplication::font();
     font.setPixelSize(14);
     plain->setDefaultFont(font);
+    // No colour of its own: the text follows the view's palette, a theme
+    // switch included.
     QTextCharFormat format;
     format.setFont(font);
-    format.setForeground(QApplication::palette().color(QPalette::WindowText));
     QTextCursor cursor(plain.get());
     cursor.insertText(note.body, format);
     return plain;

@@ -416,6 +416,14 @@ void SidePaneHost::setPaneVisible()
     m_track->setPaneVisible(isPaneVisible());
 }
 
+void SidePaneHost::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The crease is made last: before it, the pane is still being built.
+    if (event->type() == QEvent::PaletteChange && m_crease)
+        refreshAppearance();
+}
+
 void SidePaneHost::refreshAppearance()
 {
     const UserDefaults &defaults = UserDefaults::standard();

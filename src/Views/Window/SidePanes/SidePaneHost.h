@@ -112,6 +112,9 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A theme writes the pane's colours before the application's palette
+    // follows: the pane's own palette is chosen again once it has.
+    void changeEvent(QEvent *event) override;
 
 private:
     void setPaneNoteID(const std::optional<QUuid> &id);
