@@ -68,6 +68,8 @@ private slots:
     void copiedOpenProjectKeepsItsID();
     void copiedProjectFolderOpensWithItsRootNotes_data();
     void copiedProjectFolderOpensWithItsRootNotes();
+    void strayNotesAreFiledBackUnderTheProject_data();
+    void strayNotesAreFiledBackUnderTheProject();
     void unreadableMarkerDoesNotBlock();
     void openHistoryIsMostRecentFirstAndCapped();
     void openHistoryReadsOnlyUuidStrings_data();
@@ -560,6 +562,63 @@ void AppStateProjectsTest::copiedProjectFolderOpensWithItsRootNotes()
     const QList<BinderNoteOrderEntry> &entries = original.binderLayout->noteOrderEntries;
     QVERIFY(std::any_of(entries.cbegin(), entries.cend(),
                         [&](const BinderNoteOrderEntry &entry) { return entry.folderID == project.id; }));
+}
+
+void AppStateProjectsTest::strayNotesAreFiledBackUnderTheProject_data()
+{
+    QTest::addColumn<bool>("earlierVersion");
+    // The notes arrive beside the main thread after the window is built.
+    QTest::newRow("notes arriving") << false;
+    // Without the outline's indexes, every note is read at once.
+    QTest::newRow("notes read at once") << true;
+}
+
+// Root notes left under an id the project's manifest no longer names (a
+// crash between a copied project's new manifest and its store's commit) are
+// in no list of the binder: opening files them back under the project.
+void AppStateProjectsTest::strayNotesAreFiledBackUnderTheProject()
+{
+    QFETCH(bool, earlierVersion);
+    const QuillProjectRecord project = makeProject(u"Novel"_qs);
+    const QUuid lost = QUuid::createUuid();
+    const FolderRecord inbox = folder(u"Inbox"_qs);
+    const NoteRecord kept = note(u"Kept"_qs, project.id, 1);
+    const NoteRecord first = note(u"First"_qs, lost, 2);
+    const NoteRecord second = note(u"Second"_qs, lost, 3);
+    const NoteRecord filed = note(u"Filed"_qs, inbox.id, 4);
+    const BinderLayoutSnapshot layout{{}, {BinderNoteOrderEntry{lost, {second.id, first.id}}}, {}};
+    {
+        PersistenceController store(dataDirectory(project));
+        QVERIFY(store.save(NotebookSnapshot{{inbox}, {kept, first, second, filed}, layout}));
+    }
+    if (earlierVersion) {
+        const QString store = dataDirectory(project) + u"/Quillstead.store"_qs;
+        for (const char *sql : {"DROP INDEX QuillNote_outline", "DROP INDEX QuillNote_outlineContent"})
+            QVERIFY2(executeInStore(store, sql), sql);
+        QVERIFY(setStoreSchemaVersion(store, 0));
+    }
+    const auto titles = [](QList<NoteRecord> notes) {
+        QStringList titles;
+        for (const NoteRecord &note : notes)
+            titles.append(note.title);
+        titles.sort();
+        return titles;
+    };
+    {
+        AppState state;
+        state.openProject(project.id, false);
+        QTRY_COMPARE(titles(state.orderedNotes(project.id)), (QStringList{u"First"_qs, u"Kept"_qs, u"Second"_qs}));
+        QCOMPARE(titles(state.orderedNotes(inbox.id)), QStringList{u"Filed"_qs});
+        QCOMPARE(state.notes().size(), 4);
+        // Filed back, not edited.
+        for (const NoteRecord &note : state.notes())
+            QCOMPARE(note.updatedAt, note.id == first.id ? first.updatedAt : note.id == second.id ? second.updatedAt : note.updatedAt);
+    }
+    // Stored there: the next opening finds nothing astray.
+    const NotebookSnapshot stored = loadNotebook(project);
+    QCOMPARE(stored.notes.size(), 4);
+    for (const NoteRecord &note : stored.notes)
+        QCOMPARE(note.folderID, note.id == filed.id ? inbox.id : project.id);
 }
 
 void AppStateProjectsTest::unreadableMarkerDoesNotBlock()

@@ -2,11 +2,13 @@
 
 #include "State/Workspace/AppStateSupport.h"
 
+#include "Models/Binder/BinderActions.h"
 #include "Models/Store/NotebookSnapshot.h"
 #include "Models/Store/PersistenceController.h"
 #include "Models/Store/Library/ProjectLibraryController.h"
 
 #include "Platform/Diagnostics.h"
+#include "Platform/JsonCodec.h"
 #include "Platform/MainThread.h"
 
 #include <QSet>
@@ -104,6 +106,41 @@ void AppState::ensureTrashFolderExists()
     setFolders(std::move(folders));
     modifyNoteOrderByFolder([](IdListMap &order) { order.insert(FolderRecord::trashFolderID, order.value(FolderRecord::trashFolderID)); });
     persist();
+}
+
+void AppState::fileStrayNotesUnderProject()
+{
+    assertMainThread();
+    if (!m_currentProject || !m_persistenceController)
+        return;
+    const QUuid root = m_currentProject->id;
+    QSet<UuidKey> containers{root};
+    for (const FolderRecord &folder : std::as_const(m_folders))
+        containers.insert(folder.id);
+    QList<qsizetype> stray;
+    for (qsizetype i = 0; i < m_notes.size(); ++i) {
+        if (!containers.contains(m_notes.at(i).folderID))
+            stray.append(i);
+    }
+    if (stray.isEmpty())
+        return;
+    IdListMap order = m_noteOrderByFolder;
+    std::vector<PendingStoreWrites::Write> rows;
+    rows.reserve(stray.size());
+    modifyNotesAt(stray, [&](QList<NoteRecord> &notes) {
+        for (const qsizetype i : std::as_const(stray)) {
+            // Filed back, not edited: the note keeps its date.
+            const QDateTime updated = notes.at(i).updatedAt;
+            BinderActions::moveNote(notes[i], root, std::nullopt, order, updated);
+            rows.emplace_back(notes.at(i));
+        }
+    });
+    setNoteOrderByFolder(std::move(order));
+    qCWarning(lcProjectBootstrap).noquote()
+        << QStringLiteral("filed %1 notes of no folder back under projectID=%2").arg(stray.size()).arg(JsonCodec::uuidString(root));
+    rows.emplace_back(currentLayoutSnapshot());
+    // Not an edit: the project keeps its date.
+    reportSaveResult(m_persistenceController->saveRows(std::move(rows)), QStringLiteral("Quillstead persistence error: "));
 }
 
 void AppState::reconcileOrdering()

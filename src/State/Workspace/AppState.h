@@ -714,6 +714,11 @@ private:
     // Binder order and saves
     void applyLayout(const BinderLayoutSnapshot &layout);
     void ensureTrashFolderExists();
+    // Notes whose container is no folder of the project and not its root
+    // (left under an id the project no longer has, as a crash while a copied
+    // project took its new id could leave them) are in no list of the
+    // binder: they go back to the project's root, and are saved there.
+    void fileStrayNotesUnderProject();
     void reconcileOrdering();
     // The folder half of it: what can be repaired before the notes arrive.
     void reconcileFolderOrdering();

@@ -347,6 +347,7 @@ void AppState::loadNotebookSnapshot(const NotebookSnapshot &snapshot, bool resto
                                           : BinderDisplayOrdering::defaultLayout(m_folders, m_notes));
         ensureTrashFolderExists();
         reconcileOrdering();
+        fileStrayNotesUnderProject();
     }
 
     if (workspaceState)
@@ -497,6 +498,7 @@ void AppState::takeArrivedNotes()
     persistNotes(editedRows);
     replaceInNotes(readNow, std::exchange(m_replacesOfArrivingNotes, {}));
     ensureTrashFolderExists();
+    fileStrayNotesUnderProject();
 }
 
 void AppState::presentProjectsBrowser()
