@@ -25,6 +25,8 @@
 #include "Views/Projects/ProjectTileModel.h"
 #include "Views/Projects/ProjectsBrowserView.h"
 #include "Views/Projects/RootContentView.h"
+#include "Views/Binder/Rows/BinderListView.h"
+#include "State/Workspace/AppStateSupport.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -38,6 +40,7 @@
 #include <QTimer>
 
 #include <sqlite3.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 namespace {
@@ -100,6 +103,12 @@ QByteArray addPatternedRecords(const QString &path, int folderCount, int noteCou
     sqlite3_free(error);
     sqlite3_close(db);
     return problem;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 bool isFileOfItsOwn(const QString &path)
@@ -285,6 +294,103 @@ private slots:
         if (project == QLatin1String("History FIFO"))
             QVERIFY(isFileOfItsOwn(root + QStringLiteral("/.quillstead/history/") + JsonCodec::uuidString(hostileNote)
                                    + QStringLiteral(".json")));
+    }
+
+    // "Alias Project" is a link to "Linked Project" beside it. Listing and
+    // opening the library over and over in a child, killed at several
+    // moments, never gives the project a new id nor moves its notes, and
+    // each next launch to its last note opens it at once, every note in its
+    // binder, the link listed as damaged.
+    void linkedProjectSurvivesListingOpeningAndKills()
+    {
+        const QString library = makeHostileLibrary();
+        const QString root = library + QStringLiteral("/Linked Project");
+        const QString manifest = root + QStringLiteral("/.quillstead-project.json");
+        const QByteArray manifestBytes = readAll(manifest);
+        const QUuid id = QuillProjectManifest::decode(manifestBytes)->id;
+        FolderRecord drafts;
+        drafts.id = QUuid::createUuid();
+        drafts.name = QStringLiteral("Drafts");
+        drafts.createdAt = QDateTime::currentDateTimeUtc();
+        NoteRecord startHere;
+        startHere.id = QUuid::createUuid();
+        startHere.folderID = id;
+        startHere.title = QStringLiteral("Start Here");
+        startHere.createdAt = startHere.updatedAt = drafts.createdAt;
+        NoteRecord mine = startHere;
+        mine.id = QUuid::createUuid();
+        mine.title = QStringLiteral("My Note");
+        NoteRecord filed = startHere;
+        filed.id = QUuid::createUuid();
+        filed.folderID = drafts.id;
+        filed.title = QStringLiteral("Filed");
+        {
+            PersistenceController store(ProjectLibraryController::projectDataDirectoryURL(root));
+            QVERIFY(store.save({{drafts, AppStateSupport::makeTrashFolder()}, {startHere, mine, filed}, std::nullopt}));
+        }
+        const QString relister = QCoreApplication::applicationDirPath() + QStringLiteral("/library_relister");
+
+        // The number of steps ("listed", "opened") the child reports before it is killed.
+        for (const int steps : {0, 1, 2, 3, 5, 8}) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(relister);
+            QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+            int reported = 0;
+            while (reported < steps) {
+                if (!child.canReadLine())
+                    QVERIFY2(child.waitForReadyRead(60000), "the child stopped reporting");
+                while (child.canReadLine() && reported < steps) {
+                    child.readLine();
+                    ++reported;
+                }
+            }
+            ::kill(pid_t(child.processId()), SIGKILL);
+            QVERIFY(child.waitForFinished());
+            QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+            QCOMPARE(readAll(manifest), manifestBytes);
+
+            launchIntoNote(id, mine.id);
+            RecordingUserInteraction interaction;
+            {
+                QuillsteadApp app;
+                AppState *state = app.environment().appState;
+                QPointer<SceneWindow> window = app.showInitialWindows();
+                QVERIFY(window);
+                auto *rootView = window->findChild<RootContentView *>();
+                QVERIFY(rootView);
+                QTRY_VERIFY(rootView->workspace());
+                // A store the killed child held is free: no "open in another copy".
+                QVERIFY2(interaction.alerts.isEmpty(), qPrintable(interaction.alerts.value(0).message));
+                QCOMPARE(state->currentProject()->id, id);
+                QCOMPARE(state->selectedNoteID(), std::optional<QUuid>(mine.id));
+                auto *binder = window->findChild<BinderListView *>();
+                QVERIFY(binder);
+                const auto rows = [binder] {
+                    QStringList titles;
+                    for (int row = 0; row < binder->model()->rowCount(); ++row)
+                        titles.append(binder->model()->index(row, 0).data(Qt::AccessibleTextRole).toString());
+                    return titles;
+                };
+                QTRY_VERIFY2(rows().contains(startHere.title) && rows().contains(mine.title) && rows().contains(drafts.name),
+                             qPrintable(rows().join(u", ")));
+                QCOMPARE(state->orderedNotes(drafts.id).value(0).id, filed.id);
+                QCOMPARE(state->notes().size(), 3);
+                bool aliasDamaged = false;
+                for (const DamagedProjectFolder &damaged : state->damagedProjectFolders())
+                    aliasDamaged |= damaged.rootURL.endsWith(QStringLiteral("/Alias Project"))
+                        && damaged.problem.contains(QStringLiteral("inside the projects folder"));
+                QVERIFY(aliasDamaged);
+                for (QWidget *each : QApplication::topLevelWidgets())
+                    each->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            QCOMPARE(QuillProjectManifest::decode(readAll(manifest))->id, id);
+            const NotebookSnapshot stored = PersistenceController::loadReadOnly(ProjectLibraryController::projectDataDirectoryURL(root));
+            QCOMPARE(stored.notes.size(), 3);
+            for (const NoteRecord &note : stored.notes)
+                QCOMPARE(note.folderID, note.id == filed.id ? drafts.id : id);
+        }
     }
 
     // Folders whose manifest does not read stay in the browser as damaged,

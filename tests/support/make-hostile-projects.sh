@@ -99,3 +99,9 @@ mkfifo "$dir/.quillstead/assets/pdfs/$HOSTILE_ASSET.quillpdf.json"
 
 project "History Folder Link"
 ln -s "$outside/data" "$dir/.quillstead/history"
+
+# A second way into a project of the same library: it was taken for a copy,
+# and the project was given a new id through it again and again. The link is
+# relative, so the library can be copied as it is.
+project "Linked Project"
+ln -s "Linked Project" "$library/Alias Project"
