@@ -156,8 +156,10 @@ bool ShortcutCenter::eventFilter(QObject *watched, QEvent *event)
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
         return QObject::eventFilter(watched, event);
     // A key sent straight to a control away from the focus (an assistive
-    // technology's Press on a list item) is that control's alone.
-    if (watched->isWidgetType() && !reachesFocus(static_cast<const QWidget *>(watched)))
+    // technology's Press on a list item) is that control's alone; while a
+    // shortcut is recorded, every key is the recording's.
+    if (watched->isWidgetType() && !ShortcutRecordingState::current().active
+        && !reachesFocus(static_cast<const QWidget *>(watched)))
         return false;
     const auto &key = *static_cast<const QKeyEvent *>(event);
     const Decision decision = decide(key);
