@@ -57,8 +57,10 @@ private:
     QString root() const { return m_dir->filePath(QStringLiteral("Project")); }
     QString historyDir() const { return root() + QStringLiteral("/.quillstead/history"); }
     QString fileFor(const QUuid &noteID) const { return historyDir() + '/' + JsonCodec::uuidString(noteID) + ".json"; }
+    // Once the writes queued so far are done.
     QList<NoteVersionSnapshot> historyOf(const QUuid &noteID) const
     {
+        NoteVersionHistoryStore::waitForPendingAppends();
         return NoteVersionSnapshot::decodeHistory(readFile(fileFor(noteID))).value();
     }
 
@@ -194,6 +196,7 @@ private slots:
 
         const QUuid other = QUuid::createUuid();
         NoteVersionHistoryStore::deleteSnapshot(QUuid::createUuid(), other, root());
+        NoteVersionHistoryStore::waitForPendingAppends();
         QCOMPARE(JsonCodec::parseArray(readFile(fileFor(other))), QJsonArray());
 
         QTemporaryDir elsewhere;
@@ -215,6 +218,7 @@ private slots:
         // A second damaged file in the same second gets a name of its own.
         QVERIFY(writeFile(fileFor(note.id), "{}"));
         NoteVersionHistoryStore::deleteSnapshot(QUuid::createUuid(), note.id, root());
+        NoteVersionHistoryStore::waitForPendingAppends();
         QCOMPARE(QDir(historyDir()).entryList({JsonCodec::uuidString(note.id) + ".unreadable-*.json"}).size(), 2);
         QCOMPARE(historyOf(note.id).size(), 0);
     }

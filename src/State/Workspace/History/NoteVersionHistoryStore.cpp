@@ -11,6 +11,7 @@
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/UserInteraction.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -22,6 +23,7 @@
 #include <QWaitCondition>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <limits>
 
@@ -171,17 +173,23 @@ public:
         return *writer;
     }
 
-    void enqueue(PendingAppend append)
+    // write runs on the writer thread; a failed write of a snapshot the user
+    // asked for is told with a beep, as a refused one is.
+    void enqueue(const QUuid &noteID, std::function<bool()> write, bool tellFailure)
     {
         {
             QMutexLocker lock(&m_mutex);
             ++m_unfinished;
         }
-        m_pool.start([this, append = std::move(append)] {
+        m_pool.start([this, noteID, write = std::move(write), tellFailure] {
             BackgroundPriority::applyToCurrentThread();
-            if (writeAppend(append)) {
-                if (QCoreApplication *application = QCoreApplication::instance()) {
-                    QMetaObject::invokeMethod(application, [noteID = append.note.id] { postSnapshotsDidChange(noteID); },
+            const bool written = write();
+            if (QCoreApplication *application = QCoreApplication::instance()) {
+                if (written) {
+                    QMetaObject::invokeMethod(application, [noteID] { postSnapshotsDidChange(noteID); },
+                                              Qt::QueuedConnection);
+                } else if (tellFailure) {
+                    QMetaObject::invokeMethod(application, [] { UserInteraction::current().beep(); },
                                               Qt::QueuedConnection);
                 }
             }
@@ -264,7 +272,9 @@ bool appendSnapshotInBackground(const NoteRecord &note, const std::optional<QStr
     std::optional<PendingAppend> append = prepareAppend(note, projectRootURL, label);
     if (!append)
         return false;
-    AppendWriter::shared().enqueue(std::move(*append));
+    const QUuid noteID = append->note.id;
+    AppendWriter::shared().enqueue(noteID, [append = std::move(*append)] { return writeAppend(append); },
+                                   label.has_value());
     return true;
 }
 
@@ -294,12 +304,13 @@ void deleteSnapshot(const QUuid &id, const QUuid &noteID, const std::optional<QS
     const QString path = historyFilePath(*directory, noteID);
     if (!mayWrite(*projectRootURL, *directory, path))
         return;
-    waitForPendingAppends();
-    auto history = loadHistory(path);
-    if (!history)
-        return;
-    history->removeIf([&id](const NoteVersionSnapshot &snapshot) { return snapshot.id == id; });
-    writeHistory(path, *projectRootURL, std::move(*history), AtomicFile::Folder::mustExist);
+    AppendWriter::shared().enqueue(noteID, [id, path, root = *projectRootURL] {
+        auto history = loadHistory(path);
+        if (!history)
+            return false;
+        history->removeIf([&id](const NoteVersionSnapshot &snapshot) { return snapshot.id == id; });
+        return writeHistory(path, root, std::move(*history), AtomicFile::Folder::mustExist);
+    }, true);
 }
 
 } // namespace NoteVersionHistoryStore

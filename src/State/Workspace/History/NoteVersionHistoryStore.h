@@ -40,7 +40,8 @@ bool appendSnapshot(const NoteRecord &note, const std::optional<QString> &projec
 // The same, made on a writer thread after every append queued before:
 // encoding and rewriting a long note's history takes seconds, too long to
 // hold the window for an automatic snapshot. snapshotsDidChange is posted
-// on the main thread once the snapshot is written. False when nothing was
+// on the main thread once the snapshot is written; a labelled snapshot (one
+// the user asked for) that cannot be written beeps. False when nothing was
 // queued (no project, or a path outside it).
 bool appendSnapshotInBackground(const NoteRecord &note, const std::optional<QString> &projectRootURL,
                                 const std::optional<QString> &label);
@@ -52,8 +53,8 @@ void waitForPendingAppends();
 // main thread. Does not wait for queued appends: each posts
 // snapshotsDidChange once written.
 QList<NoteVersionSnapshot> snapshots(const QUuid &noteID, const std::optional<QString> &projectRootURL);
-// Rewrites the note's history without the snapshot, after the appends
-// queued before; posts nothing.
+// Rewrites the note's history without the snapshot on the writer thread,
+// after the appends queued before, and posts snapshotsDidChange once written.
 void deleteSnapshot(const QUuid &id, const QUuid &noteID, const std::optional<QString> &projectRootURL);
 // Runs of characters between white space and line breaks, per grapheme.
 qint64 wordCount(const QString &text);

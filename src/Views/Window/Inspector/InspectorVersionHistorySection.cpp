@@ -109,8 +109,10 @@ void InspectorVersionHistorySection::savePoint()
     const std::optional<NoteRecord> note = flushedNote();
     if (!note)
         return;
-    if (!NoteVersionHistoryStore::appendSnapshot(*note, m_view->appState()->currentProjectRootURL(),
-                                                 QStringLiteral("Manual Save")))
+    // Written beside the main thread: a long note's history takes seconds to
+    // rewrite. The card reloads when the snapshot is in.
+    if (!NoteVersionHistoryStore::appendSnapshotInBackground(*note, m_view->appState()->currentProjectRootURL(),
+                                                             QStringLiteral("Manual Save")))
         UserInteraction::current().beep();
     m_view->loadVersionSnapshots(note->id);
     render();
@@ -156,7 +158,8 @@ void InspectorVersionHistorySection::restore(const NoteVersionSnapshot &snapshot
     if (!note)
         return;
     AppState *appState = m_view->appState();
-    NoteVersionHistoryStore::appendSnapshot(*note, appState->currentProjectRootURL(), QStringLiteral("Before Restore"));
+    NoteVersionHistoryStore::appendSnapshotInBackground(*note, appState->currentProjectRootURL(),
+                                                        QStringLiteral("Before Restore"));
     appState->updateNote(note->id, snapshot.title, snapshot.bodyPlain, decoded(snapshot.bodyRTFBase64),
                          decoded(snapshot.richContentPayloadBase64), note->editorTypingAttributesPayload,
                          note->shapesPayload);
