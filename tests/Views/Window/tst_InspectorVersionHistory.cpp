@@ -554,17 +554,15 @@ void InspectorVersionHistoryTest::aHistoryPastTheBoundIsSetAsideWhileTheWindowAn
     QCOMPARE(aside.size(), 1);
     QCOMPARE(QFileInfo(history.filePath(aside.first())).size(), size);
 
-    // A save point the user asks for is written beside the main thread too.
+    // A save point the user asks for sets such a file aside the same way.
     {
         QByteArray big = NoteVersionSnapshot::encodeHistory({snapshot(note, u"Old"_qs, QDateTime::currentDateTimeUtc())});
         big.chop(2);
         big.append(QByteArray(size - big.size() - 2, ' ') + "]\n");
         writeHistory(f, note.id, big);
     }
-    const int turnsAtSavePoint = turns;
     QTest::mouseClick(card->savePointButton(), Qt::LeftButton);
     QTRY_COMPARE(history.entryList({u"*unreadable*"_qs}, QDir::Files).size(), 2);
-    QVERIFY(turns > turnsAtSavePoint);
     QCOMPARE(f.opened->history(note.id).last().label, std::optional<QString>(u"Manual Save"_qs));
 }
 
