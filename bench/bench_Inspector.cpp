@@ -24,6 +24,7 @@
 #include "Views/Window/Inspector/InspectorView.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -106,18 +107,30 @@ struct InspectorFixture {
         view->resize(340, 900);
         view->show();
         view->setPrimaryTab(InspectorPrimaryTab::document);
-        QCoreApplication::processEvents();
+        // The project's notes arrive over several turns; the linked notes
+        // are listed as they come.
         const auto *annotations = view->documentTab()->pdfAnnotations();
-        if (annotations->rows()->rowModel()->rowCount() != summaryCount
-            || view->documentTab()->linkedNotes()->rows()->rowModel()->rowCount() != linkedCount)
+        const auto listed = [&] {
+            return annotations->rows()->rowModel()->rowCount() == summaryCount
+                && view->documentTab()->linkedNotes()->rows()->rowModel()->rowCount() == linkedCount;
+        };
+        const QDeadlineTimer deadline(60000);
+        while (!listed() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (!listed())
             qFatal("the tab does not list what the fixture holds");
     }
 };
 
+// The fixtures hold widgets, so they go before the application does (a
+// function's static would outlive it and crash the program at exit).
+std::unique_ptr<InspectorFixture> inspectorFixture;
+
 InspectorFixture &fixture()
 {
-    static InspectorFixture instance;
-    return instance;
+    if (!inspectorFixture)
+        inspectorFixture = std::make_unique<InspectorFixture>();
+    return *inspectorFixture;
 }
 
 void BM_DocumentTabRebuild(benchmark::State &benchState)
@@ -216,9 +229,14 @@ NoteRecord noteIn(const QUuid &root, int i)
 
 // A project of 1,000 notes, each with a tag of its own, and one more note
 // shown in the inspector with the tag library open.
+std::unique_ptr<TagsFixture> libraryTagsFixture;
+std::unique_ptr<TagsFixture> noteTagsFixture;
+
 TagsFixture &tagLibraryFixture()
 {
-    static TagsFixture instance(true, [](const QUuid &root, QList<NoteRecord> &notes) {
+    if (libraryTagsFixture)
+        return *libraryTagsFixture;
+    libraryTagsFixture = std::make_unique<TagsFixture>(true, [](const QUuid &root, QList<NoteRecord> &notes) {
         for (int i = 0; i < tagCount; ++i) {
             notes.append(noteIn(root, i));
             notes.last().tags = {tagName(i)};
@@ -226,20 +244,22 @@ TagsFixture &tagLibraryFixture()
         notes.append(noteIn(root, tagCount));
         return notes.last().id;
     });
-    return instance;
+    return *libraryTagsFixture;
 }
 
 // The shown note itself carries 1,000 tags (the library folded, as it
 // starts): the chips are what answer its edits.
 TagsFixture &taggedNoteFixture()
 {
-    static TagsFixture instance(false, [](const QUuid &root, QList<NoteRecord> &notes) {
+    if (noteTagsFixture)
+        return *noteTagsFixture;
+    noteTagsFixture = std::make_unique<TagsFixture>(false, [](const QUuid &root, QList<NoteRecord> &notes) {
         notes.append(noteIn(root, 0));
         for (int i = 0; i < tagCount; ++i)
             notes.last().tags.append(tagName(i));
         return notes.last().id;
     });
-    return instance;
+    return *noteTagsFixture;
 }
 
 // Adding a library tag to the shown note, as its name button does, then
@@ -304,5 +324,8 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    noteTagsFixture.reset();
+    libraryTagsFixture.reset();
+    inspectorFixture.reset();
     return 0;
 }
