@@ -538,7 +538,7 @@ private slots:
             // Tall enough to show each pane whole, every row measured.
             settings->resize(960, 2600);
             auto *view = settings->findChild<SettingsView *>();
-            for (const SettingsPane pane : {SettingsPane::appearance, SettingsPane::editor, SettingsPane::binder}) {
+            for (const SettingsPane pane : {SettingsPane::appearance, SettingsPane::editor, SettingsPane::binder, SettingsPane::tags}) {
                 view->selectPane(pane);
                 checkSurface(view->page(pane), SettingsPanes::rawValue(pane).replace(u' ', u'-'));
             }

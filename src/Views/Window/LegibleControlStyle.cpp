@@ -28,14 +28,17 @@ QColor mixed(const QColor &a, const QColor &b, double amount)
 }
 
 // A colour half way from the box's fill to the text, then made to read at 3:1
-// on the fill and on the window around the box.
+// on the fill, on the window around the box and on the grey cards laid over
+// it (Settings' option cards, at most about a third grey).
 QColor boxOutline(const QPalette &palette)
 {
     const QColor fill = palette.color(QPalette::Base);
     const QColor around = palette.color(QPalette::Window);
     QColor outline = ColorContrast::readableOn(mixed(fill, palette.color(QPalette::Text), 0.5), fill, ColorContrast::iconMinimum);
-    if (ColorContrast::ratio(outline, around) < ColorContrast::iconMinimum)
-        outline = ColorContrast::readableOn(outline, around, ColorContrast::iconMinimum);
+    for (const QColor &surface : {around, ColorContrast::composited(QColor(128, 128, 128, 82), around)}) {
+        if (ColorContrast::ratio(outline, surface) < ColorContrast::iconMinimum)
+            outline = ColorContrast::readableOn(outline, surface, ColorContrast::iconMinimum);
+    }
     return outline;
 }
 
