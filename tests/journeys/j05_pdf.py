@@ -33,21 +33,26 @@ def stored_pdf(j):
     return assets[0]
 
 
+def import_pdf_into_binder(j, path):
+    """Imports the PDF at path through the binder pane's PDF launcher and the file dialog."""
+    j.press('push button', 'Import PDF in Binder pane')
+    j.click(j.find('combo box', None, within=j.find(None, 'Open PDF in Binder')))
+    j.click(j.find('list item', 'Import from Files'))
+    j.click(j.find('push button', 'Choose PDF from Files…'))
+    dialog = j.find('dialog', None)
+    field = j.find('text', None, name_contains='name', within=dialog)
+    j.focus(field)
+    j.key('ctrl+a')
+    j.type(path)
+    j.key('Return')
+
+
 with Journey('pdf') as j:
     with j.step('a PDF imported into the binder pane'):
         j.start_with_starter_project()
         pdf = os.path.join(j.home, 'Twelve Pages.pdf')
         write_pdf(pdf, [f'Page number {i + 1}' for i in range(12)])
-        j.press('push button', 'Import PDF in Binder pane')
-        j.click(j.find('combo box', None, within=j.find(None, 'Open PDF in Binder')))
-        j.click(j.find('list item', 'Import from Files'))
-        j.click(j.find('push button', 'Choose PDF from Files…'))
-        dialog = j.find('dialog', None)
-        field = j.find('text', None, name_contains='name', within=dialog)
-        j.focus(field)
-        j.key('ctrl+a')
-        j.type(pdf)
-        j.key('Return')
+        import_pdf_into_binder(j, pdf)
         page = j.find('text', 'Page', timeout=30)
 
     with j.step('page 6'):
@@ -109,16 +114,7 @@ with Journey('pdf') as j:
         damaged = os.path.join(j.home, 'Damaged.pdf')
         # Minutes of poppler's time on page 1, which it spends without asking whether to stop.
         write_damaged_pdf(damaged, 20, 15000)
-        j.press('push button', 'Import PDF in Binder pane')
-        j.click(j.find('combo box', None, within=j.find(None, 'Open PDF in Binder')))
-        j.click(j.find('list item', 'Import from Files'))
-        j.click(j.find('push button', 'Choose PDF from Files…'))
-        dialog = j.find('dialog', None)
-        field = j.find('text', None, name_contains='name', within=dialog)
-        j.focus(field)
-        j.key('ctrl+a')
-        j.type(damaged)
-        j.key('Return')
+        import_pdf_into_binder(j, damaged)
         notice = 'Page 1: This page could not be drawn. The PDF may be damaged.'
         pages = wait_until('the damaged page said to be undrawable',
                            lambda: next((n for n in j.find_all(None, 'PDF pages') if n.description == notice), None),
