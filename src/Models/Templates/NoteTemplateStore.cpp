@@ -161,7 +161,6 @@ Result<NoteTemplateRecord> saveTemplate(const QString &name, const NoteRecord &n
         return Error{QStringLiteral("The template couldn't be saved: the folder “%1” in “%2” is a link, and templates "
                                     "are kept only in a folder of the library's own.")
                          .arg(templatesFolderName, QDir(ProjectLibraryController::projectsDirectoryURL()).dirName())};
-    ensureTemplatesDirectoryExists();
     if (const Status written = AtomicFile::write(record.filePath, encoded, ProjectLibraryController::projectsDirectoryURL());
         !written)
         return written.error();
