@@ -114,8 +114,6 @@ void InspectorVersionHistorySection::savePoint()
     if (!NoteVersionHistoryStore::appendSnapshotInBackground(*note, m_view->appState()->currentProjectRootURL(),
                                                              QStringLiteral("Manual Save")))
         UserInteraction::current().beep();
-    m_view->loadVersionSnapshots(note->id);
-    render();
 }
 
 void InspectorVersionHistorySection::openFolder()
@@ -163,8 +161,6 @@ void InspectorVersionHistorySection::restore(const NoteVersionSnapshot &snapshot
     appState->updateNote(note->id, snapshot.title, snapshot.bodyPlain, decoded(snapshot.bodyRTFBase64),
                          decoded(snapshot.richContentPayloadBase64), note->editorTypingAttributesPayload,
                          note->shapesPayload);
-    m_view->loadVersionSnapshots(note->id);
-    render();
     m_view->state().showVersionHistorySheet = false;
     if (m_timeline)
         m_timeline->close();
@@ -175,6 +171,4 @@ void InspectorVersionHistorySection::deleteSnapshot(const NoteVersionSnapshot &s
     if (!m_note)
         return;
     NoteVersionHistoryStore::deleteSnapshot(snapshot.id, m_note->id, m_view->appState()->currentProjectRootURL());
-    m_view->loadVersionSnapshots(m_note->id);
-    render();
 }
