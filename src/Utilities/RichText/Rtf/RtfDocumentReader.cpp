@@ -6,6 +6,7 @@
 #include "Utilities/Images/ImageDecoding.h"
 #include "Utilities/Formatting/ListMarkerRecognizer.h"
 #include "Utilities/Formatting/ParagraphFormatting.h"
+#include "Utilities/Formatting/TextRuns.h"
 #include "Utilities/Text/TextMetricLimits.h"
 
 #include <QGuiApplication>
@@ -582,29 +583,16 @@ private:
 // target that would lead nowhere.
 void dropLinksToNowhere(QTextDocument &document, const QSet<QString> &bookmarks)
 {
-    struct Span {
-        int position;
-        int length;
-        QTextCharFormat format;
-    };
-    QList<Span> dead;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const QString href = fragment.charFormat().anchorHref();
-            if (href.startsWith(u'#') && !bookmarks.contains(href.mid(1)))
-                dead.append({fragment.position(), fragment.length(), fragment.charFormat()});
-        }
-    }
-    QTextCursor cursor(&document);
-    for (Span &span : dead) {
-        span.format.clearProperty(QTextFormat::AnchorHref);
-        if (span.format.anchorNames().isEmpty())
-            span.format.clearProperty(QTextFormat::IsAnchor);
-        cursor.setPosition(span.position);
-        cursor.setPosition(span.position + span.length, QTextCursor::KeepAnchor);
-        cursor.setCharFormat(span.format);
-    }
+    TextRuns::transform(&document, 0, document.characterCount() - 1, [&bookmarks](const QTextCharFormat &format) {
+        const QString href = format.anchorHref();
+        if (!href.startsWith(u'#') || bookmarks.contains(href.mid(1)))
+            return format;
+        QTextCharFormat kept = format;
+        kept.clearProperty(QTextFormat::AnchorHref);
+        if (kept.anchorNames().isEmpty())
+            kept.clearProperty(QTextFormat::IsAnchor);
+        return kept;
+    });
 }
 
 } // namespace
