@@ -53,10 +53,12 @@ QString unresolvedPDFReason(const NoteRecord &note, const std::optional<QString>
     const QString assets = PDFAssetPaths::folder(*projectRootURL);
     if (!ProjectLibraryController::staysInsideProject(*projectRootURL, assets))
         return QStringLiteral("Its folder is a link that leads out of the project, which Quillstead does not follow.");
-    if (!PDFAssetPaths::file(*projectRootURL, *note.embeddedFileAssetID, PDFAssetPaths::pdfExtension))
+    const std::optional<QString> path = PDFAssetPaths::file(*projectRootURL, *note.embeddedFileAssetID,
+                                                            PDFAssetPaths::pdfExtension);
+    if (!path)
         return QStringLiteral("Its file is a link that leads out of the project's PDF folder, which Quillstead does not "
                               "follow.");
-    const QFileInfo file(QDir(assets).filePath(*note.embeddedFileAssetID + PDFAssetPaths::pdfExtension));
+    const QFileInfo file(*path);
     if (file.exists() && !file.isFile())
         return QStringLiteral("Its file is not a regular file, so Quillstead does not read it.");
     return missing;
