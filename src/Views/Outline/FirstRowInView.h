@@ -31,9 +31,12 @@ public:
     // For the list's updateGeometries(), after the base class's: scrolls the
     // held row back to its place once it is laid out.
     void keep();
+    // Holds the row now. QListView's own layout forgets where its rows are
+    // as rows are about to go: such a list holds the row first, in its
+    // rowsAboutToBeRemoved() before the base class's.
+    void hold();
 
 private:
-    void hold();
     void holdThroughReset();
     void findAgainAfterReset();
 

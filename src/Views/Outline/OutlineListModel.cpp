@@ -312,6 +312,13 @@ void OutlineListModel::rowsTaken(qsizetype first, qsizetype count)
     m_pendingRowsShown = m_pendingRows > 0;
 }
 
+void OutlineListModel::droppingRows(qsizetype first, qsizetype count)
+{
+    m_pendingRows -= std::count_if(m_rows.cbegin() + first, m_rows.cbegin() + first + count,
+                                   [](const OutlineRow &row) { return row.detailPending; });
+    m_pendingRowsShown = m_pendingRows > 0;
+}
+
 void OutlineListModel::streamFinished()
 {
     m_pendingRows = countPending(m_rows);

@@ -75,6 +75,7 @@ private:
     bool sameRow(const OutlineRow &held, const OutlineRow &fresh) const override;
     void replacingRow(const OutlineRow &held, const OutlineRow &fresh) override;
     void rowsTaken(qsizetype first, qsizetype count) override;
+    void droppingRows(qsizetype first, qsizetype count) override;
     void tookPart() override { emit partTaken(); }
     void streamFinished() override;
     bool detailsArriving() const;

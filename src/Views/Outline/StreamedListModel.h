@@ -15,7 +15,8 @@
 // A list model whose rows a rebuild can take a part at a time, a slice per
 // turn of the event loop, in order: a row the list holds where the new list
 // has it stays (brought up to date), the new rows before it are inserted,
-// and the rows left over after the last part are removed. The view keeps its
+// rows the list holds before the next new one are removed where that is the
+// shorter change, and the rows left over after the last part are removed. The view keeps its
 // place, and a long list comes in without the event loop's being held for
 // the whole of it.
 template <typename Row>
@@ -75,6 +76,8 @@ protected:
     // Told of a held row about to be brought up to date, and of rows just inserted.
     virtual void replacingRow(const Row &, const Row &) {}
     virtual void rowsTaken(qsizetype, qsizetype) {}
+    // Told of held rows about to be removed before the last part is in.
+    virtual void droppingRows(qsizetype, qsizetype) {}
     // After a part taken in a turn of its own, the whole part inserted.
     virtual void tookPart() {}
     // After the last part is in.
@@ -150,6 +153,9 @@ private:
     static constexpr std::size_t heapHeadroom = std::size_t(8) << 20;
     // The fewest rows a part hands the list, but for the last.
     static constexpr qsizetype smallestPart = 1024;
+    // How far past the place being taken a new row is looked for among the
+    // rows held (a closed folder's rows, a row moved away).
+    static constexpr qsizetype rowsGoneAtMost = 4096;
 
     // Room for `rows` to grow to `count` rows, faulted in beside the main thread.
     static void makeRoom(QList<Row> &rows, qsizetype count)
@@ -260,6 +266,28 @@ private:
             while (end < fresh.size() && !heldHere(fresh.at(end)))
                 ++end;
             const qsizetype count = end - next;
+            // Or the held rows up to the new one are gone from here: a row
+            // moved up leaves its old place behind, one moved down or a
+            // folder closed leaves rows the list no longer has there. The
+            // shorter change is made: inserting every row after a row moved
+            // up would push the rows in view off, and with them the place a
+            // view keeps.
+            const qsizetype heldLeft = rows.size() - m_takeAt;
+            const qsizetype lookAhead = std::min({heldLeft, rowsGoneAtMost + 1, end < fresh.size() ? count : heldLeft});
+            qsizetype gone = 1;
+            while (gone < lookAhead && !sameRow(rows.at(m_takeAt + gone), fresh.at(next)))
+                ++gone;
+            if (gone < lookAhead) {
+                beginRemoveRows({}, int(m_takeAt), int(m_takeAt + gone - 1));
+                droppingRows(m_takeAt, gone);
+                rows.remove(m_takeAt, gone);
+                endRemoveRows();
+                if (left()) {
+                    m_taking = false;
+                    return false;
+                }
+                continue;
+            }
             beginInsertRows({}, int(m_takeAt), int(m_takeAt + count - 1));
             rows.insert(m_takeAt, count, Row());
             std::move(fresh.begin() + next, fresh.begin() + end, rows.begin() + m_takeAt);

@@ -115,16 +115,19 @@ void BinderListAccessibilityTest::everyItemNamesItsOwnRow()
             held.insert(model.index(i).data(Qt::AccessibleTextRole).toString(), QAccessible::uniqueId(list->child(i)));
     }
 
-    // And walks the list again each time a part of the rebuilt rows comes in.
+    // And walks the list again each time a part of the rebuilt rows comes
+    // in, or rows before the part still to come go.
     model.setRowsPerSliceForTesting(100);
     int walksWhileArriving = 0;
     QString arrivingMismatch;
-    connect(&model, &QAbstractItemModel::rowsInserted, this, [&] {
+    const auto walk = [&] {
         if (!model.rowsArriving() || !arrivingMismatch.isEmpty())
             return;
         ++walksWhileArriving;
         arrivingMismatch = mismatch(list, model);
-    });
+    };
+    connect(&model, &QAbstractItemModel::rowsInserted, this, walk);
+    connect(&model, &QAbstractItemModel::rowsRemoved, this, walk);
 
     switch (change) {
     case Change::expandAbove:

@@ -55,6 +55,7 @@ private slots:
     void rowsAndTheirButtonsWorkThroughAccessibility();
     void keyboardStaysOnTheRowActedOn();
     void selectingMarksTheRowsInPlace();
+    void oneNoteEditsKeepThePlaceAndTheSelection_data();
     void oneNoteEditsKeepThePlaceAndTheSelection();
     void rowMenuIsForTheRowClickedWhileRowsChange_data();
     void rowMenuIsForTheRowClickedWhileRowsChange();
@@ -671,9 +672,19 @@ void BinderViewTest::rendersNestedFoldersPinsTagsAndTrash()
 // An edit of one note re-places that note's row alone: after each kind, the
 // rows are those a binder built afresh lists, the row at the top of the view
 // stays where it is on screen, and the selected note stays selected and
-// current, while rows come, go and move above it.
+// current, while rows come, go and move above it. The rows come whole in
+// one turn, or a part at a time as a loaded machine or a long project has
+// them: there a row moved up must not push every row after it off.
+void BinderViewTest::oneNoteEditsKeepThePlaceAndTheSelection_data()
+{
+    QTest::addColumn<qsizetype>("rowsPerSlice");
+    QTest::newRow("whole") << qsizetype(0);
+    QTest::newRow("a part at a time") << qsizetype(20);
+}
+
 void BinderViewTest::oneNoteEditsKeepThePlaceAndTheSelection()
 {
+    QFETCH(qsizetype, rowsPerSlice);
     BinderTestProject project;
     AppState &state = project.state();
     QList<NoteRecord> notes = state.notes();
@@ -706,6 +717,7 @@ void BinderViewTest::oneNoteEditsKeepThePlaceAndTheSelection()
     };
     const auto placeOnScreen = topRow();
     QCOMPARE(model.row(list.indexAt(QPoint(10, 2)).row()).title, QStringLiteral("Draft 100"));
+    model.setRowsPerSliceForTesting(rowsPerSlice);
 
     const QList<std::pair<QString, std::function<void()>>> edits{
         {u"tag added above"_qs, [&] { state.updateNoteTags(idOf(u"Draft 20"_qs), {u"zeta"_qs}); }},

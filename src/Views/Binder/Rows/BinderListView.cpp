@@ -172,6 +172,13 @@ void BinderListView::updateGeometries()
     refreshRowWidgets(first, last);
 }
 
+void BinderListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    if (m_firstRow)
+        m_firstRow->hold();
+    QListView::rowsAboutToBeRemoved(parent, start, end);
+}
+
 void BinderListView::resizeEvent(QResizeEvent *event)
 {
     // The binder's pane settles its height after the selected row was
