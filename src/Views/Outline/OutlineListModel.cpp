@@ -38,9 +38,11 @@ OutlineListModel::OutlineListModel(AppState *appState, RowBuilder builder, RowCo
     m_pendingRows = countPending(m_rows);
 }
 
-qsizetype OutlineListModel::countPending(const QList<OutlineRow> &rows)
+qsizetype OutlineListModel::countPending(const QList<OutlineRow> &rows, qsizetype first, qsizetype count)
 {
-    return std::count_if(rows.cbegin(), rows.cend(), [](const OutlineRow &row) { return row.detailPending; });
+    const auto begin = rows.cbegin() + first;
+    const auto end = count < 0 ? rows.cend() : begin + count;
+    return std::count_if(begin, end, [](const OutlineRow &row) { return row.detailPending; });
 }
 
 bool OutlineListModel::detailsArriving() const
@@ -307,15 +309,13 @@ void OutlineListModel::replacingRow(const OutlineRow &held, const OutlineRow &fr
 
 void OutlineListModel::rowsTaken(qsizetype first, qsizetype count)
 {
-    m_pendingRows += std::count_if(m_rows.cbegin() + first, m_rows.cbegin() + first + count,
-                                   [](const OutlineRow &row) { return row.detailPending; });
+    m_pendingRows += countPending(m_rows, first, count);
     m_pendingRowsShown = m_pendingRows > 0;
 }
 
 void OutlineListModel::droppingRows(qsizetype first, qsizetype count)
 {
-    m_pendingRows -= std::count_if(m_rows.cbegin() + first, m_rows.cbegin() + first + count,
-                                   [](const OutlineRow &row) { return row.detailPending; });
+    m_pendingRows -= countPending(m_rows, first, count);
     m_pendingRowsShown = m_pendingRows > 0;
 }
 

@@ -92,7 +92,8 @@ private:
     void completeSlice();
     bool completeRow(qsizetype index, bool withTitle, bool withDetail) const;
     bool completeDetails(int first, int last) const;
-    static qsizetype countPending(const QList<OutlineRow> &rows);
+    // The rows still waiting for their detail line, of `count` from `first` (all to the end when negative).
+    static qsizetype countPending(const QList<OutlineRow> &rows, qsizetype first = 0, qsizetype count = -1);
 
     QPointer<AppState> m_appState;
     RowBuilder m_builder;

@@ -16,9 +16,9 @@
 // turn of the event loop, in order: a row the list holds where the new list
 // has it stays (brought up to date), the new rows before it are inserted,
 // rows the list holds before the next new one are removed where that is the
-// shorter change, and the rows left over after the last part are removed. The view keeps its
-// place, and a long list comes in without the event loop's being held for
-// the whole of it.
+// shorter change, and the rows left over after the last part are removed.
+// The view keeps its place, and a long list comes in without the event
+// loop's being held for the whole of it.
 template <typename Row>
 class StreamedListModel : public QAbstractListModel {
 public:
