@@ -596,8 +596,10 @@ private slots:
         QuillsteadTextView *view = pane->editor()->textView();
         QTextCursor onText(view->document());
         onText.setPosition(int(linking.body.indexOf(QStringLiteral("third"))));
-        const QPoint onLink = view->cursorRect(onText).center() + QPoint(4, 0);
-        QCOMPARE(view->anchorAt(onLink), QStringLiteral("quillstead://note/") + JsonCodec::uuidString(notes.at(3).id));
+        // Where the text is drawn: the pane shows it magnified.
+        const QRectF inText = QRectF(view->cursorRect(onText)).translated(view->documentPoint(QPointF()));
+        const QPoint onLink = view->viewportRect(inText).center().toPoint() + QPoint(4, 0);
+        QCOMPARE(view->linkAt(onLink), QStringLiteral("quillstead://note/") + JsonCodec::uuidString(notes.at(3).id));
 
         const quint64 begun = NoteContentReadAhead::readsBegun();
         QTest::mouseMove(window->windowHandle(), view->viewport()->mapTo(window, onLink));

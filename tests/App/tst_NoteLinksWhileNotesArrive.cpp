@@ -142,16 +142,18 @@ private slots:
         const auto pointOn = [view, &made](const QString &words) {
             QTextCursor onText(view->document());
             onText.setPosition(int(made->linking.body.indexOf(words)) + 2);
-            return view->cursorRect(onText).center();
+            // Where the text is drawn: the pane shows it magnified.
+            const QRectF inText = QRectF(view->cursorRect(onText)).translated(view->documentPoint(QPointF()));
+            return view->viewportRect(inText).center().toPoint();
         };
         const QPoint lost = pointOn(QStringLiteral("a lost one"));
-        QCOMPARE(view->anchorAt(lost), QStringLiteral("quillstead://note/") + JsonCodec::uuidString(made->missing));
+        QCOMPARE(view->linkAt(lost), QStringLiteral("quillstead://note/") + JsonCodec::uuidString(made->missing));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, lost);
         QCOMPARE(interaction.beeps, 1);
         QCOMPARE(state->selectedNoteID(), std::optional<QUuid>(made->linking.id));
 
         const QPoint far = pointOn(QStringLiteral("the far note"));
-        QCOMPARE(view->anchorAt(far), QStringLiteral("quillstead://note/") + JsonCodec::uuidString(made->far.id));
+        QCOMPARE(view->linkAt(far), QStringLiteral("quillstead://note/") + JsonCodec::uuidString(made->far.id));
         // Pointed at, it is read ahead as a note here would be, and its showing takes that read.
         const quint64 begun = NoteContentReadAhead::readsBegun();
         const quint64 given = NoteContentReadAhead::notesGiven();

@@ -10,6 +10,7 @@
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -36,6 +37,8 @@ private slots:
     void dragOverLinkSelectsInsteadOfFollowing();
     void linksShowAsLinksWithoutChangingTheText();
     void linkLookFollowsEditsAndReloads();
+    void clicksFollowALinkWhereItIsDrawn_data();
+    void clicksFollowALinkWhereItIsDrawn();
 
 private:
     void setLink(const QString &url);
@@ -363,6 +366,101 @@ void tst_EditorLinkClicks::linkLookFollowsEditsAndReloads()
     m_editor->update(inputs);
     QCOMPARE(view->toPlainText(), inputs.plainFallback);
     QCOMPARE(drawnLinks(), 0);
+}
+
+void tst_EditorLinkClicks::clicksFollowALinkWhereItIsDrawn_data()
+{
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("1.25, the pane's default") << 1.25;
+    QTest::newRow("2") << 2.0;
+}
+
+// The text is drawn magnified: a click follows a link exactly where the link
+// is drawn, on every line it wraps onto, and the pointer shows it there.
+void tst_EditorLinkClicks::clicksFollowALinkWhereItIsDrawn()
+{
+    QFETCH(double, zoom);
+    const QString before = QStringLiteral("Plain words ");
+    const QString shortLink = QStringLiteral("short link");
+    QString after;
+    for (int i = 0; i < 12; ++i)
+        after += QStringLiteral(" and plain words");
+    RichTextViewRepresentable::Inputs inputs;
+    inputs.noteID = QUuid::createUuid();
+    inputs.plainFallback = before + shortLink + after;
+    inputs.appState = m_state.get();
+    inputs.visualZoom = zoom;
+    m_editor->resize(600, 420);
+    m_editor->update(inputs);
+    QuillsteadTextView *view = m_editor->textView();
+    QCOMPARE(view->visualZoom(), zoom);
+
+    // Where a text position is drawn on the viewport: its left edge, mid-line.
+    const QTextBlock block = view->document()->firstBlock();
+    QTextLayout *layout = block.layout();
+    const auto lineOf = [&](int position) { return layout->lineForTextPosition(position - block.position()); };
+    const auto drawnAt = [&](int position, double xShift = 0) {
+        const QTextLine line = lineOf(position);
+        const QPointF inText = layout->position()
+            + QPointF(line.cursorToX(position - block.position()), line.y() + line.height() / 2);
+        return (view->viewportRect(QRectF(inText, QSizeF())).topLeft() + QPointF(xShift, 0)).toPoint();
+    };
+
+    // A web link inside a line, and a note link over the end of the next line.
+    const int shortStart = int(before.size());
+    const int shortEnd = shortStart + int(shortLink.size());
+    const QTextLine wrapped = layout->lineAt(lineOf(shortEnd).lineNumber() + 1);
+    QVERIFY(wrapped.isValid() && wrapped.lineNumber() + 1 < layout->lineCount());
+    const int wrapAt = block.position() + wrapped.textStart() + wrapped.textLength();
+    const int longStart = wrapAt - 8;
+    const int longEnd = wrapAt + 8;
+    const auto link = [view](int from, int to, const QString &url) {
+        QTextCursor cursor(view->document());
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        QTextCharFormat format;
+        format.setAnchor(true);
+        format.setAnchorHref(url);
+        cursor.mergeCharFormat(format);
+    };
+    link(shortStart, shortEnd, QStringLiteral("https://example.org/short"));
+    link(longStart, longEnd, QStringLiteral("quillstead://note/") + m_noteID.toString(QUuid::WithoutBraces));
+    QCOMPARE(lineOf(longEnd).lineNumber(), wrapped.lineNumber() + 1);
+
+    enum Followed { nothing, web, note };
+    const auto click = [&](const QPoint &at) {
+        m_interaction->openedUrls.clear();
+        m_state->setSelectedNoteID(std::nullopt);
+        QMouseEvent hover(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(view->viewport(), &hover);
+        const bool hand = view->viewport()->cursor().shape() == Qt::PointingHandCursor;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        const Followed followed = !m_interaction->openedUrls.isEmpty() ? web
+            : m_state->selectedNoteID() == m_noteID                     ? note
+                                                                        : nothing;
+        return std::pair(followed, hand);
+    };
+    const struct {
+        const char *where;
+        QPoint at;
+        Followed followed;
+    } cases[] = {
+        {"plain text just left of the link", drawnAt(shortStart, -2), nothing},
+        {"the link's first letter", drawnAt(shortStart, 2), web},
+        {"the link's last letter", drawnAt(shortEnd, -2), web},
+        {"plain text just right of the link", drawnAt(shortEnd, 2), nothing},
+        {"plain text just left of a wrapped link", drawnAt(longStart, -2), nothing},
+        {"a wrapped link on its first line", (drawnAt(longStart) + drawnAt(wrapAt - 1)) / 2, note},
+        {"a wrapped link on its next line", (drawnAt(wrapAt) + drawnAt(longEnd)) / 2, note},
+        {"plain text just right of a wrapped link", drawnAt(longEnd, 2), nothing},
+    };
+    for (const auto &entry : cases) {
+        QVERIFY2(view->viewport()->rect().contains(entry.at), entry.where);
+        const auto [followed, hand] = click(entry.at);
+        QVERIFY2(followed == entry.followed, entry.where);
+        QVERIFY2(hand == (entry.followed != nothing), entry.where);
+    }
+    QCOMPARE(m_interaction->beeps, 0);
 }
 
 QUILLSTEAD_TEST_MAIN(tst_EditorLinkClicks)

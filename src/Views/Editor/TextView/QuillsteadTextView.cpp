@@ -1222,6 +1222,11 @@ QRect QuillsteadTextView::viewportCursorRect() const
     return m_magnification->magnified(cursorRect()).toAlignedRect();
 }
 
+QString QuillsteadTextView::linkAt(const QPointF &viewportPoint) const
+{
+    return document()->documentLayout()->anchorAt(documentPoint(viewportPoint));
+}
+
 QPointF QuillsteadTextView::unmagnifiedPoint(const QPointF &viewportPoint) const
 {
     return m_magnification->unmagnified(viewportPoint);

@@ -165,6 +165,10 @@ public:
     QRectF viewportRect(const QRectF &documentRect) const;
     // The caret's line on the viewport, magnified as drawn.
     QRect viewportCursorRect() const;
+    // The link drawn under a point of the viewport, at the view's
+    // magnification; empty off a link (QTextEdit::anchorAt takes the
+    // viewport for the text's own size).
+    QString linkAt(const QPointF &viewportPoint) const;
 
     // The note's floating shapes, drawn over everything else.
     NoteShapesLayer *shapesLayer() const { return m_shapesLayer; }

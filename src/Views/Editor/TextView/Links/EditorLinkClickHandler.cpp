@@ -166,7 +166,7 @@ bool EditorLinkClickHandler::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseMove: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->buttons() == Qt::NoButton) {
-            const QString anchor = view->anchorAt(mouse->position().toPoint());
+            const QString anchor = view->linkAt(mouse->position());
             view->viewport()->setCursor(anchor.isEmpty() ? Qt::IBeamCursor : Qt::PointingHandCursor);
             if (anchor != std::exchange(m_hoveredAnchor, anchor))
                 readLinkedNoteAhead(anchor);
@@ -178,7 +178,7 @@ bool EditorLinkClickHandler::eventFilter(QObject *watched, QEvent *event)
         return false;
     case QEvent::MouseButtonPress: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        m_pressedAnchor = mouse->button() == Qt::LeftButton ? view->anchorAt(mouse->position().toPoint()) : QString();
+        m_pressedAnchor = mouse->button() == Qt::LeftButton ? view->linkAt(mouse->position()) : QString();
         m_pressPosition = mouse->position().toPoint();
         return false;
     }
@@ -187,7 +187,7 @@ bool EditorLinkClickHandler::eventFilter(QObject *watched, QEvent *event)
         const QString anchor = std::exchange(m_pressedAnchor, QString());
         const bool isClick = mouse->button() == Qt::LeftButton
             && (mouse->position().toPoint() - m_pressPosition).manhattanLength() < QApplication::startDragDistance();
-        if (anchor.isEmpty() || !isClick || view->anchorAt(mouse->position().toPoint()) != anchor)
+        if (anchor.isEmpty() || !isClick || view->linkAt(mouse->position()) != anchor)
             return false;
         if (!textViewClickedOnLink(anchor))
             openExternally(anchor);
