@@ -6,8 +6,14 @@
 
 #include "Platform/JsonCodec.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace PLC = ProjectLibraryController;
 
@@ -38,6 +44,22 @@ QString placeProject(const QString &root, const QString &folder, const QuillProj
     const QString path = root + '/' + folder;
     writeFile(path + '/' + manifestName, manifest.encoded());
     return path;
+}
+
+// A copy made as `cp -al` makes it: new folders, every file a hard link.
+bool copyWithHardLinks(const QString &from, const QString &to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    QDirIterator entries(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString source = entries.next();
+        const QString target = to + source.mid(from.size());
+        if (entries.fileInfo().isDir() ? !QDir().mkpath(target)
+                                       : ::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0)
+            return false;
+    }
+    return true;
 }
 
 QuillProjectRecord record(const QString &name, int hour, std::optional<QByteArray> titleRTF = std::nullopt)
@@ -236,6 +258,14 @@ private slots:
                                                             << QStringList() << QString();
         QTest::newRow("link into the earlier root") << "into earlier" << QStringList{"Quillbook/Old"}
                                                     << QStringList{"Quillstead/Old"} << "“Old”, inside the projects folder";
+        // A bind mount sorts first by path; the user's own folder is listed.
+        QTest::newRow("bind mount beside its project") << "bind mount" << QStringList{"Quillstead/Mine"}
+                                                       << QStringList{"Quillstead/Bound Project"}
+                                                       << "the same folder as “Mine”";
+        // New folders around the same files: one store for two projects.
+        QTest::newRow("copy made with hard links") << "hard links" << QStringList{"Quillstead/Mine"}
+                                                   << QStringList{"Quillstead/A copy"}
+                                                   << "the same store file as those of “Mine”";
     }
     void foldersReachedTwiceAreListedOnce()
     {
@@ -255,6 +285,25 @@ private slots:
                 QVERIFY(QFile::link("Novel", root + "/Alias"));
             else
                 QVERIFY(QFile::link("Quillstead", PLC::legacyProjectsDirectoryURL()));
+        } else if (layout == u"bind mount" || layout == u"hard links") {
+            // Bound, the folder is not named after its project: the mount alone tells the two apart.
+            const QString mine = placeProject(root, "Mine", manifestNamed(layout == u"bind mount" ? "Novel" : "Mine", t));
+            manifests.append(mine + "/quillstead-project.json");
+            QVERIFY(writeFile(PersistenceController::storeURLIn(PLC::projectDataDirectoryURL(mine)), "notes"));
+            const QString other = root + (layout == u"bind mount" ? "/Bound Project" : "/A copy");
+            if (layout == u"hard links") {
+                QVERIFY(copyWithHardLinks(mine, other));
+                manifests.append(other + "/quillstead-project.json");
+            } else {
+                // Root can bind in a mount namespace of this thread's own, which nothing else sees.
+                if (::geteuid() != 0)
+                    QSKIP("Bind mounts need root.");
+                if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                    QSKIP("No mount namespace of its own here.");
+                QVERIFY(QDir().mkpath(other));
+                QVERIFY(::mount(QFile::encodeName(mine).constData(), QFile::encodeName(other).constData(), nullptr, MS_BIND,
+                                nullptr) == 0);
+            }
         } else if (layout == u"into earlier") {
             manifests.append(placeProject(PLC::legacyProjectsDirectoryURL(), "Old", manifestNamed("Old", t))
                              + "/quillstead-project.json");
@@ -267,6 +316,10 @@ private slots:
         }
         if (layout == u"earlier root")
             QCOMPARE(PLC::readableProjectsDirectoryURLs(), QStringList{root});
+        const auto unmount = qScopeGuard([&] {
+            if (layout == u"bind mount")
+                ::umount2(QFile::encodeName(root + "/Bound Project").constData(), MNT_DETACH);
+        });
         QList<QByteArray> before;
         for (const QString &manifest : std::as_const(manifests))
             before.append(readFile(manifest));

@@ -2,6 +2,7 @@
 
 #include "State/Workspace/AppState.h"
 
+#include "Models/Store/Library/CopiedProjectIDMoves.h"
 #include "Models/Store/NotebookDatabase.h"
 #include "Models/Store/PersistentStoreRecovery.h"
 #include "Models/Store/QuillsteadCoreDataModel.h"
@@ -68,6 +69,7 @@ private slots:
     void copiedOpenProjectKeepsItsID();
     void copiedProjectFolderOpensWithItsRootNotes_data();
     void copiedProjectFolderOpensWithItsRootNotes();
+    void copyMadeWithHardLinksTakesNoNotes();
     void strayNotesAreFiledBackUnderTheProject_data();
     void strayNotesAreFiledBackUnderTheProject();
     void unreadableMarkerDoesNotBlock();
@@ -562,6 +564,70 @@ void AppStateProjectsTest::copiedProjectFolderOpensWithItsRootNotes()
     const QList<BinderNoteOrderEntry> &entries = original.binderLayout->noteOrderEntries;
     QVERIFY(std::any_of(entries.cbegin(), entries.cend(),
                         [&](const BinderNoteOrderEntry &entry) { return entry.folderID == project.id; }));
+}
+
+// A copy made as `cp -al` makes it has folders of its own around the
+// original's files, its store included: giving it an id of its own moved the
+// root notes in the one store, and each opening of either project took them
+// back from the other. It is listed as damaged, and nothing of either moves.
+void AppStateProjectsTest::copyMadeWithHardLinksTakesNoNotes()
+{
+    const QuillProjectRecord project = makeProject(u"Novel"_qs);
+    const NoteRecord first = note(u"First"_qs, project.id, 1);
+    const NoteRecord second = note(u"Second"_qs, project.id, 2);
+    {
+        PersistenceController store(dataDirectory(project));
+        const BinderLayoutSnapshot layout{{}, {BinderNoteOrderEntry{project.id, {first.id, second.id}}}, {}};
+        QVERIFY(store.save(NotebookSnapshot{{folder(u"Inbox"_qs)}, {first, second}, layout}));
+    }
+    const QString copy = project.rootURL + u" copy"_qs;
+    QVERIFY(QDir().mkpath(copy));
+    QDirIterator entries(project.rootURL, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString source = entries.next();
+        const QString target = copy + source.mid(project.rootURL.size());
+        if (entries.fileInfo().isDir())
+            QVERIFY(QDir().mkpath(target));
+        else
+            QVERIFY(::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0);
+    }
+    const QString copyManifest = ProjectLibraryController::manifestURL(copy);
+    struct stat manifestBefore {};
+    QCOMPARE(::stat(QFile::encodeName(copyManifest).constData(), &manifestBefore), 0);
+
+    const auto rootNotesStored = [&] {
+        QStringList titles;
+        for (const NoteRecord &stored : loadNotebook(project).notes) {
+            if (stored.folderID == project.id)
+                titles.append(stored.title);
+        }
+        titles.sort();
+        return titles;
+    };
+    AppState state;
+    for (int opening = 0; opening < 3; ++opening) {
+        state.refreshProjects();
+        QCOMPARE(state.projects().size(), 1);
+        QCOMPARE(state.projects().first().rootURL, project.rootURL);
+        QCOMPARE(state.projects().first().id, project.id);
+        // Nothing is under way that would write into the shared store.
+        QVERIFY(!CopiedProjectIDMoves::instance().isUnderWay(copy));
+        QCOMPARE(state.damagedProjectFolders().size(), 1);
+        QCOMPARE(state.damagedProjectFolders().first().rootURL, copy);
+        QVERIFY2(state.damagedProjectFolders().first().problem.contains(u"same store file as those of “Novel”"_qs),
+                 qPrintable(state.damagedProjectFolders().first().problem));
+        state.openProject(project.id, false);
+        QCOMPARE(state.currentProject()->id, project.id);
+        QTRY_COMPARE(state.orderedNotes(project.id).size(), 2);
+        QCOMPARE(rootNotesStored(), (QStringList{u"First"_qs, u"Second"_qs}));
+    }
+    // The copy's manifest is still the original's file, never rewritten.
+    struct stat manifestAfter {};
+    QCOMPARE(::stat(QFile::encodeName(copyManifest).constData(), &manifestAfter), 0);
+    QCOMPARE(manifestAfter.st_ino, manifestBefore.st_ino);
+    QFile manifest(copyManifest);
+    QVERIFY(manifest.open(QIODevice::ReadOnly));
+    QCOMPARE(QuillProjectManifest::decode(manifest.readAll())->id, project.id);
 }
 
 void AppStateProjectsTest::strayNotesAreFiledBackUnderTheProject_data()

@@ -2,6 +2,8 @@
 
 #include "CopiedProjectIDMoves.h"
 
+#include "Models/Store/PersistenceController.h"
+
 #include "Platform/AtomicFile.h"
 #include "Platform/BoundedFileRead.h"
 #include "Platform/Diagnostics.h"
@@ -15,8 +17,11 @@
 #include <QHash>
 
 #include <algorithm>
+#include <limits>
 #include <map>
+#include <tuple>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace ProjectLibraryController {
@@ -102,52 +107,141 @@ QStringList projectRootURLsDiscoveredFromManifests(const QString &root)
     return found;
 }
 
+QString sanitizedFolderName(const QString &name);
+
+// A project folder found in a library root: what it is and what its store
+// is, whichever paths lead to them.
+struct FolderCandidate {
+    QString path;
+    bool link = false;
+    FolderIdentity folder;
+    // Its notebook store's file, when it has one.
+    std::optional<FolderIdentity> store;
+};
+
+// Whether `path` is where a file system, or a bind mount, is mounted.
+bool isMountRoot(const QString &path)
+{
+    // Not named by every C library yet; the kernel's value since Linux 5.8.
+    constexpr quint64 mountRootAttribute = 0x2000;
+    const QByteArray encoded = QFile::encodeName(path);
+    struct statx info {};
+    if (::statx(AT_FDCWD, encoded.constData(), 0, STATX_INO, &info) == 0 && (info.stx_attributes_mask & mountRootAttribute))
+        return info.stx_attributes & mountRootAttribute;
+    // An older kernel: only a mount of another file system shows, by its device.
+    const std::optional<FolderIdentity> own = identityOf(path);
+    const std::optional<FolderIdentity> parent = identityOf(QFileInfo(path).absolutePath());
+    return own && parent && own->first != parent->first;
+}
+
+// Whether the folder is named after its project, as the library names it.
+bool isNamedAfterItsProject(const QString &folder)
+{
+    const auto data = BoundedFileRead::read(manifestURL(folder), maxManifestBytes);
+    const auto manifest = data ? QuillProjectManifest::decode(*data) : Result<QuillProjectManifest>(Error{});
+    return manifest && sanitizedFolderName(manifest->name) == QFileInfo(folder).fileName();
+}
+
+// Of several ways to one folder or one store, the one kept comes first: a
+// plain folder before a link; one that is no mount point before a bind
+// mount of it; the open project's; the one made first (a copy is made
+// later); one named after its project; then by path, whatever order the
+// folder lists in.
+void orderByOwnPath(QList<FolderCandidate> &candidates, const std::optional<QString> &keptRootURL)
+{
+    using Key = std::tuple<bool, bool, bool, qint64, bool, QString>;
+    QList<std::pair<Key, FolderCandidate>> keyed;
+    for (FolderCandidate &candidate : candidates) {
+        const QFileInfo info(candidate.path);
+        const QDateTime birth = info.birthTime();
+        keyed.append({Key{candidate.link, isMountRoot(candidate.path),
+                          !(keptRootURL && standardized(*keptRootURL) == standardized(candidate.path)),
+                          birth.isValid() ? birth.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max(),
+                          !isNamedAfterItsProject(candidate.path), candidate.path},
+                      std::move(candidate)});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    candidates.clear();
+    for (auto &entry : keyed)
+        candidates.append(std::move(entry.second));
+}
+
 // A second way to a folder listed already would show its project twice, and
 // the library would take one for a copy and give the project a new id
-// through it. So a link is listed as itself only when it leads out of the
-// projects folder, to a folder no other entry leads to; a plain folder wins
-// over a link to it, else the first by path, whatever order the folder lists
-// in. The others are listed as damaged, with why.
-QStringList foldersListedOnce(const QStringList &folders, QList<DamagedProjectFolder> &damaged)
+// through it. Two folders whose store is one file (a copy made with hard
+// links, or a data folder bound to another's) would each take the other's
+// notes. So each folder and each store is listed once, by the path
+// orderByOwnPath() puts first; a link is listed as itself only when it
+// leads out of the projects folder. The others are listed as damaged, with
+// why, and nothing is written to them.
+QStringList foldersListedOnce(const QStringList &folders, QList<DamagedProjectFolder> &damaged,
+                              const std::optional<QString> &keptRootURL)
 {
-    QStringList byPath = folders;
-    byPath.sort();
     QStringList roots;
     for (const QString &root : readableProjectsDirectoryURLs()) {
         if (const QString canonical = QFileInfo(root).canonicalFilePath(); !canonical.isEmpty())
             roots.append(canonical);
     }
-    std::map<FolderIdentity, QString> shown;
     QHash<QString, QString> problems;
-    for (const bool links : {false, true}) {
-        for (const QString &folder : std::as_const(byPath)) {
-            const QFileInfo info(folder);
-            if (info.isSymLink() != links)
+    QList<FolderCandidate> candidates;
+    std::map<FolderIdentity, int> folderUses;
+    std::map<FolderIdentity, int> storeUses;
+    for (const QString &folder : folders) {
+        const QFileInfo info(folder);
+        if (info.isSymLink()) {
+            const QString target = info.canonicalFilePath();
+            const auto inside = std::find_if(roots.cbegin(), roots.cend(), [&target](const QString &root) {
+                return target == root || target.startsWith(root + QLatin1Char('/'));
+            });
+            if (inside != roots.cend()) {
+                problems.insert(folder, QStringLiteral("It is a link to “%1”, inside the projects folder, so it isn't "
+                                                       "shown as a project of its own.")
+                                            .arg(QDir(*inside).relativeFilePath(target)));
                 continue;
-            if (links) {
-                const QString target = info.canonicalFilePath();
-                const auto inside = std::find_if(roots.cbegin(), roots.cend(), [&target](const QString &root) {
-                    return target == root || target.startsWith(root + QLatin1Char('/'));
-                });
-                if (inside != roots.cend()) {
-                    problems.insert(folder, QStringLiteral("It is a link to “%1”, inside the projects folder, so it isn't "
-                                                           "shown as a project of its own.")
-                                                .arg(QDir(*inside).relativeFilePath(target)));
-                    continue;
-                }
-            }
-            const std::optional<FolderIdentity> identity = identityOf(folder);
-            if (!identity) {
-                problems.insert(folder, QStringLiteral("Its folder can't be read."));
-                continue;
-            }
-            const auto [at, added] = shown.try_emplace(*identity, folder);
-            if (!added) {
-                problems.insert(folder, QStringLiteral("It leads to the same folder as “%1”, which is shown already.")
-                                            .arg(QFileInfo(at->second).fileName()));
             }
         }
+        const std::optional<FolderIdentity> identity = identityOf(folder);
+        if (!identity) {
+            problems.insert(folder, QStringLiteral("Its folder can't be read."));
+            continue;
+        }
+        const std::optional<FolderIdentity> store =
+            identityOf(PersistenceController::storeURLIn(projectDataDirectoryURL(folder)));
+        candidates.append({folder, info.isSymLink(), *identity, store});
+        ++folderUses[*identity];
+        if (store)
+            ++storeUses[*store];
     }
+
+    // Only folders that share their folder or their store are compared.
+    QList<FolderCandidate> sharing;
+    for (const FolderCandidate &candidate : std::as_const(candidates)) {
+        if (folderUses[candidate.folder] > 1 || (candidate.store && storeUses[*candidate.store] > 1))
+            sharing.append(candidate);
+    }
+    orderByOwnPath(sharing, keptRootURL);
+    std::map<FolderIdentity, QString> shownFolders;
+    std::map<FolderIdentity, QString> shownStores;
+    for (const FolderCandidate &candidate : std::as_const(sharing)) {
+        if (const auto at = shownFolders.find(candidate.folder); at != shownFolders.end()) {
+            problems.insert(candidate.path, QStringLiteral("It leads to the same folder as “%1”, which is shown already.")
+                                                .arg(QFileInfo(at->second).fileName()));
+            continue;
+        }
+        if (const auto at = candidate.store ? shownStores.find(*candidate.store) : shownStores.end();
+            at != shownStores.end()) {
+            problems.insert(candidate.path,
+                            QStringLiteral("Its notes are kept in the same store file as those of “%1”, which is shown "
+                                           "already (a copy made with hard links shares its files), so it isn't shown "
+                                           "as a project of its own.")
+                                .arg(QFileInfo(at->second).fileName()));
+            continue;
+        }
+        shownFolders.emplace(candidate.folder, candidate.path);
+        if (candidate.store)
+            shownStores.emplace(*candidate.store, candidate.path);
+    }
+
     QStringList listed;
     for (const QString &folder : folders) {
         if (const auto problem = problems.constFind(folder); problem != problems.cend())
@@ -174,10 +268,10 @@ QString manifestReadProblem(const QString &manifest, BoundedFileRead::Failure fa
     return QStringLiteral("Its manifest “%1” can't be read.").arg(name);
 }
 
-ProjectListing decodedProjects(const QStringList &discovered)
+ProjectListing decodedProjects(const QStringList &discovered, const std::optional<QString> &keptRootURL)
 {
     ProjectListing listing;
-    for (const QString &folder : foldersListedOnce(discovered, listing.damaged)) {
+    for (const QString &folder : foldersListedOnce(discovered, listing.damaged, keptRootURL)) {
         if (!QFileInfo(folder).isDir())
             continue;
         const QString manifest = manifestURL(folder);
@@ -390,7 +484,7 @@ QList<QuillProjectRecord> loadProjects(const std::optional<QString> &keptRootURL
 
 ProjectListing loadProjectListing(const std::optional<QString> &keptRootURL)
 {
-    ProjectListing listing = decodedProjects(projectRootURLsWithManifests());
+    ProjectListing listing = decodedProjects(projectRootURLsWithManifests(), keptRootURL);
     listing.projects = sortProjects(withDistinctIDs(std::move(listing.projects), keptRootURL));
     return listing;
 }

@@ -58,9 +58,11 @@ bool staysInsideProject(const QString &projectRootURL, const QString &path);
 // The project folders of every readable root in listing order, unsorted and
 // not de-duplicated. A folder counts when it holds any of the manifest names.
 QStringList projectRootURLsWithManifests();
-// Every project whose manifest reads, in the project ordering. A folder is
-// listed once however many entries lead to it, and a link only when it leads
-// out of the projects folder; the other entries are damaged, with why.
+// Every project whose manifest reads, in the project ordering. A folder, and
+// a notebook store, is listed once however many entries lead to it (the
+// user's own path kept: a plain folder before a link or a bind mount, the
+// open project's, the one made first), and a link only when it leads out of
+// the projects folder; the other entries are damaged, with why.
 // Folders that share a manifest id (a copied project folder, told apart by
 // device and inode, not path) get ids of their own first:
 // every folder but one gets a new id written to its manifest. The one kept is
