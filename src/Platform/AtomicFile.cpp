@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <cerrno>
@@ -116,6 +117,24 @@ Status writeChosenByUser(const QString &path, const QByteArray &data)
     if (!destination)
         return destination.error();
     return writeTo(*destination, data, std::nullopt);
+}
+
+int removeLeftTemporaries(const QString &folder, const QString &targetPattern, const QDateTime &before)
+{
+    // As writeTo() names them: the target's name, a random base-36 number, ".tmp".
+    static const QRegularExpression temporaryName(QStringLiteral("^.+\\.[0-9a-z]+\\.tmp$"));
+    int younger = 0;
+    const QFileInfoList entries = QDir(folder).entryInfoList({targetPattern + QStringLiteral(".*.tmp")},
+                                                             QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &entry : entries) {
+        if (!temporaryName.match(entry.fileName()).hasMatch())
+            continue;
+        if (entry.lastModified() >= before)
+            ++younger;
+        else
+            QFile::remove(entry.absoluteFilePath());
+    }
+    return younger;
 }
 
 std::optional<QString> setAside(const QString &path)

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class QDateTime;
+
 // Whole-file writes that either replace the file or leave the old one untouched.
 namespace AtomicFile {
 
@@ -26,6 +28,12 @@ Status write(const QString &path, const QByteArray &data, const QString &within,
 // A path the user chose in a file dialog: a link there is followed, and the
 // file it names is replaced.
 Status writeChosenByUser(const QString &path, const QByteArray &data);
+
+// Removes from `folder` the temporary files that writes of files named like
+// `targetPattern` ("*.json") left when their process ended mid-write: those
+// last changed before `before`. Links and other kinds of file stay. Returns
+// how many younger ones are left, which may be writes under way.
+int removeLeftTemporaries(const QString &folder, const QString &targetPattern, const QDateTime &before);
 
 // Renames a file that does not read to "<name>.unreadable-<seconds>.<suffix>"
 // beside it, so the next write cannot destroy it. Absent when that fails.

@@ -3,6 +3,7 @@
 #include "AppStateNotesMerge.h"
 #include "AppStateSupport.h"
 #include "EditsDuringArrival.h"
+#include "History/NoteVersionHistoryStore.h"
 #include "State/Panes/ProjectWorkspaceState.h"
 
 #include "Models/Binder/BinderDisplayOrdering.h"
@@ -183,6 +184,7 @@ void AppState::openProject(const QUuid &id, bool restoreLastNote)
     setSelectedProjectID(project->id);
     UserDefaults::standard().setString(lastOpenedProjectIDKey, JsonCodec::uuidString(project->id));
     markProjectAsOpened(project->id);
+    NoteVersionHistoryStore::projectDidOpen(project->rootURL);
     m_persistenceController = std::move(controller);
     connect(m_persistenceController.get(), &PersistenceController::bodyPrefixesArrived, this, [this] {
         // Asked for while the notes arrive: the starts go with them.

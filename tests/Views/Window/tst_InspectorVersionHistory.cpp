@@ -85,6 +85,7 @@ private slots:
 
     void cardCountsAndSavePoint();
     void unreadableHistoryIsKept();
+    void temporaryFilesACrashLeftAreRemoved();
     void reloadsOnlyForTheSelectedNote();
     void dayStrings_data();
     void dayStrings();
@@ -126,8 +127,10 @@ void InspectorVersionHistoryTest::cardCountsAndSavePoint()
 
 void InspectorVersionHistoryTest::unreadableHistoryIsKept()
 {
+    RecordingUserInteraction interaction;
     const NoteRecord note = AppStateTest::note(u"Essay"_qs, QUuid());
-    Fixture f({}, {note});
+    const NoteRecord other = AppStateTest::note(u"Letter"_qs, QUuid());
+    Fixture f({}, {note, other});
     writeHistory(f, note.id, "[{\"id\": 12}]");
     f.showDocumentOf(note.id);
     InspectorVersionHistorySection *card = f.view->documentTab()->versionHistory();
@@ -142,6 +145,55 @@ void InspectorVersionHistoryTest::unreadableHistoryIsKept()
     QFile kept(history.filePath(aside.first()));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("[{\"id\": 12}]"));
+    // The user is told where it is, once: another note's damaged history is kept without a word.
+    QTRY_COMPARE(interaction.alerts.size(), 1);
+    QCOMPARE(interaction.alerts.first().title, u"Version History Set Aside"_qs);
+    QVERIFY2(interaction.alerts.first().message.contains(u"“Essay”"_qs)
+                 && interaction.alerts.first().message.contains(u"“"_qs + aside.first() + u"”"_qs),
+             qPrintable(interaction.alerts.first().message));
+    writeHistory(f, other.id, "not json");
+    f.showDocumentOf(other.id);
+    QTest::mouseClick(card->savePointButton(), Qt::LeftButton);
+    QCOMPARE(f.opened->history(other.id).size(), 1);
+    QCOMPARE(history.entryList({u"*unreadable*"_qs}, QDir::Files).size(), 2);
+    QCoreApplication::processEvents();
+    QCOMPARE(interaction.alerts.size(), 1);
+}
+
+// A write cut short by a crash leaves its temporary file beside the
+// history: the next write removes it, unless it is too recent to be sure no
+// write is still under way; a later write does once it is not.
+void InspectorVersionHistoryTest::temporaryFilesACrashLeftAreRemoved()
+{
+    const NoteRecord note = AppStateTest::note(u"Essay"_qs, QUuid());
+    Fixture f({}, {note});
+    writeHistory(f, note.id, NoteVersionSnapshot::encodeHistory({snapshot(note, u"A"_qs, QDateTime::currentDateTimeUtc())}));
+    const QString crashed = historyPath(f, note.id) + u".k2x9q1.tmp"_qs;
+    const QString recent = historyPath(f, QUuid::createUuid()) + u".zz01.tmp"_qs;
+    const QString notOurs = historyPath(f, QUuid::createUuid()) + u".my-notes.tmp"_qs;
+    const auto place = [](const QString &path, const QDateTime &modified) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("[") == 1 && file.flush()
+            && file.setFileTime(modified, QFileDevice::FileModificationTime);
+    };
+    const QDateTime hourAgo = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    QVERIFY(place(crashed, hourAgo));
+    QVERIFY(place(recent, QDateTime::currentDateTimeUtc()));
+    QVERIFY(place(notOurs, hourAgo));
+    f.showDocumentOf(note.id);
+    InspectorVersionHistorySection *card = f.view->documentTab()->versionHistory();
+
+    QTest::mouseClick(card->savePointButton(), Qt::LeftButton);
+    QCOMPARE(f.opened->history(note.id).size(), 2);
+    QVERIFY(!QFileInfo::exists(crashed));
+    QVERIFY(QFileInfo::exists(recent));
+    QVERIFY(QFileInfo::exists(notOurs));
+
+    QVERIFY(place(recent, hourAgo));
+    QTest::mouseClick(card->savePointButton(), Qt::LeftButton);
+    QCOMPARE(f.opened->history(note.id).size(), 3);
+    QVERIFY(!QFileInfo::exists(recent));
+    QVERIFY(QFileInfo::exists(notOurs));
 }
 
 void InspectorVersionHistoryTest::reloadsOnlyForTheSelectedNote()

@@ -7,6 +7,7 @@
 #include "Utilities/Process/BackgroundPriority.h"
 #include "Utilities/Text/WordCount.h"
 #include "Platform/BoundedFileRead.h"
+#include "Platform/Diagnostics.h"
 #include "Platform/JsonCodec.h"
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QSet>
 #include <QThreadPool>
 #include <QWaitCondition>
 
@@ -45,10 +47,55 @@ int maxSnapshots()
     return int(std::min(std::trunc(*stored), double(std::numeric_limits<int>::max())));
 }
 
+QString folderKey(const QString &folder)
+{
+    return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+}
+
+// History folders told of a history set aside since their project opened. Main thread.
+QSet<QString> &toldFolders()
+{
+    static QSet<QString> folders;
+    return folders;
+}
+
+// History folders without temporary files a crash left, since their project
+// opened: read and changed on the writer thread, emptied on the main one.
+QMutex cleanFoldersMutex;
+QSet<QString> cleanFolders;
+
+// The user hears of a history set aside once per history folder while its
+// project is open: a damaged folder could otherwise raise an alert per note.
+void tellSetAside(const QString &aside, const NoteRecord *note)
+{
+    // Its plain title or first line: a rich title is not read off the main thread.
+    const std::optional<QString> noteTitle =
+        note ? std::optional(NoteRecord::titleForList(std::nullopt, note->title, note->body)) : std::nullopt;
+    Diagnostics::printLine(QStringLiteral("Quillstead version history set aside: ") + aside);
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application)
+        return;
+    QMetaObject::invokeMethod(application, [aside, noteTitle] {
+        const QFileInfo file(aside);
+        const QString folder = folderKey(file.absolutePath());
+        if (toldFolders().contains(folder))
+            return;
+        toldFolders().insert(folder);
+        const QString whose = noteTitle ? QStringLiteral("The version history of the note “%1”").arg(*noteTitle)
+                                        : QStringLiteral("A note’s version history");
+        UserInteraction::current().showAlert(
+            {QStringLiteral("Version History Set Aside"),
+             QStringLiteral("%1 couldn't be read. It was kept as “%2” in the project’s history folder, and the note’s "
+                            "history starts again. Any other history there that can't be read is kept the same way.")
+                 .arg(whose, file.fileName()),
+             UserInteraction::AlertStyle::Warning});
+    }, Qt::QueuedConnection);
+}
+
 // A missing file is an empty history. One that exists but does not read as a
-// history is renamed aside first, so the rewrite cannot destroy it; absent
-// when even that fails.
-std::optional<QList<NoteVersionSnapshot>> loadHistory(const QString &path)
+// history is renamed aside first, so the rewrite cannot destroy it, and the
+// user is told; absent when even that fails.
+std::optional<QList<NoteVersionSnapshot>> loadHistory(const QString &path, const NoteRecord *note)
 {
     const Result<QByteArray, BoundedFileRead::ReadError> data = BoundedFileRead::read(path, maxHistoryFileBytes);
     if (!data && data.error().failure == BoundedFileRead::Failure::Missing && !QFileInfo(path).isSymLink())
@@ -57,9 +104,30 @@ std::optional<QList<NoteVersionSnapshot>> loadHistory(const QString &path)
         if (auto history = NoteVersionSnapshot::decodeHistory(*data))
             return std::move(history).value();
     }
-    if (AtomicFile::setAside(path))
+    if (const std::optional<QString> aside = AtomicFile::setAside(path)) {
+        tellSetAside(*aside, note);
         return QList<NoteVersionSnapshot>();
+    }
     return std::nullopt;
+}
+
+// Temporary files of history writes that a crash cut short: removed at the
+// first write into a history folder after its project opened, or at a later
+// one while some were too recent to be sure no write was under way. Writes
+// run one at a time, on the writer thread, so none of them is this run's.
+void removeLeftTemporaries(const QString &historyFile)
+{
+    const QString folder = folderKey(QFileInfo(historyFile).absolutePath());
+    {
+        QMutexLocker lock(&cleanFoldersMutex);
+        if (cleanFolders.contains(folder))
+            return;
+    }
+    const QDateTime untouchedSince = QDateTime::currentDateTimeUtc().addSecs(-60);
+    if (AtomicFile::removeLeftTemporaries(folder, QStringLiteral("*.json"), untouchedSince) == 0) {
+        QMutexLocker lock(&cleanFoldersMutex);
+        cleanFolders.insert(folder);
+    }
 }
 
 // A "history" folder that is a link is told of once, not once per note.
@@ -145,7 +213,7 @@ bool writeAppend(const PendingAppend &append)
     if (note.richContentPayload)
         snapshot.richContentPayloadBase64 = QString::fromLatin1(note.richContentPayload->toBase64());
 
-    auto history = loadHistory(append.path);
+    auto history = loadHistory(append.path, &note);
     if (!history)
         return false;
     history->append(snapshot);
@@ -225,6 +293,17 @@ std::optional<QString> historyDirectoryURL(const std::optional<QString> &project
     return QDir(ProjectLibraryController::projectDataDirectoryURL(*projectRootURL)).filePath(QStringLiteral("history"));
 }
 
+void projectDidOpen(const QString &projectRootURL)
+{
+    assertMainThread();
+    const QString folder = folderKey(*historyDirectoryURL(projectRootURL));
+    {
+        QMutexLocker lock(&cleanFoldersMutex);
+        cleanFolders.remove(folder);
+    }
+    toldFolders().remove(folder);
+}
+
 bool isAutoSnapshotEnabled()
 {
     const QVariant value = UserDefaults::standard().value(QLatin1String(autoSnapshotEnabledKey));
@@ -273,8 +352,10 @@ bool appendSnapshotInBackground(const NoteRecord &note, const std::optional<QStr
     if (!append)
         return false;
     const QUuid noteID = append->note.id;
-    AppendWriter::shared().enqueue(noteID, [append = std::move(*append)] { return writeAppend(append); },
-                                   label.has_value());
+    AppendWriter::shared().enqueue(noteID, [append = std::move(*append)] {
+        removeLeftTemporaries(append.path);
+        return writeAppend(append);
+    }, label.has_value());
     return true;
 }
 
@@ -305,7 +386,8 @@ void deleteSnapshot(const QUuid &id, const QUuid &noteID, const std::optional<QS
     if (!mayWrite(*projectRootURL, *directory, path))
         return;
     AppendWriter::shared().enqueue(noteID, [id, path, root = *projectRootURL] {
-        auto history = loadHistory(path);
+        removeLeftTemporaries(path);
+        auto history = loadHistory(path, nullptr);
         if (!history)
             return false;
         history->removeIf([&id](const NoteVersionSnapshot &snapshot) { return snapshot.id == id; });

@@ -11,7 +11,8 @@
 // Per-note version history: one JSON file per note in the project's data
 // folder / "history". This store only records and trims; callers decide when
 // a snapshot is due. A history file that cannot be read is set aside under
-// another name before a new one is written, never overwritten.
+// another name before a new one is written, never overwritten, and the user
+// is told once per history folder while its project is open.
 namespace NoteVersionHistoryStore {
 
 inline constexpr auto snapshotsDidChange = "Quillstead.NoteVersionHistory.SnapshotsDidChange";
@@ -28,6 +29,10 @@ inline constexpr qint64 maxHistoryFileBytes = 32LL * 1024 * 1024;
 
 // Absent without a project; creates nothing.
 std::optional<QString> historyDirectoryURL(const std::optional<QString> &projectRootURL);
+// A project opened: the next write into its history folder looks for
+// temporary files a crash left there, and a history found unreadable there
+// is told of again.
+void projectDidOpen(const QString &projectRootURL);
 // True unless the preference holds a false value.
 bool isAutoSnapshotEnabled();
 // Appends a snapshot of the note's title and text, keeps the newest
