@@ -7,6 +7,7 @@
 #include "Views/Settings/SettingsSearchIndex.h"
 #include "Views/Settings/SettingsSection.h"
 
+#include "Models/Records/FolderRecord.h"
 #include "Models/Records/NoteRecord.h"
 #include "Models/Teleprompter/TeleprompterModels.h"
 #include "Utilities/Text/LabelText.h"
@@ -158,7 +159,7 @@ QList<NoteRecord> TeleprompterSettingsView::addableNotes() const
     }
     QList<NoteRecord> notes;
     for (const NoteRecord &note : m_appState.notes()) {
-        if (!inLibrary.contains(note.id))
+        if (!inLibrary.contains(note.id) && note.folderID != FolderRecord::trashFolderID)
             notes.append(note);
     }
     // Each title is worked out once; the sort compares them many times.
