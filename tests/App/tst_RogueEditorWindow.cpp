@@ -736,6 +736,48 @@ private slots:
         QCOMPARE(stored(relaunched, id)->sourceNoteID, std::optional<QUuid>(pdf.id));
     }
 
+    // Until the project holding its PDF opens, a window waits with a notice
+    // that follows what is open: first no project, then one without the PDF.
+    // The formatting bar, which has no text to format here, does not cover it.
+    void pdfWaitingNoticeFollowsTheOpenProject()
+    {
+        NoteRecord pdf = AppStateTest::note(QStringLiteral("Scan"), m_folder.id);
+        pdf.embeddedFileType = QStringLiteral("com.adobe.pdf");
+        pdf.embeddedFileAssetID = JsonCodec::uuidString(QUuid::createUuid());
+        m_opened = AppStateTest::openProjectWith({m_folder}, {m_note, pdf}, QStringLiteral("Scans"));
+        const QUuid projectID = m_opened->project.id;
+        const QString id = state().createRogueEditorWindowID(pdf.id);
+        QVERIFY(state().waitForRogueEditorSessionWrites());
+        const QuillProjectRecord other = AppStateTest::makeProject(QStringLiteral("Other"));
+        m_opened->state.reset();
+        UserDefaults::standard().setBool(QStringLiteral("onboarding.firstLaunchWelcomeDismissed"), true);
+        UserDefaults::standard().setString(QStringLiteral("settings.general.launchDestination"), QStringLiteral("projects"));
+        UserDefaults::standard().setBool(QStringLiteral("settings.editor.showFormattingToolbar"), true);
+        m_opened->state = std::make_unique<AppState>();
+        QVERIFY(!state().currentProject());
+
+        FloatingWindow window(&state(), id);
+        window.window->resize(520, 420);
+        auto *waiting = window.view->findChild<QLabel *>(QStringLiteral("RogueEditorPdfWaiting"));
+        QVERIFY(waiting && waiting->isVisibleTo(window.view));
+        const QString beforeAnyProject = waiting->text();
+        QVERIFY(!window.view->formattingToolbar()->isVisibleTo(window.view));
+
+        state().openProject(other.id, false);
+        QCOMPARE(state().currentProject()->id, other.id);
+        QVERIFY(waiting->isVisibleTo(window.view));
+        QVERIFY2(waiting->text() != beforeAnyProject && waiting->text().contains(QStringLiteral("not in this project")),
+                 qPrintable(waiting->text()));
+        QCOMPARE(QAccessible::queryAccessibleInterface(waiting)->text(QAccessible::Name), waiting->text());
+        renderToPng(window.view, QStringLiteral("rogue_pdf_waiting_other_project"));
+        QVERIFY(!window.view->formattingToolbar()->isVisibleTo(window.view));
+
+        // The PDF's own project: the viewer, under the formatting bar again.
+        state().openProject(projectID, false);
+        QTRY_VERIFY(window.view->pdfView());
+        QVERIFY(window.view->formattingToolbar()->isVisibleTo(window.view));
+    }
+
     // A floating window opened on a PDF note shows its pages in the viewer
     // the pane uses and takes a highlight into the note's file; the pane
     // opened afterwards shows it. With both open on the PDF, each takes the

@@ -492,7 +492,9 @@ void RogueEditorWindowView::projectChanged()
     m_projectID = current;
     m_rings->closeRings();
     m_rings->colorRing()->reloadPalette(std::nullopt);
-    if (findSourcePdf())
+    // A window still waiting for its PDF says what is open now.
+    const bool waitingForPdf = m_sourceIsPDF && !m_loadedImportedNote;
+    if (findSourcePdf() || waitingForPdf)
         refreshEditorArea();
 }
 
@@ -623,8 +625,6 @@ void RogueEditorWindowView::rebuildFormattingToolbar()
 
 void RogueEditorWindowView::refresh()
 {
-    if (m_formattingToolbar)
-        m_formattingToolbar->setVisible(Settings::boolValue(Settings::showFormattingToolbar));
     const bool fixedLayout = UserDefaults::standard().boolValue(fixedLayoutEnabledKey, false);
     if (!fixedLayout) {
         m_statusBar->setMinimumWidth(0);
@@ -662,6 +662,9 @@ void RogueEditorWindowView::refreshEditorArea()
     }
     // The text's zoom follows the column it is laid out in.
     m_editorArea->setArrangement(arrangement);
+    // While the window waits for its PDF there is no text to format.
+    if (m_formattingToolbar)
+        m_formattingToolbar->setVisible(Settings::boolValue(Settings::showFormattingToolbar) && (pdf || !m_sourceIsPDF));
 
     if (pdf) {
         // The note itself, in the viewer the pane uses: pages, zoom,
