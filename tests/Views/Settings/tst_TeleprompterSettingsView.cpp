@@ -100,23 +100,6 @@ private slots:
         menu->close();
     }
 
-    // A note in the Trash is on its way out: it is not offered as a script.
-    void addMenuLeavesOutTheTrash()
-    {
-        setNotes({QStringLiteral("Kept"), QStringLiteral("Discarded")});
-        m_state->moveNoteToTrash(m_state->notes().at(1).id);
-        TeleprompterSettingsView pane(*m_state, *m_controller);
-        pane.show();
-        QMenu *menu = pane.addNoteMenu();
-        menu->popup(pane.mapToGlobal(QPoint()));
-        QTRY_VERIFY(menu->isVisible());
-        QCOMPARE(menuTitles(menu), QStringList{QStringLiteral("Kept")});
-        menu->close();
-
-        m_controller->addFile(m_state->notes().at(0).id, 100);
-        QVERIFY(!pane.addNoteButton()->isEnabled());
-    }
-
     void addMenuStopsAtSixty()
     {
         QStringList titles;

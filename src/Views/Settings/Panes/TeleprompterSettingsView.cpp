@@ -7,7 +7,6 @@
 #include "Views/Settings/SettingsSearchIndex.h"
 #include "Views/Settings/SettingsSection.h"
 
-#include "Models/Records/FolderRecord.h"
 #include "Models/Records/NoteRecord.h"
 #include "Models/Teleprompter/TeleprompterModels.h"
 #include "Utilities/Text/LabelText.h"
@@ -159,7 +158,7 @@ QList<NoteRecord> TeleprompterSettingsView::addableNotes() const
     }
     QList<NoteRecord> notes;
     for (const NoteRecord &note : m_appState.notes()) {
-        if (!inLibrary.contains(note.id) && note.folderID != FolderRecord::trashFolderID)
+        if (!inLibrary.contains(note.id))
             notes.append(note);
     }
     // Each title is worked out once; the sort compares them many times.

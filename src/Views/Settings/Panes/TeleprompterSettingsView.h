@@ -39,8 +39,7 @@ public:
     // "now", "5 min. ago", "2 days ago", "in 3 hr."…
     static QString relativeTimeText(const QDateTime &date, const QDateTime &now);
 
-    // The notes the add menu offers (all of them, before its limit), by title:
-    // those not in the library, nor in the Trash.
+    // The notes the add menu offers (all of them, before its limit), by title.
     QList<NoteRecord> addableNotes() const;
     QString title(const TeleprompterFile &file) const;
     QString subtitle(const TeleprompterFile &file) const;
