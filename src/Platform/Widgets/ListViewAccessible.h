@@ -32,6 +32,11 @@ public:
 
     // The interface for `object` when it is a list view, else nullptr.
     static QAccessibleInterface *create(QObject *object);
+    // From now on, each list that takes the keyboard tells assistive
+    // technologies its current row has it: Qt tells of the list alone then,
+    // and of a row only when the row changes, so a reader coming back to a
+    // list heard the list's name and not where it is.
+    static void announceRowsOnFocus();
 
 private:
     QListView *view() const;

@@ -161,4 +161,5 @@ void PopupAccessibility::install()
 {
     QAccessible::installFactory(applicationFactory);
     QAccessible::installFactory(MenuItemAccessibility::interfaceFor);
+    ListViewAccessible::announceRowsOnFocus();
 }

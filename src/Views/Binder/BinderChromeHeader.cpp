@@ -6,6 +6,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/Widgets/PaletteFollowing.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
 #include "Utilities/Painting/ChromeIconTint.h"
@@ -85,7 +86,7 @@ BinderChromeHeader::BinderChromeHeader(AppState *appState, QuillsteadProjectSear
         if (ChromeIconTint::isChromeIconKey(key))
             updateButtonTint();
     });
-    updateButtonTint();
+    PaletteFollowing::follow(this, [this] { updateButtonTint(); });
 }
 
 QToolButton *BinderChromeHeader::binderGroupedChromeButton(const QString &symbol, const QString &label)

@@ -3,6 +3,7 @@
 #include "Platform/SemanticFont.h"
 #include "Platform/SystemSymbolIcons.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/Widgets/PaletteFollowing.h"
 #include "State/Workspace/Search/QuillsteadProjectSearchModel.h"
 #include "Utilities/Painting/ChromeIconTint.h"
 
@@ -65,11 +66,6 @@ BinderSearchControl::BinderSearchControl(QuillsteadProjectSearchModel *projectSe
     m_field->setAccessibleName(tr("Search binder"));
     m_field->setFont(SemanticFont::font(SemanticFont::Role::callout));
     m_field->setFixedWidth(fieldWidth + 20);
-    const QColor text = palette().color(QPalette::WindowText);
-    const QColor base = palette().color(QPalette::Base);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 12px; padding: 4px 10px;"
-                                          " background: %2; }")
-                               .arg(rgba(text, 0.11), rgba(base, 0.55)));
     m_field->setVisible(false);
     layout->addWidget(m_field);
 
@@ -89,7 +85,10 @@ BinderSearchControl::BinderSearchControl(QuillsteadProjectSearchModel *projectSe
         if (ChromeIconTint::isChromeIconKey(key))
             updateButtonLook();
     });
-    updateButtonLook();
+    PaletteFollowing::follow(this, [this] {
+        updateButtonLook();
+        updateFieldLook();
+    });
 }
 
 void BinderSearchControl::toggle()
@@ -132,6 +131,17 @@ void BinderSearchControl::focusFieldOnNextPass()
     });
 }
 
+void BinderSearchControl::updateFieldLook()
+{
+    const QColor text = palette().color(QPalette::WindowText);
+    const QColor base = palette().color(QPalette::Base);
+    const QString sheet = QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 12px; padding: 4px 10px;"
+                                         " background: %2; }")
+                              .arg(rgba(text, 0.11), rgba(base, 0.55));
+    if (m_field->styleSheet() != sheet)
+        m_field->setStyleSheet(sheet);
+}
+
 void BinderSearchControl::updateButtonLook()
 {
     const QColor text = palette().color(QPalette::WindowText);
@@ -140,8 +150,10 @@ void BinderSearchControl::updateButtonLook()
     m_button->setIcon(SystemSymbolIcons::tintedIcon(QStringLiteral("magnifyingglass"), tint));
     const qreal fill = m_expanded ? 0.08 : 0.045;
     const qreal stroke = m_expanded ? 0.18 : 0.11;
-    m_button->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: %2px; background: %3; }")
-                                .arg(rgba(text, stroke))
-                                .arg(buttonSide / 2)
-                                .arg(rgba(text, fill)));
+    const QString sheet = QStringLiteral("QToolButton { border: 1px solid %1; border-radius: %2px; background: %3; }")
+                              .arg(rgba(text, stroke))
+                              .arg(buttonSide / 2)
+                              .arg(rgba(text, fill));
+    if (m_button->styleSheet() != sheet)
+        m_button->setStyleSheet(sheet);
 }

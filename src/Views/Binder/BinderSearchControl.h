@@ -32,7 +32,9 @@ private:
     void toggle();
     void setExpanded(bool expanded);
     void focusFieldOnNextPass();
+    // Both take their colours from the palette, again after a theme switch.
     void updateButtonLook();
+    void updateFieldLook();
 
     QPointer<QuillsteadProjectSearchModel> m_projectSearch;
     QToolButton *m_button = nullptr;

@@ -12,11 +12,16 @@
 #include "Utilities/Painting/QuillPaneChrome.h"
 #include "Utilities/Painting/SoftShadow.h"
 #include "Views/Binder/BinderFocusController.h"
+#include "Platform/Widgets/PaletteFollowing.h"
+#include "Utilities/Painting/ColorContrast.h"
+#include "Utilities/Painting/FocusRing.h"
 
 #include <QAbstractListModel>
 #include <QAccessible>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QLocale>
 #include <QPainter>
@@ -54,9 +59,18 @@ QColor withAlpha(QColor color, double alpha)
     return color;
 }
 
+// The secondary style on the panel's material: the window colour at 0.92 over
+// whatever lies beneath (a white page, a black canvas), lighter along the
+// top. The text faded, held to 4.5:1 on each.
 QColor secondary(const QPalette &palette)
 {
-    return withAlpha(palette.color(QPalette::WindowText), 0.55);
+    const QColor window = palette.color(QPalette::Window);
+    const QColor grounds[] = {window, ColorContrast::composited(QColor::fromRgbF(1, 1, 1, 0.18f), window),
+                              ColorContrast::composited(QColor::fromRgbF(0, 0, 0, 0.08f), window)};
+    QColor color = withAlpha(palette.color(QPalette::WindowText), 0.55);
+    for (const QColor &ground : grounds)
+        color = ColorContrast::readableOn(ColorContrast::composited(color, ground), ground);
+    return color;
 }
 
 QFont titleFont() { return SemanticFont::font(SemanticFont::Role::subheadline, QFont::DemiBold); }
@@ -163,6 +177,10 @@ public:
         }
         painter->fillRect(QRect(row.left(), row.bottom(), row.width(), 1),
                           withAlpha(palette.color(QPalette::WindowText), 0.08));
+        // The list takes the keyboard only from the keyboard: its row is ringed.
+        if (option.state & QStyle::State_HasFocus)
+            FocusRing::paint(*painter, QRectF(row).adjusted(4, 1, -4, -1), 8,
+                             FocusRing::colorAgainst(palette, {palette.color(QPalette::Window)}));
         painter->restore();
     }
 
@@ -213,8 +231,11 @@ ProjectSearchResultsPanel::ProjectSearchResultsPanel(AppState *appState, Quillst
 
     m_list = new QListView(this);
     m_list->setAccessibleName(tr("Binder Search results"));
-    m_list->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab or Down from the search field; a click opens a row and
+    // leaves the keyboard in the field.
+    m_list->setFocusPolicy(Qt::TabFocus);
     m_list->viewport()->setFocusPolicy(Qt::NoFocus);
+    m_list->installEventFilter(this);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setFrameShape(QFrame::NoFrame);
@@ -235,6 +256,7 @@ ProjectSearchResultsPanel::ProjectSearchResultsPanel(AppState *appState, Quillst
     m_emptyNote->setTextFormat(Qt::PlainText);
     m_emptyNote->setFont(captionFont());
     m_emptyNote->setAccessibleName(emptyMessage());
+    PaletteFollowing::keepTextColor(m_emptyNote, &secondary);
     m_emptyNote->hide();
 
     m_refresh = new CoalescedCall(this, [this] { refreshResults(); });
@@ -267,11 +289,28 @@ QString ProjectSearchResultsPanel::searchResultSubtitle(const ProjectSearchResul
     return QLocale().toString(hit.noteCount) + QStringLiteral(" notes") + separator + tags;
 }
 
+void ProjectSearchResultsPanel::setSearchField(QLineEdit *field)
+{
+    if (m_searchField)
+        m_searchField->removeEventFilter(this);
+    m_searchField = field;
+    if (!field)
+        return;
+    field->installEventFilter(this);
+    if (isVisible())
+        QWidget::setTabOrder(field, m_list);
+}
+
 void ProjectSearchResultsPanel::openSearchResult(const ProjectSearchResult &result)
 {
+    // Chosen by keyboard, the keyboard goes where the result leads: the list
+    // that had it is about to close.
+    const bool fromKeyboard = m_list->hasFocus();
     if (m_appState) {
         if (const NoteRecord *note = result.noteRecord()) {
             m_appState->openNote(note->id);
+            if (fromKeyboard)
+                emit noteOpenedFromKeyboard(note->id);
         } else {
             UserDefaults::standard().setBool(binderVisibleKey, true);
             m_appState->selectFolder(result.folderHit()->folder.id);
@@ -279,7 +318,28 @@ void ProjectSearchResultsPanel::openSearchResult(const ProjectSearchResult &resu
             BinderFocusController::giveFocus();
         }
     }
+    // Nothing took it (a note still being read): back to the search field.
+    if (m_list->hasFocus())
+        returnToField();
     if (m_projectSearch)
+        m_projectSearch->setQuery(QString());
+}
+
+void ProjectSearchResultsPanel::enterResults()
+{
+    if (!isVisible() || m_results.isEmpty())
+        return;
+    if (!m_list->currentIndex().isValid())
+        m_list->setCurrentIndex(m_list->model()->index(0, 0));
+    m_list->setFocus(Qt::TabFocusReason);
+}
+
+void ProjectSearchResultsPanel::returnToField()
+{
+    if (m_searchField && m_searchField->isVisible())
+        m_searchField->setFocus(Qt::BacktabFocusReason);
+    else if (m_projectSearch)
+        // No field to go back to: the results close instead.
         m_projectSearch->setQuery(QString());
 }
 
@@ -312,6 +372,9 @@ void ProjectSearchResultsPanel::refreshResults()
     place();
     m_shadow->show();
     m_shadow->raise();
+    if (!isVisible() && m_searchField)
+        // Right after the field that searches, whatever else moved since.
+        QWidget::setTabOrder(m_searchField, m_list);
     show();
     raise();
     showEmptyNote(m_results.isEmpty());
@@ -321,11 +384,6 @@ void ProjectSearchResultsPanel::refreshResults()
 void ProjectSearchResultsPanel::showEmptyNote(bool shown)
 {
     const bool appears = shown && !m_emptyNote->isVisible();
-    if (shown) {
-        QPalette palette = m_emptyNote->palette();
-        palette.setColor(QPalette::WindowText, secondary(this->palette()));
-        m_emptyNote->setPalette(palette);
-    }
     m_emptyNote->setVisible(shown);
     if (appears) {
         QAccessibleEvent announced(m_emptyNote, QAccessible::NameChanged);
@@ -375,6 +433,26 @@ bool ProjectSearchResultsPanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
         place();
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (watched == m_searchField && key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier
+        && isVisible() && !m_results.isEmpty()) {
+        enterResults();
+        return true;
+    }
+    if (watched == m_list) {
+        const QModelIndex current = m_list->currentIndex();
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && current.isValid()
+            && current.row() < m_results.size()) {
+            openSearchResult(m_results.at(current.row()));
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            returnToField();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

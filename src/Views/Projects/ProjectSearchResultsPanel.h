@@ -5,19 +5,22 @@
 
 #include <QList>
 #include <QPointer>
+#include <QUuid>
 #include <QWidget>
 
 class AppState;
 class CoalescedCall;
 class QLabel;
+class QLineEdit;
 class QListView;
 class QuillsteadProjectSearchModel;
 
 // The floating "Binder Search" panel over the workspace: the notes and
 // folders whose names hold the project-search query, shown while the trimmed
-// query is not empty. It never takes the keyboard, so typing stays in the
-// binder's search field. Choosing a row opens the note, or shows, selects and
-// focuses the folder in the binder, and empties the query, which closes it.
+// query is not empty. A click leaves the keyboard in the binder's search
+// field, where typing goes on; the keyboard reaches the rows from the field.
+// Choosing a row opens the note, or shows, selects and focuses the folder in
+// the binder, and empties the query, which closes it.
 class ProjectSearchResultsPanel final : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +42,14 @@ public:
     // "No matching …", shown while the query finds nothing.
     QLabel *emptyNote() const { return m_emptyNote; }
     void openSearchResult(const ProjectSearchResult &result);
+    // The binder's search field: Down there moves the keyboard into the
+    // results, which Tab reaches right after it; Return opens the row with
+    // the keyboard and Escape goes back to the field.
+    void setSearchField(QLineEdit *field);
+
+signals:
+    // A note opened from the results by keyboard; the keyboard is to go to it.
+    void noteOpenedFromKeyboard(const QUuid &noteID);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -52,9 +63,13 @@ private:
     // Announced as it appears.
     void showEmptyNote(bool shown);
     QRect headerRect() const;
+    void enterResults();
+    // The keyboard back to the search field, or the results closed without one.
+    void returnToField();
 
     QPointer<AppState> m_appState;
     QPointer<QuillsteadProjectSearchModel> m_projectSearch;
+    QPointer<QLineEdit> m_searchField;
     QListView *m_list = nullptr;
     QLabel *m_emptyNote = nullptr;
     QWidget *m_shadow = nullptr;

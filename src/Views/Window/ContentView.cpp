@@ -17,6 +17,11 @@
 #include "State/Teleprompter/TeleprompterController.h"
 #include "Utilities/Painting/SplitLayoutEngine.h"
 #include "Views/Projects/ProjectsWindowConfigurator.h"
+#include "Views/Binder/BinderChromeHeader.h"
+#include "Views/Binder/BinderSearchControl.h"
+#include "Views/Binder/BinderView.h"
+#include "Views/Editor/Pane/EditorPaneView.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
 #include "Views/Window/SidePanes/BinderPaneRoot.h"
 #include "Views/Window/DeskMatConfigurator.h"
 #include "Views/Window/Layout/EditorColumnRoot.h"
@@ -67,9 +72,9 @@ ContentView::ContentView(MainWindowStores stores, QWidget *parent) : QWidget(par
     assertMainThread();
     setObjectName(QStringLiteral("ContentView"));
     auto *binderPane = new BinderPaneRoot(m_stores.appState, m_stores.paneLayout, m_stores.projectSearch);
-    auto *controller = new QuillsteadSplitViewController(
-        m_stores.paneLayout, binderPane, new EditorColumnRoot(m_stores.appState, m_stores.teleprompter),
-        new InspectorPaneRoot(m_stores.appState, m_stores.paneLayout));
+    auto *editorColumn = new EditorColumnRoot(m_stores.appState, m_stores.teleprompter);
+    auto *controller = new QuillsteadSplitViewController(m_stores.paneLayout, binderPane, editorColumn,
+                                                         new InspectorPaneRoot(m_stores.appState, m_stores.paneLayout));
     m_splitContainer = new QuillsteadRootSplitContainer(controller, m_stores.paneLayout, this);
 
     if (m_stores.appState && m_stores.paneLayout && m_stores.quickSettings)
@@ -78,6 +83,11 @@ ContentView::ContentView(MainWindowStores stores, QWidget *parent) : QWidget(par
     m_savedToast = new SavedToast(this);
     m_savedToast->hide();
     m_searchPanel = new ProjectSearchResultsPanel(m_stores.appState, m_stores.projectSearch, this);
+    if (BinderChromeHeader *header = binderPane->binder()->chromeHeader())
+        m_searchPanel->setSearchField(header->searchControl()->field());
+    connect(m_searchPanel, &ProjectSearchResultsPanel::noteOpenedFromKeyboard, editorColumn, [editorColumn](const QUuid &note) {
+        editorColumn->editorPane()->focusNoteText(note);
+    });
 
     // Persistence observers first, then the commands, as the scene attaches them.
     m_persistence = new WorkspaceStatePersistence(m_stores.appState, m_stores.paneLayout, m_stores.quickSettings, this,

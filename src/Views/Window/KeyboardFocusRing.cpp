@@ -69,6 +69,8 @@ bool drawsOwnFocus(const QWidget *widget)
 {
     if (widget->property(KeyboardFocusRing::drawsOwnFocusProperty).toBool())
         return true;
+    if (widget->property(KeyboardFocusRing::ringedTextProperty).toBool())
+        return false;
     if (qobject_cast<const QAbstractScrollArea *>(widget) || qobject_cast<const QLineEdit *>(widget)
         || qobject_cast<const QAbstractSpinBox *>(widget) || qobject_cast<const QMenu *>(widget)
         || qobject_cast<const QMenuBar *>(widget))

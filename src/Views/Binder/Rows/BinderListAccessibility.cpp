@@ -5,6 +5,7 @@
 #include "BinderRowWidgets.h"
 
 #include "Platform/UuidKey.h"
+#include "Platform/Widgets/PopupAccessibility.h"
 
 #include <QAccessibleWidget>
 #include <QHash>
@@ -91,6 +92,13 @@ QRect globalRect(const BinderListView *list, const QRect &viewportRect)
     return QRect(list->viewport()->mapToGlobal(viewportRect.topLeft()), viewportRect.size());
 }
 
+// The row a screen reader is on: the list's current row while the list has
+// the keyboard. The row reports the focus, not the list.
+bool holdsKeyboardAt(const BinderListView *list, int row)
+{
+    return list && row >= 0 && PopupAccessibility::holdsKeyboard(list) && list->currentIndex().row() == row;
+}
+
 class PaintedRowAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     PaintedRowAccessible(BinderListView *list, const RowIndex &index, const RowKey &key, int row)
@@ -143,6 +151,8 @@ public:
         const BinderListRow &shown = m_list->binderModel()->row(at);
         state.selectable = true;
         state.selected = shown.isSelected;
+        state.focusable = true;
+        state.focused = holdsKeyboardAt(m_list, at);
         state.expandable = shown.kind == Kind::folder && shown.hasChevron;
         state.expanded = state.expandable && shown.isExpanded;
         state.collapsed = state.expandable && !shown.isExpanded;
@@ -209,10 +219,8 @@ public:
 
     QAccessibleInterface *parent() const override
     {
-        for (QWidget *above = widget()->parentWidget(); above; above = above->parentWidget()) {
-            if (auto *list = qobject_cast<BinderListView *>(above))
-                return QAccessible::queryAccessibleInterface(list);
-        }
+        if (BinderListView *shownIn = list())
+            return QAccessible::queryAccessibleInterface(shownIn);
         return QAccessibleWidget::parent();
     }
 
@@ -221,6 +229,17 @@ public:
         if (kind == QAccessible::Name && widget()->accessibleName().isEmpty())
             return rowWidget()->rowTitle();
         return QAccessibleWidget::text(kind);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        // The list keeps the keyboard on a row of widgets too.
+        const BinderListView *shownIn = list();
+        if (shownIn && !state.focused)
+            state.focused = holdsKeyboardAt(shownIn, shownIn->currentIndex().row())
+                            && shownIn->indexWidget(shownIn->currentIndex()) == widget();
+        return state;
     }
 
     QStringList actionNames() const override
@@ -238,6 +257,15 @@ public:
 
 private:
     BinderRowWidget *rowWidget() const { return static_cast<BinderRowWidget *>(widget()); }
+
+    BinderListView *list() const
+    {
+        for (QWidget *above = widget()->parentWidget(); above; above = above->parentWidget()) {
+            if (auto *found = qobject_cast<BinderListView *>(above))
+                return found;
+        }
+        return nullptr;
+    }
 };
 
 class ListAccessible;
@@ -311,6 +339,20 @@ public:
         }
         const auto *painted = dynamic_cast<const PaintedRowAccessible *>(child);
         return painted && painted->list() == list() ? painted->row() : -1;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (state.focused && holdsKeyboardAt(list(), list()->currentIndex().row()))
+            state.focused = false;
+        return state;
+    }
+
+    QAccessibleInterface *focusChild() const override
+    {
+        const int current = list()->currentIndex().row();
+        return holdsKeyboardAt(list(), current) ? child(current) : nullptr;
     }
 
     QAccessibleInterface *childAt(int x, int y) const override

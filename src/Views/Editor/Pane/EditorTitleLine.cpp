@@ -4,6 +4,7 @@
 #include "Views/Binder/TitleEditor/BinderTitleRichTextEditor.h"
 
 #include "State/Workspace/AppState.h"
+#include "Views/Window/KeyboardFocusRing.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -34,6 +35,8 @@ EditorTitleLine::EditorTitleLine(AppState *appState, DraftHooks hooks, QWidget *
     m_editor->setAccessibleName(tr("Note title"));
     m_editor->setTextAccessibleName(tr("Note title"));
     m_editor->textView()->setPlaceholderText(tr("Title"));
+    // Framed by nothing, the title showed only its caret when Tab reached it.
+    m_editor->textView()->setProperty(KeyboardFocusRing::ringedTextProperty, true);
 }
 
 int EditorTitleLine::editorHeight()

@@ -1,9 +1,9 @@
 #include "InspectorCards.h"
 
 #include "Platform/SystemSymbolIcons.h"
+#include "Platform/Widgets/PaletteFollowing.h"
 #include "Utilities/Painting/ColorContrast.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,69 +55,6 @@ void InspectorSectionCard::paintEvent(QPaintEvent *)
 }
 
 namespace InspectorCards {
-
-namespace {
-
-// Keeps a widget's text in its tone of the palette around it: widgets are
-// built before they join the pane, and the pane's palette changes with its
-// surface (a theme switch), so the tone is taken again on each change.
-class ToneKeeper final : public QObject {
-public:
-    explicit ToneKeeper(QWidget *widget) : QObject(widget), m_widget(widget) { widget->installEventFilter(this); }
-
-    // The keeper of a toned widget, else null.
-    static ToneKeeper *of(const QWidget *widget)
-    {
-        for (QObject *child : widget->children()) {
-            if (auto *keeper = dynamic_cast<ToneKeeper *>(child))
-                return keeper;
-        }
-        return nullptr;
-    }
-
-    void setTone(Tone tone)
-    {
-        m_tone = tone;
-        apply();
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::ParentChange || event->type() == QEvent::PaletteChange)
-            apply();
-        return false;
-    }
-
-private:
-    // The palette of the nearest ancestor without a tone of its own, so tones never compound.
-    QPalette surroundings() const
-    {
-        for (QWidget *ancestor = m_widget->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
-            if (!of(ancestor))
-                return ancestor->palette();
-        }
-        return QApplication::palette(m_widget);
-    }
-
-    void apply()
-    {
-        const QColor color = toneColor(surroundings(), m_tone);
-        // Only the three text roles are the widget's own; every other role
-        // goes on following the pane. An equal palette sends no change, so
-        // this settles at once.
-        QPalette palette;
-        palette.setColor(QPalette::WindowText, color);
-        palette.setColor(QPalette::ButtonText, color);
-        palette.setColor(QPalette::Text, color);
-        m_widget->setPalette(palette);
-    }
-
-    QWidget *m_widget;
-    Tone m_tone = Tone::primary;
-};
-
-} // namespace
 
 InspectorSectionCard *sectionCard(const QString &title)
 {
@@ -181,10 +118,9 @@ QColor toneColor(const QPalette &palette, Tone tone)
 
 void setTone(QWidget *widget, Tone tone)
 {
-    ToneKeeper *keeper = ToneKeeper::of(widget);
-    if (!keeper)
-        keeper = new ToneKeeper(widget);
-    keeper->setTone(tone);
+    // Widgets are built before they join the pane, and the pane's palette
+    // changes with its surface (a theme switch).
+    PaletteFollowing::keepTextColor(widget, [tone](const QPalette &surroundings) { return toneColor(surroundings, tone); });
 }
 
 QWidget *metadataRow(const QString &labelText, const QString &valueText)

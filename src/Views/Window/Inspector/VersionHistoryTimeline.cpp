@@ -3,6 +3,7 @@
 #include "InspectorCards.h"
 #include "InspectorDates.h"
 
+#include "Platform/Widgets/PaletteFollowing.h"
 #include "Utilities/Painting/ColorContrast.h"
 
 #include <QFrame>
@@ -140,9 +141,14 @@ VersionHistoryTimeline::VersionHistoryTimeline(QList<NoteVersionSnapshot> snapsh
         if (value >= m_list->verticalScrollBar()->maximum() - m_list->viewport()->height())
             showRows(m_list->count() + rowBatch);
     });
-    connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item, QListWidgetItem *previous) {
-        markRow(previous, false);
-        markRow(item, true);
+    // The selection, not the keyboard's row: Tab into the list makes its
+    // first row current without selecting it, and that row stays drawn on
+    // the list, not on the selection's colour.
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
+        QListWidgetItem *item = m_list->selectedItems().value(0);
+        markRow(m_markedRow, false);
+        m_markedRow = item ? m_list->itemWidget(item) : nullptr;
+        markRow(m_markedRow, true);
         if (m_rendering)
             return;
         m_selectedID = item ? std::optional<QUuid>(item->data(Qt::UserRole).toUuid()) : std::nullopt;
@@ -253,9 +259,8 @@ void VersionHistoryTimeline::showRows(qsizetype count)
     }
 }
 
-void VersionHistoryTimeline::markRow(QListWidgetItem *item, bool isSelected)
+void VersionHistoryTimeline::markRow(QWidget *widget, bool isSelected)
 {
-    QWidget *widget = item ? m_list->itemWidget(item) : nullptr;
     if (!widget)
         return;
     // A row is a widget drawn over the list's selection: the selected one's
@@ -293,12 +298,16 @@ QWidget *VersionHistoryTimeline::makeRow(const NoteVersionSnapshot &snapshot)
     layout->setContentsMargins(8, 3, 8, 3);
     layout->setSpacing(10);
     auto *marker = new QLabel(row);
-    QColor color = snapshot.label ? palette().color(QPalette::Highlight)
-                                  : InspectorCards::toneColor(palette(), InspectorCards::Tone::secondary);
-    if (!snapshot.label)
-        color.setAlphaF(color.alphaF() * 0.5f);
-    marker->setPixmap(dot(color, devicePixelRatioF()));
-    marker->setObjectName(snapshot.label ? QStringLiteral("labelledDot") : QStringLiteral("plainDot"));
+    const bool labelled = snapshot.label.has_value();
+    PaletteFollowing::follow(marker, [marker, labelled] {
+        const QPalette palette = marker->palette();
+        QColor color = labelled ? palette.color(QPalette::Highlight)
+                                : InspectorCards::toneColor(palette, InspectorCards::Tone::secondary);
+        if (!labelled)
+            color.setAlphaF(color.alphaF() * 0.5f);
+        marker->setPixmap(dot(color, marker->devicePixelRatioF()));
+    });
+    marker->setObjectName(labelled ? QStringLiteral("labelledDot") : QStringLiteral("plainDot"));
     layout->addWidget(marker);
 
     auto *text = new QVBoxLayout;
@@ -316,11 +325,15 @@ QWidget *VersionHistoryTimeline::makeRow(const NoteVersionSnapshot &snapshot)
         QFont small = capsule->font();
         small.setPixelSize(9);
         capsule->setFont(small);
-        const QColor accent = palette().color(QPalette::Highlight);
-        capsule->setStyleSheet(QStringLiteral("QLabel { background: rgba(%1, %2, %3, 0.18); border-radius: 6px; padding: 1px 5px; }")
-                                   .arg(accent.red())
-                                   .arg(accent.green())
-                                   .arg(accent.blue()));
+        PaletteFollowing::follow(capsule, [capsule] {
+            const QColor accent = capsule->palette().color(QPalette::Highlight);
+            const QString sheet = QStringLiteral("QLabel { background: rgba(%1, %2, %3, 0.18); border-radius: 6px; padding: 1px 5px; }")
+                                      .arg(accent.red())
+                                      .arg(accent.green())
+                                      .arg(accent.blue());
+            if (capsule->styleSheet() != sheet)
+                capsule->setStyleSheet(sheet);
+        });
         first->addWidget(capsule);
     }
     first->addStretch(1);

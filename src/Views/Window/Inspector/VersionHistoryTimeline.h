@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QUuid>
 
 #include <functional>
@@ -54,7 +55,7 @@ private:
     void showRows(qsizetype count);
     void renderFooter();
     // Styles a row's texts for the selection, or as they stand unselected.
-    void markRow(QListWidgetItem *item, bool isSelected);
+    void markRow(QWidget *row, bool isSelected);
     QWidget *makeRow(const NoteVersionSnapshot &snapshot);
 
     QList<NoteVersionSnapshot> m_snapshots;
@@ -70,5 +71,7 @@ private:
     QLabel *m_previewBody;
     QPushButton *m_delete;
     QPushButton *m_restore;
+    // The row drawn as selected; gone with its item when the rows are made again.
+    QPointer<QWidget> m_markedRow;
     bool m_rendering = false;
 };

@@ -3,8 +3,10 @@
 #include "PaneChooserNoteList.h"
 #include "Views/Window/SidePanes/PaneChromePainting.h"
 
-#include "Utilities/Painting/GlassPainter.h"
+#include "Platform/Widgets/PaletteFollowing.h"
 #include "Platform/Widgets/SearchField.h"
+#include "Utilities/Painting/ColorContrast.h"
+#include "Utilities/Painting/GlassPainter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +19,13 @@
 #include <QVBoxLayout>
 
 using namespace PaneChromePainting;
+
+namespace {
+
+// The white laid over the card's glass.
+constexpr double cardWash = 0.07;
+
+} // namespace
 
 PaneChooserCard::PaneChooserCard(const QString &title, QWidget *parent) : QWidget(parent)
 {
@@ -86,13 +95,22 @@ QLabel *PaneChooserCard::makeCaption(const QString &text, bool smaller)
     QFont font = label->font();
     font.setPixelSize(smaller ? 10 : 11);
     label->setFont(font);
-    QPalette secondary = label->palette();
-    QColor color = secondary.color(QPalette::WindowText);
-    color.setAlphaF(0.6f);
-    secondary.setColor(QPalette::WindowText, color);
-    label->setPalette(secondary);
+    // Taken from the card's palette on every change: a colour fixed when the
+    // card was made kept the old theme's text after a switch.
+    PaletteFollowing::keepTextColor(label, &PaneChooserCard::captionColor);
     label->setWordWrap(true);
     return label;
+}
+
+QColor PaneChooserCard::captionColor(const QPalette &palette)
+{
+    // The card's fill, and that fill under its white wash: the caption reads
+    // at 4.5:1 on the lighter and the darker of the two.
+    const QColor fill = palette.color(QPalette::Window);
+    QColor color = withOpacity(palette.color(QPalette::WindowText), 0.6);
+    for (const QColor &ground : {fill, ColorContrast::composited(withOpacity(Qt::white, cardWash), fill)})
+        color = ColorContrast::readableOn(ColorContrast::composited(color, ground), ground);
+    return color;
 }
 
 void PaneChooserCard::mousePressEvent(QMouseEvent *event)
@@ -112,7 +130,7 @@ void PaneChooserCard::paintEvent(QPaintEvent *)
     // to keep its rows readable over the pane.
     painter.fillPath(shape, withOpacity(palette().color(QPalette::Window), 0.94));
     GlassPainter::paint(painter, shape, palette(), 0.92);
-    painter.fillPath(shape, withOpacity(Qt::white, 0.07));
+    painter.fillPath(shape, withOpacity(Qt::white, cardWash));
     painter.strokePath(shape, QPen(withOpacity(Qt::white, 0.24), 1.1));
     painter.strokePath(shape, QPen(withOpacity(accentColor(this), 0.22), 1.2));
 }

@@ -22,6 +22,9 @@ public:
 
     QString title() const;
     QPushButton *closeButton() const { return m_close; }
+    // The captions' colour: the text faded, held to 4.5:1 on the card drawn
+    // in `palette`.
+    static QColor captionColor(const QPalette &palette);
 
 signals:
     void closeRequested();

@@ -1,5 +1,7 @@
 #include "PaneChooserNoteList.h"
 
+#include "PaneChooserCard.h"
+
 #include "Platform/Widgets/PlainText.h"
 
 #include "Views/Window/SidePanes/PaneChromePainting.h"
@@ -57,7 +59,7 @@ public:
             painter->drawText(QRectF(area.left(), top, area.width(), titleMetrics.height()), Qt::AlignLeft,
                               titleMetrics.elidedText(title, Qt::ElideRight, int(area.width())));
             painter->setFont(captionFont);
-            painter->setPen(PaneChromePainting::withOpacity(text, 0.6));
+            painter->setPen(PaneChooserCard::captionColor(option.palette));
             painter->drawText(QRectF(area.left(), top + titleMetrics.height() + 2, area.width(), captionMetrics.height()),
                               Qt::AlignLeft, captionMetrics.elidedText(caption, Qt::ElideRight, int(area.width())));
         }

@@ -21,11 +21,9 @@ PaneReadOnlyPDFView::PaneReadOnlyPDFView(QWidget *parent) : PdfNoteView(parent)
     m_failureLabel = new QLabel(tr("Unable to render PDF."), this);
     m_failureLabel->setAlignment(Qt::AlignCenter);
     m_failureLabel->setWordWrap(true);
-    QPalette secondary = m_failureLabel->palette();
-    QColor text = secondary.color(QPalette::WindowText);
-    text.setAlphaF(0.6f);
-    secondary.setColor(QPalette::WindowText, text);
-    m_failureLabel->setPalette(secondary);
+    // The palette's secondary text, which reads on the pane in every theme
+    // and follows a switch.
+    m_failureLabel->setForegroundRole(QPalette::PlaceholderText);
     m_failureLabel->hide();
     m_previewButton = new QPushButton(tr("Open in PDF Viewer"), this);
     m_previewButton->setAccessibleName(tr("Open in PDF Viewer"));
