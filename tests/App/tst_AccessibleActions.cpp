@@ -15,6 +15,7 @@
 #include "State/Workspace/AppState.h"
 #include "Utilities/Formatting/TextRuns.h"
 #include "Views/Binder/BinderChromeHeader.h"
+#include "Views/Binder/BinderSearchControl.h"
 #include "Views/Binder/BinderView.h"
 #include "Views/Binder/Rows/BinderListModel.h"
 #include "Views/Binder/Rows/BinderListView.h"
@@ -51,6 +52,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -689,6 +691,90 @@ private slots:
         QCOMPARE(node->role(), QAccessible::StaticText);
         search->setQuery(QString());
         QTRY_VERIFY(!shownWidget<ProjectSearchResultsPanel>());
+    }
+
+    // A binder search's results by keyboard alone: Down from the field and
+    // Tab (right after the field) reach them, the screen reader hears the
+    // result the keyboard is on, Escape and Shift+Tab go back to the field,
+    // Return there changes nothing, and Return on a result opens it: a note
+    // hands the keyboard to its text, a folder to its binder row.
+    void binderSearchResultsOpenByKeyboard()
+    {
+        AppState *appState = m_app->environment().appState;
+        const QUuid shown = *appState->selectedNoteID();
+        appState->createNote(QStringLiteral("Harbour lights at dusk"), std::nullopt);
+        const QUuid harbourNote = *appState->selectedNoteID();
+        appState->createFolder(QStringLiteral("Harbour charts"));
+        QUuid harbourFolder;
+        for (const FolderRecord &folder : appState->folders()) {
+            if (folder.name == QStringLiteral("Harbour charts"))
+                harbourFolder = folder.id;
+        }
+        QVERIFY(!harbourFolder.isNull());
+        appState->selectNote(shown);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+
+        auto *panel = m_window->findChild<ProjectSearchResultsPanel *>();
+        QLineEdit *field = m_window->findChild<BinderView *>()->chromeHeader()->searchControl()->field();
+        QListView *results = panel->resultsView();
+        const auto current = [&]() -> const ProjectSearchResult & {
+            return panel->shownResults().at(results->currentIndex().row());
+        };
+        const auto currentID = [&] {
+            return current().noteRecord() ? current().noteRecord()->id : current().folderHit()->folder.id;
+        };
+        // Searches, Down into the results and on to the result of `id`.
+        const auto reach = [&](const QUuid &id) {
+            NotificationCenter::defaultCenter().post(AppCommandEvents::projectSearch);
+            QTRY_VERIFY(field->hasFocus());
+            QTest::keyClicks(field, QStringLiteral("Harbour"));
+            QTRY_VERIFY(panel->isVisible() && panel->shownResults().size() == 2);
+            QTest::keyClick(field, Qt::Key_Down);
+            QTRY_VERIFY(results->hasFocus());
+            QCOMPARE(results->currentIndex().row(), 0);
+            if (currentID() != id)
+                QTest::keyClick(results, Qt::Key_Down);
+            QCOMPARE(currentID(), id);
+        };
+
+        reach(harbourNote);
+        const QString noteTitle = ProjectSearchResultsPanel::searchResultTitle(current());
+        QVERIFY(noteTitle.startsWith(QStringLiteral("Harbour lights")));
+        QTRY_COMPARE(focusedNodes().size(), 1);
+        QVERIFY2(focusedNodes().first().contains(noteTitle), qPrintable(focusedNodes().first()));
+        QTest::keyClick(results, Qt::Key_Escape);
+        QTRY_VERIFY(field->hasFocus());
+        QVERIFY(panel->isVisible());
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(*appState->selectedNoteID(), shown);
+        QVERIFY(panel->isVisible());
+        QTest::keyClick(field, Qt::Key_Tab);
+        QTRY_VERIFY(results->hasFocus());
+        QTest::keyClick(results, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_Tab);
+        QTRY_VERIFY(results->hasFocus());
+        QTest::keyClick(results, Qt::Key_Return);
+        QTRY_COMPARE(*appState->selectedNoteID(), harbourNote);
+        QTRY_VERIFY(!panel->isVisible());
+        QVERIFY(field->text().isEmpty());
+        QTRY_VERIFY(qobject_cast<QuillsteadTextView *>(QApplication::focusWidget()));
+        QTRY_COMPARE(focusedNodes().size(), 1);
+
+        // The folder: selected, and its binder row has the keyboard and says so.
+        field->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(field->hasFocus());
+        field->clear();
+        reach(harbourFolder);
+        QTest::keyClick(results, Qt::Key_Enter);
+        QTRY_COMPARE(appState->selectedFolderID(), std::optional<QUuid>(harbourFolder));
+        QTRY_VERIFY(!panel->isVisible());
+        auto *binder = m_window->findChild<BinderListView *>();
+        QTRY_VERIFY(binder->hasFocus());
+        QTRY_VERIFY2(focusedNodes().size() == 1 && focusedNodes().first().contains(QStringLiteral("Harbour charts")),
+                     qPrintable(focusedNodes().join(u", ")));
+        appState->selectNote(shown);
     }
 
     // The find field's two buttons are named for what they do, and the one

@@ -232,9 +232,10 @@ ProjectSearchResultsPanel::ProjectSearchResultsPanel(AppState *appState, Quillst
     m_list = new QListView(this);
     m_list->setAccessibleName(tr("Binder Search results"));
     // Reached by Tab or Down from the search field; a click opens a row and
-    // leaves the keyboard in the field.
-    m_list->setFocusPolicy(Qt::TabFocus);
+    // leaves the keyboard in the field. The viewport hands its policy on to
+    // the list, so the list's is set last.
     m_list->viewport()->setFocusPolicy(Qt::NoFocus);
+    m_list->setFocusPolicy(Qt::TabFocus);
     m_list->installEventFilter(this);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
