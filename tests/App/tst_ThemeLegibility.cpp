@@ -15,8 +15,19 @@
 #include "State/Appearance/BundledAppearanceThemes.h"
 #include "Utilities/Painting/ColorContrast.h"
 #include "Views/Binder/Rows/BinderListView.h"
+#include "Views/Binder/BinderChromeHeader.h"
+#include "Views/Binder/BinderSearchControl.h"
+#include "Views/Binder/BinderView.h"
+#include "Views/Projects/ProjectSearchResultsPanel.h"
+#include "Views/Window/Inspector/InspectorVersionHistorySection.h"
+#include "Views/Window/Inspector/VersionHistoryTimeline.h"
+#include "Views/Window/PaneFileLauncher/PanePDFChooserView.h"
+#include "Views/Window/SidePanes/BinderPaneRoot.h"
 #include "Views/Window/ContentView.h"
 #include "Views/Editor/Pane/EditorPaneView.h"
+#include "Views/Editor/Pane/EditorTitleLine.h"
+#include "Views/Binder/TitleEditor/BinderTitleEditorTextView.h"
+#include "Views/Binder/TitleEditor/BinderTitleRichTextEditor.h"
 #include "Views/Editor/Pane/EditorStatusBar.h"
 #include "Views/Editor/Objects/NoteShapesLayer.h"
 #include "Views/Editor/TextView/QuillsteadTextView.h"
@@ -50,6 +61,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -162,10 +174,28 @@ void reportEach(const QStringList &failures)
     QVERIFY2(failures.isEmpty(), qPrintable(u"%1 illegible regions"_qs.arg(failures.size())));
 }
 
+// The window's picture at `scale`: 2 is as it shows at 200 %.
+QImage pictureAt(QWidget *window, qreal scale)
+{
+    if (scale == 1)
+        return window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage image(window->size() * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(window->palette().color(QPalette::Window));
+    window->render(&image);
+    image.setDevicePixelRatio(1);
+    return image;
+}
+
+QRect scaledBy(const QRect &rect, qreal scale)
+{
+    return QRectF(QPointF(rect.topLeft()) * scale, QSizeF(rect.size()) * scale).toRect();
+}
+
 class RegionChecks {
 public:
-    explicit RegionChecks(QWidget *window)
-        : m_window(window), m_image(window->grab().toImage().convertToFormat(QImage::Format_RGB32))
+    explicit RegionChecks(QWidget *window, qreal scale = 1)
+        : m_window(window), m_scale(scale), m_image(pictureAt(window, scale))
     {
     }
 
@@ -176,7 +206,7 @@ public:
         QStringList failures;
         int checked = 0;
         const auto check = [&](const QString &what, QWidget *widget, const QRect &rect, double minimum) {
-            const Measured measured = measure(m_image, inWindow(widget, rect));
+            const Measured measured = measure(m_image, scaledBy(inWindow(widget, rect), m_scale));
             ++checked;
             if (measured.ratio < minimum)
                 failures.append(surface + u": "_qs + describe(what, measured));
@@ -199,6 +229,9 @@ public:
                 if (!box->text().isEmpty())
                     check(u"tick box text \"%1\""_qs.arg(box->text()), box, text, ColorContrast::textMinimum);
             } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+                // A field's clear button shows only once it holds text.
+                if (auto *field = qobject_cast<QLineEdit *>(button->parentWidget()); field && field->text().isEmpty())
+                    continue;
                 const QString what = button->accessibleName().isEmpty() ? button->text() : button->accessibleName();
                 if (!button->icon().isNull()) {
                     const QSize icon = button->iconSize().boundedTo(QSize(16, 16)).boundedTo(button->size());
@@ -239,7 +272,10 @@ private:
 public:
     // Text drawn in a view without labels (a note preview, the script): its
     // line at `rect` of `widget`.
-    Measured textAt(QWidget *widget, const QRect &rect) const { return measure(m_image, inWindow(widget, rect)); }
+    Measured textAt(QWidget *widget, const QRect &rect) const
+    {
+        return measure(m_image, scaledBy(inWindow(widget, rect), m_scale));
+    }
 
 private:
     QStringList checkSegments(QWidget *root, const QString &surface)
@@ -252,8 +288,8 @@ private:
             for (QAbstractButton *other : group->buttons()) {
                 if (other == chosen || !wholeOnScreen(other))
                     continue;
-                const QColor chosenFill = measure(m_image, inWindow(chosen, chosen->rect().adjusted(2, 2, -2, -2))).ground;
-                const QColor otherFill = measure(m_image, inWindow(other, other->rect().adjusted(2, 2, -2, -2))).ground;
+                const QColor chosenFill = textAt(chosen, chosen->rect().adjusted(2, 2, -2, -2)).ground;
+                const QColor otherFill = textAt(other, other->rect().adjusted(2, 2, -2, -2)).ground;
                 const double ratio = ColorContrast::ratio(chosenFill, otherFill);
                 if (ratio < ColorContrast::iconMinimum)
                     failures.append(surface + u": chosen segment \"%1\" %2 beside \"%3\" %4 is %5:1"_qs.arg(
@@ -264,6 +300,7 @@ private:
     }
 
     QWidget *m_window;
+    qreal m_scale;
     QImage m_image;
 };
 
@@ -741,6 +778,22 @@ private slots:
                 failures.append(u"binder row clicked, then Jump to Binder: %1 pixels change by 3:1, %2 needed"_qs.arg(change.changed).arg(change.needed));
         }
 
+        // The title, edited in place without a frame, is ringed like a field.
+        QTextEdit *title = root->workspace()->findChild<EditorTitleLine *>()->editor()->textView();
+        note(focusUnseen(title, [title] { return title->rect(); }, u"note title"_qs));
+        // Its ring, along the bottom, against the page beside it.
+        if (QWidget *ring = window->findChild<QWidget *>(u"KeyboardFocusRing"_qs); ring && ring->isVisible()) {
+            const QImage shown = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QRect frame(ring->mapTo(window, QPoint()), ring->size());
+            const QColor drawn = shown.pixelColor(frame.center().x(), frame.bottom() - 1);
+            const QColor page = shown.pixelColor(frame.center().x(), frame.bottom() - 4);
+            if (ColorContrast::ratio(drawn, page) < ColorContrast::iconMinimum)
+                failures.append(u"note title ring: %1 on %2 is %3:1"_qs.arg(drawn.name(), page.name())
+                                    .arg(ColorContrast::ratio(drawn, page), 0, 'f', 2));
+        } else {
+            failures.append(u"note title: no ring"_qs);
+        }
+
         UserDefaults::standard().setString(u"settings.editor.mode"_qs, u"Rich Text"_qs);
         auto *inspector = root->workspace()->findChild<InspectorView *>();
         inspector->setPrimaryTab(InspectorPrimaryTab::text);
@@ -777,6 +830,140 @@ private slots:
         QVERIFY(overrides);
         view->currentScrollArea()->ensureWidgetVisible(overrides);
         note(focusUnseen(overrides, [overrides] { return overrides->rect(); }, u"Show rail overrides"_qs));
+        reportEach(failures);
+    }
+
+    void keyboardSurfacesReadInEveryTheme_data()
+    {
+        QTest::addColumn<Theme>("theme");
+        QTest::addColumn<bool>("switched");
+        for (const auto &[name, theme] : allThemes) {
+            for (const bool switched : {false, true}) {
+                // The first launch's look is no theme to switch to.
+                if (!switched || theme != Theme::firstLaunch)
+                    QTest::addRow("%s, %s", name, switched ? "switched to live" : "at opening") << theme << switched;
+            }
+        }
+    }
+
+    // What the keyboard reaches from the binder, in each theme as the window
+    // opens in it and right after a live switch from the other mode, at 100 %
+    // and 200 %: the binder header's symbols at 3:1 and the search field's
+    // text; the search results' title, texts and "No matching…" at 4.5:1,
+    // the result the keyboard is on ringed; the Open PDF panel's texts; and
+    // the version history row Tab lands on, current but not selected.
+    void keyboardSurfacesReadInEveryTheme()
+    {
+        QFETCH(Theme, theme);
+        QFETCH(bool, switched);
+        RecordingUserInteraction interaction;
+        QuillsteadApp app;
+        const bool dark = applyTheme(theme);
+        if (switched)
+            applyTheme(dark ? Theme::workspaceLight : Theme::workspaceDark);
+        SceneWindow *window = app.showInitialWindows();
+        const auto closeFirst = qScopeGuard(closeAllWindows);
+        QVERIFY(openStarterProjectNote(app, window));
+        window->move(-1, 0);
+        window->resize(1400, 900);
+        AppState *appState = app.environment().appState;
+        appState->createNote(u"Harbour lights at dusk"_qs, std::nullopt);
+        appState->createFolder(u"Harbour charts"_qs);
+        auto *root = window->findChild<RootContentView *>();
+        auto *inspector = root->workspace()->findChild<InspectorView *>();
+        inspector->setPrimaryTab(InspectorPrimaryTab::document);
+        InspectorVersionHistorySection *history = inspector->documentTab()->versionHistory();
+        history->savePointButton()->click();
+        history->savePointButton()->click();
+        QTRY_VERIFY(history->browseButton()->isEnabled());
+
+        // Everything opened in the first look: the Open PDF panel, a search.
+        auto *binderPane = root->workspace()->findChild<BinderPaneRoot *>();
+        binderPane->openPDFChooserFromRail();
+        PanePDFChooserView *chooser = nullptr;
+        QTRY_VERIFY((chooser = binderPane->findChild<PanePDFChooserView *>()) && chooser->isVisible());
+        BinderChromeHeader *header = binderPane->binder()->chromeHeader();
+        QLineEdit *field = header->searchControl()->field();
+        NotificationCenter::defaultCenter().post(AppCommandEvents::projectSearch);
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClicks(field, u"Harbour"_qs);
+        auto *panel = window->findChild<ProjectSearchResultsPanel *>();
+        QTRY_VERIFY(panel->isVisible() && panel->shownResults().size() == 2);
+        history->browseButton()->click();
+        VersionHistoryTimeline *timeline = history->timeline();
+        QVERIFY(timeline && QTest::qWaitForWindowExposed(timeline));
+        if (switched)
+            applyTheme(theme);
+        QTRY_COMPARE(WindowColorScheme::applicationScheme(), dark ? WindowColorScheme::Scheme::dark : WindowColorScheme::Scheme::light);
+        QTest::qWait(0);
+
+        const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(u"[^a-z]+"_qs), u"-"_qs);
+        QStringList failures;
+        // Tab lands on the first snapshot without selecting it: ringed, and
+        // its texts read on the list.
+        QListWidget *snapshots = timeline->list();
+        for (int presses = 0; presses < 6 && !snapshots->hasFocus() && QApplication::focusWidget(); ++presses)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_VERIFY(snapshots->hasFocus() && snapshots->currentRow() == 0);
+        QVERIFY(snapshots->selectedItems().isEmpty());
+        QTest::qWait(0);
+        renderToPng(timeline, u"keyboard-surfaces-history-"_qs + name);
+        for (const qreal scale : {1.0, 2.0})
+            failures += RegionChecks(timeline, scale).checkAll(snapshots, u"version history at %1x"_qs.arg(scale));
+        const QString rowRing = focusUnseen(snapshots, [snapshots] {
+            return snapshots->visualItemRect(snapshots->item(0)).translated(snapshots->viewport()->mapTo(snapshots, QPoint()));
+        }, u"snapshot row "_qs + name);
+        if (!rowRing.isEmpty())
+            failures.append(rowRing);
+        timeline->reject();
+        QTRY_VERIFY(!timeline->isVisible());
+
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTRY_VERIFY(QApplication::focusWidget());
+        const auto resultLines = [panel](int row) {
+            QListView *results = panel->resultsView();
+            const QRect item = results->visualRect(results->model()->index(row, 0));
+            const QRect inPanel(results->viewport()->mapTo(panel, item.topLeft()), item.size());
+            return std::pair{QRect(inPanel.left() + 12, inPanel.top() + 6, 200, inPanel.height() / 2 - 6),
+                             QRect(inPanel.left() + 12, inPanel.center().y(), 200, inPanel.height() / 2 - 6)};
+        };
+        // The keyboard's result is ringed, and its texts still read.
+        const QString ring = focusUnseen(panel->resultsView(), [panel] {
+            QListView *results = panel->resultsView();
+            return results->visualRect(results->currentIndex()).translated(results->viewport()->mapTo(results, QPoint()));
+        }, u"search result "_qs + name, [field] {
+            field->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(field, Qt::Key_Down);
+        });
+        if (!ring.isEmpty())
+            failures.append(ring);
+        renderToPng(window, u"keyboard-surfaces-window-"_qs + name);
+        for (const qreal scale : {1.0, 2.0}) {
+            const QString at = u" at %1x"_qs.arg(scale);
+            RegionChecks shown(window, scale);
+            failures += shown.checkAll(header, u"binder header"_qs + at);
+            failures += shown.checkAll(chooser, u"Open PDF panel"_qs + at);
+            const auto text = [&](const QString &what, QWidget *widget, const QRect &rect) {
+                const Measured measured = shown.textAt(widget, rect);
+                if (measured.ratio < ColorContrast::textMinimum)
+                    failures.append(describe(what + at, measured));
+            };
+            text(u"search field"_qs, field, field->rect().adjusted(8, 4, -8, -4));
+            text(u"\"Binder Search\""_qs, panel, QRect(12, 8, 140, 20));
+            for (int row = 0; row < panel->shownResults().size(); ++row) {
+                const auto [title, subtitle] = resultLines(row);
+                text(u"result %1 title"_qs.arg(row), panel, title);
+                text(u"result %1 subtitle"_qs.arg(row), panel, subtitle);
+            }
+        }
+        field->setFocus(Qt::OtherFocusReason);
+        field->setText(QString());
+        QTest::keyClicks(field, u"zzqqxx"_qs);
+        QTRY_VERIFY(panel->emptyNote()->isVisible());
+        QTest::qWait(0);
+        for (const qreal scale : {1.0, 2.0})
+            failures += RegionChecks(window, scale).checkAll(panel, u"no results at %1x"_qs.arg(scale));
         reportEach(failures);
     }
 

@@ -1,5 +1,6 @@
 #include "KeyboardFocusRing.h"
 
+#include "Utilities/Painting/ColorContrast.h"
 #include "Utilities/Painting/FocusRing.h"
 
 #include <QAbstractScrollArea>
@@ -60,8 +61,17 @@ protected:
         const QRectF bounds(rect());
         const bool round = std::abs(target->width() - target->height()) <= 2 && target->width() <= 44;
         const qreal radius = round ? bounds.width() / 2 : 8;
-        FocusRing::paintWithHalo(painter, bounds, radius,
-                                 target->parentWidget() ? target->parentWidget()->palette() : target->palette());
+        QPalette palette = target->parentWidget() ? target->parentWidget()->palette() : target->palette();
+        if (target->property(KeyboardFocusRing::ringedTextProperty).toBool()) {
+            // A text edited in place lies on what it is written on (a note's
+            // page), which the window's colours know nothing of: the ring is
+            // in the text's own colour, which reads there, inside a halo of
+            // the opposite shade.
+            const QColor text = target->palette().color(QPalette::Text);
+            palette.setColor(QPalette::Highlight, text);
+            palette.setColor(QPalette::Window, ColorContrast::blackOrWhiteOn(text));
+        }
+        FocusRing::paintWithHalo(painter, bounds, radius, palette);
     }
 };
 

@@ -22,8 +22,10 @@ using namespace PaneChromePainting;
 
 namespace {
 
-// The white laid over the card's glass.
+// The white laid over the card's glass, and the most the glass's highlight
+// adds along its top.
 constexpr double cardWash = 0.07;
+constexpr double glassHighlight = 0.11;
 
 } // namespace
 
@@ -104,11 +106,13 @@ QLabel *PaneChooserCard::makeCaption(const QString &text, bool smaller)
 
 QColor PaneChooserCard::captionColor(const QPalette &palette)
 {
-    // The card's fill, and that fill under its white wash: the caption reads
-    // at 4.5:1 on the lighter and the darker of the two.
+    // The card's fill, and that fill at its lightest, under its white wash
+    // and the glass's highlight along the top, where the title is: the
+    // caption reads at 4.5:1 on both.
     const QColor fill = palette.color(QPalette::Window);
+    const QColor lightest = ColorContrast::composited(withOpacity(Qt::white, cardWash + glassHighlight), fill);
     QColor color = withOpacity(palette.color(QPalette::WindowText), 0.6);
-    for (const QColor &ground : {fill, ColorContrast::composited(withOpacity(Qt::white, cardWash), fill)})
+    for (const QColor &ground : {fill, lightest})
         color = ColorContrast::readableOn(ColorContrast::composited(color, ground), ground);
     return color;
 }
