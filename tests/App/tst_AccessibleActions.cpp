@@ -739,6 +739,8 @@ private slots:
         };
 
         reach(harbourNote);
+        if (QTest::currentTestFailed())
+            return;
         const QString noteTitle = ProjectSearchResultsPanel::searchResultTitle(current());
         QVERIFY(noteTitle.startsWith(QStringLiteral("Harbour lights")));
         QTRY_COMPARE(focusedNodes().size(), 1);
@@ -767,6 +769,8 @@ private slots:
         QTRY_VERIFY(field->hasFocus());
         field->clear();
         reach(harbourFolder);
+        if (QTest::currentTestFailed())
+            return;
         QTest::keyClick(results, Qt::Key_Enter);
         QTRY_COMPARE(appState->selectedFolderID(), std::optional<QUuid>(harbourFolder));
         QTRY_VERIFY(!panel->isVisible());
