@@ -76,6 +76,28 @@ def binder_row(j, name_contains):
     return j.find('list item', None, name_contains=name_contains, within=j.find('list', 'Binder'))
 
 
+def focus_search_result(j, query, name_contains):
+    """Searches the binder from the Project Search key and goes down the results until
+    the one named with name_contains has the keyboard, as a screen reader hears it."""
+    j.key('ctrl+alt+g')
+    field = j.find('text', 'Search binder')
+    wait_until('the search field to take the keyboard', lambda: j.is_focused(field), timeout=15)
+    j.key('ctrl+a')
+    j.type(query)
+    results = j.find('list', 'Binder Search results')
+    j.find('list item', None, name_contains=name_contains, within=results)
+    j.key('Down')
+    for _ in range(10):
+        focused = wait_until('a result to have the keyboard',
+                             lambda: next((n for n in j.find_all('list item', None, within=results) if j.is_focused(n)),
+                                          None), timeout=15)
+        if name_contains in focused.name:
+            one_focused(j, 'a search result')
+            return focused
+        j.key('Down')
+    j.check(False, f'no result named "{name_contains}" reached by Down')
+
+
 with Journey('keyboard-and-screen-reader') as j:
     with j.step('the welcome sheet closes with Escape'):
         j.launch()
@@ -198,3 +220,18 @@ with Journey('keyboard-and-screen-reader') as j:
         wait_until('the brain map in front', lambda: brain.getState().contains(j.pyatspi.STATE_ACTIVE), timeout=15)
         j.key('Escape')
         j.gone('frame', 'Brain Map')
+
+    with j.step('binder search results opened by keyboard alone: a folder, then a note'):
+        focus_search_result(j, FOLDER, FOLDER)
+        j.key('Return')
+        j.gone('list', 'Binder Search results')
+        row = binder_row(j, FOLDER)
+        wait_until('the folder\'s binder row to report the keyboard', lambda: j.is_focused(row), timeout=15)
+        one_focused(j, 'the binder after a folder result')
+        focus_search_result(j, TEXT, TEXT)
+        j.key('Return')
+        j.gone('list', 'Binder Search results')
+        editor = j.find('text', 'Note Text')
+        wait_until('the note text to take the keyboard', lambda: j.is_focused(editor), timeout=15)
+        j.check(TEXT in j.text_of(editor), 'the note opened is not the one found')
+        one_focused(j, 'the note opened from a result')
