@@ -158,30 +158,22 @@ private:
     QPersistentModelIndex m_index;
 };
 
-// Tells of the current row after Qt has told of the list: on the next turn.
-class RowFocusAnnouncer final : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::FocusIn || !QAccessible::isActive())
-            return false;
-        auto *view = qobject_cast<QListView *>(watched);
-        if (!view)
-            return false;
-        QMetaObject::invokeMethod(view, [view] {
-            const QModelIndex current = view->currentIndex();
-            if (!PopupAccessibility::holdsKeyboard(view) || !current.isValid())
-                return;
-            QAccessibleEvent focused(view, QAccessible::Focus);
-            focused.setChild(current.row());
-            QAccessible::updateAccessibility(&focused);
-        }, Qt::QueuedConnection);
-        return false;
-    }
-};
+// Tells of the current row of a list that took the keyboard, after Qt has
+// told of the list: on the next turn.
+void announceCurrentRow(QWidget *, QWidget *now)
+{
+    auto *view = qobject_cast<QListView *>(now);
+    if (!view || !QAccessible::isActive())
+        return;
+    QMetaObject::invokeMethod(view, [view] {
+        const QModelIndex current = view->currentIndex();
+        if (!PopupAccessibility::holdsKeyboard(view) || !current.isValid())
+            return;
+        QAccessibleEvent focused(view, QAccessible::Focus);
+        focused.setChild(current.row());
+        QAccessible::updateAccessibility(&focused);
+    }, Qt::QueuedConnection);
+}
 
 } // namespace
 
@@ -190,7 +182,7 @@ ListViewAccessible::ListViewAccessible(QListView *view) : QAccessibleWidget(view
 void ListViewAccessible::announceRowsOnFocus()
 {
     static const bool installed = [] {
-        qApp->installEventFilter(new RowFocusAnnouncer(qApp));
+        QObject::connect(qApp, &QApplication::focusChanged, qApp, &announceCurrentRow);
         return true;
     }();
     Q_UNUSED(installed);

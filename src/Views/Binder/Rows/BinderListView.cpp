@@ -12,10 +12,12 @@
 #include "Views/Outline/FirstRowInView.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/Widgets/PopupAccessibility.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -158,8 +160,17 @@ void BinderListView::currentChanged(const QModelIndex &current, const QModelInde
     // rows went: only a move the user asked for scrolls the list.
     const bool autoScroll = hasAutoScroll();
     setAutoScroll(autoScroll && m_revealCurrent);
-    QListView::currentChanged(current, previous);
+    // Past QListView's, which tells assistive technology the new current row
+    // has the focus wherever the keyboard is: the row follows the workspace's
+    // selection, so a screen reader read out a binder row as a note opened
+    // from elsewhere took the keyboard. It is told only while the list has it.
+    QAbstractItemView::currentChanged(current, previous);
     setAutoScroll(autoScroll);
+    if (current.isValid() && QAccessible::isActive() && PopupAccessibility::holdsKeyboard(this)) {
+        QAccessibleEvent focused(this, QAccessible::Focus);
+        focused.setChild(current.row());
+        QAccessible::updateAccessibility(&focused);
+    }
 }
 
 void BinderListView::updateGeometries()
