@@ -76,6 +76,33 @@ def binder_row(j, name_contains):
     return j.find('list item', None, name_contains=name_contains, within=j.find('list', 'Binder'))
 
 
+class FocusAnnouncements:
+    """The accessibility bus's focus events, in order: where a screen reader says the
+    keyboard went, which a node's state alone does not tell."""
+
+    def __init__(self):
+        from gi.repository import Atspi
+        self.heard = []
+        self._listener = Atspi.EventListener.new(self._hear)
+        self._listener.register('focus:')
+
+    def _hear(self, event):
+        try:
+            self.heard.append(f'{event.source.get_role_name()} "{event.source.get_name()}"')
+        except Exception:
+            self.heard.append('(unreadable)')
+
+    def last(self):
+        from gi.repository import GLib
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+        return self.heard[-1] if self.heard else ''
+
+    def close(self):
+        self._listener.deregister('focus:')
+
+
 def focus_search_result(j, query, name_contains):
     """Searches the binder from the Project Search key and goes down the results until
     the one named with name_contains has the keyboard, as a screen reader hears it."""
@@ -222,16 +249,25 @@ with Journey('keyboard-and-screen-reader') as j:
         j.gone('frame', 'Brain Map')
 
     with j.step('binder search results opened by keyboard alone: a folder, then a note'):
+        heard = FocusAnnouncements()
+        told = lambda what: wait_until(f'a screen reader told of {what}', lambda: what in heard.last(), timeout=15,
+                                       describe=lambda: heard.heard[-4:])
         focus_search_result(j, FOLDER, FOLDER)
+        told(f'list item "{FOLDER},')
         j.key('Return')
         j.gone('list', 'Binder Search results')
         row = binder_row(j, FOLDER)
         wait_until('the folder\'s binder row to report the keyboard', lambda: j.is_focused(row), timeout=15)
+        told(f'list item "{FOLDER}"')
         one_focused(j, 'the binder after a folder result')
         focus_search_result(j, TEXT, TEXT)
+        told(f'list item "{TEXT},')
         j.key('Return')
         j.gone('list', 'Binder Search results')
         editor = j.find('text', 'Note Text')
         wait_until('the note text to take the keyboard', lambda: j.is_focused(editor), timeout=15)
         j.check(TEXT in j.text_of(editor), 'the note opened is not the one found')
+        # Last: no binder row read out as the note's own row follows it.
+        told('text "Note Text"')
         one_focused(j, 'the note opened from a result')
+        heard.close()
