@@ -107,8 +107,3 @@ void PaletteFollowing::keepTextColor(QWidget *widget, std::function<QColor(const
         keeper = new TextColorKeeper(widget);
     keeper->setRule(std::move(colorFor));
 }
-
-bool PaletteFollowing::keepsTextColor(const QWidget *widget)
-{
-    return TextColorKeeper::of(widget) != nullptr;
-}

@@ -24,7 +24,5 @@ void follow(QWidget *widget, std::function<void()> apply);
 // roles go on following the ancestors. Called again for the same widget, the
 // new rule replaces the old one.
 void keepTextColor(QWidget *widget, std::function<QColor(const QPalette &surroundings)> colorFor);
-// Whether `widget`'s text colour is kept by keepTextColor.
-bool keepsTextColor(const QWidget *widget);
 
 } // namespace PaletteFollowing
