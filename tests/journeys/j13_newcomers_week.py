@@ -182,7 +182,9 @@ with Journey('newcomers-week') as j:
     with j.step('from the binder, F2 names the selected note and Delete puts it in the Trash'):
         j.click(j.find('list item', None, name_contains='Scene A body', within=j.find('list', 'Binder')))
         j.menu('View', 'Jump to Binder')
-        wait_until('the binder to take the keyboard', lambda: j.is_focused(j.find('list', 'Binder')), timeout=10)
+        # The row with the keyboard reports it, as a screen reader reads it, not the list.
+        wait_until('the binder to take the keyboard', lambda: j.is_focused(
+            j.find('list item', None, name_contains='Scene A body', within=j.find('list', 'Binder'))), timeout=10)
         j.key('F2')
         line = j.find('text', 'Note name')
         wait_until('the name line to take the keyboard', lambda: j.is_focused(line), timeout=10)
