@@ -17,6 +17,7 @@
 #include "Utilities/Images/ImageDecoding.h"
 #include "Utilities/Formatting/MarkdownSyntaxHighlighter.h"
 #include "Utilities/Charts/QXChartRenderer.h"
+#include "Utilities/RichText/PasteboardRichText.h"
 #include "Utilities/RichText/SafeHtmlDocument.h"
 #include "Utilities/RichText/TextDocumentArchive.h"
 #include "Views/Editor/Pane/EditorDraftController.h"
@@ -38,6 +39,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QMainWindow>
+#include <QMimeData>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -253,6 +255,45 @@ void Image_Png9999Square(benchmark::State &state)
     const QByteArray png = readSource("tests/Utilities/fuzz-regressions/image/png-9999-square.png");
     for (auto _ : state)
         benchmark::DoNotOptimize(ImageDecoding::decode(png));
+}
+
+// A 71-byte MNG whose reader states no size before decoding 9,999 × 9,999.
+void Image_Mng9999Square(benchmark::State &state)
+{
+    const QByteArray mng = readSource("tests/Utilities/fuzz-regressions/image/mng-declares-9999-square.mng");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ImageDecoding::decode(mng));
+}
+
+// HTML holding ten of those MNGs inline, as the editor reads a paste,
+// against the same HTML without them.
+QString htmlWithPictures(const QString &source)
+{
+    QString html = QStringLiteral("<p>A page with pictures.</p>");
+    for (int i = 0; i < 10; ++i)
+        html += QStringLiteral("<p>Paragraph %1<img src=\"%2\"></p>").arg(i).arg(source);
+    return html;
+}
+
+void pasteHtmlText(benchmark::State &state, const QString &html)
+{
+    for (auto _ : state) {
+        QMimeData mime;
+        mime.setHtml(html);
+        const std::unique_ptr<QTextDocument> document = PasteboardRichText::read(&mime);
+        layOut(*document);
+    }
+}
+
+void Paste_HtmlTenMngPictures(benchmark::State &state)
+{
+    const QByteArray mng = readSource("tests/Utilities/fuzz-regressions/image/mng-declares-9999-square.mng");
+    pasteHtmlText(state, htmlWithPictures(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(mng.toBase64())));
+}
+
+void Paste_HtmlTenPicturesLeftOut(benchmark::State &state)
+{
+    pasteHtmlText(state, htmlWithPictures(QStringLiteral("https://example.invalid/picture.png")));
 }
 
 // The Version History sheet opened on 20,000 snapshots.
@@ -773,6 +814,9 @@ BENCHMARK(Markdown_Prose)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Pdf_200000SamePage)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Image_Svg10000Square)->Unit(benchmark::kMillisecond);
 BENCHMARK(Image_Png9999Square)->Unit(benchmark::kMillisecond);
+BENCHMARK(Image_Mng9999Square)->Unit(benchmark::kMillisecond);
+BENCHMARK(Paste_HtmlTenMngPictures)->Unit(benchmark::kMillisecond);
+BENCHMARK(Paste_HtmlTenPicturesLeftOut)->Unit(benchmark::kMillisecond);
 BENCHMARK(VersionHistory_20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(AnnotationRow_5MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Import_TextAtCap)->Unit(benchmark::kMillisecond)->Iterations(2);

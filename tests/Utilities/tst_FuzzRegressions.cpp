@@ -92,18 +92,18 @@ private slots:
         }
     }
 
-    // Pictures that state a huge size: refused from the header, or a vector
-    // one drawn no larger than a note shows it.
+    // Pictures that state a huge size, or none, or come in a format a note
+    // does not take: refused from the header, nothing of them decoded.
     void image_data() { addFiles(QStringLiteral("image")); }
     void image()
     {
         QFETCH(QString, path);
-        const std::optional<QImage> image = ImageDecoding::decode(contents(path));
-        if (image) {
-            QVERIFY(qint64(image->width()) * image->height() <= ImageDecoding::maxPixels);
-            if (path.endsWith(QLatin1String(".svg")))
-                QVERIFY(std::max(image->width(), image->height()) <= ImageDecoding::maxVectorSide);
-        }
+        const QByteArray bytes = contents(path);
+        const int decodes = ImageDecoding::decodeCount();
+        QVERIFY(!ImageDecoding::decode(bytes));
+        QVERIFY(!ImageDecoding::decodeForDisplay(bytes, 256));
+        QVERIFY(!ImageDecoding::decodeAtSize(bytes, QSize(256, 256)));
+        QCOMPARE(ImageDecoding::decodeCount(), decodes);
     }
 
     // HTML taken from the clipboard or a file: the text survives, and what

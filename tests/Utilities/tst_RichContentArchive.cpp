@@ -528,9 +528,17 @@ private slots:
         const QString jpeg = dir.filePath("photo.jpg");
         QFile file(jpeg);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(pngBytes(30, 20, "JPG"));
+        const QByteArray photo = pngBytes(30, 20, "JPG");
+        file.write(photo);
         file.close();
-        const auto png = AttachmentManager::imageData(jpeg);
+        // A photo keeps its own encoding; a bitmap is made PNG.
+        QCOMPARE(AttachmentManager::imageData(jpeg).toOptional(), std::optional(photo));
+        const QString gif = dir.filePath("drawing.bmp");
+        QFile gifFile(gif);
+        QVERIFY(gifFile.open(QIODevice::WriteOnly));
+        gifFile.write(pngBytes(30, 20, "BMP"));
+        gifFile.close();
+        const auto png = AttachmentManager::imageData(gif);
         QVERIFY(png);
         QVERIFY(png->startsWith("\x89PNG"));
         QCOMPARE(QImage::fromData(*png).size(), QSize(30, 20));

@@ -6,6 +6,7 @@
 #include "Utilities/Formatting/ListMarkerRecognizer.h"
 #include "Utilities/Formatting/ParagraphStyleValues.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
+#include "Utilities/Images/PictureIntake.h"
 #include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 #include "Utilities/RichText/Rtf/RtfWriter.h"
 #include "Utilities/Text/TextMetricLimits.h"
@@ -432,10 +433,13 @@ private slots:
         QVERIFY(first);
         QCOMPARE(first->imageData(), png);
         QCOMPARE(first->renderedSize(), QSizeF(60, 30));
+        // The photo keeps its own bytes.
         auto second = std::dynamic_pointer_cast<QuillNoteImageAttachment>(TextAttachment::fromFormat(formatAt(*document, 3)));
         QVERIFY(second);
-        QCOMPARE(QImage::fromData(second->imageData(), "PNG").size(), QSize(30, 10));
+        QCOMPARE(second->imageData(), jpeg);
         QCOMPARE(second->renderedSize(), QSizeF(30, 10));
+        // The metafile and the bytes that are no PNG are left out, and noted so.
+        QCOMPARE(PictureIntake::leftOut(*document), (PictureIntake::LeftOut{2, 0}));
     }
 
     void wordProcessorTableAndList()

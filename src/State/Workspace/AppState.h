@@ -24,6 +24,7 @@
 #include "Models/Records/TagRecord.h"
 
 #include "Platform/Result.h"
+#include "Utilities/Images/PictureIntake.h"
 #include "Platform/UuidKey.h"
 
 #include <QDateTime>
@@ -314,6 +315,8 @@ public:
         QString body;
         std::optional<QByteArray> bodyRTF;
         std::optional<QByteArray> richContentPayload;
+        // The pictures of the source the note does not take; the import tells them.
+        PictureIntake::LeftOut picturesLeftOut = {};
 
         bool operator==(const ImportedNotePayload &) const = default;
     };

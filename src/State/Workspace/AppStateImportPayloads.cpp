@@ -5,6 +5,8 @@
 #include "Models/Records/TextAttachment.h"
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/Images/ImageDecoding.h"
+#include "Utilities/Images/PasteboardImageReader.h"
+#include "Utilities/Images/PictureIntake.h"
 #include "Utilities/Formatting/ListMarkerRecognizer.h"
 #include "Utilities/RichText/PasteboardRichText.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
@@ -77,9 +79,11 @@ QString plainString(const QTextDocument &text)
     return plain;
 }
 
-AppState::ImportedNotePayload richPayload(const QString &title, const QString &body, const QTextDocument &text)
+// The pictures left out are those the reader noted on `read`, the document it read into.
+AppState::ImportedNotePayload richPayload(const QString &title, const QString &body, const QTextDocument &text,
+                                          const QTextDocument &read)
 {
-    return {title, body, QuillsteadRTF::data(text), AttachmentManager::archivePayload(text)};
+    return {title, body, QuillsteadRTF::data(text), AttachmentManager::archivePayload(text), PictureIntake::leftOut(read)};
 }
 
 bool isCellBlank(QChar c)
@@ -123,36 +127,6 @@ QTextCharFormat systemTextFormat(double pointSize, const QColor &color)
     return format;
 }
 
-// The clipboard's picture: PNG as found, else TIFF or another image made PNG,
-// so the bytes kept are what their type says.
-Result<QByteArray> clipboardImageData(const QMimeData *mime)
-{
-    const Error undecodable{QStringLiteral("The image on the clipboard couldn't be read.")};
-    const QByteArray png = mime->data(QStringLiteral("image/png"));
-    if (!png.isEmpty())
-        return ImageDecoding::decode(png) ? Result<QByteArray>(png) : Result<QByteArray>(undecodable);
-    const QByteArray tiff = mime->data(QStringLiteral("image/tiff"));
-    std::optional<QImage> image;
-    if (!tiff.isEmpty()) {
-        image = ImageDecoding::decode(tiff);
-    } else {
-        const QImage held = qvariant_cast<QImage>(mime->imageData());
-        if (!held.isNull() && qint64(held.width()) * held.height() <= ImageDecoding::maxPixels)
-            image = held;
-    }
-    if (!image)
-        return undecodable;
-    if (std::optional<QByteArray> bytes = ImageDecoding::pngData(*image))
-        return *bytes;
-    return undecodable;
-}
-
-bool hasImage(const QMimeData *mime)
-{
-    return mime->hasFormat(QStringLiteral("image/png")) || mime->hasFormat(QStringLiteral("image/tiff"))
-        || mime->hasImage();
-}
-
 } // namespace
 
 QString AppState::firstLine(const QString &text)
@@ -185,9 +159,8 @@ std::shared_ptr<QuillNoteImageAttachment> AppState::quillImageAttachment(const Q
                                                                          const QTextFormat &format)
 {
     const auto fromBytes = [](const QByteArray &bytes) -> std::shared_ptr<QuillNoteImageAttachment> {
-        if (bytes.isEmpty() || !ImageDecoding::decode(bytes))
-            return nullptr;
-        return std::make_shared<QuillNoteImageAttachment>(bytes);
+        const Result<QByteArray, PictureIntake::Refusal> kept = PictureIntake::keptBytes(bytes);
+        return kept ? std::make_shared<QuillNoteImageAttachment>(*kept) : nullptr;
     };
     if (const TextAttachmentPtr attachment = TextAttachment::fromFormat(format)) {
         if (auto image = std::dynamic_pointer_cast<QuillNoteImageAttachment>(attachment)) {
@@ -262,7 +235,7 @@ AppState::ImportedNotePayload AppState::importedPayload(const QTextDocument &att
     QString title = firstLine(body).trimmed();
     if (title.isEmpty())
         title = clipboardImportTitle;
-    return richPayload(title, body, *cleaned);
+    return richPayload(title, body, *cleaned, attributedClipboard);
 }
 
 Result<AppState::ImportedNotePayload> AppState::importPayload(const QString &filePath)
@@ -311,7 +284,7 @@ Result<AppState::ImportedNotePayload> AppState::importPayload(const QString &fil
     }
     ListMarkerRecognizer::convertNativeLists(document.get());
     ParagraphLength::breakLongParagraphs(*document);
-    return richPayload(title, plainString(*document), *document);
+    return richPayload(title, plainString(*document), *document, *document);
 }
 
 Result<AppState::ImportedNotePayload> AppState::clipboardImportPayload()
@@ -335,15 +308,20 @@ Result<AppState::ImportedNotePayload> AppState::clipboardImportPayload(const QMi
             title = clipboardImportTitle;
         return ImportedNotePayload{title, body, std::nullopt, std::nullopt};
     }
-    if (!hasImage(mime))
+    // PNG as found, else TIFF or another picture; JPEG stays JPEG.
+    using PasteboardImageReader::Files;
+    if (!PasteboardImageReader::containsImageData(mime, Files::LeftAside))
         return nothing;
-    const Result<QByteArray> png = clipboardImageData(mime);
-    if (!png)
-        return png.error();
+    const Result<QByteArray, PictureIntake::Refusal> picture = PasteboardImageReader::imageData(mime, Files::LeftAside);
+    if (!picture) {
+        PictureIntake::LeftOut leftOut;
+        leftOut.add(picture.error());
+        return Error{leftOut.message()};
+    }
     QTextDocument text;
     QTextCursor cursor(&text);
     cursor.insertText(clipboardImageLine + QLatin1Char('\n'), systemTextFormat(14, QColor(Qt::black)));
     cursor.insertText(QString(objectReplacement),
-                      TextAttachment::objectFormat(std::make_shared<QuillNoteImageAttachment>(*png)));
-    return richPayload(clipboardImageTitle, clipboardImageLine, text);
+                      TextAttachment::objectFormat(std::make_shared<QuillNoteImageAttachment>(*picture)));
+    return richPayload(clipboardImageTitle, clipboardImageLine, text, text);
 }

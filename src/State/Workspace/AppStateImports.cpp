@@ -82,6 +82,7 @@ Result<NoteRecord> AppState::importFinderFileIntoCurrentProject(const QString &f
     note.bodyRTF = payload->bodyRTF;
     note.richContentPayload = payload->richContentPayload;
     fileNewNote(note);
+    PictureIntake::tell(payload->picturesLeftOut);
     return note;
 }
 
@@ -142,6 +143,7 @@ Result<NoteRecord> AppState::importClipboardIntoCurrentProject(const QMimeData *
     note.bodyRTF = payload->bodyRTF;
     note.richContentPayload = payload->richContentPayload;
     fileNewNote(note);
+    PictureIntake::tell(payload->picturesLeftOut);
     return note;
 }
 

@@ -1,6 +1,7 @@
 #include "AttachmentManager.h"
 
 #include "ImageDecoding.h"
+#include "PictureIntake.h"
 #include "Utilities/RichText/HeldBytesMemo.h"
 #include "Utilities/RichText/RichNoteContentPayload.h"
 #include "Utilities/RichText/TextDocumentArchive.h"
@@ -297,21 +298,17 @@ Result<QByteArray> imageData(const QString &filePath)
                          .arg(ImageDecoding::allocationLimitMB)};
     if (!bytes)
         return Error{QStringLiteral("“%1” can't be read: %2.").arg(name, BoundedFileRead::describe(bytes.error().failure))};
-    const auto image = ImageDecoding::decode(*bytes);
-    if (!image) {
-        const QSize size = ImageDecoding::size(*bytes);
-        if (size.isValid() && qint64(size.width()) * size.height() > ImageDecoding::maxPixels)
-            return Error{QStringLiteral("“%1” is %2 × %3 pixels; Quillstead takes pictures of up to %4 million pixels.")
-                             .arg(name)
-                             .arg(size.width())
-                             .arg(size.height())
-                             .arg(ImageDecoding::maxPixels / 1'000'000)};
-        return Error{QStringLiteral("“%1” isn't a picture Quillstead can read.").arg(name)};
-    }
-    const std::optional<QByteArray> png = ImageDecoding::pngData(*image);
-    if (!png)
-        return Error{QStringLiteral("“%1” couldn't be converted for the note.").arg(name)};
-    return *png;
+    const Result<QByteArray, PictureIntake::Refusal> kept = PictureIntake::keptBytes(*bytes);
+    if (kept)
+        return *kept;
+    const QSize size = ImageDecoding::size(*bytes);
+    if (kept.error() == PictureIntake::Refusal::TooLarge)
+        return Error{QStringLiteral("“%1” is %2 × %3 pixels; Quillstead takes pictures of up to %4 million pixels.")
+                         .arg(name)
+                         .arg(size.width())
+                         .arg(size.height())
+                         .arg(ImageDecoding::maxPixels / 1'000'000)};
+    return Error{QStringLiteral("“%1” isn't a picture Quillstead can read.").arg(name)};
 }
 
 } // namespace AttachmentManager

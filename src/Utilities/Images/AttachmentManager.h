@@ -84,9 +84,10 @@ private:
     std::unique_ptr<TextDocumentArchive::PartialDecode> m_decode;
 };
 
-// PNG bytes of the image in a file, whatever format the file holds. The
-// error says why not, for an alert: the file cannot be read, is larger than
-// a decoder may allocate, has more pixels than a note takes, or is no picture.
+// The bytes a note keeps for the picture in a file (PictureIntake: PNG and
+// JPEG as they are, other pictures as PNG). The error says why not, for an
+// alert: the file cannot be read, is larger than a decoder may allocate, has
+// more pixels than a note takes, or is no picture of a format a note takes.
 Result<QByteArray> imageData(const QString &filePath);
 
 } // namespace AttachmentManager

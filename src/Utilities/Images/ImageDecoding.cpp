@@ -3,7 +3,7 @@
 #include <QBuffer>
 #include <QImageReader>
 
-#include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace ImageDecoding {
@@ -19,51 +19,69 @@ void applyAllocationLimit()
     Q_UNUSED(applied);
 }
 
-} // namespace
-
-QSize size(const QByteArray &bytes)
+const char *readerFormat(Format format)
 {
-    if (bytes.isEmpty())
-        return {};
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    return reader.size();
+    switch (format) {
+    case Format::Png:
+        return "png";
+    case Format::Jpeg:
+        return "jpeg";
+    case Format::Gif:
+        return "gif";
+    case Format::Bmp:
+        return "bmp";
+    case Format::Tiff:
+        return "tiff";
+    }
+    return "png";
 }
 
-namespace {
+std::atomic<int> &decodes()
+{
+    static std::atomic<int> count = 0;
+    return count;
+}
 
-// A reader over `buffer` with what the header declares checked: absent when
-// it declares more pixels than the budget (a vector picture states any size
-// it likes and is drawn to a bounded one instead).
+// A reader over the bytes, of their format's reader alone, with the size
+// its header declares; null when the bytes are of no format taken or the
+// header gives no size.
 struct CheckedReader {
     QBuffer buffer;
     QImageReader reader;
     QSize declared;
-    bool isVector = false;
 };
 
-std::unique_ptr<CheckedReader> openChecked(const QByteArray &bytes)
+std::unique_ptr<CheckedReader> openReader(const QByteArray &bytes)
 {
-    if (bytes.isEmpty())
+    const std::optional<Format> kind = format(bytes);
+    if (!kind)
         return nullptr;
     applyAllocationLimit();
     auto checked = std::make_unique<CheckedReader>();
     checked->buffer.setData(bytes);
     checked->buffer.open(QIODevice::ReadOnly);
     checked->reader.setDevice(&checked->buffer);
+    checked->reader.setFormat(readerFormat(*kind));
+    checked->reader.setAutoDetectImageFormat(false);
     checked->reader.setAutoTransform(true);
     checked->declared = checked->reader.size();
-    checked->isVector = checked->reader.format().startsWith("svg");
-    if (!checked->isVector && checked->declared.isValid()
-        && qint64(checked->declared.width()) * checked->declared.height() > maxPixels)
+    if (checked->declared.isEmpty())
+        return nullptr;
+    return checked;
+}
+
+// The same, and null too when the declared size is past the pixel budget.
+std::unique_ptr<CheckedReader> openChecked(const QByteArray &bytes)
+{
+    std::unique_ptr<CheckedReader> checked = openReader(bytes);
+    if (checked && qint64(checked->declared.width()) * checked->declared.height() > maxPixels)
         return nullptr;
     return checked;
 }
 
 std::optional<QImage> readChecked(CheckedReader &checked)
 {
+    ++decodes();
     QImage image = checked.reader.read();
     if (image.isNull() || qint64(image.width()) * image.height() > maxPixels)
         return std::nullopt;
@@ -75,15 +93,40 @@ std::optional<QImage> read(const QByteArray &bytes, int maxSide)
     const std::unique_ptr<CheckedReader> checked = openChecked(bytes);
     if (!checked)
         return std::nullopt;
-    if (checked->isVector)
-        maxSide = maxSide > 0 ? std::min(maxSide, maxVectorSide) : maxVectorSide;
     const QSize declared = checked->declared;
-    if (maxSide > 0 && declared.isValid() && (declared.width() > maxSide || declared.height() > maxSide))
+    if (maxSide > 0 && (declared.width() > maxSide || declared.height() > maxSide))
         checked->reader.setScaledSize(declared.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
     return readChecked(*checked);
 }
 
+bool startsWith(const QByteArray &bytes, const char *signature, qsizetype length)
+{
+    return bytes.size() >= length && std::equal(signature, signature + length, bytes.constData());
+}
+
 } // namespace
+
+std::optional<Format> format(const QByteArray &bytes)
+{
+    if (startsWith(bytes, "\x89PNG\r\n\x1a\n", 8))
+        return Format::Png;
+    if (startsWith(bytes, "\xFF\xD8\xFF", 3))
+        return Format::Jpeg;
+    if (startsWith(bytes, "GIF87a", 6) || startsWith(bytes, "GIF89a", 6))
+        return Format::Gif;
+    // "BM", then the file size and two reserved words: a header at least.
+    if (startsWith(bytes, "BM", 2) && bytes.size() >= 26)
+        return Format::Bmp;
+    if (startsWith(bytes, "II*\0", 4) || startsWith(bytes, "MM\0*", 4))
+        return Format::Tiff;
+    return std::nullopt;
+}
+
+QSize size(const QByteArray &bytes)
+{
+    const std::unique_ptr<CheckedReader> checked = openReader(bytes);
+    return checked ? checked->declared : QSize();
+}
 
 std::optional<QImage> decode(const QByteArray &bytes)
 {
@@ -102,13 +145,10 @@ std::optional<QImage> decodeAtSize(const QByteArray &bytes, const QSize &pixelSi
     const std::unique_ptr<CheckedReader> checked = openChecked(bytes);
     if (!checked)
         return std::nullopt;
-    QSize readSize = pixelSize;
-    if (checked->isVector && (readSize.width() > maxVectorSide || readSize.height() > maxVectorSide))
-        readSize = readSize.scaled(maxVectorSide, maxVectorSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     const QSize declared = checked->declared;
     // Only ever read smaller: a picture shown larger than it is is read whole and scaled up.
-    if (declared.isValid() && (declared.width() > readSize.width() || declared.height() > readSize.height()))
-        checked->reader.setScaledSize(readSize.boundedTo(declared));
+    if (declared.width() > pixelSize.width() || declared.height() > pixelSize.height())
+        checked->reader.setScaledSize(pixelSize.boundedTo(declared));
     std::optional<QImage> image = readChecked(*checked);
     if (image && image->size() != pixelSize)
         *image = image->scaled(pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -125,6 +165,11 @@ std::optional<QByteArray> pngData(const QImage &image)
     if (!image.save(&buffer, "PNG"))
         return std::nullopt;
     return bytes;
+}
+
+int decodeCount()
+{
+    return decodes();
 }
 
 } // namespace ImageDecoding

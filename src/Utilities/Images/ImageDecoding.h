@@ -6,20 +6,25 @@
 
 #include <optional>
 
-// Decoding of images that come from outside (pasted, imported, archived):
-// the pixel count is checked from the header before any pixel is decoded,
-// and Qt's allocation limit bounds what a decoder may allocate.
+// Decoding of images that come from outside (pasted, imported, archived).
+// Only the formats a note takes are read, told by their signature (never by
+// a name or type given with them), each by its own reader alone. A picture
+// is decoded only once its header has given its size, within the pixel
+// budget: a picture whose header states none is refused unread.
 namespace ImageDecoding {
 
 // A 48-megapixel photo still reads; a picture past this is refused from its
 // header, before a decoder spends seconds and hundreds of megabytes on it.
 constexpr qint64 maxPixels = 50'000'000;
-// A vector picture (SVG) states any size it likes and renders at that size,
-// so it is drawn to fit this on both sides: the widest picture a note shows.
-constexpr int maxVectorSide = 2400;
+// What a decoder may allocate, a backstop under the header check.
 constexpr int allocationLimitMB = 512;
 
-// The size from the image header without decoding; invalid when unreadable.
+enum class Format { Png, Jpeg, Gif, Bmp, Tiff };
+// The format the bytes hold by their signature; none for any other.
+std::optional<Format> format(const QByteArray &bytes);
+
+// The size from the image header without decoding; invalid when the bytes
+// are no picture of those formats or their header gives none.
 QSize size(const QByteArray &bytes);
 // The decoded image, or absent when unreadable or over the limits.
 std::optional<QImage> decode(const QByteArray &bytes);
@@ -30,5 +35,9 @@ std::optional<QImage> decodeForDisplay(const QByteArray &bytes, int maxSide);
 // time), never whole first. The pixel budget holds as for decode().
 std::optional<QImage> decodeAtSize(const QByteArray &bytes, const QSize &pixelSize);
 std::optional<QByteArray> pngData(const QImage &image);
+
+// How many pictures were read past their header; for tests that check a
+// refused picture is never decoded.
+int decodeCount();
 
 } // namespace ImageDecoding

@@ -4,9 +4,8 @@
 
 #include "Platform/BoundedFileRead.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QImage>
-#include <QImageReader>
 #include <QMimeData>
 #include <QStringList>
 #include <QUrl>
@@ -16,12 +15,12 @@ namespace PasteboardImageReader {
 namespace {
 
 // PNG first and TIFF second, as on the original platform; the others are what
-// Linux applications commonly put on the clipboard.
+// Linux applications commonly put on the clipboard. Each is judged by its bytes.
 const QStringList &imageMimeTypes()
 {
     static const QStringList types = {
-        QStringLiteral("image/png"),  QStringLiteral("image/tiff"), QStringLiteral("image/jpeg"),
-        QStringLiteral("image/bmp"),  QStringLiteral("image/gif"),  QStringLiteral("image/webp"),
+        QStringLiteral("image/png"), QStringLiteral("image/tiff"), QStringLiteral("image/jpeg"),
+        QStringLiteral("image/bmp"), QStringLiteral("image/gif"),
     };
     return types;
 }
@@ -35,76 +34,67 @@ QStringList localFiles(const QMimeData *mime)
         if (!url.isLocalFile())
             continue;
         const QFileInfo info(url.toLocalFile());
-        if (info.isFile() && info.size() <= maxFileBytes)
+        if (info.isFile())
             paths.append(info.absoluteFilePath());
     }
     return paths;
 }
 
+// Whether the file starts as a picture of a format a note takes; only its first bytes are read.
 bool looksLikeImageFile(const QString &path)
 {
-    QImageReader reader(path);
-    if (!reader.canRead())
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QSize size = reader.size();
-    return !size.isValid() || qint64(size.width()) * size.height() <= ImageDecoding::maxPixels;
-}
-
-std::optional<QByteArray> pngFromBytes(const QByteArray &bytes)
-{
-    if (const std::optional<QImage> image = ImageDecoding::decode(bytes))
-        return ImageDecoding::pngData(*image);
-    return std::nullopt;
+    return ImageDecoding::format(file.read(32)).has_value();
 }
 
 } // namespace
 
-bool containsImageData(const QMimeData *mime)
+bool containsImageData(const QMimeData *mime, Files files)
 {
     if (!mime)
         return false;
-    for (const QString &path : localFiles(mime)) {
-        if (looksLikeImageFile(path))
-            return true;
+    if (files == Files::Read) {
+        for (const QString &path : localFiles(mime)) {
+            if (looksLikeImageFile(path))
+                return true;
+        }
     }
     for (const QString &type : imageMimeTypes()) {
         if (mime->hasFormat(type))
             return true;
     }
-    return mime->hasImage();
+    return false;
 }
 
-std::optional<QByteArray> imageData(const QMimeData *mime)
+Result<QByteArray, PictureIntake::Refusal> imageData(const QMimeData *mime, Files files)
 {
     if (!mime)
-        return std::nullopt;
-    for (const QString &path : localFiles(mime)) {
+        return PictureIntake::Refusal::NotAPicture;
+    std::optional<PictureIntake::Refusal> firstRefusal;
+    const QStringList paths = files == Files::Read ? localFiles(mime) : QStringList();
+    for (const QString &path : paths) {
         if (!looksLikeImageFile(path))
             continue;
         const auto bytes = BoundedFileRead::read(path, maxFileBytes);
-        if (!bytes)
-            continue;
-        if (std::optional<QByteArray> png = pngFromBytes(*bytes))
-            return png;
+        Result<QByteArray, PictureIntake::Refusal> kept = bytes
+            ? PictureIntake::keptBytes(*bytes)
+            : Result<QByteArray, PictureIntake::Refusal>(bytes.error().failure == BoundedFileRead::Failure::TooLarge
+                                                             ? PictureIntake::Refusal::TooLarge
+                                                             : PictureIntake::Refusal::NotAPicture);
+        if (kept)
+            return kept;
+        if (!firstRefusal)
+            firstRefusal = kept.error();
     }
-    if (mime->hasFormat(QStringLiteral("image/png"))) {
-        // PNG passes through unchanged once it is known to decode within bounds.
-        const QByteArray png = mime->data(QStringLiteral("image/png"));
-        if (ImageDecoding::decode(png))
-            return png;
+    for (const QString &type : imageMimeTypes()) {
+        if (mime->hasFormat(type)) {
+            Result<QByteArray, PictureIntake::Refusal> kept = PictureIntake::keptBytes(mime->data(type));
+            return kept || !firstRefusal ? kept : Result<QByteArray, PictureIntake::Refusal>(*firstRefusal);
+        }
     }
-    for (const QString &type : imageMimeTypes().mid(1)) {
-        if (!mime->hasFormat(type))
-            continue;
-        if (std::optional<QByteArray> png = pngFromBytes(mime->data(type)))
-            return png;
-    }
-    if (mime->hasImage()) {
-        const QImage image = qvariant_cast<QImage>(mime->imageData());
-        if (!image.isNull() && qint64(image.width()) * image.height() <= ImageDecoding::maxPixels)
-            return ImageDecoding::pngData(image);
-    }
-    return std::nullopt;
+    return firstRefusal.value_or(PictureIntake::Refusal::NotAPicture);
 }
 
 } // namespace PasteboardImageReader

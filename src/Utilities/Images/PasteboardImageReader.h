@@ -1,23 +1,27 @@
 #pragma once
 
-#include <QByteArray>
+#include "PictureIntake.h"
 
-#include <optional>
+#include <QByteArray>
 
 class QMimeData;
 
-// Images from the clipboard and from drops, always handed on as PNG bytes.
-// Only local files are read (never fetched), and every decode goes through the
-// bounded decoder, since the data comes from outside.
+// Pictures from the clipboard and from drops, handed on as the bytes a note
+// keeps (PictureIntake). Only local files are read (never fetched), and what
+// they and the data hold is judged by its own bytes, whatever type it came as.
 namespace PasteboardImageReader {
 
 inline constexpr qint64 maxFileBytes = 256 * 1024 * 1024;
 
-// Whether one of the accepted contents holds an image: local image files (by
-// their header, not decoded), then PNG, TIFF and other image data.
-bool containsImageData(const QMimeData *mime);
-// PNG bytes of the first content that decodes, in the same order; a file that
-// fails is skipped for the next one.
-std::optional<QByteArray> imageData(const QMimeData *mime);
+// Whether local files named are read too, ahead of the image data.
+enum class Files { Read, LeftAside };
+
+// Whether one of the accepted contents holds a picture: local files whose
+// first bytes are of a format a note takes, then PNG, TIFF and other image data.
+bool containsImageData(const QMimeData *mime, Files files = Files::Read);
+// The kept bytes of the first content that is taken, in the same order: a
+// file that fails is skipped for the next one, and the first image data
+// present decides. When none is taken, why the first picture was not.
+Result<QByteArray, PictureIntake::Refusal> imageData(const QMimeData *mime, Files files = Files::Read);
 
 } // namespace PasteboardImageReader

@@ -18,7 +18,11 @@ public:
     void text(const QString &run, const RtfCharState &) override { result += run; }
     void paragraphBreak(const RtfParagraphState &, const RtfCharState &) override { result += u'\n'; }
     void lineBreak(const RtfCharState &) override { result += QChar(QChar::LineSeparator); }
-    void picture(const RtfPicture &, const RtfCharState &) override { result += QChar(QChar::ObjectReplacementCharacter); }
+    void picture(const RtfPicture &picture, const RtfCharState &) override
+    {
+        if (!picture.tooLarge)
+            result += QChar(QChar::ObjectReplacementCharacter);
+    }
     void cellEnd(const RtfParagraphState &, const RtfCharState &) override { result += u'\n'; }
     void rowEnd(const QList<RtfTableCell> &) override {}
     void finish(const RtfParagraphState &, const RtfCharState &) override {}

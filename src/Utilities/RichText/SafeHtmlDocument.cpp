@@ -2,6 +2,7 @@
 
 #include "HtmlStructureGuard.h"
 #include "Utilities/Images/ImageDecoding.h"
+#include "Utilities/Images/PictureIntake.h"
 
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Utilities/Formatting/TextRuns.h"
@@ -72,9 +73,14 @@ QVariant SafeHtmlDocument::safeResource(int type, const QUrl &name)
     return QImage();
 }
 
+bool SafeHtmlDocument::isDataUrl(const QUrl &url)
+{
+    return url.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0;
+}
+
 std::optional<QByteArray> SafeHtmlDocument::dataUrlBytes(const QUrl &url)
 {
-    if (url.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) != 0)
+    if (!isDataUrl(url))
         return std::nullopt;
     const QString body = url.path(QUrl::FullyEncoded);
     const qsizetype comma = body.indexOf(QLatin1Char(','));
@@ -116,12 +122,21 @@ void SafeHtmlDocument::adoptInlineImages()
     for (auto picture = pictures.crbegin(); picture != pictures.crend(); ++picture) {
         cursor.setPosition(picture->position);
         cursor.setPosition(picture->position + 1, QTextCursor::KeepAnchor);
-        std::optional<QByteArray> png;
-        if (const std::optional<QByteArray> bytes = dataUrlBytes(QUrl(picture->format.name()))) {
-            if (const std::optional<QImage> image = ImageDecoding::decode(*bytes))
-                png = ImageDecoding::pngData(*image);
+        // A picture from elsewhere was never to be read; one the page held
+        // and a note does not take is told as left out.
+        const QUrl source(picture->format.name());
+        if (!isDataUrl(source)) {
+            cursor.removeSelectedText();
+            continue;
         }
-        if (!png) {
+        const std::optional<QByteArray> bytes = dataUrlBytes(source);
+        const Result<QByteArray, PictureIntake::Refusal> kept = bytes
+            ? PictureIntake::keptBytes(*bytes)
+            : Result<QByteArray, PictureIntake::Refusal>(source.path(QUrl::FullyEncoded).size() > maxDataUrlBytes * 2
+                                                             ? PictureIntake::Refusal::TooLarge
+                                                             : PictureIntake::Refusal::NotAPicture);
+        if (!kept) {
+            PictureIntake::noteLeftOut(*this, kept.error());
             cursor.removeSelectedText();
             continue;
         }
@@ -132,7 +147,7 @@ void SafeHtmlDocument::adoptInlineImages()
         for (int property : {int(QTextFormat::ImageName), int(QTextFormat::ImageWidth), int(QTextFormat::ImageHeight),
                              int(QTextFormat::ImageQuality), int(QTextFormat::ImageTitle), int(QTextFormat::ImageAltText)})
             base.clearProperty(property);
-        const auto attachment = std::make_shared<QuillNoteImageAttachment>(*png, size);
+        const auto attachment = std::make_shared<QuillNoteImageAttachment>(*kept, size);
         cursor.insertText(QString(QChar::ObjectReplacementCharacter), TextAttachment::objectFormat(attachment, base));
     }
     cursor.endEditBlock();

@@ -21,9 +21,11 @@ public:
     // A link the page gives no colour has none (not the theme's link colour).
     bool setBoundedHtml(const QString &html);
 
-    // Turns inline "data:" pictures into image attachments (as PNG) and drops
-    // every other picture, whose source was never read.
+    // Turns inline "data:" pictures into image attachments (PictureIntake's
+    // kept bytes) and drops every other picture, whose source was never read.
+    // Inline pictures a note does not take are noted as left out.
     void adoptInlineImages();
+    static bool isDataUrl(const QUrl &url);
     // The bytes of a "data:" URL; absent for any other URL or a malformed one.
     static std::optional<QByteArray> dataUrlBytes(const QUrl &url);
 

@@ -792,9 +792,9 @@ void InspectorFormattingTest_::replaceImageOnlyWithAReadableImage()
     QCOMPARE(recorder.posts.size(), 1);
     const QVariantMap &posted = recorder.posts.first().userInfo;
     QCOMPARE(posted.value(Key::imageAttachmentID).toUuid(), snapshot.selectedImage->attachmentID);
-    QImage decoded;
-    QVERIFY(decoded.loadFromData(posted.value(Key::replacementImageData).toByteArray(), "PNG"));
-    QCOMPARE(decoded.size(), QSize(40, 30));
+    QFile photo(png);
+    QVERIFY(photo.open(QIODevice::ReadOnly));
+    QCOMPARE(posted.value(Key::replacementImageData).toByteArray(), photo.readAll());
 }
 
 // The real editor of the selected note applies what the inspector posts,

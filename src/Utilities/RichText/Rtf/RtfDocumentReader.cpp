@@ -3,7 +3,7 @@
 #include "RtfReader.h"
 
 #include "Models/Records/QuillNoteImageAttachment.h"
-#include "Utilities/Images/ImageDecoding.h"
+#include "Utilities/Images/PictureIntake.h"
 #include "Utilities/Formatting/ListMarkerRecognizer.h"
 #include "Utilities/Formatting/ParagraphFormatting.h"
 #include "Utilities/Formatting/TextRuns.h"
@@ -69,20 +69,12 @@ public:
 
     void picture(const RtfPicture &picture, const RtfCharState &state) override
     {
-        QByteArray png;
-        if (picture.format == RtfPicture::Format::Png) {
-            const QSize size = ImageDecoding::size(picture.data);
-            if (!size.isValid() || qint64(size.width()) * size.height() > ImageDecoding::maxPixels)
-                return;
-            png = picture.data;
-        } else if (picture.format == RtfPicture::Format::Jpeg) {
-            const auto image = ImageDecoding::decode(picture.data);
-            if (!image)
-                return;
-            png = ImageDecoding::pngData(*image).value_or(QByteArray());
-            if (png.isEmpty())
-                return;
-        } else {
+        // Kept in their own bytes; whatever their blip word says, the bytes tell the format.
+        const Result<QByteArray, PictureIntake::Refusal> kept = picture.tooLarge
+            ? Result<QByteArray, PictureIntake::Refusal>(PictureIntake::Refusal::TooLarge)
+            : PictureIntake::keptBytes(picture.data);
+        if (!kept) {
+            PictureIntake::noteLeftOut(*m_cursor.document(), kept.error());
             return;
         }
         std::optional<QSizeF> shown;
@@ -91,7 +83,7 @@ public:
             const double scaleY = picture.scaleY > 0 ? picture.scaleY / 100.0 : 1.0;
             shown = QSizeF(picture.widthGoal * scaleX / 20.0, picture.heightGoal * scaleY / 20.0);
         }
-        auto attachment = std::make_shared<QuillNoteImageAttachment>(png, shown);
+        auto attachment = std::make_shared<QuillNoteImageAttachment>(*kept, shown);
         m_current.runs.append({QString(QChar(QChar::ObjectReplacementCharacter)),
                                withBookmarks(TextAttachment::objectFormat(attachment, charFormat(state)))});
     }

@@ -414,13 +414,19 @@ bool RtfParser::popGroup()
     if (closed.ownsPicture) {
         // A picture shape's picture stands where the shape is anchored.
         const bool shapePicture = state().destination == Destination::ShapePropertyValue;
-        if (!m_pictureTooLarge && !m_picture.data.isEmpty()
+        if ((m_pictureTooLarge || !m_picture.data.isEmpty())
             && (state().destination == Destination::Normal || shapePicture) && !state().character.hidden) {
-            m_sink.picture(m_picture, state().character);
-            m_paragraphHasContent = true;
-            m_afterPageBreak = false;
-            if (m_picture.format != RtfPicture::Format::Other)
-                m_keptPictureBytes += m_picture.data.size();
+            if (m_pictureTooLarge) {
+                m_picture.data.clear();
+                m_picture.tooLarge = true;
+                m_sink.picture(m_picture, state().character);
+            } else {
+                m_sink.picture(m_picture, state().character);
+                m_paragraphHasContent = true;
+                m_afterPageBreak = false;
+                if (m_picture.format != RtfPicture::Format::Other)
+                    m_keptPictureBytes += m_picture.data.size();
+            }
         }
         m_picture = RtfPicture{};
         m_pictureTooLarge = false;

@@ -61,6 +61,8 @@ struct RtfPicture {
     int heightGoal = 0; // \pichgoal
     int scaleX = 100;
     int scaleY = 100;
+    // Its bytes passed RtfReader::maxPictureBytes: handed over empty, to be told as left out.
+    bool tooLarge = false;
 };
 
 struct RtfTableCell {

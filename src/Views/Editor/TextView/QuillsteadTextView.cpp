@@ -1638,7 +1638,7 @@ void QuillsteadTextView::insertFromMimeData(const QMimeData *source)
             cursor.insertFragment(note->fragment());
             setTextCursor(cursor);
         } else if (isRichMode()) {
-            insertRichOrPlain(source);
+            PictureIntake::tell(insertRichOrPlain(source));
         } else {
             pastePlainText(source);
         }
@@ -1673,14 +1673,23 @@ void QuillsteadTextView::pasteRouted(const QMimeData *source)
         return;
     const bool hasText = PasteboardRichText::hasRtf(source) || source->hasText()
         || qobject_cast<const NoteFragmentMimeData *>(source);
+    PictureIntake::LeftOut leftOut;
     if (!hasText && PasteboardImageReader::containsImageData(source)) {
         // Plain and Markdown notes save plain text only; a picture would be lost.
         if (!isRichMode()) {
             beep();
             return;
         }
-        if (const std::optional<QByteArray> png = PasteboardImageReader::imageData(source)) {
-            insertImageAttachment(*png);
+        const Result<QByteArray, PictureIntake::Refusal> picture = PasteboardImageReader::imageData(source);
+        if (picture) {
+            insertImageAttachment(*picture);
+            return;
+        }
+        leftOut.add(picture.error());
+        // The page a picture was copied from may still give something.
+        if (!source->hasHtml()) {
+            beep();
+            PictureIntake::tell(leftOut);
             return;
         }
     }
@@ -1689,10 +1698,10 @@ void QuillsteadTextView::pasteRouted(const QMimeData *source)
         return;
     }
     if (!m_smartPasteEnabled) {
-        platformPaste(source);
+        platformPaste(source, leftOut);
         return;
     }
-    smartPasteRichText(source);
+    smartPasteRichText(source, leftOut);
 }
 
 void QuillsteadTextView::pastePlainText(const QMimeData *source)
@@ -1793,28 +1802,29 @@ void QuillsteadTextView::tellTextControlOfFocus(QFocusEvent *event)
         QTextEdit::focusOutEvent(event);
 }
 
-void QuillsteadTextView::platformPaste(const QMimeData *source)
+void QuillsteadTextView::platformPaste(const QMimeData *source, PictureIntake::LeftOut leftOut)
 {
     if (!shouldChangeText(this))
         return;
     insertWithLazyLayout(source->text().size(), [&] {
         performUndoableDocumentEdit(QStringLiteral("Paste"), this, [&] {
             const int from = textCursor().selectionStart();
-            insertRichOrPlain(source);
+            leftOut.add(insertRichOrPlain(source));
             breakPastedParagraphs(this, from);
             didChangeText();
         });
     });
+    PictureIntake::tell(leftOut);
 }
 
-void QuillsteadTextView::insertRichOrPlain(const QMimeData *source)
+PictureIntake::LeftOut QuillsteadTextView::insertRichOrPlain(const QMimeData *source)
 {
     const std::unique_ptr<QTextDocument> rich = PasteboardRichText::read(source);
     // HTML too long to import comes in as its plain text; Qt's own import
     // would take it whole.
     if (!rich && !source->hasHtml()) {
         QTextEdit::insertFromMimeData(source);
-        return;
+        return {};
     }
     QTextCursor cursor = textCursor();
     if (rich) {
@@ -1824,15 +1834,17 @@ void QuillsteadTextView::insertRichOrPlain(const QMimeData *source)
     else
         cursor.insertText(source->text());
     setTextCursor(cursor);
+    return rich ? PictureIntake::leftOut(*rich) : PictureIntake::LeftOut{};
 }
 
-void QuillsteadTextView::smartPasteRichText(const QMimeData *source)
+void QuillsteadTextView::smartPasteRichText(const QMimeData *source, PictureIntake::LeftOut leftOut)
 {
     const std::unique_ptr<QTextDocument> pasted = PasteboardRichText::read(source);
     if (!pasted) {
-        platformPaste(source);
+        platformPaste(source, leftOut);
         return;
     }
+    leftOut.add(PictureIntake::leftOut(*pasted));
     // Typing without a colour of its own pastes without one too.
     const QBrush typingForeground = typingAttributes().foreground();
     const QColor textColor = typingForeground.style() != Qt::NoBrush ? typingForeground.color() : QColor();
@@ -1854,6 +1866,7 @@ void QuillsteadTextView::smartPasteRichText(const QMimeData *source)
             });
         });
     });
+    PictureIntake::tell(leftOut);
 }
 
 // --- Drops ---
@@ -1966,14 +1979,15 @@ void QuillsteadTextView::dropEvent(QDropEvent *event)
             event->ignore();
             return;
         }
-        const std::optional<QByteArray> png = PasteboardImageReader::imageData(mime);
-        if (!png) {
+        const Result<QByteArray, PictureIntake::Refusal> picture = PasteboardImageReader::imageData(mime);
+        if (!picture) {
             event->ignore();
+            PictureIntake::tell(picture.error());
             return;
         }
         event->setDropAction(Qt::CopyAction);
         event->accept();
-        insertImageAttachment(*png, m_dropDragScroll->withinViewport(event->position()).toPoint());
+        insertImageAttachment(*picture, m_dropDragScroll->withinViewport(event->position()).toPoint());
         return;
     }
     m_inDrop = true;

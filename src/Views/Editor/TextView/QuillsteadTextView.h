@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Utilities/Formatting/FontConversion.h"
+#include "Utilities/Images/PictureIntake.h"
 
 #include <QColor>
 #include <QFont>
@@ -244,10 +245,13 @@ private:
     // Presses the shapes took; their moves and releases are theirs too.
     bool pressLeftShapes(QMouseEvent *event, int clickCount);
     void pasteRouted(const QMimeData *source);
-    void smartPasteRichText(const QMimeData *source);
-    void platformPaste(const QMimeData *source);
-    // Rich text through the bounded readers, else Qt's own insertion.
-    void insertRichOrPlain(const QMimeData *source);
+    // Each tells the pictures the paste left out once, `leftOut` (those the
+    // routing refused already) with those of the text it reads.
+    void smartPasteRichText(const QMimeData *source, PictureIntake::LeftOut leftOut = {});
+    void platformPaste(const QMimeData *source, PictureIntake::LeftOut leftOut = {});
+    // Rich text through the bounded readers, else Qt's own insertion; the
+    // pictures the readers left out.
+    PictureIntake::LeftOut insertRichOrPlain(const QMimeData *source);
     void pastePlainText(const QMimeData *source);
     // Runs an insertion of `length` characters. Qt lays all of an inserted
     // range out when the edit ends, seconds for a paste of megabytes; a long

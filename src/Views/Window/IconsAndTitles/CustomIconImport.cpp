@@ -3,6 +3,7 @@
 #include "Platform/AtomicFile.h"
 #include "Platform/JsonCodec.h"
 #include "Utilities/Images/AttachmentManager.h"
+#include "Utilities/Images/ImageDecoding.h"
 #include "Views/Binder/Rows/BinderIconStorage.h"
 
 #include <QDir>
@@ -15,12 +16,17 @@ QStringList openPanelNameFilters()
 {
     return {QStringLiteral("PNG (*.png)"), QStringLiteral("JPEG (*.jpg *.jpeg)"), QStringLiteral("TIFF (*.tif *.tiff)"),
             QStringLiteral("GIF (*.gif)"),
-            QStringLiteral("Images (*.png *.jpg *.jpeg *.tif *.tiff *.gif *.bmp *.webp)")};
+            QStringLiteral("Images (*.png *.jpg *.jpeg *.tif *.tiff *.gif *.bmp)")};
 }
 
 std::optional<QString> importImageFile(const QString &filePath)
 {
-    const std::optional<QByteArray> png = AttachmentManager::imageData(filePath).toOptional();
+    std::optional<QByteArray> png = AttachmentManager::imageData(filePath).toOptional();
+    // Icons are kept as PNG files, a JPEG among them.
+    if (png && ImageDecoding::format(*png) != ImageDecoding::Format::Png) {
+        const std::optional<QImage> image = ImageDecoding::decode(*png);
+        png = image ? ImageDecoding::pngData(*image) : std::nullopt;
+    }
     const QString directory = BinderIconStorage::iconDirectory();
     if (!png || directory.isEmpty())
         return std::nullopt;
