@@ -7,6 +7,8 @@
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
+#include "Utilities/Images/ImageDecoding.h"
+#include "Utilities/Images/PictureIntake.h"
 #include "Utilities/Text/EditorSelectionSnapshot.h"
 #include "Utilities/Formatting/TextFormatProperties.h"
 #include "Utilities/Text/ParagraphLength.h"
@@ -47,6 +49,13 @@ QTextCharFormat formatAt(const QTextEdit *view, int index)
     cursor.setPosition(index);
     cursor.setPosition(index + 1, QTextCursor::KeepAnchor);
     return cursor.charFormat();
+}
+
+// A crafted picture the fuzz regressions keep.
+QByteArray hostilePicture(const char *name)
+{
+    QFile file(QFINDTESTDATA(QStringLiteral("../../Utilities/fuzz-regressions/image/") + QLatin1String(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void putOnClipboard(QMimeData *mime)
@@ -820,6 +829,76 @@ private slots:
         // The editor's own resources refuse files too.
         const QVariant resource = m_view->document()->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(path));
         QVERIFY(qvariant_cast<QImage>(resource).isNull() && qvariant_cast<QPixmap>(resource).isNull());
+    }
+
+    // A page holding ten pictures a note does not take (an MNG whose reader
+    // states no size before decoding 9,999 x 9,999, labelled PNG) pastes as
+    // its text alone: the pictures are never decoded, and the user is told
+    // once, whether the paste cleans the text or not.
+    void pastedPicturesANoteDoesNotTakeAreLeftOutUnread_data()
+    {
+        QTest::addColumn<bool>("smartPaste");
+        QTest::newRow("smart paste") << true;
+        QTest::newRow("platform paste") << false;
+    }
+    void pastedPicturesANoteDoesNotTakeAreLeftOutUnread()
+    {
+        QFETCH(bool, smartPaste);
+        const QString mng = QString::fromLatin1(hostilePicture("mng-declares-9999-square.mng").toBase64());
+        QString html;
+        QString text;
+        for (int i = 0; i < 10; ++i) {
+            html += QStringLiteral("<p>line %1<img src=\"data:image/png;base64,%2\"></p>").arg(i).arg(mng);
+            text += QStringLiteral("line %1\n").arg(i);
+        }
+        auto *mime = new QMimeData;
+        mime->setHtml(html);
+        mime->setText(text);
+        putOnClipboard(mime);
+        m_view->setSmartPasteEnabled(smartPaste);
+        const int decodes = ImageDecoding::decodeCount();
+        m_view->paste();
+        QCOMPARE(ImageDecoding::decodeCount(), decodes);
+        QCOMPARE(m_view->toPlainText().trimmed(), text.trimmed());
+        QCOMPARE(stack()->undoText(), QStringLiteral("Paste"));
+        QCOMPARE(m_interaction->alerts.size(), 1);
+        QCOMPARE(m_interaction->alerts.first().title, PictureIntake::alertTitle);
+        QVERIFY(m_interaction->alerts.first().message.startsWith(QStringLiteral("10 pictures in a format")));
+    }
+
+    // A picture alone on the clipboard is judged by its bytes, not by the
+    // type it came as: a photo keeps its own bytes; one too large, or of a
+    // format a note does not take, is refused undecoded with a beep and one alert.
+    void pastedPictureIsJudgedByItsBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("photo labelled png") << TestImages::encoded(QSize(30, 20), Qt::darkCyan, "JPG") << QString();
+        QTest::newRow("9999 x 9999 png") << hostilePicture("png-9999-square.png") << QStringLiteral("1 picture larger");
+        QTest::newRow("mng labelled png") << hostilePicture("mng-declares-9999-square.mng")
+                                          << QStringLiteral("1 picture in a format");
+    }
+    void pastedPictureIsJudgedByItsBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, refusal);
+        auto *mime = new QMimeData;
+        mime->setData(QStringLiteral("image/png"), bytes);
+        putOnClipboard(mime);
+        const int decodes = ImageDecoding::decodeCount();
+        m_view->paste();
+        if (refusal.isEmpty()) {
+            const auto image = imageAt(m_view.get(), 0);
+            QVERIFY(image);
+            QCOMPARE(image->imageData(), bytes);
+            QVERIFY(m_interaction->alerts.isEmpty());
+            return;
+        }
+        QCOMPARE(ImageDecoding::decodeCount(), decodes);
+        QCOMPARE(m_view->toPlainText(), QString());
+        QCOMPARE(m_interaction->beeps, 1);
+        QCOMPARE(m_interaction->alerts.size(), 1);
+        QVERIFY(m_interaction->alerts.first().message.startsWith(refusal));
     }
 
     void copiedSelectionCarriesRtf()
