@@ -30,6 +30,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -85,6 +86,26 @@ QByteArray finelyLinedPNG(const QSize &size)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return png;
+}
+
+// A photo-like JPEG: smooth shading with fine grain, which JPEG keeps small.
+QByteArray photoJPEG(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    quint32 grain = 12345;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            grain = grain * 1103515245 + 12345;
+            const int noise = int((grain >> 16) % 9) - 4;
+            image.setPixel(x, y, qRgb(std::clamp(x * 255 / size.width() + noise, 0, 255),
+                                      std::clamp(y * 255 / size.height() + noise, 0, 255), std::clamp(160 + noise, 0, 255)));
+        }
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 85);
+    return jpeg;
 }
 
 QStringList listedNames(const QListWidget *list)
@@ -272,6 +293,56 @@ private slots:
             QVERIFY2(columns.value(3).toInt() >= most * 0.99 && columns.value(3).toInt() <= most + 1, qPrintable(rows.value(0)));
             QCOMPARE(columns.value(4).toInt(), qRound(columns.value(3).toInt() * 2.0 / 3));
             QCOMPARE(columns.value(8), u"image"_qs);
+        }
+    }
+
+    // A photo in an imported RTF keeps its own bytes into the store and back,
+    // and the exported and the printed PDF carry it as a JPEG.
+    void importedPhotoReachesThePDFAsJPEG()
+    {
+        RecordingUserInteraction ui;
+        OutputFixture fixture;
+        const QByteArray photo = photoJPEG(QSize(1200, 800));
+        const QString rtfPath = m_dir.filePath(u"Trip.rtf"_qs);
+        QFile rtf(rtfPath);
+        QVERIFY(rtf.open(QIODevice::WriteOnly));
+        rtf.write("{\\rtf1\\ansi Before the photo{\\pict\\jpegblip\\picwgoal6000\\pichgoal4000\n" + photo.toHex()
+                  + "\n}after it.\\par}");
+        rtf.close();
+        const Result<NoteRecord> imported = fixture.appState.importFinderFileIntoCurrentProject(rtfPath);
+        QVERIFY2(imported, qPrintable(imported.errorMessage()));
+        QVERIFY(ui.alerts.isEmpty());
+
+        const auto storedPicture = [&]() -> QByteArray {
+            for (const NoteRecord &note : loadNotebook(fixture.project).notes) {
+                if (note.id != imported->id)
+                    continue;
+                const std::unique_ptr<QTextDocument> text = AttachmentManager::attributedString(note.richContentPayload);
+                for (QTextBlock block = text ? text->begin() : QTextBlock(); block.isValid(); block = block.next()) {
+                    for (auto it = block.begin(); !it.atEnd(); ++it) {
+                        if (auto image = std::dynamic_pointer_cast<QuillNoteImageAttachment>(
+                                TextAttachment::fromFormat(it.fragment().charFormat())))
+                            return image->imageData();
+                    }
+                }
+            }
+            return {};
+        };
+        QTRY_COMPARE(storedPicture(), photo);
+
+        fixture.appState.selectNote(imported->id);
+        ui.saveAnswer = m_dir.filePath(u"trip.pdf"_qs);
+        post(AppCommandEvents::exportCurrentNoteAsPDF);
+        fixture.printPath = m_dir.filePath(u"trip-printed.pdf"_qs);
+        post(AppCommandEvents::printCurrentNote);
+        QVERIFY2(ui.alerts.isEmpty(), qPrintable(ui.alerts.value(0).message));
+        for (const QString &path : {*ui.saveAnswer, fixture.printPath}) {
+            // page num type width height color comp bpc enc …
+            const QStringList rows = commandOutput(u"pdfimages"_qs, {u"-list"_qs, path}).split(u'\n').mid(2);
+            const QStringList columns = rows.value(0).simplified().split(u' ');
+            QCOMPARE(columns.value(3), u"1200"_qs);
+            QCOMPARE(columns.value(8), u"jpeg"_qs);
+            qInfo() << path << QFileInfo(path).size() << "bytes for a photo of" << photo.size();
         }
     }
 
