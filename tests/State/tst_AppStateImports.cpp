@@ -1,12 +1,14 @@
 #include "AppStateOperationsFixture.h"
 
 #include "support/PdfFixtures.h"
+#include "support/RecordingUserInteraction.h"
 #include "support/TestImages.h"
 
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Models/Records/TextAttachment.h"
 #include "Utilities/Images/AttachmentManager.h"
 #include "Utilities/Images/ImageDecoding.h"
+#include "Utilities/Images/PictureIntake.h"
 #include "Utilities/Pdf/PDFAssetStore.h"
 #include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 
@@ -389,6 +391,56 @@ private slots:
         QVERIFY(RtfDocumentReader::read(*payload.bodyRTF)->toPlainText().contains(u"\u2610"_qs));
         // The input is left as it was.
         QVERIFY(!rich.toPlainText().contains(placeholder));
+    }
+
+    // An import keeps the pictures a note takes, a photo in its own bytes,
+    // and tells once of those it left out and why: too large, or of a format
+    // a note does not take (an MNG under a JPEG's name), never decoded.
+    void importsTellThePicturesLeftOutOnce_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("RTF file") << u"rtf"_qs;
+        QTest::newRow("HTML file") << u"html"_qs;
+        QTest::newRow("clipboard HTML") << u"clipboard"_qs;
+    }
+    void importsTellThePicturesLeftOutOnce()
+    {
+        QFETCH(QString, source);
+        const auto hostile = [](const QString &name) {
+            return readWhole(QFINDTESTDATA(u"../Utilities/fuzz-regressions/image/"_qs + name)).value_or(QByteArray());
+        };
+        const QByteArray huge = hostile(u"png-9999-square.png"_qs);
+        const QByteArray mng = hostile(u"mng-declares-9999-square.mng"_qs);
+        const QByteArray photo = imageBytes(QSize(30, 20), "JPG");
+        QVERIFY(!huge.isEmpty() && !mng.isEmpty());
+        QByteArray document;
+        if (source == u"rtf"_qs) {
+            document = "{\\rtf1\\ansi a{\\pict\\pngblip " + huge.toHex() + "}b{\\pict\\jpegblip " + mng.toHex()
+                + "}c{\\pict\\jpegblip " + photo.toHex() + "}d\\par}";
+        } else {
+            const auto img = [](const QByteArray &bytes) { return "<img src=\"data:image/jpeg;base64," + bytes.toBase64() + "\">"; };
+            document = "<p>a" + img(huge) + "b" + img(mng) + "c" + img(photo) + "d</p>";
+        }
+        RecordingUserInteraction ui;
+        auto opened = openProjectWith({}, {});
+        const int decodes = ImageDecoding::decodeCount();
+        QTemporaryDir dir;
+        QMimeData clipboard;
+        clipboard.setHtml(QString::fromUtf8(document));
+        const Result<NoteRecord> imported = source == u"clipboard"_qs
+            ? opened->state->importClipboardIntoCurrentProject(&clipboard, std::nullopt)
+            : opened->state->importFinderFileIntoCurrentProject(writeFile(dir, u"Pictures."_qs + source, document));
+        QVERIFY2(imported, qPrintable(imported.errorMessage()));
+        // The photo alone was decoded, to check that it shows.
+        QCOMPARE(ImageDecoding::decodeCount(), decodes + 1);
+        const auto images = payloadImages(imported->richContentPayload);
+        QCOMPARE(images.size(), 1);
+        QCOMPARE(images.first()->imageData(), photo);
+        QCOMPARE(ui.alerts.size(), 1);
+        QCOMPARE(ui.alerts.first().title, PictureIntake::alertTitle);
+        QCOMPARE(ui.alerts.first().message,
+                 u"1 picture larger than a note takes (50 million pixels) was left out. 1 picture in a format Quillstead "
+                 "doesn't read was left out; it takes PNG, JPEG, GIF, BMP and TIFF."_qs);
     }
 
     void titleRules()

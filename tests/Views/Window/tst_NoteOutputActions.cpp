@@ -342,7 +342,6 @@ private slots:
             const QStringList columns = rows.value(0).simplified().split(u' ');
             QCOMPARE(columns.value(3), u"1200"_qs);
             QCOMPARE(columns.value(8), u"jpeg"_qs);
-            qInfo() << path << QFileInfo(path).size() << "bytes for a photo of" << photo.size();
         }
     }
 
