@@ -313,11 +313,8 @@ Result<AppState::ImportedNotePayload> AppState::clipboardImportPayload(const QMi
     if (!PasteboardImageReader::containsImageData(mime, Files::LeftAside))
         return nothing;
     const Result<QByteArray, PictureIntake::Refusal> picture = PasteboardImageReader::imageData(mime, Files::LeftAside);
-    if (!picture) {
-        PictureIntake::LeftOut leftOut;
-        leftOut.add(picture.error());
-        return Error{leftOut.message()};
-    }
+    if (!picture)
+        return Error{PictureIntake::LeftOut::of(picture.error()).message()};
     QTextDocument text;
     QTextCursor cursor(&text);
     cursor.insertText(clipboardImageLine + QLatin1Char('\n'), systemTextFormat(14, QColor(Qt::black)));

@@ -40,6 +40,13 @@ Result<QByteArray, Refusal> keptBytes(const QByteArray &bytes)
     return Refusal::NotAPicture;
 }
 
+LeftOut LeftOut::of(Refusal why)
+{
+    LeftOut one;
+    one.add(why);
+    return one;
+}
+
 void LeftOut::add(Refusal why)
 {
     if (why == Refusal::TooLarge)
@@ -88,9 +95,7 @@ void tell(const LeftOut &leftOut)
 
 void tell(Refusal why)
 {
-    LeftOut one;
-    one.add(why);
-    tell(one);
+    tell(LeftOut::of(why));
 }
 
 } // namespace PictureIntake

@@ -30,6 +30,7 @@ struct LeftOut {
     int notPictures = 0;
     int tooLarge = 0;
 
+    static LeftOut of(Refusal why);
     void add(Refusal why);
     void add(const LeftOut &other);
     bool any() const { return notPictures + tooLarge > 0; }

@@ -174,6 +174,17 @@ struct OutputFixture {
         });
         dispatcher->setNoteOutputActions(actions);
     }
+
+    // The selected note exported as PDF and printed to a PDF file, both named
+    // after `name` in `folder`: their paths.
+    QStringList exportAndPrintPDFs(RecordingUserInteraction &ui, const QTemporaryDir &folder, const QString &name)
+    {
+        ui.saveAnswer = folder.filePath(name + u"-exported.pdf"_qs);
+        post(AppCommandEvents::exportCurrentNoteAsPDF);
+        printPath = folder.filePath(name + u"-printed.pdf"_qs);
+        post(AppCommandEvents::printCurrentNote);
+        return {*ui.saveAnswer, printPath};
+    }
 };
 
 class NoteOutputActionsTest : public QObject {
@@ -266,12 +277,9 @@ private slots:
         }
         RecordingUserInteraction ui;
         OutputFixture fixture(text, &rich);
-        ui.saveAnswer = m_dir.filePath(u"exported.pdf"_qs);
-        post(AppCommandEvents::exportCurrentNoteAsPDF);
-        fixture.printPath = m_dir.filePath(u"printed.pdf"_qs);
-        post(AppCommandEvents::printCurrentNote);
+        const QStringList pdfs = fixture.exportAndPrintPDFs(ui, m_dir, u"text"_qs);
         QVERIFY2(ui.alerts.isEmpty(), qPrintable(ui.alerts.value(0).message));
-        for (const QString &path : {*ui.saveAnswer, fixture.printPath}) {
+        for (const QString &path : pdfs) {
             const QString layer = commandOutput(u"pdftotext"_qs, {u"-enc"_qs, u"UTF-8"_qs, path, u"-"_qs});
             QCOMPARE(comparable(layer), comparable(fixture.plan.title + u" "_qs + text));
             // Each word is a word of its own to select and search.
@@ -331,12 +339,9 @@ private slots:
         QTRY_COMPARE(storedPicture(), photo);
 
         fixture.appState.selectNote(imported->id);
-        ui.saveAnswer = m_dir.filePath(u"trip.pdf"_qs);
-        post(AppCommandEvents::exportCurrentNoteAsPDF);
-        fixture.printPath = m_dir.filePath(u"trip-printed.pdf"_qs);
-        post(AppCommandEvents::printCurrentNote);
+        const QStringList pdfs = fixture.exportAndPrintPDFs(ui, m_dir, u"trip"_qs);
         QVERIFY2(ui.alerts.isEmpty(), qPrintable(ui.alerts.value(0).message));
-        for (const QString &path : {*ui.saveAnswer, fixture.printPath}) {
+        for (const QString &path : pdfs) {
             // page num type width height color comp bpc enc …
             const QStringList rows = commandOutput(u"pdfimages"_qs, {u"-list"_qs, path}).split(u'\n').mid(2);
             const QStringList columns = rows.value(0).simplified().split(u' ');

@@ -1685,7 +1685,7 @@ void QuillsteadTextView::pasteRouted(const QMimeData *source)
             insertImageAttachment(*picture);
             return;
         }
-        leftOut.add(picture.error());
+        leftOut = PictureIntake::LeftOut::of(picture.error());
         // The page a picture was copied from may still give something.
         if (!source->hasHtml()) {
             beep();
