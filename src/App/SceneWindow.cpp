@@ -1,5 +1,6 @@
 #include "SceneWindow.h"
 
+#include "Platform/Widgets/FocusChain.h"
 #include "Platform/Widgets/WindowOrdering.h"
 
 #include <QApplication>
@@ -45,6 +46,12 @@ void SceneWindow::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
         WindowOrdering::activateNextOnClosing(this);
+}
+
+bool SceneWindow::focusNextPrevChild(bool next)
+{
+    FocusChain::beforeTabMoves(this);
+    return QMainWindow::focusNextPrevChild(next);
 }
 
 void SceneWindow::keyPressEvent(QKeyEvent *event)

@@ -22,6 +22,7 @@ public:
     void setClosesOnEscape(bool closes) { m_closesOnEscape = closes; }
 
 protected:
+    bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 

@@ -35,6 +35,14 @@
 #include "Views/Window/Inspector/InspectorView.h"
 #include "Views/Window/Inspector/InspectorViewState.h"
 #include "Views/Window/QuillClipboard/QuillClipboardView.h"
+// Complete before the pane's header, whose getters hand it out.
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
+#include "Views/Editor/Pane/EditorPaneView.h"
+#include "Views/QuickSettings/PaneQuickSettingsPanel.h"
+#include "Views/QuickSettings/QuickSettingsOverlay.h"
+#include "Views/QuickSettings/ToolbarQuickSettingsBubble.h"
+#include "Views/Window/SidePanes/BinderPaneRoot.h"
+#include "Views/Window/SidePanes/InspectorPaneRoot.h"
 #include "Views/Window/SceneIdentifiers.h"
 #include "Views/Teleprompter/TeleprompterScrollingTextView.h"
 #include "Views/Teleprompter/TeleprompterView.h"
@@ -46,7 +54,9 @@
 #include <QAction>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QAbstractSlider>
 #include <QClipboard>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QDialog>
@@ -56,6 +66,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QToolButton>
 #include <QSignalSpy>
@@ -270,6 +281,56 @@ bool anyIn(const QList<QWidget *> &stops)
         }
         return false;
     });
+}
+
+// The part of the main window a control lies in, numbered in the order the
+// window reads (toolbar, binder, note title, note, formatting bar,
+// inspector); -1 for none.
+int regionOf(const QWidget *stop)
+{
+    // Inside out: the title line lies in the editor pane.
+    for (const QWidget *widget = stop; widget; widget = widget->parentWidget()) {
+        if (qobject_cast<const QToolBar *>(widget))
+            return 0;
+        if (qobject_cast<const BinderPaneRoot *>(widget) || qobject_cast<const ProjectSearchResultsPanel *>(widget))
+            return 1;
+        if (qobject_cast<const EditorTitleLine *>(widget))
+            return 2;
+        if (qobject_cast<const EditorPaneView *>(widget))
+            return 3;
+        if (qobject_cast<const FormattingToolbar *>(widget))
+            return 4;
+        if (qobject_cast<const InspectorPaneRoot *>(widget))
+            return 5;
+    }
+    return -1;
+}
+
+// The controls below `root` a user acts on, shown and enabled.
+QList<QWidget *> shownControls(QWidget *root)
+{
+    QList<QWidget *> controls;
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        const bool control = qobject_cast<QAbstractButton *>(widget) || qobject_cast<QAbstractSlider *>(widget)
+                             || qobject_cast<QLineEdit *>(widget) || qobject_cast<QComboBox *>(widget);
+        if (control && widget->isVisible() && widget->isEnabled() && !widget->focusProxy())
+            controls.append(widget);
+    }
+    return controls;
+}
+
+// The control named `name` Tab reaches from the focus, within `limit` presses.
+QWidget *tabTo(const QString &name, int limit = 60)
+{
+    for (int press = 0; press < limit; ++press) {
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus)
+            return nullptr;
+        if (focus->accessibleName() == name)
+            return focus;
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -674,6 +735,270 @@ private slots:
         QTest::keyClick(inside, Qt::Key_Escape);
         QTRY_VERIFY(!quickSettings->openPane());
         QTRY_VERIFY(binder->hasFocus());
+        QTRY_COMPARE(focusedNodes().size(), 1);
+    }
+
+    // From the toolbar round to it again, Tab reads the main window as it is
+    // laid out: toolbar, binder, title, note, formatting bar, inspector, each
+    // from the top, also after a tag chip and a binder tag row are built
+    // while the window is open. Shift+Tab is its reverse (tabRoundFault).
+    void mainWindowTabFollowsReadingOrder()
+    {
+        AppState *appState = m_app->environment().appState;
+        const QUuid shown = *appState->selectedNoteID();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        auto *inspector = m_window->findChild<InspectorView *>();
+        inspector->setPrimaryTab(InspectorPrimaryTab::document);
+        appState->updateNoteTags(shown, {QStringLiteral("harbour")});
+        QTRY_VERIFY(inspector->findChild<QWidget *>(QStringLiteral("tagChip:harbour")));
+        QTRY_VERIFY(inspector->findChild<QWidget *>(QStringLiteral("tagChip:harbour"))->isVisible());
+        auto *text = m_window->findChild<QuillsteadTextView *>();
+        text->setFocus();
+        QTRY_VERIFY(text->hasFocus());
+
+        QList<QWidget *> round;
+        const QString fault = tabRoundFault(round);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        qsizetype start = 0;
+        while (start < round.size() && !(regionOf(round.at(start)) == 0 && regionOf(round.value(start - 1, round.last())) != 0))
+            ++start;
+        QVERIFY(start < round.size());
+        std::rotate(round.begin(), round.begin() + start, round.end());
+        QStringList read;
+        QSet<int> regions;
+        for (qsizetype i = 0; i < round.size(); ++i) {
+            const int region = regionOf(round.at(i));
+            const QRect place(round.at(i)->mapTo(m_window, QPoint()), round.at(i)->size());
+            read << QStringLiteral("%1 %2 @%3,%4").arg(region).arg(describe(round.at(i))).arg(place.x()).arg(place.y());
+            regions.insert(region);
+            if (i == 0)
+                continue;
+            const int before = regionOf(round.at(i - 1));
+            const QRect previous(round.at(i - 1)->mapTo(m_window, QPoint()), round.at(i - 1)->size());
+            // Never back to a part read already, nor up above the control before.
+            const bool back = region < before || (region == before && place.center().y() < previous.top());
+            QVERIFY2(region >= 0 && !back, qPrintable(read.join(u'\n')));
+        }
+        QCOMPARE(regions, (QSet<int>{0, 1, 2, 3, 4, 5}));
+        QVERIFY(anyIn<BinderListView>(round));
+        appState->updateNoteTags(shown, {});
+        inspector->setPrimaryTab(InspectorPrimaryTab::text);
+    }
+
+    // A quick-settings popover opened from its toolbar bubble by the keyboard
+    // takes the keyboard, Tab and Shift+Tab go round every control in it
+    // (Background Opacity too, once the glass is off), and Escape closes it
+    // with the keyboard back on the bubble.
+    void quickSettingsPopoverTakesTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("bubble");
+        QTest::addColumn<QString>("glassKey");
+        QTest::newRow("binder") << "Binder Quick Settings" << "settings.appearance.quill.binder";
+        QTest::newRow("editor") << "Main Editor Quick Settings" << "settings.appearance.quill.editor";
+        QTest::newRow("inspector") << "Inspector Quick Settings" << "settings.appearance.quill.inspector";
+    }
+
+    void quickSettingsPopoverTakesTheKeyboard()
+    {
+        QFETCH(QString, bubble);
+        QFETCH(QString, glassKey);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QWidget *opener = nullptr;
+        for (auto *button : m_window->findChildren<ToolbarQuickSettingsBubble *>()) {
+            if (button->accessibleName() == bubble && button->isVisible())
+                opener = button;
+        }
+        QVERIFY(opener);
+        opener->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(opener->hasFocus());
+        QTest::keyClick(opener, Qt::Key_Space);
+        QuickSettingsOverlay *overlay = m_window->findChild<QuickSettingsOverlay *>();
+        QTRY_VERIFY(overlay->panel());
+        PaneQuickSettingsPanel *panel = overlay->panel();
+        QTRY_VERIFY(QApplication::focusWidget() && panel->isAncestorOf(QApplication::focusWidget()));
+        QTRY_COMPARE(focusedNodes().size(), 1);
+
+        QWidget *glass = tabTo(QStringLiteral("Quill Glass"));
+        QVERIFY(glass && panel->isAncestorOf(glass));
+        QTest::keyClick(glass, Qt::Key_Space);
+        QTRY_VERIFY(!UserDefaults::standard().boolValue(glassKey).value_or(true));
+        QList<QWidget *> round;
+        const QString fault = tabRoundFault(round);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QStringList names;
+        for (QWidget *stop : std::as_const(round)) {
+            QVERIFY2(panel->isAncestorOf(stop), qPrintable(describe(stop)));
+            names << stop->accessibleName();
+        }
+        for (QWidget *control : shownControls(panel))
+            QVERIFY2(round.contains(control), qPrintable(describe(control) + QStringLiteral(" not in ") + names.join(u", ")));
+        QVERIFY2(names.contains(QStringLiteral("Background Opacity")), qPrintable(names.join(u", ")));
+        QVERIFY2(names.contains(QStringLiteral("Lock pane width")), qPrintable(names.join(u", ")));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!overlay->panel());
+        QTRY_VERIFY(opener->hasFocus());
+        QTRY_COMPARE(focusedNodes().size(), 1);
+        UserDefaults::standard().setBool(glassKey, true);
+    }
+
+    // Leaving the brain map with Escape gives the keyboard back to the
+    // control that had it in the main window.
+    void brainMapEscapeGivesTheKeyboardBack()
+    {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        auto *binder = m_window->findChild<BinderListView *>();
+        binder->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(binder->hasFocus());
+        QTest::keyClick(binder, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+        QWidget *brainMap = nullptr;
+        QTRY_VERIFY((brainMap = QApplication::activeWindow()) != m_window && brainMap);
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == brainMap);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!brainMap->isVisible());
+        QTRY_VERIFY(binder->hasFocus());
+        QTRY_COMPARE(focusedNodes().size(), 1);
+    }
+
+    // The teleprompter, opened by the keyboard or an assistive technology's
+    // press of its toolbar button, takes the keyboard, so Space plays and
+    // Escape leaves; leaving, also with "Exit" while it plays, gives the
+    // keyboard back to what had it.
+    void teleprompterTakesTheKeyboardAndGivesItBack_data()
+    {
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<bool>("playing");
+        QTest::newRow("Space on its button") << "space" << false;
+        QTest::newRow("Space on its button, Exit while playing") << "space" << true;
+        QTest::newRow("pressed through accessibility, from the note") << "press" << false;
+        QTest::newRow("pressed through accessibility, Exit while playing") << "press" << true;
+    }
+
+    void teleprompterTakesTheKeyboardAndGivesItBack()
+    {
+        QFETCH(QString, opened);
+        QFETCH(bool, playing);
+        AppState *appState = m_app->environment().appState;
+        TeleprompterController *teleprompter = m_app->environment().teleprompter;
+        teleprompter->addFile(*appState->selectedNoteID(), 100);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QToolButton *button = nullptr;
+        for (auto *candidate : m_window->findChild<QToolBar *>(QStringLiteral("Quillstead.MainToolbar"))->findChildren<QToolButton *>()) {
+            if (QAccessible::queryAccessibleInterface(candidate)->text(QAccessible::Name) == QStringLiteral("Teleprompter")
+                && candidate->isVisible())
+                button = candidate;
+        }
+        QVERIFY(button);
+        if (opened == u"space") {
+            button->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(button->hasFocus());
+            QTest::keyClick(button, Qt::Key_Space);
+        } else {
+            auto *text = m_window->findChild<QuillsteadTextView *>();
+            text->setFocus();
+            QTRY_VERIFY(text->hasFocus());
+            QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        }
+        QTRY_VERIFY(shownWidget<TeleprompterView>());
+        TeleprompterScrollingTextView *script = shownWidget<TeleprompterView>()->scrollingView();
+        QTRY_VERIFY(script->hasFocus());
+        QTRY_COMPARE(focusedNodes().size(), 1);
+        // The prompt as the app shows it, a window-modal box.
+        DialogUserInteraction dialogs;
+        dialogs.setFallbackParent(m_window);
+        UserInteraction::setCurrent(&dialogs);
+        const auto restore = qScopeGuard([this] { UserInteraction::setCurrent(&m_interaction); });
+        if (playing) {
+            QTest::keyClick(script, Qt::Key_Space);
+            QTRY_VERIFY(teleprompter->isPlaying());
+            // "Exit" pressed in the prompt, as a screen reader user does.
+            QTimer answer;
+            answer.setInterval(10);
+            connect(&answer, &QTimer::timeout, this, [&answer] {
+                QWidget *prompt = QApplication::activeModalWidget();
+                QAccessibleInterface *exit = prompt ? findControl(QAccessible::queryAccessibleInterface(prompt), QStringLiteral("Exit")) : nullptr;
+                if (exit) {
+                    answer.stop();
+                    exit->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+                }
+            });
+            answer.start();
+            QTest::keyClick(script, Qt::Key_Escape);
+            QTRY_VERIFY(!answer.isActive());
+        } else {
+            QTest::keyClick(script, Qt::Key_Escape);
+        }
+        QTRY_VERIFY(!teleprompter->isActive());
+        QTRY_VERIFY(!shownWidget<TeleprompterView>());
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        // No window manager here hands the window back its activation once the prompt goes.
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        if (opened == u"space")
+            QTRY_VERIFY(button->hasFocus());
+        else
+            QTRY_VERIFY(qobject_cast<QuillsteadTextView *>(QApplication::focusWidget()));
+        QTRY_COMPARE(focusedNodes().size(), 1);
+        teleprompter->removeFile(teleprompter->library().files.first().id);
+    }
+
+    // The chart dialog and Customize Toolbar: the keyboard goes in with them,
+    // Tab and Shift+Tab go round named controls in opposite orders with one
+    // node focused at each, Escape closes them and the keyboard is back in
+    // the note.
+    void keyboardRoundInDialogs_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("chart") << AppCommandEvents::insertChart;
+        QTest::newRow("customize toolbar") << AppCommandEvents::customizeMainToolbar;
+    }
+
+    void keyboardRoundInDialogs()
+    {
+        QFETCH(QString, command);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        auto *text = m_window->findChild<QuillsteadTextView *>();
+        text->setFocus();
+        QTRY_VERIFY(text->hasFocus());
+        QString fault;
+        int stops = 0;
+        bool walked = false;
+        // Runs inside the dialog's own loop, or after the post for one that opens apart.
+        QTimer walk;
+        walk.setInterval(10);
+        connect(&walk, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isActiveWindow() || !QApplication::focusWidget()
+                || QApplication::focusWidget()->window() != dialog)
+                return;
+            walk.stop();
+            QList<QWidget *> round;
+            fault = tabRoundFault(round);
+            stops = int(round.size());
+            for (QWidget *stop : std::as_const(round)) {
+                stop->setFocus(Qt::TabFocusReason);
+                if (const QStringList focused = focusedNodes(); fault.isEmpty() && focused.size() != 1)
+                    fault = describe(stop) + QStringLiteral(": ") + focused.join(u", ");
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            walked = true;
+        });
+        walk.start();
+        NotificationCenter::defaultCenter().post(command, nullptr,
+                                                 {{AppCommandEvents::UserInfoKey::chartKind, QStringLiteral("bar")}});
+        QTRY_VERIFY(walked);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QVERIFY(stops > 3);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        // No window manager here hands the window back its activation once the dialog goes.
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QTRY_VERIFY(text->hasFocus());
         QTRY_COMPARE(focusedNodes().size(), 1);
     }
 

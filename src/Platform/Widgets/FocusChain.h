@@ -2,6 +2,7 @@
 
 #include <QList>
 
+#include <functional>
 #include <initializer_list>
 
 class QAbstractScrollArea;
@@ -25,5 +26,26 @@ bool leavesTextArea(const QKeyEvent *event, bool &forward);
 // A scroll area around controls is no Tab stop of its own: Tab visits its
 // controls, and a screen reader would announce the area as an unnamed stop.
 void leaveToControls(QAbstractScrollArea *area);
+
+// The controls of `root` (itself included) that take the focus, in the order
+// a reader meets them: each widget before what it holds, and the widgets a
+// widget holds line by line from the top, each line from the leading edge;
+// a widget given parts (setParts) holds those first, in their order.
+// Controls that take the focus only by a click are placed too, so Tab goes on
+// from them where they stand.
+QList<QWidget *> readingOrder(QWidget *root);
+// Tab visits `parts` (each in reading order) before the rest of `container`;
+// asked for each time the order is applied, so the parts may change.
+void setParts(QWidget *container, std::function<QList<QWidget *>()> parts);
+// Makes `window`'s Tab order its reading order now and before each move of
+// Tab or Shift+Tab (beforeTabMoves): controls built after the window was
+// take the end of Qt's order, wherever they are shown.
+void keepReadingOrder(QWidget *window);
+// Called by a window before Tab or Shift+Tab moves the focus.
+void beforeTabMoves(QWidget *window);
+// Tab and Shift+Tab go round the shown, enabled controls of `root` alone,
+// as in a popover; from outside it, the first (or last) takes the focus.
+// False when `root` has none.
+bool moveWithin(QWidget *root, bool forward);
 
 } // namespace FocusChain

@@ -13,7 +13,8 @@ PanePresetBubble::PanePresetBubble(QWidget *parent) : QAbstractButton(parent)
     setObjectName(QStringLiteral("presetBubble"));
     setFixedSize(itemSide, itemSide);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab; a click leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void PanePresetBubble::setPreset(const QString &name, const CodableRGBAColor &tint, bool active)

@@ -435,6 +435,11 @@ void PaneQuickSettingsPanel::fitHeight()
         resize(width(), needed);
 }
 
+bool PaneQuickSettingsPanel::focusNextPrevChild(bool next)
+{
+    return FocusChain::moveWithin(this, next);
+}
+
 void PaneQuickSettingsPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -91,6 +91,8 @@ public:
     void cancelPresetEditing();
 
 protected:
+    // Tab and Shift+Tab go round the card's controls alone, as in a popover.
+    bool focusNextPrevChild(bool next) override;
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

@@ -3,6 +3,7 @@
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/Widgets/FocusChain.h"
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/Workspace/AppState.h"
 #include "State/Panes/PaneNavigationEntry.h"
@@ -157,6 +158,9 @@ void QuickSettingsOverlay::syncPanel()
         m_panel = new PaneQuickSettingsPanel(std::move(inputs), this);
         m_panel->show();
         m_chooserLayer->raise();
+        placePanel();
+        // A popover: the keyboard goes in with it, and back out when it closes.
+        FocusChain::moveWithin(m_panel, true);
     }
     placePanel();
     updateHitTesting();

@@ -1,6 +1,7 @@
 #include "WindowLocalEditorQuickSettingsOverlay.h"
 
 #include "Platform/MainThread.h"
+#include "Platform/Widgets/FocusChain.h"
 #include "Platform/UserDefaults.h"
 #include "State/Panes/PaneNavigationEntry.h"
 #include "Views/QuickSettings/PaneQuickSettingsPanel.h"
@@ -181,6 +182,9 @@ void WindowLocalEditorQuickSettingsOverlay::showEvent(QShowEvent *event)
     // A fresh panel each time the layer shows: no preset draft survives it.
     if (!m_panel)
         buildPanel();
+    // A popover: the keyboard goes in with it, and back out when it closes.
+    if (!event->spontaneous())
+        FocusChain::moveWithin(m_panel, true);
 }
 
 void WindowLocalEditorQuickSettingsOverlay::hideEvent(QHideEvent *event)

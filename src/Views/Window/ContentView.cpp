@@ -11,6 +11,7 @@
 #include "Platform/MainThread.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/Widgets/FocusChain.h"
 #include "Platform/Widgets/ScreenFit.h"
 #include "State/Settings/SettingsKeyRegistry.h"
 #include "State/Workspace/AppCommandEvents.h"
@@ -40,6 +41,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -87,6 +89,11 @@ ContentView::ContentView(MainWindowStores stores, QWidget *parent) : QWidget(par
         m_searchPanel->setSearchField(header->searchControl()->field());
     connect(m_searchPanel, &ProjectSearchResultsPanel::noteOpenedFromKeyboard, editorColumn, [editorColumn](const QUuid &note) {
         editorColumn->editorPane()->focusNoteText(note);
+    });
+    // Tab reads the binder's search, what it found, then the panes left to right.
+    FocusChain::setParts(this, [this, binder = QPointer<BinderView>(binderPane->binder())] {
+        QWidget *search = binder ? binder->chromeHeader()->searchControl() : nullptr;
+        return QList<QWidget *>{search, m_searchPanel, m_splitContainer};
     });
 
     // Persistence observers first, then the commands, as the scene attaches them.
@@ -214,6 +221,8 @@ void ContentView::showEvent(QShowEvent *event)
     ProjectsWindowConfigurator::schedule(this, RootPresentationMode::editor);
     if (m_toolbarConfigurator)
         m_toolbarConfigurator->attachToolbarIfNeeded(qobject_cast<QMainWindow *>(window()));
+    // The toolbar, then the workspace as it reads, whatever was built when.
+    FocusChain::keepReadingOrder(window());
     m_persistence->sceneShown();
 }
 

@@ -5,7 +5,6 @@
 
 #include "Platform/Widgets/FocusChain.h"
 
-#include <QApplication>
 #include <QPainter>
 #include <QRegion>
 
@@ -43,7 +42,8 @@ EditorPageHost::EditorPageHost(QWidget *parent)
 void EditorPageHost::setContent(QWidget *content, Sizing sizing)
 {
     if (m_content != content) {
-        QWidget *focus = QApplication::focusWidget();
+        // The window's, active or not: a prompt over it may have the keyboard now.
+        QWidget *focus = window()->focusWidget();
         const bool hadKeyboard = m_content && focus && (focus == m_content || m_content->isAncestorOf(focus));
         QWidget *old = m_content;
         m_content = content;

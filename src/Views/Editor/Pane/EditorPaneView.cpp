@@ -15,6 +15,7 @@
 #include "Views/Editor/TextView/QuillsteadTextView.h"
 #include "Views/Editor/Pdf/PdfNoteView.h"
 #include "Views/Editor/TextView/RichTextViewRepresentable.h"
+#include "Views/Teleprompter/TeleprompterScrollingTextView.h"
 #include "Views/Teleprompter/TeleprompterView.h"
 
 #include "Views/Outline/FolderOutlineView.h"
@@ -109,6 +110,10 @@ EditorPaneView::EditorPaneView(AppState *appState, QWidget *parent, Teleprompter
     });
     // Play state and speed are the playback view's own concern.
     if (teleprompter) {
+        // Before the refresh that shows the script.
+        const auto opened = [this] { m_teleprompterTakesKeyboard = m_teleprompter && m_teleprompter->isActive(); };
+        connect(teleprompter, &TeleprompterController::isActiveChanged, this, opened);
+        connect(teleprompter, &TeleprompterController::activeFileIDChanged, this, opened);
         for (auto signal : {&TeleprompterController::isActiveChanged, &TeleprompterController::activeFileIDChanged,
                             &TeleprompterController::libraryChanged})
             connect(teleprompter, signal, this, &EditorPaneView::refresh);
@@ -238,6 +243,7 @@ void EditorPaneView::dropShapesLeftOutOfDraft(const QUuid &noteID) const
 
 void EditorPaneView::refresh()
 {
+    const bool wasShowingTeleprompter = m_presentation == Presentation::teleprompter;
     if (const NoteRecord *note = m_draft->activeNote()) {
         if (isTeleprompterModeForCurrentNote())
             showTeleprompter(*note);
@@ -254,6 +260,7 @@ void EditorPaneView::refresh()
     } else {
         showEmptyState();
     }
+    passKeyboardAroundTeleprompter(wasShowingTeleprompter);
     applyFindState();
     refreshWordCount();
     // Only what a project shows first takes the keyboard, never a later pick.
@@ -295,6 +302,31 @@ void EditorPaneView::showNote(const NoteRecord &note)
         focusNoteText(note.id);
     if (m_focusNextNote)
         QTimer::singleShot(0, this, [this, id = note.id] { focusNoteText(id); });
+}
+
+void EditorPaneView::passKeyboardAroundTeleprompter(bool wasShowingTeleprompter)
+{
+    // The window's, active or not: a prompt over it may have the keyboard now.
+    QWidget *focus = window()->focusWidget();
+    if (m_presentation == Presentation::teleprompter) {
+        // Opened from the toolbar, its menu or by an assistive technology's
+        // press: Escape and the playback keys must reach the script.
+        if (!std::exchange(m_teleprompterTakesKeyboard, false) || !m_teleprompterView)
+            return;
+        if (!m_teleprompterView->isAncestorOf(focus)) {
+            m_keyboardBeforeTeleprompter = focus;
+            m_teleprompterView->scrollingView()->setFocus(Qt::OtherFocusReason);
+        }
+        return;
+    }
+    m_teleprompterTakesKeyboard = false;
+    if (!wasShowingTeleprompter)
+        return;
+    const QPointer<QWidget> before = std::exchange(m_keyboardBeforeTeleprompter, nullptr);
+    // Left alone when the user took the keyboard elsewhere meanwhile. The
+    // note's text, gone with the mode, is handed on to the new text.
+    if (before && before->isVisible() && before->window() == window() && (!focus || m_noteSurface->isAncestorOf(focus)))
+        before->setFocus(Qt::OtherFocusReason);
 }
 
 bool EditorPaneView::outlinePageHasKeyboard() const

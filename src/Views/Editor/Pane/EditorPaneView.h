@@ -111,6 +111,9 @@ private:
     // The note views leave the pane with their note; the next note gets new ones.
     void releaseNoteViews();
     bool outlinePageHasKeyboard() const;
+    // The script takes the keyboard as teleprompter mode opens, and what had
+    // it before has it again once the mode ends.
+    void passKeyboardAroundTeleprompter(bool wasShowingTeleprompter);
     // Drops the outline pages other than `keep`.
     void dropOutlinePages(QWidget *keep = nullptr);
     bool showsNoteSurface() const;
@@ -139,6 +142,9 @@ private:
     // Counting a long note takes milliseconds, so typing counts once it pauses.
     QTimer *m_wordCountTimer = nullptr;
     Presentation m_presentation = Presentation::emptyState;
+    // Set as teleprompter mode opens or changes file, until the script shows.
+    bool m_teleprompterTakesKeyboard = false;
+    QPointer<QWidget> m_keyboardBeforeTeleprompter;
     // Set when a project opens: the first note it shows takes the keyboard.
     bool m_focusNextNote = true;
     std::optional<QUuid> m_focusedProjectID;

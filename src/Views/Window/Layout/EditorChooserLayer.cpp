@@ -1,6 +1,7 @@
 #include "EditorChooserLayer.h"
 
 #include "Platform/MainThread.h"
+#include "Platform/Widgets/FocusChain.h"
 #include "State/Workspace/AppState.h"
 #include "State/Panes/PaneNavigationEntry.h"
 #include "Views/Window/PaneFileLauncher/PaneClipboardChooserView.h"
@@ -61,6 +62,8 @@ EditorChooserLayer::EditorChooserLayer(AppState *appState, QWidget *parent) : QW
 void EditorChooserLayer::launch(EditorQuickImportKind kind)
 {
     assertMainThread();
+    if (!m_chooser)
+        m_keyboardBefore = window()->focusWidget();
     delete m_chooser;
     m_openKind = kind;
     const auto open = [this](const PaneNavigationEntry &entry) { emit entryChosen(entry); };
@@ -83,6 +86,7 @@ void EditorChooserLayer::launch(EditorQuickImportKind kind)
     placeChooser();
     m_chooser->show();
     slide(m_chooser, true);
+    FocusChain::moveWithin(m_chooser, true);
     emit openKindChanged();
 }
 
@@ -94,6 +98,10 @@ void EditorChooserLayer::dismiss()
         return;
     m_chooser = nullptr;
     m_openKind.reset();
+    // Before the card greys, which would pass the keyboard on down the window.
+    const QWidget *focus = window()->focusWidget();
+    if ((!focus || leaving->isAncestorOf(focus)) && m_keyboardBefore && m_keyboardBefore->isVisible())
+        m_keyboardBefore->setFocus(Qt::OtherFocusReason);
     disconnect(leaving, nullptr, this, nullptr);
     leaving->setEnabled(false);
     // Clicks reach what lies beneath while the chooser slides away.
@@ -121,6 +129,11 @@ bool EditorChooserLayer::eventFilter(QObject *watched, QEvent *event)
         placeChooser();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool EditorChooserLayer::focusNextPrevChild(bool next)
+{
+    return m_chooser ? FocusChain::moveWithin(m_chooser, next) : QWidget::focusNextPrevChild(next);
 }
 
 void EditorChooserLayer::mousePressEvent(QMouseEvent *event)

@@ -41,6 +41,8 @@ signals:
     void openKindChanged();
 
 protected:
+    // Tab and Shift+Tab go round the open chooser alone, as in a popover.
+    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
@@ -50,4 +52,7 @@ private:
     QPointer<AppState> m_appState;
     PaneChooserCard *m_chooser = nullptr;
     std::optional<EditorQuickImportKind> m_openKind;
+    // What had the keyboard when a chooser opened; it has it again once the
+    // chooser closes.
+    QPointer<QWidget> m_keyboardBefore;
 };

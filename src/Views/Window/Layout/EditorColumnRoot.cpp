@@ -36,9 +36,8 @@ EditorColumnRoot::EditorColumnRoot(AppState *appState, TeleprompterController *t
             [this] { m_toolbar->commands()->setTargetNoteID(m_appState->selectedNoteID()); });
     m_editorPane = new EditorPaneView(appState, this, teleprompter);
     m_toolbar->raise();
-    // Built first, the bar would come before the note's title and text for Tab.
-    connect(m_editorPane, &EditorPaneView::contentShown, this, [this] { FocusChain::order({m_editorPane, m_toolbar}); });
-    FocusChain::order({m_editorPane, m_toolbar});
+    // Above the note, the bar would come before its title and text for Tab.
+    FocusChain::setParts(this, [this] { return QList<QWidget *>{m_editorPane, m_toolbar}; });
 
     connect(appState, &AppState::selectedNoteIDChanged, this, &EditorColumnRoot::updateToolbarVisibility);
     connect(appState, &AppState::notesChanged, this, &EditorColumnRoot::updateToolbarVisibility);
