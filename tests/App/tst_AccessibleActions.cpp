@@ -271,6 +271,18 @@ QString tabRoundFault(QList<QWidget *> &forward)
     return unnamed.isEmpty() ? QString() : QStringLiteral("unnamed: ") + unnamed.join(u", ");
 }
 
+// Empty when, with each stop of a round given the keyboard, a screen reader
+// finds that one node focused; else the first stop where it does not.
+QString focusFaultAlong(const QList<QWidget *> &round)
+{
+    for (QWidget *stop : round) {
+        stop->setFocus(Qt::TabFocusReason);
+        if (const QStringList focused = focusedNodes(); focused.size() != 1)
+            return describe(stop) + QStringLiteral(": ") + focused.join(u", ");
+    }
+    return {};
+}
+
 template<typename T>
 bool anyIn(const QList<QWidget *> &stops)
 {
@@ -568,11 +580,12 @@ private slots:
         QTRY_VERIFY(!shownWidget<TemplatesSheet>());
     }
 
-    // In every window, with the keyboard alone: one node reports the focus,
-    // Tab and Shift+Tab visit the same named controls in opposite orders
-    // (Ctrl+Tab leaves a text that takes tabs), and the main window's round
-    // takes in the binder, the title, the text, the formatting bar, the
-    // inspector and the toolbar, whether the project has tags or not.
+    // In every window, with the keyboard alone: one node reports the focus
+    // (in each secondary window at every stop), Tab and Shift+Tab visit the
+    // same named controls in opposite orders (Ctrl+Tab leaves a text that
+    // takes tabs), and the main window's round takes in the binder, the
+    // title, the text, the formatting bar, the inspector and the toolbar,
+    // whether the project has tags or not.
     void keyboardRoundInEveryWindow_data()
     {
         QTest::addColumn<QString>("scene");
@@ -615,6 +628,8 @@ private slots:
             QVERIFY(anyIn<InspectorView>(forward));
             QVERIFY(anyIn<QToolBar>(forward));
         } else {
+            const QString focusFault = focusFaultAlong(forward);
+            QVERIFY2(focusFault.isEmpty(), qPrintable(focusFault));
             window->close();
             QTRY_VERIFY(!window || !window->isVisible());
             // The keyboard is back in the window the user is in.
@@ -980,11 +995,8 @@ private slots:
             QList<QWidget *> round;
             fault = tabRoundFault(round);
             stops = int(round.size());
-            for (QWidget *stop : std::as_const(round)) {
-                stop->setFocus(Qt::TabFocusReason);
-                if (const QStringList focused = focusedNodes(); fault.isEmpty() && focused.size() != 1)
-                    fault = describe(stop) + QStringLiteral(": ") + focused.join(u", ");
-            }
+            if (fault.isEmpty())
+                fault = focusFaultAlong(round);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             walked = true;
         });

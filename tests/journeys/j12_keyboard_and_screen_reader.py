@@ -2,7 +2,10 @@
 File menu's key, a note, a folder named in place, the note moved into it and
 tagged from its row's menu, a setting changed, a pie chart, a note from a
 template and a toolbar item added; each window and sheet closed with Escape, and
-never more than one control reported focused."""
+never more than one control reported focused. Then the keyboard's way in and
+out: back in the note after the brain map, round a quick-settings popover and
+back on its bubble, into the teleprompter however it opens and back out,
+also with Exit while it plays."""
 import base64
 import json
 import os
@@ -14,6 +17,7 @@ PROJECT = 'Keyboard Novel'
 FOLDER = 'Chapters'
 TAG = 'drafted'
 TEMPLATE = 'Keyboard Template'
+SCRIPT = 'Reading Script'
 
 
 def preference(j, key):
@@ -271,3 +275,105 @@ with Journey('keyboard-and-screen-reader') as j:
         told('text "Note Text"')
         one_focused(j, 'the note opened from a result')
         heard.close()
+
+    with j.step('the brain map gives the keyboard back to the note it was in'):
+        editor = j.find('text', 'Note Text', within=j.find('frame', 'Quillstead'))
+        j.focus(editor)
+        j.key('ctrl+shift+b')
+        brain = j.find('frame', 'Brain Map', timeout=30)
+        wait_until('the brain map in front', lambda: brain.getState().contains(j.pyatspi.STATE_ACTIVE), timeout=15)
+        j.key('Escape')
+        j.gone('frame', 'Brain Map')
+        wait_until('the note text to take the keyboard back', lambda: j.is_focused(editor), timeout=15)
+        one_focused(j, 'back from the brain map')
+
+    with j.step('a quick-settings popover takes the keyboard, Tab goes round it, Escape gives it back'):
+        window = j.find('frame', 'Quillstead')
+        bubble = j.find(None, 'Binder Quick Settings', within=j.find('tool bar', 'Toolbar'))
+        j.focus(bubble)
+        j.key('space')
+        overlay = j.find(None, 'Quick Settings', within=window)
+        panel = j.find(None, 'Binder Quick Settings', within=overlay)
+
+        def focused_in_panel():
+            return [node for node, _ in j._walk(panel, showing_only=True)
+                    if node.getState().contains(j.pyatspi.STATE_FOCUSED)]
+
+        def round_of_names():
+            """The names Tab visits from the focus round to it again, one node focused at each
+            (in the whole app at the first: its walk takes a second)."""
+            first = wait_until('a control of the popover to take the keyboard', focused_in_panel, timeout=15)[0]
+            one_focused(j, f'the popover at "{first.name}"')
+            names = [first.name]
+            for _ in range(60):
+                previous = names[-1]
+                j.key('Tab')
+                now = wait_until('Tab to move on', lambda: [n for n in focused_in_panel() if n.name != previous],
+                                 timeout=10)[0]
+                j.check(len(focused_in_panel()) == 1, f'the popover at "{now.name}": {focused_in_panel()}')
+                if now.name == first.name:
+                    return names
+                names.append(now.name)
+            raise AssertionError(f'Tab never came round: {names}')
+
+        names = round_of_names()
+        for control in ('Quill Glass', 'Glass Strength', 'Lock pane width'):
+            j.check(control in names, f'"{control}" not reached by Tab: {names}')
+        while not j.is_focused(j.find(None, 'Quill Glass', within=panel)):
+            j.key('Tab')
+        j.key('space')
+        wait_until('the glass off', lambda: preference(j, 'settings.appearance.quill.binder') is False, timeout=15)
+        names = round_of_names()
+        for control in ('Background', 'Background Opacity', 'Black'):
+            j.check(control in names, f'"{control}" not reached by Tab with the glass off: {names}')
+        j.key('Escape')
+        wait_until('the popover to close', lambda: not j.find_all(None, 'Binder Quick Settings', within=overlay), timeout=15)
+        wait_until('the bubble to take the keyboard back', lambda: j.is_focused(bubble), timeout=15)
+        one_focused(j, 'back from the popover')
+
+    with j.step('the teleprompter takes the keyboard, Escape leaves it while it plays, the keyboard goes back'):
+        toolbar = j.find('tool bar', 'Toolbar')
+        button = j.find('push button', 'Teleprompter', within=toolbar)
+        # A script long enough to play a while, in a note of its own name.
+        j.key('ctrl+n')
+        title = j.find('text', 'Note title', within=j.find('frame', 'Quillstead'))
+        j.focus(title)
+        j.type(SCRIPT)
+        j.key('Return')
+        editor = j.find('text', 'Note Text', within=j.find('frame', 'Quillstead'))
+        wait_until('the note text to take the keyboard', lambda: j.is_focused(editor), timeout=15)
+        j.type('A line read aloud\n' * 25)
+        # A teleprompter file for it, added in Settings as the first press offers.
+        j.do_action(button, 'Press', may_open_dialog=True)
+        j.find('alert', None, name_contains='Teleprompter', timeout=15)
+        j.key('Return')
+        settings = j.find('frame', 'Settings')
+        j.do_action(j.find(None, 'Add Note…', within=settings), 'ShowMenu', 'Press')
+        j.do_action(j.find(None, None, name_contains=SCRIPT, within=j.find('popup menu', None, timeout=15)), 'Press')
+        wait_until('the menu to close', lambda: not j.find_all('popup menu', None), timeout=15)
+        j.key('Escape')
+        j.gone('frame', 'Settings')
+
+        def plays_and_leaves(back_to):
+            script = j.find(None, 'Teleprompter script', timeout=15)
+            wait_until('the script to take the keyboard', lambda: j.is_focused(script), timeout=15)
+            one_focused(j, 'the teleprompter')
+            j.key('space')
+            j.find('push button', 'Pause teleprompter', timeout=10)
+            j.key('Escape')
+            alert = j.find('alert', None, name_contains='Exit Teleprompter', timeout=15)
+            j.key('Return')
+            j.gone('alert', alert.name)
+            j.gone(None, 'Teleprompter script')
+            wait_until('the keyboard back where it was', lambda: j.is_focused(back_to()), timeout=15)
+            one_focused(j, 'back from the teleprompter')
+
+        # Opened with Space on its toolbar button.
+        j.focus(button)
+        j.key('space')
+        plays_and_leaves(lambda: j.find('push button', 'Teleprompter', within=toolbar))
+        # Opened by a screen reader's press, from the note.
+        editor = j.find('text', 'Note Text', within=j.find('frame', 'Quillstead'))
+        j.focus(editor)
+        j.do_action(button, 'Press', may_open_dialog=True)
+        plays_and_leaves(lambda: j.find('text', 'Note Text', within=j.find('frame', 'Quillstead')))
