@@ -10,6 +10,7 @@
 #include "Views/Window/PaneFileLauncher/PanePDFChooserView.h"
 #include "Views/QuickSettings/WindowLocalEditorQuickSettingsOverlay.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSlider>
@@ -129,8 +130,9 @@ private slots:
         QVERIFY(!f.layer->isVisible());
     }
 
-    // Escape closes the layer with the keyboard in it, and the control that
-    // had the keyboard before it showed has it again.
+    // The layer takes the keyboard as it shows; Escape closes it with the
+    // keyboard in it, and the control that had the keyboard before it showed
+    // has it again.
     void escapeGivesTheKeyboardBack()
     {
         HostFixture f(false);
@@ -144,17 +146,42 @@ private slots:
         QTRY_VERIFY(field->hasFocus());
         f.layer->show();
         f.layer->raise();
-        QWidget *inside = nullptr;
-        for (QWidget *child : f.layer->panel()->findChildren<QWidget *>()) {
-            if (!inside && child->isVisible() && (child->focusPolicy() & Qt::TabFocus))
-                inside = child;
-        }
-        QVERIFY(inside);
-        inside->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(inside->hasFocus());
-        QTest::keyClick(inside, Qt::Key_Escape);
+        QTRY_VERIFY(QApplication::focusWidget() && f.layer->panel()->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!f.layer->isVisible());
         QTRY_VERIFY(field->hasFocus());
+    }
+
+    // A chooser opened from its launcher by the keyboard takes the keyboard,
+    // keeps Tab inside it, and gives the keyboard back to the launcher when
+    // Escape closes it.
+    void chooserTakesTheKeyboardAndGivesItBack()
+    {
+        HostFixture f(true);
+        QVERIFY(f.exposed());
+        f.host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.host));
+        QTRY_VERIFY(QApplication::focusWidget() && f.layer->panel()->isAncestorOf(QApplication::focusWidget()));
+        QWidget *launcher = nullptr;
+        for (int press = 0; press < 40 && !launcher; ++press) {
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus && f.layer->panel()->isAncestorOf(focus));
+            if (focus->toolTip() == QLatin1String("Import PDF in Editor"))
+                launcher = focus;
+            else
+                QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        QVERIFY(launcher);
+        QTest::keyClick(launcher, Qt::Key_Space);
+        QVERIFY(qobject_cast<PanePDFChooserView *>(f.layer->chooser()));
+        QWidget *chooser = f.layer->chooser();
+        for (int press = 0; press < 12; ++press) {
+            QTRY_VERIFY(QApplication::focusWidget() && chooser->isAncestorOf(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget(), press % 2 ? Qt::Key_Backtab : Qt::Key_Tab);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(f.layer->openChooser(), std::nullopt);
+        QTRY_VERIFY(launcher->hasFocus());
     }
 
     void chosenEntryGoesToTheWindowAndClosesTheLayer()
