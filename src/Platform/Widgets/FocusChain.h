@@ -38,8 +38,8 @@ QList<QWidget *> readingOrder(QWidget *root);
 // asked for each time the order is applied, so the parts may change.
 void setParts(QWidget *container, std::function<QList<QWidget *>()> parts);
 // Makes `window`'s Tab order its reading order now and before each move of
-// Tab or Shift+Tab (beforeTabMoves): controls built after the window was
-// take the end of Qt's order, wherever they are shown.
+// Tab or Shift+Tab (beforeTabMoves): Qt puts a control built after its window
+// at the end of the order, wherever it is shown.
 void keepReadingOrder(QWidget *window);
 // Called by a window before Tab or Shift+Tab moves the focus.
 void beforeTabMoves(QWidget *window);

@@ -158,7 +158,6 @@ void QuickSettingsOverlay::syncPanel()
         m_panel = new PaneQuickSettingsPanel(std::move(inputs), this);
         m_panel->show();
         m_chooserLayer->raise();
-        placePanel();
         // A popover: the keyboard goes in with it, and back out when it closes.
         FocusChain::moveWithin(m_panel, true);
     }

@@ -266,7 +266,6 @@ void EditorPaneView::refresh()
     // Only what a project shows first takes the keyboard, never a later pick.
     if (m_appState && m_appState->currentProject())
         m_focusNextNote = false;
-    emit contentShown();
 }
 
 void EditorPaneView::showNote(const NoteRecord &note)

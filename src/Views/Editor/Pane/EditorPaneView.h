@@ -85,10 +85,6 @@ public:
 public slots:
     void refresh();
 
-signals:
-    // What the pane shows changed, and with it the controls Tab visits.
-    void contentShown();
-
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
