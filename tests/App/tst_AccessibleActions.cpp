@@ -57,7 +57,9 @@
 #include <QAbstractSlider>
 #include <QClipboard>
 #include <QComboBox>
+#include <QBuffer>
 #include <QImage>
+#include <QMimeData>
 #include <QLabel>
 #include <QDialog>
 #include <QDir>
@@ -1276,9 +1278,16 @@ private slots:
         QTRY_VERIFY(inserted);
         QTRY_VERIFY(inspector->state().snapshot.selectedChart);
         walkInspector({InspectorPrimaryTab::text});
+        // As another program offers a picture: PNG bytes under their type.
         QImage picture(40, 30, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
-        QApplication::clipboard()->setImage(picture);
+        QByteArray png;
+        QBuffer pngBuffer(&png);
+        pngBuffer.open(QIODevice::WriteOnly);
+        picture.save(&pngBuffer, "PNG");
+        auto *offered = new QMimeData;
+        offered->setData(QStringLiteral("image/png"), png);
+        QApplication::clipboard()->setMimeData(offered);
         text->paste();
         QTRY_VERIFY(inspector->state().snapshot.selectedImage);
         walkInspector({InspectorPrimaryTab::text});
