@@ -4,6 +4,7 @@
 
 #include "AppStateNotesMerge.h"
 #include "AppStateSupport.h"
+#include "AppStateFileImport.h"
 #include "AppStateTrashEmptying.h"
 #include "State/RogueEditor/RogueEditorSessionStore.h"
 
@@ -47,6 +48,7 @@ AppState::AppState(QObject *parent)
     connect(this, &AppState::foldersChanged, this, forgetTagWords);
     // Before the editors write their drafts, with the store still open.
     connect(this, &AppState::projectWillChange, this, &AppState::stopEmptyingTrash);
+    connect(this, &AppState::projectWillChange, this, &AppState::stopFileImport);
     connect(this, &AppState::tagAliasesChanged, this, forgetTagWords);
     observeApplicationTermination();
     m_rogueEditorSessionStore = std::make_unique<RogueEditorSessionStore>();
@@ -60,6 +62,7 @@ AppState::AppState(QObject *parent)
 AppState::~AppState()
 {
     stopEmptyingTrash();
+    stopFileImport();
     // Unless an edit kept for the notes still arriving needs them, the work
     // beside the main thread, which reports to this store, stops first.
     finishEditsOfArrivingNotes();
@@ -94,6 +97,7 @@ void AppState::handleApplicationWillTerminate()
     assertMainThread();
     setIsAppTerminating(true);
     stopEmptyingTrash();
+    stopFileImport();
     finishEditsOfArrivingNotes();
     persistRogueEditorSession();
     waitForRogueEditorSessionWrites();

@@ -363,12 +363,52 @@ public:
     Result<NoteRecord> importPDFAnnotationNote(const QString &body, const QString &titleOverride,
                                                const std::optional<QString> &sourceURLString);
 
+    // How an import of many files ended: run through, cancelled by the
+    // user, or stopped as its project closed or the app quit.
+    struct FileImportOutcome {
+        enum class End { finished, cancelled, stopped };
+        End end = End::finished;
+        int total = 0;
+        int importedCount = 0;
+        // The last note made; it is selected unless the import was stopped.
+        std::optional<NoteRecord> lastImported;
+        struct Failure {
+            QString fileName;
+            QString reason;
+        };
+        // Each file refused, in order.
+        QList<Failure> failures;
+    };
+    // Imports the files as importFinderFileIntoCurrentProject() does each,
+    // in order, without holding the window: they are read beside the main
+    // thread, made into notes a slice per turn, and filed and stored a batch
+    // at a time, so the binder shows them as they come. fileImportProgressed()
+    // follows it and fileImportFinished() ends it, after which the last note
+    // is selected. Refused, with nothing begun, without an open project or
+    // while an import runs. A close of the project or a quit stops it with
+    // the notes made so far filed and stored.
+    Status importFilesIntoCurrentProject(const QStringList &filePaths);
+    bool isImportingFiles() const;
+    // Ends the import under way at once, keeping the notes made so far.
+    void cancelFileImport();
+
     // The payload of a file, chosen by its lower-cased extension: "txt", "md"
     // and "markdown" as strict UTF-8 text, "rtf", "html" and "htm" as rich
     // text. HTML never reaches a file or the network. Here and from the
     // clipboard, a paragraph too long to lay out at once comes broken into
     // several (ParagraphLength).
     static Result<ImportedNotePayload> importPayload(const QString &filePath);
+    // The same in two steps. The file is read on any thread: a text file
+    // gives its whole payload there, a rich one its bytes, which
+    // importPayload() converts on the main thread.
+    struct ImportFileRead {
+        QString title;
+        std::optional<ImportedNotePayload> payload;
+        bool isRtf = false;
+        QByteArray richBytes;
+    };
+    static Result<ImportFileRead> readImportFile(const QString &filePath);
+    static Result<ImportedNotePayload> importPayload(const ImportFileRead &file);
     // The first source that works: RTF, HTML, a string (even an empty one),
     // then PNG, else TIFF or another image. Image bytes that do not decode end
     // the search. Reading has no side effect.
@@ -595,6 +635,9 @@ signals:
     // Emptying the Trash ended: `failure` says why it stopped short, or is
     // empty when every note it could take was handed over.
     void trashEmptyingFinished(const QString &failure);
+    // `done` of the import's `total` files are filed as notes or refused.
+    void fileImportProgressed(int done, int total);
+    void fileImportFinished(const AppState::FileImportOutcome &outcome);
 
 private:
     // Takes the erased notes out of the notes and the binder order in one
@@ -608,6 +651,14 @@ private:
     void endTrashEmptying();
     // Emptying stops after the note being handed over, erasing what is.
     void stopEmptyingTrash();
+    struct FileImport;
+    // The next slice of importing files: notes made from the files read, or
+    // a batch of them filed.
+    void continueFileImport();
+    void fileImportedNotes();
+    void endFileImport(FileImportOutcome::End end);
+    // The import ends with what it made filed and stored, selecting nothing.
+    void stopFileImport();
     static inline const QString lastOpenedProjectIDKey = QStringLiteral("session.lastOpenedProjectID");
     static inline const QString openedProjectHistoryKey = QStringLiteral("session.openProjectHistoryIDs.v1");
     static inline const QString rogueEditorSessionKey = QStringLiteral("session.rogueEditor.windows.v1");
@@ -881,6 +932,7 @@ private:
     struct NotesMerge;
     std::unique_ptr<NotesMerge> m_arrivedNotes;
     std::unique_ptr<TrashEmptying> m_trashEmptying;
+    std::unique_ptr<FileImport> m_fileImport;
     // Made while the notes arrive, for the notes not here yet, in order.
     QList<NoteEdit> m_editsOfArrivingNotes;
     // Body replaces likewise (query, replacement): they read each note's content, so they run here.

@@ -238,7 +238,7 @@ AppState::ImportedNotePayload AppState::importedPayload(const QTextDocument &att
     return richPayload(title, body, *cleaned, attributedClipboard);
 }
 
-Result<AppState::ImportedNotePayload> AppState::importPayload(const QString &filePath)
+Result<AppState::ImportFileRead> AppState::readImportFile(const QString &filePath)
 {
     const QString name = QFileInfo(filePath).fileName();
     // A leading dot starts a name, not an extension.
@@ -258,33 +258,53 @@ Result<AppState::ImportedNotePayload> AppState::importPayload(const QString &fil
                           : isText     ? maxTextImportFileBytes
                           : isHtml     ? maxHtmlImportFileBytes
                                        : maxImportFileBytes;
-    const Result<QByteArray> bytes = readBoundedFile(filePath, isRtf ? maxRtfImportFileBytes : maxBytes, maxBytes);
+    Result<QByteArray> bytes = readBoundedFile(filePath, isRtf ? maxRtfImportFileBytes : maxBytes, maxBytes);
     if (!bytes)
         return bytes.error();
+    ImportFileRead read;
+    read.title = title;
     if (isText) {
         const std::optional<QString> text = utf8Text(*bytes);
         if (!text)
             return Error{QStringLiteral("The file is not UTF-8 text.")};
-        return ImportedNotePayload{title, ParagraphLength::bounded(*text), std::nullopt, std::nullopt};
+        read.payload = ImportedNotePayload{title, ParagraphLength::bounded(*text), std::nullopt, std::nullopt};
+        return read;
     }
+    read.isRtf = isRtf;
+    read.richBytes = std::move(bytes).value();
+    return read;
+}
+
+Result<AppState::ImportedNotePayload> AppState::importPayload(const ImportFileRead &file)
+{
+    if (file.payload)
+        return *file.payload;
     std::unique_ptr<QTextDocument> document;
-    if (isRtf) {
+    if (file.isRtf) {
         RtfReadSize size;
-        document = RtfDocumentReader::read(*bytes, maxBytes, &size);
+        document = RtfDocumentReader::read(file.richBytes, maxImportFileBytes, &size);
         if (size.overLimit)
-            return tooLarge(maxBytes);
+            return tooLarge(maxImportFileBytes);
         if (!document)
             return Error{QStringLiteral("The file is not RTF that Quillstead can read.")};
     } else {
         auto html = std::make_unique<SafeHtmlDocument>();
-        if (!html->setBoundedHtml(QString::fromUtf8(*bytes)))
-            return tooLarge(maxBytes);
+        if (!html->setBoundedHtml(QString::fromUtf8(file.richBytes)))
+            return tooLarge(maxHtmlImportFileBytes);
         html->adoptInlineImages();
         document = std::move(html);
     }
     ListMarkerRecognizer::convertNativeLists(document.get());
     ParagraphLength::breakLongParagraphs(*document);
-    return richPayload(title, plainString(*document), *document, *document);
+    return richPayload(file.title, plainString(*document), *document, *document);
+}
+
+Result<AppState::ImportedNotePayload> AppState::importPayload(const QString &filePath)
+{
+    const Result<ImportFileRead> read = readImportFile(filePath);
+    if (!read)
+        return read.error();
+    return importPayload(read.value());
 }
 
 Result<AppState::ImportedNotePayload> AppState::clipboardImportPayload()

@@ -77,6 +77,7 @@ void AppState::clearNotebookState()
 {
     assertMainThread();
     stopEmptyingTrash();
+    stopFileImport();
     m_mainEditorHistory.clear();
     m_mainEditorHistoryIndex.reset();
     updateMainEditorNavigationAvailability();

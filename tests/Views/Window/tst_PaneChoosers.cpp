@@ -309,7 +309,7 @@ private slots:
         QVERIFY(chooser.searchField()->isHidden());
         interaction.openAnswer = {writeFile(QStringLiteral("Ideas.md"), "# Ideas\nmore")};
         chooser.openFinderFile();
-        QCOMPARE(opened.entries.size(), 1);
+        QTRY_COMPARE(opened.entries.size(), 1);
         QCOMPARE(opened.entries.first().sourceLabel(), QStringLiteral("Imported from Files"));
         QCOMPARE(opened.entries.first().note().title, QStringLiteral("Ideas"));
 
@@ -317,9 +317,9 @@ private slots:
         const qsizetype notesBefore = state().notes().size();
         interaction.openAnswer = {writeFile(QStringLiteral("binary.txt"), QByteArray("\xff\xfe\x00\x81", 4))};
         chooser.openFinderFile();
+        QTRY_COMPARE(interaction.alerts.size(), 1);
         QCOMPARE(interaction.beeps, 1);
-        QCOMPARE(interaction.alerts.size(), 1);
-        QVERIFY(!interaction.alerts.first().message.isEmpty());
+        QCOMPARE(interaction.alerts.first().message, QStringLiteral("The file is not UTF-8 text."));
         QCOMPARE(state().notes().size(), notesBefore);
         QCOMPARE(opened.entries.size(), 1);
     }
@@ -366,10 +366,10 @@ private slots:
         answerDialog(m_files.path(), QStringLiteral("\"Act One.md\" \"Act Two.md\""));
         choose->click();
         QCOMPARE(startedIn, QDir(FileLocations::documentsDirectory()).absolutePath());
+        QTRY_COMPARE(opened.entries.size(), 1);
         QCOMPARE(state().notes().size(), notesBefore + 2);
         QCOMPARE(state().notes().at(notesBefore).title, QStringLiteral("Act One"));
         QCOMPARE(state().notes().at(notesBefore + 1).title, QStringLiteral("Act Two"));
-        QCOMPARE(opened.entries.size(), 1);
         QCOMPARE(opened.entries.first().note().title, QStringLiteral("Act Two"));
         QCOMPARE(state().selectedNoteID(), std::optional<QUuid>(opened.entries.first().note().id));
 
@@ -388,10 +388,10 @@ private slots:
         interaction.openAnswer = {writeFile(QStringLiteral("Good.md"), "fine"),
                                   writeFile(QStringLiteral("binary.txt"), QByteArray("\xff\xfe\x00\x81", 4))};
         chooser.openFinderFile();
+        QTRY_COMPARE(interaction.alerts.size(), 1);
         QCOMPARE(opened.entries.size(), 1);
         QCOMPARE(opened.entries.first().note().title, QStringLiteral("Good"));
         QCOMPARE(interaction.beeps, 1);
-        QCOMPARE(interaction.alerts.size(), 1);
         QVERIFY(interaction.alerts.first().message.startsWith(QStringLiteral("binary.txt: ")));
     }
 

@@ -1,5 +1,6 @@
 #include "PaneFileChooserView.h"
 
+#include "FileImportProgressSheet.h"
 #include "PaneChooserNoteList.h"
 
 #include "Models/Records/FolderRecord.h"
@@ -7,7 +8,6 @@
 #include "State/Workspace/AppState.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -188,9 +188,10 @@ void PaneFileChooserView::open(const Entry &entry)
     }
 }
 
-// Every chosen file becomes a note, in the order chosen; the pane shows the
-// last, which the import also selects. Files that cannot be imported are named
-// in one alert, and the others are kept.
+// Every chosen file becomes a note, in the order chosen, without holding
+// the window; the pane shows the last, which the import also selects. The
+// progress sheet says what came of it: the files refused, or how many were
+// imported when it was cancelled.
 void PaneFileChooserView::openFinderFile()
 {
     UserInteraction &interaction = UserInteraction::current();
@@ -200,24 +201,17 @@ void PaneFileChooserView::openFinderFile()
     const QStringList files = interaction.chooseOpenFiles(panel, true);
     if (files.isEmpty() || !m_appState)
         return;
-    std::optional<NoteRecord> shown;
-    QStringList failures;
-    for (const QString &file : files) {
-        if (file.isEmpty())
-            continue;
-        const Result<NoteRecord> note = m_appState->importFinderFileIntoCurrentProject(file);
-        if (note)
-            shown = note.value();
-        else
-            failures.append(files.size() == 1 ? note.errorMessage()
-                                              : QFileInfo(file).fileName() + QStringLiteral(": ") + note.errorMessage());
-    }
-    if (shown)
-        m_onOpenEntry(PaneNavigationEntry::file(*shown, QStringLiteral("Imported from Files")));
-    if (!failures.isEmpty()) {
+    if (const Status started = m_appState->importFilesIntoCurrentProject(files); !started) {
         interaction.beep();
-        interaction.showAlert({failures.size() == 1 ? QStringLiteral("Unable to Import File")
-                                                    : QStringLiteral("Unable to Import %1 Files").arg(failures.size()),
-                               failures.join(u'\n'), UserInteraction::AlertStyle::Warning});
+        interaction.showAlert({files.size() == 1 ? QStringLiteral("Unable to Import File")
+                                                 : QStringLiteral("Unable to Import Files"),
+                               started.errorMessage(), UserInteraction::AlertStyle::Warning});
+        return;
     }
+    // The window's: it outlives this chooser, which may close meanwhile.
+    auto *sheet = new FileImportProgressSheet(m_appState, window());
+    connect(sheet, &FileImportProgressSheet::ended, this, [this](const AppState::FileImportOutcome &outcome) {
+        if (outcome.lastImported && outcome.end != AppState::FileImportOutcome::End::stopped)
+            m_onOpenEntry(PaneNavigationEntry::file(*outcome.lastImported, QStringLiteral("Imported from Files")));
+    });
 }
