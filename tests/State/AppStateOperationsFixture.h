@@ -59,6 +59,18 @@ struct OpenedProject {
         auto history = NoteVersionSnapshot::decodeHistory(file.readAll());
         return history ? history.value() : QList<NoteVersionSnapshot>();
     }
+    // The project root's note order as stored.
+    QList<QUuid> rootOrderOnDisk() const
+    {
+        const NotebookSnapshot disk = onDisk();
+        if (disk.binderLayout) {
+            for (const BinderNoteOrderEntry &entry : disk.binderLayout->noteOrderEntries) {
+                if (entry.folderID == project.id)
+                    return entry.noteIDs;
+            }
+        }
+        return {};
+    }
     // Drops the store and opens the project again from disk.
     void reopen()
     {

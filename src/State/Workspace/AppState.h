@@ -655,7 +655,7 @@ private:
     // The next slice of importing files: notes made from the files read, or
     // a batch of them filed.
     void continueFileImport();
-    void fileImportedNotes();
+    void fileImportedNotes(FileImport &run);
     void endFileImport(FileImportOutcome::End end);
     // The import ends with what it made filed and stored, selecting nothing.
     void stopFileImport();

@@ -4,6 +4,7 @@
 #include "Platform/MainThread.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 namespace {
 
@@ -45,6 +46,8 @@ bool AppState::isImportingFiles() const
 void AppState::continueFileImport()
 {
     FileImport &run = *m_fileImport;
+    // What the import announces may end it: nothing of it is touched after.
+    const QPointer<ImportFileReader> running = &run.reader;
     for (ImportFileReader::Read &read : run.reader.take())
         run.waiting.push_back(std::move(read));
     const bool everyFileMade = run.waiting.empty() && run.reader.isDone();
@@ -52,7 +55,9 @@ void AppState::continueFileImport()
         && (everyFileMade || run.unfiled.size() >= maxNotesPerFiling
             || run.sinceFiled.elapsed() >= filingIntervalMilliseconds)) {
         // A turn of its own: the views take the batch after it.
-        fileImportedNotes();
+        fileImportedNotes(run);
+        if (!running)
+            return;
     } else if (const std::optional<QUuid> root = projectRootContainerID()) {
         QElapsedTimer clock;
         clock.start();
@@ -73,26 +78,28 @@ void AppState::continueFileImport()
             run.unfiled.append(note);
         }
     }
+    const bool finished = run.waiting.empty() && run.reader.isDone() && run.unfiled.isEmpty();
+    // Otherwise the reader's next files ask for the next turn.
+    if (!finished && (!run.waiting.empty() || run.reader.isDone() || run.unfiled.size() >= maxNotesPerFiling))
+        run.turn.start();
     if (run.done() != run.toldDone) {
         run.toldDone = run.done();
         emit fileImportProgressed(run.toldDone, int(run.reader.count()));
+        if (!running)
+            return;
     }
-    if (run.waiting.empty() && run.reader.isDone() && run.unfiled.isEmpty()) {
+    if (finished)
         endFileImport(FileImportOutcome::End::finished);
-        return;
-    }
-    // Otherwise the reader's next files ask for the next turn.
-    if (!run.waiting.empty() || run.reader.isDone() || run.unfiled.size() >= maxNotesPerFiling)
-        run.turn.start();
 }
 
-void AppState::fileImportedNotes()
+void AppState::fileImportedNotes(FileImport &run)
 {
-    FileImport &run = *m_fileImport;
     run.sinceFiled.restart();
     if (run.unfiled.isEmpty())
         return;
     const QList<NoteRecord> notes = std::exchange(run.unfiled, {});
+    run.importedCount += int(notes.size());
+    run.lastImported = notes.last();
     appendNotes(notes);
     modifyNoteOrderByFolder([&notes](IdListMap &order) {
         QList<QUuid> &root = order[notes.first().folderID];
@@ -103,26 +110,25 @@ void AppState::fileImportedNotes()
     // takes long to encode, and a store whose order lacks a note lists it at
     // the end of its folder when it opens.
     persistRows(std::vector<PendingStoreWrites::Write>(notes.cbegin(), notes.cend()), true);
-    run.importedCount += int(notes.size());
-    run.lastImported = notes.last();
 }
 
 void AppState::endFileImport(FileImportOutcome::End end)
 {
-    FileImport &run = *m_fileImport;
-    run.turn.stop();
-    run.reader.stop();
-    fileImportedNotes();
-    if (run.importedCount > 0)
+    // Taken out first: an import ended from within what this announces finds none.
+    std::unique_ptr<FileImport> run = std::move(m_fileImport);
+    run->turn.stop();
+    run->reader.stop();
+    fileImportedNotes(*run);
+    if (run->importedCount > 0)
         persistLayout();
     FileImportOutcome outcome;
     outcome.end = end;
-    outcome.total = int(run.reader.count());
-    outcome.importedCount = run.importedCount;
-    outcome.lastImported = run.lastImported;
-    outcome.failures = run.failures;
+    outcome.total = int(run->reader.count());
+    outcome.importedCount = run->importedCount;
+    outcome.lastImported = run->lastImported;
+    outcome.failures = run->failures;
     // Also from within its own slice, which a turn allows.
-    m_fileImport.reset();
+    run.reset();
     if (end != FileImportOutcome::End::stopped && outcome.lastImported) {
         selectNote(outcome.lastImported->id);
         emit noteCreated(outcome.lastImported->id);

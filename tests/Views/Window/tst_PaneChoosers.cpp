@@ -1,3 +1,4 @@
+#include "Views/Window/PaneFileLauncher/FileImportProgressSheet.h"
 #include "Views/Window/PaneFileLauncher/PaneChooserNoteList.h"
 #include "Views/Window/PaneFileLauncher/PaneClipboardChooserView.h"
 #include "Utilities/Text/PastedTextCap.h"
@@ -16,6 +17,7 @@
 #include "State/Workspace/AppCommandEvents.h"
 #include "State/AppStateOperationsFixture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -25,6 +27,8 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QProgressBar>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -50,6 +54,39 @@ QStringList rows(const PaneChooserNoteList *list)
         titles.append(list->item(i)->text());
     return titles;
 }
+
+QPushButton *chooseButton(const PaneFileChooserView &chooser)
+{
+    for (QPushButton *button : chooser.findChildren<QPushButton *>()) {
+        if (button->text() == QStringLiteral("Choose from Files\u2026"))
+            return button;
+    }
+    return nullptr;
+}
+
+// The longest the event loop went without turning, from when it starts
+// counting: a zero timer fires at every turn.
+class TurnCounter {
+public:
+    TurnCounter()
+    {
+        m_ticker.setInterval(0);
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] {
+            m_longestGap = std::max(m_longestGap, m_sinceTurn.restart());
+            ++m_turns;
+        });
+        m_sinceTurn.start();
+        m_ticker.start();
+    }
+    int turns() const { return m_turns; }
+    qint64 longestGapMilliseconds() const { return m_longestGap; }
+
+private:
+    QTimer m_ticker;
+    QElapsedTimer m_sinceTurn;
+    int m_turns = 0;
+    qint64 m_longestGap = 0;
+};
 
 struct Opened {
     QList<PaneNavigationEntry> entries;
@@ -377,6 +414,182 @@ private slots:
         choose->click();
         QCOMPARE(startedIn, QDir(m_files.path()).absolutePath());
         QCOMPARE(state().notes().size(), notesBefore + 2);
+    }
+
+    // Two thousand files chosen at once in the real file dialog, a tenth of
+    // them RTF. The window keeps answering: the event loop turns with no long
+    // gap while the notes come into the project root in the order chosen,
+    // and the sheet says how far it is. Its Cancel button, pressed halfway,
+    // ends the import at once; the notes made stay, stored and in order, the
+    // pane shows the last, and the user is told how many there are.
+    void manyFilesImportWhileTheWindowAnswersAndCancelHalfway()
+    {
+        constexpr int fileCount = 2000;
+        QTemporaryDir folder;
+        for (int i = 0; i < fileCount; ++i) {
+            const bool rich = i % 10 == 0;
+            const QString name = QStringLiteral("Scene %1.%2").arg(i, 4, 10, QLatin1Char('0')).arg(rich ? u"rtf" : u"md");
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(rich ? QByteArray("{\\rtf1\\ansi Scene {\\b ") + QByteArray::number(i) + "}\\par}"
+                            : "# Scene " + QByteArray::number(i) + "\nThe storm goes on.\n");
+        }
+        FileImportProgressSheet::setAppearanceDelayForTesting(0);
+        const auto restoreDelay = qScopeGuard(
+            [] { FileImportProgressSheet::setAppearanceDelayForTesting(FileImportProgressSheet::appearanceDelayMilliseconds); });
+        Opened opened;
+        QWidget window;
+        window.resize(420, 560);
+        auto *chooser = new PaneFileChooserView(&state(), PaneHostKind::binder, opened.action(), &window);
+        chooser->setSelectedSource({PaneFileChooserView::Source::Kind::finder, {}});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const qsizetype notesBefore = state().notes().size();
+        const qsizetype rootBefore = state().noteOrderByFolder().value(m_project->project.id).size();
+
+        {
+            DialogUserInteraction dialogs;
+            UserInteraction::setCurrent(&dialogs);
+            // Every file selected in the dialog's list with Ctrl+A, once the folder is listed.
+            QTimer::singleShot(0, [&folder] {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                dialog->setDirectory(folder.path());
+                auto *list = dialog->findChild<QListView *>(QStringLiteral("listView"));
+                if (QTest::qWaitFor([list] { return list->model()->rowCount(list->rootIndex()) == fileCount; }, 60000))
+                    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+                QMetaObject::invokeMethod(dialog, "accept");
+            });
+            chooseButton(*chooser)->click();
+        }
+        RecordingUserInteraction interaction;
+        TurnCounter counter;
+        QVERIFY(state().isImportingFiles());
+
+        // Halfway, as a user would: on the sheet on screen, with the mouse.
+        int pressedAt = -1;
+        int toldTotal = 0;
+        QString shownText;
+        bool sheetHadTheKeyboard = false;
+        connect(&state(), &AppState::fileImportProgressed, chooser, [&](int done, int total) {
+            toldTotal = total;
+            auto *sheet = window.findChild<FileImportProgressSheet *>();
+            if (pressedAt >= 0 || done < total / 2 || !sheet || !sheet->isVisible())
+                return;
+            pressedAt = done;
+            shownText = sheet->progressLabel()->text();
+            sheetHadTheKeyboard = sheet->focusWidget() == sheet->cancelButton();
+            QVERIFY(!renderToPng(sheet, QStringLiteral("file-import-progress-sheet")).isEmpty());
+            QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!state().isImportingFiles(), 120000);
+        QVERIFY2(pressedAt >= 0, "the sheet was never on screen halfway through");
+        QCOMPARE(toldTotal, fileCount);
+        QCOMPARE(shownText, FileImportProgressSheet::progressText(pressedAt, fileCount));
+        QVERIFY(sheetHadTheKeyboard);
+
+        const qsizetype imported = state().notes().size() - notesBefore;
+        // The notes made before the press are filed with it; nothing after.
+        QVERIFY2(imported >= pressedAt && imported < fileCount, qPrintable(QString::number(imported)));
+        qInfo("longest turn of the event loop %lld ms over %d turns; %lld notes imported",
+              counter.longestGapMilliseconds(), counter.turns(), qlonglong(imported));
+        QVERIFY2(counter.longestGapMilliseconds() < 250, qPrintable(QString::number(counter.longestGapMilliseconds())));
+        // At least one a batch filed: they come a turn apart.
+        QVERIFY(counter.turns() >= imported / 64);
+
+        // Told once, with the count; the pane shows the last note made, which is selected.
+        QTRY_COMPARE(interaction.alerts.size(), 1);
+        QCOMPARE(interaction.alerts.first().title, QStringLiteral("Import Cancelled"));
+        QVERIFY2(interaction.alerts.first().message.startsWith(
+                     QLocale().toString(imported) + QStringLiteral(" of 2,000 files were imported before the import was cancelled.")),
+                 qPrintable(interaction.alerts.first().message));
+        QCOMPARE(interaction.beeps, 0);
+        QCOMPARE(opened.entries.size(), 1);
+        const QList<QUuid> rootOrder = state().noteOrderByFolder().value(m_project->project.id);
+        QCOMPARE(opened.entries.first().note().id, rootOrder.last());
+        QCOMPARE(state().selectedNoteID(), std::optional<QUuid>(rootOrder.last()));
+        QVERIFY(window.findChildren<FileImportProgressSheet *>().isEmpty());
+
+        // In the store as in the binder: one note a file, at the end of the root.
+        QCOMPARE(rootOrder.size(), rootBefore + imported);
+        QCOMPARE(m_project->rootOrderOnDisk(), rootOrder);
+        QHash<QUuid, QString> titles;
+        for (const NoteRecord &note : m_project->onDisk().notes)
+            titles.insert(note.id, note.title);
+        QSet<QString> imports;
+        for (qsizetype i = rootBefore; i < rootOrder.size(); ++i)
+            imports.insert(titles.value(rootOrder.at(i)));
+        QCOMPARE(imports.size(), imported);
+        QVERIFY(std::all_of(imports.cbegin(), imports.cend(), [](const QString &title) {
+            return title.size() == 10 && title.startsWith(QStringLiteral("Scene "));
+        }));
+    }
+
+    // A short import never shows the sheet; one on screen is cancelled by
+    // Escape, and its parts are named for a screen reader.
+    void progressSheetStaysAwayFromShortImportsAndEscapeCancels()
+    {
+        RecordingUserInteraction interaction;
+        Opened opened;
+        QWidget window;
+        auto *chooser = new PaneFileChooserView(&state(), PaneHostKind::inspector, opened.action(), &window);
+        window.show();
+        bool sheetShown = false;
+        QObject watcher;
+        const auto watchSheets = [&sheetShown, &window] {
+            for (FileImportProgressSheet *sheet : window.findChildren<FileImportProgressSheet *>())
+                sheetShown = sheetShown || sheet->isVisible();
+        };
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &watcher, watchSheets);
+        poll.start(0);
+        interaction.openAnswer = {writeFile(QStringLiteral("One.txt"), "one"), writeFile(QStringLiteral("Two.txt"), "two")};
+        chooser->openFinderFile();
+        QTRY_COMPARE(opened.entries.size(), 1);
+        QTRY_VERIFY(window.findChildren<FileImportProgressSheet *>().isEmpty());
+        QVERIFY(!sheetShown);
+        QVERIFY(interaction.alerts.isEmpty());
+        poll.stop();
+
+        FileImportProgressSheet::setAppearanceDelayForTesting(0);
+        const auto restoreDelay = qScopeGuard(
+            [] { FileImportProgressSheet::setAppearanceDelayForTesting(FileImportProgressSheet::appearanceDelayMilliseconds); });
+        QTemporaryDir folder;
+        QStringList many;
+        for (int i = 0; i < 600; ++i) {
+            const QString path = folder.filePath(QStringLiteral("n%1.txt").arg(i));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("text");
+            many.append(path);
+        }
+        // One refused file among them is named as the cancel is told.
+        many.insert(1, writeFile(QStringLiteral("binary.md"), QByteArray("\0\1", 2)));
+        interaction.openAnswer = many;
+        const qsizetype notesBefore = state().notes().size();
+        QStringList names;
+        connect(&state(), &AppState::fileImportProgressed, chooser, [&](int done) {
+            auto *sheet = window.findChild<FileImportProgressSheet *>();
+            if (!names.isEmpty() || done < 100 || !sheet || !sheet->isVisible())
+                return;
+            names = {sheet->accessibleName(), sheet->cancelButton()->accessibleName(),
+                     sheet->progressBar()->accessibleName(),
+                     QAccessible::queryAccessibleInterface(sheet->progressLabel())->text(QAccessible::Name)};
+            QTest::keyClick(sheet, Qt::Key_Escape);
+        });
+        chooser->openFinderFile();
+        QTRY_VERIFY(!state().isImportingFiles());
+        QCOMPARE(names.size(), 4);
+        QCOMPARE(names.mid(0, 3), (QStringList{QStringLiteral("Importing Files"), QStringLiteral("Cancel"),
+                                               QStringLiteral("Import Progress")}));
+        QVERIFY2(names.at(3).startsWith(QStringLiteral("Importing ")), qPrintable(names.at(3)));
+        QTRY_COMPARE(interaction.alerts.size(), 1);
+        const qsizetype imported = state().notes().size() - notesBefore;
+        QVERIFY(imported >= 99 && imported < 600);
+        const QString message = interaction.alerts.first().message;
+        QVERIFY2(message.startsWith(QLocale().toString(imported) + QStringLiteral(" of 601 files were imported")), qPrintable(message));
+        QVERIFY2(message.endsWith(QStringLiteral("Not imported:\nbinary.md: The file is not UTF-8 text.")), qPrintable(message));
     }
 
     // A file that cannot be imported is named; the others are kept.

@@ -112,9 +112,11 @@ std::optional<UserInteraction::Alert> FileImportProgressSheet::endAlert(const Ap
                                       failures, UserInteraction::AlertStyle::Warning};
     }
     const bool cancelled = outcome.end == End::cancelled;
-    QString message = QStringLiteral("%1 of %2 were imported before %3. The notes made from them stay in the project.")
-                          .arg(QLocale().toString(outcome.importedCount), fileCount(outcome.total),
-                               cancelled ? QStringLiteral("the import was cancelled") : QStringLiteral("the project closed"));
+    const QString cause = cancelled ? QStringLiteral("the import was cancelled") : QStringLiteral("the project closed");
+    QString message = outcome.importedCount == 0
+        ? QStringLiteral("None of the %1 were imported before %2.").arg(fileCount(outcome.total), cause)
+        : QStringLiteral("%1 of %2 were imported before %3. The notes made from them stay in the project.")
+              .arg(QLocale().toString(outcome.importedCount), fileCount(outcome.total), cause);
     if (!failures.isEmpty())
         message += QStringLiteral("\n\nNot imported:\n") + failures;
     return UserInteraction::Alert{cancelled ? QStringLiteral("Import Cancelled") : QStringLiteral("Import Stopped"),
