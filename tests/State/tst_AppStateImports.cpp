@@ -68,6 +68,42 @@ QStringList assetFiles(const QuillProjectRecord &project)
         .entryList(QDir::Files);
 }
 
+// `count` small files of the kinds imported, named in order; every tenth is
+// RTF and every twenty-fifth HTML.
+QStringList writeFiles(const QTemporaryDir &dir, int count)
+{
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        const QString stem = QStringLiteral("File %1").arg(i, 4, 10, QLatin1Char('0'));
+        if (i % 25 == 0)
+            paths.append(writeFile(dir, stem + u".html"_qs, "<p>Page <b>" + QByteArray::number(i) + "</b></p>"));
+        else if (i % 10 == 0)
+            paths.append(writeFile(dir, stem + u".rtf"_qs, "{\\rtf1\\ansi Letter {\\b " + QByteArray::number(i) + "}\\par}"));
+        else
+            paths.append(writeFile(dir, stem + u".md"_qs, "# Note " + QByteArray::number(i) + "\nbody"));
+    }
+    return paths;
+}
+
+// What an import of files told while it ran, and how it ended.
+struct ImportRecord {
+    QList<int> progress;
+    // notes().size() each time the notes changed before it ended.
+    QList<qsizetype> noteCounts;
+    std::optional<AppState::FileImportOutcome> outcome;
+
+    explicit ImportRecord(AppState &state)
+    {
+        QObject::connect(&state, &AppState::fileImportProgressed, &state, [this](int done) { progress.append(done); });
+        QObject::connect(&state, &AppState::notesChanged, &state, [this, &state] {
+            if (!outcome)
+                noteCounts.append(state.notes().size());
+        });
+        QObject::connect(&state, &AppState::fileImportFinished, &state,
+                         [this](const AppState::FileImportOutcome &ended) { outcome = ended; });
+    }
+};
+
 } // namespace
 
 class AppStateImportsTest : public QObject {
@@ -528,6 +564,125 @@ private slots:
                  u"The PDF is locked with a password."_qs);
         QVERIFY(assetFiles(opened->project).isEmpty());
         QCOMPARE(opened->state->notes().size(), before);
+    }
+
+    // Many files, a few refused: each other one becomes a note at the end of
+    // the root, in order, filed in batches the binder sees as they come;
+    // the refused are named in order, the last note is selected, and the
+    // store holds the notes and the order.
+    void manyFilesImportedInOrderAsTheyCome()
+    {
+        const FolderRecord papers = folder(u"Papers"_qs);
+        auto opened = openProjectWith({papers}, {note(u"Before"_qs, QUuid())});
+        AppState &state = *opened->state;
+        state.selectFolder(papers.id);
+        QTemporaryDir dir;
+        QStringList paths = writeFiles(dir, 300);
+        paths.insert(7, writeFile(dir, u"photo.png"_qs, imageBytes(QSize(2, 2))));
+        paths.insert(100, writeFile(dir, u"cut.rtf"_qs, "{\\rtf1 Hello {\\b there"));
+        paths.insert(200, dir.filePath(u"gone.md"_qs));
+        paths.insert(250, QString());
+        const qsizetype before = state.notes().size();
+        ImportRecord record(state);
+        QVERIFY(state.importFilesIntoCurrentProject(paths));
+        QCOMPARE(state.importFilesIntoCurrentProject(paths).errorMessage(), u"Files are being imported already."_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(record.outcome, 60000);
+
+        const AppState::FileImportOutcome &outcome = *record.outcome;
+        QCOMPARE(outcome.end, AppState::FileImportOutcome::End::finished);
+        QCOMPARE(outcome.total, 303);
+        QCOMPARE(outcome.importedCount, 300);
+        QCOMPARE(outcome.failures.size(), 3);
+        QCOMPARE(outcome.failures.at(0).fileName, u"photo.png"_qs);
+        QCOMPARE(outcome.failures.at(0).reason, u"Quillstead imports text, Markdown, RTF and HTML files only."_qs);
+        QCOMPARE(outcome.failures.at(1).reason, u"The file is not RTF that Quillstead can read."_qs);
+        QCOMPARE(outcome.failures.at(2).fileName, u"gone.md"_qs);
+        QCOMPARE(outcome.failures.at(2).reason, u"The file couldn't be read."_qs);
+        QCOMPARE(record.progress.last(), 303);
+        QVERIFY(std::is_sorted(record.progress.cbegin(), record.progress.cend()));
+        QVERIFY2(record.noteCounts.size() > 2, "the notes came in one piece");
+        QVERIFY(std::is_sorted(record.noteCounts.cbegin(), record.noteCounts.cend()));
+
+        const QList<QUuid> root = state.noteOrderByFolder().value(opened->project.id);
+        QCOMPARE(root.size(), 301);
+        QCOMPARE(state.notes().size(), before + 300);
+        for (int i = 0; i < 300; ++i) {
+            const NoteRecord *made = findNote(state, root.at(1 + i));
+            QVERIFY(made);
+            QCOMPARE(made->title, QStringLiteral("File %1").arg(i, 4, 10, QLatin1Char('0')));
+            QCOMPARE(made->folderID, opened->project.id);
+            QCOMPARE(made->bodyRTF.has_value(), i % 10 == 0 || i % 25 == 0);
+        }
+        QCOMPARE(findNote(state, root.at(11))->body, u"Letter 10\n"_qs);
+        QCOMPARE(outcome.lastImported->id, root.last());
+        QCOMPARE(state.selectedNoteID(), std::optional<QUuid>(root.last()));
+        QCOMPARE(opened->rootOrderOnDisk(), root);
+        QCOMPARE(*opened->noteOnDisk(root.at(26)), *findNote(state, root.at(26)));
+        QCOMPARE(opened->onDisk().notes.size(), state.notes().size());
+    }
+
+    void fileImportStops_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("another project opened") << u"switch"_qs;
+        QTest::newRow("quit") << u"quit"_qs;
+        QTest::newRow("workspace gone") << u"destroyed"_qs;
+    }
+
+    // Closing the project, quitting or dropping the workspace midway ends
+    // the import with every note made filed and stored, in order and in the
+    // stored order, and nothing selected for it; nothing reaches the
+    // project opened next.
+    void fileImportStops()
+    {
+        QFETCH(QString, how);
+        auto opened = openProjectWith({}, {note(u"Before"_qs, QUuid())});
+        const QuillProjectRecord next = makeProject(u"Next"_qs);
+        AppState *state = opened->state.get();
+        const std::optional<QUuid> selected = state->selectedNoteID();
+        QTemporaryDir dir;
+        const QStringList paths = writeFiles(dir, 2000);
+        std::optional<AppState::FileImportOutcome> outcome;
+        connect(state, &AppState::fileImportFinished, this,
+                [&outcome](const AppState::FileImportOutcome &ended) { outcome = ended; });
+        QVERIFY(state->importFilesIntoCurrentProject(paths));
+        QTRY_VERIFY(state->notes().size() > 300);
+        if (how == u"switch"_qs) {
+            state->refreshProjects();
+            state->openProject(next.id, false);
+            QCOMPARE(state->currentProject()->id, next.id);
+        }
+        else if (how == u"quit"_qs)
+            state->handleApplicationWillTerminate();
+        else
+            opened->state.reset();
+        QVERIFY(outcome);
+        QCOMPARE(outcome->end, AppState::FileImportOutcome::End::stopped);
+        QVERIFY(outcome->importedCount >= 300 && outcome->importedCount < 2000);
+        if (opened->state) {
+            QVERIFY(!state->isImportingFiles());
+            if (how == u"switch"_qs)
+                QVERIFY(state->notes().isEmpty());
+            else
+                QCOMPARE(state->selectedNoteID(), selected);
+        }
+        // No turn due after it adds anything.
+        QCoreApplication::processEvents();
+
+        const QList<QUuid> root = opened->rootOrderOnDisk();
+        QCOMPARE(root.size(), 1 + outcome->importedCount);
+        QCOMPARE(opened->onDisk().notes.size(), 1 + outcome->importedCount);
+        QCOMPARE(root.last(), outcome->lastImported->id);
+        for (int i = 0; i < outcome->importedCount; i += 97)
+            QCOMPARE(opened->noteOnDisk(root.at(1 + i))->title, QStringLiteral("File %1").arg(i, 4, 10, QLatin1Char('0')));
+        QVERIFY(loadNotebook(next).notes.isEmpty());
+    }
+
+    void manyFilesNeedAProject()
+    {
+        AppState state;
+        QCOMPARE(state.importFilesIntoCurrentProject({m_dir.filePath(u"a.md"_qs)}).errorMessage(), u"No project is open."_qs);
+        QVERIFY(!state.isImportingFiles());
     }
 
     void pdfNoteCopiedFromAnotherProject()
