@@ -73,17 +73,13 @@ Turns runCounting(const std::function<void()> &start, const std::function<bool()
     return turns;
 }
 
-void report(benchmark::State &run, const Turns &worst, qint64 total, int runs)
-{
-    run.counters["stall_ms"] = double(worst.longestGap);
-    run.counters["total_ms"] = double(total) / runs;
-    run.counters["turns"] = double(worst.count);
-}
-
 AppState *appState = nullptr;
 constexpr int filesPerRun = 2000;
 
-void BM_ImportFiles(benchmark::State &run)
+// Each run imports new files through `import` (from within the event loop)
+// until `done`; the counters take the worst turn and the mean time.
+void measureImports(benchmark::State &run, const std::function<void(const QStringList &)> &import,
+                    const std::function<bool()> &done)
 {
     Turns worst;
     qint64 total = 0;
@@ -91,14 +87,9 @@ void BM_ImportFiles(benchmark::State &run)
         run.PauseTiming();
         QTemporaryDir folder;
         const QStringList paths = writeFiles(folder, filesPerRun);
-        run.ResumeTiming();
         const qsizetype notesBefore = appState->notes().size();
-        const Turns turns = runCounting(
-            [&paths] {
-                if (const Status started = appState->importFilesIntoCurrentProject(paths); !started)
-                    qFatal("cannot import: %s", qPrintable(started.errorMessage()));
-            },
-            [] { return !appState->isImportingFiles(); });
+        run.ResumeTiming();
+        const Turns turns = runCounting([&] { import(paths); }, done);
         if (appState->notes().size() != notesBefore + filesPerRun)
             qFatal("the files were not all imported");
         worst.longestGap = std::max(worst.longestGap, turns.longestGap);
@@ -108,36 +99,36 @@ void BM_ImportFiles(benchmark::State &run)
         BenchAppWindow::settle(500);
         run.ResumeTiming();
     }
-    report(run, worst, total, int(run.iterations()));
+    run.counters["stall_ms"] = double(worst.longestGap);
+    run.counters["total_ms"] = double(total) / double(run.iterations());
+    run.counters["turns"] = double(worst.count);
+}
+
+void BM_ImportFiles(benchmark::State &run)
+{
+    measureImports(
+        run,
+        [](const QStringList &paths) {
+            if (const Status started = appState->importFilesIntoCurrentProject(paths); !started)
+                qFatal("cannot import: %s", qPrintable(started.errorMessage()));
+        },
+        [] { return !appState->isImportingFiles(); });
 }
 
 void BM_ImportFilesInOneGo(benchmark::State &run)
 {
-    Turns worst;
-    qint64 total = 0;
-    for (auto _ : run) {
-        run.PauseTiming();
-        QTemporaryDir folder;
-        const QStringList paths = writeFiles(folder, filesPerRun);
-        run.ResumeTiming();
-        bool done = false;
-        const Turns turns = runCounting(
-            [&] {
-                for (const QString &path : paths) {
-                    if (const Result<NoteRecord> note = appState->importFinderFileIntoCurrentProject(path); !note)
-                        qFatal("cannot import %s: %s", qPrintable(path), qPrintable(note.errorMessage()));
-                }
-                done = true;
-            },
-            [&done] { return done; });
-        worst.longestGap = std::max(worst.longestGap, turns.longestGap);
-        worst.count = std::max(worst.count, turns.count);
-        total += turns.total;
-        run.PauseTiming();
-        BenchAppWindow::settle(500);
-        run.ResumeTiming();
-    }
-    report(run, worst, total, int(run.iterations()));
+    bool done = false;
+    measureImports(
+        run,
+        [&done](const QStringList &paths) {
+            done = false;
+            for (const QString &path : paths) {
+                if (const Result<NoteRecord> note = appState->importFinderFileIntoCurrentProject(path); !note)
+                    qFatal("cannot import %s: %s", qPrintable(path), qPrintable(note.errorMessage()));
+            }
+            done = true;
+        },
+        [&done] { return done; });
 }
 
 void BM_ReadFilesRaw(benchmark::State &run)
