@@ -582,6 +582,10 @@ private slots:
         paths.insert(100, writeFile(dir, u"cut.rtf"_qs, "{\\rtf1 Hello {\\b there"));
         paths.insert(200, dir.filePath(u"gone.md"_qs));
         paths.insert(250, QString());
+        // Two notes leave a picture out each: told once, as the import ends.
+        const QByteArray notAPicture = "{\\rtf1\\ansi x{\\pict\\pngblip 00112233445566778899}y\\par}";
+        paths.insert(40, writeFile(dir, u"odd picture.rtf"_qs, notAPicture));
+        paths.insert(41, writeFile(dir, u"odd picture 2.rtf"_qs, notAPicture));
         const qsizetype before = state.notes().size();
         ImportRecord record(state);
         QVERIFY(state.importFilesIntoCurrentProject(paths));
@@ -590,22 +594,27 @@ private slots:
 
         const AppState::FileImportOutcome &outcome = *record.outcome;
         QCOMPARE(outcome.end, AppState::FileImportOutcome::End::finished);
-        QCOMPARE(outcome.total, 303);
-        QCOMPARE(outcome.importedCount, 300);
+        QCOMPARE(outcome.total, 305);
+        QCOMPARE(outcome.importedCount, 302);
+        QCOMPARE(outcome.picturesLeftOut, (PictureIntake::LeftOut{2, 0}));
         QCOMPARE(outcome.failures.size(), 3);
         QCOMPARE(outcome.failures.at(0).fileName, u"photo.png"_qs);
         QCOMPARE(outcome.failures.at(0).reason, u"Quillstead imports text, Markdown, RTF and HTML files only."_qs);
         QCOMPARE(outcome.failures.at(1).reason, u"The file is not RTF that Quillstead can read."_qs);
         QCOMPARE(outcome.failures.at(2).fileName, u"gone.md"_qs);
         QCOMPARE(outcome.failures.at(2).reason, u"The file couldn't be read."_qs);
-        QCOMPARE(record.progress.last(), 303);
+        QCOMPARE(record.progress.last(), 305);
         QVERIFY(std::is_sorted(record.progress.cbegin(), record.progress.cend()));
         QVERIFY2(record.noteCounts.size() > 2, "the notes came in one piece");
         QVERIFY(std::is_sorted(record.noteCounts.cbegin(), record.noteCounts.cend()));
 
-        const QList<QUuid> root = state.noteOrderByFolder().value(opened->project.id);
-        QCOMPARE(root.size(), 301);
-        QCOMPARE(state.notes().size(), before + 300);
+        QList<QUuid> root = state.noteOrderByFolder().value(opened->project.id);
+        QCOMPARE(root.size(), 303);
+        QCOMPARE(state.notes().size(), before + 302);
+        // After the first 39 files, as chosen (photo.png before them is refused).
+        QCOMPARE(findNote(state, root.at(1 + 39))->title, u"odd picture"_qs);
+        QCOMPARE(findNote(state, root.at(1 + 40))->title, u"odd picture 2"_qs);
+        root.remove(1 + 39, 2);
         for (int i = 0; i < 300; ++i) {
             const NoteRecord *made = findNote(state, root.at(1 + i));
             QVERIFY(made);
@@ -616,7 +625,7 @@ private slots:
         QCOMPARE(findNote(state, root.at(11))->body, u"Letter 10\n"_qs);
         QCOMPARE(outcome.lastImported->id, root.last());
         QCOMPARE(state.selectedNoteID(), std::optional<QUuid>(root.last()));
-        QCOMPARE(opened->rootOrderOnDisk(), root);
+        QCOMPARE(opened->rootOrderOnDisk(), state.noteOrderByFolder().value(opened->project.id));
         QCOMPARE(*opened->noteOnDisk(root.at(26)), *findNote(state, root.at(26)));
         QCOMPARE(opened->onDisk().notes.size(), state.notes().size());
     }

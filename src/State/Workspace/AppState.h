@@ -378,6 +378,8 @@ public:
         };
         // Each file refused, in order.
         QList<Failure> failures;
+        // The pictures of the imported files their notes do not take, for one alert.
+        PictureIntake::LeftOut picturesLeftOut;
     };
     // Imports the files as importFinderFileIntoCurrentProject() does each,
     // in order, without holding the window: they are read beside the main

@@ -28,6 +28,7 @@ struct AppState::FileImport {
     int importedCount = 0;
     std::optional<NoteRecord> lastImported;
     QList<FileImportOutcome::Failure> failures;
+    PictureIntake::LeftOut picturesLeftOut;
     // The last progress told.
     int toldDone = -1;
     QElapsedTimer sinceFiled;

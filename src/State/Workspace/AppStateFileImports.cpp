@@ -76,6 +76,7 @@ void AppState::continueFileImport()
             note.bodyRTF = payload->bodyRTF;
             note.richContentPayload = payload->richContentPayload;
             run.unfiled.append(note);
+            run.picturesLeftOut.add(payload->picturesLeftOut);
         }
     }
     const bool finished = run.waiting.empty() && run.reader.isDone() && run.unfiled.isEmpty();
@@ -127,6 +128,7 @@ void AppState::endFileImport(FileImportOutcome::End end)
     outcome.importedCount = run->importedCount;
     outcome.lastImported = run->lastImported;
     outcome.failures = run->failures;
+    outcome.picturesLeftOut = run->picturesLeftOut;
     // Also from within its own slice, which a turn allows.
     run.reset();
     if (end != FileImportOutcome::End::stopped && outcome.lastImported) {

@@ -12,6 +12,7 @@
 #include "support/TestEnvironment.h"
 
 #include "Platform/FileLocations.h"
+#include "Utilities/Images/PictureIntake.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Widgets/DialogUserInteraction.h"
 #include "State/Workspace/AppCommandEvents.h"
@@ -544,12 +545,16 @@ private slots:
         QTimer poll;
         connect(&poll, &QTimer::timeout, &watcher, watchSheets);
         poll.start(0);
-        interaction.openAnswer = {writeFile(QStringLiteral("One.txt"), "one"), writeFile(QStringLiteral("Two.txt"), "two")};
+        // A picture the note leaves out is told as the import ends, and nothing else is.
+        interaction.openAnswer = {writeFile(QStringLiteral("One.txt"), "one"),
+                                  writeFile(QStringLiteral("Two.rtf"), "{\\rtf1 two{\\pict\\pngblip 0011223344}\\par}")};
         chooser->openFinderFile();
         QTRY_COMPARE(opened.entries.size(), 1);
         QTRY_VERIFY(window.findChildren<FileImportProgressSheet *>().isEmpty());
         QVERIFY(!sheetShown);
-        QVERIFY(interaction.alerts.isEmpty());
+        QCOMPARE(interaction.alerts.size(), 1);
+        QCOMPARE(interaction.alerts.first().title, PictureIntake::alertTitle);
+        interaction.alerts.clear();
         poll.stop();
 
         FileImportProgressSheet::setAppearanceDelayForTesting(0);

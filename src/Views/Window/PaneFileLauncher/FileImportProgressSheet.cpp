@@ -1,6 +1,7 @@
 #include "FileImportProgressSheet.h"
 
 #include "Platform/SemanticFont.h"
+#include "Utilities/Images/PictureIntake.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -144,11 +145,13 @@ void FileImportProgressSheet::end(const AppState::FileImportOutcome &outcome)
     // Not from inside the import's last step, which may be a project closing.
     QTimer::singleShot(0, this, [this, outcome] {
         emit ended(outcome);
-        const bool quitting = m_appState && m_appState->isAppTerminating();
-        if (const std::optional<UserInteraction::Alert> alert = endAlert(outcome); alert && !quitting) {
-            if (!outcome.failures.isEmpty())
-                UserInteraction::current().beep();
-            UserInteraction::current().showAlert(*alert);
+        if (!m_appState || !m_appState->isAppTerminating()) {
+            if (const std::optional<UserInteraction::Alert> alert = endAlert(outcome)) {
+                if (!outcome.failures.isEmpty())
+                    UserInteraction::current().beep();
+                UserInteraction::current().showAlert(*alert);
+            }
+            PictureIntake::tell(outcome.picturesLeftOut);
         }
         deleteLater();
     });

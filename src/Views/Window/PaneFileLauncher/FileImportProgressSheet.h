@@ -16,8 +16,8 @@ class QPushButton;
 // is made for. Once the import has run for a second it shows itself, modal
 // to that window, with "Importing N of M…" and Cancel (Escape cancels too);
 // a shorter import never shows it. As the import ends it closes, hands the
-// outcome to `ended`, says what came of it when anything needs saying, and
-// deletes itself. Gone before the end (its window closed), it cancels the
+// outcome to `ended`, says what came of it when anything needs saying (the
+// pictures the notes left out among it), and deletes itself. Gone before the end (its window closed), it cancels the
 // import, whose notes so far stay.
 class FileImportProgressSheet final : public QDialog {
     Q_OBJECT
