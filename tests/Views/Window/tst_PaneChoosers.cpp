@@ -597,6 +597,36 @@ private slots:
         QVERIFY2(message.endsWith(QStringLiteral("Not imported:\nbinary.md: The file is not UTF-8 text.")), qPrintable(message));
     }
 
+    // The window closed midway ends the import; the notes made so far stay, stored.
+    void closingTheWindowEndsTheImportWithItsNotesKept()
+    {
+        RecordingUserInteraction interaction;
+        Opened opened;
+        auto *window = new QWidget;
+        auto *chooser = new PaneFileChooserView(&state(), PaneHostKind::binder, opened.action(), window);
+        window->show();
+        QTemporaryDir folder;
+        for (int i = 0; i < 1000; ++i) {
+            const QString path = folder.filePath(QStringLiteral("n%1.md").arg(i));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("text");
+            interaction.openAnswer.append(path);
+        }
+        const qsizetype rootBefore = state().noteOrderByFolder().value(m_project->project.id).size();
+        chooser->openFinderFile();
+        QTRY_VERIFY(state().noteOrderByFolder().value(m_project->project.id).size() > rootBefore);
+        delete window;
+        QVERIFY(!state().isImportingFiles());
+        const QList<QUuid> rootOrder = state().noteOrderByFolder().value(m_project->project.id);
+        QVERIFY(rootOrder.size() < rootBefore + 1000);
+        QCOMPARE(m_project->rootOrderOnDisk(), rootOrder);
+        QCOMPARE(m_project->onDisk().notes.size(), state().notes().size());
+        QCoreApplication::processEvents();
+        QVERIFY(interaction.alerts.isEmpty());
+        QVERIFY(opened.entries.isEmpty());
+    }
+
     // A file that cannot be imported is named; the others are kept.
     void fileChooserNamesTheFilesItCouldNotImport()
     {
