@@ -640,6 +640,7 @@ private slots:
         QCOMPARE(opened.entries.size(), 1);
         QCOMPARE(opened.entries.first().note().title, QStringLiteral("Good"));
         QCOMPARE(interaction.beeps, 1);
+        QCOMPARE(interaction.alerts.first().title, QStringLiteral("Unable to Import File"));
         QVERIFY(interaction.alerts.first().message.startsWith(QStringLiteral("binary.txt: ")));
     }
 

@@ -109,7 +109,7 @@ std::optional<UserInteraction::Alert> FileImportProgressSheet::endAlert(const Ap
                                           UserInteraction::AlertStyle::Warning};
         return UserInteraction::Alert{outcome.failures.size() == 1
                                           ? QStringLiteral("Unable to Import File")
-                                          : QStringLiteral("Unable to Import %1").arg(fileCount(int(outcome.failures.size()))),
+                                          : QStringLiteral("Unable to Import %1 Files").arg(QLocale().toString(outcome.failures.size())),
                                       failures, UserInteraction::AlertStyle::Warning};
     }
     const bool cancelled = outcome.end == End::cancelled;
