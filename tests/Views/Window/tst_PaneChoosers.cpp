@@ -65,6 +65,19 @@ QPushButton *chooseButton(const PaneFileChooserView &chooser)
     return nullptr;
 }
 
+// `count` small text files in `folder`, named in order.
+QStringList smallTextFiles(const QTemporaryDir &folder, int count)
+{
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        QFile file(folder.filePath(QStringLiteral("n%1.txt").arg(i)));
+        if (!file.open(QIODevice::WriteOnly) || file.write("text") != 4)
+            qFatal("cannot write %s", qPrintable(file.fileName()));
+        paths.append(file.fileName());
+    }
+    return paths;
+}
+
 // The longest the event loop went without turning, from when it starts
 // counting: a zero timer fires at every turn.
 class TurnCounter {
@@ -561,14 +574,7 @@ private slots:
         const auto restoreDelay = qScopeGuard(
             [] { FileImportProgressSheet::setAppearanceDelayForTesting(FileImportProgressSheet::appearanceDelayMilliseconds); });
         QTemporaryDir folder;
-        QStringList many;
-        for (int i = 0; i < 600; ++i) {
-            const QString path = folder.filePath(QStringLiteral("n%1.txt").arg(i));
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("text");
-            many.append(path);
-        }
+        QStringList many = smallTextFiles(folder, 600);
         // One refused file among them is named as the cancel is told.
         many.insert(1, writeFile(QStringLiteral("binary.md"), QByteArray("\0\1", 2)));
         interaction.openAnswer = many;
@@ -606,13 +612,7 @@ private slots:
         auto *chooser = new PaneFileChooserView(&state(), PaneHostKind::binder, opened.action(), window);
         window->show();
         QTemporaryDir folder;
-        for (int i = 0; i < 1000; ++i) {
-            const QString path = folder.filePath(QStringLiteral("n%1.md").arg(i));
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("text");
-            interaction.openAnswer.append(path);
-        }
+        interaction.openAnswer = smallTextFiles(folder, 1000);
         const qsizetype rootBefore = state().noteOrderByFolder().value(m_project->project.id).size();
         chooser->openFinderFile();
         QTRY_VERIFY(state().noteOrderByFolder().value(m_project->project.id).size() > rootBefore);
