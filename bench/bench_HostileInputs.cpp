@@ -217,7 +217,7 @@ void Markdown(benchmark::State &state, const QString &text)
 {
     for (auto _ : state) {
         QTextDocument document;
-        MarkdownSyntaxHighlighter highlighter(&document, QFont(), Qt::black);
+        MarkdownSyntaxHighlighter highlighter(&document, QFont(), Qt::black, Qt::white);
         document.setPlainText(text);
         layOut(document);
     }
