@@ -46,6 +46,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <poppler-qt6.h>
@@ -405,6 +406,59 @@ private slots:
         const QString copied = QString::fromLatin1(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/rtf")));
         QVERIFY2(copied.contains(QStringLiteral("the site")) && copied.contains(pageRtf), qPrintable(copied));
         QVERIFY2(!copied.contains(themeRtf), qPrintable(copied));
+    }
+
+    // RTF holding 12,000 bookmarks (more than an earlier version kept) and
+    // one place with two names, pasted into a rich note: every bookmark is
+    // stored, written back to the RTF, and after the note is shown again a
+    // link to one leads the caret there.
+    void pastedBookmarksStayLinkTargets()
+    {
+        Workspace w(QStringLiteral("Rich Text"));
+        QuillsteadTextView *text = w.newNote();
+        QVERIFY(text);
+        const QUuid id = *text->editorNoteID();
+        QByteArray rtf = "{\\rtf1\\ansi {\\field{\\*\\fldinst HYPERLINK \\\\l \"b12000\"}{\\fldrslt to the last}} and "
+                         "{\\field{\\*\\fldinst HYPERLINK \\\\l \"twinB\"}{\\fldrslt the twins}}\\par\n";
+        for (int i = 1; i <= 12000; ++i) {
+            rtf += "{\\*\\bkmkstart b" + QByteArray::number(i) + "}{\\*\\bkmkend b" + QByteArray::number(i) + "}w"
+                 + QByteArray::number(i) + ' ';
+            if (i % 10 == 0)
+                rtf += "\\par\n";
+        }
+        rtf += "{\\*\\bkmkstart twinA}{\\*\\bkmkstart twinB}Twins\\par}";
+        auto *mime = new QMimeData;
+        mime->setData(QStringLiteral("text/rtf"), rtf);
+        mime->setText(QStringLiteral("to the last and the twins"));
+        QGuiApplication::clipboard()->setMimeData(mime);
+        w.item({QStringLiteral("Edit"), QStringLiteral("Paste")})->trigger();
+        QVERIFY(text->toPlainText().contains(QStringLiteral("Twins")));
+        w.item({QStringLiteral("File"), QStringLiteral("Save")})->trigger();
+
+        const QByteArray stored = w.appState->findNote(id)->bodyRTF.value_or(QByteArray());
+        QCOMPARE(stored.count("{\\*\\bkmkstart "), 12002);
+        for (const QByteArray name : {"b1}", "b12000}", "twinA}", "twinB}"})
+            QVERIFY2(stored.contains("{\\*\\bkmkstart " + name), name.constData());
+        QVERIFY(stored.contains("HYPERLINK \\\\l \"b12000\""));
+
+        // Shown again from the store.
+        QVERIFY(w.newNote());
+        w.appState->selectNote(id);
+        text = w.pane->editor()->textView();
+        QTRY_VERIFY(text->editorNoteID() == id && text->toPlainText().contains(QStringLiteral("Twins")));
+        const auto follow = [text](const QString &link, const QString &place) {
+            const QTextCursor at = text->document()->find(link);
+            text->verticalScrollBar()->setValue(0);
+            QTextCursor inside(text->document());
+            inside.setPosition(at.selectionStart() + 2);
+            // Where the text is drawn: the pane shows it magnified.
+            const QRectF inText = QRectF(text->cursorRect(inside)).translated(text->documentPoint(QPointF()));
+            QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, text->viewportRect(inText).center().toPoint());
+            return text->textCursor().position()
+                == text->document()->find(place, 0, QTextDocument::FindCaseSensitively).selectionStart();
+        };
+        QVERIFY(follow(QStringLiteral("to the last"), QStringLiteral("w12000")));
+        QVERIFY(follow(QStringLiteral("the twins"), QStringLiteral("Twins")));
     }
 
     // Settings show the footer switch on and the header's title switch on

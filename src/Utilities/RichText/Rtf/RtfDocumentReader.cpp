@@ -4,6 +4,7 @@
 
 #include "Models/Records/QuillNoteImageAttachment.h"
 #include "Utilities/Images/ImageDecoding.h"
+#include "Utilities/Formatting/AnchorNames.h"
 #include "Utilities/Formatting/ListMarkerRecognizer.h"
 #include "Utilities/Formatting/ParagraphFormatting.h"
 #include "Utilities/Formatting/TextRuns.h"
@@ -153,11 +154,7 @@ public:
         writeBodyParagraph(last);
     }
 
-    void bookmark(const QString &name) override
-    {
-        if (m_bookmarks.size() < maxBookmarks)
-            m_pendingBookmarks.append(name);
-    }
+    void bookmark(const QString &name) override { m_pendingBookmarks.append(name); }
 
     // The places internal links may lead to: the bookmarks the text holds.
     const QSet<QString> &bookmarks() const { return m_bookmarks; }
@@ -210,8 +207,7 @@ private:
     {
         if (m_pendingBookmarks.isEmpty())
             return format;
-        format.setAnchor(true);
-        format.setAnchorNames(format.anchorNames() + m_pendingBookmarks);
+        AnchorNames::set(format, format.anchorNames() + m_pendingBookmarks);
         for (const QString &name : std::as_const(m_pendingBookmarks))
             m_bookmarks.insert(name);
         m_pendingBookmarks.clear();
@@ -567,7 +563,6 @@ private:
     QTextCursor m_cursor;
     Last m_last = Last::Nothing;
     bool m_pageBreakLast = false;
-    static constexpr qsizetype maxBookmarks = 10'000;
     QStringList m_pendingBookmarks;
     QSet<QString> m_bookmarks;
     Paragraph m_current;
