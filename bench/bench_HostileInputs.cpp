@@ -204,7 +204,7 @@ void InsertTable_Largest(benchmark::State &state)
 {
     QTextEdit view;
     view.resize(800, 600);
-    const TableEngine::TableStyle style = TableEngine::TableStyle::standard(view.palette());
+    const TableEngine::TableStyle style = TableEngine::TableStyle::standard();
     for (auto _ : state) {
         view.clear();
         TableEngine::insertTable(50, TableEngine::maximumNewTableCells / 50, &view, style);

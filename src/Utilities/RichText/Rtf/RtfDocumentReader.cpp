@@ -10,9 +10,7 @@
 #include "Utilities/Formatting/TextRuns.h"
 #include "Utilities/Text/TextMetricLimits.h"
 
-#include <QGuiApplication>
 #include <QHash>
-#include <QPalette>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -354,8 +352,7 @@ private:
     // as Format > Insert Page Break makes it.
     void writePageBreak()
     {
-        const QTextCharFormat marker =
-            ParagraphFormatting::pageBreakMarkerFormat(QGuiApplication::palette().color(QPalette::Mid));
+        const QTextCharFormat marker = ParagraphFormatting::pageBreakMarkerFormat();
         Paragraph paragraph;
         paragraph.block.setAlignment(Qt::AlignHCenter);
         paragraph.blockChar = marker;

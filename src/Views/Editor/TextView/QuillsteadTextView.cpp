@@ -999,7 +999,7 @@ bool QuillsteadTextView::handleTableTabKey(bool forward)
         if (!forward)
             return true;
         const int rows = table->rows();
-        TableEngine::insertRowAfter(rows - 1, this, TableEngine::TableStyle::standard(palette()));
+        TableEngine::insertRowAfter(rows - 1, this, TableEngine::TableStyle::standard());
         table = textCursor().currentTable();
         if (!table || table->rows() <= rows)
             return true;
