@@ -1638,7 +1638,7 @@ void QuillsteadTextView::insertFromMimeData(const QMimeData *source)
             cursor.insertFragment(note->fragment());
             setTextCursor(cursor);
         } else if (isRichMode()) {
-            insertRichOrPlain(source);
+            insertRichOrPlain(source, PasteboardRichText::read(source));
         } else {
             pastePlainText(source);
         }
@@ -1688,11 +1688,19 @@ void QuillsteadTextView::pasteRouted(const QMimeData *source)
         pastePlainText(source);
         return;
     }
-    if (!m_smartPasteEnabled) {
-        platformPaste(source);
+    PasteboardRichText::RtfRefusal refusal = PasteboardRichText::RtfRefusal::None;
+    std::unique_ptr<QTextDocument> rich = PasteboardRichText::read(source, &refusal);
+    // RTF refused gives way to the clipboard's HTML or text; with neither,
+    // nothing is pasted, and the paste says why.
+    if (!rich && refusal != PasteboardRichText::RtfRefusal::None && !source->hasText()) {
+        PasteboardRichText::tellRefusal(refusal);
         return;
     }
-    smartPasteRichText(source);
+    if (!m_smartPasteEnabled) {
+        platformPaste(source, std::move(rich));
+        return;
+    }
+    smartPasteRichText(source, std::move(rich));
 }
 
 void QuillsteadTextView::pastePlainText(const QMimeData *source)
@@ -1793,23 +1801,22 @@ void QuillsteadTextView::tellTextControlOfFocus(QFocusEvent *event)
         QTextEdit::focusOutEvent(event);
 }
 
-void QuillsteadTextView::platformPaste(const QMimeData *source)
+void QuillsteadTextView::platformPaste(const QMimeData *source, std::unique_ptr<QTextDocument> rich)
 {
     if (!shouldChangeText(this))
         return;
     insertWithLazyLayout(source->text().size(), [&] {
         performUndoableDocumentEdit(QStringLiteral("Paste"), this, [&] {
             const int from = textCursor().selectionStart();
-            insertRichOrPlain(source);
+            insertRichOrPlain(source, std::move(rich));
             breakPastedParagraphs(this, from);
             didChangeText();
         });
     });
 }
 
-void QuillsteadTextView::insertRichOrPlain(const QMimeData *source)
+void QuillsteadTextView::insertRichOrPlain(const QMimeData *source, std::unique_ptr<QTextDocument> rich)
 {
-    const std::unique_ptr<QTextDocument> rich = PasteboardRichText::read(source);
     // HTML too long to import comes in as its plain text; Qt's own import
     // would take it whole.
     if (!rich && !source->hasHtml()) {
@@ -1826,11 +1833,10 @@ void QuillsteadTextView::insertRichOrPlain(const QMimeData *source)
     setTextCursor(cursor);
 }
 
-void QuillsteadTextView::smartPasteRichText(const QMimeData *source)
+void QuillsteadTextView::smartPasteRichText(const QMimeData *source, std::unique_ptr<QTextDocument> pasted)
 {
-    const std::unique_ptr<QTextDocument> pasted = PasteboardRichText::read(source);
     if (!pasted) {
-        platformPaste(source);
+        platformPaste(source, nullptr);
         return;
     }
     // Typing without a colour of its own pastes without one too.

@@ -244,10 +244,12 @@ private:
     // Presses the shapes took; their moves and releases are theirs too.
     bool pressLeftShapes(QMouseEvent *event, int clickCount);
     void pasteRouted(const QMimeData *source);
-    void smartPasteRichText(const QMimeData *source);
-    void platformPaste(const QMimeData *source);
-    // Rich text through the bounded readers, else Qt's own insertion.
-    void insertRichOrPlain(const QMimeData *source);
+    // `rich`: the clipboard's note fragment, RTF or HTML as the bounded
+    // readers read it; none when none did.
+    void smartPasteRichText(const QMimeData *source, std::unique_ptr<QTextDocument> rich);
+    void platformPaste(const QMimeData *source, std::unique_ptr<QTextDocument> rich);
+    // `rich` when there is one, else Qt's own insertion.
+    void insertRichOrPlain(const QMimeData *source, std::unique_ptr<QTextDocument> rich);
     void pastePlainText(const QMimeData *source);
     // Runs an insertion of `length` characters. Qt lays all of an inserted
     // range out when the edit ends, seconds for a paste of megabytes; a long
