@@ -205,7 +205,7 @@ void InsertTable_Largest(benchmark::State &state)
 {
     QTextEdit view;
     view.resize(800, 600);
-    const TableEngine::TableStyle style = TableEngine::TableStyle::standard(view.palette());
+    const TableEngine::TableStyle style = TableEngine::TableStyle::standard();
     for (auto _ : state) {
         view.clear();
         TableEngine::insertTable(50, TableEngine::maximumNewTableCells / 50, &view, style);
@@ -574,7 +574,9 @@ enum class AfterPaste { Nothing, WindowReactivated, UndoneAndRedone, KeyTyped, R
 // activated and then the pane's again while the paste is laid out, or a key
 // typed at once; or the paste, once laid out, undone and then redone, which
 // is what is timed then.
-void Paste(benchmark::State &state, const QString &text, const QString &mode, AfterPaste after = AfterPaste::Nothing)
+// With `rtf` the clipboard holds it beside the text, as a word processor's copy does.
+void Paste(benchmark::State &state, const QString &text, const QString &mode, AfterPaste after = AfterPaste::Nothing,
+           const QByteArray &rtf = {})
 {
     const EditorMode editorMode(mode);
     PaneFixture fixture;
@@ -591,7 +593,14 @@ void Paste(benchmark::State &state, const QString &text, const QString &mode, Af
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QWidget other;
     other.show();
-    QGuiApplication::clipboard()->setText(text);
+    if (rtf.isEmpty()) {
+        QGuiApplication::clipboard()->setText(text);
+    } else {
+        auto *mime = new QMimeData;
+        mime->setText(text);
+        mime->setData(QStringLiteral("text/rtf"), rtf);
+        QGuiApplication::clipboard()->setMimeData(mime);
+    }
     const auto laidOut = [&] { return endLaidOut(view->document(), text.size()); };
     // A rich note's plain paste also until its autosave is stored, then one
     // more key and its autosave: the loop must keep turning through both.
@@ -692,6 +701,34 @@ void Paste_RichNoteOverCap(benchmark::State &state)
     Paste(state, shortParagraphs(state.range(0)), EditorPaneSettings::richTextMode, AfterPaste::Refused);
 }
 
+// RTF of `characters` in paragraphs of about 70, as a word processor writes
+// it, with a bookmark every `bookmarkEvery` characters (none for 0); and its text.
+std::pair<QByteArray, QString> bookmarkedRtf(qsizetype characters, qsizetype bookmarkEvery)
+{
+    const QString text = shortParagraphs(characters);
+    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Helvetica;}}\\f0\\fs24 ";
+    rtf.reserve(characters * 5);
+    qsizetype bookmarks = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (bookmarkEvery > 0 && i % bookmarkEvery == 0) {
+            const QByteArray name = "_Ref" + QByteArray::number(++bookmarks);
+            rtf += "{\\*\\bkmkstart " + name + "}{\\*\\bkmkend " + name + "}";
+        }
+        rtf += text.at(i) == QLatin1Char('\n') ? QByteArray("\\par\n") : QByteArray(1, char(text.at(i).unicode()));
+    }
+    return {rtf + "}", text.trimmed()};
+}
+
+// 100,000 characters of RTF with 10,000 bookmarks (one every ten characters)
+// pasted into a rich note, against the same RTF without them, through the
+// pane's paste as Ctrl+V runs it and until both autosaves are stored.
+void Paste_RichNoteRtf(benchmark::State &state)
+{
+    const auto [rtf, text] = bookmarkedRtf(100'000, state.range(0));
+    state.counters["bytes"] = rtf.size();
+    Paste(state, text, EditorPaneSettings::richTextMode, AfterPaste::Nothing, rtf);
+}
+
 // A file imported as the pane's file chooser imports it: read, filed as a new
 // note and selected, so the pane shows it; until the window answers and the
 // note's end is laid out. Each run's note is deleted afterwards.
@@ -731,6 +768,12 @@ void ImportIntoPane_Html(benchmark::State &state)
 void ImportIntoPane_Rtf(benchmark::State &state)
 {
     ImportIntoPane(state, QStringLiteral("a.rtf"), rtfAtCap(false), EditorPaneSettings::richTextMode);
+}
+// 1,000,000 characters with 100,000 bookmarks, against the same file without them.
+void ImportIntoPane_RtfBookmarks(benchmark::State &state)
+{
+    ImportIntoPane(state, QStringLiteral("bookmarks.rtf"), bookmarkedRtf(1'000'000, state.range(0)).first,
+                   EditorPaneSettings::richTextMode);
 }
 void ImportIntoPane_RtfOneParagraph(benchmark::State &state)
 {
@@ -840,6 +883,8 @@ BENCHMARK(ImportIntoPane_Text)->Unit(benchmark::kMillisecond)->UseManualTime()->
 BENCHMARK(ImportIntoPane_Markdown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(ImportIntoPane_Html)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(ImportIntoPane_Rtf)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(Paste_RichNoteRtf)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(0)->Arg(10)->Iterations(2);
+BENCHMARK(ImportIntoPane_RtfBookmarks)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(0)->Arg(10)->Iterations(2);
 BENCHMARK(ImportIntoPane_RtfOneParagraph)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(FloatingWindow_Paragraphs)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(2 * 1024 * 1024)->Iterations(2);
 BENCHMARK(FloatingWindow_OneParagraph)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(1024 * 1024)->Arg(5 * 1024 * 1024)->Iterations(2);

@@ -451,12 +451,13 @@ void BM_MarkdownNote_RecolourUnshown(benchmark::State &state)
 {
     QTextDocument document;
     document.setPlainText(markdownNoteText());
-    MarkdownSyntaxHighlighter highlighter(&document, QFont(QStringLiteral("DejaVu Sans"), 14), Qt::black);
+    MarkdownSyntaxHighlighter highlighter(&document, QFont(QStringLiteral("DejaVu Sans"), 14), Qt::black, Qt::white);
     highlighter.rehighlight();
     bool dark = false;
     for (auto _ : state) {
         dark = !dark;
-        highlighter.setBaseStyle(highlighter.baseFont(), dark ? QColor(230, 237, 243) : QColor(Qt::black));
+        highlighter.setBaseStyle(highlighter.baseFont(), dark ? QColor(230, 237, 243) : QColor(Qt::black),
+                                 dark ? QColor(13, 17, 23) : QColor(Qt::white));
     }
 }
 

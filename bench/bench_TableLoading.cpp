@@ -68,7 +68,7 @@ std::unique_ptr<QTextDocument> note(int cells, Shape shape)
         break;
     }
     case Shape::AppTable: {
-        const TableEngine::TableStyle style = TableEngine::TableStyle::standard(QGuiApplication::palette());
+        const TableEngine::TableStyle style = TableEngine::TableStyle::standard();
         cursor.insertBlock();
         QTextTable *table = TableEngine::makeTable(cells / columns, columns, cursor, style);
         TableEngine::rebuildTableWithModification(table, style, [&](TableGrid &grid) {

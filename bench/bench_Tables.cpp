@@ -35,7 +35,7 @@ struct NoteWithTable {
         view.loadDocumentContent([this] {
             fillRichNote(view.document());
             QTextCursor cursor(view.document()->findBlockByNumber(view.document()->blockCount() / 2));
-            const TableEngine::TableStyle style = TableEngine::TableStyle::standard(view.palette());
+            const TableEngine::TableStyle style = TableEngine::TableStyle::standard();
             QTextTable *table = TableEngine::makeTable(tableRows, tableCols, cursor, style);
             for (int row = 1; row < tableRows; ++row) {
                 for (int col = 0; col < tableCols; ++col) {
@@ -67,7 +67,7 @@ struct NoteWithTable {
 void tableRebuild(benchmark::State &state, int tableRows)
 {
     NoteWithTable note(tableRows);
-    const TableEngine::TableStyle style = TableEngine::TableStyle::standard(note.view.palette());
+    const TableEngine::TableStyle style = TableEngine::TableStyle::standard();
     for (auto _ : state) {
         const int reportsBefore = note.contentReports;
         TableEngine::insertRowAfter(tableRows / 2, &note.view, style);

@@ -7,6 +7,8 @@
 // target rejects (it returns -1, as libFuzzer's targets do for an input that
 // never reaches the code under test) fails the run too: a seed is there to
 // reach its reader.
+#include "Platform/ApplicationTermination.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -137,11 +139,14 @@ int main(int argc, char *argv[])
             ++rejected;
         }
     }
-    if (rejected > 0) {
+    const int code = rejected > 0 ? 1 : 0;
+    if (rejected > 0)
         std::fprintf(stderr, "%lld of %lld inputs rejected\n", static_cast<long long>(rejected),
                      static_cast<long long>(files.size()));
-        return 1;
-    }
-    std::fprintf(stderr, "%lld inputs passed\n", static_cast<long long>(files.size()));
-    return 0;
+    else
+        std::fprintf(stderr, "%lld inputs passed\n", static_cast<long long>(files.size()));
+    // A page render given up at its time limit may still run on a thread of
+    // its own: the process ends without freeing what it uses.
+    ApplicationTermination::exitIfWorkRemains(code);
+    return code;
 }

@@ -9,6 +9,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = fuzzInput(data, size);
+    // Without either signature neither decoder reads past it.
+    if (!NoteEditorTypingAttributesCodec::looksLikePayload(bytes) && !TextDocumentArchive::looksLikeArchive(bytes))
+        return -1;
     NoteEditorTypingAttributesCodec::unarchive(bytes);
     auto document = TextDocumentArchive::decode(bytes);
     if (!document)

@@ -15,7 +15,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = fuzzInput(data, size);
-    auto document = RtfReader::looksLikeRtf(bytes) ? RtfDocumentReader::read(bytes) : TextDocumentArchive::decode(bytes);
+    std::unique_ptr<QTextDocument> document;
+    if (RtfReader::looksLikeRtf(bytes))
+        document = RtfDocumentReader::read(bytes);
+    else if (TextDocumentArchive::looksLikeArchive(bytes))
+        document = TextDocumentArchive::decode(bytes);
+    else
+        return -1;
     if (!document)
         return 0;
     // The editor's text column at its default zoom.

@@ -6,9 +6,18 @@
 
 #include "Utilities/Images/ImageDecoding.h"
 
+#include <QBuffer>
+#include <QImageReader>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = fuzzInput(data, size);
+    // Bytes none of Qt's image readers recognises never reach a decoder.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    if (QImageReader::imageFormat(&buffer).isEmpty())
+        return -1;
     const QSize declared = ImageDecoding::size(bytes);
     const int decodes = ImageDecoding::decodeCount();
     if (const auto image = ImageDecoding::decode(bytes))

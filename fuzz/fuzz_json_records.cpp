@@ -71,8 +71,12 @@ void readPreferences(const QByteArray &bytes)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
-        return 0;
+        return -1;
     const QByteArray bytes = fuzzInput(data + 1, size - 1);
+    // Every reader takes a JSON object or array; anything else ends at its first byte.
+    const QByteArray text = bytes.trimmed();
+    if (!text.startsWith('{') && !text.startsWith('['))
+        return -1;
     const auto object = [&bytes] { return JsonCodec::parseObject(bytes).value_or(QJsonObject()); };
     switch (data[0] % 12) {
     case 0:

@@ -46,6 +46,8 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <poppler-qt6.h>
@@ -405,6 +407,129 @@ private slots:
         const QString copied = QString::fromLatin1(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/rtf")));
         QVERIFY2(copied.contains(QStringLiteral("the site")) && copied.contains(pageRtf), qPrintable(copied));
         QVERIFY2(!copied.contains(themeRtf), qPrintable(copied));
+    }
+
+    // In the dark theme, RTF with a page break pasted and imported, Insert
+    // Page Break and a new table store none of the theme's colours, and the
+    // note shown again and saved without an edit stores the same bytes.
+    void insertionsStoreNoThemeColour()
+    {
+        QTemporaryDir incoming;
+        Workspace w(QStringLiteral("Rich Text"));
+        AppearanceThemeLibrary::shared().applyTheme(QUuid(BundledAppearanceThemes::quillsteadSignatureBundleID),
+                                                    AppearanceThemeMode::dark);
+        QuillsteadTextView *text = w.newNote();
+        QVERIFY(text);
+        QTRY_VERIFY(QGuiApplication::palette().color(QPalette::Window).lightness() < 128);
+        QSet<QRgb> theme;
+        for (int role = 0; role < QPalette::NColorRoles; ++role)
+            theme.insert(QGuiApplication::palette().color(QPalette::ColorRole(role)).rgb());
+        // The theme's colours found in the stored RTF's colour table and in the payload's formats.
+        const auto themeColoursIn = [&theme](const NoteRecord &note) {
+            QStringList found;
+            static const QRegularExpression entry(QStringLiteral("\\\\red(\\d+)\\\\green(\\d+)\\\\blue(\\d+)"));
+            for (const QRegularExpressionMatch &match : entry.globalMatch(QString::fromLatin1(note.bodyRTF.value_or(""))))
+                if (theme.contains(qRgb(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt())))
+                    found << match.captured();
+            const std::unique_ptr<QTextDocument> stored = AttachmentManager::attributedString(note.richContentPayload);
+            for (const QTextFormat &format : stored ? stored->allFormats() : QList<QTextFormat>()) {
+                for (const QVariant &value : format.properties()) {
+                    const QColor color = value.typeId() == QMetaType::QBrush ? value.value<QBrush>().color()
+                                       : value.typeId() == QMetaType::QColor ? value.value<QColor>()
+                                                                             : QColor();
+                    if (color.isValid() && theme.contains(color.rgb()))
+                        found << color.name();
+                }
+            }
+            return found;
+        };
+        const QUuid id = *text->editorNoteID();
+        auto *mime = new QMimeData;
+        mime->setData(QStringLiteral("text/rtf"), "{\\rtf1\\ansi One\\page Two\\par}");
+        mime->setText(QStringLiteral("One Two"));
+        QGuiApplication::clipboard()->setMimeData(mime);
+        w.item({QStringLiteral("Edit"), QStringLiteral("Paste")})->trigger();
+        w.item({QStringLiteral("Format"), QStringLiteral("Insert Page Break")})->trigger();
+        NotificationCenter::defaultCenter().post(AppCommandEvents::insertTable, nullptr,
+                                                 {{AppCommandEvents::UserInfoKey::tableRows, 2},
+                                                  {AppCommandEvents::UserInfoKey::tableCols, 2}});
+        w.item({QStringLiteral("File"), QStringLiteral("Save")})->trigger();
+        const NoteRecord saved = *w.appState->findNote(id);
+        QCOMPARE(saved.bodyRTF.value_or("").count("\\page"), 2);
+        QVERIFY(saved.bodyRTF->contains("\\trowd"));
+        QCOMPARE(themeColoursIn(saved), QStringList());
+
+        QVERIFY(w.newNote());
+        w.appState->selectNote(id);
+        text = w.pane->editor()->textView();
+        QTRY_VERIFY(text->editorNoteID() == id && text->toPlainText().contains(QStringLiteral("Two")));
+        w.item({QStringLiteral("File"), QStringLiteral("Save")})->trigger();
+        const NoteRecord again = *w.appState->findNote(id);
+        QCOMPARE(again.bodyRTF, saved.bodyRTF);
+        QCOMPARE(again.richContentPayload, saved.richContentPayload);
+
+        const QString path = incoming.filePath(QStringLiteral("Pages.rtf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\\rtf1\\ansi One\\page Two\\par}");
+        file.close();
+        const Result<NoteRecord> imported = w.appState->importFinderFileIntoCurrentProject(path);
+        QVERIFY(imported);
+        QVERIFY(imported->bodyRTF && imported->bodyRTF->contains("\\page"));
+        QCOMPARE(themeColoursIn(*imported), QStringList());
+    }
+
+    // RTF holding 12,000 bookmarks (more than an earlier version kept) and
+    // one place with two names, pasted into a rich note: every bookmark is
+    // stored, written back to the RTF, and after the note is shown again a
+    // link to one leads the caret there.
+    void pastedBookmarksStayLinkTargets()
+    {
+        Workspace w(QStringLiteral("Rich Text"));
+        QuillsteadTextView *text = w.newNote();
+        QVERIFY(text);
+        const QUuid id = *text->editorNoteID();
+        QByteArray rtf = "{\\rtf1\\ansi {\\field{\\*\\fldinst HYPERLINK \\\\l \"b12000\"}{\\fldrslt to the last}} and "
+                         "{\\field{\\*\\fldinst HYPERLINK \\\\l \"twinB\"}{\\fldrslt the twins}}\\par\n";
+        for (int i = 1; i <= 12000; ++i) {
+            rtf += "{\\*\\bkmkstart b" + QByteArray::number(i) + "}{\\*\\bkmkend b" + QByteArray::number(i) + "}w"
+                 + QByteArray::number(i) + ' ';
+            if (i % 10 == 0)
+                rtf += "\\par\n";
+        }
+        rtf += "{\\*\\bkmkstart twinA}{\\*\\bkmkstart twinB}Twins\\par}";
+        auto *mime = new QMimeData;
+        mime->setData(QStringLiteral("text/rtf"), rtf);
+        mime->setText(QStringLiteral("to the last and the twins"));
+        QGuiApplication::clipboard()->setMimeData(mime);
+        w.item({QStringLiteral("Edit"), QStringLiteral("Paste")})->trigger();
+        QVERIFY(text->toPlainText().contains(QStringLiteral("Twins")));
+        w.item({QStringLiteral("File"), QStringLiteral("Save")})->trigger();
+
+        const QByteArray stored = w.appState->findNote(id)->bodyRTF.value_or(QByteArray());
+        QCOMPARE(stored.count("{\\*\\bkmkstart "), 12002);
+        for (const QByteArray name : {"b1}", "b12000}", "twinA}", "twinB}"})
+            QVERIFY2(stored.contains("{\\*\\bkmkstart " + name), name.constData());
+        QVERIFY(stored.contains("HYPERLINK \\\\l \"b12000\""));
+
+        // Shown again from the store.
+        QVERIFY(w.newNote());
+        w.appState->selectNote(id);
+        text = w.pane->editor()->textView();
+        QTRY_VERIFY(text->editorNoteID() == id && text->toPlainText().contains(QStringLiteral("Twins")));
+        const auto follow = [text](const QString &link, const QString &place) {
+            const QTextCursor at = text->document()->find(link);
+            text->verticalScrollBar()->setValue(0);
+            QTextCursor inside(text->document());
+            inside.setPosition(at.selectionStart() + 2);
+            // Where the text is drawn: the pane shows it magnified.
+            const QRectF inText = QRectF(text->cursorRect(inside)).translated(text->documentPoint(QPointF()));
+            QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, text->viewportRect(inText).center().toPoint());
+            return text->textCursor().position()
+                == text->document()->find(place, 0, QTextDocument::FindCaseSensitively).selectionStart();
+        };
+        QVERIFY(follow(QStringLiteral("to the last"), QStringLiteral("w12000")));
+        QVERIFY(follow(QStringLiteral("the twins"), QStringLiteral("Twins")));
     }
 
     // Settings show the footer switch on and the header's title switch on

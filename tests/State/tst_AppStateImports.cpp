@@ -263,6 +263,24 @@ private slots:
                  u"The file is larger than 4 MB."_qs);
     }
 
+    // A bookmark's name is part of what the note holds, and counts; the
+    // markup around it, and a skipped destination's, does not.
+    void richImportCapCountsBookmarkNamesNotTheirMarkup()
+    {
+        QTemporaryDir dir;
+        const QByteArray ends = "{\\rtf1\\ansi " + QByteArray("{\\*\\bkmkend n}").repeated(350'000) + "Text\\par}";
+        QVERIFY(ends.size() > AppState::maxImportFileBytes);
+        const Result<Payload> marked = AppState::importPayload(writeFile(dir, u"marks.rtf"_qs, ends));
+        QVERIFY2(marked, qPrintable(marked.errorMessage()));
+        QCOMPARE(marked->body.trimmed(), u"Text"_qs);
+
+        QByteArray named = "{\\rtf1\\ansi ";
+        for (int i = 0; i < 20'000; ++i)
+            named += "{\\*\\bkmkstart " + QByteArray(240, 'n') + QByteArray::number(i) + "}w ";
+        QCOMPARE(AppState::importPayload(writeFile(dir, u"names.rtf"_qs, named + "\\par}")).errorMessage(),
+                 u"The file is larger than 4 MB."_qs);
+    }
+
     void hostileFilesAreSurvived()
     {
         QTemporaryDir dir;

@@ -102,14 +102,15 @@ void tst_ParagraphFormatting::pageBreakReplacesSelection()
     QTextCharFormat bold;
     bold.setFontWeight(QFont::Bold);
     QTextCursor(&document).insertText(QStringLiteral("keep cut tail"), bold);
-    const int after = insertPageBreak(&document, 5, 9, QColor(Qt::gray));
+    const int after = insertPageBreak(&document, 5, 9);
     QCOMPARE(after, 8);
     QCOMPARE(document.toPlainText(), QStringLiteral("keep \n\f\ntail"));
     const QTextBlock marker = document.findBlockByNumber(1);
     QCOMPARE(marker.text(), QStringLiteral("\f"));
     QCOMPARE(marker.blockFormat().alignment(), Qt::AlignHCenter);
     QCOMPARE(marker.begin().fragment().charFormat().fontPointSize(), 1.0);
-    QCOMPARE(marker.begin().fragment().charFormat().foreground().color(), QColor(Qt::gray));
+    // No colour goes with the note: the marker draws nothing of its own.
+    QVERIFY(!marker.begin().fragment().charFormat().hasProperty(QTextFormat::ForegroundBrush));
     // The text after the break keeps its own paragraph and format.
     const QTextBlock rest = document.findBlockByNumber(2);
     QVERIFY(!rest.blockFormat().hasProperty(QTextFormat::BlockAlignment));

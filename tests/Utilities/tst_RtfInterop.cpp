@@ -526,7 +526,7 @@ private slots:
                                QTextOption::Tab(288, QTextOption::RightTab)});
         cursor.setBlockFormat(stops);
         cursor.insertText(u"Left\tCentre\t3.14\tRight"_qs);
-        const int after = ParagraphFormatting::insertPageBreak(&note, cursor.position(), cursor.position(), Qt::gray);
+        const int after = ParagraphFormatting::insertPageBreak(&note, cursor.position(), cursor.position());
         cursor.setPosition(after);
         cursor.insertText(u"Next page"_qs);
 

@@ -6,7 +6,6 @@
 #include "Utilities/Formatting/TextFormatProperties.h"
 
 #include <QFontDatabase>
-#include <QPalette>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -234,13 +233,11 @@ QTextCursor selectTable(QTextTable *table)
 
 } // namespace
 
-TableStyle TableStyle::standard(const QPalette &palette)
+TableStyle TableStyle::standard()
 {
     TableStyle style;
-    style.borderColor = palette.color(QPalette::Mid);
-    QColor accent = palette.color(QPalette::Highlight);
-    accent.setAlphaF(0.12f);
-    style.headerBackground = accent;
+    style.borderColor = QColor(160, 160, 160);
+    style.headerBackground = QColor(0, 122, 255, 31);
     style.cellFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     style.headerFont = style.cellFont;
     style.headerFont.setBold(true);

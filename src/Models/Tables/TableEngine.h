@@ -10,7 +10,6 @@
 #include <functional>
 #include <optional>
 
-class QPalette;
 class QTextCursor;
 class QTextDocument;
 class QTextTable;
@@ -31,10 +30,12 @@ struct TableStyle {
     QFont cellFont;
     QFont headerFont;
 
-    // Separator-coloured hairlines, a faint accent header and the system
-    // fonts. The text takes no colour: the view draws it in the theme's text
-    // colour of the moment, as the rest of the note's uncoloured text.
-    static TableStyle standard(const QPalette &palette);
+    // Grey hairlines, a faint blue header and the system fonts. The colours
+    // are the table's own, stored with it, so no theme's colours are: these
+    // read on a light page and on a dark one. The text takes no colour: the
+    // view draws it in the theme's text colour of the moment, as the rest of
+    // the note's uncoloured text.
+    static TableStyle standard();
 };
 
 // --- Lookups ---

@@ -165,17 +165,16 @@ bool setBackground(QTextDocument *document, int start, int end, const std::optio
     });
 }
 
-QTextCharFormat pageBreakMarkerFormat(const QColor &markerColor)
+QTextCharFormat pageBreakMarkerFormat()
 {
     QFont markerFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     markerFont.setPointSizeF(1);
     QTextCharFormat marker;
     marker.setFont(markerFont, QTextCharFormat::FontPropertiesAll);
-    marker.setForeground(markerColor);
     return marker;
 }
 
-int insertPageBreak(QTextDocument *document, int position, int end, const QColor &markerColor)
+int insertPageBreak(QTextDocument *document, int position, int end)
 {
     QTextCursor cursor(document);
     cursor.setPosition(position);
@@ -183,7 +182,7 @@ int insertPageBreak(QTextDocument *document, int position, int end, const QColor
     cursor.beginEditBlock();
     cursor.removeSelectedText();
 
-    const QTextCharFormat marker = pageBreakMarkerFormat(markerColor);
+    const QTextCharFormat marker = pageBreakMarkerFormat();
 
     const QTextBlockFormat surrounding = cursor.blockFormat();
     const QTextCharFormat surroundingText = cursor.charFormat();

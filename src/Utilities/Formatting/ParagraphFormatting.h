@@ -64,11 +64,13 @@ bool setAlignment(QTextDocument *document, int start, int end, Qt::Alignment ali
 bool setBackground(QTextDocument *document, int start, int end, const std::optional<QColor> &color);
 
 // Inserts the page break at `position`, in place of [position, end) when that is
-// not empty. Its characters are in the system font at 1 point in `markerColor`,
-// on a centred paragraph of their own. Returns the position after the break.
-int insertPageBreak(QTextDocument *document, int position, int end, const QColor &markerColor);
+// not empty. Its characters are in the system font at 1 point, on a centred
+// paragraph of their own. Returns the position after the break.
+int insertPageBreak(QTextDocument *document, int position, int end);
 
-// The format of a page break's characters: the system font at 1 point in `markerColor`.
-QTextCharFormat pageBreakMarkerFormat(const QColor &markerColor);
+// The format of a page break's characters: the system font at 1 point. It
+// takes no colour: the form feed draws nothing (the view draws the break's
+// marker over it), and a colour would be stored with the note.
+QTextCharFormat pageBreakMarkerFormat();
 
 } // namespace ParagraphFormatting

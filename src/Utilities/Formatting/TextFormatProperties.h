@@ -24,6 +24,7 @@
 // | LeftList            | "Quillstead.leftList"                 | bool on a block: Return on its empty item ended a list here, so as an empty last line it does not continue the item above |
 // | ReplacedByDrawnGrid | (none: never written)                 | QVariantList of (id, value) pairs on a table's or cell's format in a note view: what the drawn-grid form replaced (Models/Tables/TableGridForm.h) |
 // | DrawnGlyph          | (none: never written)                 | QString on a picture's format in an exported page: the text the picture draws (an emoji); shown edge to edge without a picture's frame, the text written unseen over it so that it copies out |
+// | AnchorNamesHash     | (none: never written)                 | QString beside a list of several anchor names: the names joined, so that Qt's format hash tells such formats apart (Utilities/Formatting/AnchorNames.h) |
 //
 // Object types (QTextFormat::ObjectType of the U+FFFC character):
 // ImageObject for QuillNoteImageAttachment, ChartObject for QXChartAttachment.
@@ -42,6 +43,7 @@ enum Property : int {
     LeftList = QTextFormat::UserProperty + 10,
     ReplacedByDrawnGrid = QTextFormat::UserProperty + 11,
     DrawnGlyph = QTextFormat::UserProperty + 12,
+    AnchorNamesHash = QTextFormat::UserProperty + 13,
 };
 
 enum ObjectType : int {

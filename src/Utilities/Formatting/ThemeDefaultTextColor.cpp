@@ -70,15 +70,19 @@ bool clear(QTextDocument &document, int from, int to)
 {
     // Every run and every empty line's typing format is one of the document's
     // formats: a note none of whose formats carries such a colour, which is
-    // nearly every note, is left without a walk over its text.
-    const QList<QTextFormat> formats = document.allFormats();
-    if (std::none_of(formats.cbegin(), formats.cend(), [](const QTextFormat &format) {
-            return format.isCharFormat() && isThemeDefaultBrush(format.toCharFormat());
-        }))
-        return false;
+    // nearly every note, is left without a walk over its text. A part of the
+    // note is walked instead: a note of many formats (a bookmark each) comes a
+    // part at a time, and a look at all its formats for each would cost more.
+    to = std::min(to, document.characterCount() - 1);
+    if (from <= 0 && to >= document.characterCount() - 1) {
+        const QList<QTextFormat> formats = document.allFormats();
+        if (std::none_of(formats.cbegin(), formats.cend(), [](const QTextFormat &format) {
+                return format.isCharFormat() && isThemeDefaultBrush(format.toCharFormat());
+            }))
+            return false;
+    }
     // Empty lines keep their typing format as the block's character format.
     bool changed = false;
-    to = std::min(to, document.characterCount() - 1);
     for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() <= to; block = block.next()) {
         if (isThemeDefaultBrush(block.charFormat())) {
             QTextCursor(block).setBlockCharFormat(withoutThemeDefault(block.charFormat()));

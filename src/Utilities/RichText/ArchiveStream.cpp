@@ -1,5 +1,6 @@
 #include "ArchiveStream.h"
 
+#include "Utilities/Formatting/AnchorNames.h"
 #include "Utilities/Formatting/TextFormatProperties.h"
 
 #include <QBrush>
@@ -504,7 +505,10 @@ bool ArchiveReader::formatProperties(QTextFormat &format, const QList<int> &excl
             break;
         if (id < 0 || (value->metaType().id() == QMetaType::Double && !isFinite(value->toDouble())))
             continue;
-        format.setProperty(id, *value);
+        if (id == QTextFormat::AnchorName)
+            AnchorNames::set(format, value->toStringList());
+        else
+            format.setProperty(id, *value);
     }
     return ok();
 }

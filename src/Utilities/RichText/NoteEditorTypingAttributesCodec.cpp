@@ -33,6 +33,11 @@ std::optional<QByteArray> archive(const QTextFormat &attributes)
     return out.data();
 }
 
+bool looksLikePayload(const QByteArray &payload)
+{
+    return payload.startsWith(magic);
+}
+
 std::optional<QTextFormat> unarchive(const QByteArray &payload)
 {
     ArchiveReader in(payload);

@@ -14,6 +14,8 @@ namespace NoteEditorTypingAttributesCodec {
 
 // Absent for a format with no writable property.
 std::optional<QByteArray> archive(const QTextFormat &attributes);
+// Cheap check of the payload's signature, which unarchive() reads first.
+bool looksLikePayload(const QByteArray &payload);
 // A format of the archived type; absent for bytes that are no such payload.
 // An archive that held no property gives an empty format, not absent.
 std::optional<QTextFormat> unarchive(const QByteArray &payload);

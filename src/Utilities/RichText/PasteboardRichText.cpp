@@ -1,10 +1,13 @@
 #include "PasteboardRichText.h"
 
-#include "Utilities/Formatting/ListMarkerRecognizer.h"
 #include "NoteFragmentMimeData.h"
-#include "Utilities/RichText/Rtf/RtfDocumentReader.h"
 #include "SafeHtmlDocument.h"
 
+#include "Platform/UserInteraction.h"
+#include "Utilities/Formatting/ListMarkerRecognizer.h"
+#include "Utilities/RichText/Rtf/RtfDocumentReader.h"
+
+#include <QCoreApplication>
 #include <QMimeData>
 #include <QStringList>
 #include <QTextCursor>
@@ -41,19 +44,31 @@ std::unique_ptr<QTextDocument> readNoteFragment(const QMimeData *mime)
     return document;
 }
 
-std::unique_ptr<QTextDocument> readRtf(const QMimeData *mime)
+std::unique_ptr<QTextDocument> readRtf(const QMimeData *mime, RtfRefusal *refusal)
 {
+    RtfRefusal found = RtfRefusal::None;
     for (const QString &type : rtfMimeTypes()) {
         if (!mime->hasFormat(type))
             continue;
         const QByteArray rtf = mime->data(type);
-        if (rtf.size() > maxRtfEncodedBytes)
-            return nullptr;
-        if (std::unique_ptr<QTextDocument> document = RtfDocumentReader::read(rtf, maxRtfBytes, nullptr)) {
+        if (rtf.size() > maxRtfEncodedBytes) {
+            found = RtfRefusal::TooLarge;
+            break;
+        }
+        RtfReadSize size;
+        if (std::unique_ptr<QTextDocument> document = RtfDocumentReader::read(rtf, maxRtfBytes, &size)) {
             ListMarkerRecognizer::convertNativeLists(document.get());
+            found = RtfRefusal::None;
+            if (refusal)
+                *refusal = found;
             return document;
         }
+        found = size.overLimit ? RtfRefusal::TooLarge : RtfRefusal::Unreadable;
+        if (size.overLimit)
+            break;
     }
+    if (refusal)
+        *refusal = found;
     return nullptr;
 }
 
@@ -69,13 +84,30 @@ std::unique_ptr<QTextDocument> readHtml(const QMimeData *mime)
     return document;
 }
 
-std::unique_ptr<QTextDocument> read(const QMimeData *mime)
+std::unique_ptr<QTextDocument> read(const QMimeData *mime, RtfRefusal *refusal)
 {
+    if (refusal)
+        *refusal = RtfRefusal::None;
     if (std::unique_ptr<QTextDocument> document = readNoteFragment(mime))
         return document;
-    if (std::unique_ptr<QTextDocument> document = readRtf(mime))
+    if (std::unique_ptr<QTextDocument> document = readRtf(mime, refusal))
         return document;
     return readHtml(mime);
+}
+
+void tellRefusal(RtfRefusal refusal)
+{
+    if (refusal == RtfRefusal::None)
+        return;
+    const QString reason = refusal == RtfRefusal::TooLarge
+        ? QCoreApplication::translate("PasteboardRichText",
+                                      "The clipboard holds rich text of more than %1 MB, more than a note takes at once.")
+              .arg(maxRtfBytes / (1024 * 1024))
+        : QCoreApplication::translate("PasteboardRichText", "The clipboard holds RTF that Quillstead can't read.");
+    UserInteraction::current().beep();
+    UserInteraction::current().showAlert(
+        {QCoreApplication::translate("PasteboardRichText", "Unable to Paste"),
+         reason + u' ' + QCoreApplication::translate("PasteboardRichText", "Nothing was pasted.")});
 }
 
 } // namespace PasteboardRichText

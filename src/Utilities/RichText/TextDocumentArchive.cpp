@@ -1124,6 +1124,8 @@ private:
 
 namespace TextDocumentArchive {
 
+bool looksLikeArchive(const QByteArray &data) { return data.startsWith(magic); }
+
 QByteArray encode(const QTextDocument &document) { return Encoder(document).encode(); }
 
 std::unique_ptr<QTextDocument> decode(const QByteArray &data)

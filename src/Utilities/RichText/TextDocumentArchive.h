@@ -27,6 +27,8 @@ namespace TextDocumentArchive {
 constexpr quint16 currentVersion = 1;
 
 QByteArray encode(const QTextDocument &document);
+// Cheap check of the archive's signature, which the decoder reads first.
+bool looksLikeArchive(const QByteArray &data);
 // Null for anything that is not a complete, well-formed archive.
 std::unique_ptr<QTextDocument> decode(const QByteArray &data);
 // Builds the archive into `document`, which must be empty, as one edit; false,

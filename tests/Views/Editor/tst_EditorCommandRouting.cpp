@@ -472,7 +472,7 @@ void tst_EditorCommandRouting::typedCellsHoldOnlyWhatWasTyped()
     QCOMPARE(TableEngine::cellText(table->cellAt(1, 1)), QStringLiteral("c2"));
 
     // A row added later holds nothing either.
-    TableEngine::insertRowAfter(1, view, TableEngine::TableStyle::standard(view->palette()));
+    TableEngine::insertRowAfter(1, view, TableEngine::TableStyle::standard());
     table = TableEngine::table(view->document(), view->textCursor().position());
     QVERIFY(table);
     QCOMPARE(table->rows(), 3);

@@ -708,12 +708,24 @@ private slots:
         const QByteArray longRtf = "{\\rtf1 " + QByteArray(PasteboardRichText::maxRtfBytes, 'r') + "}";
         QTest::newRow("RTF over its cap: its plain text")
             << rich << QStringLiteral("plain words") << longRtf << QStringLiteral("plain words") << QString();
+        const QByteArray deepRtf = "{\\rtf1 " + QByteArray(600, '{') + 'x' + QByteArray(600, '}') + '}';
+        QTest::newRow("RTF nested too deeply: its plain text")
+            << rich << QStringLiteral("plain words") << deepRtf << QStringLiteral("plain words") << QString();
+        // With nothing else on the clipboard, the paste says why it is refused.
+        QTest::newRow("RTF alone over its cap: refused")
+            << rich << QString() << longRtf << QString()
+            << QStringLiteral("The clipboard holds rich text of more than 4 MB, more than a note takes at once. "
+                              "Nothing was pasted.");
+        QTest::newRow("RTF alone nested too deeply: refused")
+            << rich << QString() << deepRtf << QString()
+            << QStringLiteral("The clipboard holds RTF that Quillstead can't read. Nothing was pasted.");
     }
 
     // Pasted with the key into the focused view of the active window: more
     // text than the note takes at once (less for a rich note, whose first save
     // encodes it all) is refused with the beep and a message, the note as it
-    // was; RTF too long to read comes in as its plain text.
+    // was; RTF too long or too deep to read comes in as its plain text, and
+    // without any is refused likewise.
     void tooMuchOnTheClipboard()
     {
         QFETCH(QString, mode);
@@ -729,7 +741,8 @@ private slots:
         m_view->setFocus();
         QTRY_VERIFY(m_view->hasFocus());
         auto *mime = new QMimeData;
-        mime->setText(text);
+        if (!text.isEmpty())
+            mime->setText(text);
         if (!rtf.isEmpty())
             mime->setData(QStringLiteral("text/rtf"), rtf);
         putOnClipboard(mime);

@@ -338,7 +338,7 @@ std::unique_ptr<QTextDocument> noteOfKind(const QString &kind, const QPalette &p
         fillRichNote(cursor);
     } else if (kind == "app table") {
         cursor.insertText(QStringLiteral("Before"));
-        TableEngine::makeTable(4, 3, cursor, TableEngine::TableStyle::standard(palette));
+        TableEngine::makeTable(4, 3, cursor, TableEngine::TableStyle::standard());
         cursor.insertText(QStringLiteral("after"));
     } else if (kind == "images and a page break") {
         cursor.insertText(QStringLiteral("A picture "));
@@ -1006,7 +1006,7 @@ void tst_RichTextViewRepresentable::fixedColumnKeepsTheScrollBarsRoom()
     QTextCursor cursor(document.get());
     cursor.insertText(QStringLiteral("Accounts"));
     cursor.insertBlock();
-    TableEngine::makeTable(60, 3, cursor, TableEngine::TableStyle::standard(view->palette()));
+    TableEngine::makeTable(60, 3, cursor, TableEngine::TableStyle::standard());
     in.noteID = QUuid::createUuid();
     in.richContentPayload = *AttachmentManager::archivePayload(*document);
     editor->update(in);

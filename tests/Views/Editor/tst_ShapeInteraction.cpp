@@ -411,7 +411,7 @@ private slots:
         QTextCursor caret(view()->document());
         caret.movePosition(QTextCursor::End);
         view()->setTextCursor(caret);
-        TableEngine::insertTable(2, 2, view(), TableEngine::TableStyle::standard(view()->palette()));
+        TableEngine::insertTable(2, 2, view(), TableEngine::TableStyle::standard());
         QTextTable *table = TableEngine::table(view()->document(), view()->document()->characterCount() - 3);
         QVERIFY(table);
 

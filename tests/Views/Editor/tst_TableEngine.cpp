@@ -150,7 +150,7 @@ void tst_TableEngine::init()
     m_view = std::make_unique<QuillsteadTextView>();
     m_view->resize(640, 480);
     m_view->show();
-    m_style = TableStyle::standard(m_view->palette());
+    m_style = TableStyle::standard();
 }
 
 void tst_TableEngine::cleanup()
@@ -739,13 +739,13 @@ void tst_TableEngine::survivesSaveAndReopenThroughThePayload()
     auto *editor = new RichTextViewRepresentable(inputs, &window);
     QuillsteadTextView *view = editor->textView();
     view->moveCursor(QTextCursor::End);
-    insertTable(3, 2, view, TableStyle::standard(view->palette()));
+    insertTable(3, 2, view, TableStyle::standard());
     QTextTable *table = firstTable(view->document());
     view->setTextCursor(table->cellAt(1, 0).firstCursorPosition());
     QTest::keyClicks(view, QStringLiteral("milk"));
     setCellBackground(red, 1, 1, view);
     setRowBackground(blue, 0, view);
-    insertRowBefore(0, view, TableStyle::standard(view->palette()));
+    insertRowBefore(0, view, TableStyle::standard());
     const QList<QStringList> edited = cellDump(firstTable(view->document()), m_style);
     QVERIFY(saved);
 

@@ -66,7 +66,7 @@ QTextTable *appTable(QTextCursor &cursor, int rows, int cols, const TableStyle &
 std::unique_ptr<QTextDocument> note(Fixture fixture)
 {
     auto document = std::make_unique<QTextDocument>();
-    const TableStyle style = TableStyle::standard(QGuiApplication::palette());
+    const TableStyle style = TableStyle::standard();
     QTextCursor cursor(document.get());
     cursor.insertText(QStringLiteral("Before the table"));
     cursor.insertBlock();
@@ -294,7 +294,7 @@ void tst_TableGridForm::gridLinesArePaintedWhereQtDrewThem()
 
     // The line between the first two columns, halfway down the header row.
     const QRect cell = view->cursorRect(table->cellAt(2, 2).firstCursorPosition());
-    const QColor border = TableStyle::standard(view->palette()).borderColor;
+    const QColor border = TableStyle::standard().borderColor;
     const QColor paper = RenderChecks::dominantColor(drawn, QRect(cell.left(), cell.top(), 40, cell.height()));
     const int lineY = cell.center().y();
     int lineX = -1;
@@ -320,7 +320,7 @@ void tst_TableGridForm::tableCommandsAndPastesKeepTheDrawnGrid()
 {
     RichTextViewRepresentable *editor = open(*AttachmentManager::archivePayload(*note(Fixture::QtDefaultTable)));
     QuillsteadTextView *view = editor->textView();
-    const TableStyle style = TableStyle::standard(view->palette());
+    const TableStyle style = TableStyle::standard();
     const auto drawnCount = [view] {
         int drawn = 0;
         for (QTextTable *table : tablesOf(view->document()))
@@ -371,7 +371,7 @@ void tst_TableGridForm::tableCommandsWriteWhatTheStoredNoteWouldShow()
     const QByteArray payload = *AttachmentManager::archivePayload(*note(Fixture::AppTable));
     RichTextViewRepresentable *editor = open(payload);
     QuillsteadTextView *view = editor->textView();
-    const TableStyle style = TableStyle::standard(view->palette());
+    const TableStyle style = TableStyle::standard();
     const QColor rowFill(120, 200, 140);
     const QColor cellFill(200, 120, 140, 90);
     view->setTextCursor(tablesOf(view->document()).constFirst()->cellAt(1, 0).firstCursorPosition());
@@ -454,7 +454,7 @@ void tst_TableGridForm::textSitsWhereTheStoredTableHasItAtEveryWidth()
     QTextCursor cursor(document.get());
     cursor.insertText(QStringLiteral("Before the table"));
     cursor.insertBlock();
-    const TableStyle style = TableStyle::standard(QGuiApplication::palette());
+    const TableStyle style = TableStyle::standard();
     const QStringList texts = {QStringLiteral("a"), QStringLiteral("two words"),
                                QStringLiteral("a cell with a sentence long enough to wrap over lines"),
                                QString(), QStringLiteral("Supercalifragilisticexpialidociousnessfulness")};

@@ -189,7 +189,7 @@ private slots:
         QTextCursor cursor = view()->textCursor();
         cursor.movePosition(QTextCursor::End);
         view()->setTextCursor(cursor);
-        TableEngine::insertTable(3, 4, view(), TableEngine::TableStyle::standard(view()->palette()));
+        TableEngine::insertTable(3, 4, view(), TableEngine::TableStyle::standard());
         QTextTable *table = TableEngine::table(view()->document(), view()->document()->characterCount() - 3);
         QVERIFY(table);
         cursor.setPosition(table->cellAt(2, 3).firstPosition());
@@ -235,7 +235,7 @@ private slots:
         QTextCursor cursor = view()->textCursor();
         cursor.movePosition(QTextCursor::End);
         view()->setTextCursor(cursor);
-        TableEngine::insertTable(3, 3, view(), TableEngine::TableStyle::standard(view()->palette()));
+        TableEngine::insertTable(3, 3, view(), TableEngine::TableStyle::standard());
         QTextTable *table = TableEngine::table(view()->document(), view()->document()->characterCount() - 3);
         QVERIFY(table);
         QVERIFY(!TableEngine::table(view()->document(), view()->textCursor().position()));

@@ -9,6 +9,7 @@
 #include "Utilities/RichText/HtmlStructureGuard.h"
 #include "Utilities/RichText/QuillsteadRTF.h"
 #include "Utilities/Text/ParagraphLength.h"
+#include "Utilities/RichText/PasteboardRichText.h"
 #include "Utilities/Text/PastedTextCap.h"
 #include "Views/Editor/Pane/EditorPaneSettings.h"
 #include "Views/QuickSettings/QuickSettingsToolbarConfigurator.h"
@@ -188,6 +189,22 @@ private slots:
         m_view->button(QStringLiteral("Paste"))->click();
         QCOMPARE(m_view->clipboardText().trimmed(), expected);
         QCOMPARE(m_dialogs->beeps, expected.isEmpty() ? 1 : 0);
+    }
+
+    // RTF alone on the clipboard that the pad cannot take says why, once.
+    void refusedRtfSaysWhy()
+    {
+        setPad(QStringLiteral("start"));
+        auto *data = new QMimeData;
+        data->setData(QStringLiteral("text/rtf"), "{\\rtf1 " + QByteArray(PasteboardRichText::maxRtfBytes, 'r') + "}");
+        QGuiApplication::clipboard()->setMimeData(data);
+        m_view->button(QStringLiteral("Paste"))->click();
+        QCOMPARE(m_view->clipboardText(), QStringLiteral("start"));
+        QCOMPARE(m_dialogs->beeps, 1);
+        QCOMPARE(m_dialogs->alerts.size(), 1);
+        QCOMPARE(m_dialogs->alerts.first().message,
+                 QStringLiteral("The clipboard holds rich text of more than 4 MB, more than a note takes at once. "
+                                "Nothing was pasted."));
     }
 
     void copyAllPutsTheTrimmedText()

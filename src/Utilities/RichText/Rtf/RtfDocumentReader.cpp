@@ -3,15 +3,14 @@
 #include "RtfReader.h"
 
 #include "Models/Records/QuillNoteImageAttachment.h"
+#include "Utilities/Formatting/AnchorNames.h"
 #include "Utilities/Images/PictureIntake.h"
 #include "Utilities/Formatting/ListMarkerRecognizer.h"
 #include "Utilities/Formatting/ParagraphFormatting.h"
 #include "Utilities/Formatting/TextRuns.h"
 #include "Utilities/Text/TextMetricLimits.h"
 
-#include <QGuiApplication>
 #include <QHash>
-#include <QPalette>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -145,11 +144,7 @@ public:
         writeBodyParagraph(last);
     }
 
-    void bookmark(const QString &name) override
-    {
-        if (m_bookmarks.size() < maxBookmarks)
-            m_pendingBookmarks.append(name);
-    }
+    void bookmark(const QString &name) override { m_pendingBookmarks.append(name); }
 
     // The places internal links may lead to: the bookmarks the text holds.
     const QSet<QString> &bookmarks() const { return m_bookmarks; }
@@ -202,8 +197,7 @@ private:
     {
         if (m_pendingBookmarks.isEmpty())
             return format;
-        format.setAnchor(true);
-        format.setAnchorNames(format.anchorNames() + m_pendingBookmarks);
+        AnchorNames::set(format, format.anchorNames() + m_pendingBookmarks);
         for (const QString &name : std::as_const(m_pendingBookmarks))
             m_bookmarks.insert(name);
         m_pendingBookmarks.clear();
@@ -350,8 +344,7 @@ private:
     // as Format > Insert Page Break makes it.
     void writePageBreak()
     {
-        const QTextCharFormat marker =
-            ParagraphFormatting::pageBreakMarkerFormat(QGuiApplication::palette().color(QPalette::Mid));
+        const QTextCharFormat marker = ParagraphFormatting::pageBreakMarkerFormat();
         Paragraph paragraph;
         paragraph.block.setAlignment(Qt::AlignHCenter);
         paragraph.blockChar = marker;
@@ -559,7 +552,6 @@ private:
     QTextCursor m_cursor;
     Last m_last = Last::Nothing;
     bool m_pageBreakLast = false;
-    static constexpr qsizetype maxBookmarks = 10'000;
     QStringList m_pendingBookmarks;
     QSet<QString> m_bookmarks;
     Paragraph m_current;

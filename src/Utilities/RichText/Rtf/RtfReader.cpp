@@ -44,6 +44,10 @@ struct GroupState {
     bool ownsShapeValue = false;
     bool inBodyShape = false; // inside a shape of the text, not the page background's
     bool ownsBookmark = false;
+    // Where the group opened, while nothing in it but control words came:
+    // a destination it turns out to be holds none of the document, not even
+    // its opening.
+    qsizetype openedAt = -1;
 };
 
 // A paragraph keeps at most this many tab stops; a file that lists more gets the first ones.
@@ -188,9 +192,10 @@ public:
     }
 
     bool parse(const QByteArray &rtf);
-    RtfReadSize size() const { return {m_position - m_droppedBytes + m_keptPictureBytes, m_overLimit}; }
+    RtfReadSize size() const { return {contentBytes(), m_overLimit}; }
 
 private:
+    qsizetype contentBytes() const { return m_position - m_droppedBytes + m_keptBytes; }
     GroupState &state() { return m_stack.back(); }
     void pushGroup();
     bool popGroup();
@@ -271,11 +276,11 @@ private:
     static constexpr qsizetype maxFootnoteText = 64 * 1024;
 
     // What the document holds, as RtfReadSize counts it: the input read so
-    // far, less what was dropped, plus the pictures handed over.
+    // far, less what was dropped, plus the pictures and bookmark names handed over.
     const qsizetype m_maxContentBytes;
     qsizetype m_position = 0;
     qsizetype m_droppedBytes = 0;
-    qsizetype m_keptPictureBytes = 0;
+    qsizetype m_keptBytes = 0;
     bool m_overLimit = false;
 
     QList<RtfTableCell> m_rowCells;
@@ -300,7 +305,7 @@ bool RtfParser::parse(const QByteArray &rtf)
         // part of what the document holds.
         if (!isTextDestination(state().destination))
             m_droppedBytes += m_position - before;
-        if (m_position - m_droppedBytes + m_keptPictureBytes > m_maxContentBytes) {
+        if (contentBytes() > m_maxContentBytes) {
             m_overLimit = true;
             return false;
         }
@@ -312,7 +317,9 @@ bool RtfParser::parse(const QByteArray &rtf)
                 if (m_stack.size() > static_cast<size_t>(RtfReader::maxGroupDepth))
                     return false;
                 flushText();
+                state().openedAt = -1;
                 pushGroup();
+                state().openedAt = before;
                 opened = true;
             } else {
                 if (m_stack.size() == 2) {
@@ -343,9 +350,14 @@ bool RtfParser::parse(const QByteArray &rtf)
             continue;
         }
 
+        if (token.kind != RtfToken::Kind::ControlWord
+            && !(token.kind == RtfToken::Kind::ControlSymbol && token.symbol == '*'))
+            state().openedAt = -1;
         switch (token.kind) {
         case RtfToken::Kind::ControlWord:
             controlWord(token);
+            if (isTextDestination(destination) && !isTextDestination(state().destination) && state().openedAt >= 0)
+                m_droppedBytes += m_position - std::exchange(state().openedAt, -1);
             break;
         case RtfToken::Kind::ControlSymbol:
             controlSymbol(token.symbol);
@@ -401,8 +413,11 @@ bool RtfParser::popGroup()
     }
     if (closed.ownsField && !m_fields.empty())
         m_fields.pop_back();
-    if (closed.ownsBookmark && !m_bookmarkName.trimmed().isEmpty())
-        m_sink.bookmark(m_bookmarkName.trimmed());
+    if (closed.ownsBookmark && !m_bookmarkName.trimmed().isEmpty()) {
+        const QString name = m_bookmarkName.trimmed();
+        m_sink.bookmark(name);
+        m_keptBytes += name.size();
+    }
     if (closed.ownsShapeValue && !closed.inBodyShape) {
         if (m_shapePropertyName.trimmed() == QLatin1String("fillColor")) {
             bool ok = false;
@@ -425,7 +440,7 @@ bool RtfParser::popGroup()
                 m_paragraphHasContent = true;
                 m_afterPageBreak = false;
                 if (m_picture.format != RtfPicture::Format::Other)
-                    m_keptPictureBytes += m_picture.data.size();
+                    m_keptBytes += m_picture.data.size();
             }
         }
         m_picture = RtfPicture{};

@@ -121,7 +121,8 @@ public:
 
 // What a read took in: the input's bytes less those the document does not
 // hold (the text of pictures and of skipped destinations, fallback pictures
-// among them), with each picture handed over counted once as its own bytes.
+// among them), with each picture handed over counted once as its own bytes
+// and each bookmark's name once as its characters.
 struct RtfReadSize {
     qsizetype contentBytes = 0;
     // Set when contentBytes passed the reader's limit and it stopped there.

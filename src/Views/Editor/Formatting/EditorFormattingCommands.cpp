@@ -210,10 +210,9 @@ void changeCase(QTextEdit *view, CaseChange change)
 void insertPageBreak(QTextEdit *view)
 {
     const Span span = selectionSpan(view);
-    const QColor markerColor = view->palette().color(QPalette::Mid);
     QuillsteadTextView::performUndoableDocumentEdit(UndoName::pageBreak, view, [&] {
         const QTextCharFormat typing = typingFormat(view);
-        const int after = ParagraphFormatting::insertPageBreak(view->document(), span.start, span.end, markerColor);
+        const int after = ParagraphFormatting::insertPageBreak(view->document(), span.start, span.end);
         QTextCursor cursor = view->textCursor();
         cursor.setPosition(after);
         cursor.setCharFormat(typing);

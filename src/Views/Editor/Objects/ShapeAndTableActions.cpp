@@ -54,37 +54,37 @@ ShapeAndTableActions::ShapeAndTableActions(QuillsteadTextView *view)
 void ShapeAndTableActions::tableAddRowAbove(const QAction *sender)
 {
     if (const std::optional<int> row = integerData(sender))
-        TableEngine::insertRowBefore(*row, m_view, TableEngine::TableStyle::standard(m_view->palette()));
+        TableEngine::insertRowBefore(*row, m_view, TableEngine::TableStyle::standard());
 }
 
 void ShapeAndTableActions::tableAddRowBelow(const QAction *sender)
 {
     if (const std::optional<int> row = integerData(sender))
-        TableEngine::insertRowAfter(*row, m_view, TableEngine::TableStyle::standard(m_view->palette()));
+        TableEngine::insertRowAfter(*row, m_view, TableEngine::TableStyle::standard());
 }
 
 void ShapeAndTableActions::tableAddColumnLeft(const QAction *sender)
 {
     if (const std::optional<int> column = integerData(sender))
-        TableEngine::insertColumnBefore(*column, m_view, TableEngine::TableStyle::standard(m_view->palette()));
+        TableEngine::insertColumnBefore(*column, m_view, TableEngine::TableStyle::standard());
 }
 
 void ShapeAndTableActions::tableAddColumnRight(const QAction *sender)
 {
     if (const std::optional<int> column = integerData(sender))
-        TableEngine::insertColumnAfter(*column, m_view, TableEngine::TableStyle::standard(m_view->palette()));
+        TableEngine::insertColumnAfter(*column, m_view, TableEngine::TableStyle::standard());
 }
 
 void ShapeAndTableActions::tableRemoveRow(const QAction *sender)
 {
     if (const std::optional<int> row = integerData(sender))
-        TableEngine::removeRow(*row, m_view, TableEngine::TableStyle::standard(m_view->palette()));
+        TableEngine::removeRow(*row, m_view, TableEngine::TableStyle::standard());
 }
 
 void ShapeAndTableActions::tableRemoveColumn(const QAction *sender)
 {
     if (const std::optional<int> column = integerData(sender))
-        TableEngine::removeColumn(*column, m_view, TableEngine::TableStyle::standard(m_view->palette()));
+        TableEngine::removeColumn(*column, m_view, TableEngine::TableStyle::standard());
 }
 
 void ShapeAndTableActions::tableDelete()

@@ -110,7 +110,7 @@ void setCellBackground(const std::optional<QColor> &color, int row, int column, 
     const Dimensions size = dimensions(found);
     if (!found || !fits(row, size.rows) || !fits(column, size.cols))
         return;
-    rebuild(view, found, TableStyle::standard(view->palette()),
+    rebuild(view, found, TableStyle::standard(),
             [&](TableGrid &grid) { grid.setCellFill(row, column, color); });
 }
 
@@ -119,7 +119,7 @@ void setRowBackground(const std::optional<QColor> &color, int row, QTextEdit *vi
     QTextTable *found = tableAtSelection(view);
     if (!found || !fits(row, dimensions(found).rows))
         return;
-    rebuild(view, found, TableStyle::standard(view->palette()), [&](TableGrid &grid) { grid.setRowFill(row, color); });
+    rebuild(view, found, TableStyle::standard(), [&](TableGrid &grid) { grid.setRowFill(row, color); });
 }
 
 void deleteTable(QTextEdit *view)

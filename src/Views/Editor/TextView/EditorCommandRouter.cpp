@@ -446,7 +446,7 @@ void EditorCommandRouter::installInsertionCommands()
                     beep();
                     return;
                 }
-                TableEngine::insertTable(rows, cols, view, TableEngine::TableStyle::standard(view->palette()));
+                TableEngine::insertTable(rows, cols, view, TableEngine::TableStyle::standard());
             });
 }
 

@@ -999,7 +999,7 @@ bool QuillsteadTextView::handleTableTabKey(bool forward)
         if (!forward)
             return true;
         const int rows = table->rows();
-        TableEngine::insertRowAfter(rows - 1, this, TableEngine::TableStyle::standard(palette()));
+        TableEngine::insertRowAfter(rows - 1, this, TableEngine::TableStyle::standard());
         table = textCursor().currentTable();
         if (!table || table->rows() <= rows)
             return true;
@@ -1638,7 +1638,7 @@ void QuillsteadTextView::insertFromMimeData(const QMimeData *source)
             cursor.insertFragment(note->fragment());
             setTextCursor(cursor);
         } else if (isRichMode()) {
-            PictureIntake::tell(insertRichOrPlain(source));
+            PictureIntake::tell(insertRichOrPlain(source, PasteboardRichText::read(source)));
         } else {
             pastePlainText(source);
         }
@@ -1697,11 +1697,19 @@ void QuillsteadTextView::pasteRouted(const QMimeData *source)
         pastePlainText(source);
         return;
     }
-    if (!m_smartPasteEnabled) {
-        platformPaste(source, leftOut);
+    PasteboardRichText::RtfRefusal refusal = PasteboardRichText::RtfRefusal::None;
+    std::unique_ptr<QTextDocument> rich = PasteboardRichText::read(source, &refusal);
+    // RTF refused gives way to the clipboard's HTML or text; with neither,
+    // nothing is pasted, and the paste says why.
+    if (!rich && refusal != PasteboardRichText::RtfRefusal::None && !source->hasText()) {
+        PasteboardRichText::tellRefusal(refusal);
         return;
     }
-    smartPasteRichText(source, leftOut);
+    if (!m_smartPasteEnabled) {
+        platformPaste(source, std::move(rich), leftOut);
+        return;
+    }
+    smartPasteRichText(source, std::move(rich), leftOut);
 }
 
 void QuillsteadTextView::pastePlainText(const QMimeData *source)
@@ -1802,14 +1810,15 @@ void QuillsteadTextView::tellTextControlOfFocus(QFocusEvent *event)
         QTextEdit::focusOutEvent(event);
 }
 
-void QuillsteadTextView::platformPaste(const QMimeData *source, PictureIntake::LeftOut leftOut)
+void QuillsteadTextView::platformPaste(const QMimeData *source, std::unique_ptr<QTextDocument> rich,
+                                       PictureIntake::LeftOut leftOut)
 {
     if (!shouldChangeText(this))
         return;
     insertWithLazyLayout(source->text().size(), [&] {
         performUndoableDocumentEdit(QStringLiteral("Paste"), this, [&] {
             const int from = textCursor().selectionStart();
-            leftOut.add(insertRichOrPlain(source));
+            leftOut.add(insertRichOrPlain(source, std::move(rich)));
             breakPastedParagraphs(this, from);
             didChangeText();
         });
@@ -1817,9 +1826,9 @@ void QuillsteadTextView::platformPaste(const QMimeData *source, PictureIntake::L
     PictureIntake::tell(leftOut);
 }
 
-PictureIntake::LeftOut QuillsteadTextView::insertRichOrPlain(const QMimeData *source)
+PictureIntake::LeftOut QuillsteadTextView::insertRichOrPlain(const QMimeData *source,
+                                                             std::unique_ptr<QTextDocument> rich)
 {
-    const std::unique_ptr<QTextDocument> rich = PasteboardRichText::read(source);
     // HTML too long to import comes in as its plain text; Qt's own import
     // would take it whole.
     if (!rich && !source->hasHtml()) {
@@ -1837,11 +1846,11 @@ PictureIntake::LeftOut QuillsteadTextView::insertRichOrPlain(const QMimeData *so
     return rich ? PictureIntake::leftOut(*rich) : PictureIntake::LeftOut{};
 }
 
-void QuillsteadTextView::smartPasteRichText(const QMimeData *source, PictureIntake::LeftOut leftOut)
+void QuillsteadTextView::smartPasteRichText(const QMimeData *source, std::unique_ptr<QTextDocument> pasted,
+                                            PictureIntake::LeftOut leftOut)
 {
-    const std::unique_ptr<QTextDocument> pasted = PasteboardRichText::read(source);
     if (!pasted) {
-        platformPaste(source, leftOut);
+        platformPaste(source, nullptr, leftOut);
         return;
     }
     leftOut.add(PictureIntake::leftOut(*pasted));

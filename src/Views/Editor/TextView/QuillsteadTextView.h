@@ -245,13 +245,17 @@ private:
     // Presses the shapes took; their moves and releases are theirs too.
     bool pressLeftShapes(QMouseEvent *event, int clickCount);
     void pasteRouted(const QMimeData *source);
-    // Each tells the pictures the paste left out once, `leftOut` (those the
-    // routing refused already) with those of the text it reads.
-    void smartPasteRichText(const QMimeData *source, PictureIntake::LeftOut leftOut = {});
-    void platformPaste(const QMimeData *source, PictureIntake::LeftOut leftOut = {});
-    // Rich text through the bounded readers, else Qt's own insertion; the
-    // pictures the readers left out.
-    PictureIntake::LeftOut insertRichOrPlain(const QMimeData *source);
+    // `rich`: the clipboard's note fragment, RTF or HTML as the bounded
+    // readers read it; none when none did. Each tells the pictures the paste
+    // left out once, `leftOut` (those the routing refused already) with those
+    // of the text it reads.
+    void smartPasteRichText(const QMimeData *source, std::unique_ptr<QTextDocument> rich,
+                            PictureIntake::LeftOut leftOut = {});
+    void platformPaste(const QMimeData *source, std::unique_ptr<QTextDocument> rich,
+                       PictureIntake::LeftOut leftOut = {});
+    // `rich` when there is one, else Qt's own insertion; the pictures the
+    // readers left out.
+    PictureIntake::LeftOut insertRichOrPlain(const QMimeData *source, std::unique_ptr<QTextDocument> rich);
     void pastePlainText(const QMimeData *source);
     // Runs an insertion of `length` characters. Qt lays all of an inserted
     // range out when the edit ends, seconds for a paste of megabytes; a long

@@ -355,13 +355,13 @@ void QuillClipboardView::storedTextChanged()
     m_textEditor->setPlainText(stored);
 }
 
-QString QuillClipboardView::clipboardPlainText(const QMimeData *mime)
+QString QuillClipboardView::clipboardPlainText(const QMimeData *mime, PasteboardRichText::RtfRefusal *refusal)
 {
     if (!mime)
         return {};
     if (mime->hasText())
         return mime->text();
-    if (std::unique_ptr<QTextDocument> rtf = PasteboardRichText::readRtf(mime))
+    if (std::unique_ptr<QTextDocument> rtf = PasteboardRichText::readRtf(mime, refusal))
         return DeferredRichContent::plainText(*rtf);
     // Read through a document that loads no file or network resource.
     if (std::unique_ptr<QTextDocument> html = PasteboardRichText::readHtml(mime))
@@ -371,9 +371,13 @@ QString QuillClipboardView::clipboardPlainText(const QMimeData *mime)
 
 void QuillClipboardView::pasteFromSystemClipboard()
 {
-    const QString plain = clipboardPlainText(QGuiApplication::clipboard()->mimeData());
+    PasteboardRichText::RtfRefusal refusal = PasteboardRichText::RtfRefusal::None;
+    const QString plain = clipboardPlainText(QGuiApplication::clipboard()->mimeData(), &refusal);
     if (plain.trimmed().isEmpty()) {
-        UserInteraction::current().beep();
+        if (refusal != PasteboardRichText::RtfRefusal::None)
+            PasteboardRichText::tellRefusal(refusal);
+        else
+            UserInteraction::current().beep();
         return;
     }
     if (PastedTextCap::refuse(plain.size(), false))

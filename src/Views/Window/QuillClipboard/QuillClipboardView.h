@@ -10,6 +10,10 @@
 
 #include <optional>
 
+namespace PasteboardRichText {
+enum class RtfRefusal;
+}
+
 class AppState;
 class QButtonGroup;
 class QLineEdit;
@@ -45,7 +49,8 @@ public:
 
     // Plain text, else RTF, else HTML as plain text (an attachment as a space,
     // a line separator as a line feed); empty when none of them reads.
-    static QString clipboardPlainText(const QMimeData *mime);
+    // `refusal`, when given, says why the clipboard's RTF gave no text.
+    static QString clipboardPlainText(const QMimeData *mime, PasteboardRichText::RtfRefusal *refusal = nullptr);
 
     void pasteFromSystemClipboard();
     void copyAllToSystemClipboard();
