@@ -23,7 +23,9 @@
 #include "Views/Window/WindowColorScheme.h"
 
 #include <QKeyEvent>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QToolBar>
@@ -321,6 +323,41 @@ private slots:
         QTRY_VERIFY(fixture.configurator->contextMenu());
         QCOMPARE(entryTitles(fixture.configurator->contextMenu()), QStringList({"Customize Toolbar…"}));
         fixture.configurator->contextMenu()->close();
+    }
+
+    // The Menu key, as the window delivers it to the control with the
+    // keyboard: a toolbar control opens the toolbar menu under it, which
+    // takes the keys; any other control keeps its own menu.
+    void menuKeyOpensTheToolbarMenuFromItsControls()
+    {
+        ToolbarFixture fixture(config({newNote, teleprompter}));
+        auto *field = new QLineEdit(fixture.window.centralWidget());
+        field->move(20, 2);
+        fixture.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fixture.window));
+        const auto menuKey = [](QWidget *focused) {
+            const QPoint centre = focused->rect().center();
+            QContextMenuEvent request(QContextMenuEvent::Keyboard, centre, focused->mapToGlobal(centre));
+            QApplication::sendEvent(focused, &request);
+        };
+
+        QWidget *button = fixture.toolbar()->widgetForAction(fixture.item(teleprompter));
+        button->setFocus();
+        menuKey(button);
+        QTRY_VERIFY(fixture.configurator->contextMenu() && fixture.configurator->contextMenu()->isVisible());
+        QMenu *menu = fixture.configurator->contextMenu();
+        QCOMPARE(menu->pos(), button->mapToGlobal(QPoint(0, button->height())));
+        QTest::keyClick(menu, Qt::Key_Down);
+        QCOMPARE(menu->activeAction()->text(), QStringLiteral("Teleprompter"));
+        menu->close();
+        QTRY_VERIFY(!fixture.configurator->contextMenu());
+
+        field->setFocus();
+        menuKey(field);
+        QVERIFY(!fixture.configurator->contextMenu());
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QVERIFY(QApplication::activePopupWidget() != fixture.configurator->contextMenu());
+        QApplication::activePopupWidget()->close();
     }
 
     void shareExportMenu_data()

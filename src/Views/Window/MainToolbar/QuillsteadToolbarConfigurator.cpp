@@ -623,7 +623,16 @@ bool QuillsteadToolbarConfigurator::contextMenuRequested(QObject *watched, QEven
             return false;
         global = mouse->globalPosition().toPoint();
     } else {
-        global = static_cast<QContextMenuEvent *>(event)->globalPos();
+        const auto *request = static_cast<QContextMenuEvent *>(event);
+        if (request->reason() == QContextMenuEvent::Keyboard) {
+            // The Menu key asks for the menu of the control with the keyboard:
+            // a toolbar control's opens under it, any other's is its own.
+            if (widget != m_toolbar && !m_toolbar->isAncestorOf(widget))
+                return false;
+            showToolbarContextMenu(widget->mapToGlobal(QPoint(0, widget->height())));
+            return true;
+        }
+        global = request->globalPos();
     }
     const QPoint inWindow = m_hostWindow->mapFromGlobal(global);
     if (!m_hostWindow->rect().contains(inWindow)
