@@ -792,7 +792,10 @@ private slots:
         QVERIFY(QDir().mkpath(PDFAssetPaths::folder(root)));
         const QString asset = *PDFAssetPaths::file(root, *pdf.embeddedFileAssetID, PDFAssetPaths::pdfExtension);
         QVERIFY(PdfFixtures::writePdf(asset, 2));
+        // -1 while the view reads the other's write beside the main thread.
         const auto highlightsIn = [](const QuillPDFEditorView *view) {
+            if (!view->document())
+                return -1;
             int count = 0;
             for (int page = 0; page < view->document()->pageCount(); ++page) {
                 const std::unique_ptr<Poppler::Page> shown(view->document()->poppler().page(page));
@@ -854,15 +857,15 @@ private slots:
         QuillPDFEditorView *inPane = qobject_cast<QuillPDFEditorView *>(pane.pdfView());
         QVERIFY(inPane);
         QTRY_VERIFY(!inPane->isRestoringPDF());
-        QCOMPARE(highlightsIn(inPane), 1);
+        QTRY_COMPARE(highlightsIn(inPane), 1);
 
         highlight(inPane, 120);
         QCOMPARE(onFile(), 2);
-        QCOMPARE(highlightsIn(floating), 2);
+        QTRY_COMPARE(highlightsIn(floating), 2);
         QTRY_VERIFY(!floating->isRestoringPDF());
         highlight(floating, 220);
         QCOMPARE(onFile(), 3);
-        QCOMPARE(highlightsIn(inPane), 3);
+        QTRY_COMPARE(highlightsIn(inPane), 3);
         QCOMPARE(highlightsIn(floating), 3);
     }
 

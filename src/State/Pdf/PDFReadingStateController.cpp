@@ -61,10 +61,11 @@ void PDFReadingStateController::adoptOwnWrite(const NoteRecord &written)
     m_note = written;
 }
 
-void PDFReadingStateController::startRestoring(const AnnotatedPDFDocument *document)
+void PDFReadingStateController::startRestoring(const AnnotatedPDFDocument *document,
+                                               std::optional<QList<PDFAnnotationSummary>> summaries)
 {
     m_document = document;
-    m_summaries.reset();
+    m_summaries = std::move(summaries);
     m_isRestoringPDF = true;
     ++m_restoreGeneration;
 }

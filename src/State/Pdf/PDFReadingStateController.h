@@ -50,9 +50,11 @@ public:
     void setFitMode(const QString &fitMode) { m_fitMode = fitMode; }
     bool isRestoringPDF() const { return m_isRestoringPDF; }
 
-    // Loading: the document about to be shown; nothing saves from here until
-    // finishPDFRestore() has run its course.
-    void startRestoring(const AnnotatedPDFDocument *document);
+    // Loading: the document about to be shown (none while it is still being
+    // read) and its annotation list when already made; nothing saves from
+    // here until finishPDFRestore() has run its course.
+    void startRestoring(const AnnotatedPDFDocument *document,
+                        std::optional<QList<PDFAnnotationSummary>> summaries = std::nullopt);
     // Fit mode, scale, page, reading point and tool from the sidecar, in that
     // order; without a usable sidecar, the fit scale only, kept fitting the
     // width as the view resizes while the fit mode is "fitWidth".

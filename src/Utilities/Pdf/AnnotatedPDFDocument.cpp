@@ -67,6 +67,14 @@ const QByteArray &AnnotatedPDFDocument::completeOriginal() const
     return m_completeOriginal;
 }
 
+void AnnotatedPDFDocument::prepare() const
+{
+    // Finding the last page reads every page on the way, and keeps them.
+    if (pageCount() > 0)
+        (void)m_document->page(pageCount() - 1);
+    readStoredIDs();
+}
+
 Poppler::Document &AnnotatedPDFDocument::poppler() const
 {
     return *m_document;

@@ -34,6 +34,12 @@ public:
     static std::unique_ptr<AnnotatedPDFDocument> fromData(const QByteArray &bytes);
     ~AnnotatedPDFDocument();
 
+    // Reads at once what later uses would otherwise read on their way:
+    // poppler's page tree up to the last page, and libqpdf's crop boxes and
+    // ids. For the thread that opened the document, before it hands the
+    // document on: both take seconds for a PDF of many pages.
+    void prepare() const;
+
     Poppler::Document &poppler() const;
     // The bytes the document was read from.
     const QByteArray &sourceBytes() const { return m_sourceBytes; }

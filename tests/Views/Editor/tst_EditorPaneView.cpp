@@ -676,6 +676,8 @@ private slots:
             m_state->selectNote(pdf.id);
             const QPointer<QuillPDFEditorView> view = qobject_cast<QuillPDFEditorView *>(m_pane->pdfView());
             QVERIFY(view && !view->isShowingFailure());
+            // The PDF is read beside the main thread.
+            QTRY_VERIFY(view->document());
             view->pageView()->goToPage(5);
             view->pageView()->viewport()->grab();
             QVERIFY(view->pageView()->isRendering());

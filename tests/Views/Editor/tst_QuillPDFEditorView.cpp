@@ -14,6 +14,7 @@
 #include "Utilities/Pdf/AnnotatedPDFDocument.h"
 #include "Utilities/Pdf/PDFAssetStore.h"
 #include "Utilities/Pdf/PopplerMessages.h"
+#include "Utilities/Process/DetachedWork.h"
 #include "Views/Editor/Pdf/PdfAnnotationEditor.h"
 #include "Views/Editor/Pdf/PdfPageView.h"
 #include "Views/Editor/Pdf/PdfTextSelection.h"
@@ -96,8 +97,23 @@ private:
         m_view->resize(size);
         m_view->show();
         m_view->configure(note, root);
+        waitForLoad();
         return m_view.get();
     }
+    // The PDF is read beside the main thread: the document, or the failure view, comes later.
+    void waitForLoad() { QTRY_VERIFY(m_view->document() || m_view->isShowingFailure()); }
+    // Loaded before the view is shown: no paint has asked for a page yet.
+    QuillPDFEditorView *openHidden(const NoteRecord &note)
+    {
+        m_view = std::make_unique<QuillPDFEditorView>(nullptr);
+        m_view->resize(900, 700);
+        m_view->configure(note, std::nullopt);
+        waitForLoad();
+        return m_view.get();
+    }
+    // Renders abandoned and still running: the app's other detached work is
+    // reading and freeing documents.
+    static int abandonedRenders() { return ApplicationTermination::detachedWork() - DetachedWork::running(); }
     // Posts wait until the restore of a fresh load is over.
     void waitForRestore() { QTRY_VERIFY(!m_view->isRestoringPDF()); }
     QLineEdit *pageField() const { return m_view->toolbar()->findChild<QLineEdit *>(); }
@@ -321,7 +337,7 @@ private slots:
     // paper at once, and the page's text once the render has arrived.
     void pagesRenderAwayFromThePaint()
     {
-        open(inlineNote(makePdf(2)));
+        openHidden(inlineNote(makePdf(2)));
         PdfPageView *pages = m_view->pageView();
         const QRect page = pages->pageRectInView(0).toAlignedRect().intersected(pages->viewport()->rect());
         const QImage first = pages->viewport()->grab().toImage();
@@ -334,7 +350,7 @@ private slots:
 
         // A pane that goes while its page renders waits for the render to be
         // abandoned; the next pane's pages render on the same thread.
-        open(inlineNote(makePdf(3)));
+        openHidden(inlineNote(makePdf(3)));
         m_view->pageView()->viewport()->grab();
         QVERIFY(m_view->pageView()->isRendering());
         m_view.reset();
@@ -424,9 +440,10 @@ private slots:
         const QByteArray pdf = rawPdf({"<< /Type /Catalog /Pages 2 0 R >>",
                                        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 14400 14400] >>"});
-        open(inlineNote(pdf));
+        openHidden(inlineNote(pdf));
         QVERIFY(!m_view->isShowingFailure());
         m_view->pageView()->setScaleFactor(PdfPageView::maximumScale);
+        m_view->show();
         rendersTheView(QStringLiteral("pdf-huge-page"), false);
         QVERIFY(m_view->pageView()->cachedPages().isEmpty());
     }
@@ -506,6 +523,7 @@ private slots:
         note.embeddedFilePayload.reset();
         note.embeddedFileAssetID = *assetID;
         m_view->configure(note, root);
+        waitForLoad();
         QVERIFY(!m_view->isShowingFailure());
         // The restore shows the stored page first; the request runs after it.
         QCOMPARE(m_view->pageLabelText(), QStringLiteral("Page 3/8"));
@@ -560,7 +578,7 @@ private slots:
     // other pages draw.
     void aPageNotDrawnInTimeSaysSo()
     {
-        const int leftBefore = ApplicationTermination::detachedWork();
+        const int leftBefore = abandonedRenders();
         StderrCapture output;
         open(inlineNote(damagedPdf(40, 15000, DamagedPart::drawnObjects)));
         PdfPageView *pages = m_view->pageView();
@@ -578,7 +596,7 @@ private slots:
         QCOMPARE(QAccessible::queryAccessibleInterface(pages)->text(QAccessible::Description), notice);
 
         // The render was asked to stop and did: its thread is back.
-        QTRY_COMPARE_WITH_TIMEOUT(ApplicationTermination::detachedWork(), leftBefore, 2 * limit);
+        QTRY_COMPARE_WITH_TIMEOUT(abandonedRenders(), leftBefore, 2 * limit);
         pages->goToPage(1);
         QCOMPARE(QAccessible::queryAccessibleInterface(pages)->text(QAccessible::Description), QString());
         pages->viewport()->grab();
@@ -601,13 +619,13 @@ private slots:
     // running, as the app's does.
     void aRenderThatWillNotStopIsLeftBehind()
     {
-        const int leftBefore = ApplicationTermination::detachedWork();
+        const int leftBefore = abandonedRenders();
         open(inlineNote(damagedPdf(2, 15000, DamagedPart::fonts)));
         PdfPageView *pages = m_view->pageView();
         pages->viewport()->grab();
         QTRY_VERIFY_WITH_TIMEOUT(pages->undrawablePages().contains(0),
                                  4 * int(PdfPageRenderer::timeLimit.count()));
-        QCOMPARE(ApplicationTermination::detachedWork(), leftBefore + 1);
+        QTRY_COMPARE(abandonedRenders(), leftBefore + 1);
         m_view.reset();
 
         open(inlineNote(makePdf(1)));
@@ -950,6 +968,7 @@ private slots:
         // Another note comes in before the button is let go.
         m_view->configure(inlineNote(makePdf(2)), std::nullopt);
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, viewPoint(0, QPointF(200, 500)));
+        waitForLoad();
         QUndoStack *stack = m_view->annotationEditor()->undoStack();
         QCOMPARE(stack->count(), 0);
         m_view->selectInkTool();
@@ -1164,6 +1183,7 @@ private slots:
         m_view->resize(900, 700);
         m_view->show();
         m_view->configure(*note, state.currentProjectRootURL());
+        waitForLoad();
         selectTopLines();
         const int before = int(state.notes().size());
         m_view->createNoteFromSelection();

@@ -196,7 +196,7 @@ private slots:
         PaneReadOnlyPDFView view;
         view.resize(300, 400);
         view.configure(note, root.path());
-        QVERIFY(view.showsDocument());
+        QTRY_VERIFY(view.showsDocument());
         QCOMPARE(view.pdfView()->pageCount(), 2);
         QVERIFY(view.previewButton()->isHidden());
         QCOMPARE(view.fallbackURL(), std::optional<QString>(asset));
@@ -206,7 +206,7 @@ private slots:
         NoteRecord legacy = pdfNote();
         legacy.embeddedFilePayload = PdfFixtures::makePdf(1);
         view.configure(legacy, std::nullopt);
-        QVERIFY(view.showsDocument());
+        QTRY_VERIFY(view.showsDocument());
         const std::optional<QString> copy = view.fallbackURL();
         QVERIFY(copy && QFileInfo(*copy).fileName().startsWith(QStringLiteral("Quillstead-LegacyPDF-")));
         QVERIFY(QFile::exists(*copy));
@@ -245,6 +245,7 @@ private slots:
         view.resize(300, 400);
         view.show();
         view.configure(note, root.path());
+        QTRY_VERIFY(view.failureLabel()->isVisible());
         QVERIFY(!view.showsDocument());
         QCOMPARE(view.failureLabel()->text(), QStringLiteral("Unable to render PDF.\nIts file is damaged or is not a PDF."));
         QVERIFY(view.previewButton()->isVisible());
@@ -279,7 +280,7 @@ private slots:
         view.resize(260, 300);
         view.show();
         view.configure(note, std::nullopt);
-        QVERIFY(view.showsDocument());
+        QTRY_VERIFY(view.showsDocument());
         int resizes = 0;
         EventCounter counter(QEvent::Resize, &resizes);
         view.pdfView()->viewport()->installEventFilter(&counter);
@@ -305,9 +306,8 @@ private slots:
             NoteRecord note = pdfNote();
             note.embeddedFilePayload = file.read(8 * 1024 * 1024);
             view.configure(note, std::nullopt);
-            QCoreApplication::processEvents();
+            QTRY_VERIFY2(view.showsDocument() || !view.failureLabel()->isHidden(), qPrintable(path));
         }
-        QVERIFY(true);
     }
 
     void rendersANoteWithItsHeader()
@@ -327,7 +327,8 @@ private slots:
         pdf.embeddedFilePayload = PdfFixtures::makePdf(2);
         view.setNote(pdf, QStringLiteral("Dropped PDF"));
         const auto *shown = qobject_cast<PaneReadOnlyPDFView *>(view.pdfView());
-        QVERIFY(shown && shown->showsDocument());
+        QVERIFY(shown);
+        QTRY_VERIFY(shown->showsDocument());
         QVERIFY(view.textView()->isHidden());
         QVERIFY(!renderToPng(&view, QStringLiteral("pane-readonly-pdf")).isEmpty());
     }

@@ -366,7 +366,7 @@ private slots:
         QTRY_COMPARE(host.navigation()->currentIndex(), 1);
         QCOMPARE(host.navigation()->currentEntry().sourceLabel(), QStringLiteral("Dropped PDF"));
         QCOMPARE(host.navigation()->currentEntry().note().title, QStringLiteral("Report"));
-        QVERIFY(qobject_cast<PaneReadOnlyPDFView *>(host.readOnlyView()->pdfView())->showsDocument());
+        QTRY_VERIFY(qobject_cast<PaneReadOnlyPDFView *>(host.readOnlyView()->pdfView())->showsDocument());
         QTRY_COMPARE(host.readOnlyView()->y(), 0);
         QVERIFY(!renderToPng(&host, QStringLiteral("pane-inspector-launched-pdf")).isEmpty());
 

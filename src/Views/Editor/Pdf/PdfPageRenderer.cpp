@@ -2,6 +2,7 @@
 
 #include "Platform/ApplicationTermination.h"
 #include "Utilities/Pdf/PopplerMessages.h"
+#include "Utilities/Process/DetachedWork.h"
 
 #include <poppler-qt6.h>
 
@@ -162,6 +163,9 @@ PdfPageRenderer::PdfPageRenderer(QObject *parent)
 PdfPageRenderer::~PdfPageRenderer()
 {
     leave(*m_shared);
+    // Its document holds every page poppler found up to the last one drawn:
+    // freed beside the main thread.
+    DetachedWork::dispose(std::move(m_shared));
 }
 
 void PdfPageRenderer::setSource(const QByteArray &bytes)
@@ -282,6 +286,6 @@ void PdfPageRenderer::abandonRunning()
     }
     fresh->owner = this;
     leave(*m_shared);
-    m_shared = std::move(fresh);
+    DetachedWork::dispose(std::exchange(m_shared, std::move(fresh)));
     m_running.reset();
 }

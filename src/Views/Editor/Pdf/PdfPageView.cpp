@@ -1,8 +1,8 @@
 #include "PdfPageView.h"
 
-#include "Utilities/Pdf/AnnotatedPDFDocument.h"
+#include "PdfPageSource.h"
 
-#include <poppler-qt6.h>
+#include "Utilities/Pdf/AnnotatedPDFDocument.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -20,19 +20,8 @@
 namespace {
 
 constexpr double sideMargin = 8;
-// Page sizes outside this range are damage; they are laid out clamped.
-constexpr double smallestPagePoints = 1;
-constexpr double largestPagePoints = 14400;
 // Pages in sight plus this many on either side stay rendered.
 constexpr int keptNeighbours = 1;
-
-QSizeF clampedSize(QSizeF size)
-{
-    auto clamp = [](double value) {
-        return std::isfinite(value) ? std::clamp(value, smallestPagePoints, largestPagePoints) : 612.0;
-    };
-    return {clamp(size.width()), clamp(size.height())};
-}
 
 } // namespace
 
@@ -55,67 +44,95 @@ PdfPageView::PdfPageView(QWidget *parent)
 
 PdfPageView::~PdfPageView() = default;
 
-void PdfPageView::setDocument(AnnotatedPDFDocument *document)
+void PdfPageView::setPageSource(std::shared_ptr<PdfPageSource> source)
 {
-    m_document = document;
+    if (m_source)
+        disconnect(m_source.get(), nullptr, this, nullptr);
+    m_source = std::move(source);
     m_cache.clear();
     m_parts.clear();
     m_undrawable.clear();
     ++m_sourceVersion;
-    m_renderer->setSource(document ? document->sourceBytes() : QByteArray());
-    m_pageSizes.clear();
+    m_renderer->setSource(isShowing() ? m_source->bytes() : QByteArray());
     m_selectionRects.clear();
     m_searchRects.clear();
     m_selectStart.reset();
     m_pointerTaken = false;
     m_inkPage = -1;
     m_inkPoints.clear();
-    if (document) {
-        Poppler::Document &poppler = document->poppler();
-        poppler.setRenderHint(Poppler::Document::Antialiasing);
-        poppler.setRenderHint(Poppler::Document::TextAntialiasing);
-        const int count = document->pageCount();
-        m_pageSizes.reserve(count);
-        for (int i = 0; i < count; ++i) {
-            const std::unique_ptr<Poppler::Page> page(poppler.page(i));
-            m_pageSizes.append(clampedSize(page ? page->pageSizeF() : QSizeF(612, 792)));
-        }
+    if (m_source && m_source->state() == PdfPageSource::State::reading) {
+        connect(m_source.get(), &PdfPageSource::opened, this, [this] {
+            m_renderer->setSource(m_source->bytes());
+            showFirstPage();
+        });
     }
-    m_currentPage = m_pageSizes.isEmpty() ? -1 : 0;
+    if (m_source && !m_source->isMeasured())
+        connect(m_source.get(), &PdfPageSource::measured, this, &PdfPageView::pagesMeasured);
+    showFirstPage();
+}
+
+void PdfPageView::showFirstPage()
+{
+    m_currentPage = pageCount() > 0 ? 0 : -1;
     relayout();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
+    m_topPage = m_currentPage;
+    m_topPageOffset = m_topPage >= 0 ? pageRectInView(m_topPage).top() : 0;
     viewport()->update();
     describeCurrentPage();
     emit currentPageChanged(m_currentPage);
 }
 
+void PdfPageView::pagesMeasured()
+{
+    // The page at the view's top stays where it is, whatever the new sizes
+    // of the pages above it or a new fitting scale do to the layout.
+    const double before = m_scale;
+    relayout();
+    if (m_scale != before) {
+        m_renderer->cancelAll();
+        emit scaleChanged(m_scale);
+    }
+    if (m_topPage >= 0 && m_topPage < pageCount())
+        verticalScrollBar()->setValue(int(std::lround(pageTop(m_topPage) - m_topPageOffset)));
+    viewport()->update();
+    updateCurrentPage();
+}
+
+void PdfPageView::setDocument(AnnotatedPDFDocument *document)
+{
+    m_document = document;
+}
+
+bool PdfPageView::isShowing() const
+{
+    return m_source && m_source->state() == PdfPageSource::State::opened;
+}
+
+double PdfPageView::pageTop(int pageIndex) const
+{
+    return pageGap * (pageIndex + 1) + m_source->heightAbove(pageIndex) * m_scale;
+}
+
 int PdfPageView::pageCount() const
 {
-    return int(m_pageSizes.size());
+    return isShowing() ? m_source->pageCount() : 0;
 }
 
 double PdfPageView::contentWidth() const
 {
-    double widest = 0;
-    for (const QSizeF &size : m_pageSizes)
-        widest = std::max(widest, size.width());
-    return widest * m_scale + 2 * sideMargin;
+    return (isShowing() ? m_source->widestPage() : 0) * m_scale + 2 * sideMargin;
 }
 
 void PdfPageView::relayout()
 {
-    if (m_autoScale == AutoScale::width && !m_pageSizes.isEmpty())
+    if (m_autoScale == AutoScale::width && pageCount() > 0)
         m_scale = scaleFactorForSizeToFit();
-    else if (m_autoScale == AutoScale::page && !m_pageSizes.isEmpty())
+    else if (m_autoScale == AutoScale::page && pageCount() > 0)
         m_scale = scaleFactorForPageFit();
-    m_pageTops.resize(m_pageSizes.size());
-    double top = pageGap;
-    for (qsizetype i = 0; i < m_pageSizes.size(); ++i) {
-        m_pageTops[i] = top;
-        top += m_pageSizes[i].height() * m_scale + pageGap;
-    }
-    m_contentHeight = top;
+    // Each page's place follows from the source's running heights: nothing here walks the pages.
+    m_contentHeight = pageCount() > 0 ? pageTop(pageCount()) : 0;
     updateScrollRanges();
 }
 
@@ -133,24 +150,32 @@ void PdfPageView::updateScrollRanges()
 
 QRectF PdfPageView::pageRectInView(int pageIndex) const
 {
-    if (pageIndex < 0 || pageIndex >= m_pageSizes.size())
+    if (pageIndex < 0 || pageIndex >= pageCount())
         return {};
-    const QSizeF size = m_pageSizes[pageIndex] * m_scale;
+    const QSizeF size = m_source->pageSize(pageIndex) * m_scale;
     const double width = std::max(contentWidth(), double(viewport()->width()));
     const double x = (width - size.width()) / 2 - horizontalScrollBar()->value();
-    return {x, m_pageTops[pageIndex] - verticalScrollBar()->value(), size.width(), size.height()};
+    return {x, pageTop(pageIndex) - verticalScrollBar()->value(), size.width(), size.height()};
 }
 
 int PdfPageView::pageAt(const QPointF &viewPoint) const
 {
-    if (m_pageSizes.isEmpty())
+    const int count = pageCount();
+    if (count < 1)
         return -1;
     const double y = viewPoint.y() + verticalScrollBar()->value();
-    // The first page whose bottom (plus half the gap) lies below the point.
-    auto it = std::upper_bound(m_pageTops.cbegin(), m_pageTops.cend(), y);
-    int index = int(it - m_pageTops.cbegin()) - 1;
-    index = std::clamp(index, 0, pageCount() - 1);
-    const double bottom = m_pageTops[index] + m_pageSizes[index].height() * m_scale;
+    // The last page whose top lies above the point; tops grow with the index.
+    int low = 0;
+    int high = count;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (pageTop(middle) <= y)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    int index = std::clamp(low - 1, 0, count - 1);
+    const double bottom = pageTop(index) + m_source->pageSize(index).height() * m_scale;
     if (y > bottom + pageGap / 2 && index + 1 < pageCount())
         ++index;
     return index;
@@ -241,7 +266,7 @@ void PdfPageView::goToPage(int pageIndex)
 {
     if (pageIndex < 0 || pageIndex >= pageCount())
         return;
-    verticalScrollBar()->setValue(int(m_pageTops[pageIndex] - pageGap));
+    verticalScrollBar()->setValue(int(pageTop(pageIndex) - pageGap));
     updateCurrentPage();
 }
 
@@ -268,12 +293,17 @@ void PdfPageView::setScaleKeepingCentre(double scale)
         return;
     const QPointF centre(viewport()->width() / 2.0, viewport()->height() / 2.0);
     const int page = pageAt(centre);
-    const QPointF anchor = page >= 0 ? toPageSpace(page, centre) : QPointF();
+    // Where the centre lies on its page, as a part of the page's width and height.
+    const QRectF before = pageRectInView(page);
+    const QPointF anchor = page >= 0 ? QPointF((centre.x() - before.x()) / before.width(),
+                                               (centre.y() - before.y()) / before.height())
+                                     : QPointF();
     m_scale = scale;
     m_renderer->cancelAll();
     relayout();
     if (page >= 0) {
-        const QPointF moved = toViewSpace(page, anchor);
+        const QRectF after = pageRectInView(page);
+        const QPointF moved(after.x() + anchor.x() * after.width(), after.y() + anchor.y() * after.height());
         verticalScrollBar()->setValue(verticalScrollBar()->value() + int(std::lround(moved.y() - centre.y())));
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() + int(std::lround(moved.x() - centre.x())));
     }
@@ -290,9 +320,7 @@ void PdfPageView::setScaleFactor(double scale)
 
 double PdfPageView::scaleFactorForSizeToFit() const
 {
-    double widest = 0;
-    for (const QSizeF &size : m_pageSizes)
-        widest = std::max(widest, size.width());
+    const double widest = isShowing() ? m_source->widestPage() : 0;
     if (widest <= 0)
         return 1.0;
     return std::clamp((fittingWidth() - 2 * sideMargin) / widest, minimumScale, maximumScale);
@@ -315,7 +343,7 @@ double PdfPageView::scaleFactorForPageFit() const
     const int page = std::max(m_currentPage, 0);
     if (page >= pageCount())
         return 1.0;
-    const QSizeF size = m_pageSizes[page];
+    const QSizeF size = m_source->pageSize(page);
     const double byWidth = (fittingWidth() - 2 * sideMargin) / size.width();
     const double byHeight = (viewport()->height() - 2 * pageGap) / size.height();
     return std::clamp(std::min(byWidth, byHeight), minimumScale, maximumScale);
@@ -346,6 +374,9 @@ PDFReadingPosition PdfPageView::readingPosition() const
     const int page = pageAt(centre);
     if (page < 0)
         return {std::max(m_currentPage, 0), std::nullopt};
+    // Page space is the document's: without it the point is not known yet.
+    if (!m_document)
+        return {page, std::nullopt};
     return {page, toPageSpace(page, centre)};
 }
 
@@ -359,6 +390,8 @@ void PdfPageView::setDrawingTool(QuillPDFDrawingTool tool)
 
 void PdfPageView::updateCurrentPage()
 {
+    m_topPage = pageAt(QPointF(0, 0));
+    m_topPageOffset = m_topPage >= 0 ? pageRectInView(m_topPage).top() : 0;
     // The page that holds the top third of the view, as a reader looks there.
     const int page = pageAt(QPointF(viewport()->width() / 2.0, viewport()->height() / 3.0));
     if (page != m_currentPage) {
@@ -428,7 +461,7 @@ PdfPageView::PageImage PdfPageView::renderedPage(int pageIndex, const QRectF &pa
 void PdfPageView::requestPagesInSight()
 {
     // A hidden view asks when it is painted again.
-    if (!m_document || m_pageSizes.isEmpty() || !viewport()->isVisible())
+    if (pageCount() < 1 || !viewport()->isVisible())
         return;
     const QRect visible = viewport()->rect();
     const int last = pageAt(QPointF(0, visible.height()));
@@ -441,7 +474,7 @@ void PdfPageView::requestPagesInSight()
 
 void PdfPageView::pageRendered(const PdfPageRenderer::Request &request, const QImage &image)
 {
-    if (!m_document || request.pageIndex < 0 || request.pageIndex >= m_pageSizes.size())
+    if (request.pageIndex < 0 || request.pageIndex >= pageCount())
         return;
     if (image.isNull()) {
         // Not asked for again: a page that did not finish in time would
@@ -486,7 +519,7 @@ void PdfPageView::describeCurrentPage()
 
 void PdfPageView::evictFarPages()
 {
-    if (m_pageSizes.isEmpty())
+    if (pageCount() < 1)
         return;
     const int first = pageAt(QPointF(0, 0));
     const int last = pageAt(QPointF(0, viewport()->height()));
@@ -506,7 +539,7 @@ void PdfPageView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
     const QColor backdrop = palette().color(QPalette::Window).darker(108);
-    if (!m_document || m_pageSizes.isEmpty()) {
+    if (pageCount() < 1) {
         painter.fillRect(event->rect(), backdrop);
         return;
     }
@@ -578,7 +611,8 @@ void PdfPageView::mousePressEvent(QMouseEvent *event)
         return;
     }
     setFocus(Qt::MouseFocusReason);
-    const int page = pageAt(event->position());
+    // Gestures act on the document: none before it is there.
+    const int page = m_document ? pageAt(event->position()) : -1;
     m_pointerTaken = page >= 0 && m_pointerHandler
         && m_pointerHandler->pointerPressed(page, toPageSpace(page, event->position()));
     m_selectStart.reset();

@@ -14,21 +14,24 @@
 #include <QRectF>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AnnotatedPDFDocument;
+class PdfPageSource;
 class QMenu;
 
-// The pages of one PDF in a continuous column with gaps. Only the pages in
-// sight are rendered, at the scale times the screen's pixel ratio, on a
+// The pages of one PDF in a continuous column with gaps, laid out from its
+// page source as the source measures them. Only the pages in sight are rendered, at the scale times the screen's pixel ratio, on a
 // worker thread (a page shows as blank paper, or as it was, until its render
 // arrives), and kept in a small cache by page and scale; a page too large
 // for the pixel budget is rendered only where it is visible. A page poppler
 // cannot draw, or not within the renderer's time limit, says so on its paper
-// and is not asked for again. The document belongs to the caller.
+// and is not asked for again.
 //
 // Page space is PDF points with y up, converted through the document so
-// every caller agrees with the stored annotation geometry.
+// every caller agrees with the stored annotation geometry: without a
+// document, pages show but take no gestures and convert no points.
 class PdfPageView final : public QAbstractScrollArea, public PDFReadingViewport {
     Q_OBJECT
 public:
@@ -41,6 +44,12 @@ public:
     explicit PdfPageView(QWidget *parent = nullptr);
     ~PdfPageView() override;
 
+    // What is shown, from its first page; none shows nothing. Pages show
+    // once the source has opened, and more as it measures them.
+    void setPageSource(std::shared_ptr<PdfPageSource> source);
+    const std::shared_ptr<PdfPageSource> &pageSource() const { return m_source; }
+    // Points convert through the document, the caller's, read from the same
+    // bytes as the source; none until it is ready.
     void setDocument(AnnotatedPDFDocument *document);
     AnnotatedPDFDocument *document() const { return m_document; }
     int currentPageIndex() const { return m_currentPage; }
@@ -124,6 +133,11 @@ protected:
 private:
     enum class AutoScale { none, width, page };
 
+    bool isShowing() const;
+    void showFirstPage();
+    void pagesMeasured();
+    // A page's top in content coordinates at the current scale.
+    double pageTop(int pageIndex) const;
     void relayout();
     void updateScrollRanges();
     void updateCurrentPage();
@@ -145,13 +159,15 @@ private:
     void evictFarPages();
     void setScaleKeepingCentre(double scale);
 
+    std::shared_ptr<PdfPageSource> m_source;
     AnnotatedPDFDocument *m_document = nullptr;
-    QList<QSizeF> m_pageSizes;   // points, as shown (crop box, rotated)
-    QList<double> m_pageTops;    // content coordinates at the current scale
     double m_contentHeight = 0;
     double m_scale = 1.0;
     AutoScale m_autoScale = AutoScale::width;
     int m_currentPage = -1;
+    // The page at the view's top and where its top is in the view, as last laid out.
+    int m_topPage = -1;
+    double m_topPageOffset = 0;
     QuillPDFDrawingTool m_tool = QuillPDFDrawingTool::none;
     // A rendered page and the source it was rendered from: a page rendered
     // at another scale or from older bytes is drawn until its new render

@@ -2,6 +2,7 @@
 
 #include "PdfAnnotationEditor.h"
 #include "PdfDocumentWrites.h"
+#include "PdfPageSource.h"
 #include "PdfPageView.h"
 #include "PdfTextSelection.h"
 
@@ -14,6 +15,7 @@
 #include "Utilities/Pdf/AnnotatedPDFDocument.h"
 #include "Utilities/Pdf/PDFAssetPaths.h"
 #include "Utilities/Pdf/PDFAssetStore.h"
+#include "Utilities/Process/DetachedWork.h"
 
 #include "Platform/AtomicFile.h"
 #include "Platform/BoundedFileRead.h"
@@ -160,7 +162,7 @@ QuillPDFEditorView::~QuillPDFEditorView()
     // is the last one the reader settled on, so teardown writes nothing.
     disconnect(m_pageView, nullptr, this, nullptr);
     m_pageView->setPointerHandler(nullptr);
-    m_pageView->setDocument(nullptr);
+    releaseDocument();
     removeTemporaryCopy();
 }
 
@@ -323,50 +325,131 @@ void QuillPDFEditorView::configure(const NoteRecord &note, const std::optional<Q
         updatePageLabel();
         return;
     }
-    // What the failure view says, should nothing below load.
-    QString reason = tr("This note holds no PDF.");
-    if (note.isEmbeddedPDF()) {
-        // The bytes already tried: the note's own copy is not parsed again
-        // when it is the same file, which a hostile one makes slow to refuse.
-        QByteArray refused;
-        if (const std::optional<QString> asset = PDFAssetStore::resolvedPDFURL(note, projectRootURL)) {
-            if (auto bytes = BoundedFileRead::read(*asset, PDFAssetPaths::maxPDFBytes); !bytes) {
-                reason = tr("Its file cannot be opened: %1.").arg(BoundedFileRead::describe(bytes.error().failure));
-            } else {
-                refused = std::move(bytes).value();
-                if (auto document = AnnotatedPDFDocument::fromData(refused)) {
-                    clearDocument();
-                    m_document = std::move(document);
-                    m_assetURL = asset;
-                    m_fallbackURL = asset;
-                    m_readingState->startRestoring(m_document.get());
-                    showDocument();
-                    m_readingState->restoreSidecarState();
-                    m_readingState->finishPDFRestore();
-                    return;
-                }
-                reason = tr("Its file is damaged or is not a PDF.");
+    clearDocument();
+    m_assetURL.reset();
+    if (!note.isEmbeddedPDF()) {
+        showFailure(note.embeddedFilePayload, tr("This note holds no PDF."));
+        return;
+    }
+    if (const std::optional<QString> asset = PDFAssetStore::resolvedPDFURL(note, projectRootURL)) {
+        m_assetURL = asset;
+        open(PdfPageSource::forFile(*asset));
+        return;
+    }
+    openInlineCopy(note.embeddedFileAssetID ? PDFAssetStore::unresolvedPDFReason(note, projectRootURL)
+                                            : tr("This note holds no PDF."),
+                   QByteArray());
+}
+
+void QuillPDFEditorView::openInlineCopy(const QString &reason, const QByteArray &refused)
+{
+    m_assetURL.reset();
+    // The bytes already tried are not parsed again when the note's own copy
+    // is the same file, which a hostile one makes slow to refuse.
+    if (!m_note->embeddedFilePayload || *m_note->embeddedFilePayload == refused) {
+        showFailure(m_note->embeddedFilePayload, reason);
+        return;
+    }
+    open(PdfPageSource::forBytes(*m_note->embeddedFilePayload));
+}
+
+void QuillPDFEditorView::open(std::shared_ptr<PdfPageSource> source)
+{
+    // Nothing saves until the document is read and its reading state restored.
+    m_readingState->startRestoring(nullptr);
+    m_failureLabel->hide();
+    m_previewButton->hide();
+    m_pageView->setPageSource(source);
+    PdfPageSource *shown = source.get();
+    switch (source->state()) {
+    case PdfPageSource::State::reading:
+        connect(shown, &PdfPageSource::opened, this, [this, shown] { sourceOpened(*shown); });
+        connect(shown, &PdfPageSource::failed, this, [this, shown] { sourceFailed(*shown); });
+        break;
+    case PdfPageSource::State::opened:
+        sourceOpened(*shown);
+        break;
+    case PdfPageSource::State::failed:
+        sourceFailed(*shown);
+        break;
+    }
+    updatePageLabel();
+}
+
+void QuillPDFEditorView::sourceOpened(const PdfPageSource &source)
+{
+    if (m_assetURL)
+        m_fallbackURL = m_assetURL;
+    else if (m_note && m_note->embeddedFilePayload)
+        m_fallbackURL = PDFAssetStore::temporaryURL(*m_note->embeddedFilePayload, m_note->id);
+    prepareDocument(source.bytes(), Arrival::restore);
+    updatePageLabel();
+}
+
+void QuillPDFEditorView::sourceFailed(const PdfPageSource &source)
+{
+    if (!m_assetURL) {
+        showFailure(m_note->embeddedFilePayload, tr("It is damaged or is not a PDF."));
+        return;
+    }
+    const QString reason = source.readFailure()
+        ? tr("Its file cannot be opened: %1.").arg(BoundedFileRead::describe(*source.readFailure()))
+        : tr("Its file is damaged or is not a PDF.");
+    openInlineCopy(reason, source.bytes());
+}
+
+void QuillPDFEditorView::prepareDocument(const QByteArray &bytes, Arrival arrival)
+{
+    const quint64 load = ++m_loadGeneration;
+    // Opened, its page tree walked, its ids and annotation list read, all
+    // beside the main thread: for a PDF of many pages each takes seconds.
+    DetachedWork::run(
+        this,
+        [bytes] {
+            PreparedDocument prepared;
+            prepared.document = AnnotatedPDFDocument::fromData(bytes);
+            if (prepared.document) {
+                prepared.document->prepare();
+                prepared.summaries = PDFAssetStore::summaries(*prepared.document);
             }
-        } else if (note.embeddedFileAssetID) {
-            reason = PDFAssetStore::unresolvedPDFReason(note, projectRootURL);
-        }
-        if (note.embeddedFilePayload && *note.embeddedFilePayload != refused) {
-            if (auto document = AnnotatedPDFDocument::fromData(*note.embeddedFilePayload)) {
-                clearDocument();
-                m_document = std::move(document);
-                m_assetURL.reset();
-                m_fallbackURL = PDFAssetStore::temporaryURL(*note.embeddedFilePayload, note.id);
-                m_readingState->startRestoring(m_document.get());
-                showDocument();
-                m_pageView->setScaleFactor(m_pageView->scaleFactorForSizeToFit());
-                m_pageView->applyFitMode(PDFReadingViewport::FitMode::fitWidth);
-                m_readingState->finishPDFRestore();
+            return prepared;
+        },
+        [this, load, arrival, bytes](PreparedDocument prepared) {
+            if (load != m_loadGeneration) {
+                DetachedWork::dispose(std::move(prepared.document));
                 return;
             }
-            reason = tr("It is damaged or is not a PDF.");
+            documentPrepared(std::move(prepared), arrival, bytes);
+        });
+}
+
+void QuillPDFEditorView::documentPrepared(PreparedDocument prepared, Arrival arrival, const QByteArray &bytes)
+{
+    if (!prepared.document) {
+        showFailure(m_note ? m_note->embeddedFilePayload : std::nullopt, tr("It is damaged or is not a PDF."));
+        return;
+    }
+    m_document = std::move(prepared.document);
+    m_pageView->setDocument(m_document.get());
+    m_selection->setDocument(m_document.get());
+    m_editor->setDocument(m_document.get());
+    if (arrival == Arrival::keepView && !m_assetURL && m_note) {
+        NoteRecord written = *m_note;
+        written.embeddedFilePayload = bytes;
+        m_readingState->adoptOwnWrite(written);
+        m_note = written;
+    }
+    m_readingState->startRestoring(m_document.get(), std::move(prepared.summaries));
+    if (arrival == Arrival::restore) {
+        if (m_assetURL) {
+            m_readingState->restoreSidecarState();
+        } else {
+            m_pageView->setScaleFactor(m_pageView->scaleFactorForSizeToFit());
+            m_pageView->applyFitMode(PDFReadingViewport::FitMode::fitWidth);
         }
     }
-    showFailure(note.embeddedFilePayload, reason);
+    updatePageLabel();
+    m_readingState->finishPDFRestore();
 }
 
 void QuillPDFEditorView::clearDocument()
@@ -377,20 +460,21 @@ void QuillPDFEditorView::clearDocument()
     m_drawingPage = -1;
     m_drawingPoints.clear();
     resetSearchState(true);
+    releaseDocument();
+    if (const std::shared_ptr<PdfPageSource> &source = m_pageView->pageSource())
+        disconnect(source.get(), nullptr, this, nullptr);
+    m_pageView->setPageSource(nullptr);
+}
+
+void QuillPDFEditorView::releaseDocument()
+{
+    // One being prepared is dropped when it comes.
+    ++m_loadGeneration;
     m_editor->setDocument(nullptr);
     m_pageView->setDocument(nullptr);
     m_selection->setDocument(nullptr);
-    m_document.reset();
-}
-
-void QuillPDFEditorView::showDocument()
-{
-    m_pageView->setDocument(m_document.get());
-    m_selection->setDocument(m_document.get());
-    m_editor->setDocument(m_document.get());
-    m_failureLabel->hide();
-    m_previewButton->hide();
-    updatePageLabel();
+    // Freeing every page poppler read is slow for a long document.
+    DetachedWork::dispose(std::move(m_document));
 }
 
 void QuillPDFEditorView::showFailure(const std::optional<QByteArray> &payload, const QString &reason)
@@ -414,35 +498,20 @@ void QuillPDFEditorView::showFailure(const std::optional<QByteArray> &payload, c
 
 QString QuillPDFEditorView::writeKey() const
 {
-    if (!m_document || !m_note)
+    if (!m_pageView->pageSource() || !m_note)
         return {};
     return m_assetURL ? PdfDocumentWrites::fileKey(*m_assetURL) : PdfDocumentWrites::noteKey(m_note->id);
 }
 
 void QuillPDFEditorView::showWriteFromElsewhere(const QByteArray &bytes)
 {
-    std::unique_ptr<AnnotatedPDFDocument> document = AnnotatedPDFDocument::fromData(bytes);
-    if (!document)
-        return;
-    // The reader stays where they were, with the tool they had.
-    const double scale = m_pageView->scaleFactor();
-    const QPoint scroll(m_pageView->horizontalScrollBar()->value(), m_pageView->verticalScrollBar()->value());
-    const QuillPDFDrawingTool tool = m_pageView->drawingTool();
-    clearDocument();
-    m_document = std::move(document);
-    if (!m_assetURL && m_note) {
-        NoteRecord written = *m_note;
-        written.embeddedFilePayload = bytes;
-        m_readingState->adoptOwnWrite(written);
-        m_note = written;
-    }
-    m_readingState->startRestoring(m_document.get());
-    showDocument();
-    m_pageView->setScaleFactor(scale);
-    m_pageView->horizontalScrollBar()->setValue(scroll.x());
-    m_pageView->verticalScrollBar()->setValue(scroll.y());
-    m_pageView->setDrawingTool(tool);
-    m_readingState->finishPDFRestore();
+    // The pages keep their sizes: the reader stays where they were, with the
+    // tool they had, and the pages show the new bytes as their renders come.
+    // The tools wait for the document read from those bytes.
+    releaseDocument();
+    m_readingState->startRestoring(nullptr);
+    m_pageView->setRenderSource(bytes);
+    prepareDocument(bytes, Arrival::keepView);
 }
 
 bool QuillPDFEditorView::isRestoringPDF() const
@@ -484,7 +553,7 @@ QString QuillPDFEditorView::fitMode() const
 void QuillPDFEditorView::updatePageLabel()
 {
     const int page = m_pageView->currentPageIndex();
-    if (m_document && page >= 0)
+    if (m_pageView->pageCount() > 0 && page >= 0)
         m_pageLabel->setText(QStringLiteral("Page %1/%2").arg(page + 1).arg(m_pageView->pageCount()));
     else
         m_pageLabel->setText(QStringLiteral("Page --"));

@@ -2,6 +2,7 @@
 
 #include "Models/Records/NoteRecord.h"
 #include "Models/Records/QuillPDFDrawingTool.h"
+#include "Utilities/Pdf/PDFAnnotationSummary.h"
 #include "Utilities/Pdf/PDFSourceExcerpt.h"
 
 #include "PdfAnnotationEditor.h"
@@ -22,6 +23,7 @@ class AppState;
 class EditorToolbarColorSwatch;
 class PDFReadingStateController;
 class PdfAnnotationEditor;
+class PdfPageSource;
 class PdfPageView;
 class PdfTextSelection;
 class QLabel;
@@ -43,7 +45,9 @@ struct PDFNavigationRequest {
 
 // One PDF note as viewer and annotator: a row of tools in a sideways
 // scroller over the page view, or the failure view, saying why, when the PDF
-// cannot be shown. An editor pane and a floating editor window each hold
+// cannot be shown. The PDF is read beside the main thread: its pages show as
+// they are measured, and the tools and the reading state follow once the
+// document is ready. An editor pane and a floating editor window each hold
 // one; when both show one PDF, each takes the other's writes
 // (PdfDocumentWrites), so neither writes over the other's annotations.
 class QuillPDFEditorView final : public PdfNoteView, private PdfPageView::PointerHandler {
@@ -61,6 +65,7 @@ public:
     PdfPageView *pageView() const { return m_pageView; }
     QWidget *toolbar() const { return m_toolbar; }
     QScrollArea *toolbarScroller() const { return m_toolbarScroller; }
+    // None until the PDF is read and ready for the tools.
     AnnotatedPDFDocument *document() const { return m_document.get(); }
     bool isShowingFailure() const;
     // True from a new document's load until its reading state is restored.
@@ -137,8 +142,24 @@ private:
     void copyToPasteboard(const QString &text);
     void createNote(const std::optional<PDFSourceExcerpt> &excerpt);
 
+    // How a document read beside the main thread comes in: with its reading
+    // state restored, or in place of one another view wrote, the view kept.
+    enum class Arrival { restore, keepView };
+    struct PreparedDocument {
+        std::unique_ptr<AnnotatedPDFDocument> document;
+        QList<PDFAnnotationSummary> summaries;
+    };
+
     void buildToolbar();
-    void showDocument();
+    void open(std::shared_ptr<PdfPageSource> source);
+    // The note's inline bytes, unless they are the ones refused already.
+    void openInlineCopy(const QString &reason, const QByteArray &refused);
+    void sourceOpened(const PdfPageSource &source);
+    void sourceFailed(const PdfPageSource &source);
+    void prepareDocument(const QByteArray &bytes, Arrival arrival);
+    void documentPrepared(PreparedDocument prepared, Arrival arrival, const QByteArray &bytes);
+    // The document and what uses it go; the pages stay shown.
+    void releaseDocument();
     // In place of the pages: "Unable to render PDF" and why.
     void showFailure(const std::optional<QByteArray> &payload, const QString &reason);
     // What PdfDocumentWrites knows the shown PDF by; empty with none shown.
@@ -167,6 +188,8 @@ private:
     PDFReadingStateController *m_readingState = nullptr;
     PdfAnnotationEditor *m_editor = nullptr;
     std::unique_ptr<AnnotatedPDFDocument> m_document;
+    // Only the latest document asked for is taken.
+    quint64 m_loadGeneration = 0;
     std::unique_ptr<PdfTextSelection> m_selection;
     std::optional<NoteRecord> m_note;
     std::optional<QString> m_projectRootURL;

@@ -2,9 +2,8 @@
 
 #include "Platform/BoundedFileRead.h"
 #include "Platform/UserInteraction.h"
-#include "Utilities/Pdf/AnnotatedPDFDocument.h"
-#include "Utilities/Pdf/PDFAssetPaths.h"
 #include "Utilities/Pdf/PDFAssetStore.h"
+#include "Views/Editor/Pdf/PdfPageSource.h"
 #include "Views/Editor/Pdf/PdfPageView.h"
 
 #include <QLabel>
@@ -33,7 +32,6 @@ PaneReadOnlyPDFView::PaneReadOnlyPDFView(QWidget *parent) : PdfNoteView(parent)
 
 PaneReadOnlyPDFView::~PaneReadOnlyPDFView()
 {
-    m_pdfView->setDocument(nullptr);
     forgetTemporaryCopy();
 }
 
@@ -42,40 +40,74 @@ void PaneReadOnlyPDFView::configure(const NoteRecord &note, const std::optional<
     m_noteID = note.id;
     if (m_temporaryCopyNoteID && *m_temporaryCopyNoteID != note.id)
         forgetTemporaryCopy();
-    const std::optional<QString> asset = PDFAssetStore::resolvedPDFURL(note, projectRootURL);
-    // What the failure label adds, should nothing below load.
-    QString reason;
+    m_note = note;
+    m_asset = PDFAssetStore::resolvedPDFURL(note, projectRootURL);
+    if (m_asset) {
+        showSource(PdfPageSource::forFile(*m_asset), true);
+        return;
+    }
+    showInlineCopy(note.embeddedFileAssetID ? PDFAssetStore::unresolvedPDFReason(note, projectRootURL) : QString(),
+                   std::nullopt);
+}
+
+void PaneReadOnlyPDFView::showInlineCopy(const QString &reason, const std::optional<QByteArray> &refused)
+{
     // Bytes that did not open are not parsed a second time as the note's own copy.
-    std::optional<QByteArray> refused;
-    if (asset) {
-        auto bytes = BoundedFileRead::read(*asset, PDFAssetPaths::maxPDFBytes);
-        refused = bytes.toOptional();
-        if (std::unique_ptr<AnnotatedPDFDocument> document = refused ? AnnotatedPDFDocument::fromData(*refused) : nullptr) {
+    if (!m_note.isEmbeddedPDF() || !m_note.embeddedFilePayload || m_note.embeddedFilePayload == refused) {
+        // Nothing of an earlier note may linger behind the button: it opens
+        // the note's own asset file when that exists (it just would not
+        // parse), or is not offered at all.
+        m_payload.reset();
+        showFailure(m_asset, reason);
+        return;
+    }
+    m_inlineFailureReason = reason;
+    showSource(PdfPageSource::forBytes(*m_note.embeddedFilePayload), false);
+}
+
+void PaneReadOnlyPDFView::showSource(std::shared_ptr<PdfPageSource> source, bool fromAsset)
+{
+    if (const std::shared_ptr<PdfPageSource> &shown = m_pdfView->pageSource())
+        disconnect(shown.get(), nullptr, this, nullptr);
+    m_pdfView->setPageSource(source);
+    m_pdfView->show();
+    m_failureLabel->hide();
+    m_previewButton->hide();
+    PdfPageSource *reading = source.get();
+    const auto opened = [this, fromAsset] {
+        if (fromAsset) {
             m_payload.reset();
-            m_fallbackURL = *asset;
-            showDocument(std::move(document));
+            m_fallbackURL = m_asset;
             return;
         }
-        reason = bytes ? tr("Its file is damaged or is not a PDF.")
-                       : tr("Its file cannot be opened: %1.").arg(BoundedFileRead::describe(bytes.error().failure));
-    } else if (note.embeddedFileAssetID) {
-        reason = PDFAssetStore::unresolvedPDFReason(note, projectRootURL);
-    }
-    if (note.isEmbeddedPDF() && note.embeddedFilePayload && note.embeddedFilePayload != refused) {
-        if (std::unique_ptr<AnnotatedPDFDocument> document = AnnotatedPDFDocument::fromData(*note.embeddedFilePayload)) {
-            m_payload = note.embeddedFilePayload;
-            m_fallbackURL = PDFAssetStore::temporaryURL(*note.embeddedFilePayload, note.id);
-            if (m_fallbackURL)
-                m_temporaryCopyNoteID = note.id;
-            showDocument(std::move(document));
+        m_payload = m_note.embeddedFilePayload;
+        m_fallbackURL = PDFAssetStore::temporaryURL(*m_payload, m_note.id);
+        if (m_fallbackURL)
+            m_temporaryCopyNoteID = m_note.id;
+    };
+    const auto failed = [this, fromAsset, reading] {
+        if (!fromAsset) {
+            m_payload.reset();
+            showFailure(m_asset, m_inlineFailureReason);
             return;
         }
+        const QString reason = reading->readFailure()
+            ? tr("Its file cannot be opened: %1.").arg(BoundedFileRead::describe(*reading->readFailure()))
+            : tr("Its file is damaged or is not a PDF.");
+        showInlineCopy(reason, reading->readFailure() ? std::nullopt : std::optional<QByteArray>(reading->bytes()));
+    };
+    switch (source->state()) {
+    case PdfPageSource::State::reading:
+        connect(reading, &PdfPageSource::opened, this, opened);
+        connect(reading, &PdfPageSource::failed, this, failed);
+        break;
+    case PdfPageSource::State::opened:
+        opened();
+        break;
+    case PdfPageSource::State::failed:
+        failed();
+        break;
     }
-    // Nothing of an earlier note may linger behind the button: it opens the
-    // note's own asset file when that exists (it just would not parse), or
-    // is not offered at all.
-    m_payload.reset();
-    showFailure(asset, reason);
 }
 
 void PaneReadOnlyPDFView::openInPreview()
@@ -97,22 +129,14 @@ void PaneReadOnlyPDFView::openInPreview()
     interaction.openUrl(QUrl::fromLocalFile(*copy));
 }
 
-void PaneReadOnlyPDFView::showDocument(std::unique_ptr<AnnotatedPDFDocument> document)
-{
-    m_pdfView->setDocument(document.get());
-    m_document = std::move(document);
-    m_pdfView->show();
-    m_failureLabel->hide();
-    m_previewButton->hide();
-}
-
 void PaneReadOnlyPDFView::showFailure(std::optional<QString> fallbackURL, const QString &reason)
 {
     m_failureLabel->setText(reason.isEmpty() ? tr("Unable to render PDF.")
                                              : tr("Unable to render PDF.") + QLatin1Char('\n') + reason);
     m_failureLabel->setAccessibleName(m_failureLabel->text());
-    m_pdfView->setDocument(nullptr);
-    m_document.reset();
+    if (const std::shared_ptr<PdfPageSource> &shown = m_pdfView->pageSource())
+        disconnect(shown.get(), nullptr, this, nullptr);
+    m_pdfView->setPageSource(nullptr);
     m_fallbackURL = std::move(fallbackURL);
     m_failureLabel->show();
     m_previewButton->setVisible(m_fallbackURL.has_value());
@@ -145,4 +169,10 @@ void PaneReadOnlyPDFView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     m_pdfView->setGeometry(rect());
     placeFailureViews();
+}
+
+bool PaneReadOnlyPDFView::showsDocument() const
+{
+    const std::shared_ptr<PdfPageSource> &source = m_pdfView->pageSource();
+    return source && source->state() == PdfPageSource::State::opened;
 }

@@ -7,13 +7,14 @@
 #include <memory>
 #include <optional>
 
-class AnnotatedPDFDocument;
+class PdfPageSource;
 class PdfPageView;
 class QLabel;
 class QPushButton;
 
 // A PDF note shown to read: its pages in a continuous column at the pane's
-// width. When the PDF cannot be shown it says so, with a button that hands
+// width, read beside the main thread and shown as they are measured; a view
+// of the same file elsewhere shares their reading. When the PDF cannot be shown it says so, with a button that hands
 // the file to the desktop's PDF viewer where there is one to hand.
 class PaneReadOnlyPDFView final : public PdfNoteView {
     Q_OBJECT
@@ -31,7 +32,8 @@ public:
     PdfPageView *pdfView() const { return m_pdfView; }
     QLabel *failureLabel() const { return m_failureLabel; }
     QPushButton *previewButton() const { return m_previewButton; }
-    bool showsDocument() const { return m_document != nullptr; }
+    // The PDF opened (its pages may still be being measured).
+    bool showsDocument() const;
     std::optional<QString> fallbackURL() const { return m_fallbackURL; }
     bool hasPayload() const { return m_payload.has_value(); }
 
@@ -39,7 +41,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void showDocument(std::unique_ptr<AnnotatedPDFDocument> document);
+    void showSource(std::shared_ptr<PdfPageSource> source, bool fromAsset);
+    // The note's inline bytes, unless they are the ones refused already.
+    void showInlineCopy(const QString &reason, const std::optional<QByteArray> &refused);
     void showFailure(std::optional<QString> fallbackURL, const QString &reason);
     void forgetTemporaryCopy();
     void placeFailureViews();
@@ -47,7 +51,10 @@ private:
     PdfPageView *m_pdfView;
     QLabel *m_failureLabel;
     QPushButton *m_previewButton;
-    std::unique_ptr<AnnotatedPDFDocument> m_document;
+    NoteRecord m_note;
+    std::optional<QString> m_asset;
+    // What the failure label adds should the inline bytes not open either.
+    QString m_inlineFailureReason;
     std::optional<QByteArray> m_payload;
     std::optional<QString> m_fallbackURL;
     QUuid m_noteID;

@@ -1,0 +1,178 @@
+#include "PdfPageSource.h"
+
+#include "Utilities/Pdf/PDFAssetPaths.h"
+#include "Utilities/Pdf/PopplerMessages.h"
+#include "Utilities/Process/DetachedWork.h"
+
+#include "Platform/MainThread.h"
+
+#include <poppler-qt6.h>
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Page sizes outside this range are damage; they are laid out clamped.
+constexpr double smallestPagePoints = 1;
+constexpr double largestPagePoints = 14400;
+const QSizeF letterSize(612, 792);
+// A batch of sizes goes to the views at most this often.
+constexpr int batchMilliseconds = 40;
+
+QSizeF clampedSize(QSizeF size)
+{
+    auto clamp = [](double value) {
+        return std::isfinite(value) ? std::clamp(value, smallestPagePoints, largestPagePoints) : 612.0;
+    };
+    return {clamp(size.width()), clamp(size.height())};
+}
+
+// The sources held now, by file as it stands.
+QHash<QString, std::weak_ptr<PdfPageSource>> &sharedSources()
+{
+    static QHash<QString, std::weak_ptr<PdfPageSource>> sources;
+    return sources;
+}
+
+QString fileKey(const QString &path)
+{
+    const QFileInfo file(path);
+    return file.absoluteFilePath() + QLatin1Char('\n') + QString::number(file.size()) + QLatin1Char('\n')
+        + QString::number(file.lastModified().toMSecsSinceEpoch());
+}
+
+} // namespace
+
+// What one post from the reading thread brings.
+struct PdfPageSource::Batch {
+    // Set by the first post only.
+    std::optional<QByteArray> bytes;
+    std::optional<BoundedFileRead::Failure> readFailure;
+    bool failed = false;
+    int pageCount = 0;
+    QList<QSizeF> sizes;
+};
+
+PdfPageSource::PdfPageSource(QObject *parent)
+    : QObject(parent)
+{
+}
+
+PdfPageSource::~PdfPageSource()
+{
+    m_stop->store(true);
+}
+
+std::shared_ptr<PdfPageSource> PdfPageSource::forFile(const QString &path)
+{
+    assertMainThread();
+    auto &sources = sharedSources();
+    const QString key = fileKey(path);
+    if (std::shared_ptr<PdfPageSource> held = sources.value(key).lock())
+        return held;
+    for (auto it = sources.begin(); it != sources.end();)
+        it = it->expired() ? sources.erase(it) : std::next(it);
+    std::shared_ptr<PdfPageSource> source(new PdfPageSource);
+    sources.insert(key, source);
+    source->read(path, QByteArray());
+    return source;
+}
+
+std::shared_ptr<PdfPageSource> PdfPageSource::forBytes(const QByteArray &bytes)
+{
+    assertMainThread();
+    std::shared_ptr<PdfPageSource> source(new PdfPageSource);
+    source->read(std::nullopt, bytes);
+    return source;
+}
+
+QSizeF PdfPageSource::pageSize(int pageIndex) const
+{
+    if (m_sizes.isEmpty())
+        return letterSize;
+    return m_sizes.at(std::clamp<qsizetype>(pageIndex, 0, m_sizes.size() - 1));
+}
+
+double PdfPageSource::heightAbove(int pageIndex) const
+{
+    const qsizetype measured = m_sizes.size();
+    if (pageIndex <= measured)
+        return m_heightAbove.at(std::max(pageIndex, 0));
+    return m_heightAbove.at(measured) + double(pageIndex - measured) * pageSize(int(measured) - 1).height();
+}
+
+void PdfPageSource::read(std::optional<QString> path, QByteArray bytes)
+{
+    auto delivery = std::make_shared<DetachedWork::Delivery>(this);
+    // Delivered only while this source is there: the call may name it.
+    const auto post = [delivery, source = this](Batch batch) {
+        delivery->post([source, batch = std::make_shared<Batch>(std::move(batch))] { source->take(*batch); });
+    };
+    DetachedWork::start([post, stop = m_stop, path = std::move(path), bytes = std::move(bytes)]() mutable {
+        if (path) {
+            auto read = BoundedFileRead::read(*path, PDFAssetPaths::maxPDFBytes);
+            if (!read) {
+                post({std::nullopt, read.error().failure, true, 0, {}});
+                return;
+            }
+            bytes = std::move(read).value();
+        }
+        if (stop->load())
+            return;
+        PopplerMessages::documentOpening();
+        const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
+        const int count = document && !document->isLocked() ? document->numPages() : 0;
+        if (count < 1) {
+            post({bytes, std::nullopt, true, 0, {}});
+            return;
+        }
+        // The first page alone, so that it shows at once; then a batch at a
+        // time. Finding page n walks poppler's page tree up to it, once.
+        Batch batch{bytes, std::nullopt, false, count, {}};
+        QElapsedTimer sinceBatch;
+        sinceBatch.start();
+        for (int index = 0; index < count; ++index) {
+            if (stop->load())
+                return;
+            const std::unique_ptr<Poppler::Page> page(document->page(index));
+            batch.sizes.append(clampedSize(page ? page->pageSizeF() : letterSize));
+            if (index == 0 || index + 1 == count || sinceBatch.elapsed() >= batchMilliseconds) {
+                post(std::exchange(batch, Batch{std::nullopt, std::nullopt, false, count, {}}));
+                sinceBatch.restart();
+            }
+        }
+    });
+}
+
+void PdfPageSource::take(const Batch &batch)
+{
+    if (batch.bytes)
+        m_bytes = *batch.bytes;
+    if (batch.failed) {
+        m_state = State::failed;
+        m_readFailure = batch.readFailure;
+        emit failed();
+        return;
+    }
+    const bool first = m_state == State::reading;
+    m_pageCount = batch.pageCount;
+    m_sizes.reserve(m_pageCount);
+    m_heightAbove.reserve(m_pageCount + 1);
+    for (const QSizeF &size : batch.sizes) {
+        m_sizes.append(size);
+        m_heightAbove.append(m_heightAbove.constLast() + size.height());
+        m_widest = std::max(m_widest, size.width());
+    }
+    if (first) {
+        m_state = State::opened;
+        emit opened();
+    } else {
+        emit measured();
+    }
+}
