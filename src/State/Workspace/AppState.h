@@ -351,6 +351,12 @@ public:
     // the file's name without its extension.
     Result<NoteRecord> importPDFFileIntoCurrentProject(const QString &filePath,
                                                        const std::optional<QString> &titleOverride);
+    // The same with the file checked and copied beside the main thread (a PDF
+    // may be hundreds of megabytes); the note is filed once the copy is in,
+    // unless the project closed meanwhile, which leaves nothing copied. Then
+    // `done` runs with the outcome, while `context` is there.
+    void startPDFImport(const QString &filePath, const std::optional<QString> &titleOverride, QObject *context,
+                        std::function<void(const Result<NoteRecord> &)> done);
     // The application clipboard, or the given contents.
     Result<NoteRecord> importClipboardIntoCurrentProject(const std::optional<QString> &titleOverride);
     Result<NoteRecord> importClipboardIntoCurrentProject(const QMimeData *mime,
@@ -829,6 +835,9 @@ private:
     // A blank title candidate becomes "Imported Note"; any other stays as it is.
     static QString importedTitle(const QString &candidate);
     static Error noOpenProjectError();
+    // A PDF note for an asset already copied into the open project.
+    NoteRecord fileImportedPDF(const QString &assetID, const QString &filePath,
+                               const std::optional<QString> &titleOverride, const QUuid &folderID);
     void fileNewNote(const NoteRecord &note);
     void captureVersionSnapshotIfNeeded(const NoteRecord &previous, const NoteRecord &current);
     // After the selected note left the binder's context: its first note, or none.

@@ -4,15 +4,26 @@
 #include "Utilities/Pdf/PdfEngine.h"
 #include "Utilities/Pdf/PdfModule.h"
 
+#include "Utilities/Process/DetachedWork.h"
+
 #include "Platform/MainThread.h"
 
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 
 namespace {
 
 const QString pdfImportBody = QStringLiteral("PDF import");
+
+// Any thread. Checked before anything is copied, so a failure leaves no asset behind.
+Result<QString> copyPDFIntoProject(const PdfEngine &pdf, const QString &filePath, const QString &projectRoot)
+{
+    if (const Status opens = pdf.checkOpensAsPDF(filePath); !opens)
+        return opens.error();
+    return PDFAssetStore::importPDF(filePath, projectRoot);
+}
 
 } // namespace
 
@@ -93,24 +104,60 @@ Result<NoteRecord> AppState::importPDFFileIntoCurrentProject(const QString &file
     const std::optional<QUuid> root = projectRootContainerID();
     if (!m_currentProject || !root)
         return noOpenProjectError();
-    // Checked before anything is copied, so a failure leaves no asset behind.
     const PdfEngine *pdf = PdfModule::engine();
     if (!pdf)
         return Error{PdfModule::unavailableMessage()};
-    if (const Status opens = pdf->checkOpensAsPDF(filePath); !opens)
-        return opens.error();
-    const Result<QString> assetID = PDFAssetStore::importPDF(filePath, m_currentProject->rootURL);
+    const Result<QString> assetID = copyPDFIntoProject(*pdf, filePath, m_currentProject->rootURL);
     if (!assetID)
         return assetID.error();
+    return fileImportedPDF(assetID.value(), filePath, titleOverride, *root);
+}
+
+void AppState::startPDFImport(const QString &filePath, const std::optional<QString> &titleOverride,
+                              QObject *context, std::function<void(const Result<NoteRecord> &)> done)
+{
+    assertMainThread();
+    const std::optional<QUuid> root = projectRootContainerID();
+    if (!m_currentProject || !root) {
+        done(noOpenProjectError());
+        return;
+    }
+    // Loaded here: the module is loaded on the main thread only.
+    const PdfEngine *pdf = PdfModule::engine();
+    if (!pdf) {
+        done(Error{PdfModule::unavailableMessage()});
+        return;
+    }
+    const QuillProjectRecord project = *m_currentProject;
+    const QPointer<QObject> asker(context);
+    DetachedWork::run(
+        this, [pdf, filePath, projectRoot = project.rootURL] { return copyPDFIntoProject(*pdf, filePath, projectRoot); },
+        [this, project, filePath, titleOverride, folderID = *root, asker, done](const Result<QString> &assetID) {
+            const auto outcome = [&]() -> Result<NoteRecord> {
+                if (!assetID)
+                    return assetID.error();
+                if (!m_currentProject || m_currentProject->id != project.id) {
+                    PDFAssetStore::removePDFAsset(assetID.value(), project.rootURL);
+                    return noOpenProjectError();
+                }
+                return fileImportedPDF(assetID.value(), filePath, titleOverride, folderID);
+            }();
+            if (asker)
+                done(outcome);
+        });
+}
+
+NoteRecord AppState::fileImportedPDF(const QString &assetID, const QString &filePath,
+                                     const std::optional<QString> &titleOverride, const QUuid &folderID)
+{
     const QString candidate = titleOverride && !titleOverride->trimmed().isEmpty()
                                   ? *titleOverride
                                   : QFileInfo(filePath).completeBaseName();
-
-    NoteRecord note = makeNewNote(*root);
+    NoteRecord note = makeNewNote(folderID);
     note.title = importedTitle(candidate);
     note.body = pdfImportBody;
     note.embeddedFileType = QString::fromLatin1(NoteRecord::pdfFileType);
-    note.embeddedFileAssetID = assetID.value();
+    note.embeddedFileAssetID = assetID;
     fileNewNote(note);
     return note;
 }

@@ -153,14 +153,23 @@ void GoogleDriveImportRun::importDownloaded(const GoogleDriveFileMetadata &metad
         return fail(integrationError(Kind::missingProject));
     const bool isPDF = metadata.mimeType == QLatin1String("application/pdf")
         || QFileInfo(path).suffix().toLower() == QLatin1String("pdf");
-    const Result<NoteRecord> note = isPDF ? appState->importPDFFileIntoCurrentProject(path, metadata.name)
-                                          : appState->importFinderFileIntoCurrentProject(path);
+    if (isPDF) {
+        // Copied beside the main thread: a PDF may be hundreds of megabytes.
+        appState->startPDFImport(path, metadata.name, this,
+                                 [this, name = metadata.name](const Result<NoteRecord> &note) { imported(note, name); });
+        return;
+    }
+    imported(appState->importFinderFileIntoCurrentProject(path), metadata.name);
+}
+
+void GoogleDriveImportRun::imported(const Result<NoteRecord> &note, const QString &name)
+{
     // The project holds its own copy now, or refused the file.
     removeTemporaryFolder();
     if (note)
         m_imported.append(*note);
     else
-        m_skipped.append(metadata.name);
+        m_skipped.append(name);
     ++m_next;
     importNext();
 }

@@ -34,6 +34,7 @@ private:
     void importNext();
     void download(const GoogleDriveFileMetadata &metadata);
     void importDownloaded(const GoogleDriveFileMetadata &metadata, const QString &path);
+    void imported(const Result<NoteRecord> &note, const QString &name);
     void showSummary();
     void fail(const GoogleDriveError &error);
     void removeTemporaryFolder();

@@ -183,7 +183,8 @@ private slots:
         interaction.openAnswer = {writeFile(QStringLiteral("Fresh Scan.pdf"), PdfFixtures::makePdf(1))};
         chooser.openFinderPDF();
         QCOMPARE(interaction.openPanels.size(), 1);
-        QCOMPARE(opened.entries.size(), 1);
+        // Checked and copied beside the main thread.
+        QTRY_COMPARE(opened.entries.size(), 1);
         QCOMPARE(opened.entries.first().sourceLabel(), QStringLiteral("Imported PDF"));
         QCOMPARE(opened.entries.first().note().title, QStringLiteral("Fresh Scan"));
         QVERIFY(interaction.buttonAlerts.isEmpty());
@@ -205,7 +206,7 @@ private slots:
         interaction.openAnswer = {fake};
         interaction.buttonAnswers = {Answer{0, {}}};
         chooser.openFinderPDF();
-        QCOMPARE(interaction.buttonAlerts.size(), 1);
+        QTRY_COMPARE(interaction.buttonAlerts.size(), 1);
         QCOMPARE(interaction.buttonAlerts.first().title, QStringLiteral("Unable to Render PDF"));
         QCOMPARE(interaction.buttonAlerts.first().buttons,
                  (QStringList{QStringLiteral("Open in PDF Viewer"), QStringLiteral("Cancel")}));
@@ -216,7 +217,7 @@ private slots:
         // An empty file is no PDF either.
         interaction.openAnswer = {writeFile(QStringLiteral("empty.pdf"), QByteArray())};
         chooser.openFinderPDF();
-        QCOMPARE(interaction.buttonAlerts.size(), 2);
+        QTRY_COMPARE(interaction.buttonAlerts.size(), 2);
         QCOMPARE(state().notes().size(), notesBefore);
     }
 
@@ -230,7 +231,7 @@ private slots:
         interaction.openAnswer = {writeFile(QStringLiteral("OLD SCAN.pdf"), PdfFixtures::makePdf(1))};
         interaction.buttonAnswers = {Answer{1, {}}};
         chooser.openFinderPDF();
-        QCOMPARE(interaction.buttonAlerts.size(), 1);
+        QTRY_COMPARE(interaction.buttonAlerts.size(), 1);
         const UserInteraction::ButtonAlert &alert = interaction.buttonAlerts.first();
         QCOMPARE(alert.title, QStringLiteral("A file with this name already exists in this project."));
         QCOMPARE(alert.message, QStringLiteral("Do you want to rename the imported PDF or open the existing version?"));
@@ -251,6 +252,7 @@ private slots:
         interaction.buttonAnswers = {Answer{0, {}}, Answer{0, QStringLiteral(" paper ")},
                                      Answer{0, QStringLiteral("Minutes 2")}};
         chooser.openFinderPDF();
+        QTRY_COMPARE(opened.entries.size(), 1);
         QCOMPARE(interaction.buttonAlerts.size(), 3);
         const UserInteraction::ButtonAlert &first = interaction.buttonAlerts.at(1);
         QCOMPARE(first.title, QStringLiteral("Rename PDF"));

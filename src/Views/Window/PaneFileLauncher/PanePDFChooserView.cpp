@@ -9,6 +9,7 @@
 #include "Utilities/Pdf/PdfEngine.h"
 #include "Utilities/Pdf/PdfModule.h"
 #include "Utilities/Pdf/PDFAssetPaths.h"
+#include "Utilities/Process/DetachedWork.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -21,10 +22,10 @@
 
 namespace {
 
-bool opensAsPDF(const QString &path)
+// Any thread.
+bool opensAsPDF(const QString &path, const PdfEngine *engine)
 {
     const std::optional<QByteArray> bytes = BoundedFileRead::read(path, PDFAssetPaths::maxPDFBytes).toOptional();
-    const PdfEngine *engine = PdfModule::engine();
     return bytes && engine && engine->opensAsPDF(*bytes);
 }
 
@@ -124,7 +125,16 @@ void PanePDFChooserView::openFinderPDF()
     if (files.isEmpty() || files.first().isEmpty())
         return;
     const QString path = files.first();
-    if (!opensAsPDF(path)) {
+    // Read and opened beside the main thread: a long PDF takes seconds. The
+    // module is loaded here, on the main thread.
+    DetachedWork::run(
+        this, [path, engine = PdfModule::engine()] { return opensAsPDF(path, engine); },
+        [this, path](bool opens) { importChosenPDF(path, opens); });
+}
+
+void PanePDFChooserView::importChosenPDF(const QString &path, bool opensAsPDF)
+{
+    if (!opensAsPDF) {
         presentPDFRenderFailureAlert(path);
         return;
     }
@@ -132,14 +142,15 @@ void PanePDFChooserView::openFinderPDF()
     const std::optional<QString> title = resolution.resolveDuplicateTitle(QFileInfo(path).completeBaseName());
     if (!title)
         return;
-    const Result<NoteRecord> note = m_appState->importPDFFileIntoCurrentProject(path, *title);
-    if (!note) {
-        interaction.beep();
-        interaction.showAlert({QStringLiteral("Unable to Import PDF"), note.errorMessage(),
-                               UserInteraction::AlertStyle::Warning});
-        return;
-    }
-    m_onOpenEntry(PaneNavigationEntry::file(note.value(), QStringLiteral("Imported PDF")));
+    m_appState->startPDFImport(path, *title, this, [this](const Result<NoteRecord> &note) {
+        if (!note) {
+            UserInteraction::current().beep();
+            UserInteraction::current().showAlert({QStringLiteral("Unable to Import PDF"), note.errorMessage(),
+                                                  UserInteraction::AlertStyle::Warning});
+            return;
+        }
+        m_onOpenEntry(PaneNavigationEntry::file(note.value(), QStringLiteral("Imported PDF")));
+    });
 }
 
 void PanePDFChooserView::presentPDFRenderFailureAlert(const QString &pdfPath)

@@ -35,6 +35,8 @@ public:
     // The staged notes whose list title holds the query, case ignored.
     QList<NoteRecord> filteredEntries() const;
     void reloadEntries();
+    // The file panel, then, once the chosen file is read and found to open
+    // as a PDF beside the main thread, its import.
     void openFinderPDF();
     void presentPDFRenderFailureAlert(const QString &pdfPath);
 
@@ -43,6 +45,7 @@ protected:
 
 private:
     void refreshBody();
+    void importChosenPDF(const QString &path, bool opensAsPDF);
 
     AppState *m_appState;
     OpenEntry m_onOpenEntry;

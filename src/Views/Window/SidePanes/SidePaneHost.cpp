@@ -390,12 +390,13 @@ void SidePaneHost::importDroppedPDF(const QString &pdfPath)
         UserInteraction::current().beep();
         return;
     }
-    const Result<NoteRecord> note = m_appState->importPDFFileIntoCurrentProject(pdfPath, std::nullopt);
-    if (!note) {
-        UserInteraction::current().beep();
-        return;
-    }
-    performOpen(PaneNavigationEntry::file(note.value(), QStringLiteral("Dropped PDF")));
+    m_appState->startPDFImport(pdfPath, std::nullopt, this, [this](const Result<NoteRecord> &note) {
+        if (!note) {
+            UserInteraction::current().beep();
+            return;
+        }
+        performOpen(PaneNavigationEntry::file(note.value(), QStringLiteral("Dropped PDF")));
+    });
 }
 
 void SidePaneHost::toggleLock()
