@@ -87,6 +87,8 @@ bool saveSidecar(const PDFDocumentSidecar &sidecar, const QString &projectRootUR
 std::optional<PDFDocumentSidecar> loadSidecar(const QString &assetID, const QString &projectRootURL);
 // The sidecar's list when it has one that is not empty, else the PDF's.
 QList<PDFAnnotationSummary> annotationSummaries(const NoteRecord &note, const std::optional<QString> &projectRootURL);
+// The PDF's list, read from the note's PDF (document()); any thread.
+QList<PDFAnnotationSummary> documentSummaries(const NoteRecord &note, const std::optional<QString> &projectRootURL);
 // Every annotation poppler lists, page by page in the page's order.
 QList<PDFAnnotationSummary> summaries(const AnnotatedPDFDocument &document);
 // "#RRGGBB", each channel rounded from 0…1 and clamped; absent for an invalid colour.

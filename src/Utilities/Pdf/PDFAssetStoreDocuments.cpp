@@ -46,6 +46,11 @@ QList<PDFAnnotationSummary> annotationSummaries(const NoteRecord &note, const st
         if (sidecar && !sidecar->annotations.isEmpty())
             return std::move(sidecar->annotations);
     }
+    return documentSummaries(note, projectRootURL);
+}
+
+QList<PDFAnnotationSummary> documentSummaries(const NoteRecord &note, const std::optional<QString> &projectRootURL)
+{
     const std::unique_ptr<AnnotatedPDFDocument> pdf = document(note, projectRootURL);
     return pdf ? summaries(*pdf) : QList<PDFAnnotationSummary>();
 }

@@ -32,9 +32,10 @@ public:
     virtual Status checkOpensAsPDF(const QString &path) const = 0;
     // Whether poppler reads the bytes as a PDF with a page, unlocked.
     virtual bool opensAsPDF(const QByteArray &bytes) const = 0;
-    // The sidecar's list when it has one that is not empty, else the PDF's.
-    virtual QList<PDFAnnotationSummary> annotationSummaries(const NoteRecord &note,
-                                                            const std::optional<QString> &projectRootURL) const = 0;
+    // Every annotation of the note's PDF, read from the PDF (its sidecar
+    // aside); empty when it does not read. Any thread.
+    virtual QList<PDFAnnotationSummary> documentAnnotationSummaries(const NoteRecord &note,
+                                                                    const std::optional<QString> &projectRootURL) const = 0;
     // The note's annotations of the given normalised types ("highlight") that
     // have contents, as text blocks with a link to the first of them.
     virtual PDFAnnotationExtraction extractedAnnotations(const NoteRecord &note,

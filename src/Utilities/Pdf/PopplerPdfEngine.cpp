@@ -14,10 +14,10 @@ public:
 
     bool opensAsPDF(const QByteArray &bytes) const override { return AnnotatedPDFDocument::fromData(bytes) != nullptr; }
 
-    QList<PDFAnnotationSummary> annotationSummaries(const NoteRecord &note,
-                                                    const std::optional<QString> &projectRootURL) const override
+    QList<PDFAnnotationSummary> documentAnnotationSummaries(const NoteRecord &note,
+                                                            const std::optional<QString> &projectRootURL) const override
     {
-        return PDFAssetStore::annotationSummaries(note, projectRootURL);
+        return PDFAssetStore::documentSummaries(note, projectRootURL);
     }
 
     PDFAnnotationExtraction extractedAnnotations(const NoteRecord &note, const std::optional<QString> &projectRootURL,

@@ -267,7 +267,8 @@ void InspectorPDFSectionsTest::summariesComeFromThePDFWithoutASidecar()
     QVERIFY(imported);
     f.showDocumentOf(imported->id);
     InspectorPDFAnnotationsSection *card = f.view->documentTab()->pdfAnnotations();
-    QCOMPARE(rowTitles(card->rows()), QStringList{u"Highlight - page 2"_qs});
+    // Read from the PDF beside the main thread.
+    QTRY_COMPARE(rowTitles(card->rows()), QStringList{u"Highlight - page 2"_qs});
     QCOMPARE(card->rows()->rowModel()->rows().first().detail, u"from the file"_qs);
     QVERIFY(!renderToPng(f.view.get(), u"inspector-document-pdf-from-file"_qs).isEmpty());
 }

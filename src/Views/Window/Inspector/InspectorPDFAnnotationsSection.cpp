@@ -5,10 +5,15 @@
 #include "InspectorView.h"
 
 #include "State/Workspace/AppState.h"
+#include "Utilities/Pdf/PDFAssetStore.h"
 #include "Utilities/Pdf/PdfEngine.h"
 #include "Utilities/Pdf/PdfModule.h"
+#include "Utilities/Process/DetachedWork.h"
+
+#include "Platform/JsonCodec.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
@@ -75,13 +80,69 @@ InspectorPDFAnnotationsSection::InspectorPDFAnnotationsSection(InspectorView *vi
 void InspectorPDFAnnotationsSection::update(const NoteRecord &pdfNote, const PDFLinkedNotes::Index &links)
 {
     m_note = pdfNote;
-    const PdfEngine *engine = PdfModule::engine();
-    m_summaries = engine ? engine->annotationSummaries(pdfNote, m_view->appState()->currentProjectRootURL())
-                         : QList<PDFAnnotationSummary>();
     m_linked.clear();
     for (auto it = links.firstByAnnotation.cbegin(); it != links.firstByAnnotation.cend(); ++it)
         m_linked.insert(it.key(), {it.value()->id, it.value()->titleForList()});
+    readSummaries();
     renderList();
+}
+
+QString InspectorPDFAnnotationsSection::pdfKey(const NoteRecord &note, const std::optional<QString> &root)
+{
+    QString key = JsonCodec::uuidString(note.id) + QLatin1Char('\n') + note.embeddedFileAssetID.value_or(QString())
+        + QLatin1Char('\n') + QString::number(note.embeddedFilePayload ? note.embeddedFilePayload->size() : -1);
+    if (const std::optional<QString> file = PDFAssetStore::resolvedPDFURL(note, root)) {
+        const QFileInfo info(*file);
+        key += QLatin1Char('\n') + QString::number(info.size()) + QLatin1Char('\n')
+            + QString::number(info.lastModified().toMSecsSinceEpoch());
+    }
+    return key;
+}
+
+void InspectorPDFAnnotationsSection::readSummaries()
+{
+    const std::optional<QString> root = m_view->appState()->currentProjectRootURL();
+    // The sidecar is a small file, read here; the PDF's own list is not.
+    if (root && m_note->embeddedFileAssetID) {
+        std::optional<PDFDocumentSidecar> sidecar = PDFAssetStore::loadSidecar(*m_note->embeddedFileAssetID, *root);
+        if (sidecar && !sidecar->annotations.isEmpty()) {
+            m_summaries = std::move(sidecar->annotations);
+            m_summariesKey.clear();
+            return;
+        }
+    }
+    const QString key = pdfKey(*m_note, root);
+    if (key == m_summariesKey)
+        return;
+    m_summaries.clear();
+    m_summariesKey.clear();
+    if (key == m_readingKey)
+        return;
+    m_wanted = Reading{*m_note, root, key};
+    readNext();
+}
+
+void InspectorPDFAnnotationsSection::readNext()
+{
+    // One reading at a time: a long PDF takes seconds, and only the latest note asked for matters.
+    if (!m_readingKey.isEmpty() || !m_wanted)
+        return;
+    const Reading reading = *std::exchange(m_wanted, std::nullopt);
+    const PdfEngine *engine = PdfModule::engine();
+    if (!engine)
+        return;
+    m_readingKey = reading.key;
+    DetachedWork::run(
+        this, [engine, reading] { return engine->documentAnnotationSummaries(reading.note, reading.root); },
+        [this, key = reading.key](QList<PDFAnnotationSummary> summaries) {
+            m_readingKey.clear();
+            if (m_note && key == pdfKey(*m_note, m_view->appState()->currentProjectRootURL())) {
+                m_summaries = std::move(summaries);
+                m_summariesKey = key;
+                renderList();
+            }
+            readNext();
+        });
 }
 
 void InspectorPDFAnnotationsSection::renderList()

@@ -23,7 +23,9 @@ class InspectorPDFAnnotationsSection final : public InspectorSectionCard {
 public:
     explicit InspectorPDFAnnotationsSection(InspectorView *view, QWidget *parent = nullptr);
 
-    // Reads the note's summaries again.
+    // The note's summaries: its sidecar's at once, else the PDF's, read
+    // beside the main thread and shown when they come (again only once the
+    // file changed).
     void update(const NoteRecord &pdfNote, const PDFLinkedNotes::Index &links);
 
     const PDFAnnotationInspectorList::Listing &listing() const { return m_listing; }
@@ -37,6 +39,16 @@ public:
     void showContextMenu(const QString &rowID, const QPoint &globalPos);
 
 private:
+    // A PDF's list to read beside the main thread.
+    struct Reading {
+        NoteRecord note;
+        std::optional<QString> root;
+        QString key;
+    };
+    // The note's PDF as it stands: the same key, the same list.
+    static QString pdfKey(const NoteRecord &note, const std::optional<QString> &root);
+    void readSummaries();
+    void readNext();
     // Re-runs the filters over the summaries last read.
     void renderList();
     void renderPickers();
@@ -45,6 +57,11 @@ private:
     InspectorView *m_view;
     std::optional<NoteRecord> m_note;
     QList<PDFAnnotationSummary> m_summaries;
+    // The PDF the summaries were read from, when not from a sidecar.
+    QString m_summariesKey;
+    // The PDF being read, and the one to read after it.
+    QString m_readingKey;
+    std::optional<Reading> m_wanted;
     // Annotation id → the id and title of the first note made from it.
     QHash<QString, std::pair<QUuid, QString>> m_linked;
     PDFAnnotationInspectorList::Listing m_listing;
