@@ -72,6 +72,8 @@ public:
     void saveSidecar(DocumentWrite documentWrite = DocumentWrite::none);
     // The annotations changed: the next sidecar save lists them afresh.
     void annotationsChanged() { m_summaries.reset(); }
+    // The shown document's annotation list as last made; none after a change until the next save.
+    const std::optional<QList<PDFAnnotationSummary>> &annotationSummaries() const { return m_summaries; }
     // A page, scale, fit, tool, jump or search change: saves unless restoring.
     void saveReadingState();
     // Scrolling: saves 0.2 s after the last call, unless a later call, a

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -91,6 +92,9 @@ QList<PDFAnnotationSummary> annotationSummaries(const NoteRecord &note, const st
 QList<PDFAnnotationSummary> documentSummaries(const NoteRecord &note, const std::optional<QString> &projectRootURL);
 // Every annotation poppler lists, page by page in the page's order.
 QList<PDFAnnotationSummary> summaries(const AnnotatedPDFDocument &document);
+// Every id an annotation answers to, its "QuillsteadID" and its stable id,
+// with the pages holding such an annotation, in order.
+QHash<QString, QList<int>> annotationPages(const AnnotatedPDFDocument &document);
 // "#RRGGBB", each channel rounded from 0…1 and clamped; absent for an invalid colour.
 std::optional<QString> colorHex(const QColor &color);
 

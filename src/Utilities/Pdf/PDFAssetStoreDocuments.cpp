@@ -77,4 +77,25 @@ QList<PDFAnnotationSummary> summaries(const AnnotatedPDFDocument &document)
     return list;
 }
 
+QHash<QString, QList<int>> annotationPages(const AnnotatedPDFDocument &document)
+{
+    QHash<QString, QList<int>> pages;
+    const auto add = [&pages](const QString &id, int pageIndex) {
+        QList<int> &holding = pages[id];
+        if (holding.isEmpty() || holding.constLast() != pageIndex)
+            holding.append(pageIndex);
+    };
+    for (int pageIndex = 0; pageIndex < document.pageCount(); ++pageIndex) {
+        const std::unique_ptr<Poppler::Page> page = document.poppler().page(pageIndex);
+        if (!page)
+            continue;
+        for (const std::unique_ptr<Poppler::Annotation> &annotation : page->annotations()) {
+            if (const std::optional<QString> storedID = document.existingQuillsteadID(pageIndex, *annotation))
+                add(*storedID, pageIndex);
+            add(stableAnnotationID(document, pageIndex, *annotation), pageIndex);
+        }
+    }
+    return pages;
+}
+
 } // namespace PDFAssetStore

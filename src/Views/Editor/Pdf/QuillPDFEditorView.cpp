@@ -139,6 +139,7 @@ QuillPDFEditorView::QuillPDFEditorView(AppState *appState, QWidget *parent)
     });
     connect(m_pageView, &PdfPageView::clickReleased, this, &QuillPDFEditorView::followLink);
     connect(m_editor, &PdfAnnotationEditor::pageChanged, m_pageView, &PdfPageView::invalidatePage);
+    connect(m_editor, &PdfAnnotationEditor::pageChanged, this, [this](int pageIndex) { m_changedPages.insert(pageIndex); });
     connect(m_readingState, &PDFReadingStateController::restoreFinishing, this, [this] {
         if (m_pendingNavigation && navigate(*m_pendingNavigation))
             m_pendingNavigation.reset();
@@ -411,6 +412,7 @@ void QuillPDFEditorView::prepareDocument(const QByteArray &bytes, Arrival arriva
             if (prepared.document) {
                 prepared.document->prepare();
                 prepared.summaries = PDFAssetStore::summaries(*prepared.document);
+                prepared.annotationPages = PDFAssetStore::annotationPages(*prepared.document);
             }
             return prepared;
         },
@@ -430,6 +432,8 @@ void QuillPDFEditorView::documentPrepared(PreparedDocument prepared, Arrival arr
         return;
     }
     m_document = std::move(prepared.document);
+    m_annotationPages = std::move(prepared.annotationPages);
+    m_changedPages.clear();
     m_pageView->setDocument(m_document.get());
     m_selection->setDocument(m_document.get());
     m_editor->setDocument(m_document.get());
@@ -682,7 +686,7 @@ bool QuillPDFEditorView::navigate(const PDFNavigationRequest &request)
     if (!m_document)
         return false;
     if (request.annotationID) {
-        for (int pageIndex = 0; pageIndex < m_document->pageCount(); ++pageIndex) {
+        for (const int pageIndex : pagesWithAnnotation(*request.annotationID)) {
             const std::unique_ptr<Poppler::Page> page(m_document->poppler().page(pageIndex));
             if (!page)
                 continue;
@@ -707,6 +711,22 @@ bool QuillPDFEditorView::navigate(const PDFNavigationRequest &request)
     updatePageLabel();
     m_readingState->saveReadingState();
     return true;
+}
+
+QList<int> QuillPDFEditorView::pagesWithAnnotation(const QString &id) const
+{
+    QList<int> pages = m_annotationPages.value(id);
+    pages.append(QList<int>(m_changedPages.cbegin(), m_changedPages.cend()));
+    // A save gives ids to annotations that had none, on any page: the list made after it names them.
+    if (const auto &summaries = m_readingState->annotationSummaries()) {
+        for (const PDFAnnotationSummary &summary : *summaries) {
+            if (summary.id == id && summary.pageIndex >= 0 && summary.pageIndex < m_document->pageCount())
+                pages.append(int(summary.pageIndex));
+        }
+    }
+    std::sort(pages.begin(), pages.end());
+    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+    return pages;
 }
 
 void QuillPDFEditorView::selectText(int fromPage, const QPointF &fromPoint, int toPage, const QPointF &toPoint)

@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -148,6 +149,7 @@ private:
     struct PreparedDocument {
         std::unique_ptr<AnnotatedPDFDocument> document;
         QList<PDFAnnotationSummary> summaries;
+        QHash<QString, QList<int>> annotationPages;
     };
 
     void buildToolbar();
@@ -160,6 +162,10 @@ private:
     void documentPrepared(PreparedDocument prepared, Arrival arrival, const QByteArray &bytes);
     // The document and what uses it go; the pages stay shown.
     void releaseDocument();
+    // The pages an annotation with the id may be on, in order: where such an
+    // annotation was when the document was read, every page changed since,
+    // and where the annotation list made at the last save has it.
+    QList<int> pagesWithAnnotation(const QString &id) const;
     // In place of the pages: "Unable to render PDF" and why.
     void showFailure(const std::optional<QByteArray> &payload, const QString &reason);
     // What PdfDocumentWrites knows the shown PDF by; empty with none shown.
@@ -190,6 +196,9 @@ private:
     std::unique_ptr<AnnotatedPDFDocument> m_document;
     // Only the latest document asked for is taken.
     quint64 m_loadGeneration = 0;
+    // Ids to pages as the document was read, and the pages changed since.
+    QHash<QString, QList<int>> m_annotationPages;
+    QSet<int> m_changedPages;
     std::unique_ptr<PdfTextSelection> m_selection;
     std::optional<NoteRecord> m_note;
     std::optional<QString> m_projectRootURL;
