@@ -19,6 +19,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import traceback
 import zlib
@@ -225,6 +226,78 @@ def relative_luminance(rgb):
 def contrast_ratio(a, b):
     la, lb = sorted((relative_luminance(a), relative_luminance(b)), reverse=True)
     return (la + 0.05) / (lb + 0.05)
+
+
+class AnswerTimes:
+    """Asks the app a trivial question over the accessibility bus every quarter
+    second, from a thread and a bus connection of its own, and keeps how long each
+    answer took: the app answers on its main thread, so a long answer is a window
+    that held. Used as a context around the steps it watches."""
+
+    INTERVAL = 0.25
+
+    def __init__(self, journey):
+        self.journey = journey
+        self.times = []
+        self._stop = None
+        self._thread = None
+
+    def _app_bus_name(self, bus):
+        from gi.repository import GLib
+        names = bus.call_sync('org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus', 'ListNames',
+                              None, GLib.VariantType('(as)'), 0, 10000, None).unpack()[0]
+        for name in names:
+            if not name.startswith(':'):
+                continue
+            try:
+                pid = bus.call_sync('org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus',
+                                    'GetConnectionUnixProcessID', GLib.Variant('(s)', (name,)),
+                                    GLib.VariantType('(u)'), 0, 10000, None).unpack()[0]
+            except Exception:
+                continue
+            if pid == self.journey.app_pid:
+                return name
+        return None
+
+    def _watch(self):
+        from gi.repository import Gio, GLib
+        bus = Gio.DBusConnection.new_for_address_sync(
+            self.journey.a11y_address,
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        pid, name = None, None
+        while not self._stop.is_set():
+            # A relaunched app is a new process with a new name on the bus; between
+            # the two there is none to ask.
+            if pid != self.journey.app_pid or name is None:
+                pid = self.journey.app_pid
+                name = self._app_bus_name(bus)
+                if name is None:
+                    self._stop.wait(self.INTERVAL)
+                    continue
+            began = time.monotonic()
+            try:
+                bus.call_sync(name, '/org/a11y/atspi/accessible/root', 'org.freedesktop.DBus.Properties', 'Get',
+                              GLib.Variant('(ss)', ('org.a11y.atspi.Accessible', 'ChildCount')), None, 0, 120000, None)
+            except Exception:
+                name = None
+                continue
+            self.times.append(time.monotonic() - began)
+            self._stop.wait(self.INTERVAL)
+
+    def __enter__(self):
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._watch, daemon=True)
+        self._thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self._stop.set()
+        self._thread.join(timeout=130)
+        return False
+
+    @property
+    def longest(self):
+        return max(self.times, default=0.0)
 
 
 # ---------------------------------------------------------------- journey

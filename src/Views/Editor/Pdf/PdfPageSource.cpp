@@ -1,5 +1,6 @@
 #include "PdfPageSource.h"
 
+#include "Utilities/Pdf/AnnotatedPDFDocument.h"
 #include "Utilities/Pdf/PDFAssetPaths.h"
 #include "Utilities/Pdf/PopplerMessages.h"
 #include "Utilities/Process/DetachedWork.h"
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +51,12 @@ QString fileKey(const QString &path)
 
 } // namespace
 
+// What the reading thread and the source share.
+struct PdfPageSource::Reading {
+    std::atomic<bool> stop = false;
+    std::atomic<bool> keepDocument = false;
+};
+
 // What one post from the reading thread brings.
 struct PdfPageSource::Batch {
     // Set by the first post only.
@@ -57,16 +65,30 @@ struct PdfPageSource::Batch {
     bool failed = false;
     int pageCount = 0;
     QList<QSizeF> sizes;
+    // With the last sizes, when asked to keep it.
+    std::unique_ptr<AnnotatedPDFDocument> document;
 };
 
 PdfPageSource::PdfPageSource(QObject *parent)
     : QObject(parent)
+    , m_reading(std::make_shared<Reading>())
 {
 }
 
 PdfPageSource::~PdfPageSource()
 {
-    m_stop->store(true);
+    m_reading->stop = true;
+    DetachedWork::dispose(std::move(m_document));
+}
+
+void PdfPageSource::keepDocument()
+{
+    m_reading->keepDocument = true;
+}
+
+std::unique_ptr<AnnotatedPDFDocument> PdfPageSource::takeDocument()
+{
+    return std::move(m_document);
 }
 
 std::shared_ptr<PdfPageSource> PdfPageSource::forFile(const QString &path)
@@ -114,43 +136,45 @@ void PdfPageSource::read(std::optional<QString> path, QByteArray bytes)
     const auto post = [delivery, source = this](Batch batch) {
         delivery->post([source, batch = std::make_shared<Batch>(std::move(batch))] { source->take(*batch); });
     };
-    DetachedWork::start([post, stop = m_stop, path = std::move(path), bytes = std::move(bytes)]() mutable {
+    DetachedWork::start([post, reading = m_reading, path = std::move(path), bytes = std::move(bytes)]() mutable {
         if (path) {
             auto read = BoundedFileRead::read(*path, PDFAssetPaths::maxPDFBytes);
             if (!read) {
-                post({std::nullopt, read.error().failure, true, 0, {}});
+                post({std::nullopt, read.error().failure, true, 0, {}, nullptr});
                 return;
             }
             bytes = std::move(read).value();
         }
-        if (stop->load())
+        if (reading->stop)
             return;
-        PopplerMessages::documentOpening();
-        const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
-        const int count = document && !document->isLocked() ? document->numPages() : 0;
-        if (count < 1) {
-            post({bytes, std::nullopt, true, 0, {}});
+        std::unique_ptr<AnnotatedPDFDocument> document = AnnotatedPDFDocument::fromData(bytes);
+        if (!document) {
+            post({bytes, std::nullopt, true, 0, {}, nullptr});
             return;
         }
+        const int count = document->pageCount();
         // The first page alone, so that it shows at once; then a batch at a
         // time. Finding page n walks poppler's page tree up to it, once.
-        Batch batch{bytes, std::nullopt, false, count, {}};
+        Batch batch{bytes, std::nullopt, false, count, {}, nullptr};
         QElapsedTimer sinceBatch;
         sinceBatch.start();
         for (int index = 0; index < count; ++index) {
-            if (stop->load())
+            if (reading->stop)
                 return;
-            const std::unique_ptr<Poppler::Page> page(document->page(index));
+            const std::unique_ptr<Poppler::Page> page(document->poppler().page(index));
             batch.sizes.append(clampedSize(page ? page->pageSizeF() : letterSize));
-            if (index == 0 || index + 1 == count || sinceBatch.elapsed() >= batchMilliseconds) {
-                post(std::exchange(batch, Batch{std::nullopt, std::nullopt, false, count, {}}));
+            const bool last = index + 1 == count;
+            if (last && reading->keepDocument)
+                batch.document = std::move(document);
+            if (index == 0 || last || sinceBatch.elapsed() >= batchMilliseconds) {
+                post(std::exchange(batch, Batch{std::nullopt, std::nullopt, false, count, {}, nullptr}));
                 sinceBatch.restart();
             }
         }
     });
 }
 
-void PdfPageSource::take(const Batch &batch)
+void PdfPageSource::take(Batch &batch)
 {
     if (batch.bytes)
         m_bytes = *batch.bytes;
@@ -169,10 +193,16 @@ void PdfPageSource::take(const Batch &batch)
         m_heightAbove.append(m_heightAbove.constLast() + size.height());
         m_widest = std::max(m_widest, size.width());
     }
+    // A view may let go of its source while told.
+    const QPointer<PdfPageSource> alive(this);
+    m_document = std::move(batch.document);
     if (first) {
         m_state = State::opened;
         emit opened();
     } else {
         emit measured();
     }
+    // Not taken: nobody wants it any more.
+    if (alive)
+        DetachedWork::dispose(std::move(m_document));
 }

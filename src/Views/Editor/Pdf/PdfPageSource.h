@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class AnnotatedPDFDocument;
+
 // One PDF as its views lay it out: its bytes, whether poppler opens them,
 // its page count and each page's size. All of it is read on a thread of its
 // own (a PDF of 200,000 pages takes seconds), the sizes a batch at a time
@@ -50,6 +52,14 @@ public:
     // The widest page measured, in points.
     double widestPage() const { return m_widest; }
 
+    // The document the pages are measured from has poppler's page tree
+    // walked once they all are, which takes as long again in a document of
+    // one's own. Asked for before the measuring ends, it comes with the
+    // last sizes, for one taker to take while opened() or measured() says so.
+    void keepDocument();
+    // The kept document, once, while the last sizes are announced; else none.
+    std::unique_ptr<AnnotatedPDFDocument> takeDocument();
+
 signals:
     // The bytes, the page count and the first page's size are in.
     void opened();
@@ -63,7 +73,7 @@ private:
 
     explicit PdfPageSource(QObject *parent = nullptr);
     void read(std::optional<QString> path, QByteArray bytes);
-    void take(const Batch &batch);
+    void take(Batch &batch);
 
     State m_state = State::reading;
     std::optional<BoundedFileRead::Failure> m_readFailure;
@@ -73,5 +83,6 @@ private:
     // m_heightAbove[i]: the heights of pages 0…i−1; one more than the sizes.
     QList<double> m_heightAbove{0.0};
     double m_widest = 0;
-    std::shared_ptr<std::atomic<bool>> m_stop = std::make_shared<std::atomic<bool>>(false);
+    std::unique_ptr<AnnotatedPDFDocument> m_document;
+    std::shared_ptr<Reading> m_reading;
 };

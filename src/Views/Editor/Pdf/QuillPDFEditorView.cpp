@@ -362,6 +362,9 @@ void QuillPDFEditorView::open(std::shared_ptr<PdfPageSource> source)
     m_previewButton->hide();
     m_pageView->setPageSource(source);
     PdfPageSource *shown = source.get();
+    if (!shown->isMeasured())
+        shown->keepDocument();
+    connect(shown, &PdfPageSource::measured, this, [this, shown] { sourceMeasured(*shown); });
     switch (source->state()) {
     case PdfPageSource::State::reading:
         connect(shown, &PdfPageSource::opened, this, [this, shown] { sourceOpened(*shown); });
@@ -377,14 +380,21 @@ void QuillPDFEditorView::open(std::shared_ptr<PdfPageSource> source)
     updatePageLabel();
 }
 
-void QuillPDFEditorView::sourceOpened(const PdfPageSource &source)
+void QuillPDFEditorView::sourceOpened(PdfPageSource &source)
 {
     if (m_assetURL)
         m_fallbackURL = m_assetURL;
     else if (m_note && m_note->embeddedFilePayload)
         m_fallbackURL = PDFAssetStore::temporaryURL(*m_note->embeddedFilePayload, m_note->id);
-    prepareDocument(source.bytes(), Arrival::restore);
+    sourceMeasured(source);
     updatePageLabel();
+}
+
+void QuillPDFEditorView::sourceMeasured(PdfPageSource &source)
+{
+    // The source's own document, its page tree walked already, when it kept it for this view.
+    if (source.isMeasured())
+        prepareDocument(source.takeDocument(), source.bytes(), Arrival::restore);
 }
 
 void QuillPDFEditorView::sourceFailed(const PdfPageSource &source)
@@ -399,16 +409,18 @@ void QuillPDFEditorView::sourceFailed(const PdfPageSource &source)
     openInlineCopy(reason, source.bytes());
 }
 
-void QuillPDFEditorView::prepareDocument(const QByteArray &bytes, Arrival arrival)
+void QuillPDFEditorView::prepareDocument(std::unique_ptr<AnnotatedPDFDocument> read, const QByteArray &bytes,
+                                         Arrival arrival)
 {
     const quint64 load = ++m_loadGeneration;
-    // Opened, its page tree walked, its ids and annotation list read, all
-    // beside the main thread: for a PDF of many pages each takes seconds.
+    // Opened (unless read already), its page tree walked, its ids and
+    // annotation list read, all beside the main thread: for a PDF of many
+    // pages each takes seconds.
     DetachedWork::run(
         this,
-        [bytes] {
+        [bytes, read = std::make_shared<std::unique_ptr<AnnotatedPDFDocument>>(std::move(read))] {
             PreparedDocument prepared;
-            prepared.document = AnnotatedPDFDocument::fromData(bytes);
+            prepared.document = *read ? std::move(*read) : AnnotatedPDFDocument::fromData(bytes);
             if (prepared.document) {
                 prepared.document->prepare();
                 prepared.summaries = PDFAssetStore::summaries(*prepared.document);
@@ -515,7 +527,7 @@ void QuillPDFEditorView::showWriteFromElsewhere(const QByteArray &bytes)
     releaseDocument();
     m_readingState->startRestoring(nullptr);
     m_pageView->setRenderSource(bytes);
-    prepareDocument(bytes, Arrival::keepView);
+    prepareDocument(nullptr, bytes, Arrival::keepView);
 }
 
 bool QuillPDFEditorView::isRestoringPDF() const

@@ -156,9 +156,11 @@ private:
     void open(std::shared_ptr<PdfPageSource> source);
     // The note's inline bytes, unless they are the ones refused already.
     void openInlineCopy(const QString &reason, const QByteArray &refused);
-    void sourceOpened(const PdfPageSource &source);
+    void sourceOpened(PdfPageSource &source);
+    void sourceMeasured(PdfPageSource &source);
     void sourceFailed(const PdfPageSource &source);
-    void prepareDocument(const QByteArray &bytes, Arrival arrival);
+    // From the document read already, else from the bytes.
+    void prepareDocument(std::unique_ptr<AnnotatedPDFDocument> read, const QByteArray &bytes, Arrival arrival);
     void documentPrepared(PreparedDocument prepared, Arrival arrival, const QByteArray &bytes);
     // The document and what uses it go; the pages stay shown.
     void releaseDocument();
