@@ -156,7 +156,9 @@ std::optional<QList<StoredPage>> read(const QByteArray &bytes)
     if (!pdf.isRead())
         return std::nullopt;
     QList<StoredPage> pages;
-    for (const qpdf_oh page : pdf.pages()) {
+    const int count = qpdf_get_num_pages(pdf.data());
+    for (int index = 0; index < count; ++index) {
+        const qpdf_oh page = qpdf_get_page_n(pdf.data(), size_t(index));
         StoredPage stored;
         stored.cropBox = pdf.cropBox(page);
         for (const QpdfDocument::Entry &entry : pdf.annotations(page)) {
@@ -165,6 +167,9 @@ std::optional<QList<StoredPage>> read(const QByteArray &bytes)
                                        pdf.rectangle(qpdf_oh_get_key(pdf.data(), entry.annotation, "/Rect"))});
         }
         pages.append(std::move(stored));
+        // Every look above made a handle, kept to the end unless let go: for
+        // a PDF of many pages, hundreds of megabytes.
+        qpdf_oh_release_all(pdf.data());
     }
     // A damaged page tree reads as no pages at all rather than some.
     if (pdf.takeError())
