@@ -138,6 +138,30 @@ QByteArray rawPdf(const QList<QByteArray> &objects)
     return out;
 }
 
+QByteArray longPdf(int pages)
+{
+    // 1 catalogue, 2 page tree, 3 the font, then a page and its content per page.
+    constexpr int firstPage = 4;
+    QByteArray kids;
+    kids.reserve(qsizetype(pages) * 12);
+    for (int i = 0; i < pages; ++i)
+        kids += QByteArray::number(firstPage + 2 * i) + " 0 R ";
+    QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    objects.reserve(3 + 2 * qsizetype(pages));
+    for (int i = 0; i < pages; ++i) {
+        const QByteArray content = "BT /F1 24 Tf 72 700 Td (Page " + QByteArray::number(i + 1) + ") Tj ET";
+        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox " + QByteArray(i == 0 ? "[0 0 612 792]" : "[0 0 595 842]")
+                       + " /Resources << /Font << /F1 3 0 R >> >> /Contents " + QByteArray::number(firstPage + 2 * i + 1)
+                       + " 0 R >>");
+        objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    }
+    return rawPdf(objects);
+}
+
 QByteArray damagedPdf(int pages, int brokenReferences, DamagedPart part)
 {
     // 1 catalogue, 2 page tree, 3 the damaged object stream, then a page and

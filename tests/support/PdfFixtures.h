@@ -51,6 +51,11 @@ QByteArray editedWithQpdf(const QByteArray &pdf, const QList<PageEdit> &edits,
 // the catalogue, with a cross-reference table that finds each of them.
 QByteArray rawPdf(const QList<QByteArray> &objects);
 
+// A long PDF written by hand, quickly (200,000 pages take a fraction of a
+// second): pages reading "Page <n>", the first of them US Letter and every
+// other one A4, so the sizes read after the first differ from it.
+QByteArray longPdf(int pages);
+
 // A damaged file of `pages` pages whose first page uses `brokenReferences`
 // objects that its cross references place in a damaged object stream:
 // poppler parses that stream again for each of them and reports each

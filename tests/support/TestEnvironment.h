@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/ApplicationTermination.h"
+
 #include <QApplication>
 #include <QString>
 #include <QTemporaryDir>
@@ -43,15 +45,23 @@ private:
 // Renders a widget (offscreen) to a PNG under the build folder; returns the path.
 QString renderToPng(QWidget *widget, const QString &name);
 
-// QTEST_MAIN with the private environment set up first.
+// QTEST_MAIN with the private environment set up first. It ends as the
+// app's main does: work left running on another thread (a render, a PDF
+// being read) ends the process at once rather than racing the static
+// destructors.
 #define QUILLSTEAD_TEST_MAIN(TestObject)                          \
     int main(int argc, char *argv[])                              \
     {                                                             \
         TestEnvironment::prepareProcess();                        \
-        QApplication app(argc, argv);                             \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                  \
-        TestEnvironment::instance().resetDefaults();              \
-        TestObject tc;                                            \
-        QTEST_SET_MAIN_SOURCE_PATH                                \
-        return QTest::qExec(&tc, argc, argv);                     \
+        int code = 0;                                             \
+        {                                                         \
+            QApplication app(argc, argv);                         \
+            app.setAttribute(Qt::AA_Use96Dpi, true);              \
+            TestEnvironment::instance().resetDefaults();          \
+            TestObject tc;                                        \
+            QTEST_SET_MAIN_SOURCE_PATH                            \
+            code = QTest::qExec(&tc, argc, argv);                 \
+        }                                                         \
+        ApplicationTermination::exitIfWorkRemains(code);          \
+        return code;                                              \
     }

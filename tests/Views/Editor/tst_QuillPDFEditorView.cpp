@@ -1242,21 +1242,5 @@ private slots:
     }
 };
 
-// As the app's main: a render left running ends the process at once, rather
-// than racing the static destructors.
-int main(int argc, char *argv[])
-{
-    TestEnvironment::prepareProcess();
-    int code = 0;
-    {
-        QApplication app(argc, argv);
-        app.setAttribute(Qt::AA_Use96Dpi, true);
-        TestEnvironment::instance().resetDefaults();
-        QuillPDFEditorViewTest tc;
-        QTEST_SET_MAIN_SOURCE_PATH
-        code = QTest::qExec(&tc, argc, argv);
-    }
-    ApplicationTermination::exitIfWorkRemains(code);
-    return code;
-}
+QUILLSTEAD_TEST_MAIN(QuillPDFEditorViewTest)
 #include "tst_QuillPDFEditorView.moc"

@@ -77,8 +77,7 @@ void PdfPageView::showFirstPage()
     relayout();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
-    m_topPage = m_currentPage;
-    m_topPageOffset = m_topPage >= 0 ? pageRectInView(m_topPage).top() : 0;
+    m_anchorOffset = m_currentPage >= 0 ? pageRectInView(m_currentPage).top() : 0;
     viewport()->update();
     describeCurrentPage();
     emit currentPageChanged(m_currentPage);
@@ -86,16 +85,16 @@ void PdfPageView::showFirstPage()
 
 void PdfPageView::pagesMeasured()
 {
-    // The page at the view's top stays where it is, whatever the new sizes
-    // of the pages above it or a new fitting scale do to the layout.
+    // The page being read stays where it is, whatever the new sizes of the
+    // pages above it or a new fitting scale do to the layout.
     const double before = m_scale;
     relayout();
     if (m_scale != before) {
         m_renderer->cancelAll();
         emit scaleChanged(m_scale);
     }
-    if (m_topPage >= 0 && m_topPage < pageCount())
-        verticalScrollBar()->setValue(int(std::lround(pageTop(m_topPage) - m_topPageOffset)));
+    if (m_currentPage >= 0 && m_currentPage < pageCount())
+        verticalScrollBar()->setValue(int(std::lround(pageTop(m_currentPage) - m_anchorOffset)));
     viewport()->update();
     updateCurrentPage();
 }
@@ -390,10 +389,9 @@ void PdfPageView::setDrawingTool(QuillPDFDrawingTool tool)
 
 void PdfPageView::updateCurrentPage()
 {
-    m_topPage = pageAt(QPointF(0, 0));
-    m_topPageOffset = m_topPage >= 0 ? pageRectInView(m_topPage).top() : 0;
     // The page that holds the top third of the view, as a reader looks there.
     const int page = pageAt(QPointF(viewport()->width() / 2.0, viewport()->height() / 3.0));
+    m_anchorOffset = page >= 0 ? pageRectInView(page).top() : 0;
     if (page != m_currentPage) {
         m_currentPage = page;
         describeCurrentPage();

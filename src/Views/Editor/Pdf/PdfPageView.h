@@ -165,9 +165,8 @@ private:
     double m_scale = 1.0;
     AutoScale m_autoScale = AutoScale::width;
     int m_currentPage = -1;
-    // The page at the view's top and where its top is in the view, as last laid out.
-    int m_topPage = -1;
-    double m_topPageOffset = 0;
+    // Where the current page's top is in the view, as last laid out.
+    double m_anchorOffset = 0;
     QuillPDFDrawingTool m_tool = QuillPDFDrawingTool::none;
     // A rendered page and the source it was rendered from: a page rendered
     // at another scale or from older bytes is drawn until its new render

@@ -1,0 +1,179 @@
+#include "support/PdfFixtures.h"
+#include "support/RecordingUserInteraction.h"
+#include "support/StarterProject.h"
+#include "support/TestEnvironment.h"
+
+#include "App/QuillsteadApp.h"
+#include "App/SceneWindow.h"
+#include "State/Workspace/AppState.h"
+#include "Views/Editor/Pane/EditorPaneView.h"
+#include "Views/Editor/TextView/RichTextViewRepresentable.h"
+#include "Views/Editor/Pdf/PdfPageSource.h"
+#include "Views/Editor/Pdf/PdfPageView.h"
+#include "Views/Editor/Pdf/QuillPDFEditorView.h"
+#include "Views/Projects/RootContentView.h"
+#include "Views/Window/ContentView.h"
+#include "Views/Window/PaneFileLauncher/PanePDFChooserView.h"
+#include "Views/Window/PaneFileLauncher/PaneReadOnlyPDFView.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+constexpr int manyPages = 200'000;
+// Far above a turn of the loop, far below the seconds a pass over every page
+// on the main thread took: a loaded machine running a debug build stays under it.
+constexpr qint64 longestTurnMilliseconds = 1500;
+
+// Counts the turns of the event loop through a 10 ms timer and keeps the
+// longest wait between two of them: how long the window held.
+class TurnGaps final : public QObject {
+public:
+    TurnGaps()
+    {
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_longest = std::max(m_longest, m_since.restart());
+            ++m_turns;
+        });
+        m_since.start();
+        m_timer.start();
+    }
+    qint64 longest() const { return m_longest; }
+    int turns() const { return m_turns; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    qint64 m_longest = 0;
+    int m_turns = 0;
+};
+
+} // namespace
+
+// A PDF of 200,000 pages: read, measured and prepared beside the main
+// thread, so the window answers throughout.
+class PdfOfManyPagesTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QByteArray m_pdf;
+
+private slots:
+    void initTestCase() { m_pdf = PdfFixtures::longPdf(manyPages); }
+
+    // Its first page shows as soon as it is measured; the page in view stays
+    // where it is while the sizes of the pages above it come in.
+    void pagesShowAsTheyAreMeasured()
+    {
+        PdfPageView pages;
+        pages.resize(600, 800);
+        pages.show();
+        TurnGaps gaps;
+        const std::shared_ptr<PdfPageSource> source = PdfPageSource::forBytes(m_pdf);
+        pages.setPageSource(source);
+        std::optional<int> measuredWhenOpened;
+        connect(source.get(), &PdfPageSource::opened, this, [&] {
+            measuredWhenOpened = source->measuredPages();
+            // Laid out with the first page's size for the pages not measured yet.
+            pages.goToPage(150'000);
+        });
+        QTRY_VERIFY(measuredWhenOpened);
+        QCOMPARE(*measuredWhenOpened, 1);
+        QCOMPARE(pages.pageCount(), manyPages);
+        QTRY_VERIFY_WITH_TIMEOUT(source->isMeasured(), 60000);
+        // Every page after the first is A4: taller than the first page's letter.
+        QCOMPARE(source->pageSize(manyPages - 1), QSizeF(595, 842));
+        QCOMPARE(pages.currentPageIndex(), 150'000);
+        QVERIFY(std::abs(pages.pageRectInView(150'000).top() - PdfPageView::pageGap) <= 1);
+        pages.viewport()->grab();
+        QTRY_VERIFY(pages.cachedPages().contains(150'000));
+        QVERIFY2(gaps.longest() < longestTurnMilliseconds, qPrintable(QString::number(gaps.longest())));
+    }
+
+    // Imported through the binder pane's launcher, shown by the editor and
+    // the pane from one reading, taken to a far page and opened again.
+    void importedShownAndReopenedWhileTheWindowAnswers()
+    {
+        TestEnvironment::instance().resetDefaults();
+        RecordingUserInteraction interaction;
+        const QString path = m_dir.filePath(QStringLiteral("Many Pages.pdf"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(m_pdf), m_pdf.size());
+        }
+
+        QElapsedTimer closing;
+        {
+            QuillsteadApp app;
+            SceneWindow *window = app.showInitialWindows();
+            QVERIFY(openStarterProject(window));
+            window->activateWindow();
+            AppState *appState = app.environment().appState;
+            auto *pane = window->findChild<RootContentView *>()->workspace()->findChild<EditorPaneView *>();
+            const auto shownPdf = [pane] { return qobject_cast<QuillPDFEditorView *>(pane->pdfView()); };
+
+            TurnGaps gaps;
+            QAbstractButton *launcher = nullptr;
+            for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+                if (button->accessibleName() == QStringLiteral("Import PDF in Binder pane"))
+                    launcher = button;
+            }
+            QVERIFY(launcher);
+            QTest::mouseClick(launcher, Qt::LeftButton);
+            PanePDFChooserView *chooser = nullptr;
+            QTRY_VERIFY((chooser = window->findChild<PanePDFChooserView *>()) && chooser->isVisible());
+            chooser->sourcePicker()->setCurrentIndex(chooser->sourcePicker()->findText(QStringLiteral("Import from Files")));
+            QPushButton *choose = nullptr;
+            for (QPushButton *button : chooser->findChildren<QPushButton *>()) {
+                if (button->text() == QStringLiteral("Choose PDF from Files\u2026"))
+                    choose = button;
+            }
+            QVERIFY(choose);
+            interaction.openAnswer = {path};
+            QTest::mouseClick(choose, Qt::LeftButton);
+
+            // The editor and the pane show it, from one reading of the file.
+            QTRY_VERIFY_WITH_TIMEOUT(shownPdf() && shownPdf()->pageView()->pageCount() == manyPages, 60000);
+            QCOMPARE(shownPdf()->pageLabelText(), QStringLiteral("Page 1/200000"));
+            PaneReadOnlyPDFView *preview = nullptr;
+            QTRY_VERIFY((preview = window->findChild<PaneReadOnlyPDFView *>()) && preview->showsDocument());
+            QCOMPARE(preview->pdfView()->pageSource(), shownPdf()->pageView()->pageSource());
+            const QUuid imported = *appState->selectedNoteID();
+
+            // The tools come once the document is ready; a far page shows.
+            QTRY_VERIFY_WITH_TIMEOUT(shownPdf()->document() && !shownPdf()->isRestoringPDF(), 180000);
+            QLineEdit *pageField = shownPdf()->toolbar()->findChild<QLineEdit *>();
+            pageField->setText(QStringLiteral("150000"));
+            QTest::keyClick(pageField, Qt::Key_Return);
+            QCOMPARE(shownPdf()->pageLabelText(), QStringLiteral("Page 150000/200000"));
+            shownPdf()->pageView()->viewport()->grab();
+            QTRY_VERIFY(shownPdf()->pageView()->cachedPages().contains(149'999));
+
+            // Opened again, it comes back at that page.
+            appState->selectNote(std::nullopt);
+            QTRY_VERIFY(!shownPdf());
+            appState->selectNote(imported);
+            QTRY_VERIFY(shownPdf());
+            QTRY_COMPARE_WITH_TIMEOUT(shownPdf()->pageLabelText(), QStringLiteral("Page 150000/200000"), 180000);
+
+            QVERIFY2(gaps.longest() < longestTurnMilliseconds, qPrintable(QString::number(gaps.longest())));
+            QVERIFY(gaps.turns() > 100);
+            QCOMPARE(interaction.beeps, 0);
+            QVERIFY(interaction.alerts.isEmpty());
+            closing.start();
+            closeAllWindows();
+        }
+        // A quit lets go of every page poppler read without waiting for it.
+        QVERIFY2(closing.elapsed() < 2000, qPrintable(QString::number(closing.elapsed())));
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(PdfOfManyPagesTest)
+#include "tst_PdfOfManyPages.moc"
