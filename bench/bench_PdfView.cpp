@@ -8,6 +8,14 @@
 //              screen shows its first page rendered, against loadFromData of
 //              the same bytes and one render of page 1 at the scale the pane
 //              chose
+//   long PDF   a PDF note of 200,000 pages against one of 12 (both written by
+//              hand, PdfFixtures::longPdf) shown by the pane until its
+//              document is ready for the tools, its reading state restored
+//              0.15 s later not counted (first_page_ms: until the
+//              screen shows its first page; longest_turn_ms: the longest
+//              wait between two turns of the event loop meanwhile), against
+//              loadFromData and a render of page 1, and against loadFromData
+//              and finding the last page (poppler reads every page on the way)
 //   search     a word on every page of the 500, through the pane's search
 //              (page by page in short slices, events processed until the
 //              counter stops growing), against a plain loop of Page::search;
@@ -19,6 +27,9 @@
 // run with QT_QPA_PLATFORM=offscreen.
 
 #include "BenchFixtures.h"
+
+#include "support/PdfFixtures.h"
+#include "support/TurnGaps.h"
 
 #include "Utilities/Pdf/AnnotatedPDFDocument.h"
 #include "Utilities/Pdf/PDFAssetStore.h"
@@ -71,9 +82,15 @@ QByteArray textPdf(int pages)
     return buffer.data();
 }
 
+// The page counts of the long PDF rows.
+constexpr int longPdfPages[] = {12, 200'000};
+
 struct Fixture {
     QTemporaryDir project;
     QByteArray bytes;
+    // By page count: the bytes, and two notes holding them.
+    QHash<int, QByteArray> longPdfs;
+    QHash<int, QList<NoteRecord>> longNotes;
     NoteRecord first;
     NoteRecord second;
     std::unique_ptr<QuillPDFEditorView> view;
@@ -81,11 +98,11 @@ struct Fixture {
 };
 Fixture *fixture = nullptr;
 
-std::optional<NoteRecord> importedNote(const QString &title)
+std::optional<NoteRecord> importedNote(const QString &title, const QByteArray &bytes)
 {
     const QString source = fixture->project.filePath(title + QStringLiteral(".pdf"));
     QFile file(source);
-    if (!file.open(QIODevice::WriteOnly) || file.write(fixture->bytes) != fixture->bytes.size())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return std::nullopt;
     file.close();
     const Result<QString> assetID = PDFAssetStore::importPDF(source, fixture->project.path());
@@ -126,14 +143,48 @@ void showPages(PdfPageView *pages)
     QCoreApplication::processEvents();
 }
 
+// Runs the event loop until the pane's document is read (beside the main
+// thread) and ready for the tools.
+void waitForDocument(QuillPDFEditorView &view)
+{
+    while (!view.document())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// The same, and until its reading state is restored, 0.15 s later.
+void waitUntilReady(QuillPDFEditorView &view)
+{
+    waitForDocument(view);
+    while (view.isRestoringPDF())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// Until the pane lays out the pages, then until the screen shows them.
+void showOpenedPages(QuillPDFEditorView &view)
+{
+    while (view.pageView()->pageCount() == 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    showPages(view.pageView());
+}
+
 bool setUp()
 {
     fixture = new Fixture;
     fixture->bytes = textPdf(pageCount);
-    const std::optional<NoteRecord> first = importedNote(QStringLiteral("First"));
-    const std::optional<NoteRecord> second = importedNote(QStringLiteral("Second"));
+    const std::optional<NoteRecord> first = importedNote(QStringLiteral("First"), fixture->bytes);
+    const std::optional<NoteRecord> second = importedNote(QStringLiteral("Second"), fixture->bytes);
     if (!first || !second)
         return false;
+    for (const int pages : longPdfPages) {
+        const QByteArray bytes = PdfFixtures::longPdf(pages);
+        fixture->longPdfs.insert(pages, bytes);
+        for (const QString &title : {QStringLiteral("Long A %1").arg(pages), QStringLiteral("Long B %1").arg(pages)}) {
+            const std::optional<NoteRecord> note = importedNote(title, bytes);
+            if (!note)
+                return false;
+            fixture->longNotes[pages].append(*note);
+        }
+    }
     fixture->first = *first;
     fixture->second = *second;
     fixture->view = std::make_unique<QuillPDFEditorView>(nullptr);
@@ -141,6 +192,7 @@ bool setUp()
     fixture->view->resize(960, 1260);
     fixture->view->show();
     fixture->view->configure(fixture->first, fixture->project.path());
+    waitUntilReady(*fixture->view);
     if (fixture->view->pageView()->devicePixelRatioF() != pixelRatio || !fixture->view->document())
         return false;
     fixture->openScale = fixture->view->pageView()->scaleFactor();
@@ -193,7 +245,7 @@ void BM_PaneOpensNoteToFirstPaint(benchmark::State &state)
         // Each round shows the other note, so every round loads a document.
         first = !first;
         view.configure(first ? fixture->first : fixture->second, fixture->project.path());
-        showPages(view.pageView());
+        showOpenedPages(view);
     }
     state.counters["scale"] = view.pageView()->scaleFactor();
     state.counters["paints"] = double(paintCounter->paints - paintsBefore) / double(state.iterations());
@@ -211,10 +263,62 @@ void BM_PopplerLoadsAndRendersFirstPage(benchmark::State &state)
     }
 }
 
+void BM_PaneOpensLongPdf(benchmark::State &state)
+{
+    const int pages = int(state.range(0));
+    QuillPDFEditorView &view = *fixture->view;
+    const QList<NoteRecord> &notes = fixture->longNotes[pages];
+    double firstPage = 0;
+    qint64 longestTurn = 0;
+    int round = 0;
+    for (auto _ : state) {
+        // Each round shows the other note, so every round reads a document.
+        const NoteRecord &note = notes.at(round++ % 2);
+        const TurnGaps gaps;
+        QElapsedTimer opening;
+        opening.start();
+        view.configure(note, fixture->project.path());
+        showOpenedPages(view);
+        firstPage += double(opening.nsecsElapsed()) / 1e6;
+        waitForDocument(view);
+        longestTurn = std::max(longestTurn, gaps.longest());
+        // The restore's fixed 0.15 s is not the reading's.
+        state.PauseTiming();
+        waitUntilReady(view);
+        state.ResumeTiming();
+        if (view.pageView()->pageCount() != pages)
+            state.SkipWithError("wrong page count");
+    }
+    state.counters["first_page_ms"] = firstPage / double(state.iterations());
+    state.counters["longest_turn_ms"] = double(longestTurn);
+}
+
+void BM_PopplerLoadsAndRendersFirstPageOfLongPdf(benchmark::State &state)
+{
+    const QByteArray &bytes = fixture->longPdfs[int(state.range(0))];
+    const double dpi = 72 * fixture->openScale * pixelRatio;
+    for (auto _ : state) {
+        const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
+        const std::unique_ptr<Poppler::Page> page(document->page(0));
+        benchmark::DoNotOptimize(page->renderToImage(dpi, dpi).constBits());
+    }
+}
+
+void BM_PopplerFindsLastPageOfLongPdf(benchmark::State &state)
+{
+    const QByteArray &bytes = fixture->longPdfs[int(state.range(0))];
+    for (auto _ : state) {
+        const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
+        const std::unique_ptr<Poppler::Page> page(document->page(document->numPages() - 1));
+        benchmark::DoNotOptimize(page->pageSizeF());
+    }
+}
+
 void BM_PaneSearchesWholeDocument(benchmark::State &state)
 {
     QuillPDFEditorView &view = *fixture->view;
     view.configure(fixture->first, fixture->project.path());
+    waitUntilReady(view);
     for (auto _ : state) {
         view.clearSearch();
         searchField()->setText(searchWord);
@@ -244,6 +348,7 @@ void BM_PaneShowsFirstHit(benchmark::State &state)
 {
     QuillPDFEditorView &view = *fixture->view;
     view.configure(fixture->first, fixture->project.path());
+    waitUntilReady(view);
     for (auto _ : state) {
         state.PauseTiming();
         view.clearSearch();
@@ -271,6 +376,9 @@ BENCHMARK(BM_PageViewRendersPage)->Unit(benchmark::kMillisecond)->MeasureProcess
 BENCHMARK(BM_PopplerRendersPage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_PaneOpensNoteToFirstPaint)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_PopplerLoadsAndRendersFirstPage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_PaneOpensLongPdf)->Arg(12)->Arg(200'000)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PopplerLoadsAndRendersFirstPageOfLongPdf)->Arg(12)->Arg(200'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PopplerFindsLastPageOfLongPdf)->Arg(12)->Arg(200'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PaneSearchesWholeDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PopplerSearchesEveryPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaneShowsFirstHit)->Unit(benchmark::kMillisecond);

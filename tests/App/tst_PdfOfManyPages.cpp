@@ -2,6 +2,7 @@
 #include "support/RecordingUserInteraction.h"
 #include "support/StarterProject.h"
 #include "support/TestEnvironment.h"
+#include "support/TurnGaps.h"
 
 #include "App/QuillsteadApp.h"
 #include "App/SceneWindow.h"
@@ -21,7 +22,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -29,30 +29,6 @@ constexpr int manyPages = 200'000;
 // Far above a turn of the loop, far below the seconds a pass over every page
 // on the main thread took: a loaded machine running a debug build stays under it.
 constexpr qint64 longestTurnMilliseconds = 1500;
-
-// Counts the turns of the event loop through a 10 ms timer and keeps the
-// longest wait between two of them: how long the window held.
-class TurnGaps final : public QObject {
-public:
-    TurnGaps()
-    {
-        m_timer.setInterval(10);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_longest = std::max(m_longest, m_since.restart());
-            ++m_turns;
-        });
-        m_since.start();
-        m_timer.start();
-    }
-    qint64 longest() const { return m_longest; }
-    int turns() const { return m_turns; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_since;
-    qint64 m_longest = 0;
-    int m_turns = 0;
-};
 
 } // namespace
 

@@ -1,5 +1,6 @@
 """PDF: an imported PDF keeps its reading position when another note is selected and
-across a relaunch; an ink annotation drawn on it is saved into a sound PDF. A damaged
+across a relaunch; an ink annotation drawn on it is saved into a sound PDF. A PDF of
+200,000 pages is imported, shown and opened again while the window answers. A damaged
 PDF whose page poppler cannot draw says so on the page, and Quit still ends the app
 at once while poppler is busy with it."""
 import glob
@@ -8,7 +9,7 @@ import os
 import subprocess
 import time
 
-from journey import Journey, StepFailed, wait_until, write_damaged_pdf, write_pdf
+from journey import AnswerTimes, Journey, StepFailed, wait_until, write_damaged_pdf, write_pdf
 
 
 def sidecar(j):
@@ -31,6 +32,16 @@ def stored_pdf(j):
     assets = glob.glob(os.path.join(j.documents, '*', '.quillstead', 'assets', 'pdfs', '*.pdf'))
     j.check(len(assets) == 1, f'expected one stored PDF, found {assets}')
     return assets[0]
+
+
+# The window's longest wait for an answer to the accessibility bus, generous for a
+# loaded machine: a pass over 200,000 pages on the main thread took seconds.
+LONGEST_ANSWER = 1.0
+
+
+def page_label_of(j, pages):
+    """The page indicator of a PDF of that many pages, once it shows one."""
+    return next((n for n in j.find_all('label', 'Page') if (n.description or '').endswith(f'/{pages}')), None)
 
 
 def import_pdf_into_binder(j, path):
@@ -95,6 +106,35 @@ with Journey('pdf') as j:
         j.check(last_page(j) == kept, f'after a relaunch the sidecar holds page index {last_page(j)}, not {kept}')
         j.check(len(ink_annotations(j)) == 1 and b'/Ink' in open(stored_pdf(j), 'rb').read(),
                 'the ink annotation is gone after a relaunch')
+
+    with j.step('a PDF of 200,000 pages imported, shown, opened again and after a relaunch, the window answering'):
+        many = os.path.join(j.home, 'Many Pages.pdf')
+        write_damaged_pdf(many, 200000, 0)
+        with AnswerTimes(j) as answers:
+            import_pdf_into_binder(j, many)
+            wait_until('the page count of 200,000 pages', lambda: page_label_of(j, 200000), timeout=120)
+            j.press('push button', 'Back in Binder pane')
+            binder = j.find('list', 'Binder')
+            j.click(j.find('list item', 'Start Here', within=binder))
+            j.find('text', 'Note Text')
+            j.click(j.find('list item', 'Many Pages', within=binder))
+            wait_until('the page count again', lambda: page_label_of(j, 200000), timeout=120)
+            j.menu('Quillstead', 'Quit Quillstead')
+            started = time.monotonic()
+            j.app.wait(timeout=30)
+            quit_took = time.monotonic() - started
+            j.check(j.app.returncode == 0, f'the app quit with status {j.app.returncode}')
+            j.app = None
+            j.launch()
+            j.open_project('My Quillstead Project')
+            j.click(j.find('list item', 'Many Pages', within=j.find('list', 'Binder'), timeout=60))
+            wait_until('the page count after a relaunch', lambda: page_label_of(j, 200000), timeout=120)
+        print(f'[pdf] 200,000 pages: longest answer {answers.longest:.3f} s of {len(answers.times)}; '
+              f'quit in {quit_took:.2f} s', flush=True)
+        j.check(quit_took < 2.0, f'the app took {quit_took:.1f} s to quit with a PDF of 200,000 pages open')
+        j.check(len(answers.times) > 20, f'only {len(answers.times)} answers were asked for')
+        j.check(answers.longest < LONGEST_ANSWER,
+                f'the window held for {answers.longest:.1f} s while a PDF of 200,000 pages was opened')
 
     with j.step('the PDF opens in a floating window at its page, beside the pane'):
         j.click(j.find('list item', 'Twelve Pages', within=j.find('list', 'Binder')), button=3)
