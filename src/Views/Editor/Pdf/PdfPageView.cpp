@@ -85,6 +85,16 @@ void PdfPageView::showFirstPage()
 
 void PdfPageView::pagesMeasured()
 {
+    // The pages in sight and where they are: most batches measure pages
+    // far below them, which leaves the view as it was, unpainted.
+    const auto inSight = [this] {
+        QList<QRectF> rects;
+        const int last = pageAt(QPointF(0, viewport()->height()));
+        for (int i = pageAt(QPointF(0, 0)); i >= 0 && i <= last; ++i)
+            rects.append(pageRectInView(i));
+        return rects;
+    };
+    const QList<QRectF> shown = inSight();
     // The page being read stays where it is, whatever the new sizes of the
     // pages above it or a new fitting scale do to the layout.
     const double before = m_scale;
@@ -95,7 +105,8 @@ void PdfPageView::pagesMeasured()
     }
     if (m_currentPage >= 0 && m_currentPage < pageCount())
         verticalScrollBar()->setValue(int(std::lround(pageTop(m_currentPage) - m_anchorOffset)));
-    viewport()->update();
+    if (inSight() != shown)
+        viewport()->update();
     updateCurrentPage();
 }
 
