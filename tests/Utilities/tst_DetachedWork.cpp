@@ -1,0 +1,92 @@
+#include "support/TestEnvironment.h"
+
+#include "Platform/ApplicationTermination.h"
+#include "Utilities/Process/DetachedWork.h"
+
+#include <QSemaphore>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+using FreedOn = std::shared_ptr<std::atomic<QThread *>>;
+
+// Records the thread it is freed on.
+struct Freed {
+    explicit Freed(FreedOn on) : on(std::move(on)) {}
+    Freed(const Freed &) = delete;
+    ~Freed() { *on = QThread::currentThread(); }
+    FreedOn on;
+};
+
+} // namespace
+
+class DetachedWorkTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The work runs beside the main thread, its outcome reaches the main
+    // thread, and it counts as work nothing waits for while it runs.
+    void theOutcomeComesToTheMainThread()
+    {
+        QObject receiver;
+        QSemaphore mayFinish;
+        QThread *workedOn = nullptr;
+        QThread *doneOn = nullptr;
+        std::optional<int> outcome;
+        const int before = ApplicationTermination::detachedWork();
+        DetachedWork::run(
+            &receiver,
+            [&] {
+                workedOn = QThread::currentThread();
+                mayFinish.acquire();
+                return 42;
+            },
+            [&](int value) {
+                doneOn = QThread::currentThread();
+                outcome = value;
+            });
+        QCOMPARE(ApplicationTermination::detachedWork(), before + 1);
+        mayFinish.release();
+        QTRY_COMPARE(outcome, std::optional<int>(42));
+        QVERIFY(workedOn && workedOn != QThread::currentThread());
+        QCOMPARE(doneOn, QThread::currentThread());
+        QTRY_COMPARE(ApplicationTermination::detachedWork(), before);
+    }
+
+    // A receiver gone before the outcome is ready never hears of it, and what
+    // the work made is freed on the worker, not the main thread.
+    void aReceiverGoneMissesTheOutcome()
+    {
+        auto receiver = std::make_unique<QObject>();
+        QSemaphore mayFinish;
+        bool done = false;
+        const auto freedOn = std::make_shared<std::atomic<QThread *>>(nullptr);
+        DetachedWork::run(
+            receiver.get(),
+            [&mayFinish, freedOn] {
+                mayFinish.acquire();
+                return std::make_unique<Freed>(freedOn);
+            },
+            [&done](std::unique_ptr<Freed>) { done = true; });
+        receiver.reset();
+        mayFinish.release();
+        QTRY_VERIFY(freedOn->load());
+        QVERIFY(freedOn->load() != QThread::currentThread());
+        QCoreApplication::processEvents();
+        QVERIFY(!done);
+    }
+
+    void disposeFreesBesideTheMainThread()
+    {
+        const auto freedOn = std::make_shared<std::atomic<QThread *>>(nullptr);
+        DetachedWork::dispose(std::make_unique<Freed>(freedOn));
+        QTRY_VERIFY(freedOn->load());
+        QVERIFY(freedOn->load() != QThread::currentThread());
+    }
+};
+
+QUILLSTEAD_TEST_MAIN(DetachedWorkTest)
+#include "tst_DetachedWork.moc"
