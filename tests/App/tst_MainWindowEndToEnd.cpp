@@ -384,24 +384,7 @@ private slots:
 
         // A PDF picked in the files from the binder pane's launcher: imported,
         // and shown by the main editor too.
-        QAbstractButton *launcher = nullptr;
-        for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
-            if (button->accessibleName() == QStringLiteral("Import PDF in Binder pane"))
-                launcher = button;
-        }
-        QVERIFY(launcher && launcher->isVisible());
-        QTest::mouseClick(launcher, Qt::LeftButton);
-        PanePDFChooserView *chooser = nullptr;
-        QTRY_VERIFY((chooser = window->findChild<PanePDFChooserView *>()) && chooser->isVisible());
-        chooser->sourcePicker()->setCurrentIndex(chooser->sourcePicker()->findText(QStringLiteral("Import from Files")));
-        QPushButton *choose = nullptr;
-        for (QPushButton *button : chooser->findChildren<QPushButton *>()) {
-            if (button->text() == QStringLiteral("Choose PDF from Files\u2026"))
-                choose = button;
-        }
-        QVERIFY(choose);
-        interaction.openAnswer = {source};
-        QTest::mouseClick(choose, Qt::LeftButton);
+        QVERIFY(importPdfIntoBinderPane(window, interaction, source));
         const auto shownPdf = [pane] { return qobject_cast<QuillPDFEditorView *>(pane->pdfView()); };
         QTRY_VERIFY(shownPdf() && shownPdf()->document());
         const NoteRecord importedNote = *appState->selectedNote();

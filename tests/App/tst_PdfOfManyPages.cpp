@@ -14,14 +14,10 @@
 #include "Views/Editor/Pdf/QuillPDFEditorView.h"
 #include "Views/Projects/RootContentView.h"
 #include "Views/Window/ContentView.h"
-#include "Views/Window/PaneFileLauncher/PanePDFChooserView.h"
 #include "Views/Window/PaneFileLauncher/PaneReadOnlyPDFView.h"
 
-#include <QAbstractButton>
-#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace {
 
@@ -96,24 +92,7 @@ private slots:
             const auto shownPdf = [pane] { return qobject_cast<QuillPDFEditorView *>(pane->pdfView()); };
 
             TurnGaps gaps;
-            QAbstractButton *launcher = nullptr;
-            for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
-                if (button->accessibleName() == QStringLiteral("Import PDF in Binder pane"))
-                    launcher = button;
-            }
-            QVERIFY(launcher);
-            QTest::mouseClick(launcher, Qt::LeftButton);
-            PanePDFChooserView *chooser = nullptr;
-            QTRY_VERIFY((chooser = window->findChild<PanePDFChooserView *>()) && chooser->isVisible());
-            chooser->sourcePicker()->setCurrentIndex(chooser->sourcePicker()->findText(QStringLiteral("Import from Files")));
-            QPushButton *choose = nullptr;
-            for (QPushButton *button : chooser->findChildren<QPushButton *>()) {
-                if (button->text() == QStringLiteral("Choose PDF from Files\u2026"))
-                    choose = button;
-            }
-            QVERIFY(choose);
-            interaction.openAnswer = {path};
-            QTest::mouseClick(choose, Qt::LeftButton);
+            QVERIFY(importPdfIntoBinderPane(window, interaction, path));
 
             // The editor and the pane show it, from one reading of the file.
             QTRY_VERIFY_WITH_TIMEOUT(shownPdf() && shownPdf()->pageView()->pageCount() == manyPages, 60000);

@@ -1,5 +1,7 @@
 #include "StarterProject.h"
 
+#include "RecordingUserInteraction.h"
+
 #include "App/QuillsteadApp.h"
 #include "App/SceneWindow.h"
 #include "State/Workspace/AppState.h"
@@ -9,9 +11,11 @@
 #include "Views/Projects/ProjectsBrowserView.h"
 #include "Views/Projects/RootContentView.h"
 #include "Views/Projects/WelcomeToQuillsteadSheet.h"
+#include "Views/Window/PaneFileLauncher/PanePDFChooserView.h"
 #include "Views/Window/SceneIdentifiers.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -67,6 +71,32 @@ bool openStarterProject(SceneWindow *window)
         }
         return false;
     });
+    return true;
+}
+
+bool importPdfIntoBinderPane(SceneWindow *window, RecordingUserInteraction &interaction, const QString &path)
+{
+    QAbstractButton *launcher = nullptr;
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (button->accessibleName() == QStringLiteral("Import PDF in Binder pane") && button->isVisible())
+            launcher = button;
+    }
+    if (!launcher)
+        return false;
+    QTest::mouseClick(launcher, Qt::LeftButton);
+    PanePDFChooserView *chooser = nullptr;
+    if (!QTest::qWaitFor([&] { return (chooser = window->findChild<PanePDFChooserView *>()) && chooser->isVisible(); }))
+        return false;
+    chooser->sourcePicker()->setCurrentIndex(chooser->sourcePicker()->findText(QStringLiteral("Import from Files")));
+    QPushButton *choose = nullptr;
+    for (QPushButton *button : chooser->findChildren<QPushButton *>()) {
+        if (button->text() == QStringLiteral("Choose PDF from Files\u2026"))
+            choose = button;
+    }
+    if (!choose)
+        return false;
+    interaction.openAnswer = {path};
+    QTest::mouseClick(choose, Qt::LeftButton);
     return true;
 }
 

@@ -5,6 +5,7 @@
 class QAction;
 class QMenuBar;
 class QuillsteadApp;
+class RecordingUserInteraction;
 class RootContentView;
 class SceneWindow;
 
@@ -15,6 +16,11 @@ bool openStarterProject(SceneWindow *window);
 // The same, then its "Start Here" note picked. True when the main window
 // shows that note.
 bool openStarterProjectNote(QuillsteadApp &app, SceneWindow *window);
+
+// The binder pane's "Import PDF" launcher clicked, "Import from Files" picked
+// and "Choose PDF from Files…" clicked, the file panel answered with `path`.
+// True when every control was there; the import itself comes later.
+bool importPdfIntoBinderPane(SceneWindow *window, RecordingUserInteraction &interaction, const QString &path);
 
 // Closes every window and lets them go, as quitting does; before the
 // application object they were built from goes.
