@@ -494,6 +494,26 @@ private slots:
         QCOMPARE(m_view->pageLabelText(), label);
     }
 
+    // The ids are looked for where the document had them when it was read,
+    // and on the pages changed since: a comment made here is found too.
+    void aCommentMadeHereIsFoundByItsId()
+    {
+        RecordingUserInteraction interaction;
+        const NoteRecord note = inlineNote(makePdf(12));
+        open(note);
+        waitForRestore();
+        m_view->pageView()->goToPage(4);
+        interaction.textAnswer = QStringLiteral("Here");
+        m_view->addComment();
+        const QString id = m_view->annotationEditor()->lastTouchedAnnotations().value(0).id;
+        QVERIFY(!id.isEmpty());
+        m_view->pageView()->goToPage(0);
+        QCOMPARE(m_view->pageLabelText(), QStringLiteral("Page 1/12"));
+        postNavigation({{QStringLiteral("pdfNoteID"), note.id}, {QStringLiteral("pdfAnnotationID"), id}});
+        QCOMPARE(m_view->pageLabelText(), QStringLiteral("Page 5/12"));
+        QVERIFY(!m_view->pendingNavigation());
+    }
+
     void aPendingRequestWaitsForTheRestore()
     {
         // The note first fails, then its asset arrives with a sidecar saying page 3.

@@ -41,6 +41,9 @@ void PaneReadOnlyPDFView::configure(const NoteRecord &note, const std::optional<
     if (m_temporaryCopyNoteID && *m_temporaryCopyNoteID != note.id)
         forgetTemporaryCopy();
     m_note = note;
+    // Nothing of an earlier note stays behind the button while this one is read.
+    m_payload.reset();
+    m_fallbackURL.reset();
     m_asset = PDFAssetStore::resolvedPDFURL(note, projectRootURL);
     if (m_asset) {
         showSource(PdfPageSource::forFile(*m_asset), true);
